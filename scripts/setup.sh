@@ -1,0 +1,44 @@
+# Shared set-up of scripts/run and scripts/test: Debian packages, configure,
+# build. Sourced, not run. Idempotent: a second run installs nothing and
+# rebuilds only what changed (ccache keeps compiled objects).
+
+set -euo pipefail
+
+LIMNORO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD_DIR=${LIMNORO_BUILD_DIR:-$LIMNORO_ROOT/build}
+
+LIMNORO_PACKAGES=(
+  g++ cmake ninja-build ccache pkg-config
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  zlib1g-dev libzip-dev libpcre2-dev libmtp-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth imagemagick poppler-utils fonts-dejavu-core
+)
+
+limnoro_install_packages() {
+  local missing=()
+  local p
+  for p in "${LIMNORO_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing Debian packages: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+limnoro_build() {
+  export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+  export CCACHE_BASEDIR=$LIMNORO_ROOT
+  if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+    cmake -S "$LIMNORO_ROOT" -B "$BUILD_DIR" -G Ninja \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache "$@"
+  fi
+  cmake --build "$BUILD_DIR" -j "$(nproc)"
+}
+
+limnoro_install_packages
+limnoro_build
