@@ -1,0 +1,23 @@
+#pragma once
+// Bilingual texts. Every user-visible text exists in German and English;
+// the current language is decided once per run (and again after
+// TranslateAllForms) and LangText picks the text of a pair.
+
+#include <QString>
+
+// -1 = not yet known, 0 = German, 1 = English. Setting it to 0 or 1 fixes
+// the language of the run; -1 makes the next LangText ask the settings again.
+extern int CachedLanguage;
+
+inline constexpr int kLangGerman = 0;
+inline constexpr int kLangEnglish = 1;
+inline constexpr int kLangUnknown = -1;
+
+// The English text when the current language is English, else the German one.
+QString LangText(const QString &german, const QString &english);
+// True when the current language is English; decides it when still unknown.
+bool IsLangEnglish();
+// 1 (English) or 0 (German), decided anew on every call.
+int ReadLanguageSetting();
+// 1 when the stored integer is 1, else 0.
+int IsEnglishValue(int value);
