@@ -676,6 +676,13 @@ void TClientDataSet::Close() {
     rebuildView(-1);
 }
 
+void TClientDataSet::Discard() {
+    state_ = TDataSetState::dsInactive;
+    recs_.clear();
+    changed_ = false;
+    rebuildView(-1);
+}
+
 int TClientDataSet::RecordCount() const { return Active() ? int(view_.size()) : 0; }
 
 void TClientDataSet::moveTo(int pos, bool scrolled) {

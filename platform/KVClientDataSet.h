@@ -182,6 +182,8 @@ public:
     void CreateDataSet();
     void Open();
     void Close();
+    // Closes without writing anything (a table refused after loading).
+    void Discard();
     bool Active() const { return state_ != TDataSetState::dsInactive; }
     TDataSetState State() const { return state_; }
     bool ChangesPending() const { return changed_; }
