@@ -25,3 +25,66 @@ TEST(Localization, OnlyTheValueOneMeansEnglish) {
     for (const auto &c : {Case{1, 1}, Case{0, 0}, Case{2, 0}, Case{-1, 0}})
         EXPECT_EQ(IsEnglishValue(c.value), c.lang) << c.value;
 }
+
+#include "tests/common/TestEnv.h"
+#include <QDir>
+#include <QFile>
+
+namespace {
+void setUserLanguage(int value) {
+    kvplatform::TKVRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kLanguageKey, true));
+    reg.WriteInteger(kLanguageValue, value);
+}
+
+void writeMachineHive(const QByteArray &values) {
+    QFile f(kvplatform::HiveFilePath(kvplatform::HKEY_LOCAL_MACHINE));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("Windows Registry Editor Version 5.00\r\n\r\n"
+            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP]\r\n" + values);
+}
+} // namespace
+
+TEST(Localization, TheUsersSettingDecidesThenTheMachinesThenTheLocale) {
+    struct Case { int value, lang; };
+    for (const auto &c : {Case{1, 1}, Case{0, 0}, Case{2, 0}, Case{-1, 0}}) {
+        limnoro::test::IsolatedHome home;
+        writeMachineHive("\"Language\"=dword:00000001\r\n"); // the user's value wins anyway
+        setUserLanguage(c.value);
+        EXPECT_EQ(ReadLanguageSetting(), c.lang) << c.value;
+    }
+    {
+        // A string under the current user counts as not found: the machine decides.
+        limnoro::test::IsolatedHome home;
+        kvplatform::TKVRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kLanguageKey, true));
+        reg.WriteString(kLanguageValue, "1");
+        writeMachineHive("\"Language\"=dword:00000001\r\n");
+        EXPECT_EQ(ReadLanguageSetting(), kLangEnglish);
+        writeMachineHive("\"Language\"=dword:00000000\r\n");
+        EXPECT_EQ(ReadLanguageSetting(), kLangGerman);
+    }
+    {
+        limnoro::test::IsolatedHome home;
+        EXPECT_EQ(ReadLanguageSetting(), LanguageFromLocale(QLocale::system()));
+        int lang = -1;
+        EXPECT_FALSE(ReadLanguageFromKey(kvplatform::HKEY_CURRENT_USER, 0, lang));
+    }
+    EXPECT_EQ(LanguageFromLocale(QLocale("de_DE")), kLangGerman);
+    EXPECT_EQ(LanguageFromLocale(QLocale("de_CH")), kLangGerman);
+    EXPECT_EQ(LanguageFromLocale(QLocale("de_AT")), kLangGerman);
+    EXPECT_EQ(LanguageFromLocale(QLocale("en_US")), kLangEnglish);
+    EXPECT_EQ(LanguageFromLocale(QLocale("fr_FR")), kLangEnglish);
+}
+
+TEST(Localization, TheLanguageIsReadOncePerRun) {
+    LanguageGuard guard;
+    limnoro::test::IsolatedHome home;
+    setUserLanguage(1);
+    CachedLanguage = kLangUnknown;
+    EXPECT_EQ(LangText("Ja", "Yes"), "Yes");
+    setUserLanguage(0);
+    EXPECT_EQ(LangText("Ja", "Yes"), "Yes"); // kept until the cache is reset
+    CachedLanguage = kLangUnknown;
+    EXPECT_EQ(LangText("Ja", "Yes"), "Ja");
+}

@@ -1,0 +1,758 @@
+#include "platform/KVRegistry.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QtGlobal>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <sys/stat.h>
+#include <vector>
+
+namespace kvplatform {
+
+namespace {
+
+constexpr int kLockWaitMs = 10000;  // a writer waits this long for another's lock
+constexpr int kLockStaleMs = 30000; // a lock older than this belongs to a crashed writer
+constexpr const char *kExportHeader = "Windows Registry Editor Version 5.00";
+constexpr const char *kExportHeaderOld = "REGEDIT4";
+constexpr const char *kSystemHiveFolder = "/etc/xdg/Kelvara";
+constexpr int kHexBytesPerLine = 25; // wrapping of long hex values, as exports do
+
+std::function<void(const QString &)> &reportHandler() {
+    static std::function<void(const QString &)> handler;
+    return handler;
+}
+
+void report(const QString &text) {
+    if (reportHandler())
+        reportHandler()(text);
+    else
+        qWarning("%s", qPrintable(text));
+}
+
+QString hiveName(TKVRootKey root) {
+    return root == TKVRootKey::LocalMachine ? QStringLiteral("HKEY_LOCAL_MACHINE")
+                                            : QStringLiteral("HKEY_CURRENT_USER");
+}
+
+// Normalised key path: parts joined by one "\", no leading or trailing "\".
+QString normalise(const QString &path) {
+    const QStringList parts = path.split(u'\\', Qt::SkipEmptyParts);
+    return parts.join(u'\\');
+}
+
+QString fold(const QString &s) { return s.toUpper(); }
+
+struct RegValue {
+    QString name;
+    TRegDataType type = TRegDataType::String;
+    uint32_t rawType = 1; // type number as stored (also for types we do not interpret)
+    QString text;         // String, ExpandString
+    uint32_t dword = 0;   // DWord
+    QByteArray raw;       // every hex-stored type
+};
+
+struct RegKey {
+    QString path; // as created, normalised
+    std::vector<RegValue> values;
+
+    RegValue *find(const QString &name) {
+        const QString f = fold(name);
+        for (auto &v : values)
+            if (fold(v.name) == f)
+                return &v;
+        return nullptr;
+    }
+};
+
+using KeyMap = std::map<QString, RegKey>; // folded path -> key
+
+void addKeyWithParents(KeyMap &keys, const QString &path) {
+    const QStringList parts = path.split(u'\\');
+    QString sofar;
+    for (const QString &p : parts) {
+        sofar = sofar.isEmpty() ? p : sofar + u'\\' + p;
+        auto &k = keys[fold(sofar)];
+        if (k.path.isEmpty())
+            k.path = sofar;
+    }
+}
+
+// ---- reading the export format -------------------------------------------
+
+std::optional<QByteArray> parseHexBytes(const QString &s) {
+    QByteArray out;
+    if (s.trimmed().isEmpty())
+        return out;
+    const QStringList parts = s.split(u',');
+    for (const QString &p : parts) {
+        bool ok = false;
+        const uint v = p.trimmed().toUInt(&ok, 16);
+        if (!ok || v > 0xFF)
+            return std::nullopt;
+        out.append(char(v));
+    }
+    return out;
+}
+
+QString utf16leText(const QByteArray &raw) {
+    QStringDecoder dec(QStringDecoder::Utf16LE);
+    QString s = dec.decode(raw);
+    while (s.endsWith(QChar(0)))
+        s.chop(1);
+    return s;
+}
+
+// Parses `"..."` at the start of s; returns the unescaped text and the rest.
+std::optional<std::pair<QString, QString>> parseQuoted(const QString &s) {
+    if (!s.startsWith(u'"'))
+        return std::nullopt;
+    QString out;
+    for (qsizetype i = 1; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c == u'\\') {
+            if (i + 1 >= s.size())
+                return std::nullopt;
+            const QChar n = s[++i];
+            if (n != u'\\' && n != u'"')
+                return std::nullopt;
+            out.append(n);
+        } else if (c == u'"') {
+            return std::make_pair(out, s.mid(i + 1));
+        } else {
+            out.append(c);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<RegValue> parseData(const QString &name, const QString &data) {
+    RegValue v;
+    v.name = name;
+    if (data.startsWith(u'"')) {
+        auto q = parseQuoted(data);
+        if (!q || !q->second.trimmed().isEmpty())
+            return std::nullopt;
+        v.type = TRegDataType::String;
+        v.rawType = 1;
+        v.text = q->first;
+        return v;
+    }
+    if (data.startsWith(QLatin1String("dword:"), Qt::CaseInsensitive)) {
+        const QString hex = data.mid(6).trimmed();
+        bool ok = false;
+        const uint value = hex.toUInt(&ok, 16);
+        if (!ok || hex.size() > 8)
+            return std::nullopt;
+        v.type = TRegDataType::DWord;
+        v.rawType = 4;
+        v.dword = value;
+        return v;
+    }
+    uint32_t rawType = 0;
+    QString bytes;
+    if (data.startsWith(QLatin1String("hex:"), Qt::CaseInsensitive)) {
+        rawType = 3;
+        bytes = data.mid(4);
+    } else if (data.startsWith(QLatin1String("hex("), Qt::CaseInsensitive)) {
+        const qsizetype close = data.indexOf(QLatin1String("):"));
+        if (close < 0)
+            return std::nullopt;
+        bool ok = false;
+        rawType = data.mid(4, close - 4).toUInt(&ok, 16);
+        if (!ok)
+            return std::nullopt;
+        bytes = data.mid(close + 2);
+    } else {
+        return std::nullopt;
+    }
+    auto raw = parseHexBytes(bytes);
+    if (!raw)
+        return std::nullopt;
+    v.rawType = rawType;
+    v.raw = *raw;
+    switch (rawType) {
+    case 1:
+        v.type = TRegDataType::String;
+        v.text = utf16leText(v.raw);
+        break;
+    case 2:
+        v.type = TRegDataType::ExpandString;
+        v.text = utf16leText(v.raw);
+        break;
+    case 3:
+        v.type = TRegDataType::Binary;
+        break;
+    case 4:
+        if (v.raw.size() != 4)
+            return std::nullopt;
+        v.type = TRegDataType::DWord;
+        v.dword = uint8_t(v.raw[0]) | uint8_t(v.raw[1]) << 8 | uint8_t(v.raw[2]) << 16 |
+                  uint32_t(uint8_t(v.raw[3])) << 24;
+        break;
+    case 7:
+        v.type = TRegDataType::MultiString;
+        break;
+    case 11:
+        v.type = TRegDataType::QWord;
+        break;
+    default:
+        v.type = TRegDataType::None;
+        break;
+    }
+    return v;
+}
+
+// Parses a whole hive file; an error gives the line number and the reason.
+struct ParseResult {
+    KeyMap keys;
+    QString error; // empty when the file is sound
+};
+
+ParseResult parseHive(const QByteArray &bytes, const QString &hive) {
+    ParseResult r;
+    QString text;
+    if (bytes.startsWith("\xFF\xFE")) {
+        text = QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.mid(2));
+    } else {
+        QStringDecoder dec(QStringDecoder::Utf8);
+        text = dec.decode(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
+        if (dec.hasError()) {
+            r.error = QStringLiteral("not UTF-8 text");
+            return r;
+        }
+    }
+    if (text.trimmed().isEmpty())
+        return r; // an empty file is an empty hive
+    const QStringList lines = text.split(u'\n');
+    bool headerSeen = false;
+    RegKey *current = nullptr;
+    const QString prefix = hive + u'\\';
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString line = lines[i];
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        const int lineNo = int(i + 1);
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(u';'))
+            continue;
+        auto fail = [&](const QString &why) {
+            r.error = QStringLiteral("line %1: %2").arg(lineNo).arg(why);
+            r.keys.clear();
+            return r;
+        };
+        if (!headerSeen) {
+            if (trimmed != QLatin1String(kExportHeader) && trimmed != QLatin1String(kExportHeaderOld))
+                return fail(QStringLiteral("no registry export header"));
+            headerSeen = true;
+            continue;
+        }
+        if (trimmed.startsWith(u'[')) {
+            if (!trimmed.endsWith(u']'))
+                return fail(QStringLiteral("unterminated key"));
+            const QString full = trimmed.mid(1, trimmed.size() - 2);
+            QString path;
+            if (full.compare(hive, Qt::CaseInsensitive) == 0)
+                path.clear();
+            else if (full.startsWith(prefix, Qt::CaseInsensitive))
+                path = normalise(full.mid(prefix.size()));
+            else
+                return fail(QStringLiteral("key outside %1").arg(hive));
+            if (path.isEmpty()) {
+                current = nullptr;
+                continue;
+            }
+            addKeyWithParents(r.keys, path);
+            current = &r.keys[fold(path)];
+            continue;
+        }
+        // A value: "name"=data or @=data; hex data may go on over lines ending in "\".
+        QString name, rest;
+        if (trimmed.startsWith(u'@')) {
+            rest = trimmed.mid(1);
+        } else {
+            auto q = parseQuoted(trimmed);
+            if (!q)
+                return fail(QStringLiteral("malformed value name"));
+            name = q->first;
+            rest = q->second;
+        }
+        if (!rest.startsWith(u'='))
+            return fail(QStringLiteral("missing '='"));
+        QString data = rest.mid(1).trimmed();
+        while (data.startsWith(QLatin1String("hex"), Qt::CaseInsensitive) && data.endsWith(u'\\')) {
+            data.chop(1);
+            if (++i >= lines.size())
+                return fail(QStringLiteral("hex value cut off"));
+            data += lines[i].trimmed();
+        }
+        if (!current)
+            return fail(QStringLiteral("value outside a key"));
+        auto v = parseData(name, data);
+        if (!v)
+            return fail(QStringLiteral("malformed data of value \"%1\"").arg(name));
+        if (RegValue *old = current->find(name))
+            *old = *v;
+        else
+            current->values.push_back(*v);
+    }
+    if (!headerSeen)
+        r.error = QStringLiteral("no registry export header");
+    return r;
+}
+
+// ---- writing the export format -------------------------------------------
+
+QString quote(const QString &s) {
+    QString out = QStringLiteral("\"");
+    for (QChar c : s) {
+        if (c == u'\\' || c == u'"')
+            out.append(u'\\');
+        out.append(c);
+    }
+    out.append(u'"');
+    return out;
+}
+
+QByteArray utf16leBytes(const QString &s) {
+    QByteArray out;
+    for (QChar c : s) {
+        out.append(char(c.unicode() & 0xFF));
+        out.append(char(c.unicode() >> 8));
+    }
+    out.append('\0');
+    out.append('\0');
+    return out;
+}
+
+QString hexData(const QString &lead, const QByteArray &raw) {
+    QString out = lead;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (i > 0) {
+            out.append(u',');
+            if (i % kHexBytesPerLine == 0)
+                out.append(QLatin1String("\\\r\n  "));
+        }
+        out.append(QStringLiteral("%1").arg(uint8_t(raw[i]), 2, 16, QChar('0')));
+    }
+    return out;
+}
+
+bool needsHexForm(const QString &s) {
+    for (QChar c : s)
+        if (c.unicode() < 0x20)
+            return true;
+    return false;
+}
+
+QString valueLine(const RegValue &v) {
+    QString line = v.name.isEmpty() ? QStringLiteral("@=") : quote(v.name) + u'=';
+    switch (v.type) {
+    case TRegDataType::String:
+        if (needsHexForm(v.text))
+            return line + hexData(QStringLiteral("hex(1):"), utf16leBytes(v.text));
+        return line + quote(v.text);
+    case TRegDataType::ExpandString:
+        return line + hexData(QStringLiteral("hex(2):"), utf16leBytes(v.text));
+    case TRegDataType::DWord:
+        return line + QStringLiteral("dword:%1").arg(v.dword, 8, 16, QChar('0'));
+    case TRegDataType::Binary:
+        return line + hexData(QStringLiteral("hex:"), v.raw);
+    default:
+        return line + hexData(QStringLiteral("hex(%1):").arg(v.rawType, 0, 16), v.raw);
+    }
+}
+
+QByteArray serialise(const KeyMap &keys, const QString &hive) {
+    QString out = QLatin1String(kExportHeader) + QLatin1String("\r\n\r\n");
+    for (const auto &[folded, key] : keys) {
+        out += u'[' + hive + u'\\' + key.path + QLatin1String("]\r\n");
+        for (const RegValue &v : key.values)
+            out += valueLine(v) + QLatin1String("\r\n");
+        out += QLatin1String("\r\n");
+    }
+    return out.toUtf8();
+}
+
+// ---- one hive ---------------------------------------------------------------
+
+struct FileStamp {
+    bool exists = false;
+    qint64 size = 0;
+    qint64 mtimeNs = 0;
+    qint64 inode = 0;
+    qint64 device = 0;
+    bool operator==(const FileStamp &) const = default;
+};
+
+FileStamp stampOf(const QString &path) {
+    FileStamp s;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        s.exists = true;
+        s.size = st.st_size;
+        s.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        s.inode = qint64(st.st_ino);
+        s.device = qint64(st.st_dev);
+    }
+    return s;
+}
+
+class Hive {
+public:
+    Hive(TKVRootKey root, QString path) : root_(root), path_(std::move(path)) {}
+
+    bool writable() const { return root_ == TKVRootKey::CurrentUser; }
+
+    // The hive as it is on disk now.
+    const KeyMap &keys() {
+        refresh();
+        return keys_;
+    }
+
+    // Applies one change under the hive's lock to the latest file contents
+    // and replaces the file. `change` returns false when nothing changed.
+    template <typename F> bool modify(const QString &what, F change) {
+        if (!writable())
+            throw ERegistryException(what.toStdString());
+        QDir().mkpath(QFileInfo(path_).absolutePath());
+        QLockFile lock(path_ + QStringLiteral(".lock"));
+        lock.setStaleLockTime(kLockStaleMs);
+        if (!lock.tryLock(kLockWaitMs))
+            throw ERegistryException(
+                (what + QStringLiteral(" (settings file %1 is locked)").arg(path_)).toStdString());
+        refreshLocked();
+        KeyMap next = keys_;
+        if (!change(next))
+            return false;
+        QSaveFile file(path_);
+        file.setDirectWriteFallback(false);
+        const QByteArray bytes = serialise(next, hiveName(root_));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            throw ERegistryException(
+                (what + QStringLiteral(" (%1: %2)").arg(path_, file.errorString())).toStdString());
+        keys_ = std::move(next);
+        stamp_ = stampOf(path_);
+        return true;
+    }
+
+private:
+    void refresh() {
+        if (stampOf(path_) == stamp_ && loaded_)
+            return;
+        if (!writable()) {
+            refreshLocked();
+            return;
+        }
+        // Setting a damaged file aside must not race a writer replacing it.
+        QLockFile lock(path_ + QStringLiteral(".lock"));
+        lock.setStaleLockTime(kLockStaleMs);
+        const bool locked = QFileInfo(path_).absoluteDir().exists() && lock.tryLock(kLockWaitMs);
+        refreshLocked(locked);
+    }
+
+    void refreshLocked(bool mayMoveAside = true) {
+        const FileStamp now = stampOf(path_);
+        if (loaded_ && now == stamp_)
+            return;
+        loaded_ = true;
+        stamp_ = now;
+        keys_.clear();
+        if (!now.exists)
+            return;
+        QFile file(path_);
+        if (!file.open(QIODevice::ReadOnly)) {
+            report(QStringLiteral("Settings file %1 cannot be read: %2").arg(path_, file.errorString()));
+            return;
+        }
+        ParseResult parsed = parseHive(file.readAll(), hiveName(root_));
+        file.close();
+        if (parsed.error.isEmpty()) {
+            keys_ = std::move(parsed.keys);
+            return;
+        }
+        if (writable() && mayMoveAside) {
+            const QString stem = path_ + QStringLiteral(".damaged-") +
+                                 QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
+            QString aside = stem;
+            for (int n = 2; QFile::exists(aside); ++n)
+                aside = stem + QStringLiteral("-%1").arg(n);
+            if (QFile::rename(path_, aside)) {
+                report(QStringLiteral("Settings file %1 is damaged (%2); it was kept as %3 and the "
+                                      "settings start empty.")
+                           .arg(path_, parsed.error, aside));
+                stamp_ = stampOf(path_);
+                return;
+            }
+        }
+        report(QStringLiteral("Settings file %1 is damaged (%2); its settings are not used.")
+                   .arg(path_, parsed.error));
+    }
+
+    TKVRootKey root_;
+    QString path_;
+    KeyMap keys_;
+    FileStamp stamp_;
+    bool loaded_ = false;
+};
+
+Hive &hiveFor(TKVRootKey root) {
+    // Keyed by file path: the path follows the environment (tests move it).
+    static std::map<QString, std::unique_ptr<Hive>> hives;
+    const QString path = HiveFilePath(root);
+    auto &h = hives[path];
+    if (!h)
+        h = std::make_unique<Hive>(root, path);
+    return *h;
+}
+
+const RegKey *findKey(const KeyMap &keys, const QString &path) {
+    auto it = keys.find(fold(path));
+    return it == keys.end() ? nullptr : &it->second;
+}
+
+const RegValue *findValue(const KeyMap &keys, const QString &path, const QString &name) {
+    const RegKey *k = findKey(keys, path);
+    if (!k)
+        return nullptr;
+    return const_cast<RegKey *>(k)->find(name);
+}
+
+} // namespace
+
+QString HiveFolder(TKVRootKey root) {
+    if (root == TKVRootKey::LocalMachine) {
+        const QString dir = qEnvironmentVariable(kSystemConfigDirEnv);
+        return dir.isEmpty() ? QString::fromLatin1(kSystemHiveFolder) : QDir::cleanPath(dir);
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Kelvara");
+}
+
+QString HiveFilePath(TKVRootKey root) {
+    return HiveFolder(root) + u'/' + hiveName(root) + QStringLiteral(".reg");
+}
+
+void SetRegistryReportHandler(std::function<void(const QString &)> handler) {
+    reportHandler() = std::move(handler);
+}
+
+TKVRegistry::TKVRegistry(uint32_t access) : Access(access) {}
+
+TKVRegistry::TKVRegistry(TKVRootKey root, uint32_t access) : RootKey(root), Access(access) {}
+
+TKVRegistry::~TKVRegistry() = default;
+
+QString TKVRegistry::resolve(const QString &key) const {
+    if (key.startsWith(u'\\') || !open_)
+        return normalise(key);
+    return normalise(current_ + u'\\' + key);
+}
+
+bool TKVRegistry::writable() const {
+    return RootKey == TKVRootKey::CurrentUser && (Access & KEY_SET_VALUE) && !openReadOnly_;
+}
+
+bool TKVRegistry::OpenKey(const QString &key, bool canCreate) {
+    const QString path = resolve(key);
+    Hive &hive = hiveFor(RootKey);
+    const bool exists = path.isEmpty() || findKey(hive.keys(), path);
+    if (!exists) {
+        if (!canCreate || RootKey != TKVRootKey::CurrentUser || !(Access & KEY_CREATE_SUB_KEY))
+            return false;
+        try {
+            hive.modify(QStringLiteral("Failed to create key %1").arg(path), [&](KeyMap &keys) {
+                addKeyWithParents(keys, path);
+                return true;
+            });
+        } catch (const ERegistryException &) {
+            return false;
+        }
+    }
+    CloseKey();
+    open_ = true;
+    openReadOnly_ = false;
+    current_ = path;
+    if (const RegKey *k = findKey(hive.keys(), path))
+        current_ = k->path;
+    return true;
+}
+
+bool TKVRegistry::OpenKeyReadOnly(const QString &key) {
+    const QString path = resolve(key);
+    Hive &hive = hiveFor(RootKey);
+    const RegKey *k = path.isEmpty() ? nullptr : findKey(hive.keys(), path);
+    if (!path.isEmpty() && !k)
+        return false;
+    CloseKey();
+    open_ = true;
+    openReadOnly_ = true;
+    current_ = k ? k->path : QString();
+    return true;
+}
+
+void TKVRegistry::CloseKey() {
+    open_ = false;
+    openReadOnly_ = false;
+    current_.clear();
+}
+
+bool TKVRegistry::KeyExists(const QString &key) const {
+    const QString path = resolve(key);
+    return path.isEmpty() || findKey(hiveFor(RootKey).keys(), path) != nullptr;
+}
+
+bool TKVRegistry::ValueExists(const QString &name) const {
+    return open_ && findValue(hiveFor(RootKey).keys(), current_, name) != nullptr;
+}
+
+TRegDataType TKVRegistry::GetDataType(const QString &name) const {
+    if (!open_)
+        return TRegDataType::None;
+    const RegValue *v = findValue(hiveFor(RootKey).keys(), current_, name);
+    return v ? v->type : TRegDataType::None;
+}
+
+QStringList TKVRegistry::GetKeyNames() const {
+    QStringList names;
+    const QString base = open_ ? current_ : QString();
+    const qsizetype depth = base.isEmpty() ? 0 : base.count(u'\\') + 1;
+    const QString foldedBase = fold(base);
+    for (const auto &[folded, key] : hiveFor(RootKey).keys()) {
+        if (!base.isEmpty() && !folded.startsWith(foldedBase + u'\\'))
+            continue;
+        if (key.path.count(u'\\') == depth)
+            names.append(key.path.section(u'\\', -1));
+    }
+    return names;
+}
+
+QStringList TKVRegistry::GetValueNames() const {
+    QStringList names;
+    if (!open_)
+        return names;
+    if (const RegKey *k = findKey(hiveFor(RootKey).keys(), current_))
+        for (const RegValue &v : k->values)
+            names.append(v.name);
+    return names;
+}
+
+QString TKVRegistry::ReadString(const QString &name) const {
+    const RegValue *v = open_ ? findValue(hiveFor(RootKey).keys(), current_, name) : nullptr;
+    if (!v)
+        return QString();
+    if (v->type != TRegDataType::String && v->type != TRegDataType::ExpandString)
+        throw ERegistryException(QStringLiteral("Invalid data type for '%1'").arg(name).toStdString());
+    return v->text;
+}
+
+int32_t TKVRegistry::ReadInteger(const QString &name) const {
+    const RegValue *v = open_ ? findValue(hiveFor(RootKey).keys(), current_, name) : nullptr;
+    if (!v)
+        throw ERegistryException(QStringLiteral("Failed to get data for '%1'").arg(name).toStdString());
+    if (v->type != TRegDataType::DWord)
+        throw ERegistryException(QStringLiteral("Invalid data type for '%1'").arg(name).toStdString());
+    return static_cast<int32_t>(v->dword);
+}
+
+void TKVRegistry::requireWritableOpenKey(const QString &name) const {
+    if (!open_ || current_.isEmpty() || !writable())
+        throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(name).toStdString());
+}
+
+namespace {
+void storeValue(TKVRootKey root, const QString &keyPath, RegValue value) {
+    const QString what = QStringLiteral("Failed to set data for '%1'").arg(value.name);
+    hiveFor(root).modify(what, [&](KeyMap &keys) {
+        addKeyWithParents(keys, keyPath);
+        RegKey &k = keys[fold(keyPath)];
+        if (RegValue *old = k.find(value.name)) {
+            value.name = old->name;
+            *old = value;
+        } else {
+            k.values.push_back(value);
+        }
+        return true;
+    });
+}
+} // namespace
+
+void TKVRegistry::WriteString(const QString &name, const QString &value) {
+    requireWritableOpenKey(name);
+    RegValue v;
+    v.name = name;
+    v.type = TRegDataType::String;
+    v.rawType = 1;
+    v.text = value;
+    storeValue(RootKey, current_, v);
+}
+
+void TKVRegistry::WriteExpandString(const QString &name, const QString &value) {
+    requireWritableOpenKey(name);
+    RegValue v;
+    v.name = name;
+    v.type = TRegDataType::ExpandString;
+    v.rawType = 2;
+    v.text = value;
+    storeValue(RootKey, current_, v);
+}
+
+void TKVRegistry::WriteInteger(const QString &name, int32_t value) {
+    requireWritableOpenKey(name);
+    RegValue v;
+    v.name = name;
+    v.type = TRegDataType::DWord;
+    v.rawType = 4;
+    v.dword = static_cast<uint32_t>(value);
+    storeValue(RootKey, current_, v);
+}
+
+bool TKVRegistry::DeleteValue(const QString &name) {
+    if (!open_ || !writable() || !findValue(hiveFor(RootKey).keys(), current_, name))
+        return false;
+    const QString key = current_;
+    return hiveFor(RootKey).modify(QStringLiteral("Failed to delete value '%1'").arg(name),
+                                   [&](KeyMap &keys) {
+                                       auto it = keys.find(fold(key));
+                                       if (it == keys.end())
+                                           return false;
+                                       auto &vals = it->second.values;
+                                       const QString f = fold(name);
+                                       const auto before = vals.size();
+                                       std::erase_if(vals, [&](const RegValue &v) { return fold(v.name) == f; });
+                                       return vals.size() != before;
+                                   });
+}
+
+bool TKVRegistry::DeleteKey(const QString &key) {
+    const QString path = resolve(key);
+    if (path.isEmpty() || RootKey != TKVRootKey::CurrentUser || !(Access & KEY_SET_VALUE))
+        return false;
+    try {
+        return hiveFor(RootKey).modify(QStringLiteral("Failed to delete key %1").arg(path), [&](KeyMap &keys) {
+            const QString f = fold(path);
+            bool any = false;
+            for (auto it = keys.begin(); it != keys.end();) {
+                if (it->first == f || it->first.startsWith(f + u'\\')) {
+                    it = keys.erase(it);
+                    any = true;
+                } else {
+                    ++it;
+                }
+            }
+            return any;
+        });
+    } catch (const ERegistryException &) {
+        return false;
+    }
+}
+
+} // namespace kvplatform

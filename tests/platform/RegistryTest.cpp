@@ -1,0 +1,281 @@
+#include "platform/KVRegistry.h"
+#include "tests/common/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace kvplatform;
+using limnoro::test::IsolatedHome;
+
+namespace {
+const QString kSetup = "SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP";
+
+QByteArray readFile(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// Collects the reports of damaged hive files during a test.
+struct ReportCatcher {
+    QStringList reports;
+    ReportCatcher() {
+        SetRegistryReportHandler([this](const QString &r) { reports.append(r); });
+    }
+    ~ReportCatcher() { SetRegistryReportHandler({}); }
+};
+} // namespace
+
+TEST(Registry, HivesLiveInTheConfigAndMachineFolders) {
+    IsolatedHome home;
+    EXPECT_EQ(HiveFilePath(HKEY_CURRENT_USER), home.configHome() + "/Kelvara/HKEY_CURRENT_USER.reg");
+    EXPECT_EQ(HiveFilePath(HKEY_LOCAL_MACHINE), home.systemConfigDir() + "/HKEY_LOCAL_MACHINE.reg");
+    qunsetenv(kSystemConfigDirEnv);
+    EXPECT_EQ(HiveFolder(HKEY_LOCAL_MACHINE), "/etc/xdg/Kelvara");
+}
+
+TEST(Registry, ValuesRoundTripThroughTheExportFormat) {
+    IsolatedHome home;
+    {
+        TKVRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kSetup, true));
+        reg.WriteString("PathToDataDir", "/home/u/Documents/Kelvara/Data/");
+        reg.WriteString("Quote", "a \"b\" c\\d");
+        reg.WriteInteger("Language", 1);
+        reg.WriteInteger("Negative", -2);
+        reg.WriteString("Lines", "one\r\ntwo");
+        reg.WriteString("Umlaut", QString::fromUtf8("Grüße"));
+    }
+    const QByteArray text = readFile(HiveFilePath(HKEY_CURRENT_USER));
+    EXPECT_TRUE(text.startsWith("Windows Registry Editor Version 5.00\r\n\r\n")) << text.constData();
+    EXPECT_TRUE(text.contains("[HKEY_CURRENT_USER\\SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP]\r\n"));
+    EXPECT_TRUE(text.contains("\"PathToDataDir\"=\"/home/u/Documents/Kelvara/Data/\"\r\n"));
+    EXPECT_TRUE(text.contains("\"Quote\"=\"a \\\"b\\\" c\\\\d\"\r\n"));
+    EXPECT_TRUE(text.contains("\"Language\"=dword:00000001\r\n"));
+    EXPECT_TRUE(text.contains("\"Negative\"=dword:fffffffe\r\n"));
+    EXPECT_TRUE(text.contains("[HKEY_CURRENT_USER\\SOFTWARE\\KELVARA]\r\n")); // parents exist too
+
+    // A fresh process view: drop the cached hive by reading through a changed file.
+    QByteArray touched = text;
+    touched.append("\r\n");
+    writeFile(HiveFilePath(HKEY_CURRENT_USER), touched);
+    TKVRegistry reg(HKEY_CURRENT_USER, KEY_READ);
+    ASSERT_TRUE(reg.OpenKeyReadOnly("software\\kelvara\\limnoro_ng\\setup"));
+    EXPECT_EQ(reg.CurrentPath(), kSetup);
+    EXPECT_EQ(reg.ReadString("pathtodatadir"), "/home/u/Documents/Kelvara/Data/");
+    EXPECT_EQ(reg.ReadString("Quote"), "a \"b\" c\\d");
+    EXPECT_EQ(reg.ReadInteger("LANGUAGE"), 1);
+    EXPECT_EQ(reg.ReadInteger("Negative"), -2);
+    EXPECT_EQ(reg.ReadString("Lines"), "one\r\ntwo");
+    EXPECT_EQ(reg.ReadString("Umlaut"), QString::fromUtf8("Grüße"));
+    EXPECT_EQ(reg.GetDataType("Language"), TRegDataType::DWord);
+    EXPECT_EQ(reg.GetValueNames(),
+              QStringList({"PathToDataDir", "Quote", "Language", "Negative", "Lines", "Umlaut"}));
+}
+
+TEST(Registry, WrongTypedAndMissingReadsFailAsTheRegistryDoes) {
+    IsolatedHome home;
+    TKVRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kSetup, true));
+    reg.WriteString("Text", "1");
+    reg.WriteInteger("Number", 5);
+    EXPECT_THROW(reg.ReadInteger("Text"), ERegistryException);
+    EXPECT_THROW(reg.ReadString("Number"), ERegistryException);
+    EXPECT_THROW(reg.ReadInteger("Missing"), ERegistryException);
+    EXPECT_EQ(reg.ReadString("Missing"), "");
+    EXPECT_TRUE(reg.ValueExists("TEXT"));
+    EXPECT_FALSE(reg.ValueExists("Missing"));
+    try {
+        reg.ReadInteger("Text");
+    } catch (const ERegistryException &e) {
+        EXPECT_STREQ(e.what(), "Invalid data type for 'Text'");
+    }
+    // Overwriting with another type replaces the value, keeps its spelling.
+    reg.WriteInteger("TEXT", 7);
+    EXPECT_EQ(reg.ReadInteger("Text"), 7);
+    EXPECT_EQ(reg.GetValueNames(), QStringList({"Text", "Number"}));
+}
+
+TEST(Registry, KeysOpenReadOnlyOrCreateOnWrite) {
+    IsolatedHome home;
+    TKVRegistry reg;
+    EXPECT_FALSE(reg.KeyExists(kSetup));
+    EXPECT_FALSE(reg.OpenKeyReadOnly(kSetup));
+    EXPECT_FALSE(reg.OpenKey(kSetup, false));
+    EXPECT_FALSE(QFile::exists(HiveFilePath(HKEY_CURRENT_USER))); // nothing written by looking
+
+    ASSERT_TRUE(reg.OpenKey(kSetup + "\\PROJECTS\\PROJECT_0", true));
+    EXPECT_TRUE(reg.KeyExists("\\" + kSetup + "\\PROJECTS"));
+    reg.CloseKey();
+    EXPECT_TRUE(reg.KeyExists(kSetup));
+
+    // Relative to the open key unless the path starts with "\".
+    ASSERT_TRUE(reg.OpenKey(kSetup, false));
+    ASSERT_TRUE(reg.OpenKey("PROJECTS", false));
+    EXPECT_EQ(reg.CurrentPath(), kSetup + "\\PROJECTS");
+    ASSERT_TRUE(reg.OpenKey("PROJECT_1", true));
+    ASSERT_TRUE(reg.OpenKey("\\" + kSetup + "\\PROJECTS", false));
+    EXPECT_EQ(reg.GetKeyNames(), QStringList({"PROJECT_0", "PROJECT_1"}));
+
+    // A read-only open key takes no writes.
+    ASSERT_TRUE(reg.OpenKeyReadOnly("\\" + kSetup));
+    EXPECT_THROW(reg.WriteString("X", "y"), ERegistryException);
+    TKVRegistry readOnly(HKEY_CURRENT_USER, KEY_READ);
+    EXPECT_FALSE(readOnly.OpenKey(kSetup + "\\NEW", true));
+    ASSERT_TRUE(readOnly.OpenKey(kSetup, false));
+    EXPECT_THROW(readOnly.WriteInteger("X", 1), ERegistryException);
+
+    TKVRegistry writer;
+    ASSERT_TRUE(writer.OpenKey(kSetup, false));
+    writer.WriteString("Gone", "soon");
+    EXPECT_TRUE(writer.DeleteValue("GONE"));
+    EXPECT_FALSE(writer.ValueExists("Gone"));
+    EXPECT_FALSE(writer.DeleteValue("Gone"));
+    writer.CloseKey();
+    EXPECT_TRUE(writer.DeleteKey(kSetup + "\\PROJECTS"));
+    EXPECT_FALSE(writer.KeyExists(kSetup + "\\PROJECTS\\PROJECT_0"));
+    EXPECT_TRUE(writer.KeyExists(kSetup));
+}
+
+TEST(Registry, MachineHiveIsReadFromItsFileAndNeverWritten) {
+    IsolatedHome home;
+    writeFile(HiveFilePath(HKEY_LOCAL_MACHINE),
+              "\xEF\xBB\xBFWindows Registry Editor Version 5.00\n\n"
+              "; ports of this machine\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\KELVARA\\LIMNORO_NG\\PORTS]\n"
+              "\"COM1\"=\"/dev/ttyUSB0\"\n"
+              "\"COM2\"=\"/dev/ttyS1\"\n\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP]\n"
+              "\"Language\"=dword:00000001\n"
+              "\"Bin\"=hex:01,02,\\\n"
+              "  03\n");
+    for (uint32_t view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+        TKVRegistry reg(HKEY_LOCAL_MACHINE, KEY_READ | view);
+        ASSERT_TRUE(reg.OpenKeyReadOnly("SOFTWARE\\KELVARA\\LIMNORO_NG\\PORTS"));
+        EXPECT_EQ(reg.ReadString("COM1"), "/dev/ttyUSB0");
+        EXPECT_EQ(reg.ReadString("com2"), "/dev/ttyS1");
+        ASSERT_TRUE(reg.OpenKeyReadOnly("\\" + kSetup));
+        EXPECT_EQ(reg.ReadInteger("Language"), 1);
+        EXPECT_EQ(reg.GetDataType("Bin"), TRegDataType::Binary);
+        EXPECT_THROW(reg.ReadString("Bin"), ERegistryException);
+    }
+    const QByteArray before = readFile(HiveFilePath(HKEY_LOCAL_MACHINE));
+    TKVRegistry reg(HKEY_LOCAL_MACHINE, KEY_ALL_ACCESS);
+    EXPECT_FALSE(reg.OpenKey("SOFTWARE\\OTHER", true));
+    ASSERT_TRUE(reg.OpenKey(kSetup, false));
+    EXPECT_THROW(reg.WriteInteger("Language", 0), ERegistryException);
+    EXPECT_EQ(readFile(HiveFilePath(HKEY_LOCAL_MACHINE)), before);
+
+    // The user's hive is separate: the port setting there wins for the user.
+    TKVRegistry user;
+    ASSERT_TRUE(user.OpenKey("SOFTWARE\\KELVARA\\LIMNORO_NG\\PORTS", true));
+    user.WriteString("COM1", "/dev/pts/7");
+    TKVRegistry machine(HKEY_LOCAL_MACHINE, KEY_READ);
+    ASSERT_TRUE(machine.OpenKeyReadOnly("SOFTWARE\\KELVARA\\LIMNORO_NG\\PORTS"));
+    EXPECT_EQ(user.ReadString("COM1"), "/dev/pts/7");
+    EXPECT_EQ(machine.ReadString("COM1"), "/dev/ttyUSB0");
+}
+
+TEST(Registry, AFileChangedByAnotherProgramIsReadAgain) {
+    IsolatedHome home;
+    TKVRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kSetup, true));
+    reg.WriteString("A", "1");
+    writeFile(HiveFilePath(HKEY_CURRENT_USER),
+              "Windows Registry Editor Version 5.00\r\n\r\n"
+              "[HKEY_CURRENT_USER\\SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP]\r\n"
+              "\"A\"=\"2\"\r\n\"B\"=dword:0000000a\r\n");
+    EXPECT_EQ(reg.ReadString("A"), "2");
+    EXPECT_EQ(reg.ReadInteger("B"), 10);
+    reg.WriteString("C", "3"); // applied to the new contents, keeps B
+    EXPECT_TRUE(readFile(HiveFilePath(HKEY_CURRENT_USER)).contains("\"B\"=dword:0000000a"));
+}
+
+TEST(Registry, ConcurrentWritersFromSeveralProcessesLoseNothing) {
+    IsolatedHome home;
+    constexpr int kWriters = 4;
+    constexpr int kValuesEach = 20;
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int rc = 0;
+            try {
+                TKVRegistry reg;
+                if (!reg.OpenKey(kSetup, true))
+                    rc = 2;
+                for (int i = 0; i < kValuesEach && rc == 0; ++i)
+                    reg.WriteInteger(QString("W%1_%2").arg(w).arg(i), w * 100 + i);
+            } catch (...) {
+                rc = 3;
+            }
+            _exit(rc);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    TKVRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(kSetup));
+    EXPECT_EQ(reg.GetValueNames().size(), kWriters * kValuesEach);
+    for (int w = 0; w < kWriters; ++w)
+        for (int i = 0; i < kValuesEach; ++i)
+            EXPECT_EQ(reg.ReadInteger(QString("W%1_%2").arg(w).arg(i)), w * 100 + i);
+}
+
+TEST(Registry, ADamagedHiveIsReportedAndKeptAsideNeverEmptied) {
+    IsolatedHome home;
+    ReportCatcher catcher;
+    const QByteArray damaged =
+        "Windows Registry Editor Version 5.00\r\n\r\n"
+        "[HKEY_CURRENT_USER\\SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP]\r\n"
+        "\"PathToDataDir\"=\"/data/\r\n"; // unterminated string
+    const QString path = HiveFilePath(HKEY_CURRENT_USER);
+    writeFile(path, damaged);
+
+    TKVRegistry reg;
+    EXPECT_FALSE(reg.KeyExists(kSetup));
+    ASSERT_EQ(catcher.reports.size(), 1);
+    EXPECT_TRUE(catcher.reports[0].contains(path)) << catcher.reports[0].toStdString();
+    EXPECT_TRUE(catcher.reports[0].contains("line 4")) << catcher.reports[0].toStdString();
+
+    const QStringList aside = QDir(QFileInfo(path).absolutePath())
+                                  .entryList({"HKEY_CURRENT_USER.reg.damaged-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(readFile(QFileInfo(path).absolutePath() + "/" + aside[0]), damaged);
+
+    ASSERT_TRUE(reg.OpenKey(kSetup, true));
+    reg.WriteString("PathToDataDir", "/new/");
+    EXPECT_EQ(reg.ReadString("PathToDataDir"), "/new/");
+    EXPECT_EQ(catcher.reports.size(), 1);
+
+    // Other kinds of damage are caught the same way.
+    const QByteArray others[] = {
+        "no header\r\n",
+        "Windows Registry Editor Version 5.00\r\n\"Orphan\"=\"x\"\r\n",
+        "Windows Registry Editor Version 5.00\r\n[HKEY_LOCAL_MACHINE\\X]\r\n",
+        "Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\X]\r\n\"A\"=dword:xyz\r\n",
+        "Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\X]\r\n\"A\"=hex:01,\\\r\n",
+        "Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\X\r\n",
+    };
+    for (const QByteArray &bad : others) {
+        catcher.reports.clear();
+        writeFile(path, bad);
+        EXPECT_FALSE(reg.KeyExists("X")) << bad.constData();
+        EXPECT_EQ(catcher.reports.size(), 1) << bad.constData();
+        EXPECT_FALSE(QFile::exists(path)) << bad.constData();
+    }
+}
