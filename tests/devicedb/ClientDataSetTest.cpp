@@ -306,7 +306,8 @@ TEST(ClientDataSet, ChangeLogRowsLoadToTheTableAsItStandsAfterThem) {
     const QByteArray out = t.SaveToXml();
     EXPECT_FALSE(out.contains("RowState"));
     EXPECT_FALSE(out.contains("gone"));
-    addRow(t, 0, 0, 0, false, "x"); // numbering after the highest key seen
+    t.Append(); // numbering after the highest key seen
+    t.Post();
     EXPECT_EQ(t.FieldByName("Index")->AsInteger(), 6);
 }
 
