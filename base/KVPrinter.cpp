@@ -1,0 +1,294 @@
+#include "base/KVPrinter.h"
+
+#include <QFontDatabase>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+constexpr int kDefaultResolutionDpi = 300; // until the printer is first asked
+constexpr int kUnitsDot = 1;
+constexpr int kUnitsMil = 1000;
+constexpr int kUnitsMetric10 = 254;
+constexpr int kUnitsMetric100 = 2540;
+} // namespace
+
+TKVPrint::TKVPrint(QObject *owner) : QObject(owner), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+    caps_.LogPixelsX = caps_.LogPixelsY = kDefaultResolutionDpi;
+    // Paint on the whole sheet; the printer's unprintable border is reported
+    // as the minimum margins.
+    printer_->setFullPage(true);
+}
+
+TKVPrint::~TKVPrint() {
+    if (PrintOpened)
+        Abort();
+}
+
+int TKVPrint::UnitsPerInch(TScaling s) {
+    switch (s) {
+    case pscDot:
+        return kUnitsDot;
+    case pscMil:
+        return kUnitsMil;
+    case pscMetric10:
+        return kUnitsMetric10;
+    case pscMetric100:
+        return kUnitsMetric100;
+    }
+    return kUnitsDot;
+}
+
+TKVPrintLayout TKVPrint::ComputeLayout(const TKVPrintDeviceCaps &c, TScaling scaling, int mL, int mT, int mR,
+                                       int mB) {
+    TKVPrintLayout l;
+    const qint64 k = UnitsPerInch(scaling);
+    if (scaling == pscDot) {
+        l.PrintWidth = c.PhysicalWidth - mL - mR - 1;
+        l.PrintHeight = c.PhysicalHeight - mT - mB - 1;
+        l.OriginX = c.PhysicalOffsetX;
+        l.OriginY = c.PhysicalOffsetY;
+        return l;
+    }
+    auto toDev = [k](qint64 v, qint64 dpi) { return v * dpi / k; };
+    l.PrintWidth = int((c.PhysicalWidth - toDev(mL, c.LogPixelsX) - toDev(mR, c.LogPixelsX) - 1) * k / c.LogPixelsX);
+    l.PrintHeight = int((c.PhysicalHeight - toDev(mT, c.LogPixelsY) - toDev(mB, c.LogPixelsY) - 1) * k / c.LogPixelsY);
+    l.ScaleX = double(c.LogPixelsX) / double(k);
+    l.ScaleY = double(c.LogPixelsY) / double(k);
+    l.OriginX = mL * l.ScaleX;
+    l.OriginY = mT * l.ScaleY;
+    return l;
+}
+
+int TKVPrint::ToDeviceX(int v) const { return fScaling == pscDot ? v : int(qint64(v) * caps_.LogPixelsX / k); }
+int TKVPrint::ToDeviceY(int v) const { return fScaling == pscDot ? v : int(qint64(v) * caps_.LogPixelsY / k); }
+int TKVPrint::FromDeviceX(int v) const { return fScaling == pscDot ? v : int(qint64(v) * k / caps_.LogPixelsX); }
+int TKVPrint::FromDeviceY(int v) const { return fScaling == pscDot ? v : int(qint64(v) * k / caps_.LogPixelsY); }
+
+void TKVPrint::SetScaling(TScaling s) {
+    if (PrintOpened)
+        return;
+    const int l = ToDeviceX(fMarginLeft), r = ToDeviceX(fMarginRight);
+    const int t = ToDeviceY(fMarginTop), b = ToDeviceY(fMarginBottom);
+    fScaling = s;
+    k = UnitsPerInch(s);
+    fMarginLeft = FromDeviceX(l);
+    fMarginRight = FromDeviceX(r);
+    fMarginTop = FromDeviceY(t);
+    fMarginBottom = FromDeviceY(b);
+}
+
+int TKVPrint::MinMarginLeft() const { return FromDeviceX(caps_.PhysicalOffsetX); }
+int TKVPrint::MinMarginTop() const { return FromDeviceY(caps_.PhysicalOffsetY); }
+int TKVPrint::MinMarginRight() const {
+    return FromDeviceX(caps_.PhysicalWidth - caps_.HorzRes - caps_.PhysicalOffsetX);
+}
+int TKVPrint::MinMarginBottom() const {
+    return FromDeviceY(caps_.PhysicalHeight - caps_.VertRes - caps_.PhysicalOffsetY);
+}
+
+void TKVPrint::ReadDeviceCaps() {
+    const int dpi = printer_->resolution();
+    caps_.LogPixelsX = caps_.LogPixelsY = dpi > 0 ? dpi : kDefaultResolutionDpi;
+    const QRectF paper = printer_->paperRect(QPrinter::DevicePixel);
+    caps_.PhysicalWidth = int(std::lround(paper.width()));
+    caps_.PhysicalHeight = int(std::lround(paper.height()));
+    // The printer's unprintable border, in the page layout's unit.
+    const QMarginsF minMm = printer_->pageLayout().minimumMargins();
+    const QPageLayout::Unit unit = printer_->pageLayout().units();
+    auto toPx = [&](double v) {
+        double inches = 0;
+        switch (unit) {
+        case QPageLayout::Millimeter:
+            inches = v / 25.4;
+            break;
+        case QPageLayout::Point:
+            inches = v / 72.0;
+            break;
+        case QPageLayout::Inch:
+            inches = v;
+            break;
+        case QPageLayout::Pica:
+            inches = v / 6.0;
+            break;
+        case QPageLayout::Didot:
+            inches = v * 0.376 / 25.4;
+            break;
+        case QPageLayout::Cicero:
+            inches = v * 4.512 / 25.4;
+            break;
+        }
+        return int(std::lround(inches * caps_.LogPixelsX));
+    };
+    caps_.PhysicalOffsetX = toPx(minMm.left());
+    caps_.PhysicalOffsetY = toPx(minMm.top());
+    caps_.HorzRes = caps_.PhysicalWidth - caps_.PhysicalOffsetX - toPx(minMm.right());
+    caps_.VertRes = caps_.PhysicalHeight - caps_.PhysicalOffsetY - toPx(minMm.bottom());
+}
+
+QFont TKVPrint::DeviceFont() const {
+    QFont f = fFont;
+    if (fScaling != pscDot && PrintOpened) {
+        // A point size is turned into logical units through the device's
+        // resolution; dividing by resolution/unit gives the true height in
+        // the scaled system.
+        const double pt = f.pointSizeF() > 0 ? f.pointSizeF() : 10.0;
+        f.setPointSizeF(pt * k / caps_.LogPixelsY);
+    }
+    return f;
+}
+
+void TKVPrint::ApplyFont() {
+    if (PrintOpened && painter_)
+        painter_->setFont(DeviceFont());
+}
+
+void TKVPrint::SetFont(const QFont &f) {
+    fFont = f;
+    ApplyFont();
+}
+
+void TKVPrint::SetFontSize(int fontSize) {
+    const int size = std::abs(fontSize);
+    if (size > 0)
+        fFont.setPointSize(size);
+    ApplyFont();
+}
+
+void TKVPrint::SelectFont(const QFont &aFont) {
+    fFont.setFamily(aFont.family());
+    fFont.setFixedPitch(aFont.fixedPitch());
+    fFont.setStyleHint(aFont.styleHint());
+    fFont.setBold(aFont.bold());
+    fFont.setItalic(aFont.italic());
+    fFont.setUnderline(aFont.underline());
+    fFont.setStrikeOut(aFont.strikeOut());
+    SetFontSize(aFont.pointSize() > 0 ? aFont.pointSize() : int(std::lround(aFont.pointSizeF())));
+}
+
+int TKVPrint::Copies() const {
+    const int n = printer_->copyCount();
+    return n > 0 ? n : 1;
+}
+void TKVPrint::ApplyCopies(int n) {
+    if (n > 0)
+        printer_->setCopyCount(n);
+}
+QString TKVPrint::Title() const { return printer_->docName(); }
+void TKVPrint::SetTitle(const QString &t) { printer_->setDocName(t); }
+
+QStringList TKVPrint::Printers() const { return QPrinterInfo::availablePrinterNames(); }
+QStringList TKVPrint::Fonts() const { return QFontDatabase::families(); }
+
+int TKVPrint::CurrentPrinter() const {
+    if (printer_->outputFormat() != QPrinter::NativeFormat)
+        return -1;
+    return int(Printers().indexOf(printer_->printerName()));
+}
+
+void TKVPrint::SetCurrentPrinter(int index) {
+    const QStringList names = Printers();
+    if (PrintOpened || index < 0 || index >= names.size())
+        return;
+    printer_->setOutputFileName(QString());
+    printer_->setPrinterName(names[index]);
+    printer_->setFullPage(true);
+    ReadDeviceCaps();
+}
+
+TPrinterOrientation TKVPrint::Orientation() const {
+    return printer_->pageLayout().orientation() == QPageLayout::Landscape ? poLandscape : poPortrait;
+}
+void TKVPrint::SetOrientation(TPrinterOrientation o) {
+    if (!PrintOpened)
+        printer_->setPageOrientation(o == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
+void TKVPrint::SetOutputFileName(const QString &path) {
+    if (PrintOpened)
+        return;
+    printer_->setOutputFileName(path);
+    if (!path.isEmpty())
+        printer_->setOutputFormat(QPrinter::PdfFormat);
+    printer_->setFullPage(true);
+}
+
+void TKVPrint::SetResolution(int dpi) {
+    if (!PrintOpened && dpi > 0)
+        printer_->setResolution(dpi);
+}
+
+bool TKVPrint::BeginDoc() {
+    if (PrintOpened)
+        return true;
+    ReadDeviceCaps();
+    painter_ = std::make_unique<QPainter>();
+    fAborted = false;
+    if (!painter_->begin(printer_.get())) {
+        painter_.reset();
+        return false;
+    }
+    PrintOpened = true;
+    fPageNumber = 1;
+    const TKVPrintLayout l = ComputeLayout(caps_, fScaling, fMarginLeft, fMarginTop, fMarginRight, fMarginBottom);
+    fPrintWidth = l.PrintWidth;
+    fPrintHeight = l.PrintHeight;
+    painter_->resetTransform();
+    painter_->translate(l.OriginX, l.OriginY);
+    painter_->scale(l.ScaleX, l.ScaleY);
+    FontBackup = std::make_unique<QFont>(fFont);
+    ApplyFont();
+    return true;
+}
+
+void TKVPrint::RestoreFont() {
+    if (FontBackup) {
+        fFont = *FontBackup;
+        FontBackup.reset();
+    }
+    PrintOpened = false;
+}
+
+void TKVPrint::EndDoc() {
+    if (!PrintOpened)
+        return;
+    painter_->end();
+    painter_.reset();
+    RestoreFont();
+}
+
+void TKVPrint::Abort() {
+    if (!PrintOpened)
+        return;
+    printer_->abort();
+    painter_->end();
+    painter_.reset();
+    fAborted = true;
+    RestoreFont();
+}
+
+void TKVPrint::NewPage() {
+    if (!PrintOpened)
+        return;
+    if (printer_->newPage())
+        ++fPageNumber;
+}
+
+void TKVPrint::DCTextOut(int AX, int AY, int AAngle, int, const QString &ATxt) {
+    if (!PrintOpened)
+        return;
+    QFont f = DeviceFont();
+    f.setWeight(QFont::Normal);
+    f.setItalic(false);
+    f.setUnderline(false);
+    f.setStrikeOut(false);
+    painter_->save();
+    painter_->setFont(f);
+    painter_->translate(AX, AY);
+    painter_->rotate(-AAngle); // the angle counts counter-clockwise on the page
+    painter_->drawText(QPointF(0, painter_->fontMetrics().ascent()), ATxt);
+    painter_->restore();
+}

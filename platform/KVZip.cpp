@@ -1,0 +1,386 @@
+#include "platform/KVZip.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <vector>
+#include <zip.h>
+
+namespace kvplatform {
+
+namespace {
+
+// Bytes moved per read while an entry is extracted or read from a file.
+constexpr int64_t kCopyChunkBytes = 64 * 1024;
+// An archive without entries is its end-of-central-directory record alone:
+// signature 0x06054b50 followed by 18 zero bytes.
+constexpr unsigned char kEmptyArchive[22] = {0x50, 0x4b, 0x05, 0x06};
+
+QString ZipErrorText(zip_error_t *error) {
+    return QString::fromLocal8Bit(zip_error_strerror(error));
+}
+
+QString ArchiveErrorText(zip_t *za) {
+    return za ? QString::fromLocal8Bit(zip_strerror(za)) : QString();
+}
+
+// One entry to be written: the data come from a source callback when the
+// archive is written, so large entries never sit in memory as a whole.
+struct PendingEntry {
+    QString Name;
+    TKVZipSource Source;
+    std::function<bool()> Open;   // prepares Source; false on failure
+    std::function<void()> Finish; // releases what Open took
+    int64_t SizeHint = -1;
+    int64_t Position = 0;
+    QString Failure;
+    const TKVZipProgress *Progress = nullptr;
+};
+
+zip_int64_t EntryCallback(void *state, void *data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    auto *e = static_cast<PendingEntry *>(state);
+    switch (cmd) {
+    case ZIP_SOURCE_OPEN:
+        e->Position = 0;
+        if (e->Open && !e->Open())
+            return -1;
+        if (*e->Progress)
+            (*e->Progress)(e->Name, 0, e->SizeHint);
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const int64_t n = e->Source(static_cast<char *>(data), int64_t(len));
+        if (n < 0) {
+            if (e->Failure.isEmpty())
+                e->Failure = QStringLiteral("cannot read the data of %1").arg(e->Name);
+            return -1;
+        }
+        e->Position += n;
+        if (*e->Progress && n > 0)
+            (*e->Progress)(e->Name, e->Position, e->SizeHint);
+        return n;
+    }
+    case ZIP_SOURCE_CLOSE:
+        if (e->Finish)
+            e->Finish();
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto *st = static_cast<zip_stat_t *>(data);
+        zip_stat_init(st);
+        st->mtime = std::time(nullptr);
+        st->valid |= ZIP_STAT_MTIME;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR: {
+        int *codes = static_cast<int *>(data);
+        codes[0] = ZIP_ER_READ;
+        codes[1] = EIO;
+        return 2 * sizeof(int);
+    }
+    case ZIP_SOURCE_FREE:
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        return -1;
+    }
+}
+
+}  // namespace
+
+TKVZipError::TKVZipError(const QString &message)
+    : std::runtime_error(message.toStdString()), Message(message) {}
+
+QString SafeEntryPath(const QString &entryName) {
+    QString name = entryName;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) ||
+        (name.size() >= 2 && name[1] == QLatin1Char(':')))
+        return {};
+    QStringList parts;
+    for (const QString &part : name.split(QLatin1Char('/'))) {
+        if (part.isEmpty() || part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String(".."))
+            return {};
+        parts << part;
+    }
+    if (parts.isEmpty())
+        return {};
+    return parts.join(QLatin1Char('/'));
+}
+
+// ---------------------------------------------------------------- writer
+
+struct TKVZipWriter::Impl {
+    QString Path;
+    std::vector<std::unique_ptr<PendingEntry>> Entries;
+    bool Closed = false;
+};
+
+TKVZipWriter::TKVZipWriter(const QString &path) : d(std::make_unique<Impl>()) { d->Path = path; }
+
+TKVZipWriter::~TKVZipWriter() = default;
+
+int TKVZipWriter::EntryCount() const { return int(d->Entries.size()); }
+
+void TKVZipWriter::AddData(const QString &name, const QByteArray &data) {
+    auto pos = std::make_shared<int64_t>(0);
+    auto e = std::make_unique<PendingEntry>();
+    e->Name = name;
+    e->SizeHint = data.size();
+    e->Open = [pos] {
+        *pos = 0;
+        return true;
+    };
+    e->Source = [data, pos](char *buf, int64_t cap) -> int64_t {
+        const int64_t n = std::min<int64_t>(cap, data.size() - *pos);
+        std::memcpy(buf, data.constData() + *pos, size_t(n));
+        *pos += n;
+        return n;
+    };
+    d->Entries.push_back(std::move(e));
+}
+
+void TKVZipWriter::AddFile(const QString &name, const QString &filePath) {
+    auto file = std::make_shared<QFile>(filePath);
+    auto e = std::make_unique<PendingEntry>();
+    PendingEntry *self = e.get();
+    e->Name = name;
+    e->SizeHint = QFileInfo(filePath).size();
+    e->Open = [file, self] {
+        if (!file->open(QIODevice::ReadOnly)) {
+            self->Failure =
+                QStringLiteral("cannot open %1: %2").arg(file->fileName(), file->errorString());
+            return false;
+        }
+        return true;
+    };
+    e->Source = [file, self](char *buf, int64_t cap) -> int64_t {
+        const qint64 n = file->read(buf, cap);
+        if (n < 0)
+            self->Failure =
+                QStringLiteral("cannot read %1: %2").arg(file->fileName(), file->errorString());
+        return n;
+    };
+    e->Finish = [file] { file->close(); };
+    d->Entries.push_back(std::move(e));
+}
+
+void TKVZipWriter::AddStream(const QString &name, TKVZipSource source, int64_t sizeHint) {
+    auto e = std::make_unique<PendingEntry>();
+    e->Name = name;
+    e->Source = std::move(source);
+    e->SizeHint = sizeHint;
+    d->Entries.push_back(std::move(e));
+}
+
+void TKVZipWriter::AddFolder(const QString &folder) {
+    const QDir root(folder);
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();  // the same folder always gives the same archive
+    for (const QString &f : files)
+        AddFile(root.relativeFilePath(f), f);
+}
+
+void TKVZipWriter::Close() {
+    if (d->Closed)
+        return;
+    d->Closed = true;
+    if (d->Entries.empty()) {
+        QSaveFile out(d->Path);
+        if (!out.open(QIODevice::WriteOnly) ||
+            out.write(reinterpret_cast<const char *>(kEmptyArchive), sizeof kEmptyArchive) !=
+                qint64(sizeof kEmptyArchive) ||
+            !out.commit())
+            throw TKVZipError(QStringLiteral("Cannot write %1: %2").arg(d->Path, out.errorString()));
+        return;
+    }
+    int code = 0;
+    zip_t *za = zip_open(QFile::encodeName(d->Path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!za) {
+        zip_error_t err;
+        zip_error_init_with_code(&err, code);
+        const QString text = ZipErrorText(&err);
+        zip_error_fini(&err);
+        throw TKVZipError(QStringLiteral("Cannot create %1: %2").arg(d->Path, text));
+    }
+    auto fail = [&](const QString &what) {
+        const QString text = ArchiveErrorText(za);
+        zip_discard(za);
+        throw TKVZipError(QStringLiteral("Cannot write %1: %2 (%3)").arg(d->Path, what, text));
+    };
+    for (auto &e : d->Entries) {
+        e->Progress = &OnProgress;
+        zip_source_t *src = zip_source_function(za, EntryCallback, e.get());
+        if (!src)
+            fail(e->Name);
+        const zip_int64_t index = zip_file_add(za, e->Name.toUtf8().constData(), src,
+                                               ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(src);
+            fail(e->Name);
+        }
+        if (zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE,
+                                     zip_uint32_t(CompressionLevel)) != 0)
+            fail(e->Name);
+    }
+    if (zip_close(za) != 0) {
+        QString why;
+        for (auto &e : d->Entries)
+            if (!e->Failure.isEmpty()) {
+                why = e->Failure;
+                break;
+            }
+        const QString text = ArchiveErrorText(za);
+        zip_discard(za);
+        throw TKVZipError(QStringLiteral("Cannot write %1: %2").arg(d->Path, why.isEmpty() ? text : why));
+    }
+}
+
+// ---------------------------------------------------------------- reader
+
+struct TKVZipReader::Impl {
+    QString Path;
+    zip_t *Archive = nullptr;
+    ~Impl() {
+        if (Archive)
+            zip_discard(Archive);
+    }
+};
+
+TKVZipReader::TKVZipReader(const QString &path) : d(std::make_unique<Impl>()) {
+    d->Path = path;
+    int code = 0;
+    d->Archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!d->Archive) {
+        zip_error_t err;
+        zip_error_init_with_code(&err, code);
+        const QString text = ZipErrorText(&err);
+        zip_error_fini(&err);
+        throw TKVZipError(QStringLiteral("Cannot open %1: %2").arg(path, text));
+    }
+}
+
+TKVZipReader::~TKVZipReader() = default;
+
+QList<TKVZipEntryInfo> TKVZipReader::Entries() const {
+    QList<TKVZipEntryInfo> list;
+    const zip_int64_t n = zip_get_num_entries(d->Archive, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(d->Archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS, &st) != 0)
+            continue;
+        TKVZipEntryInfo info;
+        info.Name = QString::fromUtf8(st.name);
+        info.Size = (st.valid & ZIP_STAT_SIZE) ? int64_t(st.size) : 0;
+        info.CompressedSize = (st.valid & ZIP_STAT_COMP_SIZE) ? int64_t(st.comp_size) : 0;
+        info.IsFolder = info.Name.endsWith(QLatin1Char('/'));
+        info.IsDeflated = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_DEFLATE;
+        list << info;
+    }
+    return list;
+}
+
+bool TKVZipReader::Contains(const QString &name) const {
+    return zip_name_locate(d->Archive, name.toUtf8().constData(), ZIP_FL_ENC_GUESS) >= 0;
+}
+
+namespace {
+
+// Streams entry `index` to `sink` in chunks; throws on any failure.
+template <typename Sink>
+void ReadEntry(zip_t *za, zip_uint64_t index, const QString &archive, const QString &name,
+               const TKVZipProgress &progress, Sink &&sink) {
+    zip_stat_t st;
+    const int64_t size =
+        (zip_stat_index(za, index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) ? int64_t(st.size) : -1;
+    zip_file_t *zf = zip_fopen_index(za, index, 0);
+    if (!zf)
+        throw TKVZipError(
+            QStringLiteral("Cannot read %1 in %2: %3").arg(name, archive, ArchiveErrorText(za)));
+    std::vector<char> buf(kCopyChunkBytes);
+    int64_t pos = 0;
+    if (progress)
+        progress(name, 0, size);
+    for (;;) {
+        const zip_int64_t n = zip_fread(zf, buf.data(), buf.size());
+        if (n < 0) {
+            const QString text = QString::fromLocal8Bit(zip_file_strerror(zf));
+            zip_fclose(zf);
+            throw TKVZipError(QStringLiteral("Cannot read %1 in %2: %3").arg(name, archive, text));
+        }
+        if (n == 0)
+            break;
+        if (!sink(buf.data(), int64_t(n))) {
+            zip_fclose(zf);
+            throw TKVZipError(QStringLiteral("Cannot write %1").arg(name));
+        }
+        pos += n;
+        if (progress)
+            progress(name, pos, size);
+    }
+    zip_fclose(zf);
+}
+
+}  // namespace
+
+QByteArray TKVZipReader::Read(const QString &name) const {
+    const zip_int64_t index = zip_name_locate(d->Archive, name.toUtf8().constData(), ZIP_FL_ENC_GUESS);
+    if (index < 0)
+        throw TKVZipError(QStringLiteral("%1 holds no entry %2").arg(d->Path, name));
+    QByteArray data;
+    ReadEntry(d->Archive, zip_uint64_t(index), d->Path, name, TKVZipProgress(),
+              [&data](const char *p, int64_t n) {
+                  data.append(p, qsizetype(n));
+                  return true;
+              });
+    return data;
+}
+
+void TKVZipReader::ExtractAll(const QString &folder) {
+    const QList<TKVZipEntryInfo> entries = Entries();
+    QStringList targets;
+    for (const TKVZipEntryInfo &e : entries) {
+        const QString rel = SafeEntryPath(e.Name);
+        if (rel.isEmpty())
+            throw TKVZipError(
+                QStringLiteral("%1 holds an entry outside its folder: %2").arg(d->Path, e.Name));
+        targets << rel;
+    }
+    QDir root(folder);
+    if (!root.mkpath(QStringLiteral(".")))
+        throw TKVZipError(QStringLiteral("Cannot create folder %1").arg(folder));
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QString target = root.filePath(targets[i]);
+        if (entries[i].IsFolder) {
+            if (!root.mkpath(targets[i]))
+                throw TKVZipError(QStringLiteral("Cannot create folder %1").arg(target));
+            continue;
+        }
+        if (!QFileInfo(target).dir().exists() && !root.mkpath(QFileInfo(targets[i]).path()))
+            throw TKVZipError(QStringLiteral("Cannot create folder for %1").arg(target));
+        QSaveFile out(target);
+        if (!out.open(QIODevice::WriteOnly))
+            throw TKVZipError(QStringLiteral("Cannot write %1: %2").arg(target, out.errorString()));
+        const zip_int64_t index =
+            zip_name_locate(d->Archive, entries[i].Name.toUtf8().constData(), ZIP_FL_ENC_GUESS);
+        ReadEntry(d->Archive, zip_uint64_t(index < 0 ? zip_int64_t(i) : index), d->Path,
+                  entries[i].Name, OnProgress,
+                  [&out](const char *p, int64_t n) { return out.write(p, n) == n; });
+        if (!out.commit())
+            throw TKVZipError(QStringLiteral("Cannot write %1: %2").arg(target, out.errorString()));
+    }
+}
+
+}  // namespace kvplatform
