@@ -1,0 +1,438 @@
+#include "conversion/KVXlsxWriter.h"
+
+#include "platform/KVFormat.h"
+#include "platform/KVZip.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+constexpr const char *kXmlDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
+constexpr const char *kNsContentTypes = "http://schemas.openxmlformats.org/package/2006/content-types";
+constexpr const char *kNsPackageRels = "http://schemas.openxmlformats.org/package/2006/relationships";
+constexpr const char *kNsMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr const char *kNsOfficeRels =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr const char *kRelOfficeDocument =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
+constexpr const char *kRelWorksheet =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
+constexpr const char *kRelStyles =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
+constexpr const char *kDefaultSheetName = "Data";
+// Significant digits of numeric cells.
+constexpr int kNumberPrecision = 15;
+// Bytes of sheet XML produced ahead of the archive's reads.
+constexpr size_t kSheetChunkBytes = 256 * 1024;
+
+void Append(std::string &out, int value) {
+    char buf[16];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, size_t(r.ptr - buf));
+}
+
+bool IsHex(char16_t c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+void AppendHexEscape(std::string &out, char16_t c) {
+    static const char kHex[] = "0123456789ABCDEF";
+    out += "_x";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out += kHex[(c >> shift) & 0xF];
+    out += '_';
+}
+
+// XML-escaped UTF-8 of a text. Characters XML 1.0 cannot carry (controls
+// other than tab, line feed and carriage return) are written as the
+// spreadsheet escape _xHHHH_, which spreadsheet programs read back as the
+// character; a literal "_xHHHH_" in the text gets its underscore escaped so
+// it survives unchanged.
+void AppendEscaped(std::string &out, const QString &text) {
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype n = text.size();
+    qsizetype plainFrom = 0;
+    auto flush = [&](qsizetype upTo) {
+        if (upTo > plainFrom)
+            out += QStringView(text).mid(plainFrom, upTo - plainFrom).toUtf8().toStdString();
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        const char *entity = nullptr;
+        switch (c) {
+        case '&': entity = "&amp;"; break;
+        case '<': entity = "&lt;"; break;
+        case '>': entity = "&gt;"; break;
+        case '"': entity = "&quot;"; break;
+        case '\'': entity = "&apos;"; break;
+        default: break;
+        }
+        const bool control = (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE ||
+                             c == 0xFFFF;
+        const bool literalEscape = c == '_' && i + 6 < n && p[i + 1] == 'x' && IsHex(p[i + 2]) &&
+                                   IsHex(p[i + 3]) && IsHex(p[i + 4]) && IsHex(p[i + 5]) &&
+                                   p[i + 6] == '_';
+        if (!entity && !control && !literalEscape)
+            continue;
+        flush(i);
+        plainFrom = i + 1;
+        if (entity)
+            out += entity;
+        else
+            AppendHexEscape(out, c);
+    }
+    flush(n);
+}
+
+bool AsciiEqualNoCase(const QString &a, const QString &b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x >= 'a' && x <= 'z')
+            x = char16_t(x - 32);
+        if (y >= 'a' && y <= 'z')
+            y = char16_t(y - 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+void AppendColumn(std::string &out, int32_t col) {
+    char buf[8];
+    int n = 0;
+    while (col > 0 && n < 8) {
+        buf[n++] = char('A' + (col - 1) % 26);
+        col = (col - 1) / 26;
+    }
+    while (n > 0)
+        out += buf[--n];
+}
+
+// Writes one cell by the cell rule; nothing for an empty value.
+void AppendCell(std::string &out, const TKVXlsxCell &cell, const std::string &rowText,
+                std::vector<std::string> &colNames) {
+    const QVariant &v = cell.Value();
+    if (!v.isValid() || v.isNull())
+        return;
+    if (size_t(cell.Col) >= colNames.size())
+        colNames.resize(size_t(cell.Col) + 1);
+    std::string &colName = colNames[size_t(cell.Col)];
+    if (colName.empty())
+        AppendColumn(colName, cell.Col);
+    const char *style = cell.Bold ? " s=\"1\"" : "";
+    if (cell.IsNumber()) {
+        const double d = v.toDouble();
+        if (std::isfinite(d)) {
+            char num[kvplatform::kFormatBufferSize];
+            const int len = kvplatform::FloatToGeneralChars(num, d, kNumberPrecision, '.');
+            out += "<c r=\"";
+            out += colName;
+            out += rowText;
+            out += '"';
+            out += style;
+            out += "><v>";
+            out.append(num, size_t(len));
+            out += "</v></c>";
+            return;
+        }
+    }
+    // A number that is not finite cannot be a numeric cell: it is shown as
+    // its text ("NAN", "INF") so the workbook stays readable.
+    QString text;
+    if (cell.IsNumber()) {
+        char num[kvplatform::kFormatBufferSize];
+        text = QString::fromLatin1(num, kvplatform::FloatToGeneralChars(num, v.toDouble(), 15, '.'));
+    } else {
+        text = v.toString();
+    }
+    out += "<c r=\"";
+    out += colName;
+    out += rowText;
+    out += "\" t=\"inlineStr\"";
+    out += style;
+    out += "><is><t xml:space=\"preserve\">";
+    AppendEscaped(out, text);
+    out += "</t></is></c>";
+}
+
+// Produces a sheet's XML row by row while the archive is written.
+class SheetWriter {
+public:
+    explicit SheetWriter(const TKVXlsxSheet &sheet) : fSheet(sheet) {}
+
+    void Begin() {
+        fBuf.clear();
+        fPos = 0;
+        fBuf += kXmlDecl;
+        fBuf += "<worksheet xmlns=\"";
+        fBuf += kNsMain;
+        fBuf += "\"><sheetData>";
+        fIt = fSheet.Cells().Rows().begin();
+        fEnded = false;
+    }
+
+    // Fills `buf` with up to `cap` bytes; 0 at the end.
+    int64_t Read(char *buf, int64_t cap) {
+        while (fBuf.size() - fPos < size_t(cap) && !fEnded)
+            Produce();
+        const size_t n = std::min(size_t(cap), fBuf.size() - fPos);
+        std::memcpy(buf, fBuf.data() + fPos, n);
+        fPos += n;
+        if (fPos == fBuf.size()) {
+            fBuf.clear();
+            fPos = 0;
+        }
+        return int64_t(n);
+    }
+
+    std::string All() {
+        Begin();
+        while (!fEnded)
+            Produce();
+        return fBuf;
+    }
+
+private:
+    void Produce() {
+        const auto end = fSheet.Cells().Rows().end();
+        const size_t target = fBuf.size() + kSheetChunkBytes;
+        while (fIt != end && fBuf.size() < target) {
+            const auto &[row, cells] = *fIt;
+            ++fIt;
+            fRowText.clear();
+            Append(fRowText, row);
+            const size_t mark = fBuf.size();
+            fBuf += "<row r=\"";
+            fBuf += fRowText;
+            fBuf += "\">";
+            const size_t cellsFrom = fBuf.size();
+            for (const TKVXlsxCell *c : cells)
+                AppendCell(fBuf, *c, fRowText, fColNames);
+            if (fBuf.size() == cellsFrom)
+                fBuf.resize(mark);  // a row without a written cell is left out
+            else
+                fBuf += "</row>";
+        }
+        if (fIt == end) {
+            fBuf += "</sheetData></worksheet>";
+            fEnded = true;
+        }
+    }
+
+    const TKVXlsxSheet &fSheet;
+    std::map<int32_t, TKVXlsxCells::TRow>::const_iterator fIt;
+    std::string fBuf;
+    std::string fRowText;
+    std::vector<std::string> fColNames;
+    size_t fPos = 0;
+    bool fEnded = true;
+};
+
+QByteArray ToBytes(const std::string &s) { return QByteArray(s.data(), qsizetype(s.size())); }
+
+}  // namespace
+
+bool TKVXlsxCell::IsNumber() const {
+    switch (fValue.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+TKVXlsxCell *TKVXlsxCells::GetCell(int32_t row, int32_t col) {
+    if (fLastRow == fRows.end() || fLastRow->first != row)
+        fLastRow = fRows.try_emplace(row).first;
+    TRow &cells = fLastRow->second;
+    // Cells are mostly made left to right: the last one is checked first.
+    if (!cells.empty() && cells.back()->Col < col) {
+        cells.push_back(&fItems.emplace_back(row, col));
+    } else {
+        auto it = std::lower_bound(cells.begin(), cells.end(), col,
+                                   [](const TKVXlsxCell *c, int32_t v) { return c->Col < v; });
+        if (it != cells.end() && (*it)->Col == col)
+            return *it;
+        it = cells.insert(it, &fItems.emplace_back(row, col));
+    }
+    fMaxRow = std::max(fMaxRow, row);
+    fMaxCol = std::max(fMaxCol, col);
+    return &fItems.back();
+}
+
+const TKVXlsxCell *TKVXlsxCells::Find(int32_t row, int32_t col) const {
+    const auto r = fRows.find(row);
+    if (r == fRows.end())
+        return nullptr;
+    const auto it = std::lower_bound(r->second.begin(), r->second.end(), col,
+                                     [](const TKVXlsxCell *c, int32_t v) { return c->Col < v; });
+    return it != r->second.end() && (*it)->Col == col ? *it : nullptr;
+}
+
+void TKVXlsxSheet::SetBold(int32_t row1, int32_t col1, int32_t row2, int32_t col2) {
+    if (row2 < row1 || col2 < col1)
+        return;
+    for (int32_t r = row1; r <= row2; ++r)
+        for (int32_t c = col1; c <= col2; ++c)
+            fCells.GetCell(r, c)->Bold = true;
+}
+
+TKVXlsxSheet *TKVXlsxWorkbook::FindSheet(const QString &name) const {
+    for (const auto &s : fSheets)
+        if (AsciiEqualNoCase(s->Name(), name))
+            return s.get();
+    return nullptr;
+}
+
+TKVXlsxSheet *TKVXlsxWorkbook::GetSheet(const QString &name) {
+    if (TKVXlsxSheet *s = FindSheet(name))
+        return s;
+    fSheets.push_back(std::make_unique<TKVXlsxSheet>(name));
+    return fSheets.back().get();
+}
+
+QByteArray TKVXlsxWorkbook::ContentTypesXml(int sheetCount) {
+    std::string x = kXmlDecl;
+    x += "<Types xmlns=\"";
+    x += kNsContentTypes;
+    x += "\"><Default Extension=\"rels\" "
+         "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+         "<Override PartName=\"/xl/workbook.xml\" "
+         "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+         "<Override PartName=\"/xl/styles.xml\" "
+         "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>";
+    for (int n = 1; n <= sheetCount; ++n) {
+        x += "<Override PartName=\"/xl/worksheets/sheet";
+        Append(x, n);
+        x += ".xml\" ContentType=\"application/"
+             "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+    }
+    x += "</Types>";
+    return ToBytes(x);
+}
+
+QByteArray TKVXlsxWorkbook::RootRelsXml() {
+    std::string x = kXmlDecl;
+    x += "<Relationships xmlns=\"";
+    x += kNsPackageRels;
+    x += "\"><Relationship Id=\"rId1\" Type=\"";
+    x += kRelOfficeDocument;
+    x += "\" Target=\"xl/workbook.xml\"/></Relationships>";
+    return ToBytes(x);
+}
+
+QByteArray TKVXlsxWorkbook::WorkbookXml() const {
+    std::string x = kXmlDecl;
+    x += "<workbook xmlns=\"";
+    x += kNsMain;
+    x += "\" xmlns:r=\"";
+    x += kNsOfficeRels;
+    x += "\"><sheets>";
+    int n = 0;
+    for (const auto &s : fSheets) {
+        ++n;
+        x += "<sheet name=\"";
+        AppendEscaped(x, s->Name());
+        x += "\" sheetId=\"";
+        Append(x, n);
+        x += "\" r:id=\"rId";
+        Append(x, n);
+        x += "\"/>";
+    }
+    x += "</sheets></workbook>";
+    return ToBytes(x);
+}
+
+QByteArray TKVXlsxWorkbook::WorkbookRelsXml(int sheetCount) {
+    std::string x = kXmlDecl;
+    x += "<Relationships xmlns=\"";
+    x += kNsPackageRels;
+    x += "\">";
+    for (int n = 1; n <= sheetCount; ++n) {
+        x += "<Relationship Id=\"rId";
+        Append(x, n);
+        x += "\" Type=\"";
+        x += kRelWorksheet;
+        x += "\" Target=\"worksheets/sheet";
+        Append(x, n);
+        x += ".xml\"/>";
+    }
+    x += "<Relationship Id=\"rId";
+    Append(x, sheetCount + 1);
+    x += "\" Type=\"";
+    x += kRelStyles;
+    x += "\" Target=\"styles.xml\"/></Relationships>";
+    return ToBytes(x);
+}
+
+QByteArray TKVXlsxWorkbook::StylesXml() {
+    std::string x = kXmlDecl;
+    x += "<styleSheet xmlns=\"";
+    x += kNsMain;
+    x += "\"><fonts count=\"2\">"
+         "<font><sz val=\"11\"/><name val=\"Calibri\"/></font>"
+         "<font><b/><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+         "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
+         "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
+         "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+         "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>"
+         "</cellStyleXfs>"
+         "<cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+         "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyFont=\"1\"/>"
+         "</cellXfs></styleSheet>";
+    return ToBytes(x);
+}
+
+QByteArray TKVXlsxWorkbook::SheetXml(const TKVXlsxSheet &sheet) {
+    return ToBytes(SheetWriter(sheet).All());
+}
+
+void TKVXlsxWorkbook::SaveToFile(const QString &path) {
+    if (fSheets.empty())
+        GetSheet(QString::fromLatin1(kDefaultSheetName));
+    const int count = SheetCount();
+    kvplatform::TKVZipWriter zip(path);
+    zip.CompressionLevel = CompressionLevel;
+    zip.AddData(QStringLiteral("[Content_Types].xml"), ContentTypesXml(count));
+    zip.AddData(QStringLiteral("_rels/.rels"), RootRelsXml());
+    zip.AddData(QStringLiteral("xl/workbook.xml"), WorkbookXml());
+    zip.AddData(QStringLiteral("xl/_rels/workbook.xml.rels"), WorkbookRelsXml(count));
+    zip.AddData(QStringLiteral("xl/styles.xml"), StylesXml());
+    std::vector<std::unique_ptr<SheetWriter>> writers;
+    for (int n = 1; n <= count; ++n) {
+        writers.push_back(std::make_unique<SheetWriter>(*fSheets[size_t(n - 1)]));
+        SheetWriter *w = writers.back().get();
+        w->Begin();
+        zip.AddStream(QStringLiteral("xl/worksheets/sheet%1.xml").arg(n),
+                      [w](char *buf, int64_t cap) { return w->Read(buf, cap); });
+    }
+    zip.Close();
+}
+
+QString XlsxColumnName(int32_t col) {
+    std::string s;
+    AppendColumn(s, col);
+    return QString::fromLatin1(s.data(), qsizetype(s.size()));
+}
+
+QString XlsxEscape(const QString &text) {
+    std::string s;
+    AppendEscaped(s, text);
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
