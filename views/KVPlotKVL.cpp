@@ -126,7 +126,7 @@ void TKVPlotKVL::paintEvent(QPaintEvent *) {
             m.cache.resize(size_t(AxisCount()));
             TPlotRecKVL r;
             Convert(m, rec, r);
-            std::vector<CurveBatch> batches(size_t(AxisCount()));
+            std::vector<CurveBatch> batches(static_cast<size_t>(AxisCount()));
             for (auto &b : batches)
                 b.Reserve(height());
             AddValue(m, batches, false, r, r);
@@ -334,17 +334,36 @@ void TKVPlotKVL::DrawBatches(QPainter &c, const Mapping &m, std::vector<CurveBat
 
 void TKVPlotKVL::RenderCurves(QPainter &c, const Mapping &mIn) {
     Mapping m = mIn;
+    std::vector<CurveBatch> batches;
+    if (CollectCurves(m, batches))
+        DrawBatches(c, m, batches);
+}
+
+std::vector<TKVPlotKVL::TCurveTrace> TKVPlotKVL::TraceCurves() {
+    Mapping m;
+    m.width = width();
+    m.adjust = true;
+    std::vector<CurveBatch> batches;
+    std::vector<TCurveTrace> out;
+    if (!bEnabled || !fTarget || !fFileDTA || !fAxisX || !CollectCurves(m, batches))
+        return out;
+    for (CurveBatch &b : batches)
+        out.push_back({b.syms, b.segs, b.arrows});
+    return out;
+}
+
+bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
     const int n = AxisCount();
     if (n == 0 || !fTarget || !fFileDTA)
-        return;
+        return false;
     const int rs = fTarget->READ.iRecSizeWithT;
     if (rs < 4 || rs > kMaxRecordSize)
-        return;
+        return false;
     QFile file(fFileDTA->Path());
     if (!file.open(QIODevice::ReadOnly) || file.size() < rs)
-        return;
+        return false;
     m.cache.resize(size_t(n));
-    std::vector<CurveBatch> batches(size_t(n));
+    batches.assign(static_cast<size_t>(n), CurveBatch());
     for (auto &b : batches)
         b.Reserve(m.print ? m.height : height());
 
@@ -400,7 +419,7 @@ void TKVPlotKVL::RenderCurves(QPainter &c, const Mapping &mIn) {
         if (got % rs != 0) // a trailing partial record ends the data
             break;
     }
-    DrawBatches(c, m, batches);
+    return true;
 }
 
 void TKVPlotKVL::PaintValueAtPos(QPainter &c, int32_t AX, int32_t AY, int32_t aCol, int32_t aDot, bool aBigSym) {

@@ -68,6 +68,15 @@ public:
     void PrintGrid(QPainter &c, int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight, bool ANoColors);
     static void PrintValueAtPos(QPainter &c, int32_t AX, int32_t AY, int32_t aCol, int32_t aDot, bool aBigSym);
 
+    // What a paint of the current view would draw, per value axis: the
+    // symbols, joining lines and arrows. For checks of the record selection.
+    struct TCurveTrace {
+        std::vector<QPoint> symbols;
+        std::vector<QLine> lines;
+        std::vector<std::pair<bool, QPoint>> arrows; // true: arrow pointing down (PaintArrowUp)
+    };
+    std::vector<TCurveTrace> TraceCurves();
+
     void InvertBG(bool aBlack) { bIsBlackBG = aBlack; }
     void LogX(bool aLog) { bIsLogX = aLog; }
 
@@ -85,6 +94,7 @@ private:
     struct Mapping;
     class CurveBatch;
     void RenderCurves(QPainter &c, const Mapping &m);
+    bool CollectCurves(Mapping &m, std::vector<CurveBatch> &batches);
     void Convert(const Mapping &m, const TPlotRawDataKVL &raw, TPlotRecKVL &win);
     void AddValue(const Mapping &m, std::vector<CurveBatch> &batches, bool AExist, const TPlotRecKVL &AOld,
                   const TPlotRecKVL &ANew);
