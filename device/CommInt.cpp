@@ -1,0 +1,444 @@
+#include "device/CommInt.h"
+
+#include <QDebug>
+#include <QMetaObject>
+
+#include <cerrno>
+
+using namespace KVSerial;
+
+namespace {
+
+// Error codes of failures the driver finds itself.
+constexpr int kOwnErrorCode = -1;
+
+const char *const kErrAlreadyOpen = "Port already assigned (open)";
+const char *const kErrAccess = "Error accessing specified device";
+const char *const kErrInvalidHandle = "Invalid device handle, access denied";
+const char *const kErrBuffers = "Error initializing Read/Write Buffers";
+const char *const kErrTimeouts = "Error updating CommTimeouts";
+const char *const kErrDCB = "Error updating DataControlBlock";
+const char *const kErrWrite = "Write error";
+const char *const kErrRead = "Read error";
+const char *const kErrNotOpen = "Port not open, unable to complete operation";
+const char *const kErrEscape = "EscapeCommFunction failure";
+
+// Event-mask bit of each event type, in the order of TCommEventType.
+constexpr uint32_t kEventBits[] = {EV_BREAK, EV_CTS, EV_DSR, EV_ERR, EV_RING, EV_RLSD, EV_RXCHAR, EV_RXFLAG, EV_TXEMPTY};
+
+constexpr uint32_t kBps[] = {110, 300, 600, 1200, 2400, 4800, 9600, 14400,
+                             19200, 38400, 56000, 57600, 115200, 128000, 256000};
+
+// Communication status bits of the hold flags.
+enum { kCtsHoldBit, kDsrHoldBit, kRlsdHoldBit, kXoffHoldBit, kXoffSentBit };
+
+} // namespace
+
+uint32_t BaudrateToBps(TBaudrate b) {
+    const int i = static_cast<int>(b);
+    return i >= 0 && i < int(std::size(kBps)) ? kBps[i] : 9600;
+}
+
+uint32_t CommEventsToMask(TCommEventTypes events) {
+    uint32_t mask = 0;
+    for (int i = 0; i < int(std::size(kEventBits)); ++i)
+        if (events & (1u << i))
+            mask |= kEventBits[i];
+    return mask;
+}
+
+ECommError::ECommError(const QString &text, int code, const QString &detail)
+    : std::runtime_error((text + QStringLiteral(" (Error: %1) ").arg(code)).toStdString()), ErrorCode(code),
+      Message(text + QStringLiteral(" (Error: %1) ").arg(code)), Detail(detail) {}
+
+void TCommEventChars::Changed() {
+    if (fOwner && fOwner->Enabled())
+        fOwner->UpdateDataControlBlock();
+}
+void TCommEventChars::SetXonChar(char c) { fXonChar = c; Changed(); }
+void TCommEventChars::SetXoffChar(char c) { fXoffChar = c; Changed(); }
+void TCommEventChars::SetErrorChar(char c) { fErrorChar = c; Changed(); }
+void TCommEventChars::SetEofChar(char c) { fEofChar = c; Changed(); }
+void TCommEventChars::SetEvtChar(char c) { fEvtChar = c; Changed(); }
+void TCommEventChars::Assign(const TCommEventChars &other) {
+    fXonChar = other.fXonChar;
+    fXoffChar = other.fXoffChar;
+    fErrorChar = other.fErrorChar;
+    fEofChar = other.fEofChar;
+    fEvtChar = other.fEvtChar;
+    Changed();
+}
+
+// ---------------------------------------------------------------------------
+
+TCommEventThread::TCommEventThread(SerialHandle *handle, uint32_t eventMask, bool is485, bool useDTR, bool useRTS,
+                                   QObject *mainThreadContext, TCommEvent onSignal)
+    : FCommHandle(handle), FIs485(is485), FUseDTR(useDTR), FUseRTS(useRTS), FContext(mainThreadContext),
+      FOnSignal(std::move(onSignal)), FHandoff(std::make_shared<Handoff>()) {
+    FCommHandle->SetCommMask(eventMask);
+    FThread = std::thread([this] { Execute(); });
+}
+
+TCommEventThread::~TCommEventThread() { Terminate(); }
+
+void TCommEventThread::Terminate() {
+    FHandoff->terminated = true;
+    FCommHandle->CancelWait();
+    FHandoff->cond.notify_all();
+    if (FThread.joinable()) {
+        if (FThread.get_id() == std::this_thread::get_id())
+            FThread.detach();
+        else
+            FThread.join();
+    }
+}
+
+void TCommEventThread::Execute() {
+    const std::shared_ptr<Handoff> handoff = FHandoff;
+    while (!handoff->terminated) {
+        uint32_t mask = 0;
+        if (!FCommHandle->WaitCommEvent(mask))
+            break;
+        if (handoff->terminated)
+            break;
+        FEventMask = mask;
+        // Back to receiving before any handler runs, so the device's reply
+        // finds the bus turned round.
+        if (FIs485 && (mask & EV_TXEMPTY)) {
+            if (FUseDTR)
+                FCommHandle->EscapeCommFunction(SETDTR);
+            if (FUseRTS)
+                FCommHandle->EscapeCommFunction(SETRTS);
+        }
+        {
+            std::lock_guard<std::mutex> lock(handoff->mutex);
+            handoff->done = false;
+        }
+        TCommEvent signal = FOnSignal;
+        TCommEventThread *self = this;
+        QMetaObject::invokeMethod(
+            FContext,
+            [handoff, signal, self, mask] {
+                if (!handoff->terminated && signal) {
+                    try {
+                        signal(self, mask);
+                    } catch (const std::exception &e) {
+                        qWarning() << "serial port event handler failed:" << e.what();
+                    }
+                }
+                {
+                    std::lock_guard<std::mutex> lock(handoff->mutex);
+                    handoff->done = true;
+                }
+                handoff->cond.notify_all();
+            },
+            Qt::QueuedConnection);
+        std::unique_lock<std::mutex> lock(handoff->mutex);
+        handoff->cond.wait(lock, [&] { return handoff->done || handoff->terminated.load(); });
+    }
+    FCommHandle->PurgeComm(PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
+}
+
+// ---------------------------------------------------------------------------
+
+TCustomComm::TCustomComm() : FContext(std::make_unique<QObject>()) {}
+
+TCustomComm::~TCustomComm() { Close(); }
+
+void TCustomComm::RaiseIfOpen(const QString &) {
+    if (fIsOpen || FHandle.IsValid())
+        throw ECommError(kErrAlreadyOpen, kOwnErrorCode);
+}
+
+void TCustomComm::SetDeviceName(const QString &name) {
+    if (name == FDeviceName)
+        return;
+    RaiseIfOpen(QStringLiteral("DeviceName"));
+    FDeviceName = name;
+}
+
+void TCustomComm::SetReadBufSize(int size) {
+    if (size == FReadBufSize)
+        return;
+    RaiseIfOpen(QStringLiteral("ReadBufSize"));
+    FReadBufSize = size;
+}
+
+void TCustomComm::SetWriteBufSize(int size) {
+    if (size == FWriteBufSize)
+        return;
+    RaiseIfOpen(QStringLiteral("WriteBufSize"));
+    FWriteBufSize = size;
+}
+
+void TCustomComm::SetMonitorEvents(TCommEventTypes events) {
+    if (events == FMonitorEvents)
+        return;
+    RaiseIfOpen(QStringLiteral("MonitorEvents"));
+    FMonitorEvents = events;
+}
+
+void TCustomComm::SetBaudRate(TBaudrate rate) {
+    FBaudRate = rate;
+    if (Enabled())
+        UpdateDataControlBlock();
+}
+void TCustomComm::SetParity(TParity p) {
+    FParity = p;
+    if (Enabled())
+        UpdateDataControlBlock();
+}
+void TCustomComm::SetStopbits(TStopbits s) {
+    FStopbits = s;
+    if (Enabled())
+        UpdateDataControlBlock();
+}
+void TCustomComm::SetDatabits(TDatabits d) {
+    FDatabits = d;
+    if (Enabled())
+        UpdateDataControlBlock();
+}
+void TCustomComm::SetOptions(TCommOptions o) {
+    FOptions = o;
+    if (Enabled())
+        UpdateDataControlBlock();
+}
+void TCustomComm::SetFlowControl(TFlowControl f) {
+    FFlowControl = f;
+    if (Enabled())
+        UpdateDataControlBlock();
+}
+
+bool TCustomComm::OpenHandle(SerialHandle &handle) { return handle.Open(FDeviceName); }
+
+void TCustomComm::Open() {
+    if (fIsOpen || FHandle.IsValid())
+        throw ECommError(kErrAlreadyOpen, kOwnErrorCode);
+    if (!OpenHandle(FHandle)) {
+        const int err = FHandle.LastError();
+        if (err == ENOTTY)
+            throw ECommError(kErrInvalidHandle, kOwnErrorCode, FHandle.LastErrorDetail());
+        throw ECommError(kErrAccess, err, FHandle.LastErrorDetail());
+    }
+    // A failure below leaves the port closed, not half open.
+    auto fail = [this](const char *text, int code) {
+        const QString detail = FHandle.LastErrorDetail();
+        Close();
+        throw ECommError(text, code, detail);
+    };
+    FEventThread = std::make_unique<TCommEventThread>(
+        &FHandle, CommEventsToMask(FMonitorEvents), Is485, UseDTR, UseRTS, FContext.get(),
+        [this](TCommEventThread *, uint32_t status) { DoEvents(status); });
+    CommTimeouts t;
+    t.ReadIntervalTimeout = MAXDWORD; // a read returns at once with what is waiting
+    if (!FHandle.SetCommTimeouts(t))
+        fail(kErrTimeouts, FHandle.LastError());
+    try {
+        UpdateDataControlBlock();
+    } catch (const ECommError &) {
+        Close();
+        throw;
+    }
+    if (!FHandle.SetupComm(static_cast<uint32_t>(FReadBufSize), static_cast<uint32_t>(FWriteBufSize)))
+        fail(kErrBuffers, FHandle.LastError());
+    if (Is485)
+        FHandle.EscapeCommFunction(SETDTR); // receive direction
+    fIsOpen = true;
+}
+
+void TCustomComm::Close() {
+    if (FHandle.IsValid()) {
+        if (FEventThread) {
+            FEventThread->Terminate();
+            FEventThread.reset();
+        }
+        FHandle.Close();
+    }
+    fIsOpen = false;
+}
+
+void TCustomComm::UpdateDataControlBlock() {
+    if (!FHandle.IsValid())
+        return;
+    DCB dcb;
+    if (!FHandle.GetCommState(dcb))
+        throw ECommError(kErrDCB, errno);
+    dcb.BaudRate = BaudrateToBps(FBaudRate);
+    dcb.Parity = static_cast<uint8_t>(FParity);
+    dcb.StopBits = static_cast<uint8_t>(FStopbits);
+    dcb.ByteSize = static_cast<uint8_t>(4 + static_cast<int>(FDatabits));
+    dcb.XonChar = FEventChars.XonChar();
+    dcb.XoffChar = FEventChars.XoffChar();
+    dcb.ErrorChar = FEventChars.ErrorChar();
+    dcb.EofChar = FEventChars.EofChar();
+    dcb.EvtChar = FEventChars.EvtChar();
+    dcb.XonLim = static_cast<uint16_t>(FReadBufSize / 4);
+    dcb.XoffLim = static_cast<uint16_t>(FReadBufSize / 4);
+    switch (FFlowControl) {
+    case fcNone:
+        // Raw transfer and nothing else: no handshake, lines not driven.
+        dcb.fBinary = true;
+        dcb.fDtrControl = DTR_CONTROL_DISABLE;
+        dcb.fRtsControl = RTS_CONTROL_DISABLE;
+        dcb.fOutxCtsFlow = dcb.fOutxDsrFlow = dcb.fOutX = dcb.fInX = false;
+        dcb.fParity = dcb.fDsrSensitivity = dcb.fTXContinueOnXoff = dcb.fErrorChar = dcb.fNull = false;
+        break;
+    case fcCTS:
+        dcb.fOutxCtsFlow = true;
+        dcb.fRtsControl = RTS_CONTROL_HANDSHAKE;
+        break;
+    case fcDTR:
+        dcb.fOutxDsrFlow = true;
+        dcb.fDtrControl = DTR_CONTROL_HANDSHAKE;
+        break;
+    case fcSoftware:
+        dcb.fOutX = true;
+        dcb.fInX = true;
+        break;
+    case fcDefault:
+        break;
+    }
+    dcb.fParity = (FOptions & CommOption(coParityCheck)) != 0;
+    dcb.fDsrSensitivity = (FOptions & CommOption(coDsrSensitivity)) != 0;
+    dcb.fTXContinueOnXoff = (FOptions & CommOption(coIgnoreXOff)) != 0;
+    dcb.fErrorChar = (FOptions & CommOption(coErrorChar)) != 0;
+    dcb.fNull = (FOptions & CommOption(coNullStrip)) != 0;
+    if (!FHandle.SetCommState(dcb))
+        throw ECommError(kErrDCB, FHandle.LastError(), FHandle.LastErrorDetail());
+    FDCB = dcb;
+    // Lines that are not under handshake follow their control setting.
+    if (dcb.fDtrControl != DTR_CONTROL_HANDSHAKE)
+        FHandle.EscapeCommFunction(dcb.fDtrControl == DTR_CONTROL_ENABLE ? SETDTR : CLRDTR);
+    if (dcb.fRtsControl != RTS_CONTROL_HANDSHAKE)
+        FHandle.EscapeCommFunction(dcb.fRtsControl == RTS_CONTROL_ENABLE ? SETRTS : CLRRTS);
+}
+
+int TCustomComm::Write(const void *Buf, int Count) {
+    if (Count <= 0)
+        return 0;
+    if (Is485) {
+        // Transmit direction until the event thread sees the buffer empty.
+        if (UseDTR)
+            SetDTRState(false);
+        if (UseRTS)
+            SetRTSState(false);
+    }
+    FCriticalSection.Enter();
+    uint32_t done = 0;
+    const IoResult r = FHandle.Write(Buf, static_cast<uint32_t>(Count), done, WriteTimeout);
+    FCriticalSection.Leave();
+    if (r == IoResult::Error)
+        throw ECommError(kErrWrite, FHandle.LastError());
+    return r == IoResult::Timeout ? -1 : static_cast<int>(done);
+}
+
+int TCustomComm::Read(void *Buf, int Count) {
+    if (!FHandle.IsValid())
+        return 0;
+    if (Count <= 0)
+        return 0;
+    FCriticalSection.Enter();
+    uint32_t done = 0;
+    const IoResult r = FHandle.Read(Buf, static_cast<uint32_t>(Count), done, ReadTimeout);
+    FCriticalSection.Leave();
+    if (r == IoResult::Error)
+        throw ECommError(kErrRead, FHandle.LastError());
+    return r == IoResult::Timeout ? -1 : static_cast<int>(done);
+}
+
+int TCustomComm::InQueCount() const { return FHandle.IsValid() ? FHandle.InQueue() : -1; }
+int TCustomComm::OutQueCount() const { return FHandle.IsValid() ? FHandle.OutQueue() : -1; }
+
+void TCustomComm::PurgeIn() {
+    if (FHandle.IsValid())
+        FHandle.PurgeComm(PURGE_RXABORT | PURGE_RXCLEAR);
+}
+
+void TCustomComm::PurgeOut() {
+    if (FHandle.IsValid())
+        FHandle.PurgeComm(PURGE_TXABORT | PURGE_TXCLEAR);
+}
+
+namespace {
+void Escape(SerialHandle &h, int function) {
+    if (!h.IsValid())
+        throw ECommError(kErrNotOpen, kOwnErrorCode);
+    if (!h.EscapeCommFunction(function))
+        throw ECommError(kErrEscape, h.LastError());
+}
+} // namespace
+
+void TCustomComm::SetDTRState(bool State) { Escape(FHandle, State ? SETDTR : CLRDTR); }
+void TCustomComm::SetRTSState(bool State) { Escape(FHandle, State ? SETRTS : CLRRTS); }
+void TCustomComm::SetXONState(bool State) { Escape(FHandle, State ? SETXON : SETXOFF); }
+
+void TCustomComm::SetBREAKState(bool State) {
+    Escape(FHandle, State ? SETBREAK : CLRBREAK);
+    FHandle.PurgeComm(PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
+}
+
+bool TCustomComm::CTS() const {
+    uint32_t s = 0;
+    return FHandle.IsValid() && FHandle.GetCommModemStatus(s) && (s & MS_CTS_ON);
+}
+bool TCustomComm::DSR() const {
+    uint32_t s = 0;
+    return FHandle.IsValid() && FHandle.GetCommModemStatus(s) && (s & MS_DSR_ON);
+}
+bool TCustomComm::RING() const {
+    uint32_t s = 0;
+    return FHandle.IsValid() && FHandle.GetCommModemStatus(s) && (s & MS_RING_ON);
+}
+bool TCustomComm::RLSD() const {
+    uint32_t s = 0;
+    return FHandle.IsValid() && FHandle.GetCommModemStatus(s) && (s & MS_RLSD_ON);
+}
+
+bool TCustomComm::ComStatBit(int bit) {
+    if (!FHandle.IsValid())
+        return false;
+    uint32_t errors = 0;
+    ComStat stat;
+    if (!FHandle.ClearCommError(errors, stat))
+        return false;
+    switch (bit) {
+    case kCtsHoldBit: return stat.fCtsHold;
+    case kDsrHoldBit: return stat.fDsrHold;
+    case kRlsdHoldBit: return stat.fRlsdHold;
+    case kXoffHoldBit: return stat.fXoffHold;
+    case kXoffSentBit: return stat.fXoffSent;
+    }
+    return false;
+}
+bool TCustomComm::CtsHold() { return ComStatBit(kCtsHoldBit); }
+bool TCustomComm::DsrHold() { return ComStatBit(kDsrHoldBit); }
+bool TCustomComm::RlsdHold() { return ComStatBit(kRlsdHoldBit); }
+bool TCustomComm::XoffHold() { return ComStatBit(kXoffHoldBit); }
+bool TCustomComm::XOffSent() { return ComStatBit(kXoffSentBit); }
+
+void TCustomComm::DoEvents(uint32_t mask) {
+    if (!fIsOpen)
+        return;
+    uint32_t errors = 0;
+    ComStat stat;
+    FHandle.ClearCommError(errors, stat);
+    // Each handler may close the port; stop dispatching once it has.
+    if ((mask & EV_BREAK) && OnBreak)
+        OnBreak(this);
+    if (fIsOpen && (mask & EV_CTS) && OnCts)
+        OnCts(this);
+    if (fIsOpen && (mask & EV_DSR) && OnDsr)
+        OnDsr(this);
+    if (fIsOpen && (mask & EV_ERR) && OnError)
+        OnError(this, errors);
+    if (fIsOpen && (mask & EV_RING) && OnRing)
+        OnRing(this);
+    if (fIsOpen && (mask & EV_RLSD) && OnRlsd)
+        OnRlsd(this);
+    if (fIsOpen && (mask & EV_RXCHAR) && stat.cbInQue > 0 && OnRxChar)
+        OnRxChar(this, stat.cbInQue);
+    if (fIsOpen && (mask & EV_RXFLAG) && OnRxFlag)
+        OnRxFlag(this);
+    if (fIsOpen && (mask & EV_TXEMPTY) && OnTxEmpty)
+        OnTxEmpty(this);
+}

@@ -1,0 +1,228 @@
+#include "device/KVAction.h"
+
+#include <QApplication>
+#include <QThread>
+
+#include <algorithm>
+#include <vector>
+
+int TKVAction::ExeHandler(uint8_t) {
+    if (Enabled)
+        StopTimer();
+    return -1;
+}
+
+void TKVAction::StopTimer() {
+    if (Timer)
+        Timer->stop();
+}
+
+void TKVAction::PurgeLink() {
+    if (UseTcpIp || !Comm)
+        return;
+    Comm->PurgeIn();
+    Comm->PurgeOut();
+}
+
+void TKVAction::Start() { StartTo(0); }
+
+void TKVAction::StartTo(int AAction) {
+    PurgeLink();
+    IsCredit = Credit;
+    Action = AAction;
+    Enabled = true;
+    ExeHandler(kEvStart);
+}
+
+void TKVAction::StartAgain(int AAction) {
+    DoActionAgain(Action, 0);
+    IsCredit = Credit;
+    PurgeLink();
+    Action = AAction;
+    Enabled = true;
+    ExeHandler(kEvStart);
+}
+
+void TKVAction::Stop() {
+    StopTimer();
+    Enabled = false;
+    Action = -1;
+}
+
+void TKVAction::Terminate(int AInfo, void (TKVAction::*raise)(int, int)) {
+    StopTimer();
+    Enabled = false;
+    (this->*raise)(Action, AInfo);
+    Action = -1;
+}
+
+void TKVAction::TerminateOK(int AInfo) { Terminate(AInfo, &TKVAction::DoActionOK); }
+void TKVAction::TerminateError(int AInfo) { Terminate(AInfo, &TKVAction::DoActionError); }
+void TKVAction::TerminateCancel(int AInfo) { Terminate(AInfo, &TKVAction::DoActionCancel); }
+void TKVAction::TerminateTimeout(int AInfo) { Terminate(AInfo, &TKVAction::DoActionTimeout); }
+
+void TKVAction::Reset(int AAction, int AFailedCmd) {
+    if (BeepOnReset)
+        QApplication::beep();
+    ++ResetCount;
+    if (AFailedCmd >= 0)
+        LastFailedCmd = AFailedCmd;
+    DoActionReset(Action, IsCredit);
+    if (IsCredit > 0)
+        --IsCredit;
+    if (IsCredit > 0) {
+        PurgeLink();
+        Action = AAction;
+        ExeHandler(kEvStart);
+    } else {
+        TerminateError(0);
+    }
+}
+
+void TKVAction::SetTimer(int ATimeout) {
+    if (ATimeout <= 0 || !Timer)
+        return;
+    Timer->setInterval(ATimeout);
+    Timer->start();
+}
+
+void TKVAction::SetTimerTo(int ATimeout, int AAction) {
+    SetTimer(ATimeout);
+    Action = AAction;
+}
+
+void TKVAction::Trace(const QString &text) {
+    if (OnActionTrace)
+        OnActionTrace(this, text);
+}
+
+void TKVAction::WriteBytes(const uint8_t *buf, int len, int bufSize) {
+    // A port error must not escape from a timer or port event: it is traced
+    // and the step then fails by its time-out like any unanswered request.
+    try {
+        if (UseTcpIp && TcpIp) {
+            TcpIp->Send(buf, len);
+            DoActionTcpIpWrite(buf, len);
+        } else if (Comm) {
+            Comm->Send(buf, len, bufSize);
+        }
+    } catch (const ECommError &e) {
+        Trace(QStringLiteral("send failed: %1").arg(e.Message));
+    }
+}
+
+void TKVAction::Send(int ATimeout) {
+    if (RPkt)
+        RPkt->Clear();
+    SetTimer(ATimeout);
+    if (!SPkt)
+        return;
+    WriteBytes(SPkt->Data.data(), static_cast<int>(SPkt->iSizeMax), static_cast<int>(kPktDataSize));
+}
+
+void TKVAction::SendTo(int ATimeout, int AAction) {
+    Send(ATimeout);
+    Action = AAction;
+}
+
+void TKVAction::SendByte(int ATimeout, uint8_t AByte) {
+    if (RPkt)
+        RPkt->Clear();
+    SetTimer(ATimeout);
+    WriteBytes(&AByte, 1, 1);
+}
+
+void TKVAction::WriteWakeUp(int count) {
+    count = std::clamp(count, 0, static_cast<int>(kPktDataSize));
+    if (RPkt)
+        RPkt->Clear();
+    const std::vector<uint8_t> zeros(static_cast<size_t>(count), 0);
+    try {
+        if (UseTcpIp && TcpIp) {
+            TcpIp->WakeUp(zeros.data(), count);
+            DoActionTcpIpWrite(zeros.data(), count);
+        } else if (Comm) {
+            Comm->WakeUp(zeros.data(), count);
+        }
+    } catch (const ECommError &e) {
+        Trace(QStringLiteral("wake-up failed: %1").arg(e.Message));
+    }
+}
+
+void TKVAction::WakeUp(int ADelay) {
+    if (UseWakeUp)
+        WriteWakeUp(WakeUpSize);
+    SetTimer(ADelay);
+}
+
+void TKVAction::WakeUpTo(int ADelay, int AAction) {
+    WakeUp(ADelay);
+    Action = AAction;
+}
+
+void TKVAction::WakeUp400x(int ADelay) {
+    if (UseWakeUp)
+        WriteWakeUp(kWakeUpSizeLong);
+    SetTimer(ADelay);
+}
+
+void TKVAction::WakeUpTo400(int ADelay, int AAction) {
+    WakeUp400x(ADelay);
+    Action = AAction;
+}
+
+bool TKVAction::SetBaudrate(TBaudrate ABaud) {
+    if (!Comm || Comm->BaudRate() == ABaud)
+        return true;
+    try {
+        Comm->Close();
+        Comm->SetBaudRate(ABaud);
+        QThread::msleep(kBaudSwitchDelayMs);
+        Comm->Open();
+    } catch (const ECommError &e) {
+        // The port stays closed; the action ends here with its error event
+        // instead of the exception leaving the timer or port event.
+        Trace(QStringLiteral("baud rate change failed: %1").arg(e.Message));
+        if (Enabled)
+            TerminateError(0);
+        return false;
+    }
+    if (OnBaudChanged)
+        OnBaudChanged(this, ABaud);
+    return true;
+}
+
+bool TKVAction::SetBaudrateByIndex(int ABaud) { return SetBaudrate(TKVComm::IndexToBaudrateType(ABaud)); }
+
+void TKVAction::DoActionAgain(int AAction, int AInfo) {
+    if (OnActionAgain)
+        OnActionAgain(this, AAction, AInfo);
+}
+void TKVAction::DoActionCancel(int AAction, int AInfo) {
+    if (OnActionCancel)
+        OnActionCancel(this, AAction, AInfo);
+}
+void TKVAction::DoActionTimeout(int AAction, int AInfo) {
+    if (OnActionTimeout)
+        OnActionTimeout(this, AAction, AInfo);
+}
+void TKVAction::DoActionError(int AAction, int AInfo) {
+    if (OnActionError)
+        OnActionError(this, AAction, AInfo);
+}
+void TKVAction::DoActionOK(int AAction, int AInfo) {
+    if (OnActionOK)
+        OnActionOK(this, AAction, AInfo);
+}
+void TKVAction::DoActionReset(int AAction, int AInfo) {
+    if (OnActionReset)
+        OnActionReset(this, AAction, AInfo);
+}
+void TKVAction::DoActionTcpIpWrite(const uint8_t *Buf, int Len) {
+    if (OnActionTcpIpWrite)
+        OnActionTcpIpWrite(this, Buf, Len);
+}
+void TKVAction::DoActionMessage(const QString &Text) {
+    if (OnActionMessage)
+        OnActionMessage(this, Text);
+}

@@ -1,0 +1,45 @@
+#pragma once
+// Job queue: a ring of numbered device operations. A dispatcher takes the
+// next job only when none is pending and the queue is not locked; the end
+// of the job's action releases the queue with SignalOK.
+
+#include <array>
+#include <cstdint>
+
+struct TKVExecItem {
+    int32_t What = 0;    // job code
+    int32_t StartAt = 0; // first argument of the job's event
+    int32_t Delay = 0;   // second argument
+    int32_t Param1 = 0;  // third argument (alarm switch jobs only)
+    int32_t Param2 = 0;  // stored, handed to no event
+};
+
+inline constexpr int kExecQueueSize = 128;
+
+class TKVExec {
+public:
+    TKVExec() { Clear(); }
+    virtual ~TKVExec() = default;
+
+    bool IsPending = false;
+    bool IsLocked = false;
+    bool IsProtected = false;
+    int32_t InPtr = 0;
+    int32_t OutPtr = 0;
+    int32_t NumOfItem = 0;
+    std::array<TKVExecItem, kExecQueueSize> Items{};
+    TKVExecItem Actual{};
+
+    void Clear();
+    // Empties the ring; pending, locked and protected stay as they are.
+    void Flush();
+    // Dropped silently while locked or protected and when the ring is full.
+    void Insert(int32_t AWhat, int32_t AStartAt = 0, int32_t ADelay = 0, int32_t AParam1 = 0, int32_t AParam2 = 0);
+    // -1 when empty; else the oldest job (also into Actual) and 0.
+    int GetNext(TKVExecItem &AItem);
+    void SignalOK() { IsPending = false; }
+    void Lock() { IsLocked = true; }
+    void UnLock() { IsLocked = false; }
+    void Protect() { IsProtected = true; }
+    void UnProtect() { IsProtected = false; }
+};

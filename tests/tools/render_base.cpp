@@ -1,0 +1,104 @@
+// Renders the base library's dialogs and widgets in German and English to
+// PNG files, for a person to look at. Usage: render_base [output folder]
+// (default: render_base_out in the current folder).
+
+#include "base/KVEditComp.h"
+#include "base/KVLocalization.h"
+#include "base/KVMessageBox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFormLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+QString outDir;
+
+void save(QWidget *w, const QString &name) {
+    w->show();
+    QApplication::processEvents();
+    const QString path = outDir + "/" + name + ".png";
+    if (!w->grab().save(path))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    else
+        std::printf("%s\n", qPrintable(path));
+    w->hide();
+}
+
+QString suffix() { return IsLangEnglish() ? QStringLiteral("_en") : QStringLiteral("_de"); }
+
+void renderMessageBoxes() {
+    const struct {
+        const char *name;
+        TMsgDlgType type;
+        TMsgDlgButtons buttons;
+        QString text;
+    } boxes[] = {
+        {"msgbox_confirmation", mtConfirmation, {mbYes, mbNo},
+         LangText("Sollen die neuen Daten jetzt von der Sonde gelesen werden?",
+                  "Read the new data from the probe now?")},
+        {"msgbox_warning", mtWarning, {mbOK, mbCancel},
+         LangText("Die Verbindung zur Sonde wurde unterbrochen. Bitte prüfen Sie das Kabel und die "
+                  "Schnittstelle und wiederholen Sie den Vorgang.",
+                  "The connection to the probe was lost. Please check the cable and the port and "
+                  "try again.")},
+        {"msgbox_error", mtError, {mbAbort, mbRetry, mbIgnore},
+         LangText("Datei kann nicht geschrieben werden:\r\n/home/user/Kelvara/Data/P001/DATA.KDL",
+                  "File cannot be written:\r\n/home/user/Kelvara/Data/P001/DATA.KDL")},
+        {"msgbox_information", mtInformation, {mbOK}, LangText("Vorgang beendet.", "Operation finished.")},
+        {"msgbox_custom", mtCustom, {mbYes, mbYesToAll, mbNo, mbNoToAll, mbCancel},
+         LangText("Datei überschreiben?", "Overwrite the file?")},
+    };
+    for (const auto &b : boxes) {
+        std::unique_ptr<TMessageForm> f(CreateMsgDialog(b.text, b.type, b.buttons));
+        save(f.get(), QString::fromLatin1(b.name) + suffix());
+    }
+}
+
+void renderEdits() {
+    QWidget w;
+    w.setWindowTitle("TKVEdit");
+    auto *form = new QFormLayout(&w);
+    auto add = [&](const QString &label, TEditTypes t, const QString &text, TEditAlign a = etAlignNone) {
+        auto *e = new TKVEdit;
+        e->SetEditType(t);
+        e->SetColorOnNotFocus(QColor(192, 192, 192));
+        e->SetEditAlign(a);
+        e->setText(text);
+        form->addRow(label, e);
+        return e;
+    };
+    add(LangText("Ganzzahl", "Integer"), etInteger, "-1250", etAlignRight);
+    add(LangText("Zahl", "Number"), etFloat, "999.80", etAlignRight);
+    add(LangText("Datum", "Date"), etDate, "21.12.2026");
+    add(LangText("Zeit", "Time"), etTime, "14:05");
+    add(LangText("Text", "Text"), etString, LangText("Messstelle Nord", "Measurement point north"));
+    auto *focused = add(LangText("Mit Fokus", "Focused"), etFloat, "12.5", etAlignRight);
+    w.resize(320, w.sizeHint().height());
+    w.show();
+    focused->setFocus();
+    save(&w, "edit_fields" + suffix());
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName("Limnoro NG");
+    outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath() + "/render_base_out";
+    QDir().mkpath(outDir);
+    for (int lang : {kLangGerman, kLangEnglish}) {
+        CachedLanguage = lang;
+        renderMessageBoxes();
+        renderEdits();
+    }
+    return 0;
+}
