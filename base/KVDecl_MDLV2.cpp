@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -335,6 +336,26 @@ QString RecStatusToText(int32_t aStatus) {
 QString IOErrorToText(int32_t aCode) {
     const CodeText *row = FindCode(kIOErrors, aCode);
     return Pick(row ? row->text : Pair{"general input/output error", "allgemeiner Ein/Ausgabe Fehler"});
+}
+
+EKVFileError::EKVFileError(const QString &aMessage, const QString &aPath)
+    : std::runtime_error(aMessage.toStdString()), Message(aMessage), Path(aPath) {}
+
+namespace {
+QString IOMessage(int32_t aCode, const QString &aPath, const QString &aDetail) {
+    QString text = IOErrorToText(aCode);
+    if (!aPath.isEmpty()) text += QStringLiteral(": ") + aPath;
+    if (!aDetail.isEmpty()) text += QStringLiteral(" (") + aDetail + QLatin1Char(')');
+    return text;
+}
+} // namespace
+
+EInOutError::EInOutError(int32_t aCode, const QString &aPath, const QString &aDetail)
+    : EKVFileError(IOMessage(aCode, aPath, aDetail), aPath), ErrorCode(aCode) {}
+
+void RaiseIOErrorFromErrno(int aErrno, const QString &aPath, bool aWriting) {
+    throw EInOutError(ErrnoToIOError(aErrno, aWriting), aPath,
+                      QString::fromLocal8Bit(std::strerror(aErrno)));
 }
 
 int32_t ErrnoToIOError(int aErrno, bool aWriting) {

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <stdexcept>
 
 // Unit table: symbol and name of a unit id; any id without a row gives "".
 QString UnitIDToSymbol(int32_t aUnitID);
@@ -58,9 +59,27 @@ inline constexpr int32_t kIOFileNotOpenForOutput = 105;
 inline constexpr int32_t kIODiskFull = 112;
 
 QString IOErrorToText(int32_t aCode);
+
+// Base of the file errors the base library raises: what() and Message carry
+// what went wrong and the file it concerns, in the current language.
+class EKVFileError : public std::runtime_error {
+public:
+    EKVFileError(const QString &aMessage, const QString &aPath);
+    QString Message;
+    QString Path;
+};
+
+// The run-time library's input/output error: an IO code above and the file.
+class EInOutError : public EKVFileError {
+public:
+    EInOutError(int32_t aCode, const QString &aPath, const QString &aDetail = QString());
+    int32_t ErrorCode;
+};
 // The input/output error code of a Linux errno value (0 gives 0; an errno
 // without its own code gives the general read/write code of the operation).
 int32_t ErrnoToIOError(int aErrno, bool aWriting = false);
+// Throws EInOutError for errno (its mapped code, the system's text as detail).
+[[noreturn]] void RaiseIOErrorFromErrno(int aErrno, const QString &aPath, bool aWriting);
 
 // Binary digits, most significant first, without leading zeros (0 gives "").
 QString IntToBinStr(uint32_t aValue);

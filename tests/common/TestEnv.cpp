@@ -8,7 +8,7 @@ namespace limnoro::test {
 
 namespace {
 const char *const kVars[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
-                             "TMPDIR", "XDG_RUNTIME_DIR", kSystemConfigDirVar};
+                             "TMPDIR", "XDG_RUNTIME_DIR", "XDG_DATA_DIRS", kSystemConfigDirVar};
 }
 
 IsolatedHome::IsolatedHome() : dir_(std::make_unique<QTemporaryDir>()) {
@@ -18,7 +18,7 @@ IsolatedHome::IsolatedHome() : dir_(std::make_unique<QTemporaryDir>()) {
         saved_[v] = {qEnvironmentVariableIsSet(v), qgetenv(v)};
     QDir d(dir_->path());
     for (const char *sub : {"home/.config", "home/.local/share", "home/.cache", "home/Documents",
-                            "tmp", "run", "etc/xdg/Kelvara"})
+                            "tmp", "run", "etc/xdg/Kelvara", "usr/share"})
         d.mkpath(sub);
     QFile::setPermissions(path("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("HOME", home().toLocal8Bit());
@@ -27,6 +27,7 @@ IsolatedHome::IsolatedHome() : dir_(std::make_unique<QTemporaryDir>()) {
     qputenv("XDG_CACHE_HOME", path("home/.cache").toLocal8Bit());
     qputenv("TMPDIR", path("tmp").toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", path("run").toLocal8Bit());
+    qputenv("XDG_DATA_DIRS", machineDataDir().toLocal8Bit());
     qputenv(kSystemConfigDirVar, systemConfigDir().toLocal8Bit());
 }
 

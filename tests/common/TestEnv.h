@@ -14,9 +14,10 @@ namespace limnoro::test {
 // folder (normally /etc/xdg/Kelvara) somewhere else.
 inline constexpr const char *kSystemConfigDirVar = "LIMNORO_SYSTEM_CONFIG_DIR";
 
-// Points HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, TMPDIR and the
-// machine-wide settings folder at fresh folders below one temporary root for
-// its lifetime, and puts the previous values back when it goes.
+// Points HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, TMPDIR,
+// XDG_DATA_DIRS (the machine-wide data folder) and the machine-wide settings
+// folder at fresh folders below one temporary root for its lifetime, and puts
+// the previous values back when it goes.
 class IsolatedHome {
 public:
     IsolatedHome();
@@ -30,6 +31,7 @@ public:
     QString configHome() const { return path("home/.config"); }
     QString dataHome() const { return path("home/.local/share"); }
     QString systemConfigDir() const { return path("etc/xdg/Kelvara"); }
+    QString machineDataDir() const { return path("usr/share"); }
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;

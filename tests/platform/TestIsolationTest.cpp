@@ -1,5 +1,5 @@
 #include "tests/common/TestEnv.h"
-#include "platform/KVVersion.h"
+#include "platform/KVFileVersion.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,0 +1,154 @@
+#pragma once
+// Names and folders of a device's recordings, and the tools that clean and
+// merge the headerless record files (fixed-size records whose first four
+// bytes are the little-endian device time; bit 31 of that time is a flag,
+// cleared for every comparison).
+//
+// Base name, 8 characters, upper case:
+//   probe:  kind letter, device letter, serial (4 hex), recording counter
+//           (low 8 bits, 2 hex)                           e.g. DL00C801
+//   logger: kind letter, "M", serial (low 12 bits, 3 hex), recording counter
+//           (low 12 bits, 3 hex; left out for kind 9)     e.g. DM0C8001
+// Folders under a data root: device folder "<device letter>/<device part>",
+// record folder "<device folder>/<record part>" (L/L00C8/01).
+//
+// Record files are never rewritten in place: the new content goes to a
+// temporary file in the same folder which then replaces the file. Any
+// failure removes the temporary file, leaves the original byte for byte as it
+// was, and raises EInOutError.
+//
+// Record size 32 is the log file's item size. Log items that share one
+// second but differ are distinct events; only byte-identical duplicates are
+// dropped. In data files a marker record (all bytes 0 but the time, which has
+// bit 31 set) sorts before a measurement of the same second, so a log mark
+// and a measurement at one second both stay.
+
+#include "base/KVDecl_MDLV2.h"
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+inline constexpr int32_t kLogItemSize = 32;               // bytes per log item
+inline constexpr uint32_t kRecTimeFlag = 0x80000000u;     // bit 31 of a record time
+inline constexpr uint32_t kEarliestRecTime = 120960000u;  // 1998-11-01 00:00 as device time
+inline constexpr const char *kMergeTempName = "DATA.TMP";
+inline constexpr const char *kLogMarksTempName = "NEU.KDL";
+
+// The OS error of a failed move or replace (errno in ErrorCode).
+class EOSError : public EKVFileError {
+public:
+    EOSError(int aErrno, const QString &aPath);
+    int ErrorCode;
+};
+
+// A file name from outside that does not follow the suite's name pattern;
+// no folder or path is built from it.
+class EKVFileName : public EKVFileError {
+public:
+    explicit EKVFileName(const QString &aName);
+};
+
+// ---- names and paths ------------------------------------------------------
+
+// Appends "/" to a non-empty path that does not end in one; changes the
+// variable and returns it.
+QString IncludeBackslash(QString &aPath);
+
+QChar TypeIDToFileLetter(int32_t aTypeID);
+QChar FileKindToLetter(int32_t aKind);
+
+QString MakeFileBaseName(int32_t aKind, int32_t aTypeID, uint16_t aSerial, int32_t aCounter,
+                         bool aIsMDL);
+QString MakeDevFileName(int32_t aKind, int32_t aTypeID, uint16_t aSerial, int32_t aRecCounter,
+                        int32_t aAccessCounter, bool aMain, bool aIsMDL);
+
+// True when the file part of a name (no folder) follows the suite's pattern:
+// kind letter, device letter, six hexadecimal digits (or, for a logger's
+// kind-9 name, "M" and three), then at most two extensions of letters and
+// digits or a "_XXX.JSON" suffix; letter case is ignored.
+bool IsDevFileName(const QString &aName);
+// Throws EKVFileName unless IsDevFileName.
+void CheckDevFileName(const QString &aName);
+
+// Serial, recording and access counter of a 12-character working-file name
+// (folders and letter case ignored); other lengths give zeros, characters
+// that are not hexadecimal digits give 0 for their number.
+void ParseDevFileName(const QString &aName, uint16_t &aSerial, uint16_t &aRecCounter,
+                      uint16_t &aAccessCounter);
+
+// The second character of the name (NUL when it has none).
+QChar TypeLetterOfFileName(const QString &aName);
+// Characters 2-5 ("M") or 2-6, and 6-8 ("M") or 7-8, as given. These, the
+// folder and the path functions refuse a malformed name with EKVFileName.
+QString DevPartOfFileName(const QString &aName);
+QString RecPartOfFileName(const QString &aName);
+// Relative folders, upper case as the suite creates them: L/L00C8, L/L00C8/01.
+QString DevFolderOfFileName(const QString &aName);
+QString RecFolderOfFileName(const QString &aName);
+// root + folder + "/" + name (a missing "/" after the root is added).
+QString DevPathOfFileName(const QString &aRoot, const QString &aName);
+QString RecPathOfFileName(const QString &aRoot, const QString &aName);
+
+QString ToKDLFileName(const QString &aName);  // "D" + characters 2-8 + ".KDL"
+QString ToFDLFileName(const QString &aName);  // the filtered data file, ".FDL"
+QString ToLOGFileName(const QString &aName);  // "L" + characters 2-8 + ".LOG"
+
+// Target names of the converters (base name of kind 2).
+QString CnvFileNameAqi(int32_t aTypeID, uint16_t aSerial, int32_t aCounter, bool aIsMDL);
+QString CnvFileNameHpc(int32_t aTypeID, uint16_t aSerial, int32_t aCounter, bool aIsMDL);
+QString CnvFileNameTxt(int32_t aTypeID, uint16_t aSerial, int32_t aCounter, bool aIsMDL,
+                       const QString &aExtension);
+QString CnvFileNameXls(int32_t aTypeID, uint16_t aSerial, int32_t aCounter, bool aIsMDL);
+QString CnvFileNameUsr(int32_t aTypeID, uint16_t aSerial, int32_t aCounter, const QString &aSuffix);
+
+// The existing entry that a path names, found regardless of letter case in
+// each of its components (the exact spelling wins); the path unchanged when
+// nothing matches.
+QString ResolvePathNoCase(const QString &aPath);
+
+// ---- file operations -------------------------------------------------------
+
+// Moves the source onto the target name, replacing an existing target in one
+// step; raises EOSError on failure. True otherwise.
+bool MoveFileReplace(const QString &aSource, const QString &aTarget);
+// Erases the file when it exists; a failure raises EInOutError.
+void DeleteFileIfExists(const QString &aPath);
+// Creates or overwrites the target with the source's bytes, in blocks of
+// 1024; False when a file cannot be opened or a block fails. Never throws.
+bool CopyFileByBlocks(const QString &aSource, const QString &aTarget);
+// Size in bytes; 0 when the file cannot be opened.
+int64_t FileByteSize(const QString &aPath);
+// First four bytes as an unsigned 32-bit value (flag included; missing bytes
+// 0); 0 when the file cannot be opened.
+uint32_t ReadFirstRecTime(const QString &aPath);
+// The four bytes at size - record size (at 0 for a file of one record or
+// less), read like ReadFirstRecTime.
+uint32_t ReadLastRecTime(const QString &aPath, int32_t aRecSize);
+// True when both files read to the end with equal blocks.
+bool CompareFileBlocks(const QString &aPath1, const QString &aPath2);
+// Same size and same bytes.
+bool FilesEqual(const QString &aPath1, const QString &aPath2);
+
+// Keeps the records whose time (bit 31 cleared) lies after 1998-11-01, before
+// now and after the record kept last; returns the number of dropped records
+// (a trailing partial record counts as one). A file left without records is
+// erased. A missing file or one without records: 0, nothing done.
+int32_t CleanDataFile(const QString &aPath, int32_t aRecSize);
+// Merges the source's records into the target by time (appended when they
+// all follow the target's last record). A missing target becomes a copy of
+// the source. False when the source is missing or holds no record.
+bool MergeDataFile(const QString &aTarget, const QString &aSource, int32_t aRecSize);
+// Inserts the times of the log items as marker records into the data file,
+// in time order; a marker goes before a measurement of the same second and
+// a second already marked gets no second marker. False when a file is
+// missing or holds no record.
+bool MergeLogMarks(const QString &aDataFile, const QString &aLogFile, int32_t aRecSize);
+
+// Texts of the device files in a folder tree: selector 0 the measurement
+// field, 2 the measuring point, 4 the recording name, each upper-cased and
+// appended to aList. Folders named "NEW" and symbolic links are not entered;
+// the walk stops kMaxCollectDepth folders below aFolder.
+inline constexpr int32_t kMaxCollectDepth = 16;
+void CollectDevInfoTexts(const QString &aFolder, int32_t aSelector, QStringList &aList);

@@ -1,0 +1,15 @@
+#pragma once
+// Path of a shell special folder by its CSIDL number.
+
+#include <QString>
+
+inline constexpr int CSIDL_PERSONAL = 5;          // the user's documents
+inline constexpr int CSIDL_LOCAL_APPDATA = 28;    // local application data
+inline constexpr int CSIDL_COMMON_DOCUMENTS = 46; // the common (public) documents
+
+// The folder's file-system path without trailing separator, at most
+// kMaxSpecialFolderPath characters; empty when it cannot be resolved (an
+// unknown CSIDL, or a path that is too long).
+QString GetSpecialFolderPath(int csidl);
+
+inline constexpr int kMaxSpecialFolderPath = 260;

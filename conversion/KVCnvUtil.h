@@ -1,0 +1,22 @@
+#pragma once
+// Helpers shared by the probe-data conversion engines.
+
+#include <QString>
+#include <cstdint>
+
+namespace KVCnvUtil {
+
+// aLen 0 returns the text; a longer text is cut to its first aLen
+// characters; a text of exactly aLen characters is returned; a shorter one
+// is extended by repeating aFill in front (aAlignRight) or behind until it
+// is at least aLen characters long (a fill of several characters can
+// overshoot); an empty aFill returns the text unchanged.
+QString PadToLength(const QString &aText, bool aAlignRight, int32_t aLen, const QString &aFill);
+
+// A name taken from the device (recording, measuring point, location) made
+// usable as one file name in the target folder: path separators and control
+// characters become "_", and a name that is empty or only dots and blanks
+// (".", "..") is replaced by `fallback`.
+QString SafeFileName(const QString &name, const QString &fallback);
+
+} // namespace KVCnvUtil

@@ -1,0 +1,42 @@
+#include "conversion/KVXlsxExcel.h"
+
+int TKVXlsxExcelBook::SheetCount() const { return fBook.SheetCount(); }
+
+QString TKVXlsxExcelBook::SheetName(int sheet) const { return fBook.Sheet(sheet)->Name(); }
+
+void TKVXlsxExcelBook::SetSheetName(int sheet, const QString &name) { fBook.Sheet(sheet)->SetName(name); }
+
+void TKVXlsxExcelBook::AddSheet(const QString &name) { fBook.GetSheet(name); }
+
+void TKVXlsxExcelBook::SetCell(int sheet, int row, int col, const QVariant &value) {
+    fBook.Sheet(sheet)->Cells().SetItem(row, col, value);
+}
+
+QVariant TKVXlsxExcelBook::Cell(int sheet, int row, int col) const {
+    const TKVXlsxCell *c = fBook.Sheet(sheet)->Cells().Find(row, col);
+    return c ? c->Value() : QVariant();
+}
+
+bool TKVXlsxExcelBook::IsBold(int sheet, int row, int col) const {
+    const TKVXlsxCell *c = fBook.Sheet(sheet)->Cells().Find(row, col);
+    return c && c->Bold;
+}
+
+void TKVXlsxExcelBook::SetBold(int sheet, int row1, int col1, int row2, int col2, bool bold) {
+    TKVXlsxSheet *s = fBook.Sheet(sheet);
+    if (bold) {
+        s->SetBold(row1, col1, row2, col2);
+        return;
+    }
+    for (int r = row1; r <= row2; ++r)
+        for (int c = col1; c <= col2; ++c)
+            if (const TKVXlsxCell *cell = s->Cells().Find(r, c); cell && cell->Bold)
+                s->Cells().GetCell(r, c)->Bold = false;
+}
+
+void TKVXlsxExcelBook::Save(const QString &path) { fBook.SaveToFile(path); }
+
+std::unique_ptr<kvplatform::TKVExcelApplication> CreateExcelApplication() {
+    return std::make_unique<kvplatform::TKVExcelApplication>(
+        [] { return std::make_unique<TKVXlsxExcelBook>(); });
+}

@@ -1,0 +1,549 @@
+#include "device/KVFiles.h"
+
+#include "base/KVBytes.h"
+#include "base/KVDecl_MDLV2.h"
+#include "base/KVLocalization.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+namespace {
+
+// Records scanned per read when searching a file by time.
+constexpr int32_t kScanRecordsPerBlock = 4096;
+// Block size of the copy in AddFile.
+constexpr int32_t kCopyBlockSize = 1024;
+
+} // namespace
+
+void TKVCustomFile::SetInvalid()
+{
+    fIsInitDone = false;
+    fPath.clear();
+    fNameAndExt.clear();
+}
+
+void TKVCustomFile::Erase()
+{
+    if (!fPath.isEmpty() && QFileInfo::exists(fPath))
+        QFile::remove(fPath);
+}
+
+int TKVCustomFile::ErrorCodeFor(bool aForWrite) const
+{
+    const int err = errno;
+    const QFileInfo fi(fPath);
+    if (!fi.absoluteDir().exists())
+        return kIOErrPathNotFound;
+    if (!aForWrite && !fi.exists())
+        return kIOErrFileNotFound;
+    if (err == ENOSPC)
+        return kIOErrDiskFull;
+    if (err == EACCES || err == EPERM || err == EROFS)
+        return kIOErrAccessDenied;
+    return aForWrite ? kIOErrWrite : kIOErrRead;
+}
+
+void TKVCustomFile::IOErrorMessage(int aError)
+{
+    const QString text = IOErrorToText(aError) + QStringLiteral(" [%1]: ").arg(aError) + fPath;
+    fLastError = text;
+    if (OnIOError)
+        OnIOError(aError, text);
+}
+
+int32_t TKVCustomFile::GetBuffer(int32_t AOffset, int32_t ASize, void *ABuffer, int32_t &ABytes)
+{
+    ABytes = 0;
+    if (ASize <= 0)
+        return 0;
+    std::fill_n(static_cast<uint8_t *>(ABuffer), ASize, uint8_t(0));
+    QFile f(fPath);
+    if (fPath.isEmpty() || !f.open(QIODevice::ReadOnly)) {
+        IOErrorMessage(fPath.isEmpty() ? kIOErrNotOpen : ErrorCodeFor(false));
+        return -2;
+    }
+    if (AOffset < 0 || (AOffset > 0 && !f.seek(AOffset))) {
+        IOErrorMessage(kIOErrRead);
+        return -2;
+    }
+    const qint64 n = f.read(static_cast<char *>(ABuffer), ASize);
+    if (n < 0) {
+        IOErrorMessage(kIOErrRead);
+        return -2;
+    }
+    ABytes = int32_t(n);
+    return n == ASize ? 0 : -1;
+}
+
+int32_t TKVCustomFile::ReadBuffer(int32_t aOffset, int32_t aSize, TKVBytes &aBuffer, int32_t &aNumRead)
+{
+    aBuffer.Clear();
+    aNumRead = 0;
+    const int32_t n = std::min(aSize, aBuffer.GetBufferSize());
+    if (n <= 0)
+        return 0;
+    return GetBuffer(aOffset, n, aBuffer.GetBufferData(), aNumRead);
+}
+
+bool TKVCustomFile::WriteBuffer_V6(int32_t aIndex, int32_t aSize, const void *aBuffer)
+{
+    QFile f(fPath);
+    const bool exists = QFileInfo::exists(fPath);
+    if (fPath.isEmpty() || !f.open(exists ? QIODevice::ReadWrite : QIODevice::WriteOnly)) {
+        IOErrorMessage(fPath.isEmpty() ? kIOErrNotOpen : ErrorCodeFor(true));
+        return false;
+    }
+    const qint64 pos = aIndex == kAppendPosition ? f.size() : qint64(aIndex);
+    if (pos < 0 || !f.seek(pos)) {
+        IOErrorMessage(kIOErrWrite);
+        return false;
+    }
+    if (aSize > 0 && f.write(static_cast<const char *>(aBuffer), aSize) != aSize) {
+        IOErrorMessage(ErrorCodeFor(true));
+        return false;
+    }
+    if (!f.flush()) {
+        IOErrorMessage(ErrorCodeFor(true));
+        return false;
+    }
+    return true;
+}
+
+bool TKVCustomFile::AddBufferByPointer(int32_t aSize, const void *aBuffer)
+{
+    return WriteBuffer_V6(kAppendPosition, aSize, aBuffer);
+}
+
+bool TKVCustomFile::AddBuffer(const void *aData, int32_t aSize)
+{
+    QFile f(fPath);
+    if (fPath.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        fLastError = IOErrorToText(ErrorCodeFor(true)) + QStringLiteral(": ") + fPath;
+        return false;
+    }
+    if (aSize > 0 && f.write(static_cast<const char *>(aData), aSize) != aSize) {
+        fLastError = IOErrorToText(ErrorCodeFor(true)) + QStringLiteral(": ") + fPath;
+        return false;
+    }
+    return f.flush();
+}
+
+// ---------------------------------------------------------------------------
+
+void TKVFileDTA::Init(int32_t aRecSizeWithT)
+{
+    fIsInitDone = false;
+    fFirst = 0;
+    fLast = 0xFFFFFFFFu;
+    fNumOfRec = 0;
+    fTrailingBytes = 0;
+    fRecSizeWithT = aRecSizeWithT;
+    fLastError.clear();
+    if (fPath.isEmpty() || !QFileInfo::exists(fPath) || aRecSizeWithT <= 4)
+        return;
+    QFile f(fPath);
+    if (!f.open(QIODevice::ReadOnly)) {
+        IOErrorMessage(ErrorCodeFor(false));
+        return;
+    }
+    const qint64 size = f.size();
+    if (size > 0x7FFFFFFF) {
+        IOErrorMessage(kIOErrRead);
+        return;
+    }
+    fSize = int32_t(size);
+    fNumOfRec = fSize / aRecSizeWithT;
+    fTrailingBytes = fSize % aRecSizeWithT;
+    if (fNumOfRec >= 1) {
+        uint8_t t[4];
+        if (f.read(reinterpret_cast<char *>(t), 4) != 4) {
+            fNumOfRec = 0;
+            IOErrorMessage(kIOErrRead);
+            return;
+        }
+        fFirst = BufferToCardinal(t, 0) & 0x7FFFFFFFu;
+        fLast = fFirst;
+        if (fNumOfRec >= 2) {
+            // The last whole record: a trailing partial record is ignored so
+            // that no time is read from the middle of a record.
+            if (!f.seek(qint64(fNumOfRec - 1) * aRecSizeWithT) || f.read(reinterpret_cast<char *>(t), 4) != 4) {
+                fNumOfRec = 0;
+                IOErrorMessage(kIOErrRead);
+                return;
+            }
+            fLast = BufferToCardinal(t, 0) & 0x7FFFFFFFu;
+        }
+        fIsInitDone = true;
+    }
+    if (fTrailingBytes != 0)
+        SetWarning(LangText(QStringLiteral("Unvollständiger Datensatz am Dateiende ignoriert (%1 Bytes): %2"),
+                            QStringLiteral("Incomplete record at the end of the file ignored (%1 bytes): %2"))
+                       .arg(fTrailingBytes)
+                       .arg(fPath));
+}
+
+int32_t TKVFileDTA::SeekTimeOffset(int32_t aTime)
+{
+    if (fRecSizeWithT <= 4)
+        return fSize;
+    QFile f(fPath);
+    if (!f.open(QIODevice::ReadOnly)) {
+        IOErrorMessage(ErrorCodeFor(false));
+        return fSize;
+    }
+    const int64_t rec = fRecSizeWithT;
+    std::vector<uint8_t> block;
+    int64_t pos = 0;
+    while (pos < fSize) {
+        const int64_t want = std::min<int64_t>(int64_t(kScanRecordsPerBlock) * rec, int64_t(fSize) - pos);
+        block.resize(size_t(want));
+        if (!f.seek(pos)) {
+            IOErrorMessage(kIOErrRead);
+            return int32_t(pos);
+        }
+        const qint64 got = f.read(reinterpret_cast<char *>(block.data()), want);
+        if (got < 4)
+            return int32_t(pos); // nothing more to compare: the position stands
+        for (int64_t off = 0; off + 4 <= got; off += rec) {
+            const int32_t t = BufferToInteger(block.data(), int(off));
+            if (!(aTime > t))
+                return int32_t(pos + off);
+        }
+        pos += ((got + rec - 1) / rec) * rec;
+    }
+    return int32_t(pos);
+}
+
+int32_t TKVFileDTA::GetValueBuffer(int32_t aIndex, int32_t aNum, void *aBuffer)
+{
+    int32_t n = 0;
+    GetBuffer(aIndex, aNum, aBuffer, n);
+    return n;
+}
+
+bool TKVFileDTA::GetRecord(int32_t aIndex, QByteArray &aRecord)
+{
+    aRecord.clear();
+    if (fRecSizeWithT <= 4 || aIndex < 0 || aIndex >= fNumOfRec)
+        return false;
+    aRecord.resize(fRecSizeWithT);
+    int32_t n = 0;
+    const int32_t r = GetBuffer(int32_t(int64_t(aIndex) * fRecSizeWithT), fRecSizeWithT, aRecord.data(), n);
+    if (r != 0) {
+        aRecord.clear();
+        return false;
+    }
+    return true;
+}
+
+void TKVFileDTA::NoteAppended(int32_t aBytes, uint32_t aFirstTime, uint32_t aLastTime)
+{
+    const bool wasEmpty = fNumOfRec == 0;
+    fSize += aBytes;
+    if (fRecSizeWithT > 4) {
+        fNumOfRec = fSize / fRecSizeWithT;
+        fTrailingBytes = fSize % fRecSizeWithT;
+    }
+    if (wasEmpty)
+        fFirst = aFirstTime & 0x7FFFFFFFu;
+    fLast = aLastTime & 0x7FFFFFFFu;
+    fIsInitDone = fNumOfRec > 0;
+}
+
+bool TKVFileDTA::AddRecord(const QByteArray &aRecord)
+{
+    if (fRecSizeWithT <= 4 || aRecord.size() != fRecSizeWithT)
+        return false;
+    if (!AddBufferByPointer(fRecSizeWithT, aRecord.constData()))
+        return false;
+    const uint32_t t = BufferToCardinal(reinterpret_cast<const uint8_t *>(aRecord.constData()), 0);
+    NoteAppended(fRecSizeWithT, t, t);
+    return true;
+}
+
+bool TKVFileDTA::AddFile(const QString &aPath, int32_t aRecSizeWithT)
+{
+    QFile src(aPath);
+    if (!src.open(QIODevice::ReadOnly)) {
+        const QString keep = fPath;
+        fPath = aPath;
+        IOErrorMessage(ErrorCodeFor(false));
+        fPath = keep;
+        return false;
+    }
+    int64_t pos = 0;
+    QFile dst(fPath);
+    const bool exists = QFileInfo::exists(fPath);
+    if (exists) {
+        Init(aRecSizeWithT);
+        uint8_t t[4] = {0, 0, 0, 0};
+        src.read(reinterpret_cast<char *>(t), 4);
+        src.seek(0);
+        pos = SeekTimeOffset(BufferToInteger(t, 0));
+        pos = std::min<int64_t>(pos, fSize);
+    }
+    // The new content is written to a temporary file in the same folder that
+    // replaces this file only when everything was written.
+    QSaveFile out(fPath);
+    if (!out.open(QIODevice::WriteOnly)) {
+        IOErrorMessage(ErrorCodeFor(true));
+        return false;
+    }
+    std::vector<char> buf(kCopyBlockSize);
+    auto copy = [&](QFile &from, int64_t count) -> bool {
+        while (count != 0) {
+            const int64_t want = count < 0 ? kCopyBlockSize : std::min<int64_t>(count, kCopyBlockSize);
+            const qint64 n = from.read(buf.data(), want);
+            if (n < 0)
+                return false;
+            if (n == 0)
+                return count < 0;
+            if (out.write(buf.data(), n) != n)
+                return false;
+            if (count > 0)
+                count -= n;
+        }
+        return true;
+    };
+    bool ok = true;
+    int64_t srcSize = src.size();
+    if (exists) {
+        ok = dst.open(QIODevice::ReadOnly) && copy(dst, pos);
+    }
+    ok = ok && copy(src, -1);
+    if (ok && exists && pos + srcSize < dst.size()) {
+        ok = dst.seek(pos + srcSize) && copy(dst, -1);
+    }
+    dst.close();
+    if (!ok) {
+        out.cancelWriting();
+        IOErrorMessage(kIOErrWrite);
+        return false;
+    }
+    if (!out.commit()) {
+        IOErrorMessage(ErrorCodeFor(true));
+        return false;
+    }
+    Init(aRecSizeWithT);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+void TKVFileLOG::Init(int32_t aRecSizeWithT)
+{
+    bIsEx = aRecSizeWithT == TKVFileLOGItemEx::kSize;
+    TKVFileDTA::Init(aRecSizeWithT);
+}
+
+bool TKVFileLOG::GetItem(int32_t aIndex, TKVFileLOGItem &aItem)
+{
+    aItem = TKVFileLOGItem{};
+    if (bIsEx || fRecSizeWithT != TKVFileLOGItem::kSize || aIndex < 0)
+        return false;
+    int32_t n = 0;
+    return GetBuffer(aIndex * TKVFileLOGItem::kSize, TKVFileLOGItem::kSize, aItem.raw.data(), n) == 0;
+}
+
+bool TKVFileLOG::GetItemEx(int32_t aIndex, TKVFileLOGItemEx &aItem)
+{
+    aItem = TKVFileLOGItemEx{};
+    if (!bIsEx || aIndex < 0)
+        return false;
+    int32_t n = 0;
+    return GetBuffer(aIndex * TKVFileLOGItemEx::kSize, TKVFileLOGItemEx::kSize, aItem.raw.data(), n) == 0;
+}
+
+namespace {
+
+// Scans the items of a log file for the first whose first four bytes equal
+// aTime; copies it into aOut (aItemSize bytes). False when none or on error.
+template <typename Report>
+bool scanForTime(const QString &aPath, int32_t aItemSize, int32_t aCount, uint32_t aTime, uint8_t *aOut,
+                 Report report)
+{
+    QFile f(aPath);
+    if (!f.open(QIODevice::ReadOnly)) {
+        report();
+        return false;
+    }
+    std::vector<uint8_t> block;
+    int32_t index = 0;
+    while (index < aCount) {
+        const int32_t n = std::min(kScanRecordsPerBlock, aCount - index);
+        block.resize(size_t(n) * size_t(aItemSize));
+        const qint64 got = f.read(reinterpret_cast<char *>(block.data()), qint64(block.size()));
+        if (got < 0) {
+            report();
+            return false;
+        }
+        const int32_t items = int32_t(got / aItemSize);
+        for (int32_t i = 0; i < items; ++i) {
+            if (BufferToCardinal(block.data(), i * aItemSize) == aTime) {
+                std::copy_n(block.data() + size_t(i) * size_t(aItemSize), aItemSize, aOut);
+                return true;
+            }
+        }
+        if (items < n)
+            return false;
+        index += n;
+    }
+    return false;
+}
+
+} // namespace
+
+bool TKVFileLOG::SeekItem(uint32_t aTime, TKVFileLOGItem &aItem)
+{
+    aItem = TKVFileLOGItem{};
+    aItem.SetWhat(kLogWhatNotFound);
+    aItem.SetTime(aTime);
+    if (bIsEx || !fIsInitDone)
+        return false;
+    TKVFileLOGItem found;
+    if (!scanForTime(fPath, TKVFileLOGItem::kSize, fNumOfRec, aTime, found.raw.data(),
+                     [this] { IOErrorMessage(ErrorCodeFor(false)); }))
+        return false;
+    aItem = found;
+    return true;
+}
+
+bool TKVFileLOG::SeekItemEx(uint32_t aTime, TKVFileLOGItemEx &aItem)
+{
+    aItem = TKVFileLOGItemEx{};
+    aItem.SetWhat(kLogWhatNotFound);
+    aItem.SetTime(aTime);
+    if (!bIsEx || !fIsInitDone)
+        return false;
+    TKVFileLOGItemEx found;
+    if (!scanForTime(fPath, TKVFileLOGItemEx::kSize, fNumOfRec, aTime, found.raw.data(),
+                     [this] { IOErrorMessage(ErrorCodeFor(false)); }))
+        return false;
+    aItem = found;
+    return true;
+}
+
+bool TKVFileLOG::AddItem(const TKVFileLOGItem &aItem)
+{
+    if (bIsEx)
+        return false;
+    if (fRecSizeWithT == 0)
+        fRecSizeWithT = TKVFileLOGItem::kSize;
+    if (!AddBufferByPointer(TKVFileLOGItem::kSize, aItem.raw.data()))
+        return false;
+    NoteAppended(TKVFileLOGItem::kSize, aItem.Time(), aItem.Time());
+    return true;
+}
+
+bool TKVFileLOG::AddItemEx(const TKVFileLOGItemEx &aItem)
+{
+    if (!bIsEx)
+        return false;
+    if (!AddBufferByPointer(TKVFileLOGItemEx::kSize, aItem.raw.data()))
+        return false;
+    NoteAppended(TKVFileLOGItemEx::kSize, aItem.ui32Time(), aItem.ui32Time());
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+bool TKVFileDEV::IsValid()
+{
+    if (fPath.isEmpty() || !QFileInfo::exists(fPath))
+        return false;
+    uint8_t h[kHeaderSize];
+    int32_t n = 0;
+    const int32_t r = GetBuffer(0, kHeaderSize, h, n);
+    if (r == -2)
+        return false;
+    if (QFileInfo(fPath).size() < kFixedSize) {
+        SetWarning(LangText(QStringLiteral("Gerätedatei zu kurz: %1"), QStringLiteral("Device file too short: %1"))
+                       .arg(fPath));
+        return false;
+    }
+    if (h[0] != 'K' || h[1] != 'D' || h[2] != 'L') {
+        SetWarning(LangText(QStringLiteral("Keine Gerätedatei: %1"), QStringLiteral("Not a device file: %1"))
+                       .arg(fPath));
+        return false;
+    }
+    const int version = 100 * (int(h[3]) - 48) + 10 * (int(h[4]) - 48) + (int(h[5]) - 48);
+    if (version < kMinVersion) {
+        SetWarning(LangText(QStringLiteral("Version %1 der Gerätedatei wird nicht unterstützt: %2"),
+                            QStringLiteral("Device file version %1 is not supported: %2"))
+                       .arg(version)
+                       .arg(fPath));
+        return false;
+    }
+    return true;
+}
+
+bool TKVFileDEV::Init()
+{
+    fIsInitDone = false;
+    uint8_t h[kHeaderSize];
+    int32_t n = 0;
+    if (GetBuffer(0, kHeaderSize, h, n) != 0)
+        return false;
+    fSize = int32_t(std::min<qint64>(QFileInfo(fPath).size(), 0x7FFFFFFF));
+    fVersion = 100 * (int(h[3]) - 48) + 10 * (int(h[4]) - 48) + (int(h[5]) - 48);
+    fNumOfSen = h[6];
+    fOptions = h[8];
+    fRecSizeWithT = BufferToWord(h, 10);
+    fRecSize = std::max(0, fRecSizeWithT - 4);
+    fSensorOffset = BufferToWord(h, 12);
+    if (fSensorOffset < kFixedSize) {
+        SetWarning(LangText(QStringLiteral("Ungültiger Sensorblock-Offset %1 in der Gerätedatei: %2"),
+                            QStringLiteral("Invalid sensor block offset %1 in the device file: %2"))
+                       .arg(fSensorOffset)
+                       .arg(fPath));
+        return false;
+    }
+    fIsInitDone = true;
+    return true;
+}
+
+bool TKVFileDEV::MakeNewFile(int32_t ANumOfSen, int32_t ARecSize, bool AWithInfoDbs, bool AWithInfoUsr)
+{
+    fNumOfSen = ANumOfSen;
+    fRecSize = ARecSize;
+    fRecSizeWithT = ARecSize + 4;
+    fSensorOffset = kFixedSize + (AWithInfoDbs ? kOptBlockSize : 0) + (AWithInfoUsr ? kOptBlockSize : 0);
+    fInfoOffset1 = kFixedSize;
+    fInfoOffset2 = (AWithInfoDbs && AWithInfoUsr) ? kFixedSize + kOptBlockSize : kFixedSize;
+    fOptions = (AWithInfoDbs ? 1u : 0u) | (AWithInfoUsr ? 2u : 0u);
+    fVersion = kMinVersion;
+
+    uint8_t h[kHeaderSize] = {};
+    h[0] = 'K';
+    h[1] = 'D';
+    h[2] = 'L';
+    h[3] = '5';
+    h[4] = '0';
+    h[5] = '0';
+    WordToBuffer(h, 6, uint16_t(ANumOfSen));
+    h[8] = uint8_t(fOptions);
+    WordToBuffer(h, 10, uint16_t(fRecSizeWithT));
+    WordToBuffer(h, 12, uint16_t(fSensorOffset));
+
+    QFile f(fPath);
+    if (fPath.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || f.write(reinterpret_cast<const char *>(h), kHeaderSize) != kHeaderSize || !f.flush()) {
+        IOErrorMessage(fPath.isEmpty() ? kIOErrNotOpen : ErrorCodeFor(true));
+        return false;
+    }
+    return true;
+}
+
+int32_t TKVFileDEV::GetSensorBuffer(int32_t AChn, uint8_t *aBuffer)
+{
+    int32_t n = 0;
+    if (AChn < 0)
+        return -2;
+    return GetBuffer(fSensorOffset + kSensorBlockSize * AChn, kSensorBlockSize, aBuffer, n);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The shell's special folders, on the platform's standard locations:
+//   documents             the user's documents folder (XDG documents)
+//   local application data the user's data folder ($XDG_DATA_HOME)
+//   common documents      the first machine-wide data folder ($XDG_DATA_DIRS)
+//                         this user may write, else the user's data folder
+// Paths use "/" and carry no trailing separator; a folder that cannot be
+// resolved gives an empty text.
+
+#include <QString>
+
+namespace kvplatform {
+
+enum class TSpecialFolder { Documents, LocalAppData, CommonDocuments };
+
+QString SpecialFolderPath(TSpecialFolder folder);
+
+} // namespace kvplatform
