@@ -16,6 +16,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "platform/KVRegistry.h"
+
 #include <QRegularExpression>
 
 namespace KVSerial {
@@ -28,6 +30,8 @@ constexpr int kTxDrainPollMs = 1;     // transmit queue draining
 constexpr int kRxGrowthPollMs = 5;    // unread bytes left by the reader
 constexpr int kLinePollMs = 20;       // modem lines and line error counters
 constexpr int kHighestComNumber = 16;
+// Port name -> device path mapping.
+constexpr const char *kPortsKey = "SOFTWARE\\KELVARA\\LIMNORO_NG\\PORTS";
 
 struct Baud {
     uint32_t bps;
@@ -64,6 +68,22 @@ int Remaining(int64_t deadline) {
 
 QString ResolvePortName(const QString &name) {
     const QString trimmed = name.trimmed();
+    if (trimmed.startsWith(QLatin1Char('/')))
+        return trimmed;
+    // The user's mapping first, then the machine's.
+    for (kvplatform::TKVRootKey root : {kvplatform::HKEY_CURRENT_USER, kvplatform::HKEY_LOCAL_MACHINE}) {
+        try {
+            kvplatform::TKVRegistry reg(root, kvplatform::KEY_READ);
+            if (reg.OpenKeyReadOnly(QString::fromLatin1(kPortsKey)) && reg.ValueExists(trimmed) &&
+                reg.GetDataType(trimmed) == kvplatform::TRegDataType::String) {
+                const QString path = reg.ReadString(trimmed).trimmed();
+                if (!path.isEmpty())
+                    return path;
+            }
+        } catch (const kvplatform::ERegistryException &) {
+            // An unreadable mapping counts as no mapping.
+        }
+    }
     static const QRegularExpression comRe(QStringLiteral("^COM(\\d{1,2})$"),
                                           QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = comRe.match(trimmed);
@@ -262,8 +282,14 @@ bool SerialHandle::SetCommState(const DCB &dcb) {
         return Fail(errno, QStringLiteral("line settings refused by the driver"));
     // Drivers round or refuse rates silently; read back to be sure.
     struct termios2 back {};
-    if (::ioctl(fd_, TCGETS2, &back) == 0 && CodeToBaud(back.c_cflag & CBAUD, back.c_ospeed) != dcb.BaudRate)
-        return Fail(EINVAL, QStringLiteral("baud rate %1 is not supported by the device").arg(dcb.BaudRate));
+    if (::ioctl(fd_, TCGETS2, &back) == 0) {
+        if (CodeToBaud(back.c_cflag & CBAUD, back.c_ospeed) != dcb.BaudRate)
+            return Fail(EINVAL, QStringLiteral("baud rate %1 is not supported by the device").arg(dcb.BaudRate));
+        // Pseudo-terminals and some adapters drop parity without an error.
+        const unsigned parityBits = PARENB | PARODD | CMSPAR;
+        if ((back.c_cflag & parityBits) != (tio.c_cflag & parityBits))
+            return Fail(EINVAL, QStringLiteral("this parity is not supported by the device"));
+    }
     return true;
 }
 

@@ -1,0 +1,2 @@
+// TCnvElem is a plain record; nothing to define.
+#include "base/KVCnvElem.h"

@@ -1,0 +1,328 @@
+// The serial port driver on a pseudo-terminal pair: the test holds the
+// master side, the driver opens the terminal's path like a port.
+
+#include "device/CommInt.h"
+#include "platform/KVRegistry.h"
+#include "tests/common/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTest>
+#include <QThread>
+
+#include <asm/termbits.h>
+#include <sys/ioctl.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kWaitMs = 5000; // generous: only a broken driver waits this long
+
+class PtyPair {
+public:
+    PtyPair() {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+            return;
+        char name[128] = {};
+        ::ptsname_r(master, name, sizeof name);
+        path = QString::fromLocal8Bit(name);
+        // Held open so the terminal survives the driver closing it.
+        keep = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    }
+    ~PtyPair() {
+        if (keep >= 0)
+            ::close(keep);
+        if (master >= 0)
+            ::close(master);
+    }
+    void Write(const QByteArray &b) const { ASSERT_EQ(::write(master, b.constData(), b.size()), b.size()); }
+    QByteArray ReadAvailable() const {
+        QByteArray out;
+        char buf[4096];
+        ssize_t n;
+        while ((n = ::read(master, buf, sizeof buf)) > 0)
+            out.append(buf, n);
+        return out;
+    }
+    termios2 Termios() const {
+        termios2 t{};
+        ::ioctl(master, TCGETS2, &t);
+        return t;
+    }
+    int master = -1;
+    int keep = -1;
+    QString path;
+};
+
+struct Port : TComm {
+    explicit Port(const QString &path) { SetDeviceName(path); }
+};
+
+std::string OpenError(TComm &c) {
+    try {
+        c.Open();
+    } catch (const ECommError &e) {
+        return e.Message.toStdString();
+    }
+    return "";
+}
+
+TEST(CommTest, SecondOpenOfAPortFails) {
+    PtyPair pty;
+    ASSERT_FALSE(pty.path.isEmpty());
+    Port first(pty.path);
+    Port second(pty.path);
+    EXPECT_EQ(OpenError(first), "");
+    EXPECT_EQ(OpenError(second), "Error accessing specified device (Error: 16) ");
+    EXPECT_FALSE(second.Enabled());
+    EXPECT_EQ(OpenError(first), "Port already assigned (open) (Error: -1) ");
+    first.Close();
+    EXPECT_EQ(OpenError(second), ""); // free again after close
+    second.Close();
+    EXPECT_EQ(OpenError(first), "");  // and a port reopens after close
+}
+
+TEST(CommTest, OpenRefusesWhatIsNoPort) {
+    limnoro::test::IsolatedHome home;
+    const QString file = home.path("plain.txt");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    struct Case {
+        QString path;
+        std::string message;
+    };
+    const Case cases[] = {
+        {home.path("missing"), "Error accessing specified device (Error: 2) "},
+        {file, "Invalid device handle, access denied (Error: -1) "},
+        {QStringLiteral("/dev/null"), "Invalid device handle, access denied (Error: -1) "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        Port p(c.path);
+        EXPECT_EQ(OpenError(p), c.message);
+        EXPECT_FALSE(p.Enabled());
+        EXPECT_FALSE(p.IsOpen());
+    }
+}
+
+TEST(CommTest, FixedSettingsCannotChangeWhileOpen) {
+    PtyPair pty;
+    Port p(pty.path);
+    p.Open();
+    EXPECT_NO_THROW(p.SetDeviceName(pty.path));
+    EXPECT_NO_THROW(p.SetReadBufSize(4096));
+    EXPECT_NO_THROW(p.SetMonitorEvents(kAllCommEvents));
+    EXPECT_THROW(p.SetDeviceName(QStringLiteral("/dev/ttyS9")), ECommError);
+    EXPECT_THROW(p.SetReadBufSize(100), ECommError);
+    EXPECT_THROW(p.SetWriteBufSize(100), ECommError);
+    EXPECT_THROW(p.SetMonitorEvents(CommEvent(evRxChar)), ECommError);
+    p.Close();
+    EXPECT_NO_THROW(p.SetReadBufSize(100));
+}
+
+TEST(CommTest, LineSettingsReachTheFarSide) {
+    PtyPair pty;
+    Port p(pty.path);
+    p.SetBaudRate(br57600); // closed: stored for the next open
+    p.Open();
+    EXPECT_EQ(pty.Termios().c_ospeed, 57600u);
+    struct Case {
+        TBaudrate baud;
+        TParity parity;
+        TStopbits stop;
+        TDatabits data;
+        uint32_t bps;
+        unsigned cflags; // expected among the far side's flags
+    };
+    const Case cases[] = {
+        {br9600, paNone, sb10, da8, 9600, CS8},
+        {br19200, paNone, sb20, da7, 19200, CS7 | CSTOPB},
+        {br115200, paNone, sb10, da8, 115200, CS8},
+        {br14400, paNone, sb10, da6, 14400, CS6}, // not a standard Linux rate
+        {br2400, paNone, sb15, da5, 2400, CS5 | CSTOPB},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(BaudrateToBps(c.baud));
+        p.SetDatabits(c.data);
+        p.SetStopbits(c.stop);
+        p.SetParity(c.parity);
+        p.SetBaudRate(c.baud);
+        const termios2 t = pty.Termios();
+        EXPECT_EQ(t.c_ospeed, c.bps);
+        EXPECT_EQ(t.c_cflag & c.cflags, c.cflags);
+        EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG), 0u); // raw
+        EXPECT_EQ(t.c_oflag & OPOST, 0u);
+    }
+    // A pseudo-terminal has no parity: asked for, it is refused, not
+    // dropped in silence.
+    EXPECT_THROW(p.SetParity(paEven), ECommError);
+}
+
+TEST(CommTest, SettingsLinuxCannotDoAreRefused) {
+    struct Case {
+        const char *what;
+        std::function<void(TComm &)> set;
+    };
+    const Case cases[] = {
+        {"four data bits", [](TComm &c) { c.SetDatabits(da4); }},
+        {"1.5 stop bits with 8 data bits", [](TComm &c) { c.SetStopbits(sb15); }},
+        {"DSR/DTR handshake", [](TComm &c) { c.SetFlowControl(fcDTR); }},
+        {"null stripping", [](TComm &c) { c.SetOptions(CommOption(coNullStrip)); }},
+    };
+    PtyPair pty;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Port open(pty.path);
+        open.Open();
+        try {
+            c.set(open);
+            ADD_FAILURE() << "not refused";
+        } catch (const ECommError &e) {
+            EXPECT_TRUE(e.Message.startsWith(QStringLiteral("Error updating DataControlBlock (Error: 22)")));
+            EXPECT_FALSE(e.Detail.isEmpty());
+        }
+        open.Close();
+        // Refused at open as well: the port is not left half open.
+        Port closed(pty.path);
+        c.set(closed);
+        EXPECT_EQ(OpenError(closed).rfind("Error updating DataControlBlock", 0), 0u);
+        EXPECT_FALSE(closed.Enabled());
+    }
+}
+
+TEST(CommTest, ReceivedBytesArriveOnTheMainThread) {
+    PtyPair pty;
+    Port p(pty.path);
+    QByteArray got;
+    bool offThread = false;
+    p.OnRxChar = [&](TCustomComm *s, uint32_t count) {
+        offThread |= QThread::currentThread() != QCoreApplication::instance()->thread();
+        EXPECT_GT(count, 0u);
+        QByteArray buf(static_cast<int>(count), '\0');
+        const int n = s->Read(buf.data(), static_cast<int>(count));
+        if (n > 0)
+            got.append(buf.left(n));
+    };
+    p.Open();
+    pty.Write("hello");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return got.size() >= 5; }, kWaitMs));
+    pty.Write(QByteArray(3000, 'x'));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return got.size() >= 3005; }, kWaitMs));
+    EXPECT_EQ(got.left(5), QByteArray("hello"));
+    EXPECT_FALSE(offThread);
+}
+
+TEST(CommTest, UnreadBytesAreReportedOnceUntilMoreArrive) {
+    PtyPair pty;
+    Port p(pty.path);
+    std::vector<uint32_t> counts;
+    p.OnRxChar = [&](TCustomComm *, uint32_t count) { counts.push_back(count); }; // reads nothing
+    p.Open();
+    pty.Write("ab");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !counts.empty(); }, kWaitMs));
+    QTest::qWait(100);
+    EXPECT_EQ(counts.size(), 1u);
+    pty.Write("c");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counts.size() >= 2; }, kWaitMs));
+    EXPECT_EQ(counts.back(), 3u);
+    EXPECT_EQ(p.InQueCount(), 3);
+    p.PurgeIn();
+    EXPECT_EQ(p.InQueCount(), 0);
+}
+
+TEST(CommTest, WriteReachesTheFarSideAndReportsTransmitEmpty) {
+    PtyPair pty;
+    Port p(pty.path);
+    int txEmpty = 0;
+    p.OnTxEmpty = [&](TCustomComm *) { ++txEmpty; };
+    p.Open();
+    EXPECT_EQ(p.Write("\x02\x00\x00\x00\x00\x00\xFD\x03", 8), 8);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return txEmpty > 0; }, kWaitMs));
+    EXPECT_EQ(pty.ReadAvailable(), QByteArray("\x02\x00\x00\x00\x00\x00\xFD\x03", 8));
+}
+
+TEST(CommTest, WriteTimesOutWhenTheFarSideDoesNotRead) {
+    PtyPair pty;
+    Port p(pty.path);
+    p.WriteTimeout = 100;
+    p.Open();
+    const QByteArray big(1 << 20, 'z');
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(p.Write(big.constData(), static_cast<int>(big.size())), -1);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_GE(ms, 90);
+    EXPECT_LT(ms, kWaitMs);
+}
+
+TEST(CommTest, ClosedPortReadsNothing) {
+    Port p(QStringLiteral("/dev/null"));
+    char c;
+    EXPECT_EQ(p.Read(&c, 1), 0);
+    EXPECT_EQ(p.InQueCount(), -1);
+    EXPECT_EQ(p.OutQueCount(), -1);
+    EXPECT_FALSE(p.CTS());
+    EXPECT_FALSE(p.CtsHold());
+    EXPECT_NO_THROW(p.PurgeIn());
+    try {
+        p.SetDTRState(true);
+        ADD_FAILURE();
+    } catch (const ECommError &e) {
+        EXPECT_EQ(e.Message, QStringLiteral("Port not open, unable to complete operation (Error: -1) "));
+    }
+}
+
+TEST(CommTest, HandlerMayCloseAndReopenThePort) {
+    // As a baud change does from inside a port event.
+    PtyPair pty;
+    Port p(pty.path);
+    QByteArray got;
+    int reopened = 0;
+    p.OnRxChar = [&](TCustomComm *s, uint32_t) {
+        char buf[64];
+        const int n = s->Read(buf, sizeof buf);
+        got.append(buf, n > 0 ? n : 0);
+        if (got == "1" && reopened == 0) {
+            s->Close();
+            s->SetBaudRate(br38400);
+            s->Open();
+            ++reopened;
+        }
+    };
+    p.Open();
+    pty.Write("1");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reopened == 1; }, kWaitMs));
+    pty.Write("2");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return got == "12"; }, kWaitMs));
+    EXPECT_EQ(pty.Termios().c_ospeed, 38400u);
+}
+
+TEST(CommTest, PortNamesResolveThroughTheSettings) {
+    limnoro::test::IsolatedHome home;
+    PtyPair pty;
+    {
+        kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_ALL_ACCESS);
+        ASSERT_TRUE(reg.OpenKey(QStringLiteral("SOFTWARE\\KELVARA\\LIMNORO_NG\\PORTS"), true));
+        reg.WriteString(QStringLiteral("COM3"), pty.path);
+        reg.WriteString(QStringLiteral("Standard COM"), pty.path);
+    }
+    EXPECT_EQ(KVSerial::ResolvePortName(QStringLiteral("COM3")), pty.path);
+    EXPECT_EQ(KVSerial::ResolvePortName(QStringLiteral("Standard COM")), pty.path);
+    EXPECT_EQ(KVSerial::ResolvePortName(QStringLiteral("COM4")), QStringLiteral("/dev/ttyS3"));
+    EXPECT_EQ(KVSerial::ResolvePortName(QStringLiteral("/dev/ttyUSB0")), QStringLiteral("/dev/ttyUSB0"));
+    Port p(QStringLiteral("COM3"));
+    EXPECT_EQ(OpenError(p), "");
+    EXPECT_EQ(p.Write("x", 1), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pty.ReadAvailable() == "x"; }, kWaitMs));
+}
+
+} // namespace
