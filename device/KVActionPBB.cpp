@@ -1,0 +1,1739 @@
+#include "device/KVActionPBB.h"
+
+#include "base/KVLocalization.h"
+#include "base/KVTime.h"
+#include "base/KVValue.h"
+#include "device/KVGetPBB.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Time-outs and delays of the steps, in ms.
+constexpr int kWakeUpDelayShortMs = 500;
+constexpr int kWakeUpDelayMs = 1000;
+constexpr int kWakeUpDelayControlMs = 1500;
+constexpr int kBaudCmdTimeoutMs = 1000;
+constexpr int kAfterBaudSwitchMs = 500;
+constexpr int kIdentifyTimeoutMs = 500;
+constexpr int kQueryInfoTimeoutMs = 1000;
+constexpr int kQueryStatusTimeoutMs = 1000;
+constexpr int kQuerySlowStatusDelayMs = 1000;
+constexpr int kQuerySensorsTimeoutMs = 4000;
+constexpr int kQueryAliasTimeoutMs = 3500;
+constexpr int kQueryCalcTimeoutMs = 3500;
+constexpr int kQueryRecConfigTimeoutMs = 4000;
+constexpr int kQueryCtrlTimeoutMs = 3000;
+constexpr int kQueryLocationTimeoutMs = 3500;
+constexpr int kQueryMemoryTimeoutMs = 3000;
+constexpr int kQueryAlarmPresetTimeoutMs = 4000;
+constexpr int kQueryAlarmReadTimeoutMs = 4000;
+constexpr int kQueryAlarmAllTimeoutMs = 3000;
+constexpr int kAlarmStateTimeoutMs = 2000;
+constexpr int kRegisterTimeoutMs = 1500;
+constexpr int kReadStartDelayMs = 300;
+constexpr int kFirstDataTimeoutMs = 20000;
+constexpr int kPollTimeoutMs = 2000;
+constexpr int kRecAnnounceTimeoutMs = 3000;
+constexpr int kEraseTimeoutMs = 14000;
+constexpr int kRtcEraseTimeoutMs = 15000;
+constexpr int kAfterEraseDelayMs = 2000;
+constexpr int kProgramTimeoutMs = 4000;
+constexpr int kRecStartTimeoutMs = 3000;
+constexpr int kCtrlPrepareTimeoutMs = 3500;
+constexpr int kCtrlAfterPrepareMs = 200;
+constexpr int kCtrlWriteTimeoutMs = 3000;
+constexpr int kSenOptTimeoutMs = 2000;
+constexpr int kAlarmWriteTimeoutMs = 3000;
+constexpr int kRtcStatusTimeoutMs = 1000;
+constexpr int kRtcCounterTimeoutMs = 1000;
+constexpr int kRtcCtrlTimeoutMs = 2000;
+constexpr int kRtcStageDelayMs = 200;
+constexpr int kRtcAfterReadDelayMs = 500;
+
+// Units of the datum written with a pressure sensor's calculation set.
+constexpr uint8_t kUnitPa = 16;
+constexpr uint8_t kUnitMm = 33;
+// Unit of the analog alias range: thousandths.
+constexpr uint8_t kUnitThousandths = 4;
+// Sensor id of conductivity sensors (LF 20 °C reference).
+constexpr uint8_t kSenIdConductivity = 64;
+// Device type ids that the refresh and alarm steps single out.
+constexpr uint8_t kTypeKVL10 = 1;
+constexpr uint8_t kTypeKVL30 = 3;
+constexpr uint8_t kTypeKVP10 = 9;
+constexpr uint16_t kMultiAlarmMinVersion = 4119; // versions above read all alarms at once
+constexpr uint16_t kPlexaV1100Below = 2012;
+// Recording states from which the probe has a recording, and a program.
+constexpr uint8_t kRecStatusProgrammed = 2;
+constexpr uint8_t kRecStatusCtrlProgrammed = 3;
+// Recording options: device times in UTC.
+constexpr uint32_t kRecOptUTC = 0x04;
+constexpr uint32_t kRecOptLF20 = 0x02;
+
+uint8_t Cmd(const TKVPktOUT *p) { return p ? p->GetCommand() : 0; }
+
+bool SenOK(const TKVTarget *t, int i) { return t && i >= 0 && i < t->iNumOfSen && t->SEN[i]; }
+
+void ApplyAlias(TSensor &s, const TPBBAlias &a, bool analog)
+{
+    TSensorData &r = s.READ;
+    r.OUTPUT.iUnitID = a.UnitID;
+    r.OUTPUT.iPrec = a.Prec;
+    r.OUTPUT.bIsAbstich = a.IsAbstich;
+    r.OUTPUT.iLen = a.Len;
+    r.ALIAS.sAlias = a.Alias;
+    if (analog) {
+        r.ALIAS.iAliasMin = a.AliasMin;
+        r.ALIAS.iAliasMax = a.AliasMax;
+        r.ALIAS.sAliasUnit = a.AliasUnit;
+        r.ALIAS.dAliasMin = ValFromBaseUnit(kUnitThousandths, a.AliasMin);
+        r.ALIAS.dAliasMax = ValFromBaseUnit(kUnitThousandths, a.AliasMax);
+    }
+    r.ALIAS.bIsDefault = false;
+}
+
+void ApplyCalc(TSensor &s, const TPBBCalc &c)
+{
+    s.READ.CALC.iUnitID[0] = c.UnitID[0];
+    s.READ.CALC.iUnitID[1] = c.UnitID[1];
+    s.READ.CALC.iParam[0] = c.Param[0];
+    s.READ.CALC.iParam[1] = c.Param[1];
+    const double one = s.GetBaseParamONE(c.UnitID[0], c.Param[0]);
+    const double two = s.GetBaseParamTWO(c.UnitID[1], c.Param[1]);
+    s.READ.PARAM.InitONEandTWO(one, two);
+}
+
+void ApplyCtrlEntry(TCtrl &e, const TPBBCtrlEntry &r, bool withUser)
+{
+    e.iOptions = r.Kind;
+    if (withUser) e.iUser = r.User;
+    e.Start = r.Start;
+    e.Stop = r.Stop;
+    e.sName = r.Name;
+    switch (r.Kind) {
+    case 1: e.DELTA = r.Delta; break;
+    case 2:
+        e.TABLE.iOptions = r.TableOptions;
+        e.TABLE.NumOfItem = static_cast<int32_t>(std::min<size_t>(r.Items.size(), kMaxCtrlTabItems));
+        for (int i = 0; i < e.TABLE.NumOfItem; ++i) {
+            e.TABLE.Item[i].count = r.Items[i].first;
+            e.TABLE.Item[i].delta = r.Items[i].second;
+        }
+        break;
+    case 3:
+        e.EVENT.RefChn = r.RefChn;
+        e.EVENT.iUnitID = r.EvUnitID;
+        e.EVENT.DeltaMin = static_cast<int32_t>(r.DeltaMin);
+        e.EVENT.DeltaMax = static_cast<int32_t>(r.DeltaMax);
+        e.EVENT.DeltaVal = r.DeltaVal;
+        break;
+    default: break;
+    }
+}
+
+void ApplyAlarmSettings(TSensorAlarmSet &a, const TPBBAlarmSettings &r)
+{
+    a.iUnitID = r.UnitID;
+    a.iModeID = r.ModeID;
+    a.iOptions = r.Options;
+    a.iLow = r.Low;
+    a.iHigh = r.High;
+    a.bIsLowDefined = r.Options & 0x01;
+    a.bIsHighDefined = r.Options & 0x02;
+    a.bIsLowEnabled = r.Options & 0x04;
+    a.bIsHighEnabled = r.Options & 0x08;
+    a.dLow = ValFromBaseUnit(r.UnitID, r.Low);
+    a.dHigh = ValFromBaseUnit(r.UnitID, r.High);
+    a.iRepMode = r.RepMode;
+    a.iRepOptions = r.RepOptions;
+    a.iRepTime = r.RepTime;
+    a.iRepValue = r.RepValue;
+}
+
+void ClearAlarmState(TSensorAlarmSet &a, bool flagsToo)
+{
+    a.Status = 0;
+    a.StatusTime = 0;
+    if (flagsToo) a.bIsLowDefined = a.bIsHighDefined = a.bIsLowEnabled = a.bIsHighEnabled = false;
+}
+
+void ApplyStatus(TKVTarget &t, const TPBBStatus &s)
+{
+    t.STATUS.iRecStatus = s.RecStatus;
+    t.STATUS.iErrStatus = s.ErrStatus;
+    t.STATUS.iFlags = s.Flags;
+    t.STATUS.iSenStatus = s.SenStatus;
+    t.Time.iActual = s.DevTime;
+    t.STATUS.iBatteryVolt = s.BatteryVolt;
+    t.STATUS.iBattery = s.Battery;
+    t.READ.iRecCount = s.RecCount;
+    t.READ.iAccCount = s.AccCount;
+}
+
+void ApplyMemory(TKVTarget &t, const TPBBMemory &m)
+{
+    t.READ.iFreeOfRec = m.FreeOfRec;
+    t.READ.iNumOfRec = m.NumOfRec;
+    t.Time.iFirst = m.First;
+    t.Time.iLast = m.Last;
+    t.Time.iAccess = m.Access;
+    t.Time.iNext = m.Next;
+}
+
+bool ApplyLocation(TKVTarget &t, const TKVPktIN &pkt)
+{
+    uint8_t gokUnit = 0, rokUnit = 0;
+    QString mp, ts;
+    uint16_t angle = 0;
+    uint32_t density = 0;
+    int32_t rok = 0, gok = 0;
+    if (!GetRecInfoPBB(pkt, gokUnit, rokUnit, mp, ts, angle, density, rok, gok)) return false;
+    TInfo &i = t.READ.INFO;
+    i.iGOKUnit = gokUnit;
+    i.iROKUnit = rokUnit;
+    i.iGOK = gok;
+    i.iROK = rok;
+    i.iMediaDensity = static_cast<int32_t>(density);
+    MediumDensity = ValidDensity(i.iMediaDensity);
+    i.sTSName = ts;
+    i.sMPName = mp;
+    i.iAngle = angle;
+    i.dAngle = angle / 100.0;
+    i.dGOKInBaseUnit = ValToBaseUnit(gokUnit, gok);
+    i.dROKInBaseUnit = ValToBaseUnit(rokUnit, rok);
+    t.AssignROKandGOK(i.dROKInBaseUnit, i.dGOKInBaseUnit);
+    t.AssignAngle(i.dAngle);
+    return true;
+}
+
+bool ApplyRecConfig(TKVTarget &t, const TKVPktIN &pkt)
+{
+    TPBBRecConfig c;
+    if (!GetRecConfigPBB(pkt, c)) return false;
+    t.READ.iUser = c.User;
+    t.READ.iOptions = c.Options;
+    t.READ.iRecSize = c.RecSize;
+    t.READ.iRecSizeWithT = static_cast<uint16_t>(c.RecSize + 4);
+    t.READ.iNumOfCtrl = std::min<uint16_t>(c.NumOfCtrl, kMaxCtrl);
+    t.READ.iActiveCtrl = c.ActiveCtrl;
+    t.READ.MASK = TChnMask{};
+    t.READ.MASK[0] = c.ChnMask;
+    t.READ.sName = AsciiUpper(c.Name);
+    t.AssignRecStatusToSen();
+    t.AssignValueOfsToSen();
+    if (t.READ.iOptions & kRecOptLF20)
+        for (int i = 0; i < t.iNumOfSen; ++i)
+            if (t.SEN[i] && t.SEN[i]->iSensorID == kSenIdConductivity) t.SEN[i]->bIsLF20 = true;
+    return true;
+}
+
+bool MultiAlarmDevice(const TKVTarget &t)
+{
+    return (t.MAIN.iVersion > kMultiAlarmMinVersion && t.MAIN.iTypeID == kTypeKVL10) ||
+           t.MAIN.iTypeID == kTypeKVL30 || t.IsPlexa();
+}
+
+// The interval or table form of command 99 for a control entry; false for
+// any other kind (nothing is built then).
+bool BuildCtrlEntry(TKVPktOUT &p, const TKVTarget &t, const TCtrl &e, uint16_t user)
+{
+    switch (e.iOptions) {
+    case 1:
+        if (t.UseDelta32())
+            MakeCtrlWrite32PBB(p, e.sName, user, e.DELTA, e.iOptions, e.Stop, e.Start);
+        else
+            MakeCtrlWritePBB(p, e.sName, user, e.DELTA, e.iOptions, e.Stop, e.Start);
+        return true;
+    case 2: MakeCtrlTableWritePBB(p, e.sName, user, e.TABLE, e.iOptions, e.Stop, e.Start); return true;
+    default: return false;
+    }
+}
+
+void BuildAlarmWrite(TKVPktOUT &p, uint16_t user, uint8_t index, const TSensorAlarmSet &a)
+{
+    MakeAlarmWritePBB(p, user, index, a.iUnitID, a.iModeID, a.iOptions, a.iLow, a.iHigh, a.iRepMode, a.iRepOptions,
+                      a.iRepTime, a.iRepValue);
+}
+
+// The sensor's current reading (iValueDig) in the base unit.
+double CurrentBaseValue(TSensor &s)
+{
+    const double v = s.DigitValToSensorVal(s.iValueDig);
+    return s.SensorValToBaseVal(s.iSensorUnitID, v);
+}
+
+int32_t Trunc32(double v)
+{
+    if (!std::isfinite(v)) return 0;
+    v = std::trunc(v);
+    if (v > 2147483647.0) return 2147483647;
+    if (v < -2147483648.0) return static_cast<int32_t>(-2147483647 - 1);
+    return static_cast<int32_t>(v);
+}
+
+} // namespace
+
+uint32_t PcDevTime(bool AUtc)
+{
+    const QDateTime now = AUtc ? QDateTime::currentDateTimeUtc() : QDateTime::currentDateTime();
+    static const QDate kDayZero(1899, 12, 30);
+    const double days = static_cast<double>(kDayZero.daysTo(now.date())) +
+                        now.time().msecsSinceStartOfDay() / (1000.0 * kSecondsPerDayF);
+    return DateTimeToDevTime(days);
+}
+
+// ============================================================================
+// Query
+// ============================================================================
+
+int TKVQueryPBB::ExeHandler(uint8_t AWhat)
+{
+    TKVAction::ExeHandler(AWhat);
+    if (Enabled && Target && SPkt && RPkt) Run(AWhat);
+    return Action;
+}
+
+void TKVQueryPBB::Advance()
+{
+    ++Count;
+    SetTimerTo(kPBBStepDelayMs, Count < Target->iNumOfSen ? 72 : 80);
+}
+
+void TKVQueryPBB::Run(uint8_t AWhat)
+{
+    TKVTarget &t = *Target;
+    const bool pkt = AWhat == kEvPacket;
+    const bool nak = AWhat == kEvNak;
+    switch (Action) {
+    case 0:
+        ActiveActionName = Name;
+        if (!SetBaudrateByIndex(0)) return;
+        t.Clear();
+        IsNotRequested = false;
+        WakeUpTo(kWakeUpDelayShortMs, 1);
+        break;
+    case 1: WakeUpTo(kWakeUpDelayShortMs, 2); break;
+    case 2:
+        MakeCmdPBB(*SPkt, PBB::kCmdIdentify);
+        SendTo(kIdentifyTimeoutMs, 3);
+        break;
+    case 3: {
+        TPBBIdentify id;
+        if (!pkt || !GetIdentifyPBB(*RPkt, id)) return Fail();
+        t.MAIN.iTypeID = id.TypeID;
+        t.MAIN.iSerialID = id.SerialID;
+        t.MAIN.iBusID = id.BusID;
+        if (id.HasTypeIDAdd) t.MAIN.iTypeIDAdd = id.TypeIDAdd;
+        const auto inSet = [](const std::bitset<64> &s, unsigned v) { return v < 64 && s.test(v); };
+        const bool accepted = inSet(ReqTypeID, t.MAIN.iTypeID) &&
+                              (t.MAIN.iTypeIDAdd == 0 || inSet(ReqTypeIDAdd, t.MAIN.iTypeIDAdd));
+        if (!accepted) {
+            IsNotRequested = true;
+            TerminateError(0);
+            return;
+        }
+        MakeCmdPBB(*SPkt, PBB::kCmdInfo);
+        SendTo(kQueryInfoTimeoutMs, 4);
+        break;
+    }
+    case 4: {
+        TPBBInfo info;
+        if (!pkt || !GetInfoPBB(*RPkt, info)) return Fail();
+        t.MAIN.iSerialID = info.SerialID;
+        t.MAIN.iTypeID = info.TypeID;
+        t.MAIN.iMaxOfSen = info.MaxOfSen;
+        t.MAIN.iVersion = info.Version;
+        t.MAIN.iDate = info.Date;
+        t.MAIN.iHW_OPT_1 = info.HwOpt1;
+        t.MAIN.iHW_OPT_2 = info.HwOpt2;
+        t.MAIN.iMemSize = info.MemSize;
+        t.MAIN.iSectorSize = info.SectorSize;
+        if (t.CanDoKVP10BaudSwitch() && MaxBaud > 0) {
+            MakeBaudPBB(*SPkt, static_cast<uint8_t>(MaxBaud));
+            SendTo(kBaudCmdTimeoutMs, 5);
+        } else {
+            SetTimerTo(kPBBStepDelayMs, 8);
+        }
+        break;
+    }
+    case 5:
+        if (AWhat != kEvAck) return Fail();
+        if (!SetBaudrateByIndex(MaxBaud)) return;
+        SetTimerTo(kAfterBaudSwitchMs, 8);
+        break;
+    case 8:
+        MakeCmdPBB(*SPkt, PBB::kCmdStatus);
+        SendTo(kQueryStatusTimeoutMs, 9);
+        break;
+    case 9: {
+        TPBBStatus st;
+        if (!pkt || !GetStatusPBB(*RPkt, st)) return Fail();
+        ApplyStatus(t, st);
+        const bool fast = t.STATUS.iRecStatus >= kRecStatusProgrammed || t.CanDoKVP10BaudSwitch();
+        SetTimerTo(fast ? kPBBStepDelayMs : kQuerySlowStatusDelayMs, 10);
+        break;
+    }
+    case 10:
+        MakeCmdPBB(*SPkt, PBB::kCmdSensors);
+        SendTo(kQuerySensorsTimeoutMs, 11);
+        break;
+    case 11: {
+        std::vector<TPBBSensorRec> list;
+        if (!pkt || !GetSensorListPBB(*RPkt, kMaxSensors, list)) return Fail();
+        const bool plexaV1100 = t.IsPlexa() && t.MAIN.iVersion < kPlexaV1100Below;
+        for (const TPBBSensorRec &r : list)
+            t.InsertSenPrb(r.TypeID, r.SensorID, r.UnitID, r.SenOptions & 0x07, r.SerialID, r.SenOptions, r.ValOptions,
+                           r.BaseCalDate, r.UserCalDate, r.Digits, r.RangeMin, r.RangeMax, plexaV1100);
+        SetTimerTo(kPBBStepDelayMs, t.STATUS.iRecStatus < kRecStatusProgrammed ? 80 : 12);
+        break;
+    }
+    case 12:
+        Count = 0;
+        SetTimerTo(kPBBStepDelayMs, t.iNumOfSen > 0 ? 13 : 20);
+        break;
+    case 13:
+        if (t.SEN[Count]->IsAI())
+            MakeAliasAIReadPBB(*SPkt, static_cast<uint8_t>(Count));
+        else
+            MakeAliasReadPBB(*SPkt, static_cast<uint8_t>(Count));
+        SendTo(kQueryAliasTimeoutMs, 14);
+        break;
+    case 14: {
+        if (pkt) {
+            TPBBAlias a;
+            const bool analog = t.SEN[Count]->IsAI() && Cmd(SPkt) == PBB::kCmdAliasAIRead;
+            if (!GetAliasPBB(*RPkt, analog, a)) return Fail();
+            ApplyAlias(*t.SEN[Count], a, analog);
+        } else if (!nak) {
+            return Fail();
+        }
+        ++Count;
+        SetTimerTo(kPBBStepDelayMs, Count < t.iNumOfSen ? 13 : 20);
+        break;
+    }
+    case 20:
+        Count = 0;
+        SetTimerTo(kPBBStepDelayMs, t.iNumOfSen > 0 ? 21 : 30);
+        break;
+    case 21:
+        MakeCalcReadPBB(*SPkt, static_cast<uint8_t>(Count));
+        SendTo(kQueryCalcTimeoutMs, 22);
+        break;
+    case 22:
+        if (pkt) {
+            TPBBCalc c;
+            if (!GetCalcPBB(*RPkt, c)) return Fail();
+            ApplyCalc(*t.SEN[Count], c);
+        } else if (!nak) {
+            return Fail();
+        }
+        ++Count;
+        SetTimerTo(kPBBStepDelayMs, Count < t.iNumOfSen ? 21 : 30);
+        break;
+    case 30:
+        MakeCmdPBB(*SPkt, PBB::kCmdRecConfig);
+        SendTo(kQueryRecConfigTimeoutMs, 31);
+        break;
+    case 31:
+        if (!pkt || !ApplyRecConfig(t, *RPkt)) return Fail();
+        SetTimerTo(kPBBStepDelayMs, t.STATUS.iRecStatus < kRecStatusCtrlProgrammed ? 80 : 40);
+        break;
+    case 40:
+        Count = 0;
+        SetTimerTo(kPBBStepDelayMs, 41);
+        break;
+    case 41:
+        MakeCtrlReadPBB(*SPkt, static_cast<uint8_t>(Count));
+        SendTo(kQueryCtrlTimeoutMs, 42);
+        break;
+    case 42:
+        if (pkt) {
+            TPBBCtrlEntry e;
+            if (!GetCtrlEntryPBB(*RPkt, t.UseDelta32(), e)) return Fail();
+            if (Count < kMaxCtrl) ApplyCtrlEntry(t.READ.CTRL[Count], e, true);
+            ++Count;
+            SetTimerTo(kPBBStepDelayMs, Count < t.READ.iNumOfCtrl ? 41 : 50);
+        } else if (nak) {
+            SetTimerTo(kPBBStepDelayMs, 50);
+        } else {
+            return Fail();
+        }
+        break;
+    case 50:
+        MakeCmdPBB(*SPkt, PBB::kCmdLocationRead);
+        SendTo(kQueryLocationTimeoutMs, 51);
+        break;
+    case 51:
+        if (pkt) {
+            if (!ApplyLocation(t, *RPkt)) return Fail();
+        } else if (!nak) {
+            return Fail();
+        }
+        SetTimerTo(kPBBStepDelayMs, 60);
+        break;
+    case 60:
+        MakeCmdPBB(*SPkt, PBB::kCmdMemory);
+        SendTo(kQueryMemoryTimeoutMs, 61);
+        break;
+    case 61: {
+        TPBBMemory m;
+        if (!pkt || !GetMemoryPBB(*RPkt, m)) return Fail();
+        ApplyMemory(t, m);
+        SetTimerTo(kPBBStepDelayMs, 70);
+        break;
+    }
+    case 70:
+        if (t.UseAlarmOption()) {
+            MakeCmdPBB(*SPkt, PBB::kCmdAlarmPresetRead);
+            SendTo(kQueryAlarmPresetTimeoutMs, 71);
+        } else {
+            SetTimerTo(kPBBStepDelayMs, 80);
+        }
+        break;
+    case 71:
+        if (pkt) {
+            TPBBAlarmPreset p;
+            if (!GetAlarmPresetPBB(*RPkt, p)) return Fail();
+            t.READ.ALARM.Mode = p.Mode;
+            t.READ.ALARM.PulseWidth = std::max<int32_t>(0, p.PulseWidth);
+            Count = 0;
+            if (t.iNumOfSen == 0)
+                SetTimerTo(kPBBStepDelayMs, 80);
+            else
+                SetTimerTo(kPBBStepDelayMs, GetMultiSN && MultiAlarmDevice(t) ? 75 : 72);
+        } else if (nak) {
+            // a probe that declines the alarm output still gets its line
+            // speed set back
+            SetTimerTo(kPBBStepDelayMs, 80);
+        } else {
+            return Fail();
+        }
+        break;
+    case 72:
+        MakeAlarmReadPBB(*SPkt, static_cast<uint8_t>(Count));
+        SendTo(kQueryAlarmReadTimeoutMs, 73);
+        break;
+    case 73:
+        if (pkt) {
+            std::vector<TPBBAlarmSettings> recs;
+            if (!GetAlarmSettingsPBB(*RPkt, recs)) return Fail();
+            ApplyAlarmSettings(t.SEN[Count]->READ.ALARM, recs.front());
+            MakeAlarmStatePBB(*SPkt, static_cast<uint8_t>(Count));
+            SendTo(kAlarmStateTimeoutMs, 74);
+        } else if (nak) {
+            ClearAlarmState(t.SEN[Count]->READ.ALARM, true);
+            Advance();
+        } else {
+            return Fail();
+        }
+        break;
+    case 74:
+        if (pkt) {
+            std::vector<TPBBAlarmState> recs;
+            if (!GetAlarmStatesPBB(*RPkt, recs)) return Fail();
+            t.SEN[Count]->READ.ALARM.Status = recs.front().State;
+            t.SEN[Count]->READ.ALARM.StatusTime = recs.front().Time;
+        } else if (nak) {
+            ClearAlarmState(t.SEN[Count]->READ.ALARM, false);
+        } else {
+            return Fail();
+        }
+        Advance();
+        break;
+    case 75:
+        for (int i = 0; i < t.iNumOfSen; ++i) {
+            TSensorAlarmSet &a = t.SEN[i]->READ.ALARM;
+            ClearAlarmState(a, true);
+            a.iOptions = 0;
+        }
+        MakeAlarmReadPBB(*SPkt, PBB::kAllSensors);
+        SendTo(kQueryAlarmAllTimeoutMs, 76);
+        break;
+    case 76:
+        if (pkt) {
+            std::vector<TPBBAlarmSettings> recs;
+            if (!GetAlarmSettingsPBB(*RPkt, recs)) return Fail();
+            for (const auto &r : recs) {
+                if (!SenOK(&t, r.SenIndex)) continue;
+                TSensor &s = *t.SEN[r.SenIndex];
+                s.ClearALARM(s.READ.ALARM);
+                ApplyAlarmSettings(s.READ.ALARM, r);
+            }
+            SetTimerTo(kPBBStepDelayMs, 77);
+        } else if (nak) {
+            SetTimerTo(kPBBStepDelayMs, 80);
+        } else {
+            return Fail();
+        }
+        break;
+    case 77:
+        for (int i = 0; i < t.iNumOfSen; ++i) ClearAlarmState(t.SEN[i]->READ.ALARM, false);
+        MakeAlarmStatePBB(*SPkt, PBB::kAllSensors);
+        SendTo(kAlarmStateTimeoutMs, 78);
+        break;
+    case 78:
+        if (pkt) {
+            std::vector<TPBBAlarmState> recs;
+            if (!GetAlarmStatesPBB(*RPkt, recs)) return Fail();
+            for (const auto &r : recs)
+                if (SenOK(&t, r.SenIndex)) {
+                    t.SEN[r.SenIndex]->READ.ALARM.Status = r.State;
+                    t.SEN[r.SenIndex]->READ.ALARM.StatusTime = r.Time;
+                }
+        } else if (!nak) {
+            return Fail();
+        }
+        SetTimerTo(kPBBStepDelayMs, 80);
+        break;
+    case 80:
+        if (t.CanDoKVP10BaudSwitch() && MaxBaud > 0) {
+            MakeBaudPBB(*SPkt, 0);
+            SendTo(kBaudCmdTimeoutMs, 81);
+        } else {
+            TerminateOK(0);
+        }
+        break;
+    case 81:
+        // The link goes back to 9600 whatever the answer: the next action
+        // wakes the probe at 9600 anyway.
+        if (!SetBaudrateByIndex(0)) return;
+        TerminateOK(0);
+        break;
+    default: break;
+    }
+}
+
+// ============================================================================
+// Read
+// ============================================================================
+
+int TKVReadPBB::ExeHandler(uint8_t AWhat)
+{
+    TKVAction::ExeHandler(AWhat);
+    if (Enabled && LimnTarget && SPkt && RPkt) RunRead(AWhat);
+    return Action;
+}
+
+void TKVReadPBB::ReadDone()
+{
+    if (fFailed)
+        TerminateError(0);
+    else
+        TerminateOK(0);
+}
+
+bool TKVReadPBB::RunRead(uint8_t AWhat)
+{
+    TKVTarget &t = *LimnTarget;
+    switch (Action) {
+    case 0:
+        fFailed = false;
+        LastError.clear();
+        if (!SetBaudrateByIndex(0)) return true;
+        ActiveActionName = Name;
+        WakeUpTo(kWakeUpDelayShortMs, 1);
+        return true;
+    case 1:
+        MakeCmdPBB(*SPkt, PBB::kCmdIdentify);
+        SendTo(kIdentifyTimeoutMs, 2);
+        return true;
+    case 2:
+        if (AWhat != kEvPacket) {
+            Fail(0);
+            return true;
+        }
+        Identified();
+        SetTimerTo(kPBBStepDelayMs, 3);
+        return true;
+    case 3:
+        if (t.CanDoKVP10BaudSwitch() && MaxBaud > 0) {
+            MakeBaudPBB(*SPkt, static_cast<uint8_t>(MaxBaud));
+            SendTo(kBaudCmdTimeoutMs, 4);
+        } else {
+            SetTimerTo(kPBBStepDelayMs, 8);
+        }
+        return true;
+    case 4:
+        if (AWhat != kEvAck) {
+            Fail(0);
+            return true;
+        }
+        if (!SetBaudrateByIndex(MaxBaud)) return true;
+        SetTimerTo(kAfterBaudSwitchMs, 8);
+        return true;
+    case 8:
+        ActiveActionName = Name;
+        if (RegisterAccess) {
+            MakeRegisterAccessPBB(*SPkt, User);
+            SendTo(kRegisterTimeoutMs, 9);
+        } else {
+            SetTimerTo(kPBBStepDelayMs, 10);
+        }
+        return true;
+    case 9:
+        if (AWhat != kEvAck) {
+            Fail(0);
+            return true;
+        }
+        SetTimerTo(kPBBStepDelayMs, 10);
+        return true;
+    case 10:
+        ActTime = StartTime;
+        Count = 0;
+        Credit = kPBBReadCredit;
+        IsCredit = kPBBReadCredit;
+        Tmo = kFirstDataTimeoutMs;
+        SetTimerTo(kReadStartDelayMs, 11);
+        return true;
+    case 11:
+        if (ActTime > StopTime) {
+            SetTimerTo(kPBBStepDelayMs, 20);
+        } else {
+            MakeReadDataPBB(*SPkt, ActTime, PktSize);
+            SendTo(Tmo, 12);
+            Tmo = LaterRequestTimeout();
+        }
+        return true;
+    case 12:
+        if (AWhat == kEvPacket) {
+            Store();
+        } else if (AWhat == kEvNak) {
+            SetTimerTo(kPBBStepDelayMs, 20);
+        } else {
+            Fail(11);
+        }
+        return true;
+    case 20:
+        if (t.CanDoKVP10BaudSwitch() && MaxBaud > 0) {
+            MakeBaudPBB(*SPkt, 0);
+            SendTo(kBaudCmdTimeoutMs, 21);
+        } else {
+            ReadDone();
+        }
+        return true;
+    case 21:
+        if (!SetBaudrateByIndex(0)) return true;
+        ReadDone();
+        return true;
+    default: return false;
+    }
+}
+
+void TKVReadPBB::Store()
+{
+    TKVTarget &t = *LimnTarget;
+    const uint8_t cmd = RPkt->GetCommand();
+    if (cmd == PBB::kRplRecordsWithTimes || cmd == PBB::kRplRecordsWithInterval) {
+        if (t.READ.iRecSize == 0) {
+            // without a record size no reply can be cut into records
+            LastError = QStringLiteral("record size 0");
+            fFailed = true;
+            SetTimerTo(kPBBStepDelayMs, 20);
+            return;
+        }
+        fBuf.clear();
+        uint32_t last = 0;
+        int num = 0;
+        if (!GetRecordsPBB(*RPkt, t.READ.iRecSize, t.UseDelta32(), kPBBWorkBufSize, fBuf, last, num)) {
+            Fail(11); // not whole records, or more than the work buffer holds
+            return;
+        }
+        if (cmd == PBB::kRplRecordsWithInterval) {
+            fDelta = t.UseDelta32() ? RPkt->GetUInt32(4) : RPkt->GetUInt16(4);
+            Num = num;
+        }
+        if (!FileDTA || !FileDTA->AddBufferByPointer(static_cast<int32_t>(fBuf.size()), fBuf.data())) {
+            LastError = FileDTA ? FileDTA->LastError() : QStringLiteral("no data file");
+            fFailed = true;
+            SetTimerTo(kPBBStepDelayMs, 20);
+            return;
+        }
+        Count += num;
+        ActTime = last + 1;
+    } else if (cmd >= PBB::kRplLogFirst && cmd <= PBB::kRplLogLast) {
+        TKVFileLOGItem item;
+        if (!GetLogItemPBB(*RPkt, t.UseDelta32(), item)) {
+            Fail(11);
+            return;
+        }
+        if (!FileLOG || !FileLOG->AddItem(item)) {
+            LastError = FileLOG ? FileLOG->LastError() : QStringLiteral("no log file");
+            fFailed = true;
+            SetTimerTo(kPBBStepDelayMs, 20);
+            return;
+        }
+        ActTime = item.Time() + 1;
+    } else {
+        // an answer that is no record or log item counts as a failed attempt
+        Fail(11);
+        return;
+    }
+    Credit = kPBBReadCredit;
+    StartAgain(11);
+}
+
+// ============================================================================
+// Value poll
+// ============================================================================
+
+void TKVValuePBB::DoValue() { if (OnValue) OnValue(this, Action, 0); }
+void TKVValuePBB::DoStatus() { if (OnStatus) OnStatus(this, Action, 0); }
+void TKVValuePBB::DoDataInfo() { if (OnDataInfo) OnDataInfo(this, Action, 0); }
+void TKVValuePBB::DoCtrlChanged() { if (OnCtrlChanged) OnCtrlChanged(this, Action, 0); }
+void TKVValuePBB::DoDevChanged() { if (OnDevChanged) OnDevChanged(this, Action, 0); }
+
+void TKVValuePBB::EndCtrlRefresh()
+{
+    DoCtrlChanged();
+    DoCtrlUpdate = false;
+    SetTimerTo(kPBBStepDelayMs, 40);
+}
+
+int TKVValuePBB::ExeHandler(uint8_t AWhat)
+{
+    TKVAction::ExeHandler(AWhat);
+    if (!Enabled || !Target || !SPkt || !RPkt) return Action;
+    TKVTarget &t = *Target;
+    const bool pkt = AWhat == kEvPacket;
+    const bool nak = AWhat == kEvNak;
+    switch (Action) {
+    case 0:
+        ActiveActionName = Name;
+        WakeUpTo(kWakeUpDelayMs, 1);
+        break;
+    case 1:
+        MakeCmdPBB(*SPkt, PBB::kCmdStatus);
+        SendTo(kPollTimeoutMs, 2);
+        break;
+    case 2: {
+        TPBBStatus st;
+        if (!pkt || !GetStatusPBB(*RPkt, st)) {
+            Fail();
+            break;
+        }
+        if (st.SerialID != static_cast<uint16_t>(SerialID)) {
+            // another device answers: the owner reconnects; nothing is armed
+            DoDevChanged();
+            break;
+        }
+        ApplyStatus(t, st);
+        DoStatus();
+        if (Action < 0) break;
+        SetTimerTo(kPBBStepDelayMs, t.STATUS.iRecStatus < kRecStatusProgrammed ? 60 : 10);
+        break;
+    }
+    case 10: SetTimerTo(kPBBStepDelayMs, 40); break;
+    case 20:
+        OldRecStatus = t.STATUS.iRecStatus;
+        Count = 0;
+        MakeCmdPBB(*SPkt, PBB::kCmdRecConfig);
+        SendTo(kPollTimeoutMs, 21);
+        break;
+    case 21:
+        if (!pkt || RPkt->iSizeUse < 6) {
+            Fail();
+            break;
+        }
+        t.READ.iNumOfCtrl = std::min<uint16_t>(RPkt->GetUInt8(4), kMaxCtrl);
+        t.READ.iActiveCtrl = RPkt->GetUInt8(5);
+        SetTimerTo(kPBBStepDelayMs, 22);
+        break;
+    case 22:
+        MakeCtrlReadPBB(*SPkt, static_cast<uint8_t>(Count));
+        SendTo(kPollTimeoutMs, 23);
+        break;
+    case 23:
+        if (pkt) {
+            TPBBCtrlEntry e;
+            if (!GetCtrlEntryPBB(*RPkt, t.UseDelta32(), e)) {
+                Fail();
+                break;
+            }
+            if (Count < kMaxCtrl) ApplyCtrlEntry(t.READ.CTRL[Count], e, false);
+            ++Count;
+            if (t.MAIN.iTypeID != kTypeKVP10 && Count < t.READ.iNumOfCtrl)
+                SetTimerTo(kPBBStepDelayMs, 22);
+            else
+                EndCtrlRefresh();
+        } else if (nak) {
+            EndCtrlRefresh();
+        } else {
+            Fail();
+        }
+        break;
+    case 40:
+        if (t.UseAlarmOption() && t.iNumOfSen > 0) {
+            Count = 0;
+            const bool multi = GetMultiSN && t.MAIN.iVersion > kMultiAlarmMinVersion &&
+                               (t.MAIN.iTypeID == kTypeKVL10 || t.IsPlexa());
+            SetTimerTo(kPBBStepDelayMs, multi ? 43 : 41);
+        } else {
+            SetTimerTo(kPBBStepDelayMs, 50);
+        }
+        break;
+    case 41:
+        MakeAlarmStatePBB(*SPkt, static_cast<uint8_t>(Count));
+        SendTo(kPollTimeoutMs, 42);
+        break;
+    case 42: {
+        TSensorAlarmSet &a = t.SEN[Count]->READ.ALARM;
+        if (pkt) {
+            std::vector<TPBBAlarmState> recs;
+            if (!GetAlarmStatesPBB(*RPkt, recs)) {
+                Fail();
+                break;
+            }
+            a.Status = recs.front().State;
+            a.StatusTime = recs.front().Time;
+            a.bIsLowDefined = a.Status & 0x01;
+            a.bIsHighDefined = a.Status & 0x02;
+            a.bIsLowEnabled = a.Status & 0x04;
+            a.bIsHighEnabled = a.Status & 0x08;
+        } else if (nak) {
+            ClearAlarmState(a, true);
+        } else {
+            Fail();
+            break;
+        }
+        ++Count;
+        SetTimerTo(kPBBStepDelayMs, Count < t.iNumOfSen ? 41 : 50);
+        break;
+    }
+    case 43:
+        for (int i = 0; i < t.iNumOfSen; ++i) ClearAlarmState(t.SEN[i]->READ.ALARM, false);
+        MakeAlarmStatePBB(*SPkt, PBB::kAllSensors);
+        SendTo(kPollTimeoutMs, 44);
+        break;
+    case 44:
+        if (pkt) {
+            std::vector<TPBBAlarmState> recs;
+            if (!GetAlarmStatesPBB(*RPkt, recs)) {
+                Fail();
+                break;
+            }
+            for (const auto &r : recs)
+                if (SenOK(&t, r.SenIndex)) {
+                    t.SEN[r.SenIndex]->READ.ALARM.Status = r.State;
+                    t.SEN[r.SenIndex]->READ.ALARM.StatusTime = r.Time;
+                }
+        } else if (!nak) {
+            Fail();
+            break;
+        }
+        SetTimerTo(kPBBStepDelayMs, 50);
+        break;
+    case 50:
+        MakeCmdPBB(*SPkt, PBB::kCmdMemory);
+        SendTo(kPollTimeoutMs, 51);
+        break;
+    case 51:
+        if (pkt) {
+            TPBBMemory m;
+            if (!GetMemoryPBB(*RPkt, m)) {
+                Fail();
+                break;
+            }
+            ApplyMemory(t, m);
+            DoDataInfo();
+            if (Action < 0) break;
+        } else if (!nak) {
+            Fail();
+            break;
+        }
+        SetTimerTo(kPBBStepDelayMs, 60);
+        break;
+    case 60:
+        if (t.iNumOfSen > 0) {
+            MakeCmdPBB(*SPkt, PBB::kCmdValues);
+            SendTo(kPollTimeoutMs, 61);
+        } else {
+            TerminateOK(0);
+        }
+        break;
+    case 61: {
+        std::vector<uint32_t> v;
+        if (!pkt || !GetValuesPBB(*RPkt, t.iNumOfSen, v)) {
+            Fail();
+            break;
+        }
+        for (int i = 0; i < t.iNumOfSen; ++i) t.SEN[i]->SetDigitVal(LimitToWord(v[i]));
+        DoValue();
+        TerminateOK(0);
+        break;
+    }
+    default: break;
+    }
+    return Action;
+}
+
+// ============================================================================
+// Recording
+// ============================================================================
+
+int TKVRecordPBB::ExeHandler(uint8_t AWhat)
+{
+    TKVAction::ExeHandler(AWhat);
+    if (!Enabled || !Target || !SPkt || !RPkt) return Action;
+    TKVTarget &t = *Target;
+    const bool ack = AWhat == kEvAck;
+    const uint16_t user = static_cast<uint16_t>(User);
+    switch (Action) {
+    case 0:
+        ActiveActionName = Name;
+        WakeUpTo(kWakeUpDelayShortMs, 1);
+        break;
+    case 1: WakeUpTo(kWakeUpDelayShortMs, 2); break;
+    case 2: WakeUpTo(kWakeUpDelayMs, 3); break;
+    case 3:
+        MakeCmdPBB(*SPkt, PBB::kCmdPrepareRec);
+        SendTo(kRecAnnounceTimeoutMs, 4);
+        break;
+    case 4:
+        // the answer to command 7 is not evaluated
+        if (DoReset) {
+            MakeCmdPBB(*SPkt, PBB::kCmdErase);
+            SendTo(kEraseTimeoutMs, 5);
+        } else {
+            SetTimerTo(kPBBStepDelayMs, 10);
+        }
+        break;
+    case 5:
+        if (!ack) return Fail(), Action;
+        SetTimerTo(kAfterEraseDelayMs, 10);
+        break;
+    case 10: {
+        const uint32_t start = PcDevTime(t.WRITE.iOptions & kRecOptUTC) + static_cast<uint32_t>(StartDelayForTest);
+        MakeRecProgramPBB(*SPkt, user, start, t.WRITE.sName, static_cast<uint16_t>(t.WRITE.MASK[0] & 0xFFFF),
+                          static_cast<uint16_t>(t.WRITE.iOptions));
+        SendTo(kProgramTimeoutMs, 11);
+        break;
+    }
+    case 11:
+        if (!ack) return Fail(), Action;
+        SetTimerTo(kPBBStepDelayMs, 12);
+        break;
+    case 12:
+        if (!BuildCtrlEntry(*SPkt, t, t.WRITE.CTRL[0], user)) {
+            TerminateError(0);
+            break;
+        }
+        SendTo(kProgramTimeoutMs, 13);
+        break;
+    case 13:
+        if (!ack) return Fail(), Action;
+        SetTimerTo(kPBBStepDelayMs, 14);
+        break;
+    case 14: {
+        const TInfo &i = t.WRITE.INFO;
+        MakeRecInfoWritePBB(*SPkt, t.WRITE.iUser, i.iGOKUnit, i.sMPName, i.sTSName, static_cast<uint16_t>(i.iAngle),
+                            static_cast<uint32_t>(i.iMediaDensity), i.iROK, i.iGOK, i.iROKUnit);
+        SendTo(kProgramTimeoutMs, 15);
+        break;
+    }
+    case 15:
+        if (!ack) return Fail(), Action;
+        SetTimerTo(kPBBStepDelayMs, 20);
+        break;
+    case 20:
+        MakeRecStartPBB(*SPkt, user, 0);
+        SendTo(kRecStartTimeoutMs, 21);
+        break;
+    case 21:
+        if (!ack) return Fail(), Action;
+        TerminateOK(0);
+        break;
+    default: break;
+    }
+    return Action;
+}
+
+// ============================================================================
+// Control job
+// ============================================================================
+
+int TKVControlPBB::ExeHandler(uint8_t AWhat)
+{
+    TKVAction::ExeHandler(AWhat);
+    if (!Enabled || !Target || !SPkt || !RPkt) return Action;
+    TKVTarget &t = *Target;
+    const TCtrl &e = t.WRITE.CTRL[0];
+    switch (Action) {
+    case 0:
+        ActiveActionName = Name;
+        WakeUpTo(kWakeUpDelayControlMs, (e.Priority != 0 && e.Start != 0) ? 3 : 1);
+        break;
+    case 1:
+        if (AWhat != kEvTimer) {
+            Reset(0, -1); // a reply during the wake-up
+            break;
+        }
+        MakeCmdPBB(*SPkt, PBB::kCmdCtrlPrepare);
+        SendTo(kCtrlPrepareTimeoutMs, 2);
+        break;
+    case 2:
+        if (AWhat != kEvAck) return Fail(), Action;
+        SetTimerTo(kCtrlAfterPrepareMs, 3);
+        break;
+    case 3:
+        if (!BuildCtrlEntry(*SPkt, t, e, static_cast<uint16_t>(User))) {
+            // no request exists for this kind of entry
+            TerminateError(0);
+            break;
+        }
+        SendTo(kCtrlWriteTimeoutMs, 4);
+        break;
+    case 4:
+        if (AWhat != kEvAck) return Fail(), Action;
+        TerminateOK(0);
+        break;
+    default: break;
+    }
+    return Action;
+}
+
+// ============================================================================
+// Sensor options
+// ============================================================================
+
+int TKVReadSenOptPBB::ExeHandler(uint8_t AWhat)
+{
+    TKVAction::ExeHandler(AWhat);
+    if (!Enabled || !Target || !SPkt || !RPkt) return Action;
+    TKVTarget &t = *Target;
+    const bool pkt = AWhat == kEvPacket;
+    const bool nak = AWhat == kEvNak;
+    switch (Action) {
+    case 0:
+        ActiveActionName = Name;
+        Count = 0;
+        WakeUpTo(kWakeUpDelayMs, t.iNumOfSen > 0 ? 1 : 20);
+        break;
+    case 1: {
+        TSensor &s = *t.SEN[Count];
+        s.READ.ALIAS.Clear();
+        if (s.IsAI())
+            MakeAliasAIReadPBB(*SPkt, static_cast<uint8_t>(Count));
+        else
+            MakeAliasReadPBB(*SPkt, static_cast<uint8_t>(Count));
+        SendTo(kSenOptTimeoutMs, 2);
+        break;
+    }
+    case 2:
+        if (pkt) {
+            TPBBAlias a;
+            const bool analog = t.SEN[Count]->IsAI();
+            if (!GetAliasPBB(*RPkt, analog, a)) return Fail(), Action;
+            ApplyAlias(*t.SEN[Count], a, analog);
+        } else if (!nak) {
+            return Fail(), Action;
+        }
+        ++Count;
+        SetTimerTo(kPBBStepDelayMs, Count < t.iNumOfSen ? 1 : 10);
+        break;
+    case 10:
+        Count = 0;
+        SetTimerTo(kPBBStepDelayMs, 11);
+        break;
+    case 11:
+        t.SEN[Count]->ClearCALC(t.SEN[Count]->READ.CALC);
+        MakeCalcReadPBB(*SPkt, static_cast<uint8_t>(Count));
+        SendTo(kSenOptTimeoutMs, 12);
+        break;
+    case 12:
+        if (pkt) {
+            TPBBCalc c;
+            if (!GetCalcPBB(*RPkt, c)) return Fail(), Action;
+            ApplyCalc(*t.SEN[Count], c);
+        } else if (!nak) {
+            return Fail(), Action;
+        }
+        ++Count;
+        SetTimerTo(kPBBStepDelayMs, Count < t.iNumOfSen ? 11 : 20);
+        break;
+    case 20:
+        t.AssignROKandGOK(t.READ.INFO.dROKInBaseUnit, t.READ.INFO.dGOKInBaseUnit);
+        t.AssignAngle(t.READ.INFO.dAngle);
+        TerminateOK(0);
+        break;
+    default: break;
+    }
+    return Action;
+}
+
+int TKVWriteSenOptPBB::ExeHandler(uint8_t AWhat)
+{
+    TKVAction::ExeHandler(AWhat);
+    if (!Enabled || !Target || !SPkt || !RPkt) return Action;
+    TKVTarget &t = *Target;
+    const uint16_t user = static_cast<uint16_t>(User);
+    switch (Action) {
+    case 0:
+        ActiveActionName = Name;
+        WakeUpTo(kWakeUpDelayMs, t.iNumOfSen > 0 ? 1 : 20);
+        Count = 0;
+        IsFirst = true;
+        break;
+    case 1: {
+        TSensor &s = *t.SEN[Count];
+        if (!s.WRITE.CALC.bIsChanged) {
+            SetTimerTo(kPBBStepDelayMs, 3);
+            break;
+        }
+        const TSensorCalcSet &c = s.WRITE.CALC;
+        if (s.IsPrsSensor()) {
+            // the datum is taken at the current reading, sent in Pa
+            const int32_t two = Trunc32(s.BaseValToUnitVal(kUnitPa, CurrentBaseValue(s)));
+            MakeCalcWritePBB(*SPkt, IsFirst, user, two, c.iParam[0], kUnitPa, c.iUnitID[0], static_cast<uint8_t>(Count));
+        } else {
+            MakeCalcWritePBB(*SPkt, IsFirst, user, c.iParam[1], c.iParam[0], c.iUnitID[1], c.iUnitID[0],
+                             static_cast<uint8_t>(Count));
+        }
+        SendTo(kSenOptTimeoutMs, 2);
+        break;
+    }
+    case 2:
+        if (AWhat == kEvAck) {
+            t.SEN[Count]->WRITE.CALC.bIsChanged = false;
+            IsFirst = false;
+        } else if (AWhat != kEvNak) {
+            return Fail(), Action;
+        }
+        SetTimerTo(kPBBStepDelayMs, 3);
+        break;
+    case 3:
+        ++Count;
+        SetTimerTo(kPBBStepDelayMs, Count >= t.iNumOfSen ? 10 : 1);
+        break;
+    case 10:
+        Count = 0;
+        IsFirst = true;
+        SetTimerTo(kPBBStepDelayMs, 11);
+        break;
+    case 11: {
+        TSensor &s = *t.SEN[Count];
+        if (!s.WRITE.ALIAS.bIsChanged) {
+            SetTimerTo(kPBBStepDelayMs, 13);
+            break;
+        }
+        const TOutputSet &o = s.WRITE.OUTPUT;
+        const TSensorAliasSet &a = s.WRITE.ALIAS;
+        if (s.IsAI())
+            MakeAliasAIWritePBB(*SPkt, IsFirst, o.bIsAbstich, a.sAlias, o.iPrec, o.iLen, o.iUnitID,
+                                static_cast<uint8_t>(Count), user, a.iAliasMin, a.iAliasMax, a.sAliasUnit);
+        else
+            MakeAliasWritePBB(*SPkt, IsFirst, o.bIsAbstich, a.sAlias, o.iPrec, o.iLen, o.iUnitID,
+                              static_cast<uint8_t>(Count), user);
+        SendTo(kSenOptTimeoutMs, 12);
+        break;
+    }
+    case 12:
+        if (AWhat == kEvAck) {
+            t.SEN[Count]->WRITE.ALIAS.bIsChanged = false;
+            IsFirst = false;
+        } else if (AWhat != kEvNak) {
+            return Fail(), Action;
+        }
+        SetTimerTo(kPBBStepDelayMs, 13);
+        break;
+    case 13:
+        ++Count;
+        SetTimerTo(kPBBStepDelayMs, Count >= t.iNumOfSen ? 20 : 11);
+        break;
+    case 20: TerminateOK(0); break;
+    default: break;
+    }
+    return Action;
+}
+
+// ============================================================================
+// Alarms
+// ============================================================================
+
+int TKVWriteAlarmPBB::ExeHandler(uint8_t AWhat)
+{
+    TKVAction::ExeHandler(AWhat);
+    if (!Enabled || !LimnTarget || !SPkt || !RPkt) return Action;
+    TKVTarget &t = *LimnTarget;
+    switch (Action) {
+    case 0:
+        ActiveActionName = Name;
+        WakeUpTo(kWakeUpDelayMs, 1);
+        break;
+    case 1: {
+        if (!SenOK(&t, SenIndex)) {
+            SetTimerTo(kPBBStepDelayMs, 5);
+            break;
+        }
+        const TSensorAlarmSet &a = t.SEN[SenIndex]->WRITE.ALARM;
+        if (a.bIsLowDefined || a.bIsHighDefined) {
+            BuildAlarmWrite(*SPkt, static_cast<uint16_t>(User), static_cast<uint8_t>(SenIndex), a);
+            SendTo(kAlarmWriteTimeoutMs, 2);
+        } else {
+            SetTimerTo(kPBBStepDelayMs, 5);
+        }
+        break;
+    }
+    case 2:
+        if (AWhat == kEvAck)
+            SetTimerTo(kPBBStepDelayMs, EnableNow ? 3 : 5);
+        else if (AWhat == kEvNak)
+            SetTimerTo(kPBBStepDelayMs, 5);
+        else
+            Fail();
+        break;
+    case 3: {
+        const TSensorAlarmSet &a = t.SEN[SenIndex]->WRITE.ALARM;
+        MakeAlarmOnOffPBB(*SPkt, static_cast<uint16_t>(User), static_cast<uint8_t>(SenIndex), a.bIsHighEnabled,
+                          a.bIsLowEnabled);
+        SendTo(kAlarmWriteTimeoutMs, 4);
+        break;
+    }
+    case 4:
+        if (AWhat != kEvAck) return Fail(), Action;
+        SetTimerTo(kPBBStepDelayMs, 5);
+        break;
+    case 5: TerminateOK(0); break;
+    default: break;
+    }
+    return Action;
+}
+
+int TKVReadAlarmPBB::ExeHandler(uint8_t AWhat)
+{
+    TKVAction::ExeHandler(AWhat);
+    if (!Enabled || !LimnTarget || !SPkt || !RPkt) return Action;
+    TKVTarget &t = *LimnTarget;
+    const bool pkt = AWhat == kEvPacket;
+    switch (Action) {
+    case 0:
+        ActiveActionName = Name;
+        Count = 0;
+        if (!t.UseAlarmOption()) {
+            TerminateError(0);
+            break;
+        }
+        WakeUpTo(kWakeUpDelayMs, 1);
+        break;
+    case 1:
+        MakeCmdPBB(*SPkt, PBB::kCmdAlarmPresetRead);
+        SendTo(kPollTimeoutMs, 2);
+        break;
+    case 2:
+        if (pkt) {
+            TPBBAlarmPreset p;
+            if (!GetAlarmPresetPBB(*RPkt, p)) return Fail(), Action;
+            t.READ.ALARM.Mode = p.Mode;
+            t.READ.ALARM.PulseWidth = static_cast<int32_t>(RPkt->GetUInt32(4));
+            SetTimerTo(kPBBStepDelayMs, 3);
+        } else if (AWhat == kEvNak) {
+            SetTimerTo(kPBBStepDelayMs, 7);
+        } else {
+            Fail();
+        }
+        break;
+    case 3:
+        Count = 0;
+        if (t.iNumOfSen == 0)
+            SetTimerTo(kPBBStepDelayMs, 7);
+        else
+            SetTimerTo(kPBBStepDelayMs, GetMultiSN && MultiAlarmDevice(t) ? 10 : 4);
+        break;
+    case 4: {
+        TSensor &s = *t.SEN[Count];
+        s.ClearALARM(s.READ.ALARM);
+        MakeAlarmReadPBB(*SPkt, static_cast<uint8_t>(Count));
+        SendTo(kPollTimeoutMs, 5);
+        break;
+    }
+    case 5:
+        if (pkt) {
+            std::vector<TPBBAlarmSettings> recs;
+            if (!GetAlarmSettingsPBB(*RPkt, recs)) return Fail(), Action;
+            ApplyAlarmSettings(t.SEN[Count]->READ.ALARM, recs.front());
+        } else if (AWhat != kEvAck && AWhat != kEvNak) {
+            return Fail(), Action;
+        }
+        SetTimerTo(kPBBStepDelayMs, 6);
+        break;
+    case 6:
+        ++Count;
+        SetTimerTo(kPBBStepDelayMs, Count < t.iNumOfSen ? 4 : 7);
+        break;
+    case 7: TerminateOK(0); break;
+    case 10:
+        MakeAlarmReadPBB(*SPkt, PBB::kAllSensors);
+        SendTo(kQueryAlarmAllTimeoutMs, 11);
+        break;
+    case 11:
+        if (pkt) {
+            std::vector<TPBBAlarmSettings> recs;
+            if (!GetAlarmSettingsPBB(*RPkt, recs)) return Fail(), Action;
+            for (const auto &r : recs) {
+                if (!SenOK(&t, r.SenIndex)) continue;
+                TSensor &s = *t.SEN[r.SenIndex];
+                s.ClearALARM(s.READ.ALARM);
+                ApplyAlarmSettings(s.READ.ALARM, r);
+            }
+        } else if (AWhat != kEvAck && AWhat != kEvNak) {
+            return Fail(), Action;
+        }
+        SetTimerTo(kPBBStepDelayMs, 12);
+        break;
+    case 12: TerminateOK(0); break;
+    default: break;
+    }
+    return Action;
+}
+
+// ============================================================================
+// Clock
+// ============================================================================
+
+void TKVRtcPBB::Msg(const QString &AGerman, const QString &AEnglish) { DoActionMessage(LangText(AGerman, AEnglish)); }
+
+void TKVRtcPBB::Identified() { DoActionMessage(LangText(QStringLiteral("Daten auslesen"), QStringLiteral("Reading data")) + QStringLiteral("\r\n")); }
+
+void TKVRtcPBB::ReadDone()
+{
+    if (fFailed) {
+        TerminateError(0);
+        return;
+    }
+    SetTimerTo(kRtcAfterReadDelayMs, 30);
+}
+
+void TKVRtcPBB::AlarmSteps(uint8_t AWhat, int ABase, int AIndex, int ANext)
+{
+    TKVTarget &t = *LimnTarget;
+    const uint16_t user = User;
+    const int step = Action - ABase;
+    if (!SenOK(&t, AIndex)) {
+        SetTimerTo(kPBBStepDelayMs, ANext);
+        return;
+    }
+    const TSensorAlarmSet &a = t.SEN[AIndex]->WRITE.ALARM;
+    switch (step) {
+    case 0:
+        if (a.bIsLowDefined || a.bIsHighDefined) {
+            if (AIndex == 0)
+                Msg(QStringLiteral("Alarm Sensor 1 einstellen "), QStringLiteral("Setting alarm for sensor 1 "));
+            else
+                Msg(QStringLiteral("Alarm Sensor 2 einstellen "), QStringLiteral("Setting alarm for sensor 2 "));
+            BuildAlarmWrite(*SPkt, user, static_cast<uint8_t>(AIndex), a);
+            SendTo(kAlarmWriteTimeoutMs, ABase + 1);
+        } else {
+            SetTimerTo(kPBBStepDelayMs, ANext);
+        }
+        break;
+    case 1:
+        if (AWhat == kEvAck)
+            SetTimerTo(kPBBStepDelayMs, (a.bIsLowEnabled || a.bIsHighEnabled) ? ABase + 2 : ANext);
+        else if (AWhat == kEvNak)
+            SetTimerTo(kPBBStepDelayMs, ANext);
+        else
+            Fail(ABase); // the probe is already reprogrammed: retry this write
+        break;
+    case 2:
+        MakeAlarmOnOffPBB(*SPkt, user, static_cast<uint8_t>(AIndex), a.bIsHighEnabled, a.bIsLowEnabled);
+        SendTo(kAlarmWriteTimeoutMs, ABase + 3);
+        break;
+    case 3:
+        if (AWhat != kEvAck) {
+            Fail(ABase + 2);
+            break;
+        }
+        DoActionMessage(QStringLiteral("OK\r\n"));
+        SetTimerTo(kPBBStepDelayMs, ANext);
+        break;
+    default: break;
+    }
+}
+
+int TKVRtcPBB::ExeHandler(uint8_t AWhat)
+{
+    TKVAction::ExeHandler(AWhat);
+    if (!Enabled || !LimnTarget || !SPkt || !RPkt) return Action;
+    TKVTarget &t = *LimnTarget;
+    if (Action < 30) {
+        RunRead(AWhat);
+        return Action;
+    }
+    const bool ack = AWhat == kEvAck;
+    const QString ok = QStringLiteral("OK\r\n");
+    switch (Action) {
+    case 30:
+        DoActionMessage(ok);
+        Msg(QStringLiteral("Status und Systemzeit lesen "), QStringLiteral("Reading status and system time "));
+        MakeCmdPBB(*SPkt, PBB::kCmdStatus);
+        SendTo(kRtcStatusTimeoutMs, 31);
+        break;
+    case 31: {
+        TPBBStatus st;
+        if (AWhat != kEvPacket || !GetStatusPBB(*RPkt, st)) return Fail(0), Action;
+        DoActionMessage(ok);
+        t.STATUS.iRecStatus = st.RecStatus;
+        t.STATUS.iErrStatus = st.ErrStatus;
+        t.STATUS.iFlags = st.Flags;
+        t.STATUS.iSenStatus = st.SenStatus;
+        t.STATUS.iBatteryVolt = st.BatteryVolt;
+        t.STATUS.iBattery = st.Battery;
+        t.Time.iActual = st.DevTime;
+        t.READ.iRecCount = st.RecCount;
+        t.READ.iAccCount = st.AccCount;
+        const bool utc = t.READ.iOptions & kRecOptUTC;
+        fTimeDiff = static_cast<int32_t>(static_cast<int64_t>(PcDevTime(utc)) - t.Time.iActual);
+        const QString secs = QString::number(std::abs(static_cast<int64_t>(fTimeDiff)));
+        if (PcDevTime(utc) < t.Time.iActual) {
+            DoActionMessage(LangText(QStringLiteral("Die RTC der Sonde ist um "), QStringLiteral("The RTC of the probe is ")) +
+                            secs + LangText(QStringLiteral("s zu schnell"), QStringLiteral("s too fast")) +
+                            QStringLiteral("\r\n"));
+            SetTimerTo(kPBBStepDelayMs, 32);
+        } else if (PcDevTime(utc) > t.Time.iActual) {
+            DoActionMessage(LangText(QStringLiteral("Die RTC der Sonde ist um "), QStringLiteral("The RTC of the probe is ")) +
+                            secs + LangText(QStringLiteral("s zu langsam"), QStringLiteral("s too slow")) +
+                            QStringLiteral("\r\n"));
+            SetTimerTo(kPBBStepDelayMs, 32);
+        } else {
+            DoActionMessage(LangText(QStringLiteral("Beide Uhren laufen synchron."),
+                                     QStringLiteral("Both clocks are running in sync.")) +
+                            QStringLiteral("\r\n"));
+            DoActionMessage(LangText(QStringLiteral("Keine RTC Anpassung erforderlich."),
+                                     QStringLiteral("No RTC adjustment required.")) +
+                            QStringLiteral("\r\n"));
+            TerminateOK(0);
+        }
+        break;
+    }
+    case 32: {
+        Msg(QStringLiteral("Daten sichern "), QStringLiteral("Saving data "));
+        // The counter goes back by one here, once: programming the recording
+        // again counts it up to where it was.
+        fRecCount = static_cast<uint16_t>(t.READ.iRecCount - 1);
+        t.WRITE = t.READ;
+        for (int i = 0; i < t.iNumOfSen; ++i) {
+            TSensor &s = *t.SEN[i];
+            s.WRITE.ALIAS = s.READ.ALIAS;
+            s.WRITE.CALC = s.READ.CALC;
+            s.WRITE.ALARM = s.READ.ALARM;
+            s.WRITE.OUTPUT = s.READ.OUTPUT;
+            s.WRITE.PARAM = s.READ.PARAM;
+        }
+        SetTimerTo(kPBBStepDelayMs, 40);
+        break;
+    }
+    case 40:
+        DoActionMessage(ok);
+        Msg(QStringLiteral("Aufzeichnung und Daten löschen "), QStringLiteral("Deleting recording and data "));
+        WakeUpTo(kWakeUpDelayShortMs, 41);
+        break;
+    case 41:
+        MakeCmdPBB(*SPkt, PBB::kCmdErase);
+        SendTo(kRtcEraseTimeoutMs, 42);
+        break;
+    case 42:
+        if (AWhat == kEvTimer) {
+            SetTimerTo(kRtcStageDelayMs, 40); // the erase is repeated until the probe answers
+        } else {
+            DoActionMessage(ok);
+            SetTimerTo(kRtcStageDelayMs, 50);
+        }
+        break;
+    case 50:
+        Msg(QStringLiteral("Aufzeichnungszaehler setzen "), QStringLiteral("Setting recording counter "));
+        MakeRecCounterPBB(*SPkt, fRecCount);
+        SendTo(kRtcCounterTimeoutMs, 51);
+        break;
+    case 51:
+        if (!ack) return Fail(50), Action;
+        DoActionMessage(ok);
+        SetTimerTo(kPBBStepDelayMs, 60);
+        break;
+    case 60: {
+        DoActionMessage(ok);
+        Msg(QStringLiteral("Sonde neu programmieren "), QStringLiteral("Reprogramming probe "));
+        const uint32_t now = PcDevTime(t.WRITE.iOptions & kRecOptUTC);
+        MakeRecProgramPBB(*SPkt, User, now, t.WRITE.sName, static_cast<uint16_t>(t.WRITE.MASK[0] & 0xFFFF),
+                          static_cast<uint16_t>(t.WRITE.iOptions));
+        SendTo(kProgramTimeoutMs, 61);
+        break;
+    }
+    case 61:
+        if (!ack) return Fail(60), Action;
+        SetTimerTo(kPBBStepDelayMs, 62);
+        break;
+    case 62: {
+        TCtrl &e = t.WRITE.CTRL[0];
+        const bool utc = t.WRITE.iOptions & kRecOptUTC;
+        fTimeDiff = static_cast<int32_t>(static_cast<int64_t>(PcDevTime(utc)) - t.Time.iActual);
+        if (fTimeDiff >= 1 && e.DELTA > 0)
+            while (t.Time.iNext < PcDevTime(utc)) t.Time.iNext += e.DELTA;
+        e.Start = t.Time.iNext;
+        // The entry goes out in the form of its kind; a recording without an
+        // interval or table entry gets none.
+        if (t.WRITE.iNumOfCtrl == 0 || !BuildCtrlEntry(*SPkt, t, e, User)) {
+            SetTimerTo(kPBBStepDelayMs, 64);
+            break;
+        }
+        SendTo(kRtcCtrlTimeoutMs, 63);
+        break;
+    }
+    case 63:
+        if (!ack) return Fail(62), Action;
+        SetTimerTo(kPBBStepDelayMs, 64);
+        break;
+    case 64: {
+        const TInfo &i = t.WRITE.INFO;
+        MakeRecInfoWritePBB(*SPkt, t.WRITE.iUser, i.iGOKUnit, i.sMPName, i.sTSName, static_cast<uint16_t>(i.iAngle),
+                            static_cast<uint32_t>(i.iMediaDensity), i.iROK, i.iGOK, i.iROKUnit);
+        SendTo(kProgramTimeoutMs, 65);
+        break;
+    }
+    case 65:
+        if (!ack) return Fail(64), Action;
+        SetTimerTo(kPBBStepDelayMs, 70);
+        break;
+    case 70:
+        DoActionMessage(ok);
+        Msg(QStringLiteral("Aufzeichnung starten "), QStringLiteral("Starting recording "));
+        MakeRecStartPBB(*SPkt, User, 0);
+        SendTo(kRecStartTimeoutMs, 71);
+        break;
+    case 71:
+        if (!ack) return Fail(70), Action;
+        SetTimerTo(kPBBStepDelayMs, 80);
+        break;
+    case 80:
+        DoActionMessage(ok);
+        Msg(QStringLiteral("Sensoreinstellungen speichern "), QStringLiteral("Saving sensor settings "));
+        SetTimerTo(kPBBStepDelayMs, 81);
+        break;
+    case 81:
+        Count = 0;
+        fIsFirst = true;
+        SetTimerTo(kPBBStepDelayMs, t.iNumOfSen > 0 ? 82 : 90);
+        break;
+    case 82: {
+        const TSensor &s = *t.SEN[Count];
+        const TOutputSet &o = s.WRITE.OUTPUT;
+        MakeAliasWritePBB(*SPkt, fIsFirst, o.bIsAbstich, s.WRITE.ALIAS.sAlias, o.iPrec, o.iLen, o.iUnitID,
+                          static_cast<uint8_t>(Count), User);
+        SendTo(kSenOptTimeoutMs, 83);
+        break;
+    }
+    case 83:
+        if (ack) {
+            t.SEN[Count]->WRITE.ALIAS.bIsChanged = false;
+            fIsFirst = false;
+        } else if (AWhat != kEvNak) {
+            return Fail(82), Action; // retry this write: the probe is already erased
+        }
+        SetTimerTo(kPBBStepDelayMs, 84);
+        break;
+    case 84:
+        ++Count;
+        SetTimerTo(kPBBStepDelayMs, Count < t.iNumOfSen ? 82 : 90);
+        break;
+    case 90: {
+        DoActionMessage(ok);
+        Msg(QStringLiteral("Abstich einstellen "), QStringLiteral("Setting datum "));
+        const int p = t.GetPrsSensor();
+        if (p < 0) {
+            // no pressure sensor, no datum to restore
+            SetTimerTo(kPBBStepDelayMs, 92);
+            break;
+        }
+        TSensor &s = *t.SEN[p];
+        const double base = CurrentBaseValue(s);
+        const int32_t two = Trunc32(ValFromBaseUnit(kUnitPa, base));
+        const int32_t one =
+            Trunc32(ValFromBaseUnit(kUnitMm, s.READ.PARAM.dParamONEbase + s.READ.PARAM.dParamTWObase - base));
+        MakeCalcWritePBB(*SPkt, true, User, two, one, kUnitPa, kUnitMm, static_cast<uint8_t>(p));
+        SendTo(kSenOptTimeoutMs, 91);
+        break;
+    }
+    case 91:
+        if (AWhat == kEvTimer) return Fail(90), Action;
+        SetTimerTo(kPBBStepDelayMs, 92);
+        break;
+    case 92:
+        DoActionMessage(ok);
+        SetTimerTo(kPBBStepDelayMs, 100);
+        break;
+    case 100:
+    case 101:
+    case 102:
+    case 103: AlarmSteps(AWhat, 100, 0, 105); break;
+    case 105: SetTimerTo(kPBBStepDelayMs, t.iNumOfSen == 2 ? 106 : 110); break;
+    case 106:
+    case 107:
+    case 108:
+    case 109: AlarmSteps(AWhat, 106, 1, 110); break;
+    case 110:
+        DoActionMessage(QStringLiteral("*****\r\n"));
+        Msg(QStringLiteral("RTC Anpassung erfolgreich abgeschlossen"), QStringLiteral("RTC adjustment completed successfully"));
+        TerminateOK(0);
+        break;
+    default: break;
+    }
+    return Action;
+}
+
+// ============================================================================
+// Small actions
+// ============================================================================
+
+int TKVDelayPBB::ExeHandler(uint8_t AWhat)
+{
+    TKVAction::ExeHandler(AWhat);
+    if (!Enabled) return Action;
+    if (AWhat == kEvStart && Action != 1) {
+        SetTimerTo(DelayTime, 1);
+    } else if (Action == 1) {
+        TerminateOK(0);
+    }
+    return Action;
+}
+
+int TKVWakeUpPBB::ExeHandler(uint8_t AWhat)
+{
+    TKVAction::ExeHandler(AWhat);
+    if (!Enabled) return Action;
+    if (Action == 0)
+        WakeUpTo(DelayTime, 1);
+    else if (Action == 1)
+        TerminateOK(0);
+    return Action;
+}
+
+int TKVCmdPBB::ExeHandler(uint8_t AWhat)
+{
+    TKVAction::ExeHandler(AWhat);
+    if (!Enabled || !SPkt) return Action;
+    switch (Action) {
+    case 0:
+        ActiveActionName = Name;
+        WakeUpTo(kWakeUpDelayMs, 1);
+        break;
+    case 1:
+        if (AWhat != kEvTimer) {
+            Reset(0, -1); // a reply during the wake-up
+            break;
+        }
+        SendTo(DelayTime, 2);
+        break;
+    case 2:
+        if (AWhat == kEvPacket || AWhat == kEvAck ||
+            (AWhat == kEvNak && PBB::IsAnyAnswerCommand(SPkt->GetCommand())))
+            TerminateOK(0);
+        else
+            Reset(0, SPkt->GetCommand());
+        break;
+    default: break;
+    }
+    return Action;
+}
