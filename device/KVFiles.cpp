@@ -42,11 +42,8 @@ int TKVCustomFile::ErrorCodeFor(bool aForWrite) const
         return kIOErrPathNotFound;
     if (!aForWrite && !fi.exists())
         return kIOErrFileNotFound;
-    if (err == ENOSPC)
-        return kIOErrDiskFull;
-    if (err == EACCES || err == EPERM || err == EROFS)
-        return kIOErrAccessDenied;
-    return aForWrite ? kIOErrWrite : kIOErrRead;
+    const int code = ErrnoToIOError(err, aForWrite);
+    return code != 0 ? code : (aForWrite ? kIOErrWrite : kIOErrRead);
 }
 
 void TKVCustomFile::IOErrorMessage(int aError)

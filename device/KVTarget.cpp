@@ -1,6 +1,7 @@
 #include "device/KVTarget.h"
 
 #include "base/KVDecl_MDLV2.h"
+#include "base/KVFileTools.h"
 #include "base/KVLocalization.h"
 #include "base/KVValue.h"
 #include "device/KVFileDecl.h"
@@ -145,30 +146,6 @@ QString xmlEscaped(const QString &s)
         }
     }
     return r;
-}
-
-// Serial number, recording counter and access counter from a device-file
-// name of 12 characters ("AL00C801.DEV"; a multi data logger name has "M" as
-// its second character); characters that are not hexadecimal digits give 0.
-void parseDevFileName(const QString &aName, uint16_t &aSerial, uint16_t &aRecCount, uint16_t &aAccCount)
-{
-    aSerial = aRecCount = aAccCount = 0;
-    const QString n = aName.toUpper();
-    if (n.size() != 12)
-        return;
-    auto hex = [&n](int from, int count) -> uint16_t {
-        bool ok = false;
-        const uint v = n.mid(from, count).toUInt(&ok, 16);
-        return ok ? uint16_t(v) : uint16_t(0);
-    };
-    if (n.at(1) == QLatin1Char('M')) {
-        aSerial = hex(2, 3);
-        aRecCount = hex(5, 3);
-    } else {
-        aSerial = hex(2, 4);
-        aRecCount = hex(6, 2);
-    }
-    aAccCount = hex(9, 3);
 }
 
 } // namespace
@@ -835,7 +812,7 @@ bool TKVTarget::ReadFromFile(const QString &APath)
         return false;
     }
     uint16_t serial = 0, recCount = 0, accCount = 0;
-    parseDevFileName(QFileInfo(APath).fileName(), serial, recCount, accCount);
+    ParseDevFileName(QFileInfo(APath).fileName(), serial, recCount, accCount);
     MAIN.iSerialID = serial;
     READ.iRecCount = recCount;
     READ.iAccCount = accCount;
