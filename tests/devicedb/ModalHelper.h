@@ -8,11 +8,18 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
 #include <deque>
 #include <functional>
+
+#include <ostream>
+
+// Readable QString values in test failure messages.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace dbtest {
 
@@ -22,6 +29,7 @@ public:
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
         timer_.start();
+        clock_.start();
     }
     ~ModalScript() { timer_.stop(); }
 
@@ -57,9 +65,19 @@ private:
         steps_.push_back(Step{std::move(m), std::move(a)});
     }
     void tick() {
+        QWidget *w = QApplication::activeModalWidget();
+        // A window the script does not close itself would hang the test:
+        // after a generous time it is closed and the test fails.
+        if (w && w->isVisible() && clock_.elapsed() > kGiveUpMs) {
+            ADD_FAILURE() << "modal window left open: " << w->metaObject()->className();
+            if (auto *d = qobject_cast<QDialog *>(w))
+                d->reject();
+            else
+                w->close();
+            return;
+        }
         if (steps_.empty())
             return;
-        QWidget *w = QApplication::activeModalWidget();
         if (!w || !w->isVisible() || w == last_ || !steps_.front().matches(w))
             return;
         Step s = steps_.front();
@@ -73,7 +91,9 @@ private:
                 s.act(p);
         });
     }
+    static constexpr int kGiveUpMs = 10000;
     QTimer timer_;
+    QElapsedTimer clock_;
     std::deque<Step> steps_;
     QPointer<QWidget> last_;
 };
