@@ -3,6 +3,8 @@
 #include "base/KVBytes.h"
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVLocalization.h"
+#include "base/KVMessageBox.h"
+#include "base/KVTrace.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,12 +12,15 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <vector>
 
 namespace {
 
-// Records scanned per read when searching a file by time.
+// Records scanned per read when searching a file by time, and the largest
+// block read at once.
 constexpr int32_t kScanRecordsPerBlock = 4096;
+constexpr int64_t kScanBlockBytes = 256 * 1024;
 // Block size of the copy in AddFile.
 constexpr int32_t kCopyBlockSize = 1024;
 
@@ -46,12 +51,49 @@ int TKVCustomFile::ErrorCodeFor(bool aForWrite) const
     return code != 0 ? code : (aForWrite ? kIOErrWrite : kIOErrRead);
 }
 
+namespace {
+
+TKVCustomFile::TErrorBox &errorBox()
+{
+    static TKVCustomFile::TErrorBox box = [](const QString &title, const QString &text) {
+        std::unique_ptr<TMessageForm> dlg(CreateMsgDialog(text, mtError, {mbOK}));
+        dlg->setWindowTitle(title);
+        dlg->exec();
+    };
+    return box;
+}
+
+} // namespace
+
+void TKVCustomFile::SetErrorBox(TErrorBox aBox)
+{
+    errorBox() = std::move(aBox);
+}
+
+void TKVCustomFile::ShowErrorBox(int aError, const QString &aPath)
+{
+    if (errorBox())
+        errorBox()(LangText(QStringLiteral("Datei-E/A-Fehler"), QStringLiteral("File I/O error")),
+                   IOErrorToText(aError) + QStringLiteral(" [%1]").arg(aError) + QLatin1Char('\n') + aPath);
+}
+
 void TKVCustomFile::IOErrorMessage(int aError)
 {
     const QString text = IOErrorToText(aError) + QStringLiteral(" [%1]: ").arg(aError) + fPath;
     fLastError = text;
+    if (Trace)
+        Trace->TraceIt(1, svERROR, text);
     if (OnIOError)
         OnIOError(aError, text);
+    if (ShowErrMessage)
+        ShowErrorBox(aError, fPath);
+}
+
+void TKVCustomFile::SetWarning(const QString &aText)
+{
+    fLastError = aText;
+    if (Trace)
+        Trace->TraceIt(1, svWARNING, aText);
 }
 
 int32_t TKVCustomFile::GetBuffer(int32_t AOffset, int32_t ASize, void *ABuffer, int32_t &ABytes)
@@ -198,7 +240,7 @@ int32_t TKVFileDTA::SeekTimeOffset(int32_t aTime)
     std::vector<uint8_t> block;
     int64_t pos = 0;
     while (pos < fSize) {
-        const int64_t want = std::min<int64_t>(int64_t(kScanRecordsPerBlock) * rec, int64_t(fSize) - pos);
+        const int64_t want = std::min<int64_t>(std::max<int64_t>(1, kScanBlockBytes / rec) * rec, int64_t(fSize) - pos);
         block.resize(size_t(want));
         if (!f.seek(pos)) {
             IOErrorMessage(kIOErrRead);
@@ -531,7 +573,13 @@ bool TKVFileDEV::MakeNewFile(int32_t ANumOfSen, int32_t ARecSize, bool AWithInfo
     QFile f(fPath);
     if (fPath.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate)
         || f.write(reinterpret_cast<const char *>(h), kHeaderSize) != kHeaderSize || !f.flush()) {
-        IOErrorMessage(fPath.isEmpty() ? kIOErrNotOpen : ErrorCodeFor(true));
+        const int code = fPath.isEmpty() ? kIOErrNotOpen : ErrorCodeFor(true);
+        const bool shown = ShowErrMessage;
+        // A device file that cannot be made is always shown to the user.
+        ShowErrMessage = false;
+        IOErrorMessage(code);
+        ShowErrMessage = shown;
+        ShowErrorBox(code, fPath);
         return false;
     }
     return true;

@@ -74,10 +74,18 @@ public:
     // errors their own way.
     std::function<void(int, const QString &)> OnIOError;
 
+    // Shows the "File I/O error" box (title, text). Process-wide; a program
+    // without a display, or a test, replaces it. The default is the suite's
+    // message box.
+    using TErrorBox = std::function<void(const QString &, const QString &)>;
+    static void SetErrorBox(TErrorBox aBox);
+    static void ShowErrorBox(int aError, const QString &aPath);
+
 protected:
     // Maps the state after a failed open or transfer to an error code.
     int ErrorCodeFor(bool aForWrite) const;
-    void SetWarning(const QString &aText) { fLastError = aText; }
+    // Keeps a warning for LastError() and traces it.
+    void SetWarning(const QString &aText);
 
     QString fNameAndExt;
     QString fPath;

@@ -21,8 +21,8 @@ constexpr uint8_t kUnitMM = 33;
 // Unit id of the thousandths in which the DEV file keeps analog-input
 // parameters.
 constexpr uint8_t kUnitThousandths = 4;
-// Records read per block by the minimum and maximum search.
-constexpr int kRecordsPerBlock = 4096;
+// Bytes read per block by the minimum and maximum search.
+constexpr int kSearchBlockBytes = 256 * 1024;
 
 // DEV block layouts (offsets within each block). Main block, file offset 16:
 //   0 16 four u32 recording mask   16 4 u32 time base   20 4 u32 time base offset
@@ -529,7 +529,7 @@ void TKVTarget::FindMinAndMaxValues(const QString &APathDTA)
     QFile f(APathDTA);
     if (!f.open(QIODevice::ReadOnly))
         return;
-    std::vector<uint8_t> block(size_t(rec) * kRecordsPerBlock);
+    std::vector<uint8_t> block(size_t(rec) * size_t(std::max(1, kSearchBlockBytes / rec)));
     for (;;) {
         const qint64 got = f.read(reinterpret_cast<char *>(block.data()), qint64(block.size()));
         if (got <= 0)
