@@ -89,10 +89,10 @@ TKVDbsManagerForm::TKVDbsManagerForm(QWidget *AOwner, TKVDbsModul *ADbs)
     DBGridDev->SetColumns({
         {QStringLiteral("TypeIDStr"), LangText(QStringLiteral("Typ"), QStringLiteral("Type")), 56},
         {QStringLiteral("SerialID"), LangText(QStringLiteral("Serien-Nr."), QStringLiteral("Serial no.")), 76},
-        {QStringLiteral("Description"), LangText(QStringLiteral("Beschreibung"), QStringLiteral("Description")), 164},
-        {QStringLiteral("Information"), LangText(QStringLiteral("Gruppe / Verwendung"), QStringLiteral("Group / usage")), 164},
+        {QStringLiteral("Description"), LangText(QStringLiteral("Beschreibung"), QStringLiteral("Description")), 150},
+        {QStringLiteral("Information"), LangText(QStringLiteral("Gruppe / Verwendung"), QStringLiteral("Group / usage")), 130},
         {QStringLiteral("AccessPointStr"),
-         LangText(QStringLiteral("zugewiesene Verbindung"), QStringLiteral("Assigned connection")), 400},
+         LangText(QStringLiteral("zugewiesene Verbindung"), QStringLiteral("Assigned connection")), 260},
     });
     DBNavigatorDev = new TKVDBNavigator(TabDevice);
     DBNavigatorDev->setObjectName(QStringLiteral("DBNavigatorDev"));
