@@ -494,8 +494,6 @@ bool TKVFileLOG::AddItemEx(const TKVFileLOGItemEx &aItem)
 
 bool TKVFileDEV::IsValid()
 {
-    if (fPath.isEmpty() || !QFileInfo::exists(fPath))
-        return false;
     uint8_t h[kHeaderSize];
     int32_t n = 0;
     const int32_t r = GetBuffer(0, kHeaderSize, h, n);

@@ -247,6 +247,7 @@ TEST(DevFile, HeaderChecks)
     TKVFileDEV missing;
     missing.SetPath(home.path("nothing.DEV"));
     EXPECT_FALSE(missing.IsValid());
+    EXPECT_TRUE(missing.LastError().contains(QStringLiteral(" [2]: "))) << missing.LastError().toStdString();
 
     // An invalid file leaves the image as it was.
     TKVTarget t;
