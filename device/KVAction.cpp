@@ -185,11 +185,13 @@ bool TKVAction::SetBaudrate(TBaudrate ABaud) {
         QThread::msleep(kBaudSwitchDelayMs);
         Comm->Open();
     } catch (const ECommError &e) {
-        // The port stays closed; the action ends here with its error event
-        // instead of the exception leaving the timer or port event.
+        // The port stays closed. A running action ends here with its error
+        // event instead of the exception leaving the timer or port event; a
+        // caller outside an action gets the exception as from the port.
         TraceFailure(QStringLiteral("baud rate change failed: %1").arg(e.Message));
-        if (Enabled)
-            TerminateError(0);
+        if (!Enabled)
+            throw;
+        TerminateError(0);
         return false;
     }
     if (OnBaudChanged)

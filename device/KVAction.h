@@ -122,8 +122,9 @@ public:
     void WakeUpTo400(int ADelay, int AAction);
 
     // Close, set the rate, wait, reopen, report. False when the port could
-    // not be reopened: the action has then ended with OnActionError and the
-    // calling step must return without sending.
+    // not be reopened while the action runs: it has then ended with
+    // OnActionError and the calling step must return without sending. An
+    // idle action passes the port's ECommError on.
     bool SetBaudrate(TBaudrate ABaud);
     bool SetBaudrateByIndex(int ABaud);
 

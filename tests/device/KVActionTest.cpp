@@ -259,6 +259,9 @@ TEST(ActionTest, FailedReopenEndsTheActionWithItsError) {
     EXPECT_EQ(rig.log, "E1:0 ");
     EXPECT_FALSE(rig.action.Enabled);
     EXPECT_TRUE(trace.Text().contains(QStringLiteral("ActQuery: baud rate change failed: Error accessing specified device")));
+    // Outside a run nothing is ended; the caller hears of the failure.
+    EXPECT_THROW(rig.action.SetBaudrate(br19200), ECommError);
+    EXPECT_EQ(rig.log, "E1:0 ");
 }
 
 TEST(ActionTest, TcpIpWritesAreReported) {
