@@ -28,21 +28,14 @@ QString Escape(const QString &s, bool attribute) {
         case '>': out += QLatin1String("&gt;"); break;
         case '"': out += QLatin1String("&quot;"); break;
         case '\r':
-            if (attribute) {
-                out += QLatin1String("&#13;");
-            } else if (i + 1 < s.size() && s[i + 1] == QLatin1Char('\n')) {
+            if (!attribute && i + 1 < s.size() && s[i + 1] == QLatin1Char('\n')) {
                 out += QLatin1String("<br/>");
                 ++i;
             } else {
-                out += c;
+                out += QLatin1String("&#13;");
             }
             break;
-        case '\n':
-            if (attribute)
-                out += QLatin1String("&#10;");
-            else
-                out += c;
-            break;
+        case '\n': out += QLatin1String("&#10;"); break;
         default: out += c;
         }
     }
@@ -85,6 +78,9 @@ QStringList TagParams(const QString &tag) {
     for (const QString &p : pieces) {
         const int eq = p.indexOf(QLatin1Char('='));
         const QString name = eq < 0 ? p : p.left(eq);
+        // What is left of a damaged tag (a stray quote in a name) is no
+        // attribute: it could not be written back as one.
+        if (name.isEmpty() || name.contains(QLatin1Char('"'))) continue;
         QString value = eq < 0 ? QString() : p.mid(eq + 1);
         if (value.startsWith(QLatin1Char('"'))) value.remove(0, 1);
         if (value.endsWith(QLatin1Char('"'))) value.chop(1);
@@ -293,7 +289,12 @@ QString TXMLItem::WriteItem(int aIndent) {
         const QString value = eq < 0 ? QString() : p.mid(eq + 1);
         s += QLatin1Char(' ') + name + QStringLiteral("=\"") + XMLEncodeAttribute(value) + QLatin1Char('"');
     }
-    if (IsBlank(FText) && FSubItems.empty()) return s + QStringLiteral("/>") + eol;
+    if (IsBlank(FText) && FSubItems.empty()) {
+        // "</>" would read as an end tag; an empty item without a name is
+        // written as a start and an end tag.
+        if (FName.isEmpty() && FParams.isEmpty()) return s + QStringLiteral("></>") + eol;
+        return s + QStringLiteral("/>") + eol;
+    }
     s += QLatin1Char('>') + eol;
     if (!IsBlank(FText)) s += QString(FCrLfInAsString ? aIndent + step : 0, QLatin1Char(' ')) + XMLEncodeText(FText) + eol;
     for (TXMLItem *sub : FSubItems) {
@@ -344,6 +345,7 @@ void TKVXMLParser::LoadInto(TXMLItem *aTarget, QIODevice *aStream, bool aLarge) 
         tok = std::make_unique<TKVXMLTokenizer>(aStream);
     aTarget->Clear();
     TXMLItem *current = aTarget;
+    bool started = false;     // the target has taken the first start tag
     bool afterBreak = false;  // the current text ends in a line break read from <br/>
     auto need = [&] {
         if (!current) tok->ErrorStr(QStringLiteral("Daten nach dem Ende des Dokuments"));
@@ -358,7 +360,7 @@ void TKVXMLParser::LoadInto(TXMLItem *aTarget, QIODevice *aStream, bool aLarge) 
                 if (href >= 0) {
                     const int from = href + 6;
                     const int to = s.indexOf(QLatin1Char('"'), from);
-                    StyleSheet = s.mid(from, to < 0 ? -1 : to - from);
+                    StyleSheet = XMLDecode(s.mid(from, to < 0 ? -1 : to - from));
                 }
             }
             break;
@@ -378,9 +380,10 @@ void TKVXMLParser::LoadInto(TXMLItem *aTarget, QIODevice *aStream, bool aLarge) 
         }
         case toStartTag: {
             need();
-            if (current->FName.isEmpty()) {
+            if (current == aTarget && !started) {
                 current->FName = TagName(s);
                 current->FParams = TagParams(s);
+                started = true;
             } else {
                 TXMLItem *item = current->New();
                 item->FName = TagName(s);
@@ -466,7 +469,7 @@ bool TKVXMLParser::WriteDocument(QIODevice *Stream, bool XSL) {
     if (!allow) return false;
     QString doc = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO8859-1\" ?>") + kCrLf;
     if (!XSL && !IsBlank(StyleSheet))
-        doc += QStringLiteral("<?xml-stylesheet type=\"text/xsl\" href=\"") + StyleSheet +
+        doc += QStringLiteral("<?xml-stylesheet type=\"text/xsl\" href=\"") + XMLEncodeAttribute(StyleSheet) +
                QStringLiteral("\"?>") + kCrLf;
     constexpr int kRootIndent = 2;
     doc += FRoot->WriteItem(kRootIndent);

@@ -317,3 +317,37 @@ TEST(XMLParser, EventsCanVetoAndFilesOfStyleSheetsGetNoStyleSheetLine) {
 }
 
 } // namespace
+
+namespace {
+
+// Damaged copies of a real file load or raise the parser's error, nothing
+// else; whatever loads saves and loads again to the same tree.
+TEST(XMLParser, DamagedDocumentsLoadOrRaiseTheParserError) {
+    const QByteArray original = ReadFile(limnoro::test::fixturePath("base/options.XML"));
+    std::srand(1234);
+    const char kNasty[] = "<>/\"=&; \r\n!-?x";
+    for (int round = 0; round < 500; ++round) {
+        QByteArray doc = original;
+        for (int k = 0, n = 1 + std::rand() % 4; k < n; ++k) {
+            const int at = std::rand() % doc.size();
+            switch (std::rand() % 3) {
+            case 0: doc[at] = kNasty[std::rand() % (sizeof kNasty - 1)]; break;
+            case 1: doc.remove(at, 1 + std::rand() % 8); break;
+            default: doc.insert(at, kNasty[std::rand() % (sizeof kNasty - 1)]); break;
+            }
+            if (doc.isEmpty()) doc = "<";
+        }
+        TKVXMLParser xml;
+        try {
+            Load(xml, doc);
+        } catch (const EKVXMLParserError &) {
+            continue;
+        }
+        const QByteArray saved = Save(xml);
+        TKVXMLParser again;
+        Load(again, saved);
+        EXPECT_EQ(Save(again).toStdString(), saved.toStdString()) << round << ": " << doc.toStdString();
+    }
+}
+
+} // namespace
