@@ -694,6 +694,7 @@ bool TKVReadPBB::RunRead(uint8_t AWhat)
         if (ActTime > StopTime) {
             SetTimerTo(kPBBStepDelayMs, 20);
         } else {
+            fAskedTime = ActTime;
             MakeReadDataPBB(*SPkt, ActTime, PktSize);
             SendTo(Tmo, 12);
             Tmo = LaterRequestTimeout();
@@ -728,7 +729,15 @@ void TKVReadPBB::Store()
 {
     TKVTarget &t = *LimnTarget;
     const uint8_t cmd = RPkt->GetCommand();
-    if (cmd == PBB::kRplRecordsWithTimes || cmd == PBB::kRplRecordsWithInterval) {
+    const bool isRecords = cmd == PBB::kRplRecordsWithTimes || cmd == PBB::kRplRecordsWithInterval;
+    const bool isLog = cmd >= PBB::kRplLogFirst && cmd <= PBB::kRplLogLast;
+    if ((isRecords || isLog) && RPkt->iSizeUse >= 4 && (RPkt->GetUInt32(0) & 0x7FFFFFFFu) < fAskedTime) {
+        // A late answer to an earlier, repeated request: it starts before the
+        // time asked for, so it holds nothing new. Keep waiting for the answer.
+        SetTimer(LaterRequestTimeout());
+        return;
+    }
+    if (isRecords) {
         if (t.READ.iRecSize == 0) {
             // without a record size no reply can be cut into records
             LastError = QStringLiteral("record size 0");
@@ -755,7 +764,7 @@ void TKVReadPBB::Store()
         }
         Count += num;
         ActTime = last + 1;
-    } else if (cmd >= PBB::kRplLogFirst && cmd <= PBB::kRplLogLast) {
+    } else if (isLog) {
         TKVFileLOGItem item;
         if (!GetLogItemPBB(*RPkt, t.UseDelta32(), item)) {
             Fail(11);
