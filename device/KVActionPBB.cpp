@@ -1579,8 +1579,12 @@ int TKVRtcPBB::ExeHandler(uint8_t AWhat)
         TCtrl &e = t.WRITE.CTRL[0];
         const bool utc = t.WRITE.iOptions & kRecOptUTC;
         fTimeDiff = static_cast<int32_t>(static_cast<int64_t>(PcDevTime(utc)) - t.Time.iActual);
-        if (fTimeDiff >= 1 && e.DELTA > 0)
-            while (t.Time.iNext < PcDevTime(utc)) t.Time.iNext += e.DELTA;
+        if (fTimeDiff >= 1 && e.DELTA > 0) {
+            // the next due time of the program that is not earlier than now;
+            // whole intervals at once, then checked against a fresh clock
+            for (uint32_t pc = PcDevTime(utc); t.Time.iNext < pc; pc = PcDevTime(utc))
+                t.Time.iNext += ((pc - t.Time.iNext + e.DELTA - 1) / e.DELTA) * e.DELTA;
+        }
         e.Start = t.Time.iNext;
         // The entry goes out in the form of its kind; a recording without an
         // interval or table entry gets none.

@@ -89,7 +89,7 @@ TEST_P(QueryAction, FillsTheImageWithWhatTheProbeHolds)
             EXPECT_EQ(t.READ.ALARM.iLow, s.alarmLow);
             EXPECT_EQ(t.READ.ALARM.iHigh, s.alarmHigh);
             EXPECT_EQ(t.READ.ALARM.iRepTime, s.repTime);
-            EXPECT_EQ(t.READ.ALARM.Status, s.alarmState);
+            EXPECT_EQ(t.READ.ALARM.Status, (s.alarmOptions & 0x0F) | (s.alarmState & 0xF0));
             EXPECT_EQ(t.READ.ALARM.StatusTime, s.alarmStateTime);
             EXPECT_EQ(t.READ.ALARM.bIsHighDefined, (s.alarmOptions & 2) != 0);
         } else {
@@ -357,7 +357,7 @@ TEST_F(ProbeSimTest, ValuePollRaisesItsEvents)
     v.OnCtrlChanged = [&](TKVAction *, int, int) { events.push_back("ctrl"); };
     port.Locked([](sim::SimProbe &p) {
         p.cfg.sensors[1].liveValue = 70000; // more than 16 bits
-        p.cfg.sensors[0].alarmState = 0x05;
+        p.cfg.sensors[0].alarmState = 0x00; // no alarm active any more
         p.FillHistory(2, p.RecordTime(p.NumRecords() - 1) + 60, 60);
         return 0;
     });
@@ -366,7 +366,8 @@ TEST_F(ProbeSimTest, ValuePollRaisesItsEvents)
     EXPECT_EQ(target.SEN[0]->iValueDig, 30701);
     EXPECT_EQ(target.SEN[1]->iValueDig, 0xFFF0); // 65535, stored as no value
     EXPECT_EQ(target.READ.iNumOfRec, 302);
-    EXPECT_EQ(target.SEN[0]->READ.ALARM.Status, 0x05);
+    EXPECT_EQ(target.SEN[0]->READ.ALARM.Status, 0x0F);
+    EXPECT_TRUE(target.SEN[0]->READ.ALARM.bIsHighEnabled);
 
     // with a control-program refresh first
     events.clear();

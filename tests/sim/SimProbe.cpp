@@ -85,7 +85,10 @@ int SimProbe::BaudOfIndex(int index)
 
 uint32_t SimProbe::Now() const
 {
-    time_t t = time(nullptr);
+    // to the nearest second, as the PC side takes its clock
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    time_t t = ts.tv_sec + (ts.tv_nsec >= 500000000L ? 1 : 0);
     int64_t secs = static_cast<int64_t>(t);
     if (!cfg.IsUTC()) {
         struct tm lt;
@@ -739,7 +742,9 @@ SimAnswer SimProbe::Handle(uint8_t cmd, uint16_t, const std::vector<uint8_t> &d)
         auto rec = [&](size_t i) {
             const size_t o = r.size();
             Put8(r, o, static_cast<uint8_t>(i));
-            Put8(r, o + 1, cfg.sensors[i].alarmState);
+            // the state byte repeats the alarm options in bits 0..3 (limits
+            // defined, alarms on) beside the active-alarm bits 4 and 5
+            Put8(r, o + 1, static_cast<uint8_t>((cfg.sensors[i].alarmOptions & 0x0F) | (cfg.sensors[i].alarmState & 0xF0)));
             Put32(r, o + 2, cfg.sensors[i].alarmStateTime);
         };
         if (idx == 255) {

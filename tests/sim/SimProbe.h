@@ -54,7 +54,7 @@ struct SimSensor {
     uint8_t repOptions = 0;
     int32_t repTime = 0;
     int32_t repValue = 0;
-    uint8_t alarmState = 0;
+    uint8_t alarmState = 0;    // bits 4, 5: active alarms (0..3 come from the options)
     uint32_t alarmStateTime = 0;
 
     uint32_t liveValue = 0;    // answer to 48 (u32 per sensor)
