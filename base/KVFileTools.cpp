@@ -467,6 +467,9 @@ public:
         };
         while (clashes(path_)) path_ += QLatin1Char('~');
         if (!fd_.Open(path_, O_WRONLY | O_CREAT | O_TRUNC)) RaiseIOErrorFromErrno(errno, path_, true);
+        // The rewritten file keeps the access rights of the one it replaces.
+        struct stat st;
+        if (::stat(Native(aTarget).constData(), &st) == 0) (void)::fchmod(fd_.Get(), st.st_mode & 07777);
         buf_.reserve(kWriteBlockBytes);
     }
     TempRecordFile(const TempRecordFile &) = delete;

@@ -44,10 +44,11 @@ function(limnoro_folder_library name)
   set_property(GLOBAL APPEND PROPERTY LIMNORO_LIBRARIES ${name})
 endfunction()
 
-# limnoro_program(<executable> SOURCES <files...> DEPS <targets...>)
+# limnoro_program(<executable> SOURCES <files...> DEPS <targets...>): a program
+# in build/bin, carrying the suite's version stamp.
 function(limnoro_program name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
+  add_executable(${name} ${A_SOURCES} ${PROJECT_BINARY_DIR}/generated/KVProgramVersionStamp.cpp)
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   target_compile_options(${name} PRIVATE ${LIMNORO_WARNINGS})
   set_target_properties(${name} PROPERTIES AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${LIMNORO_BIN_DIR})

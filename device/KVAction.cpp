@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <vector>
 
+namespace {
+// Trace level of link failures: shown at the lowest trace level.
+constexpr int kTraceLevelFailure = 1;
+} // namespace
+
 int TKVAction::ExeHandler(uint8_t) {
     if (Enabled)
         StopTimer();
@@ -91,9 +96,9 @@ void TKVAction::SetTimerTo(int ATimeout, int AAction) {
     Action = AAction;
 }
 
-void TKVAction::Trace(const QString &text) {
-    if (OnActionTrace)
-        OnActionTrace(this, text);
+void TKVAction::TraceFailure(const QString &text) {
+    if (Trace)
+        Trace->TraceIt(kTraceLevelFailure, svERROR, (Name.isEmpty() ? QString() : Name + QStringLiteral(": ")) + text);
 }
 
 void TKVAction::WriteBytes(const uint8_t *buf, int len, int bufSize) {
@@ -107,7 +112,7 @@ void TKVAction::WriteBytes(const uint8_t *buf, int len, int bufSize) {
             Comm->Send(buf, len, bufSize);
         }
     } catch (const ECommError &e) {
-        Trace(QStringLiteral("send failed: %1").arg(e.Message));
+        TraceFailure(QStringLiteral("send failed: %1").arg(e.Message));
     }
 }
 
@@ -145,7 +150,7 @@ void TKVAction::WriteWakeUp(int count) {
             Comm->WakeUp(zeros.data(), count);
         }
     } catch (const ECommError &e) {
-        Trace(QStringLiteral("wake-up failed: %1").arg(e.Message));
+        TraceFailure(QStringLiteral("wake-up failed: %1").arg(e.Message));
     }
 }
 
@@ -180,11 +185,13 @@ bool TKVAction::SetBaudrate(TBaudrate ABaud) {
         QThread::msleep(kBaudSwitchDelayMs);
         Comm->Open();
     } catch (const ECommError &e) {
-        // The port stays closed; the action ends here with its error event
-        // instead of the exception leaving the timer or port event.
-        Trace(QStringLiteral("baud rate change failed: %1").arg(e.Message));
-        if (Enabled)
-            TerminateError(0);
+        // The port stays closed. A running action ends here with its error
+        // event instead of the exception leaving the timer or port event; a
+        // caller outside an action gets the exception as from the port.
+        TraceFailure(QStringLiteral("baud rate change failed: %1").arg(e.Message));
+        if (!Enabled)
+            throw;
+        TerminateError(0);
         return false;
     }
     if (OnBaudChanged)

@@ -12,6 +12,7 @@
 //   3 NAK received
 //   4 the shared action timer expired
 
+#include "base/KVTrace.h"
 #include "device/CommInt.h"
 #include "device/KVComm.h"
 #include "device/KVDetect.h"
@@ -55,9 +56,6 @@ public:
     using TOnActionTcpIpWrite = std::function<void(TKVAction *Sender, const uint8_t *Buf, int Len)>;
     using TOnBaudChanged = std::function<void(TKVAction *Sender, TBaudrate Baud)>;
     using TOnActionMessage = std::function<void(TKVAction *Sender, const QString &Text)>;
-    // Where the action reports what went wrong on the wire (set by the
-    // owner to its trace; empty when unset).
-    using TOnActionTrace = std::function<void(TKVAction *Sender, const QString &Text)>;
 
     TKVAction() = default;
     virtual ~TKVAction() = default;
@@ -73,7 +71,6 @@ public:
     TOnActionTcpIpWrite OnActionTcpIpWrite;
     TOnBaudChanged OnBaudChanged;
     TOnActionMessage OnActionMessage;
-    TOnActionTrace OnActionTrace;
 
     QString Name;          // component name, for ActiveActionName
     bool WakeUp400 = false;
@@ -85,6 +82,7 @@ public:
     TKVComm *Comm = nullptr;     // serial link, not owned
     TKVTcpIp *TcpIp = nullptr;   // TCP/IP link, not owned
     TKVDetect *Detect = nullptr; // the window's receiver, not used here
+    TKVTrace *Trace = nullptr;   // the owner's trace, for link failures; not owned
     int Credit = 0;
     bool Enabled = false;
     QString Info;
@@ -124,8 +122,9 @@ public:
     void WakeUpTo400(int ADelay, int AAction);
 
     // Close, set the rate, wait, reopen, report. False when the port could
-    // not be reopened: the action has then ended with OnActionError and the
-    // calling step must return without sending.
+    // not be reopened while the action runs: it has then ended with
+    // OnActionError and the calling step must return without sending. An
+    // idle action passes the port's ECommError on.
     bool SetBaudrate(TBaudrate ABaud);
     bool SetBaudrateByIndex(int ABaud);
 
@@ -139,7 +138,7 @@ protected:
     virtual void DoActionTcpIpWrite(const uint8_t *Buf, int Len);
     virtual void DoActionMessage(const QString &Text);
 
-    void Trace(const QString &text);
+    void TraceFailure(const QString &text);
 
 private:
     void PurgeLink();

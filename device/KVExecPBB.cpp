@@ -1,5 +1,10 @@
 #include "device/KVExecPBB.h"
 
+namespace {
+// Trace level of a refused job: shown at the lowest trace level.
+constexpr int kTraceLevelRefused = 1;
+} // namespace
+
 TKVExecPBB::TOnExecute *TKVExecPBB::HandlerOf(int32_t code) {
     switch (code) {
     case 1: return &OnQuery;
@@ -70,6 +75,6 @@ void TKVExecPBB::Execute() {
     // Nobody would ever signal the end of this job: release the queue so
     // the jobs behind it still run.
     IsPending = false;
-    if (OnExecTrace)
-        OnExecTrace(this, QStringLiteral("job %1 refused: no handler").arg(item.What));
+    if (Trace)
+        Trace->TraceIt(kTraceLevelRefused, svWARNING, QStringLiteral("Job %1 refused: no handler").arg(item.What));
 }

@@ -2,6 +2,7 @@
 // Job dispatcher of the probe programs: takes the next job from the queue
 // and raises the event of its job code.
 
+#include "base/KVTrace.h"
 #include "device/KVExec.h"
 
 #include <QString>
@@ -13,8 +14,6 @@ class TKVExecPBB : public TKVExec {
 public:
     using TOnExecute = std::function<void(TKVExecPBB *Sender, int32_t AStartAt, int32_t ADelay)>;
     using TOnExecuteParam = std::function<void(TKVExecPBB *Sender, int32_t AStartAt, int32_t ADelay, int32_t AParam)>;
-    // Where refused jobs are reported (the owner's trace; empty when unset).
-    using TOnExecTrace = std::function<void(TKVExecPBB *Sender, const QString &Text)>;
 
     TOnExecute OnQuery, OnValue, OnRecord, OnControl, OnControlClear, OnDelay, OnRead, OnReadAuto;
     TOnExecute OnUserText, OnUserCPoint, OnCalcWrite, OnCalcRead, OnViewWrite, OnViewRead;
@@ -24,7 +23,7 @@ public:
     TOnExecuteParam OnAlarmOn, OnAlarmOff, OnAlarmReset;
     TOnExecute OnAlarmPreset, OnRemote, OnWakeUp, OnRtc;
     TOnExecute OnTool0, OnTool1, OnTool2, OnTool3, OnTool4, OnTool5, OnTool6, OnTool7;
-    TOnExecTrace OnExecTrace;
+    TKVTrace *Trace = nullptr; // the owner's trace, for refused jobs; not owned
 
     // Called by the program's queue timer.
     void Execute();

@@ -1,9 +1,9 @@
 #include "device/KVFileDecl.h"
 
+#include "platform/KVCodePage.h"
+
 #include <QDateTime>
 #include <QDir>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -47,18 +47,12 @@ void WordToBuffer(uint8_t *aBuffer, int aPos, uint16_t aValue)
 
 QString AnsiToQString(const QByteArray &aBytes)
 {
-    QStringDecoder dec("windows-1252");
-    if (!dec.isValid())
-        return QString::fromLatin1(aBytes);
-    return dec.decode(aBytes);
+    return kvplatform::AnsiToString(aBytes);
 }
 
 QByteArray QStringToAnsi(const QString &aText)
 {
-    QStringEncoder enc("windows-1252");
-    if (!enc.isValid())
-        return aText.toLatin1();
-    return enc.encode(aText);
+    return kvplatform::StringToAnsi(aText);
 }
 
 void BufferToAnsiStr(const uint8_t *aBuffer, int aPos, int aCount, QString &aText)

@@ -3,6 +3,8 @@
 #include "base/KVBytes.h"
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVLocalization.h"
+#include "base/KVMessageBox.h"
+#include "base/KVTrace.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,12 +12,15 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <vector>
 
 namespace {
 
-// Records scanned per read when searching a file by time.
+// Records scanned per read when searching a file by time, and the largest
+// block read at once.
 constexpr int32_t kScanRecordsPerBlock = 4096;
+constexpr int64_t kScanBlockBytes = 256 * 1024;
 // Block size of the copy in AddFile.
 constexpr int32_t kCopyBlockSize = 1024;
 
@@ -42,19 +47,53 @@ int TKVCustomFile::ErrorCodeFor(bool aForWrite) const
         return kIOErrPathNotFound;
     if (!aForWrite && !fi.exists())
         return kIOErrFileNotFound;
-    if (err == ENOSPC)
-        return kIOErrDiskFull;
-    if (err == EACCES || err == EPERM || err == EROFS)
-        return kIOErrAccessDenied;
-    return aForWrite ? kIOErrWrite : kIOErrRead;
+    const int code = ErrnoToIOError(err, aForWrite);
+    return code != 0 ? code : (aForWrite ? kIOErrWrite : kIOErrRead);
+}
+
+namespace {
+
+TKVCustomFile::TErrorBox &errorBox()
+{
+    static TKVCustomFile::TErrorBox box = [](const QString &title, const QString &text) {
+        std::unique_ptr<TMessageForm> dlg(CreateMsgDialog(text, mtError, {mbOK}));
+        dlg->setWindowTitle(title);
+        dlg->exec();
+    };
+    return box;
+}
+
+} // namespace
+
+void TKVCustomFile::SetErrorBox(TErrorBox aBox)
+{
+    errorBox() = std::move(aBox);
+}
+
+void TKVCustomFile::ShowErrorBox(int aError, const QString &aPath)
+{
+    if (errorBox())
+        errorBox()(LangText(QStringLiteral("Datei-E/A-Fehler"), QStringLiteral("File I/O error")),
+                   IOErrorToText(aError) + QStringLiteral(" [%1]").arg(aError) + QLatin1Char('\n') + aPath);
 }
 
 void TKVCustomFile::IOErrorMessage(int aError)
 {
     const QString text = IOErrorToText(aError) + QStringLiteral(" [%1]: ").arg(aError) + fPath;
     fLastError = text;
+    if (Trace)
+        Trace->TraceIt(1, svERROR, text);
     if (OnIOError)
         OnIOError(aError, text);
+    if (ShowErrMessage)
+        ShowErrorBox(aError, fPath);
+}
+
+void TKVCustomFile::SetWarning(const QString &aText)
+{
+    fLastError = aText;
+    if (Trace)
+        Trace->TraceIt(1, svWARNING, aText);
 }
 
 int32_t TKVCustomFile::GetBuffer(int32_t AOffset, int32_t ASize, void *ABuffer, int32_t &ABytes)
@@ -201,7 +240,7 @@ int32_t TKVFileDTA::SeekTimeOffset(int32_t aTime)
     std::vector<uint8_t> block;
     int64_t pos = 0;
     while (pos < fSize) {
-        const int64_t want = std::min<int64_t>(int64_t(kScanRecordsPerBlock) * rec, int64_t(fSize) - pos);
+        const int64_t want = std::min<int64_t>(std::max<int64_t>(1, kScanBlockBytes / rec) * rec, int64_t(fSize) - pos);
         block.resize(size_t(want));
         if (!f.seek(pos)) {
             IOErrorMessage(kIOErrRead);
@@ -455,8 +494,6 @@ bool TKVFileLOG::AddItemEx(const TKVFileLOGItemEx &aItem)
 
 bool TKVFileDEV::IsValid()
 {
-    if (fPath.isEmpty() || !QFileInfo::exists(fPath))
-        return false;
     uint8_t h[kHeaderSize];
     int32_t n = 0;
     const int32_t r = GetBuffer(0, kHeaderSize, h, n);
@@ -508,7 +545,7 @@ bool TKVFileDEV::Init()
     return true;
 }
 
-bool TKVFileDEV::MakeNewFile(int32_t ANumOfSen, int32_t ARecSize, bool AWithInfoDbs, bool AWithInfoUsr)
+QByteArray TKVFileDEV::MakeHeader(int32_t ANumOfSen, int32_t ARecSize, bool AWithInfoDbs, bool AWithInfoUsr)
 {
     fNumOfSen = ANumOfSen;
     fRecSize = ARecSize;
@@ -519,7 +556,8 @@ bool TKVFileDEV::MakeNewFile(int32_t ANumOfSen, int32_t ARecSize, bool AWithInfo
     fOptions = (AWithInfoDbs ? 1u : 0u) | (AWithInfoUsr ? 2u : 0u);
     fVersion = kMinVersion;
 
-    uint8_t h[kHeaderSize] = {};
+    QByteArray header(kHeaderSize, '\0');
+    auto *h = reinterpret_cast<uint8_t *>(header.data());
     h[0] = 'K';
     h[1] = 'D';
     h[2] = 'L';
@@ -530,11 +568,44 @@ bool TKVFileDEV::MakeNewFile(int32_t ANumOfSen, int32_t ARecSize, bool AWithInfo
     h[8] = uint8_t(fOptions);
     WordToBuffer(h, 10, uint16_t(fRecSizeWithT));
     WordToBuffer(h, 12, uint16_t(fSensorOffset));
+    return header;
+}
 
+namespace {
+
+// Reports a device file that cannot be made: trace and handler, and always
+// the error box.
+template <typename Report>
+void reportMakeFailure(bool &aShowErrMessage, int aCode, const QString &aPath, Report report)
+{
+    const bool shown = aShowErrMessage;
+    aShowErrMessage = false;
+    report(aCode);
+    aShowErrMessage = shown;
+    TKVCustomFile::ShowErrorBox(aCode, aPath);
+}
+
+} // namespace
+
+bool TKVFileDEV::MakeNewFile(int32_t ANumOfSen, int32_t ARecSize, bool AWithInfoDbs, bool AWithInfoUsr)
+{
+    const QByteArray header = MakeHeader(ANumOfSen, ARecSize, AWithInfoDbs, AWithInfoUsr);
     QFile f(fPath);
-    if (fPath.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || f.write(reinterpret_cast<const char *>(h), kHeaderSize) != kHeaderSize || !f.flush()) {
-        IOErrorMessage(fPath.isEmpty() ? kIOErrNotOpen : ErrorCodeFor(true));
+    if (fPath.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(header) != kHeaderSize
+        || !f.flush()) {
+        reportMakeFailure(ShowErrMessage, fPath.isEmpty() ? kIOErrNotOpen : ErrorCodeFor(true), fPath,
+                          [this](int c) { IOErrorMessage(c); });
+        return false;
+    }
+    return true;
+}
+
+bool TKVFileDEV::ReplaceWith(const QByteArray &aContent)
+{
+    QSaveFile f(fPath);
+    if (fPath.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(aContent) != aContent.size() || !f.commit()) {
+        reportMakeFailure(ShowErrMessage, fPath.isEmpty() ? kIOErrNotOpen : ErrorCodeFor(true), fPath,
+                          [this](int c) { IOErrorMessage(c); });
         return false;
     }
     return true;

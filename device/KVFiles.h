@@ -74,10 +74,18 @@ public:
     // errors their own way.
     std::function<void(int, const QString &)> OnIOError;
 
+    // Shows the "File I/O error" box (title, text). Process-wide; a program
+    // without a display, or a test, replaces it. The default is the suite's
+    // message box.
+    using TErrorBox = std::function<void(const QString &, const QString &)>;
+    static void SetErrorBox(TErrorBox aBox);
+    static void ShowErrorBox(int aError, const QString &aPath);
+
 protected:
     // Maps the state after a failed open or transfer to an error code.
     int ErrorCodeFor(bool aForWrite) const;
-    void SetWarning(const QString &aText) { fLastError = aText; }
+    // Keeps a warning for LastError() and traces it.
+    void SetWarning(const QString &aText);
 
     QString fNameAndExt;
     QString fPath;
@@ -166,6 +174,13 @@ public:
     bool Init();
     // Creates the file anew with its 16-byte header.
     bool MakeNewFile(int32_t ANumOfSen, int32_t ARecSize, bool AWithInfoDbs, bool AWithInfoUsr);
+    // Sets the header fields as MakeNewFile does and returns the 16 header
+    // bytes without touching the file.
+    QByteArray MakeHeader(int32_t ANumOfSen, int32_t ARecSize, bool AWithInfoDbs, bool AWithInfoUsr);
+    // Replaces the file by aContent through a temporary file in its folder;
+    // on failure the old file stays and the error is shown as MakeNewFile
+    // shows it.
+    bool ReplaceWith(const QByteArray &aContent);
     // Reads the 64-byte sensor block AChn (result as GetBuffer).
     int32_t GetSensorBuffer(int32_t AChn, uint8_t *aBuffer);
 

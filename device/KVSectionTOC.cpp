@@ -4,6 +4,7 @@
 #include "base/KVValue.h"
 #include "device/KVFileDecl.h"
 #include "device/KVFiles.h"
+#include "platform/KVFormat.h"
 
 #include <algorithm>
 #include <vector>
@@ -95,12 +96,11 @@ PTOCSectionItem TKVTOCSectionList::FindMin() const
 void TKVTOCSectionList::ListToStrings(QStringList &aStrings) const
 {
     aStrings.clear();
-    const QString tpl = LangText(QStringLiteral(" RWSp=%.2fm PüS=%.2fm"), QStringLiteral(" RWL=%.2fm LoS=%.2fm"));
-    const QByteArray fmt = tpl.toUtf8();
+    const QString tpl = LangText(QStringLiteral(" RWSp=%1m PüS=%2m"), QStringLiteral(" RWL=%1m LoS=%2m"));
     for (const auto &s : fList)
         aStrings << DevTimeToText(s->Time)
-                        + QString::asprintf(fmt.constData(), ValFromBaseUnit(kUnitMetre, s->ParamTOC),
-                                            ValFromBaseUnit(kUnitMetre, s->ParamPUS));
+                        + tpl.arg(kvplatform::FormatFloat2(ValFromBaseUnit(kUnitMetre, s->ParamTOC), 2),
+                                  kvplatform::FormatFloat2(ValFromBaseUnit(kUnitMetre, s->ParamPUS), 2));
 }
 
 PTOCSectionItem TKVTOCSectionList::Item(int aIndex) const

@@ -1,6 +1,7 @@
 #include "device/KVTarget.h"
 
 #include "base/KVDecl_MDLV2.h"
+#include "base/KVFileTools.h"
 #include "base/KVLocalization.h"
 #include "base/KVValue.h"
 #include "device/KVFileDecl.h"
@@ -20,8 +21,8 @@ constexpr uint8_t kUnitMM = 33;
 // Unit id of the thousandths in which the DEV file keeps analog-input
 // parameters.
 constexpr uint8_t kUnitThousandths = 4;
-// Records read per block by the minimum and maximum search.
-constexpr int kRecordsPerBlock = 4096;
+// Bytes read per block by the minimum and maximum search.
+constexpr int kSearchBlockBytes = 256 * 1024;
 
 // DEV block layouts (offsets within each block). Main block, file offset 16:
 //   0 16 four u32 recording mask   16 4 u32 time base   20 4 u32 time base offset
@@ -145,30 +146,6 @@ QString xmlEscaped(const QString &s)
         }
     }
     return r;
-}
-
-// Serial number, recording counter and access counter from a device-file
-// name of 12 characters ("AL00C801.DEV"; a multi data logger name has "M" as
-// its second character); characters that are not hexadecimal digits give 0.
-void parseDevFileName(const QString &aName, uint16_t &aSerial, uint16_t &aRecCount, uint16_t &aAccCount)
-{
-    aSerial = aRecCount = aAccCount = 0;
-    const QString n = aName.toUpper();
-    if (n.size() != 12)
-        return;
-    auto hex = [&n](int from, int count) -> uint16_t {
-        bool ok = false;
-        const uint v = n.mid(from, count).toUInt(&ok, 16);
-        return ok ? uint16_t(v) : uint16_t(0);
-    };
-    if (n.at(1) == QLatin1Char('M')) {
-        aSerial = hex(2, 3);
-        aRecCount = hex(5, 3);
-    } else {
-        aSerial = hex(2, 4);
-        aRecCount = hex(6, 2);
-    }
-    aAccCount = hex(9, 3);
 }
 
 } // namespace
@@ -552,7 +529,7 @@ void TKVTarget::FindMinAndMaxValues(const QString &APathDTA)
     QFile f(APathDTA);
     if (!f.open(QIODevice::ReadOnly))
         return;
-    std::vector<uint8_t> block(size_t(rec) * kRecordsPerBlock);
+    std::vector<uint8_t> block(size_t(rec) * size_t(std::max(1, kSearchBlockBytes / rec)));
     for (;;) {
         const qint64 got = f.read(reinterpret_cast<char *>(block.data()), qint64(block.size()));
         if (got <= 0)
@@ -781,12 +758,8 @@ void TKVTarget::SaveToFile(const QString &APath, int32_t ARecSize, bool AWithInf
     TKVFileDEV &dev = devFile();
     fLastError.clear();
     dev.SetPath(APath);
-    dev.Erase();
-    if (!dev.MakeNewFile(iNumOfSen, ARecSize, AWithInfoDbs, AWithInfoUsr)) {
-        fail(dev.LastError());
-        return;
-    }
     const int n = std::min<int>(iNumOfSen, kMaxSensors);
+    QByteArray file = dev.MakeHeader(n, ARecSize, AWithInfoDbs, AWithInfoUsr);
     std::vector<uint8_t> body(size_t(TKVFileDEV::kMainSize + TKVFileDEV::kInfoSize
                                      + (AWithInfoDbs ? TKVFileDEV::kOptBlockSize : 0)
                                      + (AWithInfoUsr ? TKVFileDEV::kOptBlockSize : 0)
@@ -813,7 +786,10 @@ void TKVTarget::SaveToFile(const QString &APath, int32_t ARecSize, bool AWithInf
             SEN_ToBuffer(i, p);
         p += TKVFileDEV::kSensorBlockSize;
     }
-    if (!dev.AddBufferByPointer(int32_t(body.size()), body.data()))
+    file.append(reinterpret_cast<const char *>(body.data()), qsizetype(body.size()));
+    // The whole file replaces the old one at once: a failed save keeps the
+    // device file that was there.
+    if (!dev.ReplaceWith(file))
         fail(dev.LastError());
 }
 
@@ -835,7 +811,7 @@ bool TKVTarget::ReadFromFile(const QString &APath)
         return false;
     }
     uint16_t serial = 0, recCount = 0, accCount = 0;
-    parseDevFileName(QFileInfo(APath).fileName(), serial, recCount, accCount);
+    ParseDevFileName(QFileInfo(APath).fileName(), serial, recCount, accCount);
     MAIN.iSerialID = serial;
     READ.iRecCount = recCount;
     READ.iAccCount = accCount;

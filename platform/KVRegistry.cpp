@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <vector>
@@ -346,12 +347,14 @@ QString hexData(const QString &lead, const QByteArray &raw) {
     return out;
 }
 
-bool needsHexForm(const QString &s) {
+bool hasControlCharacter(const QString &s) {
     for (QChar c : s)
         if (c.unicode() < 0x20)
             return true;
     return false;
 }
+
+bool needsHexForm(const QString &s) { return hasControlCharacter(s); }
 
 QString valueLine(const RegValue &v) {
     QString line = v.name.isEmpty() ? QStringLiteral("@=") : quote(v.name) + u'=';
@@ -504,6 +507,13 @@ private:
     bool loaded_ = false;
 };
 
+// The hives are shared by every registry object of the process; the serial
+// port's event thread may read settings too.
+std::recursive_mutex &hiveMutex() {
+    static std::recursive_mutex m;
+    return m;
+}
+
 Hive &hiveFor(TKVRootKey root) {
     // Keyed by file path: the path follows the environment (tests move it).
     static std::map<QString, std::unique_ptr<Hive>> hives;
@@ -562,11 +572,13 @@ bool TKVRegistry::writable() const {
 }
 
 bool TKVRegistry::OpenKey(const QString &key, bool canCreate) {
+    const std::lock_guard<std::recursive_mutex> guard(hiveMutex());
     const QString path = resolve(key);
     Hive &hive = hiveFor(RootKey);
     const bool exists = path.isEmpty() || findKey(hive.keys(), path);
     if (!exists) {
-        if (!canCreate || RootKey != TKVRootKey::CurrentUser || !(Access & KEY_CREATE_SUB_KEY))
+        if (!canCreate || RootKey != TKVRootKey::CurrentUser || !(Access & KEY_CREATE_SUB_KEY) ||
+            hasControlCharacter(path))
             return false;
         try {
             hive.modify(QStringLiteral("Failed to create key %1").arg(path), [&](KeyMap &keys) {
@@ -587,6 +599,7 @@ bool TKVRegistry::OpenKey(const QString &key, bool canCreate) {
 }
 
 bool TKVRegistry::OpenKeyReadOnly(const QString &key) {
+    const std::lock_guard<std::recursive_mutex> guard(hiveMutex());
     const QString path = resolve(key);
     Hive &hive = hiveFor(RootKey);
     const RegKey *k = path.isEmpty() ? nullptr : findKey(hive.keys(), path);
@@ -606,15 +619,18 @@ void TKVRegistry::CloseKey() {
 }
 
 bool TKVRegistry::KeyExists(const QString &key) const {
+    const std::lock_guard<std::recursive_mutex> guard(hiveMutex());
     const QString path = resolve(key);
     return path.isEmpty() || findKey(hiveFor(RootKey).keys(), path) != nullptr;
 }
 
 bool TKVRegistry::ValueExists(const QString &name) const {
+    const std::lock_guard<std::recursive_mutex> guard(hiveMutex());
     return open_ && findValue(hiveFor(RootKey).keys(), current_, name) != nullptr;
 }
 
 TRegDataType TKVRegistry::GetDataType(const QString &name) const {
+    const std::lock_guard<std::recursive_mutex> guard(hiveMutex());
     if (!open_)
         return TRegDataType::None;
     const RegValue *v = findValue(hiveFor(RootKey).keys(), current_, name);
@@ -622,6 +638,7 @@ TRegDataType TKVRegistry::GetDataType(const QString &name) const {
 }
 
 QStringList TKVRegistry::GetKeyNames() const {
+    const std::lock_guard<std::recursive_mutex> guard(hiveMutex());
     QStringList names;
     const QString base = open_ ? current_ : QString();
     const qsizetype depth = base.isEmpty() ? 0 : base.count(u'\\') + 1;
@@ -636,6 +653,7 @@ QStringList TKVRegistry::GetKeyNames() const {
 }
 
 QStringList TKVRegistry::GetValueNames() const {
+    const std::lock_guard<std::recursive_mutex> guard(hiveMutex());
     QStringList names;
     if (!open_)
         return names;
@@ -646,6 +664,7 @@ QStringList TKVRegistry::GetValueNames() const {
 }
 
 QString TKVRegistry::ReadString(const QString &name) const {
+    const std::lock_guard<std::recursive_mutex> guard(hiveMutex());
     const RegValue *v = open_ ? findValue(hiveFor(RootKey).keys(), current_, name) : nullptr;
     if (!v)
         return QString();
@@ -655,6 +674,7 @@ QString TKVRegistry::ReadString(const QString &name) const {
 }
 
 int32_t TKVRegistry::ReadInteger(const QString &name) const {
+    const std::lock_guard<std::recursive_mutex> guard(hiveMutex());
     const RegValue *v = open_ ? findValue(hiveFor(RootKey).keys(), current_, name) : nullptr;
     if (!v)
         throw ERegistryException(QStringLiteral("Failed to get data for '%1'").arg(name).toStdString());
@@ -671,6 +691,10 @@ void TKVRegistry::requireWritableOpenKey(const QString &name) const {
 namespace {
 void storeValue(TKVRootKey root, const QString &keyPath, RegValue value) {
     const QString what = QStringLiteral("Failed to set data for '%1'").arg(value.name);
+    // The export format has no way to write a line break in a name; such a
+    // name would break the whole file on the next read.
+    if (hasControlCharacter(value.name))
+        throw ERegistryException(what.toStdString());
     hiveFor(root).modify(what, [&](KeyMap &keys) {
         addKeyWithParents(keys, keyPath);
         RegKey &k = keys[fold(keyPath)];
@@ -686,6 +710,7 @@ void storeValue(TKVRootKey root, const QString &keyPath, RegValue value) {
 } // namespace
 
 void TKVRegistry::WriteString(const QString &name, const QString &value) {
+    const std::lock_guard<std::recursive_mutex> guard(hiveMutex());
     requireWritableOpenKey(name);
     RegValue v;
     v.name = name;
@@ -696,6 +721,7 @@ void TKVRegistry::WriteString(const QString &name, const QString &value) {
 }
 
 void TKVRegistry::WriteExpandString(const QString &name, const QString &value) {
+    const std::lock_guard<std::recursive_mutex> guard(hiveMutex());
     requireWritableOpenKey(name);
     RegValue v;
     v.name = name;
@@ -706,6 +732,7 @@ void TKVRegistry::WriteExpandString(const QString &name, const QString &value) {
 }
 
 void TKVRegistry::WriteInteger(const QString &name, int32_t value) {
+    const std::lock_guard<std::recursive_mutex> guard(hiveMutex());
     requireWritableOpenKey(name);
     RegValue v;
     v.name = name;
@@ -716,6 +743,7 @@ void TKVRegistry::WriteInteger(const QString &name, int32_t value) {
 }
 
 bool TKVRegistry::DeleteValue(const QString &name) {
+    const std::lock_guard<std::recursive_mutex> guard(hiveMutex());
     if (!open_ || !writable() || !findValue(hiveFor(RootKey).keys(), current_, name))
         return false;
     const QString key = current_;
@@ -733,6 +761,7 @@ bool TKVRegistry::DeleteValue(const QString &name) {
 }
 
 bool TKVRegistry::DeleteKey(const QString &key) {
+    const std::lock_guard<std::recursive_mutex> guard(hiveMutex());
     const QString path = resolve(key);
     if (path.isEmpty() || RootKey != TKVRootKey::CurrentUser || !(Access & KEY_SET_VALUE))
         return false;

@@ -13,17 +13,24 @@ namespace limnoro::test {
 
 inline constexpr int kModalPollMs = 10;
 inline constexpr int kModalGiveUpMs = 10000;
+// A dialog that is shown but never becomes the active window gets driven anyway.
+inline constexpr int kModalActivationWaitMs = 1000;
 
 // Runs `action` on the next modal widget other than the one active now.
 inline void WhenModal(std::function<void(QWidget *)> action) {
     QPointer<QWidget> before = QApplication::activeModalWidget();
     auto *timer = new QTimer;
     auto waited = std::make_shared<int>(0);
+    auto visibleFor = std::make_shared<int>(0);
     timer->setInterval(kModalPollMs);
-    QObject::connect(timer, &QTimer::timeout, [timer, before, action, waited] {
+    QObject::connect(timer, &QTimer::timeout, [timer, before, action, waited, visibleFor] {
         QWidget *m = QApplication::activeModalWidget();
         *waited += kModalPollMs;
-        if (m && m != before && m->isVisible()) {
+        const bool shown = m && m != before && m->isVisible();
+        if (shown)
+            *visibleFor += kModalPollMs;
+        // Wait for the window to become active, so its focus is where it will be.
+        if (shown && (m->isActiveWindow() || *visibleFor > kModalActivationWaitMs)) {
             timer->stop();
             timer->deleteLater();
             action(m);

@@ -241,14 +241,21 @@ TEST(CommTest, UnreadBytesAreReportedOnceUntilMoreArrive) {
 }
 
 TEST(CommTest, WriteReachesTheFarSideAndReportsTransmitEmpty) {
-    PtyPair pty;
-    Port p(pty.path);
-    int txEmpty = 0;
-    p.OnTxEmpty = [&](TCustomComm *) { ++txEmpty; };
-    p.Open();
-    EXPECT_EQ(p.Write("\x02\x00\x00\x00\x00\x00\xFD\x03", 8), 8);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return txEmpty > 0; }, kWaitMs));
-    EXPECT_EQ(pty.ReadAvailable(), QByteArray("\x02\x00\x00\x00\x00\x00\xFD\x03", 8));
+    // In RS485 mode too: a terminal without modem lines still works.
+    for (bool is485 : {false, true}) {
+        SCOPED_TRACE(is485);
+        PtyPair pty;
+        Port p(pty.path);
+        p.Is485 = p.UseDTR = p.UseRTS = is485;
+        int txEmpty = 0;
+        p.OnTxEmpty = [&](TCustomComm *) { ++txEmpty; };
+        p.Open();
+        EXPECT_EQ(p.Write("\x02\x00\x00\x00\x00\x00\xFD\x03", 8), 8);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return txEmpty > 0; }, kWaitMs));
+        EXPECT_EQ(pty.ReadAvailable(), QByteArray("\x02\x00\x00\x00\x00\x00\xFD\x03", 8));
+        QTest::qWait(50);
+        EXPECT_EQ(txEmpty, 1); // once per write, not while idle
+    }
 }
 
 TEST(CommTest, WriteTimesOutWhenTheFarSideDoesNotRead) {

@@ -1,8 +1,11 @@
 #include "DeviceTestUtil.h"
 #include "base/KVBytes.h"
+#include "base/KVDecl_MDLV2.h"
+#include "base/KVTrace.h"
 #include "device/KVFileDecl.h"
 #include "device/KVFiles.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 using devtest::readAll;
@@ -256,4 +259,45 @@ TEST(LogFile, HandMadeFixtureReadsToItsItems)
     EXPECT_EQ(data.First(), 378691200u);
     EXPECT_EQ(data.Last(), 378691320u);
     EXPECT_EQ(data.SeekTimeOffset(378691260), 20);
+}
+
+TEST(FileErrors, ReportedToTheTraceTheHandlerAndTheBox)
+{
+    limnoro::test::IsolatedHome home;
+    devtest::Language en(kLangEnglish);
+    TKVTrace trace;
+    trace.Directory = home.path("trace");
+    trace.FileName = QStringLiteral("t.log");
+    trace.TraceLevel = 1;
+    QDir().mkpath(trace.Directory);
+    QStringList boxes;
+    TKVCustomFile::SetErrorBox([&boxes](const QString &title, const QString &text) { boxes << title + "|" + text; });
+
+    TKVFileDTA f;
+    f.SetPath(home.path("missing/D.KDL"));
+    f.Trace = &trace;
+    uint8_t buf[4];
+    int32_t got = 0;
+    EXPECT_EQ(f.GetBuffer(0, 4, buf, got), -2);
+    EXPECT_TRUE(boxes.isEmpty()); // no box unless asked for
+    f.ShowErrMessage = true;
+    EXPECT_EQ(f.GetBuffer(0, 4, buf, got), -2);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0], QStringLiteral("File I/O error|") + IOErrorToText(3) + " [3]\n" + home.path("missing/D.KDL"));
+    const QByteArray traced = devtest::readAll(trace.GetFullPath());
+    EXPECT_TRUE(traced.contains(" [3]: " + home.path("missing/D.KDL").toUtf8())) << traced.toStdString();
+
+    // A partial record at the end is traced as a warning.
+    writeAll(home.path("P.KDL"), rec(1, 1) + "xy");
+    f.SetPath(home.path("P.KDL"));
+    f.Init(6);
+    EXPECT_TRUE(devtest::readAll(trace.GetFullPath()).contains("Incomplete record"));
+
+    // A device file that cannot be made is always shown.
+    boxes.clear();
+    TKVFileDEV dev;
+    dev.SetPath(home.path("missing/AL00C801.DEV"));
+    EXPECT_FALSE(dev.MakeNewFile(1, 2, false, false));
+    EXPECT_EQ(boxes.size(), 1);
+    TKVCustomFile::SetErrorBox(nullptr);
 }

@@ -3,6 +3,9 @@
 
 #include "device/KVAction.h"
 #include "device/KVExecPBB.h"
+#include "tests/common/TestEnv.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,21 @@
 #include <vector>
 
 namespace {
+
+// A trace writer into a private folder, and what it has written.
+struct TraceFile {
+    limnoro::test::IsolatedHome home;
+    TKVTrace trace;
+    TraceFile() {
+        trace.Directory = home.path("tmp/");
+        trace.FileName = QStringLiteral("test.trc");
+        trace.TraceLevel = 1;
+    }
+    QString Text() const {
+        QFile f(trace.GetFullPath());
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    }
+};
 
 // A serial link that records what the action asks of it.
 class FakeLink : public TKVComm {
@@ -229,8 +247,9 @@ TEST(ActionTest, BaudChangeReopensThePort) {
 
 TEST(ActionTest, FailedReopenEndsTheActionWithItsError) {
     ActionRig rig;
-    std::string traced;
-    rig.action.OnActionTrace = [&](TKVAction *, const QString &t) { traced = t.toStdString(); };
+    TraceFile trace;
+    rig.action.Trace = &trace.trace;
+    rig.action.Name = QStringLiteral("ActQuery");
     rig.action.Credit = 3;
     rig.action.Start();
     rig.link.failOpen = true;
@@ -239,7 +258,10 @@ TEST(ActionTest, FailedReopenEndsTheActionWithItsError) {
     EXPECT_FALSE(ok);
     EXPECT_EQ(rig.log, "E1:0 ");
     EXPECT_FALSE(rig.action.Enabled);
-    EXPECT_NE(traced.find("Error accessing specified device"), std::string::npos);
+    EXPECT_TRUE(trace.Text().contains(QStringLiteral("ActQuery: baud rate change failed: Error accessing specified device")));
+    // Outside a run nothing is ended; the caller hears of the failure.
+    EXPECT_THROW(rig.action.SetBaudrate(br19200), ECommError);
+    EXPECT_EQ(rig.log, "E1:0 ");
 }
 
 TEST(ActionTest, TcpIpWritesAreReported) {
@@ -373,8 +395,8 @@ TEST(ExecTest, PendingJobHoldsTheQueueUntilSignalled) {
 
 TEST(ExecTest, JobWithoutHandlerIsReleased) {
     TKVExecPBB q;
-    std::vector<QString> traced;
-    q.OnExecTrace = [&](TKVExecPBB *, const QString &t) { traced.push_back(t); };
+    TraceFile trace;
+    q.Trace = &trace.trace;
     int queries = 0;
     q.OnQuery = [&](TKVExecPBB *, int, int) { ++queries; };
     q.Insert(9);  // a code without an event
@@ -387,8 +409,9 @@ TEST(ExecTest, JobWithoutHandlerIsReleased) {
     q.Execute();
     EXPECT_EQ(queries, 1);
     EXPECT_TRUE(q.IsPending);
-    ASSERT_EQ(traced.size(), 2u);
-    EXPECT_TRUE(traced[0].contains(QStringLiteral("9")));
+    const QString text = trace.Text();
+    EXPECT_TRUE(text.contains(QStringLiteral("Job 9 refused: no handler\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Job 2 refused: no handler\r\n")));
     EXPECT_EQ(q.Actual.What, 1);
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -338,6 +339,39 @@ TEST(ReceiverTest, ClearedPacketStartsAFreshFrameAfterTypeAAck) {
     for (uint8_t b : Bytes{0x02, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0xF4, 0x03})
         d.Detect(b);
     EXPECT_EQ(r.reports, "AP");
+}
+
+TEST(ReceiverTest, RandomStreamsStayInsideTheBuffer) {
+    // Random bytes with many start bytes: every report must be for a frame
+    // that really is complete, and nothing may index past the buffer.
+    std::mt19937 rng(20261221);
+    for (TKVComType t : {ctTypeA, ctTypeEX, ctTypeSN}) {
+        SCOPED_TRACE(int(t));
+        TKVPktIN in;
+        in.ComType = t;
+        in.UseChecksum = true;
+        in.CheckID = true;
+        in.SerialID = 7;
+        TKVDetect d;
+        d.ComType = t;
+        d.ReceivePkt = &in;
+        int reports = 0;
+        auto check = [&](TKVDetect *) {
+            ++reports;
+            EXPECT_GE(in.iIndex, in.iSizeMax);
+            EXPECT_LE(in.iSizeMax, kPktDataSize);
+            in.Clear(); // as the next request of an action would
+        };
+        d.OnRsComPkt = check;
+        d.OnRsComErr = check;
+        for (int i = 0; i < 300000; ++i) {
+            const uint32_t r = rng();
+            const uint8_t b = (r & 7) == 0 ? kSTX : static_cast<uint8_t>(r >> 8);
+            d.Detect(b);
+            ASSERT_LE(in.iIndex, kPktDataSize);
+        }
+        EXPECT_GT(reports, 0);
+    }
 }
 
 } // namespace

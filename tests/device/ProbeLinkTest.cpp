@@ -4,7 +4,10 @@
 #include "device/KVAction.h"
 #include "device/KVComm.h"
 #include "device/KVDetect.h"
+#include "tests/common/TestEnv.h"
 #include "tests/sim/ProbeSim.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -208,6 +211,11 @@ TEST(ProbeLinkTest, BaudChangeReachesTheProbeSide) {
 TEST(ProbeLinkTest, VanishedProbeEndsTheActionWithAnError) {
     SimRig rig;
     Window w(rig.sim.PortPath());
+    limnoro::test::IsolatedHome home;
+    TKVTrace trace;
+    trace.Directory = home.path("tmp/");
+    trace.TraceLevel = 1;
+    w.action.Trace = &trace;
     w.comm.Open();
     rig.sim.Vanish();
     w.action.Start();
@@ -215,6 +223,9 @@ TEST(ProbeLinkTest, VanishedProbeEndsTheActionWithAnError) {
     // Writes to a terminal without its far end fail; the failure is traced
     // and the steps run into their time-outs.
     EXPECT_EQ(w.ends, "R R ERR");
+    QFile f(trace.GetFullPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("send failed: Write error (Error: 5) "));
 }
 
 } // namespace

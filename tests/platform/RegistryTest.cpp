@@ -279,3 +279,35 @@ TEST(Registry, ADamagedHiveIsReportedAndKeptAsideNeverEmptied) {
         EXPECT_FALSE(QFile::exists(path)) << bad.constData();
     }
 }
+
+TEST(Registry, NamesTheFileCannotHoldAreRefusedAndDamagedBytesNeverCrash) {
+    IsolatedHome home;
+    ReportCatcher catcher;
+    TKVRegistry reg;
+    EXPECT_FALSE(reg.OpenKey(kSetup + "\\bad\nkey", true));
+    ASSERT_TRUE(reg.OpenKey(kSetup, true));
+    EXPECT_THROW(reg.WriteString("two\nlines", "x"), ERegistryException);
+    reg.WriteString("fine", "ok");
+    EXPECT_TRUE(catcher.reports.isEmpty());
+
+    // Mutations of a sound file either read or are reported; never a crash.
+    const QByteArray sound = readFile(HiveFilePath(HKEY_CURRENT_USER));
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (int round = 0; round < 300; ++round) {
+        QByteArray bytes = sound;
+        const int edits = 1 + int(next() % 4);
+        for (int e = 0; e < edits && !bytes.isEmpty(); ++e) {
+            const int at = int(next() % uint32_t(bytes.size()));
+            switch (next() % 3) {
+            case 0: bytes[at] = char(next()); break;
+            case 1: bytes.remove(at, 1 + int(next() % 8)); break;
+            default: bytes.insert(at, "\"\\[]=:,\n"[next() % 8]); break;
+            }
+        }
+        writeFile(HiveFilePath(HKEY_CURRENT_USER), bytes);
+        TKVRegistry r(HKEY_CURRENT_USER, KEY_READ);
+        if (r.OpenKeyReadOnly(kSetup))
+            (void)r.GetValueNames();
+    }
+}

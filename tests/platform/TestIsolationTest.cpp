@@ -24,3 +24,15 @@ TEST(TestIsolation, FoldersPointIntoAFreshTemporaryRootAndAreRestored) {
 TEST(Version, TextComesFromTheProjectVersion) {
     EXPECT_TRUE(kvplatform::SuiteVersionText().count('.') == 2);
 }
+
+TEST(Version, EveryProgramOfTheSuiteCarriesTheVersionStamp) {
+    const QStringList programs =
+        QDir(limnoro::test::binDir()).entryList({"LimnoroNG.*", "probe_sim", "mdl_sim"}, QDir::Files | QDir::Executable);
+    if (programs.isEmpty())
+        GTEST_SKIP() << "no program built yet";
+    for (const QString &p : programs) {
+        kvplatform::TFileVersion v;
+        EXPECT_TRUE(kvplatform::ReadFileVersion(limnoro::test::binDir() + "/" + p, v)) << p.toStdString();
+        EXPECT_EQ(QString("%1.%2.%3").arg(v.Major).arg(v.Minor).arg(v.Release), kvplatform::SuiteVersionText());
+    }
+}

@@ -5,6 +5,14 @@
 #include "base/KVEditComp.h"
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
+#include "base/KVAbout.h"
+#include "base/KVAboutBox.h"
+#include "base/KVDecl_MDLV2.h"
+#include "base/KVEditRELBox.h"
+#include "base/KVEditTOCBox.h"
+#include "base/KVWarnOverwriteDlg.h"
+#include "base/KVWarnSystimeDlg.h"
+#include "base/KVWarnTOCBox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -86,6 +94,41 @@ void renderEdits() {
     save(&w, "edit_fields" + suffix());
 }
 
+void renderDialogs() {
+    {
+        TAboutBox box;
+        box.LabelProductMain->setText("Limnoro NG");
+        box.LabelProduct->setText("Probe");
+        box.LabelVersion->setText("Version 1.0.0 (Build 1)");
+        box.setWindowTitle(TextAboutPrefix() + "Limnoro NG Probe");
+        save(&box, "about_box" + suffix());
+    }
+    {
+        TKVWarnTOCBoxForm f;
+        save(&f, "warn_toc" + suffix());
+    }
+    {
+        TKVEditTOCBoxForm f;
+        save(&f, "edit_toc" + suffix());
+    }
+    {
+        TKVEditRELBoxForm f;
+        f.EditREL->SetFloat(0.125);
+        f.LabelUnit->setText(UnitIDToSymbol(1));
+        f.setWindowTitle(SensorIDToName(1));
+        save(&f, "edit_rel" + suffix());
+    }
+    {
+        TKVWarnSystimeDlgForm f;
+        save(&f, "warn_systime" + suffix());
+    }
+    {
+        TKVWarnOverwriteDlgForm f;
+        f.SetPath("/home/user/Kelvara/Export/P001_2026-12-21.txt");
+        save(&f, "warn_overwrite" + suffix());
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -99,6 +142,7 @@ int main(int argc, char **argv) {
         CachedLanguage = lang;
         renderMessageBoxes();
         renderEdits();
+        renderDialogs();
     }
     return 0;
 }

@@ -1,0 +1,24 @@
+#pragma once
+// Base of the suite's small modal dialogs: buttons carry modal results,
+// Escape and the close box give the cancel result, and the dialog opens
+// centred on the program's main window.
+
+#include <QDialog>
+
+class QPushButton;
+class QLabel;
+
+class TKVDialogForm : public QDialog {
+public:
+    explicit TKVDialogForm(QWidget *owner = nullptr);
+
+    // A push button that closes the dialog with `modalResult`.
+    QPushButton *AddResultButton(const QString &caption, int modalResult, const QString &name);
+    // Shows modally, centred on the main window; the modal result.
+    int ShowModal();
+
+    // A label with a standard icon, for the dialogs' pictures.
+    static QLabel *IconLabel(int standardPixmap, int size, QWidget *parent);
+
+    void reject() override;
+};

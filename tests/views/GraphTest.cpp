@@ -1,0 +1,201 @@
+#include "views/KVAxisXKVL.h"
+#include "views/KVAxisYKVL.h"
+#include "views/KVGraphKVL.h"
+#include "views/KVPlotKVL.h"
+
+#include "base/KVPrinter.h"
+#include "tests/views/ViewsTestUtil.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+using viewtest::kT0;
+using viewtest::Recording;
+
+namespace {
+
+struct Graph {
+    Recording rec;
+    TKVGraphKVL graph;
+
+    explicit Graph(int count = 2000, uint32_t step = 60, int curves = 2) : rec(viewtest::Ramp(count, step)) {
+        graph.resize(1092, 600);
+        graph.SetTarget(&rec.target);
+        graph.fFileDTA = &rec.file;
+        TParamSet none;
+        for (int i = 0; i < curves; ++i)
+            graph.AddSensor(rec.target.SEN[i].get(), QString("Axis %1").arg(i), "", 2, 0, 0b011, 0x0000FF, i ? 51 : 36,
+                            0, none);
+        graph.Init();
+        graph.InitAxis();
+        graph.ZoomAll();
+    }
+
+    void mouse(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(p), graph.Plot->mapToGlobal(QPointF(p)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(graph.Plot, &e);
+    }
+    void band(QPoint from, QPoint to) {
+        mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    }
+};
+
+} // namespace
+
+TEST(Graph, LayoutFollowsTheWindowSize) {
+    Graph g;
+    EXPECT_EQ(g.graph.Plot->geometry(), QRect(75, 0, 1092 - 16 - 76, 600 - 16 - 42));
+    EXPECT_EQ(g.graph.AxisX->geometry(), QRect(0, 600 - 16 - 42, 1092 - 16, 42));
+    EXPECT_EQ(g.graph.ScrollY->geometry(), QRect(1092 - 16, 0, 16, 600 - 16));
+}
+
+TEST(Graph, RubberBandZoomsBothAxesAndRestoreGivesTheLastView) {
+    Graph g;
+    const int indexX = g.graph.AxisX->fIndex;
+    const double factor = g.graph.ActiveAxis()->fFactor;
+    g.band({100, 100}, {300, 200}); // a fifth of the height: a finer value scale fits it
+    EXPECT_LT(g.graph.AxisX->fIndex, indexX);
+    EXPECT_LT(g.graph.ActiveAxis()->fFactor, factor);
+    EXPECT_GT(g.graph.AxisX->fOffset, 0u);
+    EXPECT_FALSE(g.graph.Plot->bBandVisible);
+    g.graph.Restore();
+    EXPECT_EQ(g.graph.AxisX->fIndex, indexX);
+    EXPECT_EQ(g.graph.AxisX->fOffset, 0u);
+    EXPECT_DOUBLE_EQ(g.graph.ActiveAxis()->fFactor, factor);
+}
+
+TEST(Graph, ABandOfFivePixelsZoomsNothingButSavesTheView) {
+    Graph g;
+    g.graph.ZoomInX(); // the saved view is now the zoomed-all one
+    const int index = g.graph.AxisX->fIndex;
+    g.band({100, 100}, {105, 300});
+    EXPECT_EQ(g.graph.AxisX->fIndex, index);
+    g.graph.Restore(); // swaps with an identical view
+    EXPECT_EQ(g.graph.AxisX->fIndex, index);
+}
+
+TEST(Graph, RubberBandIsOffOnALogarithmicTimeAxis) {
+    Graph g;
+    g.graph.LogXOnOff();
+    const int index = g.graph.AxisX->fIndex;
+    g.band({100, 100}, {300, 400});
+    EXPECT_EQ(g.graph.AxisX->fIndex, index);
+}
+
+TEST(Graph, TimeZoomKeepsTheScrollBarInStep) {
+    Graph g;
+    g.graph.ZoomInX();
+    g.graph.ZoomInX();
+    const uint32_t span = g.graph.AxisX->fLast - g.graph.AxisX->fFirst;
+    EXPECT_EQ(g.graph.ScrollX->maximum(), int(span / g.graph.AxisX->GetGridStep()));
+    g.graph.ScrollRightFast();
+    EXPECT_EQ(g.graph.ScrollX->value(), int(g.graph.AxisX->fOffset / g.graph.AxisX->GetGridStep()));
+    // Dropping the thumb scrolls the view to it.
+    g.graph.ScrollX->setValue(10);
+    EXPECT_EQ(g.graph.AxisX->fOffset, 10 * g.graph.AxisX->GetGridStep());
+}
+
+TEST(Graph, ScrollToTheEndBringsTheLastRecordIntoViewFromEitherSide) {
+    Graph g(5000, 60);
+    for (int i = 0; i < 6; ++i)
+        g.graph.ZoomInX();
+    auto lastVisible = [&] {
+        bool valid = false;
+        g.graph.AxisX->TimeToWin(g.graph.AxisX->fLast - g.graph.AxisX->fFirst, valid);
+        return valid;
+    };
+    ASSERT_FALSE(lastVisible());
+    g.graph.ScrollEndX();
+    EXPECT_TRUE(lastVisible());
+    // Past the end (the last record left of the window): it comes back.
+    g.graph.AxisX->fOffset += 10000000;
+    g.graph.ScrollEndX();
+    EXPECT_TRUE(lastVisible());
+}
+
+TEST(Graph, ScrollToTheTopOfTheValuesEndsWithTheMaximumInView) {
+    Graph g;
+    TKVAxisY *a = g.graph.ActiveAxis();
+    for (int i = 0; i < 4; ++i)
+        g.graph.ZoomInY();
+    for (double shift : {-1e6, 1e6}) {
+        a->fOffset = a->fMaxValue + shift;
+        g.graph.ScrollEndY();
+        bool lo = false, hi = false;
+        a->ValueToWin(a->fMaxValue, lo, hi);
+        EXPECT_FALSE(lo || hi) << shift;
+    }
+}
+
+TEST(Graph, ValueZoomLimits) {
+    Graph g;
+    TKVAxisY *a = g.graph.ActiveAxis();
+    a->fIndex = 23;
+    a->fFactor = 50000;
+    g.graph.ZoomOutY();
+    EXPECT_EQ(a->fIndex, 23);
+    a->fIndex = 0;
+    a->fFactor = 0.001;
+    g.graph.ZoomInY();
+    EXPECT_DOUBLE_EQ(a->fFactor, 0.001);
+}
+
+TEST(Graph, SensorListOperations) {
+    Graph g;
+    TKVAxisY *first = g.graph.AxisYList[0];
+    g.graph.ListUp(); // the first axis cannot move up
+    EXPECT_EQ(g.graph.AxisYList[0], first);
+    g.graph.ListDown();
+    EXPECT_EQ(g.graph.AxisYList[1], first);
+    g.graph.SetSenAsActiveDirect(1);
+    g.graph.ListDown(); // the last axis cannot move down
+    EXPECT_EQ(g.graph.AxisYList[1], first);
+
+    g.graph.SetNextSenAsActive();
+    EXPECT_EQ(g.graph.iActiveChn, 0);
+    EXPECT_TRUE(g.graph.AxisYList[0]->fIsActive);
+    EXPECT_FALSE(g.graph.AxisYList[1]->fIsActive);
+
+    g.graph.RemoveSensor(1);
+    g.graph.RemoveSensor(0);
+    EXPECT_FALSE(g.graph.bEnabled);
+    EXPECT_EQ(g.graph.iActiveChn, -1);
+    const uint32_t offset = g.graph.AxisX->fOffset;
+    g.graph.ScrollRightFast(); // locked: nothing happens
+    EXPECT_EQ(g.graph.AxisX->fOffset, offset);
+}
+
+TEST(Graph, ModeSwitches) {
+    Graph g;
+    g.graph.SetAllInOneMode();
+    EXPECT_TRUE(g.graph.Plot->bAllInOne);
+    EXPECT_TRUE(g.graph.AxisYList[1]->fUseChnCol);
+    g.graph.InvertBG();
+    EXPECT_TRUE(g.graph.Plot->bIsBlackBG);
+    EXPECT_TRUE(g.graph.AxisX->IsBlackBG);
+    EXPECT_TRUE(g.graph.AxisYList[0]->bIsBlackBG);
+    g.graph.LogXOnOff();
+    EXPECT_TRUE(g.graph.AxisX->IsLogX);
+    const uint32_t offset = g.graph.AxisX->fOffset;
+    g.graph.ScrollRight(); // no time scrolling on a logarithmic scale
+    EXPECT_EQ(g.graph.AxisX->fOffset, offset);
+}
+
+TEST(Graph, PrintsToAPdfInBothOrientations) {
+    Graph g;
+    TKVPrint printer;
+    g.graph.SetPrinter(&printer);
+    for (TPrinterOrientation o : {poPortrait, poLandscape}) {
+        const QString path = g.rec.home.path(o == poPortrait ? "portrait.pdf" : "landscape.pdf");
+        printer.SetOutputFileName(path);
+        printer.SetScaling(pscMetric10);
+        printer.SetOrientation(o);
+        g.graph.Print(false, true, true);
+        EXPECT_GT(QFileInfo(path).size(), 1000) << path.toStdString();
+    }
+}

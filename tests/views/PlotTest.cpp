@@ -1,0 +1,124 @@
+#include "views/KVAxisXKVL.h"
+#include "views/KVAxisYKVL.h"
+#include "views/KVGraphKVL.h"
+#include "views/KVPlotKVL.h"
+
+#include "tests/views/ViewsTestUtil.h"
+
+#include <gtest/gtest.h>
+
+using viewtest::kNoValue;
+using viewtest::kT0;
+using viewtest::Record;
+using viewtest::Recording;
+
+namespace {
+
+// A graph of 1000 x 600 pixels over a recording with its level curve
+// (symbols, lines) and, optionally, the temperature curve.
+struct GraphFixture {
+    Recording rec;
+    TKVGraphKVL graph;
+
+    explicit GraphFixture(const std::vector<Record> &recs, bool twoCurves = false, int dot = 2) : rec(recs) {
+        graph.resize(1000 + 16 + 76 + 75 - 75, 600);
+        graph.SetTarget(&rec.target);
+        graph.fFileDTA = &rec.file;
+        TParamSet none;
+        graph.AddSensor(rec.target.SEN[0].get(), "Level", "", dot, 0, 0b011, 0x0000FF, 36, 0, none);
+        if (twoCurves)
+            graph.AddSensor(rec.target.SEN[1].get(), "Temp", "", dot, 0, 0b011, 0x008000, 51, 0, none);
+        graph.Init();
+        graph.InitAxis();
+        graph.ZoomAll();
+    }
+    TKVPlotKVL &plot() { return *graph.Plot; }
+};
+
+} // namespace
+
+TEST(Plot, MarkerRecordsAndRepeatedTimesNeverBecomePoints) {
+    GraphFixture f({{kT0, {20000, 25000, 1}},
+                    {(kT0 + 60) | 0x80000000u, {30000, 25000, 1}}, // carries a log item
+                    {kT0 + 60, {21000, 25000, 1}},
+                    {kT0 + 60, {40000, 25000, 1}}, // same time again: not drawn
+                    {kT0 + 120, {22000, 25000, 1}}});
+    const auto trace = f.plot().TraceCurves();
+    ASSERT_EQ(trace.size(), 1u);
+    EXPECT_EQ(trace[0].symbols.size(), 3u);
+    EXPECT_EQ(trace[0].lines.size(), 2u);
+}
+
+TEST(Plot, ZipModeKeepsOneRecordPerZipStep) {
+    // 10-second records at zoom index 9 (ZipStep 60 s): one point per 70 s.
+    GraphFixture f(viewtest::Ramp(71, 10, 1000, 900)); // steep, so no two points share a pixel
+    f.graph.AxisX->fIndex = 9;
+    f.graph.SetZIPMode(true);
+    const auto trace = f.plot().TraceCurves();
+    ASSERT_EQ(trace.size(), 1u);
+    EXPECT_EQ(trace[0].symbols.size(), 11u); // at 0, 70, ..., 700 s
+}
+
+TEST(Plot, MissingValuesBreakTheCurveWithArrows) {
+    for (uint16_t missing : {uint16_t(0xFFF0), uint16_t(0xFFFE)}) {
+        GraphFixture f({{kT0, {20000, 25000, 1}}, {kT0 + 60, {missing, 25000, 1}}, {kT0 + 120, {20000, 25000, 1}}});
+        const auto trace = f.plot().TraceCurves();
+        ASSERT_EQ(trace.size(), 1u);
+        EXPECT_EQ(trace[0].symbols.size(), 2u) << missing;
+        EXPECT_TRUE(trace[0].lines.empty()) << missing; // no line joins the two points
+        ASSERT_EQ(trace[0].arrows.size(), 2u) << missing;
+        const QPoint p0 = trace[0].symbols[0], p1 = trace[0].symbols[1];
+        // The earlier point gets an up-pointing arrow at the point itself; the
+        // later one an arrow pointing down, drawn 25 pixels above it.
+        EXPECT_FALSE(trace[0].arrows[0].first);
+        EXPECT_EQ(trace[0].arrows[0].second, p0);
+        EXPECT_TRUE(trace[0].arrows[1].first);
+        EXPECT_EQ(trace[0].arrows[1].second, QPoint(p1.x(), p1.y() - 25));
+    }
+}
+
+TEST(Plot, AWindowBetweenTwoRecordsDrawsOneLineAcrossIt) {
+    GraphFixture f({{kT0, {20000, 25000, 1}}, {kT0 + 100000, {30000, 25000, 1}}});
+    f.graph.AxisX->fIndex = 0; // 1 s per 5 px: the window spans 200 s
+    f.graph.AxisX->fOffset = 50000;
+    const auto trace = f.plot().TraceCurves();
+    ASSERT_EQ(trace.size(), 1u);
+    ASSERT_EQ(trace[0].lines.size(), 1u);
+    EXPECT_EQ(trace[0].lines[0].x1(), -1); // from the record left of the window
+    EXPECT_GT(trace[0].lines[0].x2(), f.plot().width());
+}
+
+TEST(Plot, DenseRecordsCollapseToOneRunPerPixelColumn) {
+    // 20 000 records on a 1000-pixel plot: the picture needs a few thousand
+    // strokes, not one per record.
+    GraphFixture f(viewtest::Ramp(20000, 10, 1000, 3), false, 1);
+    const auto trace = f.plot().TraceCurves();
+    ASSERT_EQ(trace.size(), 1u);
+    EXPECT_LT(trace[0].lines.size(), 3000u);
+    EXPECT_GT(trace[0].lines.size(), 500u);
+}
+
+TEST(Plot, AllInOneDrawsEveryCheckedCurve) {
+    GraphFixture f(viewtest::Ramp(10, 60), true);
+    EXPECT_EQ(f.plot().TraceCurves()[1].symbols.size(), 0u); // only the active curve
+    f.graph.SetAllInOneMode();
+    const auto trace = f.plot().TraceCurves();
+    EXPECT_EQ(trace[0].symbols.size(), 10u);
+    EXPECT_EQ(trace[1].symbols.size(), 10u);
+    f.graph.AxisYList[1]->bChecked = false;
+    EXPECT_EQ(f.plot().TraceCurves()[1].symbols.size(), 0u);
+}
+
+TEST(ValueAxis, DigitsToShownValues) {
+    Recording rec(viewtest::Ramp(3, 60));
+    TKVAxisY axis;
+    axis.fSensor = rec.target.SEN[0].get();
+    axis.fOUTPUT.Init(36, 0, 0, 0, 0); // level in m, as measured
+    bool invalid = true;
+    const double v = axis.CalcValue(kT0, 32500, invalid);
+    EXPECT_FALSE(invalid);
+    EXPECT_NEAR(v, 5.0, 1e-9); // half of the 0..10 m range
+    invalid = false;
+    EXPECT_EQ(axis.CalcValue(kT0, kNoValue, invalid), 0);
+    EXPECT_FALSE(invalid); // the plot skips missing digits before it asks
+}

@@ -1,0 +1,67 @@
+#pragma once
+// Time axis of the probe graph: maps device times to x positions through the
+// zoom tables (the arithmetic is in TKVAxisXScale) and draws tick marks,
+// times, dates, month names and years under the plot, on screen and on paper.
+
+#include "views/KVAxisScale.h"
+
+#include <QWidget>
+
+class QPainter;
+class TKVPrint;
+class TKVTarget;
+
+class TKVAxisX : public QWidget, public TKVAxisXScale {
+public:
+    explicit TKVAxisX(QWidget *parent = nullptr);
+
+    int32_t AxisWidth() const override { return width(); }
+
+    int32_t fMaxValue = 0;
+    uint16_t fOldMonth = 0;
+    uint16_t fOldYear = 0;
+    TKVPrint *fPrinter = nullptr;
+    // Image whose time base the labels follow (UTC devices are shown in
+    // local time); not owned, may be unset.
+    const TKVTarget *fTarget = nullptr;
+    int32_t fFirstDateX = 0;
+    bool fIsFirstDate = true;
+    int32_t fFirstYearX = 0;
+    bool fIsFirstYear = true;
+    int32_t XOld = -1;
+    bool IsBlackBG = false;
+
+    void InvertBG(bool aBlack) { IsBlackBG = aBlack; }
+    void LogX(bool aLog) { IsLogX = aLog; }
+
+    // Draws the scale onto a canvas of this axis's size.
+    void Paint(QPainter &c);
+    void Print(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight);
+    // An xor-drawn position marker; kept for callers that track the mouse.
+    void PaintPos(int32_t X);
+
+    // Texts of the labels for a device time at the current zoom level.
+    QString TimeText(uint32_t ATime, bool AFull) const;
+    // Empty when no date label is due (from index 13 only month changes).
+    QString DateText(uint32_t ATime) const;
+    // Local date-time value of a device time.
+    double LocalTime(uint32_t ATime) const;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void ViewChanged() override { update(); }
+
+private:
+    void PaintTime(QPainter &c, int32_t APosX, int32_t APosY, uint32_t ATime, bool AFull);
+    void PaintDate(QPainter &c, int32_t APosX, int32_t APosY, int32_t AMaxLen, uint32_t ATime, bool ALimit);
+    void PaintYear(QPainter &c, int32_t APosX, int32_t APosY, int32_t AMaxLen, uint32_t ATime, bool ALimit);
+    void PrintTime(QPainter &c, int32_t APosX, int32_t APosY, int32_t AWidth, uint32_t ATime, bool AFull);
+    void PrintDate(QPainter &c, int32_t APosX, int32_t APosY, int32_t AWidth, int32_t AMaxLen, uint32_t ATime,
+                   bool ALimit);
+    void PrintYear(QPainter &c, int32_t APosX, int32_t APosY, int32_t AWidth, int32_t AMaxLen, uint32_t ATime,
+                   bool ALimit);
+    void ResetLabels(int32_t aWidth);
+    // Date text due at ATime (month rule applied and fOldMonth updated).
+    QString TakeDateText(uint32_t ATime);
+    bool YearDue(uint32_t ATime) const;
+};

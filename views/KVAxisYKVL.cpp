@@ -1,0 +1,274 @@
+#include "views/KVAxisYKVL.h"
+
+#include "base/KVPrinter.h"
+#include "base/KVValue.h"
+#include "device/KVGraphDeclKVL.h"
+#include "device/KVSectionTOC.h"
+#include "device/KVSensor.h"
+#include "platform/KVFormat.h"
+#include "views/KVViewPaint.h"
+
+#include <QFontDatabase>
+#include <QPainter>
+#include <cmath>
+
+namespace {
+
+constexpr int32_t kScaleStrip = 16;   // width of the caption strip left of the scale
+constexpr int32_t kLabelTop = 20;     // no value label above this
+constexpr int32_t kPrintLabelTop = 100;
+constexpr uint32_t kTimeMask = 0x7FFFFFFFu;
+
+bool IsPressureOrLevel(uint8_t id) { return id == kSenRelPressure || id == kSenAbsPressure || id == kSenLevel; }
+
+} // namespace
+
+TKVAxisY::TKVAxisY(QWidget *parent) : QWidget(parent) {
+    resize(75, 150);
+    hide();
+}
+
+bool TKVAxisY::UsesSections() const {
+    const uint8_t m = fOUTPUT.iModeID;
+    return (m == 2 || m == 3 || m == 4) && pTOCSectionList && bUseTOCSection;
+}
+
+bool TKVAxisY::IsTimeIndependent() const { return fSensor && (fSensor->IsAI() || !UsesSections()); }
+
+bool TKVAxisY::ParamsAt(uint32_t aTime, double &aONE, double &aTWO) const {
+    if (!fSensor || fSensor->IsAI() || !UsesSections()) {
+        aONE = fPARAM.GetONE();
+        aTWO = fPARAM.GetTWO();
+        return true;
+    }
+    const auto *sec = pTOCSectionList->FindSection(aTime & kTimeMask);
+    if (!sec)
+        return false;
+    aONE = ValFromBaseUnit(fOUTPUT.iUnitID, sec->ParamTOC);
+    aTWO = ValFromBaseUnit(fOUTPUT.iUnitID, sec->ParamPUS);
+    return true;
+}
+
+double TKVAxisY::UnitValue(uint16_t aDigits) {
+    const double x = fSensor->SensorValToBaseVal(fSensor->iSensorUnitID, fSensor->DigitValToSensorVal(aDigits));
+    return fSensor->BaseValToUnitVal(fOUTPUT.iUnitID, fSensor->UnitValToLF20Val(x));
+}
+
+double TKVAxisY::AnalogValue(uint16_t aDigits) {
+    const double x = fSensor->SensorValToBaseVal(fSensor->iSensorUnitID, fSensor->DigitValToSensorVal(aDigits));
+    return fSensor->BaseValToAnalogVal(x, fSensor->READ.ALIAS.dAliasMin, fSensor->READ.ALIAS.dAliasMax);
+}
+
+double TKVAxisY::ModeValue(double aValue, double aONE, double aTWO) const {
+    return fSensor->UnitValToOptionVal(fOUTPUT.iModeID, aValue, aONE, aTWO, fPARAM.GetROK(), fPARAM.GetGOK());
+}
+
+double TKVAxisY::CalcValue(uint32_t aTime, uint16_t aValueDig, bool &aInvalid) {
+    if (!fSensor || aValueDig >= kNoValueDigits)
+        return 0;
+    aInvalid = false;
+    if (fSensor->IsAI())
+        return fSensor->UnitValToOptionValAI(fOUTPUT.iModeID, AnalogValue(aValueDig), fPARAM.GetONE(), fPARAM.GetTWO());
+    const double v = UnitValue(aValueDig);
+    double one = 0, two = 0;
+    if (!ParamsAt(aTime, one, two)) {
+        aInvalid = true;
+        return 0;
+    }
+    return ModeValue(v, one, two);
+}
+
+double TKVAxisY::CalcLimit(LimitKind aKind) {
+    const uint8_t mode = fOUTPUT.iModeID;
+    const uint16_t dmax = fSensor->MAX.Value;
+    const uint16_t dmin = fSensor->MIN.Value;
+    const uint16_t D = static_cast<uint16_t>(std::min<uint32_t>(fSensor->iDigits, 0xFFFF));
+    const bool upper = aKind == LimitKind::ValueMax || aKind == LimitKind::RangeMax;
+    const bool range = aKind == LimitKind::RangeMax || aKind == LimitKind::RangeMin;
+    const uint16_t hiDig = range ? D : dmax;
+    const uint16_t loDig = range ? 0 : dmin;
+
+    if (fSensor->IsAI()) {
+        // Mode 2 (depth to water) turns the scale round.
+        uint16_t d = upper ? hiDig : loDig;
+        if (mode == 2)
+            d = upper ? loDig : hiDig;
+        const double x = AnalogValue(d);
+        if (mode == 1 || mode == 2)
+            return fSensor->UnitValToOptionValAI(mode, x, fPARAM.GetONE(), fPARAM.GetTWO());
+        return x;
+    }
+
+    uint16_t d = upper ? hiDig : loDig;
+    if (mode == 0 || mode > 4)
+        return UnitValue(d);
+    if (mode == 2 || mode == 3)
+        d = upper ? loDig : hiDig;
+    double one = fPARAM.GetONE(), two = fPARAM.GetTWO();
+    if (mode >= 2 && pTOCSectionList && bUseTOCSection) {
+        // The section that gives the extreme: the largest datum for the
+        // upper limits of modes 2 and 3, the smallest for mode 4, and the
+        // other way round for the lower limits.
+        const bool wantMax = (mode == 4) ? !upper : upper;
+        const auto *sec = wantMax ? pTOCSectionList->FindMax() : pTOCSectionList->FindMin();
+        if (sec) {
+            one = ValFromBaseUnit(fOUTPUT.iUnitID, sec->ParamTOC);
+            two = ValFromBaseUnit(fOUTPUT.iUnitID, sec->ParamPUS);
+        }
+    }
+    return ModeValue(UnitValue(d), one, two);
+}
+
+void TKVAxisY::CalcValueMAX() {
+    if (!fSensor)
+        return;
+    fMaxValue = fSensor->IsDI() ? 0 : std::trunc(CalcLimit(LimitKind::ValueMax) + 1);
+}
+
+void TKVAxisY::CalcValueMIN() {
+    if (!fSensor)
+        return;
+    fMinValue = fSensor->IsDI() ? 0 : std::trunc(CalcLimit(LimitKind::ValueMin) - 1);
+}
+
+void TKVAxisY::CalcRangeMAX() {
+    if (!fSensor)
+        return;
+    fMaxRange = fSensor->IsDI() ? 0 : std::trunc(CalcLimit(LimitKind::RangeMax) + 1);
+}
+
+void TKVAxisY::CalcRangeMIN() {
+    if (!fSensor)
+        return;
+    fMinRange = fSensor->IsDI() ? 0 : std::trunc(CalcLimit(LimitKind::RangeMin));
+}
+
+void TKVAxisY::Init() {
+    CalcValueMAX();
+    CalcValueMIN();
+    CalcRangeMAX();
+    CalcRangeMIN();
+    CalcScrollBars();
+}
+
+double TKVAxisY::GetZoomAndScrollMin() const {
+    if (!fSensor)
+        return fMinRange;
+    const uint8_t id = fSensor->iSensorID;
+    const uint8_t mode = fOUTPUT.iModeID;
+    if (IsPressureOrLevel(id))
+        return (mode == 2 || mode == 3 || mode == 4) ? fMinValue : fMinRange;
+    if (id == kSenTemperature || id == kSenPH || id == kSenRedox)
+        return fMinValue;
+    if (id == kSenAI_0_20mA || id == kSenAI_4_20mA || id == kSenAI_0_10V)
+        return mode == 2 ? fMinValue : fMinRange;
+    return fMinRange;
+}
+
+QString TKVAxisY::ScaleText(double v) {
+    const int dec = v >= 1000 ? 0 : v >= 100 ? 1 : v >= 10 ? 2 : v >= 1 ? 3 : 4;
+    return kvplatform::FloatToStrFixed(v, 8, dec);
+}
+
+QString TKVAxisY::PrintScaleText(double v) {
+    const int dec = v >= 10000 ? 0 : v >= 1000 ? 1 : v >= 100 ? 2 : v >= 10 ? 3 : 4;
+    return kvplatform::FloatToStrFixed(v, 8, dec);
+}
+
+void TKVAxisY::paintEvent(QPaintEvent *) {
+    QPainter c(this);
+    Paint(c);
+}
+
+void TKVAxisY::Paint(QPainter &c) {
+    if (!fIsActive)
+        return;
+    const QColor axisColor = fUseChnCol ? KVGraphDeclKVL::ColorRefToQColor(iColor)
+                                        : (bIsBlackBG ? kvviews::kSilver : QColor(Qt::black));
+    iColorAxis = fUseChnCol ? iColor : (bIsBlackBG ? 0xC0C0C0 : 0);
+    KVGraphDeclKVL::SetGraphFont(c, QFontDatabase::families());
+    c.setPen(QPen(axisColor, 0));
+    const QColor bg = bIsBlackBG ? QColor(Qt::black) : kvviews::ButtonFace();
+    c.fillRect(rect(), bg);
+    const int32_t W = width();
+    const int32_t H = height();
+    const bool digital = fSensor && fSensor->IsDI();
+    double v = fOffset;
+    int k = 0;
+    for (int32_t y = H - 1; y >= 0; y -= kMarkDist, ++k) {
+        if (digital) {
+            const double r = std::nearbyint(v);
+            if (y > kLabelTop && (r == 0 || r == 1000))
+                c.drawLine(W - 1, y, kScaleStrip, y);
+            v += fFactor;
+            continue;
+        }
+        int32_t left = W - 1 - (k % kMainDivider == 0 ? 10 : 5);
+        if (k % 10 == 0 && y > kLabelTop) {
+            left = kScaleStrip;
+            kvviews::TextOutBottom(c, 18, y, ScaleText(v));
+        }
+        c.drawLine(W - 1, y, left, y);
+        v += fInverse ? -fFactor : fFactor;
+    }
+    c.fillRect(0, 0, kScaleStrip, H, bIsBlackBG ? QColor(Qt::black) : kvviews::kSilver);
+    QString caption = sAxis;
+    if (bIsAdmin)
+        caption += QStringLiteral(" SCmax=%1 SCpos=%2 Fac=%3 Ofs=%4")
+                       .arg(iScrollMax)
+                       .arg(iScrollPos)
+                       .arg(kvplatform::FloatToStrFixed(fFactor, 15, 2), kvplatform::FloatToStrFixed(fOffset, 15, 2));
+    if (c.font().family() != QLatin1String("MS Sans Serif")) {
+        const int height = static_cast<int>(std::lround(1.5 * std::max(1, c.font().pointSize())));
+        QFont f = c.font();
+        f.setPixelSize(std::max(1, height));
+        const int tw = QFontMetrics(f).horizontalAdvance(caption);
+        KVGraphDeclKVL::TextOutRotated(c, 1, H / 2 + tw / 2, 90, height, caption);
+    }
+    c.drawLine(0, H - 1, W, H - 1);
+    c.drawLine(kScaleStrip, 0, kScaleStrip, H);
+}
+
+void TKVAxisY::Print(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight, bool ANoColors) {
+    QPainter *pc = fPrinter ? fPrinter->Canvas() : nullptr;
+    if (!pc || !fIsActive)
+        return;
+    QPainter &c = *pc;
+    c.save();
+    const QColor col = (ANoColors || !fUseChnCol) ? QColor(Qt::black) : KVGraphDeclKVL::ColorRefToQColor(iColor);
+    c.setPen(QPen(col, 1, Qt::SolidLine));
+    c.setBrush(Qt::NoBrush);
+    const int32_t E = ALeft + AWidth;
+    const bool digital = fSensor && fSensor->IsDI();
+    double v = fOffset;
+    if (digital) {
+        for (int32_t n = AHeight - 1; n >= 0; n -= 4) {
+            const double r = std::nearbyint(v);
+            if (n > 20 && (r == 0 || r == 1000))
+                c.drawLine(E, ATop + n, ALeft, ATop + n);
+            v += fFactor;
+        }
+    } else {
+        int k = 0;
+        for (int32_t n = AHeight - 1; n >= 0; n -= kPrnMarkDist, ++k) {
+            const int32_t y = ATop + n;
+            int32_t left = E - (k % kMainDivider == 0 ? 30 : 15);
+            if (k % 10 == 0 && n > kPrintLabelTop) {
+                left = ALeft;
+                kvviews::TextOutBottom(c, ALeft + 2, y, PrintScaleText(v));
+            }
+            c.drawLine(E, y, left, y);
+            v += fInverse ? -fFactor : fFactor;
+        }
+    }
+    if (c.font().family() != QLatin1String("MS Sans Serif")) {
+        const int height = 10 * std::max(1, c.font().pointSize());
+        QFont f = c.font();
+        f.setPixelSize(height);
+        const int tw = QFontMetrics(f, c.device()).horizontalAdvance(sAxis);
+        KVGraphDeclKVL::TextOutRotated(c, 1, ATop + AHeight / 2 + tw / 2, 90, height, sAxis);
+    }
+    c.drawLine(0, ATop + AHeight - 1, AWidth, ATop + AHeight - 1);
+    c.drawLine(ALeft, ATop, ALeft, ATop + AHeight);
+    c.restore();
+}

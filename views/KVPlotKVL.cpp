@@ -1,0 +1,691 @@
+#include "views/KVPlotKVL.h"
+
+#include "base/KVPrinter.h"
+#include "base/KVTime.h"
+#include "device/KVFiles.h"
+#include "device/KVSensor.h"
+#include "device/KVTarget.h"
+#include "platform/KVFormat.h"
+#include "views/KVAxisXKVL.h"
+#include "views/KVAxisYKVL.h"
+#include "views/KVViewPaint.h"
+
+#include <QFile>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+constexpr int kMaxAxes = 16;
+constexpr int kMaxRecordSize = 20;   // 4-byte time and up to eight 2-byte values
+constexpr int kReadChunkRecords = 32768;
+constexpr uint32_t kLogFlag = 0x80000000u;
+constexpr int32_t kAbove = -1; // above the top edge, or no value
+constexpr int32_t kBelow = -2; // below the bottom edge
+constexpr int32_t kUnset = INT32_MIN;
+constexpr int kArrowOffset = 25; // arrows of a curve entering the window
+constexpr int kMaxLiveValues = 4096;
+constexpr int64_t kLogDecadeLimit = 1000000000;
+
+uint32_t Le32(const uint8_t *p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// A line without its end point, as the arrows are specified.
+void LineNoEnd(QPainter &c, int x1, int y1, int x2, int y2) {
+    if (y2 > y1)
+        --y2;
+    else if (y2 < y1)
+        ++y2;
+    c.drawLine(x1, y1, x2, y2);
+}
+
+int MonthOf(uint32_t aDevTime) { return kvplatform::DecodeDateTime(DevTimeToDateTime(aDevTime)).Month; }
+
+} // namespace
+
+struct TKVPlotKVL::Mapping {
+    bool print = false;
+    int32_t width = 0;  // plot width: records beyond end the curves
+    int32_t height = 0; // for the paper mapping
+    int32_t left = 0, top = 0;
+    bool adjust = false;
+    bool noColors = false;
+    std::vector<std::vector<int32_t>> cache; // per axis: y of digits, kUnset until computed
+};
+
+// Drawing commands of one curve, collected over the record loop and drawn in
+// one go. Runs inside one pixel column collapse into one vertical line, and
+// a symbol already drawn at a pixel is not drawn again.
+class TKVPlotKVL::CurveBatch {
+public:
+    std::vector<QLine> segs;
+    std::vector<QPoint> syms;
+    std::vector<std::pair<bool, QPoint>> arrows; // true: PaintArrowUp
+
+    void AddSeg(int xo, int yo, int xn, int yn) {
+        if (xo == xn && !segs.empty()) {
+            QLine &l = segs.back();
+            if (l.x1() == xo && l.x2() == xo) {
+                const int lo = std::min(l.y1(), l.y2()), hi = std::max(l.y1(), l.y2());
+                if ((yo >= lo && yo <= hi) || (yn >= lo && yn <= hi)) {
+                    l.setLine(xo, std::min({lo, yo, yn}), xo, std::max({hi, yo, yn}));
+                    return;
+                }
+            }
+        }
+        segs.emplace_back(xo, yo, xn, yn);
+    }
+    void AddSym(int x, int y) {
+        if (x != colX_) {
+            colX_ = x;
+            ++stamp_;
+        }
+        if (y >= 0 && y < int(seen_.size())) {
+            if (seen_[size_t(y)] == stamp_)
+                return;
+            seen_[size_t(y)] = stamp_;
+        }
+        syms.emplace_back(x, y);
+    }
+    void AddArrow(bool up, int x, int y) {
+        if (!arrows.empty() && arrows.back().first == up && arrows.back().second == QPoint(x, y))
+            return;
+        arrows.emplace_back(up, QPoint(x, y));
+    }
+    void Reserve(int height) { seen_.assign(size_t(std::max(0, height) + 2), 0); }
+
+private:
+    int colX_ = INT_MIN;
+    uint32_t stamp_ = 0;
+    std::vector<uint32_t> seen_;
+};
+
+TKVPlotKVL::TKVPlotKVL(QWidget *parent) : QWidget(parent) {
+    resize(200, 100);
+    setMouseTracking(false);
+}
+
+int TKVPlotKVL::AxisCount() const { return AxisYList ? std::min<int>(int(AxisYList->size()), kMaxAxes) : 0; }
+
+bool TKVPlotKVL::IsDrawn(int aIndex) const { return bAllInOne || aIndex == iActiveChn; }
+
+void TKVPlotKVL::paintEvent(QPaintEvent *) {
+    QPainter c(this);
+    Paint(c);
+    if (bEnabled && fTarget) {
+        for (const TPlotRawDataKVL &rec : fLiveValues) {
+            bool valid = false;
+            const int32_t x = fAxisX ? fAxisX->TimeToWin(rec.Time - fFirst, valid) : -1;
+            if (rec.Time < fFirst || x < 0 || x > width())
+                continue;
+            Mapping m;
+            m.width = width();
+            m.cache.resize(size_t(AxisCount()));
+            TPlotRecKVL r;
+            Convert(m, rec, r);
+            std::vector<CurveBatch> batches(static_cast<size_t>(AxisCount()));
+            for (auto &b : batches)
+                b.Reserve(height());
+            AddValue(m, batches, false, r, r);
+            DrawBatches(c, m, batches);
+        }
+    }
+    if (bBandVisible) {
+        c.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+        c.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        c.setBrush(Qt::NoBrush);
+        c.drawRect(BandRect.normalized());
+    }
+}
+
+void TKVPlotKVL::Paint(QPainter &c) {
+    c.fillRect(rect(), bIsBlackBG ? QColor(Qt::black) : kvviews::ButtonFace());
+    PaintGrid(c);
+    if (!bEnabled || !fTarget || !fFileDTA || !fAxisX)
+        return;
+    Mapping m;
+    m.width = width();
+    m.adjust = true;
+    RenderCurves(c, m);
+}
+
+void TKVPlotKVL::PaintGrid(QPainter &c) {
+    if (!bEnabled || !fAxisX)
+        return;
+    const int32_t W = width(), H = height();
+    c.setPen(QPen(kvviews::kGrey, 1));
+    c.drawLine(0, 0, 0, H);
+    if (!bIsLogX) {
+        int lastMonth = 0;
+        uint32_t t = fAxisX->fOffset;
+        for (int32_t x = 0; x < W; x += fAxisX->GetMarkDist(), t += fAxisX->GetGridStep()) {
+            const uint32_t abs = fAxisX->fFirstP + t;
+            if (abs % fAxisX->GetMainDivider() != 0)
+                continue;
+            if (fAxisX->fIndex >= 13) {
+                const int month = MonthOf(abs);
+                if (month == lastMonth)
+                    continue;
+                lastMonth = month;
+            }
+            c.drawLine(x, 0, x, H);
+        }
+    } else {
+        int32_t x = 0;
+        for (int64_t v = 10; v < kLogDecadeLimit && x < W; v *= 10) {
+            bool valid = false;
+            x = fAxisX->TimeToWin(fAxisX->fOffset + uint32_t(v), valid) - fAxisX->fLeftX;
+            if (valid && x >= 0)
+                c.drawLine(x, 0, x, H);
+        }
+    }
+    const TKVAxisY *axis = (iActiveChn >= 0 && iActiveChn < AxisCount()) ? (*AxisYList)[size_t(iActiveChn)] : nullptr;
+    if (!axis)
+        return;
+    const bool digital = axis->fSensor && axis->fSensor->IsDI();
+    int k = 0;
+    for (int32_t y = H - 1; y >= 0; y -= TKVAxisYScale::kMarkDist, ++k) {
+        if (digital ? (k == 0 || k == 50) : (k % TKVAxisYScale::kMainDivider == 0))
+            c.drawLine(0, y, W, y);
+    }
+}
+
+void TKVPlotKVL::Convert(const Mapping &m, const TPlotRawDataKVL &raw, TPlotRecKVL &win) {
+    if (raw.Time < fFirst)
+        return;
+    bool valid = false;
+    win.Time = m.print ? fAxisX->TimeToPrnWin(raw.Time - fFirst, m.width, valid) : fAxisX->TimeToWin(raw.Time - fFirst, valid);
+    auto &cache = const_cast<Mapping &>(m).cache;
+    const int n = AxisCount();
+    for (int i = 0; i < n; ++i) {
+        if (!IsDrawn(i))
+            continue;
+        win.Value[i] = kAbove;
+        TKVAxisY *axis = (*AxisYList)[size_t(i)];
+        TSensor *sen = axis ? axis->fSensor : nullptr;
+        if (!sen || sen->iValueOffset < 0 || sen->iValueOffset >= 8)
+            continue;
+        uint16_t d = raw.Value[sen->iValueOffset];
+        // Every raw value from 0xFFF0 up is "no value", not only 0xFFF0.
+        if (d >= kNoValueDigits)
+            continue;
+        if (m.adjust)
+            d = sen->GetDigitVal(d);
+        std::vector<int32_t> *slot = nullptr;
+        if (axis->IsTimeIndependent() && size_t(i) < cache.size()) {
+            if (cache[size_t(i)].empty())
+                cache[size_t(i)].assign(65536, kUnset);
+            slot = &cache[size_t(i)];
+            const int32_t y = (*slot)[d];
+            if (y != kUnset) {
+                win.Value[i] = y;
+                continue;
+            }
+        }
+        bool invalid = false;
+        const double v = axis->CalcValue(raw.Time, d, invalid);
+        int32_t y = kAbove;
+        if (!invalid) {
+            bool lower = false, higher = false;
+            y = m.print ? axis->ValueToPrnWin(v, m.height, lower, higher) : axis->ValueToWin(v, lower, higher);
+            if (lower)
+                y = kAbove;
+            else if (higher)
+                y = kBelow;
+        }
+        if (slot)
+            (*slot)[d] = y;
+        win.Value[i] = y;
+    }
+}
+
+void TKVPlotKVL::DigToWin(const TPlotRawDataKVL &aRawValues, TPlotRecKVL &aWinValues, bool aAdjust) {
+    if (!fAxisX)
+        return;
+    Mapping m;
+    m.width = width();
+    m.adjust = aAdjust;
+    Convert(m, aRawValues, aWinValues);
+}
+
+void TKVPlotKVL::DigToPrnWin(int32_t AWidth, int32_t AHeight, const TPlotRawDataKVL &aRawValues,
+                             TPlotRecKVL &aWinValues) {
+    if (!fAxisX)
+        return;
+    Mapping m;
+    m.print = true;
+    m.width = AWidth;
+    m.height = AHeight;
+    Convert(m, aRawValues, aWinValues);
+}
+
+void TKVPlotKVL::AddValue(const Mapping &m, std::vector<CurveBatch> &batches, bool AExist, const TPlotRecKVL &AOld,
+                          const TPlotRecKVL &ANew) {
+    const int n = AxisCount();
+    for (int i = 0; i < n; ++i) {
+        if (!IsDrawn(i))
+            continue;
+        const TKVAxisY *axis = (*AxisYList)[size_t(i)];
+        if (!axis || !axis->bChecked)
+            continue;
+        CurveBatch &b = batches[size_t(i)];
+        const int32_t yn = ANew.Value[i], yo = AOld.Value[i];
+        const int32_t xn = ANew.Time, xo = AOld.Time;
+        if (yn < 0) {
+            if (!m.print && yo >= 0)
+                b.AddArrow(yn == kBelow, xo, yo);
+            continue;
+        }
+        if (axis->bLines && AExist && yo >= 0)
+            b.AddSeg(xo, yo, xn, yn);
+        b.AddSym(xn, yn);
+        if (!m.print && yo < 0) {
+            if (yo == kAbove)
+                b.AddArrow(true, xn, yn - kArrowOffset);
+            else
+                b.AddArrow(false, xn, yn + kArrowOffset);
+        }
+    }
+}
+
+void TKVPlotKVL::DrawBatches(QPainter &c, const Mapping &m, std::vector<CurveBatch> &batches) {
+    const int n = AxisCount();
+    auto draw = [&](int i) {
+        const TKVAxisY *axis = (*AxisYList)[size_t(i)];
+        if (!axis || !axis->bChecked)
+            return;
+        CurveBatch &b = batches[size_t(i)];
+        const int32_t colRef = m.noColors ? 0 : axis->iColor;
+        const QColor col = KVGraphDeclKVL::ColorRefToQColor(colRef);
+        c.save();
+        c.translate(m.left, m.top);
+        c.setPen(QPen(col, axis->iLineID + 1));
+        c.setBrush(col);
+        if (!b.segs.empty())
+            c.drawLines(b.segs.data(), int(b.segs.size()));
+        if (m.print) {
+            for (const QPoint &p : b.syms)
+                PrintValueAtPos(c, p.x(), p.y(), colRef, axis->iDotID, axis->bBigSym);
+        } else if (axis->iDotID == 1) {
+            c.setPen(QPen(col, 1));
+            c.drawPoints(b.syms.data(), int(b.syms.size()));
+        } else {
+            for (const QPoint &p : b.syms)
+                PaintValueAtPos(c, p.x(), p.y(), colRef, axis->iDotID, axis->bBigSym);
+        }
+        for (const auto &[up, p] : b.arrows) {
+            if (up)
+                PaintArrowUp(c, uint16_t(i), p.x(), p.y());
+            else
+                PaintArrowDown(c, uint16_t(i), p.x(), p.y());
+        }
+        c.restore();
+    };
+    // The active curve comes last, on top of the others.
+    for (int i = 0; i < n; ++i)
+        if (i != iActiveChn && IsDrawn(i))
+            draw(i);
+    if (iActiveChn >= 0 && iActiveChn < n)
+        draw(iActiveChn);
+}
+
+void TKVPlotKVL::RenderCurves(QPainter &c, const Mapping &mIn) {
+    Mapping m = mIn;
+    std::vector<CurveBatch> batches;
+    if (CollectCurves(m, batches))
+        DrawBatches(c, m, batches);
+}
+
+std::vector<TKVPlotKVL::TCurveTrace> TKVPlotKVL::TraceCurves() {
+    Mapping m;
+    m.width = width();
+    m.adjust = true;
+    std::vector<CurveBatch> batches;
+    std::vector<TCurveTrace> out;
+    if (!bEnabled || !fTarget || !fFileDTA || !fAxisX || !CollectCurves(m, batches))
+        return out;
+    for (CurveBatch &b : batches)
+        out.push_back({b.syms, b.segs, b.arrows});
+    return out;
+}
+
+bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
+    const int n = AxisCount();
+    if (n == 0 || !fTarget || !fFileDTA)
+        return false;
+    const int rs = fTarget->READ.iRecSizeWithT;
+    if (rs < 4 || rs > kMaxRecordSize)
+        return false;
+    QFile file(fFileDTA->Path());
+    if (!file.open(QIODevice::ReadOnly) || file.size() < rs)
+        return false;
+    m.cache.resize(size_t(n));
+    batches.assign(static_cast<size_t>(n), CurveBatch());
+    for (auto &b : batches)
+        b.Reserve(m.print ? m.height : height());
+
+    TPlotRawDataKVL raw{}, prev{};
+    TPlotRecKVL winNew{}, winOld{};
+    bool first = true, havePrev = false, stop = false;
+    uint32_t lastTime = 0;
+    const uint64_t zipStep = fUseZIP ? fAxisX->GetZipStep() : 0;
+    const int nValues = (rs - 4) / 2;
+    std::vector<uint8_t> chunk(size_t(rs) * kReadChunkRecords);
+
+    while (!stop) {
+        const qint64 got = file.read(reinterpret_cast<char *>(chunk.data()), qint64(chunk.size()));
+        if (got <= 0)
+            break;
+        const qint64 whole = got / rs;
+        for (qint64 r = 0; r < whole && !stop; ++r) {
+            const uint8_t *p = chunk.data() + r * rs;
+            const uint32_t t = Le32(p);
+            if (t & kLogFlag)
+                continue; // a record that marks a log item
+            if (fUseZIP ? uint64_t(t) <= uint64_t(lastTime) + zipStep : t <= lastTime)
+                continue;
+            lastTime = t;
+            raw.Time = t;
+            for (int v = 0; v < 8; ++v)
+                raw.Value[v] = v < nValues ? uint16_t(p[4 + 2 * v] | p[5 + 2 * v] << 8) : 0;
+            bool valid = false;
+            const int32_t x = t < fFirst ? -1
+                              : m.print ? fAxisX->TimeToPrnWin(t - fFirst, m.width, valid)
+                                        : fAxisX->TimeToWin(t - fFirst, valid);
+            if (x < 0) {
+                prev = raw;
+                havePrev = true;
+                continue;
+            }
+            if (x > m.width) {
+                Convert(m, raw, winNew);
+                if (first && havePrev)
+                    Convert(m, prev, winOld);
+                AddValue(m, batches, havePrev, winOld, winNew);
+                stop = true;
+                break;
+            }
+            if (first && havePrev)
+                Convert(m, prev, winOld);
+            Convert(m, raw, winNew);
+            AddValue(m, batches, havePrev, winOld, winNew);
+            winOld = winNew;
+            first = false;
+            havePrev = true;
+        }
+        if (got % rs != 0) // a trailing partial record ends the data
+            break;
+    }
+    return true;
+}
+
+void TKVPlotKVL::PaintValueAtPos(QPainter &c, int32_t AX, int32_t AY, int32_t aCol, int32_t aDot, bool aBigSym) {
+    c.save();
+    QPen pen = c.pen();
+    pen.setWidth(1);
+    c.setPen(pen);
+    c.setBrush(Qt::NoBrush);
+    const QColor col = KVGraphDeclKVL::ColorRefToQColor(aCol);
+    auto rectOf = [](int x1, int y1, int x2, int y2) { return QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)); };
+    auto line = [&](int x1, int y1, int x2, int y2) { LineNoEnd(c, x1, y1, x2, y2); };
+    switch (aDot) {
+    case 1:
+        c.setPen(QPen(col, 1));
+        c.drawPoint(AX, AY);
+        break;
+    case 2: {
+        const int r = aBigSym ? 5 : 2;
+        c.setBrush(col);
+        c.drawEllipse(rectOf(AX - r, AY - r, AX + r, AY + r));
+        break;
+    }
+    case 3: {
+        const int r = aBigSym ? 7 : 4;
+        c.drawEllipse(rectOf(AX - r, AY - r, AX + r, AY + r));
+        break;
+    }
+    case 4: {
+        const int r = aBigSym ? 6 : 3;
+        c.drawRect(rectOf(AX - r, AY - r, AX + r, AY + r));
+        break;
+    }
+    case 5:
+        if (aBigSym) {
+            c.drawLine(AX - 5, AY, AX + 4, AY);
+            c.drawLine(AX, AY + 5, AX, AY - 4);
+        } else {
+            c.drawLine(AX - 3, AY, AX + 3, AY);
+            c.drawLine(AX, AY + 3, AX, AY - 3);
+        }
+        break;
+    case 6:
+        if (aBigSym) {
+            c.drawLine(AX - 5, AY - 5, AX + 5, AY + 5);
+            c.drawLine(AX - 5, AY + 5, AX + 5, AY - 5);
+        } else {
+            c.drawLine(AX - 3, AY - 3, AX + 3, AY + 3);
+            c.drawLine(AX - 3, AY + 3, AX + 3, AY - 3);
+        }
+        break;
+    case 7:
+    case 8: {
+        const int s = aDot == 7 ? 1 : -1; // 7 below the point, 8 its mirror above
+        if (aBigSym) {
+            const QPoint pts[] = {{AX, AY + s}, {AX + 4, AY + 8 * s}, {AX - 4, AY + 8 * s}, {AX, AY + s}};
+            c.drawPolyline(pts, 4);
+        } else {
+            line(AX, AY + s, AX, AY + 7 * s);
+            line(AX - 1, AY + 3 * s, AX - 1, AY + 7 * s);
+            line(AX + 1, AY + 3 * s, AX + 1, AY + 7 * s);
+            line(AX - 2, AY + 5 * s, AX - 2, AY + 7 * s);
+            line(AX + 2, AY + 5 * s, AX + 2, AY + 7 * s);
+            c.drawLine(AX - 3, AY + 7 * s, AX + 3, AY + 7 * s);
+        }
+        break;
+    }
+    case 9: {
+        const int hx = aBigSym ? 4 : 3, hy = aBigSym ? 4 : 2;
+        const QPoint pts[] = {{AX, AY - hy}, {AX + hx, AY}, {AX, AY + hy}, {AX - hx, AY}, {AX, AY - hy}};
+        c.drawPolyline(pts, 5);
+        break;
+    }
+    case 10: {
+        const int r = aBigSym ? 7 : 4;
+        c.drawEllipse(rectOf(AX - r, AY - r, AX + r, AY + r));
+        if (aBigSym) {
+            c.drawLine(AX - 5, AY - 5, AX + 4, AY + 4);
+            c.drawLine(AX - 5, AY + 5, AX + 4, AY - 4);
+        } else {
+            c.drawLine(AX - 2, AY - 2, AX + 2, AY + 2);
+            c.drawLine(AX - 2, AY + 2, AX + 2, AY - 2);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    c.restore();
+}
+
+void TKVPlotKVL::PaintArrowDown(QPainter &c, uint16_t AChn, int32_t AX, int32_t AY) {
+    c.save();
+    c.setPen(QPen(KVGraphDeclKVL::ColorRefToQColor(KVGraphDeclKVL::IndexToColor(AChn)), 1));
+    LineNoEnd(c, AX, AY - 5, AX, AY - 20);
+    LineNoEnd(c, AX - 1, AY - 15, AX - 1, AY - 18);
+    LineNoEnd(c, AX - 2, AY - 15, AX - 2, AY - 16);
+    LineNoEnd(c, AX + 1, AY - 15, AX + 1, AY - 18);
+    LineNoEnd(c, AX + 2, AY - 15, AX + 2, AY - 16);
+    c.restore();
+}
+
+void TKVPlotKVL::PaintArrowUp(QPainter &c, uint16_t AChn, int32_t AX, int32_t AY) {
+    c.save();
+    c.setPen(QPen(KVGraphDeclKVL::ColorRefToQColor(KVGraphDeclKVL::IndexToColor(AChn)), 1));
+    LineNoEnd(c, AX, AY + 5, AX, AY + 20);
+    LineNoEnd(c, AX - 1, AY + 15, AX - 1, AY + 18);
+    LineNoEnd(c, AX - 2, AY + 15, AX - 2, AY + 16);
+    LineNoEnd(c, AX + 1, AY + 15, AX + 1, AY + 18);
+    LineNoEnd(c, AX + 2, AY + 15, AX + 2, AY + 16);
+    c.restore();
+}
+
+void TKVPlotKVL::PaintSingleValue(const TPlotRawDataKVL &ARec) {
+    if (!bEnabled || !fTarget || !fAxisX)
+        return;
+    bool valid = false;
+    const int32_t x = ARec.Time < fFirst ? -1 : fAxisX->TimeToWin(ARec.Time - fFirst, valid);
+    if (x < 0 || x > width())
+        return; // a live value outside the time window draws nothing
+    if (int(fLiveValues.size()) >= kMaxLiveValues)
+        fLiveValues.erase(fLiveValues.begin());
+    fLiveValues.push_back(ARec);
+    update();
+}
+
+// ------------------------------------------------------------------ printing
+
+void TKVPlotKVL::Print(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight, bool ANoColors) {
+    QPainter *pc = fPrinter ? fPrinter->Canvas() : nullptr;
+    if (!pc)
+        return;
+    QPainter &c = *pc;
+    c.save();
+    c.setPen(QPen(Qt::black, 1));
+    c.setBrush(Qt::NoBrush);
+    c.drawRect(QRect(QPoint(ALeft - 1, ATop), QPoint(ALeft + AWidth, ATop + AHeight)));
+    PrintGrid(c, ALeft, ATop, AWidth, AHeight, ANoColors);
+    if (fTarget && fFileDTA && fAxisX && bEnabled) {
+        Mapping m;
+        m.print = true;
+        m.width = AWidth;
+        m.height = AHeight;
+        m.left = ALeft;
+        m.top = ATop;
+        m.noColors = ANoColors;
+        c.setClipRect(QRect(ALeft, ATop, AWidth + 1, AHeight + 1));
+        RenderCurves(c, m);
+    }
+    c.restore();
+}
+
+void TKVPlotKVL::PrintGrid(QPainter &c, int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight, bool ANoColors) {
+    if (!fAxisX)
+        return;
+    c.save();
+    c.setPen(QPen(ANoColors ? QColor(Qt::black) : kvviews::kGrey, 1, Qt::SolidLine));
+    c.drawLine(ALeft, ATop, ALeft, ATop + AHeight);
+    if (!bIsLogX) {
+        int lastMonth = 0;
+        uint32_t t = fAxisX->fOffset;
+        for (int32_t x = 0; x < AWidth; x += 2 * fAxisX->GetMarkDist(), t += fAxisX->GetGridStep()) {
+            const uint32_t abs = fAxisX->fFirstP + t;
+            if (abs % fAxisX->GetMainDivider() != 0)
+                continue;
+            if (fAxisX->fIndex >= 13) {
+                const int month = MonthOf(abs);
+                if (month == lastMonth)
+                    continue;
+                lastMonth = month;
+            }
+            c.drawLine(ALeft + x, ATop, ALeft + x, ATop + AHeight);
+        }
+    } else {
+        int32_t x = 0;
+        for (int64_t v = 10; v < kLogDecadeLimit && x < AWidth; v *= 10) {
+            bool valid = false;
+            x = fAxisX->TimeToPrnWin(uint32_t(v) + fAxisX->fOffset, AWidth, valid);
+            if (valid)
+                c.drawLine(x, ATop, x, ATop + AHeight);
+        }
+    }
+    const TKVAxisY *axis = (iActiveChn >= 0 && iActiveChn < AxisCount()) ? (*AxisYList)[size_t(iActiveChn)] : nullptr;
+    const bool digital = axis && axis->fSensor && axis->fSensor->IsDI();
+    int k = 0;
+    for (int32_t n = AHeight - 1; n >= 0; n -= digital ? 4 : TKVAxisYScale::kPrnMarkDist, ++k) {
+        if (digital ? (k == 0 || k == 50) : (k % TKVAxisYScale::kMainDivider == 0))
+            c.drawLine(ALeft, ATop + n, ALeft + AWidth, ATop + n);
+    }
+    c.restore();
+}
+
+void TKVPlotKVL::PrintValueAtPos(QPainter &c, int32_t AX, int32_t AY, int32_t aCol, int32_t aDot, bool aBigSym) {
+    c.save();
+    c.setBrush(Qt::NoBrush);
+    const QColor col = KVGraphDeclKVL::ColorRefToQColor(aCol);
+    auto circle = [&](int r, bool filled) {
+        if (filled)
+            c.setBrush(col);
+        c.drawEllipse(QRect(QPoint(AX - r, AY - r), QPoint(AX + r - 1, AY + r - 1)));
+        c.setBrush(Qt::NoBrush);
+    };
+    switch (aDot) {
+    case 1:
+        circle(3, true);
+        break;
+    case 2:
+        circle(aBigSym ? 10 : 5, true);
+        break;
+    case 3:
+        circle(aBigSym ? 15 : 8, false);
+        break;
+    case 4: {
+        const int r = aBigSym ? 12 : 6;
+        c.drawRect(QRect(QPoint(AX - r, AY - r), QPoint(AX + r - 1, AY + r - 1)));
+        break;
+    }
+    case 5: {
+        const int r = aBigSym ? 12 : 6;
+        c.drawLine(AX - r, AY, AX + r, AY);
+        c.drawLine(AX, AY + r, AX, AY - r);
+        break;
+    }
+    case 6: {
+        const int r = aBigSym ? 12 : 6;
+        c.drawLine(AX - r, AY - r, AX + r, AY + r);
+        c.drawLine(AX - r, AY + r, AX + r, AY - r);
+        break;
+    }
+    case 7:
+    case 8: {
+        const int s = aDot == 7 ? 1 : -1;
+        const int w = aBigSym ? 12 : 6, h = aBigSym ? 24 : 12;
+        const QPoint pts[] = {{AX, AY + s}, {AX + w, AY + h * s}, {AX - w, AY + h * s}, {AX, AY + s}};
+        c.drawPolyline(pts, 4);
+        break;
+    }
+    case 9: {
+        const int r = aBigSym ? 12 : 6;
+        const QPoint pts[] = {{AX, AY - r}, {AX + r, AY}, {AX, AY + r}, {AX - r, AY}, {AX, AY - r}};
+        c.drawPolyline(pts, 5);
+        break;
+    }
+    case 10: {
+        const int r = aBigSym ? 14 : 7, x = aBigSym ? 10 : 5;
+        circle(r, false);
+        c.drawLine(AX - x, AY - x, AX + x, AY + x);
+        c.drawLine(AX - x, AY + x, AX + x, AY - x);
+        break;
+    }
+    default:
+        break;
+    }
+    c.restore();
+}
+
+void TKVPlotKVL::mousePressEvent(QMouseEvent *e) {
+    if (OnMouseDown)
+        OnMouseDown(e->button(), e->buttons(), e->modifiers(), int(e->position().x()), int(e->position().y()));
+}
+
+void TKVPlotKVL::mouseMoveEvent(QMouseEvent *e) {
+    if (OnMouseMove)
+        OnMouseMove(e->buttons(), e->modifiers(), int(e->position().x()), int(e->position().y()));
+}
+
+void TKVPlotKVL::mouseReleaseEvent(QMouseEvent *e) {
+    if (OnMouseUp)
+        OnMouseUp(e->button(), e->buttons(), e->modifiers(), int(e->position().x()), int(e->position().y()));
+}

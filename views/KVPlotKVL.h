@@ -1,0 +1,104 @@
+#pragma once
+// Plot area of the probe graph: the grid, and the curve of the active sensor
+// (in all-in-one mode of every shown sensor) read from the data file on every
+// paint, as symbols, joining lines and arrows where a curve leaves or enters
+// the window; single live values; the same picture on paper.
+//
+// Every paint reads the whole data file. Records that fall into the same
+// pixel column are drawn once per distinct pixel (a curve's vertical run in
+// a column is one line), so a recording of a million records paints at the
+// cost of reading it.
+
+#include "device/KVGraphDeclKVL.h"
+
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class QPainter;
+class TKVAxisX;
+class TKVAxisY;
+class TKVFileDTA;
+class TKVPrint;
+class TKVTOCSectionList;
+class TKVTarget;
+
+class TKVPlotKVL : public QWidget {
+public:
+    explicit TKVPlotKVL(QWidget *parent = nullptr);
+
+    TKVAxisX *fAxisX = nullptr;
+    uint32_t fFirst = 0;
+    TKVTarget *fTarget = nullptr;
+    TKVFileDTA *fFileDTA = nullptr;
+    bool fRangeMax = false;
+    bool fRangeMin = false;
+    TKVPrint *fPrinter = nullptr;
+    bool fUseZIP = false;
+    bool bIsBlackBG = false;
+    bool bIsLogX = false;
+    int32_t iActiveChn = 0;
+    bool bAllInOne = false;
+    bool bEnabled = false;
+    std::vector<TKVAxisY *> *AxisYList = nullptr; // the graph's list, not owned
+    bool bUseTOCSection = false;
+    TKVTOCSectionList *pTOCSectionList = nullptr;
+
+    // The rubber band drawn over the curves while the user drags it.
+    bool bBandVisible = false;
+    QRect BandRect;
+
+    // Mouse events in plot coordinates, bound by the graph.
+    std::function<void(Qt::MouseButton, Qt::MouseButtons, Qt::KeyboardModifiers, int, int)> OnMouseDown;
+    std::function<void(Qt::MouseButtons, Qt::KeyboardModifiers, int, int)> OnMouseMove;
+    std::function<void(Qt::MouseButton, Qt::MouseButtons, Qt::KeyboardModifiers, int, int)> OnMouseUp;
+
+    void Paint(QPainter &c);
+    void PaintGrid(QPainter &c);
+    void DigToWin(const TPlotRawDataKVL &aRawValues, TPlotRecKVL &aWinValues, bool aAdjust);
+    void DigToPrnWin(int32_t AWidth, int32_t AHeight, const TPlotRawDataKVL &aRawValues, TPlotRecKVL &aWinValues);
+    static void PaintValueAtPos(QPainter &aCanvas, int32_t AX, int32_t AY, int32_t aCol, int32_t aDot, bool aBigSym);
+    void PaintArrowDown(QPainter &c, uint16_t AChn, int32_t AX, int32_t AY);
+    void PaintArrowUp(QPainter &c, uint16_t AChn, int32_t AX, int32_t AY);
+    // One live record: symbols only, drawn into the plot's overlay until
+    // the next full paint.
+    void PaintSingleValue(const TPlotRawDataKVL &ARec);
+
+    void Print(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight, bool ANoColors);
+    void PrintGrid(QPainter &c, int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight, bool ANoColors);
+    static void PrintValueAtPos(QPainter &c, int32_t AX, int32_t AY, int32_t aCol, int32_t aDot, bool aBigSym);
+
+    // What a paint of the current view would draw, per value axis: the
+    // symbols, joining lines and arrows. For checks of the record selection.
+    struct TCurveTrace {
+        std::vector<QPoint> symbols;
+        std::vector<QLine> lines;
+        std::vector<std::pair<bool, QPoint>> arrows; // true: arrow pointing down (PaintArrowUp)
+    };
+    std::vector<TCurveTrace> TraceCurves();
+
+    void InvertBG(bool aBlack) { bIsBlackBG = aBlack; }
+    void LogX(bool aLog) { bIsLogX = aLog; }
+
+    // Index range of the value axes drawn: all in all-in-one mode, else the active one.
+    bool IsDrawn(int aIndex) const;
+    int AxisCount() const;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+
+private:
+    struct Mapping;
+    class CurveBatch;
+    void RenderCurves(QPainter &c, const Mapping &m);
+    bool CollectCurves(Mapping &m, std::vector<CurveBatch> &batches);
+    void Convert(const Mapping &m, const TPlotRawDataKVL &raw, TPlotRecKVL &win);
+    void AddValue(const Mapping &m, std::vector<CurveBatch> &batches, bool AExist, const TPlotRecKVL &AOld,
+                  const TPlotRecKVL &ANew);
+    void DrawBatches(QPainter &c, const Mapping &m, std::vector<CurveBatch> &batches);
+
+    std::vector<TPlotRawDataKVL> fLiveValues; // drawn since the last full paint
+};

@@ -1,0 +1,10 @@
+#include "views/KVViewPaint.h"
+
+#include <QApplication>
+#include <QPalette>
+
+namespace kvviews {
+
+QColor ButtonFace() { return QApplication::palette().color(QPalette::Button); }
+
+} // namespace kvviews
