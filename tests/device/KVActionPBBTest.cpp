@@ -8,6 +8,7 @@
 #include "device/KVFiles.h"
 
 #include <QDir>
+#include <QProcess>
 
 #include <cmath>
 
@@ -405,3 +406,41 @@ TEST_F(ProbeSimTest, ValuePollOfAnIdleProbeAsksOnlyStatusAndValues)
 }
 
 } // namespace limnoro::test
+
+// The simulator as a person runs it: the program prints its port, and a
+// program under test reads its growing recording through it.
+TEST(ProbeSimProgram, PrintsItsPortAndServesARead)
+{
+    limnoro::test::IsolatedHome home;
+    QProcess sim;
+    sim.start(limnoro::test::binDir() + QStringLiteral("/probe_sim"), {QStringLiteral("RECORDS=50"), QStringLiteral("CLOCK=-5")});
+    ASSERT_TRUE(sim.waitForStarted(5000));
+    ASSERT_TRUE(sim.waitForReadyRead(5000));
+    const QString port = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    ASSERT_TRUE(port.startsWith(QStringLiteral("/dev/"))) << port.toStdString();
+    sim::SimProbeLink link;
+    ASSERT_TRUE(link.Open(port));
+    TKVTarget target;
+    TKVQueryPBB q;
+    q.Target = &target;
+    q.Credit = 2;
+    q.ReqTypeID.set(9);
+    ASSERT_EQ(link.Run(q, 30000), End::OK);
+    EXPECT_GE(target.READ.iNumOfRec, 50); // and growing
+    TKVFileDTA dta;
+    TKVFileLOG log;
+    dta.SetPath(home.path("hand.KDL"));
+    log.SetPath(home.path("hand.LOG"));
+    TKVReadPBB r;
+    r.LimnTarget = &target;
+    r.FileDTA = &dta;
+    r.FileLOG = &log;
+    r.Credit = 6;
+    ASSERT_EQ(link.Run(r, 30000), End::OK);
+    EXPECT_GE(r.Count, 50);
+    dta.Init(target.READ.iRecSizeWithT);
+    EXPECT_EQ(dta.NumOfRec(), r.Count);
+    link.Close();
+    sim.terminate();
+    EXPECT_TRUE(sim.waitForFinished(5000));
+}

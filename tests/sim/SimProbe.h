@@ -252,4 +252,10 @@ private:
     void AppendLog(uint32_t time, uint16_t user, uint8_t what, const std::vector<uint8_t> &overlay);
 };
 
+// A KVP10-like probe (type 9 with the baud switch and the alarm option): a
+// pressure, a temperature and a conductivity sensor and a 4-20 mA input, all
+// recorded every 60 s by an interval program, measuring-point data and alarm
+// limits set. No records.
+void MakeDemoProbe(SimProbe &p);
+
 } // namespace limnoro::sim
