@@ -6,6 +6,7 @@
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
 #include "base/KVAbout.h"
+#include "base/KVColorPickerButton.h"
 #include "base/KVAboutBox.h"
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVEditRELBox.h"
@@ -129,6 +130,43 @@ void renderDialogs() {
     }
 }
 
+void renderColorPicker() {
+    QWidget w;
+    auto *lay = new QFormLayout(&w);
+    auto *curve = new TKVColorPickerButton;
+    curve->SetSelectionColor(RGBToColor(0, 0, 255));
+    auto *panel = new TKVColorPickerButton;
+    panel->SetSelectionColor(RGBToColor(255, 153, 0));
+    panel->SetFlat(true);
+    auto *captioned = new TKVColorPickerButton;
+    captioned->SetCaption(LangText("&Farbe", "&Color"));
+    captioned->setFixedSize(70, 26);
+    captioned->SetSelectionColor(RGBToColor(0, 128, 0));
+    curve->setFixedSize(45, 22);
+    panel->setFixedSize(45, 22);
+    lay->addRow(LangText("Kurvenfarbe", "Curve colour"), curve);
+    lay->addRow(LangText("Flach", "Flat"), panel);
+    lay->addRow(LangText("Mit Text", "With caption"), captioned);
+    save(&w, "color_buttons" + suffix());
+
+    TKVColorPickerButton b;
+    b.SetCustomText(LangText("weitere Farben", "More colors"));
+    b.SetDefaultText(LangText("Standardfarben", "Default colors"));
+    b.SetSelectionColor(RGBToColor(51, 102, 255));
+    TColorPopup *p = b.Popup();
+    p->SetSelectedColor(b.SelectionColor());
+    p->resize(p->WindowRect().size());
+    save(p, "color_popup" + suffix());
+    p->SetSelectedColor(RGBToColor(210, 210, 210)); // a gray of the custom panel
+    p->resize(p->WindowRect().width(), p->PopupHeight());
+    save(p, "color_popup_custom" + suffix());
+    TKVColorPickerButton s;
+    s.SetShowSystemColors(true);
+    s.Popup()->SetSelectedColor(clSystemColor | 15);
+    s.Popup()->resize(s.Popup()->WindowRect().size());
+    save(s.Popup(), "color_popup_system" + suffix());
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -143,6 +181,7 @@ int main(int argc, char **argv) {
         renderMessageBoxes();
         renderEdits();
         renderDialogs();
+        renderColorPicker();
     }
     return 0;
 }
