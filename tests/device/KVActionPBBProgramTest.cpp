@@ -590,7 +590,7 @@ TEST_F(ProbeSimTest, DelayAndWakeUpActionsEndOnTheirTimer)
     QElapsedTimer t;
     t.start();
     ASSERT_EQ(link.Run(d, 5000), End::OK);
-    EXPECT_GE(t.elapsed(), 290);
+    EXPECT_GE(t.elapsed(), 280); // timers may fire a little early
     TKVWakeUpPBB w;
     w.DelayTime = 200;
     const uint64_t in = port.bytesIn;
