@@ -247,9 +247,14 @@ void TKVDbsEditAPDlgForm::GetData(uint8_t &aAccessType, uint8_t &aCOMPort, uint3
     aIP.clear();
     if (RadioTCP->isChecked()) {
         aAccessType = 3;
+        // Each number as plain decimal: "010" would read as octal to some
+        // address parsers of the programs the address is handed to.
         QStringList parts;
-        for (auto *e : EditIp)
-            parts << e->text();
+        for (auto *e : EditIp) {
+            bool ok = false;
+            const int v = e->text().toInt(&ok);
+            parts << (ok ? QString::number(v) : e->text());
+        }
         aIP = parts.join(QLatin1Char('.'));
         aPort = uint32_t(EditPort->text().toUInt());
         aURL = EditURL->text();

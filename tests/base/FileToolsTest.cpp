@@ -91,6 +91,7 @@ TEST(FileNames, ParseTakesCountersFromWorkingNames) {
         {"AL00C801.DEVX", 0, 0, 0},     // 13 characters
         {"DL00C801.KDL", 200, 1, 0},    // "KDL" is no number
         {"DLZZC8X1.005", 0, 0, 5},
+        {"DL0X0C01.005", 0, 1, 5},  // no "0x" prefix either
         {"", 0, 0, 0},
     };
     for (const auto &c : cases) {
