@@ -575,3 +575,38 @@ TEST(RecordFileRewrite, GarbledFilesEndWithAResultOrAFileError) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CollectDevInfoTexts, TheWalkIsBoundedInDepth) {
+    IsolatedHome home;
+    QString folder = home.path("deep");
+    for (int depth = 0; depth <= kMaxCollectDepth + 2; ++depth) {
+        WriteFile(folder + QStringLiteral("/AL00%1.DEV").arg(depth, 4, 10, QLatin1Char('0')),
+                  DevHeader(QByteArray::number(depth).constData(), "p", "r", false));
+        folder += "/d";
+    }
+    QStringList list;
+    CollectDevInfoTexts(home.path("deep"), 0, list);
+    EXPECT_EQ(list.size(), kMaxCollectDepth + 1);
+    EXPECT_TRUE(list.contains(QString::number(kMaxCollectDepth)));
+    EXPECT_FALSE(list.contains(QString::number(kMaxCollectDepth + 1)));
+}
+
+TEST(FileOps, ErrorsNameTheFileAndTellAMissingFolderFromAMissingFile) {
+    IsolatedHome home;
+    const int saved = CachedLanguage;
+    CachedLanguage = kLangEnglish;
+    WriteFile(home.path("src.005"), Rec(kT, 1));
+    try {
+        MergeDataFile(home.path("no/such/folder/DL00C801.KDL"), home.path("src.005"), 8);
+        ADD_FAILURE();
+    } catch (const EInOutError &e) {
+        EXPECT_EQ(e.ErrorCode, kIOPathNotFound);
+        EXPECT_TRUE(e.Message.startsWith("Path not found")) << e.Message.toStdString();
+        EXPECT_TRUE(e.Message.contains("no/such/folder/DATA.TMP")) << e.Message.toStdString();
+    }
+    CachedLanguage = saved;
+}
+
+} // namespace
