@@ -465,7 +465,9 @@ void TKVEdit::DoEnter() {
     TextAtEnter = text();
     if (FWidthOnFocus > 0) {
         iWidth = width();
-        resize(FWidthOnFocus, height());
+        iMinWidth = minimumWidth();
+        iMaxWidth = maximumWidth();
+        setFixedWidth(FWidthOnFocus); // a layout gives the field this width too
     }
     if (!std::holds_alternative<std::monostate>(PtrToData))
         Update();
@@ -479,8 +481,11 @@ void TKVEdit::DoEnter() {
 
 void TKVEdit::DoExit() {
     ApplyColors(E_Color, FE_Color);
-    if (FWidthOnFocus > 0)
+    if (FWidthOnFocus > 0 && iMaxWidth > 0) {
+        setMinimumWidth(iMinWidth);
+        setMaximumWidth(iMaxWidth);
         resize(iWidth, height());
+    }
 
     if (TipoEdit == etString && !text().isEmpty()) {
         if (FUpper) {

@@ -174,6 +174,20 @@ TEST_F(PickerTest, EnterChoosesTheHoveredCellOrTheDefault) {
     EXPECT_EQ(defaultSelects, 1);
 }
 
+TEST_F(PickerTest, AltWithTheAcceleratorsChoosesDefaultOrOpensCustom) {
+    button->SetDefaultText("&Default colors");
+    button->SetCustomText("&More colors");
+    TColorPopup *p = open();
+    QTest::keyClick(p, Qt::Key_M, Qt::AltModifier);
+    EXPECT_TRUE(button->DroppedDown());
+    EXPECT_EQ(p->SelectedIndex(), kCellCustom);
+    EXPECT_GT(p->height(), p->WindowRect().height());
+    QTest::keyClick(p, Qt::Key_D, Qt::AltModifier);
+    EXPECT_FALSE(button->DroppedDown());
+    EXPECT_EQ(defaultSelects, 1);
+    EXPECT_EQ(changes, 0);
+}
+
 TEST_F(PickerTest, MouseChoosesANamedCellAndACustomColour) {
     TColorPopup *p = open();
     const QRect red = p->GetCellRect(16);
