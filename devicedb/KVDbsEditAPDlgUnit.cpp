@@ -167,8 +167,15 @@ TKVDbsEditAPDlgForm::TKVDbsEditAPDlgForm(QWidget *owner) : QDialog(owner) {
     lay->addStretch(1);
     lay->addLayout(buttons);
 
-    connect(RadioUSB, &QRadioButton::clicked, this, [this] { RadioUSBClick(); });
-    connect(RadioTCP, &QRadioButton::clicked, this, [this] { RadioTCPClick(); });
+    // Selecting a kind by mouse, space or arrow keys runs its handler.
+    connect(RadioUSB, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            RadioUSBClick();
+    });
+    connect(RadioTCP, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            RadioTCPClick();
+    });
     connect(BtnOK, &QPushButton::clicked, this, [this] { done(mrOk); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
