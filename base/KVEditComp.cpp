@@ -340,7 +340,8 @@ bool TKVEdit::KeyPress(QChar &ch) {
 void TKVEdit::keyPressEvent(QKeyEvent *e) {
     if (auto *hc = GlobalHintController(); hc && hc->Captive() == this)
         hc->ResetCaptive();
-    const auto mods = e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    // Shift, the keypad and AltGr only choose the character typed.
+    const auto mods = e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier | Qt::GroupSwitchModifier);
     if (e->key() == Qt::Key_Insert && mods == Qt::NoModifier) {
         insertToggled() = !insertToggled();
         e->accept();

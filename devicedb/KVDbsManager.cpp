@@ -87,7 +87,7 @@ TKVDbsManagerForm::TKVDbsManagerForm(QWidget *AOwner, TKVDbsModul *ADbs)
     DBGridDev = new TKVDBGrid(TabDevice);
     DBGridDev->setObjectName(QStringLiteral("DBGridDev"));
     DBGridDev->SetColumns({
-        {QStringLiteral("TypeIDStr"), LangText(QStringLiteral("Typ"), QStringLiteral("Type")), 50},
+        {QStringLiteral("TypeIDStr"), LangText(QStringLiteral("Typ"), QStringLiteral("Type")), 56},
         {QStringLiteral("SerialID"), LangText(QStringLiteral("Serien-Nr."), QStringLiteral("Serial no.")), 70},
         {QStringLiteral("Description"), LangText(QStringLiteral("Beschreibung"), QStringLiteral("Description")), 140},
         {QStringLiteral("Information"), LangText(QStringLiteral("Gruppe / Verwendung"), QStringLiteral("Group / usage")), 140},
