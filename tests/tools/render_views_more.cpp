@@ -3,7 +3,12 @@
 // to PNG files, for a person to look at.
 // Usage: render_views_more [output folder] (default: render_views_more_out).
 
+#include "views/KVCtrlTableDlg.h"
+#include "views/KVCtrlTableItemDlg.h"
+#include "views/KVCtrlTablesGrid.h"
 #include "views/KVGroundWater.h"
+
+#include "device/KVCtrl.h"
 
 #include "base/KVLocalization.h"
 
@@ -15,6 +20,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -77,6 +83,55 @@ void renderWells() {
     }
 }
 
+TKVCtrlTable sampleTable() {
+    TKVCtrlTable t;
+    t.sName = LangText("Pumpversuch", "Pump test");
+    t.sNameLong = LangText("Absenkung und Wiederanstieg, Brunnen 7", "Drawdown and recovery, well 7");
+    for (const TKVCtrlTableItem &i : {TKVCtrlTableItem{60, 10}, TKVCtrlTableItem{120, 30}, TKVCtrlTableItem{96, 300},
+                                      TKVCtrlTableItem{48, 3600}, TKVCtrlTableItem{30, 86400}})
+        t.AddItem(i);
+    return t;
+}
+
+void renderEditors() {
+    TKVCtrlTable t = sampleTable();
+    {
+        TKVCtrlTableDlgForm dlg;
+        dlg.SetData(&t, QStringLiteral("pumpversuch.kvxtab.json"));
+        dlg.adjustSize();
+        save(&dlg, "table_editor" + suffix());
+    }
+    {
+        TKVCtrlTable empty;
+        TKVCtrlTableDlgForm dlg;
+        dlg.SetData(&empty, QString());
+        dlg.adjustSize();
+        save(&dlg, "table_editor_new" + suffix());
+    }
+    for (uint32_t delta : {uint32_t(5400), uint32_t(604800)}) {
+        TKVCtrlTableItemDlgForm item;
+        item.ui32Count = 96;
+        item.ui32Delta = delta;
+        item.adjustSize();
+        save(&item, QStringLiteral("table_entry_%1").arg(delta) + suffix());
+    }
+    {
+        TKVCtrlTableList list;
+        list.Tables.push_back(std::make_unique<TKVCtrlTable>(t));
+        list.Tables.back()->sFileName = QStringLiteral("pumpversuch.kvxtab.json");
+        auto daily = std::make_unique<TKVCtrlTable>();
+        daily->sName = LangText("Tagesgang", "Daily cycle");
+        daily->sNameLong = LangText("Stündlich, eine Woche", "Hourly for one week");
+        daily->AddItem({168, 3600});
+        daily->sFileName = QStringLiteral("tagesgang.kvxtab.json");
+        list.Tables.push_back(std::move(daily));
+        TKVCtrlTablesGrid grid;
+        grid.DrawList(&list);
+        grid.resize(760, 110);
+        save(&grid, "tables_grid" + suffix());
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -88,6 +143,7 @@ int main(int argc, char **argv) {
     for (int lang : {kLangGerman, kLangEnglish}) {
         CachedLanguage = lang;
         renderWells();
+        renderEditors();
     }
     return 0;
 }
