@@ -340,7 +340,8 @@ bool TKVEdit::KeyPress(QChar &ch) {
 void TKVEdit::keyPressEvent(QKeyEvent *e) {
     if (auto *hc = GlobalHintController(); hc && hc->Captive() == this)
         hc->ResetCaptive();
-    const auto mods = e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    // Shift, the keypad and AltGr only choose the character typed.
+    const auto mods = e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier | Qt::GroupSwitchModifier);
     if (e->key() == Qt::Key_Insert && mods == Qt::NoModifier) {
         insertToggled() = !insertToggled();
         e->accept();
@@ -465,7 +466,9 @@ void TKVEdit::DoEnter() {
     TextAtEnter = text();
     if (FWidthOnFocus > 0) {
         iWidth = width();
-        resize(FWidthOnFocus, height());
+        iMinWidth = minimumWidth();
+        iMaxWidth = maximumWidth();
+        setFixedWidth(FWidthOnFocus); // a layout gives the field this width too
     }
     if (!std::holds_alternative<std::monostate>(PtrToData))
         Update();
@@ -479,8 +482,11 @@ void TKVEdit::DoEnter() {
 
 void TKVEdit::DoExit() {
     ApplyColors(E_Color, FE_Color);
-    if (FWidthOnFocus > 0)
+    if (FWidthOnFocus > 0 && iMaxWidth > 0) {
+        setMinimumWidth(iMinWidth);
+        setMaximumWidth(iMaxWidth);
         resize(iWidth, height());
+    }
 
     if (TipoEdit == etString && !text().isEmpty()) {
         if (FUpper) {

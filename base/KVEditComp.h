@@ -158,6 +158,7 @@ private:
     long double ValTemp = 0;
     QString TxtConvert;
     int iWidth = 0;
+    int iMinWidth = 0, iMaxWidth = 0; // size limits before WidthOnFocus
     QString TextAtEnter;
     std::variant<std::monostate, QString *, qint32 *, double *> PtrToData;
     QChar sDate;

@@ -91,14 +91,15 @@ QString MDLExtension(int32_t kind, bool main) {
     }
 }
 
-// Number of hexadecimal digits, 0 when one of them is not a digit.
+// Value of hexadecimal digits, 0 when one of them is not a digit.
 uint16_t HexField(const QString &digits) {
-    bool ok = false;
-    const uint32_t v = digits.toUInt(&ok, 16);
-    return ok && !digits.isEmpty() && !digits.startsWith(QLatin1Char('+')) &&
-                   !digits.startsWith(QLatin1Char('-'))
-               ? uint16_t(v)
-               : 0;
+    uint32_t v = 0;
+    for (const QChar c : digits) {
+        const int d = QStringLiteral("0123456789ABCDEF").indexOf(c.toUpper());
+        if (d < 0) return 0;
+        v = v * 16 + uint32_t(d);
+    }
+    return uint16_t(v);
 }
 
 } // namespace
@@ -467,6 +468,9 @@ public:
         };
         while (clashes(path_)) path_ += QLatin1Char('~');
         if (!fd_.Open(path_, O_WRONLY | O_CREAT | O_TRUNC)) RaiseIOErrorFromErrno(errno, path_, true);
+        // The rewritten file keeps the access rights of the one it replaces.
+        struct stat st;
+        if (::stat(Native(aTarget).constData(), &st) == 0) (void)::fchmod(fd_.Get(), st.st_mode & 07777);
         buf_.reserve(kWriteBlockBytes);
     }
     TempRecordFile(const TempRecordFile &) = delete;

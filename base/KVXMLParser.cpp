@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <algorithm>
 #include <stdexcept>
 
@@ -17,32 +18,44 @@ const QString kLineBreakTag = QStringLiteral("br");
 
 bool IsBlank(const QString &s) { return s.trimmed().isEmpty(); }
 
+// True for the characters Windows-1252 can hold.
+bool InCodePage(char32_t c) {
+    static const QSet<char32_t> kSet = [] {
+        QSet<char32_t> set;
+        for (int b = 0; b < 256; ++b) set.insert(kvplatform::AnsiCharToUnicode(uchar(b)).unicode());
+        return set;
+    }();
+    return kSet.contains(c);
+}
+
 QString Escape(const QString &s, bool attribute) {
     QString out;
     out.reserve(s.size() + 8);
     for (qsizetype i = 0; i < s.size(); ++i) {
         const QChar c = s[i];
+        char32_t code = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+            code = QChar::surrogateToUcs4(c, s[i + 1]);
+        if (!InCodePage(code)) {
+            // Not an 8-bit character: a character reference keeps it.
+            out += QStringLiteral("&#%1;").arg(uint(code));
+            if (code > 0xFFFF) ++i;
+            continue;
+        }
         switch (c.unicode()) {
         case '&': out += QLatin1String("&amp;"); break;
         case '<': out += QLatin1String("&lt;"); break;
         case '>': out += QLatin1String("&gt;"); break;
         case '"': out += QLatin1String("&quot;"); break;
         case '\r':
-            if (attribute) {
-                out += QLatin1String("&#13;");
-            } else if (i + 1 < s.size() && s[i + 1] == QLatin1Char('\n')) {
+            if (!attribute && i + 1 < s.size() && s[i + 1] == QLatin1Char('\n')) {
                 out += QLatin1String("<br/>");
                 ++i;
             } else {
-                out += c;
+                out += QLatin1String("&#13;");
             }
             break;
-        case '\n':
-            if (attribute)
-                out += QLatin1String("&#10;");
-            else
-                out += c;
-            break;
+        case '\n': out += QLatin1String("&#10;"); break;
         default: out += c;
         }
     }
@@ -85,6 +98,9 @@ QStringList TagParams(const QString &tag) {
     for (const QString &p : pieces) {
         const int eq = p.indexOf(QLatin1Char('='));
         const QString name = eq < 0 ? p : p.left(eq);
+        // What is left of a damaged tag (a stray quote in a name) is no
+        // attribute: it could not be written back as one.
+        if (name.isEmpty() || name.contains(QLatin1Char('"'))) continue;
         QString value = eq < 0 ? QString() : p.mid(eq + 1);
         if (value.startsWith(QLatin1Char('"'))) value.remove(0, 1);
         if (value.endsWith(QLatin1Char('"'))) value.chop(1);
@@ -293,7 +309,12 @@ QString TXMLItem::WriteItem(int aIndent) {
         const QString value = eq < 0 ? QString() : p.mid(eq + 1);
         s += QLatin1Char(' ') + name + QStringLiteral("=\"") + XMLEncodeAttribute(value) + QLatin1Char('"');
     }
-    if (IsBlank(FText) && FSubItems.empty()) return s + QStringLiteral("/>") + eol;
+    if (IsBlank(FText) && FSubItems.empty()) {
+        // "</>" would read as an end tag; an empty item without a name is
+        // written as a start and an end tag.
+        if (FName.isEmpty() && FParams.isEmpty()) return s + QStringLiteral("></>") + eol;
+        return s + QStringLiteral("/>") + eol;
+    }
     s += QLatin1Char('>') + eol;
     if (!IsBlank(FText)) s += QString(FCrLfInAsString ? aIndent + step : 0, QLatin1Char(' ')) + XMLEncodeText(FText) + eol;
     for (TXMLItem *sub : FSubItems) {
@@ -344,6 +365,7 @@ void TKVXMLParser::LoadInto(TXMLItem *aTarget, QIODevice *aStream, bool aLarge) 
         tok = std::make_unique<TKVXMLTokenizer>(aStream);
     aTarget->Clear();
     TXMLItem *current = aTarget;
+    bool started = false;     // the target has taken the first start tag
     bool afterBreak = false;  // the current text ends in a line break read from <br/>
     auto need = [&] {
         if (!current) tok->ErrorStr(QStringLiteral("Daten nach dem Ende des Dokuments"));
@@ -358,7 +380,7 @@ void TKVXMLParser::LoadInto(TXMLItem *aTarget, QIODevice *aStream, bool aLarge) 
                 if (href >= 0) {
                     const int from = href + 6;
                     const int to = s.indexOf(QLatin1Char('"'), from);
-                    StyleSheet = s.mid(from, to < 0 ? -1 : to - from);
+                    StyleSheet = XMLDecode(s.mid(from, to < 0 ? -1 : to - from));
                 }
             }
             break;
@@ -378,9 +400,10 @@ void TKVXMLParser::LoadInto(TXMLItem *aTarget, QIODevice *aStream, bool aLarge) 
         }
         case toStartTag: {
             need();
-            if (current->FName.isEmpty()) {
+            if (current == aTarget && !started) {
                 current->FName = TagName(s);
                 current->FParams = TagParams(s);
+                started = true;
             } else {
                 TXMLItem *item = current->New();
                 item->FName = TagName(s);
@@ -466,7 +489,7 @@ bool TKVXMLParser::WriteDocument(QIODevice *Stream, bool XSL) {
     if (!allow) return false;
     QString doc = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO8859-1\" ?>") + kCrLf;
     if (!XSL && !IsBlank(StyleSheet))
-        doc += QStringLiteral("<?xml-stylesheet type=\"text/xsl\" href=\"") + StyleSheet +
+        doc += QStringLiteral("<?xml-stylesheet type=\"text/xsl\" href=\"") + XMLEncodeAttribute(StyleSheet) +
                QStringLiteral("\"?>") + kCrLf;
     constexpr int kRootIndent = 2;
     doc += FRoot->WriteItem(kRootIndent);

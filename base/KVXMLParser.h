@@ -12,9 +12,10 @@
 //     </OPTIONS>
 //
 // Texts and attribute values are written with "&amp;", "&lt;", "&gt;" and
-// "&quot;"; a line break in a text is written as "<br/>" and read back as a
-// line break (not as a sub item); a line break in an attribute value is
-// written as the character references "&#13;&#10;". A file the parser wrote
+// "&quot;"; a line break (CR LF) in a text is written as "<br/>" and read
+// back as a line break (not as a sub item); a line break in an attribute
+// value, and a lone CR or LF anywhere, is written as the character
+// references "&#13;" and "&#10;", which the reader decodes. A file the parser wrote
 // loads and saves again byte for byte. Runs of blanks inside a text shrink to
 // one blank and a text loses leading and trailing blanks; attribute values
 // keep every character.

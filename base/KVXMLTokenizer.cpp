@@ -123,7 +123,9 @@ uint8_t TKVXMLTokenizer::NextToken() {
         } else if (comment) {
             FToken = toComment;
             FTokenText = Normalize(raw, false);
-        } else if (raw.endsWith(QLatin1String("/>"))) {
+        } else if (raw.endsWith(QLatin1String("/>")) && raw != QLatin1String("</>")) {
+            // "</>" closes an item without a name; such an item, when empty,
+            // is written "<></>".
             FToken = toEmptyTag;
             FTokenText = Normalize(raw, true);
         } else if (raw.startsWith(QLatin1String("</"))) {

@@ -494,8 +494,6 @@ bool TKVFileLOG::AddItemEx(const TKVFileLOGItemEx &aItem)
 
 bool TKVFileDEV::IsValid()
 {
-    if (fPath.isEmpty() || !QFileInfo::exists(fPath))
-        return false;
     uint8_t h[kHeaderSize];
     int32_t n = 0;
     const int32_t r = GetBuffer(0, kHeaderSize, h, n);
@@ -547,7 +545,7 @@ bool TKVFileDEV::Init()
     return true;
 }
 
-bool TKVFileDEV::MakeNewFile(int32_t ANumOfSen, int32_t ARecSize, bool AWithInfoDbs, bool AWithInfoUsr)
+QByteArray TKVFileDEV::MakeHeader(int32_t ANumOfSen, int32_t ARecSize, bool AWithInfoDbs, bool AWithInfoUsr)
 {
     fNumOfSen = ANumOfSen;
     fRecSize = ARecSize;
@@ -558,7 +556,8 @@ bool TKVFileDEV::MakeNewFile(int32_t ANumOfSen, int32_t ARecSize, bool AWithInfo
     fOptions = (AWithInfoDbs ? 1u : 0u) | (AWithInfoUsr ? 2u : 0u);
     fVersion = kMinVersion;
 
-    uint8_t h[kHeaderSize] = {};
+    QByteArray header(kHeaderSize, '\0');
+    auto *h = reinterpret_cast<uint8_t *>(header.data());
     h[0] = 'K';
     h[1] = 'D';
     h[2] = 'L';
@@ -569,17 +568,44 @@ bool TKVFileDEV::MakeNewFile(int32_t ANumOfSen, int32_t ARecSize, bool AWithInfo
     h[8] = uint8_t(fOptions);
     WordToBuffer(h, 10, uint16_t(fRecSizeWithT));
     WordToBuffer(h, 12, uint16_t(fSensorOffset));
+    return header;
+}
 
+namespace {
+
+// Reports a device file that cannot be made: trace and handler, and always
+// the error box.
+template <typename Report>
+void reportMakeFailure(bool &aShowErrMessage, int aCode, const QString &aPath, Report report)
+{
+    const bool shown = aShowErrMessage;
+    aShowErrMessage = false;
+    report(aCode);
+    aShowErrMessage = shown;
+    TKVCustomFile::ShowErrorBox(aCode, aPath);
+}
+
+} // namespace
+
+bool TKVFileDEV::MakeNewFile(int32_t ANumOfSen, int32_t ARecSize, bool AWithInfoDbs, bool AWithInfoUsr)
+{
+    const QByteArray header = MakeHeader(ANumOfSen, ARecSize, AWithInfoDbs, AWithInfoUsr);
     QFile f(fPath);
-    if (fPath.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || f.write(reinterpret_cast<const char *>(h), kHeaderSize) != kHeaderSize || !f.flush()) {
-        const int code = fPath.isEmpty() ? kIOErrNotOpen : ErrorCodeFor(true);
-        const bool shown = ShowErrMessage;
-        // A device file that cannot be made is always shown to the user.
-        ShowErrMessage = false;
-        IOErrorMessage(code);
-        ShowErrMessage = shown;
-        ShowErrorBox(code, fPath);
+    if (fPath.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(header) != kHeaderSize
+        || !f.flush()) {
+        reportMakeFailure(ShowErrMessage, fPath.isEmpty() ? kIOErrNotOpen : ErrorCodeFor(true), fPath,
+                          [this](int c) { IOErrorMessage(c); });
+        return false;
+    }
+    return true;
+}
+
+bool TKVFileDEV::ReplaceWith(const QByteArray &aContent)
+{
+    QSaveFile f(fPath);
+    if (fPath.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(aContent) != aContent.size() || !f.commit()) {
+        reportMakeFailure(ShowErrMessage, fPath.isEmpty() ? kIOErrNotOpen : ErrorCodeFor(true), fPath,
+                          [this](int c) { IOErrorMessage(c); });
         return false;
     }
     return true;

@@ -174,6 +174,13 @@ public:
     bool Init();
     // Creates the file anew with its 16-byte header.
     bool MakeNewFile(int32_t ANumOfSen, int32_t ARecSize, bool AWithInfoDbs, bool AWithInfoUsr);
+    // Sets the header fields as MakeNewFile does and returns the 16 header
+    // bytes without touching the file.
+    QByteArray MakeHeader(int32_t ANumOfSen, int32_t ARecSize, bool AWithInfoDbs, bool AWithInfoUsr);
+    // Replaces the file by aContent through a temporary file in its folder;
+    // on failure the old file stays and the error is shown as MakeNewFile
+    // shows it.
+    bool ReplaceWith(const QByteArray &aContent);
     // Reads the 64-byte sensor block AChn (result as GetBuffer).
     int32_t GetSensorBuffer(int32_t AChn, uint8_t *aBuffer);
 

@@ -758,12 +758,8 @@ void TKVTarget::SaveToFile(const QString &APath, int32_t ARecSize, bool AWithInf
     TKVFileDEV &dev = devFile();
     fLastError.clear();
     dev.SetPath(APath);
-    dev.Erase();
-    if (!dev.MakeNewFile(iNumOfSen, ARecSize, AWithInfoDbs, AWithInfoUsr)) {
-        fail(dev.LastError());
-        return;
-    }
     const int n = std::min<int>(iNumOfSen, kMaxSensors);
+    QByteArray file = dev.MakeHeader(n, ARecSize, AWithInfoDbs, AWithInfoUsr);
     std::vector<uint8_t> body(size_t(TKVFileDEV::kMainSize + TKVFileDEV::kInfoSize
                                      + (AWithInfoDbs ? TKVFileDEV::kOptBlockSize : 0)
                                      + (AWithInfoUsr ? TKVFileDEV::kOptBlockSize : 0)
@@ -790,7 +786,10 @@ void TKVTarget::SaveToFile(const QString &APath, int32_t ARecSize, bool AWithInf
             SEN_ToBuffer(i, p);
         p += TKVFileDEV::kSensorBlockSize;
     }
-    if (!dev.AddBufferByPointer(int32_t(body.size()), body.data()))
+    file.append(reinterpret_cast<const char *>(body.data()), qsizetype(body.size()));
+    // The whole file replaces the old one at once: a failed save keeps the
+    // device file that was there.
+    if (!dev.ReplaceWith(file))
         fail(dev.LastError());
 }
 

@@ -347,12 +347,14 @@ QString hexData(const QString &lead, const QByteArray &raw) {
     return out;
 }
 
-bool needsHexForm(const QString &s) {
+bool hasControlCharacter(const QString &s) {
     for (QChar c : s)
         if (c.unicode() < 0x20)
             return true;
     return false;
 }
+
+bool needsHexForm(const QString &s) { return hasControlCharacter(s); }
 
 QString valueLine(const RegValue &v) {
     QString line = v.name.isEmpty() ? QStringLiteral("@=") : quote(v.name) + u'=';
@@ -575,7 +577,8 @@ bool TKVRegistry::OpenKey(const QString &key, bool canCreate) {
     Hive &hive = hiveFor(RootKey);
     const bool exists = path.isEmpty() || findKey(hive.keys(), path);
     if (!exists) {
-        if (!canCreate || RootKey != TKVRootKey::CurrentUser || !(Access & KEY_CREATE_SUB_KEY))
+        if (!canCreate || RootKey != TKVRootKey::CurrentUser || !(Access & KEY_CREATE_SUB_KEY) ||
+            hasControlCharacter(path))
             return false;
         try {
             hive.modify(QStringLiteral("Failed to create key %1").arg(path), [&](KeyMap &keys) {
@@ -688,6 +691,10 @@ void TKVRegistry::requireWritableOpenKey(const QString &name) const {
 namespace {
 void storeValue(TKVRootKey root, const QString &keyPath, RegValue value) {
     const QString what = QStringLiteral("Failed to set data for '%1'").arg(value.name);
+    // The export format has no way to write a line break in a name; such a
+    // name would break the whole file on the next read.
+    if (hasControlCharacter(value.name))
+        throw ERegistryException(what.toStdString());
     hiveFor(root).modify(what, [&](KeyMap &keys) {
         addKeyWithParents(keys, keyPath);
         RegKey &k = keys[fold(keyPath)];

@@ -262,7 +262,9 @@ void TKVAxisY::Print(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeigh
         }
     }
     if (c.font().family() != QLatin1String("MS Sans Serif")) {
-        const int height = 10 * std::max(1, c.font().pointSize());
+        // The caption in the printer font's size, in the page's units.
+        const int points = std::max(1, fPrinter->Font().pointSize());
+        const int height = std::max(1, points * TKVPrint::UnitsPerInch(fPrinter->Scaling()) / 72);
         QFont f = c.font();
         f.setPixelSize(height);
         const int tw = QFontMetrics(f, c.device()).horizontalAdvance(sAxis);

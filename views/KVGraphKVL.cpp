@@ -854,9 +854,14 @@ void TKVGraphKVL::PrintHeader(int32_t ALeft, int32_t ATop, int32_t, int32_t, boo
     c->setFont(plain);
     for (int i = 0; i < 5; ++i)
         kvviews::TextOutTop(*c, ALeft + 2, ATop + 30 * i, labels[i]);
+    // Values start 252 units right of the labels, or further where a label
+    // is wider, so the two never run into each other.
+    int valueX = ALeft + 252;
+    for (const QString &l : labels)
+        valueX = std::max(valueX, ALeft + 2 + c->fontMetrics().horizontalAdvance(l) + 20);
     c->setFont(ALandscape ? plain : bold);
     for (int i = 0; i < 5; ++i)
-        kvviews::TextOutTop(*c, ALeft + 252, ATop + 30 * i, values[i]);
+        kvviews::TextOutTop(*c, valueX, ATop + 30 * i, values[i]);
     c->restore();
 }
 

@@ -374,6 +374,45 @@ TEST_F(EditFixture, ColoursFollowTheFocusAndBoundVariableTakesTheValue) {
     EXPECT_DOUBLE_EQ(bound, 8.5);
 }
 
+TEST_F(EditFixture, FocusHandlingWidthTabCharacterReadOnlyAndBoundVariables) {
+    make(etInteger);
+    edit->setFixedHeight(edit->sizeHint().height());
+    edit->setMinimumWidth(0);
+    edit->setMaximumWidth(QWIDGETSIZE_MAX);
+    edit->SetWidthOnFocus(230);
+    edit->SetEditKeyByTab(QChar(13)); // Enter moves on to the next field
+    qint32 bound = 41;
+    edit->SetPtrToData(&bound);
+    EXPECT_EQ(edit->text(), "41");
+    edit->setReadOnly(true);
+    int entered = 0, exited = 0;
+    edit->OnEnter = [&] { ++entered; };
+    edit->OnExit = [&] { ++exited; };
+    bound = 7; // the text follows the variable at each entry
+    enter();
+    EXPECT_FALSE(edit->isReadOnly()); // a field takes input whenever it has the focus
+    EXPECT_EQ(edit->width(), 230);
+    EXPECT_EQ(edit->text(), "7");
+    EXPECT_EQ(entered, 1);
+    edit->end(false);
+    type("3");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(other->hasFocus());
+    EXPECT_EQ(exited, 1);
+    EXPECT_EQ(edit->minimumWidth(), 0); // the layout decides the width again
+    EXPECT_EQ(edit->maximumWidth(), QWIDGETSIZE_MAX);
+    EXPECT_EQ(bound, 73);
+
+    make(etString);
+    QString name = "probe";
+    edit->SetPtrToData(&name);
+    edit->SetFirstCharUpper(true);
+    enter();
+    leave();
+    EXPECT_EQ(name, "Probe");
+}
+
 TEST_F(EditFixture, HintShowsTheWholeTextOfANarrowUnfocusedField) {
     make(etString);
     auto *hc = GlobalHintController();

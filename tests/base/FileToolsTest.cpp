@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <map>
 #include <sys/resource.h>
 #include <vector>
 
@@ -88,6 +91,7 @@ TEST(FileNames, ParseTakesCountersFromWorkingNames) {
         {"AL00C801.DEVX", 0, 0, 0},     // 13 characters
         {"DL00C801.KDL", 200, 1, 0},    // "KDL" is no number
         {"DLZZC8X1.005", 0, 0, 5},
+        {"DL0X0C01.005", 0, 1, 5},  // no "0x" prefix either
         {"", 0, 0, 0},
     };
     for (const auto &c : cases) {
@@ -501,6 +505,108 @@ TEST(FileNames, PathsAreFoundRegardlessOfLetterCase) {
     EXPECT_EQ(ResolvePathNoCase(home.path("data/L/L00C8/01/DL00C801.KDL")),
               home.path("data/L/L00C8/01/DL00C801.KDL"));
     EXPECT_EQ(ResolvePathNoCase(home.path("data/l/nothing")), home.path("data/l/nothing"));
+}
+
+} // namespace
+
+namespace {
+
+// Random recordings: every merge of two clean data files gives every second
+// of both exactly once, in rising order, the source's record where both have
+// one, and a marker before the measurement of its second.
+TEST(MergeDataFile, AnyTwoCleanFilesMergeIntoTheirOrderedUnion) {
+    IsolatedHome home;
+    const QString dst = home.path("DL00C801.KDL"), src = home.path("DL00C801.005");
+    std::srand(4711);
+    for (int round = 0; round < 100; ++round) {
+        // key -> record; key = 2 * time + (measurement ? 1 : 0)
+        std::map<uint64_t, QByteArray> target, source, expected;
+        auto fill = [&](std::map<uint64_t, QByteArray> &m, uint16_t tag) {
+            const int n = std::rand() % 12;
+            for (int i = 0; i < n; ++i) {
+                const uint32_t t = kT + uint32_t(std::rand() % 30);
+                if (std::rand() % 4 == 0)
+                    m[uint64_t(t) * 2] = Marker(t);
+                else
+                    m[uint64_t(t) * 2 + 1] = Rec(t, uint16_t(tag + i));
+            }
+        };
+        fill(target, 100);
+        fill(source, 200);
+        if (source.empty()) continue;
+        auto bytes = [](const std::map<uint64_t, QByteArray> &m) {
+            QByteArray b;
+            for (const auto &[k, r] : m) b += r;
+            return b;
+        };
+        expected = target;
+        for (const auto &[k, r] : source) expected[k] = r;
+        WriteFile(dst, bytes(target));
+        WriteFile(src, bytes(source));
+        ASSERT_TRUE(MergeDataFile(dst, src, 8)) << round;
+        ASSERT_EQ(ReadFile(dst).toHex(), bytes(expected).toHex()) << round;
+    }
+}
+
+// Garbled device folders and record files never crash the tools: they end
+// with a result or a file error.
+TEST(RecordFileRewrite, GarbledFilesEndWithAResultOrAFileError) {
+    IsolatedHome home;
+    const QString a = home.path("DL00C801.KDL"), b = home.path("DL00C801.005"), l = home.path("LL00C801.LOG");
+    std::srand(815);
+    auto garbage = [] {
+        QByteArray g(std::rand() % 200, '\0');
+        for (char &c : g) c = char(std::rand());
+        return g;
+    };
+    for (int round = 0; round < 40; ++round) {
+        WriteFile(a, garbage());
+        WriteFile(b, garbage());
+        WriteFile(l, garbage());
+        const int size = 4 + std::rand() % 30;
+        EXPECT_NO_THROW({
+            CleanDataFile(b, size);
+            MergeDataFile(a, b, size);
+            MergeLogMarks(a, l, size);
+            CleanDataFile(l, 32);
+            MergeDataFile(l, a, 32);
+        }) << round;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(CollectDevInfoTexts, TheWalkIsBoundedInDepth) {
+    IsolatedHome home;
+    QString folder = home.path("deep");
+    for (int depth = 0; depth <= kMaxCollectDepth + 2; ++depth) {
+        WriteFile(folder + QStringLiteral("/AL00%1.DEV").arg(depth, 4, 10, QLatin1Char('0')),
+                  DevHeader(QByteArray::number(depth).constData(), "p", "r", false));
+        folder += "/d";
+    }
+    QStringList list;
+    CollectDevInfoTexts(home.path("deep"), 0, list);
+    EXPECT_EQ(list.size(), kMaxCollectDepth + 1);
+    EXPECT_TRUE(list.contains(QString::number(kMaxCollectDepth)));
+    EXPECT_FALSE(list.contains(QString::number(kMaxCollectDepth + 1)));
+}
+
+TEST(FileOps, ErrorsNameTheFileAndTellAMissingFolderFromAMissingFile) {
+    IsolatedHome home;
+    const int saved = CachedLanguage;
+    CachedLanguage = kLangEnglish;
+    WriteFile(home.path("src.005"), Rec(kT, 1));
+    try {
+        MergeDataFile(home.path("no/such/folder/DL00C801.KDL"), home.path("src.005"), 8);
+        ADD_FAILURE();
+    } catch (const EInOutError &e) {
+        EXPECT_EQ(e.ErrorCode, kIOPathNotFound);
+        EXPECT_TRUE(e.Message.startsWith("Path not found")) << e.Message.toStdString();
+        EXPECT_TRUE(e.Message.contains("no/such/folder/DATA.TMP")) << e.Message.toStdString();
+    }
+    CachedLanguage = saved;
 }
 
 } // namespace

@@ -251,3 +251,27 @@ TEST(CnvIniFile, PadToLengthForTheConverter) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CnvIniFile, DamagedFormatFilesReadWithoutFailing) {
+    IsolatedHome home;
+    const QByteArray original = ReadFile(limnoro::test::fixturePath("base/user_format.LFW"));
+    const QString path = home.path("DAMAGED.LFW");
+    std::srand(99);
+    const char kNasty[] = "[]=,\"\r\n-9";
+    for (int round = 0; round < 200; ++round) {
+        QByteArray doc = original;
+        for (int k = 0; k < 3; ++k) doc[std::rand() % doc.size()] = kNasty[std::rand() % (sizeof kNasty - 1)];
+        WriteFile(path, doc);
+        QString name;
+        int32_t comma = 0;
+        TCnvRowList rows;
+        TCnvElemList list;
+        TKVCnvIniFile cnv;
+        EXPECT_NO_THROW(cnv.ReadFromFile(path, name, comma, rows, list)) << round;
+        EXPECT_LE(rows.size(), kMaxFormatRows);
+    }
+}
+
+} // namespace

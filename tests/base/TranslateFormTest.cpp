@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
@@ -11,6 +12,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -236,4 +238,25 @@ TEST(Localization, AuditRecordsEachNewFormTextOnceWithoutFollowingLinks) {
     ok->setText("Neu");
     auditor.TimerTick();
     EXPECT_EQ(QFileInfo(victim).size(), 0);
+}
+
+// Run in a child process by the test below with different values of the
+// audit variable; in a plain run the variable is unset and there is no audit.
+TEST(Localization, AuditObjectExistsOnlyForTheValueOne) {
+    EXPECT_EQ(L10nAuditor != nullptr, qgetenv(kL10nAuditEnv) == "1");
+}
+
+TEST(Localization, AuditStartsOnlyWhenTheVariableIsExactlyOne) {
+    limnoro::test::IsolatedHome home;
+    for (const char *value : {"1", "0", "true", "1 ", ""}) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kL10nAuditEnv, value);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=Localization.AuditObjectExistsOnlyForTheValueOne"});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        EXPECT_EQ(child.exitCode(), 0) << value << child.readAll().constData();
+        EXPECT_TRUE(child.readAllStandardOutput().contains("[  PASSED  ] 1 test")) << value;
+    }
 }

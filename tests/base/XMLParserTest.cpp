@@ -317,3 +317,57 @@ TEST(XMLParser, EventsCanVetoAndFilesOfStyleSheetsGetNoStyleSheetLine) {
 }
 
 } // namespace
+
+namespace {
+
+// Damaged copies of a real file load or raise the parser's error, nothing
+// else; whatever loads saves and loads again to the same tree.
+TEST(XMLParser, DamagedDocumentsLoadOrRaiseTheParserError) {
+    const QByteArray original = ReadFile(limnoro::test::fixturePath("base/options.XML"));
+    std::srand(1234);
+    const char kNasty[] = "<>/\"=&; \r\n!-?x";
+    for (int round = 0; round < 500; ++round) {
+        QByteArray doc = original;
+        for (int k = 0, n = 1 + std::rand() % 4; k < n; ++k) {
+            const int at = std::rand() % doc.size();
+            switch (std::rand() % 3) {
+            case 0: doc[at] = kNasty[std::rand() % (sizeof kNasty - 1)]; break;
+            case 1: doc.remove(at, 1 + std::rand() % 8); break;
+            default: doc.insert(at, kNasty[std::rand() % (sizeof kNasty - 1)]); break;
+            }
+            if (doc.isEmpty()) doc = "<";
+        }
+        TKVXMLParser xml;
+        try {
+            Load(xml, doc);
+        } catch (const EKVXMLParserError &) {
+            continue;
+        }
+        const QByteArray saved = Save(xml);
+        TKVXMLParser again;
+        Load(again, saved);
+        EXPECT_EQ(Save(again).toStdString(), saved.toStdString()) << round << ": " << doc.toStdString();
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(XMLParser, CharactersOutsideTheCodePageSurviveAsReferences) {
+    TKVXMLParser xml;
+    xml.Root()->SetName("R");
+    TXMLItem *item = xml.Root()->New();
+    item->SetName("I");
+    const QString text = QString::fromUtf8("Ω 10 m³ € \U0001F4A7");
+    item->SetText(text);
+    item->SetParams({"unit=" + QString::fromUtf8("µS/cm Ω")});
+    const QByteArray saved = Save(xml);
+    EXPECT_TRUE(saved.contains("&#937; 10 m\xb3 \x80 &#128167;")) << saved.toStdString();
+    TKVXMLParser back;
+    Load(back, saved);
+    EXPECT_EQ(back.Root()->SubItems(0)->Text(), text);
+    EXPECT_EQ(back.Root()->SubItems(0)->ParamValue("unit"), QString::fromUtf8("µS/cm Ω"));
+}
+
+} // namespace

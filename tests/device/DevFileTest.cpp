@@ -4,6 +4,8 @@
 #include "device/KVFiles.h"
 #include "device/KVTarget.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using devtest::readAll;
@@ -247,6 +249,7 @@ TEST(DevFile, HeaderChecks)
     TKVFileDEV missing;
     missing.SetPath(home.path("nothing.DEV"));
     EXPECT_FALSE(missing.IsValid());
+    EXPECT_TRUE(missing.LastError().contains(QStringLiteral(" [2]: "))) << missing.LastError().toStdString();
 
     // An invalid file leaves the image as it was.
     TKVTarget t;
@@ -373,4 +376,25 @@ TEST(DevFile, DamagedFilesAreRefusedAndLeaveTheImageCleared)
     writeAll(path, withWord(6, 0).left(144));
     EXPECT_FALSE(t.ReadFromFile(path));
     EXPECT_EQ(t.iNumOfSen, 0);
+}
+
+TEST(DevFile, AFailedSaveIsShownAndKeepsTheOldFile)
+{
+    limnoro::test::IsolatedHome home;
+    QStringList boxes;
+    TKVCustomFile::SetErrorBox([&boxes](const QString &, const QString &text) { boxes << text; });
+    TKVTarget t;
+    fillEightSensors(t);
+    t.WRITE = t.READ;
+    t.SaveToFile(home.path("no/folder/BB006401.DEV"), recSize(t), false, false);
+    EXPECT_FALSE(t.GetLastError().isEmpty());
+    EXPECT_EQ(boxes.size(), 1);
+
+    // A folder in the way of the file: the save fails, the folder stays.
+    const QString blocked = home.path("BB006401.DEV");
+    QDir().mkpath(blocked + "/keep");
+    t.SaveToFile(blocked, recSize(t), false, false);
+    EXPECT_FALSE(t.GetLastError().isEmpty());
+    EXPECT_TRUE(QFileInfo(blocked + "/keep").isDir());
+    TKVCustomFile::SetErrorBox(nullptr);
 }

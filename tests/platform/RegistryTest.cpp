@@ -1,11 +1,12 @@
 #include "platform/KVRegistry.h"
 #include "tests/common/TestEnv.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <memory>
 
 using namespace kvplatform;
 using limnoro::test::IsolatedHome;
@@ -200,33 +201,39 @@ TEST(Registry, AFileChangedByAnotherProgramIsReadAgain) {
     EXPECT_TRUE(readFile(HiveFilePath(HKEY_CURRENT_USER)).contains("\"B\"=dword:0000000a"));
 }
 
+// One program writing its values: run as a separate process by the test
+// below (it does nothing in a plain run).
+TEST(Registry, HelperWriterProcess) {
+    const QByteArray target = qgetenv("LIMNORO_TEST_WRITER_CONFIG");
+    if (target.isEmpty())
+        return;
+    qputenv("XDG_CONFIG_HOME", target);
+    const int w = qEnvironmentVariableIntValue("LIMNORO_TEST_WRITER");
+    TKVRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kSetup, true));
+    for (int i = 0; i < qEnvironmentVariableIntValue("LIMNORO_TEST_WRITER_COUNT"); ++i)
+        reg.WriteInteger(QString("W%1_%2").arg(w).arg(i), w * 100 + i);
+}
+
 TEST(Registry, ConcurrentWritersFromSeveralProcessesLoseNothing) {
     IsolatedHome home;
     constexpr int kWriters = 4;
     constexpr int kValuesEach = 20;
-    std::vector<pid_t> children;
+    constexpr int kWriterWaitMs = 60000;
+    std::vector<std::unique_ptr<QProcess>> writers;
     for (int w = 0; w < kWriters; ++w) {
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            int rc = 0;
-            try {
-                TKVRegistry reg;
-                if (!reg.OpenKey(kSetup, true))
-                    rc = 2;
-                for (int i = 0; i < kValuesEach && rc == 0; ++i)
-                    reg.WriteInteger(QString("W%1_%2").arg(w).arg(i), w * 100 + i);
-            } catch (...) {
-                rc = 3;
-            }
-            _exit(rc);
-        }
-        children.push_back(pid);
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LIMNORO_TEST_WRITER_CONFIG", home.configHome());
+        env.insert("LIMNORO_TEST_WRITER", QString::number(w));
+        env.insert("LIMNORO_TEST_WRITER_COUNT", QString::number(kValuesEach));
+        p->setProcessEnvironment(env);
+        p->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=Registry.HelperWriterProcess"});
+        writers.push_back(std::move(p));
     }
-    for (pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    for (auto &p : writers) {
+        ASSERT_TRUE(p->waitForFinished(kWriterWaitMs));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAll().constData();
     }
     TKVRegistry reg;
     ASSERT_TRUE(reg.OpenKeyReadOnly(kSetup));
@@ -277,5 +284,37 @@ TEST(Registry, ADamagedHiveIsReportedAndKeptAsideNeverEmptied) {
         EXPECT_FALSE(reg.KeyExists("X")) << bad.constData();
         EXPECT_EQ(catcher.reports.size(), 1) << bad.constData();
         EXPECT_FALSE(QFile::exists(path)) << bad.constData();
+    }
+}
+
+TEST(Registry, NamesTheFileCannotHoldAreRefusedAndDamagedBytesNeverCrash) {
+    IsolatedHome home;
+    ReportCatcher catcher;
+    TKVRegistry reg;
+    EXPECT_FALSE(reg.OpenKey(kSetup + "\\bad\nkey", true));
+    ASSERT_TRUE(reg.OpenKey(kSetup, true));
+    EXPECT_THROW(reg.WriteString("two\nlines", "x"), ERegistryException);
+    reg.WriteString("fine", "ok");
+    EXPECT_TRUE(catcher.reports.isEmpty());
+
+    // Mutations of a sound file either read or are reported; never a crash.
+    const QByteArray sound = readFile(HiveFilePath(HKEY_CURRENT_USER));
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (int round = 0; round < 300; ++round) {
+        QByteArray bytes = sound;
+        const int edits = 1 + int(next() % 4);
+        for (int e = 0; e < edits && !bytes.isEmpty(); ++e) {
+            const int at = int(next() % uint32_t(bytes.size()));
+            switch (next() % 3) {
+            case 0: bytes[at] = char(next()); break;
+            case 1: bytes.remove(at, 1 + int(next() % 8)); break;
+            default: bytes.insert(at, "\"\\[]=:,\n"[next() % 8]); break;
+            }
+        }
+        writeFile(HiveFilePath(HKEY_CURRENT_USER), bytes);
+        TKVRegistry r(HKEY_CURRENT_USER, KEY_READ);
+        if (r.OpenKeyReadOnly(kSetup))
+            (void)r.GetValueNames();
     }
 }

@@ -1,0 +1,440 @@
+#include "conversion/KVCnvBaseKDL.h"
+
+#include "base/KVFileTools.h"
+#include "base/KVTime.h"
+#include "base/KVTimeZone.h"
+#include "base/KVValue.h"
+#include "conversion/KVCnvDecl.h"
+#include "platform/KVCodePage.h"
+#include "platform/KVFormat.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr double kDegToRad = M_PI / 180.0;
+constexpr const char *kTempSuffix = ".tmp";
+
+bool Exists(const QString &path) { return QFileInfo::exists(ResolvePathNoCase(path)); }
+
+} // namespace
+
+namespace KVCnvFmt {
+
+QString Fixed(double AValue, int32_t ADecimals, QChar ASep, int32_t APrecision) {
+    return kvplatform::FloatToStrFixed(AValue, APrecision, ADecimals, ASep);
+}
+
+void AppendFixed(QString &AOut, double AValue, int32_t ADecimals, QChar ASep, int32_t APrecision) {
+    char buf[kvplatform::kFormatBufferSize];
+    const char16_t sep = ASep.unicode();
+    const int n = kvplatform::FloatToFixedChars(buf, AValue, APrecision, ADecimals, sep < 0x80 ? char(sep) : '.');
+    const qsizetype at = AOut.size();
+    AOut += QLatin1StringView(buf, n);
+    if (sep >= 0x80)
+        for (qsizetype i = at; i < AOut.size(); ++i)
+            if (AOut[i] == QLatin1Char('.'))
+                AOut[i] = ASep;
+}
+
+QString PeriodText(const TKVTarget &ATarget, uint32_t ATime) {
+    const double t = ATarget.IsUTC() ? DevTimeUTCToLocal(ATime) : DevTimeToDateTime(ATime);
+    return kvplatform::FormatDateTime(QStringLiteral("dd.mm.yyyy, hh:mm:ss"), t);
+}
+
+} // namespace KVCnvFmt
+
+TKVCnvBaseKDL::TKVCnvBaseKDL() { Credit = 0; }
+
+TKVCnvBaseKDL::~TKVCnvBaseKDL() {
+    if (Enabled)
+        RemoveTemp();
+}
+
+int TKVCnvBaseKDL::ExeHandler(uint8_t AWhat) {
+    TKVAction::ExeHandler(AWhat);
+    if (Enabled)
+        RunStep();
+    return Action;
+}
+
+bool TKVCnvBaseKDL::Step() {
+    if (!Enabled || Action < 0)
+        return false;
+    ExeHandler(kEvTimer);
+    return Enabled && Action >= 0;
+}
+
+int32_t TKVCnvBaseKDL::RunToEnd() {
+    Start();
+    while (Step()) {
+    }
+    return fStatus;
+}
+
+int32_t TKVCnvBaseKDL::PercentOfFile() const {
+    if (fSizeDTA <= 0)
+        return 0;
+    return int32_t(std::nearbyint(double(fIndexDTA) / double(fSizeDTA) * 100.0));
+}
+
+void TKVCnvBaseKDL::Fail(int32_t ACode) {
+    fStatus = ACode;
+    RemoveTemp();
+    TerminateError(ACode);
+}
+
+void TKVCnvBaseKDL::RunStep() {
+    switch (Action) {
+    case 0:
+        StepStart();
+        break;
+    case 1:
+        if (StepLocate())
+            Next(2);
+        break;
+    case 2:
+        if (StepTargetCheck())
+            Next(3);
+        break;
+    case 3:
+        StepHeader();
+        break;
+    case 4:
+        StepChunk();
+        break;
+    case 5:
+        StepEnd();
+        break;
+    default:
+        Stop();
+        break;
+    }
+}
+
+void TKVCnvBaseKDL::StepStart() {
+    fStatus = 0;
+    fBytes = 0;
+    fFromIs = fFrom;
+    fToIs = fTo;
+    fActual = fFrom;
+    Next(1);
+}
+
+bool TKVCnvBaseKDL::StepLocate() {
+    if (!fTarget) {
+        Fail(kCnvErrDEVUnreadable);
+        return false;
+    }
+    try {
+        fPathDEV = ResolvePathNoCase(DevPathOfFileName(fRootDTA, fNameDEV));
+    } catch (const std::exception &) {
+        Fail(kCnvErrDEVUnreadable);  // a name that names no recording
+        return false;
+    }
+    if (!fTarget->ReadFromFile(fPathDEV)) {
+        Fail(kCnvErrDEVUnreadable);
+        return false;
+    }
+    fRecSize = fTarget->READ.iRecSizeWithT;
+    fMaxInBuf = 0;
+    if (fRecSize == 0) {
+        Fail(kCnvErrRecordSize);
+        return false;
+    }
+    fMaxInBuf = kCnvChunkBytes / fRecSize;
+    if (const int32_t code = CheckTarget(); code != 0) {
+        Fail(code);
+        return false;
+    }
+    fNameDTA = fUseFDL ? ToFDLFileName(fNameDEV) : ToKDLFileName(fNameDEV);
+    fPathDTA = ResolvePathNoCase(RecPathOfFileName(fRootDTA, fNameDTA));
+    fIndexDTA = 0;
+    fSizeDTA = 0;
+    fNameTXT = MakeTargetName();
+    fPathTXT = fRootTXT + fNameTXT;
+    if (!Exists(fPathDTA)) {
+        Fail(kCnvErrNoDataFile);
+        return false;
+    }
+    return true;
+}
+
+bool TKVCnvBaseKDL::StepTargetCheck() {
+    const bool overwrite = IsOverwriteOption() || fOverwrite;
+    if (IsFileAuto() && overwrite)
+        return true;  // the finished target replaces an existing one
+    if (!IsFileAuto() && MaySelectDst()) {
+        if (!fSelectDst || !fSelectDst(fPathTXT)) {
+            TerminateCancel(0);
+            return false;
+        }
+    }
+    for (;;) {
+        if (!fWrn || !QFileInfo::exists(fPathTXT))
+            return true;
+        const int32_t answer = fWrnOverwrite ? fWrnOverwrite(fPathTXT) : kMrYes;
+        if (answer == kMrYes)
+            return true;
+        if (answer == kMrAll) {
+            fWrn = false;  // no further questions in this batch
+            return true;
+        }
+        if (answer == kMrNo && fSelectDst && fSelectDst(fPathTXT))
+            continue;
+        TerminateCancel(0);
+        return false;
+    }
+}
+
+bool TKVCnvBaseKDL::GetDTAData() {
+    fFirst = -1;
+    fLast = -1;
+    fNumOfRec = 0;
+    if (fRecSize <= 4)
+        return true;
+    QFile f(fPathDTA);
+    if (!f.open(QIODevice::ReadOnly)) {
+        Fail(kCnvErrScanFailed);
+        return false;
+    }
+    const qint64 size = f.size();
+    // Data files are addressed with 32-bit offsets; a larger one cannot be a
+    // recording of this system.
+    if (size > qint64(INT32_MAX)) {
+        Fail(kCnvErrScanFailed);
+        return false;
+    }
+    fSize = int32_t(size);
+    fNumOfRec = fSize / fRecSize;
+    auto timeAt = [&](qint64 offset, int32_t &out) {
+        uint8_t b[4];
+        if (!f.seek(offset) || f.read(reinterpret_cast<char *>(b), 4) != 4)
+            return false;
+        out = int32_t((uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24) &
+                      ~kRecMarkerBit);
+        return true;
+    };
+    if (fNumOfRec >= 1) {
+        if (!timeAt(0, fFirst)) {
+            fNumOfRec = 0;
+            Fail(kCnvErrScanFailed);
+            return false;
+        }
+        fLast = fFirst;
+    }
+    if (fNumOfRec >= 2) {
+        if (!timeAt(qint64(fSize) - fRecSize, fLast)) {
+            fNumOfRec = 0;
+            Fail(kCnvErrScanFailed);
+            return false;
+        }
+        if (fAll && !AlwaysClampPeriod()) {
+            fFromIs = fFirst;
+            fToIs = fLast;
+        } else {
+            fFromIs = std::max(fFrom, fFirst);
+            fToIs = std::min(fTo, fLast);
+        }
+    }
+    return true;
+}
+
+bool TKVCnvBaseKDL::WriteTarget(const QString &AText, bool ACreate) {
+    QFile f(fPathTMP);
+    if (!f.open(ACreate ? (QIODevice::WriteOnly | QIODevice::Truncate) : (QIODevice::WriteOnly | QIODevice::Append)))
+        return false;
+    const QByteArray bytes = kvplatform::StringToAnsi(AText);
+    const bool ok = f.write(bytes) == bytes.size();
+    f.close();
+    return ok && f.error() == QFileDevice::NoError;
+}
+
+bool TKVCnvBaseKDL::CommitTarget() {
+    return std::rename(QFile::encodeName(fPathTMP).constData(), QFile::encodeName(fPathTXT).constData()) == 0;
+}
+
+void TKVCnvBaseKDL::RemoveTemp() {
+    if (!fPathTMP.isEmpty())
+        QFile::remove(fPathTMP);
+}
+
+void TKVCnvBaseKDL::StepHeader() {
+    fIndexTXT = 0;
+    fFirstTXT = 0;
+    fPrevTXT = 0;
+    if (!GetDTAData())
+        return;
+    if (RequiresRecords() && fNumOfRec < 1) {
+        Fail(kCnvErrDataEmpty);
+        return;
+    }
+    fPathTMP = fPathTXT + QLatin1String(kTempSuffix);
+    QString header;
+    AppendHeader(header);
+    if (!WriteTarget(header, true)) {
+        Fail(kCnvErrWrite);
+        return;
+    }
+    Next(4);
+}
+
+bool TKVCnvBaseKDL::ReadChunk() {
+    QFile f(fPathDTA);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    fSizeDTA = int32_t(std::min<qint64>(f.size(), INT32_MAX) / fRecSize);
+    if (!f.seek(qint64(fIndexDTA) * fRecSize))
+        return false;
+    const qint64 want = qint64(kCnvChunkBytes / fRecSize) * fRecSize;
+    fChunk.resize(want);
+    const qint64 got = f.read(fChunk.data(), want);
+    if (got < 0)
+        return false;
+    fChunk.resize(got);
+    fMaxInBuf = int32_t(got / fRecSize);
+    return true;
+}
+
+void TKVCnvBaseKDL::StepChunk() {
+    if (!ReadChunk()) {
+        Fail(kCnvErrWrite);
+        return;
+    }
+    QString text;
+    text.reserve(fMaxInBuf * 64);
+    const uint8_t *p = reinterpret_cast<const uint8_t *>(fChunk.constData());
+    for (int32_t i = 0; i < fMaxInBuf; ++i, p += fRecSize) {
+        fTarget->BinToRecBuffer(p, fRecSize, fRecBuffer);
+        const uint32_t t = fRecBuffer.Time;
+        if ((t & kRecMarkerBit) != 0 || t < uint32_t(fFrom) || t > uint32_t(fTo))
+            continue;
+        fActual = int32_t(t);
+        if (fFirstTXT == 0)
+            fFirstTXT = fPrevTXT = int32_t(t);
+        ++fIndexTXT;
+        AppendLine(text);
+        text += QLatin1String("\r\n");
+        fPrevTXT = int32_t(t);
+    }
+    fIndexDTA += fMaxInBuf;
+    fBytes += fMaxInBuf * fRecSize;
+    if (!text.isEmpty() && !WriteTarget(text, false)) {
+        Fail(kCnvErrWrite);
+        return;
+    }
+    // A file that shrank under us (or a chunk that read nothing) ends here.
+    if (fIndexDTA < fSizeDTA && fMaxInBuf > 0)
+        Next(4);
+    else
+        Next(5);
+}
+
+void TKVCnvBaseKDL::StepEnd() {
+    QString footer;
+    AppendFooter(footer);
+    if ((!footer.isEmpty() && !WriteTarget(footer, false)) || !CommitTarget()) {
+        Fail(kCnvErrWrite);
+        return;
+    }
+    fPathTMP.clear();
+    TerminateOK(0);
+}
+
+// ---------------------------------------------------------------- values
+
+void TKVCnvBaseKDL::LoadWorkingSets() {
+    for (int i = 0; i < fTarget->iNumOfSen; ++i) {
+        TSensor *s = fTarget->Sen(i);
+        if (!s || !s->bIsRec)
+            continue;
+        const TParamSet &src = s->READ.PARAM;
+        TParamSet &w = s->WRITE.PARAM;
+        w.InitONEandTWO(src.dParamONEbase, src.dParamTWObase);
+        w.InitROKandGOK(src.dParamROKbase, src.dParamGOKbase);
+        w.InitAngle(src.dAngle);
+    }
+}
+
+double TKVCnvBaseKDL::BaseValue(TSensor *ASen, uint16_t ARaw) {
+    return ValToBaseUnit(ASen->iSensorUnitID, ASen->DigitValToSensorVal(ARaw));
+}
+
+double TKVCnvBaseKDL::LevelValue(TSensor *ASen, int32_t AUnit, double ABase) {
+    double v = ValFromBaseUnit(AUnit, ABase);
+    const double angle = ASen->WRITE.PARAM.GetAngle();
+    if (angle > 0)
+        v /= std::cos(angle * kDegToRad);
+    return v;
+}
+
+bool TKVCnvBaseKDL::DatumDefined(int32_t AMode) const {
+    switch (AMode) {
+    case 2:
+        return fTarget->IsTOCDefined();
+    case 3:
+        return fTarget->IsTOCDefined() && fTarget->IsGOKDefined() && fTarget->IsROKDefined();
+    case 4:
+        return fTarget->IsTOCDefined() && fTarget->IsROKDefined();
+    default:
+        return false;
+    }
+}
+
+bool TKVCnvBaseKDL::DatumValue(TSensor *ASen, int32_t AMode, int32_t AUnit, double ABase, bool AUseSections,
+                               double &AValue, bool &AOutside) const {
+    AOutside = false;
+    if (!DatumDefined(AMode))
+        return false;
+    TParamSet &w = ASen->WRITE.PARAM;
+    w.ConvertToUnitID(uint8_t(AUnit));
+    const double v = ValFromBaseUnit(AUnit, ABase);
+    double one = w.GetONE(), two = w.GetTWO();
+    if (AUseSections && fTOCSectionList) {
+        const PTOCSectionItem sec = fTOCSectionList->FindSection(fRecBuffer.Time & ~kRecMarkerBit);
+        if (!sec) {
+            AOutside = true;
+            return false;
+        }
+        one = ValFromBaseUnit(AUnit, sec->ParamTOC);
+        two = ValFromBaseUnit(AUnit, sec->ParamPUS);
+    }
+    double r = ASen->UnitValToOptionVal(uint8_t(AMode), v, one, two, w.GetROK(), w.GetGOK());
+    const double angle = w.GetAngle();
+    if ((AMode == 2 || AMode == 3) && angle > 0)
+        r /= std::cos(angle * kDegToRad);
+    AValue = r;
+    return true;
+}
+
+bool TKVCnvBaseKDL::AnalogValue(TSensor *ASen, int32_t AMode, double ABase, double &AValue) {
+    TParamSet &w = ASen->WRITE.PARAM;
+    w.ConvertToAI();
+    const double a = ASen->BaseValToAnalogVal(ABase, ASen->READ.ALIAS.dAliasMin, ASen->READ.ALIAS.dAliasMax);
+    switch (AMode) {
+    case 0:
+        AValue = a;
+        return true;
+    case 1:
+        if (ASen->bIsParamError)
+            return false;
+        AValue = ASen->UnitValToOptionValAI(1, a, w.GetONE(), w.GetTWO());
+        return true;
+    case 2:
+        if (!ASen->IsAI_asAbstich() || ASen->bIsParamError)
+            return false;
+        AValue = ASen->UnitValToOptionValAI(2, a, w.GetONE(), w.GetTWO());
+        return true;
+    default:
+        return false;
+    }
+}
+
+double TKVCnvBaseKDL::RecordDateTime(uint32_t ATime) const {
+    const uint32_t t = ATime & ~kRecMarkerBit;
+    return fTarget->IsUTC() ? DevTimeUTCToLocal(t) : DevTimeToDateTime(t);
+}

@@ -1,0 +1,182 @@
+#pragma once
+// What the probe-data conversion engines share: the input fields a dialog
+// sets, the step sequence (locate the files, check the target, scan and
+// header, one chunk per tick, end), the scan of the data file, the chunked
+// reading with the period filter, the progress figures and the value chain
+// of one recorded sensor value.
+//
+// A data file is headerless: fixed-size records of a 4-byte time (u32, bit
+// 31 marks a log marker record) followed by one u16 of digits per recorded
+// sensor, little-endian. The record size comes from the DEV file.
+//
+// The target is written to "<target>.tmp" in the target folder and renamed
+// over the target only when it is complete, so an existing target survives
+// a failed or aborted conversion.
+
+#include "device/KVAction.h"
+#include "device/KVSectionTOC.h"
+#include "device/KVTarget.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+// Asks whether the existing file APath may be overwritten: 6 yes, 12 yes to
+// all, 7 no (choose another target), anything else cancels.
+using TWrnOverwriteProc = std::function<int32_t(const QString &APath)>;
+// Lets the user choose a target path; false when cancelled.
+using TSelectDstProc = std::function<bool(QString &APath)>;
+
+inline constexpr int32_t kMrYes = 6;
+inline constexpr int32_t kMrNo = 7;
+inline constexpr int32_t kMrAll = 12;
+
+// Bytes of data file read per step.
+inline constexpr int32_t kCnvChunkBytes = 4096;
+// Pause between two steps.
+inline constexpr int kCnvStepMs = 10;
+// The whole period: fFrom 0, fTo this.
+inline constexpr int32_t kCnvAllTo = 2147483647;
+// Bit 31 of a record time marks a log marker record.
+inline constexpr uint32_t kRecMarkerBit = 0x80000000u;
+
+class TKVCnvBaseKDL : public TKVAction {
+public:
+    TKVCnvBaseKDL();
+    ~TKVCnvBaseKDL() override;
+
+    TKVTarget *Target() const { return fTarget; }
+    void SetTarget(TKVTarget *ATarget) { fTarget = ATarget; }
+
+    // Every event runs the current step.
+    int ExeHandler(uint8_t AWhat) override;
+    // Runs the current step; false once the run has ended. A benchmark or a
+    // dialog without a timer calls it in a loop.
+    bool Step();
+    // Start, then every step until the end; the result code.
+    int32_t RunToEnd();
+
+    int32_t PercentOfFile() const;
+    // Scans the data file (count, first and last time, effective period);
+    // false (code 20, the run ended) when it cannot be read.
+    bool GetDTAData();
+
+    // ---- inputs, set before Start
+    TKVTarget *fTarget = nullptr;  // owned by the dialog
+    QString fRootDTA;              // project root of the data, ends with "/"
+    QString fNameDEV;              // DEV file name
+    QString fRootTXT;              // target folder, ends with "/"
+    QString fNameExt;              // extension of text targets, without dot
+    bool fUseFDL = false;
+    int32_t fFrom = 0;
+    int32_t fTo = kCnvAllTo;
+    bool fAll = true;
+    bool fOverwrite = false;
+    bool fWrn = false;
+    TWrnOverwriteProc fWrnOverwrite;
+    TSelectDstProc fSelectDst;
+    TKVTOCSectionList *fTOCSectionList = nullptr;  // optional, not owned
+
+    // ---- working state, read by the dialogs
+    QString fPathDEV;
+    QString fNameDTA, fPathDTA;
+    QString fNameTXT, fPathTXT;
+    int32_t fMaxInBuf = 0;
+    int32_t fIndexDTA = 0;
+    int32_t fSizeDTA = 0;
+    int32_t fSize = 0;
+    int32_t fNumOfRec = 0;
+    int32_t fFirst = -1, fLast = -1;
+    int32_t fFromIs = 0, fToIs = 0;
+    int32_t fActual = 0;
+    TRecBuffer fRecBuffer;
+    int32_t fIndexTXT = 0;
+    int32_t fFirstTXT = 0;
+    int32_t fPrevTXT = 0;
+    int32_t fBytes = 0;
+    int32_t fStatus = 0;
+
+protected:
+    // ---- what an engine adds to the frame
+    // Target file name (without folder) by the engine's rule.
+    virtual QString MakeTargetName() = 0;
+    // Option FileAuto (the user-defined engine counts as automatic) and
+    // option Overwrite.
+    virtual bool IsFileAuto() const = 0;
+    virtual bool IsOverwriteOption() const = 0;
+    // Whether fSelectDst is asked when naming is not automatic.
+    virtual bool MaySelectDst() const { return true; }
+    // Right after the DEV file has been read: 0, or a code that ends the run.
+    virtual int32_t CheckTarget() { return 0; }
+    // AquaInfo and Hydra always clamp the period to the file's records.
+    virtual bool AlwaysClampPeriod() const { return false; }
+    // False: an empty data file still gets its header (user-defined).
+    virtual bool RequiresRecords() const { return true; }
+    // Header lines (each ends with CR LF) before the first chunk.
+    virtual void AppendHeader(QString &AOut) = 0;
+    // The data line of fRecBuffer, without its line end.
+    virtual void AppendLine(QString &AOut) = 0;
+    // Lines (with CR LF) after the last chunk.
+    virtual void AppendFooter(QString &) {}
+
+    // Shared steps; the Excel engine has its own sequence.
+    virtual void RunStep();
+    void StepStart();
+    bool StepLocate();
+    bool StepTargetCheck();
+    // Ends the run with a result code and removes an unfinished temporary
+    // target.
+    void Fail(int32_t ACode);
+    // Arms the timer for the next step.
+    void Next(int AStep) { SetTimerTo(kCnvStepMs, AStep); }
+
+    // ---- the value chain
+    // The working parameter set (WRITE.PARAM) of every recorded sensor gets
+    // the base values of its READ.PARAM.
+    void LoadWorkingSets();
+    // ValToBaseUnit(sensor unit, DigitValToSensorVal(raw)).
+    static double BaseValue(TSensor *ASen, uint16_t ARaw);
+    static bool IsMissing(uint16_t ARaw) { return ARaw >= kNoValueDigits; }
+    // Datum modes 2 (ROK), 3 (GOK) and 4 (above sea level) of a pressure or
+    // level sensor in AUnit. False when the datum is not defined (AOutside
+    // false) or the record lies outside every section (AOutside true).
+    bool DatumValue(TSensor *ASen, int32_t AMode, int32_t AUnit, double ABase, bool AUseSections,
+                    double &AValue, bool &AOutside) const;
+    bool DatumDefined(int32_t AMode) const;
+    // Pressure in mode 0: the base value in AUnit, divided by cos(angle)
+    // when the sensor is inclined.
+    static double LevelValue(TSensor *ASen, int32_t AUnit, double ABase);
+    // Analog input in modes 0, 1, 2 (5 is the caller's); false when the mode
+    // cannot give a value.
+    static bool AnalogValue(TSensor *ASen, int32_t AMode, double ABase, double &AValue);
+    // Local time for UTC devices, else the device time as is.
+    double RecordDateTime(uint32_t ATime) const;
+    bool SectionsUsed(bool AOption) const { return AOption && fTOCSectionList != nullptr; }
+
+    // Reads one chunk of records into fChunk; false on a read failure.
+    bool ReadChunk();
+    QByteArray fChunk;
+    int32_t fRecSize = 0;
+    QString fPathTMP;
+
+    // ---- the text targets
+    bool WriteTarget(const QString &AText, bool ACreate);
+    bool CommitTarget();
+    void RemoveTemp();
+
+private:
+    void StepHeader();
+    void StepChunk();
+    void StepEnd();
+};
+
+// Format helpers of the text engines.
+namespace KVCnvFmt {
+// Fixed-point with at most `precision` significant digits and `decimals`
+// decimals, with the given decimal separator.
+QString Fixed(double AValue, int32_t ADecimals, QChar ASep, int32_t APrecision = 10);
+// Appends the same to AOut.
+void AppendFixed(QString &AOut, double AValue, int32_t ADecimals, QChar ASep, int32_t APrecision = 10);
+// "dd.mm.yyyy, hh:mm:ss" of a device time (local time for UTC devices).
+QString PeriodText(const TKVTarget &ATarget, uint32_t ATime);
+} // namespace KVCnvFmt

@@ -1,0 +1,35 @@
+#pragma once
+// Text table of a probe recording: an optional description block of the
+// recording and its columns, then one line per record with each column
+// formatted and filled to its width as the options say.
+
+#include "conversion/KVCnvBaseKDL.h"
+#include "conversion/KVOptCnvTxtKDL.h"
+#include "platform/KVFormat.h"
+
+#include <memory>
+
+class TKVCnvTxtKDL : public TKVCnvBaseKDL {
+public:
+    TKVOptCnvTxtKDL fOptions;
+
+protected:
+    QString MakeTargetName() override;
+    bool IsFileAuto() const override { return fOptions.FileAuto; }
+    bool IsOverwriteOption() const override { return fOptions.Overwrite; }
+    void AppendHeader(QString &AOut) override;
+    void AppendLine(QString &AOut) override;
+    void AppendFooter(QString &AOut) override;
+
+private:
+    void AppendSensor(QString &AOut, TSensor *ASen, uint16_t ARaw);
+    // One column: the separator unless it is the first text of the line,
+    // then the text filled or cut to the width (0: as it is).
+    void AppendColumn(QString &AOut, QStringView AText, int32_t AWidth);
+    void AppendNumber(QString &AOut, double AValue, int32_t APrec, int32_t AWidth, int32_t APrecision = 10);
+
+    std::unique_ptr<kvplatform::TKVDateTimeFormat> fDateFmt, fTimeFmt;
+    qsizetype fLineStart = 0;  // where the current line begins in the chunk text
+    QChar fSep, fFill, fDecimal;
+    bool fHasSep = false, fHasFill = false;
+};

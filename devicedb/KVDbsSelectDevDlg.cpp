@@ -1,0 +1,147 @@
+#include "devicedb/KVDbsSelectDevDlg.h"
+
+#include "base/KVLocalization.h"
+#include "base/KVMessageBox.h"
+#include "devicedb/KVDbsModule.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+constexpr int kClientWidth = 646;
+constexpr int kHeightWithSkip = 468;
+constexpr int kHeightWithoutSkip = 428;
+constexpr int kSelectTimerMs = 500;
+
+} // namespace
+
+TKVDbsSelectDevDlgForm::TKVDbsSelectDevDlgForm(QWidget *owner, TKVDbsModul *ADbs)
+    : QDialog(owner), fDbsModul(ADbs) {
+    setObjectName(QStringLiteral("TKVDbsSelectDevDlgForm"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowTitle(LangText(QStringLiteral("Sonde/Datenlogger zuweisen"), QStringLiteral("Assign probe/data logger")));
+
+    LabelHeader = new QLabel(this);
+    LabelHeader->setObjectName(QStringLiteral("LabelHeader"));
+    LabelHeader->setWordWrap(true);
+    LabelHeader->setTextFormat(Qt::PlainText);
+    LabelHeader->setAutoFillBackground(true);
+    LabelHeader->setMargin(10);
+    QFont bold = LabelHeader->font();
+    bold.setBold(true);
+    LabelHeader->setFont(bold);
+    QPalette pal = LabelHeader->palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Highlight));
+    pal.setColor(QPalette::WindowText, pal.color(QPalette::HighlightedText));
+    LabelHeader->setPalette(pal);
+
+    DBGridDev = new kvplatform::TKVDBGrid(this);
+    DBGridDev->setObjectName(QStringLiteral("DBGridDev"));
+    DBNavigatorDev = new kvplatform::TKVDBNavigator(this);
+    DBNavigatorDev->setObjectName(QStringLiteral("DBNavigatorDev"));
+    DBNavigatorDev->SetHints({LangText(QStringLiteral("Erster Datensatz"), QStringLiteral("First record")),
+                              LangText(QStringLiteral("Vorheriger Datensatz"), QStringLiteral("Prior record")),
+                              LangText(QStringLiteral("Nächster Datensatz"), QStringLiteral("Next record")),
+                              LangText(QStringLiteral("Letzter Datensatz"), QStringLiteral("Last record"))});
+
+    BtnCancel = new QPushButton(LangText(QStringLiteral("Abbruch"), QStringLiteral("Cancel")), this);
+    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
+    BtnOK = new QPushButton(QStringLiteral("OK"), this);
+    BtnOK->setObjectName(QStringLiteral("BtnOK"));
+    BtnOK->setDefault(true);
+    BtnSkip = new QPushButton(LangText(QStringLiteral("&Weiter ohne Auswahl"), QStringLiteral("&Continue without selection")),
+                              this);
+    BtnSkip->setObjectName(QStringLiteral("BtnSkip"));
+    for (QPushButton *b : {BtnCancel, BtnOK, BtnSkip})
+        b->setMinimumWidth(100);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(DBNavigatorDev);
+    bottom->addStretch(1);
+    bottom->addWidget(BtnCancel);
+    bottom->addWidget(BtnOK);
+    auto *skipRow = new QHBoxLayout;
+    skipRow->addStretch(1);
+    skipRow->addWidget(BtnSkip);
+
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(10, 8, 10, 10);
+    body->addWidget(DBGridDev, 1);
+    body->addLayout(bottom);
+    body->addLayout(skipRow);
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    lay->addWidget(LabelHeader);
+    lay->addLayout(body, 1);
+
+    DBGridDev->SetColumns({
+        {QStringLiteral("TypeIDStr"), LangText(QStringLiteral("Typ"), QStringLiteral("Type")), 62, true},
+        {QStringLiteral("SerialID"), LangText(QStringLiteral("Serien-Nr."), QStringLiteral("Serial no.")), 70, true},
+        {QStringLiteral("Description"), LangText(QStringLiteral("Beschreibung"), QStringLiteral("Description")), 140, false},
+        {QStringLiteral("Information"), LangText(QStringLiteral("Gruppe / Verwendung"), QStringLiteral("Group / usage")), 140,
+         false},
+        {QStringLiteral("AccessPointStr"),
+         LangText(QStringLiteral("zugewiesene Verbindung"), QStringLiteral("Assigned connection")), 180, false},
+    });
+
+    SelectTimer = new QTimer(this);
+    SelectTimer->setInterval(kSelectTimerMs);
+    connect(SelectTimer, &QTimer::timeout, this, [this] { SelectTimerTimer(); });
+    SelectTimer->start();
+
+    connect(BtnOK, &QPushButton::clicked, this, [this] { done(mrOk); });
+    connect(BtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    connect(BtnSkip, &QPushButton::clicked, this, [this] { done(mrYes); });
+    connect(DBGridDev, &kvplatform::TKVDBGrid::DblClick, this, [this] { DBGridDevDblClick(); });
+    connect(DBGridDev, &kvplatform::TKVDBGrid::TitleClick, this,
+            [this](const QString &f) { DBGridDevTitleClick(f); });
+    resize(kClientWidth, kHeightWithoutSkip);
+}
+
+void TKVDbsSelectDevDlgForm::Bind(kvplatform::TDataSource *source) {
+    DBGridDev->SetDataSource(source);
+    DBNavigatorDev->SetDataSource(source);
+}
+
+void TKVDbsSelectDevDlgForm::SetData(const QString &aCaption, const QString &aText, const QString &aOKBtnText,
+                                     bool aMultiSelect, bool aSkip) {
+    setWindowTitle(aCaption);
+    LabelHeader->setText(aText);
+    BtnOK->setText(aOKBtnText);
+    BtnOK->setMinimumWidth(std::max(100, BtnOK->sizeHint().width() + 16));
+    DBGridDev->SetMultiSelect(aMultiSelect);
+    kvplatform::TClientDataSet *ds = fDbsModul ? fDbsModul->DEVDataSet : nullptr;
+    BtnOK->setEnabled(ds && ds->Active() && ds->RecordCount() > 0);
+    BtnSkip->setVisible(aSkip);
+    setFixedSize(kClientWidth, aSkip ? kHeightWithSkip : kHeightWithoutSkip);
+}
+
+void TKVDbsSelectDevDlgForm::showEvent(QShowEvent *e) {
+    QDialog::showEvent(e);
+    DBGridDev->SelectCurrentRow();
+    BtnOK->setEnabled(false);
+    DBGridDev->setFocus();
+}
+
+void TKVDbsSelectDevDlgForm::SelectTimerTimer() { BtnOK->setEnabled(DBGridDev->SelectedCount() > 0); }
+
+void TKVDbsSelectDevDlgForm::DBGridDevDblClick() { done(mrOk); }
+
+void TKVDbsSelectDevDlgForm::DBGridDevTitleClick(const QString &fieldName) {
+    if (fDbsModul)
+        fDbsModul->SortClientDataSet(fDbsModul->DEVDataSet, fieldName);
+}
+
+void TKVDbsSelectDevDlgForm::done(int r) {
+    // OK (button or double click) without a selected row is no choice at
+    // all: the dialog closes as cancelled, so no caller acts on a row the
+    // user did not pick.
+    if (r == mrOk && DBGridDev->SelectedCount() == 0)
+        r = mrCancel;
+    QDialog::done(r);
+}
+
+void TKVDbsSelectDevDlgForm::reject() { QDialog::done(mrCancel); }

@@ -1,0 +1,121 @@
+#include "views/KVThresholdView.h"
+
+#include "base/KVLocalization.h"
+
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Language {
+public:
+    explicit Language(int lang) : saved_(CachedLanguage) { CachedLanguage = lang; }
+    ~Language() { CachedLanguage = saved_; }
+
+private:
+    int saved_;
+};
+
+void PaintOnce(TKVThresholdView &v) {
+    QImage img(v.size(), QImage::Format_RGB32);
+    QPainter p(&img);
+    v.Paint(p);
+}
+
+TKVThresholdView &Well(TKVThresholdView &v) {
+    v.resize(300, 442); // probe end at y 400
+    v.fExistPrs = true;
+    v.fIsInWater = true;
+    v.fMaxValue = 10;
+    v.fValue = 5;
+    v.fUnitID = 36;
+    v.fIsROKDefined = v.fIsGOKDefined = true;
+    return v;
+}
+
+} // namespace
+
+TEST(ThresholdView, TopOfCasingAgainstTheGround) {
+    struct Case {
+        bool rokDefined;
+        int rok, gok;
+        int rokY;
+    } cases[] = {
+        {true, 100, 100, 38}, // flush with the ground
+        {true, 105, 100, 22}, // standing above it
+        {true, 95, 100, 54},  // in a shaft
+        {false, 7, 3, 54},    // no top of casing: taken as 0, below a positive ground level
+    };
+    for (const Case &c : cases) {
+        TKVThresholdView v;
+        Well(v);
+        v.fIsROKDefined = c.rokDefined;
+        v.fROK = c.rok;
+        v.fGOK = c.gok;
+        PaintOnce(v);
+        EXPECT_EQ(v.ROK_Y, c.rokY) << c.rok << " " << c.gok;
+        EXPECT_EQ(v.fTubeLen, v.PROBE_Y - v.ROK_Y);
+    }
+}
+
+TEST(ThresholdView, LevelPositions) {
+    TKVThresholdView v;
+    Well(v);
+    PaintOnce(v);
+    EXPECT_EQ(v.PROBE_Y, 400);
+    EXPECT_EQ(v.GetY(0), 400);            // at the probe
+    EXPECT_EQ(v.GetY(10), v.ROK_Y);       // full tube
+    EXPECT_EQ(v.GetY(20), v.ROK_Y);       // never above the top of casing
+    EXPECT_EQ(v.GetY(5), 400 - 181);      // half of 362 pixels
+    v.fMaxValue = 0;
+    EXPECT_EQ(v.GetY(5), 0); // the failed division gives 0
+    v.fMaxValue = 10;
+    v.fAbstichROK = 2;
+    EXPECT_EQ(v.GetY_ROK(0), v.ROK_Y);
+    EXPECT_EQ(v.GetY_ROK(2), v.GetY(5)); // the current depth at the water surface
+    v.fROK = 100;
+    v.fValueNN = 100;
+    EXPECT_EQ(v.GetY_NN(50), 0); // top of casing at the water level: no scale
+}
+
+TEST(ThresholdView, InfoTextsForADryAndAFloodedProbe) {
+    Language en(1);
+    TKVThresholdView v;
+    Well(v);
+    v.fIsInWater = false;
+    PaintOnce(v);
+    EXPECT_TRUE(v.TextsPainted().contains("Probe has"));
+    EXPECT_TRUE(v.TextsPainted().contains("dry"));
+    v.fIsInWater = true;
+    v.fValue = 12;
+    PaintOnce(v);
+    EXPECT_TRUE(v.TextsPainted().contains("Probe is flooded"));
+    v.fValue = 5;
+    v.fIsTOCDefined = true;
+    v.fAbstichROK = 1.5;
+    PaintOnce(v);
+    EXPECT_FALSE(v.TextsPainted().contains("Probe is flooded"));
+    EXPECT_TRUE(v.TextsPainted().contains("1.50 m"));
+    v.fIsError = true; // no valid value: no water, no values
+    PaintOnce(v);
+    EXPECT_TRUE(v.TextsPainted().isEmpty());
+}
+
+TEST(ThresholdView, ThresholdLinesByMode) {
+    TKVThresholdView v;
+    Well(v);
+    v.fIsHighDefined = true;
+    v.fThrHigh = 8;
+    v.fThrMode = 0;
+    PaintOnce(v);
+    EXPECT_TRUE(v.TextsPainted().contains("8.00 m"));
+    v.fThrMode = 1; // no scale of its own
+    v.fThrHighNN = 77;
+    PaintOnce(v);
+    EXPECT_TRUE(v.TextsPainted().contains("8.00 m"));
+    v.fThrMode = 4; // sea level, always in metres
+    v.fUnitID = 34;
+    PaintOnce(v);
+    EXPECT_TRUE(v.TextsPainted().contains("77.00 m"));
+}
