@@ -1,5 +1,7 @@
 #include "base/KVColorPickerButton.h"
 
+#include "base/KVLocalization.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -17,6 +19,9 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+
+// The entry texts the graph and sensor dialogs give the popup.
+const TKVTextPairs kPickerTexts{{"weitere Farben", "More colors"}, {"Standardfarben", "Default colors"}};
 constexpr int kGrayEntries = 17;
 constexpr int kSliderWidth = 20;
 constexpr int kRampLineLength = 10;

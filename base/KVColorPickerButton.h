@@ -151,6 +151,12 @@ private:
 };
 
 class TKVColorPickerButton : public QWidget {
+    Q_OBJECT
+    // The texts that form translation flips between the languages.
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
+    Q_PROPERTY(QString CustomText READ CustomText WRITE SetCustomText)
+
 public:
     explicit TKVColorPickerButton(QWidget *parent = nullptr);
     ~TKVColorPickerButton() override;

@@ -24,7 +24,6 @@ namespace {
 
 // Character that the edit box does not insert: a key the filter refuses.
 constexpr char16_t kDroppedChar = 15;
-constexpr int kLineEditNoLimit = 32767; // QLineEdit's "no limit"
 constexpr int kIntegerMaxLengthWithSign = 11;
 constexpr int kFloatMaxLength = 16;
 constexpr int kDateMaxLength = 10;
@@ -141,6 +140,7 @@ TKVEdit::TKVEdit(QWidget *parent) : QLineEdit(parent) {
     ValTime = ValDate + timeToDays(now.time());
     setMouseTracking(true);
     connect(this, &QLineEdit::textChanged, this, [this] { Change(); });
+    connect(this, &QLineEdit::textEdited, this, [this] { LimitUserText(); });
     if (auto *hc = GlobalHintController())
         hc->AddControl(this, [this](const QPoint &p) { return ShowFullTextHint(p); });
 }
@@ -208,8 +208,19 @@ void TKVEdit::SetEditAlign(TEditAlign a) {
         setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
-int TKVEdit::MaxLength() const { return maxLength() >= kLineEditNoLimit ? 0 : maxLength(); }
-void TKVEdit::SetMaxLength(int n) { setMaxLength(n <= 0 ? kLineEditNoLimit : n); }
+int TKVEdit::MaxLength() const { return FMaxLength; }
+void TKVEdit::SetMaxLength(int n) { FMaxLength = std::max(0, n); }
+
+// The limit holds for what the user types or pastes, never for text the
+// program sets: a value set in code is never cut short.
+bool TKVEdit::RoomForOneMore() const {
+    return FMaxLength == 0 || text().size() - selectedText().size() < FMaxLength;
+}
+
+void TKVEdit::LimitUserText() {
+    if (FMaxLength > 0 && text().size() > FMaxLength)
+        ReplaceText(text().left(FMaxLength));
+}
 
 TInsertKeyStates TKVEdit::InsertKeyState() const { return insertToggled() ? iksOverWrite : iksInsert; }
 
@@ -364,6 +375,10 @@ void TKVEdit::keyPressEvent(QKeyEvent *e) {
     if (ch.unicode() >= 32 && InsertKeyState() == iksOverWrite && !hasSelectedText() &&
         cursorPosition() < text().size())
         setSelection(cursorPosition(), 1);
+    if (ch.unicode() >= 32 && !RoomForOneMore()) {
+        e->accept();
+        return;
+    }
     if (ch == typed) {
         QLineEdit::keyPressEvent(e);
     } else {

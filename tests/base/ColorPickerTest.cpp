@@ -2,6 +2,7 @@
 // keyboard navigation, mouse choice and the button's events.
 
 #include "base/KVColorPickerButton.h"
+#include "base/KVLocalization.h"
 
 #include <QApplication>
 #include <QTest>
@@ -255,6 +256,18 @@ TEST_F(PickerTest, GroupButtonsAreExclusiveAndLoneButtonsStayUp) {
     other->SetAllowAllUp(true);
     other->SetDown(false);
     EXPECT_FALSE(other->Down());
+}
+
+TEST_F(PickerTest, FormTranslationFlipsTheCustomText) {
+    const int saved = CachedLanguage;
+    button->SetCustomText("weitere Farben");
+    CachedLanguage = kLangEnglish;
+    TranslateForm(window.get());
+    EXPECT_EQ(button->CustomText(), "More colors");
+    CachedLanguage = kLangGerman;
+    TranslateForm(window.get());
+    EXPECT_EQ(button->CustomText(), "weitere Farben");
+    CachedLanguage = saved;
 }
 
 TEST_F(PickerTest, IndicatorShowsTheColourLeftOfTheArrowPart) {

@@ -3,6 +3,7 @@
 #include "base/KVEditComp.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDate>
 #include <QLocale>
 #include <QTest>
@@ -202,6 +203,33 @@ TEST_F(EditFixture, SetIntegerAndSetFloatFollowTheType) {
         EXPECT_DOUBLE_EQ(edit->ValueFloat(), v) << edit->text().toStdString();
     }
     EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(EditFixture, MaxLengthLimitsTypingButNotValuesSetByTheProgram) {
+    make(etFloat);
+    enter();
+    ASSERT_EQ(edit->MaxLength(), 16);
+    edit->SetFloat(-0.0000123456789012345); // 22 characters
+    EXPECT_DOUBLE_EQ(edit->ValueFloat(), -0.0000123456789012345);
+    edit->clear();
+    type("12345678901234567890");
+    EXPECT_EQ(edit->text(), "1234567890123456");
+    edit->setSelection(0, 2);
+    type("9");
+    EXPECT_EQ(edit->text(), "934567890123456");
+    leave();
+
+    make(etInteger);
+    edit->SetMaxLength(2);
+    enter();
+    edit->clear();
+    type("123");
+    EXPECT_EQ(edit->text(), "12");
+    edit->clear();
+    QApplication::clipboard()->setText("98765");
+    edit->paste();
+    EXPECT_EQ(edit->text(), "98");
+    EXPECT_EQ(edit->ValueInteger(), 98);
 }
 
 TEST_F(EditFixture, NotANumberShowsTheThreeLineMessage) {
