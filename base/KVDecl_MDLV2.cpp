@@ -2,6 +2,8 @@
 
 #include "base/KVLocalization.h"
 
+#include <QFileInfo>
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -354,8 +356,11 @@ EInOutError::EInOutError(int32_t aCode, const QString &aPath, const QString &aDe
     : EKVFileError(IOMessage(aCode, aPath, aDetail), aPath), ErrorCode(aCode) {}
 
 void RaiseIOErrorFromErrno(int aErrno, const QString &aPath, bool aWriting) {
-    throw EInOutError(ErrnoToIOError(aErrno, aWriting), aPath,
-                      QString::fromLocal8Bit(std::strerror(aErrno)));
+    int32_t code = ErrnoToIOError(aErrno, aWriting);
+    // Linux says ENOENT for a missing folder too; the suite tells the two apart.
+    if (aErrno == ENOENT && !aPath.isEmpty() && !QFileInfo(QFileInfo(aPath).absolutePath()).isDir())
+        code = kIOPathNotFound;
+    throw EInOutError(code, aPath, QString::fromLocal8Bit(std::strerror(aErrno)));
 }
 
 int32_t ErrnoToIOError(int aErrno, bool aWriting) {

@@ -16,7 +16,7 @@ TKVDialogForm::TKVDialogForm(QWidget *owner) : QDialog(owner) {
 QPushButton *TKVDialogForm::AddResultButton(const QString &caption, int modalResult, const QString &name) {
     auto *b = new QPushButton(caption, this);
     b->setObjectName(name);
-    b->setAutoDefault(false);
+    b->setAutoDefault(true);
     connect(b, &QPushButton::clicked, this, [this, modalResult] { done(modalResult); });
     return b;
 }

@@ -24,7 +24,6 @@ namespace {
 
 // Character that the edit box does not insert: a key the filter refuses.
 constexpr char16_t kDroppedChar = 15;
-constexpr int kLineEditNoLimit = 32767; // QLineEdit's "no limit"
 constexpr int kIntegerMaxLengthWithSign = 11;
 constexpr int kFloatMaxLength = 16;
 constexpr int kDateMaxLength = 10;
@@ -141,6 +140,7 @@ TKVEdit::TKVEdit(QWidget *parent) : QLineEdit(parent) {
     ValTime = ValDate + timeToDays(now.time());
     setMouseTracking(true);
     connect(this, &QLineEdit::textChanged, this, [this] { Change(); });
+    connect(this, &QLineEdit::textEdited, this, [this] { LimitUserText(); });
     if (auto *hc = GlobalHintController())
         hc->AddControl(this, [this](const QPoint &p) { return ShowFullTextHint(p); });
 }
@@ -208,8 +208,19 @@ void TKVEdit::SetEditAlign(TEditAlign a) {
         setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
-int TKVEdit::MaxLength() const { return maxLength() >= kLineEditNoLimit ? 0 : maxLength(); }
-void TKVEdit::SetMaxLength(int n) { setMaxLength(n <= 0 ? kLineEditNoLimit : n); }
+int TKVEdit::MaxLength() const { return FMaxLength; }
+void TKVEdit::SetMaxLength(int n) { FMaxLength = std::max(0, n); }
+
+// The limit holds for what the user types or pastes, never for text the
+// program sets: a value set in code is never cut short.
+bool TKVEdit::RoomForOneMore() const {
+    return FMaxLength == 0 || text().size() - selectedText().size() < FMaxLength;
+}
+
+void TKVEdit::LimitUserText() {
+    if (FMaxLength > 0 && text().size() > FMaxLength)
+        ReplaceText(text().left(FMaxLength));
+}
 
 TInsertKeyStates TKVEdit::InsertKeyState() const { return insertToggled() ? iksOverWrite : iksInsert; }
 
@@ -340,7 +351,8 @@ bool TKVEdit::KeyPress(QChar &ch) {
 void TKVEdit::keyPressEvent(QKeyEvent *e) {
     if (auto *hc = GlobalHintController(); hc && hc->Captive() == this)
         hc->ResetCaptive();
-    const auto mods = e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    // Shift, the keypad and AltGr only choose the character typed.
+    const auto mods = e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier | Qt::GroupSwitchModifier);
     if (e->key() == Qt::Key_Insert && mods == Qt::NoModifier) {
         insertToggled() = !insertToggled();
         e->accept();
@@ -363,6 +375,10 @@ void TKVEdit::keyPressEvent(QKeyEvent *e) {
     if (ch.unicode() >= 32 && InsertKeyState() == iksOverWrite && !hasSelectedText() &&
         cursorPosition() < text().size())
         setSelection(cursorPosition(), 1);
+    if (ch.unicode() >= 32 && !RoomForOneMore()) {
+        e->accept();
+        return;
+    }
     if (ch == typed) {
         QLineEdit::keyPressEvent(e);
     } else {
@@ -465,7 +481,9 @@ void TKVEdit::DoEnter() {
     TextAtEnter = text();
     if (FWidthOnFocus > 0) {
         iWidth = width();
-        resize(FWidthOnFocus, height());
+        iMinWidth = minimumWidth();
+        iMaxWidth = maximumWidth();
+        setFixedWidth(FWidthOnFocus); // a layout gives the field this width too
     }
     if (!std::holds_alternative<std::monostate>(PtrToData))
         Update();
@@ -479,8 +497,11 @@ void TKVEdit::DoEnter() {
 
 void TKVEdit::DoExit() {
     ApplyColors(E_Color, FE_Color);
-    if (FWidthOnFocus > 0)
+    if (FWidthOnFocus > 0 && iMaxWidth > 0) {
+        setMinimumWidth(iMinWidth);
+        setMaximumWidth(iMaxWidth);
         resize(iWidth, height());
+    }
 
     if (TipoEdit == etString && !text().isEmpty()) {
         if (FUpper) {

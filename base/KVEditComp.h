@@ -81,7 +81,7 @@ public:
     bool TextHint() const { return FTextHint; }
     void SetTextHint(bool b) { FTextHint = b; }
 
-    // 0 = no limit (the line edit's own "no limit" is 32767).
+    // Characters the user may type or paste; 0 = no limit.
     int MaxLength() const;
     void SetMaxLength(int n);
 
@@ -131,6 +131,8 @@ private:
     void ApplyColors(const QColor &back, const QColor &fore);
     bool KeyPress(QChar &ch);
     void ReplaceText(const QString &t);
+    bool RoomForOneMore() const;
+    void LimitUserText();
     static QString MoveMinusToFront(const QString &s);
     void ShowMessage(const QString &msg);
 
@@ -158,11 +160,13 @@ private:
     long double ValTemp = 0;
     QString TxtConvert;
     int iWidth = 0;
+    int iMinWidth = 0, iMaxWidth = 0; // size limits before WidthOnFocus
     QString TextAtEnter;
     std::variant<std::monostate, QString *, qint32 *, double *> PtrToData;
     QChar sDate;
     QChar sTime;
     bool fEntered = false; // between a focus entry and its exit
+    int FMaxLength = 0;
 };
 
 // One hint window for the whole program, with the controls registered for it.

@@ -60,7 +60,7 @@ TKVEditRELBoxForm::TKVEditRELBoxForm(QWidget *owner) : TKVDialogForm(owner) {
     BtnOK = new QPushButton(QStringLiteral("OK"), this);
     BtnOK->setObjectName(QStringLiteral("BtnOK"));
     BtnOK->setDefault(true);
-    BtnOK->setAutoDefault(false);
+    BtnOK->setAutoDefault(true);
     connect(BtnOK, &QPushButton::clicked, this, [this] { OnOK(); });
     BtnCancel = AddResultButton(TextCancel(), mrCancel, QStringLiteral("BtnCancel"));
     buttons->addWidget(BtnOK);

@@ -69,7 +69,7 @@ TKVEditTOCBoxForm::TKVEditTOCBoxForm(QWidget *owner) : TKVDialogForm(owner) {
     BtnOK = new QPushButton(QStringLiteral("OK"), this);
     BtnOK->setObjectName(QStringLiteral("BtnOK"));
     BtnOK->setDefault(true);
-    BtnOK->setAutoDefault(false);
+    BtnOK->setAutoDefault(true);
     connect(BtnOK, &QPushButton::clicked, this, [this] { OnOK(); });
     row->addWidget(BtnCancel);
     row->addWidget(BtnOK);

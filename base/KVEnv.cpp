@@ -1,13 +1,13 @@
 #include "base/KVEnv.h"
 
 #include "base/KVLocalization.h"
+#include "base/KVMessageBox.h"
 #include "base/KVSysVar.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QSet>
 #include <QTemporaryFile>
 #include <QtGlobal>
@@ -136,7 +136,7 @@ void ShowFolderWarning(const QString &text) {
         qWarning("%s", qPrintable(text));
         return;
     }
-    QMessageBox::warning(nullptr, QCoreApplication::applicationName(), text, QMessageBox::Ok);
+    ShowMsgDlg(text, mtWarning, {mbOK});
 }
 
 bool IsFolderUsable(const QString &path) {

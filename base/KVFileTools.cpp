@@ -91,14 +91,15 @@ QString MDLExtension(int32_t kind, bool main) {
     }
 }
 
-// Number of hexadecimal digits, 0 when one of them is not a digit.
+// Value of hexadecimal digits, 0 when one of them is not a digit.
 uint16_t HexField(const QString &digits) {
-    bool ok = false;
-    const uint32_t v = digits.toUInt(&ok, 16);
-    return ok && !digits.isEmpty() && !digits.startsWith(QLatin1Char('+')) &&
-                   !digits.startsWith(QLatin1Char('-'))
-               ? uint16_t(v)
-               : 0;
+    uint32_t v = 0;
+    for (const QChar c : digits) {
+        const int d = QStringLiteral("0123456789ABCDEF").indexOf(c.toUpper());
+        if (d < 0) return 0;
+        v = v * 16 + uint32_t(d);
+    }
+    return uint16_t(v);
 }
 
 } // namespace

@@ -252,7 +252,7 @@ TMessageForm *CreateMsgDialog(const QString &msg, TMsgDlgType type, TMsgDlgButto
         auto *b = new QPushButton(MsgDlgButtonCaption(i), form);
         b->setObjectName(MsgDlgButtonName(kind));
         b->setGeometry(mirrored(QRect(x, y, buttonWidth, vu(kButtonHeight))));
-        b->setAutoDefault(false);
+        b->setAutoDefault(true);
         if (kind == defaultKind) {
             b->setDefault(true);
             b->setFocus();

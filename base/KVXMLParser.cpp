@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <algorithm>
 #include <stdexcept>
 
@@ -17,11 +18,30 @@ const QString kLineBreakTag = QStringLiteral("br");
 
 bool IsBlank(const QString &s) { return s.trimmed().isEmpty(); }
 
+// True for the characters Windows-1252 can hold.
+bool InCodePage(char32_t c) {
+    static const QSet<char32_t> kSet = [] {
+        QSet<char32_t> set;
+        for (int b = 0; b < 256; ++b) set.insert(kvplatform::AnsiCharToUnicode(uchar(b)).unicode());
+        return set;
+    }();
+    return kSet.contains(c);
+}
+
 QString Escape(const QString &s, bool attribute) {
     QString out;
     out.reserve(s.size() + 8);
     for (qsizetype i = 0; i < s.size(); ++i) {
         const QChar c = s[i];
+        char32_t code = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+            code = QChar::surrogateToUcs4(c, s[i + 1]);
+        if (!InCodePage(code)) {
+            // Not an 8-bit character: a character reference keeps it.
+            out += QStringLiteral("&#%1;").arg(uint(code));
+            if (code > 0xFFFF) ++i;
+            continue;
+        }
         switch (c.unicode()) {
         case '&': out += QLatin1String("&amp;"); break;
         case '<': out += QLatin1String("&lt;"); break;

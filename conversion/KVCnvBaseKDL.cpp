@@ -168,7 +168,7 @@ bool TKVCnvBaseKDL::StepTargetCheck() {
     const bool overwrite = IsOverwriteOption() || fOverwrite;
     if (IsFileAuto() && overwrite)
         return true;  // the finished target replaces an existing one
-    if (!IsFileAuto() && MaySelectDst()) {
+    if (AsksForTarget()) {
         if (!fSelectDst || !fSelectDst(fPathTXT)) {
             TerminateCancel(0);
             return false;

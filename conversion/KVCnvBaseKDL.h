@@ -104,8 +104,9 @@ protected:
     // option Overwrite.
     virtual bool IsFileAuto() const = 0;
     virtual bool IsOverwriteOption() const = 0;
-    // Whether fSelectDst is asked when naming is not automatic.
-    virtual bool MaySelectDst() const { return true; }
+    // Whether the user chooses the target (fSelectDst) before the
+    // overwrite question; by default when naming is not automatic.
+    virtual bool AsksForTarget() const { return !IsFileAuto(); }
     // Right after the DEV file has been read: 0, or a code that ends the run.
     virtual int32_t CheckTarget() { return 0; }
     // AquaInfo and Hydra always clamp the period to the file's records.

@@ -167,8 +167,15 @@ TKVDbsEditAPDlgForm::TKVDbsEditAPDlgForm(QWidget *owner) : QDialog(owner) {
     lay->addStretch(1);
     lay->addLayout(buttons);
 
-    connect(RadioUSB, &QRadioButton::clicked, this, [this] { RadioUSBClick(); });
-    connect(RadioTCP, &QRadioButton::clicked, this, [this] { RadioTCPClick(); });
+    // Selecting a kind by mouse, space or arrow keys runs its handler.
+    connect(RadioUSB, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            RadioUSBClick();
+    });
+    connect(RadioTCP, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            RadioTCPClick();
+    });
     connect(BtnOK, &QPushButton::clicked, this, [this] { done(mrOk); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
@@ -247,9 +254,14 @@ void TKVDbsEditAPDlgForm::GetData(uint8_t &aAccessType, uint8_t &aCOMPort, uint3
     aIP.clear();
     if (RadioTCP->isChecked()) {
         aAccessType = 3;
+        // Each number as plain decimal: "010" would read as octal to some
+        // address parsers of the programs the address is handed to.
         QStringList parts;
-        for (auto *e : EditIp)
-            parts << e->text();
+        for (auto *e : EditIp) {
+            bool ok = false;
+            const int v = e->text().toInt(&ok);
+            parts << (ok ? QString::number(v) : e->text());
+        }
         aIP = parts.join(QLatin1Char('.'));
         aPort = uint32_t(EditPort->text().toUInt());
         aURL = EditURL->text();

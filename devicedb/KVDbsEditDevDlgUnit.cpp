@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr int kClientWidth = 334;
+// Wider than the original design so that every device type reads in full.
+constexpr int kClientWidth = 400;
 constexpr int kClientHeight = 271;
 constexpr int kMaxTextLength = 64;
 constexpr int kSerialMax = 65535;

@@ -88,11 +88,11 @@ TKVDbsManagerForm::TKVDbsManagerForm(QWidget *AOwner, TKVDbsModul *ADbs)
     DBGridDev->setObjectName(QStringLiteral("DBGridDev"));
     DBGridDev->SetColumns({
         {QStringLiteral("TypeIDStr"), LangText(QStringLiteral("Typ"), QStringLiteral("Type")), 56},
-        {QStringLiteral("SerialID"), LangText(QStringLiteral("Serien-Nr."), QStringLiteral("Serial no.")), 76},
-        {QStringLiteral("Description"), LangText(QStringLiteral("Beschreibung"), QStringLiteral("Description")), 150},
-        {QStringLiteral("Information"), LangText(QStringLiteral("Gruppe / Verwendung"), QStringLiteral("Group / usage")), 130},
+        {QStringLiteral("SerialID"), LangText(QStringLiteral("Serien-Nr."), QStringLiteral("Serial no.")), 70},
+        {QStringLiteral("Description"), LangText(QStringLiteral("Beschreibung"), QStringLiteral("Description")), 140},
+        {QStringLiteral("Information"), LangText(QStringLiteral("Gruppe / Verwendung"), QStringLiteral("Group / usage")), 140},
         {QStringLiteral("AccessPointStr"),
-         LangText(QStringLiteral("zugewiesene Verbindung"), QStringLiteral("Assigned connection")), 260},
+         LangText(QStringLiteral("zugewiesene Verbindung"), QStringLiteral("Assigned connection")), 280},
     });
     DBNavigatorDev = new TKVDBNavigator(TabDevice);
     DBNavigatorDev->setObjectName(QStringLiteral("DBNavigatorDev"));
@@ -282,6 +282,8 @@ TKVDbsManagerForm::TKVDbsManagerForm(QWidget *AOwner, TKVDbsModul *ADbs)
     connect(BtnLink, &QPushButton::clicked, this, [this] { BtnLinkClick(); });
     connect(BtnUnlink, &QPushButton::clicked, this, [this] { BtnUnlinkClick(); });
 }
+
+TKVDbsManagerForm::~TKVDbsManagerForm() { FormClose(); }
 
 void TKVDbsManagerForm::showEvent(QShowEvent *e) {
     QDialog::showEvent(e);

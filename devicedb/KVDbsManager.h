@@ -19,6 +19,8 @@ class TKVDbsManagerForm : public QDialog {
     Q_OBJECT
 public:
     TKVDbsManagerForm(QWidget *AOwner, TKVDbsModul *ADbs);
+    // Takes its after-scroll handlers off the tables, which outlive it.
+    ~TKVDbsManagerForm() override;
 
     TKVDbsEditAP *EditAP;
     TKVDbsEditDev *EditDev;

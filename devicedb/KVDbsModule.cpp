@@ -148,12 +148,14 @@ void TKVDbsModul::LoadFromFile_AP(const QString &aPath) {
         ap->LoadFromFile(ap->FileName());
         // The address of a TCP/IP access point is handed to the device
         // programs; a file with a malformed one is refused as a whole, so
-        // that nothing of it is changed or written.
+        // that nothing of it is changed or written, and the user is told
+        // which connection holds what.
         for (ap->First(); !ap->Eof(); ap->Next()) {
             if (ap->FieldByName(QStringLiteral("AccessType"))->AsInteger() != kAccessTypeTcpIp)
                 continue;
             const QString ip = ap->FieldByName(QStringLiteral("AccessIP"))->AsString();
-            if (!IsValidIPv4(ip)) {
+            // An empty address hands nothing on; any other must be IPv4.
+            if (!ip.isEmpty() && !IsValidIPv4(ip)) {
                 const int index = ap->FieldByName(QStringLiteral("Index"))->AsInteger();
                 const QString file = ap->FileName();
                 ap->Discard();

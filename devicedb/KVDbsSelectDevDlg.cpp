@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -77,13 +78,13 @@ TKVDbsSelectDevDlgForm::TKVDbsSelectDevDlgForm(QWidget *owner, TKVDbsModul *ADbs
     lay->addLayout(body, 1);
 
     DBGridDev->SetColumns({
-        {QStringLiteral("TypeIDStr"), LangText(QStringLiteral("Typ"), QStringLiteral("Type")), 56, true},
-        {QStringLiteral("SerialID"), LangText(QStringLiteral("Serien-Nr."), QStringLiteral("Serial no.")), 76, true},
-        {QStringLiteral("Description"), LangText(QStringLiteral("Beschreibung"), QStringLiteral("Description")), 164, false},
+        {QStringLiteral("TypeIDStr"), LangText(QStringLiteral("Typ"), QStringLiteral("Type")), 62, true},
+        {QStringLiteral("SerialID"), LangText(QStringLiteral("Serien-Nr."), QStringLiteral("Serial no.")), 70, true},
+        {QStringLiteral("Description"), LangText(QStringLiteral("Beschreibung"), QStringLiteral("Description")), 140, false},
         {QStringLiteral("Information"), LangText(QStringLiteral("Gruppe / Verwendung"), QStringLiteral("Group / usage")), 140,
          false},
         {QStringLiteral("AccessPointStr"),
-         LangText(QStringLiteral("zugewiesene Verbindung"), QStringLiteral("Assigned connection")), 200, false},
+         LangText(QStringLiteral("zugewiesene Verbindung"), QStringLiteral("Assigned connection")), 180, false},
     });
 
     SelectTimer = new QTimer(this);
@@ -110,6 +111,7 @@ void TKVDbsSelectDevDlgForm::SetData(const QString &aCaption, const QString &aTe
     setWindowTitle(aCaption);
     LabelHeader->setText(aText);
     BtnOK->setText(aOKBtnText);
+    BtnOK->setMinimumWidth(std::max(100, BtnOK->sizeHint().width() + 16));
     DBGridDev->SetMultiSelect(aMultiSelect);
     kvplatform::TClientDataSet *ds = fDbsModul ? fDbsModul->DEVDataSet : nullptr;
     BtnOK->setEnabled(ds && ds->Active() && ds->RecordCount() > 0);

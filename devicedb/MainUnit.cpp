@@ -16,7 +16,9 @@ constexpr int kMainHeight = 176;
 
 TMainForm::TMainForm(QWidget *parent) : QWidget(parent), ENV(new TKVEnv(this)), Dbs(new TKVDbsModul(this)), STYLE(new TKVStyles(this)) {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("MainForm"));
+    // The window is empty and covered by the manager, but it is what the
+    // task bar lists: it carries the program's caption, not a design name.
+    setWindowTitle(LangText(QStringLiteral("Geräte und Verbindungen"), QStringLiteral("Devices and connections")));
     resize(kMainWidth, kMainHeight);
     if (QScreen *s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());

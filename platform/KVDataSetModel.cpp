@@ -48,7 +48,8 @@ QVariant TKVDataSetModel::data(const QModelIndex &index, int role) const {
         return {};
     const TField *f = ds_->Fields(fieldNo);
     switch (role) {
-    case Qt::DisplayRole: {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole: {
         const QVariant v = ds_->ViewValue(index.row(), fieldNo);
         if (!v.isValid())
             return QString();

@@ -3,6 +3,7 @@
 #include "base/KVEditComp.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDate>
 #include <QLocale>
 #include <QTest>
@@ -204,6 +205,33 @@ TEST_F(EditFixture, SetIntegerAndSetFloatFollowTheType) {
     EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(EditFixture, MaxLengthLimitsTypingButNotValuesSetByTheProgram) {
+    make(etFloat);
+    enter();
+    ASSERT_EQ(edit->MaxLength(), 16);
+    edit->SetFloat(-0.0000123456789012345); // 22 characters
+    EXPECT_DOUBLE_EQ(edit->ValueFloat(), -0.0000123456789012345);
+    edit->clear();
+    type("12345678901234567890");
+    EXPECT_EQ(edit->text(), "1234567890123456");
+    edit->setSelection(0, 2);
+    type("9");
+    EXPECT_EQ(edit->text(), "934567890123456");
+    leave();
+
+    make(etInteger);
+    edit->SetMaxLength(2);
+    enter();
+    edit->clear();
+    type("123");
+    EXPECT_EQ(edit->text(), "12");
+    edit->clear();
+    QApplication::clipboard()->setText("98765");
+    edit->paste();
+    EXPECT_EQ(edit->text(), "98");
+    EXPECT_EQ(edit->ValueInteger(), 98);
+}
+
 TEST_F(EditFixture, NotANumberShowsTheThreeLineMessage) {
     make(etFloat);
     edit->setText("1.2.3");
@@ -372,6 +400,45 @@ TEST_F(EditFixture, ColoursFollowTheFocusAndBoundVariableTakesTheValue) {
     EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(192, 192, 192));
     EXPECT_EQ(edit->palette().color(QPalette::Text), QColor(Qt::black));
     EXPECT_DOUBLE_EQ(bound, 8.5);
+}
+
+TEST_F(EditFixture, FocusHandlingWidthTabCharacterReadOnlyAndBoundVariables) {
+    make(etInteger);
+    edit->setFixedHeight(edit->sizeHint().height());
+    edit->setMinimumWidth(0);
+    edit->setMaximumWidth(QWIDGETSIZE_MAX);
+    edit->SetWidthOnFocus(230);
+    edit->SetEditKeyByTab(QChar(13)); // Enter moves on to the next field
+    qint32 bound = 41;
+    edit->SetPtrToData(&bound);
+    EXPECT_EQ(edit->text(), "41");
+    edit->setReadOnly(true);
+    int entered = 0, exited = 0;
+    edit->OnEnter = [&] { ++entered; };
+    edit->OnExit = [&] { ++exited; };
+    bound = 7; // the text follows the variable at each entry
+    enter();
+    EXPECT_FALSE(edit->isReadOnly()); // a field takes input whenever it has the focus
+    EXPECT_EQ(edit->width(), 230);
+    EXPECT_EQ(edit->text(), "7");
+    EXPECT_EQ(entered, 1);
+    edit->end(false);
+    type("3");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(other->hasFocus());
+    EXPECT_EQ(exited, 1);
+    EXPECT_EQ(edit->minimumWidth(), 0); // the layout decides the width again
+    EXPECT_EQ(edit->maximumWidth(), QWIDGETSIZE_MAX);
+    EXPECT_EQ(bound, 73);
+
+    make(etString);
+    QString name = "probe";
+    edit->SetPtrToData(&name);
+    edit->SetFirstCharUpper(true);
+    enter();
+    leave();
+    EXPECT_EQ(name, "Probe");
 }
 
 TEST_F(EditFixture, HintShowsTheWholeTextOfANarrowUnfocusedField) {

@@ -91,6 +91,7 @@ TEST(FileNames, ParseTakesCountersFromWorkingNames) {
         {"AL00C801.DEVX", 0, 0, 0},     // 13 characters
         {"DL00C801.KDL", 200, 1, 0},    // "KDL" is no number
         {"DLZZC8X1.005", 0, 0, 5},
+        {"DL0X0C01.005", 0, 1, 5},  // no "0x" prefix either
         {"", 0, 0, 0},
     };
     for (const auto &c : cases) {
@@ -571,6 +572,41 @@ TEST(RecordFileRewrite, GarbledFilesEndWithAResultOrAFileError) {
             MergeDataFile(l, a, 32);
         }) << round;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(CollectDevInfoTexts, TheWalkIsBoundedInDepth) {
+    IsolatedHome home;
+    QString folder = home.path("deep");
+    for (int depth = 0; depth <= kMaxCollectDepth + 2; ++depth) {
+        WriteFile(folder + QStringLiteral("/AL00%1.DEV").arg(depth, 4, 10, QLatin1Char('0')),
+                  DevHeader(QByteArray::number(depth).constData(), "p", "r", false));
+        folder += "/d";
+    }
+    QStringList list;
+    CollectDevInfoTexts(home.path("deep"), 0, list);
+    EXPECT_EQ(list.size(), kMaxCollectDepth + 1);
+    EXPECT_TRUE(list.contains(QString::number(kMaxCollectDepth)));
+    EXPECT_FALSE(list.contains(QString::number(kMaxCollectDepth + 1)));
+}
+
+TEST(FileOps, ErrorsNameTheFileAndTellAMissingFolderFromAMissingFile) {
+    IsolatedHome home;
+    const int saved = CachedLanguage;
+    CachedLanguage = kLangEnglish;
+    WriteFile(home.path("src.005"), Rec(kT, 1));
+    try {
+        MergeDataFile(home.path("no/such/folder/DL00C801.KDL"), home.path("src.005"), 8);
+        ADD_FAILURE();
+    } catch (const EInOutError &e) {
+        EXPECT_EQ(e.ErrorCode, kIOPathNotFound);
+        EXPECT_TRUE(e.Message.startsWith("Path not found")) << e.Message.toStdString();
+        EXPECT_TRUE(e.Message.contains("no/such/folder/DATA.TMP")) << e.Message.toStdString();
+    }
+    CachedLanguage = saved;
 }
 
 } // namespace

@@ -93,6 +93,12 @@ TEST_F(MessageBoxTest, EveryButtonReturnsItsModalResult) {
         QTest::mouseClick(m->findChild<QPushButton *>("OK"), Qt::LeftButton);
     });
     EXPECT_EQ(ShowMsgDlg("Pick", mtInformation, {mbOK, mbHelp}), mrOk);
+    // Enter presses the button that has the focus, as on every desktop.
+    WhenModal([](QWidget *m) {
+        m->findChild<QPushButton *>("No")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    EXPECT_EQ(ShowMsgDlg("Pick", mtConfirmation, {mbYes, mbNo}), mrNo);
 }
 
 TEST_F(MessageBoxTest, TitlesAndCaptionsInBothLanguages) {

@@ -2,12 +2,13 @@
 #include "platform/KVFormat.h"
 #include "tests/common/TestEnv.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <memory>
 
 using limnoro::test::IsolatedHome;
 
@@ -167,26 +168,44 @@ TEST(Trace, TheTraceLevelFiltersAndFailuresLoseOnlyTheLine) {
     EXPECT_EQ(TKVTrace().Format, (TKVLogFormatOptions{logDate, logTime, logApplication, logLevel, logText}));
 }
 
-TEST(Trace, TwoProgramsAppendingToOneLogKeepWholeLines) {
-    IsolatedHome home;
-    const QString dir = home.path("tmp/");
-    constexpr int kLinesEach = 200;
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
+// One program appending its lines: run as a separate process by the test
+// below (it does nothing in a plain run).
+TEST(Trace, HelperAppendingProcess) {
+    const QString dir = qEnvironmentVariable("LIMNORO_TEST_LOG_DIR");
+    if (dir.isEmpty())
+        return;
     TKVLog log;
     log.Directory = dir;
     log.FileName = "limnoro.log";
     log.Format = {logApplication, logText};
-    log.Application = pid == 0 ? "child" : "parent";
-    for (int i = 0; i < kLinesEach; ++i)
+    log.Application = qEnvironmentVariable("LIMNORO_TEST_LOG_APP");
+    for (int i = 0; i < qEnvironmentVariableIntValue("LIMNORO_TEST_LOG_LINES"); ++i)
         log.LogIt(svINFO, QString(60, QChar('x')) + QString::number(i));
-    if (pid == 0)
-        _exit(0);
-    int status = 0;
-    waitpid(pid, &status, 0);
+}
+
+TEST(Trace, TwoProgramsAppendingToOneLogKeepWholeLines) {
+    IsolatedHome home;
+    const QString dir = home.path("tmp/");
+    constexpr int kLinesEach = 200;
+    constexpr int kWaitMs = 60000;
+    std::vector<std::unique_ptr<QProcess>> programs;
+    for (const char *app : {"first", "second"}) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LIMNORO_TEST_LOG_DIR", dir);
+        env.insert("LIMNORO_TEST_LOG_APP", app);
+        env.insert("LIMNORO_TEST_LOG_LINES", QString::number(kLinesEach));
+        p->setProcessEnvironment(env);
+        p->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=Trace.HelperAppendingProcess"});
+        programs.push_back(std::move(p));
+    }
+    for (auto &p : programs) {
+        ASSERT_TRUE(p->waitForFinished(kWaitMs));
+        EXPECT_EQ(p->exitCode(), 0);
+    }
     const QList<QByteArray> lines = readFile(dir + "limnoro.log").split('\n');
     ASSERT_EQ(lines.size(), 2 * kLinesEach + 1);
-    const QRegularExpression shape("^(child|parent) x{60}\\d+\r$");
+    const QRegularExpression shape("^(first|second) x{60}\\d+\r$");
     for (int i = 0; i < 2 * kLinesEach; ++i)
         EXPECT_TRUE(shape.match(QString::fromLatin1(lines[i])).hasMatch()) << lines[i].constData();
 }

@@ -351,3 +351,23 @@ TEST(XMLParser, DamagedDocumentsLoadOrRaiseTheParserError) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(XMLParser, CharactersOutsideTheCodePageSurviveAsReferences) {
+    TKVXMLParser xml;
+    xml.Root()->SetName("R");
+    TXMLItem *item = xml.Root()->New();
+    item->SetName("I");
+    const QString text = QString::fromUtf8("Ω 10 m³ € \U0001F4A7");
+    item->SetText(text);
+    item->SetParams({"unit=" + QString::fromUtf8("µS/cm Ω")});
+    const QByteArray saved = Save(xml);
+    EXPECT_TRUE(saved.contains("&#937; 10 m\xb3 \x80 &#128167;")) << saved.toStdString();
+    TKVXMLParser back;
+    Load(back, saved);
+    EXPECT_EQ(back.Root()->SubItems(0)->Text(), text);
+    EXPECT_EQ(back.Root()->SubItems(0)->ParamValue("unit"), QString::fromUtf8("µS/cm Ω"));
+}
+
+} // namespace

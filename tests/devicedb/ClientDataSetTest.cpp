@@ -412,3 +412,45 @@ TEST(ClientDataSet, EightBitPacketsDecodeAsTheAnsiCodePage) {
     t.LoadFromXml(packet);
     EXPECT_EQ(t.FieldByName("Text")->AsString(), QString::fromUtf8("ä€"));
 }
+
+TEST(ClientDataSet, DamagedPacketsLoadOrFailCleanly) {
+    // Every damaged form of a valid packet either loads or is refused with
+    // the packet error; nothing else may come out of the reader.
+    TClientDataSet source;
+    defineTable(source);
+    source.CreateDataSet();
+    addRow(source, -1, 2, 3, true, QString::fromUtf8("ä&x"));
+    addRow(source, 4, 5, 6, false, "y");
+    const QByteArray good = source.SaveToXml();
+    quint32 seed = 12345;
+    auto rnd = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) & 0x7fff);
+    };
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray bad = good;
+        const int edits = 1 + rnd() % 4;
+        for (int e = 0; e < edits; ++e) {
+            const int at = rnd() % int(bad.size());
+            switch (rnd() % 3) {
+            case 0: bad[at] = char(rnd() & 0xff); break;
+            case 1: bad.remove(at, 1 + rnd() % 8); break;
+            default: bad.truncate(at); break;
+            }
+            if (bad.isEmpty())
+                break;
+        }
+        TClientDataSet t;
+        defineTable(t);
+        try {
+            t.LoadFromXml(bad);
+            for (t.First(); !t.Eof(); t.Next())
+                for (int f = 0; f < t.FieldCount(); ++f)
+                    (void)t.Fields(f)->AsString();
+            (void)t.SaveToXml();
+        } catch (const EKVDataSetError &e) {
+            EXPECT_EQ(e.code(), EKVDataSetError::Code::NotAPacket);
+            EXPECT_FALSE(t.Active());
+        }
+    }
+}

@@ -401,3 +401,21 @@ TEST(DbsModule, DeviceFileWithChangeLogLoadsAsItStandsAfterTheChanges) {
     appendDevice(db, 1, 1, "next", 1);
     EXPECT_EQ(num(db.DEVDataSet, "Index"), 5);
 }
+
+TEST(DbsModule, TcpPointWithoutAddressLoadsAndHandsNothingOn) {
+    IsolatedHome home;
+    const QString setup = setupFolder(home);
+    writeFile(setup + "dbs_AP.xml",
+              "<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+              "<FIELD attrname=\"Index\" fieldtype=\"i4\" SUBTYPE=\"Autoinc\"/>"
+              "<FIELD attrname=\"AccessType\" fieldtype=\"i4\"/>"
+              "<FIELD attrname=\"AccessIP\" fieldtype=\"string\" WIDTH=\"16\"/>"
+              "</FIELDS><PARAMS/></METADATA><ROWDATA>"
+              "<ROW Index=\"1\" AccessType=\"0\"/><ROW Index=\"2\" AccessType=\"3\" AccessIP=\"\"/>"
+              "</ROWDATA></DATAPACKET>");
+    TKVDbsModul db;
+    db.LoadFromFile(setup);
+    db.APDataSet->Last();
+    EXPECT_EQ(num(db.APDataSet, "Index"), 2);
+    EXPECT_TRUE(db.AccessResultArgs().isEmpty());
+}

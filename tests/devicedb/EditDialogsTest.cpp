@@ -67,6 +67,7 @@ TEST(EditAPDialog, TcpEntriesAreCheckedWhenClosingWithOK) {
     } cases[] = {
         {{"255", "255", "255", "255"}, "65535", ""},
         {{"192", "168", "0", "1"}, "1", ""},
+        {{"010", "001", "0", "07"}, "502", ""},
         {{"256", "1", "1", "1"}, "502", "The IP address is invalid!"},
         {{"1", "1", "1", ""}, "502", "The IP address is invalid!"},
         {{"10", "0", "0", "1"}, "0", "The port number is invalid! \r\n(valid range 1..65535)"},
@@ -98,7 +99,10 @@ TEST(EditAPDialog, TcpEntriesAreCheckedWhenClosingWithOK) {
             QString ip, info, loc, url;
             dlg.GetData(type, com, port, ip, info, loc, url);
             EXPECT_EQ(type, 3);
-            EXPECT_EQ(ip, c.ip.join('.'));
+            QStringList plain;
+            for (const QString &p : c.ip)
+                plain << QString::number(p.toInt());
+            EXPECT_EQ(ip, plain.join('.')) << "numbers in plain decimal";
             EXPECT_EQ(port, QString(c.port).toUInt());
         }
     }

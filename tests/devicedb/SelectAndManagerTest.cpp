@@ -390,3 +390,14 @@ TEST(DbsManager, NewAndEditedDevicesAndConnectionsAreWritten) {
     EXPECT_EQ(d.devices().filter(":2:0").size(), 1);
     m.BtnOK->click();
 }
+
+TEST(DbsManager, TablesOutliveAManagerThatWasNotClosed) {
+    Db d;
+    {
+        TKVDbsManagerForm m(nullptr, &d.db);
+        m.show();
+    } // gone without closing: its handlers must not stay on the tables
+    d.db.APDataSet->Next();
+    d.db.DEVDataSet->First();
+    SUCCEED();
+}

@@ -1,11 +1,12 @@
 #include "platform/KVRegistry.h"
 #include "tests/common/TestEnv.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <memory>
 
 using namespace kvplatform;
 using limnoro::test::IsolatedHome;
@@ -200,33 +201,39 @@ TEST(Registry, AFileChangedByAnotherProgramIsReadAgain) {
     EXPECT_TRUE(readFile(HiveFilePath(HKEY_CURRENT_USER)).contains("\"B\"=dword:0000000a"));
 }
 
+// One program writing its values: run as a separate process by the test
+// below (it does nothing in a plain run).
+TEST(Registry, HelperWriterProcess) {
+    const QByteArray target = qgetenv("LIMNORO_TEST_WRITER_CONFIG");
+    if (target.isEmpty())
+        return;
+    qputenv("XDG_CONFIG_HOME", target);
+    const int w = qEnvironmentVariableIntValue("LIMNORO_TEST_WRITER");
+    TKVRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kSetup, true));
+    for (int i = 0; i < qEnvironmentVariableIntValue("LIMNORO_TEST_WRITER_COUNT"); ++i)
+        reg.WriteInteger(QString("W%1_%2").arg(w).arg(i), w * 100 + i);
+}
+
 TEST(Registry, ConcurrentWritersFromSeveralProcessesLoseNothing) {
     IsolatedHome home;
     constexpr int kWriters = 4;
     constexpr int kValuesEach = 20;
-    std::vector<pid_t> children;
+    constexpr int kWriterWaitMs = 60000;
+    std::vector<std::unique_ptr<QProcess>> writers;
     for (int w = 0; w < kWriters; ++w) {
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            int rc = 0;
-            try {
-                TKVRegistry reg;
-                if (!reg.OpenKey(kSetup, true))
-                    rc = 2;
-                for (int i = 0; i < kValuesEach && rc == 0; ++i)
-                    reg.WriteInteger(QString("W%1_%2").arg(w).arg(i), w * 100 + i);
-            } catch (...) {
-                rc = 3;
-            }
-            _exit(rc);
-        }
-        children.push_back(pid);
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LIMNORO_TEST_WRITER_CONFIG", home.configHome());
+        env.insert("LIMNORO_TEST_WRITER", QString::number(w));
+        env.insert("LIMNORO_TEST_WRITER_COUNT", QString::number(kValuesEach));
+        p->setProcessEnvironment(env);
+        p->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=Registry.HelperWriterProcess"});
+        writers.push_back(std::move(p));
     }
-    for (pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    for (auto &p : writers) {
+        ASSERT_TRUE(p->waitForFinished(kWriterWaitMs));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAll().constData();
     }
     TKVRegistry reg;
     ASSERT_TRUE(reg.OpenKeyReadOnly(kSetup));

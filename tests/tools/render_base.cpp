@@ -6,6 +6,8 @@
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
 #include "base/KVAbout.h"
+#include "base/KVPrinter.h"
+#include "base/KVColorPickerButton.h"
 #include "base/KVAboutBox.h"
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVEditRELBox.h"
@@ -18,6 +20,9 @@
 #include <QDir>
 #include <QFormLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -129,6 +134,83 @@ void renderDialogs() {
     }
 }
 
+void renderColorPicker() {
+    QWidget w;
+    auto *lay = new QFormLayout(&w);
+    auto *curve = new TKVColorPickerButton;
+    curve->SetSelectionColor(RGBToColor(0, 0, 255));
+    auto *panel = new TKVColorPickerButton;
+    panel->SetSelectionColor(RGBToColor(255, 153, 0));
+    panel->SetFlat(true);
+    auto *captioned = new TKVColorPickerButton;
+    captioned->SetCaption(LangText("&Farbe", "&Color"));
+    captioned->setFixedSize(70, 26);
+    captioned->SetSelectionColor(RGBToColor(0, 128, 0));
+    curve->setFixedSize(45, 22);
+    panel->setFixedSize(45, 22);
+    lay->addRow(LangText("Kurvenfarbe", "Curve colour"), curve);
+    lay->addRow(LangText("Flach", "Flat"), panel);
+    lay->addRow(LangText("Mit Text", "With caption"), captioned);
+    save(&w, "color_buttons" + suffix());
+
+    TKVColorPickerButton b;
+    b.SetCustomText(LangText("weitere Farben", "More colors"));
+    b.SetDefaultText(LangText("Standardfarben", "Default colors"));
+    b.SetSelectionColor(RGBToColor(51, 102, 255));
+    TColorPopup *p = b.Popup();
+    p->SetSelectedColor(b.SelectionColor());
+    p->resize(p->WindowRect().size());
+    save(p, "color_popup" + suffix());
+    p->SetSelectedColor(RGBToColor(210, 210, 210)); // a gray of the custom panel
+    p->resize(p->WindowRect().width(), p->PopupHeight());
+    save(p, "color_popup_custom" + suffix());
+    TKVColorPickerButton s;
+    s.SetShowSystemColors(true);
+    s.Popup()->SetSelectedColor(clSystemColor | 15);
+    s.Popup()->resize(s.Popup()->WindowRect().size());
+    save(s.Popup(), "color_popup_system" + suffix());
+}
+
+// A page in physical units: frame at the margins, a title, a vertical axis
+// label and a ruler in centimetres, printed to PDF and rendered to PNG.
+void renderPrintout() {
+    const QString pdf = outDir + "/printout" + suffix() + ".pdf";
+    TKVPrint p;
+    p.SetScaling(pscMetric10);
+    p.SetMarginLeft(127);
+    p.SetMarginTop(127);
+    p.SetMarginRight(127);
+    p.SetMarginBottom(127);
+    p.SetOutputFileName(pdf);
+    p.SetTitle("Limnoro NG");
+    QFont f("DejaVu Sans Mono");
+    f.setPointSize(10);
+    p.SetFont(f);
+    if (!p.BeginDoc())
+        return;
+    QPainter *c = p.Canvas();
+    c->setPen(QPen(Qt::black, 3));
+    c->drawRect(0, 0, p.PrintWidth(), p.PrintHeight());
+    p.SetFontSize(14);
+    c->drawText(QRect(0, 40, p.PrintWidth(), 80), Qt::AlignHCenter,
+                LangText("Messstelle Nord - Wasserstand", "Measurement point north - water level"));
+    p.SetFontSize(10);
+    for (int cm = 0; cm <= 15; ++cm) {
+        const int x = 150 + cm * 100;
+        c->drawLine(x, 300, x, cm % 5 ? 330 : 360);
+        if (cm % 5 == 0)
+            c->drawText(x - 20, 400, QString::number(cm));
+    }
+    c->drawLine(150, 300, 1650, 300);
+    c->drawText(150, 460, LangText("Lineal in cm (gedruckt in 0,1 mm)", "Ruler in cm (printed in 0.1 mm units)"));
+    p.DCTextOut(60, 1400, 90, 9, LangText("Abstich [m]", "Datum [m]"));
+    c->drawRect(150, 600, 1500, 800);
+    p.EndDoc();
+    std::printf("%s\n", qPrintable(pdf));
+    if (!QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        QProcess::execute("pdftoppm", {"-r", "60", "-png", "-singlefile", pdf, outDir + "/printout" + suffix()});
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -143,6 +225,8 @@ int main(int argc, char **argv) {
         renderMessageBoxes();
         renderEdits();
         renderDialogs();
+        renderColorPicker();
+        renderPrintout();
     }
     return 0;
 }
