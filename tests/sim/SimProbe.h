@@ -54,7 +54,7 @@ struct SimSensor {
     uint8_t repOptions = 0;
     int32_t repTime = 0;
     int32_t repValue = 0;
-    uint8_t alarmState = 0;
+    uint8_t alarmState = 0;    // bits 4, 5: active alarms (0..3 come from the options)
     uint32_t alarmStateTime = 0;
 
     uint32_t liveValue = 0;    // answer to 48 (u32 per sensor)
@@ -251,5 +251,11 @@ private:
     void ApplyFaults(uint8_t cmd, SimAnswer &a);
     void AppendLog(uint32_t time, uint16_t user, uint8_t what, const std::vector<uint8_t> &overlay);
 };
+
+// A KVP10-like probe (type 9 with the baud switch and the alarm option): a
+// pressure, a temperature and a conductivity sensor and a 4-20 mA input, all
+// recorded every 60 s by an interval program, measuring-point data and alarm
+// limits set. No records.
+void MakeDemoProbe(SimProbe &p);
 
 } // namespace limnoro::sim
