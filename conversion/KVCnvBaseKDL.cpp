@@ -248,7 +248,9 @@ bool TKVCnvBaseKDL::WriteTarget(const QString &AText, bool ACreate) {
     QFile f(fPathTMP);
     if (!f.open(ACreate ? (QIODevice::WriteOnly | QIODevice::Truncate) : (QIODevice::WriteOnly | QIODevice::Append)))
         return false;
-    const QByteArray bytes = kvplatform::StringToAnsi(AText);
+    // Most of a table is ASCII: those characters are their own code; only a
+    // text with others goes through the code page.
+    const QByteArray bytes = QtPrivate::isAscii(QStringView(AText)) ? AText.toLatin1() : kvplatform::StringToAnsi(AText);
     const bool ok = f.write(bytes) == bytes.size();
     f.close();
     return ok && f.error() == QFileDevice::NoError;
@@ -305,6 +307,9 @@ void TKVCnvBaseKDL::StepChunk() {
         Fail(kCnvErrWrite);
         return;
     }
+    // The working sets take the reference values once per chunk; the value
+    // modes only ever derive their display values from them.
+    LoadWorkingSets();
     QString text;
     text.reserve(fMaxInBuf * 64);
     const uint8_t *p = reinterpret_cast<const uint8_t *>(fChunk.constData());

@@ -20,10 +20,10 @@ void AppendPadded(QString &out, QStringView text, int32_t width, bool right, QCh
     }
     const qsizetype missing = hasFill ? width - text.size() : 0;
     if (right)
-        out.append(QString(missing, fill));
+        out.resize(out.size() + missing, fill);
     out += text;
     if (!right)
-        out.append(QString(missing, fill));
+        out.resize(out.size() + missing, fill);
 }
 
 QString Symbol(int32_t unit) { return UnitIDToSymbol(unit); }
@@ -152,10 +152,23 @@ void TKVCnvTxtKDL::AppendNumber(QString &AOut, double AValue, int32_t APrec, int
     char buf[kvplatform::kFormatBufferSize];
     const char16_t sep = fDecimal.unicode();
     const int n = kvplatform::FloatToFixedChars(buf, AValue, APrecision, APrec, sep < 0x80 ? char(sep) : '.');
-    char16_t wide[kvplatform::kFormatBufferSize];
-    for (int i = 0; i < n; ++i)
-        wide[i] = (buf[i] == '.' && sep >= 0x80) ? sep : char16_t(uint8_t(buf[i]));
-    AppendColumn(AOut, QStringView(wide, n), AWidth);
+    if (sep >= 0x80) {
+        char16_t wide[kvplatform::kFormatBufferSize];
+        for (int i = 0; i < n; ++i)
+            wide[i] = buf[i] == '.' ? sep : char16_t(uint8_t(buf[i]));
+        AppendColumn(AOut, QStringView(wide, n), AWidth);
+        return;
+    }
+    if (fHasSep && AOut.size() > fLineStart)
+        AOut += fSep;
+    const bool right = fOptions.AlignIndex != 0;
+    const int shown = AWidth > 0 ? std::min(n, AWidth) : n;
+    const qsizetype missing = (fHasFill && AWidth > n) ? AWidth - n : 0;
+    if (right && missing)
+        AOut.resize(AOut.size() + missing, fFill);
+    AOut += QLatin1StringView(buf, shown);
+    if (!right && missing)
+        AOut.resize(AOut.size() + missing, fFill);
 }
 
 void TKVCnvTxtKDL::AppendLine(QString &AOut) {
@@ -167,16 +180,15 @@ void TKVCnvTxtKDL::AppendLine(QString &AOut) {
         AppendColumn(AOut, idx, o.IndexLen);
     }
     if (o.WithDate || o.WithTime) {
-        const double dt = RecordDateTime(time);
-        QString s;
+        const kvplatform::TDecodedDateTime dt = kvplatform::DecodeDateTime(RecordDateTime(time));
+        // not padded: the text goes straight behind its separator
         if (o.WithDate) {
-            fDateFmt->AppendTo(s, dt);
-            AppendColumn(AOut, s, 0);
+            AppendColumn(AOut, QStringView(), 0);
+            fDateFmt->AppendTo(AOut, dt);
         }
         if (o.WithTime) {
-            s.clear();
-            fTimeFmt->AppendTo(s, dt);
-            AppendColumn(AOut, s, 0);
+            AppendColumn(AOut, QStringView(), 0);
+            fTimeFmt->AppendTo(AOut, dt);
         }
     }
     if (o.WithTOffs)
@@ -185,7 +197,6 @@ void TKVCnvTxtKDL::AppendLine(QString &AOut) {
     if (o.WithTDiff)
         AppendNumber(AOut, ValFromBaseUnit(o.TDiffUnit, double(int64_t(time) - fPrevTXT)), o.TDiffPrec,
                      o.TDiffLen, 12);
-    LoadWorkingSets();
     int k = 0;
     for (int i = 0; i < fTarget->iNumOfSen; ++i) {
         TSensor *s = fTarget->Sen(i);
@@ -207,7 +218,7 @@ void TKVCnvTxtKDL::AppendSensor(QString &AOut, TSensor *ASen, uint16_t ARaw) {
         if (fHasSep && AOut.size() > fLineStart)
             AOut += fSep;
         if (fHasFill && width > 0)
-            AOut += QString(width, QLatin1Char(' '));
+            AOut.resize(AOut.size() + width, QLatin1Char(' '));
     };
     switch (id) {
     case 16: case 17: case 32: {
