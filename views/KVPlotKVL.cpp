@@ -129,6 +129,34 @@ public:
     }
     void Reserve(int height) { seen_.assign(size_t(std::max(0, height) + 2), 0); }
 
+    // The step from the curve's previous point (xo, yo) to its new point:
+    // the joining line, the symbol, and the arrows where the curve leaves or
+    // enters the window or has no value (y -1 above or none, -2 below).
+    // Paper shows no arrows.
+    inline __attribute__((always_inline)) void AddPoint(int xo, int yo, int xn, int yn, bool exist, bool lines,
+                                                        bool pixelSymbol, bool arrows) {
+        if (yn < 0) {
+            Break();
+            if (arrows && yo >= 0)
+                AddArrow(yn == kBelow, xo, yo);
+            return;
+        }
+        const bool joined = lines && exist && yo >= 0;
+        if (joined)
+            AddSeg(xo, yo, xn, yn);
+        else
+            Break();
+        // A one-pixel symbol at the end of a line is drawn by the line.
+        if (!(joined && pixelSymbol))
+            AddSym(xn, yn);
+        if (arrows && yo < 0) {
+            if (yo == kAbove)
+                AddArrow(true, xn, yn - kArrowOffset);
+            else
+                AddArrow(false, xn, yn + kArrowOffset);
+        }
+    }
+
 private:
     bool runOpen_ = false;
     int runX_ = 0, runMin_ = 0, runMax_ = 0;
@@ -314,29 +342,8 @@ void TKVPlotKVL::AddValue(Mapping &m, std::vector<CurveBatch> &batches, bool AEx
     for (const Mapping::Plan &p : m.plans) {
         if (!p.checked)
             continue;
-        CurveBatch &b = batches[size_t(p.index)];
-        const int32_t yn = ANew.Value[p.index], yo = AOld.Value[p.index];
-        const int32_t xn = ANew.Time, xo = AOld.Time;
-        if (yn < 0) {
-            b.Break();
-            if (!m.print && yo >= 0)
-                b.AddArrow(yn == kBelow, xo, yo);
-            continue;
-        }
-        const bool joined = p.lines && AExist && yo >= 0;
-        if (joined)
-            b.AddSeg(xo, yo, xn, yn);
-        else
-            b.Break();
-        // A one-pixel symbol at the end of a line is drawn by the line.
-        if (!(joined && p.pixelSymbol))
-            b.AddSym(xn, yn);
-        if (!m.print && yo < 0) {
-            if (yo == kAbove)
-                b.AddArrow(true, xn, yn - kArrowOffset);
-            else
-                b.AddArrow(false, xn, yn + kArrowOffset);
-        }
+        batches[size_t(p.index)].AddPoint(AOld.Time, AOld.Value[p.index], ANew.Time, ANew.Value[p.index], AExist,
+                                          p.lines, p.pixelSymbol, !m.print);
     }
 }
 
@@ -510,29 +517,8 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
                 int32_t yn = h.table ? h.table[d] : kUnsetY;
                 if (yn == kUnsetY)
                     yn = YOf(m, k, Le32(rec), d);
-                const bool exist = i > 0 || firstExists;
-                if (h.checked) {
-                    if (yn < 0) {
-                        b.Break();
-                        if (!m.print && yo >= 0)
-                            b.AddArrow(yn == kBelow, xo, yo);
-                    } else {
-                        const bool joined = h.lines && exist && yo >= 0;
-                        if (joined)
-                            b.AddSeg(xo, yo, xn, yn);
-                        else
-                            b.Break();
-                        // A one-pixel symbol at the end of a line is drawn by the line.
-                        if (!(joined && h.pixelSymbol))
-                            b.AddSym(xn, yn);
-                        if (!m.print && yo < 0) {
-                            if (yo == kAbove)
-                                b.AddArrow(true, xn, yn - kArrowOffset);
-                            else
-                                b.AddArrow(false, xn, yn + kArrowOffset);
-                        }
-                    }
-                }
+                if (h.checked)
+                    b.AddPoint(xo, yo, xn, yn, i > 0 || firstExists, h.lines, h.pixelSymbol, !m.print);
                 xo = xn;
                 yo = yn;
             }
