@@ -278,19 +278,23 @@ void TKVGraphKVL::UpdateScrollYFromAxis(const TKVAxisY *aAxis) {
         SetScrollValue(ScrollY, aAxis->iScrollMax, aAxis->iScrollPos);
 }
 
-void TKVGraphKVL::SetSenAsActive(int32_t aChn, bool aChecked) {
-    if (TKVAxisY *old = ActiveAxis()) {
-        old->fIsActive = false;
-        old->hide();
+void TKVGraphKVL::ShowAxis(TKVAxisY *aAxis, bool aActive) {
+    if (!aAxis)
+        return;
+    aAxis->fIsActive = aActive;
+    aAxis->setVisible(aActive);
+    if (aActive) {
+        UpdateScrollYFromAxis(aAxis);
+        aAxis->update();
     }
+}
+
+void TKVGraphKVL::SetSenAsActive(int32_t aChn, bool aChecked) {
+    ShowAxis(ActiveAxis(), false);
     iActiveChn = aChn;
-    TKVAxisY *a = ActiveAxis();
-    if (a) {
-        a->fIsActive = true;
-        a->show();
+    if (TKVAxisY *a = ActiveAxis()) {
         a->bChecked = aChecked;
-        UpdateScrollYFromAxis(a);
-        a->update();
+        ShowAxis(a, true);
     }
     Plot->iActiveChn = iActiveChn;
     Plot->update();
@@ -298,18 +302,9 @@ void TKVGraphKVL::SetSenAsActive(int32_t aChn, bool aChecked) {
 
 void TKVGraphKVL::SetSenAsActiveDirect(int32_t aChn) {
     if (iActiveChn != aChn)
-        if (TKVAxisY *old = ActiveAxis()) {
-            old->fIsActive = false;
-            old->hide();
-        }
+        ShowAxis(ActiveAxis(), false);
     iActiveChn = aChn;
-    TKVAxisY *a = ActiveAxis();
-    if (a) {
-        a->fIsActive = true;
-        a->show();
-        UpdateScrollYFromAxis(a);
-        a->update();
-    }
+    ShowAxis(ActiveAxis(), true);
     Plot->iActiveChn = iActiveChn;
     Plot->update();
 }

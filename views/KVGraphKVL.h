@@ -128,6 +128,7 @@ private:
     void ZoomTime(void (TKVAxisXScale::*aZoom)());
     void ScrollValues(bool aUp, void (TKVAxisYScale::*aStep)());
     void ZoomValues(void (TKVAxisYScale::*aZoom)());
+    void ShowAxis(TKVAxisY *aAxis, bool aActive);
     void LayoutChildren();
     void SetScrollXRange(int32_t aPosition);
     void UpdateScrollYFromAxis(const TKVAxisY *aAxis);

@@ -213,6 +213,27 @@ void TKVPlotKVL::Paint(QPainter &c) {
     RenderCurves(c, m);
 }
 
+std::vector<int32_t> TKVPlotKVL::TimeGridLines(int32_t aWidth, int32_t aMarkDist) const {
+    // A line at every tick whose time is a multiple of the main divider;
+    // from zoom index 13 on, only the first of each month.
+    std::vector<int32_t> xs;
+    int lastMonth = 0;
+    uint32_t t = fAxisX->fOffset;
+    for (int32_t x = 0; x < aWidth && aMarkDist > 0; x += aMarkDist, t += fAxisX->GetGridStep()) {
+        const uint32_t abs = fAxisX->fFirstP + t;
+        if (abs % fAxisX->GetMainDivider() != 0)
+            continue;
+        if (fAxisX->fIndex >= 13) {
+            const int month = MonthOf(abs);
+            if (month == lastMonth)
+                continue;
+            lastMonth = month;
+        }
+        xs.push_back(x);
+    }
+    return xs;
+}
+
 void TKVPlotKVL::PaintGrid(QPainter &c) {
     if (!bEnabled || !fAxisX)
         return;
@@ -220,20 +241,8 @@ void TKVPlotKVL::PaintGrid(QPainter &c) {
     c.setPen(QPen(kvviews::kGrey, 1));
     c.drawLine(0, 0, 0, H);
     if (!bIsLogX) {
-        int lastMonth = 0;
-        uint32_t t = fAxisX->fOffset;
-        for (int32_t x = 0; x < W; x += fAxisX->GetMarkDist(), t += fAxisX->GetGridStep()) {
-            const uint32_t abs = fAxisX->fFirstP + t;
-            if (abs % fAxisX->GetMainDivider() != 0)
-                continue;
-            if (fAxisX->fIndex >= 13) {
-                const int month = MonthOf(abs);
-                if (month == lastMonth)
-                    continue;
-                lastMonth = month;
-            }
+        for (int32_t x : TimeGridLines(W, fAxisX->GetMarkDist()))
             c.drawLine(x, 0, x, H);
-        }
     } else {
         int32_t x = 0;
         for (int64_t v = 10; v < kLogDecadeLimit && x < W; v *= 10) {
@@ -732,20 +741,8 @@ void TKVPlotKVL::PrintGrid(QPainter &c, int32_t ALeft, int32_t ATop, int32_t AWi
     c.setPen(QPen(ANoColors ? QColor(Qt::black) : kvviews::kGrey, 1, Qt::SolidLine));
     c.drawLine(ALeft, ATop, ALeft, ATop + AHeight);
     if (!bIsLogX) {
-        int lastMonth = 0;
-        uint32_t t = fAxisX->fOffset;
-        for (int32_t x = 0; x < AWidth; x += 2 * fAxisX->GetMarkDist(), t += fAxisX->GetGridStep()) {
-            const uint32_t abs = fAxisX->fFirstP + t;
-            if (abs % fAxisX->GetMainDivider() != 0)
-                continue;
-            if (fAxisX->fIndex >= 13) {
-                const int month = MonthOf(abs);
-                if (month == lastMonth)
-                    continue;
-                lastMonth = month;
-            }
+        for (int32_t x : TimeGridLines(AWidth, 2 * fAxisX->GetMarkDist()))
             c.drawLine(ALeft + x, ATop, ALeft + x, ATop + AHeight);
-        }
     } else {
         int32_t x = 0;
         for (int64_t v = 10; v < kLogDecadeLimit && x < AWidth; v *= 10) {
