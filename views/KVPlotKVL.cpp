@@ -129,6 +129,34 @@ public:
     }
     void Reserve(int height) { seen_.assign(size_t(std::max(0, height) + 2), 0); }
 
+    // The step from the curve's previous point (xo, yo) to its new point:
+    // the joining line, the symbol, and the arrows where the curve leaves or
+    // enters the window or has no value (y -1 above or none, -2 below).
+    // Paper shows no arrows.
+    inline __attribute__((always_inline)) void AddPoint(int xo, int yo, int xn, int yn, bool exist, bool lines,
+                                                        bool pixelSymbol, bool arrows) {
+        if (yn < 0) {
+            Break();
+            if (arrows && yo >= 0)
+                AddArrow(yn == kBelow, xo, yo);
+            return;
+        }
+        const bool joined = lines && exist && yo >= 0;
+        if (joined)
+            AddSeg(xo, yo, xn, yn);
+        else
+            Break();
+        // A one-pixel symbol at the end of a line is drawn by the line.
+        if (!(joined && pixelSymbol))
+            AddSym(xn, yn);
+        if (arrows && yo < 0) {
+            if (yo == kAbove)
+                AddArrow(true, xn, yn - kArrowOffset);
+            else
+                AddArrow(false, xn, yn + kArrowOffset);
+        }
+    }
+
 private:
     bool runOpen_ = false;
     int runX_ = 0, runMin_ = 0, runMax_ = 0;
@@ -185,6 +213,27 @@ void TKVPlotKVL::Paint(QPainter &c) {
     RenderCurves(c, m);
 }
 
+std::vector<int32_t> TKVPlotKVL::TimeGridLines(int32_t aWidth, int32_t aMarkDist) const {
+    // A line at every tick whose time is a multiple of the main divider;
+    // from zoom index 13 on, only the first of each month.
+    std::vector<int32_t> xs;
+    int lastMonth = 0;
+    uint32_t t = fAxisX->fOffset;
+    for (int32_t x = 0; x < aWidth && aMarkDist > 0; x += aMarkDist, t += fAxisX->GetGridStep()) {
+        const uint32_t abs = fAxisX->fFirstP + t;
+        if (abs % fAxisX->GetMainDivider() != 0)
+            continue;
+        if (fAxisX->fIndex >= 13) {
+            const int month = MonthOf(abs);
+            if (month == lastMonth)
+                continue;
+            lastMonth = month;
+        }
+        xs.push_back(x);
+    }
+    return xs;
+}
+
 void TKVPlotKVL::PaintGrid(QPainter &c) {
     if (!bEnabled || !fAxisX)
         return;
@@ -192,20 +241,8 @@ void TKVPlotKVL::PaintGrid(QPainter &c) {
     c.setPen(QPen(kvviews::kGrey, 1));
     c.drawLine(0, 0, 0, H);
     if (!bIsLogX) {
-        int lastMonth = 0;
-        uint32_t t = fAxisX->fOffset;
-        for (int32_t x = 0; x < W; x += fAxisX->GetMarkDist(), t += fAxisX->GetGridStep()) {
-            const uint32_t abs = fAxisX->fFirstP + t;
-            if (abs % fAxisX->GetMainDivider() != 0)
-                continue;
-            if (fAxisX->fIndex >= 13) {
-                const int month = MonthOf(abs);
-                if (month == lastMonth)
-                    continue;
-                lastMonth = month;
-            }
+        for (int32_t x : TimeGridLines(W, fAxisX->GetMarkDist()))
             c.drawLine(x, 0, x, H);
-        }
     } else {
         int32_t x = 0;
         for (int64_t v = 10; v < kLogDecadeLimit && x < W; v *= 10) {
@@ -314,29 +351,8 @@ void TKVPlotKVL::AddValue(Mapping &m, std::vector<CurveBatch> &batches, bool AEx
     for (const Mapping::Plan &p : m.plans) {
         if (!p.checked)
             continue;
-        CurveBatch &b = batches[size_t(p.index)];
-        const int32_t yn = ANew.Value[p.index], yo = AOld.Value[p.index];
-        const int32_t xn = ANew.Time, xo = AOld.Time;
-        if (yn < 0) {
-            b.Break();
-            if (!m.print && yo >= 0)
-                b.AddArrow(yn == kBelow, xo, yo);
-            continue;
-        }
-        const bool joined = p.lines && AExist && yo >= 0;
-        if (joined)
-            b.AddSeg(xo, yo, xn, yn);
-        else
-            b.Break();
-        // A one-pixel symbol at the end of a line is drawn by the line.
-        if (!(joined && p.pixelSymbol))
-            b.AddSym(xn, yn);
-        if (!m.print && yo < 0) {
-            if (yo == kAbove)
-                b.AddArrow(true, xn, yn - kArrowOffset);
-            else
-                b.AddArrow(false, xn, yn + kArrowOffset);
-        }
+        batches[size_t(p.index)].AddPoint(AOld.Time, AOld.Value[p.index], ANew.Time, ANew.Value[p.index], AExist,
+                                          p.lines, p.pixelSymbol, !m.print);
     }
 }
 
@@ -510,29 +526,8 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
                 int32_t yn = h.table ? h.table[d] : kUnsetY;
                 if (yn == kUnsetY)
                     yn = YOf(m, k, Le32(rec), d);
-                const bool exist = i > 0 || firstExists;
-                if (h.checked) {
-                    if (yn < 0) {
-                        b.Break();
-                        if (!m.print && yo >= 0)
-                            b.AddArrow(yn == kBelow, xo, yo);
-                    } else {
-                        const bool joined = h.lines && exist && yo >= 0;
-                        if (joined)
-                            b.AddSeg(xo, yo, xn, yn);
-                        else
-                            b.Break();
-                        // A one-pixel symbol at the end of a line is drawn by the line.
-                        if (!(joined && h.pixelSymbol))
-                            b.AddSym(xn, yn);
-                        if (!m.print && yo < 0) {
-                            if (yo == kAbove)
-                                b.AddArrow(true, xn, yn - kArrowOffset);
-                            else
-                                b.AddArrow(false, xn, yn + kArrowOffset);
-                        }
-                    }
-                }
+                if (h.checked)
+                    b.AddPoint(xo, yo, xn, yn, i > 0 || firstExists, h.lines, h.pixelSymbol, !m.print);
                 xo = xn;
                 yo = yn;
             }
@@ -746,20 +741,8 @@ void TKVPlotKVL::PrintGrid(QPainter &c, int32_t ALeft, int32_t ATop, int32_t AWi
     c.setPen(QPen(ANoColors ? QColor(Qt::black) : kvviews::kGrey, 1, Qt::SolidLine));
     c.drawLine(ALeft, ATop, ALeft, ATop + AHeight);
     if (!bIsLogX) {
-        int lastMonth = 0;
-        uint32_t t = fAxisX->fOffset;
-        for (int32_t x = 0; x < AWidth; x += 2 * fAxisX->GetMarkDist(), t += fAxisX->GetGridStep()) {
-            const uint32_t abs = fAxisX->fFirstP + t;
-            if (abs % fAxisX->GetMainDivider() != 0)
-                continue;
-            if (fAxisX->fIndex >= 13) {
-                const int month = MonthOf(abs);
-                if (month == lastMonth)
-                    continue;
-                lastMonth = month;
-            }
+        for (int32_t x : TimeGridLines(AWidth, 2 * fAxisX->GetMarkDist()))
             c.drawLine(ALeft + x, ATop, ALeft + x, ATop + AHeight);
-        }
     } else {
         int32_t x = 0;
         for (int64_t v = 10; v < kLogDecadeLimit && x < AWidth; v *= 10) {

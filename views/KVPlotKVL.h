@@ -93,6 +93,8 @@ protected:
 private:
     struct Mapping;
     class CurveBatch;
+    // x of the vertical grid lines of a linear time scale, ticks aMarkDist apart.
+    std::vector<int32_t> TimeGridLines(int32_t aWidth, int32_t aMarkDist) const;
     void RenderCurves(QPainter &c, const Mapping &m);
     bool CollectCurves(Mapping &m, std::vector<CurveBatch> &batches);
     void Plan(Mapping &m);
