@@ -50,10 +50,9 @@ QString PeriodText(const TKVTarget &ATarget, uint32_t ATime) {
 
 TKVCnvBaseKDL::TKVCnvBaseKDL() { Credit = 0; }
 
-TKVCnvBaseKDL::~TKVCnvBaseKDL() {
-    if (Enabled)
-        RemoveTemp();
-}
+// A run stopped between ticks leaves its unfinished temporary target; it
+// goes with the engine or with the next run.
+TKVCnvBaseKDL::~TKVCnvBaseKDL() { RemoveTemp(); }
 
 int TKVCnvBaseKDL::ExeHandler(uint8_t AWhat) {
     TKVAction::ExeHandler(AWhat);
@@ -117,6 +116,8 @@ void TKVCnvBaseKDL::RunStep() {
 }
 
 void TKVCnvBaseKDL::StepStart() {
+    RemoveTemp();
+    fPathTMP.clear();
     fStatus = 0;
     fBytes = 0;
     fFromIs = fFrom;
@@ -263,6 +264,7 @@ bool TKVCnvBaseKDL::CommitTarget() {
 void TKVCnvBaseKDL::RemoveTemp() {
     if (!fPathTMP.isEmpty())
         QFile::remove(fPathTMP);
+    fPathTMP.clear();
 }
 
 void TKVCnvBaseKDL::StepHeader() {

@@ -275,3 +275,30 @@ TEST_F(CnvFrame, TargetNamesFromDeviceNamesStayInTheFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CnvFrame, StoppingBetweenTicksKeepsTheOldTargetAndLeavesNoTemporaryFile) {
+    WriteTarget("old target\r\n");
+    engine.fOptions.Overwrite = true;
+    {
+        TKVCnvTxtKDL other;
+        other.fOptions = engine.fOptions;
+        other.fRootDTA = root;
+        other.fNameDEV = cnvfixture::kDevName;
+        other.fRootTXT = out;
+        other.fNameExt = "TXT";
+        TKVTarget t;
+        other.SetTarget(&t);
+        other.Start();
+        while (other.Action != 4 && other.Step()) {
+        }
+        EXPECT_TRUE(QFile::exists(TargetPath() + ".tmp"));
+        other.Stop();  // the dialog's cancel
+        EXPECT_EQ(cnvfixture::ReadAll(TargetPath()), "old target\r\n");
+    }
+    EXPECT_FALSE(QFile::exists(TargetPath() + ".tmp"));
+    EXPECT_EQ(cnvfixture::ReadAll(TargetPath()), "old target\r\n");
+}
+
+}  // namespace
