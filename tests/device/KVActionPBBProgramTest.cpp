@@ -583,6 +583,34 @@ TEST_F(ProbeSimTest, CommandActionTakesNakOnlyWhereTheAnswerIsNotEvaluated)
     EXPECT_EQ(port.Probe().userTexts, (std::vector<std::string>{"checked"}));
 }
 
+TEST_F(ProbeSimTest, SuspendAndResumeThroughSingleRequests)
+{
+    const struct {
+        const char *name;
+        std::function<void(TKVPktOUT &)> build;
+        uint8_t status;
+    } steps[] = {
+        {"suspend", [](TKVPktOUT &p) { MakeRecSuspendPBB(p, 1); }, 6},
+        {"resume", [](TKVPktOUT &p) { MakeRecStartPBB(p, 1, 0); }, 5},
+        {"counter", [](TKVPktOUT &p) { MakeRecCounterPBB(p, 77); }, 5},
+        {"erase", [](TKVPktOUT &p) { MakeCmdPBB(p, 106); }, 1},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.name);
+        TKVCmdPBB cmd;
+        cmd.DelayTime = 2000;
+        s.build(link.spkt);
+        ASSERT_EQ(link.Run(cmd, 10000), End::OK);
+        EXPECT_EQ(port.Probe().cfg.recStatus, s.status);
+    }
+    EXPECT_EQ(port.Probe().cfg.recCount, 77);
+    EXPECT_EQ(port.Probe().NumRecords(), 0);
+    // a probe without a recording refuses the start
+    TKVCmdPBB cmd;
+    MakeRecStartPBB(link.spkt, 1, 0);
+    EXPECT_EQ(link.Run(cmd, 10000), End::Error);
+}
+
 TEST_F(ProbeSimTest, DelayAndWakeUpActionsEndOnTheirTimer)
 {
     TKVDelayPBB d;

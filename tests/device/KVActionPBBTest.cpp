@@ -162,6 +162,36 @@ TEST_F(ProbeSimTest, QueryOfAProbeWithoutRecordingSkipsTheRecordingSteps)
     EXPECT_EQ(target.iNumOfSen, 4);
 }
 
+TEST_F(ProbeSimTest, QueryReadsAllAlarmsAtOnceWhereTheProbeCan)
+{
+    port.Locked([](sim::SimProbe &p) { p.cfg.typeId = 3; return 0; });
+    TKVQueryPBB q;
+    q.Target = &target;
+    q.Credit = 2;
+    q.GetMultiSN = true;
+    q.ReqTypeID.set(3);
+    ASSERT_EQ(link.Run(q, 60000), End::OK);
+    const sim::SimProbe &p = port.Probe();
+    int all176 = 0, all178 = 0, single = 0;
+    for (size_t i = 0; i < p.commandLog.size(); ++i) {
+        const int cmd = p.commandLog[i];
+        if (cmd != 176 && cmd != 178) continue;
+        if (p.requestLog[i].at(0) == 255)
+            (cmd == 176 ? all176 : all178)++;
+        else
+            ++single;
+    }
+    EXPECT_EQ(all176, 1);
+    EXPECT_EQ(all178, 1);
+    EXPECT_EQ(single, 0);
+    EXPECT_EQ(target.SEN[0]->READ.ALARM.iHigh, p.cfg.sensors[0].alarmHigh);
+    EXPECT_TRUE(target.SEN[0]->READ.ALARM.bIsLowEnabled);
+    EXPECT_EQ(target.SEN[2]->READ.ALARM.iHigh, p.cfg.sensors[2].alarmHigh);
+    EXPECT_EQ(target.SEN[0]->READ.ALARM.Status, 0x1F);
+    EXPECT_EQ(target.SEN[0]->READ.ALARM.StatusTime, p.cfg.sensors[0].alarmStateTime);
+    EXPECT_FALSE(target.SEN[1]->READ.ALARM.bIsHighDefined); // no record for it
+}
+
 // ---- read -----------------------------------------------------------------------
 
 struct ReadCase {
@@ -220,6 +250,43 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"AllAfterSwitchAlternating", 4, SimProbeConfig::RecordForm::Alternate, 0},
                       ReadCase{"NewAfterSwitchWithInterval", 4, SimProbeConfig::RecordForm::WithInterval, 150}),
     [](const ::testing::TestParamInfo<ReadCase> &i) { return std::string(i.param.name); });
+
+// The program's road: read everything, let the recording run on, then read
+// only what is new; the files stay equal to the probe's memory.
+TEST_F(ProbeSimTest, ReadingNewDataOfAGrowingRecordingAppendsExactlyTheNewRecords)
+{
+    port.Locked([](sim::SimProbe &p) {
+        p.records.clear();
+        p.logItems.clear();
+        p.cfg.growWhileRunning = true;
+        const uint32_t first = p.Now() - 3600;
+        p.cfg.recStart = first;
+        p.cfg.ctrl[0].start = first;
+        p.FillHistory(60, first, 60, 0);
+        return 0;
+    });
+    KnownProbe(target, port.Probe());
+    TKVFileDTA dta;
+    TKVFileLOG log;
+    dta.SetPath(home.path("grow.KDL"));
+    log.SetPath(home.path("grow.LOG"));
+    TKVReadPBB r;
+    r.LimnTarget = &target;
+    r.FileDTA = &dta;
+    r.FileLOG = &log;
+    r.Credit = 6;
+    ASSERT_EQ(link.Run(r, 30000), End::OK);
+    const int firstCount = r.Count;
+    EXPECT_GE(firstCount, 60);
+    // ten minutes later on the probe's clock
+    port.Locked([](sim::SimProbe &p) { p.cfg.clockOffset += 600; return 0; });
+    dta.Init(target.READ.iRecSizeWithT);
+    r.StartTime = dta.Last() + 1;
+    ASSERT_EQ(link.Run(r, 30000), End::OK);
+    EXPECT_GE(r.Count, 10);
+    EXPECT_LE(r.Count, 11);
+    EXPECT_EQ(FileBytes(dta.Path()), Bytes(port.Probe().records));
+}
 
 TEST_F(ProbeSimTest, ReadWithStartAfterStopSendsNoDataRequest)
 {
