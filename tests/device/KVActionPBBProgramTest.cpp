@@ -473,11 +473,19 @@ TEST_F(ClockAction, CorrectsAProbe12SecondsSlowAndKeepsItsSettings)
 TEST_F(ClockAction, LeavesAProbeInSyncUntouched)
 {
     CachedLanguage = kLangEnglish;
+    const QString inSync = QStringLiteral("Both clocks are running in sync.\r\nNo RTC adjustment required.\r\n");
     QString messages;
-    TKVRtcPBB rtc;
-    ASSERT_EQ(RunClock(messages, rtc), End::OK);
-    EXPECT_TRUE(messages.contains(QStringLiteral("Both clocks are running in sync.\r\nNo RTC adjustment required.\r\n")))
-        << messages.toStdString();
+    // The probe's clock and the PC's are read a few milliseconds apart; when
+    // a second boundary falls in between they differ by 1 s and the probe is
+    // (rightly) adjusted, after which both agree. Look again then.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        messages.clear();
+        TKVRtcPBB rtc;
+        ASSERT_EQ(RunClock(messages, rtc), End::OK);
+        if (messages.contains(inSync)) break;
+        ASSERT_TRUE(messages.contains(QStringLiteral(" 1s too "))) << messages.toStdString();
+    }
+    EXPECT_TRUE(messages.contains(inSync)) << messages.toStdString();
     const std::vector<int> cmds = CommandsSince(port.Probe(), from);
     EXPECT_EQ(CountOf(cmds, 106), 0);
     EXPECT_EQ(cmds.back(), 16);

@@ -8,6 +8,22 @@
 //
 // Where the protocol leaves the device's side open, the probe here takes the
 // plain reading; each such choice is written down where it is made.
+//
+// This is the full probe (every command, the probe's state, faults per
+// command). ProbeSim beside it is the small handler-table probe the serial
+// link tests use; probe_sim runs this one.
+//
+// Plain readings of the device side taken here:
+// - programming a recording (97) starts a new one: records, log and control
+//   program go, the recording counter goes up by one, and the start time
+//   sets the probe's clock (the probe has no clock command of its own);
+// - the erase (106) leaves no recording, data, log, program, measuring-point
+//   data, aliases or alarm settings; calculation sets and counters stay;
+// - the alarm state byte (178) repeats the alarm options in bits 0..3;
+// - a run of zero bytes (a wake-up) brings the probe back to 9600 baud;
+// - the baud command is taken only by type 9 from firmware 9000 on;
+// - a start (104) without a programmed recording is refused with NAK;
+// - a user text (162) is kept as a text item of the log.
 
 #include <atomic>
 #include <cstdint>
