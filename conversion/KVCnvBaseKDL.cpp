@@ -341,7 +341,8 @@ bool TKVCnvBaseKDL::ReadChunk() {
         return false;
     }
     fSizeDTA = int32_t(std::min<qint64>(st.st_size, INT32_MAX) / fRecSize);
-    const qint64 want = qint64(kCnvChunkBytes / fRecSize) * fRecSize;
+    // at least one record per chunk, however large a record is
+    const qint64 want = qint64(std::max<int32_t>(1, kCnvChunkBytes / fRecSize)) * fRecSize;
     fChunk.resize(want);
     qint64 got = 0;
     while (got < want) {

@@ -56,7 +56,7 @@ public:
     // Start, then every step until the end; the result code.
     int32_t RunToEnd();
 
-    int32_t PercentOfFile() const;
+    virtual int32_t PercentOfFile() const;
     // Scans the data file (count, first and last time, effective period);
     // false (code 20, the run ended) when it cannot be read.
     bool GetDTAData();
