@@ -313,10 +313,10 @@ QString TKVEnv::CheckPath(const QString &aPath) const {
     return IsFolderUsable(path) ? path : QString();
 }
 
-bool TKVEnv::getPath(const FolderSpec &spec) {
-    const QString stored = readStringOrMissing(key(spec.keyName), key(spec.valueName), QString());
-    this->*spec.field = CheckPath(stored);
-    return !(this->*spec.field).isEmpty();
+bool TKVEnv::getPath(const FolderSpec &folderDef) {
+    const QString stored = readStringOrMissing(key(folderDef.keyName), key(folderDef.valueName), QString());
+    this->*folderDef.field = CheckPath(stored);
+    return !(this->*folderDef.field).isEmpty();
 }
 
 bool TKVEnv::GetDataPathFromRegistry() { return getPath(*folderSpec(fData)); }
@@ -372,8 +372,8 @@ bool TKVEnv::GetParametersFromRegistry() {
 }
 
 namespace {
-void saveFolder(const TKVEnv &env, const TKVEnv::FolderSpec &spec) {
-    env.WriteStringToRegistry(HKEY_CURRENT_USER, key(spec.keyName), key(spec.valueName), env.*spec.field);
+void saveFolder(const TKVEnv &env, const TKVEnv::FolderSpec &folderDef) {
+    env.WriteStringToRegistry(HKEY_CURRENT_USER, key(folderDef.keyName), key(folderDef.valueName), env.*folderDef.field);
 }
 } // namespace
 
@@ -424,16 +424,16 @@ void TKVEnv::warn(const QString &text) {
 // Getter, then the default: a missing or empty setting is replaced by the
 // default and saved; a stored folder that is not usable now gives the default
 // for this run only (`temporary`), warned about once, and is kept.
-bool TKVEnv::resolveFolder(const FolderSpec &spec, bool &temporary) {
-    QString &field = this->*spec.field;
+bool TKVEnv::resolveFolder(const FolderSpec &folderDef, bool &temporary) {
+    QString &field = this->*folderDef.field;
     temporary = false;
-    if (getPath(spec))
+    if (getPath(folderDef))
         return true;
-    const QString def = spec.defaultFolder();
-    const QString stored = readStringOrMissing(key(spec.keyName), key(spec.valueName), QString());
+    const QString def = folderDef.defaultFolder();
+    const QString stored = readStringOrMissing(key(folderDef.keyName), key(folderDef.valueName), QString());
     field = def;
     if (stored.isEmpty()) {
-        saveFolder(*this, spec);
+        saveFolder(*this, folderDef);
         return false;
     }
     temporary = true;
@@ -448,12 +448,12 @@ bool TKVEnv::resolveFolder(const FolderSpec &spec, bool &temporary) {
 void TKVEnv::FindAndSetProgramPath() { sPathProgram = withSlash(QCoreApplication::applicationDirPath()); }
 
 void TKVEnv::FindAndSetDataPath() {
-    const FolderSpec &spec = *folderSpec(fData);
+    const FolderSpec &folderDef = *folderSpec(fData);
     bool temporary = false;
-    resolveFolder(spec, temporary);
+    resolveFolder(folderDef, temporary);
     sPathData = withSlash(sPathData);
     if (!QFileInfo(sPathData).isDir()) {
-        const QString def = withSlash(spec.defaultFolder());
+        const QString def = withSlash(folderDef.defaultFolder());
         if (QDir().mkpath(sPathData)) {
             if (!temporary)
                 SaveDataPathToRegistry();
@@ -468,14 +468,14 @@ void TKVEnv::FindAndSetDataPath() {
     DefaultProject = {QString::fromLatin1(kDefaultProjectName), sPathData, QString()};
 }
 
-void TKVEnv::findAndSet(const FolderSpec &spec) {
-    QString &field = this->*spec.field;
+void TKVEnv::findAndSet(const FolderSpec &folderDef) {
+    QString &field = this->*folderDef.field;
     bool temporary = false;
-    resolveFolder(spec, temporary);
+    resolveFolder(folderDef, temporary);
     field = withSlash(field);
     if (!QFileInfo(field).isDir()) {
         if (CreateFolderOrWarn(field, [this](const QString &t) { warn(t); }) && !temporary)
-            saveFolder(*this, spec);
+            saveFolder(*this, folderDef);
     }
 }
 

@@ -160,10 +160,10 @@ public:
     struct FolderSpec; // one folder's value, field and default (internal)
 
 private:
-    bool getPath(const FolderSpec &spec);
-    void findAndSet(const FolderSpec &spec);
+    bool getPath(const FolderSpec &folderDef);
+    void findAndSet(const FolderSpec &folderDef);
     void warn(const QString &text);
-    bool resolveFolder(const FolderSpec &spec, bool &temporary);
+    bool resolveFolder(const FolderSpec &folderDef, bool &temporary);
 };
 
 // The folder exists (created with its parents when missing) and a file can be

@@ -32,8 +32,9 @@ QString TextTimeZone() { return LangText("Zeitzone", "Time zone"); }
 QString TextUTC() { return LangText("Universal Time (UTC)", "Universal Time (UTC)"); }
 QString TextQuestion() { return LangText("Sind diese Angaben richtig ?", "Are these values correct?"); }
 QString TextHint() {
-    return LangText("Die Systemzeit des PC´s kann ggf. in der Windows Systemsteuerung geändert werden.",
-                    "The system time of the PC can be changed in the Windows Control Panel if necessary.");
+    // The desktop's settings take the place of the Windows control panel here.
+    return LangText("Die Systemzeit des PC´s kann ggf. in den Systemeinstellungen geändert werden.",
+                    "The system time of the PC can be changed in the system settings if necessary.");
 }
 QString TextYes() { return LangText("&Ja", "&Yes"); }
 QString TextNo() { return LangText("&Nein", "&No"); }

@@ -94,7 +94,6 @@ void TKVCnvAqiKDL::AppendLine(QString &AOut) {
     AOut += QLatin1Char(';');
     fTimeFmt->AppendTo(AOut, dt);
     AOut += QLatin1Char(';');
-    LoadWorkingSets();
     int k = 0;
     for (int i = 0; i < fTarget->iNumOfSen; ++i) {
         TSensor *s = fTarget->Sen(i);

@@ -11,8 +11,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,6 +28,24 @@ bool Exists(const QString &path) { return QFileInfo::exists(ResolvePathNoCase(pa
 } // namespace
 
 namespace KVCnvFmt {
+
+QByteArray Ansi(const QString &AText) {
+    // Most of a table is ASCII: those characters are their own code; only a
+    // text with others goes through the code page.
+    return QtPrivate::isAscii(QStringView(AText)) ? AText.toLatin1() : kvplatform::StringToAnsi(AText);
+}
+
+void AppendAnsi(QByteArray &AOut, const QString &AText) {
+    if (QtPrivate::isAscii(QStringView(AText))) {
+        const qsizetype at = AOut.size();
+        AOut.resize(at + AText.size());
+        const char16_t *src = reinterpret_cast<const char16_t *>(AText.utf16());
+        for (qsizetype i = 0; i < AText.size(); ++i)
+            AOut[at + i] = char(src[i]);
+    } else {
+        AOut += kvplatform::StringToAnsi(AText);
+    }
+}
 
 QString Fixed(double AValue, int32_t ADecimals, QChar ASep, int32_t APrecision) {
     return kvplatform::FloatToStrFixed(AValue, APrecision, ADecimals, ASep);
@@ -50,10 +72,9 @@ QString PeriodText(const TKVTarget &ATarget, uint32_t ATime) {
 
 TKVCnvBaseKDL::TKVCnvBaseKDL() { Credit = 0; }
 
-TKVCnvBaseKDL::~TKVCnvBaseKDL() {
-    if (Enabled)
-        RemoveTemp();
-}
+// A run stopped between ticks leaves its unfinished temporary target; it
+// goes with the engine or with the next run.
+TKVCnvBaseKDL::~TKVCnvBaseKDL() { RemoveTemp(); }
 
 int TKVCnvBaseKDL::ExeHandler(uint8_t AWhat) {
     TKVAction::ExeHandler(AWhat);
@@ -117,6 +138,8 @@ void TKVCnvBaseKDL::RunStep() {
 }
 
 void TKVCnvBaseKDL::StepStart() {
+    RemoveTemp();
+    fPathTMP.clear();
     fStatus = 0;
     fBytes = 0;
     fFromIs = fFrom;
@@ -245,13 +268,37 @@ bool TKVCnvBaseKDL::GetDTAData() {
 }
 
 bool TKVCnvBaseKDL::WriteTarget(const QString &AText, bool ACreate) {
-    QFile f(fPathTMP);
-    if (!f.open(ACreate ? (QIODevice::WriteOnly | QIODevice::Truncate) : (QIODevice::WriteOnly | QIODevice::Append)))
+    return WriteTargetBytes(KVCnvFmt::Ansi(AText), ACreate);
+}
+
+void TKVCnvBaseKDL::AppendLineAnsi(QByteArray &AOut) {
+    QString line;
+    AppendLine(line);
+    KVCnvFmt::AppendAnsi(AOut, line);
+}
+
+bool TKVCnvBaseKDL::WriteTargetBytes(const QByteArray &bytes, bool ACreate) {
+    // Plain system calls: the target is opened and closed again for every
+    // chunk, so the cost of opening counts.
+    const int fd = ::open(QFile::encodeName(fPathTMP).constData(),
+                          O_WRONLY | O_CREAT | O_CLOEXEC | (ACreate ? O_TRUNC : O_APPEND), 0666);
+    if (fd < 0)
         return false;
-    const QByteArray bytes = kvplatform::StringToAnsi(AText);
-    const bool ok = f.write(bytes) == bytes.size();
-    f.close();
-    return ok && f.error() == QFileDevice::NoError;
+    const char *p = bytes.constData();
+    qsizetype left = bytes.size();
+    bool ok = true;
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        p += n;
+        left -= n;
+    }
+    return ::close(fd) == 0 && ok;
 }
 
 bool TKVCnvBaseKDL::CommitTarget() {
@@ -261,6 +308,7 @@ bool TKVCnvBaseKDL::CommitTarget() {
 void TKVCnvBaseKDL::RemoveTemp() {
     if (!fPathTMP.isEmpty())
         QFile::remove(fPathTMP);
+    fPathTMP.clear();
 }
 
 void TKVCnvBaseKDL::StepHeader() {
@@ -284,17 +332,32 @@ void TKVCnvBaseKDL::StepHeader() {
 }
 
 bool TKVCnvBaseKDL::ReadChunk() {
-    QFile f(fPathDTA);
-    if (!f.open(QIODevice::ReadOnly))
+    const int fd = ::open(QFile::encodeName(fPathDTA).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    fSizeDTA = int32_t(std::min<qint64>(f.size(), INT32_MAX) / fRecSize);
-    if (!f.seek(qint64(fIndexDTA) * fRecSize))
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
         return false;
-    const qint64 want = qint64(kCnvChunkBytes / fRecSize) * fRecSize;
+    }
+    fSizeDTA = int32_t(std::min<qint64>(st.st_size, INT32_MAX) / fRecSize);
+    // at least one record per chunk, however large a record is
+    const qint64 want = qint64(std::max<int32_t>(1, kCnvChunkBytes / fRecSize)) * fRecSize;
     fChunk.resize(want);
-    const qint64 got = f.read(fChunk.data(), want);
-    if (got < 0)
-        return false;
+    qint64 got = 0;
+    while (got < want) {
+        const ssize_t n = ::pread(fd, fChunk.data() + got, size_t(want - got), off_t(fIndexDTA) * fRecSize + got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
     fChunk.resize(got);
     fMaxInBuf = int32_t(got / fRecSize);
     return true;
@@ -305,7 +368,10 @@ void TKVCnvBaseKDL::StepChunk() {
         Fail(kCnvErrWrite);
         return;
     }
-    QString text;
+    // The working sets take the reference values once per chunk; the value
+    // modes only ever derive their display values from them.
+    LoadWorkingSets();
+    QByteArray text;
     text.reserve(fMaxInBuf * 64);
     const uint8_t *p = reinterpret_cast<const uint8_t *>(fChunk.constData());
     for (int32_t i = 0; i < fMaxInBuf; ++i, p += fRecSize) {
@@ -317,13 +383,13 @@ void TKVCnvBaseKDL::StepChunk() {
         if (fFirstTXT == 0)
             fFirstTXT = fPrevTXT = int32_t(t);
         ++fIndexTXT;
-        AppendLine(text);
-        text += QLatin1String("\r\n");
+        AppendLineAnsi(text);
+        text += "\r\n";
         fPrevTXT = int32_t(t);
     }
     fIndexDTA += fMaxInBuf;
     fBytes += fMaxInBuf * fRecSize;
-    if (!text.isEmpty() && !WriteTarget(text, false)) {
+    if (!text.isEmpty() && !WriteTargetBytes(text, false)) {
         Fail(kCnvErrWrite);
         return;
     }

@@ -56,7 +56,7 @@ public:
     // Start, then every step until the end; the result code.
     int32_t RunToEnd();
 
-    int32_t PercentOfFile() const;
+    virtual int32_t PercentOfFile() const;
     // Scans the data file (count, first and last time, effective period);
     // false (code 20, the run ended) when it cannot be read.
     bool GetDTAData();
@@ -117,6 +117,9 @@ protected:
     virtual void AppendHeader(QString &AOut) = 0;
     // The data line of fRecBuffer, without its line end.
     virtual void AppendLine(QString &AOut) = 0;
+    // The same as Windows-1252 bytes; engines with many lines write their
+    // bytes directly, the others are encoded from AppendLine.
+    virtual void AppendLineAnsi(QByteArray &AOut);
     // Lines (with CR LF) after the last chunk.
     virtual void AppendFooter(QString &) {}
 
@@ -162,6 +165,7 @@ protected:
 
     // ---- the text targets
     bool WriteTarget(const QString &AText, bool ACreate);
+    bool WriteTargetBytes(const QByteArray &ABytes, bool ACreate);
     bool CommitTarget();
     void RemoveTemp();
 
@@ -173,6 +177,9 @@ private:
 
 // Format helpers of the text engines.
 namespace KVCnvFmt {
+// Windows-1252 of a text, ASCII on a quick path.
+QByteArray Ansi(const QString &AText);
+void AppendAnsi(QByteArray &AOut, const QString &AText);
 // Fixed-point with at most `precision` significant digits and `decimals`
 // decimals, with the given decimal separator.
 QString Fixed(double AValue, int32_t ADecimals, QChar ASep, int32_t APrecision = 10);

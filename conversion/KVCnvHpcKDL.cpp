@@ -134,7 +134,6 @@ bool TKVCnvHpcKDL::SensorValue(TSensor *ASen, uint16_t ARaw, double &AValue) {
 void TKVCnvHpcKDL::AppendLine(QString &AOut) {
     const uint32_t t = fRecBuffer.Time & ~kRecMarkerBit;
     AppendNumber(AOut, (double(t) - double(fFirst)) / kSecondsPerMinute);
-    LoadWorkingSets();
     int k = 0;
     for (int i = 0; i < fTarget->iNumOfSen; ++i) {
         TSensor *s = fTarget->Sen(i);

@@ -4,26 +4,18 @@
 #include "base/KVFileTools.h"
 #include "base/KVValue.h"
 #include "conversion/KVCnvUtil.h"
+#include "platform/KVCodePage.h"
+
+#include <charconv>
+#include <cstring>
 
 namespace {
 
-// The text of one padded column: cut to the width when longer, filled in
-// front (right-aligned) or behind when shorter.
-void AppendPadded(QString &out, QStringView text, int32_t width, bool right, QChar fill, bool hasFill) {
-    if (width <= 0) {
-        out += text;
-        return;
-    }
-    if (text.size() >= width) {
-        out += text.left(width);
-        return;
-    }
-    const qsizetype missing = hasFill ? width - text.size() : 0;
-    if (right)
-        out.append(QString(missing, fill));
-    out += text;
-    if (!right)
-        out.append(QString(missing, fill));
+// n copies of a byte, without QByteArray's insert path.
+void AppendRun(QByteArray &out, qsizetype n, char c) {
+    const qsizetype at = out.size();
+    out.resize(at + n);
+    std::memset(out.data() + at, c, size_t(n));
 }
 
 QString Symbol(int32_t unit) { return UnitIDToSymbol(unit); }
@@ -49,10 +41,17 @@ QString TKVCnvTxtKDL::MakeTargetName() {
 void TKVCnvTxtKDL::AppendHeader(QString &AOut) {
     const auto &o = fOptions;
     fDecimal = kvplatform::FormatSettings().DecimalSeparator;
+    {
+        const QByteArray sep = kvplatform::StringToAnsi(QString(fDecimal));
+        fDecimalByte = sep.size() == 1 ? sep[0] : '.';
+    }
+    // Separator and fill are character codes of the code page.
     fHasSep = o.SepChar > 31;
-    fSep = QChar(char16_t(fHasSep ? o.SepChar : 32));
+    fSepByte = char(uint8_t(fHasSep ? o.SepChar : 32));
     fHasFill = o.FillChar >= 32;
-    fFill = QChar(char16_t(fHasFill ? o.FillChar : 32));
+    fFillByte = char(uint8_t(fHasFill ? o.FillChar : 32));
+    fErrText = kvplatform::StringToAnsi(o.ErrText);
+    fDash = QByteArrayLiteral("-");
     fDateFmt = std::make_unique<kvplatform::TKVDateTimeFormat>(o.DateFormat);
     fTimeFmt = std::make_unique<kvplatform::TKVDateTimeFormat>(o.TimeFormat);
     const QString crlf = QStringLiteral("\r\n");
@@ -141,42 +140,66 @@ void TKVCnvTxtKDL::AppendHeader(QString &AOut) {
         line(o.HeaderBtn);
 }
 
-void TKVCnvTxtKDL::AppendColumn(QString &AOut, QStringView AText, int32_t AWidth) {
+void TKVCnvTxtKDL::AppendColumn(QByteArray &AOut, const char *AText, qsizetype ALen, int32_t AWidth) {
+    AWidth = std::min(AWidth, KVCnvUtil::kMaxFieldWidth);
     if (fHasSep && AOut.size() > fLineStart)
-        AOut += fSep;
-    AppendPadded(AOut, AText, AWidth, fOptions.AlignIndex != 0, fFill, fHasFill);
+        AOut += fSepByte;
+    if (AWidth <= 0) {
+        AOut.append(AText, ALen);
+        return;
+    }
+    if (ALen >= AWidth) {
+        AOut.append(AText, AWidth);
+        return;
+    }
+    const qsizetype missing = fHasFill ? AWidth - ALen : 0;
+    const bool right = fOptions.AlignIndex != 0;
+    if (right && missing)
+        AppendRun(AOut, missing, fFillByte);
+    AOut.append(AText, ALen);
+    if (!right && missing)
+        AppendRun(AOut, missing, fFillByte);
 }
 
-void TKVCnvTxtKDL::AppendNumber(QString &AOut, double AValue, int32_t APrec, int32_t AWidth,
-                                int32_t APrecision) {
+void TKVCnvTxtKDL::AppendColumn(QByteArray &AOut, const QByteArray &AText, int32_t AWidth) {
+    AppendColumn(AOut, AText.constData(), AText.size(), AWidth);
+}
+
+void TKVCnvTxtKDL::AppendNumber(QByteArray &AOut, double AValue, int32_t APrec, int32_t AWidth, int32_t APrecision) {
     char buf[kvplatform::kFormatBufferSize];
-    const char16_t sep = fDecimal.unicode();
-    const int n = kvplatform::FloatToFixedChars(buf, AValue, APrecision, APrec, sep < 0x80 ? char(sep) : '.');
-    char16_t wide[kvplatform::kFormatBufferSize];
-    for (int i = 0; i < n; ++i)
-        wide[i] = (buf[i] == '.' && sep >= 0x80) ? sep : char16_t(uint8_t(buf[i]));
-    AppendColumn(AOut, QStringView(wide, n), AWidth);
+    const int n = kvplatform::FloatToFixedChars(buf, AValue, APrecision, APrec, fDecimalByte);
+    AppendColumn(AOut, buf, n, AWidth);
 }
 
 void TKVCnvTxtKDL::AppendLine(QString &AOut) {
+    QByteArray line;
+    AppendLineAnsi(line);
+    AOut += kvplatform::AnsiToString(line);
+}
+
+void TKVCnvTxtKDL::AppendLineAnsi(QByteArray &AOut) {
     const auto &o = fOptions;
     fLineStart = AOut.size();
     const uint32_t time = fRecBuffer.Time & ~kRecMarkerBit;
     if (o.WithIndex) {
-        const QString idx = QString::number(fIndexTXT);
-        AppendColumn(AOut, idx, o.IndexLen);
+        char buf[16];
+        const auto r = std::to_chars(buf, buf + sizeof buf, fIndexTXT);
+        AppendColumn(AOut, buf, r.ptr - buf, o.IndexLen);
     }
     if (o.WithDate || o.WithTime) {
-        const double dt = RecordDateTime(time);
-        QString s;
+        const kvplatform::TDecodedDateTime dt = kvplatform::DecodeDateTime(RecordDateTime(time));
+        // not padded: the text goes straight behind its separator
         if (o.WithDate) {
-            fDateFmt->AppendTo(s, dt);
-            AppendColumn(AOut, s, 0);
+            fDateText.clear();
+            fDateFmt->AppendTo(fDateText, dt);
+            AppendColumn(AOut, nullptr, 0, 0);
+            KVCnvFmt::AppendAnsi(AOut, fDateText);
         }
         if (o.WithTime) {
-            s.clear();
-            fTimeFmt->AppendTo(s, dt);
-            AppendColumn(AOut, s, 0);
+            fDateText.clear();
+            fTimeFmt->AppendTo(fDateText, dt);
+            AppendColumn(AOut, nullptr, 0, 0);
+            KVCnvFmt::AppendAnsi(AOut, fDateText);
         }
     }
     if (o.WithTOffs)
@@ -185,7 +208,6 @@ void TKVCnvTxtKDL::AppendLine(QString &AOut) {
     if (o.WithTDiff)
         AppendNumber(AOut, ValFromBaseUnit(o.TDiffUnit, double(int64_t(time) - fPrevTXT)), o.TDiffPrec,
                      o.TDiffLen, 12);
-    LoadWorkingSets();
     int k = 0;
     for (int i = 0; i < fTarget->iNumOfSen; ++i) {
         TSensor *s = fTarget->Sen(i);
@@ -195,19 +217,19 @@ void TKVCnvTxtKDL::AppendLine(QString &AOut) {
     }
 }
 
-void TKVCnvTxtKDL::AppendSensor(QString &AOut, TSensor *ASen, uint16_t ARaw) {
+void TKVCnvTxtKDL::AppendSensor(QByteArray &AOut, TSensor *ASen, uint16_t ARaw) {
     const auto &o = fOptions;
     const int id = ASen->iSensorID;
     const bool missing = IsMissing(ARaw);
     const double base = BaseValue(ASen, ARaw);
-    auto text = [&](const QString &s, int32_t width) { AppendColumn(AOut, s, width); };
+    auto text = [&](const QByteArray &s, int32_t width) { AppendColumn(AOut, s, width); };
     // A column the chosen mode has no value for stays in its place, filled
     // with blanks so it cannot be taken for a number.
     auto empty = [&](int32_t width) {
         if (fHasSep && AOut.size() > fLineStart)
-            AOut += fSep;
+            AOut += fSepByte;
         if (fHasFill && width > 0)
-            AOut += QString(width, QLatin1Char(' '));
+            AppendRun(AOut, std::min(width, KVCnvUtil::kMaxFieldWidth), ' ');
     };
     switch (id) {
     case 16: case 17: case 32: {
@@ -216,7 +238,7 @@ void TKVCnvTxtKDL::AppendSensor(QString &AOut, TSensor *ASen, uint16_t ARaw) {
             return;
         }
         if (missing) {
-            text(o.ErrText, o.PrsLen);
+            text(fErrText, o.PrsLen);
             return;
         }
         if (o.PrsMode == 0) {
@@ -228,7 +250,7 @@ void TKVCnvTxtKDL::AppendSensor(QString &AOut, TSensor *ASen, uint16_t ARaw) {
         if (DatumValue(ASen, o.PrsMode, o.PrsUnit, base, SectionsUsed(o.TOCSection), v, outside))
             AppendNumber(AOut, v, o.PrsPrec, o.PrsLen);
         else
-            text(outside ? QStringLiteral("-") : o.ErrText, o.PrsLen);
+            text(outside ? fDash : fErrText, o.PrsLen);
         return;
     }
     case 48: case 64: case 80: case 96: {
@@ -236,7 +258,7 @@ void TKVCnvTxtKDL::AppendSensor(QString &AOut, TSensor *ASen, uint16_t ARaw) {
         const int32_t prec = id == 48 ? o.TmpPrec : id == 64 ? o.CndPrec : id == 80 ? o.PhvPrec : o.RdxPrec;
         const int32_t len = id == 48 ? o.TmpLen : id == 64 ? o.CndLen : id == 80 ? o.PhvLen : o.RdxLen;
         if (missing) {
-            text(o.ErrText, len);
+            text(fErrText, len);
             return;
         }
         const double b = (id == 64 && ASen->bIsLF20) ? CondToLF20(base) : base;
@@ -248,7 +270,7 @@ void TKVCnvTxtKDL::AppendSensor(QString &AOut, TSensor *ASen, uint16_t ARaw) {
             const bool volt = id == 232;
             const int32_t len = volt ? o.ADVLen : o.ADILen;
             if (missing)
-                text(QStringLiteral("-"), len);
+                text(fDash, len);
             else
                 AppendNumber(AOut, ValFromBaseUnit(volt ? o.ADVUnit : o.ADIUnit, base),
                              volt ? o.ADVPrec : o.ADIPrec, len);
@@ -260,7 +282,7 @@ void TKVCnvTxtKDL::AppendSensor(QString &AOut, TSensor *ASen, uint16_t ARaw) {
         else if (!missing && AnalogValue(ASen, o.AIMode, base, v))
             AppendNumber(AOut, v, o.AIPrec, o.AILen);
         else
-            text(QStringLiteral("-"), o.AILen);
+            text(fDash, o.AILen);
         return;
     }
     default:

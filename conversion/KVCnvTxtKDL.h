@@ -19,17 +19,22 @@ protected:
     bool IsOverwriteOption() const override { return fOptions.Overwrite; }
     void AppendHeader(QString &AOut) override;
     void AppendLine(QString &AOut) override;
+    void AppendLineAnsi(QByteArray &AOut) override;
     void AppendFooter(QString &AOut) override;
 
 private:
-    void AppendSensor(QString &AOut, TSensor *ASen, uint16_t ARaw);
+    void AppendSensor(QByteArray &AOut, TSensor *ASen, uint16_t ARaw);
     // One column: the separator unless it is the first text of the line,
     // then the text filled or cut to the width (0: as it is).
-    void AppendColumn(QString &AOut, QStringView AText, int32_t AWidth);
-    void AppendNumber(QString &AOut, double AValue, int32_t APrec, int32_t AWidth, int32_t APrecision = 10);
+    void AppendColumn(QByteArray &AOut, const char *AText, qsizetype ALen, int32_t AWidth);
+    void AppendColumn(QByteArray &AOut, const QByteArray &AText, int32_t AWidth);
+    void AppendNumber(QByteArray &AOut, double AValue, int32_t APrec, int32_t AWidth, int32_t APrecision = 10);
 
     std::unique_ptr<kvplatform::TKVDateTimeFormat> fDateFmt, fTimeFmt;
-    qsizetype fLineStart = 0;  // where the current line begins in the chunk text
-    QChar fSep, fFill, fDecimal;
+    qsizetype fLineStart = 0;  // where the current line begins in the chunk
+    QChar fDecimal;
+    char fDecimalByte = '.', fSepByte = ' ', fFillByte = ' ';
     bool fHasSep = false, fHasFill = false;
+    QByteArray fErrText, fDash;  // as written
+    QString fDateText;
 };

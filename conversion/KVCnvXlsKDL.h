@@ -23,7 +23,7 @@ public:
     // 0 "A" .. 25 "Z", 26 "AA" and so on.
     static QString GetExcelColumn(int32_t AIndex);
     // Progress over the records of the data file.
-    int32_t PercentOfFile() const;
+    int32_t PercentOfFile() const override;
     // The data sheet's name in the current language.
     static QString DataSheetName();
 

@@ -694,6 +694,7 @@ bool TKVReadPBB::RunRead(uint8_t AWhat)
         if (ActTime > StopTime) {
             SetTimerTo(kPBBStepDelayMs, 20);
         } else {
+            fAskedTime = ActTime;
             MakeReadDataPBB(*SPkt, ActTime, PktSize);
             SendTo(Tmo, 12);
             Tmo = LaterRequestTimeout();
@@ -728,7 +729,15 @@ void TKVReadPBB::Store()
 {
     TKVTarget &t = *LimnTarget;
     const uint8_t cmd = RPkt->GetCommand();
-    if (cmd == PBB::kRplRecordsWithTimes || cmd == PBB::kRplRecordsWithInterval) {
+    const bool isRecords = cmd == PBB::kRplRecordsWithTimes || cmd == PBB::kRplRecordsWithInterval;
+    const bool isLog = cmd >= PBB::kRplLogFirst && cmd <= PBB::kRplLogLast;
+    if ((isRecords || isLog) && RPkt->iSizeUse >= 4 && (RPkt->GetUInt32(0) & 0x7FFFFFFFu) < fAskedTime) {
+        // A late answer to an earlier, repeated request: it starts before the
+        // time asked for, so it holds nothing new. Keep waiting for the answer.
+        SetTimer(LaterRequestTimeout());
+        return;
+    }
+    if (isRecords) {
         if (t.READ.iRecSize == 0) {
             // without a record size no reply can be cut into records
             LastError = QStringLiteral("record size 0");
@@ -755,7 +764,7 @@ void TKVReadPBB::Store()
         }
         Count += num;
         ActTime = last + 1;
-    } else if (cmd >= PBB::kRplLogFirst && cmd <= PBB::kRplLogLast) {
+    } else if (isLog) {
         TKVFileLOGItem item;
         if (!GetLogItemPBB(*RPkt, t.UseDelta32(), item)) {
             Fail(11);
@@ -1570,8 +1579,12 @@ int TKVRtcPBB::ExeHandler(uint8_t AWhat)
         TCtrl &e = t.WRITE.CTRL[0];
         const bool utc = t.WRITE.iOptions & kRecOptUTC;
         fTimeDiff = static_cast<int32_t>(static_cast<int64_t>(PcDevTime(utc)) - t.Time.iActual);
-        if (fTimeDiff >= 1 && e.DELTA > 0)
-            while (t.Time.iNext < PcDevTime(utc)) t.Time.iNext += e.DELTA;
+        if (fTimeDiff >= 1 && e.DELTA > 0) {
+            // the next due time of the program that is not earlier than now;
+            // whole intervals at once, then checked against a fresh clock
+            for (uint32_t pc = PcDevTime(utc); t.Time.iNext < pc; pc = PcDevTime(utc))
+                t.Time.iNext += ((pc - t.Time.iNext + e.DELTA - 1) / e.DELTA) * e.DELTA;
+        }
         e.Start = t.Time.iNext;
         // The entry goes out in the form of its kind; a recording without an
         // interval or table entry gets none.

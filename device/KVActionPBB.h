@@ -83,6 +83,7 @@ protected:
 
     static constexpr int kReadLaterTimeoutMs = 4000;
     bool fFailed = false;
+    uint32_t fAskedTime = 0; // time of the pending data request
     std::vector<uint8_t> fBuf;
 
 private:

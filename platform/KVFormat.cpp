@@ -309,11 +309,66 @@ void SetFormatSettings(const TFormatSettings &settings) {
         *gSettings = settings;
 }
 
+namespace {
+
+constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+// Scaled values up to this are exact integers in a double.
+constexpr double kFastLimit = 1e15;
+// How near a half the scaled fraction may come before the exact path
+// decides (far above the error of one multiplication).
+constexpr double kTieGuard = 1e-6;
+
+// The common case of the converters: a few decimals of a value of moderate
+// size, far from a rounding tie. Gives exactly what the decimal path gives,
+// or -1 when that path must decide.
+int FastFixed(char *out, double value, int precision, int digits, char sep) {
+    if (digits > 9)
+        return -1;
+    const double scaled = std::fabs(value) * kPow10[digits];
+    if (!(scaled < kFastLimit))
+        return -1;
+    const double whole = std::floor(scaled);
+    const double frac = scaled - whole;
+    if (std::fabs(frac - 0.5) < kTieGuard)
+        return -1;
+    const uint64_t r = uint64_t(whole) + (frac > 0.5 ? 1 : 0);
+    char digitsBuf[24];
+    auto res = std::to_chars(digitsBuf, digitsBuf + sizeof digitsBuf, r);
+    const int n = int(res.ptr - digitsBuf);
+    // More significant digits than the precision allows: rounding happens
+    // earlier than at the decimals.
+    if (r != 0 && n > precision)
+        return -1;
+    char *p = out;
+    if (r != 0 && value < 0)
+        *p++ = '-';
+    const int intDigits = n - digits;
+    if (intDigits <= 0) {
+        *p++ = '0';
+    } else {
+        std::memcpy(p, digitsBuf, size_t(intDigits));
+        p += intDigits;
+    }
+    if (digits > 0) {
+        *p++ = sep;
+        for (int i = 0; i < -intDigits; ++i)
+            *p++ = '0';
+        const int from = std::max(intDigits, 0);
+        std::memcpy(p, digitsBuf + from, size_t(n - from));
+        p += n - from;
+    }
+    return int(p - out);
+}
+
+}  // namespace
+
 int FloatToFixedChars(char *out, double value, int precision, int digits, char decimalSeparator) {
     if (!std::isfinite(value))
         return WriteNonFinite(out, value);
     precision = std::clamp(precision, 1, kMaxFormatPrecision);
     digits = std::clamp(digits, 0, kMaxFormatDigits);
+    if (const int n = FastFixed(out, value, precision, digits, decimalSeparator); n >= 0)
+        return n;
     TDecimal d;
     if (value != 0.0) {
         d = ToDecimal(value);
@@ -623,6 +678,10 @@ QString TKVDateTimeFormat::Format(double dateTime) const {
 
 void TKVDateTimeFormat::AppendTo(QString &out, double dateTime) const {
     Render(fTokens, DecodeDateTime(dateTime), dateTime, out, fSettings);
+}
+
+void TKVDateTimeFormat::AppendTo(QString &out, const TDecodedDateTime &decoded) const {
+    Render(fTokens, decoded, 0.0, out, fSettings);
 }
 
 QString FormatDateTime(const QString &format, double dateTime) {

@@ -106,6 +106,8 @@ public:
 
     QString Format(double dateTime) const;
     void AppendTo(QString &out, double dateTime) const;
+    // The same for a day count decoded once for several formats.
+    void AppendTo(QString &out, const TDecodedDateTime &decoded) const;
 
 private:
     enum TokenKind : uint8_t {

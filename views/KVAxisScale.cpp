@@ -41,9 +41,9 @@ namespace {
 int32_t LinearPos(uint64_t aSpan, int64_t aDist, uint64_t aStep) {
     if (aStep == 0)
         return 0;
-    const unsigned __int128 prod = static_cast<unsigned __int128>(aSpan) * static_cast<uint64_t>(aDist);
-    const unsigned __int128 q = prod / aStep;
-    if (q > static_cast<unsigned __int128>(std::numeric_limits<int32_t>::max()))
+    // Spans are below 2^32 and distances a few pixels: the product fits 64 bits.
+    const uint64_t q = aSpan * static_cast<uint64_t>(aDist) / aStep;
+    if (q > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
         return 0;
     return static_cast<int32_t>(q);
 }

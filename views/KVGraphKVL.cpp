@@ -278,19 +278,23 @@ void TKVGraphKVL::UpdateScrollYFromAxis(const TKVAxisY *aAxis) {
         SetScrollValue(ScrollY, aAxis->iScrollMax, aAxis->iScrollPos);
 }
 
-void TKVGraphKVL::SetSenAsActive(int32_t aChn, bool aChecked) {
-    if (TKVAxisY *old = ActiveAxis()) {
-        old->fIsActive = false;
-        old->hide();
+void TKVGraphKVL::ShowAxis(TKVAxisY *aAxis, bool aActive) {
+    if (!aAxis)
+        return;
+    aAxis->fIsActive = aActive;
+    aAxis->setVisible(aActive);
+    if (aActive) {
+        UpdateScrollYFromAxis(aAxis);
+        aAxis->update();
     }
+}
+
+void TKVGraphKVL::SetSenAsActive(int32_t aChn, bool aChecked) {
+    ShowAxis(ActiveAxis(), false);
     iActiveChn = aChn;
-    TKVAxisY *a = ActiveAxis();
-    if (a) {
-        a->fIsActive = true;
-        a->show();
+    if (TKVAxisY *a = ActiveAxis()) {
         a->bChecked = aChecked;
-        UpdateScrollYFromAxis(a);
-        a->update();
+        ShowAxis(a, true);
     }
     Plot->iActiveChn = iActiveChn;
     Plot->update();
@@ -298,18 +302,9 @@ void TKVGraphKVL::SetSenAsActive(int32_t aChn, bool aChecked) {
 
 void TKVGraphKVL::SetSenAsActiveDirect(int32_t aChn) {
     if (iActiveChn != aChn)
-        if (TKVAxisY *old = ActiveAxis()) {
-            old->fIsActive = false;
-            old->hide();
-        }
+        ShowAxis(ActiveAxis(), false);
     iActiveChn = aChn;
-    TKVAxisY *a = ActiveAxis();
-    if (a) {
-        a->fIsActive = true;
-        a->show();
-        UpdateScrollYFromAxis(a);
-        a->update();
-    }
+    ShowAxis(ActiveAxis(), true);
     Plot->iActiveChn = iActiveChn;
     Plot->update();
 }
@@ -366,37 +361,18 @@ void TKVGraphKVL::PaintSingleValue(const TPlotRawDataKVL &ARec) {
 
 // ------------------------------------------------------------ time commands
 
-void TKVGraphKVL::ScrollLeft() {
+void TKVGraphKVL::ScrollTime(void (TKVAxisXScale::*aStep)()) {
     if (!bEnabled)
         return;
-    AxisX->ScrollLeft();
+    (AxisX->*aStep)();
     Plot->update();
     SetScrollXRange(int32_t(AxisX->fOffset / AxisX->GetGridStep()));
 }
 
-void TKVGraphKVL::ScrollRight() {
-    if (!bEnabled)
-        return;
-    AxisX->ScrollRight();
-    Plot->update();
-    SetScrollXRange(int32_t(AxisX->fOffset / AxisX->GetGridStep()));
-}
-
-void TKVGraphKVL::ScrollLeftFast() {
-    if (!bEnabled)
-        return;
-    AxisX->ScrollLeftFast();
-    Plot->update();
-    SetScrollXRange(int32_t(AxisX->fOffset / AxisX->GetGridStep()));
-}
-
-void TKVGraphKVL::ScrollRightFast() {
-    if (!bEnabled)
-        return;
-    AxisX->ScrollRightFast();
-    Plot->update();
-    SetScrollXRange(int32_t(AxisX->fOffset / AxisX->GetGridStep()));
-}
+void TKVGraphKVL::ScrollLeft() { ScrollTime(&TKVAxisXScale::ScrollLeft); }
+void TKVGraphKVL::ScrollRight() { ScrollTime(&TKVAxisXScale::ScrollRight); }
+void TKVGraphKVL::ScrollLeftFast() { ScrollTime(&TKVAxisXScale::ScrollLeftFast); }
+void TKVGraphKVL::ScrollRightFast() { ScrollTime(&TKVAxisXScale::ScrollRightFast); }
 
 void TKVGraphKVL::ScrollHomeX() {
     if (!bEnabled)
@@ -432,27 +408,20 @@ void TKVGraphKVL::ScrollEndX() {
     Plot->update();
 }
 
-void TKVGraphKVL::ZoomInX() {
+void TKVGraphKVL::ZoomTime(void (TKVAxisXScale::*aZoom)()) {
     if (!bEnabled)
         return;
     Save();
     const int p = ScrollX->value(), m = ScrollX->maximum();
-    AxisX->ZoomIn();
+    (AxisX->*aZoom)();
     SetScrollXRange(0);
+    // The thumb keeps its relative place.
     SetScrollValue(ScrollX, ScrollX->maximum(), m ? int(std::nearbyint(double(ScrollX->maximum()) * p / m)) : 0);
     Plot->update();
 }
 
-void TKVGraphKVL::ZoomOutX() {
-    if (!bEnabled)
-        return;
-    Save();
-    const int p = ScrollX->value(), m = ScrollX->maximum();
-    AxisX->ZoomOut();
-    SetScrollXRange(0);
-    SetScrollValue(ScrollX, ScrollX->maximum(), m ? int(std::nearbyint(double(ScrollX->maximum()) * p / m)) : 0);
-    Plot->update();
-}
+void TKVGraphKVL::ZoomInX() { ZoomTime(&TKVAxisXScale::ZoomIn); }
+void TKVGraphKVL::ZoomOutX() { ZoomTime(&TKVAxisXScale::ZoomOut); }
 
 void TKVGraphKVL::ZoomAllX() {
     if (!bEnabled)
@@ -476,57 +445,25 @@ void TKVGraphKVL::ScrollEventX(TKVScrollCode aCode, int32_t) {
 
 bool TKVGraphKVL::IsInverseOrNN(const TKVAxisY *aAxis) const { return aAxis && (aAxis->fInverse || aAxis->IsNN()); }
 
-void TKVGraphKVL::ScrollUp() {
+void TKVGraphKVL::ScrollValues(bool aUp, void (TKVAxisYScale::*aStep)()) {
     TKVAxisY *a = ActiveAxis();
     if (!bEnabled || !a)
         return;
+    // The scroll bar runs the other way on an inverse or sea-level axis.
     const bool inv = IsInverseOrNN(a);
-    if ((inv && ScrollY->value() > 0) || (!inv && ScrollY->value() < ScrollY->maximum())) {
-        a->ScrollUp();
-        a->CalcScrollBars();
-        UpdateScrollYFromAxis(a);
-        Plot->update();
-    }
+    const bool towardsMax = aUp != inv;
+    if (towardsMax ? ScrollY->value() >= ScrollY->maximum() : ScrollY->value() <= 0)
+        return;
+    (a->*aStep)();
+    a->CalcScrollBars();
+    UpdateScrollYFromAxis(a);
+    Plot->update();
 }
 
-void TKVGraphKVL::ScrollUpFast() {
-    TKVAxisY *a = ActiveAxis();
-    if (!bEnabled || !a)
-        return;
-    const bool inv = IsInverseOrNN(a);
-    if ((inv && ScrollY->value() > 0) || (!inv && ScrollY->value() < ScrollY->maximum())) {
-        a->ScrollUpFast();
-        a->CalcScrollBars();
-        UpdateScrollYFromAxis(a);
-        Plot->update();
-    }
-}
-
-void TKVGraphKVL::ScrollDown() {
-    TKVAxisY *a = ActiveAxis();
-    if (!bEnabled || !a)
-        return;
-    const bool inv = IsInverseOrNN(a);
-    if ((inv && ScrollY->value() < ScrollY->maximum()) || (!inv && ScrollY->value() > 0)) {
-        a->ScrollDown();
-        a->CalcScrollBars();
-        UpdateScrollYFromAxis(a);
-        Plot->update();
-    }
-}
-
-void TKVGraphKVL::ScrollDownFast() {
-    TKVAxisY *a = ActiveAxis();
-    if (!bEnabled || !a)
-        return;
-    const bool inv = IsInverseOrNN(a);
-    if ((inv && ScrollY->value() < ScrollY->maximum()) || (!inv && ScrollY->value() > 0)) {
-        a->ScrollDownFast();
-        a->CalcScrollBars();
-        UpdateScrollYFromAxis(a);
-        Plot->update();
-    }
-}
+void TKVGraphKVL::ScrollUp() { ScrollValues(true, &TKVAxisYScale::ScrollUp); }
+void TKVGraphKVL::ScrollUpFast() { ScrollValues(true, &TKVAxisYScale::ScrollUpFast); }
+void TKVGraphKVL::ScrollDown() { ScrollValues(false, &TKVAxisYScale::ScrollDown); }
+void TKVGraphKVL::ScrollDownFast() { ScrollValues(false, &TKVAxisYScale::ScrollDownFast); }
 
 void TKVGraphKVL::ScrollHomeY() {
     TKVAxisY *a = ActiveAxis();
@@ -564,12 +501,12 @@ void TKVGraphKVL::ScrollEndY() {
     Plot->update();
 }
 
-void TKVGraphKVL::ZoomInY() {
+void TKVGraphKVL::ZoomValues(void (TKVAxisYScale::*aZoom)()) {
     TKVAxisY *a = ActiveAxis();
     if (!bEnabled || !a)
         return;
     a->Save();
-    a->ZoomIn();
+    (a->*aZoom)();
     if (a->CalcScrollBars())
         UpdateScrollYFromAxis(a);
     else
@@ -577,17 +514,12 @@ void TKVGraphKVL::ZoomInY() {
     Plot->update();
 }
 
+void TKVGraphKVL::ZoomInY() { ZoomValues(&TKVAxisYScale::ZoomIn); }
+
 void TKVGraphKVL::ZoomOutY() {
-    TKVAxisY *a = ActiveAxis();
-    if (!bEnabled || !a || a->fIndex == TKVAxisYScale::kMaxZoomIndex)
+    if (const TKVAxisY *a = ActiveAxis(); a && a->fIndex == TKVAxisYScale::kMaxZoomIndex)
         return;
-    a->Save();
-    a->ZoomOut();
-    if (a->CalcScrollBars())
-        UpdateScrollYFromAxis(a);
-    else
-        SetScrollValue(ScrollY, kFallbackScrollMax, 0);
-    Plot->update();
+    ZoomValues(&TKVAxisYScale::ZoomOut);
 }
 
 void TKVGraphKVL::ZoomAllY(int32_t aChn) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "device/KVGraphDeclKVL.h"
+#include "views/KVAxisScale.h"
 
 class QScrollBar;
 class TKVAxisX;
@@ -123,6 +124,11 @@ protected:
     void resizeEvent(QResizeEvent *) override;
 
 private:
+    void ScrollTime(void (TKVAxisXScale::*aStep)());
+    void ZoomTime(void (TKVAxisXScale::*aZoom)());
+    void ScrollValues(bool aUp, void (TKVAxisYScale::*aStep)());
+    void ZoomValues(void (TKVAxisYScale::*aZoom)());
+    void ShowAxis(TKVAxisY *aAxis, bool aActive);
     void LayoutChildren();
     void SetScrollXRange(int32_t aPosition);
     void UpdateScrollYFromAxis(const TKVAxisY *aAxis);

@@ -20,11 +20,14 @@ namespace {
 
 constexpr int kMaxAxes = 16;
 constexpr int kMaxRecordSize = 20;   // 4-byte time and up to eight 2-byte values
-constexpr int kReadChunkRecords = 32768;
+// Records read at a time: small enough that the per-curve passes over a
+// chunk find it in the cache.
+constexpr int kReadChunkRecords = 8192;
 constexpr uint32_t kLogFlag = 0x80000000u;
 constexpr int32_t kAbove = -1; // above the top edge, or no value
 constexpr int32_t kBelow = -2; // below the bottom edge
 constexpr int32_t kUnset = INT32_MIN;
+constexpr int16_t kUnsetY = INT16_MIN;
 constexpr int kArrowOffset = 25; // arrows of a curve entering the window
 constexpr int kMaxLiveValues = 4096;
 constexpr int64_t kLogDecadeLimit = 1000000000;
@@ -53,7 +56,21 @@ struct TKVPlotKVL::Mapping {
     int32_t left = 0, top = 0;
     bool adjust = false;
     bool noColors = false;
-    std::vector<std::vector<int32_t>> cache; // per axis: y of digits, kUnset until computed
+    // One entry per curve drawn, with what the record loop needs of it.
+    struct Plan {
+        int index = 0;
+        TKVAxisY *axis = nullptr;
+        TSensor *sensor = nullptr;
+        int valueOffset = -1;       // position of the sensor's digits in the record, -1 none
+        bool checked = false;
+        bool lines = false;
+        bool pixelSymbol = false;   // the curve's symbol is a single pixel
+        // y of raw digits, kUnsetY until computed; empty when y depends on the
+        // record's time. 16 bits keep the tables of eight curves in the cache.
+        std::vector<int16_t> table;
+    };
+    std::vector<Plan> plans;
+    bool planned = false;
 };
 
 // Drawing commands of one curve, collected over the record loop and drawn in
@@ -65,18 +82,33 @@ public:
     std::vector<QPoint> syms;
     std::vector<std::pair<bool, QPoint>> arrows; // true: PaintArrowUp
 
-    void AddSeg(int xo, int yo, int xn, int yn) {
-        if (xo == xn && !segs.empty()) {
-            QLine &l = segs.back();
-            if (l.x1() == xo && l.x2() == xo) {
-                const int lo = std::min(l.y1(), l.y2()), hi = std::max(l.y1(), l.y2());
-                if ((yo >= lo && yo <= hi) || (yn >= lo && yn <= hi)) {
-                    l.setLine(xo, std::min({lo, yo, yn}), xo, std::max({hi, yo, yn}));
-                    return;
-                }
+    // A line between two consecutive points. Lines inside one pixel column
+    // extend the column's open vertical run instead of adding a line each.
+    inline __attribute__((always_inline)) void AddSeg(int xo, int yo, int xn, int yn) {
+        if (xo == xn) {
+            if (runOpen_ && runX_ == xo) {
+                runMin_ = std::min(runMin_, yn);
+                runMax_ = std::max(runMax_, yn);
+                return;
             }
+            CloseRun();
+            runOpen_ = true;
+            runX_ = xo;
+            runMin_ = std::min(yo, yn);
+            runMax_ = std::max(yo, yn);
+            return;
         }
+        CloseRun();
         segs.emplace_back(xo, yo, xn, yn);
+    }
+    // The curve breaks (a point without value or outside the window): the
+    // run must not join what comes after.
+    void Break() { CloseRun(); }
+    void CloseRun() {
+        if (runOpen_) {
+            segs.emplace_back(runX_, runMin_, runX_, runMax_);
+            runOpen_ = false;
+        }
     }
     void AddSym(int x, int y) {
         if (x != colX_) {
@@ -97,7 +129,37 @@ public:
     }
     void Reserve(int height) { seen_.assign(size_t(std::max(0, height) + 2), 0); }
 
+    // The step from the curve's previous point (xo, yo) to its new point:
+    // the joining line, the symbol, and the arrows where the curve leaves or
+    // enters the window or has no value (y -1 above or none, -2 below).
+    // Paper shows no arrows.
+    inline __attribute__((always_inline)) void AddPoint(int xo, int yo, int xn, int yn, bool exist, bool lines,
+                                                        bool pixelSymbol, bool arrows) {
+        if (yn < 0) {
+            Break();
+            if (arrows && yo >= 0)
+                AddArrow(yn == kBelow, xo, yo);
+            return;
+        }
+        const bool joined = lines && exist && yo >= 0;
+        if (joined)
+            AddSeg(xo, yo, xn, yn);
+        else
+            Break();
+        // A one-pixel symbol at the end of a line is drawn by the line.
+        if (!(joined && pixelSymbol))
+            AddSym(xn, yn);
+        if (arrows && yo < 0) {
+            if (yo == kAbove)
+                AddArrow(true, xn, yn - kArrowOffset);
+            else
+                AddArrow(false, xn, yn + kArrowOffset);
+        }
+    }
+
 private:
+    bool runOpen_ = false;
+    int runX_ = 0, runMin_ = 0, runMax_ = 0;
     int colX_ = INT_MIN;
     uint32_t stamp_ = 0;
     std::vector<uint32_t> seen_;
@@ -123,7 +185,6 @@ void TKVPlotKVL::paintEvent(QPaintEvent *) {
                 continue;
             Mapping m;
             m.width = width();
-            m.cache.resize(size_t(AxisCount()));
             TPlotRecKVL r;
             Convert(m, rec, r);
             std::vector<CurveBatch> batches(static_cast<size_t>(AxisCount()));
@@ -152,6 +213,27 @@ void TKVPlotKVL::Paint(QPainter &c) {
     RenderCurves(c, m);
 }
 
+std::vector<int32_t> TKVPlotKVL::TimeGridLines(int32_t aWidth, int32_t aMarkDist) const {
+    // A line at every tick whose time is a multiple of the main divider;
+    // from zoom index 13 on, only the first of each month.
+    std::vector<int32_t> xs;
+    int lastMonth = 0;
+    uint32_t t = fAxisX->fOffset;
+    for (int32_t x = 0; x < aWidth && aMarkDist > 0; x += aMarkDist, t += fAxisX->GetGridStep()) {
+        const uint32_t abs = fAxisX->fFirstP + t;
+        if (abs % fAxisX->GetMainDivider() != 0)
+            continue;
+        if (fAxisX->fIndex >= 13) {
+            const int month = MonthOf(abs);
+            if (month == lastMonth)
+                continue;
+            lastMonth = month;
+        }
+        xs.push_back(x);
+    }
+    return xs;
+}
+
 void TKVPlotKVL::PaintGrid(QPainter &c) {
     if (!bEnabled || !fAxisX)
         return;
@@ -159,20 +241,8 @@ void TKVPlotKVL::PaintGrid(QPainter &c) {
     c.setPen(QPen(kvviews::kGrey, 1));
     c.drawLine(0, 0, 0, H);
     if (!bIsLogX) {
-        int lastMonth = 0;
-        uint32_t t = fAxisX->fOffset;
-        for (int32_t x = 0; x < W; x += fAxisX->GetMarkDist(), t += fAxisX->GetGridStep()) {
-            const uint32_t abs = fAxisX->fFirstP + t;
-            if (abs % fAxisX->GetMainDivider() != 0)
-                continue;
-            if (fAxisX->fIndex >= 13) {
-                const int month = MonthOf(abs);
-                if (month == lastMonth)
-                    continue;
-                lastMonth = month;
-            }
+        for (int32_t x : TimeGridLines(W, fAxisX->GetMarkDist()))
             c.drawLine(x, 0, x, H);
-        }
     } else {
         int32_t x = 0;
         for (int64_t v = 10; v < kLogDecadeLimit && x < W; v *= 10) {
@@ -193,52 +263,65 @@ void TKVPlotKVL::PaintGrid(QPainter &c) {
     }
 }
 
-void TKVPlotKVL::Convert(const Mapping &m, const TPlotRawDataKVL &raw, TPlotRecKVL &win) {
-    if (raw.Time < fFirst)
+void TKVPlotKVL::Plan(Mapping &m) {
+    if (m.planned)
         return;
-    bool valid = false;
-    win.Time = m.print ? fAxisX->TimeToPrnWin(raw.Time - fFirst, m.width, valid) : fAxisX->TimeToWin(raw.Time - fFirst, valid);
-    auto &cache = const_cast<Mapping &>(m).cache;
+    m.planned = true;
     const int n = AxisCount();
     for (int i = 0; i < n; ++i) {
         if (!IsDrawn(i))
             continue;
-        win.Value[i] = kAbove;
-        TKVAxisY *axis = (*AxisYList)[size_t(i)];
-        TSensor *sen = axis ? axis->fSensor : nullptr;
-        if (!sen || sen->iValueOffset < 0 || sen->iValueOffset >= 8)
-            continue;
-        uint16_t d = raw.Value[sen->iValueOffset];
-        // Every raw value from 0xFFF0 up is "no value", not only 0xFFF0.
-        if (d >= kNoValueDigits)
-            continue;
-        if (m.adjust)
-            d = sen->GetDigitVal(d);
-        std::vector<int32_t> *slot = nullptr;
-        if (axis->IsTimeIndependent() && size_t(i) < cache.size()) {
-            if (cache[size_t(i)].empty())
-                cache[size_t(i)].assign(65536, kUnset);
-            slot = &cache[size_t(i)];
-            const int32_t y = (*slot)[d];
-            if (y != kUnset) {
-                win.Value[i] = y;
-                continue;
-            }
-        }
-        bool invalid = false;
-        const double v = axis->CalcValue(raw.Time, d, invalid);
-        int32_t y = kAbove;
-        if (!invalid) {
-            bool lower = false, higher = false;
-            y = m.print ? axis->ValueToPrnWin(v, m.height, lower, higher) : axis->ValueToWin(v, lower, higher);
-            if (lower)
-                y = kAbove;
-            else if (higher)
-                y = kBelow;
-        }
-        if (slot)
-            (*slot)[d] = y;
-        win.Value[i] = y;
+        Mapping::Plan p;
+        p.index = i;
+        p.axis = (*AxisYList)[size_t(i)];
+        p.sensor = p.axis ? p.axis->fSensor : nullptr;
+        if (p.sensor && p.sensor->iValueOffset >= 0 && p.sensor->iValueOffset < 8)
+            p.valueOffset = p.sensor->iValueOffset;
+        p.checked = p.axis && p.axis->bChecked;
+        p.lines = p.axis && p.axis->bLines;
+        p.pixelSymbol = p.axis && p.axis->iDotID == 1 && !m.print;
+        if (p.valueOffset >= 0 && p.axis->IsTimeIndependent())
+            p.table.assign(65536, kUnsetY);
+        m.plans.push_back(std::move(p));
+    }
+}
+
+int32_t TKVPlotKVL::YOf(Mapping &m, size_t aPlan, uint32_t aTime, uint16_t aRaw) {
+    Mapping::Plan &p = m.plans[aPlan];
+    // Every raw value from 0xFFF0 up is "no value", not only 0xFFF0.
+    if (p.valueOffset < 0 || aRaw >= kNoValueDigits)
+        return kAbove;
+    if (!p.table.empty() && p.table[aRaw] != kUnsetY)
+        return p.table[aRaw];
+    const uint16_t d = m.adjust ? p.sensor->GetDigitVal(aRaw) : aRaw;
+    bool invalid = false;
+    const double v = p.axis->CalcValue(aTime, d, invalid);
+    int32_t y = kAbove;
+    if (!invalid) {
+        bool lower = false, higher = false;
+        y = m.print ? p.axis->ValueToPrnWin(v, m.height, lower, higher) : p.axis->ValueToWin(v, lower, higher);
+        if (lower)
+            y = kAbove;
+        else if (higher)
+            y = kBelow;
+    }
+    if (!p.table.empty() && y > INT16_MIN && y <= INT16_MAX)
+        p.table[aRaw] = int16_t(y);
+    return y;
+}
+
+void TKVPlotKVL::Convert(Mapping &m, const TPlotRawDataKVL &raw, TPlotRecKVL &win) {
+    if (raw.Time < fFirst)
+        return;
+    Plan(m);
+    bool valid = false;
+    win.Time = m.print ? fAxisX->TimeToPrnWin(raw.Time - fFirst, m.width, valid) : fAxisX->TimeToWin(raw.Time - fFirst, valid);
+    for (size_t k = 0; k < m.plans.size(); ++k) {
+        const Mapping::Plan &p = m.plans[k];
+        const uint16_t d = p.valueOffset >= 0 ? raw.Value[p.valueOffset] : 0;
+        // The common case, a digit value already seen, without a call.
+        const int32_t cached = (!p.table.empty() && d < kNoValueDigits) ? p.table[d] : kUnsetY;
+        win.Value[p.index] = cached != kUnsetY ? cached : YOf(m, k, raw.Time, d);
     }
 }
 
@@ -262,32 +345,14 @@ void TKVPlotKVL::DigToPrnWin(int32_t AWidth, int32_t AHeight, const TPlotRawData
     Convert(m, aRawValues, aWinValues);
 }
 
-void TKVPlotKVL::AddValue(const Mapping &m, std::vector<CurveBatch> &batches, bool AExist, const TPlotRecKVL &AOld,
+void TKVPlotKVL::AddValue(Mapping &m, std::vector<CurveBatch> &batches, bool AExist, const TPlotRecKVL &AOld,
                           const TPlotRecKVL &ANew) {
-    const int n = AxisCount();
-    for (int i = 0; i < n; ++i) {
-        if (!IsDrawn(i))
+    Plan(m);
+    for (const Mapping::Plan &p : m.plans) {
+        if (!p.checked)
             continue;
-        const TKVAxisY *axis = (*AxisYList)[size_t(i)];
-        if (!axis || !axis->bChecked)
-            continue;
-        CurveBatch &b = batches[size_t(i)];
-        const int32_t yn = ANew.Value[i], yo = AOld.Value[i];
-        const int32_t xn = ANew.Time, xo = AOld.Time;
-        if (yn < 0) {
-            if (!m.print && yo >= 0)
-                b.AddArrow(yn == kBelow, xo, yo);
-            continue;
-        }
-        if (axis->bLines && AExist && yo >= 0)
-            b.AddSeg(xo, yo, xn, yn);
-        b.AddSym(xn, yn);
-        if (!m.print && yo < 0) {
-            if (yo == kAbove)
-                b.AddArrow(true, xn, yn - kArrowOffset);
-            else
-                b.AddArrow(false, xn, yn + kArrowOffset);
-        }
+        batches[size_t(p.index)].AddPoint(AOld.Time, AOld.Value[p.index], ANew.Time, ANew.Value[p.index], AExist,
+                                          p.lines, p.pixelSymbol, !m.print);
     }
 }
 
@@ -298,6 +363,7 @@ void TKVPlotKVL::DrawBatches(QPainter &c, const Mapping &m, std::vector<CurveBat
         if (!axis || !axis->bChecked)
             return;
         CurveBatch &b = batches[size_t(i)];
+        b.CloseRun();
         const int32_t colRef = m.noColors ? 0 : axis->iColor;
         const QColor col = KVGraphDeclKVL::ColorRefToQColor(colRef);
         c.save();
@@ -347,8 +413,10 @@ std::vector<TKVPlotKVL::TCurveTrace> TKVPlotKVL::TraceCurves() {
     std::vector<TCurveTrace> out;
     if (!bEnabled || !fTarget || !fFileDTA || !fAxisX || !CollectCurves(m, batches))
         return out;
-    for (CurveBatch &b : batches)
+    for (CurveBatch &b : batches) {
+        b.CloseRun();
         out.push_back({b.syms, b.segs, b.arrows});
+    }
     return out;
 }
 
@@ -362,17 +430,118 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
     QFile file(fFileDTA->Path());
     if (!file.open(QIODevice::ReadOnly) || file.size() < rs)
         return false;
-    m.cache.resize(size_t(n));
     batches.assign(static_cast<size_t>(n), CurveBatch());
     for (auto &b : batches)
         b.Reserve(m.print ? m.height : height());
+    Plan(m);
+    const int nValues = (rs - 4) / 2;
 
-    TPlotRawDataKVL raw{}, prev{};
-    TPlotRecKVL winNew{}, winOld{};
+    // What the record loop needs of each curve, in one flat array.
+    struct Hot {
+        const int16_t *table; // null: y depends on the record's time
+        int byteOffset;       // of the curve's digits in the record, -1 none
+        bool checked, lines, pixelSymbol;
+        CurveBatch *batch;
+        int32_t lastY; // y of the curve's previous point
+    };
+    std::vector<Hot> hot;
+    for (Mapping::Plan &p : m.plans) {
+        // Missing digits map to "no value" without a call.
+        if (!p.table.empty())
+            std::fill(p.table.begin() + kNoValueDigits, p.table.end(), int16_t(kAbove));
+        hot.push_back({p.table.empty() ? nullptr : p.table.data(),
+                       p.valueOffset >= 0 && p.valueOffset < nValues ? 4 + 2 * p.valueOffset : -1, p.checked,
+                       p.lines, p.pixelSymbol, &batches[size_t(p.index)], 0});
+    }
+    int32_t lastX = 0; // x of the previous window record
+
+    auto digitsAt = [](const uint8_t *rec, int byteOffset) -> uint16_t {
+        return byteOffset >= 0 ? uint16_t(rec[byteOffset] | rec[byteOffset + 1] << 8) : 0;
+    };
+    auto yAt = [&](size_t k, uint32_t t, uint16_t d) -> int32_t {
+        const int32_t y = hot[k].table ? hot[k].table[d] : kUnsetY;
+        return y != kUnsetY ? y : YOf(m, k, t, d);
+    };
+
+    // x of a record. On a linear screen scale the next column's first time
+    // is kept, so most records cost one comparison.
+    const bool fastX = !m.print && !fAxisX->IsLogX;
+    const uint64_t offset = fAxisX->fOffset;
+    const uint64_t markDist = uint64_t(fAxisX->GetMarkDist());
+    const uint64_t gridStep = std::max<uint64_t>(1, fAxisX->GetGridStep());
+    uint64_t colStart = 1, colEnd = 0; // spans (time - fFirst - offset) of the column cached
+    int32_t colX = 0;
+    auto xOf = [&](uint32_t t) -> int32_t {
+        if (t < fFirst)
+            return -1;
+        if (fastX) {
+            const uint64_t span = uint64_t(t - fFirst);
+            if (span < offset)
+                return -1;
+            const uint64_t rel = span - offset;
+            if (rel >= colStart && rel < colEnd)
+                return colX;
+            const uint64_t q = rel * markDist / gridStep;
+            if (q > uint64_t(INT32_MAX))
+                return 0;
+            colX = int32_t(q);
+            colStart = (q * gridStep + markDist - 1) / markDist;     // first rel with this x
+            colEnd = ((q + 1) * gridStep + markDist - 1) / markDist; // first rel with the next
+            return colX;
+        }
+        bool valid = false;
+        return m.print ? fAxisX->TimeToPrnWin(t - fFirst, m.width, valid) : fAxisX->TimeToWin(t - fFirst, valid);
+    };
+    // The last record left of the window becomes the old record of the
+    // first one inside it.
+    auto takePrev = [&](const uint8_t *rec) {
+        const uint32_t t = Le32(rec);
+        if (t < fFirst)
+            return; // such a record gives no window record
+        lastX = xOf(t);
+        for (size_t k = 0; k < hot.size(); ++k)
+            hot[k].lastY = yAt(k, t, digitsAt(rec, hot[k].byteOffset));
+    };
+
+    // The window records of one chunk: where they are, their x, and whether
+    // the first had an old record to join.
+    std::vector<const uint8_t *> recs;
+    std::vector<int32_t> xs;
+    recs.reserve(kReadChunkRecords);
+    xs.reserve(kReadChunkRecords);
+
+    // Adds one chunk's window records to every curve, curve by curve.
+    auto runCurves = [&](bool firstExists) {
+        if (recs.empty())
+            return;
+        const size_t count = recs.size();
+        for (size_t k = 0; k < hot.size(); ++k) {
+            Hot &h = hot[k];
+            int32_t xo = lastX, yo = h.lastY;
+            CurveBatch &b = *h.batch;
+            for (size_t i = 0; i < count; ++i) {
+                const int32_t xn = xs[i];
+                const uint8_t *rec = recs[i];
+                const uint16_t d = digitsAt(rec, h.byteOffset);
+                int32_t yn = h.table ? h.table[d] : kUnsetY;
+                if (yn == kUnsetY)
+                    yn = YOf(m, k, Le32(rec), d);
+                if (h.checked)
+                    b.AddPoint(xo, yo, xn, yn, i > 0 || firstExists, h.lines, h.pixelSymbol, !m.print);
+                xo = xn;
+                yo = yn;
+            }
+            h.lastY = yo;
+        }
+        lastX = xs.back();
+        recs.clear();
+        xs.clear();
+    };
+
+    uint8_t prev[kMaxRecordSize] = {};
     bool first = true, havePrev = false, stop = false;
     uint32_t lastTime = 0;
     const uint64_t zipStep = fUseZIP ? fAxisX->GetZipStep() : 0;
-    const int nValues = (rs - 4) / 2;
     std::vector<uint8_t> chunk(size_t(rs) * kReadChunkRecords);
 
     while (!stop) {
@@ -380,7 +549,8 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
         if (got <= 0)
             break;
         const qint64 whole = got / rs;
-        for (qint64 r = 0; r < whole && !stop; ++r) {
+        bool chunkFirstExists = havePrev;
+        for (qint64 r = 0; r < whole; ++r) {
             const uint8_t *p = chunk.data() + r * rs;
             const uint32_t t = Le32(p);
             if (t & kLogFlag)
@@ -388,34 +558,27 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
             if (fUseZIP ? uint64_t(t) <= uint64_t(lastTime) + zipStep : t <= lastTime)
                 continue;
             lastTime = t;
-            raw.Time = t;
-            for (int v = 0; v < 8; ++v)
-                raw.Value[v] = v < nValues ? uint16_t(p[4 + 2 * v] | p[5 + 2 * v] << 8) : 0;
-            bool valid = false;
-            const int32_t x = t < fFirst ? -1
-                              : m.print ? fAxisX->TimeToPrnWin(t - fFirst, m.width, valid)
-                                        : fAxisX->TimeToWin(t - fFirst, valid);
+            const int32_t x = xOf(t);
             if (x < 0) {
-                prev = raw;
+                std::copy(p, p + rs, prev);
                 havePrev = true;
+                chunkFirstExists = true;
                 continue;
             }
-            if (x > m.width) {
-                Convert(m, raw, winNew);
-                if (first && havePrev)
-                    Convert(m, prev, winOld);
-                AddValue(m, batches, havePrev, winOld, winNew);
-                stop = true;
-                break;
-            }
             if (first && havePrev)
-                Convert(m, prev, winOld);
-            Convert(m, raw, winNew);
-            AddValue(m, batches, havePrev, winOld, winNew);
-            winOld = winNew;
+                takePrev(prev);
+            if (recs.empty())
+                chunkFirstExists = havePrev;
+            recs.push_back(p);
+            xs.push_back(x);
             first = false;
             havePrev = true;
+            if (x > m.width) {
+                stop = true; // the first record right of the window ends the curves
+                break;
+            }
         }
+        runCurves(chunkFirstExists);
         if (got % rs != 0) // a trailing partial record ends the data
             break;
     }
@@ -578,20 +741,8 @@ void TKVPlotKVL::PrintGrid(QPainter &c, int32_t ALeft, int32_t ATop, int32_t AWi
     c.setPen(QPen(ANoColors ? QColor(Qt::black) : kvviews::kGrey, 1, Qt::SolidLine));
     c.drawLine(ALeft, ATop, ALeft, ATop + AHeight);
     if (!bIsLogX) {
-        int lastMonth = 0;
-        uint32_t t = fAxisX->fOffset;
-        for (int32_t x = 0; x < AWidth; x += 2 * fAxisX->GetMarkDist(), t += fAxisX->GetGridStep()) {
-            const uint32_t abs = fAxisX->fFirstP + t;
-            if (abs % fAxisX->GetMainDivider() != 0)
-                continue;
-            if (fAxisX->fIndex >= 13) {
-                const int month = MonthOf(abs);
-                if (month == lastMonth)
-                    continue;
-                lastMonth = month;
-            }
+        for (int32_t x : TimeGridLines(AWidth, 2 * fAxisX->GetMarkDist()))
             c.drawLine(ALeft + x, ATop, ALeft + x, ATop + AHeight);
-        }
     } else {
         int32_t x = 0;
         for (int64_t v = 10; v < kLogDecadeLimit && x < AWidth; v *= 10) {

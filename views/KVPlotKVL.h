@@ -93,10 +93,15 @@ protected:
 private:
     struct Mapping;
     class CurveBatch;
+    // x of the vertical grid lines of a linear time scale, ticks aMarkDist apart.
+    std::vector<int32_t> TimeGridLines(int32_t aWidth, int32_t aMarkDist) const;
     void RenderCurves(QPainter &c, const Mapping &m);
     bool CollectCurves(Mapping &m, std::vector<CurveBatch> &batches);
-    void Convert(const Mapping &m, const TPlotRawDataKVL &raw, TPlotRecKVL &win);
-    void AddValue(const Mapping &m, std::vector<CurveBatch> &batches, bool AExist, const TPlotRecKVL &AOld,
+    void Plan(Mapping &m);
+    // y of one curve's raw digits; aPlan indexes the mapping's curves.
+    static int32_t YOf(Mapping &m, size_t aPlan, uint32_t aTime, uint16_t aRaw);
+    void Convert(Mapping &m, const TPlotRawDataKVL &raw, TPlotRecKVL &win);
+    void AddValue(Mapping &m, std::vector<CurveBatch> &batches, bool AExist, const TPlotRecKVL &AOld,
                   const TPlotRecKVL &ANew);
     void DrawBatches(QPainter &c, const Mapping &m, std::vector<CurveBatch> &batches);
 

@@ -2,6 +2,7 @@
 #include "base/KVLocalization.h"
 #include "conversion/KVCnvDecl.h"
 #include "conversion/KVCnvTxtKDL.h"
+#include "conversion/KVCnvUtil.h"
 #include "platform/KVFormat.h"
 #include "tests/common/TestEnv.h"
 #include "tests/conversion/CnvFixture.h"
@@ -272,6 +273,53 @@ TEST_F(CnvFrame, TargetNamesFromDeviceNamesStayInTheFolder) {
     ASSERT_EQ(engine.RunToEnd(), kCnvOK);
     EXPECT_EQ(engine.fNameTXT, ".._.._ETC.TXT");
     EXPECT_EQ(QFileInfo(engine.fPathTXT).absolutePath(), QFileInfo(out).absolutePath());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CnvFrame, StoppingBetweenTicksKeepsTheOldTargetAndLeavesNoTemporaryFile) {
+    WriteTarget("old target\r\n");
+    engine.fOptions.Overwrite = true;
+    {
+        TKVCnvTxtKDL other;
+        other.fOptions = engine.fOptions;
+        other.fRootDTA = root;
+        other.fNameDEV = cnvfixture::kDevName;
+        other.fRootTXT = out;
+        other.fNameExt = "TXT";
+        TKVTarget t;
+        other.SetTarget(&t);
+        other.Start();
+        while (other.Action != 4 && other.Step()) {
+        }
+        EXPECT_TRUE(QFile::exists(TargetPath() + ".tmp"));
+        other.Stop();  // the dialog's cancel
+        EXPECT_EQ(cnvfixture::ReadAll(TargetPath()), "old target\r\n");
+    }
+    EXPECT_FALSE(QFile::exists(TargetPath() + ".tmp"));
+    EXPECT_EQ(cnvfixture::ReadAll(TargetPath()), "old target\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CnvFrame, DamagedInputsAreBounded) {
+    // a trailing partial record is not converted
+    QFile f(DataPath());
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("\x01\x02\x03", 3);
+    f.close();
+    // widths far beyond any column
+    engine.fOptions.IndexLen = 2147483647;
+    engine.fOptions.TmpLen = 2000000000;
+    ASSERT_EQ(engine.RunToEnd(), kCnvOK);
+    EXPECT_EQ(engine.fNumOfRec, 6);
+    const QStringList lines = Lines();
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_LT(lines[0].size(), 3 * KVCnvUtil::kMaxFieldWidth);
 }
 
 }  // namespace

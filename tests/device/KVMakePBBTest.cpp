@@ -391,7 +391,7 @@ TEST(KVMakePBB, EveryReplyDecodesFromTheSimulator)
     std::vector<TPBBAlarmState> states;
     ASSERT_TRUE(GetAlarmStatesPBB(in, states));
     ASSERT_EQ(states.size(), 3u);
-    EXPECT_EQ(states[1].State, 0x10);
+    EXPECT_EQ(states[1].State, 0x15); // options 0x05 and the active bit
     EXPECT_EQ(states[1].Time, 99999u);
 
     ASSERT_TRUE(ask([](TKVPktOUT &p) { MakeReadDataPBB(p, 1001, 256); }));

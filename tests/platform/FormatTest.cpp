@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+
 using namespace kvplatform;
 
 namespace {
@@ -162,6 +165,66 @@ TEST(FormatDateTime, SelfNamingSettingsFormatDoesNotRecurse) {
     TFormatSettings s = German();
     s.ShortDateFormat = QStringLiteral("ddddd");
     EXPECT_EQ(FormatDateTime("ddddd", 100.0, s), QString());
+}
+
+}  // namespace
+
+namespace {
+
+// The rule written out on decimal strings: 17 significant digits, then one
+// rounding half away from zero at the wanted decimals.
+std::string ReferenceFixed(double v, int decimals) {
+    char sci[64];
+    auto r = std::to_chars(sci, sci + sizeof sci, std::fabs(v), std::chars_format::scientific, 16);
+    *r.ptr = 0;
+    std::string digits;
+    const char *p = sci;
+    for (; *p && *p != 'e'; ++p)
+        if (*p != '.')
+            digits += *p;
+    const int exp = std::atoi(p + 1) + 1;  // digits before the point
+    // the number as integer digits scaled by 10^decimals, plus the rest
+    const int keep = exp + decimals;
+    std::string kept = keep > 0 ? digits.substr(0, std::min<size_t>(size_t(keep), digits.size())) : "";
+    while (int(kept.size()) < keep)
+        kept += '0';
+    const bool up = keep >= 0 && size_t(keep) < digits.size() && digits[size_t(keep)] >= '5';
+    // kept + up as a decimal integer
+    std::string n = kept.empty() ? "0" : kept;
+    if (up) {
+        int i = int(n.size()) - 1;
+        while (i >= 0 && n[size_t(i)] == '9')
+            n[size_t(i--)] = '0';
+        if (i < 0)
+            n.insert(n.begin(), '1');
+        else
+            n[size_t(i)]++;
+    }
+    while (n.size() > 1 && n[0] == '0')
+        n.erase(n.begin());
+    while (int(n.size()) <= decimals)
+        n.insert(n.begin(), '0');
+    std::string out = n.substr(0, n.size() - size_t(decimals));
+    if (decimals > 0)
+        out += "." + n.substr(n.size() - size_t(decimals));
+    const bool zero = n.find_first_not_of('0') == std::string::npos;
+    return (v < 0 && !zero ? "-" : "") + out;
+}
+
+TEST(FormatFixed, QuickPathAgreesWithTheDecimalRule) {
+    int checked = 0;
+    for (int i = -300000; i <= 300000; i += 7) {
+        for (double scale : {0.001, 0.01, 0.0001, 1.0 / 60.0, 0.1}) {
+            const double v = i * scale;
+            for (int decimals : {0, 1, 2, 3}) {
+                char buf[kFormatBufferSize];
+                const int n = FloatToFixedChars(buf, v, 10, decimals, '.');
+                ASSERT_EQ(std::string(buf, size_t(n)), ReferenceFixed(v, decimals)) << v << " d" << decimals;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 1000000);
 }
 
 }  // namespace

@@ -85,7 +85,10 @@ int SimProbe::BaudOfIndex(int index)
 
 uint32_t SimProbe::Now() const
 {
-    time_t t = time(nullptr);
+    // to the nearest second, as the PC side takes its clock
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    time_t t = ts.tv_sec + (ts.tv_nsec >= 500000000L ? 1 : 0);
     int64_t secs = static_cast<int64_t>(t);
     if (!cfg.IsUTC()) {
         struct tm lt;
@@ -739,7 +742,9 @@ SimAnswer SimProbe::Handle(uint8_t cmd, uint16_t, const std::vector<uint8_t> &d)
         auto rec = [&](size_t i) {
             const size_t o = r.size();
             Put8(r, o, static_cast<uint8_t>(i));
-            Put8(r, o + 1, cfg.sensors[i].alarmState);
+            // the state byte repeats the alarm options in bits 0..3 (limits
+            // defined, alarms on) beside the active-alarm bits 4 and 5
+            Put8(r, o + 1, static_cast<uint8_t>((cfg.sensors[i].alarmOptions & 0x0F) | (cfg.sensors[i].alarmState & 0xF0)));
             Put32(r, o + 2, cfg.sensors[i].alarmStateTime);
         };
         if (idx == 255) {
@@ -853,6 +858,88 @@ SimAnswer SimProbe::Answer132(uint32_t from, uint16_t pktSize)
     while (k < maxN && ri + static_cast<int>(k) < n && fitsBefore(ri + static_cast<int>(k))) ++k;
     std::vector<uint8_t> r(records.begin() + static_cast<long>(ri * rs), records.begin() + static_cast<long>((ri + k) * rs));
     return Frame(136, r);
+}
+
+void MakeDemoProbe(SimProbe &p)
+{
+    auto &c = p.cfg;
+    c.typeId = 9;
+    c.serialId = 0x3A21;
+    c.busId = 4;
+    c.typeIdAdd = 0;
+    c.version = 9100;
+    c.hwOpt1 = 0x21;
+    c.hwOpt2 = 0;
+    c.recStatus = 5;
+    c.recCount = 12;
+    c.accCount = 40;
+    c.growWhileRunning = true;
+    auto sensor = [](uint8_t id, uint8_t unit, uint16_t serial, int32_t lo, int32_t hi) {
+        SimSensor s;
+        s.sensorId = id;
+        s.unitId = unit;
+        s.serialId = serial;
+        s.typeId = 20;
+        s.digits = 60000;
+        s.rangeMin = lo;
+        s.rangeMax = hi;
+        s.baseCalDate = 0x5A0C;
+        s.userCalDate = 0x5B01;
+        s.outUnitId = 36;
+        s.displayFormat = 0x63;
+        s.liveValue = 30000 + serial;
+        return s;
+    };
+    c.sensors = {sensor(16, 18, 701, 0, 200), sensor(48, 51, 702, -5, 50), sensor(64, 67, 703, 0, 2000),
+                 sensor(225, 153, 704, 4, 20)};
+    c.sensors[0].alias = "Level";
+    c.sensors[0].calcUnit[0] = 33;
+    c.sensors[0].calcUnit[1] = 33;
+    c.sensors[0].calcParam[0] = 1500;
+    c.sensors[0].calcParam[1] = 4200;
+    c.sensors[0].alarmUnit = 36;
+    c.sensors[0].alarmOptions = 0x0F;
+    c.sensors[0].alarmLow = 100;
+    c.sensors[0].alarmHigh = 5000;
+    c.sensors[0].repMode = 1;
+    c.sensors[0].repTime = 600;
+    c.sensors[0].alarmState = 0x10;
+    c.sensors[0].alarmStateTime = 123456;
+    c.sensors[1].alias = "Temp";
+    c.sensors[1].hasCalc = false;
+    c.sensors[1].hasAlarm = false;
+    c.sensors[2].alias = "Cond";
+    c.sensors[2].alarmUnit = 67;
+    c.sensors[2].alarmOptions = 0x02;
+    c.sensors[2].alarmHigh = 1500;
+    c.sensors[3].alias = "Pump";
+    c.sensors[3].aliasMin = 0;
+    c.sensors[3].aliasMax = 5000;
+    c.sensors[3].aliasUnit = "m3/h";
+    c.sensors[3].hasAlarm = false;
+    c.recUser = 0x4B4C;
+    c.recOptions = 0x02;
+    c.channelMask = 0x0F;
+    c.recName = "Autumn run";
+    sim::SimCtrlEntry e;
+    e.kind = 1;
+    e.user = 0x4B4C;
+    e.start = 100000;
+    e.stop = 0x7FFFFFFF;
+    e.name = "Every minute";
+    e.delta = 60;
+    c.ctrl = {e};
+    c.gokUnit = 36;
+    c.rokUnit = 36;
+    c.gok = 120500;
+    c.rok = 121300;
+    c.density = 999700;
+    c.tsName = "North field";
+    c.mpName = "Well 12";
+    c.angle = 150;
+    c.alarmOutMode = 1;
+    c.pulseWidth = 4000;
+    c.lastAccess = 90000;
 }
 
 } // namespace limnoro::sim

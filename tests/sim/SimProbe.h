@@ -8,6 +8,22 @@
 //
 // Where the protocol leaves the device's side open, the probe here takes the
 // plain reading; each such choice is written down where it is made.
+//
+// This is the full probe (every command, the probe's state, faults per
+// command). ProbeSim beside it is the small handler-table probe the serial
+// link tests use; probe_sim runs this one.
+//
+// Plain readings of the device side taken here:
+// - programming a recording (97) starts a new one: records, log and control
+//   program go, the recording counter goes up by one, and the start time
+//   sets the probe's clock (the probe has no clock command of its own);
+// - the erase (106) leaves no recording, data, log, program, measuring-point
+//   data, aliases or alarm settings; calculation sets and counters stay;
+// - the alarm state byte (178) repeats the alarm options in bits 0..3;
+// - a run of zero bytes (a wake-up) brings the probe back to 9600 baud;
+// - the baud command is taken only by type 9 from firmware 9000 on;
+// - a start (104) without a programmed recording is refused with NAK;
+// - a user text (162) is kept as a text item of the log.
 
 #include <atomic>
 #include <cstdint>
@@ -54,7 +70,7 @@ struct SimSensor {
     uint8_t repOptions = 0;
     int32_t repTime = 0;
     int32_t repValue = 0;
-    uint8_t alarmState = 0;
+    uint8_t alarmState = 0;    // bits 4, 5: active alarms (0..3 come from the options)
     uint32_t alarmStateTime = 0;
 
     uint32_t liveValue = 0;    // answer to 48 (u32 per sensor)
@@ -251,5 +267,11 @@ private:
     void ApplyFaults(uint8_t cmd, SimAnswer &a);
     void AppendLog(uint32_t time, uint16_t user, uint8_t what, const std::vector<uint8_t> &overlay);
 };
+
+// A KVP10-like probe (type 9 with the baud switch and the alarm option): a
+// pressure, a temperature and a conductivity sensor and a 4-20 mA input, all
+// recorded every 60 s by an interval program, measuring-point data and alarm
+// limits set. No records.
+void MakeDemoProbe(SimProbe &p);
 
 } // namespace limnoro::sim

@@ -14,6 +14,7 @@ SimProbeLink::SimProbeLink()
     rpkt.UseChecksum = true;
     detect.ReceivePkt = &rpkt;
     timer.setSingleShot(false);
+    timer.setTimerType(Qt::PreciseTimer);
     detect.OnRsComPkt = [this](TKVDetect *) { if (current) current->ExeHandler(kEvPacket); };
     detect.OnRsComACK = [this](TKVDetect *) { if (current) current->ExeHandler(kEvAck); };
     detect.OnRsComNAK = [this](TKVDetect *) { if (current) current->ExeHandler(kEvNak); };

@@ -1,12 +1,16 @@
 // probe_sim: a simulated probe behind a pseudo-terminal, for trying the
 // programs by hand. Prints the terminal's path (open it as the port) and
-// serves until interrupted.
+// serves until interrupted. The probe is the simulator's demonstration probe
+// with a recording that has run for RECORDS minutes and goes on growing.
 //   probe_sim [TYPE=<type id>] [SERIAL=<serial id>] [BUS=<bus id>]
+//             [RECORDS=<n>] [CLOCK=<seconds the probe's clock is ahead, may be negative>]
+//             [PACE=1 (bytes take the time they need on a real line)]
 
-#include "tests/sim/ProbeSim.h"
+#include "tests/sim/SimProbePort.h"
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -14,44 +18,61 @@ namespace {
 volatile std::sig_atomic_t gStop = 0;
 void OnSignal(int) { gStop = 1; }
 
-bool Arg(const char *arg, const char *key, long &value) {
+// Largest history the program fills in at start.
+constexpr long kMaxRecords = 1000000;
+constexpr long kMaxClockOffset = 10L * 365 * 86400;
+constexpr uint32_t kDemoInterval = 60; // s
+
+bool Arg(const char *arg, const char *key, long &value)
+{
     const size_t n = std::strlen(key);
-    if (std::strncmp(arg, key, n) != 0)
-        return false;
+    if (std::strncmp(arg, key, n) != 0) return false;
     char *end = nullptr;
     value = std::strtol(arg + n, &end, 0);
-    return end && *end == '\0';
+    return end && end != arg + n && *end == '\0';
 }
 } // namespace
 
-int main(int argc, char **argv) {
-    limnoro::sim::SimIdentity id;
+int main(int argc, char **argv)
+{
+    limnoro::sim::SimProbePort port;
+    limnoro::sim::SimProbe &p = port.Probe();
+    limnoro::sim::MakeDemoProbe(p);
+    long records = 1440;
     for (int i = 1; i < argc; ++i) {
         long v = 0;
         if (Arg(argv[i], "TYPE=", v) && v >= 0 && v <= 63)
-            id.typeId = static_cast<uint8_t>(v);
+            p.cfg.typeId = static_cast<uint8_t>(v);
         else if (Arg(argv[i], "SERIAL=", v) && v >= 0 && v <= 0xFFFF)
-            id.serialId = static_cast<uint16_t>(v);
+            p.cfg.serialId = static_cast<uint16_t>(v);
         else if (Arg(argv[i], "BUS=", v) && v >= 0 && v <= 0xFFFF)
-            id.busId = static_cast<uint16_t>(v);
+            p.cfg.busId = static_cast<uint16_t>(v);
+        else if (Arg(argv[i], "RECORDS=", v) && v >= 0 && v <= kMaxRecords)
+            records = v;
+        else if (Arg(argv[i], "CLOCK=", v) && v >= -kMaxClockOffset && v <= kMaxClockOffset)
+            p.cfg.clockOffset = v;
+        else if (Arg(argv[i], "PACE=", v) && (v == 0 || v == 1))
+            port.pace = v == 1;
         else {
-            std::fprintf(stderr, "usage: probe_sim [TYPE=0..63] [SERIAL=0..65535] [BUS=0..65535]\n");
+            std::fprintf(stderr, "usage: probe_sim [TYPE=0..63] [SERIAL=0..65535] [BUS=0..65535] [RECORDS=0..%ld] "
+                                 "[CLOCK=seconds] [PACE=0|1]\n", kMaxRecords);
             return 2;
         }
     }
-    limnoro::sim::ProbeSim sim;
-    if (!sim.Open()) {
-        std::fprintf(stderr, "probe_sim: %s\n", sim.ErrorString().toLocal8Bit().constData());
+    const uint32_t now = p.Now();
+    const uint32_t first = now > records * kDemoInterval ? now - static_cast<uint32_t>(records) * kDemoInterval : 0;
+    p.cfg.recStart = first;
+    p.cfg.ctrl[0].start = first;
+    p.FillHistory(static_cast<int>(records), first, kDemoInterval, 7);
+    if (!port.Start()) {
+        std::fprintf(stderr, "probe_sim: %s\n", port.Error().c_str());
         return 1;
     }
-    sim.SetIdentity(id);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    std::printf("%s\n", sim.PortPath().toLocal8Bit().constData());
+    std::printf("%s\n", port.Path().c_str());
     std::fflush(stdout);
-    sim.Start();
-    while (!gStop)
-        ::pause();
-    sim.Stop();
+    while (!gStop) ::pause();
+    port.StopPort();
     return 0;
 }
