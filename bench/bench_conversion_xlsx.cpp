@@ -131,7 +131,7 @@ int main(int argc, char **argv) {
                     gOurs.seconds, gOurs.peakKiB / 1024.0, gReference.seconds, gReference.peakKiB / 1024.0,
                     gOurs.seconds / gReference.seconds);
     else if (gOurs.seconds > 0)
-        std::printf("xlsx writer %.3f s (peak %.1f MiB); libxlsxwriter is not installed\n", gOurs.seconds,
+        std::printf("xlsx writer %.3f s (peak %.1f MiB); no libxlsxwriter run to compare\n", gOurs.seconds,
                     gOurs.peakKiB / 1024.0);
     return 0;
 }

@@ -141,6 +141,7 @@ void TKVCnvTxtKDL::AppendHeader(QString &AOut) {
 }
 
 void TKVCnvTxtKDL::AppendColumn(QByteArray &AOut, const char *AText, qsizetype ALen, int32_t AWidth) {
+    AWidth = std::min(AWidth, KVCnvUtil::kMaxFieldWidth);
     if (fHasSep && AOut.size() > fLineStart)
         AOut += fSepByte;
     if (AWidth <= 0) {
@@ -228,7 +229,7 @@ void TKVCnvTxtKDL::AppendSensor(QByteArray &AOut, TSensor *ASen, uint16_t ARaw) 
         if (fHasSep && AOut.size() > fLineStart)
             AOut += fSepByte;
         if (fHasFill && width > 0)
-            AppendRun(AOut, width, ' ');
+            AppendRun(AOut, std::min(width, KVCnvUtil::kMaxFieldWidth), ' ');
     };
     switch (id) {
     case 16: case 17: case 32: {

@@ -1,8 +1,11 @@
 #include "conversion/KVCnvUtil.h"
 
+#include <algorithm>
+
 namespace KVCnvUtil {
 
 QString PadToLength(const QString &aText, bool aAlignRight, int32_t aLen, const QString &aFill) {
+    aLen = std::min(aLen, kMaxFieldWidth);
     if (aLen == 0)
         return aText;
     if (aLen < aText.size())

@@ -6,11 +6,16 @@
 
 namespace KVCnvUtil {
 
+// Widths come from settings and format files; a field is never filled
+// beyond this many characters.
+inline constexpr int32_t kMaxFieldWidth = 1000;
+
 // aLen 0 returns the text; a longer text is cut to its first aLen
 // characters; a text of exactly aLen characters is returned; a shorter one
 // is extended by repeating aFill in front (aAlignRight) or behind until it
 // is at least aLen characters long (a fill of several characters can
-// overshoot); an empty aFill returns the text unchanged.
+// overshoot); an empty aFill returns the text unchanged. Widths above
+// kMaxFieldWidth count as kMaxFieldWidth.
 QString PadToLength(const QString &aText, bool aAlignRight, int32_t aLen, const QString &aFill);
 
 // A name taken from the device (recording, measuring point, location) made

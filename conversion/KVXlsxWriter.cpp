@@ -115,8 +115,7 @@ void AppendColumn(std::string &out, int32_t col) {
 // Writes one cell by the cell rule; nothing for an empty value.
 void AppendCell(std::string &out, const TKVXlsxCell &cell, const std::string &rowText,
                 std::vector<std::string> &colNames) {
-    const QVariant &v = cell.Value();
-    if (!v.isValid() || v.isNull())
+    if (cell.IsEmpty())
         return;
     if (size_t(cell.Col) >= colNames.size())
         colNames.resize(size_t(cell.Col) + 1);
@@ -124,11 +123,11 @@ void AppendCell(std::string &out, const TKVXlsxCell &cell, const std::string &ro
     if (colName.empty())
         AppendColumn(colName, cell.Col);
     const char *style = cell.Bold ? " s=\"1\"" : "";
+    char num[kvplatform::kFormatBufferSize];
     if (cell.IsNumber()) {
-        const double d = v.toDouble();
+        const double d = cell.Number();
+        const int len = kvplatform::FloatToGeneralChars(num, d, kNumberPrecision, '.');
         if (std::isfinite(d)) {
-            char num[kvplatform::kFormatBufferSize];
-            const int len = kvplatform::FloatToGeneralChars(num, d, kNumberPrecision, '.');
             out += "<c r=\"";
             out += colName;
             out += rowText;
@@ -142,13 +141,9 @@ void AppendCell(std::string &out, const TKVXlsxCell &cell, const std::string &ro
     }
     // A number that is not finite cannot be a numeric cell: it is shown as
     // its text ("NAN", "INF") so the workbook stays readable.
-    QString text;
-    if (cell.IsNumber()) {
-        char num[kvplatform::kFormatBufferSize];
-        text = QString::fromLatin1(num, kvplatform::FloatToGeneralChars(num, v.toDouble(), 15, '.'));
-    } else {
-        text = v.toString();
-    }
+    const QString text = cell.IsNumber()
+                             ? QString::fromLatin1(num, kvplatform::FloatToGeneralChars(num, cell.Number(), 15, '.'))
+                             : cell.Text();
     out += "<c r=\"";
     out += colName;
     out += rowText;
@@ -236,8 +231,10 @@ QByteArray ToBytes(const std::string &s) { return QByteArray(s.data(), qsizetype
 
 }  // namespace
 
-bool TKVXlsxCell::IsNumber() const {
-    switch (fValue.typeId()) {
+namespace {
+
+bool IsNumericType(int typeId) {
+    switch (typeId) {
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
@@ -253,6 +250,39 @@ bool TKVXlsxCell::IsNumber() const {
         return true;
     default:
         return false;
+    }
+}
+
+} // namespace
+
+static_assert(sizeof(TKVXlsxCell) <= 24, "a cell stays small: sheets hold millions");
+
+TKVXlsxCell::~TKVXlsxCell() { Clear(); }
+
+void TKVXlsxCell::Clear() {
+    if (fKind == kText)
+        delete fText;
+    fKind = kEmpty;
+}
+
+void TKVXlsxCell::SetValue(const QVariant &value) {
+    Clear();
+    if (!value.isValid() || value.isNull())
+        return;
+    if (IsNumericType(value.typeId())) {
+        fNumber = value.toDouble();
+        fKind = kNumber;
+    } else {
+        fText = new QString(value.toString());
+        fKind = kText;
+    }
+}
+
+QVariant TKVXlsxCell::Value() const {
+    switch (fKind) {
+    case kNumber: return QVariant(fNumber);
+    case kText: return QVariant(*fText);
+    default: return QVariant();
     }
 }
 

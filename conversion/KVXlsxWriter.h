@@ -25,19 +25,34 @@
 class TKVXlsxCell {
 public:
     TKVXlsxCell(int32_t row, int32_t col) : Row(row), Col(col) {}
+    ~TKVXlsxCell();
+    TKVXlsxCell(const TKVXlsxCell &) = delete;
+    TKVXlsxCell &operator=(const TKVXlsxCell &) = delete;
 
-    const QVariant &Value() const { return fValue; }
-    void SetValue(const QVariant &value) { fValue = value; }
+    // The value: invalid when empty, a double for every numeric kind, else
+    // the text. Other kinds are kept as their text.
+    QVariant Value() const;
+    void SetValue(const QVariant &value);
 
-    // True for the numeric variants (integers and floating point).
-    bool IsNumber() const;
+    bool IsEmpty() const { return fKind == kEmpty; }
+    bool IsNumber() const { return fKind == kNumber; }
+    double Number() const { return fKind == kNumber ? fNumber : 0.0; }
+    QString Text() const { return fKind == kText ? *fText : QString(); }
 
     const int32_t Row;  // 1-based
     const int32_t Col;  // 1-based
     bool Bold = false;
 
 private:
-    QVariant fValue;
+    // A sheet can hold millions of cells: a cell is kept to 24 bytes, a text
+    // lives outside it.
+    enum Kind : uint8_t { kEmpty, kNumber, kText };
+    void Clear();
+    Kind fKind = kEmpty;
+    union {
+        double fNumber;
+        QString *fText;
+    };
 };
 
 // The cells of one sheet. At most one cell per (row, column): cells are only

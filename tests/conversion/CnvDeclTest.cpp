@@ -54,6 +54,11 @@ TEST(CnvUtil, PadToLength) {
             << c.text << " " << c.len;
 }
 
+TEST(CnvUtil, WidthsFromOutsideAreBounded) {
+    // a width from a damaged format file or setting must not fill gigabytes
+    EXPECT_EQ(KVCnvUtil::PadToLength("7", true, 2147483647, "0").size(), KVCnvUtil::kMaxFieldWidth);
+}
+
 TEST(CnvUtil, SafeFileNameKeepsTheTargetInItsFolder) {
     const struct {
         const char *name;

@@ -2,6 +2,7 @@
 #include "base/KVLocalization.h"
 #include "conversion/KVCnvDecl.h"
 #include "conversion/KVCnvTxtKDL.h"
+#include "conversion/KVCnvUtil.h"
 #include "platform/KVFormat.h"
 #include "tests/common/TestEnv.h"
 #include "tests/conversion/CnvFixture.h"
@@ -299,6 +300,26 @@ TEST_F(CnvFrame, StoppingBetweenTicksKeepsTheOldTargetAndLeavesNoTemporaryFile) 
     }
     EXPECT_FALSE(QFile::exists(TargetPath() + ".tmp"));
     EXPECT_EQ(cnvfixture::ReadAll(TargetPath()), "old target\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CnvFrame, DamagedInputsAreBounded) {
+    // a trailing partial record is not converted
+    QFile f(DataPath());
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("\x01\x02\x03", 3);
+    f.close();
+    // widths far beyond any column
+    engine.fOptions.IndexLen = 2147483647;
+    engine.fOptions.TmpLen = 2000000000;
+    ASSERT_EQ(engine.RunToEnd(), kCnvOK);
+    EXPECT_EQ(engine.fNumOfRec, 6);
+    const QStringList lines = Lines();
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_LT(lines[0].size(), 3 * KVCnvUtil::kMaxFieldWidth);
 }
 
 }  // namespace

@@ -638,3 +638,24 @@ TEST_F(ProbeSimTest, DelayAndWakeUpActionsEndOnTheirTimer)
 }
 
 } // namespace limnoro::test
+
+namespace limnoro::test {
+
+TEST_F(ClockAction, EndsWithAnErrorWhenTheProbeStopsAnsweringAfterTheErase)
+{
+    CachedLanguage = kLangEnglish;
+    port.Locked([](sim::SimProbe &p) {
+        p.cfg.clockOffset = -25;
+        p.AddFault({SimFault::Vanish, 97, 0, 1});
+        return 0;
+    });
+    QString messages;
+    TKVRtcPBB rtc;
+    EXPECT_EQ(RunClock(messages, rtc), End::Error);
+    // the messages show how far it got: erased, counter set, reprogramming
+    EXPECT_TRUE(messages.endsWith(QStringLiteral("Reprogramming probe "))) << messages.toStdString();
+    EXPECT_EQ(CountOf(CommandsSince(port.Probe(), from), 97), rtc.Credit);
+    EXPECT_EQ(FileBytes(dta.Path()), dataBefore); // the data were saved first
+}
+
+} // namespace limnoro::test

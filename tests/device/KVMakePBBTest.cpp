@@ -560,3 +560,80 @@ TEST(KVMakePBB, LocationAngleAboveTheLimitReadsAsZero)
         EXPECT_EQ(angle, c.read) << c.sent;
     }
 }
+
+// Replies of any length and content, under any command number, go through
+// every decoder without reading outside what they carry: a decoder either
+// refuses them or takes only fields inside the data part.
+TEST(KVMakePBB, ArbitraryRepliesNeverReachPastTheirData)
+{
+    uint32_t seed = 12345;
+    auto next = [&] { seed = seed * 1103515245u + 12345u; return (seed >> 16) & 0x7FFF; };
+    TKVPktIN in;
+    int recordReplies = 0;
+    for (int round = 0; round < 3000; ++round) {
+        static const uint8_t kReplies[] = {0, 12, 16, 32, 48, 57, 59, 61, 96, 98, 112, 128, 136, 137,
+                                           138, 139, 140, 141, 142, 176, 178, 182};
+        const uint8_t cmd = (next() % 8) ? kReplies[next() % sizeof kReplies] : static_cast<uint8_t>(next() & 0xFF);
+        const uint16_t recSize = static_cast<uint16_t>(next() % 20);
+        const bool delta32 = next() & 1;
+        size_t len = next() % 320;
+        // record replies mostly of a plausible length, sometimes one byte off
+        if (cmd == 136 && (next() & 1)) len = (next() % 30) * (recSize + 4u) + (next() % 4 == 0);
+        if (cmd == 137 && (next() & 1)) len = (delta32 ? 8 : 6) + (next() % 30) * recSize + (next() % 4 == 0);
+        Bytes data(len);
+        for (auto &b : data) b = static_cast<uint8_t>(next());
+        // the bytes after the data part are poisoned: a decoder that reads
+        // them would pick up 0xEE instead of zeros
+        ASSERT_TRUE(Receive(ProbeFrame(cmd, data), in));
+        std::fill(in.Data.begin() + in.iSizeMax, in.Data.begin() + in.iSizeMax + 64, 0xEE);
+        std::vector<TPBBSensorRec> sensors;
+        if (GetSensorListPBB(in, 8, sensors)) {
+            EXPECT_LE(sensors.size(), 8u);
+            EXPECT_LE(2 + 24 * sensors.size(), std::max<size_t>(data.size(), 2));
+        }
+        TPBBCtrlEntry e;
+        if (GetCtrlEntryPBB(in, next() & 1, e)) {
+            EXPECT_LE(e.Items.size(), 16u);
+            EXPECT_LE(30 + 4 * e.Items.size(), std::max<size_t>(data.size(), 30));
+        }
+        std::vector<TPBBAlarmSettings> alarms;
+        if (GetAlarmSettingsPBB(in, alarms)) {
+            EXPECT_EQ(alarms.size(), data.size() / 22);
+        }
+        std::vector<TPBBAlarmState> states;
+        if (GetAlarmStatesPBB(in, states)) {
+            EXPECT_EQ(states.size(), data.size() / 6);
+        }
+        Bytes recs;
+        uint32_t last = 0;
+        int num = 0;
+        if (GetRecordsPBB(in, recSize, delta32, 65546, recs, last, num)) {
+            ++recordReplies;
+            ASSERT_GT(num, 0);
+            ASSERT_EQ(recs.size(), static_cast<size_t>(num) * (recSize + 4u));
+            if (cmd == 136) {
+                EXPECT_EQ(recs, data);
+            } else {
+                // the values of each record are the reply's bytes, nothing else
+                const size_t head = delta32 ? 8 : 6;
+                for (int k = 0; k < num; ++k)
+                    EXPECT_TRUE(std::equal(recs.begin() + k * (recSize + 4) + 4, recs.begin() + (k + 1) * (recSize + 4),
+                                           data.begin() + static_cast<long>(head + k * recSize)));
+            }
+        }
+        TKVFileLOGItem item;
+        if (GetLogItemPBB(in, next() & 1, item)) {
+            EXPECT_LE(item.What(), 4);
+        }
+        TPBBAlias alias;
+        GetAliasPBB(in, next() & 1, alias);
+        TPBBMemory m;
+        if (GetMemoryPBB(in, m)) {
+            EXPECT_GE(m.NumOfRec, 0);
+            if (data.size() < 24) {
+                EXPECT_EQ(m.Next, 0u);
+            }
+        }
+    }
+    EXPECT_GT(recordReplies, 50); // the record decoder was exercised
+}
