@@ -101,6 +101,20 @@ public:
         CloseRun();
         segs.emplace_back(xo, yo, xn, yn);
     }
+    // Points of the same pixel column from lo to hi, joined to the column's
+    // first point, which AddPoint has placed.
+    void WidenRun(int x, int lo, int hi) {
+        if (!(runOpen_ && runX_ == x)) {
+            CloseRun();
+            runOpen_ = true;
+            runX_ = x;
+            runMin_ = lo;
+            runMax_ = hi;
+            return;
+        }
+        runMin_ = std::min(runMin_, lo);
+        runMax_ = std::max(runMax_, hi);
+    }
     // The curve breaks (a point without value or outside the window): the
     // run must not join what comes after.
     void Break() { CloseRun(); }
@@ -519,7 +533,12 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
             Hot &h = hot[k];
             int32_t xo = lastX, yo = h.lastY;
             CurveBatch &b = *h.batch;
-            for (size_t i = 0; i < count; ++i) {
+            // A joined curve of one-pixel symbols draws, inside one pixel
+            // column, just the span of its points: the column's points after
+            // the first only widen that span, as long as they all have a
+            // value inside the window.
+            const bool spans = h.checked && h.lines && h.pixelSymbol && h.table && h.byteOffset >= 0;
+            for (size_t i = 0; i < count;) {
                 const int32_t xn = xs[i];
                 const uint8_t *rec = recs[i];
                 const uint16_t d = digitsAt(rec, h.byteOffset);
@@ -530,6 +549,22 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
                     b.AddPoint(xo, yo, xn, yn, i > 0 || firstExists, h.lines, h.pixelSymbol, !m.print);
                 xo = xn;
                 yo = yn;
+                ++i;
+                if (!spans || yn < 0)
+                    continue;
+                int32_t lo = yn, hi = yn;
+                size_t j = i;
+                for (; j < count && xs[j] == xn; ++j) {
+                    const int32_t y = h.table[digitsAt(recs[j], h.byteOffset)];
+                    if (y < 0) // no value, outside the window, or not known yet
+                        break;
+                    lo = std::min(lo, y);
+                    hi = std::max(hi, y);
+                    yo = y;
+                }
+                if (j > i)
+                    b.WidenRun(xn, lo, hi);
+                i = j;
             }
             h.lastY = yo;
         }

@@ -5,6 +5,8 @@
 
 #include "tests/views/ViewsTestUtil.h"
 
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 using viewtest::kNoValue;
@@ -121,4 +123,55 @@ TEST(ValueAxis, DigitsToShownValues) {
     invalid = false;
     EXPECT_EQ(axis.CalcValue(kT0, kNoValue, invalid), 0);
     EXPECT_FALSE(invalid); // the plot skips missing digits before it asks
+}
+
+TEST(Plot, CollapsedColumnsPaintTheSamePixelsAsEveryRecordDrawnOnItsOwn) {
+    // Noisy records, many per pixel column: the plot draws each column's
+    // span once; drawing every record's line and point by itself must give
+    // the very same picture.
+    std::vector<Record> recs;
+    uint32_t seed = 12345;
+    for (int i = 0; i < 6000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        recs.push_back({kT0 + uint32_t(i) * 30, {uint16_t(20000 + (seed >> 16) % 9000), 25000, 1}});
+    }
+    GraphFixture f(recs, false, 1);
+    f.graph.resize(500, 400);
+    f.graph.ZoomAll();
+    TKVPlotKVL &plot = f.plot();
+    QImage fast(plot.size(), QImage::Format_RGB32), slow(plot.size(), QImage::Format_RGB32);
+    {
+        QPainter p(&fast);
+        plot.Paint(p);
+    }
+    {
+        QPainter p(&slow);
+        p.fillRect(slow.rect(), plot.palette().color(QPalette::Button));
+        plot.PaintGrid(p);
+        const TKVAxisY &axis = *f.graph.AxisYList[0];
+        const QColor col = KVGraphDeclKVL::ColorRefToQColor(axis.iColor);
+        p.setPen(QPen(col, axis.iLineID + 1));
+        p.setBrush(col);
+        TPlotRecKVL prev{};
+        bool have = false;
+        for (const Record &r : recs) {
+            TPlotRawDataKVL raw;
+            raw.Time = r.time;
+            for (int k = 0; k < 3; ++k)
+                raw.Value[k] = r.v[k];
+            TPlotRecKVL win{};
+            plot.DigToWin(raw, win, true);
+            ASSERT_GE(win.Value[0], 0);
+            if (have)
+                p.drawLine(prev.Time, prev.Value[0], win.Time, win.Value[0]);
+            TKVPlotKVL::PaintValueAtPos(p, win.Time, win.Value[0], axis.iColor, 1, false);
+            prev = win;
+            have = true;
+        }
+    }
+    int differing = 0;
+    for (int y = 0; y < fast.height(); ++y)
+        for (int x = 0; x < fast.width(); ++x)
+            differing += fast.pixel(x, y) != slow.pixel(x, y);
+    EXPECT_EQ(differing, 0);
 }
