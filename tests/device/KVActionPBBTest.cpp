@@ -192,6 +192,45 @@ TEST_F(ProbeSimTest, QueryReadsAllAlarmsAtOnceWhereTheProbeCan)
     EXPECT_FALSE(target.SEN[1]->READ.ALARM.bIsHighDefined); // no record for it
 }
 
+struct QueryFaultCase {
+    const char *name;
+    SimFaultSpec fault;
+    End end;
+    int resets;
+};
+
+class QueryFault : public ProbeSimTest, public ::testing::WithParamInterface<QueryFaultCase> {};
+
+TEST_P(QueryFault, EndsAsTheProtocolSays)
+{
+    const QueryFaultCase &fc = GetParam();
+    port.Locked([&](sim::SimProbe &p) { p.AddFault(fc.fault); return 0; });
+    TKVQueryPBB q;
+    q.Target = &target;
+    q.Credit = 2;
+    q.ReqTypeID.set(9);
+    EXPECT_EQ(link.Run(q, 60000), fc.end);
+    EXPECT_EQ(link.resets, fc.resets);
+    if (fc.end == End::OK) {
+        EXPECT_EQ(target.iNumOfSen, 4);
+        // declined optional data are left out, the rest is there
+        EXPECT_EQ(target.SEN[0]->READ.ALIAS.sAlias.isEmpty(), fc.fault.command == 61);
+        EXPECT_EQ(target.READ.INFO.sMPName.isEmpty(), fc.fault.command == 112);
+        EXPECT_EQ(target.READ.iNumOfRec, port.Probe().NumRecords());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, QueryFault,
+    ::testing::Values(
+        QueryFaultCase{"AliasDeclined", {SimFault::Nak, 61, 0, -1}, End::OK, 0},
+        QueryFaultCase{"LocationDeclined", {SimFault::Nak, 112, 0, -1}, End::OK, 0},
+        QueryFaultCase{"SensorListLostOnce", {SimFault::Silence, 32, 0, 1}, End::OK, 1},
+        QueryFaultCase{"StatusCorruptedAlways", {SimFault::BadChecksum, 16, 0, -1}, End::Error, 2},
+        QueryFaultCase{"AckInsteadOfMemory", {SimFault::Ack, 128, 0, 1}, End::OK, 1},
+        QueryFaultCase{"NoiseAndSplitIdentify", {SimFault::Split, 0, 0, -1, 3}, End::OK, 0}),
+    [](const ::testing::TestParamInfo<QueryFaultCase> &i) { return std::string(i.param.name); });
+
 // ---- read -----------------------------------------------------------------------
 
 struct ReadCase {
