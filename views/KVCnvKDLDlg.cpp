@@ -147,7 +147,7 @@ void TKVCnvKDLDlgForm::Retranslate() {
     BtnCancel->setText(TxtCancel());
 }
 
-void TKVCnvKDLDlgForm::BindEngine(TKVCnvBaseKDL &AEngine) {
+void TKVCnvKDLDlgForm::BindEngineBase(TKVCnvBaseKDL &AEngine) {
     AEngine.Timer = TimAction;
     AEngine.SetTarget(&KDL);
     AEngine.Credit = 0;
@@ -218,6 +218,11 @@ void TKVCnvKDLDlgForm::FormShow() {
     e.fAll = fFrom == 0 && fTo == kCnvDlgLastRecord;
     e.fStatus = 0;
     e.fPathTXT.clear();
+    // Progress of a run before on the same engine is not this run's.
+    e.fIndexDTA = 0;
+    e.fSizeDTA = 0;
+    e.fNumOfRec = 0;
+    e.fActual = 0;
     PrepareEngine();
 
     ShowPeriod(fFrom, fTo, 0, false);
@@ -273,6 +278,8 @@ void TKVCnvKDLDlgForm::UserCancel() { done(mrCancel); }
 void TKVCnvKDLDlgForm::reject() { UserCancel(); }
 
 void TKVCnvKDLDlgForm::done(int r) {
+    if (Engine().Enabled && fRemoveTemp)
+        fRemoveTemp();
     Engine().Stop();
     TimAction->stop();
     fRunning = false;

@@ -17,6 +17,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 class QFileDialog;
 class QLabel;
@@ -37,6 +38,13 @@ QString CnvChosenTargetPath(const QString &AChosen, const QString &AExt);
 // for a probe that keeps UTC).
 enum class TCnvLabelKind { From, To, Actual };
 QString CnvPeriodLabel(const TKVTarget &ATarget, int32_t ATime, TCnvLabelKind AKind);
+
+// An engine of a dialog: the dialog may remove the unfinished temporary
+// target when it is closed in the middle of a run.
+template <class E> class TKVCnvDlgEngine : public E {
+public:
+    using E::RemoveTemp;
+};
 
 class TKVCnvKDLDlgForm : public TKVDialogForm {
 public:
@@ -75,7 +83,8 @@ public:
     // The engine's result code.
     int32_t Status() { return Engine().fStatus; }
 
-    // Closing stops the engine: the target stays as far as it was written.
+    // Closing stops the engine. A target the engine had not finished is
+    // left as it was before the run; the unfinished temporary file goes.
     void done(int r) override;
 
 protected:
@@ -106,8 +115,12 @@ protected:
     // The user's Cancel (button, Escape, close box).
     virtual void UserCancel();
 
-    // Binds timer, target and end events to an engine (from the constructor).
-    void BindEngine(TKVCnvBaseKDL &AEngine);
+    // Binds timer, target and end events to the engine (from the constructor).
+    template <class E> void BindEngine(TKVCnvDlgEngine<E> &AEngine) {
+        fRemoveTemp = [&AEngine] { AEngine.RemoveTemp(); };
+        BindEngineBase(AEngine);
+    }
+    void BindEngineBase(TKVCnvBaseKDL &AEngine);
     void reject() override;
 
 private:
@@ -118,4 +131,5 @@ private:
 
     QLabel *fLabelTitle, *fLabelFrom, *fLabelTo, *fLabelAct, *fLabelDst;
     bool fRunning = false;
+    std::function<void()> fRemoveTemp;
 };

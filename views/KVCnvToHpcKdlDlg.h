@@ -18,7 +18,7 @@ public:
     // The engine's current target (empty before one was chosen).
     QString GetActiveDstPath() { return ActiveDstPath(); }
 
-    TKVCnvHpcKDL CnvHpcKDL;
+    TKVCnvDlgEngine<TKVCnvHpcKDL> CnvHpcKDL;
     TKVOptCnvHpcKDL fOptions;
 
 protected:

@@ -18,7 +18,7 @@ public:
     // The engine's current target (empty before one was chosen).
     QString GetActiveDstPath() { return ActiveDstPath(); }
 
-    TKVCnvTxtKDL CnvTxtKDL;
+    TKVCnvDlgEngine<TKVCnvTxtKDL> CnvTxtKDL;
     TKVOptCnvTxtKDL fOptions;
 
 protected:

@@ -15,7 +15,7 @@ public:
                  uint32_t AKeyRoot, bool AOnline, bool AUseFDL, int32_t AFrom, int32_t ATo);
     QString GetActiveDstPath() { return ActiveDstPath(); }
 
-    TKVCnvUsrKDL CnvUsrKDL;
+    TKVCnvDlgEngine<TKVCnvUsrKDL> CnvUsrKDL;
     TKVOptCnvUsrKDL fOptions;
     QString fLFWSelected;
 

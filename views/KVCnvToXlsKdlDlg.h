@@ -22,7 +22,7 @@ public:
     void SetData(const QString &ANameDEV, const QString &ARootDTA, const QString &AKey, uint32_t AKeyRoot,
                  bool AOnline, bool AUseFDL, int32_t AFrom, int32_t ATo, bool AView);
 
-    TKVCnvXlsKDL CnvXlsKDL;
+    TKVCnvDlgEngine<TKVCnvXlsKDL> CnvXlsKDL;
     TKVOptCnvXlsKDL fOptions;
     bool fView = false;
 

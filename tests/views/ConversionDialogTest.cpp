@@ -558,19 +558,58 @@ TEST_F(CnvDialog, DatumSectionsComeFromTheLogWhenItExists) {
 
 TEST_F(CnvDialog, CancelDuringTheRunStopsTheEngine) {
     Formats()[0].store(out, true, true, false);
+    const QString target = out + "DL123401.TXT";
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
     TKVCnvToTxtKDLDlgForm dlg;
     dlg.SetData(kDev, root, kOptCnvTxtKDLKey, kHKCU, true, false, 0, kCnvDlgLastRecord);
     int ticks = 0;
+    bool writing = false;
     QObject::connect(dlg.TimAction, &QTimer::timeout, &dlg, [&] {
-        if (++ticks == 4)
+        if (++ticks == 5) {
+            writing = dlg.GaugeCnvFile->value() > 0 && QDir(out).entryList(QDir::Files).size() == 2;
             QTimer::singleShot(0, &dlg, [&] { QTest::mouseClick(dlg.BtnCancel, Qt::LeftButton); });
+        }
     });
     EXPECT_EQ(dlg.ShowModal(), mrCancel);
-    EXPECT_EQ(ticks, 4);
+    EXPECT_EQ(ticks, 5);
+    EXPECT_TRUE(writing) << "cancelled in the middle of writing";
     EXPECT_FALSE(dlg.CnvTxtKDL.Enabled);
     EXPECT_FALSE(dlg.TimAction->isActive());
     QTest::qWait(50);
-    EXPECT_EQ(ticks, 4) << "no step after closing";
+    EXPECT_EQ(ticks, 5) << "no step after closing";
+    EXPECT_EQ(ReadAll(target), "old") << "the old target is kept";
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{"DL123401.TXT"}) << "nothing unfinished is left";
+}
+
+TEST_F(CnvDialog, OneDialogServesSeveralRuns) {
+    // The programs create each dialog once and reuse it.
+    Formats()[0].store(out, true, true, false);
+    TKVCnvToTxtKDLDlgForm dlg;
+    const int32_t from = int32_t(first + 10 * kStep), to = int32_t(first + 19 * kStep);
+    struct Run {
+        int32_t from, to;
+        const char *shownFrom;
+    } runs[] = {{0, kCnvDlgLastRecord, "first measurement"}, {from, to, nullptr}};
+    std::vector<int> lines;
+    for (const Run &run : runs) {
+        dlg.SetData(kDev, root, kOptCnvTxtKDLKey, kHKCU, true, false, run.from, run.to);
+        Ticks t;
+        QMetaObject::Connection c = QObject::connect(dlg.TimAction, &QTimer::timeout, &dlg, [&] {
+            t.gauge.push_back(dlg.GaugeCnvFile->value());
+            t.from.push_back(dlg.LabelFrom->text());
+        });
+        EXPECT_EQ(dlg.ShowModal(), mrOk);
+        QObject::disconnect(c);
+        ASSERT_FALSE(t.gauge.empty());
+        EXPECT_EQ(t.gauge.front(), 0) << "progress starts again";
+        EXPECT_EQ(t.from.front(), run.shownFrom ? QString(run.shownFrom) : Period(uint32_t(from)));
+        lines.push_back(int(ReadAll(dlg.GetActiveDstPath()).count('\n')));
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_GT(lines[0], lines[1] + 1000);
 }
 
 namespace {
