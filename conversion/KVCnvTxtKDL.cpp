@@ -11,12 +11,7 @@
 
 namespace {
 
-// n copies of a byte, without QByteArray's insert path.
-void AppendRun(QByteArray &out, qsizetype n, char c) {
-    const qsizetype at = out.size();
-    out.resize(at + n);
-    std::memset(out.data() + at, c, size_t(n));
-}
+void AppendRun(std::string &out, qsizetype n, char c) { out.append(size_t(n), c); }
 
 QString Symbol(int32_t unit) { return UnitIDToSymbol(unit); }
 
@@ -140,32 +135,32 @@ void TKVCnvTxtKDL::AppendHeader(QString &AOut) {
         line(o.HeaderBtn);
 }
 
-void TKVCnvTxtKDL::AppendColumn(QByteArray &AOut, const char *AText, qsizetype ALen, int32_t AWidth) {
+void TKVCnvTxtKDL::AppendColumn(std::string &AOut, const char *AText, qsizetype ALen, int32_t AWidth) {
     AWidth = std::min(AWidth, KVCnvUtil::kMaxFieldWidth);
-    if (fHasSep && AOut.size() > fLineStart)
+    if (fHasSep && !AOut.empty())
         AOut += fSepByte;
     if (AWidth <= 0) {
-        AOut.append(AText, ALen);
+        AOut.append(AText, size_t(ALen));
         return;
     }
     if (ALen >= AWidth) {
-        AOut.append(AText, AWidth);
+        AOut.append(AText, size_t(AWidth));
         return;
     }
     const qsizetype missing = fHasFill ? AWidth - ALen : 0;
     const bool right = fOptions.AlignIndex != 0;
     if (right && missing)
         AppendRun(AOut, missing, fFillByte);
-    AOut.append(AText, ALen);
+    AOut.append(AText, size_t(ALen));
     if (!right && missing)
         AppendRun(AOut, missing, fFillByte);
 }
 
-void TKVCnvTxtKDL::AppendColumn(QByteArray &AOut, const QByteArray &AText, int32_t AWidth) {
+void TKVCnvTxtKDL::AppendColumn(std::string &AOut, const QByteArray &AText, int32_t AWidth) {
     AppendColumn(AOut, AText.constData(), AText.size(), AWidth);
 }
 
-void TKVCnvTxtKDL::AppendNumber(QByteArray &AOut, double AValue, int32_t APrec, int32_t AWidth, int32_t APrecision) {
+void TKVCnvTxtKDL::AppendNumber(std::string &AOut, double AValue, int32_t APrec, int32_t AWidth, int32_t APrecision) {
     char buf[kvplatform::kFormatBufferSize];
     const int n = kvplatform::FloatToFixedChars(buf, AValue, APrecision, APrec, fDecimalByte);
     AppendColumn(AOut, buf, n, AWidth);
@@ -177,9 +172,10 @@ void TKVCnvTxtKDL::AppendLine(QString &AOut) {
     AOut += kvplatform::AnsiToString(line);
 }
 
-void TKVCnvTxtKDL::AppendLineAnsi(QByteArray &AOut) {
+void TKVCnvTxtKDL::AppendLineAnsi(QByteArray &AChunk) {
     const auto &o = fOptions;
-    fLineStart = AOut.size();
+    std::string &AOut = fLine;
+    AOut.clear();
     const uint32_t time = fRecBuffer.Time & ~kRecMarkerBit;
     if (o.WithIndex) {
         char buf[16];
@@ -190,16 +186,12 @@ void TKVCnvTxtKDL::AppendLineAnsi(QByteArray &AOut) {
         const kvplatform::TDecodedDateTime dt = kvplatform::DecodeDateTime(RecordDateTime(time));
         // not padded: the text goes straight behind its separator
         if (o.WithDate) {
-            fDateText.clear();
-            fDateFmt->AppendTo(fDateText, dt);
-            AppendColumn(AOut, nullptr, 0, 0);
-            KVCnvFmt::AppendAnsi(AOut, fDateText);
+            AppendColumn(AOut, "", 0, 0);
+            fDateFmt->AppendAnsiTo(AOut, dt);
         }
         if (o.WithTime) {
-            fDateText.clear();
-            fTimeFmt->AppendTo(fDateText, dt);
-            AppendColumn(AOut, nullptr, 0, 0);
-            KVCnvFmt::AppendAnsi(AOut, fDateText);
+            AppendColumn(AOut, "", 0, 0);
+            fTimeFmt->AppendAnsiTo(AOut, dt);
         }
     }
     if (o.WithTOffs)
@@ -215,9 +207,10 @@ void TKVCnvTxtKDL::AppendLineAnsi(QByteArray &AOut) {
             continue;
         AppendSensor(AOut, s, fRecBuffer.Value[k++]);
     }
+    AChunk.append(AOut.data(), qsizetype(AOut.size()));
 }
 
-void TKVCnvTxtKDL::AppendSensor(QByteArray &AOut, TSensor *ASen, uint16_t ARaw) {
+void TKVCnvTxtKDL::AppendSensor(std::string &AOut, TSensor *ASen, uint16_t ARaw) {
     const auto &o = fOptions;
     const int id = ASen->iSensorID;
     const bool missing = IsMissing(ARaw);
@@ -226,7 +219,7 @@ void TKVCnvTxtKDL::AppendSensor(QByteArray &AOut, TSensor *ASen, uint16_t ARaw) 
     // A column the chosen mode has no value for stays in its place, filled
     // with blanks so it cannot be taken for a number.
     auto empty = [&](int32_t width) {
-        if (fHasSep && AOut.size() > fLineStart)
+        if (fHasSep && !AOut.empty())
             AOut += fSepByte;
         if (fHasFill && width > 0)
             AppendRun(AOut, std::min(width, KVCnvUtil::kMaxFieldWidth), ' ');

@@ -8,6 +8,7 @@
 #include "platform/KVFormat.h"
 
 #include <memory>
+#include <string>
 
 class TKVCnvTxtKDL : public TKVCnvBaseKDL {
 public:
@@ -23,18 +24,17 @@ protected:
     void AppendFooter(QString &AOut) override;
 
 private:
-    void AppendSensor(QByteArray &AOut, TSensor *ASen, uint16_t ARaw);
+    void AppendSensor(std::string &AOut, TSensor *ASen, uint16_t ARaw);
     // One column: the separator unless it is the first text of the line,
     // then the text filled or cut to the width (0: as it is).
-    void AppendColumn(QByteArray &AOut, const char *AText, qsizetype ALen, int32_t AWidth);
-    void AppendColumn(QByteArray &AOut, const QByteArray &AText, int32_t AWidth);
-    void AppendNumber(QByteArray &AOut, double AValue, int32_t APrec, int32_t AWidth, int32_t APrecision = 10);
+    void AppendColumn(std::string &AOut, const char *AText, qsizetype ALen, int32_t AWidth);
+    void AppendColumn(std::string &AOut, const QByteArray &AText, int32_t AWidth);
+    void AppendNumber(std::string &AOut, double AValue, int32_t APrec, int32_t AWidth, int32_t APrecision = 10);
 
     std::unique_ptr<kvplatform::TKVDateTimeFormat> fDateFmt, fTimeFmt;
-    qsizetype fLineStart = 0;  // where the current line begins in the chunk
+    std::string fLine;  // the line being built
     QChar fDecimal;
     char fDecimalByte = '.', fSepByte = ' ', fFillByte = ' ';
     bool fHasSep = false, fHasFill = false;
     QByteArray fErrText, fDash;  // as written
-    QString fDateText;
 };

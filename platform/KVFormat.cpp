@@ -1,5 +1,7 @@
 #include "platform/KVFormat.h"
 
+#include "platform/KVCodePage.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -477,6 +479,15 @@ TKVDateTimeFormat::TKVDateTimeFormat(const QString &format)
 TKVDateTimeFormat::TKVDateTimeFormat(const QString &format, const TFormatSettings &settings)
     : fSettings(settings) {
     Compile(format.isEmpty() ? QStringLiteral("c") : format, 0, fTokens);
+    fNumbersOnly = true;
+    for (Token &t : fTokens) {
+        switch (t.Kind) {
+        case tkText: t.Ansi = StringToAnsi(t.Text); break;
+        case tkYear2: case tkYear4: case tkMonth: case tkDay: case tkHour: case tkMinute: case tkSecond:
+        case tkMSec: break;
+        default: fNumbersOnly = false; break;
+        }
+    }
 }
 
 void TKVDateTimeFormat::Compile(const QString &f, int depth, std::vector<Token> &out) {
@@ -486,9 +497,9 @@ void TKVDateTimeFormat::Compile(const QString &f, int depth, std::vector<Token> 
         if (!out.empty() && out.back().Kind == tkText)
             out.back().Text += t;
         else
-            out.push_back(Token{tkText, 1, t, {}, {}});
+            out.push_back(Token{tkText, 1, t, {}, {}, {}});
     };
-    auto number = [&out](TokenKind k, int width) { out.push_back(Token{k, uint8_t(width), {}, {}, {}}); };
+    auto number = [&out](TokenKind k, int width) { out.push_back(Token{k, uint8_t(width), {}, {}, {}, {}}); };
     auto nested = [&](const QString &sub, std::vector<Token> &into) {
         if (depth < kMaxFormatNesting)
             Compile(sub, depth + 1, into);
@@ -557,7 +568,7 @@ void TKVDateTimeFormat::Compile(const QString &f, int depth, std::vector<Token> 
         case 'C': {
             count();
             nested(fSettings.ShortDateFormat, out);
-            Token t{tkTimeIfNotZero, 1, {}, {}, {}};
+            Token t{tkTimeIfNotZero, 1, {}, {}, {}, {}};
             nested(fSettings.LongTimeFormat, t.Sub);
             out.push_back(std::move(t));
             break;
@@ -565,13 +576,13 @@ void TKVDateTimeFormat::Compile(const QString &f, int depth, std::vector<Token> 
         case 'A': {
             const qsizetype at = i - 1;
             if (MatchesAt(f, at, QLatin1StringView("am/pm"))) {
-                out.push_back(Token{tkAmPm, 1, f.mid(at, 2), f.mid(at + 3, 2), {}});
+                out.push_back(Token{tkAmPm, 1, f.mid(at, 2), f.mid(at + 3, 2), {}, {}});
                 i = at + 5;
             } else if (MatchesAt(f, at, QLatin1StringView("a/p"))) {
-                out.push_back(Token{tkAmPm, 1, f.mid(at, 1), f.mid(at + 2, 1), {}});
+                out.push_back(Token{tkAmPm, 1, f.mid(at, 1), f.mid(at + 2, 1), {}, {}});
                 i = at + 3;
             } else if (MatchesAt(f, at, QLatin1StringView("ampm"))) {
-                out.push_back(Token{tkAmPm, 1, fSettings.TimeAMString, fSettings.TimePMString, {}});
+                out.push_back(Token{tkAmPm, 1, fSettings.TimeAMString, fSettings.TimePMString, {}, {}});
                 i = at + 4;
             } else {
                 text(QString(starter));
@@ -683,6 +694,48 @@ void TKVDateTimeFormat::AppendTo(QString &out, double dateTime) const {
 void TKVDateTimeFormat::AppendTo(QString &out, const TDecodedDateTime &decoded) const {
     Render(fTokens, decoded, 0.0, out, fSettings);
 }
+
+template <typename Bytes>
+void TKVDateTimeFormat::RenderAnsi(Bytes &out, const TDecodedDateTime &d) const {
+    // Numbers only: written straight as digits; anything with a text token
+    // is rendered as text and encoded.
+    if (!fNumbersOnly) {
+        QString text;
+        Render(fTokens, d, 0.0, text, fSettings);
+        const QByteArray ansi = StringToAnsi(text);
+        out.append(ansi.constData(), size_t(ansi.size()));
+        return;
+    }
+    for (const Token &t : fTokens) {
+        int v = 0;
+        switch (t.Kind) {
+        case tkText: out.append(t.Ansi.constData(), size_t(t.Ansi.size())); continue;
+        case tkYear2: v = d.Year % 100; break;
+        case tkYear4: v = d.Year; break;
+        case tkMonth: v = d.Month; break;
+        case tkDay: v = d.Day; break;
+        case tkHour: v = d.Hour; break;
+        case tkMinute: v = d.Minute; break;
+        case tkSecond: v = d.Second; break;
+        case tkMSec: v = d.MSec; break;
+        default: break;
+        }
+        const int width = (t.Kind == tkYear2) ? 2 : (t.Kind == tkYear4) ? 4 : t.Width;
+        char buf[16];
+        char *p = buf;
+        auto res = std::to_chars(buf + 8, buf + sizeof buf, v);
+        const int n = int(res.ptr - (buf + 8));
+        for (int k = n; k < width; ++k)
+            *p++ = '0';
+        std::memmove(p, buf + 8, size_t(n));
+        p += n;
+        out.append(buf, size_t(p - buf));
+    }
+}
+
+void TKVDateTimeFormat::AppendAnsiTo(QByteArray &out, const TDecodedDateTime &d) const { RenderAnsi(out, d); }
+
+void TKVDateTimeFormat::AppendAnsiTo(std::string &out, const TDecodedDateTime &d) const { RenderAnsi(out, d); }
 
 QString FormatDateTime(const QString &format, double dateTime) {
     return TKVDateTimeFormat(format).Format(dateTime);

@@ -16,9 +16,11 @@
 // Date-time values are day counts (days since 1899-12-30, the fraction is
 // the time of day), decoded to the nearest millisecond.
 
+#include <QByteArray>
 #include <QLocale>
 #include <QString>
 #include <array>
+#include <string>
 #include <cstdint>
 #include <vector>
 
@@ -108,6 +110,9 @@ public:
     void AppendTo(QString &out, double dateTime) const;
     // The same for a day count decoded once for several formats.
     void AppendTo(QString &out, const TDecodedDateTime &decoded) const;
+    // The same as Windows-1252 bytes (texts through the code page).
+    void AppendAnsiTo(QByteArray &out, const TDecodedDateTime &decoded) const;
+    void AppendAnsiTo(std::string &out, const TDecodedDateTime &decoded) const;
 
 private:
     enum TokenKind : uint8_t {
@@ -120,13 +125,17 @@ private:
         QString Text;         // tkText; tkAmPm: AM text
         QString Text2;        // tkAmPm: PM text
         std::vector<Token> Sub;  // tkTimeIfNotZero: the long time format
+        QByteArray Ansi;      // tkText in the code page
     };
     void Compile(const QString &format, int depth, std::vector<Token> &out);
+    template <typename Bytes>
+    void RenderAnsi(Bytes &out, const TDecodedDateTime &d) const;
     static void Render(const std::vector<Token> &tokens, const TDecodedDateTime &d, double dateTime,
                        QString &out, const TFormatSettings &s);
 
     TFormatSettings fSettings;
     std::vector<Token> fTokens;
+    bool fNumbersOnly = false;  // only numbers and literal texts
 };
 
 // FormatDateTime of the original platform.

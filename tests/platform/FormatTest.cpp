@@ -1,3 +1,4 @@
+#include "platform/KVCodePage.h"
 #include "platform/KVFormat.h"
 
 #include <gtest/gtest.h>
@@ -225,6 +226,23 @@ TEST(FormatFixed, QuickPathAgreesWithTheDecimalRule) {
         }
     }
     EXPECT_GT(checked, 1000000);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormatDateTime, CodePageBytesMatchTheText) {
+    const TFormatSettings s = German();
+    const TDecodedDateTime d = DecodeDateTime(EncodeDateTime(2024, 3, 2, 14, 5, 9, 7));
+    for (const char *f : {"dd.mm.yy hh:nn:ss", "d.m.yyyy h:n:s.zzz", "\"Tag\" dd 'für' mm", "dddd mmmm am/pm", "c"}) {
+        const TKVDateTimeFormat fmt(QString::fromUtf8(f), s);
+        QString text;
+        fmt.AppendTo(text, d);
+        QByteArray bytes("x");
+        fmt.AppendAnsiTo(bytes, d);
+        EXPECT_EQ(bytes, "x" + StringToAnsi(text)) << f;
+    }
 }
 
 }  // namespace
