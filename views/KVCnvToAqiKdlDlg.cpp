@@ -11,8 +11,8 @@ TKVCnvToAqiKdlDlgForm::TKVCnvToAqiKdlDlgForm(QWidget *owner) : TKVCnvKDLDlgForm(
 
 QString TKVCnvToAqiKdlDlgForm::Caption() const { return LangText("Konvertierung AquaInfo", "AquaInfo conversion"); }
 
-void TKVCnvToAqiKdlDlgForm::SetData(const QString &ANameDEV, const QString &ARootDTA, const QString &AKey, uint32_t AKeyRoot,
-                          bool AOnline, bool AUseFDL, int32_t AFrom, int32_t ATo) {
+void TKVCnvToAqiKdlDlgForm::SetData(const QString &ANameDEV, const QString &ARootDTA, const QString &AKey,
+                                    uint32_t AKeyRoot, bool AOnline, bool AUseFDL, int32_t AFrom, int32_t ATo) {
     SetDataBase(ANameDEV, ARootDTA, AKey, AKeyRoot, AOnline, AUseFDL, AFrom, ATo);
 }
 

@@ -9,10 +9,12 @@ TKVCnvToHpcKdlDlgForm::TKVCnvToHpcKdlDlgForm(QWidget *owner) : TKVCnvKDLDlgForm(
     BindEngine(CnvHpcKDL);
 }
 
-QString TKVCnvToHpcKdlDlgForm::Caption() const { return LangText("Konvertierung Hydra Textformat", "Hydra text format conversion"); }
+QString TKVCnvToHpcKdlDlgForm::Caption() const {
+    return LangText("Konvertierung Hydra Textformat", "Hydra text format conversion");
+}
 
-void TKVCnvToHpcKdlDlgForm::SetData(const QString &ANameDEV, const QString &ARootDTA, const QString &AKey, uint32_t AKeyRoot,
-                          bool AOnline, bool AUseFDL, int32_t AFrom, int32_t ATo) {
+void TKVCnvToHpcKdlDlgForm::SetData(const QString &ANameDEV, const QString &ARootDTA, const QString &AKey,
+                                    uint32_t AKeyRoot, bool AOnline, bool AUseFDL, int32_t AFrom, int32_t ATo) {
     SetDataBase(ANameDEV, ARootDTA, AKey, AKeyRoot, AOnline, AUseFDL, AFrom, ATo);
 }
 

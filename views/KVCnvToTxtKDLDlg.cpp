@@ -11,8 +11,8 @@ TKVCnvToTxtKDLDlgForm::TKVCnvToTxtKDLDlgForm(QWidget *owner) : TKVCnvKDLDlgForm(
 
 QString TKVCnvToTxtKDLDlgForm::Caption() const { return LangText("Datenkonvertierung", "Data conversion"); }
 
-void TKVCnvToTxtKDLDlgForm::SetData(const QString &ANameDEV, const QString &ARootDTA, const QString &AKey, uint32_t AKeyRoot,
-                          bool AOnline, bool AUseFDL, int32_t AFrom, int32_t ATo) {
+void TKVCnvToTxtKDLDlgForm::SetData(const QString &ANameDEV, const QString &ARootDTA, const QString &AKey,
+                                    uint32_t AKeyRoot, bool AOnline, bool AUseFDL, int32_t AFrom, int32_t ATo) {
     SetDataBase(ANameDEV, ARootDTA, AKey, AKeyRoot, AOnline, AUseFDL, AFrom, ATo);
 }
 

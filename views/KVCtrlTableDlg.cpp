@@ -40,7 +40,9 @@ QString TxtNoName() {
     return LangText(QString::fromUtf8("Sie haben keinen Namen für die Tabelle eingegeben !"),
                     "You have not entered a name for the table!");
 }
-QString TxtNoEntries() { return LangText(QString::fromUtf8("Die Tabelle hat keine Einträge !"), "The table has no entries!"); }
+QString TxtNoEntries() {
+    return LangText(QString::fromUtf8("Die Tabelle hat keine Einträge !"), "The table has no entries!");
+}
 
 QLabel *Panel(QWidget *parent, const QString &name) {
     auto *l = new QLabel(parent);

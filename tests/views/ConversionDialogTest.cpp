@@ -432,7 +432,8 @@ TEST_F(CnvDialog, TargetChoiceInTheSaveDialog) {
         EXPECT_EQ(title, "Target file");
         EXPECT_EQ(filters, (QStringList{"All files (*.*)", "Converted data (*.TXT)"}));
         EXPECT_EQ(selected, "Converted data (*.TXT)");
-        EXPECT_EQ(dlg.GetActiveDstPath().toStdString(), (folder + c.result).toStdString()) << "the folder keeps its own letters";
+        EXPECT_EQ(dlg.GetActiveDstPath().toStdString(), (folder + c.result).toStdString())
+            << "the folder keeps its own letters";
         EXPECT_TRUE(QFile::exists(folder + c.result));
     }
 

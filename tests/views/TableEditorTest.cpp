@@ -492,7 +492,8 @@ TEST_F(TableEditor, TablesGridListsEveryTableOfTheFolder) {
     g.DrawList(&list);
     EXPECT_EQ(g.RowCount(), 3);
     EXPECT_EQ(RowTexts(&g, 0), (std::vector<QString>{"Name", "Description", "Cnt.", "Duration", "File"}));
-    EXPECT_EQ(RowTexts(&g, 1), (std::vector<QString>{"Pump", "Pumping test", "15", "5 hrs. 10 min. ", "a.kvxtab.json"}));
+    EXPECT_EQ(RowTexts(&g, 1),
+              (std::vector<QString>{"Pump", "Pumping test", "15", "5 hrs. 10 min. ", "a.kvxtab.json"}));
     EXPECT_EQ(RowTexts(&g, 2), (std::vector<QString>{"Long", "", "43201", "604800 d. 1 s", "b.kvxtab.json"}));
     const int widths[] = {80, 150, 30, 100, 250};
     for (int c = 0; c < 5; ++c)
