@@ -3,6 +3,7 @@
 // the same cells. Each side runs in a child process of its own so that its
 // peak memory is its own. Prints both times, their ratio (goal: at most 1.0)
 // and the peak memory of each. Without libxlsxwriter only our writer runs.
+#include "bench/BenchChild.h"
 #include "conversion/KVXlsxWriter.h"
 
 #include <QTemporaryDir>
@@ -67,35 +68,8 @@ void RunReference() {
 }
 #endif
 
-struct Measured {
-    double seconds = 0;
-    long peakKiB = 0;
-};
-
-Measured InChild(void (*fn)()) {
-    int pipefd[2];
-    if (::pipe(pipefd) != 0)
-        return {};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(pipefd[0]);
-        const auto t0 = std::chrono::steady_clock::now();
-        fn();
-        Measured m;
-        m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        rusage ru{};
-        ::getrusage(RUSAGE_SELF, &ru);
-        m.peakKiB = ru.ru_maxrss;
-        (void)!::write(pipefd[1], &m, sizeof m);
-        ::_exit(0);
-    }
-    ::close(pipefd[1]);
-    Measured m;
-    (void)!::read(pipefd[0], &m, sizeof m);
-    ::close(pipefd[0]);
-    ::waitpid(pid, nullptr, 0);
-    return m;
-}
+using bench::InChild;
+using bench::Measured;
 
 Measured gOurs, gReference;
 

@@ -142,4 +142,24 @@ TEST(CnvFixture, DISABLED_WriteRecording) {
     WriteRecording(target.endsWith('/') ? target : target + '/');
 }
 
+void RecordingTest::PrepareRecording(QChar aDecimalSeparator) {
+    saved = CachedLanguage;
+    CachedLanguage = kLangGerman;
+    kvplatform::TFormatSettings s = kvplatform::TFormatSettings::Invariant();
+    s.DecimalSeparator = aDecimalSeparator;
+    kvplatform::SetFormatSettings(s);
+    root = home.path("data/");
+    out = home.path("out/");
+    QDir().mkpath(out);
+    CopyRecording(root);
+    log.SetPath(RecPathOfFileName(root, ToLOGFileName(kDevName)));
+    sections.FileLOG = &log;
+    sections.ReadFromFile(32);
+}
+
+void RecordingTest::TearDown() {
+    CachedLanguage = saved;
+    kvplatform::SetFormatSettings(kvplatform::TFormatSettings::Invariant());
+}
+
 } // namespace cnvfixture

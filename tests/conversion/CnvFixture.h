@@ -13,9 +13,13 @@
 // a marker record, missing values and a record after the log's one datum
 // section starts (at +150 s, datum 2.00 m, level over sensor 0.5 bar).
 
+#include "device/KVFiles.h"
+#include "device/KVSectionTOC.h"
 #include "device/KVTarget.h"
+#include "tests/common/TestEnv.h"
 
 #include <QString>
+#include <gtest/gtest.h>
 
 namespace cnvfixture {
 
@@ -30,5 +34,21 @@ uint32_t FirstTime();
 QByteArray ReadAll(const QString &path);
 // Expected file below tests/fixtures/conversion/expected/.
 QByteArray Expected(const QString &name);
+
+// A test over a private copy of the fixture recording: German texts, the
+// user's decimal separator as given, the recording below root, an output
+// folder, and the datum sections read from its log.
+class RecordingTest : public ::testing::Test {
+protected:
+    void PrepareRecording(QChar aDecimalSeparator);
+    void TearDown() override;
+
+    limnoro::test::IsolatedHome home;
+    int saved = 0;
+    QString root, out;
+    TKVTarget target;
+    TKVFileLOG log;
+    TKVTOCSectionList sections;
+};
 
 } // namespace cnvfixture

@@ -17,26 +17,11 @@ using limnoro::test::IsolatedHome;
 
 namespace {
 
-class CnvFormats : public ::testing::Test {
+class CnvFormats : public cnvfixture::RecordingTest {
 protected:
     void SetUp() override {
-        saved = CachedLanguage;
-        CachedLanguage = kLangGerman;
         // German number settings: both formats fix their own separator.
-        kvplatform::TFormatSettings s = kvplatform::TFormatSettings::Invariant();
-        s.DecimalSeparator = QLatin1Char(',');
-        kvplatform::SetFormatSettings(s);
-        root = home.path("data/");
-        out = home.path("out/");
-        QDir().mkpath(out);
-        cnvfixture::CopyRecording(root);
-        log.SetPath(RecPathOfFileName(root, ToLOGFileName(cnvfixture::kDevName)));
-        sections.FileLOG = &log;
-        sections.ReadFromFile(32);
-    }
-    void TearDown() override {
-        CachedLanguage = saved;
-        kvplatform::SetFormatSettings(kvplatform::TFormatSettings::Invariant());
+        PrepareRecording(QLatin1Char(','));
     }
     template <typename E>
     int32_t Run(E &engine) {
@@ -58,12 +43,6 @@ protected:
         EXPECT_EQ(got, cnvfixture::Expected(name)) << name.toStdString();
     }
 
-    IsolatedHome home;
-    int saved = 0;
-    QString root, out;
-    TKVTarget target;
-    TKVFileLOG log;
-    TKVTOCSectionList sections;
 };
 
 TEST_F(CnvFormats, AquaInfoGolden) {

@@ -16,19 +16,10 @@ using limnoro::test::IsolatedHome;
 namespace {
 
 // German texts, "." as decimal separator: what the expected files hold.
-class CnvTxt : public ::testing::Test {
+class CnvTxt : public cnvfixture::RecordingTest {
 protected:
     void SetUp() override {
-        saved = CachedLanguage;
-        CachedLanguage = kLangGerman;
-        kvplatform::SetFormatSettings(kvplatform::TFormatSettings::Invariant());
-        root = home.path("data/");
-        out = home.path("out/");
-        QDir().mkpath(out);
-        cnvfixture::CopyRecording(root);
-        log.SetPath(RecPathOfFileName(root, ToLOGFileName(cnvfixture::kDevName)));
-        sections.FileLOG = &log;
-        sections.ReadFromFile(32);
+        PrepareRecording(QLatin1Char('.'));
         KVOptCnvTxtKDL::SetDefaults(engine.fOptions);
         engine.fOptions.Path = out;
         engine.fRootDTA = root;
@@ -37,7 +28,6 @@ protected:
         engine.fNameExt = "TXT";
         engine.SetTarget(&target);
     }
-    void TearDown() override { CachedLanguage = saved; }
 
     // The output, or writes it as the expected file when asked to.
     void ExpectGolden(const QString &name) {
@@ -51,12 +41,6 @@ protected:
         EXPECT_EQ(got, cnvfixture::Expected(name)) << name.toStdString();
     }
 
-    IsolatedHome home;
-    int saved = 0;
-    QString root, out;
-    TKVTarget target;
-    TKVFileLOG log;
-    TKVTOCSectionList sections;
     TKVCnvTxtKDL engine;
 };
 

@@ -39,21 +39,10 @@ TCnvElem DateElem(int type, const QString &format) {
     return e;
 }
 
-class CnvUsr : public ::testing::Test {
+class CnvUsr : public cnvfixture::RecordingTest {
 protected:
     void SetUp() override {
-        saved = CachedLanguage;
-        CachedLanguage = kLangGerman;
-        kvplatform::TFormatSettings s = kvplatform::TFormatSettings::Invariant();
-        s.DecimalSeparator = QLatin1Char(',');
-        kvplatform::SetFormatSettings(s);
-        root = home.path("data/");
-        out = home.path("out/");
-        QDir().mkpath(out);
-        cnvfixture::CopyRecording(root);
-        log.SetPath(RecPathOfFileName(root, ToLOGFileName(cnvfixture::kDevName)));
-        sections.FileLOG = &log;
-        sections.ReadFromFile(32);
+        PrepareRecording(QLatin1Char(','));
         KVOptCnvUsrKDL::SetDefaults(engine.fOptions);
         engine.fOptions.Path = out;
         engine.fOptions.Overwrite = true;
@@ -61,10 +50,6 @@ protected:
         engine.fRootDTA = root;
         engine.fNameDEV = cnvfixture::kDevName;
         engine.SetTarget(&target);
-    }
-    void TearDown() override {
-        CachedLanguage = saved;
-        kvplatform::SetFormatSettings(kvplatform::TFormatSettings::Invariant());
     }
     void ExpectGolden(const QString &name) {
         const QByteArray got = cnvfixture::ReadAll(engine.fPathTXT);
@@ -77,12 +62,6 @@ protected:
         EXPECT_EQ(got, cnvfixture::Expected(name)) << name.toStdString();
     }
 
-    IsolatedHome home;
-    int saved = 0;
-    QString root, out;
-    TKVTarget target;
-    TKVFileLOG log;
-    TKVTOCSectionList sections;
     TKVCnvUsrKDL engine;
 };
 

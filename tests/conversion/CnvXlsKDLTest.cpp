@@ -18,30 +18,15 @@ using namespace kvplatform;
 
 namespace {
 
-class CnvXls : public ::testing::Test {
+class CnvXls : public cnvfixture::RecordingTest {
 protected:
     void SetUp() override {
-        saved = CachedLanguage;
-        CachedLanguage = kLangGerman;
-        TFormatSettings s = TFormatSettings::Invariant();
-        s.DecimalSeparator = QLatin1Char(',');  // must not reach the workbook
-        SetFormatSettings(s);
-        root = home.path("data/");
-        out = home.path("out/");
-        QDir().mkpath(out);
-        cnvfixture::CopyRecording(root);
-        log.SetPath(RecPathOfFileName(root, ToLOGFileName(cnvfixture::kDevName)));
-        sections.FileLOG = &log;
-        sections.ReadFromFile(32);
+        PrepareRecording(QLatin1Char(','));
         KVOptCnvXlsKDL::SetDefaults(engine.fOptions);
         engine.fOptions.Path = out;
         engine.fRootDTA = root;
         engine.fNameDEV = cnvfixture::kDevName;
         engine.SetTarget(&target);
-    }
-    void TearDown() override {
-        CachedLanguage = saved;
-        SetFormatSettings(TFormatSettings::Invariant());
     }
     // What the batch dialog does around the engine.
     int32_t RunBatch() {
@@ -76,12 +61,6 @@ protected:
         EXPECT_EQ(got + "\n", cnvfixture::Expected(name)) << name.toStdString();
     }
 
-    IsolatedHome home;
-    int saved = 0;
-    QString root, out;
-    TKVTarget target;
-    TKVFileLOG log;
-    TKVTOCSectionList sections;
     TKVCnvXlsKDL engine;
     std::unique_ptr<TKVExcelApplication> app;
 };
