@@ -1,6 +1,6 @@
 #include "base/KVSysVar.h"
 
-#include "platform/KVSpecialFolders.h"
+#include "platform/KVShellFolders.h"
 
 QString GetSpecialFolderPath(int csidl) {
     using kvplatform::TSpecialFolder;

@@ -1,4 +1,4 @@
-#include "platform/KVSpecialFolders.h"
+#include "platform/KVShellFolders.h"
 
 #include <QDir>
 #include <QFileInfo>
