@@ -82,7 +82,13 @@ TCommEventThread::TCommEventThread(SerialHandle *handle, uint32_t eventMask, boo
 TCommEventThread::~TCommEventThread() { Terminate(); }
 
 void TCommEventThread::Terminate() {
-    FHandoff->terminated = true;
+    {
+        // Under the hand-off's lock: a thread that has just found the flag
+        // unset and is about to sleep on the condition must not miss it, or
+        // the join below waits for ever.
+        std::lock_guard<std::mutex> lock(FHandoff->mutex);
+        FHandoff->terminated = true;
+    }
     FCommHandle->CancelWait();
     FHandoff->cond.notify_all();
     if (FThread.joinable()) {
