@@ -143,7 +143,25 @@ void TKVAxisY::CalcRangeMIN() {
     fMinRange = fSensor->IsDI() ? 0 : std::trunc(CalcLimit(LimitKind::RangeMin));
 }
 
+uint64_t TKVAxisY::DigitRowsKey(bool aAdjust) const {
+    // FNV-1a over the values; 0 is kept for "none".
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void *p, size_t n) {
+        const auto *b = static_cast<const uint8_t *>(p);
+        for (size_t i = 0; i < n; ++i)
+            h = (h ^ b[i]) * 1099511628211ull;
+    };
+    const double values[] = {fOffset, fFactor, fPARAM.GetONE(), fPARAM.GetTWO(), fPARAM.GetROK(), fPARAM.GetGOK()};
+    mix(values, sizeof values);
+    const int32_t ints[] = {AxisHeight(), fInverse, fOUTPUT.iUnitID, fOUTPUT.iModeID, aAdjust};
+    mix(ints, sizeof ints);
+    const TSensor *sen = fSensor;
+    mix(&sen, sizeof sen);
+    return h ? h : 1;
+}
+
 void TKVAxisY::Init() {
+    fDigitRowsKey = 0;
     CalcValueMAX();
     CalcValueMIN();
     CalcRangeMAX();

@@ -76,6 +76,15 @@ public:
     // False when sections apply and none holds the time.
     bool ParamsAt(uint32_t aTime, double &aONE, double &aTWO) const;
 
+    // Pixel rows of raw digits that the plot worked out for this axis, and
+    // the view they were worked out for; the plot reuses them while the
+    // view stays the same. Init forgets them.
+    std::vector<int16_t> fDigitRows;
+    uint64_t fDigitRowsKey = 0;
+    // What the rows depend on: the vertical view, the unit and mode, the
+    // reference values and the sensor.
+    uint64_t DigitRowsKey(bool aAdjust) const;
+
 protected:
     void paintEvent(QPaintEvent *) override;
     void ViewChanged() override { update(); }

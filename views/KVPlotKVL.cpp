@@ -68,9 +68,19 @@ struct TKVPlotKVL::Mapping {
         // y of raw digits, kUnsetY until computed; empty when y depends on the
         // record's time. 16 bits keep the tables of eight curves in the cache.
         std::vector<int16_t> table;
+        uint64_t rowsKey = 0;       // the view the table belongs to, when it is the axis's own
     };
     std::vector<Plan> plans;
     bool planned = false;
+
+    // A screen table goes back to its axis, for the next paint of the same view.
+    ~Mapping() {
+        for (Plan &p : plans)
+            if (p.rowsKey != 0 && p.axis) {
+                p.axis->fDigitRows.swap(p.table);
+                p.axis->fDigitRowsKey = p.rowsKey;
+            }
+    }
 };
 
 // Drawing commands of one curve, collected over the record loop and drawn in
@@ -294,8 +304,17 @@ void TKVPlotKVL::Plan(Mapping &m) {
         p.checked = p.axis && p.axis->bChecked;
         p.lines = p.axis && p.axis->bLines;
         p.pixelSymbol = p.axis && p.axis->iDotID == 1 && !m.print;
-        if (p.valueOffset >= 0 && p.axis->IsTimeIndependent())
-            p.table.assign(65536, kUnsetY);
+        if (p.valueOffset >= 0 && p.axis->IsTimeIndependent()) {
+            if (!m.print) {
+                // The screen rows of the last paint still hold when the view is the same.
+                p.rowsKey = p.axis->DigitRowsKey(m.adjust);
+                if (p.axis->fDigitRowsKey == p.rowsKey && p.axis->fDigitRows.size() == 65536)
+                    p.table.swap(p.axis->fDigitRows);
+                p.axis->fDigitRowsKey = 0;
+            }
+            if (p.table.size() != 65536)
+                p.table.assign(65536, kUnsetY);
+        }
         m.plans.push_back(std::move(p));
     }
 }
@@ -382,7 +401,11 @@ void TKVPlotKVL::DrawBatches(QPainter &c, const Mapping &m, std::vector<CurveBat
         const QColor col = KVGraphDeclKVL::ColorRefToQColor(colRef);
         c.save();
         c.translate(m.left, m.top);
-        c.setPen(QPen(col, axis->iLineID + 1));
+        QPen pen(col, axis->iLineID + 1);
+        // A one-pixel line on the screen is the same with a cosmetic pen,
+        // which takes the painter's fast path.
+        pen.setCosmetic(!m.print && axis->iLineID == 0);
+        c.setPen(pen);
         c.setBrush(col);
         if (!b.segs.empty())
             c.drawLines(b.segs.data(), int(b.segs.size()));

@@ -175,3 +175,23 @@ TEST(Plot, CollapsedColumnsPaintTheSamePixelsAsEveryRecordDrawnOnItsOwn) {
             differing += fast.pixel(x, y) != slow.pixel(x, y);
     EXPECT_EQ(differing, 0);
 }
+
+TEST(Plot, RowsKeptFromTheLastPaintFollowEveryChangeOfTheView) {
+    // One graph painted before each change, one fresh: they must draw alike.
+    auto symbols = [](TKVPlotKVL &p) { return p.TraceCurves()[0].symbols; };
+    GraphFixture painted(viewtest::Ramp(300, 60, 1000, 150)), fresh(viewtest::Ramp(300, 60, 1000, 150));
+    symbols(painted.plot());
+    painted.graph.ZoomInY();
+    fresh.graph.ZoomInY();
+    EXPECT_EQ(symbols(painted.plot()), symbols(fresh.plot()));
+    painted.graph.ScrollDownFast();
+    fresh.graph.ScrollDownFast();
+    EXPECT_EQ(symbols(painted.plot()), symbols(fresh.plot()));
+    TParamSet none;
+    painted.graph.UpdateSensor(0, 2, 0, 0b011, 0xFF, 34, 0, "cm", "", true, false, none); // unit cm
+    fresh.graph.UpdateSensor(0, 2, 0, 0b011, 0xFF, 34, 0, "cm", "", true, false, none);
+    EXPECT_EQ(symbols(painted.plot()), symbols(fresh.plot()));
+    painted.graph.resize(painted.graph.width(), 300); // a lower window
+    fresh.graph.resize(fresh.graph.width(), 300);
+    EXPECT_EQ(symbols(painted.plot()), symbols(fresh.plot()));
+}
