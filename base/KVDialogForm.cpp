@@ -3,6 +3,7 @@
 #include "base/KVMessageBox.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
@@ -45,4 +46,14 @@ QLabel *TKVDialogForm::IconLabel(int standardPixmap, int size, QWidget *parent) 
                      .pixmap(size, size));
     l->setFixedSize(size, size);
     return l;
+}
+
+QVBoxLayout *TKVDialogForm::AddIconRow(QVBoxLayout *outer, int standardPixmap, int size) {
+    auto *top = new QHBoxLayout;
+    outer->addLayout(top);
+    top->addWidget(IconLabel(standardPixmap, size, this), 0, Qt::AlignTop);
+    top->addSpacing(12);
+    auto *texts = new QVBoxLayout;
+    top->addLayout(texts, 1);
+    return texts;
 }

@@ -7,6 +7,7 @@
 
 class QPushButton;
 class QLabel;
+class QVBoxLayout;
 
 class TKVDialogForm : public QDialog {
 public:
@@ -19,6 +20,9 @@ public:
 
     // A label with a standard icon, for the dialogs' pictures.
     static QLabel *IconLabel(int standardPixmap, int size, QWidget *parent);
+    // A row of `outer` with the icon at the left; the column for the texts
+    // beside it is returned.
+    QVBoxLayout *AddIconRow(QVBoxLayout *outer, int standardPixmap, int size);
 
     void reject() override;
 };

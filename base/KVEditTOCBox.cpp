@@ -37,12 +37,7 @@ TKVEditTOCBoxForm::TKVEditTOCBoxForm(QWidget *owner) : TKVDialogForm(owner) {
     setObjectName(QStringLiteral("KVEditTOCBoxForm"));
     setWindowTitle(TextCaption());
     auto *outer = new QVBoxLayout(this);
-    auto *top = new QHBoxLayout;
-    outer->addLayout(top);
-    top->addWidget(IconLabel(QStyle::SP_MessageBoxWarning, kPictureSize, this), 0, Qt::AlignTop);
-    top->addSpacing(12);
-    auto *texts = new QVBoxLayout;
-    top->addLayout(texts, 1);
+    QVBoxLayout *texts = AddIconRow(outer, QStyle::SP_MessageBoxWarning, kPictureSize);
     LabelMeasure = new QLabel(TextMeasure(), this);
     texts->addWidget(LabelMeasure);
     texts->addSpacing(10);

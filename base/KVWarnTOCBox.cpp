@@ -40,12 +40,7 @@ TKVWarnTOCBoxForm::TKVWarnTOCBoxForm(QWidget *owner) : TKVDialogForm(owner) {
     setObjectName(QStringLiteral("KVWarnTOCBoxForm"));
     setWindowTitle(TextCaption());
     auto *outer = new QVBoxLayout(this);
-    auto *top = new QHBoxLayout;
-    outer->addLayout(top);
-    top->addWidget(IconLabel(QStyle::SP_MessageBoxWarning, kPictureSize, this), 0, Qt::AlignTop);
-    top->addSpacing(12);
-    auto *texts = new QVBoxLayout;
-    top->addLayout(texts, 1);
+    QVBoxLayout *texts = AddIconRow(outer, QStyle::SP_MessageBoxWarning, kPictureSize);
     Label1 = new QLabel(TextDatumValues(), this);
     Label2 = new QLabel(TextFinalPosition(), this);
     LabelNote = new QLabel(TextNote(), this);

@@ -1,5 +1,7 @@
 #include "devicedb/KVDbsEditAPDlgUnit.h"
 
+#include "devicedb/KVDbsDlgParts.h"
+
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
 
@@ -149,13 +151,7 @@ TKVDbsEditAPDlgForm::TKVDbsEditAPDlgForm(QWidget *owner) : QDialog(owner) {
     gg->addWidget(locLabel);
     gg->addWidget(EditLocation);
 
-    BtnCancel = new QPushButton(LangText(QStringLiteral("Abbruch"), QStringLiteral("Cancel")), this);
-    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
-    BtnOK = new QPushButton(QStringLiteral("OK"), this);
-    BtnOK->setObjectName(QStringLiteral("BtnOK"));
-    BtnOK->setDefault(true);
-    for (QPushButton *b : {BtnCancel, BtnOK})
-        b->setMinimumWidth(90);
+    MakeOkCancelButtons(this, BtnOK, BtnCancel, 90);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(BtnCancel);

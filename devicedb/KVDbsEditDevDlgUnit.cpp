@@ -1,5 +1,7 @@
 #include "devicedb/KVDbsEditDevDlgUnit.h"
 
+#include "devicedb/KVDbsDlgParts.h"
+
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
 #include "devicedb/KVDbsDevTypes.h"
@@ -35,23 +37,12 @@ TKVDbsEditDevDlgForm::TKVDbsEditDevDlgForm(QWidget *owner) : QDialog(owner) {
     setObjectName(QStringLiteral("TKVDbsEditDevDlgForm"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    LabelHeader = new QLabel(
+    LabelHeader = MakeHeaderLabel(
         LangText(QStringLiteral("Bitte geben Sie mindestens die Seriennumer und den Gerätetyp an. Beide "
                                 "Informationen sind auf den Geräten aufgedruckt."),
                  QStringLiteral("Please enter at least the serial number and the device type. Both are "
                                 "printed on the devices.")),
-        this);
-    LabelHeader->setObjectName(QStringLiteral("LabelHeader"));
-    LabelHeader->setWordWrap(true);
-    LabelHeader->setAutoFillBackground(true);
-    LabelHeader->setMargin(8);
-    QFont bold = LabelHeader->font();
-    bold.setBold(true);
-    LabelHeader->setFont(bold);
-    QPalette pal = LabelHeader->palette();
-    pal.setColor(QPalette::Window, pal.color(QPalette::Highlight));
-    pal.setColor(QPalette::WindowText, pal.color(QPalette::HighlightedText));
-    LabelHeader->setPalette(pal);
+        8, this);
 
     EditSerialID = new TKVDbsDigitsEdit(5, this);
     EditSerialID->setObjectName(QStringLiteral("EditSerialID"));
@@ -95,13 +86,7 @@ TKVDbsEditDevDlgForm::TKVDbsEditDevDlgForm(QWidget *owner) : QDialog(owner) {
     texts->addWidget(infoLabel);
     texts->addWidget(EditInformation);
 
-    BtnCancel = new QPushButton(LangText(QStringLiteral("Abbruch"), QStringLiteral("Cancel")), this);
-    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
-    BtnOK = new QPushButton(QStringLiteral("OK"), this);
-    BtnOK->setObjectName(QStringLiteral("BtnOK"));
-    BtnOK->setDefault(true);
-    for (QPushButton *b : {BtnCancel, BtnOK})
-        b->setMinimumWidth(90);
+    MakeOkCancelButtons(this, BtnOK, BtnCancel, 90);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(BtnCancel);

@@ -56,6 +56,38 @@ QPushButton *button(const QString &name, const QString &text, QWidget *parent) {
 QString fieldStr(TClientDataSet *t, const char *f) { return t->FieldByName(QString::fromLatin1(f))->AsString(); }
 int fieldInt(TClientDataSet *t, const char *f) { return t->FieldByName(QString::fromLatin1(f))->AsInteger(); }
 
+// The fields the device dialog edits, on the current (edited or appended) row.
+void PutDeviceFields(TClientDataSet *dev, uint8_t type, uint16_t serial, const QString &desc, const QString &info) {
+    dev->FieldByName(QStringLiteral("TypeID"))->SetAsInteger(type);
+    dev->FieldByName(QStringLiteral("TypeIDStr"))->SetAsString(TypeIDToModelCode(type));
+    dev->FieldByName(QStringLiteral("SerialID"))->SetAsInteger(serial);
+    dev->FieldByName(QStringLiteral("Description"))->SetAsString(desc);
+    dev->FieldByName(QStringLiteral("Information"))->SetAsString(info);
+}
+
+// The fields the access-point dialog edits: the address of the point's kind,
+// the other kind's address cleared.
+void PutAccessFields(TClientDataSet *ap, uint8_t type, uint8_t com, uint32_t port, const QString &ip,
+                     const QString &info, const QString &loc) {
+    ap->FieldByName(QStringLiteral("AccessIP"))->SetAsString(QString());
+    ap->FieldByName(QStringLiteral("AccessDialNumber"))->SetAsString(QString());
+    ap->FieldByName(QStringLiteral("AccessPath"))->SetAsString(QString());
+    ap->FieldByName(QStringLiteral("AccessPort"))->SetAsInteger(0);
+    ap->FieldByName(QStringLiteral("AccessCOMPort"))->SetAsInteger(0);
+    if (type == kAccessTypeTcpIp) {
+        ap->FieldByName(QStringLiteral("AccessType"))->SetAsInteger(kAccessTypeTcpIp);
+        ap->FieldByName(QStringLiteral("AccessTypeStr"))->SetAsString(QStringLiteral("TCPIP"));
+        ap->FieldByName(QStringLiteral("AccessIP"))->SetAsString(ip);
+        ap->FieldByName(QStringLiteral("AccessPort"))->SetAsInteger(int(port));
+    } else {
+        ap->FieldByName(QStringLiteral("AccessType"))->SetAsInteger(kAccessTypeLocal);
+        ap->FieldByName(QStringLiteral("AccessCOMPort"))->SetAsInteger(com);
+        ap->FieldByName(QStringLiteral("AccessTypeStr"))->SetAsString(QStringLiteral("USB"));
+    }
+    ap->FieldByName(QStringLiteral("Information"))->SetAsString(info);
+    ap->FieldByName(QStringLiteral("Location"))->SetAsString(loc);
+}
+
 } // namespace
 
 template <typename F> void TKVDbsManagerForm::guarded(F f) {
@@ -379,11 +411,7 @@ void TKVDbsManagerForm::BtnNewDeviceClick() {
         TClientDataSet *dev = fDbsModul->DEVDataSet;
         dev->Append();
         dev->FieldByName(QStringLiteral("Index"))->SetAsInteger(0);
-        dev->FieldByName(QStringLiteral("TypeID"))->SetAsInteger(type);
-        dev->FieldByName(QStringLiteral("TypeIDStr"))->SetAsString(TypeIDToModelCode(type));
-        dev->FieldByName(QStringLiteral("SerialID"))->SetAsInteger(serial);
-        dev->FieldByName(QStringLiteral("Description"))->SetAsString(desc);
-        dev->FieldByName(QStringLiteral("Information"))->SetAsString(info);
+        PutDeviceFields(dev, type, serial, desc, info);
         dev->FieldByName(QStringLiteral("TypeIDAdd"))->SetAsInteger(0);
         dev->FieldByName(QStringLiteral("AccessPoint"))->SetAsInteger(kDefaultAccessPoint);
         dev->FieldByName(QStringLiteral("AccessType"))->SetAsInteger(kAccessTypeLocal);
@@ -406,11 +434,7 @@ void TKVDbsManagerForm::BtnEditDeviceClick() {
         if (EditDev->Execute(false, type, serial, desc, info) != mrOk)
             return;
         dev->Edit();
-        dev->FieldByName(QStringLiteral("TypeID"))->SetAsInteger(type);
-        dev->FieldByName(QStringLiteral("TypeIDStr"))->SetAsString(TypeIDToModelCode(type));
-        dev->FieldByName(QStringLiteral("SerialID"))->SetAsInteger(serial);
-        dev->FieldByName(QStringLiteral("Description"))->SetAsString(desc);
-        dev->FieldByName(QStringLiteral("Information"))->SetAsString(info);
+        PutDeviceFields(dev, type, serial, desc, info);
         dev->Post();
         dev->SaveToFile(dev->FileName());
     });
@@ -440,25 +464,9 @@ void TKVDbsManagerForm::BtnNewAPClick() {
         fDbsModul->RemoveDeviceLink();
         TClientDataSet *ap = fDbsModul->APDataSet;
         ap->Append();
-        ap->FieldByName(QStringLiteral("AccessType"))->SetAsInteger(kAccessTypeLocal);
-        ap->FieldByName(QStringLiteral("AccessPath"))->SetAsString(QString());
-        ap->FieldByName(QStringLiteral("AccessIP"))->SetAsString(QString());
-        ap->FieldByName(QStringLiteral("AccessDialNumber"))->SetAsString(QString());
         ap->FieldByName(QStringLiteral("ServerURL"))->SetAsString(QString());
-        ap->FieldByName(QStringLiteral("AccessCOMPort"))->SetAsInteger(0);
-        ap->FieldByName(QStringLiteral("AccessPort"))->SetAsInteger(0);
-        ap->FieldByName(QStringLiteral("Information"))->SetAsString(info);
-        ap->FieldByName(QStringLiteral("Location"))->SetAsString(loc);
         ap->FieldByName(QStringLiteral("bScheduler"))->SetAsBoolean(false);
-        if (type == kAccessTypeTcpIp) {
-            ap->FieldByName(QStringLiteral("AccessType"))->SetAsInteger(kAccessTypeTcpIp);
-            ap->FieldByName(QStringLiteral("AccessTypeStr"))->SetAsString(QStringLiteral("TCPIP"));
-            ap->FieldByName(QStringLiteral("AccessIP"))->SetAsString(ip);
-            ap->FieldByName(QStringLiteral("AccessPort"))->SetAsInteger(int(port));
-        } else {
-            ap->FieldByName(QStringLiteral("AccessCOMPort"))->SetAsInteger(com);
-            ap->FieldByName(QStringLiteral("AccessTypeStr"))->SetAsString(QStringLiteral("USB"));
-        }
+        PutAccessFields(ap, type, com, port, ip, info, loc);
         ap->Post();
         ap->SaveToFile(ap->FileName());
         TabAPShow();
@@ -482,23 +490,7 @@ void TKVDbsManagerForm::BtnEditAPClick() {
         fDbsModul->RemoveDeviceLink();
         const int index = fieldInt(ap, "Index");
         ap->Edit();
-        ap->FieldByName(QStringLiteral("AccessIP"))->SetAsString(QString());
-        ap->FieldByName(QStringLiteral("AccessDialNumber"))->SetAsString(QString());
-        ap->FieldByName(QStringLiteral("AccessPath"))->SetAsString(QString());
-        ap->FieldByName(QStringLiteral("AccessPort"))->SetAsInteger(0);
-        ap->FieldByName(QStringLiteral("AccessCOMPort"))->SetAsInteger(0);
-        if (type == kAccessTypeTcpIp) {
-            ap->FieldByName(QStringLiteral("AccessType"))->SetAsInteger(kAccessTypeTcpIp);
-            ap->FieldByName(QStringLiteral("AccessTypeStr"))->SetAsString(QStringLiteral("TCPIP"));
-            ap->FieldByName(QStringLiteral("AccessIP"))->SetAsString(ip);
-            ap->FieldByName(QStringLiteral("AccessPort"))->SetAsInteger(int(port));
-        } else {
-            ap->FieldByName(QStringLiteral("AccessType"))->SetAsInteger(kAccessTypeLocal);
-            ap->FieldByName(QStringLiteral("AccessCOMPort"))->SetAsInteger(com);
-            ap->FieldByName(QStringLiteral("AccessTypeStr"))->SetAsString(QStringLiteral("USB"));
-        }
-        ap->FieldByName(QStringLiteral("Information"))->SetAsString(info);
-        ap->FieldByName(QStringLiteral("Location"))->SetAsString(loc);
+        PutAccessFields(ap, type, com, port, ip, info, loc);
         ap->Post();
         // Devices reached through this point take on its (possibly new) kind,
         // so that the programs listing devices by kind still offer them.

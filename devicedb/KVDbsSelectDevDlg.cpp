@@ -1,5 +1,7 @@
 #include "devicedb/KVDbsSelectDevDlg.h"
 
+#include "devicedb/KVDbsDlgParts.h"
+
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
 #include "devicedb/KVDbsModule.h"
@@ -23,19 +25,7 @@ TKVDbsSelectDevDlgForm::TKVDbsSelectDevDlgForm(QWidget *owner, TKVDbsModul *ADbs
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowTitle(LangText(QStringLiteral("Sonde/Datenlogger zuweisen"), QStringLiteral("Assign probe/data logger")));
 
-    LabelHeader = new QLabel(this);
-    LabelHeader->setObjectName(QStringLiteral("LabelHeader"));
-    LabelHeader->setWordWrap(true);
-    LabelHeader->setTextFormat(Qt::PlainText);
-    LabelHeader->setAutoFillBackground(true);
-    LabelHeader->setMargin(10);
-    QFont bold = LabelHeader->font();
-    bold.setBold(true);
-    LabelHeader->setFont(bold);
-    QPalette pal = LabelHeader->palette();
-    pal.setColor(QPalette::Window, pal.color(QPalette::Highlight));
-    pal.setColor(QPalette::WindowText, pal.color(QPalette::HighlightedText));
-    LabelHeader->setPalette(pal);
+    LabelHeader = MakeHeaderLabel(QString(), 10, this);
 
     DBGridDev = new kvplatform::TKVDBGrid(this);
     DBGridDev->setObjectName(QStringLiteral("DBGridDev"));
@@ -46,16 +36,11 @@ TKVDbsSelectDevDlgForm::TKVDbsSelectDevDlgForm(QWidget *owner, TKVDbsModul *ADbs
                               LangText(QStringLiteral("Nächster Datensatz"), QStringLiteral("Next record")),
                               LangText(QStringLiteral("Letzter Datensatz"), QStringLiteral("Last record"))});
 
-    BtnCancel = new QPushButton(LangText(QStringLiteral("Abbruch"), QStringLiteral("Cancel")), this);
-    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
-    BtnOK = new QPushButton(QStringLiteral("OK"), this);
-    BtnOK->setObjectName(QStringLiteral("BtnOK"));
-    BtnOK->setDefault(true);
+    MakeOkCancelButtons(this, BtnOK, BtnCancel, 100);
     BtnSkip = new QPushButton(LangText(QStringLiteral("&Weiter ohne Auswahl"), QStringLiteral("&Continue without selection")),
                               this);
     BtnSkip->setObjectName(QStringLiteral("BtnSkip"));
-    for (QPushButton *b : {BtnCancel, BtnOK, BtnSkip})
-        b->setMinimumWidth(100);
+    BtnSkip->setMinimumWidth(100);
 
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(DBNavigatorDev);
