@@ -17,7 +17,6 @@ void MakeOkCancelButtons(QWidget *aDialog, QPushButton *&aOK, QPushButton *&aCan
 
 QLabel *MakeHeaderLabel(const QString &aText, int aMargin, QWidget *aDialog) {
     auto *l = new QLabel(aText, aDialog);
-    l->setObjectName(QStringLiteral("LabelHeader"));
     l->setWordWrap(true);
     l->setTextFormat(Qt::PlainText);
     l->setAutoFillBackground(true);
@@ -30,4 +29,11 @@ QLabel *MakeHeaderLabel(const QString &aText, int aMargin, QWidget *aDialog) {
     pal.setColor(QPalette::WindowText, pal.color(QPalette::HighlightedText));
     l->setPalette(pal);
     return l;
+}
+
+QStringList NavigatorHints() {
+    return {LangText(QStringLiteral("Erster Datensatz"), QStringLiteral("First record")),
+            LangText(QStringLiteral("Vorheriger Datensatz"), QStringLiteral("Prior record")),
+            LangText(QStringLiteral("Nächster Datensatz"), QStringLiteral("Next record")),
+            LangText(QStringLiteral("Letzter Datensatz"), QStringLiteral("Last record"))};
 }

@@ -43,6 +43,7 @@ TKVDbsEditDevDlgForm::TKVDbsEditDevDlgForm(QWidget *owner) : QDialog(owner) {
                  QStringLiteral("Please enter at least the serial number and the device type. Both are "
                                 "printed on the devices.")),
         8, this);
+    LabelHeader->setObjectName(QStringLiteral("LabelHeader"));
 
     EditSerialID = new TKVDbsDigitsEdit(5, this);
     EditSerialID->setObjectName(QStringLiteral("EditSerialID"));

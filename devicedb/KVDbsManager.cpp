@@ -1,5 +1,7 @@
 #include "devicedb/KVDbsManager.h"
 
+#include "devicedb/KVDbsDlgParts.h"
+
 #include "base/KVDbsTools.h"
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVLocalization.h"
@@ -24,26 +26,6 @@ constexpr int kClientWidth = 743;
 constexpr int kClientHeight = 633;
 constexpr int kSidePanelWidth = 250;
 
-QLabel *captionBar(const QString &text, QWidget *parent) {
-    auto *l = new QLabel(text, parent);
-    l->setAutoFillBackground(true);
-    l->setMargin(4);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    QPalette p = l->palette();
-    p.setColor(QPalette::Window, p.color(QPalette::Highlight));
-    p.setColor(QPalette::WindowText, p.color(QPalette::HighlightedText));
-    l->setPalette(p);
-    return l;
-}
-
-QStringList navigatorHints() {
-    return {LangText(QStringLiteral("Erster Datensatz"), QStringLiteral("First record")),
-            LangText(QStringLiteral("Vorheriger Datensatz"), QStringLiteral("Prior record")),
-            LangText(QStringLiteral("Nächster Datensatz"), QStringLiteral("Next record")),
-            LangText(QStringLiteral("Letzter Datensatz"), QStringLiteral("Last record"))};
-}
 
 QPushButton *button(const QString &name, const QString &text, QWidget *parent) {
     auto *b = new QPushButton(text, parent);
@@ -128,7 +110,7 @@ TKVDbsManagerForm::TKVDbsManagerForm(QWidget *AOwner, TKVDbsModul *ADbs)
     });
     DBNavigatorDev = new TKVDBNavigator(TabDevice);
     DBNavigatorDev->setObjectName(QStringLiteral("DBNavigatorDev"));
-    DBNavigatorDev->SetHints(navigatorHints());
+    DBNavigatorDev->SetHints(NavigatorHints());
     BtnNewDevice = button(QStringLiteral("BtnNewDevice"), LangText(QStringLiteral("&Neues Gerät"), QStringLiteral("&New device")), TabDevice);
     BtnEditDevice = button(QStringLiteral("BtnEditDevice"),
                            LangText(QStringLiteral("&Ansicht / Bearbeiten"), QStringLiteral("&View / edit")), TabDevice);
@@ -141,9 +123,9 @@ TKVDbsManagerForm::TKVDbsManagerForm(QWidget *AOwner, TKVDbsModul *ADbs)
         row->addWidget(BtnEditDevice);
         row->addWidget(BtnDelDevice);
         auto *lay = new QVBoxLayout(TabDevice);
-        lay->addWidget(captionBar(LangText(QStringLiteral("Registrierte Sonden und Datenlogger"),
+        lay->addWidget(MakeHeaderLabel(LangText(QStringLiteral("Registrierte Sonden und Datenlogger"),
                                            QStringLiteral("Registered probes and data loggers")),
-                                  TabDevice));
+                                  4, TabDevice));
         lay->addWidget(DBGridDev, 1);
         lay->addLayout(row);
     }
@@ -220,7 +202,7 @@ TKVDbsManagerForm::TKVDbsManagerForm(QWidget *AOwner, TKVDbsModul *ADbs)
     BtnDelAP = button(QStringLiteral("BtnDelAP"), LangText(QStringLiteral("&Löschen"), QStringLiteral("&Delete")), side);
     DBNavigatorAP = new TKVDBNavigator(side);
     DBNavigatorAP->setObjectName(QStringLiteral("DBNavigatorAP"));
-    DBNavigatorAP->SetHints(navigatorHints());
+    DBNavigatorAP->SetHints(NavigatorHints());
     {
         auto *l = new QVBoxLayout(side);
         l->addWidget(LabelInformation);
@@ -265,9 +247,9 @@ TKVDbsManagerForm::TKVDbsManagerForm(QWidget *AOwner, TKVDbsModul *ADbs)
         row->addWidget(BtnUnlink);
         auto *lay = new QVBoxLayout(TabAP);
         lay->addLayout(top, 3);
-        lay->addWidget(captionBar(LangText(QStringLiteral("Zugewiesene Sonden und Datenlogger"),
+        lay->addWidget(MakeHeaderLabel(LangText(QStringLiteral("Zugewiesene Sonden und Datenlogger"),
                                            QStringLiteral("Assigned probes and data loggers")),
-                                  TabAP));
+                                  4, TabAP));
         lay->addWidget(LinkArea, 2);
         lay->addLayout(row);
     }

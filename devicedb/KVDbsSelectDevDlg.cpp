@@ -26,15 +26,13 @@ TKVDbsSelectDevDlgForm::TKVDbsSelectDevDlgForm(QWidget *owner, TKVDbsModul *ADbs
     setWindowTitle(LangText(QStringLiteral("Sonde/Datenlogger zuweisen"), QStringLiteral("Assign probe/data logger")));
 
     LabelHeader = MakeHeaderLabel(QString(), 10, this);
+    LabelHeader->setObjectName(QStringLiteral("LabelHeader"));
 
     DBGridDev = new kvplatform::TKVDBGrid(this);
     DBGridDev->setObjectName(QStringLiteral("DBGridDev"));
     DBNavigatorDev = new kvplatform::TKVDBNavigator(this);
     DBNavigatorDev->setObjectName(QStringLiteral("DBNavigatorDev"));
-    DBNavigatorDev->SetHints({LangText(QStringLiteral("Erster Datensatz"), QStringLiteral("First record")),
-                              LangText(QStringLiteral("Vorheriger Datensatz"), QStringLiteral("Prior record")),
-                              LangText(QStringLiteral("Nächster Datensatz"), QStringLiteral("Next record")),
-                              LangText(QStringLiteral("Letzter Datensatz"), QStringLiteral("Last record"))});
+    DBNavigatorDev->SetHints(NavigatorHints());
 
     MakeOkCancelButtons(this, BtnOK, BtnCancel, 100);
     BtnSkip = new QPushButton(LangText(QStringLiteral("&Weiter ohne Auswahl"), QStringLiteral("&Continue without selection")),
