@@ -3,11 +3,13 @@
 
 #include "devicedb/MainUnit.h"
 
+#include "base/KVProgramStart.h"
+
 #include <QApplication>
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("LimnoroNG.DevManager"));
+    KVProgramStart(app, "LimnoroNG.DevManager");
     TMainForm main;
     main.show();
     return app.exec();
