@@ -432,3 +432,29 @@ QString PadToLength(const QString &aText, bool aLeft, int32_t aLen, const QStrin
     while (result.size() < aLen) result = aLeft ? aFill + result : result + aFill;
     return result;
 }
+
+QString ModeIDToSuffix(int32_t aModeID) {
+    switch (aModeID) {
+    case 1: return LangText(QStringLiteral("Normierter Wert"), QStringLiteral("Normalized value"));
+    case 2: return LangText(QStringLiteral("Abstich bzgl. ROK"), QStringLiteral("Datum relative to ROK"));
+    case 3: return LangText(QStringLiteral("Abstich bzgl. GOK"), QStringLiteral("Datum relative to GOK"));
+    case 4: return LangText(QStringLiteral("Pegel ueber NN."), QStringLiteral("Level above MSL."));
+    default: return QString();
+    }
+}
+
+QString AIModeIDToSuffix(int32_t aModeID) {
+    switch (aModeID) {
+    case 0: return QString();
+    case 1:
+    case 2: return ModeIDToSuffix(aModeID);
+    default: return LangText(QStringLiteral("unbekannte Umrechnungsart"), QStringLiteral("unknown conversion type"));
+    }
+}
+
+QString PadWithChar(const QString &aText, int32_t aLen, int32_t aMode, QChar aFill) {
+    if ((aMode != 1 && aMode != 2) || aText.size() >= aLen)
+        return aText;
+    const QString fill(aLen - aText.size(), aFill);
+    return aMode == 1 ? aText + fill : fill + aText;
+}

@@ -39,6 +39,13 @@ QString ModeIDToLongText(int32_t aModeID, int32_t aSensorID);
 QString ModeIDToShortText(int32_t aModeID, int32_t aSensorID);
 QString ModeIDToCaption(int32_t aModeID, int32_t aSensorID);
 
+// Suffix of a curve or column in a derived mode: 1 normalised, 2 ROK, 3 GOK,
+// 4 sea level; any other mode "".
+QString ModeIDToSuffix(int32_t aModeID);
+// The same for an analog input: 0 "", 1 normalised, 2 ROK; any other mode
+// "unknown conversion type".
+QString AIModeIDToSuffix(int32_t aModeID);
+
 QString LogActionToText(int32_t aAction);   // format templates stay unfilled
 QString RecStatusToText(int32_t aStatus);
 
@@ -100,3 +107,7 @@ QString ComIndexToName(int32_t aIndex);
 // shorter aLen cuts the text; a longer one repeats aFill before (aLeft) or
 // after the text until the length is reached or passed.
 QString PadToLength(const QString &aText, bool aLeft, int32_t aLen, const QString &aFill);
+
+// Lengthens a text shorter than aLen with aFill: mode 1 appends, mode 2 puts
+// the fill in front; any other mode, or a text already that long, unchanged.
+QString PadWithChar(const QString &aText, int32_t aLen, int32_t aMode, QChar aFill);
