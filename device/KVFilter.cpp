@@ -105,6 +105,7 @@ TKVFilter::~TKVFilter() = default;
 
 void TKVFilter::Abort() {
     Stop();
+    fFileDTA.reset();
     fFileFDL.reset(); // an uncommitted save file leaves the old file alone
 }
 
@@ -161,12 +162,13 @@ bool TKVFilter::WriteOut() {
 
 bool TKVFilter::Step3Block() {
     const int32_t recSize = fParams.RecSizeWithT;
-    QFile src(fPathDTA);
-    if (!src.open(QIODevice::ReadOnly))
-        return false;
+    if (!fFileDTA) {
+        fFileDTA = std::make_unique<QFile>(fPathDTA);
+        if (!fFileDTA->open(QIODevice::ReadOnly) || !fFileDTA->seek(fSrcIndex * recSize))
+            return false;
+    }
+    QFile &src = *fFileDTA;
     fSizeDTA = src.size() / recSize;
-    if (!src.seek(fSrcIndex * recSize))
-        return false;
     const int64_t want = std::min<int64_t>(fSrcMaxInBuf, fSizeDTA - fSrcIndex);
     fIn.resize(size_t(std::max<int64_t>(want, 0) * recSize));
     const qint64 got = want > 0 ? src.read(reinterpret_cast<char *>(fIn.data()), qint64(fIn.size())) : 0;
@@ -190,6 +192,7 @@ int TKVFilter::ExeHandler(uint8_t AWhat) {
     switch (Action) {
     case 0:
         fBytes = fBytesOfAll = 0;
+        fFileDTA.reset();
         fFileFDL.reset();
         if (fInterval == 0) {
             fMsg = LangText(QStringLiteral("Ungültiger Filterabstand"), QStringLiteral("Invalid filter interval"));
@@ -242,6 +245,7 @@ int TKVFilter::ExeHandler(uint8_t AWhat) {
         break;
     case 3:
         if (!Step3Block()) {
+            fFileDTA.reset();
             fFileFDL.reset();
             fMsg = LangText(QStringLiteral("Fehler bei der Filterung"), QStringLiteral("Error during filtering"));
             TerminateError(0);
@@ -250,6 +254,7 @@ int TKVFilter::ExeHandler(uint8_t AWhat) {
         SetTimerTo(kFilterStepMs, fSrcIndex < fSizeDTA ? 3 : 4);
         break;
     case 4:
+        fFileDTA.reset();
         FilterFlush(fParams, fInt, fOut);
         if (!WriteOut() || !fFileFDL->commit()) {
             fFileFDL.reset();

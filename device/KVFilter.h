@@ -29,6 +29,7 @@
 #include <memory>
 #include <vector>
 
+class QFile;
 class QSaveFile;
 
 inline constexpr int kFilterMaxChannels = 8;
@@ -78,7 +79,8 @@ void FilterFlush(const TKVFilterParams &aParams, TKVFilterInterval &aInterval, s
 uint32_t FilterIntervalSeconds(int32_t aIndex, uint32_t aSpecial);
 
 // The step action. Set the fields, then Start; the owner's timer paces the
-// steps (kFilterStepMs), one block of kFilterBlockBytes per step.
+// steps (kFilterStepMs), one block of kFilterBlockBytes per step. The source
+// stays open read-only for the run and the output goes to the temporary file.
 class TKVFilter : public TKVAction {
 public:
     TKVFilter();
@@ -122,5 +124,6 @@ private:
     TKVFilterInterval fInt;
     std::vector<uint8_t> fOut;
     std::vector<uint8_t> fIn;
+    std::unique_ptr<QFile> fFileDTA; // open for the run: one block per step
     std::unique_ptr<QSaveFile> fFileFDL;
 };
