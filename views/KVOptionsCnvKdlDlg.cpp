@@ -392,7 +392,9 @@ TOptionsCnvUsrKdlDlgForm::TOptionsCnvUsrKdlDlgForm(QWidget *owner) : TOptionsCnv
     auto *pathRow = new QHBoxLayout;
     pathRow->addWidget(EditPath, 1);
     pathRow->addWidget(BtnPath);
-    form->addRow(QStringLiteral("&Verzeichnis"), pathRow);
+    auto *pathLabel = new QLabel(QStringLiteral("&Verzeichnis"));
+    pathLabel->setBuddy(EditPath);
+    form->addRow(pathLabel, pathRow);
     l->addWidget(defaults);
     l->addWidget(TOCSectionBox());
     l->addStretch();
@@ -464,7 +466,9 @@ TOptionsCnvTxtKdlDlgForm::TOptionsCnvTxtKdlDlgForm(QWidget *owner) : TOptionsCnv
         row->addWidget(spin);
         row->addWidget(panel);
         row->addStretch();
-        chars->addRow(QString::fromUtf8(label), row);
+        auto *caption = new QLabel(QString::fromUtf8(label));
+        caption->setBuddy(spin);
+        chars->addRow(caption, row);
         connect(spin, &QSpinBox::valueChanged, panel, [panel](int v) { panel->setText(CharCodeText(v)); });
     };
     charRow("&Trennzeichen (ASCII-Wert)", EditSep, PanelSep, "EditSep", "PanelSep");
@@ -483,14 +487,18 @@ TOptionsCnvTxtKdlDlgForm::TOptionsCnvTxtKdlDlgForm(QWidget *owner) : TOptionsCnv
     auto *pathRow = new QHBoxLayout;
     pathRow->addWidget(EditPath, 1);
     pathRow->addWidget(BtnPath);
-    form->addRow(QStringLiteral("&Verzeichnis"), pathRow);
+    auto *pathLabel = new QLabel(QStringLiteral("&Verzeichnis"));
+    pathLabel->setBuddy(EditPath);
+    form->addRow(pathLabel, pathRow);
     l->addWidget(defaults);
     l->addStretch();
     // Texts
     AddPage(QStringLiteral("&Texte"), l);
     auto memo = [&](const char *label, QPlainTextEdit *&m, const char *name) {
-        l->addWidget(new QLabel(QString::fromUtf8(label)));
+        auto *caption = new QLabel(QString::fromUtf8(label));
         m = new QPlainTextEdit;
+        caption->setBuddy(m);
+        l->addWidget(caption);
         m->setObjectName(QString::fromLatin1(name));
         l->addWidget(m);
     };
@@ -869,6 +877,8 @@ void TOptionsCnvXlsKdlDlgForm::DrawDemo(uint32_t aNow) {
         while (c < 10)
             set(c++, QString());
     }
+    for (int c = 1; c < 10; ++c)
+        GridDemo->resizeColumnToContents(c);
 }
 
 void TOptionsCnvXlsKdlDlgForm::SetDefaults() {

@@ -85,10 +85,14 @@ TCnvSelectDlgForm::TCnvSelectDlgForm(QWidget *owner) : TKVDialogForm(owner), fKe
     EditFromTime = mkTime("EditFromTime");
     EditToDate = mkDate("EditToDate");
     EditToTime = mkTime("EditToTime");
-    fl->addWidget(new QLabel(QStringLiteral("&von")), 0, 0);
+    auto *fromLabel = new QLabel(QStringLiteral("&von"));
+    fromLabel->setBuddy(EditFromDate);
+    fl->addWidget(fromLabel, 0, 0);
     fl->addWidget(EditFromDate, 0, 1);
     fl->addWidget(EditFromTime, 0, 2);
-    fl->addWidget(new QLabel(QStringLiteral("&bis")), 1, 0);
+    auto *toLabel = new QLabel(QStringLiteral("&bis"));
+    toLabel->setBuddy(EditToDate);
+    fl->addWidget(toLabel, 1, 0);
     fl->addWidget(EditToDate, 1, 1);
     fl->addWidget(EditToTime, 1, 2);
 

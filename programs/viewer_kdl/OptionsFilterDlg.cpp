@@ -127,7 +127,9 @@ TOptionsFilterDlgForm::TOptionsFilterDlgForm(QWidget *owner) : TKVDialogForm(own
     EditTOffs->setObjectName(QStringLiteral("EditTOffs"));
     EditTOffs->setRange(-2147483647, 2147483647);
     auto *offs = new QHBoxLayout;
-    offs->addWidget(new QLabel(QStringLiteral("&Offset [Sekunden]")));
+    auto *offsLabel = new QLabel(QStringLiteral("&Offset [Sekunden]"));
+    offsLabel->setBuddy(EditTOffs);
+    offs->addWidget(offsLabel);
     offs->addWidget(EditTOffs);
     offs->addStretch();
 

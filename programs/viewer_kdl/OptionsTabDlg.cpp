@@ -160,10 +160,12 @@ TOptionsTabDlgForm::TOptionsTabDlgForm(QWidget *owner) : TKVDialogForm(owner) {
     vg->addWidget(new QLabel(QStringLiteral("Nachkommastellen")), 0, 3);
     int row = 1;
     auto line = [&](const char *label, QComboBox *box, QSpinBox *&len, QSpinBox *&prec, const char *ln, const char *pn) {
-        vg->addWidget(new QLabel(QString::fromUtf8(label)), row, 0);
-        if (box) vg->addWidget(box, row, 1);
         len = Spin(ln);
         prec = Spin(pn);
+        auto *caption = new QLabel(QString::fromUtf8(label));
+        caption->setBuddy(box ? static_cast<QWidget *>(box) : len);
+        vg->addWidget(caption, row, 0);
+        if (box) vg->addWidget(box, row, 1);
         vg->addWidget(len, row, 2);
         vg->addWidget(prec, row++, 3);
     };

@@ -20,11 +20,12 @@ namespace {
 constexpr int kTableTop = 130, kTableRow = 25, kTableReserve = 150;
 constexpr int kLogTop = 200, kLogRow = 40, kLogReserve = 250;
 
-void SetFont(QPainter &c, int points, bool bold) {
-    QFont f = c.font();
-    f.setPointSize(points);
+// Through the print component, which scales the point size to the device.
+void SetFont(TKVPrint &p, int points, bool bold) {
+    QFont f = p.Font();
     f.setBold(bold);
-    c.setFont(f);
+    f.setPointSize(points);
+    p.SetFont(f);
 }
 
 } // namespace
@@ -59,13 +60,14 @@ void PrintTable(TKVPrint &p, TKVGridDTA &g, const QString &aHeading, bool (*aAsk
     QPainter *c = p.Canvas();
     if (c) {
         KVGraphDeclKVL::SetGraphFont(*c, QFontDatabase::families());
+        p.SelectFont(c->font());
         c->setPen(QPen(Qt::black, 1));
         c->setBrush(Qt::NoBrush);
         for (int k = 0; k < P; ++k) {
-            SetFont(*c, 10, true);
+            SetFont(p, 10, true);
             kvviews::TextOutTop(*c, 0, 0, aHeading);
             kvviews::TextOutTop(*c, 0, p.PrintHeight() - 25, Strings::PageOf(k + 1, P));
-            SetFont(*c, 8, false);
+            SetFont(p, 8, false);
             int x = 0;
             for (int col = 0; col < g.ColCount(); ++col) {
                 const QStringList lines = g.CellText(col, 0).split(QLatin1Char('\n'));
@@ -102,17 +104,18 @@ void PrintLog(TKVPrint &p, const TKVGridLOG &g, bool aAdmin, const QString &aHea
     const int xs[] = {0, 100, 300, 500, 600};
     if (c) {
         KVGraphDeclKVL::SetGraphFont(*c, QFontDatabase::families());
+        p.SelectFont(c->font());
         c->setPen(QPen(Qt::black, 1));
         for (int k = 0; k < P; ++k) {
-            SetFont(*c, 16, true);
+            SetFont(p, 16, true);
             kvviews::TextOutTop(*c, 0, 0, Strings::LogHeading());
-            SetFont(*c, 10, false);
+            SetFont(p, 10, false);
             kvviews::TextOutTop(*c, 0, 60, aHeading);
-            SetFont(*c, 10, true);
+            SetFont(p, 10, true);
             kvviews::TextOutTop(*c, 0, 100, Strings::PageText() + QLatin1Char(' ') + QString::number(k + 1));
             for (int col = 0; col < 5; ++col)
                 kvviews::TextOutTop(*c, xs[col], 150, g.Cells(col == 0 ? 0 : col + skip, 0));
-            SetFont(*c, 10, false);
+            SetFont(p, 10, false);
             for (int i = k * R; i < std::min(items, k * R + R); ++i) {
                 const int y = kLogTop + kLogRow * (i - k * R);
                 for (int col = 0; col < 5; ++col)
