@@ -25,6 +25,7 @@
 #include "views/KVFilterDlg.h"
 #include "views/KVGraphKVL.h"
 #include "views/KVGrid.h"
+#include "views/KVImagePB.h"
 #include "views/KVOptionsCnvKdlDlg.h"
 #include "views/KVPrintDlg.h"
 #include "views/KVProbeColumn.h"
@@ -734,9 +735,17 @@ void TMainForm::ShowProbePicture() {
     for (QObject *c : PanelProbe->children())
         if (c->isWidgetType())
             delete c;
-    const TKVProbeColumn col = LayoutProbeColumn(KDL, 10, 10, TKVColumnStyle::Viewer, false);
-    PlaceProbeColumn(PanelProbe, col, QStringLiteral("Sans Serif"), 8);
-    PanelProbe->setMinimumHeight(col.Bottom + 30);
+    if (KDL.IsPlexa()) {
+        int batt = 0, log = 0, sen = 0;
+        KVImagePB::BuildDeviceImage(PanelProbe, KDL, 10, 10, IsAdmin, false, batt, log, sen);
+        PanelProbe->setFixedWidth(285);
+        PanelProbe->parentWidget()->parentWidget()->setFixedWidth(305);
+        PanelProbe->setMinimumHeight(sen + 32 * KDL.iNumOfSen + 46);
+    } else {
+        const TKVProbeColumn col = LayoutProbeColumn(KDL, 10, 10, TKVColumnStyle::Viewer, false);
+        PlaceProbeColumn(PanelProbe, col, QStringLiteral("Sans Serif"), 8);
+        PanelProbe->setMinimumHeight(col.Bottom + 30);
+    }
     for (QWidget *w : PanelProbe->findChildren<QWidget *>())
         w->show();
 }

@@ -5,6 +5,7 @@
 #include "views/KVOptTabKDL.h"
 #include "views/KVOptionsCnvKdlDlg.h"
 #include "views/KVPrintDlg.h"
+#include "views/KVImagePB.h"
 
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
@@ -25,6 +26,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace kvplatform;
 using limnoro::test::IsolatedHome;
@@ -356,6 +359,80 @@ TEST(FilterProgress, RunsToOkAndAStoppedRunKeepsThePreviousFile) {
     f.open(QIODevice::ReadOnly);
     EXPECT_EQ(f.readAll(), previous);
     EXPECT_EQ(QDir(r.home.root()).entryList({"*.FDL*"}, QDir::Files).size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+struct PictureCase {
+    const char *name;
+    std::function<void(TKVTarget &)> make;
+    bool admin;
+    std::map<QString, QString> boxes;   // object name -> bitmap
+    std::map<QString, QString> labels;  // object name -> text ("" empty; missing: no label)
+    std::vector<QString> absent;
+};
+
+TEST(DevicePicture, ModulesFollowTheDeviceAndTheLayout) {
+    auto probe = [](TKVTarget &t, bool durvik) {
+        viewtest::MakeTarget(t);
+        t.MAIN.iTypeIDAdd = durvik ? kTypeIDAddDurvik : 0;
+        // Level and temperature on one module (same type and serial).
+        t.SEN[0]->iTypeID = 20;
+        t.SEN[0]->iSerialID = 7;
+        t.SEN[1]->iTypeID = 20;
+        t.SEN[1]->iSerialID = 7;
+    };
+    auto plexa = [](TKVTarget &t) {
+        t.Clear();
+        t.MAIN.iTypeID = 56;
+        t.MAIN.iSerialID = 12;
+        for (int i = 0; i < 4; ++i)
+            t.InsertSenPrb(40, 224, 153, 2, uint16_t(100 + i / 2), 0, 0, 0, 0, 20000, 0, 20000, false);
+    };
+    const PictureCase cases[] = {
+        {"probe", [&](TKVTarget &t) { probe(t, false); }, false,
+         {{"PAINTBOX_TOP", "MOD_CABLE"}, {"PAINTBOX_SEN_0", "MOD_KVM18"}, {"PAINTBOX_SEP_SEN_0", "MOD_SEPNONE"},
+          {"PAINTBOX_SEP_SEN_1", "MOD_SEP"}, {"PAINTBOX_SEN_2", "MOD_CND"}, {"PAINTBOX_TAIL", "MOD_TAIL_ROUND"},
+          {"PAINTBOX_DL", "MOD_48"}},
+         {{"TYPE_DL", "KVL10 #200"}},
+         {"VERSION_DL"}},
+        {"Durvik probe", [&](TKVTarget &t) { probe(t, true); }, false,
+         {{"PAINTBOX_TOP", "BUS_TOP"}, {"PAINTBOX_TAIL", "BUS_TAIL"}}, {}, {}},
+        {"Plexa for an administrator", plexa, true,
+         {{"PAINTBOX_BATT", "MOD_BATT_PDL"}, {"PAINTBOX_DL", "PDL_LOG"}, {"PAINTBOX_SEN_3", "MOD_KVM50"},
+          {"PAINTBOX_TAIL", "MOD_TAIL_PDL"}},
+         {{"TYPE_SEN_0", "#100"}, {"TYPE_SEN_1", ""}, {"TYPE_SEN_2", "#101"}, {"TYPE_SEN_3", ""}},
+         {}},
+        {"Plexa for a user", plexa, false, {}, {}, {"TYPE_SEN_0", "TYPE_SEN_2"}},
+    };
+    for (const PictureCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TKVTarget t;
+        c.make(t);
+        QWidget panel;
+        int batt = 0, log = 0, sen = 0;
+        KVImagePB::BuildDeviceImage(&panel, t, 10, 10, c.admin, false, batt, log, sen);
+        EXPECT_LT(batt, log);
+        EXPECT_LT(log, sen);
+        for (const auto &[name, what] : c.boxes) {
+            auto *b = panel.findChild<TKVPaintBoxPB *>(name);
+            ASSERT_TRUE(b) << name.toStdString();
+            EXPECT_EQ(b->What, what) << name.toStdString();
+            EXPECT_FALSE(KVImagePB::ModuleBitmap(b->What, b->height()).isNull());
+        }
+        for (const auto &[name, text] : c.labels) {
+            auto *l = panel.findChild<QLabel *>(name);
+            ASSERT_TRUE(l) << name.toStdString();
+            EXPECT_TRUE(text[0] == '#' ? l->text().endsWith(text) : l->text() == text) << l->text().toStdString();
+        }
+        for (const QString &name : c.absent) EXPECT_FALSE(panel.findChild<QWidget *>(name)) << name.toStdString();
+        // A second build on the same panel adds nothing.
+        const int n = int(panel.children().size());
+        KVImagePB::BuildDeviceImage(&panel, t, 10, 10, c.admin, false, batt, log, sen);
+        EXPECT_EQ(int(panel.children().size()), n);
+    }
 }
 
 } // namespace
