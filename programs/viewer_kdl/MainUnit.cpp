@@ -14,6 +14,9 @@
 #include "platform/KVShellLaunch.h"
 #include "programs/viewer_kdl/CnvSelectDlg.h"
 #include "programs/viewer_kdl/OptionsFilterDlg.h"
+#include "programs/viewer_kdl/OptionsGrpDlg.h"
+#include "base/KVPad.h"
+#include "views/KVModulePictures.h"
 #include "programs/viewer_kdl/OptionsTabDlg.h"
 #include "programs/viewer_kdl/PrintKDL.h"
 #include "programs/viewer_kdl/Strings.h"
@@ -40,7 +43,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QHeaderView>
 #include <QMenuBar>
+#include <QToolBar>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
@@ -95,6 +100,7 @@ const TKVTextPairs kPairs{
     {"Konvertierungs-Einstellungen", "Conversion settings"},
     {"&Grafik", "&Graph"},
     {"&Protokoll", "&Log"},
+    {"Grafik b&earbeiten", "&Edit graph"},
     {"Messfeld", "Measuring field"},
     {"Messstelle", "Measuring point"},
     {"Aufzeichnung", "Recording"},
@@ -231,6 +237,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     OptionsFilterDlg = new TOptionsFilterDlgForm(this);
     FilterDlg = new TFilterDlgForm(this);
     CnvSelectDlg = new TCnvSelectDlgForm(this);
+    OptionsGrpDlg = new TOptionsGrpDlgForm(this);
     OptionsCnvAqiDlg = new TOptionsCnvAqiKdlDlgForm(this);
     OptionsCnvHpcDlg = new TOptionsCnvHpcKdlDlgForm(this);
     OptionsCnvTxtDlg = new TOptionsCnvTxtKdlDlgForm(this);
@@ -426,6 +433,7 @@ void TMainForm::BuildActions() {
     GraphLogX->setCheckable(true);
     act(GraphListUp, "Nach oben verschieben", "GraphListUp");
     act(GraphListDown, "Nach unten verschieben", "GraphListDown");
+    act(GraphEdit, "Grafik b&earbeiten", "GraphEdit");
 
     QMenu *fn = menuBar()->addMenu(QStringLiteral("&Funktionen"));
     fn->addActions({Convert, FilterKDL, PrintData});
@@ -443,7 +451,7 @@ void TMainForm::BuildActions() {
     graph->addMenu(QStringLiteral("&Y-Achse"))
         ->addActions({GraphZoomAllY, GraphZoomInY, GraphZoomOutY, GraphScrollHomeY, GraphScollEndY});
     graph->addMenu(QStringLiteral("&Ansicht"))->addActions({GraphZoomAll, GraphZoomUndo, GraphAllInOne});
-    graph->addMenu(QStringLiteral("&Liste"))->addActions({GraphListUp, GraphListDown});
+    graph->addMenu(QStringLiteral("&Liste"))->addActions({GraphEdit, GraphListUp, GraphListDown});
     graph->addSeparator();
     graph->addAction(GraphInvertColor);
     QMenu *opt = menuBar()->addMenu(QStringLiteral("&Optionen"));
@@ -544,6 +552,12 @@ void TMainForm::BuildActions() {
         IsGrpListChanged = true;
         SaveGraphListToXml();
     };
+    one(GraphEdit, [this] { DoGraphEdit(); });
+    connect(ListBoxGrp, &QListWidget::itemDoubleClicked, this, [this] { DoGraphEdit(); });
+    connect(GridDTA->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { NextColumnMode(c); });
+    MainToolBar = addToolBar(QStringLiteral("Main"));
+    MainToolBar->setObjectName(QStringLiteral("MainToolBar"));
+    MainToolBar->addActions({EndProgram, Refresh, FilterKDL, Convert, PrintData, OptionsTab});
     one(GraphListUp, [move] { move(-1); });
     one(GraphListDown, [move] { move(1); });
     for (QAction *a : actions()) addAction(a);
@@ -585,6 +599,7 @@ void TMainForm::FormShow(const QStringList &aArgs) {
     GetCommandLineParams(aArgs);
     TranslateAllForms();
     TranslateForm(this);
+    InitMainToolBar();
     Pages->setCurrentWidget(TabProbe);
     if (!sNameDEV.isEmpty()) {
         LoadFiles();
@@ -944,6 +959,62 @@ void TMainForm::SelectLevelReference(uint8_t aMode) {
     else
         return;
     UpdateTablePage(false);
+}
+
+void TMainForm::InitMainToolBar() {
+    // Size 1, 2, 3: 24, 32, 48 pixels (another hides the bar); position 0..3
+    // left, top, right, bottom; colour group 0 orange, 2 green, else blue.
+    const int sizes[] = {0, 24, 32, 48};
+    const int size = ENV.iMainToolBarSize >= 1 && ENV.iMainToolBarSize <= 3 ? sizes[ENV.iMainToolBarSize] : 0;
+    MainToolBar->setVisible(size > 0);
+    if (size > 0)
+        MainToolBar->setIconSize(QSize(size, size));
+    const Qt::ToolBarArea areas[] = {Qt::LeftToolBarArea, Qt::TopToolBarArea, Qt::RightToolBarArea,
+                                     Qt::BottomToolBarArea};
+    if (ENV.iMainToolBarPos >= 0 && ENV.iMainToolBarPos <= 3)
+        addToolBar(areas[ENV.iMainToolBarPos], MainToolBar);
+    const int group = ENV.iColorGroup == 0 ? kIconGroupOrange : ENV.iColorGroup == 2 ? kIconGroupGreen : kIconGroupBlue;
+    const std::pair<QAction *, const char *> icons[] = {{EndProgram, "exit"}, {Refresh, "read"},
+                                                        {FilterKDL, "check-val"}, {Convert, "table"},
+                                                        {PrintData, "print"}, {OptionsTab, "options"}};
+    for (auto [a, name] : icons)
+        a->setIcon(ToolIcon(QString::fromLatin1(name), group));
+}
+
+void TMainForm::DoGraphEdit() {
+    const int i = ListBoxGrp->currentRow();
+    TKVGraphElemKVL *e = KDL.GRAPHIC.MainItem(i);
+    if (!e)
+        return;
+    const uint8_t unit = e->iUnitID;
+    OptionsGrpDlg->Data = *e;
+    OptionsGrpDlg->Sensor = KDL.Sen(e->iSensorIdx);
+    if (OptionsGrpDlg->ShowModal() != mrOk)
+        return;
+    *e = OptionsGrpDlg->Data;
+    if (TSensor *s = KDL.Sen(e->iSensorIdx)) {
+        GRP->UpdateSensor(i, e->iDotID, e->iLineID, e->iOptions, e->iColor, e->iUnitID, e->iModeID,
+                          ElementAxisText(KDL, *e, false), ElementHint(KDL, *e), e->iUnitID != unit, false,
+                          s->READ.PARAM);
+        if (OptionsGrpDlg->CheckDefault->isChecked())
+            SaveGraphElementDefault(s->iSensorID, e->iModeID, *e);
+    }
+    GRP->update();
+    FillGraphList();
+    ListBoxGrp->setCurrentRow(i);
+    IsGrpListChanged = true;
+    SaveGraphListToXml();
+}
+
+void TMainForm::NextColumnMode(int aColumn) {
+    if (aColumn < 0 || aColumn >= GridDTA->ColCount())
+        return;
+    TKVPadListItem &c = *GridDTA->PadList[size_t(aColumn)];
+    if (c.iWhat != kColValue || !c.pSensor || !c.OUTPUT)
+        return;
+    c.OUTPUT->iModeID = KDL.GetNextModeID(c.iSenChn, c.OUTPUT->iModeID);
+    GridDTA->Init();
+    GridDTA->viewport()->update();
 }
 
 void TMainForm::DoOptionsTab() {

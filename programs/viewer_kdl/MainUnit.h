@@ -46,6 +46,7 @@ namespace Viewer::KDL {
 class TOptionsTabDlgForm;
 class TOptionsFilterDlgForm;
 class TCnvSelectDlgForm;
+class TOptionsGrpDlgForm;
 
 // Colour ($BBGGRR) of a new curve of the viewer by sensor id and mode.
 int32_t DefaultGraphColor(int32_t aSensorID, int32_t aModeID);
@@ -105,12 +106,14 @@ public:
         *OptionsCnvXls, *OptionsCnvUsr, *OptionsTOCSection, *ViewProbe, *ViewGraph, *ViewTable, *ViewLog,
         *ShowAboutDlg, *GraphInvertColor, *GraphAllInOne, *GraphZoomAll, *GraphZoomUndo, *GraphZoomAllX,
         *GraphZoomInX, *GraphZoomOutX, *GraphScrollHomeX, *GraphScrollEndX, *GraphZoomAllY, *GraphZoomInY,
-        *GraphZoomOutY, *GraphScrollHomeY, *GraphScollEndY, *GraphLogX, *GraphListUp, *GraphListDown;
+        *GraphZoomOutY, *GraphScrollHomeY, *GraphScollEndY, *GraphLogX, *GraphListUp, *GraphListDown, *GraphEdit;
 
     TOptionsTabDlgForm *OptionsTabDlg;
     TOptionsFilterDlgForm *OptionsFilterDlg;
     TFilterDlgForm *FilterDlg;
     TCnvSelectDlgForm *CnvSelectDlg;
+    TOptionsGrpDlgForm *OptionsGrpDlg;
+    QToolBar *MainToolBar;
     TOptionsCnvTxtKdlDlgForm *OptionsCnvTxtDlg;
     TOptionsCnvAqiKdlDlgForm *OptionsCnvAqiDlg;
     TOptionsCnvHpcKdlDlgForm *OptionsCnvHpcDlg;
@@ -147,6 +150,10 @@ public:
     void DoPrint();
     void DoOptionsTab();
     void SelectLevelReference(uint8_t aMode);
+    void DoGraphEdit();
+    // A click on a value column's heading: its next mode.
+    void NextColumnMode(int aColumn);
+    void InitMainToolBar();
 
     // The PDF file a print job goes to instead of a printer (tests, renders).
     QString PrintToFile;

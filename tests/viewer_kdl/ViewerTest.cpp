@@ -6,6 +6,7 @@
 #include "programs/viewer_kdl/FileSet.h"
 #include "programs/viewer_kdl/MainUnit.h"
 #include "programs/viewer_kdl/OptionsFilterDlg.h"
+#include "programs/viewer_kdl/OptionsGrpDlg.h"
 #include "programs/viewer_kdl/OptionsTabDlg.h"
 #include "programs/viewer_kdl/PrintKDL.h"
 
@@ -25,6 +26,9 @@
 #include "views/KVPrintDlg.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
 #include <QDateEdit>
 #include <QSpinBox>
 #include <QTimeEdit>
@@ -474,6 +478,67 @@ TEST(ViewerGraph, DefaultColoursByTheViewersTable) {
         {225, 2, 0xFF0000}, {232, 0, 0x800000}, {208, 4, 0x800000}, {240, 0, 0x000080},
     };
     for (auto [s, m, c] : cases) EXPECT_EQ(DefaultGraphColor(s, m), c) << s << " " << m;
+}
+
+} // namespace
+
+
+namespace {
+
+TEST(ViewerGraph, EditingACurveWritesTheViewersListAndOptionallyTheDefault) {
+    Project prj;
+    const QByteArray grp = "<GRAPHIC Num=\"1\"><ELEMENT Index=\"0\"><SensorIdx>0</SensorIdx><Options>3</Options>"
+                           "<UnitID>36</UnitID><ModeID>0</ModeID><DotID>2</DotID><LineID>1</LineID>"
+                           "<Color>255</Color></ELEMENT></GRAPHIC>";
+    WriteAll(prj.recFolder() + "GL123401.XML", grp);
+    TMainForm main;
+    main.FormShow(prj.args());
+    ASSERT_TRUE(main.IsOK);
+    main.ListBoxGrp->setCurrentRow(0);
+    WhenModal([&](QWidget *) {
+        auto *dlg = main.OptionsGrpDlg;
+        dlg->BoxUnit->setCurrentIndex(dlg->BoxUnit->currentIndex() + 1);
+        dlg->GroupDots->button(0)->click(); // pixels: always joined
+        dlg->CheckLines->setChecked(false);
+        dlg->CheckDefault->setChecked(true);
+        dlg->findChild<QPushButton *>("BtnOK")->click();
+    });
+    main.GraphEdit->trigger();
+    const TKVGraphElemKVL *e = main.KDL.GRAPHIC.MainItem(0);
+    ASSERT_TRUE(e);
+    EXPECT_NE(e->iUnitID, 36);
+    EXPECT_EQ(e->iDotID, 1);
+    EXPECT_EQ(e->iOptions & 1, 1);
+    std::vector<TKVGraphElemKVL> saved;
+    TKVXMLParser xml;
+    ASSERT_TRUE(LoadGraphListFile(xml, prj.recFolder() + "GL123401_MNG.XML", saved));
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(saved[0].iUnitID, e->iUnitID);
+    EXPECT_EQ(ReadAll(prj.recFolder() + "GL123401.XML"), grp);
+    TKVGraphElemKVL def;
+    EXPECT_TRUE(LoadGraphElementDefault(main.KDL.Sen(0)->iSensorID, 0, def));
+    EXPECT_EQ(def.iUnitID, e->iUnitID);
+}
+
+TEST(ViewerTable, ClickingAValueHeadingCyclesTheModesTheTargetAllows) {
+    Project prj;
+    TMainForm main;
+    main.FormShow(prj.args());
+    int col = -1;
+    for (int i = 0; i < main.GridDTA->ColCount(); ++i)
+        if (main.GridDTA->PadList[size_t(i)]->iWhat == Viewer::KDL::kColValue &&
+            main.GridDTA->PadList[size_t(i)]->iSenChn == main.PrsSensor)
+            col = i;
+    ASSERT_GE(col, 0);
+    std::vector<int> modes;
+    for (int k = 0; k < 5; ++k) {
+        modes.push_back(main.GridDTA->PadList[size_t(col)]->OUTPUT->iModeID);
+        main.GridDTA->horizontalHeader()->sectionClicked(col);
+    }
+    std::vector<int> expected{0};
+    for (int k = 1; k < 5; ++k) expected.push_back(main.KDL.GetNextModeID(main.PrsSensor, uint8_t(expected.back())));
+    EXPECT_EQ(modes, expected);
+    EXPECT_NE(modes[1], 0); // the fixture has datum values
 }
 
 } // namespace
