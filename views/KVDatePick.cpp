@@ -2,6 +2,9 @@
 
 #include "platform/KVFormat.h"
 
+#include <QDateEdit>
+#include <QTimeEdit>
+
 QDateTime DateTimeToQDateTime(TDateTime aValue) {
     const kvplatform::TDecodedDateTime d = kvplatform::DecodeDateTime(aValue);
     return QDateTime(QDate(d.Year, d.Month, d.Day), QTime(d.Hour, d.Minute, d.Second));
@@ -14,3 +17,34 @@ TDateTime QDateTimeToDateTime(const QDateTime &aValue) {
 }
 
 uint32_t NowDevTime() { return DateTimeToDevTime(QDateTimeToDateTime(QDateTime::currentDateTime())); }
+
+QDateEdit *NewDatePicker(const char *aName) {
+    auto *d = new QDateEdit;
+    d->setObjectName(QString::fromLatin1(aName));
+    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    d->setCalendarPopup(true);
+    return d;
+}
+
+QTimeEdit *NewTimePicker(const char *aName) {
+    auto *t = new QTimeEdit;
+    t->setObjectName(QString::fromLatin1(aName));
+    t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    return t;
+}
+
+void ShowInPickers(TDateTime aValue, QDateEdit *aDate, QTimeEdit *aTime) {
+    const QDateTime q = DateTimeToQDateTime(aValue);
+    aDate->setDate(q.date());
+    aTime->setTime(q.time());
+}
+
+TDateTime FromPickers(const QDateEdit *aDate, const QTimeEdit *aTime) {
+    return QDateTimeToDateTime(QDateTime(aDate->date(), aTime->time()));
+}
+
+void MarkEditable(QWidget *aPicker, bool aEditable) {
+    QPalette p = aPicker->palette();
+    p.setColor(QPalette::Base, aEditable ? QColor(0xFF, 0xFF, 0x00) : p.color(QPalette::Button));
+    aPicker->setPalette(p);
+}

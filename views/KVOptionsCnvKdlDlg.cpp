@@ -265,11 +265,9 @@ void TOptionsCnvKdlDlgBase::accept() {
     TKVDialogForm::done(mrOk);
 }
 
-// ---- AquaInfo -----------------------------------------------------------------
+// ---- AquaInfo and Hydra text ----------------------------------------------------
 
-TOptionsCnvAqiKdlDlgForm::TOptionsCnvAqiKdlDlgForm(QWidget *owner) : TOptionsCnvKdlDlgBase(owner) {
-    setObjectName(QStringLiteral("OptionsCnvAqiDlgForm"));
-    setWindowTitle(QStringLiteral("Einstellungen AquaInfo Konvertierung (Sonden-Daten)"));
+void TOptionsCnvKdlDlgBase::BuildFilePages(QButtonGroup *&aAIMode, QButtonGroup **aPrsMode) {
     QVBoxLayout *l;
     AddPage(QStringLiteral("&Allgemein"), l);
     CheckBoxFileName = new QCheckBox(QStringLiteral("Dateiname autom. erzeugen"));
@@ -278,12 +276,40 @@ TOptionsCnvAqiKdlDlgForm::TOptionsCnvAqiKdlDlgForm(QWidget *owner) : TOptionsCnv
     l->addWidget(PathRow(QStringLiteral("&Verzeichnis für Ausgabe")));
     l->addStretch();
     AddPage(QStringLiteral("&Sonden"), l);
+    if (aPrsMode)
+        l->addWidget(ModeGroup(kPrsModes, *aPrsMode, "PrsMode"));
     l->addWidget(TOCSectionBox());
     l->addStretch();
     AddPage(QStringLiteral("&Plexa"), l);
-    l->addWidget(ModeGroup(kAIModes, AIMode, "AIMode"));
+    l->addWidget(ModeGroup(kAIModes, aAIMode, "AIMode"));
     l->addStretch();
     setMinimumWidth(460);
+}
+
+namespace {
+
+// The fields the AquaInfo and Hydra records share.
+template <class R> void SetFileFields(TOptionsCnvKdlDlgBase &d, QButtonGroup *ai, const R &r) {
+    d.CheckBoxFileName->setChecked(r.FileAuto);
+    d.EditPath->setText(r.Path);
+    d.CheckBoxTOCSection->setChecked(r.TOCSection);
+    if (QAbstractButton *b = ai->button(AIModeToIndex(r.AIMode)))
+        b->setChecked(true);
+}
+
+template <class R> void GetFileFields(const TOptionsCnvKdlDlgBase &d, const QButtonGroup *ai, R &r) {
+    r.FileAuto = d.CheckBoxFileName->isChecked();
+    r.Path = d.EditPath->text();
+    r.TOCSection = d.CheckBoxTOCSection->isChecked();
+    r.AIMode = IndexToAIMode(std::max(0, ai->checkedId()));
+}
+
+} // namespace
+
+TOptionsCnvAqiKdlDlgForm::TOptionsCnvAqiKdlDlgForm(QWidget *owner) : TOptionsCnvKdlDlgBase(owner) {
+    setObjectName(QStringLiteral("OptionsCnvAqiDlgForm"));
+    setWindowTitle(QStringLiteral("Einstellungen AquaInfo Konvertierung (Sonden-Daten)"));
+    BuildFilePages(AIMode, nullptr);
 }
 
 void TOptionsCnvAqiKdlDlgForm::SetDefaults() {
@@ -298,39 +324,15 @@ void TOptionsCnvAqiKdlDlgForm::SaveToRegistry() {
     GetData(Data);
     KVOptCnvAqiKDL::SaveToRegistry(fKeyRoot, fKey, Data);
 }
-void TOptionsCnvAqiKdlDlgForm::SetData(const TKVOptCnvAqiKDL &r) {
-    CheckBoxFileName->setChecked(r.FileAuto);
-    EditPath->setText(r.Path);
-    CheckBoxTOCSection->setChecked(r.TOCSection);
-    SetChecked(AIMode, AIModeToIndex(r.AIMode));
-}
-void TOptionsCnvAqiKdlDlgForm::GetData(TKVOptCnvAqiKDL &r) const {
-    r.FileAuto = CheckBoxFileName->isChecked();
-    r.Path = EditPath->text();
-    r.TOCSection = CheckBoxTOCSection->isChecked();
-    r.AIMode = IndexToAIMode(Checked(AIMode));
-}
+void TOptionsCnvAqiKdlDlgForm::SetData(const TKVOptCnvAqiKDL &r) { SetFileFields(*this, AIMode, r); }
+void TOptionsCnvAqiKdlDlgForm::GetData(TKVOptCnvAqiKDL &r) const { GetFileFields(*this, AIMode, r); }
 
 // ---- Hydra text -----------------------------------------------------------------
 
 TOptionsCnvHpcKdlDlgForm::TOptionsCnvHpcKdlDlgForm(QWidget *owner) : TOptionsCnvKdlDlgBase(owner) {
     setObjectName(QStringLiteral("OptionsCnvHpcDlgForm"));
     setWindowTitle(QStringLiteral("Einstellungen für Hydra Textformat Konvertierung (Sonden-Daten)"));
-    QVBoxLayout *l;
-    AddPage(QStringLiteral("&Allgemein"), l);
-    CheckBoxFileName = new QCheckBox(QStringLiteral("Dateiname autom. erzeugen"));
-    CheckBoxFileName->setObjectName(QStringLiteral("CheckBoxFileName"));
-    l->addWidget(CheckBoxFileName);
-    l->addWidget(PathRow(QStringLiteral("&Verzeichnis für Ausgabe")));
-    l->addStretch();
-    AddPage(QStringLiteral("&Sonden"), l);
-    l->addWidget(ModeGroup(kPrsModes, PrsMode, "PrsMode"));
-    l->addWidget(TOCSectionBox());
-    l->addStretch();
-    AddPage(QStringLiteral("&Plexa"), l);
-    l->addWidget(ModeGroup(kAIModes, AIMode, "AIMode"));
-    l->addStretch();
-    setMinimumWidth(460);
+    BuildFilePages(AIMode, &PrsMode);
 }
 
 void TOptionsCnvHpcKdlDlgForm::SetDefaults() {
@@ -346,17 +348,11 @@ void TOptionsCnvHpcKdlDlgForm::SaveToRegistry() {
     KVOptCnvHpcKDL::SaveToRegistry(fKeyRoot, fKey, Data);
 }
 void TOptionsCnvHpcKdlDlgForm::SetData(const TKVOptCnvHpcKDL &r) {
-    CheckBoxFileName->setChecked(r.FileAuto);
-    EditPath->setText(r.Path);
-    CheckBoxTOCSection->setChecked(r.TOCSection);
-    SetChecked(AIMode, AIModeToIndex(r.AIMode));
+    SetFileFields(*this, AIMode, r);
     SetChecked(PrsMode, PrsModeToIndex(r.PrsMode));
 }
 void TOptionsCnvHpcKdlDlgForm::GetData(TKVOptCnvHpcKDL &r) const {
-    r.FileAuto = CheckBoxFileName->isChecked();
-    r.Path = EditPath->text();
-    r.TOCSection = CheckBoxTOCSection->isChecked();
-    r.AIMode = IndexToAIMode(Checked(AIMode));
+    GetFileFields(*this, AIMode, r);
     r.PrsMode = IndexToPrsMode(Checked(PrsMode));
 }
 

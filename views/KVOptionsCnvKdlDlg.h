@@ -87,6 +87,9 @@ protected:
     static int32_t GetUnit(const QComboBox *box, int32_t ASensorID);
     static void SetChecked(QButtonGroup *g, int index);
     static int Checked(const QButtonGroup *g);
+    // The pages of the AquaInfo and Hydra dialogs (the level mode only with
+    // aPrsMode).
+    void BuildFilePages(QButtonGroup *&aAIMode, QButtonGroup **aPrsMode);
 };
 
 class TOptionsCnvAqiKdlDlgForm : public TOptionsCnvKdlDlgBase {

@@ -49,8 +49,6 @@ const TKVTextPairs kPairs{
     {"A&nsicht nach Ausführung", "&View after execution"},
 };
 
-const QColor kYellow(0xFF, 0xFF, 0x00);
-
 } // namespace
 
 TCnvSelectDlgForm::TCnvSelectDlgForm(QWidget *owner) : TKVDialogForm(owner), fKey(kViewerKDLKey) {
@@ -68,23 +66,10 @@ TCnvSelectDlgForm::TCnvSelectDlgForm(QWidget *owner) : TKVDialogForm(owner), fKe
     GroupFromTo = new QGroupBox(QStringLiteral("Zeitraum"));
     GroupFromTo->setObjectName(QStringLiteral("GroupFromTo"));
     auto *fl = new QGridLayout(GroupFromTo);
-    auto mkDate = [](const char *n) {
-        auto *d = new QDateEdit;
-        d->setObjectName(QString::fromLatin1(n));
-        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        d->setCalendarPopup(true);
-        return d;
-    };
-    auto mkTime = [](const char *n) {
-        auto *t = new QTimeEdit;
-        t->setObjectName(QString::fromLatin1(n));
-        t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-        return t;
-    };
-    EditFromDate = mkDate("EditFromDate");
-    EditFromTime = mkTime("EditFromTime");
-    EditToDate = mkDate("EditToDate");
-    EditToTime = mkTime("EditToTime");
+    EditFromDate = NewDatePicker("EditFromDate");
+    EditFromTime = NewTimePicker("EditFromTime");
+    EditToDate = NewDatePicker("EditToDate");
+    EditToTime = NewTimePicker("EditToTime");
     auto *fromLabel = new QLabel(QStringLiteral("&von"));
     fromLabel->setBuddy(EditFromDate);
     fl->addWidget(fromLabel, 0, 0);
@@ -255,11 +240,8 @@ void TCnvSelectDlgForm::UpdateFileBox() {
 void TCnvSelectDlgForm::UpdateGroups() {
     const bool period = RGroup->checkedId() == 1;
     GroupFromTo->setEnabled(period);
-    for (QWidget *w : std::initializer_list<QWidget *>{EditFromDate, EditFromTime, EditToDate, EditToTime}) {
-        QPalette p = w->palette();
-        p.setColor(QPalette::Base, period ? kYellow : palette().color(QPalette::Button));
-        w->setPalette(p);
-    }
+    for (QWidget *w : std::initializer_list<QWidget *>{EditFromDate, EditFromTime, EditToDate, EditToTime})
+        MarkEditable(w, period);
     FileBox->setEnabled(RadioUsr->isChecked());
 }
 
@@ -279,13 +261,9 @@ void TCnvSelectDlgForm::showEvent(QShowEvent *e) {
         RadioAqi->setEnabled(IsAbstichOK);
         BtnAqi->setVisible(!IsAbstichOK);
         RGroup->button(0)->setChecked(true);
-        auto show = [this](uint32_t t, QDateEdit *d, QTimeEdit *tm) {
-            const QDateTime q = DateTimeToQDateTime(IsUTC ? DevTimeUTCToLocal(t) : DevTimeToDateTime(t));
-            d->setDate(q.date());
-            tm->setTime(q.time());
-        };
-        show(CnvFrom, EditFromDate, EditFromTime);
-        show(CnvTo, EditToDate, EditToTime);
+        auto local = [this](uint32_t t) { return IsUTC ? DevTimeUTCToLocal(t) : DevTimeToDateTime(t); };
+        ShowInPickers(local(CnvFrom), EditFromDate, EditFromTime);
+        ShowInPickers(local(CnvTo), EditToDate, EditToTime);
         UpdateGroups();
     }
     TKVDialogForm::showEvent(e);
@@ -300,8 +278,8 @@ void TCnvSelectDlgForm::done(int r) {
         }
         uint32_t from = 0x0u, to = 0x7FFFFFFFu;
         if (RGroup->checkedId() == 1) {
-            TDateTime f = QDateTimeToDateTime(QDateTime(EditFromDate->date(), EditFromTime->time()));
-            TDateTime t = QDateTimeToDateTime(QDateTime(EditToDate->date(), EditToTime->time()));
+            TDateTime f = FromPickers(EditFromDate, EditFromTime);
+            TDateTime t = FromPickers(EditToDate, EditToTime);
             if (f >= t) {
                 ShowMsgDlg(Strings::InvalidPeriod(), mtError, {mbOK});
                 return;

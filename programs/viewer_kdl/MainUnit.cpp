@@ -485,19 +485,21 @@ void TMainForm::BuildActions() {
     connect(TableSelectROK, &QAction::triggered, this, [this] { SelectLevelReference(2); });
     connect(TableSelectGOK, &QAction::triggered, this, [this] { SelectLevelReference(3); });
     connect(TableSelectNN, &QAction::triggered, this, [this] { SelectLevelReference(4); });
-    auto optDlg = [this](QAction *a, TOptionsCnvKdlDlgBase **dlg, int format) {
+    // The dialogs are created after the actions: each command finds its own.
+    auto optDlg = [this](QAction *a, std::function<TOptionsCnvKdlDlgBase *()> dlg, int format) {
         connect(a, &QAction::triggered, this, [dlg, format] {
-            (*dlg)->fKey = kCnvKeys[format];
-            (*dlg)->fKeyRoot = kvplatform::HKEY_CURRENT_USER;
-            (*dlg)->fOnline = false;
-            (*dlg)->ShowModal();
+            TOptionsCnvKdlDlgBase *d = dlg();
+            d->fKey = kCnvKeys[format];
+            d->fKeyRoot = kvplatform::HKEY_CURRENT_USER;
+            d->fOnline = false;
+            d->ShowModal();
         });
     };
-    optDlg(OptionsCnvTxt, reinterpret_cast<TOptionsCnvKdlDlgBase **>(&OptionsCnvTxtDlg), kFormatTxt);
-    optDlg(OptionsCnvAqi, reinterpret_cast<TOptionsCnvKdlDlgBase **>(&OptionsCnvAqiDlg), kFormatAqi);
-    optDlg(OptionsCnvXls, reinterpret_cast<TOptionsCnvKdlDlgBase **>(&OptionsCnvXlsDlg), kFormatXls);
-    optDlg(OptionsCnvUsr, reinterpret_cast<TOptionsCnvKdlDlgBase **>(&OptionsCnvUsrDlg), kFormatUsr);
-    optDlg(OptionsCnvHpc, reinterpret_cast<TOptionsCnvKdlDlgBase **>(&OptionsCnvHpcDlg), kFormatHpc);
+    optDlg(OptionsCnvTxt, [this] { return OptionsCnvTxtDlg; }, kFormatTxt);
+    optDlg(OptionsCnvAqi, [this] { return OptionsCnvAqiDlg; }, kFormatAqi);
+    optDlg(OptionsCnvXls, [this] { return OptionsCnvXlsDlg; }, kFormatXls);
+    optDlg(OptionsCnvUsr, [this] { return OptionsCnvUsrDlg; }, kFormatUsr);
+    optDlg(OptionsCnvHpc, [this] { return OptionsCnvHpcDlg; }, kFormatHpc);
     connect(OptionsTOCSection, &QAction::triggered, this, [this] { DoOptionsTOCSection(); });
     connect(CheckBoxTOCSection, &QCheckBox::clicked, this, [this] { OptionsTOCSection->trigger(); });
     connect(ViewProbe, &QAction::triggered, this, [this] { Pages->setCurrentWidget(TabProbe); });

@@ -57,13 +57,6 @@ const TKVTextPairs kPairs{
 const char *const kIntervals[] = {"1 Minute", "5 Minuten", "10 Minuten", "15 Minuten", "30 Minuten", "1 Stunde",
                                   "2 Stunden", "6 Stunden", "12 Stunden", "24 Stunden", "1 Woche", "A&nderer ..."};
 constexpr int kSpecialIndex = 11;
-const QColor kYellow(0xFF, 0xFF, 0x00);
-
-void Colour(QWidget *w, bool on) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, on ? kYellow : w->palette().color(QPalette::Button));
-    w->setPalette(p);
-}
 
 QGroupBox *Radios(const char *title, const QStringList &items, QButtonGroup *&g, int columns) {
     auto *box = new QGroupBox(QString::fromUtf8(title));
@@ -100,23 +93,10 @@ TOptionsFilterDlgForm::TOptionsFilterDlgForm(QWidget *owner) : TKVDialogForm(own
     range->setObjectName(QStringLiteral("RGroup"));
     GroupPeriod = new QGroupBox;
     auto *pl = new QGridLayout(GroupPeriod);
-    auto mkDate = [](const char *name) {
-        auto *d = new QDateEdit;
-        d->setObjectName(QString::fromLatin1(name));
-        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        d->setCalendarPopup(true);
-        return d;
-    };
-    auto mkTime = [](const char *name) {
-        auto *t = new QTimeEdit;
-        t->setObjectName(QString::fromLatin1(name));
-        t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-        return t;
-    };
-    EditFromDate = mkDate("EditFromDate");
-    EditFromTime = mkTime("EditFromTime");
-    EditToDate = mkDate("EditToDate");
-    EditToTime = mkTime("EditToTime");
+    EditFromDate = NewDatePicker("EditFromDate");
+    EditFromTime = NewTimePicker("EditFromTime");
+    EditToDate = NewDatePicker("EditToDate");
+    EditToTime = NewTimePicker("EditToTime");
     pl->addWidget(new QLabel(QStringLiteral("von")), 0, 0);
     pl->addWidget(EditFromDate, 0, 1);
     pl->addWidget(EditFromTime, 0, 2);
@@ -155,16 +135,12 @@ TOptionsFilterDlgForm::TOptionsFilterDlgForm(QWidget *owner) : TKVDialogForm(own
 }
 
 void TOptionsFilterDlgForm::SetPickers(uint32_t aFrom, uint32_t aTo) {
-    const QDateTime f = DateTimeToQDateTime(DevTimeToDateTime(aFrom));
-    const QDateTime t = DateTimeToQDateTime(DevTimeToDateTime(aTo));
-    EditFromDate->setDate(f.date());
-    EditFromTime->setTime(f.time());
-    EditToDate->setDate(t.date());
-    EditToTime->setTime(t.time());
+    ShowInPickers(DevTimeToDateTime(aFrom), EditFromDate, EditFromTime);
+    ShowInPickers(DevTimeToDateTime(aTo), EditToDate, EditToTime);
 }
 
 uint32_t TOptionsFilterDlgForm::PickerTime(QDateEdit *d, QTimeEdit *t) const {
-    return DateTimeToDevTime(QDateTimeToDateTime(QDateTime(d->date(), t->time())));
+    return DateTimeToDevTime(FromPickers(d, t));
 }
 
 void TOptionsFilterDlgForm::SetDefaults() {
@@ -224,10 +200,10 @@ void TOptionsFilterDlgForm::UpdateGroups() {
     const bool period = RGroup->checkedId() == 1;
     GroupPeriod->setEnabled(period);
     for (QWidget *w : std::initializer_list<QWidget *>{EditFromDate, EditFromTime, EditToDate, EditToTime})
-        Colour(w, period);
+        MarkEditable(w, period);
     const bool special = IntervalGroup->checkedId() == kSpecialIndex;
     GroupSpecial->setEnabled(special);
-    Colour(EditInterval, special);
+    MarkEditable(EditInterval, special);
 }
 
 void TOptionsFilterDlgForm::showEvent(QShowEvent *e) {
