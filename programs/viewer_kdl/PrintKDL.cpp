@@ -28,6 +28,14 @@ void SetFont(TKVPrint &p, int points, bool bold) {
     p.SetFont(f);
 }
 
+// The printable height the next document will have (the component knows it
+// only once a document is open).
+int NextPrintHeight(const TKVPrint &p) {
+    return TKVPrint::ComputeLayout(p.DeviceCaps(), p.Scaling(), p.MarginLeft(), p.MarginTop(), p.MarginRight(),
+                                   p.MarginBottom())
+        .PrintHeight;
+}
+
 } // namespace
 
 int TableRowsPerPage(int h) { return std::max(1, (h - kTableReserve) / kTableRow); }
@@ -51,7 +59,7 @@ int TableColumnWidth(int k) {
 
 void PrintTable(TKVPrint &p, TKVGridDTA &g, const QString &aHeading, bool (*aAsk)(int)) {
     const int records = std::max(0, g.RowCount() - 1);
-    const int R = TableRowsPerPage(p.PrintHeight());
+    const int R = TableRowsPerPage(NextPrintHeight(p));
     const int P = PageCount(records, R);
     if (P >= 10 && aAsk && !aAsk(P))
         return;
@@ -93,7 +101,7 @@ void PrintTable(TKVPrint &p, TKVGridDTA &g, const QString &aHeading, bool (*aAsk
 
 void PrintLog(TKVPrint &p, const TKVGridLOG &g, bool aAdmin, const QString &aHeading) {
     const int items = g.rowCount();
-    const int R = LogRowsPerPage(p.PrintHeight());
+    const int R = LogRowsPerPage(NextPrintHeight(p));
     const int P = PageCount(items, R);
     if (!p.BeginDoc())
         return;

@@ -11,6 +11,9 @@
 #include "programs/viewer_kdl/PrintKDL.h"
 
 #include "base/KVEnv.h"
+#include "base/KVTime.h"
+#include "base/KVTimeZone.h"
+#include "platform/KVFormat.h"
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
 #include "base/KVPad.h"
@@ -539,6 +542,66 @@ TEST(ViewerTable, ClickingAValueHeadingCyclesTheModesTheTargetAllows) {
     for (int k = 1; k < 5; ++k) expected.push_back(main.KDL.GetNextModeID(main.PrsSensor, uint8_t(expected.back())));
     EXPECT_EQ(modes, expected);
     EXPECT_NE(modes[1], 0); // the fixture has datum values
+}
+
+} // namespace
+
+namespace {
+
+int gAsked = 0;
+bool gAnswer = false;
+bool AskPages(int aPages) {
+    gAsked = aPages;
+    return gAnswer;
+}
+
+TEST(ViewerPrint, TenPagesOrMoreAreAskedForAndNoMeansNoPrintout) {
+    Project prj;
+    // 1100 records of one minute: 11 pages of 102 rows on A4.
+    QByteArray kdl;
+    const uint32_t t0 = 900000000u;
+    for (int i = 0; i < 1100; ++i) {
+        const uint32_t t = t0 + 60u * uint32_t(i);
+        QByteArray r(14, '\0');
+        for (int b = 0; b < 4; ++b) r[b] = char(t >> (8 * b));
+        kdl += r;
+    }
+    WriteAll(prj.kdlPath(), kdl);
+    TMainForm main;
+    main.FormShow(prj.args());
+    ASSERT_EQ(main.GridDTA->RowCount(), 1101);
+    for (bool answer : {false, true}) {
+        gAsked = 0;
+        gAnswer = answer;
+        const QString pdf = prj.home.path(answer ? "yes.pdf" : "no.pdf");
+        main.KVPrint.SetOutputFileName(pdf);
+        PrintTable(main.KVPrint, *main.GridDTA, "heading", &AskPages);
+        EXPECT_EQ(gAsked, 11); // A4: (2716 - 150) div 25 = 102 rows a page
+        EXPECT_EQ(QFile::exists(pdf), answer);
+    }
+}
+
+TEST(ConversionSelector, APeriodOfAUtcProbeIsHandedBackInUtc) {
+    IsolatedHome home;
+    for (bool utc : {false, true}) {
+        TCnvSelectDlgForm dlg;
+        dlg.IsUTC = utc;
+        dlg.CnvFrom = 900000000;
+        dlg.CnvTo = 900086400;
+        WhenModal([&](QWidget *) {
+            dlg.RGroup->button(1)->click();
+            dlg.EditFromDate->setDate(QDate(2024, 7, 1));
+            dlg.EditFromTime->setTime(QTime(12, 0, 0));
+            dlg.EditToDate->setDate(QDate(2024, 7, 2));
+            dlg.EditToTime->setTime(QTime(12, 0, 0));
+            dlg.BtnOK->click();
+        });
+        EXPECT_EQ(dlg.ShowModal(), mrOk);
+        TDateTime from = kvplatform::EncodeDateTime(2024, 7, 1, 12, 0, 0);
+        if (utc) from = LocalToUTCDateTime(from);
+        EXPECT_EQ(dlg.CnvFrom, DateTimeToDevTime(from)) << utc;
+        EXPECT_EQ(dlg.CnvTo - dlg.CnvFrom, 86400u) << utc;
+    }
 }
 
 } // namespace
