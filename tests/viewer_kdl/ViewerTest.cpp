@@ -129,7 +129,7 @@ struct Project {
         WriteAll(kdlPath(), kdl + back + future);
         kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_ALL_ACCESS);
         reg.OpenKey(kvenv::kSetupKey, true);
-        reg.WriteString("PathTemp", home.path("temp/"));
+        reg.WriteString("PathToTempDir", home.path("temp/"));
     }
     QString recFolder() const { return root + "/L/L1234/01/"; }
     QString kdlPath() const { return recFolder() + "DL123401.KDL"; }
@@ -602,6 +602,75 @@ TEST(ConversionSelector, APeriodOfAUtcProbeIsHandedBackInUtc) {
         EXPECT_EQ(dlg.CnvFrom, DateTimeToDevTime(from)) << utc;
         EXPECT_EQ(dlg.CnvTo - dlg.CnvFrom, 86400u) << utc;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(Viewer, EveryFormatConvertsFromTheSelectorAndTheFilteredViewReadsTheFilteredFile) {
+    Project prj;
+    const QString setup = prj.home.path("setup/");
+    QDir().mkpath(setup);
+    WriteAll(setup + "USER_FORMAT.LFW", ReadAll(limnoro::test::fixturePath("base/user_format.LFW")));
+    {
+        kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_ALL_ACCESS);
+        reg.OpenKey(kvenv::kSetupKey, true);
+        reg.WriteString("PathToSetupDir", setup);
+    }
+    struct Format {
+        const char *key, *value;
+    } formats[] = {{"TXT", "CnvToTxtKDL"}, {"AQI", "CnvToAqiKDL"}, {"XLS", "CnvToXlsKDL"},
+                   {"USR", "CnvToUsrKDL"}, {"HPC", "CnvToHpcKDL"}};
+    TMainForm main;
+    main.FormShow(prj.args());
+    ASSERT_TRUE(main.IsOK);
+    ASSERT_TRUE(main.KDL.IsTOCDefined() && main.KDL.IsROKDefined()); // AquaInfo can be chosen
+    const auto before = Snapshot(prj.root);
+    auto convert = [&](const Format &f, const QString &dir) {
+        QDir().mkpath(dir);
+        kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_ALL_ACCESS);
+        reg.OpenKey(QStringLiteral("\\SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP\\CNV\\%1\\KDL").arg(f.key), true);
+        reg.WriteString("Path", dir);
+        reg.WriteInteger("NameInput", 1);
+        reg.OpenKey("\\SOFTWARE\\KELVARA\\LIMNORO_NG\\VIEWER\\KDL", true);
+        for (const Format &o : formats) reg.WriteBool(o.value, &o == &f);
+        reg.WriteBool("CnvViewFlagKDL", false);
+        QString result;
+        WhenModal([&](QWidget *) {
+            WhenMessageBox([&](QWidget *m) {
+                if (auto *l = m->findChild<QLabel *>("Message")) result = l->text();
+                Press(m, mbOK);
+            });
+            main.CnvSelectDlg->BtnOK->click();
+        });
+        main.Convert->trigger();
+        EXPECT_EQ(result, LangText("Konvertierung erfolgreich beendet !", "Conversion completed successfully!"))
+            << f.key;
+        const QStringList files = QDir(dir).entryList(QDir::Files);
+        EXPECT_EQ(files.size(), 1) << f.key;
+        return files.isEmpty() ? QByteArray() : ReadAll(dir + files[0]);
+    };
+    for (const Format &f : formats) {
+        SCOPED_TRACE(f.key);
+        EXPECT_FALSE(convert(f, prj.home.path(QStringLiteral("out-%1/").arg(f.key))).isEmpty());
+    }
+    EXPECT_EQ(Snapshot(prj.root), before);
+
+    // Filtered to one value per hour: the text output of the filtered view
+    // has fewer lines than that of the data.
+    WhenModal([&](QWidget *) {
+        main.OptionsFilterDlg->IntervalGroup->button(5)->click();
+        WhenMessageBox([](QWidget *info) { Press(info, mbOK); });
+        main.OptionsFilterDlg->BtnOK->click();
+    });
+    main.FilterKDL->trigger();
+    main.ShowFilterKDL->trigger();
+    ASSERT_TRUE(main.IsFDLView);
+    const QByteArray all = ReadAll(prj.home.path("out-TXT/") + QDir(prj.home.path("out-TXT/")).entryList(QDir::Files)[0]);
+    const QByteArray filtered = convert(formats[0], prj.home.path("out-TXT-filtered/"));
+    EXPECT_LT(filtered.count('\n'), all.count('\n'));
+    EXPECT_GT(filtered.count('\n'), 0);
 }
 
 } // namespace
