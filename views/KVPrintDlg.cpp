@@ -164,7 +164,9 @@ QString TPrintDlgForm::PrinterName() const {
     const QStringList names = QPrinterInfo::availablePrinterNames();
     if (PrinterIndex >= 0 && PrinterIndex < names.size())
         return names[PrinterIndex];
-    return QPrinterInfo::defaultPrinterName();
+    const QString name = QPrinterInfo::defaultPrinterName();
+    return name.isEmpty() ? LangText(QStringLiteral("kein Drucker eingerichtet"), QStringLiteral("no printer set up"))
+                          : name;
 }
 
 bool TPrintDlgForm::Landscape() const { return GroupOrientation->checkedId() == 1; }

@@ -36,7 +36,7 @@ public:
     void SetDefaults();
     void LoadFromRegistry();
     void SaveToRegistry();
-    // Name of the chosen printer ("" when the system has none).
+    // Name of the chosen printer (a notice when the system has none).
     QString PrinterName() const;
     bool Landscape() const;
 

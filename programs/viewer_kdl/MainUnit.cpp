@@ -557,6 +557,11 @@ void TMainForm::BuildActions() {
     one(GraphEdit, [this] { DoGraphEdit(); });
     connect(ListBoxGrp, &QListWidget::itemDoubleClicked, this, [this] { DoGraphEdit(); });
     connect(GridDTA->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { NextColumnMode(c); });
+    // Popup menus of the table (options, level reference) and of the curve list.
+    GridDTA->setContextMenuPolicy(Qt::ActionsContextMenu);
+    GridDTA->addActions({OptionsTab, TableSelectPuS, TableSelectROK, TableSelectGOK, TableSelectNN});
+    ListBoxGrp->setContextMenuPolicy(Qt::ActionsContextMenu);
+    ListBoxGrp->addActions({GraphEdit, GraphListUp, GraphListDown, GraphInvertColor});
     MainToolBar = addToolBar(QStringLiteral("Main"));
     MainToolBar->setObjectName(QStringLiteral("MainToolBar"));
     MainToolBar->addActions({EndProgram, Refresh, FilterKDL, Convert, PrintData, OptionsTab});

@@ -6,6 +6,7 @@
 #include "programs/viewer_kdl/CnvSelectDlg.h"
 #include "programs/viewer_kdl/MainUnit.h"
 #include "programs/viewer_kdl/OptionsFilterDlg.h"
+#include "programs/viewer_kdl/OptionsGrpDlg.h"
 #include "programs/viewer_kdl/OptionsTabDlg.h"
 #include "programs/viewer_kdl/PrintKDL.h"
 
@@ -88,6 +89,11 @@ int main(int argc, char **argv) {
         main.CnvSelectDlg->IsAbstichOK = true;
         ShowAndSave(main.OptionsTabDlg, out + QStringLiteral("/%1-table-options.png").arg(l));
         ShowAndSave(main.PrintDlg, out + QStringLiteral("/%1-print-options.png").arg(l));
+        if (const TKVGraphElemKVL *e = main.KDL.GRAPHIC.MainItem(0)) {
+            main.OptionsGrpDlg->Data = *e;
+            main.OptionsGrpDlg->Sensor = main.KDL.Sen(e->iSensorIdx);
+            ShowAndSave(main.OptionsGrpDlg, out + QStringLiteral("/%1-curve-options.png").arg(l));
+        }
         for (auto [dlg, name] : std::initializer_list<std::pair<TOptionsCnvKdlDlgBase *, const char *>>{
                  {main.OptionsCnvTxtDlg, "txt"},
                  {main.OptionsCnvAqiDlg, "aqi"},
