@@ -321,7 +321,11 @@ void TMainForm::BuildPages() {
 
     TabGraph = new QWidget;
     TabGraph->setObjectName(QStringLiteral("TabGraph"));
-    auto *gl = new QHBoxLayout(TabGraph);
+    auto *gl = new QBoxLayout(QBoxLayout::TopToBottom, TabGraph);
+    gl->setObjectName(QStringLiteral("GraphPageLayout"));
+    GraphToolBar = new QToolBar;
+    GraphToolBar->setObjectName(QStringLiteral("GraphToolBar"));
+    gl->addWidget(GraphToolBar);
     auto *split = new QSplitter;
     GRP = new TKVGraphKVL;
     GRP->setObjectName(QStringLiteral("GRP"));
@@ -332,8 +336,17 @@ void TMainForm::BuildPages() {
     ListBoxGrp = new QListWidget;
     ListBoxGrp->setObjectName(QStringLiteral("ListBoxGrp"));
     ListBoxGrp->setMaximumWidth(220);
+    auto *listSide = new QWidget;
+    auto *ls = new QBoxLayout(QBoxLayout::TopToBottom, listSide);
+    ls->setObjectName(QStringLiteral("GraphListLayout"));
+    ls->setContentsMargins(0, 0, 0, 0);
+    GraphListBar = new QToolBar;
+    GraphListBar->setObjectName(QStringLiteral("GraphListBar"));
+    ls->addWidget(GraphListBar);
+    ls->addWidget(ListBoxGrp);
+    listSide->setMaximumWidth(220);
     split->addWidget(GRP);
-    split->addWidget(ListBoxGrp);
+    split->addWidget(listSide);
     split->setStretchFactor(0, 1);
     gl->addWidget(split);
     connect(ListBoxGrp, &QListWidget::itemChanged, this, [this](QListWidgetItem *it) {
@@ -607,6 +620,7 @@ void TMainForm::FormShow(const QStringList &aArgs) {
     TranslateAllForms();
     TranslateForm(this);
     InitMainToolBar();
+    InitGraphToolBars();
     Pages->setCurrentWidget(TabProbe);
     if (!sNameDEV.isEmpty()) {
         LoadFiles();
@@ -986,6 +1000,36 @@ void TMainForm::InitMainToolBar() {
                                                         {PrintData, "print"}, {OptionsTab, "options"}};
     for (auto [a, name] : icons)
         a->setIcon(ToolIcon(QString::fromLatin1(name), group));
+}
+
+void TMainForm::InitGraphToolBars() {
+    // Graph and graph-list bars: size 1, 2 give 24, 32 pixels (another hides
+    // the bar); position 0..3 left, top, right, bottom of their place.
+    const int group = ENV.iColorGroup == 0 ? kIconGroupOrange : ENV.iColorGroup == 2 ? kIconGroupGreen : kIconGroupBlue;
+    auto setUp = [group](QToolBar *bar, int sizeSetting, int posSetting,
+                         std::initializer_list<std::pair<QAction *, const char *>> items) {
+        bar->clear();
+        for (auto [a, icon] : items) {
+            a->setIcon(ToolIcon(QString::fromLatin1(icon), group));
+            bar->addAction(a);
+        }
+        const int size = sizeSetting == 1 ? 24 : sizeSetting == 2 ? 32 : 0;
+        bar->setVisible(size > 0);
+        if (size > 0)
+            bar->setIconSize(QSize(size, size));
+        auto *box = qobject_cast<QBoxLayout *>(bar->parentWidget()->layout());
+        if (!box || posSetting < 0 || posSetting > 3)
+            return;
+        const QBoxLayout::Direction dirs[] = {QBoxLayout::LeftToRight, QBoxLayout::TopToBottom,
+                                              QBoxLayout::RightToLeft, QBoxLayout::BottomToTop};
+        box->setDirection(dirs[posSetting]);
+        bar->setOrientation(posSetting == 0 || posSetting == 2 ? Qt::Vertical : Qt::Horizontal);
+    };
+    setUp(GraphToolBar, ENV.iGraphToolBarSize, ENV.iGraphToolBarPos,
+          {{GraphZoomAll, "zoom-all"}, {GraphZoomInX, "zoom-in"}, {GraphZoomOutX, "zoom-out"},
+           {GraphInvertColor, "invert"}, {PrintData, "print"}});
+    setUp(GraphListBar, ENV.iGraphListBarSize, ENV.iGraphListBarPos,
+          {{GraphEdit, "edit"}, {GraphListUp, "list-up"}, {GraphListDown, "list-down"}});
 }
 
 void TMainForm::DoGraphEdit() {

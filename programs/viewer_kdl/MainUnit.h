@@ -113,7 +113,7 @@ public:
     TFilterDlgForm *FilterDlg;
     TCnvSelectDlgForm *CnvSelectDlg;
     TOptionsGrpDlgForm *OptionsGrpDlg;
-    QToolBar *MainToolBar;
+    QToolBar *MainToolBar, *GraphToolBar, *GraphListBar;
     TOptionsCnvTxtKdlDlgForm *OptionsCnvTxtDlg;
     TOptionsCnvAqiKdlDlgForm *OptionsCnvAqiDlg;
     TOptionsCnvHpcKdlDlgForm *OptionsCnvHpcDlg;
@@ -154,6 +154,7 @@ public:
     // A click on a value column's heading: its next mode.
     void NextColumnMode(int aColumn);
     void InitMainToolBar();
+    void InitGraphToolBars();
 
     // The PDF file a print job goes to instead of a printer (tests, renders).
     QString PrintToFile;
