@@ -7,6 +7,7 @@
 #include "base/KVTime.h"
 #include "platform/KVFormat.h"
 #include "views/KVDatePick.h"
+#include "views/KVDialogButtons.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -136,6 +137,27 @@ QString CharCodeText(int32_t c) {
 
 // ---- base ---------------------------------------------------------------------
 
+namespace {
+
+// Record and controls move together: defaults and loads fill the controls,
+// a save takes them first.
+template <class D, class R> void RecordDefaults(D &d, void (*aDefaults)(R &)) {
+    aDefaults(d.Data);
+    d.SetData(d.Data);
+}
+template <class D, class R>
+void RecordLoad(D &d, void (*aLoad)(kvplatform::TKVRootKey, const QString &, R &)) {
+    aLoad(d.fKeyRoot, d.fKey, d.Data);
+    d.SetData(d.Data);
+}
+template <class D, class R>
+void RecordSave(D &d, void (*aSave)(kvplatform::TKVRootKey, const QString &, const R &)) {
+    d.GetData(d.Data);
+    aSave(d.fKeyRoot, d.fKey, d.Data);
+}
+
+} // namespace
+
 TOptionsCnvKdlDlgBase::TOptionsCnvKdlDlgBase(QWidget *owner) : TKVDialogForm(owner) {
     Pages = new QTabWidget(this);
     Pages->setObjectName(QStringLiteral("Pages"));
@@ -156,15 +178,9 @@ TOptionsCnvKdlDlgBase::TOptionsCnvKdlDlgBase(QWidget *owner) : TKVDialogForm(own
     });
     auto *outer = new QVBoxLayout(this);
     outer->addWidget(Pages);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    BtnOK = AddResultButton(QStringLiteral("OK"), mrOk, QStringLiteral("BtnOK"));
-    BtnOK->setDefault(true);
-    BtnCancel = AddResultButton(QStringLiteral("Abbruch"), mrCancel, QStringLiteral("BtnCancel"));
+    QHBoxLayout *buttons = OkCancelRow(this, BtnOK, BtnCancel);
     disconnect(BtnOK, nullptr, this, nullptr);
     connect(BtnOK, &QPushButton::clicked, this, [this] { accept(); });
-    buttons->addWidget(BtnOK);
-    buttons->addWidget(BtnCancel);
     outer->addLayout(buttons);
 }
 
@@ -312,18 +328,9 @@ TOptionsCnvAqiKdlDlgForm::TOptionsCnvAqiKdlDlgForm(QWidget *owner) : TOptionsCnv
     BuildFilePages(AIMode, nullptr);
 }
 
-void TOptionsCnvAqiKdlDlgForm::SetDefaults() {
-    KVOptCnvAqiKDL::SetDefaults(Data);
-    SetData(Data);
-}
-void TOptionsCnvAqiKdlDlgForm::LoadFromRegistry() {
-    KVOptCnvAqiKDL::LoadFromRegistry(fKeyRoot, fKey, Data);
-    SetData(Data);
-}
-void TOptionsCnvAqiKdlDlgForm::SaveToRegistry() {
-    GetData(Data);
-    KVOptCnvAqiKDL::SaveToRegistry(fKeyRoot, fKey, Data);
-}
+void TOptionsCnvAqiKdlDlgForm::SetDefaults() { RecordDefaults(*this, KVOptCnvAqiKDL::SetDefaults); }
+void TOptionsCnvAqiKdlDlgForm::LoadFromRegistry() { RecordLoad(*this, KVOptCnvAqiKDL::LoadFromRegistry); }
+void TOptionsCnvAqiKdlDlgForm::SaveToRegistry() { RecordSave(*this, KVOptCnvAqiKDL::SaveToRegistry); }
 void TOptionsCnvAqiKdlDlgForm::SetData(const TKVOptCnvAqiKDL &r) { SetFileFields(*this, AIMode, r); }
 void TOptionsCnvAqiKdlDlgForm::GetData(TKVOptCnvAqiKDL &r) const { GetFileFields(*this, AIMode, r); }
 
@@ -335,18 +342,9 @@ TOptionsCnvHpcKdlDlgForm::TOptionsCnvHpcKdlDlgForm(QWidget *owner) : TOptionsCnv
     BuildFilePages(AIMode, &PrsMode);
 }
 
-void TOptionsCnvHpcKdlDlgForm::SetDefaults() {
-    KVOptCnvHpcKDL::SetDefaults(Data);
-    SetData(Data);
-}
-void TOptionsCnvHpcKdlDlgForm::LoadFromRegistry() {
-    KVOptCnvHpcKDL::LoadFromRegistry(fKeyRoot, fKey, Data);
-    SetData(Data);
-}
-void TOptionsCnvHpcKdlDlgForm::SaveToRegistry() {
-    GetData(Data);
-    KVOptCnvHpcKDL::SaveToRegistry(fKeyRoot, fKey, Data);
-}
+void TOptionsCnvHpcKdlDlgForm::SetDefaults() { RecordDefaults(*this, KVOptCnvHpcKDL::SetDefaults); }
+void TOptionsCnvHpcKdlDlgForm::LoadFromRegistry() { RecordLoad(*this, KVOptCnvHpcKDL::LoadFromRegistry); }
+void TOptionsCnvHpcKdlDlgForm::SaveToRegistry() { RecordSave(*this, KVOptCnvHpcKDL::SaveToRegistry); }
 void TOptionsCnvHpcKdlDlgForm::SetData(const TKVOptCnvHpcKDL &r) {
     SetFileFields(*this, AIMode, r);
     SetChecked(PrsMode, PrsModeToIndex(r.PrsMode));
@@ -397,18 +395,9 @@ TOptionsCnvUsrKdlDlgForm::TOptionsCnvUsrKdlDlgForm(QWidget *owner) : TOptionsCnv
     setMinimumWidth(460);
 }
 
-void TOptionsCnvUsrKdlDlgForm::SetDefaults() {
-    KVOptCnvUsrKDL::SetDefaults(Data);
-    SetData(Data);
-}
-void TOptionsCnvUsrKdlDlgForm::LoadFromRegistry() {
-    KVOptCnvUsrKDL::LoadFromRegistry(fKeyRoot, fKey, Data);
-    SetData(Data);
-}
-void TOptionsCnvUsrKdlDlgForm::SaveToRegistry() {
-    GetData(Data);
-    KVOptCnvUsrKDL::SaveToRegistry(fKeyRoot, fKey, Data);
-}
+void TOptionsCnvUsrKdlDlgForm::SetDefaults() { RecordDefaults(*this, KVOptCnvUsrKDL::SetDefaults); }
+void TOptionsCnvUsrKdlDlgForm::LoadFromRegistry() { RecordLoad(*this, KVOptCnvUsrKDL::LoadFromRegistry); }
+void TOptionsCnvUsrKdlDlgForm::SaveToRegistry() { RecordSave(*this, KVOptCnvUsrKDL::SaveToRegistry); }
 void TOptionsCnvUsrKdlDlgForm::SetData(const TKVOptCnvUsrKDL &r) {
     SetChecked(RadioName, r.NameOptions >= 0 && r.NameOptions <= 3 ? r.NameOptions : 3);
     SetChecked(RadioInput, r.NameInput == 0 ? 0 : 1);
@@ -616,18 +605,9 @@ void TOptionsCnvTxtKdlDlgForm::AfterShow() {
     PanelFill->setText(CharCodeText(EditFill->value()));
 }
 
-void TOptionsCnvTxtKdlDlgForm::SetDefaults() {
-    KVOptCnvTxtKDL::SetDefaults(Data);
-    SetData(Data);
-}
-void TOptionsCnvTxtKdlDlgForm::LoadFromRegistry() {
-    KVOptCnvTxtKDL::LoadFromRegistry(fKeyRoot, fKey, Data);
-    SetData(Data);
-}
-void TOptionsCnvTxtKdlDlgForm::SaveToRegistry() {
-    GetData(Data);
-    KVOptCnvTxtKDL::SaveToRegistry(fKeyRoot, fKey, Data);
-}
+void TOptionsCnvTxtKdlDlgForm::SetDefaults() { RecordDefaults(*this, KVOptCnvTxtKDL::SetDefaults); }
+void TOptionsCnvTxtKdlDlgForm::LoadFromRegistry() { RecordLoad(*this, KVOptCnvTxtKDL::LoadFromRegistry); }
+void TOptionsCnvTxtKdlDlgForm::SaveToRegistry() { RecordSave(*this, KVOptCnvTxtKDL::SaveToRegistry); }
 
 void TOptionsCnvTxtKdlDlgForm::SetData(const TKVOptCnvTxtKDL &r) {
     SetChecked(GroupELAlign, r.AlignIndex == 1 ? 1 : 0);
@@ -877,18 +857,9 @@ void TOptionsCnvXlsKdlDlgForm::DrawDemo(uint32_t aNow) {
         GridDemo->resizeColumnToContents(c);
 }
 
-void TOptionsCnvXlsKdlDlgForm::SetDefaults() {
-    KVOptCnvXlsKDL::SetDefaults(Data);
-    SetData(Data);
-}
-void TOptionsCnvXlsKdlDlgForm::LoadFromRegistry() {
-    KVOptCnvXlsKDL::LoadFromRegistry(fKeyRoot, fKey, Data);
-    SetData(Data);
-}
-void TOptionsCnvXlsKdlDlgForm::SaveToRegistry() {
-    GetData(Data);
-    KVOptCnvXlsKDL::SaveToRegistry(fKeyRoot, fKey, Data);
-}
+void TOptionsCnvXlsKdlDlgForm::SetDefaults() { RecordDefaults(*this, KVOptCnvXlsKDL::SetDefaults); }
+void TOptionsCnvXlsKdlDlgForm::LoadFromRegistry() { RecordLoad(*this, KVOptCnvXlsKDL::LoadFromRegistry); }
+void TOptionsCnvXlsKdlDlgForm::SaveToRegistry() { RecordSave(*this, KVOptCnvXlsKDL::SaveToRegistry); }
 void TOptionsCnvXlsKdlDlgForm::SetData(const TKVOptCnvXlsKDL &r) {
     EditPath->setText(r.Path);
     EditErrText->setText(r.ErrText);

@@ -2,6 +2,7 @@
 
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
+#include "views/KVDialogButtons.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -102,14 +103,7 @@ TPrintDlgForm::TPrintDlgForm(QWidget *owner) : TKVDialogForm(owner) {
     outer->addWidget(CheckTab);
     outer->addWidget(CheckLog);
     outer->addWidget(printerBox);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    BtnOK = AddResultButton(QStringLiteral("OK"), mrOk, QStringLiteral("BtnOK"));
-    BtnOK->setDefault(true);
-    BtnCancel = AddResultButton(QStringLiteral("Abbruch"), mrCancel, QStringLiteral("BtnCancel"));
-    buttons->addWidget(BtnOK);
-    buttons->addWidget(BtnCancel);
-    outer->addLayout(buttons);
+    outer->addLayout(OkCancelRow(this, BtnOK, BtnCancel));
     setMinimumWidth(340);
 }
 

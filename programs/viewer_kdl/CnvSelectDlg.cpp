@@ -8,6 +8,7 @@
 #include "platform/KVRegistry.h"
 #include "programs/viewer_kdl/Strings.h"
 #include "views/KVDatePick.h"
+#include "views/KVDialogButtons.h"
 #include "views/KVPrintDlg.h"
 
 #include <QButtonGroup>
@@ -135,14 +136,7 @@ TCnvSelectDlgForm::TCnvSelectDlgForm(QWidget *owner) : TKVDialogForm(owner), fKe
     outer->addWidget(GroupFromTo);
     outer->addWidget(target);
     outer->addWidget(options);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    BtnOK = AddResultButton(QStringLiteral("OK"), mrOk, QStringLiteral("BtnOK"));
-    BtnOK->setDefault(true);
-    BtnCancel = AddResultButton(QStringLiteral("Abbruch"), mrCancel, QStringLiteral("BtnCancel"));
-    buttons->addWidget(BtnOK);
-    buttons->addWidget(BtnCancel);
-    outer->addLayout(buttons);
+    outer->addLayout(OkCancelRow(this, BtnOK, BtnCancel));
     connect(RGroup, &QButtonGroup::idClicked, this, [this] { UpdateGroups(); });
 }
 

@@ -6,6 +6,7 @@
 #include "platform/KVRegistry.h"
 #include "programs/viewer_kdl/Strings.h"
 #include "views/KVDatePick.h"
+#include "views/KVDialogButtons.h"
 #include "views/KVPrintDlg.h"
 
 #include <QButtonGroup>
@@ -122,14 +123,7 @@ TOptionsFilterDlgForm::TOptionsFilterDlgForm(QWidget *owner) : TKVDialogForm(own
     outer->addWidget(range);
     outer->addWidget(GroupPeriod);
     outer->addLayout(offs);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    BtnOK = AddResultButton(QStringLiteral("Daten filtern"), mrOk, QStringLiteral("BtnOK"));
-    BtnOK->setDefault(true);
-    BtnCancel = AddResultButton(QStringLiteral("Abbruch"), mrCancel, QStringLiteral("BtnCancel"));
-    buttons->addWidget(BtnOK);
-    buttons->addWidget(BtnCancel);
-    outer->addLayout(buttons);
+    outer->addLayout(OkCancelRow(this, BtnOK, BtnCancel, QStringLiteral("Daten filtern")));
     connect(IntervalGroup, &QButtonGroup::idClicked, this, [this] { UpdateGroups(); });
     connect(RGroup, &QButtonGroup::idClicked, this, [this] { UpdateGroups(); });
 }

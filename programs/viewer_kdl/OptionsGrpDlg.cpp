@@ -4,6 +4,7 @@
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
+#include "views/KVDialogButtons.h"
 #include "base/KVSetOfPrb.h"
 #include "device/KVSensor.h"
 
@@ -118,13 +119,8 @@ TOptionsGrpDlgForm::TOptionsGrpDlgForm(QWidget *owner) : TKVDialogForm(owner) {
     unitRow->addWidget(BoxUnit, 1);
     outer->addLayout(unitRow);
     outer->addWidget(CheckDefault);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *ok = AddResultButton(QStringLiteral("OK"), mrOk, QStringLiteral("BtnOK"));
-    ok->setDefault(true);
-    buttons->addWidget(ok);
-    buttons->addWidget(AddResultButton(QStringLiteral("Abbruch"), mrCancel, QStringLiteral("BtnCancel")));
-    outer->addLayout(buttons);
+    QPushButton *ok, *cancel;
+    outer->addLayout(OkCancelRow(this, ok, cancel));
 }
 
 void TOptionsGrpDlgForm::FormShow() {

@@ -2,6 +2,7 @@
 
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
+#include "views/KVDialogButtons.h"
 #include "base/KVPad.h"
 #include "base/KVSetOfPrb.h"
 #include "device/KVTarget.h"
@@ -190,13 +191,8 @@ TOptionsTabDlgForm::TOptionsTabDlgForm(QWidget *owner) : TKVDialogForm(owner) {
 
     auto *outer = new QVBoxLayout(this);
     outer->addWidget(Pages);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *ok = AddResultButton(QStringLiteral("OK"), mrOk, QStringLiteral("BtnOK"));
-    ok->setDefault(true);
-    buttons->addWidget(ok);
-    buttons->addWidget(AddResultButton(QStringLiteral("Abbruch"), mrCancel, QStringLiteral("BtnCancel")));
-    outer->addLayout(buttons);
+    QPushButton *ok, *cancel;
+    outer->addLayout(OkCancelRow(this, ok, cancel));
     for (QCheckBox *c : {WithDate, WithTime, WithTimeDiff, WithTimeOffs})
         connect(c, &QCheckBox::toggled, this, [this] { UpdateGroups(); });
 }
