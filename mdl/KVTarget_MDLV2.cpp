@@ -894,9 +894,11 @@ bool TKVTarget_MDLV2::parseFile(const QByteArray &aFile, const QString &aPath)
     for (int32_t s = 0; s < numPB; ++s) {
         TPbMDL &pb = PB[size_t(s)];
         const uint8_t *b = f + offPB + F::kPBBlockSize * s;
+        if (slotSen[size_t(s)] == 0)
+            continue; // written as zeros: the slot keeps its cleared settings
         pb.iTypeID = b[kPBTypeID];
         pb.iSerialID = BufferToWord(b, kPBSerial);
-        pb.READ.Name = UpperAscii(BufferToAnsiStr(b, kPBName, 16));
+        pb.READ.Name = BufferToAnsiStr(b, kPBName, 16);
         pb.READ.GOKInBaseUnit = BufferToInteger(b, kPBGOK);
         pb.READ.ROKInBaseUnit = BufferToInteger(b, kPBROK);
         pb.READ.GOK = BufferToInteger(b, kPBGOK);
