@@ -1,6 +1,7 @@
 #include "MdlFixture.h"
 #include "MdlTestUtil.h"
 #include "tests/common/TestEnv.h"
+#include "device/KVFileDecl.h"
 #include "mdl/KVTarget_MDLV2.h"
 
 #include <QDir>
@@ -169,6 +170,26 @@ TEST(DevFileMDL, RoundTrip)
     ASSERT_TRUE(read.SaveToFile(again));
     EXPECT_EQ(readAll(again), readAll(path));
     EXPECT_EQ(read.READ.iRecCounter, 5); // from the file name
+
+    // The file component reads single blocks at the header's offsets.
+    TKVFileDEV_MDLV2 dev;
+    dev.SetPath(path);
+    ASSERT_TRUE(dev.IsValid());
+    ASSERT_TRUE(dev.Init());
+    EXPECT_EQ(dev.fVersion, 100);
+    EXPECT_EQ(dev.fRecSize, 18);
+    EXPECT_EQ(dev.fNumOfSen, 11);
+    uint8_t block[64];
+    ASSERT_EQ(dev.GetPBBuffer(2, block), 0);
+    EXPECT_EQ(BufferToWord(block, 2), 815);
+    ASSERT_EQ(dev.GetSenDIBuffer(1, block), 0);
+    EXPECT_EQ(BufferToAnsiStr(block, 48, 16), QStringLiteral("Tuer"));
+    ASSERT_EQ(dev.GetSenAIBuffer(3, block), 0);
+    EXPECT_EQ(BufferToAnsiStr(block, 40, 8), QStringLiteral("°C"));
+    ASSERT_EQ(dev.GetSenPBBuffer(3, block), 0);
+    EXPECT_EQ(block[1], 64);
+    EXPECT_EQ(dev.GetSenPBBuffer(4, block), -1); // past the end
+    EXPECT_EQ(dev.GetSenPBBuffer(-1, block), -2);
 }
 
 // A file laid out byte by byte from the format's table reads as expected:
