@@ -46,11 +46,11 @@ int32_t RoundToInt(double v) {
     return int32_t(r);
 }
 
-// Unit of the range texts by sensor id.
-int32_t RangeUnitOf(int32_t aSensorID) {
+// Display unit by sensor id, 0 for ids without one.
+int32_t DefaultViewUnitOf(int32_t aSensorID) {
     switch (aSensorID) {
     case kSenRelPressure:
-    case kSenAbsPressure: return 18;
+    case kSenAbsPressure:
     case kSenLevel: return 36;
     case kSenTemperature: return 51;
     case kSenConductivity: return 67;
@@ -62,6 +62,11 @@ int32_t RangeUnitOf(int32_t aSensorID) {
     case kSenAI_4_20mA: return 153;
     default: return 0;
     }
+}
+
+// Unit of the range texts: pressures in kPa, the rest in their display unit.
+int32_t RangeUnitOf(int32_t aSensorID) {
+    return aSensorID == kSenRelPressure || aSensorID == kSenAbsPressure ? 18 : DefaultViewUnitOf(aSensorID);
 }
 
 QString Num0(double v) { return QString::number(v, 'f', 0); }
@@ -197,23 +202,7 @@ void TSenMDL::SetParamDefaults(TSenMDLParam &aData) const
     }
 }
 
-int32_t TSenMDL::GetDefaultViewUnit() const
-{
-    switch (SensorID) {
-    case kSenRelPressure:
-    case kSenAbsPressure:
-    case kSenLevel: return 36;
-    case kSenTemperature: return 51;
-    case kSenConductivity: return 67;
-    case kSenPH: return 83;
-    case kSenRedox: return 145;
-    case kSenVoltage:
-    case kSenAI_0_10V: return 148;
-    case kSenAI_0_20mA:
-    case kSenAI_4_20mA: return 153;
-    default: return 0;
-    }
-}
+int32_t TSenMDL::GetDefaultViewUnit() const { return DefaultViewUnitOf(SensorID); }
 
 int32_t TSenMDL::GetDefaultViewPrec() const
 {

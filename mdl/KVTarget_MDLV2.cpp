@@ -245,36 +245,32 @@ bool TKVFileDEV_MDLV2::ReplaceWith(const QByteArray &aContent)
     return ok;
 }
 
-int32_t TKVFileDEV_MDLV2::GetPBBuffer(int32_t aSlot, uint8_t *aBuffer)
+int32_t TKVFileDEV_MDLV2::getBlock(int32_t aOffset, int32_t aBlockSize, int32_t aIndex, uint8_t *aBuffer)
 {
     int32_t n = 0;
-    if (aSlot < 0)
+    if (aIndex < 0)
         return -2;
-    return GetBuffer(fOffsetPB + kPBBlockSize * aSlot, kPBBlockSize, aBuffer, n);
+    return GetBuffer(aOffset + aBlockSize * aIndex, aBlockSize, aBuffer, n);
+}
+
+int32_t TKVFileDEV_MDLV2::GetPBBuffer(int32_t aSlot, uint8_t *aBuffer)
+{
+    return getBlock(fOffsetPB, kPBBlockSize, aSlot, aBuffer);
 }
 
 int32_t TKVFileDEV_MDLV2::GetSenDIBuffer(int32_t aIndex, uint8_t *aBuffer)
 {
-    int32_t n = 0;
-    if (aIndex < 0)
-        return -2;
-    return GetBuffer(fOffsetSenDI + kSenBlockSize * aIndex, kSenBlockSize, aBuffer, n);
+    return getBlock(fOffsetSenDI, kSenBlockSize, aIndex, aBuffer);
 }
 
 int32_t TKVFileDEV_MDLV2::GetSenAIBuffer(int32_t aIndex, uint8_t *aBuffer)
 {
-    int32_t n = 0;
-    if (aIndex < 0)
-        return -2;
-    return GetBuffer(fOffsetSenAI + kSenBlockSize * aIndex, kSenBlockSize, aBuffer, n);
+    return getBlock(fOffsetSenAI, kSenBlockSize, aIndex, aBuffer);
 }
 
 int32_t TKVFileDEV_MDLV2::GetSenPBBuffer(int32_t aIndex, uint8_t *aBuffer)
 {
-    int32_t n = 0;
-    if (aIndex < 0)
-        return -2;
-    return GetBuffer(fOffsetSenPB + kSenBlockSize * aIndex, kSenBlockSize, aBuffer, n);
+    return getBlock(fOffsetSenPB, kSenBlockSize, aIndex, aBuffer);
 }
 
 // --- TKVTarget_MDLV2: state -------------------------------------------------

@@ -82,6 +82,9 @@ public:
     int32_t GetSenDIBuffer(int32_t aIndex, uint8_t *aBuffer);
     int32_t GetSenAIBuffer(int32_t aIndex, uint8_t *aBuffer);
     int32_t GetSenPBBuffer(int32_t aIndex, uint8_t *aBuffer);
+
+private:
+    int32_t getBlock(int32_t aOffset, int32_t aBlockSize, int32_t aIndex, uint8_t *aBuffer);
 };
 
 struct TMainMDL {

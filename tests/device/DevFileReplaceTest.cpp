@@ -1,43 +1,14 @@
 #include "DeviceTestUtil.h"
 #include "device/KVFiles.h"
+#include "tests/common/FileSizeLimit.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
-
 using devtest::readAll;
 using devtest::writeAll;
 
-namespace {
-
-// Lowers the largest file size this process may write, so that writing the
-// new file fails part-way as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lim = saved_;
-        lim.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit saved_{};
-    void (*oldHandler_)(int) = nullptr;
-};
-
-} // namespace
+using limnoro::test::FileSizeLimit;
 
 // A replacement written only in part is a failure: the old file stays, no
 // temporary file is left, and the error is shown.
