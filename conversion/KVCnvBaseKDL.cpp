@@ -1,6 +1,7 @@
 #include "conversion/KVCnvBaseKDL.h"
 
 #include "base/KVFileTools.h"
+#include "base/KVLocalization.h"
 #include "base/KVTime.h"
 #include "base/KVTimeZone.h"
 #include "base/KVValue.h"
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr double kDegToRad = M_PI / 180.0;
-constexpr const char *kTempSuffix = ".tmp";
 
 bool Exists(const QString &path) { return QFileInfo::exists(ResolvePathNoCase(path)); }
 
@@ -103,8 +103,14 @@ int32_t TKVCnvBaseKDL::PercentOfFile() const {
     return int32_t(std::nearbyint(double(fIndexDTA) / double(fSizeDTA) * 100.0));
 }
 
-void TKVCnvBaseKDL::Fail(int32_t ACode) {
+QString TKVCnvBaseKDL::StatusText() const {
+    const QString text = KVCnvDecl::CnvErrorToStr(fStatus);
+    return fStatusText.isEmpty() ? text : text + QStringLiteral("\r\n") + fStatusText;
+}
+
+void TKVCnvBaseKDL::Fail(int32_t ACode, const QString &AText) {
     fStatus = ACode;
+    fStatusText = AText;
     RemoveTemp();
     TerminateError(ACode);
 }
@@ -141,6 +147,8 @@ void TKVCnvBaseKDL::StepStart() {
     RemoveTemp();
     fPathTMP.clear();
     fStatus = 0;
+    fStatusText.clear();
+    fWarning.clear();
     fBytes = 0;
     fFromIs = fFrom;
     fToIs = fTo;
@@ -170,8 +178,9 @@ bool TKVCnvBaseKDL::StepLocate() {
         return false;
     }
     fMaxInBuf = kCnvChunkBytes / fRecSize;
-    if (const int32_t code = CheckTarget(); code != 0) {
-        Fail(code);
+    QString checkText;
+    if (const int32_t code = CheckTarget(checkText); code != 0) {
+        Fail(code, checkText);
         return false;
     }
     fNameDTA = fUseFDL ? ToFDLFileName(fNameDEV) : ToKDLFileName(fNameDEV);
@@ -234,6 +243,15 @@ bool TKVCnvBaseKDL::GetDTAData() {
     }
     fSize = int32_t(size);
     fNumOfRec = fSize / fRecSize;
+    // A read or copy cut short leaves part of a record at the end: its
+    // bytes are no record and give no time.
+    if (const int32_t tail = fSize % fRecSize; tail != 0)
+        fWarning = LangText(QStringLiteral("Unvollständiger Datensatz am Ende der Messdatendatei nicht konvertiert "
+                                           "(%1 Bytes): %2"),
+                            QStringLiteral("Incomplete record at the end of the measurement data file not converted "
+                                           "(%1 bytes): %2"))
+                       .arg(tail)
+                       .arg(fPathDTA);
     auto timeAt = [&](qint64 offset, int32_t &out) {
         uint8_t b[4];
         if (!f.seek(offset) || f.read(reinterpret_cast<char *>(b), 4) != 4)
@@ -251,7 +269,7 @@ bool TKVCnvBaseKDL::GetDTAData() {
         fLast = fFirst;
     }
     if (fNumOfRec >= 2) {
-        if (!timeAt(qint64(fSize) - fRecSize, fLast)) {
+        if (!timeAt(qint64(fNumOfRec - 1) * fRecSize, fLast)) {
             fNumOfRec = 0;
             Fail(kCnvErrScanFailed);
             return false;
@@ -280,8 +298,18 @@ void TKVCnvBaseKDL::AppendLineAnsi(QByteArray &AOut) {
 bool TKVCnvBaseKDL::WriteTargetBytes(const QByteArray &bytes, bool ACreate) {
     // Plain system calls: the target is opened and closed again for every
     // chunk, so the cost of opening counts.
-    const int fd = ::open(QFile::encodeName(fPathTMP).constData(),
-                          O_WRONLY | O_CREAT | O_CLOEXEC | (ACreate ? O_TRUNC : O_APPEND), 0666);
+    int fd = -1;
+    if (ACreate) {
+        RemoveTemp();
+        try {
+            fd = CreateReplaceTemp(fPathTXT, TKVReplaceKind::Target, fPathTMP);
+        } catch (const EKVFileError &) {
+            fPathTMP.clear();
+            return false;
+        }
+    } else {
+        fd = ::open(QFile::encodeName(fPathTMP).constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    }
     if (fd < 0)
         return false;
     const char *p = bytes.constData();
@@ -302,7 +330,12 @@ bool TKVCnvBaseKDL::WriteTargetBytes(const QByteArray &bytes, bool ACreate) {
 }
 
 bool TKVCnvBaseKDL::CommitTarget() {
-    return std::rename(QFile::encodeName(fPathTMP).constData(), QFile::encodeName(fPathTXT).constData()) == 0;
+    try {
+        ReplaceByTemp(fPathTMP, fPathTXT);
+    } catch (const EKVFileError &) {
+        return false;
+    }
+    return true;
 }
 
 void TKVCnvBaseKDL::RemoveTemp() {
@@ -321,7 +354,6 @@ void TKVCnvBaseKDL::StepHeader() {
         Fail(kCnvErrDataEmpty);
         return;
     }
-    fPathTMP = fPathTXT + QLatin1String(kTempSuffix);
     QString header;
     AppendHeader(header);
     if (!WriteTarget(header, true)) {

@@ -47,6 +47,13 @@ protected:
 
     QString DataPath() const { return RecPathOfFileName(root, ToKDLFileName(cnvfixture::kDevName)); }
     QString TargetPath() const { return out + "DL123401.TXT"; }
+    // The unfinished target of a run, when one is in the output folder.
+    bool HasTemp() const {
+        for (const QString &name : QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            if (IsReplaceTempName(name, TKVReplaceKind::Target) && name.startsWith(".DL123401.TXT."))
+                return true;
+        return false;
+    }
     void WriteTarget(const QByteArray &bytes) {
         QFile f(TargetPath());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -83,7 +90,7 @@ TEST_F(CnvFrame, StepsRunOnTheTimerAndEndOnce) {
     EXPECT_EQ(engine.Action, -1);
     EXPECT_EQ(engine.PercentOfFile(), 100);
     EXPECT_EQ(Lines().size(), 5);
-    EXPECT_FALSE(QFile::exists(TargetPath() + ".tmp"));
+    EXPECT_FALSE(HasTemp());
 }
 
 TEST_F(CnvFrame, PeriodBoundsAreInclusiveAndMarkersAreSkipped) {
@@ -134,7 +141,7 @@ TEST_F(CnvFrame, EveryErrorEndsWithItsCodeAndWritesNothing) {
         EXPECT_EQ(engine.RunToEnd(), code) << what;
         EXPECT_EQ(ends, QStringList{QString("Error %1").arg(code)}) << what;
         EXPECT_FALSE(QFile::exists(TargetPath())) << what;
-        EXPECT_FALSE(QFile::exists(TargetPath() + ".tmp")) << what;
+        EXPECT_FALSE(HasTemp()) << what;
         EXPECT_FALSE(KVCnvDecl::CnvErrorToStr(engine.fStatus).isEmpty());
     };
     QFile::rename(DataPath(), DataPath() + ".away");
@@ -193,7 +200,7 @@ TEST_F(CnvFrame, ReadFailureMidwayKeepsTheOldTarget) {
     }
     EXPECT_EQ(engine.fStatus, kCnvErrWrite);
     EXPECT_EQ(cnvfixture::ReadAll(TargetPath()), "old target\r\n");
-    EXPECT_FALSE(QFile::exists(TargetPath() + ".tmp"));
+    EXPECT_FALSE(HasTemp());
 }
 
 TEST_F(CnvFrame, OverwriteQuestionsAndTargetChoice) {
@@ -294,11 +301,11 @@ TEST_F(CnvFrame, StoppingBetweenTicksKeepsTheOldTargetAndLeavesNoTemporaryFile) 
         other.Start();
         while (other.Action != 4 && other.Step()) {
         }
-        EXPECT_TRUE(QFile::exists(TargetPath() + ".tmp"));
+        EXPECT_TRUE(HasTemp());
         other.Stop();  // the dialog's cancel
         EXPECT_EQ(cnvfixture::ReadAll(TargetPath()), "old target\r\n");
     }
-    EXPECT_FALSE(QFile::exists(TargetPath() + ".tmp"));
+    EXPECT_FALSE(HasTemp());
     EXPECT_EQ(cnvfixture::ReadAll(TargetPath()), "old target\r\n");
 }
 
