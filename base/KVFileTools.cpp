@@ -607,10 +607,10 @@ TKVFolderLock::~TKVFolderLock() {
 
 bool IsReplaceTempName(const QString &aFileName, TKVReplaceKind aKind) {
     const QString suffix = QLatin1String(TempSuffix(aKind));
-    if (!aFileName.startsWith(QLatin1Char('.')) || !aFileName.endsWith(suffix)) return false;
-    // "." name "." random suffix
+    if (!aFileName.endsWith(suffix)) return false;
+    // name "." random suffix
     const qsizetype randomAt = aFileName.size() - suffix.size() - kTempRandomChars;
-    if (randomAt < 3 || aFileName[randomAt - 1] != QLatin1Char('.')) return false;
+    if (randomAt < 2 || aFileName[randomAt - 1] != QLatin1Char('.')) return false;
     for (qsizetype i = randomAt; i < randomAt + kTempRandomChars; ++i)
         if (!aFileName[i].isLetterOrNumber() || aFileName[i].unicode() >= 128) return false;
     return true;
@@ -625,7 +625,7 @@ int CreateReplaceTemp(const QString &aTarget, TKVReplaceKind aKind, QString &aTe
         QString random;
         for (int i = 0; i < kTempRandomChars; ++i)
             random += QLatin1Char(kChars[QRandomGenerator::global()->bounded(int(sizeof kChars - 1))]);
-        aTempPath = folder + QLatin1Char('.') + name + QLatin1Char('.') + random + QLatin1String(TempSuffix(aKind));
+        aTempPath = folder + name + QLatin1Char('.') + random + QLatin1String(TempSuffix(aKind));
         int fd = -1;
         do {
             fd = ::open(Native(aTempPath).constData(),

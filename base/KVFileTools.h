@@ -152,8 +152,9 @@ enum class TKVReplaceKind { Record, Target };
 
 // Creates a new file beside aTarget under a unique name, exclusively and
 // without following a link (a planted link or an existing file is never
-// written through); the name starts with "." and ends with a suffix no
-// recording file has. Returns the open descriptor; raises EInOutError.
+// written through): the target's name, "." and random letters, and a
+// suffix no recording file has ("DL00C801.KDL.x7Gq2LmA.~rec"), so nothing
+// that looks for recording files takes it for one. Returns the open descriptor; raises EInOutError.
 int CreateReplaceTemp(const QString &aTarget, TKVReplaceKind aKind, QString &aTempPath);
 // True for the names CreateReplaceTemp gives.
 bool IsReplaceTempName(const QString &aFileName, TKVReplaceKind aKind);

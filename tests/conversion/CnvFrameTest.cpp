@@ -6,6 +6,7 @@
 #include "platform/KVFormat.h"
 #include "tests/common/TestEnv.h"
 #include "tests/conversion/CnvFixture.h"
+#include "tests/device/SyncProbe.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,7 +51,7 @@ protected:
     // The unfinished target of a run, when one is in the output folder.
     bool HasTemp() const {
         for (const QString &name : QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System))
-            if (IsReplaceTempName(name, TKVReplaceKind::Target) && name.startsWith(".DL123401.TXT."))
+            if (IsReplaceTempName(name, TKVReplaceKind::Target) && name.startsWith("DL123401.TXT."))
                 return true;
         return false;
     }
@@ -327,6 +328,32 @@ TEST_F(CnvFrame, DamagedInputsAreBounded) {
     const QStringList lines = Lines();
     ASSERT_EQ(lines.size(), 5);
     EXPECT_LT(lines[0].size(), 3 * KVCnvUtil::kMaxFieldWidth);
+}
+
+}  // namespace
+
+namespace {
+
+// "OK" means the target is on the disk: its data synced before it takes the
+// target's name, and the folder synced after the rename, before the end.
+TEST_F(CnvFrame, TheTargetIsOnTheDiskBeforeTheRunReportsOK) {
+    synctest::SyncProbe probe;
+    QStringList atEnd;
+    engine.OnActionOK = [&](TKVAction *, int, int) { atEnd = probe.Events(); };
+    ASSERT_EQ(engine.RunToEnd(), kCnvOK);
+    const QString target = QFileInfo(QFileInfo(TargetPath()).absolutePath()).canonicalFilePath() + "/DL123401.TXT";
+    int renameAt = -1;
+    QString temp;
+    for (int i = 0; i < atEnd.size(); ++i)
+        if (atEnd[i].startsWith("rename ") && atEnd[i].endsWith(" -> " + target)) {
+            renameAt = i;
+            temp = atEnd[i].mid(7, atEnd[i].indexOf(" -> ") - 7);
+        }
+    const std::string text = atEnd.join(" | ").toStdString();
+    ASSERT_GE(renameAt, 0) << text;
+    EXPECT_TRUE(IsReplaceTempName(QFileInfo(temp).fileName(), TKVReplaceKind::Target)) << text;
+    EXPECT_TRUE(atEnd.mid(0, renameAt).contains("fdatasync " + temp)) << text;
+    EXPECT_TRUE(atEnd.mid(renameAt + 1).contains("fsync " + QFileInfo(target).absolutePath())) << text;
 }
 
 }  // namespace
