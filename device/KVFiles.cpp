@@ -181,6 +181,7 @@ bool TKVCustomFile::AddBufferByPointer(int32_t aSize, const void *aBuffer)
 
 bool TKVCustomFile::AddBuffer(const void *aData, int32_t aSize)
 {
+    const bool exists = QFileInfo::exists(fPath);
     QFile f(fPath);
     if (fPath.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Append)) {
         fLastError = IOErrorToText(ErrorCodeFor(true)) + QStringLiteral(": ") + fPath;
@@ -194,6 +195,8 @@ bool TKVCustomFile::AddBuffer(const void *aData, int32_t aSize)
         fLastError = IOErrorToText(ErrorCodeFor(true)) + QStringLiteral(": ") + fPath;
         return false;
     }
+    if (!exists)
+        syncFolderQuietly(fPath);
     return true;
 }
 

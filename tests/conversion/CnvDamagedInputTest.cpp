@@ -31,13 +31,7 @@ using namespace kvplatform;
 
 namespace {
 
-TCnvElem Elem(int type, const QString &text = {}, const QString &alt = {}) {
-    TCnvElem e;
-    e.iType = type;
-    e.sText = text;
-    e.sAltText = alt;
-    return e;
-}
+using cnvfixture::Elem;
 TCnvElem Value(int type, int unit, int prec) {
     TCnvElem e = Elem(type, {}, "n/a");
     e.iUnit = unit;
@@ -100,6 +94,22 @@ protected:
             got << cnvfixture::ReadAll(e->fPathTXT);
         }
         return got;
+    }
+    // The data file as `count` copies of its first record, one second apart.
+    void WriteRecords(int count) {
+        const QByteArray first = cnvfixture::ReadAll(DataPath()).left(14);
+        QByteArray data;
+        data.reserve(qsizetype(count) * first.size());
+        for (int i = 0; i < count; ++i) {
+            QByteArray r = first;
+            const uint32_t t = cnvfixture::FirstTime() + uint32_t(i);
+            for (int b = 0; b < 4; ++b)
+                r[b] = char((t >> (8 * b)) & 0xFF);
+            data += r;
+        }
+        QFile f(DataPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(data);
     }
     void AppendToData(const QByteArray &bytes) {
         QFile f(DataPath());
@@ -264,22 +274,7 @@ TEST_F(CnvDamaged, ADamagedFormatFileEndsBeforeWritingAndNamesTheLine) {
 // code before a cell is written.
 TEST_F(CnvDamaged, MoreRecordsThanAWorksheetHoldsEndBeforeTheWorkbook) {
     constexpr int kSheetRows = 1048576, kHeadRows = 3;
-    const QByteArray first = cnvfixture::ReadAll(DataPath()).left(14);
-    QByteArray data;
-    data.reserve(qsizetype(kSheetRows) * 14);
-    const uint32_t t0 = cnvfixture::FirstTime();
-    for (int i = 0; i < kSheetRows - kHeadRows + 1; ++i) {
-        QByteArray r = first;
-        const uint32_t t = t0 + uint32_t(i);
-        for (int b = 0; b < 4; ++b)
-            r[b] = char((t >> (8 * b)) & 0xFF);
-        data += r;
-    }
-    {
-        QFile f(DataPath());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(data);
-    }
+    WriteRecords(kSheetRows - kHeadRows + 1);
     const int savedLang = CachedLanguage;
     for (int lang : {kLangGerman, kLangEnglish}) {
         CachedLanguage = lang;
@@ -298,19 +293,7 @@ TEST_F(CnvDamaged, MoreRecordsThanAWorksheetHoldsEndBeforeTheWorkbook) {
 // the suite does: the conversion then ends with its write error and leaves
 // neither a target nor a temporary file, instead of being killed.
 TEST_F(CnvDamaged, AFileSizeLimitEndsTheConversionWithAWriteError) {
-    QByteArray many = cnvfixture::ReadAll(DataPath()).left(14);
-    for (int i = 1; i < 2000; ++i) {
-        QByteArray r = many.left(14);
-        const uint32_t t = cnvfixture::FirstTime() + uint32_t(i);
-        for (int b = 0; b < 4; ++b)
-            r[b] = char((t >> (8 * b)) & 0xFF);
-        many += r;
-    }
-    {
-        QFile f(DataPath());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(many);
-    }
+    WriteRecords(2000);
     const pid_t pid = fork();
     if (pid == 0) {
         int code = 99;
