@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -149,6 +150,7 @@ void TKVCnvBaseKDL::StepStart() {
     fStatus = 0;
     fStatusText.clear();
     fWarning.clear();
+    fWriteError.clear();
     fBytes = 0;
     fFromIs = fFrom;
     fToIs = fTo;
@@ -303,15 +305,18 @@ bool TKVCnvBaseKDL::WriteTargetBytes(const QByteArray &bytes, bool ACreate) {
         RemoveTemp();
         try {
             fd = CreateReplaceTemp(fPathTXT, TKVReplaceKind::Target, fPathTMP);
-        } catch (const EKVFileError &) {
+        } catch (const EKVFileError &e) {
+            fWriteError = e.Message;
             fPathTMP.clear();
             return false;
         }
     } else {
         fd = ::open(QFile::encodeName(fPathTMP).constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
     }
-    if (fd < 0)
+    if (fd < 0) {
+        fWriteError = WriteErrorText(errno);
         return false;
+    }
     const char *p = bytes.constData();
     qsizetype left = bytes.size();
     bool ok = true;
@@ -320,19 +325,29 @@ bool TKVCnvBaseKDL::WriteTargetBytes(const QByteArray &bytes, bool ACreate) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
+            fWriteError = WriteErrorText(n < 0 ? errno : ENOSPC);
             ok = false;
             break;
         }
         p += n;
         left -= n;
     }
-    return ::close(fd) == 0 && ok;
+    if (::close(fd) != 0 && ok) {
+        fWriteError = WriteErrorText(errno);
+        ok = false;
+    }
+    return ok;
+}
+
+QString TKVCnvBaseKDL::WriteErrorText(int AErrno) const {
+    return fPathTXT + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(AErrno)) + QLatin1Char(')');
 }
 
 bool TKVCnvBaseKDL::CommitTarget() {
     try {
         ReplaceByTemp(fPathTMP, fPathTXT);
-    } catch (const EKVFileError &) {
+    } catch (const EKVFileError &e) {
+        fWriteError = e.Message;
         return false;
     }
     return true;
@@ -357,7 +372,7 @@ void TKVCnvBaseKDL::StepHeader() {
     QString header;
     AppendHeader(header);
     if (!WriteTarget(header, true)) {
-        Fail(kCnvErrWrite);
+        Fail(kCnvErrWrite, fWriteError);
         return;
     }
     Next(4);
@@ -422,7 +437,7 @@ void TKVCnvBaseKDL::StepChunk() {
     fIndexDTA += fMaxInBuf;
     fBytes += fMaxInBuf * fRecSize;
     if (!text.isEmpty() && !WriteTargetBytes(text, false)) {
-        Fail(kCnvErrWrite);
+        Fail(kCnvErrWrite, fWriteError);
         return;
     }
     // A file that shrank under us (or a chunk that read nothing) ends here.
@@ -436,7 +451,7 @@ void TKVCnvBaseKDL::StepEnd() {
     QString footer;
     AppendFooter(footer);
     if ((!footer.isEmpty() && !WriteTarget(footer, false)) || !CommitTarget()) {
-        Fail(kCnvErrWrite);
+        Fail(kCnvErrWrite, fWriteError);
         return;
     }
     fPathTMP.clear();

@@ -186,6 +186,9 @@ protected:
     bool WriteTargetBytes(const QByteArray &ABytes, bool ACreate);
     bool CommitTarget();
     void RemoveTemp();
+    // The target and the system's text of the last failed write.
+    QString fWriteError;
+    QString WriteErrorText(int AErrno) const;
 
 private:
     void StepHeader();

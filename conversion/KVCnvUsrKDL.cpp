@@ -28,7 +28,8 @@ constexpr double kDensityScale = 1000.0;
 namespace {
 
 // The fields of an item line: six numbers (type, width, decimals, sensor,
-// alignment, unit), then five quoted texts.
+// alignment, unit), then five quoted texts; a line may carry more fields,
+// which the reader leaves unused.
 constexpr int kItemNumbers = 6;
 constexpr int kItemFields = 11;
 
@@ -150,7 +151,7 @@ QString TKVCnvUsrKDL::CheckFormatFile(const QString &APath) {
                                           .arg(items)
                                           .arg(i));
             const QStringList fields = item.value.split(QLatin1Char(','));
-            bool whole = fields.size() == kItemFields;
+            bool whole = fields.size() >= kItemFields;  // later fields are free
             for (int k = kItemNumbers; whole && k < kItemFields; ++k) {
                 const QString &text = fields[k];
                 if (text.startsWith(QLatin1Char('"')) && (text.size() < 2 || !text.endsWith(QLatin1Char('"'))))

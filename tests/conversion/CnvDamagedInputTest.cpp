@@ -22,6 +22,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -307,7 +308,9 @@ TEST_F(CnvDamaged, AFileSizeLimitEndsTheConversionWithAWriteError) {
             KVOptCnvTxtKDL::SetDefaults(e.fOptions);
             e.fOptions.Overwrite = true;
             Prepare(e);
-            code = e.RunToEnd() == kCnvErrWrite ? 0 : 1;
+            code = e.RunToEnd() != kCnvErrWrite                                    ? 1
+                   : !e.fStatusText.contains(QString::fromLocal8Bit(std::strerror(EFBIG))) ? 2
+                                                                                          : 0;
         } catch (...) {
             code = 98;
         }
