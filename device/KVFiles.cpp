@@ -629,7 +629,11 @@ bool TKVFileDEV::MakeNewFile(int32_t ANumOfSen, int32_t ARecSize, bool AWithInfo
 bool TKVFileDEV::ReplaceWith(const QByteArray &aContent)
 {
     QSaveFile f(fPath);
-    if (fPath.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(aContent) != aContent.size() || !f.commit()) {
+    // Unbuffered: a write cut short (disk full, file-size limit) shows in the
+    // count written. Buffered, the failing flush inside commit() goes unseen
+    // and a truncated file would replace the old one.
+    if (fPath.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || f.write(aContent) != aContent.size()
+        || !f.commit()) {
         reportMakeFailure(ShowErrMessage, fPath.isEmpty() ? kIOErrNotOpen : ErrorCodeFor(true), fPath,
                           [this](int c) { IOErrorMessage(c); });
         return false;
