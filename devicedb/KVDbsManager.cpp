@@ -114,7 +114,7 @@ TKVDbsManagerForm::TKVDbsManagerForm(QWidget *AOwner, TKVDbsModul *ADbs)
     BtnNewDevice = button(QStringLiteral("BtnNewDevice"), LangText(QStringLiteral("&Neues Gerät"), QStringLiteral("&New device")), TabDevice);
     BtnEditDevice = button(QStringLiteral("BtnEditDevice"),
                            LangText(QStringLiteral("&Ansicht / Bearbeiten"), QStringLiteral("&View / edit")), TabDevice);
-    BtnDelDevice = button(QStringLiteral("BtnDelDevice"), LangText(QStringLiteral("&Löschen"), QStringLiteral("&Delete")), TabDevice);
+    BtnDelDevice = button(QStringLiteral("BtnDelDevice"), LangText(QStringLiteral("&Löschen"), QStringLiteral("De&lete")), TabDevice);
     {
         auto *row = new QHBoxLayout;
         row->addWidget(DBNavigatorDev);
@@ -199,7 +199,7 @@ TKVDbsManagerForm::TKVDbsManagerForm(QWidget *AOwner, TKVDbsModul *ADbs)
     }
     BtnNewAP = button(QStringLiteral("BtnNewAP"), LangText(QStringLiteral("&Neue Verbindung"), QStringLiteral("&New connection")), side);
     BtnEditAP = button(QStringLiteral("BtnEditAP"), LangText(QStringLiteral("&Ansicht / Bearbeiten"), QStringLiteral("&View / edit")), side);
-    BtnDelAP = button(QStringLiteral("BtnDelAP"), LangText(QStringLiteral("&Löschen"), QStringLiteral("&Delete")), side);
+    BtnDelAP = button(QStringLiteral("BtnDelAP"), LangText(QStringLiteral("&Löschen"), QStringLiteral("De&lete")), side);
     DBNavigatorAP = new TKVDBNavigator(side);
     DBNavigatorAP->setObjectName(QStringLiteral("DBNavigatorAP"));
     DBNavigatorAP->SetHints(NavigatorHints());

@@ -15,6 +15,7 @@
 #include "base/KVWarnOverwriteDlg.h"
 #include "base/KVWarnSystimeDlg.h"
 #include "base/KVWarnTOCBox.h"
+#include "tests/tools/RenderCheck.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,6 +37,11 @@ QString outDir;
 void save(QWidget *w, const QString &name) {
     w->show();
     QApplication::processEvents();
+    rendercheck::Check(w, name);
+    if (rendercheck::CheckOnly()) {
+        w->hide();
+        return;
+    }
     const QString path = outDir + "/" + name + ".png";
     if (!w->grab().save(path))
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
@@ -174,6 +180,8 @@ void renderColorPicker() {
 // A page in physical units: frame at the margins, a title, a vertical axis
 // label and a ruler in centimetres, printed to PDF and rendered to PNG.
 void renderPrintout() {
+    if (rendercheck::CheckOnly())
+        return;
     const QString pdf = outDir + "/printout" + suffix() + ".pdf";
     TKVPrint p;
     p.SetScaling(pscMetric10);
@@ -216,17 +224,19 @@ void renderPrintout() {
 int main(int argc, char **argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    rendercheck::TakeCheckFlag(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName("Limnoro NG");
     outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath() + "/render_base_out";
     QDir().mkpath(outDir);
     for (int lang : {kLangGerman, kLangEnglish}) {
         CachedLanguage = lang;
+        InstallQtTranslator();
         renderMessageBoxes();
         renderEdits();
         renderDialogs();
         renderColorPicker();
         renderPrintout();
     }
-    return 0;
+    return rendercheck::Finish();
 }

@@ -13,10 +13,12 @@
 #include "views/KVGrid.h"
 #include "views/KVGridCtrl.h"
 #include "views/KVThresholdView.h"
+#include "tests/tools/RenderCheck.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -70,6 +72,9 @@ void MakeRecording(TKVTarget &t, const QString &path) {
 }
 
 void Save(QWidget &w, const QString &path) {
+    rendercheck::Check(&w, QFileInfo(path).completeBaseName());
+    if (rendercheck::CheckOnly())
+        return;
     w.grab().save(path);
     std::printf("%s\n", qPrintable(path));
 }
@@ -79,6 +84,7 @@ void Save(QWidget &w, const QString &path) {
 int main(int argc, char **argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    rendercheck::TakeCheckFlag(argc, argv);
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("render_views_out");
     QDir().mkpath(out);
@@ -94,6 +100,7 @@ int main(int argc, char **argv) {
 
     for (int lang : {0, 1}) {
         CachedLanguage = lang;
+        InstallQtTranslator();
         const QString sfx = lang == 0 ? "de" : "en";
 
         TKVGraphKVL graph;
@@ -131,7 +138,8 @@ int main(int argc, char **argv) {
             printer.SetMarginBottom(100);
             printer.SetOrientation(o);
             printer.SetTitle("Limnoro NG");
-            graph.Print(false, true, true);
+            if (!rendercheck::CheckOnly())
+                graph.Print(false, true, true);
             std::printf("%s\n", qPrintable(pdf));
         }
 
@@ -201,5 +209,5 @@ int main(int argc, char **argv) {
         thr.fColorGroundBk = QColor(192, 192, 192);
         Save(thr, out + "/threshold_" + sfx + ".png");
     }
-    return 0;
+    return rendercheck::Finish();
 }
