@@ -145,7 +145,8 @@ TKVDbsManagerForm::TKVDbsManagerForm(QWidget *AOwner, TKVDbsModul *ADbs)
 
     auto *side = new QFrame(TabAP);
     side->setFrameShape(QFrame::StyledPanel);
-    side->setFixedWidth(kSidePanelWidth);
+    side->setMinimumWidth(kSidePanelWidth);
+    side->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     LabelInformation = new TKVDBText(side);
     LabelInformation->setObjectName(QStringLiteral("LabelInformation"));
     LabelInformation->setAutoFillBackground(true);
@@ -375,6 +376,15 @@ void TKVDbsManagerForm::APDataSetAfterScroll() {
     PanelIP->setVisible(type == kAccessTypeTcpIp);
     if (type == kAccessTypeLocal)
         LabelCOM->setText(ComNumberToName(uint8_t(fieldInt(ap, "AccessCOMPort"))));
+    // The side panel keeps its designed width unless its captions and
+    // values need more (the German captions are longer).
+    auto *side = static_cast<QFrame *>(PanelCOM->parentWidget());
+    const QMargins m = side->layout()->contentsMargins();
+    int need = 0;
+    for (QWidget *row : {PanelCOM, PanelIP})
+        if (!row->isHidden())
+            need = std::max(need, row->sizeHint().width());
+    side->setMinimumWidth(std::max(kSidePanelWidth, need + m.left() + m.right() + 2 * side->frameWidth()));
 }
 
 void TKVDbsManagerForm::DevDataSetAfterScroll() {
