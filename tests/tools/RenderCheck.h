@@ -1,8 +1,8 @@
 #pragma once
 // Checks the render programs make of every window they build: no two
 // controls of one window share a mnemonic (the Alt+letter of an "&" in
-// their texts), and no label shows its "&" as a character because it has
-// no control to lead to. Only what is visible counts: controls on a hidden
+// their texts), no label shows its "&" as a character because it has no
+// control to lead to, and no label or button cuts its text. Only what is visible counts: controls on a hidden
 // tab page take no key until their page is shown, and the render programs
 // show each page they mean.
 //
@@ -19,6 +19,7 @@
 #include <QTabBar>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -81,6 +82,49 @@ inline QStringList MnemonicFindings(QWidget *window) {
     return findings;
 }
 
+// Texts of labels and buttons that their widget cuts: a plain one-line text
+// wider than the room the widget gives it.
+inline QStringList CutTexts(QWidget *window) {
+    QStringList findings;
+    QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    for (QWidget *w : widgets) {
+        if (!w->isVisibleTo(window) || w->window() != window)
+            continue;
+        const QFontMetrics fm = w->fontMetrics();
+        auto plain = [](QString t) {
+            // "&&" shows one ampersand, a single "&" none.
+            t.replace(QLatin1String("&&"), QString(QChar(0x1)));
+            t.remove(u'&');
+            t.replace(QChar(0x1), u'&');
+            return t;
+        };
+        if (auto *l = qobject_cast<QLabel *>(w)) {
+            if (l->wordWrap() || l->text().contains(u'\n') || !l->pixmap().isNull() ||
+                l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text())))
+                continue;
+            const QString t = l->buddy() ? plain(l->text()) : l->text();
+            const int room = l->contentsRect().width() - 2 * l->margin() - std::max(0, l->indent());
+            if (!t.isEmpty() && fm.horizontalAdvance(t) > room)
+                findings << QStringLiteral("label \"%1\" is cut (%2 of %3 pixels)")
+                                .arg(t)
+                                .arg(room)
+                                .arg(fm.horizontalAdvance(t));
+        } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+            const QString t = plain(b->text());
+            if (t.isEmpty() || t.contains(u'\n'))
+                continue;
+            // The widget's own wish for its text; a few pixels of its padding may go.
+            constexpr int kSlack = 6;
+            if (b->width() + kSlack < b->sizeHint().width() && fm.horizontalAdvance(t) > b->width() - kSlack)
+                findings << QStringLiteral("button \"%1\" is cut (%2 of %3 pixels)")
+                                .arg(t)
+                                .arg(b->width())
+                                .arg(b->sizeHint().width());
+        }
+    }
+    return findings;
+}
+
 struct TState {
     bool checkOnly = false;
     int windows = 0;
@@ -109,7 +153,7 @@ inline bool CheckOnly() { return State().checkOnly; }
 // Checks the window of a widget that is about to be saved as `name`.
 inline void Check(QWidget *w, const QString &name) {
     ++State().windows;
-    for (const QString &f : MnemonicFindings(w->window()))
+    for (const QString &f : MnemonicFindings(w->window()) + CutTexts(w->window()))
         State().findings << name + QStringLiteral(": ") + f;
 }
 

@@ -19,11 +19,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -177,6 +179,19 @@ void renderColorPicker() {
     save(s.Popup(), "color_popup_system" + suffix());
 }
 
+// Qt's own file dialog, whose texts come from Qt's translation: German in a
+// German session.
+void renderFileDialog() {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("Data/P001");
+    QFile(dir.path() + "/Data/P001/DL00C801.KDL").open(QIODevice::WriteOnly);
+    QFileDialog d(nullptr, LangText("Datei öffnen", "Open file"), dir.path() + "/Data/P001");
+    d.setOption(QFileDialog::DontUseNativeDialog);
+    d.setNameFilters({LangText("Messdaten (*.KDL)", "Measured data (*.KDL)"), TranslateText("Alle Dateien (*.*)")});
+    d.resize(640, 400);
+    save(&d, "file_dialog" + suffix());
+}
+
 // A page in physical units: frame at the margins, a title, a vertical axis
 // label and a ruler in centimetres, printed to PDF and rendered to PNG.
 void renderPrintout() {
@@ -236,6 +251,7 @@ int main(int argc, char **argv) {
         renderEdits();
         renderDialogs();
         renderColorPicker();
+        renderFileDialog();
         renderPrintout();
     }
     return rendercheck::Finish();

@@ -138,8 +138,9 @@ int main(int argc, char **argv) {
             printer.SetMarginBottom(100);
             printer.SetOrientation(o);
             printer.SetTitle("Limnoro NG");
-            if (!rendercheck::CheckOnly())
-                graph.Print(false, true, true);
+            if (rendercheck::CheckOnly())
+                continue;
+            graph.Print(false, true, true);
             std::printf("%s\n", qPrintable(pdf));
         }
 
@@ -159,6 +160,29 @@ int main(int argc, char **argv) {
         grid.Init();
         grid.scrollTo(grid.model()->index(195, 0));
         Save(grid, out + "/table_" + sfx + ".png");
+
+        {
+            TKVFileLOG log;
+            log.SetPath(tmp.path() + "/LL00C801.LOG");
+            if (lang == 0) {
+                const char *texts[] = {"Pumpe ein", "Pumpe aus", "Sonde gezogen", "Kabel gewechselt"};
+                for (int i = 0; i < 4; ++i) {
+                    TKVFileLOGItem item;
+                    item.SetTime(kT0 + uint32_t(i) * 21600);
+                    item.SetWhat(2);
+                    item.SetText(QString::fromUtf8(texts[i]));
+                    log.AddItem(item);
+                }
+            }
+            TKVGridLOG logGrid;
+            logGrid.resize(720, 160);
+            logGrid.fFileLOG = &log;
+            logGrid.fTarget = &target;
+            logGrid.fIsAdmin = true;
+            logGrid.Init();
+            logGrid.DrawValuesFromFileV6();
+            Save(logGrid, out + "/log_" + sfx + ".png");
+        }
 
         target.READ.iNumOfCtrl = 3;
         target.READ.iActiveCtrl = 1;

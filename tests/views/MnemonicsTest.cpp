@@ -1,5 +1,6 @@
-// Mnemonics: no two controls of one window answer to the same Alt+letter,
-// in either language, over every window the render programs build.
+// Over every window the render programs build, in either language: no two
+// controls of one window answer to the same Alt+letter, and no label or
+// button cuts its text.
 
 #include "tests/tools/RenderCheck.h"
 
@@ -47,6 +48,24 @@ TEST(Mnemonics, TheCheckFindsSharedKeysAndStrayAmpersandsOfVisibleControlsOnly) 
     EXPECT_TRUE(f.join('\n').contains("Alt+N"));
     EXPECT_TRUE(f.join('\n').contains("label \"&Port\""));
     EXPECT_FALSE(f.join('\n').contains("Alt+R"));
+}
+
+TEST(Mnemonics, TheCheckFindsCutTexts) {
+    QWidget w;
+    auto *lay = new QVBoxLayout(&w);
+    auto *cut = new QLabel("COM/USB-Schnittstelle:");
+    cut->setFixedWidth(60);
+    auto *fits = new QLabel("Port:");
+    auto *button = new QPushButton("Sonde / Datenlogger zuweisen");
+    button->setFixedWidth(50);
+    lay->addWidget(cut);
+    lay->addWidget(fits);
+    lay->addWidget(button);
+    w.show();
+    const QStringList f = rendercheck::CutTexts(&w);
+    ASSERT_EQ(f.size(), 2) << f.join('\n').toStdString();
+    EXPECT_TRUE(f[0].contains("COM/USB-Schnittstelle:"));
+    EXPECT_TRUE(f[1].contains("Sonde / Datenlogger zuweisen"));
 }
 
 // Each render program builds its windows in German and in English (with
