@@ -18,16 +18,10 @@
 #include <memory>
 #include <string>
 
+using viewtest::Language;
+
 namespace {
 
-class Language {
-public:
-    explicit Language(int lang) : saved_(CachedLanguage) { CachedLanguage = lang; }
-    ~Language() { CachedLanguage = saved_; }
-
-private:
-    int saved_;
-};
 
 // The desktop's number and date settings for the length of a test.
 class DesktopLocale {

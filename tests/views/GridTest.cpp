@@ -19,16 +19,10 @@
 using viewtest::kT0;
 using viewtest::Recording;
 
+using viewtest::Language;
+
 namespace {
 
-class Language {
-public:
-    explicit Language(int lang) : saved_(CachedLanguage) { CachedLanguage = lang; }
-    ~Language() { CachedLanguage = saved_; }
-
-private:
-    int saved_;
-};
 constexpr int kGerman = 0, kEnglish = 1;
 
 std::unique_ptr<TKVPadListItem> Column(uint8_t what, TKVTarget *t = nullptr, int sen = -1, uint8_t unit = 0,

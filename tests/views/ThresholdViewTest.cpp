@@ -2,21 +2,16 @@
 
 #include "base/KVLocalization.h"
 #include "tests/views/PaintRecorder.h"
+#include "tests/views/ViewsTestUtil.h"
 
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
 
+using viewtest::Language;
+
 namespace {
 
-class Language {
-public:
-    explicit Language(int lang) : saved_(CachedLanguage) { CachedLanguage = lang; }
-    ~Language() { CachedLanguage = saved_; }
-
-private:
-    int saved_;
-};
 
 void PaintOnce(TKVThresholdView &v) {
     QImage img(v.size(), QImage::Format_RGB32);
