@@ -100,7 +100,7 @@ void TKVAxisXScale::ZoomIn() {
     } else if (fIndex >= 1) {
         --fIndex;
         fOffset = RoundDownTo(fOffset, GetGridStep());
-        fFirstP = FirstTick(GetGridStep());
+        fFirstP = RoundDownTo(fFirst, GetGridStep());
     }
     ViewChanged();
 }
@@ -112,7 +112,7 @@ void TKVAxisXScale::ZoomOut() {
     } else if (fIndex <= kKVZoomLevelsX - 2) {
         ++fIndex;
         fOffset = RoundDownTo(fOffset, GetGridStep());
-        fFirstP = FirstTick(GetGridStep());
+        fFirstP = RoundDownTo(fFirst, GetGridStep());
     }
     ViewChanged();
 }
@@ -131,7 +131,7 @@ void TKVAxisXScale::ZoomAll() {
     } else {
         fIndex = 0;
     }
-    fFirstP = FirstTick(GetGridStep());
+    fFirstP = RoundDownTo(fFirst, GetGridStep());
     ViewChanged();
 }
 

@@ -78,11 +78,6 @@ public:
 protected:
     // Called after every change of the view; the widget repaints.
     virtual void ViewChanged() {}
-    // The first record's time rounded down to a whole step of the time the
-    // scale shows (the device's count here; local time where a widget shows
-    // a UTC recording in local time), so ticks of whole hours and days fall
-    // on the hours and midnights their labels name.
-    virtual uint32_t FirstTick(uint32_t aStep) const { return aStep ? fFirst - fFirst % aStep : fFirst; }
 
 private:
     int32_t fWidth = 100;

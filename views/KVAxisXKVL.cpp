@@ -83,13 +83,6 @@ uint32_t TKVAxisX::ShownSeconds(uint32_t ATime) const {
     return ATime;
 }
 
-uint32_t TKVAxisX::FirstTick(uint32_t aStep) const {
-    if (aStep == 0)
-        return fFirst;
-    const uint32_t back = ShownSeconds(fFirst) % aStep;
-    return back <= fFirst ? fFirst - back : 0;
-}
-
 bool TKVAxisX::StartsShownDay(uint32_t ATime, uint32_t aStep) const {
     const uint32_t day = ShownSeconds(ATime) / kSecondsPerDay;
     if (aStep == 0 || ATime < aStep)

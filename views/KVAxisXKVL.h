@@ -68,7 +68,6 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override;
     void ViewChanged() override { update(); }
-    uint32_t FirstTick(uint32_t aStep) const override;
 
 private:
     // Each returns the x where its text ends.

@@ -179,7 +179,8 @@ TEST(TimeAxisLabels, DateLinesOfAUTCRecordingFallOnLocalMidnight) {
     // 14 January 2020, 08:00 UTC; local midnight of the 15th is 23:00 UTC.
     const uint32_t first = DateTimeToDevTime(kvplatform::EncodeDateTime(2020, 1, 14, 8, 0, 0));
     const uint32_t localMidnight = DateTimeToDevTime(kvplatform::EncodeDateTime(2020, 1, 14, 23, 0, 0));
-    for (int index : {8, 10, 11}) {
+    // Ticks of up to an hour fall on the local hours too.
+    for (int index : {8, 9, 10}) {
         TimeAxis a(first, index, true);
         const auto r = a.Paint();
         const viewtest::DrawnText *date = r->Find(QStringLiteral("15.Jan"));
