@@ -97,6 +97,11 @@ int main(int argc, char **argv) {
             save(&d, out + "/edit_ap" + sfx);
         }
         {
+            TKVDbsEditAPDlgForm d;
+            d.SetDataForEdit(0, 3, 0, "", "Labor", QString::fromUtf8("Prüfstand"), "");
+            save(&d, out + "/edit_ap_local" + sfx);
+        }
+        {
             TKVDbsEditDevDlgForm d;
             d.SetData(false, 1, 1234, "Brunnen 7, 10 m", "Messfeld Nord");
             save(&d, out + "/edit_dev" + sfx);
