@@ -124,6 +124,9 @@ int main(int argc, char **argv) {
         Save(graph, out + "/graph_temp_black_" + sfx + ".png");
         graph.InvertBG();
         graph.SetSenAsActive(0, true);
+        graph.LogXOnOff();
+        Save(graph, out + "/graph_log_" + sfx + ".png");
+        graph.LogXOnOff();
         graph.SetAllInOneMode();
 
         TKVPrint printer;
