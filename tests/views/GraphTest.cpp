@@ -4,6 +4,7 @@
 #include "views/KVPlotKVL.h"
 
 #include "base/KVPrinter.h"
+#include "tests/views/PaintRecorder.h"
 #include "tests/views/ViewsTestUtil.h"
 
 #include <QApplication>
@@ -224,6 +225,27 @@ TEST(Graph, LogarithmicMarksStandOverTheGridLinesAndRecordsTheyName) {
         raw.Time = m.time;
         TPlotRecKVL win{};
         g.graph.Plot->DigToWin(raw, win, false);
+        EXPECT_EQ(win.Time, m.x);
+    }
+
+    // On paper the plot stands at ALeft: its grid lines and its records too.
+    constexpr int kLeft = 190, kTop = 50, kWidth = 4600, kHeight = 1200;
+    viewtest::PaintRecorder paper(kLeft + kWidth + 10, kTop + kHeight + 10);
+    {
+        QPainter p(&paper);
+        g.graph.Plot->PrintGrid(p, kLeft, kTop, kWidth, kHeight, false);
+    }
+    const auto printed = g.graph.AxisX->LogMarks(true, kWidth);
+    ASSERT_GE(printed.size(), 2u);
+    for (const auto &m : printed) {
+        bool line = false;
+        for (const QLine &l : paper.lines)
+            line = line || (l.x1() == kLeft + m.x && l.x2() == kLeft + m.x && l.y1() != l.y2());
+        EXPECT_TRUE(line) << m.x;
+        TPlotRawDataKVL raw{};
+        raw.Time = m.time;
+        TPlotRecKVL win{};
+        g.graph.Plot->DigToPrnWin(kWidth, kHeight, raw, win);
         EXPECT_EQ(win.Time, m.x);
     }
 }
