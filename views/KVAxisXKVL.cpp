@@ -271,7 +271,25 @@ void TKVAxisX::Print(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeigh
     c.save();
     c.setPen(QPen(Qt::black, 1));
     const int32_t E = ALeft + AWidth;
-    const int32_t F = ATop + 72;
+    // Three rows of labels (times, dates, years) share the axis's height
+    // below its ticks; a printer font too tall for them is set smaller.
+    constexpr int32_t kTickRows = 14, kLineRoom = 3;
+    int32_t h = c.fontMetrics().height();
+    if (h > 0 && kTickRows + 3 * h + kLineRoom > AHeight) {
+        const double scale = double(AHeight - kTickRows - kLineRoom) / (3.0 * h);
+        QFont f = c.font();
+        if (f.pixelSize() > 0)
+            f.setPixelSize(std::max(1, int(f.pixelSize() * scale)));
+        else
+            f.setPointSizeF(std::max(1.0, f.pointSizeF() * scale));
+        c.setFont(f);
+        h = c.fontMetrics().height();
+    }
+    // The rows as designed, moved down where the font still needs it.
+    fPrintDateRow = std::max(43, kTickRows + h);
+    fPrintBaseRow = std::max(72, fPrintDateRow + h + 1);
+    fPrintYearRow = fPrintBaseRow + 1;
+    const int32_t F = ATop + fPrintBaseRow;
     const int32_t space = std::max(kLabelSpace, c.fontMetrics().averageCharWidth());
     ResetLabels(width());
     QPoint penPos(ALeft, ATop);
@@ -346,8 +364,8 @@ void TKVAxisX::PrintDate(QPainter &c, int32_t APosX, int32_t APosY, int32_t AWid
         return;
     TakeDateText(ATime);
     if (APosX + 2 + w < AWidth)
-        kvviews::TextOutTop(c, APosX + PrintIndent(c), APosY + 43, s);
-    c.drawLine(APosX, APosY, APosX, APosY + 72);
+        kvviews::TextOutTop(c, APosX + PrintIndent(c), APosY + fPrintDateRow, s);
+    c.drawLine(APosX, APosY, APosX, APosY + fPrintBaseRow);
     if (fIsFirstDate) {
         fFirstDateX = APosX;
         fIsFirstDate = false;
@@ -363,8 +381,8 @@ void TKVAxisX::PrintYear(QPainter &c, int32_t APosX, int32_t APosY, int32_t AWid
     if (ALimit && w >= AMaxLen)
         return;
     if (APosX + 2 + w < AWidth)
-        kvviews::TextOutTop(c, APosX + PrintIndent(c), APosY + 73, s);
-    c.drawLine(APosX, APosY, APosX, APosY + 100);
+        kvviews::TextOutTop(c, APosX + PrintIndent(c), APosY + fPrintYearRow, s);
+    c.drawLine(APosX, APosY, APosX, APosY + std::max(100, fPrintYearRow + c.fontMetrics().height()));
     fOldYear = static_cast<uint16_t>(kvplatform::DecodeDateTime(LocalTime(ATime)).Year);
     if (fIsFirstYear) {
         fFirstYearX = APosX;

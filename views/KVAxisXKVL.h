@@ -80,6 +80,10 @@ private:
     void PrintYear(QPainter &c, int32_t APosX, int32_t APosY, int32_t AWidth, int32_t AMaxLen, uint32_t ATime,
                    bool ALimit);
     void ResetLabels(int32_t aWidth);
+    // Rows of a printout below its top, set by Print for the label routines.
+    int32_t fPrintDateRow = 43;
+    int32_t fPrintBaseRow = 72;
+    int32_t fPrintYearRow = 73;
     // Date text due at ATime (month rule applied and fOldMonth updated).
     QString TakeDateText(uint32_t ATime);
     bool YearDue(uint32_t ATime) const;
