@@ -107,6 +107,11 @@ int main(int argc, char **argv) {
             save(&d, out + "/edit_dev" + sfx);
         }
         {
+            TKVDbsEditDevDlgForm d;
+            d.SetData(true, 0, 0, "", "");
+            save(&d, out + "/edit_dev_new" + sfx);
+        }
+        {
             db.RemoveDeviceLink();
             TKVDbsSelectDevDlgForm d(nullptr, &db);
             d.Bind(db.DEVDataSource);
