@@ -112,10 +112,12 @@ QString CancelText() {
 // Leaves the run with its language and without Qt's German texts.
 struct QtLanguageGuard {
     int saved = CachedLanguage;
+    QString name = QCoreApplication::applicationName();
     ~QtLanguageGuard() {
         CachedLanguage = kLangEnglish;
         InstallQtTranslator();
         CachedLanguage = saved;
+        QCoreApplication::setApplicationName(name);
     }
 };
 } // namespace
