@@ -37,6 +37,9 @@ public:
 
     // Loads both tables from aPath (the setup folder, ending in "/"); a
     // missing file is created with its default row. Throws EKVDataSetError.
+    // LoadFromFile, SaveToFile and CloseTables hold the database's lock
+    // ("dbs.lock" in the setup folder) while they read or write, so that
+    // two programs never mix their tables.
     void LoadFromFile(const QString &aPath);
     void LoadFromFile_AP(const QString &aPath);
     void LoadFromFile_DEV(const QString &aPath);

@@ -39,6 +39,7 @@ TKVFileLock::~TKVFileLock() { Unlock(); }
 bool TKVFileLock::Lock(TMode aMode, int aTimeoutMs) {
     Unlock();
     error_.clear();
+    timedOut_ = false;
     const QByteArray native = QFile::encodeName(path_);
     int fd = -1;
     do {
@@ -68,6 +69,7 @@ bool TKVFileLock::Lock(TMode aMode, int aTimeoutMs) {
         }
         if (timer.elapsed() >= aTimeoutMs) {
             error_ = QStringLiteral("locked by another program");
+            timedOut_ = true;
             break;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(pauseUs));

@@ -30,6 +30,9 @@ public:
     bool Lock(TMode aMode, int aTimeoutMs);
     void Unlock();
     bool IsLocked() const { return fd_ >= 0; }
+    // The last Lock failed because another holder kept the lock (not because
+    // the lock file could not be opened).
+    bool TimedOut() const { return timedOut_; }
     QString Path() const { return path_; }
     QString ErrorString() const { return error_; }
 
@@ -37,6 +40,7 @@ private:
     QString path_;
     QString error_;
     int fd_ = -1;
+    bool timedOut_ = false;
 };
 
 } // namespace kvplatform
