@@ -467,6 +467,15 @@ TEST(Registry, AWriterKilledWhileHoldingTheLockBlocksNoOne) {
     EXPECT_EQ(reg.ReadString("Before"), "1");
     EXPECT_EQ(reg.ReadString("After"), "2");
     EXPECT_FALSE(reg.ValueExists("Child"));
+
+    // What a writer killed on another machine sharing the home folder (or in
+    // a container with a host name of its own) leaves in the lock file says
+    // nothing that can be checked: it must not block either.
+    writeFile(HiveFilePath(HKEY_CURRENT_USER) + ".lock", "4242\nLimnoroNG.Probe\nother-host\n");
+    timer.restart();
+    EXPECT_NO_THROW(reg.WriteString("Later", "3"));
+    EXPECT_LT(timer.elapsed(), kUnblockedWithinMs);
+    EXPECT_EQ(reg.ReadString("Later"), "3");
 }
 
 // Readers read the replaced file as it is and never wait for writers, even
