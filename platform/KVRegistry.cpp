@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -292,6 +293,9 @@ ParseResult parseHive(const QByteArray &bytes, const QString &hive) {
     const QStringList lines = text.split(u'\n');
     bool headerSeen = false;
     RegKey *current = nullptr;
+    // Value names of each key read so far (folded -> place), so that a hive
+    // with many values reads in linear time.
+    std::map<const RegKey *, QHash<QString, size_t>> valueIndex;
     const QString prefix = hive + u'\\';
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString line = lines[i];
@@ -358,10 +362,15 @@ ParseResult parseHive(const QByteArray &bytes, const QString &hive) {
         auto v = parseData(name, data, r.format);
         if (!v)
             return fail(QStringLiteral("malformed data of value \"%1\"").arg(name));
-        if (RegValue *old = current->find(name))
-            *old = *v;
-        else
+        // A name given twice keeps its first place and its last data.
+        auto &index = valueIndex[current];
+        const QString folded = fold(name);
+        if (const auto at = index.constFind(folded); at != index.constEnd()) {
+            current->values[*at] = *v;
+        } else {
+            index.insert(folded, current->values.size());
             current->values.push_back(*v);
+        }
     }
     if (!headerSeen)
         r.error = QStringLiteral("no registry export header");
