@@ -536,7 +536,7 @@ public:
         TKVFileLock lock(lockPath());
         if (!lock.Lock(TKVFileLock::TMode::Exclusive, kLockWaitMs))
             throw ERegistryException(
-                (what + QStringLiteral(" (settings file %1 is locked: %2)").arg(path_, lock.ErrorString()))
+                (what + QStringLiteral(" (settings file %1 cannot be locked: %2)").arg(path_, lock.ErrorString()))
                     .toStdString());
         if (lockedHook())
             lockedHook()();
