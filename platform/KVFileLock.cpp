@@ -15,10 +15,10 @@ namespace kvplatform {
 namespace {
 
 // A waiter polls: short pauses first (a holder keeps the lock for a few
-// milliseconds), growing to a few milliseconds so that a long wait costs
-// nothing.
+// milliseconds), growing to a millisecond, so that a long wait costs little
+// and a holder that takes the lock again at once is still overtaken soon.
 constexpr int kFirstPauseUs = 100;
-constexpr int kLongestPauseUs = 4000;
+constexpr int kLongestPauseUs = 1000;
 
 bool setLock(int fd, short type) {
     struct flock fl {};

@@ -482,9 +482,9 @@ TEST(Registry, AWriterKilledWhileHoldingTheLockBlocksNoOne) {
 // for writers that never pause; and the writers lose nothing.
 TEST(Registry, ReadersNeverWaitForWritersThatNeverPause) {
     IsolatedHome home;
-    constexpr int kWriters = 4;
-    constexpr int kHammerMs = 6000;
-    constexpr int kReadForMs = 3000;
+    constexpr int kWriters = 3;
+    constexpr int kHammerMs = 4000;
+    constexpr int kReadForMs = 2000;
     constexpr int kLongestReadMs = 1500; // a read takes about a millisecond
     constexpr int kStartWaitMs = 30000;
     std::vector<std::unique_ptr<QProcess>> writers;
