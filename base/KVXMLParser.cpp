@@ -69,7 +69,7 @@ void AppendTextLine(QString &out, const QString &s, qsizetype from, qsizetype to
     for (qsizetype i = from; i < to; ++i) {
         const QChar c = s[i];
         const bool edge = i < first || i > last;
-        if (edge && c.unicode() != 0 && IsControlOrBlank(c)) {
+        if (edge && IsControlOrBlank(c)) {
             AppendReference(out, c.unicode());
             rawBlank = false;
         } else if (c == QLatin1Char(' ') && rawBlank) {
@@ -206,7 +206,8 @@ QString XMLDecode(const QString &aText) {
                 const uint code = num.startsWith(QLatin1Char('x'), Qt::CaseInsensitive)
                                       ? num.mid(1).toUInt(&ok, 16)
                                       : num.toUInt(&ok, 10);
-                if (ok && code > 0 && code <= 0x10FFFF) {
+                // "&#0;" too: the writer codes a U+0000 at the end of a line so.
+                if (ok && code <= 0x10FFFF) {
                     out += QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
                     i = semi;
                     done = true;

@@ -422,6 +422,7 @@ TEST(XMLParser, LoadSaveLoadGivesTheSameTree) {
         "<A/></A>",
         "<R a=\"&#13;&#10;\" b=\" \" c=\"\" d e=x f=\"\"\"></R>",
         "<R \xe4\xf6-1.x:y=\"1\" _=\"2\"><M\xfchle/></R>",
+        QByteArray("<R><I>x\0&#13;&#10;\0y</I><I>a\0b</I><J a=\"\0\"/></R>", 48),
     };
     for (const QByteArray &doc : docs) {
         TKVXMLParser first;
