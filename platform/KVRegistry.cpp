@@ -430,7 +430,8 @@ QString valueLine(const RegValue &v, THiveFormat format) {
     QString line = v.name.isEmpty() ? QStringLiteral("@=") : quote(v.name) + u'=';
     if (v.hasRaw && v.type != TRegDataType::DWord) {
         const bool widen = v.rawNarrow && format == THiveFormat::Version5;
-        const QString lead = v.rawType == 3 ? QStringLiteral("hex:") : QStringLiteral("hex(%1):").arg(v.rawType, 0, 16);
+        const QString lead =
+            v.rawType == 3 ? QStringLiteral("hex:") : QStringLiteral("hex(%1):").arg(v.rawType, 0, 16);
         return line + hexData(lead, widen ? widenedRaw(v.raw) : v.raw);
     }
     switch (v.type) {
