@@ -189,6 +189,10 @@ std::optional<RegValue> parseData(const QString &name, const QString &data, THiv
         v.type = TRegDataType::String;
         v.rawType = 1;
         v.text = q->first;
+        // As a string in hex form: its text ends before trailing U+0000
+        // (written back in hex form, they would read so anyway).
+        while (v.text.endsWith(QChar(0)))
+            v.text.chop(1);
         return v;
     }
     if (data.startsWith(QLatin1String("dword:"), Qt::CaseInsensitive)) {

@@ -520,3 +520,85 @@ TEST(Registry, ReadersNeverWaitForWritersThatNeverPause) {
     for (int w = 0; w < kWriters; ++w)
         EXPECT_TRUE(reg.ValueExists(QString("H%1").arg(w))) << w;
 }
+
+namespace {
+// Every key, value name, type and value of the user's hive, as text.
+QStringList hiveContents() {
+    QStringList out;
+    std::vector<QString> pending{QString()};
+    while (!pending.empty()) {
+        const QString key = pending.back();
+        pending.pop_back();
+        TKVRegistry reg(HKEY_CURRENT_USER, KEY_READ);
+        if (!key.isEmpty() && !reg.OpenKeyReadOnly("\\" + key))
+            continue;
+        for (const QString &sub : reg.GetKeyNames())
+            pending.push_back(key.isEmpty() ? sub : key + "\\" + sub);
+        if (key.isEmpty())
+            continue;
+        out << "[" + key.toUpper() + "]";
+        for (const QString &name : reg.GetValueNames()) {
+            const TRegDataType type = reg.GetDataType(name);
+            QString value;
+            if (type == TRegDataType::String || type == TRegDataType::ExpandString)
+                value = reg.ReadString(name);
+            else if (type == TRegDataType::DWord)
+                value = QString::number(reg.ReadInteger(name));
+            out << name + "=" + QString::number(int(type)) + ":" + value;
+        }
+    }
+    return out;
+}
+} // namespace
+
+// Whatever hive loads keeps every key and value when another value is
+// written, in either export format.
+TEST(Registry, AHiveThatLoadsKeepsEveryValueWhenAnotherIsWritten) {
+    IsolatedHome home;
+    ReportCatcher catcher;
+    const QString path = HiveFilePath(HKEY_CURRENT_USER);
+    const QByteArray sound[] = {
+        "Windows Registry Editor Version 5.00\r\n\r\n" + kUserSetupKey +
+            "\"A\"=\"x\\\\y \\\"q\\\"\"\r\n\"B\"=dword:0000002a\r\n\"C\"=hex(2):41,00,42,00,00,00\r\n"
+            "\"D\"=hex:01,02\r\n@=\"default\"\r\n\"E\"=hex(1):ff,fe,41,00\r\n\r\n"
+            "[HKEY_CURRENT_USER\\SOFTWARE\\Other Key]\r\n\"\xc3\xa4\"=\"\xe2\x82\xac\"\r\n" +
+            QByteArray("\"Nul\"=\"a\0b\0\"\r\n\"Tab\"=\" \t\"\r\n", 26),
+        "REGEDIT4\r\n\r\n" + kUserSetupKey +
+            "\"A\"=\"M\xfchle\"\r\n\"B\"=dword:0000002a\r\n\"C\"=hex(2):41,42,e4,00\r\n"
+            "\"D\"=hex(7):61,00,62,00,00\r\n\r\n[HKEY_CURRENT_USER\\SOFTWARE\\X\x80]\r\n\"\xe4\"=\"\x9f\"\r\n",
+    };
+    uint32_t seed = 4711;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    int loaded = 0;
+    for (int round = 0; round < 1500; ++round) {
+        QByteArray bytes = sound[round % 2];
+        const int edits = int(next() % 4);
+        for (int e = 0; e < edits && !bytes.isEmpty(); ++e) {
+            const int at = int(next() % uint32_t(bytes.size()));
+            switch (next() % 3) {
+            case 0: bytes[at] = "\"\\[]=:,\n\r\t\0 @x0a\xe4\x80;"[next() % 19]; break;
+            case 1: bytes.remove(at, 1 + int(next() % 4)); break;
+            default: bytes.insert(at, "\"\\[]=:,\n\r\t\0 @x0a\xe4\x80;"[next() % 19]); break;
+            }
+        }
+        QDir(QFileInfo(path).absolutePath()).removeRecursively();
+        writeFile(path, bytes);
+        catcher.reports.clear();
+        const QStringList before = hiveContents();
+        if (!catcher.reports.isEmpty())
+            continue; // damaged: set aside, nothing to keep
+        ++loaded;
+        TKVRegistry reg;
+        ASSERT_TRUE(reg.OpenKey("SOFTWARE\\Fresh", true)) << bytes.constData();
+        reg.WriteInteger("N", 1);
+        touch(path);
+        QStringList after = hiveContents();
+        after.removeAll("[SOFTWARE\\FRESH]");
+        after.removeAll("N=4:1");
+        if (!before.contains("[SOFTWARE]"))
+            after.removeAll("[SOFTWARE]");
+        EXPECT_EQ(after, before) << round << ": " << bytes.toStdString();
+        EXPECT_TRUE(catcher.reports.isEmpty()) << round << ": " << bytes.toStdString();
+    }
+    EXPECT_GT(loaded, 150);
+}
