@@ -247,11 +247,13 @@ void TKVDbsModul::LoadFromFile_DEV(const QString &aPath) {
     dev->SaveToFile(dev->FileName());
 }
 
-void TKVDbsModul::SaveToFile() {
+void TKVDbsModul::SaveToFile() { SaveTablesToFile({DEVDataSet, APDataSet}); }
+
+void TKVDbsModul::SaveTablesToFile(std::initializer_list<TClientDataSet *> aTables) {
     kvplatform::TKVFileLock lock(LockPathBeside(APDataSet->FileName()));
     LockDatabase(lock, EKVDataSetError::Code::FileWrite);
-    DEVDataSet->SaveToFile(DEVDataSet->FileName());
-    APDataSet->SaveToFile(APDataSet->FileName());
+    for (TClientDataSet *table : aTables)
+        table->SaveToFile(table->FileName());
 }
 
 bool TKVDbsModul::SortClientDataSet(TClientDataSet *ClientDataSet, const QString &FieldName) {

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 
 using kvplatform::EKVDataSetError;
 using kvplatform::TClientDataSet;
@@ -45,6 +46,9 @@ public:
     void LoadFromFile_DEV(const QString &aPath);
     // Writes the device table, then the access-point table.
     void SaveToFile();
+    // Writes the given tables of this module, in this order, under the
+    // database's lock.
+    void SaveTablesToFile(std::initializer_list<TClientDataSet *> aTables);
     // Closes both tables, writing those with unsaved changes; throws when a
     // write fails (the table then stays open).
     void CloseTables();
