@@ -409,7 +409,7 @@ void TKVDbsManagerForm::BtnNewDeviceClick() {
         dev->FieldByName(QStringLiteral("AccessType"))->SetAsInteger(kAccessTypeLocal);
         dev->FieldByName(QStringLiteral("bScheduler"))->SetAsBoolean(false);
         dev->Post();
-        dev->SaveToFile(dev->FileName());
+        fDbsModul->SaveTablesToFile({dev});
         DevDataSetAfterScroll();
     });
 }
@@ -428,7 +428,7 @@ void TKVDbsManagerForm::BtnEditDeviceClick() {
         dev->Edit();
         PutDeviceFields(dev, type, serial, desc, info);
         dev->Post();
-        dev->SaveToFile(dev->FileName());
+        fDbsModul->SaveTablesToFile({dev});
     });
 }
 
@@ -460,7 +460,7 @@ void TKVDbsManagerForm::BtnNewAPClick() {
         ap->FieldByName(QStringLiteral("bScheduler"))->SetAsBoolean(false);
         PutAccessFields(ap, type, com, port, ip, info, loc);
         ap->Post();
-        ap->SaveToFile(ap->FileName());
+        fDbsModul->SaveTablesToFile({ap});
         TabAPShow();
     });
 }
@@ -487,8 +487,7 @@ void TKVDbsManagerForm::BtnEditAPClick() {
         // Devices reached through this point take on its (possibly new) kind,
         // so that the programs listing devices by kind still offer them.
         fDbsModul->SyncDeviceAccessType(index);
-        ap->SaveToFile(ap->FileName());
-        fDbsModul->DEVDataSet->SaveToFile(fDbsModul->DEVDataSet->FileName());
+        fDbsModul->SaveTablesToFile({ap, fDbsModul->DEVDataSet});
         TabAPShow();
     });
 }
