@@ -674,3 +674,28 @@ TEST(Viewer, EveryFormatConvertsFromTheSelectorAndTheFilteredViewReadsTheFiltere
 }
 
 } // namespace
+
+namespace {
+
+TEST(Viewer, ADataFileWithoutAValidRecordShowsNoDataAndStaysStored) {
+    Project prj;
+    // Every record after now: cleaning leaves nothing of the working copy.
+    QByteArray kdl = ReadAll(prj.kdlPath()).left(14 * 2);
+    for (int r = 0; r < 2; ++r)
+        for (int b = 0; b < 4; ++b) kdl[14 * r + b] = char((0x7F000000u + uint32_t(r)) >> (8 * b));
+    WriteAll(prj.kdlPath(), kdl);
+    const auto before = Snapshot(prj.root);
+    QString text;
+    WhenMessageBox([&](QWidget *m) {
+        if (auto *l = m->findChild<QLabel *>("Message")) text = l->text();
+        Press(m, mbOK);
+    });
+    TMainForm main;
+    main.FormShow(prj.args());
+    EXPECT_FALSE(main.IsOK);
+    EXPECT_EQ(text, LangText("Keine Messdaten gefunden !", "No measurement data found!"));
+    EXPECT_FALSE(main.Pages->isTabVisible(main.Pages->indexOf(main.TabTable)));
+    EXPECT_EQ(Snapshot(prj.root), before);
+}
+
+} // namespace
