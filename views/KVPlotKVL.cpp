@@ -20,8 +20,7 @@ namespace {
 
 constexpr int kMaxAxes = 16;
 constexpr int kMaxRecordSize = 20;   // 4-byte time and up to eight 2-byte values
-// Records read at a time: small enough that the per-curve passes over a
-// chunk find it in the cache.
+// Records read at a time.
 constexpr int kReadChunkRecords = 8192;
 constexpr uint32_t kLogFlag = 0x80000000u;
 constexpr int32_t kAbove = -1; // above the top edge, or no value
@@ -478,17 +477,26 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
         const int16_t *table; // null: y depends on the record's time
         int byteOffset;       // of the curve's digits in the record, -1 none
         bool checked, lines, pixelSymbol;
+        // A joined curve of one-pixel symbols draws, inside one pixel column,
+        // just the span of its points: the column's points after the first
+        // only widen that span, as long as they all have a value inside the
+        // window.
+        bool spans;
         CurveBatch *batch;
         int32_t lastY; // y of the curve's previous point
+        // The open span: its column, its rows, whether a point widened it.
+        bool spanOpen = false, widened = false;
+        int32_t spanX = 0, lo = 0, hi = 0;
     };
     std::vector<Hot> hot;
     for (Mapping::Plan &p : m.plans) {
         // Missing digits map to "no value" without a call.
         if (!p.table.empty())
             std::fill(p.table.begin() + kNoValueDigits, p.table.end(), int16_t(kAbove));
-        hot.push_back({p.table.empty() ? nullptr : p.table.data(),
-                       p.valueOffset >= 0 && p.valueOffset < nValues ? 4 + 2 * p.valueOffset : -1, p.checked,
-                       p.lines, p.pixelSymbol, &batches[size_t(p.index)], 0});
+        const int byteOffset = p.valueOffset >= 0 && p.valueOffset < nValues ? 4 + 2 * p.valueOffset : -1;
+        const bool spans = p.checked && p.lines && p.pixelSymbol && !p.table.empty() && byteOffset >= 0;
+        hot.push_back({p.table.empty() ? nullptr : p.table.data(), byteOffset, p.checked, p.lines, p.pixelSymbol,
+                       spans, &batches[size_t(p.index)], 0});
     }
     int32_t lastX = 0; // x of the previous window record
 
@@ -540,60 +548,40 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
             hot[k].lastY = yAt(k, t, digitsAt(rec, hot[k].byteOffset));
     };
 
-    // The window records of one chunk: where they are, their x, and whether
-    // the first had an old record to join.
-    std::vector<const uint8_t *> recs;
-    std::vector<int32_t> xs;
-    recs.reserve(kReadChunkRecords);
-    xs.reserve(kReadChunkRecords);
-
-    // Adds one chunk's window records to every curve, curve by curve.
-    auto runCurves = [&](bool firstExists) {
-        if (recs.empty())
-            return;
-        const size_t count = recs.size();
+    // One window record, read once for every curve: its step from the
+    // previous point, or, inside a span's column, the span widened.
+    const bool print = m.print;
+    auto addRecord = [&](const uint8_t *rec, int32_t xn, bool exist) {
+        const int32_t xo = lastX;
         for (size_t k = 0; k < hot.size(); ++k) {
             Hot &h = hot[k];
-            int32_t xo = lastX, yo = h.lastY;
-            CurveBatch &b = *h.batch;
-            // A joined curve of one-pixel symbols draws, inside one pixel
-            // column, just the span of its points: the column's points after
-            // the first only widen that span, as long as they all have a
-            // value inside the window.
-            const bool spans = h.checked && h.lines && h.pixelSymbol && h.table && h.byteOffset >= 0;
-            for (size_t i = 0; i < count;) {
-                const int32_t xn = xs[i];
-                const uint8_t *rec = recs[i];
-                const uint16_t d = digitsAt(rec, h.byteOffset);
-                int32_t yn = h.table ? h.table[d] : kUnsetY;
-                if (yn == kUnsetY)
-                    yn = YOf(m, k, Le32(rec), d);
-                if (h.checked)
-                    b.AddPoint(xo, yo, xn, yn, i > 0 || firstExists, h.lines, h.pixelSymbol, !m.print);
-                xo = xn;
-                yo = yn;
-                ++i;
-                if (!spans || yn < 0)
+            const uint16_t d = digitsAt(rec, h.byteOffset);
+            int32_t yn = h.table ? h.table[d] : kUnsetY;
+            if (h.spanOpen) {
+                if (xn == h.spanX && yn >= 0) { // yn < 0: no value, outside, or not known yet
+                    h.lo = std::min(h.lo, yn);
+                    h.hi = std::max(h.hi, yn);
+                    h.widened = true;
+                    h.lastY = yn;
                     continue;
-                int32_t lo = yn, hi = yn;
-                size_t j = i;
-                for (; j < count && xs[j] == xn; ++j) {
-                    const int32_t y = h.table[digitsAt(recs[j], h.byteOffset)];
-                    if (y < 0) // no value, outside the window, or not known yet
-                        break;
-                    lo = std::min(lo, y);
-                    hi = std::max(hi, y);
-                    yo = y;
                 }
-                if (j > i)
-                    b.WidenRun(xn, lo, hi);
-                i = j;
+                if (h.widened)
+                    h.batch->WidenRun(h.spanX, h.lo, h.hi);
+                h.spanOpen = false;
             }
-            h.lastY = yo;
+            if (yn == kUnsetY)
+                yn = YOf(m, k, Le32(rec), d);
+            if (h.checked)
+                h.batch->AddPoint(xo, h.lastY, xn, yn, exist, h.lines, h.pixelSymbol, !print);
+            h.lastY = yn;
+            if (h.spans && yn >= 0) {
+                h.spanOpen = true;
+                h.widened = false;
+                h.spanX = xn;
+                h.lo = h.hi = yn;
+            }
         }
-        lastX = xs.back();
-        recs.clear();
-        xs.clear();
+        lastX = xn;
     };
 
     uint8_t prev[kMaxRecordSize] = {};
@@ -607,7 +595,6 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
         if (got <= 0)
             break;
         const qint64 whole = got / rs;
-        bool chunkFirstExists = havePrev;
         for (qint64 r = 0; r < whole; ++r) {
             const uint8_t *p = chunk.data() + r * rs;
             const uint32_t t = Le32(p);
@@ -620,15 +607,11 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
             if (x < 0) {
                 std::copy(p, p + rs, prev);
                 havePrev = true;
-                chunkFirstExists = true;
                 continue;
             }
             if (first && havePrev)
                 takePrev(prev);
-            if (recs.empty())
-                chunkFirstExists = havePrev;
-            recs.push_back(p);
-            xs.push_back(x);
+            addRecord(p, x, havePrev);
             first = false;
             havePrev = true;
             if (x > m.width) {
@@ -636,10 +619,12 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
                 break;
             }
         }
-        runCurves(chunkFirstExists);
         if (got % rs != 0) // a trailing partial record ends the data
             break;
     }
+    for (Hot &h : hot)
+        if (h.spanOpen && h.widened)
+            h.batch->WidenRun(h.spanX, h.lo, h.hi);
     return true;
 }
 

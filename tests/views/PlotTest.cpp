@@ -195,3 +195,72 @@ TEST(Plot, RowsKeptFromTheLastPaintFollowEveryChangeOfTheView) {
     fresh.graph.resize(fresh.graph.width(), 300);
     EXPECT_EQ(symbols(painted.plot()), symbols(fresh.plot()));
 }
+
+TEST(Plot, OnePassOverTheRecordsPaintsWhatEveryRecordDrawnOnItsOwnPaints) {
+    // Two noisy curves read in one pass over chunks of records: each curve
+    // must come out as if every record's line and symbol were drawn by
+    // itself, the active curve on top, across the chunk boundaries.
+    const struct {
+        const char *name;
+        int records, dot, active;
+    } cases[] = {
+        {"one-pixel symbols, several chunks", 30000, 1, 0},
+        {"the second curve active", 30000, 1, 1},
+        {"round symbols", 12000, 2, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Record> recs;
+        uint32_t seed = 777;
+        for (int i = 0; i < c.records; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const uint16_t level = uint16_t(15000 + (seed >> 16) % 20000);
+            seed = seed * 1103515245u + 12345u;
+            const uint16_t temp = uint16_t(20000 + (seed >> 16) % 15000);
+            recs.push_back({kT0 + uint32_t(i) * 20, {level, temp, 1}});
+        }
+        GraphFixture f(recs, true, c.dot);
+        f.graph.resize(700, 400);
+        f.graph.ZoomAll();
+        f.graph.SetAllInOneMode();
+        TKVPlotKVL &plot = f.plot();
+        plot.iActiveChn = c.active;
+        QImage fast(plot.size(), QImage::Format_RGB32), slow(plot.size(), QImage::Format_RGB32);
+        {
+            QPainter p(&fast);
+            plot.Paint(p);
+        }
+        {
+            QPainter p(&slow);
+            p.fillRect(slow.rect(), plot.palette().color(QPalette::Button));
+            plot.PaintGrid(p);
+            std::vector<TPlotRecKVL> wins;
+            for (const Record &r : recs) {
+                TPlotRawDataKVL raw;
+                raw.Time = r.time;
+                for (int k = 0; k < 3; ++k)
+                    raw.Value[k] = r.v[k];
+                TPlotRecKVL win{};
+                plot.DigToWin(raw, win, true);
+                wins.push_back(win);
+            }
+            for (int curve : {1 - c.active, c.active}) {
+                const TKVAxisY &axis = *f.graph.AxisYList[size_t(curve)];
+                const QColor col = KVGraphDeclKVL::ColorRefToQColor(axis.iColor);
+                for (size_t i = 0; i < wins.size(); ++i) {
+                    ASSERT_GE(wins[i].Value[curve], 0);
+                    p.setPen(QPen(col, axis.iLineID + 1));
+                    p.setBrush(col);
+                    if (i > 0)
+                        p.drawLine(wins[i - 1].Time, wins[i - 1].Value[curve], wins[i].Time, wins[i].Value[curve]);
+                    TKVPlotKVL::PaintValueAtPos(p, wins[i].Time, wins[i].Value[curve], axis.iColor, c.dot, false);
+                }
+            }
+        }
+        int differing = 0;
+        for (int y = 0; y < fast.height(); ++y)
+            for (int x = 0; x < fast.width(); ++x)
+                differing += fast.pixel(x, y) != slow.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}
