@@ -25,14 +25,17 @@
 namespace bench {
 
 struct Measured {
-    double seconds = 0;
+    double seconds = 0;   // the measured work
+    double seconds2 = 0;  // a second figure of the same child (a repeat), when it has one
+    uint64_t check = 0;   // what the work produced, to compare the sides
     long peakKiB = 0;
     bool ok = false;
 };
 
-// Runs `fn` in a child process: its wall time and its own peak resident
-// memory. A child that fails or dies comes back with ok false.
-inline Measured InChild(const std::function<void()> &fn) {
+// Runs `fn` in a child process; `fn` fills in its own times (what it
+// prepares first is not timed). The child's own peak resident memory comes
+// back with them. A child that fails or dies comes back with ok false.
+inline Measured InChildMeasuring(const std::function<void(Measured &)> &fn) {
     int pipefd[2];
     if (::pipe(pipefd) != 0)
         return {};
@@ -40,10 +43,8 @@ inline Measured InChild(const std::function<void()> &fn) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(pipefd[0]);
-        const auto t0 = std::chrono::steady_clock::now();
-        fn();
         Measured m;
-        m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        fn(m);
         rusage ru{};
         ::getrusage(RUSAGE_SELF, &ru);
         m.peakKiB = ru.ru_maxrss;
@@ -61,6 +62,20 @@ inline Measured InChild(const std::function<void()> &fn) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         m.ok = false;
     return m;
+}
+
+// Runs `fn` in a child process: its wall time and its own peak memory.
+inline Measured InChild(const std::function<void()> &fn) {
+    return InChildMeasuring([&fn](Measured &m) {
+        const auto t0 = std::chrono::steady_clock::now();
+        fn();
+        m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    });
+}
+
+// Seconds since t0.
+inline double Since(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 // A scratch folder removed at the end, also when the program is stopped
@@ -117,6 +132,7 @@ struct Side {
     std::string name;
     std::function<void()> run;
     std::vector<Measured> rounds;
+    std::function<void(Measured &)> measure;  // instead of run, when the side times itself
 
     bool Ok() const {
         return !rounds.empty() && std::all_of(rounds.begin(), rounds.end(), [](const Measured &m) { return m.ok; });
@@ -127,6 +143,19 @@ struct Side {
         for (size_t i = 1; i < rounds.size(); ++i)
             t.push_back(rounds[i].seconds);
         return t.empty() ? Cold() : Median(t);
+    }
+    // Medians over every round.
+    double MedianSeconds() const {
+        std::vector<double> t;
+        for (const Measured &m : rounds)
+            t.push_back(m.seconds);
+        return Median(t);
+    }
+    double MedianSeconds2() const {
+        std::vector<double> t;
+        for (const Measured &m : rounds)
+            t.push_back(m.seconds2);
+        return Median(t);
     }
     double PeakMiB() const {
         long k = 0;
@@ -140,10 +169,12 @@ struct Side {
 inline void Alternate(std::vector<Side *> sides, int rounds) {
     for (int r = 0; r < rounds; ++r)
         for (Side *s : sides) {
-            s->rounds.push_back(InChild(s->run));
-            std::printf("  round %d %-34s %8.3f s  peak %7.1f MiB%s\n", r + 1, s->name.c_str(),
-                        s->rounds.back().seconds, s->rounds.back().peakKiB / 1024.0,
-                        s->rounds.back().ok ? "" : "  FAILED");
+            s->rounds.push_back(s->measure ? InChildMeasuring(s->measure) : InChild(s->run));
+            const Measured &m = s->rounds.back();
+            std::printf("  round %d %-36s %8.4f s", r + 1, s->name.c_str(), m.seconds);
+            if (m.seconds2 > 0)
+                std::printf(" / %8.4f s", m.seconds2);
+            std::printf("  peak %7.1f MiB%s\n", m.peakKiB / 1024.0, m.ok ? "" : "  FAILED");
             std::fflush(stdout);
         }
 }

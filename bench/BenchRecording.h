@@ -31,14 +31,15 @@ struct Recording {
     int records = 0;
 };
 
+using TDigits = uint16_t (*)(int record, int channel);
+
+// Saw teeth: every digit value of a column comes back every 1000 records.
 inline uint16_t RecordDigits(int record, int channel) { return uint16_t((record * 7 + channel * 1310) % 1000 * 10); }
 
-// Writes a recording of `records` records below `root` (ending with "/").
-inline Recording MakeRecording(const QString &root, int records) {
-    Recording r;
-    r.root = root;
-    r.records = records;
-    TKVTarget t;
+// The probe image of the recording, as written to its DEV file and as a
+// read of it leaves it in memory.
+inline void MakeTarget(TKVTarget &t) {
+    t.Clear();
     t.MAIN.iTypeID = 1;
     t.MAIN.iSerialID = 0x00C8;
     for (int i = 0; i < kRecChannels; ++i) {
@@ -48,6 +49,20 @@ inline Recording MakeRecording(const QString &root, int records) {
             t.InsertSenPrb(16, 48, 51, 2, uint16_t(i), 0, 0, 0, 0, 50000, 0, 50, false);
         t.WRITE.MASK[0] |= 1u << i;
     }
+    t.READ.MASK[0] = t.WRITE.MASK[0];
+    t.READ.iRecSize = kRecordSize - 4;
+    t.READ.iRecSizeWithT = kRecordSize;
+    t.AssignRecStatusToSen();
+    t.AssignValueOfsToSen();
+}
+
+// Writes a recording of `records` records below `root` (ending with "/").
+inline Recording MakeRecording(const QString &root, int records, TDigits digits = RecordDigits) {
+    Recording r;
+    r.root = root;
+    r.records = records;
+    TKVTarget t;
+    MakeTarget(t);
     const QString dev = DevPathOfFileName(root, kRecDevName);
     QDir().mkpath(QFileInfo(dev).path());
     t.SaveToFile(dev, 2 * kRecChannels, false, false);
@@ -66,7 +81,7 @@ inline Recording MakeRecording(const QString &root, int records) {
             const uint32_t time = r.first + uint32_t(i) * kRecStepSeconds;
             std::memcpy(p, &time, 4);
             for (int c = 0; c < kRecChannels; ++c) {
-                const uint16_t v = RecordDigits(i, c);
+                const uint16_t v = digits(i, c);
                 std::memcpy(p + 4 + 2 * c, &v, 2);
             }
         }

@@ -20,8 +20,11 @@ namespace {
 
 constexpr int kMaxAxes = 16;
 constexpr int kMaxRecordSize = 20;   // 4-byte time and up to eight 2-byte values
-// Records read at a time.
+// Records read at a time, and window records gathered before the curves
+// take them (small enough that a curve's share stays in the first-level
+// cache).
 constexpr int kReadChunkRecords = 8192;
+constexpr size_t kCurveBatchRecords = 1024;
 constexpr uint32_t kLogFlag = 0x80000000u;
 constexpr int32_t kAbove = -1; // above the top edge, or no value
 constexpr int32_t kBelow = -2; // below the bottom edge
@@ -484,9 +487,6 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
         bool spans;
         CurveBatch *batch;
         int32_t lastY; // y of the curve's previous point
-        // The open span: its column, its rows, whether a point widened it.
-        bool spanOpen = false, widened = false;
-        int32_t spanX = 0, lo = 0, hi = 0;
     };
     std::vector<Hot> hot;
     for (Mapping::Plan &p : m.plans) {
@@ -548,40 +548,110 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
             hot[k].lastY = yAt(k, t, digitsAt(rec, hot[k].byteOffset));
     };
 
-    // One window record, read once for every curve: its step from the
-    // previous point, or, inside a span's column, the span widened.
-    const bool print = m.print;
-    auto addRecord = [&](const uint8_t *rec, int32_t xn, bool exist) {
-        const int32_t xo = lastX;
-        for (size_t k = 0; k < hot.size(); ++k) {
+    // The window records are read once: their x, time and each curve's
+    // digits go into small arrays, one per curve, which the curves then
+    // walk while they are in the cache.
+    const size_t nCurves = hot.size();
+    std::vector<int32_t> xs(kCurveBatchRecords);
+    std::vector<uint32_t> times(kCurveBatchRecords);
+    std::vector<uint16_t> digits(kCurveBatchRecords * std::max<size_t>(1, nCurves));
+    std::vector<uint32_t> columnEnd(kCurveBatchRecords); // first record of the next pixel column
+    size_t count = 0;
+    bool batchFirstExists = false; // the batch's first record has an old record to join
+    auto addRecord = [&](const uint8_t *rec, uint32_t t, int32_t x, bool exist) {
+        if (count == 0)
+            batchFirstExists = exist;
+        xs[count] = x;
+        times[count] = t;
+        for (size_t k = 0; k < nCurves; ++k)
+            digits[k * kCurveBatchRecords + count] = digitsAt(rec, hot[k].byteOffset);
+        ++count;
+    };
+    // Adds the batch's records to every curve, curve by curve.
+    auto runCurves = [&] {
+        if (count == 0)
+            return;
+        for (size_t i = count; i-- > 0;)
+            columnEnd[i] = (i + 1 < count && xs[i + 1] == xs[i]) ? columnEnd[i + 1] : uint32_t(i + 1);
+        for (size_t k = 0; k < nCurves; ++k) {
             Hot &h = hot[k];
-            const uint16_t d = digitsAt(rec, h.byteOffset);
-            int32_t yn = h.table ? h.table[d] : kUnsetY;
-            if (h.spanOpen) {
-                if (xn == h.spanX && yn >= 0) { // yn < 0: no value, outside, or not known yet
-                    h.lo = std::min(h.lo, yn);
-                    h.hi = std::max(h.hi, yn);
-                    h.widened = true;
-                    h.lastY = yn;
+            const uint16_t *d = digits.data() + k * kCurveBatchRecords;
+            int32_t xo = lastX, yo = h.lastY;
+            CurveBatch &b = *h.batch;
+            for (size_t i = 0; i < count;) {
+                const int32_t xn = xs[i];
+                int32_t yn = h.table ? h.table[d[i]] : kUnsetY;
+                if (yn == kUnsetY)
+                    yn = YOf(m, k, times[i], d[i]);
+                if (h.checked)
+                    b.AddPoint(xo, yo, xn, yn, i > 0 || batchFirstExists, h.lines, h.pixelSymbol, !m.print);
+                xo = xn;
+                yo = yn;
+                ++i;
+                if (!h.spans || yn < 0 || i == columnEnd[i - 1])
                     continue;
+                // The rest of the column only widens the span, when every
+                // point of it has a known value inside the window.
+                const size_t end = columnEnd[i - 1];
+                const int16_t *table = h.table;
+                auto spanOf = [&](int32_t &lo, int32_t &hi) {
+                    // Two chains of minima and maxima, so they run side by side.
+                    int32_t lo1 = yn, hi1 = yn;
+                    lo = hi = yn;
+                    size_t j = i;
+                    for (; j + 2 <= end; j += 2) {
+                        const int32_t a = table[d[j]], c = table[d[j + 1]];
+                        lo = std::min(lo, a);
+                        hi = std::max(hi, a);
+                        lo1 = std::min(lo1, c);
+                        hi1 = std::max(hi1, c);
+                    }
+                    if (j < end) {
+                        lo = std::min(lo, int32_t(table[d[j]]));
+                        hi = std::max(hi, int32_t(table[d[j]]));
+                    }
+                    lo = std::min(lo, lo1);
+                    hi = std::max(hi, hi1);
+                };
+                int32_t lo, hi;
+                spanOf(lo, hi);
+                if (lo < 0) {
+                    // Rows not known yet are looked up first (they depend on
+                    // the digits alone), then the span is taken again.
+                    bool looked = false;
+                    for (size_t j = i; j < end; ++j)
+                        if (table[d[j]] == kUnsetY) {
+                            YOf(m, k, times[j], d[j]);
+                            looked = true;
+                        }
+                    if (looked)
+                        spanOf(lo, hi);
                 }
-                if (h.widened)
-                    h.batch->WidenRun(h.spanX, h.lo, h.hi);
-                h.spanOpen = false;
+                size_t j = end;
+                int32_t y = table[d[end - 1]];
+                if (lo < 0) {
+                    // A point without a value or outside the window ends the span.
+                    lo = hi = yn;
+                    for (j = i; j < end; ++j) {
+                        y = table[d[j]];
+                        if (y < 0)
+                            break;
+                        lo = std::min(lo, y);
+                        hi = std::max(hi, y);
+                    }
+                    if (j > i)
+                        y = table[d[j - 1]];
+                }
+                if (j > i) {
+                    b.WidenRun(xn, lo, hi);
+                    yo = y;
+                }
+                i = j;
             }
-            if (yn == kUnsetY)
-                yn = YOf(m, k, Le32(rec), d);
-            if (h.checked)
-                h.batch->AddPoint(xo, h.lastY, xn, yn, exist, h.lines, h.pixelSymbol, !print);
-            h.lastY = yn;
-            if (h.spans && yn >= 0) {
-                h.spanOpen = true;
-                h.widened = false;
-                h.spanX = xn;
-                h.lo = h.hi = yn;
-            }
+            h.lastY = yo;
         }
-        lastX = xn;
+        lastX = xs[count - 1];
+        count = 0;
     };
 
     uint8_t prev[kMaxRecordSize] = {};
@@ -611,7 +681,9 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
             }
             if (first && havePrev)
                 takePrev(prev);
-            addRecord(p, x, havePrev);
+            addRecord(p, t, x, havePrev);
+            if (count == kCurveBatchRecords)
+                runCurves();
             first = false;
             havePrev = true;
             if (x > m.width) {
@@ -622,9 +694,7 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
         if (got % rs != 0) // a trailing partial record ends the data
             break;
     }
-    for (Hot &h : hot)
-        if (h.spanOpen && h.widened)
-            h.batch->WidenRun(h.spanX, h.lo, h.hi);
+    runCurves();
     return true;
 }
 
