@@ -14,7 +14,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cstring>
 
 namespace {
 
@@ -33,6 +35,35 @@ constexpr int16_t kUnsetY = INT16_MIN;
 constexpr int kArrowOffset = 25; // arrows of a curve entering the window
 constexpr int kMaxLiveValues = 4096;
 constexpr int64_t kLogDecadeLimit = 1000000000;
+constexpr int32_t kMaxDigit = 65535;
+// Rows looked up in a paint before the monotone runs of a table are taken
+// again (and then each time their number has doubled).
+constexpr size_t kRunsAfterLookups = 256;
+
+// Monotone runs of a digit-to-row table: for a digit d with a known row
+// inside the window, down[d] (up[d]) is the last digit up to which the rows
+// from d on are all known, inside the window and never rising (falling).
+// A pixel column whose digits lie in one run then spans the rows of its
+// smallest and largest digit. Rows only ever become known, so runs taken
+// earlier stay true, if perhaps short. Retakes digits lo..hi.
+void TakeRuns(const int16_t *table, std::vector<uint16_t> &down, std::vector<uint16_t> &up, int32_t lo, int32_t hi) {
+    if (down.empty()) {
+        down.resize(size_t(kMaxDigit) + 1);
+        up.resize(size_t(kMaxDigit) + 1);
+        lo = 0;
+        hi = kMaxDigit;
+    }
+    for (int32_t d = hi; d >= lo; --d) {
+        const int32_t y = table[d];
+        if (y < 0 || d == kMaxDigit || table[d + 1] < 0) {
+            down[size_t(d)] = up[size_t(d)] = uint16_t(d);
+            continue;
+        }
+        const int32_t next = table[d + 1];
+        down[size_t(d)] = next <= y ? down[size_t(d) + 1] : uint16_t(d);
+        up[size_t(d)] = next >= y ? up[size_t(d) + 1] : uint16_t(d);
+    }
+}
 
 uint32_t Le32(const uint8_t *p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -71,6 +102,9 @@ struct TKVPlotKVL::Mapping {
         // record's time. 16 bits keep the tables of eight curves in the cache.
         std::vector<int16_t> table;
         uint64_t rowsKey = 0;       // the view the table belongs to, when it is the axis's own
+        // Digits whose rows were looked up since the runs were last taken.
+        int32_t newLo = 0, newHi = kMaxDigit;
+        size_t looked = 0, lookedAtRuns = 0;
     };
     std::vector<Plan> plans;
     bool planned = false;
@@ -340,8 +374,12 @@ int32_t TKVPlotKVL::YOf(Mapping &m, size_t aPlan, uint32_t aTime, uint16_t aRaw)
         else if (higher)
             y = kBelow;
     }
-    if (!p.table.empty() && y > INT16_MIN && y <= INT16_MAX)
+    if (!p.table.empty() && y > INT16_MIN && y <= INT16_MAX) {
         p.table[aRaw] = int16_t(y);
+        p.newLo = std::min<int32_t>(p.newLo, aRaw);
+        p.newHi = std::max<int32_t>(p.newHi, aRaw);
+        ++p.looked;
+    }
     return y;
 }
 
@@ -487,6 +525,7 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
         bool spans;
         CurveBatch *batch;
         int32_t lastY; // y of the curve's previous point
+        std::vector<uint16_t> down, up; // monotone runs of the table (spans only)
     };
     std::vector<Hot> hot;
     for (Mapping::Plan &p : m.plans) {
@@ -496,7 +535,12 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
         const int byteOffset = p.valueOffset >= 0 && p.valueOffset < nValues ? 4 + 2 * p.valueOffset : -1;
         const bool spans = p.checked && p.lines && p.pixelSymbol && !p.table.empty() && byteOffset >= 0;
         hot.push_back({p.table.empty() ? nullptr : p.table.data(), byteOffset, p.checked, p.lines, p.pixelSymbol,
-                       spans, &batches[size_t(p.index)], 0});
+                       spans, &batches[size_t(p.index)], 0, {}, {}});
+        p.looked = p.lookedAtRuns = 0;
+        p.newLo = kMaxDigit + 1;
+        p.newHi = -1;
+        if (spans)
+            TakeRuns(p.table.data(), hot.back().down, hot.back().up, 0, kMaxDigit);
     }
     int32_t lastX = 0; // x of the previous window record
 
@@ -548,24 +592,55 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
             hot[k].lastY = yAt(k, t, digitsAt(rec, hot[k].byteOffset));
     };
 
-    // The window records are read once: their x, time and each curve's
-    // digits go into small arrays, one per curve, which the curves then
-    // walk while they are in the cache.
+    // The window records are read once, in batches: their place in the
+    // chunk, x and time are noted, then each curve sweeps the batch's
+    // digits (a few kilobytes, still in the cache) and takes the span of each
+    // pixel column from them.
     const size_t nCurves = hot.size();
     std::vector<int32_t> xs(kCurveBatchRecords);
     std::vector<uint32_t> times(kCurveBatchRecords);
-    std::vector<uint16_t> digits(kCurveBatchRecords * std::max<size_t>(1, nCurves));
+    std::vector<uint16_t> digits(kCurveBatchRecords); // of the curve at hand
     std::vector<uint32_t> columnEnd(kCurveBatchRecords); // first record of the next pixel column
     size_t count = 0;
     bool batchFirstExists = false; // the batch's first record has an old record to join
+    // Where the batch's records are in the chunk: one after the other, or
+    // (when records were skipped) each on its own.
+    std::vector<const uint8_t *> recs(kCurveBatchRecords);
+    bool contiguous = true;
     auto addRecord = [&](const uint8_t *rec, uint32_t t, int32_t x, bool exist) {
-        if (count == 0)
+        if (count == 0) {
             batchFirstExists = exist;
+            contiguous = true;
+        } else if (rec != recs[count - 1] + rs) {
+            contiguous = false;
+        }
+        recs[count] = rec;
         xs[count] = x;
         times[count] = t;
-        for (size_t k = 0; k < nCurves; ++k)
-            digits[k * kCurveBatchRecords + count] = digitsAt(rec, hot[k].byteOffset);
         ++count;
+    };
+    // One curve's digits of the batch, read from the chunk in one sweep.
+    auto takeDigits = [&](int byteOffset, uint16_t *to) {
+        if (byteOffset < 0) {
+            std::fill(to, to + count, uint16_t(0));
+            return;
+        }
+        auto at = [](const uint8_t *p) -> uint16_t {
+            uint16_t v; // little-endian in the file
+            if constexpr (std::endian::native == std::endian::little)
+                std::memcpy(&v, p, 2);
+            else
+                v = uint16_t(p[0] | p[1] << 8);
+            return v;
+        };
+        if (contiguous) {
+            const uint8_t *p = recs[0] + byteOffset;
+            for (size_t j = 0; j < count; ++j, p += rs)
+                to[j] = at(p);
+        } else {
+            for (size_t j = 0; j < count; ++j)
+                to[j] = at(recs[j] + byteOffset);
+        }
     };
     // Adds the batch's records to every curve, curve by curve.
     auto runCurves = [&] {
@@ -575,7 +650,16 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
             columnEnd[i] = (i + 1 < count && xs[i + 1] == xs[i]) ? columnEnd[i + 1] : uint32_t(i + 1);
         for (size_t k = 0; k < nCurves; ++k) {
             Hot &h = hot[k];
-            const uint16_t *d = digits.data() + k * kCurveBatchRecords;
+            Mapping::Plan &plan = m.plans[k];
+            if (h.spans && plan.looked >= std::max(kRunsAfterLookups, 2 * plan.lookedAtRuns) && plan.newLo <= plan.newHi) {
+                // Many rows became known: the runs around them are taken again.
+                TakeRuns(h.table, h.down, h.up, std::max(0, plan.newLo - 1), plan.newHi);
+                plan.lookedAtRuns = plan.looked;
+                plan.newLo = kMaxDigit + 1;
+                plan.newHi = -1;
+            }
+            uint16_t *d = digits.data();
+            takeDigits(h.byteOffset, d);
             int32_t xo = lastX, yo = h.lastY;
             CurveBatch &b = *h.batch;
             for (size_t i = 0; i < count;) {
@@ -614,7 +698,32 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
                     hi = std::max(hi, hi1);
                 };
                 int32_t lo, hi;
-                spanOf(lo, hi);
+                // The column's smallest and largest digit, the first point's
+                // included; when both lie in one monotone run, their rows are
+                // the span.
+                uint16_t dLo = d[i - 1], dHi = d[i - 1], dLo1 = dLo, dHi1 = dHi;
+                size_t q = i;
+                for (; q + 2 <= end; q += 2) {
+                    dLo = std::min(dLo, d[q]);
+                    dHi = std::max(dHi, d[q]);
+                    dLo1 = std::min(dLo1, d[q + 1]);
+                    dHi1 = std::max(dHi1, d[q + 1]);
+                }
+                if (q < end) {
+                    dLo = std::min(dLo, d[q]);
+                    dHi = std::max(dHi, d[q]);
+                }
+                dLo = std::min(dLo, dLo1);
+                dHi = std::max(dHi, dHi1);
+                if (table[dLo] >= 0 && h.down[dLo] >= dHi) {
+                    lo = table[dHi];
+                    hi = table[dLo];
+                } else if (table[dLo] >= 0 && h.up[dLo] >= dHi) {
+                    lo = table[dLo];
+                    hi = table[dHi];
+                } else {
+                    spanOf(lo, hi);
+                }
                 if (lo < 0) {
                     // Rows not known yet are looked up first (they depend on
                     // the digits alone), then the span is taken again.
@@ -691,10 +800,10 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
                 break;
             }
         }
+        runCurves(); // the batch's records point into the chunk
         if (got % rs != 0) // a trailing partial record ends the data
             break;
     }
-    runCurves();
     return true;
 }
 

@@ -203,10 +203,12 @@ TEST(Plot, OnePassOverTheRecordsPaintsWhatEveryRecordDrawnOnItsOwnPaints) {
     const struct {
         const char *name;
         int records, dot, active;
+        bool markers; // every seventh record carries a log item: no point
     } cases[] = {
-        {"one-pixel symbols, several chunks", 30000, 1, 0},
-        {"the second curve active", 30000, 1, 1},
-        {"round symbols", 12000, 2, 0},
+        {"one-pixel symbols, several chunks", 30000, 1, 0, false},
+        {"the second curve active", 30000, 1, 1, false},
+        {"round symbols", 12000, 2, 0, false},
+        {"records between the points", 30000, 1, 0, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -217,7 +219,8 @@ TEST(Plot, OnePassOverTheRecordsPaintsWhatEveryRecordDrawnOnItsOwnPaints) {
             const uint16_t level = uint16_t(15000 + (seed >> 16) % 20000);
             seed = seed * 1103515245u + 12345u;
             const uint16_t temp = uint16_t(20000 + (seed >> 16) % 15000);
-            recs.push_back({kT0 + uint32_t(i) * 20, {level, temp, 1}});
+            const uint32_t marker = c.markers && i % 7 == 3 ? 0x80000000u : 0;
+            recs.push_back({(kT0 + uint32_t(i) * 20) | marker, {level, temp, 1}});
         }
         GraphFixture f(recs, true, c.dot);
         f.graph.resize(700, 400);
@@ -236,6 +239,8 @@ TEST(Plot, OnePassOverTheRecordsPaintsWhatEveryRecordDrawnOnItsOwnPaints) {
             plot.PaintGrid(p);
             std::vector<TPlotRecKVL> wins;
             for (const Record &r : recs) {
+                if (r.time & 0x80000000u)
+                    continue;
                 TPlotRawDataKVL raw;
                 raw.Time = r.time;
                 for (int k = 0; k < 3; ++k)
