@@ -37,7 +37,7 @@ constexpr int kMaxLiveValues = 4096;
 constexpr int64_t kLogDecadeLimit = 1000000000;
 constexpr int32_t kMaxDigit = 65535;
 // Rows looked up in a paint before the monotone runs of a table are taken
-// again (and then each time their number has doubled).
+// again (and then each time their number has grown by a quarter).
 constexpr size_t kRunsAfterLookups = 256;
 
 // Monotone runs of a digit-to-row table: for a digit d with a known row
@@ -651,7 +651,8 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
         for (size_t k = 0; k < nCurves; ++k) {
             Hot &h = hot[k];
             Mapping::Plan &plan = m.plans[k];
-            if (h.spans && plan.looked >= std::max(kRunsAfterLookups, 2 * plan.lookedAtRuns) && plan.newLo <= plan.newHi) {
+            if (h.spans && plan.looked - plan.lookedAtRuns >= std::max(kRunsAfterLookups, plan.lookedAtRuns / 4) &&
+                plan.newLo <= plan.newHi) {
                 // Many rows became known: the runs around them are taken again.
                 TakeRuns(h.table, h.down, h.up, std::max(0, plan.newLo - 1), plan.newHi);
                 plan.lookedAtRuns = plan.looked;

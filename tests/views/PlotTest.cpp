@@ -203,12 +203,15 @@ TEST(Plot, OnePassOverTheRecordsPaintsWhatEveryRecordDrawnOnItsOwnPaints) {
     const struct {
         const char *name;
         int records, dot, active;
-        bool markers; // every seventh record carries a log item: no point
+        bool markers;  // every seventh record carries a log item: no point
+        int spread;    // of the digits: a small one leaves no digit unseen
     } cases[] = {
-        {"one-pixel symbols, several chunks", 30000, 1, 0, false},
-        {"the second curve active", 30000, 1, 1, false},
-        {"round symbols", 12000, 2, 0, false},
-        {"records between the points", 30000, 1, 0, true},
+        {"one-pixel symbols, several chunks", 30000, 1, 0, false, 20000},
+        {"the second curve active", 30000, 1, 1, false, 20000},
+        {"round symbols", 12000, 2, 0, false, 20000},
+        {"records between the points", 30000, 1, 0, true, 20000},
+        {"every digit of a range seen", 60000, 1, 0, false, 700},
+        {"every digit seen, records between", 60000, 1, 1, true, 700},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -216,9 +219,9 @@ TEST(Plot, OnePassOverTheRecordsPaintsWhatEveryRecordDrawnOnItsOwnPaints) {
         uint32_t seed = 777;
         for (int i = 0; i < c.records; ++i) {
             seed = seed * 1103515245u + 12345u;
-            const uint16_t level = uint16_t(15000 + (seed >> 16) % 20000);
+            const uint16_t level = uint16_t(15000 + (seed >> 16) % c.spread);
             seed = seed * 1103515245u + 12345u;
-            const uint16_t temp = uint16_t(20000 + (seed >> 16) % 15000);
+            const uint16_t temp = uint16_t(20000 + (seed >> 16) % (c.spread * 3 / 4));
             const uint32_t marker = c.markers && i % 7 == 3 ? 0x80000000u : 0;
             recs.push_back({(kT0 + uint32_t(i) * 20) | marker, {level, temp, 1}});
         }
@@ -262,10 +265,19 @@ TEST(Plot, OnePassOverTheRecordsPaintsWhatEveryRecordDrawnOnItsOwnPaints) {
                 }
             }
         }
-        int differing = 0;
+        // And again with the rows kept from the first paint.
+        QImage again(plot.size(), QImage::Format_RGB32);
+        {
+            QPainter p(&again);
+            plot.Paint(p);
+        }
+        int differing = 0, differingAgain = 0;
         for (int y = 0; y < fast.height(); ++y)
-            for (int x = 0; x < fast.width(); ++x)
+            for (int x = 0; x < fast.width(); ++x) {
                 differing += fast.pixel(x, y) != slow.pixel(x, y);
+                differingAgain += again.pixel(x, y) != slow.pixel(x, y);
+            }
         EXPECT_EQ(differing, 0);
+        EXPECT_EQ(differingAgain, 0);
     }
 }
