@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -182,6 +183,17 @@ inline void Alternate(std::vector<Side *> sides, int rounds) {
 inline void PrintSide(const Side &s) {
     std::printf("%-36s cold %8.3f s  warm %8.3f s  peak %7.1f MiB%s\n", s.name.c_str(), s.Cold(), s.Warm(),
                 s.PeakMiB(), s.Ok() ? "" : "  (a run FAILED)");
+}
+
+// Drops the file's pages from the page cache, so the next read comes from
+// the disk (a file just opened by the user, not one read a moment ago).
+inline void DropFromCache(const QString &path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
 }
 
 // "a / b = r (goal <= g, met|NOT met)".

@@ -5,6 +5,7 @@
 // benchmarks compare with: drawing given segments and points as the plot
 // draws them, and a check sum of a picture.
 
+#include "bench/BenchChild.h"
 #include "bench/BenchRecording.h"
 #include "device/KVFiles.h"
 #include "device/KVParamSet.h"
@@ -18,9 +19,7 @@
 #include <QPainter>
 
 #include <cmath>
-#include <fcntl.h>
 #include <memory>
-#include <unistd.h>
 
 namespace bench {
 
@@ -93,17 +92,6 @@ inline uint64_t PictureSum(const QImage &img) {
             h = (h ^ line[x]) * 1099511628211ull;
     }
     return h;
-}
-
-// Drops the file's pages from the page cache, so the next read comes from
-// the disk (a file just opened by the user, not one read a moment ago).
-inline void DropFromCache(const QString &path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fdatasync(fd);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    ::close(fd);
 }
 
 // Reads a file once in the plot's chunk size; a sum so the read is not
