@@ -619,28 +619,35 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
         times[count] = t;
         ++count;
     };
+    auto recAt = [&](size_t j) { return contiguous ? recs[0] + j * size_t(rs) : recs[j]; };
+    auto at = [](const uint8_t *p) -> uint16_t {
+        uint16_t v; // little-endian in the file
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(&v, p, 2);
+        else
+            v = uint16_t(p[0] | p[1] << 8);
+        return v;
+    };
     // One curve's digits of the batch, read from the chunk in one sweep.
     auto takeDigits = [&](int byteOffset, uint16_t *to) {
         if (byteOffset < 0) {
             std::fill(to, to + count, uint16_t(0));
             return;
         }
-        auto at = [](const uint8_t *p) -> uint16_t {
-            uint16_t v; // little-endian in the file
-            if constexpr (std::endian::native == std::endian::little)
-                std::memcpy(&v, p, 2);
-            else
-                v = uint16_t(p[0] | p[1] << 8);
-            return v;
-        };
-        if (contiguous) {
-            const uint8_t *p = recs[0] + byteOffset;
-            for (size_t j = 0; j < count; ++j, p += rs)
-                to[j] = at(p);
-        } else {
-            for (size_t j = 0; j < count; ++j)
-                to[j] = at(recs[j] + byteOffset);
-        }
+        for (size_t j = 0; j < count; ++j)
+            to[j] = at(recAt(j) + byteOffset);
+    };
+    // The smallest and largest digits of every value of a record in each
+    // pixel column, all values side by side: the digits follow the time
+    // in the record, eight 16-bit lanes at most.
+    using TLanes = uint16_t __attribute__((vector_size(16)));
+    const bool useLanes = std::endian::native == std::endian::little &&
+                          std::any_of(hot.begin(), hot.end(), [](const Hot &h) { return h.spans; });
+    std::vector<TLanes> colMin(useLanes ? kCurveBatchRecords : 0), colMax(colMin.size());
+    auto lanesAt = [&](size_t j) {
+        TLanes v;
+        std::memcpy(&v, recAt(j) + 4, sizeof v); // the chunk has room behind its last record
+        return v;
     };
     // Adds the batch's records to every curve, curve by curve.
     auto runCurves = [&] {
@@ -648,6 +655,17 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
             return;
         for (size_t i = count; i-- > 0;)
             columnEnd[i] = (i + 1 < count && xs[i + 1] == xs[i]) ? columnEnd[i + 1] : uint32_t(i + 1);
+        if (useLanes)
+            for (size_t a = 0; a < count; a = columnEnd[a]) {
+                TLanes lo = lanesAt(a), hi = lo;
+                for (size_t j = a + 1; j < columnEnd[a]; ++j) {
+                    const TLanes v = lanesAt(j);
+                    lo = v < lo ? v : lo;
+                    hi = v > hi ? v : hi;
+                }
+                colMin[a] = lo;
+                colMax[a] = hi;
+            }
         for (size_t k = 0; k < nCurves; ++k) {
             Hot &h = hot[k];
             Mapping::Plan &plan = m.plans[k];
@@ -659,15 +677,26 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
                 plan.newLo = kMaxDigit + 1;
                 plan.newHi = -1;
             }
+            const int off = h.byteOffset;
+            const size_t lane = off >= 4 ? size_t(off - 4) / 2 : 0;
+            // The curve's digits one by one, or all of them once a column
+            // needs them.
             uint16_t *d = digits.data();
-            takeDigits(h.byteOffset, d);
+            bool taken = false;
+            auto digit = [&](size_t j) -> uint16_t { return taken ? d[j] : off < 0 ? 0 : at(recAt(j) + off); };
+            auto take = [&] {
+                if (!taken)
+                    takeDigits(off, d);
+                taken = true;
+            };
             int32_t xo = lastX, yo = h.lastY;
             CurveBatch &b = *h.batch;
             for (size_t i = 0; i < count;) {
                 const int32_t xn = xs[i];
-                int32_t yn = h.table ? h.table[d[i]] : kUnsetY;
+                const uint16_t dn = digit(i);
+                int32_t yn = h.table ? h.table[dn] : kUnsetY;
                 if (yn == kUnsetY)
-                    yn = YOf(m, k, times[i], d[i]);
+                    yn = YOf(m, k, times[i], dn);
                 if (h.checked)
                     b.AddPoint(xo, yo, xn, yn, i > 0 || batchFirstExists, h.lines, h.pixelSymbol, !m.print);
                 xo = xn;
@@ -680,6 +709,7 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
                 const size_t end = columnEnd[i - 1];
                 const int16_t *table = h.table;
                 auto spanOf = [&](int32_t &lo, int32_t &hi) {
+                    take();
                     // Two chains of minima and maxima, so they run side by side.
                     int32_t lo1 = yn, hi1 = yn;
                     lo = hi = yn;
@@ -702,20 +732,19 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
                 // The column's smallest and largest digit, the first point's
                 // included; when both lie in one monotone run, their rows are
                 // the span.
-                uint16_t dLo = d[i - 1], dHi = d[i - 1], dLo1 = dLo, dHi1 = dHi;
-                size_t q = i;
-                for (; q + 2 <= end; q += 2) {
-                    dLo = std::min(dLo, d[q]);
-                    dHi = std::max(dHi, d[q]);
-                    dLo1 = std::min(dLo1, d[q + 1]);
-                    dHi1 = std::max(dHi1, d[q + 1]);
+                uint16_t dLo, dHi;
+                const size_t from = i - 1;
+                if (useLanes && (from == 0 || xs[from - 1] != xn)) {
+                    dLo = colMin[from][lane];
+                    dHi = colMax[from][lane];
+                } else {
+                    take();
+                    dLo = dHi = d[from];
+                    for (size_t q = i; q < end; ++q) {
+                        dLo = std::min(dLo, d[q]);
+                        dHi = std::max(dHi, d[q]);
+                    }
                 }
-                if (q < end) {
-                    dLo = std::min(dLo, d[q]);
-                    dHi = std::max(dHi, d[q]);
-                }
-                dLo = std::min(dLo, dLo1);
-                dHi = std::max(dHi, dHi1);
                 if (table[dLo] >= 0 && h.down[dLo] >= dHi) {
                     lo = table[dHi];
                     hi = table[dLo];
@@ -723,22 +752,16 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
                     lo = table[dLo];
                     hi = table[dHi];
                 } else {
+                    // Rows not known yet are looked up first (they depend on
+                    // the digits alone), then the span is taken.
+                    take();
+                    for (size_t j = i; j < end; ++j)
+                        if (table[d[j]] == kUnsetY)
+                            YOf(m, k, times[j], d[j]);
                     spanOf(lo, hi);
                 }
-                if (lo < 0) {
-                    // Rows not known yet are looked up first (they depend on
-                    // the digits alone), then the span is taken again.
-                    bool looked = false;
-                    for (size_t j = i; j < end; ++j)
-                        if (table[d[j]] == kUnsetY) {
-                            YOf(m, k, times[j], d[j]);
-                            looked = true;
-                        }
-                    if (looked)
-                        spanOf(lo, hi);
-                }
                 size_t j = end;
-                int32_t y = table[d[end - 1]];
+                int32_t y = table[digit(end - 1)];
                 if (lo < 0) {
                     // A point without a value or outside the window ends the span.
                     lo = hi = yn;
@@ -768,10 +791,11 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
     bool first = true, havePrev = false, stop = false;
     uint32_t lastTime = 0;
     const uint64_t zipStep = fUseZIP ? fAxisX->GetZipStep() : 0;
-    std::vector<uint8_t> chunk(size_t(rs) * kReadChunkRecords);
+    // Room behind the last record for reading a record's values as lanes.
+    std::vector<uint8_t> chunk(size_t(rs) * kReadChunkRecords + 16);
 
     while (!stop) {
-        const qint64 got = file.read(reinterpret_cast<char *>(chunk.data()), qint64(chunk.size()));
+        const qint64 got = file.read(reinterpret_cast<char *>(chunk.data()), qint64(size_t(rs) * kReadChunkRecords));
         if (got <= 0)
             break;
         const qint64 whole = got / rs;
