@@ -84,6 +84,25 @@ inline void DrawTrace(QPainter &p, TKVGraphKVL &graph, const std::vector<TKVPlot
         draw(size_t(plot.iActiveChn));
 }
 
+inline uint64_t PictureSum(const QImage &img);
+
+// Opens the recording as the viewer does and times the plot's first frame
+// (seconds) and a repaint (seconds2); the check sum of the picture.
+inline void FrameAndRepaint(const Recording &rec, int plotWidth, Measured &m) {
+    GraphScene scene(rec, plotWidth);
+    QImage img(scene.Plot().size(), QImage::Format_RGB32);
+    auto paint = [&] {
+        const auto t0 = std::chrono::steady_clock::now();
+        QPainter p(&img);
+        scene.Plot().Paint(p);
+        p.end();
+        return Since(t0);
+    };
+    m.seconds = paint();
+    m.seconds2 = paint();
+    m.check = PictureSum(img);
+}
+
 inline uint64_t PictureSum(const QImage &img) {
     uint64_t h = 1469598103934665603ull;
     for (int y = 0; y < img.height(); ++y) {

@@ -34,18 +34,7 @@ const bench::Recording *gRec = nullptr;
 
 void Frame(bench::Measured &m) {
     QApplication app(gArgc, gArgv);
-    bench::GraphScene scene(*gRec, kPlotWidth);
-    QImage img(scene.Plot().size(), QImage::Format_RGB32);
-    auto paint = [&] {
-        const auto t0 = std::chrono::steady_clock::now();
-        QPainter p(&img);
-        scene.Plot().Paint(p);
-        p.end();
-        return bench::Since(t0);
-    };
-    m.seconds = paint();
-    m.seconds2 = paint();
-    m.check = bench::PictureSum(img);
+    bench::FrameAndRepaint(*gRec, kPlotWidth, m);
 }
 
 void Baseline(bench::Measured &m) {

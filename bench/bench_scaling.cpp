@@ -55,17 +55,7 @@ int main(int argc, char **argv) {
         graph.push_back(std::make_unique<bench::Side>(bench::Side{
             "graph " + std::to_string(rec.records), {}, {}, [&rec](bench::Measured &m) {
                 QApplication app(gArgc, gArgv);
-                bench::GraphScene scene(rec, kPlotWidth);
-                QImage img(scene.Plot().size(), QImage::Format_RGB32);
-                auto paint = [&] {
-                    const auto t0 = std::chrono::steady_clock::now();
-                    QPainter p(&img);
-                    scene.Plot().Paint(p);
-                    p.end();
-                    return bench::Since(t0);
-                };
-                m.seconds = paint();
-                m.seconds2 = paint();
+                bench::FrameAndRepaint(rec, kPlotWidth, m);
             }}));
         all.push_back(text.back().get());
         all.push_back(graph.back().get());

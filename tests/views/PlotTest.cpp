@@ -37,6 +37,33 @@ struct GraphFixture {
     TKVPlotKVL &plot() { return *graph.Plot; }
 };
 
+// The plot's own picture.
+QImage PaintedBy(TKVPlotKVL &plot) {
+    QImage img(plot.size(), QImage::Format_RGB32);
+    QPainter p(&img);
+    plot.Paint(p);
+    p.end();
+    return img;
+}
+
+// The plot's background and grid, for drawing the records on by hand.
+QImage GridOf(TKVPlotKVL &plot) {
+    QImage img(plot.size(), QImage::Format_RGB32);
+    QPainter p(&img);
+    p.fillRect(img.rect(), plot.palette().color(QPalette::Button));
+    plot.PaintGrid(p);
+    p.end();
+    return img;
+}
+
+int DifferingPixels(const QImage &a, const QImage &b) {
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differing += a.pixel(x, y) != b.pixel(x, y);
+    return differing;
+}
+
 } // namespace
 
 TEST(Plot, MarkerRecordsAndRepeatedTimesNeverBecomePoints) {
@@ -139,15 +166,10 @@ TEST(Plot, CollapsedColumnsPaintTheSamePixelsAsEveryRecordDrawnOnItsOwn) {
     f.graph.resize(500, 400);
     f.graph.ZoomAll();
     TKVPlotKVL &plot = f.plot();
-    QImage fast(plot.size(), QImage::Format_RGB32), slow(plot.size(), QImage::Format_RGB32);
-    {
-        QPainter p(&fast);
-        plot.Paint(p);
-    }
+    const QImage fast = PaintedBy(plot);
+    QImage slow = GridOf(plot);
     {
         QPainter p(&slow);
-        p.fillRect(slow.rect(), plot.palette().color(QPalette::Button));
-        plot.PaintGrid(p);
         const TKVAxisY &axis = *f.graph.AxisYList[0];
         const QColor col = KVGraphDeclKVL::ColorRefToQColor(axis.iColor);
         p.setPen(QPen(col, axis.iLineID + 1));
@@ -169,11 +191,7 @@ TEST(Plot, CollapsedColumnsPaintTheSamePixelsAsEveryRecordDrawnOnItsOwn) {
             have = true;
         }
     }
-    int differing = 0;
-    for (int y = 0; y < fast.height(); ++y)
-        for (int x = 0; x < fast.width(); ++x)
-            differing += fast.pixel(x, y) != slow.pixel(x, y);
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(DifferingPixels(fast, slow), 0);
 }
 
 TEST(Plot, RowsKeptFromTheLastPaintFollowEveryChangeOfTheView) {
@@ -231,15 +249,10 @@ TEST(Plot, OnePassOverTheRecordsPaintsWhatEveryRecordDrawnOnItsOwnPaints) {
         f.graph.SetAllInOneMode();
         TKVPlotKVL &plot = f.plot();
         plot.iActiveChn = c.active;
-        QImage fast(plot.size(), QImage::Format_RGB32), slow(plot.size(), QImage::Format_RGB32);
-        {
-            QPainter p(&fast);
-            plot.Paint(p);
-        }
+        const QImage fast = PaintedBy(plot);
+        QImage slow = GridOf(plot);
         {
             QPainter p(&slow);
-            p.fillRect(slow.rect(), plot.palette().color(QPalette::Button));
-            plot.PaintGrid(p);
             std::vector<TPlotRecKVL> wins;
             for (const Record &r : recs) {
                 if (r.time & 0x80000000u)
@@ -265,19 +278,8 @@ TEST(Plot, OnePassOverTheRecordsPaintsWhatEveryRecordDrawnOnItsOwnPaints) {
                 }
             }
         }
+        EXPECT_EQ(DifferingPixels(fast, slow), 0);
         // And again with the rows kept from the first paint.
-        QImage again(plot.size(), QImage::Format_RGB32);
-        {
-            QPainter p(&again);
-            plot.Paint(p);
-        }
-        int differing = 0, differingAgain = 0;
-        for (int y = 0; y < fast.height(); ++y)
-            for (int x = 0; x < fast.width(); ++x) {
-                differing += fast.pixel(x, y) != slow.pixel(x, y);
-                differingAgain += again.pixel(x, y) != slow.pixel(x, y);
-            }
-        EXPECT_EQ(differing, 0);
-        EXPECT_EQ(differingAgain, 0);
+        EXPECT_EQ(DifferingPixels(PaintedBy(plot), slow), 0);
     }
 }
