@@ -56,6 +56,17 @@ QImage GridOf(TKVPlotKVL &plot) {
     return img;
 }
 
+// A record in window coordinates, as the plot maps it.
+TPlotRecKVL WindowRecordOf(TKVPlotKVL &plot, const Record &r) {
+    TPlotRawDataKVL raw;
+    raw.Time = r.time;
+    for (int k = 0; k < 3; ++k)
+        raw.Value[k] = r.v[k];
+    TPlotRecKVL win{};
+    plot.DigToWin(raw, win, true);
+    return win;
+}
+
 int DifferingPixels(const QImage &a, const QImage &b) {
     int differing = 0;
     for (int y = 0; y < a.height(); ++y)
@@ -177,12 +188,7 @@ TEST(Plot, CollapsedColumnsPaintTheSamePixelsAsEveryRecordDrawnOnItsOwn) {
         TPlotRecKVL prev{};
         bool have = false;
         for (const Record &r : recs) {
-            TPlotRawDataKVL raw;
-            raw.Time = r.time;
-            for (int k = 0; k < 3; ++k)
-                raw.Value[k] = r.v[k];
-            TPlotRecKVL win{};
-            plot.DigToWin(raw, win, true);
+            const TPlotRecKVL win = WindowRecordOf(plot, r);
             ASSERT_GE(win.Value[0], 0);
             if (have)
                 p.drawLine(prev.Time, prev.Value[0], win.Time, win.Value[0]);
@@ -254,17 +260,9 @@ TEST(Plot, OnePassOverTheRecordsPaintsWhatEveryRecordDrawnOnItsOwnPaints) {
         {
             QPainter p(&slow);
             std::vector<TPlotRecKVL> wins;
-            for (const Record &r : recs) {
-                if (r.time & 0x80000000u)
-                    continue;
-                TPlotRawDataKVL raw;
-                raw.Time = r.time;
-                for (int k = 0; k < 3; ++k)
-                    raw.Value[k] = r.v[k];
-                TPlotRecKVL win{};
-                plot.DigToWin(raw, win, true);
-                wins.push_back(win);
-            }
+            for (const Record &r : recs)
+                if (!(r.time & 0x80000000u))
+                    wins.push_back(WindowRecordOf(plot, r));
             for (int curve : {1 - c.active, c.active}) {
                 const TKVAxisY &axis = *f.graph.AxisYList[size_t(curve)];
                 const QColor col = KVGraphDeclKVL::ColorRefToQColor(axis.iColor);
