@@ -708,26 +708,6 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
                 // point of it has a known value inside the window.
                 const size_t end = columnEnd[i - 1];
                 const int16_t *table = h.table;
-                auto spanOf = [&](int32_t &lo, int32_t &hi) {
-                    take();
-                    // Two chains of minima and maxima, so they run side by side.
-                    int32_t lo1 = yn, hi1 = yn;
-                    lo = hi = yn;
-                    size_t j = i;
-                    for (; j + 2 <= end; j += 2) {
-                        const int32_t a = table[d[j]], c = table[d[j + 1]];
-                        lo = std::min(lo, a);
-                        hi = std::max(hi, a);
-                        lo1 = std::min(lo1, c);
-                        hi1 = std::max(hi1, c);
-                    }
-                    if (j < end) {
-                        lo = std::min(lo, int32_t(table[d[j]]));
-                        hi = std::max(hi, int32_t(table[d[j]]));
-                    }
-                    lo = std::min(lo, lo1);
-                    hi = std::max(hi, hi1);
-                };
                 int32_t lo, hi;
                 // The column's smallest and largest digit, the first point's
                 // included; when both lie in one monotone run, their rows are
@@ -752,18 +732,23 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
                     lo = table[dLo];
                     hi = table[dHi];
                 } else {
-                    // Rows not known yet are looked up first (they depend on
-                    // the digits alone), then the span is taken.
-                    take();
-                    for (size_t j = i; j < end; ++j)
-                        if (table[d[j]] == kUnsetY)
-                            YOf(m, k, times[j], d[j]);
-                    spanOf(lo, hi);
+                    // Point by point, rows not known yet looked up on the way
+                    // (they depend on the digits alone).
+                    lo = hi = yn;
+                    for (size_t j = i; j < end; ++j) {
+                        const uint16_t dj = digit(j);
+                        int32_t y = table[dj];
+                        if (y == kUnsetY)
+                            y = YOf(m, k, times[j], dj);
+                        lo = std::min(lo, y);
+                        hi = std::max(hi, y);
+                    }
                 }
                 size_t j = end;
                 int32_t y = table[digit(end - 1)];
-                if (lo < 0) {
+                if (lo < 0 || y < 0) {
                     // A point without a value or outside the window ends the span.
+                    take();
                     lo = hi = yn;
                     for (j = i; j < end; ++j) {
                         y = table[d[j]];
