@@ -405,6 +405,58 @@ TEST(XlsxWriterStreaming, NothingIsLeftBehind) {
     EXPECT_TRUE(QDir(tmp.path).isEmpty());
 }
 
+// A streamed sheet at the writer's own Deflate level as openpyxl reads it:
+// every row, every text and number. Skipped where Python has no openpyxl.
+TEST(XlsxWriterStreaming, OpensInOpenpyxl) {
+    QString python = QFile::exists("/usr/bin/python3") ? QString("/usr/bin/python3")
+                                                        : QStandardPaths::findExecutable("python3");
+    if (python.isEmpty() || QProcess::execute(python, {"-c", "import openpyxl"}) != 0)
+        GTEST_SKIP() << "openpyxl is not installed";
+    TempFolder tmp;
+    constexpr int kRows = 30000;
+    TKVXlsxWorkbook wb;
+    EXPECT_EQ(wb.CompressionLevel, TKVXlsxWorkbook::kDefaultCompressionLevel);
+    TKVXlsxSheet *sheet = wb.GetSheet("Daten");
+    sheet->SetBold(1, 1, 1, 2);
+    sheet->Cells().SetItem(1, 1, "Datum");
+    FillRows(sheet->Cells(), 2, kRows);
+    ASSERT_GT(sheet->Cells().WrittenRow(), 0);
+    const QString path = tmp.home.path("read.xlsx");
+    wb.SaveToFile(path);
+
+    // Each row as "row|cell|cell...", numbers printed with repr.
+    const char *script = R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1], read_only=True)["Daten"]
+out = []
+for row in ws.iter_rows():
+    cells = [c for c in row if c.value is not None]
+    if cells:
+        out.append(str(cells[0].row) + "|" + "|".join(repr(c.value) for c in cells))
+sys.stdout.write("\n".join(out))
+)";
+    QProcess p;
+    p.start(python, {"-c", script, path});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
+    ASSERT_EQ(lines.size(), kRows);
+    EXPECT_EQ(lines[0], "1|'Datum'");
+    int wrong = 0;
+    for (int r = 2; r <= kRows; ++r) {
+        QStringList want{QString::number(r), QStringLiteral("'%1.01.24 10:%2:00'")
+                                                 .arg(r % 28 + 1)
+                                                 .arg(r % 60, 2, 10, QLatin1Char('0'))};
+        const QStringList got = QString::fromUtf8(lines[r - 1]).split('|');
+        bool same = got.size() == 10 && got.mid(0, 2) == want;
+        for (int c = 2; same && c <= 9; ++c)
+            same = std::abs(got[c].toDouble() - (r * 7 + c * 131) % 1000 * 0.01) < 1e-12;
+        if (!same && ++wrong <= 3)
+            ADD_FAILURE() << lines[r - 1].toStdString();
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 // The workbook as a spreadsheet program reads it: LibreOffice converts every
 // sheet to CSV. Skipped where LibreOffice is not installed.
 TEST(XlsxWriter, OpensInLibreOffice) {
