@@ -36,34 +36,59 @@ constexpr int kArrowOffset = 25; // arrows of a curve entering the window
 constexpr int kMaxLiveValues = 4096;
 constexpr int64_t kLogDecadeLimit = 1000000000;
 constexpr int32_t kMaxDigit = 65535;
-// Rows looked up in a paint before the monotone runs of a table are taken
-// again (and then each time their number has grown by a quarter).
-constexpr size_t kRunsAfterLookups = 256;
+// A pixel column whose digits span at most this many times as many digit
+// values as it has records gets the rows of every digit in between looked up
+// (they are needed soon after), so its span can come from the table's
+// monotone stretches.
+constexpr int32_t kDenseColumnFactor = 8;
 
-// Monotone runs of a digit-to-row table: for a digit d with a known row
-// inside the window, down[d] (up[d]) is the last digit up to which the rows
-// from d on are all known, inside the window and never rising (falling).
-// A pixel column whose digits lie in one run then spans the rows of its
-// smallest and largest digit. Rows only ever become known, so runs taken
-// earlier stay true, if perhaps short. Retakes digits lo..hi.
-void TakeRuns(const int16_t *table, std::vector<uint16_t> &down, std::vector<uint16_t> &up, int32_t lo, int32_t hi) {
-    if (down.empty()) {
-        down.resize(size_t(kMaxDigit) + 1);
-        up.resize(size_t(kMaxDigit) + 1);
-        lo = 0;
-        hi = kMaxDigit;
+// Monotone stretches of a digit-to-row table, one bit per pair of
+// neighbouring digits (d, d + 1): set in `down` unless both rows are known,
+// inside the window and the row does not rise from d to d + 1; `up` alike
+// for a row that does not fall. Where no bit is set between a column's
+// smallest and largest digit, its span is the rows of those two.
+struct TMonotone {
+    std::vector<uint64_t> down, up;
+
+    void Take(const int16_t *table) {
+        down.assign(size_t(kMaxDigit + 1) / 64, ~uint64_t(0));
+        up.assign(down.size(), ~uint64_t(0));
+        for (int32_t d = 0; d < kMaxDigit; ++d)
+            Pair(table, d);
     }
-    for (int32_t d = hi; d >= lo; --d) {
-        const int32_t y = table[d];
-        if (y < 0 || d == kMaxDigit || table[d + 1] < 0) {
-            down[size_t(d)] = up[size_t(d)] = uint16_t(d);
-            continue;
+    // The row of digit d became known.
+    void Known(const int16_t *table, int32_t d) {
+        if (d > 0)
+            Pair(table, d - 1);
+        if (d < kMaxDigit)
+            Pair(table, d);
+    }
+    static bool Clear(const std::vector<uint64_t> &bits, int32_t from, int32_t to) { // no bit in [from, to)
+        for (int32_t d = from; d < to;) {
+            const int32_t w = d / 64, bit = d % 64, n = std::min(64 - bit, to - d);
+            const uint64_t mask = (n == 64 ? ~uint64_t(0) : ((uint64_t(1) << n) - 1)) << bit;
+            if (bits[size_t(w)] & mask)
+                return false;
+            d += n;
         }
-        const int32_t next = table[d + 1];
-        down[size_t(d)] = next <= y ? down[size_t(d) + 1] : uint16_t(d);
-        up[size_t(d)] = next >= y ? up[size_t(d) + 1] : uint16_t(d);
+        return true;
     }
-}
+
+private:
+    void Pair(const int16_t *table, int32_t d) {
+        const int32_t a = table[d], b = table[d + 1];
+        const bool known = a >= 0 && b >= 0; // unknown rows are negative too
+        Set(down, d, !(known && b <= a));
+        Set(up, d, !(known && b >= a));
+    }
+    static void Set(std::vector<uint64_t> &bits, int32_t d, bool on) {
+        const uint64_t m = uint64_t(1) << (d % 64);
+        if (on)
+            bits[size_t(d / 64)] |= m;
+        else
+            bits[size_t(d / 64)] &= ~m;
+    }
+};
 
 uint32_t Le32(const uint8_t *p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -102,9 +127,7 @@ struct TKVPlotKVL::Mapping {
         // record's time. 16 bits keep the tables of eight curves in the cache.
         std::vector<int16_t> table;
         uint64_t rowsKey = 0;       // the view the table belongs to, when it is the axis's own
-        // Digits whose rows were looked up since the runs were last taken.
-        int32_t newLo = 0, newHi = kMaxDigit;
-        size_t looked = 0, lookedAtRuns = 0;
+        TMonotone *monotone = nullptr; // kept in step with the table while a paint collects
     };
     std::vector<Plan> plans;
     bool planned = false;
@@ -376,9 +399,8 @@ int32_t TKVPlotKVL::YOf(Mapping &m, size_t aPlan, uint32_t aTime, uint16_t aRaw)
     }
     if (!p.table.empty() && y > INT16_MIN && y <= INT16_MAX) {
         p.table[aRaw] = int16_t(y);
-        p.newLo = std::min<int32_t>(p.newLo, aRaw);
-        p.newHi = std::max<int32_t>(p.newHi, aRaw);
-        ++p.looked;
+        if (p.monotone)
+            p.monotone->Known(p.table.data(), aRaw);
     }
     return y;
 }
@@ -525,7 +547,7 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
         bool spans;
         CurveBatch *batch;
         int32_t lastY; // y of the curve's previous point
-        std::vector<uint16_t> down, up; // monotone runs of the table (spans only)
+        TMonotone monotone; // of the table (spans only)
     };
     std::vector<Hot> hot;
     for (Mapping::Plan &p : m.plans) {
@@ -535,13 +557,21 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
         const int byteOffset = p.valueOffset >= 0 && p.valueOffset < nValues ? 4 + 2 * p.valueOffset : -1;
         const bool spans = p.checked && p.lines && p.pixelSymbol && !p.table.empty() && byteOffset >= 0;
         hot.push_back({p.table.empty() ? nullptr : p.table.data(), byteOffset, p.checked, p.lines, p.pixelSymbol,
-                       spans, &batches[size_t(p.index)], 0, {}, {}});
-        p.looked = p.lookedAtRuns = 0;
-        p.newLo = kMaxDigit + 1;
-        p.newHi = -1;
+                       spans, &batches[size_t(p.index)], 0, {}});
         if (spans)
-            TakeRuns(p.table.data(), hot.back().down, hot.back().up, 0, kMaxDigit);
+            hot.back().monotone.Take(p.table.data());
     }
+    // Rows looked up during the collection keep the stretches in step.
+    struct Unlink {
+        Mapping &m;
+        ~Unlink() {
+            for (Mapping::Plan &p : m.plans)
+                p.monotone = nullptr;
+        }
+    } unlink{m};
+    for (size_t k = 0; k < hot.size(); ++k)
+        if (hot[k].spans)
+            m.plans[k].monotone = &hot[k].monotone;
     int32_t lastX = 0; // x of the previous window record
 
     auto digitsAt = [](const uint8_t *rec, int byteOffset) -> uint16_t {
@@ -668,15 +698,6 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
             }
         for (size_t k = 0; k < nCurves; ++k) {
             Hot &h = hot[k];
-            Mapping::Plan &plan = m.plans[k];
-            if (h.spans && plan.looked - plan.lookedAtRuns >= std::max(kRunsAfterLookups, plan.lookedAtRuns / 4) &&
-                plan.newLo <= plan.newHi) {
-                // Many rows became known: the runs around them are taken again.
-                TakeRuns(h.table, h.down, h.up, std::max(0, plan.newLo - 1), plan.newHi);
-                plan.lookedAtRuns = plan.looked;
-                plan.newLo = kMaxDigit + 1;
-                plan.newHi = -1;
-            }
             const int off = h.byteOffset;
             const size_t lane = off >= 4 ? size_t(off - 4) / 2 : 0;
             // The curve's digits one by one, or all of them once a column
@@ -725,13 +746,29 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
                         dHi = std::max(dHi, d[q]);
                     }
                 }
-                if (table[dLo] >= 0 && h.down[dLo] >= dHi) {
-                    lo = table[dHi];
-                    hi = table[dLo];
-                } else if (table[dLo] >= 0 && h.up[dLo] >= dHi) {
-                    lo = table[dLo];
-                    hi = table[dHi];
-                } else {
+                auto monotoneSpan = [&] {
+                    if (table[dLo] < 0 || table[dHi] < 0)
+                        return false;
+                    if (TMonotone::Clear(h.monotone.down, dLo, dHi)) {
+                        lo = table[dHi];
+                        hi = table[dLo];
+                        return true;
+                    }
+                    if (TMonotone::Clear(h.monotone.up, dLo, dHi)) {
+                        lo = table[dLo];
+                        hi = table[dHi];
+                        return true;
+                    }
+                    return false;
+                };
+                bool spanned = monotoneSpan();
+                if (!spanned && int64_t(dHi) - dLo + 1 <= int64_t(kDenseColumnFactor) * int64_t(end - from)) {
+                    for (int32_t dv = dLo; dv <= dHi; ++dv)
+                        if (table[dv] == kUnsetY)
+                            YOf(m, k, times[from], uint16_t(dv));
+                    spanned = monotoneSpan();
+                }
+                if (!spanned) {
                     // Point by point, rows not known yet looked up on the way
                     // (they depend on the digits alone).
                     lo = hi = yn;

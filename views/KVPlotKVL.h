@@ -7,7 +7,7 @@
 // Every paint reads the whole data file, each record once for all curves:
 // the records are taken in batches, and each curve takes from a batch the
 // span of its points in every pixel column (a curve's vertical run in a
-// column is one line). Where a column's digits lie in one monotone run of
+// column is one line). Where a column's digits lie in one monotone stretch of
 // the axis's digit-to-row table, the span is the rows of its smallest and
 // largest digit, found for all values of the records at once.
 
