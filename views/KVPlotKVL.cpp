@@ -51,10 +51,20 @@ struct TMonotone {
     std::vector<uint64_t> down, up;
 
     void Take(const int16_t *table) {
-        down.assign(size_t(kMaxDigit + 1) / 64, ~uint64_t(0));
-        up.assign(down.size(), ~uint64_t(0));
-        for (int32_t d = 0; d < kMaxDigit; ++d)
-            Pair(table, d);
+        down.assign(size_t(kMaxDigit + 1) / 64, 0);
+        up.assign(down.size(), 0);
+        for (size_t w = 0; w < down.size(); ++w) {
+            uint64_t dn = 0, u = 0;
+            for (int32_t b = 0; b < 64; ++b) {
+                const int32_t d = int32_t(w) * 64 + b;
+                const int32_t a = table[d], c = d < kMaxDigit ? table[d + 1] : -1;
+                const bool known = (a | c) >= 0;
+                dn |= uint64_t(!(known && c <= a)) << b;
+                u |= uint64_t(!(known && c >= a)) << b;
+            }
+            down[w] = dn;
+            up[w] = u;
+        }
     }
     // The row of digit d became known.
     void Known(const int16_t *table, int32_t d) {
@@ -64,14 +74,16 @@ struct TMonotone {
             Pair(table, d);
     }
     static bool Clear(const std::vector<uint64_t> &bits, int32_t from, int32_t to) { // no bit in [from, to)
-        for (int32_t d = from; d < to;) {
-            const int32_t w = d / 64, bit = d % 64, n = std::min(64 - bit, to - d);
-            const uint64_t mask = (n == 64 ? ~uint64_t(0) : ((uint64_t(1) << n) - 1)) << bit;
-            if (bits[size_t(w)] & mask)
-                return false;
-            d += n;
-        }
-        return true;
+        if (from >= to)
+            return true;
+        const size_t wf = size_t(from / 64), wl = size_t((to - 1) / 64);
+        const uint64_t first = ~uint64_t(0) << (from % 64), last = ~uint64_t(0) >> (63 - (to - 1) % 64);
+        if (wf == wl)
+            return (bits[wf] & first & last) == 0;
+        uint64_t any = (bits[wf] & first) | (bits[wl] & last);
+        for (size_t w = wf + 1; w < wl; ++w)
+            any |= bits[w];
+        return any == 0;
     }
 
 private:
