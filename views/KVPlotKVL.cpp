@@ -682,14 +682,16 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
     // The smallest and largest digits of every value of a record in each
     // pixel column, all values side by side: the digits follow the time
     // in the record, eight 16-bit lanes at most.
-    using TLanes = uint16_t __attribute__((vector_size(16)));
+    // The lanes are compared as signed numbers (digits with the top bit
+    // flipped), for which every x86-64 processor has minimum and maximum.
+    using TLanes = int16_t __attribute__((vector_size(16)));
     const bool useLanes = std::endian::native == std::endian::little &&
                           std::any_of(hot.begin(), hot.end(), [](const Hot &h) { return h.spans; });
     std::vector<TLanes> colMin(useLanes ? kCurveBatchRecords : 0), colMax(colMin.size());
     auto lanesAt = [&](size_t j) {
         TLanes v;
         std::memcpy(&v, recAt(j) + 4, sizeof v); // the chunk has room behind its last record
-        return v;
+        return v ^ int16_t(INT16_MIN);
     };
     // Adds the batch's records to every curve, curve by curve.
     auto runCurves = [&] {
@@ -748,8 +750,8 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
                 uint16_t dLo, dHi;
                 const size_t from = i - 1;
                 if (useLanes && (from == 0 || xs[from - 1] != xn)) {
-                    dLo = colMin[from][lane];
-                    dHi = colMax[from][lane];
+                    dLo = uint16_t(colMin[from][lane] ^ INT16_MIN);
+                    dHi = uint16_t(colMax[from][lane] ^ INT16_MIN);
                 } else {
                     take();
                     dLo = dHi = d[from];
