@@ -45,7 +45,7 @@ TEST_P(QueryAction, FillsTheImageWithWhatTheProbeHolds)
 {
     const int maxBaud = GetParam();
     ASSERT_TRUE(Query(maxBaud));
-    const SimProbeConfig &c = port.Probe().cfg;
+    const SimProbeConfig c = port.Snapshot().cfg;
     EXPECT_EQ(link.comm.BaudRate(), br9600); // back at 9600 after a switch
     EXPECT_EQ(target.MAIN.iTypeID, c.typeId);
     EXPECT_EQ(target.MAIN.iSerialID, c.serialId);
@@ -60,7 +60,7 @@ TEST_P(QueryAction, FillsTheImageWithWhatTheProbeHolds)
     EXPECT_EQ(target.STATUS.iBatteryVolt, c.batteryVolt);
     EXPECT_EQ(target.READ.iRecCount, c.recCount);
     EXPECT_EQ(target.READ.iAccCount, c.accCount);
-    EXPECT_NEAR(static_cast<double>(target.Time.iActual), static_cast<double>(port.Probe().Now()), 30.0);
+    EXPECT_NEAR(static_cast<double>(target.Time.iActual), static_cast<double>(port.Snapshot().Now()), 30.0);
 
     ASSERT_EQ(target.iNumOfSen, c.sensors.size());
     for (int i = 0; i < target.iNumOfSen; ++i) {
@@ -123,9 +123,9 @@ TEST_P(QueryAction, FillsTheImageWithWhatTheProbeHolds)
     EXPECT_EQ(target.READ.INFO.iMediaDensity, 999700);
     EXPECT_DOUBLE_EQ(MediumDensity, 999700.0);
 
-    EXPECT_EQ(target.READ.iNumOfRec, port.Probe().NumRecords());
-    EXPECT_EQ(target.Time.iFirst, port.Probe().RecordTime(0));
-    EXPECT_EQ(target.Time.iLast, port.Probe().RecordTime(port.Probe().NumRecords() - 1));
+    EXPECT_EQ(target.READ.iNumOfRec, port.Snapshot().NumRecords());
+    EXPECT_EQ(target.Time.iFirst, port.Snapshot().RecordTime(0));
+    EXPECT_EQ(target.Time.iLast, port.Snapshot().RecordTime(port.Snapshot().NumRecords() - 1));
     EXPECT_EQ(target.Time.iAccess, c.lastAccess);
     EXPECT_EQ(target.READ.ALARM.Mode, c.alarmOutMode);
     EXPECT_EQ(target.READ.ALARM.PulseWidth, c.pulseWidth);
@@ -149,15 +149,15 @@ TEST_F(ProbeSimTest, QueryReturnsTo9600WhenTheProbeDeclinesTheAlarmOutput)
     port.Locked([](sim::SimProbe &p) { p.cfg.alarmPresetsNak = true; return 0; });
     ASSERT_TRUE(Query(4));
     EXPECT_EQ(link.comm.BaudRate(), br9600);
-    EXPECT_EQ(port.Probe().BaudIndex(), 0);
-    EXPECT_EQ(port.Probe().commandLog.back(), 8); // the switch back was sent
+    EXPECT_EQ(port.Snapshot().BaudIndex(), 0);
+    EXPECT_EQ(port.Snapshot().commandLog.back(), 8); // the switch back was sent
 }
 
 TEST_F(ProbeSimTest, QueryOfAProbeWithoutRecordingSkipsTheRecordingSteps)
 {
     port.Locked([](sim::SimProbe &p) { p.cfg.recStatus = 1; return 0; });
     ASSERT_TRUE(Query());
-    const auto &log = port.Probe().commandLog;
+    const std::vector<int> log = port.Snapshot().commandLog;
     EXPECT_EQ(std::vector<int>(log.begin(), log.end()), (std::vector<int>{0, 12, 16, 32}));
     EXPECT_EQ(target.iNumOfSen, 4);
 }
@@ -171,7 +171,7 @@ TEST_F(ProbeSimTest, QueryReadsAllAlarmsAtOnceWhereTheProbeCan)
     q.GetMultiSN = true;
     q.ReqTypeID.set(3);
     ASSERT_EQ(link.Run(q, 60000), End::OK);
-    const sim::SimProbe &p = port.Probe();
+    const sim::SimProbe p = port.Snapshot();
     int all176 = 0, all178 = 0, single = 0;
     for (size_t i = 0; i < p.commandLog.size(); ++i) {
         const int cmd = p.commandLog[i];
@@ -216,7 +216,7 @@ TEST_P(QueryFault, EndsAsTheProtocolSays)
         // declined optional data are left out, the rest is there
         EXPECT_EQ(target.SEN[0]->READ.ALIAS.sAlias.isEmpty(), fc.fault.command == 61);
         EXPECT_EQ(target.READ.INFO.sMPName.isEmpty(), fc.fault.command == 112);
-        EXPECT_EQ(target.READ.iNumOfRec, port.Probe().NumRecords());
+        EXPECT_EQ(target.READ.iNumOfRec, port.Snapshot().NumRecords());
     }
 }
 
@@ -246,7 +246,7 @@ TEST_P(ReadAction, FilesHoldExactlyWhatTheProbeStores)
 {
     const ReadCase &rc = GetParam();
     port.Locked([&](sim::SimProbe &p) { p.cfg.recordForm = rc.form; return 0; });
-    KnownProbe(target, port.Probe());
+    KnownProbe(target, port.Snapshot());
     TKVFileDTA dta;
     TKVFileLOG log;
     dta.SetPath(home.path("data.KDL"));
@@ -260,13 +260,13 @@ TEST_P(ReadAction, FilesHoldExactlyWhatTheProbeStores)
     r.PktSize = 128;
     r.RegisterAccess = true;
     r.User = 0x5748;
-    const sim::SimProbe &p = port.Probe();
-    const uint32_t start = rc.fromRecord ? p.RecordTime(rc.fromRecord) : 0;
+    const uint32_t start = rc.fromRecord ? port.Snapshot().RecordTime(rc.fromRecord) : 0;
     r.StartTime = start;
     int again = 0;
     r.OnActionAgain = [&](TKVAction *, int, int) { ++again; };
     ASSERT_EQ(link.Run(r, 60000), End::OK);
 
+    const sim::SimProbe p = port.Snapshot();
     const size_t rs = p.cfg.RecSize() + 4u;
     EXPECT_EQ(FileBytes(dta.Path()), Bytes(p.records, rc.fromRecord * rs));
     size_t firstLog = 0;
@@ -304,7 +304,7 @@ TEST_F(ProbeSimTest, ReadingNewDataOfAGrowingRecordingAppendsExactlyTheNewRecord
         p.FillHistory(60, first, 60, 0);
         return 0;
     });
-    KnownProbe(target, port.Probe());
+    KnownProbe(target, port.Snapshot());
     TKVFileDTA dta;
     TKVFileLOG log;
     dta.SetPath(home.path("grow.KDL"));
@@ -324,12 +324,12 @@ TEST_F(ProbeSimTest, ReadingNewDataOfAGrowingRecordingAppendsExactlyTheNewRecord
     ASSERT_EQ(link.Run(r, 30000), End::OK);
     EXPECT_GE(r.Count, 10);
     EXPECT_LE(r.Count, 11);
-    EXPECT_EQ(FileBytes(dta.Path()), Bytes(port.Probe().records));
+    EXPECT_EQ(FileBytes(dta.Path()), Bytes(port.Snapshot().records));
 }
 
 TEST_F(ProbeSimTest, ReadWithStartAfterStopSendsNoDataRequest)
 {
-    KnownProbe(target, port.Probe());
+    KnownProbe(target, port.Snapshot());
     TKVFileDTA dta;
     TKVFileLOG log;
     dta.SetPath(home.path("d.KDL"));
@@ -342,13 +342,13 @@ TEST_F(ProbeSimTest, ReadWithStartAfterStopSendsNoDataRequest)
     r.StopTime = 400;
     ASSERT_EQ(link.Run(r, 10000), End::OK);
     EXPECT_EQ(r.Count, 0);
-    for (int cmd : port.Probe().commandLog) EXPECT_NE(cmd, 132);
+    for (int cmd : port.Snapshot().commandLog) EXPECT_NE(cmd, 132);
     EXPECT_FALSE(QFile::exists(dta.Path()));
 }
 
 TEST_F(ProbeSimTest, ReadWithRecordSizeZeroEndsWithAnError)
 {
-    KnownProbe(target, port.Probe());
+    KnownProbe(target, port.Snapshot());
     target.READ.iRecSize = 0;
     target.READ.iRecSizeWithT = 4;
     TKVFileDTA dta;
@@ -387,9 +387,9 @@ TEST_P(ReadFault, EndsAsTheProtocolSaysWithNothingInventedInTheFiles)
 {
     const FaultCase &fc = GetParam();
     port.Locked([&](sim::SimProbe &p) { p.AddFault(fc.fault); return 0; });
-    KnownProbe(target, port.Probe());
+    KnownProbe(target, port.Snapshot());
     link.rpkt.CheckID = fc.checkId;
-    link.rpkt.SerialID = port.Probe().cfg.serialId;
+    link.rpkt.SerialID = port.Snapshot().cfg.serialId;
     TKVFileDTA dta;
     TKVFileLOG log;
     dta.SetPath(home.path("f.KDL"));
@@ -401,7 +401,7 @@ TEST_P(ReadFault, EndsAsTheProtocolSaysWithNothingInventedInTheFiles)
     r.Credit = 6;
     r.PktSize = 256;
     EXPECT_EQ(link.Run(r, 90000), fc.end);
-    const sim::SimProbe &p = port.Probe();
+    const sim::SimProbe p = port.Snapshot();
     const QByteArray data = FileBytes(dta.Path());
     const QByteArray items = FileBytes(log.Path());
     const QByteArray allData = Bytes(p.records), allLog = Bytes(p.logItems);
@@ -437,6 +437,51 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"NakEndsTheReadEarly", {SimFault::Nak, 132, 3, 1}, false, End::OK, false}),
     [](const ::testing::TestParamInfo<FaultCase> &i) { return std::string(i.param.name); });
 
+// A slow probe sends its answer to the previous data request again just
+// before the answer to the current one. The read passes over the late frame
+// and takes the answer behind it: no time-out, no repeated request.
+TEST_F(ProbeSimTest, ReadPassesOverALateReplyWithoutATimeOut)
+{
+    for (const int late : {2, 5}) {
+        SCOPED_TRACE(late);
+        port.Locked([&](sim::SimProbe &p) {
+            p.ClearFaults();
+            p.AddFault({SimFault::LateReply, 132, late, 1});
+            return 0;
+        });
+        KnownProbe(target, port.Snapshot());
+        TKVFileDTA dta;
+        TKVFileLOG log;
+        const QString name = QStringLiteral("late%1").arg(late);
+        dta.SetPath(home.path(name + QStringLiteral(".KDL")));
+        log.SetPath(home.path(name + QStringLiteral(".LOG")));
+        TKVReadPBB r;
+        r.LimnTarget = &target;
+        r.FileDTA = &dta;
+        r.FileLOG = &log;
+        r.Credit = 6;
+        r.PktSize = 256;
+        const size_t from = port.Snapshot().commandLog.size();
+        ASSERT_EQ(link.Run(r, 90000), End::OK);
+        EXPECT_EQ(link.resets, 0);
+        const sim::SimProbe p = port.Snapshot();
+        EXPECT_EQ(FileBytes(dta.Path()), Bytes(p.records));
+        EXPECT_EQ(FileBytes(log.Path()), Bytes(p.logItems));
+        // every data request asks for a later time than the one before
+        uint32_t asked = 0;
+        int requests = 0;
+        for (size_t i = from; i < p.commandLog.size(); ++i) {
+            if (p.commandLog[i] != 132) continue;
+            const uint32_t t = BufferToCardinal(p.requestLog[i].data(), 0);
+            if (requests++ > 0) {
+                EXPECT_GT(t, asked) << "request " << requests << " repeated";
+            }
+            asked = t;
+        }
+        EXPECT_GT(requests, late + 1);
+    }
+}
+
 TEST_F(ProbeSimTest, SilentProbeEndsTheQueryWithAnErrorAfterItsCredit)
 {
     port.Locked([](sim::SimProbe &p) { p.AddFault({SimFault::Silence, -1, 0, -1}); return 0; });
@@ -456,7 +501,7 @@ TEST_F(ProbeSimTest, ValuePollRaisesItsEvents)
     ASSERT_TRUE(Query());
     TKVValuePBB v;
     v.Target = &target;
-    v.SerialID = port.Probe().cfg.serialId;
+    v.SerialID = port.Snapshot().cfg.serialId;
     std::vector<std::string> events;
     v.OnStatus = [&](TKVAction *, int, int) { events.push_back("status"); };
     v.OnDataInfo = [&](TKVAction *, int, int) { events.push_back("data"); };
@@ -488,7 +533,7 @@ TEST_F(ProbeSimTest, ValuePollReportsAChangedDeviceAndStops)
     ASSERT_TRUE(Query());
     TKVValuePBB v;
     v.Target = &target;
-    v.SerialID = port.Probe().cfg.serialId;
+    v.SerialID = port.Snapshot().cfg.serialId;
     port.Locked([](sim::SimProbe &p) { p.cfg.serialId = 0x0777; return 0; });
     bool changed = false, status = false;
     v.OnDevChanged = [&](TKVAction *a, int, int) { changed = true; a->Stop(); };
@@ -502,12 +547,12 @@ TEST_F(ProbeSimTest, ValuePollOfAnIdleProbeAsksOnlyStatusAndValues)
 {
     port.Locked([](sim::SimProbe &p) { p.cfg.recStatus = 1; return 0; });
     ASSERT_TRUE(Query());
-    const size_t before = port.Probe().commandLog.size();
+    const size_t before = port.Snapshot().commandLog.size();
     TKVValuePBB v;
     v.Target = &target;
-    v.SerialID = port.Probe().cfg.serialId;
+    v.SerialID = port.Snapshot().cfg.serialId;
     ASSERT_EQ(link.Run(v, 20000), End::OK);
-    const auto &log = port.Probe().commandLog;
+    const std::vector<int> log = port.Snapshot().commandLog;
     EXPECT_EQ(std::vector<int>(log.begin() + static_cast<long>(before), log.end()), (std::vector<int>{16, 48}));
 }
 

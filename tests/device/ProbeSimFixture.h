@@ -47,7 +47,7 @@ protected:
         q.Target = &target;
         q.Credit = 2;
         q.MaxBaud = maxBaud;
-        q.ReqTypeID.set(port.Probe().cfg.typeId);
+        q.ReqTypeID.set(port.Snapshot().cfg.typeId);
         return link.Run(q, 60000) == sim::SimProbeLink::End::OK;
     }
 
