@@ -70,7 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const QByteArray saved = Save(loaded);
     TKVXMLParser again;
-    Check(Load(again, saved, false), "a saved document loads");
+    const bool loadsAgain = Load(again, saved, false);
+    if (!loadsAgain || !SameTree(loaded.Root(), again.Root()))
+        std::fprintf(stderr, "saved as:\n%s\n", saved.constData());
+    Check(loadsAgain, "a saved document loads");
     Check(SameTree(loaded.Root(), again.Root()), "load, save, load gives the same tree");
     Check(Save(again) == saved, "a saved document saves again byte for byte");
     return 0;
