@@ -247,15 +247,8 @@ TEST_P(ReadAction, FilesHoldExactlyWhatTheProbeStores)
     const ReadCase &rc = GetParam();
     port.Locked([&](sim::SimProbe &p) { p.cfg.recordForm = rc.form; return 0; });
     KnownProbe(target, port.Snapshot());
-    TKVFileDTA dta;
-    TKVFileLOG log;
-    dta.SetPath(home.path("data.KDL"));
-    log.SetPath(home.path("data.LOG"));
-    TKVReadPBB r;
-    r.LimnTarget = &target;
-    r.FileDTA = &dta;
-    r.FileLOG = &log;
-    r.Credit = 6;
+    ReadRig rig(home, target, "data");
+    TKVReadPBB &r = rig.read;
     r.MaxBaud = rc.maxBaud;
     r.PktSize = 128;
     r.RegisterAccess = true;
@@ -268,11 +261,11 @@ TEST_P(ReadAction, FilesHoldExactlyWhatTheProbeStores)
 
     const sim::SimProbe p = port.Snapshot();
     const size_t rs = p.cfg.RecSize() + 4u;
-    EXPECT_EQ(FileBytes(dta.Path()), Bytes(p.records, rc.fromRecord * rs));
+    EXPECT_EQ(FileBytes(rig.dta.Path()), Bytes(p.records, rc.fromRecord * rs));
     size_t firstLog = 0;
     while (firstLog < p.logItems.size() && BufferToCardinal(p.logItems.data(), static_cast<int>(firstLog)) < start)
         firstLog += 32;
-    EXPECT_EQ(FileBytes(log.Path()), Bytes(p.logItems, firstLog));
+    EXPECT_EQ(FileBytes(rig.log.Path()), Bytes(p.logItems, firstLog));
     EXPECT_EQ(r.Count, p.NumRecords() - rc.fromRecord);
     EXPECT_GT(again, 0);
     EXPECT_EQ(r.Credit, kPBBReadCredit);
@@ -305,45 +298,32 @@ TEST_F(ProbeSimTest, ReadingNewDataOfAGrowingRecordingAppendsExactlyTheNewRecord
         return 0;
     });
     KnownProbe(target, port.Snapshot());
-    TKVFileDTA dta;
-    TKVFileLOG log;
-    dta.SetPath(home.path("grow.KDL"));
-    log.SetPath(home.path("grow.LOG"));
-    TKVReadPBB r;
-    r.LimnTarget = &target;
-    r.FileDTA = &dta;
-    r.FileLOG = &log;
-    r.Credit = 6;
+    ReadRig rig(home, target, "grow");
+    TKVReadPBB &r = rig.read;
     ASSERT_EQ(link.Run(r, 30000), End::OK);
     const int firstCount = r.Count;
     EXPECT_GE(firstCount, 60);
     // ten minutes later on the probe's clock
     port.Locked([](sim::SimProbe &p) { p.cfg.clockOffset += 600; return 0; });
-    dta.Init(target.READ.iRecSizeWithT);
-    r.StartTime = dta.Last() + 1;
+    rig.dta.Init(target.READ.iRecSizeWithT);
+    r.StartTime = rig.dta.Last() + 1;
     ASSERT_EQ(link.Run(r, 30000), End::OK);
     EXPECT_GE(r.Count, 10);
     EXPECT_LE(r.Count, 11);
-    EXPECT_EQ(FileBytes(dta.Path()), Bytes(port.Snapshot().records));
+    EXPECT_EQ(FileBytes(rig.dta.Path()), Bytes(port.Snapshot().records));
 }
 
 TEST_F(ProbeSimTest, ReadWithStartAfterStopSendsNoDataRequest)
 {
     KnownProbe(target, port.Snapshot());
-    TKVFileDTA dta;
-    TKVFileLOG log;
-    dta.SetPath(home.path("d.KDL"));
-    log.SetPath(home.path("d.LOG"));
-    TKVReadPBB r;
-    r.LimnTarget = &target;
-    r.FileDTA = &dta;
-    r.FileLOG = &log;
+    ReadRig rig(home, target, "d");
+    TKVReadPBB &r = rig.read;
     r.StartTime = 500;
     r.StopTime = 400;
     ASSERT_EQ(link.Run(r, 10000), End::OK);
     EXPECT_EQ(r.Count, 0);
     for (int cmd : port.Snapshot().commandLog) EXPECT_NE(cmd, 132);
-    EXPECT_FALSE(QFile::exists(dta.Path()));
+    EXPECT_FALSE(QFile::exists(rig.dta.Path()));
 }
 
 TEST_F(ProbeSimTest, ReadWithRecordSizeZeroEndsWithAnError)
@@ -351,17 +331,10 @@ TEST_F(ProbeSimTest, ReadWithRecordSizeZeroEndsWithAnError)
     KnownProbe(target, port.Snapshot());
     target.READ.iRecSize = 0;
     target.READ.iRecSizeWithT = 4;
-    TKVFileDTA dta;
-    TKVFileLOG log;
-    dta.SetPath(home.path("d.KDL"));
-    log.SetPath(home.path("d.LOG"));
-    TKVReadPBB r;
-    r.LimnTarget = &target;
-    r.FileDTA = &dta;
-    r.FileLOG = &log;
-    r.Credit = 6;
+    ReadRig rig(home, target, "d");
+    TKVReadPBB &r = rig.read;
     EXPECT_EQ(link.Run(r, 20000), End::Error);
-    EXPECT_FALSE(QFile::exists(dta.Path()));
+    EXPECT_FALSE(QFile::exists(rig.dta.Path()));
 }
 
 // ---- faults during a read ---------------------------------------------------------
@@ -390,20 +363,13 @@ TEST_P(ReadFault, EndsAsTheProtocolSaysWithNothingInventedInTheFiles)
     KnownProbe(target, port.Snapshot());
     link.rpkt.CheckID = fc.checkId;
     link.rpkt.SerialID = port.Snapshot().cfg.serialId;
-    TKVFileDTA dta;
-    TKVFileLOG log;
-    dta.SetPath(home.path("f.KDL"));
-    log.SetPath(home.path("f.LOG"));
-    TKVReadPBB r;
-    r.LimnTarget = &target;
-    r.FileDTA = &dta;
-    r.FileLOG = &log;
-    r.Credit = 6;
+    ReadRig rig(home, target, "f");
+    TKVReadPBB &r = rig.read;
     r.PktSize = 256;
     EXPECT_EQ(link.Run(r, 90000), fc.end);
     const sim::SimProbe p = port.Snapshot();
-    const QByteArray data = FileBytes(dta.Path());
-    const QByteArray items = FileBytes(log.Path());
+    const QByteArray data = FileBytes(rig.dta.Path());
+    const QByteArray items = FileBytes(rig.log.Path());
     const QByteArray allData = Bytes(p.records), allLog = Bytes(p.logItems);
     if (fc.identical) {
         EXPECT_EQ(data, allData);
@@ -450,23 +416,15 @@ TEST_F(ProbeSimTest, ReadPassesOverALateReplyWithoutATimeOut)
             return 0;
         });
         KnownProbe(target, port.Snapshot());
-        TKVFileDTA dta;
-        TKVFileLOG log;
-        const QString name = QStringLiteral("late%1").arg(late);
-        dta.SetPath(home.path(name + QStringLiteral(".KDL")));
-        log.SetPath(home.path(name + QStringLiteral(".LOG")));
-        TKVReadPBB r;
-        r.LimnTarget = &target;
-        r.FileDTA = &dta;
-        r.FileLOG = &log;
-        r.Credit = 6;
+        ReadRig rig(home, target, QStringLiteral("late%1").arg(late));
+        TKVReadPBB &r = rig.read;
         r.PktSize = 256;
         const size_t from = port.Snapshot().commandLog.size();
         ASSERT_EQ(link.Run(r, 90000), End::OK);
         EXPECT_EQ(link.resets, 0);
         const sim::SimProbe p = port.Snapshot();
-        EXPECT_EQ(FileBytes(dta.Path()), Bytes(p.records));
-        EXPECT_EQ(FileBytes(log.Path()), Bytes(p.logItems));
+        EXPECT_EQ(FileBytes(rig.dta.Path()), Bytes(p.records));
+        EXPECT_EQ(FileBytes(rig.log.Path()), Bytes(p.logItems));
         // every data request asks for a later time than the one before
         uint32_t asked = 0;
         int requests = 0;
@@ -578,19 +536,12 @@ TEST(ProbeSimProgram, PrintsItsPortAndServesARead)
     q.ReqTypeID.set(9);
     ASSERT_EQ(link.Run(q, 30000), End::OK);
     EXPECT_GE(target.READ.iNumOfRec, 50); // and growing
-    TKVFileDTA dta;
-    TKVFileLOG log;
-    dta.SetPath(home.path("hand.KDL"));
-    log.SetPath(home.path("hand.LOG"));
-    TKVReadPBB r;
-    r.LimnTarget = &target;
-    r.FileDTA = &dta;
-    r.FileLOG = &log;
-    r.Credit = 6;
+    limnoro::test::ReadRig rig(home, target, "hand");
+    TKVReadPBB &r = rig.read;
     ASSERT_EQ(link.Run(r, 30000), End::OK);
     EXPECT_GE(r.Count, 50);
-    dta.Init(target.READ.iRecSizeWithT);
-    EXPECT_EQ(dta.NumOfRec(), r.Count);
+    rig.dta.Init(target.READ.iRecSizeWithT);
+    EXPECT_EQ(rig.dta.NumOfRec(), r.Count);
     link.Close();
     sim.terminate();
     EXPECT_TRUE(sim.waitForFinished(5000));
