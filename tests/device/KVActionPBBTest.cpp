@@ -8,9 +8,14 @@
 #include "device/KVFiles.h"
 
 #include <QDir>
-#include <QProcess>
 
 #include <cmath>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace limnoro;
 using limnoro::sim::SimFault;
@@ -517,15 +522,75 @@ TEST_F(ProbeSimTest, ValuePollOfAnIdleProbeAsksOnlyStatusAndValues)
 } // namespace limnoro::test
 
 // The simulator as a person runs it: the program prints its port, and a
-// program under test reads its growing recording through it.
+// program under test reads its growing recording through it. Started with
+// posix_spawn rather than QProcess: QProcess's child shares this process's
+// memory until it runs the program and calls the C library through it,
+// which under the thread checker updates this process's thread state and
+// makes later, properly locked accesses look like races.
+namespace {
+
+class SimProgram {
+public:
+    bool Start(const QStringList &args)
+    {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+        std::vector<std::string> store;
+        store.push_back((limnoro::test::binDir() + QStringLiteral("/probe_sim")).toStdString());
+        for (const QString &a : args) store.push_back(a.toStdString());
+        std::vector<char *> argv;
+        for (std::string &a : store) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        out = fds[0];
+        return rc == 0;
+    }
+    // The first line the program prints, within waitMs.
+    QString ReadLine(int waitMs)
+    {
+        std::string line;
+        char c = 0;
+        while (line.empty() || line.back() != '\n') {
+            pollfd p{out, POLLIN, 0};
+            if (::poll(&p, 1, waitMs) <= 0 || ::read(out, &c, 1) != 1) break;
+            line.push_back(c);
+        }
+        return QString::fromStdString(line).trimmed();
+    }
+    // Ends the program as a person would (SIGTERM); true when it ended.
+    bool Stop()
+    {
+        if (pid <= 0) return true;
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        const bool ended = ::waitpid(pid, &status, 0) == pid;
+        pid = -1;
+        return ended;
+    }
+    ~SimProgram()
+    {
+        Stop();
+        if (out >= 0) ::close(out);
+    }
+
+private:
+    pid_t pid = -1;
+    int out = -1;
+};
+
+} // namespace
+
 TEST(ProbeSimProgram, PrintsItsPortAndServesARead)
 {
     limnoro::test::IsolatedHome home;
-    QProcess sim;
-    sim.start(limnoro::test::binDir() + QStringLiteral("/probe_sim"), {QStringLiteral("RECORDS=50"), QStringLiteral("CLOCK=-5")});
-    ASSERT_TRUE(sim.waitForStarted(5000));
-    ASSERT_TRUE(sim.waitForReadyRead(5000));
-    const QString port = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    SimProgram sim;
+    ASSERT_TRUE(sim.Start({QStringLiteral("RECORDS=50"), QStringLiteral("CLOCK=-5")}));
+    const QString port = sim.ReadLine(5000);
     ASSERT_TRUE(port.startsWith(QStringLiteral("/dev/"))) << port.toStdString();
     sim::SimProbeLink link;
     ASSERT_TRUE(link.Open(port));
@@ -543,6 +608,5 @@ TEST(ProbeSimProgram, PrintsItsPortAndServesARead)
     rig.dta.Init(target.READ.iRecSizeWithT);
     EXPECT_EQ(rig.dta.NumOfRec(), r.Count);
     link.Close();
-    sim.terminate();
-    EXPECT_TRUE(sim.waitForFinished(5000));
+    EXPECT_TRUE(sim.Stop());
 }
