@@ -1,7 +1,8 @@
 // Client-dataset packets (the XML form of the device database's tables): any
 // bytes either load into a table or are refused as "not a data packet", never
 // crash; every value of a loaded table can be read; what was loaded saves
-// into a packet that loads back and saves to the same bytes.
+// into a packet that loads back and saves to the same bytes; a row can be
+// inserted into it or is refused with an error.
 
 #include "tests/fuzz/FuzzCommon.h"
 
@@ -42,5 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Check(again.RecordCount() == first.RecordCount() && again.FieldCount() == first.FieldCount(),
           "load, save, load keeps rows and fields");
     Check(again.SaveToXml() == saved, "a saved packet saves again byte for byte");
+    // a new row takes the next auto-increment number, or is refused
+    try {
+        again.Append();
+        again.Post();
+        Check(again.RecordCount() == first.RecordCount() + 1, "an insert adds one row");
+    } catch (const EKVDataSetError &) {
+    }
     return 0;
 }
