@@ -10,6 +10,8 @@
 #include <vector>
 
 class QPainter;
+class TKVXMLParser;
+class TXMLItem;
 
 // Live or recorded values handed to the graph: device time and the digits of
 // the recorded sensors.
@@ -64,6 +66,62 @@ private:
     std::vector<TKVGraphElemKVL> fMainList;
     std::vector<TKVGraphElemKVL> fInitList;
 };
+
+// The graph control draws at most this many curves, so a curve list never
+// grows beyond it (list item, curve and element stay aligned).
+inline constexpr int kMaxGraphCurves = 16;
+
+// Graph-list file of a measurement point (G<id>.XML):
+//
+//   <GRAPHIC Num="n">
+//     <ELEMENT Index="k">            one per curve, in list order
+//       <SensorIdx>  channel index (0-based)
+//       <Options>    bit 0 lines, bit 1 visible, bit 2 big symbols
+//       <UnitID>     unit id
+//       <ModeID>     value mode 0..4
+//       <DotID>      point style 1..10
+//       <LineID>     line width index 0..6
+//       <Color>      $BBGGRR
+//     </ELEMENT>
+//   </GRAPHIC>
+//
+// Each child holds one decimal integer. On reading, Num and Index are not
+// looked at; every child of the root counts as an element whatever its
+// name, and one that lacks a value or holds anything but a whole decimal
+// number is dropped.
+
+// Builds the document (the parser is cleared first).
+void GraphListToXml(TKVXMLParser &aXML, const std::vector<TKVGraphElemKVL> &aList);
+// The valid elements below the root, in file order, at most kMaxGraphCurves.
+std::vector<TKVGraphElemKVL> GraphListFromXml(const TXMLItem &aRoot);
+// Writes the graph-list file; throws what the parser throws on a failed write.
+void SaveGraphListFile(TKVXMLParser &aXML, const QString &aPath,
+                       const std::vector<TKVGraphElemKVL> &aList);
+// Reads the graph-list file into aList. A file that cannot be read or does
+// not parse gives false, an empty list and the reason in aError; it never
+// throws. The parser is left cleared.
+bool LoadGraphListFile(TKVXMLParser &aXML, const QString &aPath, std::vector<TKVGraphElemKVL> &aList,
+                       QString *aError = nullptr);
+
+// Per-sensor-type drawing defaults below HKEY_CURRENT_USER
+// SOFTWARE\KELVARA\LIMNORO_NG\SETUP\GRP: values "<prefix>UnitID",
+// "<prefix>ColorID", "<prefix>LineID", "<prefix>DotID", "<prefix>Options",
+// the prefix being the sensor id as two upper-case hex digits, the mode as
+// one, and "_" (sensor 48 mode 0: "300_").
+inline constexpr const char *kGraphDefaultsKey = "SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP\\GRP";
+QString GraphElementDefaultPrefix(uint8_t aSensorID, uint8_t aModeID);
+// True only when the key and all five values exist (as integers); then the
+// element takes them and aModeID. Otherwise the element is left alone.
+bool LoadGraphElementDefault(uint8_t SensorID, uint8_t ModeID, TKVGraphElemKVL &Element);
+// Writes the five values; the visibility bit (bit 1) is never stored.
+void SaveGraphElementDefault(uint8_t SensorID, uint8_t ModeID, const TKVGraphElemKVL &Element);
+// Built-in default of a pair: the given display unit, line width 1, dots,
+// lines on, the colour by sensor kind (pressure and level blue, temperature
+// red, conductivity fuchsia, pH olive, voltage and analog inputs green,
+// others maroon). The visibility bit is not set.
+TKVGraphElemKVL GraphElementBuiltInDefault(uint8_t aSensorID, uint8_t aModeID, uint8_t aDefaultUnitID);
+// The registry default of the pair, else the built-in one.
+TKVGraphElemKVL GraphElementDefault(uint8_t aSensorID, uint8_t aModeID, uint8_t aDefaultUnitID);
 
 namespace KVGraphDeclKVL {
 
