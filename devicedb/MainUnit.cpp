@@ -14,6 +14,8 @@ constexpr int kMainWidth = 339;
 constexpr int kMainHeight = 176;
 } // namespace
 
+namespace DevManager {
+
 TMainForm::TMainForm(QWidget *parent) : QWidget(parent), ENV(new TKVEnv(this)), Dbs(new TKVDbsModul(this)), STYLE(new TKVStyles(this)) {
     setObjectName(QStringLiteral("MainForm"));
     // The window is empty and covered by the manager, but it is what the
@@ -72,3 +74,5 @@ bool TMainForm::FormShow() {
     }
     return true;
 }
+
+} // namespace DevManager

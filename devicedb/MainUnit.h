@@ -11,6 +11,10 @@
 #include <QWidget>
 #include <functional>
 
+// The device-database program's own units (several programs have a
+// TMainForm, and the hub links more than one program's library).
+namespace DevManager {
+
 class TMainForm : public QWidget {
     Q_OBJECT
 public:
@@ -35,3 +39,5 @@ protected:
 private:
     bool started_ = false;
 };
+
+} // namespace DevManager

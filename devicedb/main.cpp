@@ -10,7 +10,7 @@
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     KVProgramStart(app, "LimnoroNG.DevManager");
-    TMainForm main;
+    DevManager::TMainForm main;
     main.show();
     return app.exec();
 }

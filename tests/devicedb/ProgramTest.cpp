@@ -26,7 +26,7 @@ QString defaultSetupFolder() {
 TEST(DevManagerProgram, FirstStartCreatesTheDatabaseAndRestartShowsTheSameData) {
     IsolatedHome home;
     {
-        TMainForm main;
+        DevManager::TMainForm main;
         dbtest::ModalScript script;
         int rows = -1;
         script.On<TKVDbsManagerForm>([&](TKVDbsManagerForm *m) {
@@ -61,7 +61,7 @@ TEST(DevManagerProgram, UnreadableDatabaseIsReportedAndLeftAlone) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(binary);
     }
-    TMainForm main;
+    DevManager::TMainForm main;
     dbtest::ModalScript script;
     script.Answer("OK");
     EXPECT_FALSE(main.FormShow());
