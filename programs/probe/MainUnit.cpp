@@ -1,0 +1,945 @@
+#include "programs/probe/MainUnit.h"
+
+#include "base/KVAbout.h"
+#include "base/KVDecl_MDLV2.h"
+#include "base/KVLocalization.h"
+#include "base/KVOptionsComDlg.h"
+#include "base/KVVersion.h"
+#include "device/CommInt.h"
+#include "programs/probe/Draw.h"
+#include "programs/probe/Strings.h"
+#include "views/KVModulePictures.h"
+#include "views/KVProbeColumn.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace Probe {
+
+namespace {
+
+constexpr int kWindowWidth = 1000;
+constexpr int kWindowHeight = 800;
+constexpr int kQueueTickMs = 250;
+constexpr int kClockTickMs = 333;
+constexpr int kWakeUpBytes = 100;
+constexpr int kMaxRxChunk = 65545;
+constexpr int kTraceLevelLink = 7;
+constexpr int kTraceLevelJobs = 6;
+constexpr int kPanelProbeWidth = 220;
+constexpr const char *kValueFont = "DejaVu Sans";
+
+// Action name, German and English caption, icon.
+struct ActionDef {
+    const char *name, *german, *english, *icon;
+    const char *shortcut;
+};
+const ActionDef kActionDefs[] = {
+    {"Connect", "&Verbindung herstellen", "&Establish connection", "connect", "F2"},
+    {"RecRead", "Daten &lesen", "&Read data", "read", nullptr},
+    {"RecWrite", "Neue &Aufzeichnung", "New &recording", "record", nullptr},
+    {"RecPause", "Aufzeichnung &pausieren", "&Pause recording", "record", nullptr},
+    {"RecStart", "Aufzeichnung &fortsetzen", "Re&sume recording", "record", nullptr},
+    {"RecErase", "&Löschen", "&Delete", "erase", nullptr},
+    {"RecRTC", "&Uhr stellen", "Adjust &clock", "clock", nullptr},
+    {"RecControlNew", "Neue Steuer&aufgabe", "New control &task", "table", nullptr},
+    {"RecControlErase", "Steueraufgaben löschen", "Delete control tasks", "erase", nullptr},
+    {"SetModeTOC", "Abstich setzen", "Set datum", "set-toc", nullptr},
+    {"SetLocation", "Messstelle", "Measurement point", "edit", nullptr},
+    {"WriteTxt", "Logbucheintrag", "Log entry", "log", nullptr},
+    {"OptionsSenGlobal", "Sensoreinstellungen", "Sensor settings", "opt-val", nullptr},
+    {"ModeSenGlobal", "Anzeigemodus", "Display mode", "check-val", nullptr},
+    {"OptionsSen", "Sensor", "Sensor", "opt-val", nullptr},
+    {"OptionsCom", "&Schnittstelle ...", "&Port ...", "port", nullptr},
+    {"OptionsVal", "&Anzeige ...", "&Display ...", "options", nullptr},
+    {"OptionsEnv", "&Programmoptionen ...", "P&rogram options ...", "options", nullptr},
+    {"OptionsTab", "&Tabelle ...", "&Table ...", "table", nullptr},
+    {"ShowAboutDlg", "&Info ...", "&About ...", "info", nullptr},
+    {"EndProgram", "&Beenden", "E&xit", "exit", "Ctrl+X"},
+};
+// Actions of the programming commands, present but not yet offered.
+const char *const kLaterActions[] = {"RecWrite", "RecPause", "RecStart", "RecErase", "RecRTC",
+                                     "RecControlNew", "RecControlErase", "SetModeTOC", "SetLocation",
+                                     "WriteTxt", "OptionsSenGlobal", "ModeSenGlobal", "OptionsSen",
+                                     "OptionsVal", "OptionsEnv", "OptionsTab"};
+
+QLabel *MakeLabel(QWidget *parent, const QString &name, const QRect &geometry, int pointSize, bool bold)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setTextFormat(Qt::PlainText);
+    QFont f(QString::fromLatin1(kValueFont));
+    f.setPointSize(pointSize);
+    f.setBold(bold);
+    l->setFont(f);
+    l->setGeometry(geometry);
+    l->show();
+    return l;
+}
+
+QFrame *MakeBevel(QWidget *parent, const QString &name, int x, int y, int w)
+{
+    auto *b = new QFrame(parent);
+    b->setObjectName(name);
+    b->setFrameShape(QFrame::HLine);
+    b->setFrameShadow(QFrame::Sunken);
+    b->setGeometry(x, y, w, 2);
+    b->show();
+    return b;
+}
+
+} // namespace
+
+TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
+    : QMainWindow(parent), Env(new TKVEnv(this)), Dbs(new TKVDbsModul(this)), Trace(new TKVTrace(this)),
+      Log(new TKVLog(this)), XML(new TKVXMLParser(this))
+{
+    setObjectName(QStringLiteral("MainForm"));
+    Trace->FileName = QStringLiteral("LimnoroNG.Probe.trc");
+    Trace->Application = QStringLiteral("LimnoroNG.Probe");
+    Log->FileName = QStringLiteral("limnoro.log");
+    Log->Application = QStringLiteral("LimnoroNG.Probe");
+    Log->Trace = Trace;
+    SetDefaults();
+    GetCommandLineParams(aArgs, CmdLine);
+    CreateActions();
+    CreateWidgets();
+    WireLink();
+    OptionsComDlg = new TOptionsComDlgForm(this);
+}
+
+TMainForm::~TMainForm()
+{
+    TimNext.stop();
+    TimAction.stop();
+    ComPB.Close();
+}
+
+QAction *TMainForm::Action(const QString &aName) const
+{
+    const auto it = fActions.find(aName);
+    return it == fActions.end() ? nullptr : it->second;
+}
+
+int TMainForm::Message(const QString &aText, TMsgDlgType aType, TMsgDlgButtons aButtons)
+{
+    if (OnMessage)
+        return OnMessage(aText, aType, aButtons);
+    return ShowMsgDlg(aText, aType, aButtons);
+}
+
+void TMainForm::CreateActions()
+{
+    fToolBar = addToolBar(QStringLiteral("ToolBarMain"));
+    fToolBar->setObjectName(QStringLiteral("ToolBarMain"));
+    fToolBar->setIconSize(QSize(32, 32));
+    fToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    fToolBar->setMovable(false);
+    QMenu *menuFile = menuBar()->addMenu(LangText("&Datei", "&File"));
+    QMenu *menuRecord = menuBar()->addMenu(LangText("&Aufzeichnung", "&Recording"));
+    menuRecord->setObjectName(QStringLiteral("MenuRecord"));
+    QMenu *menuOptions = menuBar()->addMenu(LangText("&Optionen", "&Options"));
+    QMenu *menuHelp = menuBar()->addMenu(LangText("&Hilfe", "&Help"));
+    for (const ActionDef &d : kActionDefs) {
+        auto *a = new QAction(LangText(d.german, d.english), this);
+        a->setObjectName(QString::fromLatin1(d.name));
+        a->setIcon(ToolIcon(QString::fromLatin1(d.icon), Env->iColorGroup));
+        if (d.shortcut)
+            a->setShortcut(QKeySequence(QString::fromLatin1(d.shortcut)));
+        fActions[a->objectName()] = a;
+        const QString n = a->objectName();
+        if (n.startsWith(QLatin1String("Rec")) || n == QLatin1String("SetModeTOC") || n == QLatin1String("SetLocation") ||
+            n == QLatin1String("WriteTxt"))
+            menuRecord->addAction(a);
+        else if (n.startsWith(QLatin1String("Options")) || n == QLatin1String("ModeSenGlobal"))
+            menuOptions->addAction(a);
+        else if (n == QLatin1String("ShowAboutDlg"))
+            menuHelp->addAction(a);
+        else
+            menuFile->addAction(a);
+    }
+    for (const char *name : {"Connect", "RecRead", "OptionsCom", "ShowAboutDlg", "EndProgram"})
+        fToolBar->addAction(Action(QString::fromLatin1(name)));
+    // Channel families, looked up by name.
+    for (const char *family : kChannelFamilies)
+        for (int i = 0; i < 8; ++i) {
+            auto *a = new QAction(this);
+            a->setObjectName(QString::fromLatin1(family) + QString::number(i));
+            a->setVisible(false);
+            fActions[a->objectName()] = a;
+        }
+    for (const char *name : kLaterActions)
+        Action(QString::fromLatin1(name))->setToolTip(Strings::NotYetAvailable());
+    connect(Action("Connect"), &QAction::triggered, this, [this] { ConnectExecute(); });
+    connect(Action("EndProgram"), &QAction::triggered, this, [this] { close(); });
+    connect(Action("OptionsCom"), &QAction::triggered, this, [this] { OptionsComExecute(); });
+    connect(Action("ShowAboutDlg"), &QAction::triggered, this, [this] { ShowAboutDlgExecute(); });
+    connect(Action("RecRead"), &QAction::triggered, this, [this] {
+        Message(Strings::NotYetAvailable(), mtInformation, {mbOK});
+    });
+}
+
+void TMainForm::CreateWidgets()
+{
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    PanelIntro = new QWidget(central);
+    PanelIntro->setObjectName(QStringLiteral("PanelIntro"));
+    auto *intro = new QVBoxLayout(PanelIntro);
+    QFont big;
+    big.setPointSize(16);
+    big.setBold(true);
+    LabelIntroType = new QLabel(PanelIntro);
+    LabelIntroID = new QLabel(PanelIntro);
+    LabelIntroAdr = new QLabel(PanelIntro);
+    LabelWait = new QLabel(Strings::WaitLabel(), PanelIntro);
+    LabelWait->setObjectName(QStringLiteral("Label32"));
+    for (QLabel *l : {LabelIntroType, LabelIntroID, LabelIntroAdr, LabelWait}) {
+        l->setFont(big);
+        l->setAlignment(Qt::AlignCenter);
+        intro->addWidget(l);
+    }
+    LabelIntroType->setObjectName(QStringLiteral("LabelIntroType"));
+    LabelIntroID->setObjectName(QStringLiteral("LabelIntroID"));
+    LabelIntroAdr->setObjectName(QStringLiteral("LabelIntroAdr"));
+    layout->addWidget(PanelIntro);
+
+    Pages = new QTabWidget(central);
+    Pages->setObjectName(QStringLiteral("Pages"));
+    TabProbe = new QWidget;
+    TabProbe->setObjectName(QStringLiteral("TabProbe"));
+    PanelProbe = new QWidget(TabProbe);
+    PanelProbe->setObjectName(QStringLiteral("PanelProbe"));
+    PanelProbe->setAutoFillBackground(true);
+    QPalette pal = PanelProbe->palette();
+    pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    PanelProbe->setPalette(pal);
+    PanelProbe->setGeometry(0, 0, kPanelProbeWidth, kWindowHeight);
+    Pages->addTab(TabProbe, Strings::ProbeTab());
+    layout->addWidget(Pages, 1);
+    setCentralWidget(central);
+
+    auto label = [this](const char *name) {
+        auto *l = new QLabel(this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setTextFormat(Qt::PlainText);
+        return l;
+    };
+    LabelStatusDevice = label("LabelStatusDevice");
+    LabelStatusText = label("LabelStatusText");
+    LabelStatusProjectHeader = label("LabelStatusProjectHeader");
+    LabelStatusProjectName = label("LabelStatusProjectName");
+    LabelStatusUserID = label("LabelStatusUserID");
+    LabelStatusLocalTime = label("LabelStatusLocalTime");
+    statusBar()->addWidget(LabelStatusDevice);
+    statusBar()->addWidget(LabelStatusText, 1);
+    statusBar()->addPermanentWidget(LabelStatusProjectHeader);
+    statusBar()->addPermanentWidget(LabelStatusProjectName);
+    statusBar()->addPermanentWidget(LabelStatusUserID);
+    statusBar()->addPermanentWidget(LabelStatusLocalTime);
+    Pages->hide();
+    PanelIntro->hide();
+}
+
+void TMainForm::Attach(TKVAction &a, int aCredit)
+{
+    a.Timer = &TimAction;
+    a.SPkt = &SPkt;
+    a.RPkt = &RPkt;
+    a.Comm = &ComPB;
+    a.Detect = &DetectPkt;
+    a.Trace = Trace;
+    a.Credit = aCredit;
+    a.UseWakeUp = true;
+    a.WakeUpSize = kWakeUpBytes;
+    a.WakeUp400 = false;
+    a.BeepOnReset = false;
+    a.Enabled = false;
+}
+
+void TMainForm::WireLink()
+{
+    SPkt.STXByte = 2;
+    SPkt.UseChecksum = true;
+    RPkt.UseChecksum = true;
+    DetectPkt.ReceivePkt = &RPkt;
+    Attach(QueryPB, 2);
+    Attach(ValuePB, 0);
+    Attach(DelayPB, 0);
+    Attach(WakeUpPB, 0);
+    QueryPB.Target = &KDL;
+    ValuePB.Target = &KDL;
+
+    const auto route = [this](uint8_t what) {
+        for (TKVAction *a : std::initializer_list<TKVAction *>{&QueryPB, &ValuePB})
+            a->ExeHandler(what);
+    };
+    DetectPkt.OnRsComPkt = [route](TKVDetect *) { route(kEvPacket); };
+    DetectPkt.OnRsComACK = [route](TKVDetect *) { route(kEvAck); };
+    DetectPkt.OnRsComNAK = [route](TKVDetect *) { route(kEvNak); };
+    connect(&TimAction, &QTimer::timeout, this, [this] {
+        for (TKVAction *a : std::initializer_list<TKVAction *>{&QueryPB, &ValuePB, &DelayPB, &WakeUpPB})
+            a->ExeHandler(kEvTimer);
+    });
+    ComPB.OnRxChar = [this](TCustomComm *, uint32_t count) {
+        uint8_t buf[4096];
+        QString hex;
+        uint32_t left = std::min<uint32_t>(count, kMaxRxChunk);
+        while (left > 0) {
+            const int n = ComPB.Read(buf, int(std::min<uint32_t>(left, sizeof buf)));
+            if (n <= 0)
+                break;
+            for (int i = 0; i < n; ++i) {
+                if (DetectPkt.Enabled)
+                    DetectPkt.Detect(buf[i]);
+                if (Trace->TraceLevel >= kTraceLevelLink)
+                    hex += QStringLiteral("%1 ").arg(buf[i], 2, 16, QLatin1Char('0')).toUpper();
+            }
+            left -= uint32_t(n);
+        }
+        if (!hex.isEmpty())
+            Trace->TraceIt(kTraceLevelLink, svINFO, QStringLiteral("REC: ") + hex);
+    };
+    ComPB.OnTxEmpty = [this](TCustomComm *) {
+        if (Trace->TraceLevel < kTraceLevelLink)
+            return;
+        QString hex;
+        for (uint32_t i = 0; i < SPkt.iSizeMax && i < sizeof(SPkt.Data); ++i)
+            hex += QStringLiteral("%1 ").arg(SPkt.Data[i], 2, 16, QLatin1Char('0')).toUpper();
+        Trace->TraceIt(kTraceLevelLink, svINFO, QStringLiteral("SND: ") + hex);
+    };
+
+    Exec.OnQuery = [this](TKVExecPBB *, int32_t, int32_t) {
+        Trace->TraceIt(kTraceLevelJobs, svINFO, QStringLiteral("Entering ExecQuery"));
+        QueryPB.ReqTypeID.reset();
+        for (int id : {1, 3, 6, 8, 56, 57})
+            QueryPB.ReqTypeID.set(size_t(id));
+        QueryPB.ReqTypeIDAdd.reset();
+        QueryPB.ReqTypeIDAdd.set(0);
+        QueryPB.MaxBaud = OptEnv.iMaxBaud;
+        QueryPB.Start();
+    };
+    Exec.OnValue = [this](TKVExecPBB *, int32_t aStartAt, int32_t) {
+        Trace->TraceIt(kTraceLevelJobs, svINFO, QStringLiteral("Entering ExecValue"));
+        ValuePB.StartTo(aStartAt);
+        ShowStatusBarText(QString());
+    };
+    Exec.OnDelay = [this](TKVExecPBB *, int32_t aStartAt, int32_t aDelay) {
+        Trace->TraceIt(kTraceLevelJobs, svINFO, QStringLiteral("Entering ExecDelay [Delay=%1]").arg(aDelay));
+        DelayPB.DelayTime = aDelay;
+        DelayPB.StartTo(aStartAt);
+    };
+    Exec.OnWakeUp = [this](TKVExecPBB *, int32_t, int32_t) {
+        SPkt.Clear();
+        WakeUpPB.DelayTime = 1000;
+        WakeUpPB.Start();
+    };
+    Exec.Trace = Trace;
+
+    QueryPB.OnActionOK = [this](TKVAction *, int, int) { QueryOK(); };
+    QueryPB.OnActionError = [this](TKVAction *, int, int) { QueryError(); };
+    QueryPB.OnActionReset = [this](TKVAction *, int, int) { Trace->TraceIt(1, svINFO, QStringLiteral("QueryPB RESET")); };
+    ValuePB.OnActionOK = [this](TKVAction *, int, int) { ValueOK(); };
+    ValuePB.OnActionError = [this](TKVAction *, int, int) { ValueError(); };
+    ValuePB.OnActionReset = [this](TKVAction *, int, int) { Trace->TraceIt(1, svINFO, QStringLiteral("ValuePB RESET")); };
+    ValuePB.OnValue = [this](TKVAction *, int, int) {
+        KDL.ConvertSensorPARAMToOUTPUT();
+        UpdateProbeValues();
+    };
+    ValuePB.OnStatus = [this](TKVAction *, int, int) {
+        UpdateStatusDisplay();
+        if (KDL.STATUS.iRecStatus != RecStatusOld)
+            EnableConnected();
+        RecStatusOld = KDL.STATUS.iRecStatus;
+    };
+    ValuePB.OnDevChanged = [this](TKVAction *, int, int) {
+        ConnectOFF();
+        ConnectON();
+    };
+    DelayPB.OnActionOK = [this](TKVAction *, int, int) { Exec.SignalOK(); };
+    WakeUpPB.OnActionOK = [this](TKVAction *, int, int) { Exec.SignalOK(); };
+
+    TimNext.setInterval(kQueueTickMs);
+    connect(&TimNext, &QTimer::timeout, this, [this] { Exec.Execute(); });
+    StatusTimer.setInterval(kClockTickMs);
+    connect(&StatusTimer, &QTimer::timeout, this, [this] {
+        LabelStatusLocalTime->setText(QDateTime::currentDateTime().toString(Strings::ClockFormat()));
+    });
+}
+
+void TMainForm::SetDefaults()
+{
+    IsValidate = true;
+    IsAutoReadError = false;
+    IsConnected = false;
+    ModeIDSen.fill(0);
+    OptEnv.SetDefaults();
+    OptXml.SetDefaults();
+}
+
+void TMainForm::LoadFromRegistry()
+{
+    using namespace kvplatform;
+    TKVRegistry setup(HKEY_CURRENT_USER, KEY_READ);
+    if (setup.KeyExists(QString::fromLatin1(kProbeSetupKey)) && setup.OpenKeyReadOnly(QString::fromLatin1(kProbeSetupKey))) {
+        if (setup.ValueExists(QStringLiteral("ComPortPB")) && setup.GetDataType(QStringLiteral("ComPortPB")) == TRegDataType::DWord)
+            iRegPortPrb = std::clamp(setup.ReadInteger(QStringLiteral("ComPortPB")), 0, 15);
+        if (setup.ValueExists(QStringLiteral("Validate")) && setup.GetDataType(QStringLiteral("Validate")) == TRegDataType::DWord)
+            IsValidate = setup.ReadBool(QStringLiteral("Validate"));
+    }
+    TKVRegistry prog(HKEY_CURRENT_USER, KEY_READ);
+    if (prog.OpenKeyReadOnly(QString::fromLatin1(kProbeKey))) {
+        const auto readBool = [&prog](const char *name, bool &v) {
+            const QString n = QString::fromLatin1(name);
+            if (prog.ValueExists(n) && prog.GetDataType(n) == TRegDataType::DWord)
+                v = prog.ReadBool(n);
+        };
+        readBool("GraphBlackBG", IsGraphBlackBG);
+        readBool("ShowInfo", IsShowInfo);
+        for (int i = 0; i < 8; ++i) {
+            const QString n = QStringLiteral("ModeIDSen%1").arg(i);
+            if (prog.ValueExists(n) && prog.GetDataType(n) == TRegDataType::DWord)
+                ModeIDSen[size_t(i)] = prog.ReadInteger(n) & 0xFF;
+        }
+    }
+}
+
+void TMainForm::SaveToRegistry()
+{
+    using namespace kvplatform;
+    try {
+        TKVRegistry setup(HKEY_CURRENT_USER, KEY_ALL_ACCESS);
+        if (setup.OpenKey(QString::fromLatin1(kProbeSetupKey), true))
+            setup.WriteInteger(QStringLiteral("ComPortPB"), iRegPortPrb);
+        TKVRegistry prog(HKEY_CURRENT_USER, KEY_ALL_ACCESS);
+        if (prog.OpenKey(QString::fromLatin1(kProbeKey), true)) {
+            prog.WriteBool(QStringLiteral("GraphBlackBG"), IsGraphBlackBG);
+            prog.WriteBool(QStringLiteral("ShowInfo"), IsShowInfo);
+            for (int i = 0; i < 8; ++i)
+                prog.WriteInteger(QStringLiteral("ModeIDSen%1").arg(i), ModeIDSen[size_t(i)]);
+        }
+    } catch (const ERegistryException &e) {
+        Log->LogIt(svERROR, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+QString TMainForm::PortName() const { return ComPB.DeviceName(); }
+
+void TMainForm::showEvent(QShowEvent *e)
+{
+    QMainWindow::showEvent(e);
+    if (fShown)
+        return;
+    fShown = true;
+    QTimer::singleShot(0, this, [this] { FormShow(); });
+}
+
+void TMainForm::FormShow()
+{
+    resize(kWindowWidth, kWindowHeight);
+    const QString version = GetFileVersionStr(QCoreApplication::applicationFilePath(), false);
+    setWindowTitle(Strings::MainCaption() + QStringLiteral("  V ") + version);
+    IsFirstContact = true;
+    IsActionPending = false;
+
+    SetDefaults();
+    LoadFromRegistry();
+    if (CmdLine.TraceLevel > 0)
+        Trace->TraceLevel = CmdLine.TraceLevel;
+    sPrjPath = CmdLine.sPrjPath;
+    sPrjName = CmdLine.sPrjName;
+    sPrjInfo = CmdLine.sPrjInfo;
+    OptEnv.LoadFromRegistry(kvplatform::HKEY_CURRENT_USER, QString::fromLatin1(kProbeKey),
+                            QString::fromLatin1(kProbeSetupKey));
+    TranslateAllForms();
+
+    Env->FindAndSetProgramPath();
+    Env->FindAndSetDataPath();
+    Env->FindAndSetSetupPath();
+    Env->FindAndSetAsciiPath();
+    Env->FindAndSetImportPath();
+    Env->FindAndSetExportPath();
+    Env->FindAndSetTempPath();
+    Env->GetParametersFromRegistry();
+    if (sPrjPath.isEmpty()) {
+        Env->FindAndSetActiveProject();
+        sPrjPath = Env->ActiveProject.sPath;
+        sPrjName = Env->ActiveProject.sName;
+        sPrjInfo = Env->ActiveProject.sInfo;
+        if (sPrjPath.isEmpty())
+            sPrjPath = Env->sPathData;
+    }
+    const QString active = Env->ActiveProject.sName;
+    if (!CmdLine.sPrjPath.isEmpty() || (!active.isEmpty() && active.compare(QLatin1String("default"), Qt::CaseInsensitive) != 0)) {
+        LabelStatusProjectHeader->setText(Strings::ProjectHeader());
+        LabelStatusProjectName->setText(sPrjName + QStringLiteral(" (") + sPrjPath + QStringLiteral(")"));
+    } else {
+        LabelStatusProjectHeader->setText(Strings::DataFolderHeader());
+        LabelStatusProjectName->setText(sPrjPath);
+    }
+    LabelStatusUserID->setText(OptEnv.sUserID + QStringLiteral(" (") + OptEnv.sUserName + QStringLiteral(")"));
+
+    try {
+        Dbs->LoadFromFile(Env->sPathSetup);
+    } catch (const EKVDataSetError &e) {
+        Log->LogIt(svERROR, DbsErrorText(e));
+    }
+    Log->Directory = Env->sPathTemp;
+    Trace->Directory = Env->sPathTemp;
+    if (CmdLine.IsAdmin)
+        Log->LogIt(svINFO, QStringLiteral("Administrator mode (ADMIN=TRUE): erasing is offered in every state"));
+
+    IsPreselectedPort = false;
+    Mode = DecideConnectMode(CmdLine, iRegPortPrb, Dbs);
+    IsLocal = Mode.IsLocal;
+    if (!IsLocal) {
+        Action("Connect")->setVisible(false);
+        OptEnv.bAutoContact = true;
+        PanelIntro->show();
+        LabelIntroType->setText(TypeIDToModelCode(CmdLine.TargetType));
+        LabelIntroID->setText(QString::number(CmdLine.TargetID));
+        LabelIntroAdr->setText(Strings::DataBusOn() + QLatin1Char(' ') + Mode.PortName);
+        LabelWait->setVisible(OptEnv.bAutoContact);
+        SPkt.CheckID = RPkt.CheckID = true;
+        SPkt.SerialID = RPkt.SerialID = uint16_t(CmdLine.TargetID);
+        SPkt.TypeID = RPkt.TypeID = uint8_t(CmdLine.TargetType);
+        IsPreselectedPort = true;
+        Action("OptionsCom")->setVisible(false);
+        if (!Mode.IsSupported) {
+            Message(Strings::DeviceNotSupported(), mtError, {mbOK});
+            QTimer::singleShot(0, this, [this] { close(); });
+            return;
+        }
+        if (!Mode.Error.isEmpty()) {
+            Log->LogIt(svERROR, Mode.Error);
+            LabelStatusDevice->setText(Mode.Error);
+            LabelWait->hide();
+            EnableNoPort();
+            Message(Mode.Error, mtError, {mbOK});
+            return;
+        }
+    } else {
+        SPkt.CheckID = RPkt.CheckID = false;
+        SPkt.SerialID = RPkt.SerialID = 0;
+        SPkt.TypeID = RPkt.TypeID = 0;
+    }
+    ComPB.SetDeviceName(Mode.PortName);
+    TimNext.start();
+    StatusTimer.start();
+    if (OpenComPort()) {
+        EnableUnConnected();
+        if (OptEnv.bAutoContact)
+            ConnectON();
+    } else {
+        EnableNoPort();
+    }
+    Log->LogIt(svINFO, QStringLiteral("%1 started at %2")
+                           .arg(Strings::MainCaption(), QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yy HH:mm:ss"))));
+}
+
+bool TMainForm::OpenComPort()
+{
+    ComPB.Close();
+    bool ok = true;
+    try {
+        ComPB.SetBaudRate(br9600);
+        ComPB.Open();
+    } catch (const ECommError &e) {
+        ok = false;
+        Log->LogIt(svERROR, e.Message);
+    }
+    IsPortOpen = ok;
+    LabelStatusDevice->setText(PortName());
+    if (!ok)
+        Message(Strings::PortCannotBeInitialized().arg(PortName()), mtError, {mbOK});
+    return ok;
+}
+
+void TMainForm::ConnectON()
+{
+    if (IsLocal) {
+        PanelIntro->hide();
+        LabelStatusDevice->setText(Strings::ProbeOn() + QLatin1Char(' ') + PortName());
+    } else {
+        PanelIntro->show();
+        LabelStatusDevice->setText(Strings::DataBusOn() + QLatin1Char(' ') + PortName());
+    }
+    try {
+        ComPB.SetBaudRate(br9600);
+    } catch (const ECommError &) {
+    }
+    IsFirstContact = true;
+    IsAutoReadError = false;
+    DisableAll();
+    Exec.SignalOK();
+    Exec.Insert(kJobQuery);
+}
+
+void TMainForm::ConnectOFF()
+{
+    QAction *c = Action("Connect");
+    c->setText(Strings::ConnectCaption());
+    c->setToolTip(Strings::ConnectHint());
+    ValuePB.Enabled = QueryPB.Enabled = false;
+    DelayPB.Enabled = WakeUpPB.Enabled = false;
+    ValuePB.Stop();
+    QueryPB.Stop();
+    ClearProbePage();
+    Exec.Clear();
+    KDL.Clear();
+    Pages->hide();
+    IsConnected = false;
+    EnableUnConnected();
+}
+
+void TMainForm::ConnectExecute()
+{
+    if (IsConnected)
+        ConnectOFF();
+    else
+        ConnectON();
+}
+
+void TMainForm::OptionsComExecute()
+{
+    OptionsComDlg->iPort = iRegPortPrb;
+    if (OptionsComDlg->Execute() != mrOk)
+        return;
+    if (OptionsComDlg->iPort != iRegPortPrb || OptionsComDlg->PathChanged() || !IsPortOpen) {
+        iRegPortPrb = OptionsComDlg->iPort;
+        if (IsConnected)
+            ConnectOFF();
+        ComPB.Close();
+        ComPB.SetDeviceName(ComIndexToName(iRegPortPrb));
+        if (OpenComPort())
+            EnableUnConnected();
+        else
+            EnableNoPort();
+    }
+    LabelStatusDevice->setText(PortName());
+    SaveToRegistry();
+}
+
+void TMainForm::ShowAboutDlgExecute()
+{
+    TKVAbout about(this);
+    about.ProductMain = Strings::ProductName();
+    about.ProductName = Strings::ProductInfo();
+    about.Version = Strings::VersionPrefix() + GetFileVersionStr(QCoreApplication::applicationFilePath(), true);
+    about.Execute();
+}
+
+void TMainForm::ShowStatusBarText(const QString &aText) { LabelStatusText->setText(aText); }
+
+void TMainForm::closeEvent(QCloseEvent *e)
+{
+    if (IsActionPending) {
+        e->ignore();
+        return;
+    }
+    TimNext.stop();
+    TimAction.stop();
+    ComPB.Close();
+    Log->LogIt(svINFO, QStringLiteral("Program closed"));
+    QMainWindow::closeEvent(e);
+}
+
+// ---- enabling ------------------------------------------------------------
+
+void TMainForm::ApplyActionStates(const TActionStates &aStates)
+{
+    for (const auto &[name, state] : aStates) {
+        QAction *a = Action(name);
+        if (!a)
+            continue;
+        if (state.Visible)
+            a->setVisible(*state.Visible);
+        if (state.Enabled)
+            a->setEnabled(*state.Enabled);
+    }
+    // The programming commands come with a later version of the program.
+    for (const char *name : kLaterActions)
+        if (QAction *a = Action(QString::fromLatin1(name)))
+            a->setEnabled(false);
+}
+
+void TMainForm::DisableAll()
+{
+    TActionStates s;
+    for (const char *n : {"EndProgram", "Connect", "OptionsCom", "OptionsVal", "OptionsEnv", "OptionsTab", "OptionsSen"})
+        s[QString::fromLatin1(n)].Enabled = false;
+    for (const char *n : kConnectedActions)
+        s[QString::fromLatin1(n)].Enabled = false;
+    s[QStringLiteral("OptionsSenGlobal")] = {false, false};
+    ApplyActionStates(s);
+    RecStatusOld = 255;
+}
+
+void TMainForm::EnableUnConnected()
+{
+    TActionStates s;
+    for (const char *family : kChannelFamilies)
+        for (int i = 0; i < 8; ++i)
+            s[QString::fromLatin1(family) + QString::number(i)].Visible = false;
+    for (const char *n : kConnectedActions)
+        s[QString::fromLatin1(n)].Enabled = false;
+    s[QStringLiteral("EndProgram")].Enabled = true;
+    if (IsLocal)
+        s[QStringLiteral("Connect")] = {true, true};
+    if (!IsPreselectedPort)
+        s[QStringLiteral("OptionsCom")] = {true, true};
+    s[QStringLiteral("OptionsSen")].Visible = false;
+    for (const char *n : {"OptionsVal", "OptionsEnv", "OptionsTab"})
+        s[QString::fromLatin1(n)] = {true, true};
+    ApplyActionStates(s);
+    ShowStatusBarText(QString());
+}
+
+void TMainForm::EnableConnected()
+{
+    Action("OptionsCom")->setVisible(false);
+    EnableRecStatus(KDL.STATUS.iRecStatus, KDL.STATUS.iFlags);
+    TActionStates s;
+    if (IsLocal)
+        s[QStringLiteral("Connect")].Enabled = true;
+    for (const char *n : {"EndProgram", "OptionsVal", "OptionsEnv", "OptionsTab"})
+        s[QString::fromLatin1(n)].Enabled = true;
+    ApplyActionStates(s);
+}
+
+void TMainForm::EnableRecStatus(int aRecStatus, int aFlags)
+{
+    Trace->TraceIt(kTraceLevelJobs, svINFO,
+                   QStringLiteral("Entering EnableRecStatus [Status=%1 iFlags=%2]").arg(aRecStatus, 0, 16).arg(aFlags, 0, 16));
+    TRecStatusInput in;
+    in.RecStatus = aRecStatus;
+    in.Flags = aFlags;
+    in.Battery = BatteryPercent(KDL.STATUS.iBattery);
+    in.IsPlexa = KDL.IsPlexa();
+    in.IsAdmin = CmdLine.IsAdmin;
+    in.NumOfSen = KDL.iNumOfSen;
+    in.PrsSensor = KDL.ExistPrsSensor() ? KDL.GetPrsSensor() : -1;
+    for (int i = 0; i < KDL.iNumOfSen && i < 8; ++i)
+        if (const TSensor *s = KDL.Sen(i))
+            in.HasCalc[size_t(i)] = s->IsCalcDefined();
+    ApplyActionStates(EnableRecStatusStates(in));
+}
+
+void TMainForm::EnableNoPort()
+{
+    TActionStates s;
+    for (const char *family : kChannelFamilies)
+        for (int i = 0; i < 8; ++i)
+            s[QString::fromLatin1(family) + QString::number(i)].Visible = false;
+    s[QStringLiteral("Connect")].Visible = false;
+    s[QStringLiteral("EndProgram")].Enabled = true;
+    for (const char *n : kConnectedActions)
+        s[QString::fromLatin1(n)].Visible = false;
+    if (!IsPreselectedPort)
+        s[QStringLiteral("OptionsCom")] = {true, true};
+    for (const char *n : {"OptionsVal", "OptionsEnv", "OptionsTab"})
+        s[QString::fromLatin1(n)].Enabled = true;
+    ApplyActionStates(s);
+    ShowStatusBarText(QString());
+}
+
+// ---- results -------------------------------------------------------------
+
+void TMainForm::QueryOK()
+{
+    PanelIntro->hide();
+    IsActionPending = false;
+    ShowStatusBarText(QString());
+    IsConnected = true;
+    RecStatusOld = 255;
+    PrsExist = KDL.ExistPrsSensor();
+    PrsSensor = PrsExist ? KDL.GetPrsSensor() : -1;
+    Pages->show();
+    Pages->setCurrentWidget(TabProbe);
+    Pages->setTabText(Pages->indexOf(TabProbe), KDL.IsPlexa() ? QStringLiteral("&PDL") : Strings::ProbeTab());
+    for (int i = 0; i < KDL.iNumOfSen && i < 8; ++i) {
+        int &mode = ModeIDSen[size_t(i)];
+        const bool can = (mode == 1 && KDL.CanDoREL(i)) || (mode == 2 && KDL.CanDoROK(i)) ||
+                         (mode == 3 && KDL.CanDoGOK(i)) || (mode == 4 && KDL.CanDoNN(i));
+        if (mode >= 1 && mode <= 4 && !can)
+            mode = 0;
+        if (TSensor *s = KDL.Sen(i)) {
+            s->READ.OUTPUT.iModeID = uint8_t(mode);
+            // Sensors without an alias show the display unit of their quantity.
+            if (s->READ.ALIAS.bIsDefault)
+                s->READ.OUTPUT.SetDefaults(s->iSensorID);
+        }
+    }
+    KDL.ConvertSensorPARAMToOUTPUT();
+    ClearProbePage();
+    BuildProbePage();
+    UpdateStatusDisplay();
+    UpdateProbeValues();
+    Exec.SignalOK();
+    EnableConnected();
+    QAction *c = Action("Connect");
+    c->setText(Strings::DisconnectCaption());
+    c->setToolTip(Strings::DisconnectHint());
+    ValuePB.SerialID = KDL.MAIN.iSerialID;
+    Log->LogIt(svINFO, QStringLiteral("Connected to probe [%1 #%2, %3, Bat=%4%]")
+                           .arg(TypeIDToModelCode(KDL.MAIN.iTypeID))
+                           .arg(KDL.MAIN.iSerialID)
+                           .arg(KDL.STATUS.GetStatusBitString())
+                           .arg(KDL.STATUS.iBattery));
+    Exec.Insert(kJobValue);
+}
+
+void TMainForm::QueryError()
+{
+    IsActionPending = false;
+    PanelIntro->hide();
+    const bool foreign = QueryPB.IsNotRequested;
+    ConnectOFF();
+    if (foreign) {
+        Log->LogIt(svERROR, QStringLiteral("Detected probe type is not supported by this program"));
+        Message(Strings::DeviceNotSupported(), mtError, {mbOK});
+    } else {
+        Log->LogIt(svERROR, QStringLiteral("Unable to connect probe at port ") + PortName());
+        Message(Strings::ConnectFailed(), mtError, {mbOK});
+    }
+}
+
+void TMainForm::ValueOK()
+{
+    IsActionPending = false;
+    Exec.SignalOK();
+    Exec.Insert(kJobDelay, 0, kPollPauseMs);
+    Exec.Insert(kJobValue);
+}
+
+void TMainForm::ValueError()
+{
+    if (Message(Strings::ConnectionInterrupted(), mtError, {mbOK, mbRetry}) == mrRetry) {
+        Exec.SignalOK();
+        Exec.Insert(kJobDelay, 0, kPollPauseMs);
+        Exec.Insert(kJobValue);
+    } else {
+        ConnectOFF();
+    }
+}
+
+// ---- probe page ------------------------------------------------------------
+
+void TMainForm::ClearProbePage()
+{
+    for (QWidget *parent : {PanelProbe, TabProbe}) {
+        const QObjectList children = parent->children();
+        for (QObject *child : children) {
+            auto *w = qobject_cast<QWidget *>(child);
+            if (w && w != PanelProbe)
+                delete w;
+        }
+    }
+}
+
+void TMainForm::BuildProbePage()
+{
+    if (!IsConnected)
+        return;
+    const TKVProbeColumn column = LayoutProbeColumn(KDL, 10, 10, TKVColumnStyle::ProbePage, true);
+    PlaceProbeColumn(PanelProbe, column, QString::fromLatin1(kValueFont), 9);
+    const int n = std::min<int>(KDL.iNumOfSen, 8);
+    const int width = 848;
+    MakeBevel(TabProbe, QStringLiteral("BEVEL_BATT"), 82 + kPanelProbeWidth - 82, 104, 292);
+    MakeLabel(TabProbe, QStringLiteral("LABEL_VAL_BATT"), QRect(kPanelLeft, 106, 240, 18), 10, true);
+    MakeBevel(TabProbe, QStringLiteral("BEVEL_LOG"), kPanelProbeWidth, 152, 292);
+    MakeLabel(TabProbe, QStringLiteral("LABEL_REC_STATUS"), QRect(kPanelLeft, 154, 300, 16), 10, true);
+    MakeLabel(TabProbe, QStringLiteral("LABEL_FLAG_STATUS"), QRect(kPanelLeft, 170, 300, 16), 10, true);
+    MakeLabel(TabProbe, QStringLiteral("LABEL_ERR_STATUS"), QRect(kPanelLeft, 186, 300, 16), 10, true);
+    for (int i = 0; i < n; ++i) {
+        const TSensor *s = KDL.Sen(i);
+        if (!s)
+            continue;
+        const int y = kFirstRowTop + kRowStep * i;
+        MakeBevel(TabProbe, QStringLiteral("BEVEL_VAL_%1").arg(i), kPanelProbeWidth, y - 2, width - kPanelProbeWidth + 82);
+        const bool level = IsPressureRow(s->iSensorID);
+        const std::vector<uint8_t> modes = RowModes(s->iSensorID);
+        for (size_t j = 0; j < modes.size(); ++j) {
+            const QString kind = level ? QStringLiteral("LVL") : QStringLiteral("SEN");
+            const int x = kPanelLeft + kPanelStep * int(j);
+            QLabel *mode = MakeLabel(TabProbe, QStringLiteral("PROBE_MODE_%1_%2_%3").arg(i).arg(kind).arg(j),
+                                     QRect(x, y, 90, 14), 8, false);
+            mode->setText(ModeIDToShortText(modes[j], s->iSensorID));
+            QLabel *val = MakeLabel(TabProbe, QStringLiteral("PROBE_VAL_%1_%2_%3").arg(i).arg(kind).arg(j),
+                                    QRect(x, y + 15, 90, 32), 14, true);
+            val->setAutoFillBackground(true);
+            val->setStyleSheet(QStringLiteral("background: white; padding-left: 2px;"));
+            val->setToolTip(ModeIDToLongText(modes[j], s->iSensorID));
+        }
+        MakeLabel(TabProbe, QStringLiteral("PROBE_UNIT_%1").arg(i), QRect(level ? 620 : 424, y + 15, level ? 75 : 90, 32), 14, true);
+        auto *bm = new QPushButton(level ? Strings::Datum() : Strings::Normalization(), TabProbe);
+        bm->setObjectName(QStringLiteral("BUTTON_MODE_%1").arg(i));
+        bm->setIcon(ToolIcon(level ? QStringLiteral("set-toc") : QStringLiteral("check-val"), Env->iColorGroup));
+        bm->setToolTip(level ? Strings::SetDatum() : Strings::Normalization());
+        bm->setGeometry(703, y + 15, 108, 32);
+        bm->setEnabled(false);
+        bm->show();
+        auto *bo = new QPushButton(Strings::Setting(), TabProbe);
+        bo->setObjectName(QStringLiteral("BUTTON_OPTIONS_%1").arg(i));
+        bo->setIcon(ToolIcon(QStringLiteral("opt-val"), Env->iColorGroup));
+        bo->setToolTip(Strings::SensorSettings());
+        bo->setGeometry(819, y + 15, 108, 32);
+        bo->setEnabled(false);
+        bo->show();
+    }
+    MakeBevel(TabProbe, QStringLiteral("BEVEL_TAIL"), kPanelProbeWidth, kFirstRowTop + kRowStep * n, width - kPanelProbeWidth + 82);
+    PanelProbe->setFixedHeight(std::max(column.Bottom + 10, TabProbe->height()));
+    PanelProbe->lower();
+}
+
+void TMainForm::UpdateProbeValues()
+{
+    if (!IsConnected)
+        return;
+    if (auto *batt = TabProbe->findChild<QLabel *>(QStringLiteral("LABEL_VAL_BATT"))) {
+        batt->setVisible(KDL.MAIN.iTypeID != 6);
+        const TBatteryText t = BatteryLabelText(BatteryPercent(KDL.STATUS.iBattery));
+        batt->setText(t.Text);
+        QPalette p = batt->palette();
+        p.setColor(QPalette::WindowText, t.Color);
+        batt->setPalette(p);
+    }
+    for (int i = 0; i < KDL.iNumOfSen && i < 8; ++i) {
+        const TSensor *s = KDL.Sen(i);
+        if (!s)
+            continue;
+        const bool level = IsPressureRow(s->iSensorID);
+        const QString kind = level ? QStringLiteral("LVL") : QStringLiteral("SEN");
+        const std::vector<uint8_t> modes = RowModes(s->iSensorID);
+        for (size_t j = 0; j < modes.size(); ++j)
+            if (auto *l = TabProbe->findChild<QLabel *>(QStringLiteral("PROBE_VAL_%1_%2_%3").arg(i).arg(kind).arg(j)))
+                l->setText(SensorValueText(KDL, i, modes[j]));
+        if (auto *u = TabProbe->findChild<QLabel *>(QStringLiteral("PROBE_UNIT_%1").arg(i)))
+            u->setText(SensorUnitText(KDL, i));
+    }
+}
+
+void TMainForm::UpdateStatusDisplay()
+{
+    if (auto *l = TabProbe->findChild<QLabel *>(QStringLiteral("LABEL_REC_STATUS")))
+        l->setText(RecStatusToText(KDL.STATUS.iRecStatus));
+    if (auto *l = TabProbe->findChild<QLabel *>(QStringLiteral("LABEL_FLAG_STATUS")))
+        l->setText((KDL.STATUS.iFlags & 0x01) ? Strings::ContainsData() : Strings::ContainsNoData());
+    if (auto *l = TabProbe->findChild<QLabel *>(QStringLiteral("LABEL_ERR_STATUS")))
+        l->setText(KDL.iNumOfSen == 0 ? Strings::NoSensors() : QString());
+}
+
+} // namespace Probe
