@@ -3,6 +3,11 @@
 #include "base/KVDecl_MDLV2.h"
 #include "device/KVTarget.h"
 #include "programs/probe/Strings.h"
+#include "base/KVTime.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+#include <cmath>
 
 namespace Probe {
 
@@ -68,6 +73,23 @@ QString SensorUnitText(const TKVTarget &aTarget, int aChannel)
         return s->READ.ALIAS.sAliasUnit;
     const QString unit = UnitIDToSymbol(s->READ.OUTPUT.iUnitID);
     return s->IsLF20() ? unit + QStringLiteral(" (20C)") : unit;
+}
+
+} // namespace Probe
+
+namespace Probe {
+
+QString DevTimeText(uint32_t aDevTime, bool aIsUTC, const QString &aFormat)
+{
+    constexpr qint64 kMsPerDay = 86400000;
+    const QDateTime base(QDate(1899, 12, 30), QTime(0, 0));
+    const qint64 ms = qint64(std::llround(DevTimeToDateTime(aDevTime) * double(kMsPerDay)));
+    QDateTime t = base.addMSecs(ms);
+    if (aIsUTC) {
+        QDateTime utc(t.date(), t.time(), QTimeZone::utc());
+        t = utc.toLocalTime();
+    }
+    return t.toString(aFormat);
 }
 
 } // namespace Probe

@@ -38,3 +38,9 @@ QString SensorValueText(TKVTarget &aTarget, int aChannel, uint8_t aMode);
 QString SensorUnitText(const TKVTarget &aTarget, int aChannel);
 
 } // namespace Probe
+
+namespace Probe {
+// A device time as "dd.mm.yyyy, hh:mm:ss" (aFormat in Qt's notation);
+// devices keeping UTC are shown in local time.
+QString DevTimeText(uint32_t aDevTime, bool aIsUTC, const QString &aFormat = QStringLiteral("dd.MM.yyyy, HH:mm:ss"));
+} // namespace Probe

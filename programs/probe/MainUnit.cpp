@@ -7,6 +7,7 @@
 #include "base/KVVersion.h"
 #include "device/CommInt.h"
 #include "programs/probe/Draw.h"
+#include "programs/probe/ReadDlg.h"
 #include "programs/probe/Strings.h"
 #include "views/KVModulePictures.h"
 #include "views/KVProbeColumn.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -185,9 +187,8 @@ void TMainForm::CreateActions()
     connect(Action("EndProgram"), &QAction::triggered, this, [this] { close(); });
     connect(Action("OptionsCom"), &QAction::triggered, this, [this] { OptionsComExecute(); });
     connect(Action("ShowAboutDlg"), &QAction::triggered, this, [this] { ShowAboutDlgExecute(); });
-    connect(Action("RecRead"), &QAction::triggered, this, [this] {
-        Message(Strings::NotYetAvailable(), mtInformation, {mbOK});
-    });
+    Action("RecRead")->setShortcut(QKeySequence(QStringLiteral("F4")));
+    connect(Action("RecRead"), &QAction::triggered, this, [this] { RecReadExecute(); });
 }
 
 void TMainForm::CreateWidgets()
@@ -280,18 +281,19 @@ void TMainForm::WireLink()
     Attach(ValuePB, 0);
     Attach(DelayPB, 0);
     Attach(WakeUpPB, 0);
+    Attach(ReadPB, 5);
     QueryPB.Target = &KDL;
     ValuePB.Target = &KDL;
 
     const auto route = [this](uint8_t what) {
-        for (TKVAction *a : std::initializer_list<TKVAction *>{&QueryPB, &ValuePB})
+        for (TKVAction *a : std::initializer_list<TKVAction *>{&QueryPB, &ValuePB, &ReadPB})
             a->ExeHandler(what);
     };
     DetectPkt.OnRsComPkt = [route](TKVDetect *) { route(kEvPacket); };
     DetectPkt.OnRsComACK = [route](TKVDetect *) { route(kEvAck); };
     DetectPkt.OnRsComNAK = [route](TKVDetect *) { route(kEvNak); };
     connect(&TimAction, &QTimer::timeout, this, [this] {
-        for (TKVAction *a : std::initializer_list<TKVAction *>{&QueryPB, &ValuePB, &DelayPB, &WakeUpPB})
+        for (TKVAction *a : std::initializer_list<TKVAction *>{&QueryPB, &ValuePB, &DelayPB, &WakeUpPB, &ReadPB})
             a->ExeHandler(kEvTimer);
     });
     ComPB.OnRxChar = [this](TCustomComm *, uint32_t count) {
@@ -347,7 +349,21 @@ void TMainForm::WireLink()
         WakeUpPB.DelayTime = 1000;
         WakeUpPB.Start();
     };
+    Exec.OnRead = [this](TKVExecPBB *, int32_t, int32_t) { ExecRead(); };
+    Exec.OnReadAuto = [this](TKVExecPBB *, int32_t, int32_t) { ExecReadAuto(); };
     Exec.Trace = Trace;
+    ReadPB.OnActionOK = [this](TKVAction *, int, int) { ReadAutoDone(false); };
+    ReadPB.OnActionError = [this](TKVAction *, int, int) { ReadAutoDone(true); };
+    ReadPB.OnActionReset = [this](TKVAction *, int, int) { Trace->TraceIt(1, svINFO, QStringLiteral("ReadPB RESET")); };
+    ValuePB.OnDataInfo = [this](TKVAction *, int, int) {
+        // Periodic automatic read, once the first read made the main data file.
+        if (OptEnv.bAutoRead && (KDL.STATUS.iFlags & 0x01) && !IsAutoReadError && Files.MainDataReady() &&
+            qint64(KDL.Time.iActual) > qint64(LastAutoRead) + qint64(OptEnv.iReadInterval)) {
+            LastAutoRead = KDL.Time.iActual;
+            Exec.Flush();
+            Exec.Insert(kJobReadAuto);
+        }
+    };
 
     QueryPB.OnActionOK = [this](TKVAction *, int, int) { QueryOK(); };
     QueryPB.OnActionError = [this](TKVAction *, int, int) { QueryError(); };
@@ -783,6 +799,24 @@ void TMainForm::QueryOK()
                 s->READ.OUTPUT.SetDefaults(s->iSensorID);
         }
     }
+    Files.MainDEV.SetInvalid();
+    Files.MainDTA.SetInvalid();
+    Files.MainLOG.SetInvalid();
+    if (KDL.STATUS.iRecStatus > 1) {
+        Files.InitMainFiles(KDL, sPrjPath, Trace);
+        if (QFileInfo::exists(Files.RootPathOPT)) {
+            QString error;
+            if (!OptXml.ReadFromXML(*XML, Files.RootPathOPT, &error))
+                Log->LogIt(svWARNING, QStringLiteral("Options file %1 not read (%2): defaults used").arg(Files.RootPathOPT, error));
+        } else {
+            OptXml.iTOCSection = OptEnv.bTOCSection ? 1 : 0;
+            try {
+                OptXml.SaveToXml(*XML, Files.RootPathOPT);
+            } catch (const std::exception &e) {
+                Log->LogIt(svWARNING, QStringLiteral("Options file %1 not written: %2").arg(Files.RootPathOPT, QString::fromLocal8Bit(e.what())));
+            }
+        }
+    }
     KDL.ConvertSensorPARAMToOUTPUT();
     ClearProbePage();
     BuildProbePage();
@@ -794,12 +828,24 @@ void TMainForm::QueryOK()
     c->setText(Strings::DisconnectCaption());
     c->setToolTip(Strings::DisconnectHint());
     ValuePB.SerialID = KDL.MAIN.iSerialID;
+    LastAutoRead = KDL.Time.iActual;
     Log->LogIt(svINFO, QStringLiteral("Connected to probe [%1 #%2, %3, Bat=%4%]")
                            .arg(TypeIDToModelCode(KDL.MAIN.iTypeID))
                            .arg(KDL.MAIN.iSerialID)
                            .arg(KDL.STATUS.GetStatusBitString())
                            .arg(KDL.STATUS.iBattery));
     Exec.Insert(kJobValue);
+    // The automatic first read of a connection.
+    IsReadDirect = false;
+    if (KDL.STATUS.iRecStatus > 3 && OptEnv.bAutoRead && IsFirstContact && (KDL.STATUS.iFlags & 0x01) &&
+        (!Files.MainDataReady() || Files.MainDTA.Last() < KDL.Time.iLast)) {
+        IsReadDirect = true;
+        ShowStatusBarText(Strings::ReadingRecordedData());
+        IsFirstContact = false;
+        Action("RecRead")->setVisible(true);
+        Action("RecRead")->setEnabled(true);
+        QTimer::singleShot(0, this, [this] { RecReadExecute(); });
+    }
 }
 
 void TMainForm::QueryError()
@@ -834,6 +880,178 @@ void TMainForm::ValueError()
     } else {
         ConnectOFF();
     }
+}
+
+// ---- reading ---------------------------------------------------------------
+
+void TMainForm::RecReadExecute()
+{
+    if (!IsConnected)
+        return;
+    Exec.Flush();
+    Exec.Lock();
+    if (IsReadDirect) {
+        ReadFrom = Files.MainDataReady() ? Files.MainDTA.Last() + 1 : KDL.Time.iFirst;
+        ReadTo = kOpenEnd;
+    } else {
+        TReadOptionsDlgForm dlg(this);
+        dlg.First = KDL.Time.iFirst;
+        dlg.Last = KDL.Time.iLast;
+        dlg.IsUTC = KDL.IsUTC();
+        dlg.MainReady = Files.MainDataReady();
+        dlg.MainLast = Files.MainDTA.Last();
+        if (OnReadDialog)
+            OnReadDialog(&dlg);
+        if (dlg.Execute() != mrOk) {
+            Exec.UnLock();
+            // Polling went on only while the queue took its next jobs; a
+            // poll that ended while the dialog was open left none.
+            if (!ValuePB.Enabled && !Exec.IsPending) {
+                Exec.Insert(kJobWakeUp);
+                Exec.Insert(kJobValue);
+            }
+            return;
+        }
+        ReadFrom = dlg.ReadFrom;
+        ReadTo = dlg.ReadTo;
+    }
+    Files.InitActualFiles(KDL, sPrjPath, Trace);
+    Exec.Flush();
+    Exec.UnLock();
+    Exec.Insert(kJobRead);
+}
+
+bool TMainForm::MergeAfterRead(TMergeResult &r)
+{
+    r = Files.InsertFilesAfterRead(KDL, IsValidate, CmdLine.IsAdmin, Trace);
+    if (!r.Error.isEmpty()) {
+        Log->LogIt(svERROR, QStringLiteral("File I/O error: ") + r.Error);
+        Message(LangText("Datei-E/A-Fehler", "File I/O error") + QStringLiteral("\n\n") + r.Error, mtError, {mbOK});
+    }
+    return r.Ok;
+}
+
+void TMainForm::ExecRead()
+{
+    Trace->TraceIt(kTraceLevelJobs, svINFO, QStringLiteral("Entering ExecRead"));
+    const QString port = PortName();
+    ComPB.Close();
+    Exec.Lock();
+    int result = mrCancel;
+    {
+        TReadDlgForm dlg(KDL, Trace, this);
+        dlg.First = KDL.Time.iFirst;
+        dlg.ReadFrom = ReadFrom;
+        dlg.ReadTo = ReadTo;
+        dlg.IsUTC = KDL.IsUTC();
+        dlg.ReadPB.FileDTA = &Files.ActualDTA;
+        dlg.ReadPB.FileLOG = &Files.ActualLOG;
+        dlg.ReadPB.MaxBaud = OptEnv.iMaxBaud;
+        dlg.ReadPB.PktSize = OptEnv.PacketSize();
+        dlg.ReadPB.User = OptEnv.UserWord();
+        if (OnReadDialog)
+            OnReadDialog(&dlg);
+        result = dlg.Execute(port, SPkt);
+    }
+    ShowStatusBarText(QString());
+    const QString autoCancelled = LangText(
+        "Das automatische Auslesen neuer Messdaten\r\nwurde abgebrochen und die automatische\r\nAktualisierung "
+        "deaktiviert. Um sie wieder zu\r\naktivieren, beenden Sie bitte die Verbindung\r\nund verbinden Sie neu.",
+        "The automatic reading of new measurement data\r\nwas canceled and automatic updating\r\ndeactivated. To "
+        "reactivate automatic\r\nupdating, please end the connection and\r\nreconnect.");
+    if (IsReadDirect && result != mrOk) {
+        IsAutoReadError = true;
+        Message(autoCancelled, mtError, {mbOK});
+    }
+    // Whatever the read brought is merged, also after a cancel or an error;
+    // the actual device file is taken over even when no record came.
+    TMergeResult r;
+    MergeAfterRead(r);
+    const QString fmt = QStringLiteral("dd.MM.yyyy, HH:mm:ss");
+    if (r.Records < 1)
+        Log->LogIt(svINFO, QStringLiteral("Read data [Num=%1]").arg(r.Records));
+    else
+        Log->LogIt(svINFO, QStringLiteral("Read data [Num=%1, From=%2, To=%3]")
+                               .arg(r.Records)
+                               .arg(DevTimeText(r.First, KDL.IsUTC(), QStringLiteral("dd.MM.yy-HH:mm:ss")),
+                                    DevTimeText(r.Last, KDL.IsUTC(), QStringLiteral("dd.MM.yy-HH:mm:ss"))));
+    if (!IsReadDirect && r.Error.isEmpty()) {
+        const QString span = QStringLiteral("\r\n") + DevTimeText(r.First, KDL.IsUTC(), fmt) + LangText(" bis ", " to ") +
+                             DevTimeText(r.Last, KDL.IsUTC(), fmt) + QStringLiteral("\r\n") +
+                             LangText("ausgelesen.", "read.");
+        if (r.Records >= 1 && result == mrOk)
+            Message(LangText("Auslesen erfolgreich beendet ..", "Reading completed successfully ..") +
+                        QStringLiteral("\r\r\n") +
+                        LangText("Es wurden %1 Datensätze, vom", "%1 records were read, from").arg(r.Records) + span,
+                    mtInformation, {mbOK});
+        else if (r.Records >= 1)
+            Message(LangText("Auslesen wurde abgebrochen ..", "Reading was canceled ..") + QStringLiteral("\r\r\n") +
+                        LangText("Bis zum Abbruch wurden %1 Datensätze, vom",
+                                 "Until cancellation, %1 records were read, from")
+                            .arg(r.Records) +
+                        span,
+                    mtError, {mbOK});
+        else if (result == mrOk || r.HadData)
+            // A read that ended well without a record found nothing new.
+            Message(LangText("Es sind keine neuen Messdaten vorhanden.", "There is no new measurement data available."),
+                    mtError, {mbOK});
+        else
+            Message(LangText("Auslesen wurde abgebrochen ..", "Reading was canceled ..") + QStringLiteral("\r\n") +
+                        LangText("Es wurden keine Daten ausgelesen.", "No data was read."),
+                    mtError, {mbOK});
+    }
+    KDL.ConvertSensorPARAMToOUTPUT();
+    IsReadDirect = false;
+    if (OpenComPort()) {
+        Exec.SignalOK();
+        Exec.Flush();
+        Exec.UnLock();
+        EnableConnected();
+        Exec.Insert(kJobWakeUp);
+        Exec.Insert(kJobWakeUp);
+        Exec.Insert(kJobValue);
+    } else {
+        ConnectOFF();
+    }
+}
+
+void TMainForm::ExecReadAuto()
+{
+    Trace->TraceIt(kTraceLevelJobs, svINFO, QStringLiteral("Entering ExecReadAuto"));
+    // The poll that announced new data queued its follow-ups; the read
+    // queues them again when it ends.
+    Exec.Flush();
+    const uint32_t from = Files.MainDTA.Last() + 1;
+    ShowStatusBarText(CmdLine.IsAdmin ? LangText("Lesen ab ", "Reading from ") + QString::number(from)
+                                      : LangText("Messdaten werden aktualisiert ..", "Updating measurement data .."));
+    Files.InitActualFiles(KDL, sPrjPath, Trace);
+    ReadPB.LimnTarget = &KDL;
+    ReadPB.User = 0;
+    ReadPB.StartTime = from;
+    ReadPB.StopTime = kOpenEnd;
+    ReadPB.RegisterAccess = false;
+    ReadPB.PktSize = OptEnv.PacketSize();
+    ReadPB.FileDTA = &Files.ActualDTA;
+    ReadPB.FileLOG = &Files.ActualLOG;
+    ReadPB.MaxBaud = OptEnv.iMaxBaud;
+    ReadPB.Start();
+}
+
+void TMainForm::ReadAutoDone(bool aFailed)
+{
+    if (aFailed) {
+        Log->LogIt(svERROR, QStringLiteral("Automatic data read out failed"));
+        IsAutoReadError = true;
+    } else {
+        Trace->TraceIt(1, svINFO, QStringLiteral("ReadPB OK"));
+    }
+    ShowStatusBarText(QString());
+    TMergeResult r;
+    MergeAfterRead(r);
+    Exec.SignalOK();
+    Exec.UnLock();
+    Exec.Insert(kJobWakeUp);
+    Exec.Insert(kJobValue);
 }
 
 // ---- probe page ------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "device/KVTarget.h"
 #include "devicedb/KVDbsModule.h"
 #include "programs/probe/CommandLine.h"
+#include "programs/probe/Files.h"
 #include "programs/probe/OptionsEnv.h"
 #include "programs/probe/Tools.h"
 
@@ -67,12 +68,14 @@ public:
     TKVValuePBB ValuePB;
     TKVDelayPBB DelayPB;
     TKVWakeUpPBB WakeUpPB;
+    TKVReadPBB ReadPB; // the periodic automatic read
     QTimer TimNext, TimAction, StatusTimer;
 
     TOptionsEnv OptEnv;
     TOptionsXml OptXml;
     TCommandLine CmdLine;
     TConnectMode Mode;
+    TProbeFiles Files;
 
     // State.
     bool IsPreselectedPort = false;
@@ -90,6 +93,9 @@ public:
     bool PrsExist = false;
     int RecStatusOld = 255;
     std::array<int32_t, 8> ModeIDSen{};
+    bool IsReadDirect = false;
+    uint32_t LastAutoRead = 0;
+    uint32_t ReadFrom = 0, ReadTo = 0;
     QString sPrjPath, sPrjName, sPrjInfo;
 
     // Widgets and actions looked up by name.
@@ -119,6 +125,17 @@ public:
     void OptionsComExecute();
     void ShowAboutDlgExecute();
     void ShowStatusBarText(const QString &aText);
+
+    // Reading recorded data.
+    void RecReadExecute();
+    void ExecRead();
+    void ExecReadAuto();
+    void ReadAutoDone(bool aFailed);
+    // Merges the actual files; an input/output error is shown. True when
+    // everything was merged.
+    bool MergeAfterRead(TMergeResult &aResult);
+    // Called with each read dialog before it is shown (tests drive it).
+    std::function<void(QWidget *)> OnReadDialog;
 
     // Enabling of actions.
     void DisableAll();
