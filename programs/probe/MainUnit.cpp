@@ -904,9 +904,9 @@ void TMainForm::RecReadExecute()
             OnReadDialog(&dlg);
         if (dlg.Execute() != mrOk) {
             Exec.UnLock();
-            // Polling went on only while the queue took its next jobs; a
-            // poll that ended while the dialog was open left none.
-            if (!ValuePB.Enabled && !Exec.IsPending) {
+            // The jobs a poll queues when it ends were dropped while the
+            // dialog held the queue; a poll still running queues them itself.
+            if (!ValuePB.Enabled) {
                 Exec.Insert(kJobWakeUp);
                 Exec.Insert(kJobValue);
             }

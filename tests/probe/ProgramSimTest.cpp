@@ -261,3 +261,26 @@ TEST_F(ProbeProgram, PeriodicReadsFollowTheReadInterval)
     EXPECT_EQ(fileBytes(w.Files.MainDTA.Path()), bytes(port.Probe().records));
     EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
 }
+
+TEST_F(ProbeProgram, DecliningTheReadOptionsLeavesPollingRunning)
+{
+    TMainForm &w = Start({"ADMIN=TRUE"});
+    ASSERT_TRUE(WaitConnected());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect; }, kReadWaitMs));
+    // Decline while the pause between two polls runs.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.DelayPB.Enabled; }, kConnectWaitMs));
+    w.OnReadDialog = [](QWidget *dlg) {
+        if (auto *o = dynamic_cast<TReadOptionsDlgForm *>(dlg))
+            QTimer::singleShot(800, o, [o] { o->ButtonCancel->click(); });
+    };
+    w.RecReadExecute();
+    EXPECT_FALSE(w.Exec.IsLocked);
+    const auto requests = [this] { return port.Locked([](sim::SimProbe &p) { return int(p.requestLog.size()); }); };
+    const int before = requests();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return requests() > before + 4; }, kConnectWaitMs)) << requests() - before;
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+    // Administrator mode is in the log.
+    QFile log(w.Log->GetFullPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("ADMIN=TRUE"));
+}

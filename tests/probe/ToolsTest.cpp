@@ -1,5 +1,8 @@
-// Battery charge and the actions a recording status offers.
+// Battery charge, the battery label, and the actions a recording status
+// offers.
 
+#include "base/KVLocalization.h"
+#include "programs/probe/Draw.h"
 #include "programs/probe/Tools.h"
 
 #include <gtest/gtest.h>
@@ -142,4 +145,29 @@ TEST(ProbeRecStatus, PlexaAdminDataFlagAndChannels)
     EXPECT_EQ(code(EnableRecStatusStates(ready), "GRAPH"), '.');
     ready.MainDataReady = true;
     EXPECT_EQ(code(EnableRecStatusStates(ready), "GRAPH"), 'e');
+}
+
+TEST(ProbePage, BatteryLabelByCharge)
+{
+    CachedLanguage = kLangEnglish;
+    const struct {
+        int percent;
+        const char *text;
+        QColor color;
+    } cases[] = {
+        {0, " Battery empty! [0%]", Qt::red},       {5, " Battery almost empty! [5%]", Qt::red},
+        {6, " Battery weak! [6%]", Qt::black},      {10, " Battery weak! [10%]", Qt::black},
+        {11, "11%", Qt::black},                     {90, "90%", Qt::black},
+        {91, "91%", QColor(0x00, 0x80, 0x00)},      {100, "100%", QColor(0x00, 0x80, 0x00)},
+    };
+    for (const auto &c : cases) {
+        const TBatteryText t = BatteryLabelText(c.percent);
+        EXPECT_EQ(t.Text, QString::fromLatin1(c.text)) << c.percent;
+        EXPECT_EQ(t.Color, c.color) << c.percent;
+    }
+    CachedLanguage = kLangGerman;
+    EXPECT_EQ(BatteryLabelText(3).Text, " Batterie fast leer! [3%]");
+    CachedLanguage = kLangUnknown;
+    EXPECT_EQ(RowModes(32), (std::vector<uint8_t>{0, 2, 3, 4}));
+    EXPECT_EQ(RowModes(48), (std::vector<uint8_t>{0, 1}));
 }
