@@ -1003,6 +1003,7 @@ void TMainForm::ExecRead()
     KDL.ConvertSensorPARAMToOUTPUT();
     IsReadDirect = false;
     if (OpenComPort()) {
+        LabelStatusDevice->setText((IsLocal ? Strings::ProbeOn() : Strings::DataBusOn()) + QLatin1Char(' ') + PortName());
         Exec.SignalOK();
         Exec.Flush();
         Exec.UnLock();
@@ -1097,7 +1098,7 @@ void TMainForm::BuildProbePage()
                                      QRect(x, y, 90, 14), 8, false);
             mode->setText(ModeIDToShortText(modes[j], s->iSensorID));
             QLabel *val = MakeLabel(TabProbe, QStringLiteral("PROBE_VAL_%1_%2_%3").arg(i).arg(kind).arg(j),
-                                    QRect(x, y + 15, 90, 32), 14, true);
+                                    QRect(x, y + 15, 90, 32), 12, true);
             val->setAutoFillBackground(true);
             val->setStyleSheet(QStringLiteral("background: white; padding-left: 2px;"));
             val->setToolTip(ModeIDToLongText(modes[j], s->iSensorID));
