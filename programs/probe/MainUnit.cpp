@@ -9,6 +9,11 @@
 #include "programs/probe/Draw.h"
 #include "programs/probe/ReadDlg.h"
 #include "programs/probe/Strings.h"
+#include "views/KVCnvToAqiKdlDlg.h"
+#include "views/KVCnvToHpcKdlDlg.h"
+#include "views/KVCnvToTxtKDLDlg.h"
+#include "views/KVCnvToUsrKdlDlg.h"
+#include "views/KVCnvToXlsKdlDlg.h"
 #include "views/KVModulePictures.h"
 #include "views/KVProbeColumn.h"
 
@@ -1000,6 +1005,8 @@ void TMainForm::ExecRead()
                         LangText("Es wurden keine Daten ausgelesen.", "No data was read."),
                     mtError, {mbOK});
     }
+    if (OptEnv.bAutoConvert && result == mrOk)
+        DoAutoConvert();
     KDL.ConvertSensorPARAMToOUTPUT();
     IsReadDirect = false;
     if (OpenComPort()) {
@@ -1049,10 +1056,60 @@ void TMainForm::ReadAutoDone(bool aFailed)
     ShowStatusBarText(QString());
     TMergeResult r;
     MergeAfterRead(r);
+    if (OptEnv.bAutoConvert)
+        DoAutoConvert();
     Exec.SignalOK();
     Exec.UnLock();
     Exec.Insert(kJobWakeUp);
     Exec.Insert(kJobValue);
+}
+
+void TMainForm::DoAutoConvert()
+{
+    for (TAutoConversion kind : AutoConversions(OptEnv.bCnvTxt, OptEnv.bCnvAqi, OptEnv.bCnvXls, OptEnv.bCnvUsr,
+                                                OptEnv.bCnvHpc, KDL.IsTOCDefined()))
+        RunConversion(kind);
+}
+
+int TMainForm::RunConversion(TAutoConversion aKind)
+{
+    if (OnConvert)
+        return OnConvert(aKind);
+    if (!Files.MainDataReady())
+        return mrCancel;
+    const QString dev = Files.MainDEV.NameAndExt();
+    const QString key = AutoConversionKey(aKind);
+    const uint32_t root = uint32_t(kvplatform::HKEY_CURRENT_USER);
+    const auto from = int32_t(Files.MainDTA.First());
+    const auto to = int32_t(Files.MainDTA.Last());
+    switch (aKind) {
+    case TAutoConversion::Txt: {
+        TKVCnvToTxtKDLDlgForm f(this);
+        f.SetData(dev, sPrjPath, key, root, true, false, from, to);
+        return f.ShowModal();
+    }
+    case TAutoConversion::Aqi: {
+        TKVCnvToAqiKdlDlgForm f(this);
+        f.SetData(dev, sPrjPath, key, root, true, false, from, to);
+        return f.ShowModal();
+    }
+    case TAutoConversion::Xls: {
+        TKVCnvToXlsKdlDlgForm f(this);
+        f.SetData(dev, sPrjPath, key, root, true, false, from, to, false);
+        return f.ShowModal();
+    }
+    case TAutoConversion::Usr: {
+        TKVCnvToUsrKdlDlgForm f(this);
+        f.SetData(dev, sPrjPath, key, OptEnv.sCnvUsrSelected, root, true, false, from, to);
+        return f.ShowModal();
+    }
+    case TAutoConversion::Hpc: {
+        TKVCnvToHpcKdlDlgForm f(this);
+        f.SetData(dev, sPrjPath, key, root, true, false, from, to);
+        return f.ShowModal();
+    }
+    }
+    return mrCancel;
 }
 
 // ---- probe page ------------------------------------------------------------

@@ -134,6 +134,11 @@ public:
     // Merges the actual files; an input/output error is shown. True when
     // everything was merged.
     bool MergeAfterRead(TMergeResult &aResult);
+    // The configured conversions over the whole main data file.
+    void DoAutoConvert();
+    // Runs one conversion through its dialog; tests replace it.
+    std::function<int(TAutoConversion)> OnConvert;
+    int RunConversion(TAutoConversion aKind);
     // Called with each read dialog before it is shown (tests drive it).
     std::function<void(QWidget *)> OnReadDialog;
 

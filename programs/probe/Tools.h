@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <vector>
 
 class TKVDbsModul;
 
@@ -62,6 +63,14 @@ struct TRecStatusInput {
 // by status what it offers. "GRAPH" stands for the graph actions being
 // enabled (their own rules apply).
 TActionStates EnableRecStatusStates(const TRecStatusInput &aIn);
+
+// Conversions after a read, in the order they run.
+enum class TAutoConversion { Txt, Aqi, Xls, Usr, Hpc };
+// The conversions the options ask for: text, AquaInfo (only when the
+// probe has a datum defined), Excel, user format, Hydra text.
+std::vector<TAutoConversion> AutoConversions(bool aTxt, bool aAqi, bool aXls, bool aUsr, bool aHpc, bool aTOCDefined);
+// Settings key of a conversion's options.
+QString AutoConversionKey(TAutoConversion aKind);
 
 // The connected actions and the names of the channel families.
 extern const char *const kConnectedActions[13];

@@ -284,3 +284,30 @@ TEST_F(ProbeProgram, DecliningTheReadOptionsLeavesPollingRunning)
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("ADMIN=TRUE"));
 }
+
+TEST_F(ProbeProgram, AutomaticConversionRunsAfterTheReadInItsOrder)
+{
+    {
+        kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_ALL_ACCESS);
+        ASSERT_TRUE(reg.OpenKey(kProbeKey, true));
+        reg.WriteBool("AutoConvert", true);
+        reg.WriteBool("CnvTxt", true);
+        reg.WriteBool("CnvAqi", true); // the demo probe has a datum
+        reg.WriteBool("CnvXls", false);
+        reg.WriteBool("CnvHpc", true);
+    }
+    TMainForm &w = Start({});
+    std::vector<TAutoConversion> ran;
+    int recordsAtFirst = -1;
+    w.OnConvert = [&](TAutoConversion k) {
+        if (ran.empty())
+            recordsAtFirst = w.Files.MainDTA.NumOfRec();
+        ran.push_back(k);
+        return int(mrOk);
+    };
+    ASSERT_TRUE(WaitConnected());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran.size() >= 3; }, kReadWaitMs));
+    EXPECT_TRUE(w.KDL.IsTOCDefined());
+    EXPECT_EQ(ran, (std::vector<TAutoConversion>{TAutoConversion::Txt, TAutoConversion::Aqi, TAutoConversion::Hpc}));
+    EXPECT_EQ(recordsAtFirst, kRecords); // after the merge
+}

@@ -171,3 +171,20 @@ TEST(ProbePage, BatteryLabelByCharge)
     EXPECT_EQ(RowModes(32), (std::vector<uint8_t>{0, 2, 3, 4}));
     EXPECT_EQ(RowModes(48), (std::vector<uint8_t>{0, 1}));
 }
+
+TEST(ProbeAutoConversion, OrderAndTheDatumCondition)
+{
+    using K = TAutoConversion;
+    const struct {
+        bool txt, aqi, xls, usr, hpc, toc;
+        std::vector<K> expected;
+    } cases[] = {
+        {true, true, true, true, true, true, {K::Txt, K::Aqi, K::Xls, K::Usr, K::Hpc}},
+        {true, true, true, true, true, false, {K::Txt, K::Xls, K::Usr, K::Hpc}},
+        {false, true, false, false, true, true, {K::Aqi, K::Hpc}},
+        {false, false, false, false, false, true, {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(AutoConversions(c.txt, c.aqi, c.xls, c.usr, c.hpc, c.toc), c.expected);
+    EXPECT_EQ(AutoConversionKey(K::Usr), "SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP\\CNV\\USR\\KDL");
+}
