@@ -7,6 +7,9 @@
 #include "base/KVVersion.h"
 #include "device/CommInt.h"
 #include "programs/probe/Draw.h"
+#include "programs/probe/Graph.h"
+#include "views/KVGraphKVL.h"
+#include "views/KVGrid.h"
 #include "programs/probe/ReadDlg.h"
 #include "programs/probe/Strings.h"
 #include "views/KVCnvToAqiKdlDlg.h"
@@ -25,6 +28,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
+#include <QSplitter>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -235,6 +240,67 @@ void TMainForm::CreateWidgets()
     PanelProbe->setPalette(pal);
     PanelProbe->setGeometry(0, 0, kPanelProbeWidth, kWindowHeight);
     Pages->addTab(TabProbe, Strings::ProbeTab());
+
+    TabGraph = new QWidget;
+    TabGraph->setObjectName(QStringLiteral("TabGraph"));
+    auto *graphLayout = new QHBoxLayout(TabGraph);
+    auto *split = new QSplitter(TabGraph);
+    Grp = new TKVGraphKVL(split);
+    Grp->setObjectName(QStringLiteral("Grp"));
+    Grp->SetTarget(&KDL);
+    Grp->fFileDTA = &Files.MainDTA;
+    ListBoxGrp = new QListWidget(split);
+    ListBoxGrp->setObjectName(QStringLiteral("ListBoxGrp"));
+    split->setStretchFactor(0, 4);
+    split->setStretchFactor(1, 1);
+    split->setSizes({760, 200});
+    graphLayout->addWidget(split);
+    Pages->addTab(TabGraph, LangText("&Grafik", "&Graph"));
+    // The graph scales itself to its size: once it is first seen at its
+    // real size, it zooms to all data again.
+    connect(Pages, &QTabWidget::currentChanged, this, [this] {
+        if (Pages->currentWidget() == TabGraph && IsGraphView && !fGraphFitted) {
+            fGraphFitted = true;
+            QTimer::singleShot(0, this, [this] {
+                Grp->InitAxis();
+                Grp->ZoomAll();
+            });
+        }
+    });
+    connect(ListBoxGrp, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
+        const int i = ListBoxGrp->row(item);
+        TKVGraphElemKVL *e = KDL.GRAPHIC.MainItem(i);
+        TSensor *s = e ? KDL.Sen(e->iSensorIdx) : nullptr;
+        if (!e || !s)
+            return;
+        const bool on = item->checkState() == Qt::Checked;
+        e->iOptions = on ? (e->iOptions | 0x02) : (e->iOptions & ~0x02);
+        Grp->UpdateSensor(i, e->iDotID, e->iLineID, e->iOptions, e->iColor, e->iUnitID, e->iModeID,
+                          GraphElementAxisText(e->iSensorIdx, s, e->iUnitID, e->iModeID),
+                          GraphElementHint(e->iSensorIdx, s, e->iModeID), false, false, s->READ.PARAM);
+        SaveGraphListToXml();
+    });
+
+    TabTable = new QWidget;
+    TabTable->setObjectName(QStringLiteral("TabReport"));
+    auto *tableLayout = new QVBoxLayout(TabTable);
+    GridDTA = new TKVGridDTA(TabTable);
+    GridDTA->setObjectName(QStringLiteral("GridDTA"));
+    GridDTA->fTarget = &KDL;
+    GridDTA->fFileDTA = &Files.MainDTA;
+    GridDTA->fFileLOG = &Files.MainLOG;
+    tableLayout->addWidget(GridDTA);
+    Pages->addTab(TabTable, LangText("&Tabelle", "&Table"));
+
+    TabLog = new QWidget;
+    TabLog->setObjectName(QStringLiteral("TabLog"));
+    auto *logLayout = new QVBoxLayout(TabLog);
+    GridLOG = new TKVGridLOG(TabLog);
+    GridLOG->setObjectName(QStringLiteral("GridLOG"));
+    GridLOG->fTarget = &KDL;
+    GridLOG->fFileLOG = &Files.MainLOG;
+    logLayout->addWidget(GridLOG);
+    Pages->addTab(TabLog, LangText("&Logbuch", "&Log"));
     layout->addWidget(Pages, 1);
     setCentralWidget(central);
 
@@ -379,6 +445,16 @@ void TMainForm::WireLink()
     ValuePB.OnValue = [this](TKVAction *, int, int) {
         KDL.ConvertSensorPARAMToOUTPUT();
         UpdateProbeValues();
+        if (IsGraphView) {
+            // The live value as a single point on the graph.
+            TPlotRawDataKVL rec;
+            rec.Time = KDL.Time.iActual;
+            int k = 0;
+            for (int i = 0; i < KDL.iNumOfSen && i < 8; ++i)
+                if (const TSensor *s = KDL.Sen(i); s && s->bIsRec)
+                    rec.Value[k++] = s->iValueDig;
+            Grp->PaintSingleValue(rec);
+        }
     };
     ValuePB.OnStatus = [this](TKVAction *, int, int) {
         UpdateStatusDisplay();
@@ -619,6 +695,9 @@ void TMainForm::ConnectOFF()
     ValuePB.Stop();
     QueryPB.Stop();
     ClearProbePage();
+    RemoveAllGraphElements();
+    ClearGraph();
+    IsGraphView = false;
     Exec.Clear();
     KDL.Clear();
     Pages->hide();
@@ -791,6 +870,9 @@ void TMainForm::QueryOK()
     Pages->show();
     Pages->setCurrentWidget(TabProbe);
     Pages->setTabText(Pages->indexOf(TabProbe), KDL.IsPlexa() ? QStringLiteral("&PDL") : Strings::ProbeTab());
+    for (QWidget *tab : {TabGraph, TabTable, TabLog})
+        Pages->setTabVisible(Pages->indexOf(tab), false);
+    IsGraphView = false;
     for (int i = 0; i < KDL.iNumOfSen && i < 8; ++i) {
         int &mode = ModeIDSen[size_t(i)];
         const bool can = (mode == 1 && KDL.CanDoREL(i)) || (mode == 2 && KDL.CanDoROK(i)) ||
@@ -828,6 +910,11 @@ void TMainForm::QueryOK()
     UpdateStatusDisplay();
     UpdateProbeValues();
     Exec.SignalOK();
+    RemoveAllGraphElements();
+    ClearGraph();
+    UpdateGraphPage(true);
+    UpdateTablePage();
+    UpdateLogPage();
     EnableConnected();
     QAction *c = Action("Connect");
     c->setText(Strings::DisconnectCaption());
@@ -1008,6 +1095,9 @@ void TMainForm::ExecRead()
     if (OptEnv.bAutoConvert && result == mrOk)
         DoAutoConvert();
     KDL.ConvertSensorPARAMToOUTPUT();
+    UpdateGraphPage(true);
+    UpdateTablePage();
+    UpdateLogPage();
     IsReadDirect = false;
     if (OpenComPort()) {
         LabelStatusDevice->setText((IsLocal ? Strings::ProbeOn() : Strings::DataBusOn()) + QLatin1Char(' ') + PortName());
@@ -1056,6 +1146,9 @@ void TMainForm::ReadAutoDone(bool aFailed)
     ShowStatusBarText(QString());
     TMergeResult r;
     MergeAfterRead(r);
+    UpdateGraphPage(false);
+    UpdateTablePage();
+    UpdateLogPage();
     if (OptEnv.bAutoConvert)
         DoAutoConvert();
     Exec.SignalOK();
@@ -1110,6 +1203,168 @@ int TMainForm::RunConversion(TAutoConversion aKind)
     }
     }
     return mrCancel;
+}
+
+// ---- graph, table and log pages ------------------------------------------
+
+void TMainForm::ClearGraph()
+{
+    Grp->Clear();
+    KDL.GRAPHIC.ClearMainList();
+    ListBoxGrp->clear();
+}
+
+void TMainForm::RemoveAllGraphElements()
+{
+    for (int i = KDL.GRAPHIC.GetNumOfItems() - 1; i >= 0; --i) {
+        KDL.GRAPHIC.Delete(i);
+        Grp->RemoveSensor(i);
+        delete ListBoxGrp->takeItem(i);
+    }
+    Grp->Lock();
+    Grp->update();
+    Grp->bIsInitDone = false;
+}
+
+void TMainForm::AddGraphElement(const TKVGraphElemKVL &e)
+{
+    TSensor *s = KDL.Sen(e.iSensorIdx);
+    if (!s)
+        return;
+    Grp->AddSensor(s, GraphElementAxisText(e.iSensorIdx, s, e.iUnitID, e.iModeID),
+                   GraphElementHint(e.iSensorIdx, s, e.iModeID), e.iDotID, e.iLineID, e.iOptions, e.iColor, e.iUnitID,
+                   e.iModeID, s->READ.PARAM);
+    auto *item = new QListWidgetItem(GraphElementCaption(e.iSensorIdx, s, e.iModeID));
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState((e.iOptions & 0x02) ? Qt::Checked : Qt::Unchecked);
+    const QSignalBlocker block(ListBoxGrp);
+    ListBoxGrp->addItem(item);
+}
+
+void TMainForm::FillGraphList()
+{
+    ListBoxGrp->clear();
+    for (const TKVGraphElemKVL &e : KDL.GRAPHIC.MainList())
+        AddGraphElement(e);
+    if (ListBoxGrp->count() > 0)
+        ListBoxGrp->setCurrentRow(0);
+}
+
+void TMainForm::AddMissingGraphElements()
+{
+    for (const TKVGraphElemKVL &e : MissingGraphElements(KDL, KDL.GRAPHIC)) {
+        KDL.GRAPHIC.AddToMainList(e);
+        AddGraphElement(e);
+    }
+    ShowGraph();
+}
+
+void TMainForm::ShowGraph()
+{
+    if (Files.MainDataReady() && !Grp->AxisYList.empty() && KDL.GRAPHIC.GetNumOfItems() > 0) {
+        KDL.FindMinAndMaxValues(Files.MainDTA.Path());
+        if (Grp->bIsInitDone) {
+            Grp->InitAxis();
+            Grp->InitialZoom();
+        } else {
+            Grp->Init();
+            Grp->InitAxis();
+            Grp->ZoomAll();
+            IsGraphView = true;
+            fGraphFitted = Pages->currentWidget() == TabGraph;
+        }
+        Grp->update();
+    } else {
+        Grp->Lock();
+    }
+}
+
+void TMainForm::SaveGraphListToXml()
+{
+    if (Files.RootPathGRP.isEmpty())
+        return;
+    try {
+        SaveGraphListFile(*XML, Files.RootPathGRP, KDL.GRAPHIC.MainList());
+    } catch (const std::exception &e) {
+        Log->LogIt(svWARNING, QStringLiteral("Graph list %1 not written: %2").arg(Files.RootPathGRP, QString::fromLocal8Bit(e.what())));
+    }
+}
+
+void TMainForm::UpdateGraphPage(bool aRefresh)
+{
+    const int tab = Pages->indexOf(TabGraph);
+    if (!Files.MainDataReady()) {
+        Pages->setTabVisible(tab, false);
+        return;
+    }
+    Pages->setTabVisible(tab, true);
+    Grp->bIsAdmin = CmdLine.IsAdmin;
+    Grp->UpdateTOCSectionData(OptXml.IsTOCSection(), CmdLine.IsAdmin);
+    if (IsGraphView) {
+        if (aRefresh)
+            AddMissingGraphElements();
+        else
+            Grp->update();
+    } else {
+        KDL.GRAPHIC.ClearInitList();
+        std::vector<TKVGraphElemKVL> init;
+        if (QFileInfo::exists(Files.RootPathGRP)) {
+            QString error;
+            if (!LoadGraphListFile(*XML, Files.RootPathGRP, init, &error))
+                Log->LogIt(svWARNING, QStringLiteral("Graph list %1 not read (%2): defaults used").arg(Files.RootPathGRP, error));
+        }
+        if (init.empty())
+            init = GraphDefaultElements(KDL);
+        for (const TKVGraphElemKVL &e : init)
+            KDL.GRAPHIC.AddToInitList(e);
+        if (Grp->AxisYList.empty() && KDL.GRAPHIC.GetNumOfInitItems() > 0) {
+            MoveInitListToMainList(KDL, KDL.GRAPHIC);
+            if (KDL.GRAPHIC.GetNumOfItems() > 0)
+                FillGraphList();
+        }
+        AddMissingGraphElements();
+    }
+    Grp->SetBG(IsGraphBlackBG);
+    SaveGraphListToXml();
+}
+
+void TMainForm::UpdateTablePage()
+{
+    const bool ready = Files.MainDataReady();
+    Pages->setTabVisible(Pages->indexOf(TabTable), ready);
+    if (!ready)
+        return;
+    GridDTA->fIsAdmin = CmdLine.IsAdmin;
+    GridDTA->fTOCSection = OptXml.IsTOCSection();
+    // Columns: row, date, time, then each recorded sensor in its output
+    // unit and mode.
+    GridDTA->PadList.clear();
+    GridDTA->PadList.push_back(std::make_unique<TKVPadListItem>(kColRow, 0, 0, 10, 0, 0, QString(), -1, -1, nullptr, nullptr));
+    GridDTA->PadList.push_back(std::make_unique<TKVPadListItem>(kColDate, 0, 0, 10, 0, 0, QStringLiteral("dd.mm.yyyy"), -1, -1,
+                                                                 nullptr, nullptr));
+    GridDTA->PadList.push_back(std::make_unique<TKVPadListItem>(kColTime, 0, 0, 10, 0, 0, QStringLiteral("hh:nn:ss"), -1, -1,
+                                                                 nullptr, nullptr));
+    int rec = 0;
+    for (int i = 0; i < KDL.iNumOfSen && i < 8; ++i) {
+        TSensor *s = KDL.Sen(i);
+        if (!s || !s->bIsRec)
+            continue;
+        GridDTA->PadList.push_back(std::make_unique<TKVPadListItem>(
+            kColValue, s->READ.OUTPUT.iUnitID, s->READ.OUTPUT.iModeID, 10, s->READ.OUTPUT.iPrec, 0, QString(), int16_t(i),
+            int16_t(rec++), s, &s->READ.PARAM));
+    }
+    GridDTA->Init();
+}
+
+void TMainForm::UpdateLogPage()
+{
+    const bool ready = QFileInfo::exists(Files.MainLOG.Path()) && QFileInfo(Files.MainLOG.Path()).size() >= kLogItemSize;
+    Pages->setTabVisible(Pages->indexOf(TabLog), ready);
+    if (!ready)
+        return;
+    GridLOG->fIsAdmin = CmdLine.IsAdmin;
+    GridLOG->Init();
+    GridLOG->DrawValuesFromFileV6();
 }
 
 // ---- probe page ------------------------------------------------------------

@@ -28,6 +28,10 @@
 #include <map>
 
 class QAction;
+class QListWidget;
+class TKVGraphKVL;
+class TKVGridDTA;
+class TKVGridLOG;
 class QLabel;
 class QTabWidget;
 class QWidget;
@@ -102,6 +106,12 @@ public:
     QTabWidget *Pages;
     QWidget *TabProbe;
     QWidget *PanelProbe;
+    QWidget *TabGraph, *TabTable, *TabLog;
+    TKVGraphKVL *Grp;
+    QListWidget *ListBoxGrp;
+    TKVGridDTA *GridDTA;
+    TKVGridLOG *GridLOG;
+    bool IsGraphView = false;
     QWidget *PanelIntro;
     QLabel *LabelIntroType, *LabelIntroID, *LabelIntroAdr, *LabelWait;
     QLabel *LabelStatusDevice, *LabelStatusText, *LabelStatusProjectHeader, *LabelStatusProjectName,
@@ -155,6 +165,18 @@ public:
     void BuildProbePage();
     void UpdateProbeValues();
     void UpdateStatusDisplay();
+    // Graph page and the graph-list file.
+    void UpdateGraphPage(bool aRefresh);
+    void ClearGraph();
+    void RemoveAllGraphElements();
+    void AddGraphElement(const TKVGraphElemKVL &aElement);
+    void FillGraphList();
+    void AddMissingGraphElements();
+    void ShowGraph();
+    void SaveGraphListToXml();
+    // Table and log pages.
+    void UpdateTablePage();
+    void UpdateLogPage();
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -173,6 +195,7 @@ private:
     std::map<QString, QAction *> fActions;
     QToolBar *fToolBar = nullptr;
     bool fShown = false;
+    bool fGraphFitted = false;
 };
 
 } // namespace Probe

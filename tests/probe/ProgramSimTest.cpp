@@ -13,7 +13,10 @@
 #include "tests/sim/SimProbe.h"
 #include "tests/sim/SimProbePort.h"
 
+#include "views/KVGraphKVL.h"
+
 #include <QAction>
+#include <QListWidget>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -122,6 +125,18 @@ TEST_F(ProbeProgram, AloneItConnectsPollsAndReadsTheStoreIntoTheProject)
     EXPECT_TRUE(QFile::exists(w.Files.RootPathOPT));
     EXPECT_TRUE(QDir(project + "NEW").entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+
+    // The graph page shows the curves, and the graph-list file holds them in
+    // the same order as the check list.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsGraphView; }, kConnectWaitMs));
+    std::vector<TKVGraphElemKVL> curves;
+    TKVXMLParser xml;
+    ASSERT_TRUE(LoadGraphListFile(xml, w.Files.RootPathGRP, curves));
+    ASSERT_EQ(int(curves.size()), w.ListBoxGrp->count());
+    ASSERT_EQ(int(curves.size()), w.KDL.GRAPHIC.GetNumOfItems());
+    EXPECT_EQ(int(w.Grp->AxisYList.size()) > 0, true);
+    for (int i = 0; i < int(curves.size()); ++i)
+        EXPECT_EQ(curves[size_t(i)].iModeID, w.KDL.GRAPHIC.MainItem(i)->iModeID) << i;
 
     // Polling runs on after the read.
     const int polled = port.Locked([](sim::SimProbe &p) { return int(p.requestLog.size()); });
