@@ -8,6 +8,7 @@
 #include "device/CommInt.h"
 #include "programs/probe/Draw.h"
 #include "programs/probe/Graph.h"
+#include "programs/probe/Link.h"
 #include "views/KVGraphKVL.h"
 #include "views/KVGrid.h"
 #include "programs/probe/ReadDlg.h"
@@ -46,8 +47,6 @@ constexpr int kWindowHeight = 800;
 constexpr int kQueueTickMs = 250;
 constexpr int kClockTickMs = 333;
 constexpr int kWakeUpBytes = 100;
-constexpr int kMaxRxChunk = 65545;
-constexpr int kTraceLevelLink = 7;
 constexpr int kTraceLevelJobs = 6;
 constexpr int kPanelProbeWidth = 220;
 constexpr const char *kValueFont = "DejaVu Sans";
@@ -153,7 +152,7 @@ int TMainForm::Message(const QString &aText, TMsgDlgType aType, TMsgDlgButtons a
 
 void TMainForm::CreateActions()
 {
-    fToolBar = addToolBar(QStringLiteral("ToolBarMain"));
+    fToolBar = addToolBar(LangText("Werkzeugleiste", "Tool bar"));
     fToolBar->setObjectName(QStringLiteral("ToolBarMain"));
     fToolBar->setIconSize(QSize(32, 32));
     fToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -368,31 +367,13 @@ void TMainForm::WireLink()
             a->ExeHandler(kEvTimer);
     });
     ComPB.OnRxChar = [this](TCustomComm *, uint32_t count) {
-        uint8_t buf[4096];
-        QString hex;
-        uint32_t left = std::min<uint32_t>(count, kMaxRxChunk);
-        while (left > 0) {
-            const int n = ComPB.Read(buf, int(std::min<uint32_t>(left, sizeof buf)));
-            if (n <= 0)
-                break;
-            for (int i = 0; i < n; ++i) {
-                if (DetectPkt.Enabled)
-                    DetectPkt.Detect(buf[i]);
-                if (Trace->TraceLevel >= kTraceLevelLink)
-                    hex += QStringLiteral("%1 ").arg(buf[i], 2, 16, QLatin1Char('0')).toUpper();
-            }
-            left -= uint32_t(n);
-        }
-        if (!hex.isEmpty())
-            Trace->TraceIt(kTraceLevelLink, svINFO, QStringLiteral("REC: ") + hex);
+        FeedReceiver(ComPB, DetectPkt, Trace, count, QStringLiteral("REC: "));
     };
     ComPB.OnTxEmpty = [this](TCustomComm *) {
         if (Trace->TraceLevel < kTraceLevelLink)
             return;
-        QString hex;
-        for (uint32_t i = 0; i < SPkt.iSizeMax && i < sizeof(SPkt.Data); ++i)
-            hex += QStringLiteral("%1 ").arg(SPkt.Data[i], 2, 16, QLatin1Char('0')).toUpper();
-        Trace->TraceIt(kTraceLevelLink, svINFO, QStringLiteral("SND: ") + hex);
+        const int n = int(std::min<size_t>(SPkt.iSizeMax, sizeof(SPkt.Data)));
+        Trace->TraceIt(kTraceLevelLink, svINFO, QStringLiteral("SND: ") + HexBytes(SPkt.Data.data(), n));
     };
 
     Exec.OnQuery = [this](TKVExecPBB *, int32_t, int32_t) {

@@ -7,6 +7,7 @@
 #include "device/CommInt.h"
 #include "device/KVTarget.h"
 #include "programs/probe/Draw.h"
+#include "programs/probe/Link.h"
 
 #include <QButtonGroup>
 #include <QDateTimeEdit>
@@ -28,13 +29,6 @@ namespace {
 constexpr int kReadCredit = 6;
 constexpr int kWakeUpBytes = 100;
 constexpr int kSettleMs = 500; // the probe's line settles before and after a read
-
-QDateTime DevTimeToLocal(uint32_t t, bool utc)
-{
-    constexpr qint64 kMsPerDay = 86400000;
-    QDateTime d = QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(qint64(std::llround(DevTimeToDateTime(t) * kMsPerDay)));
-    return utc ? QDateTime(d.date(), d.time(), QTimeZone::utc()).toLocalTime() : d;
-}
 
 uint32_t LocalToDevTime(const QDateTime &local, bool utc)
 {
@@ -120,8 +114,8 @@ int TReadOptionsDlgForm::Execute()
 {
     EditFrom->blockSignals(true);
     EditTo->blockSignals(true);
-    EditFrom->setDateTime(DevTimeToLocal(First, IsUTC));
-    EditTo->setDateTime(DevTimeToLocal(Last, IsUTC));
+    EditFrom->setDateTime(DevTimeToLocalDateTime(First, IsUTC));
+    EditTo->setDateTime(DevTimeToLocalDateTime(Last, IsUTC));
     EditFrom->blockSignals(false);
     EditTo->blockSignals(false);
     RadioNew->setChecked(true);
@@ -211,21 +205,12 @@ TReadDlgForm::TReadDlgForm(TKVTarget &aTarget, TKVTrace *aTrace, QWidget *owner)
     DetectPkt.OnRsComNAK = [this](TKVDetect *) { ReadPB.ExeHandler(kEvNak); };
     connect(&TimAction, &QTimer::timeout, this, [this] { ReadPB.ExeHandler(kEvTimer); });
     ComPB.OnRxChar = [this](TCustomComm *, uint32_t count) {
-        uint8_t buf[4096];
-        QString hex;
-        while (count > 0) {
-            const int n = ComPB.Read(buf, int(std::min<uint32_t>(count, sizeof buf)));
-            if (n <= 0)
-                break;
-            for (int i = 0; i < n; ++i) {
-                DetectPkt.Detect(buf[i]);
-                if (fTrace && fTrace->TraceLevel >= 7)
-                    hex += QStringLiteral("%1 ").arg(buf[i], 2, 16, QLatin1Char('0')).toUpper();
-            }
-            count -= uint32_t(n);
-        }
-        if (!hex.isEmpty())
-            fTrace->TraceIt(7, svINFO, QStringLiteral("READ-REC: ") + hex);
+        FeedReceiver(ComPB, DetectPkt, fTrace, count, QStringLiteral("READ-REC: "));
+    };
+    ComPB.OnTxEmpty = [this](TCustomComm *) {
+        if (fTrace && fTrace->TraceLevel >= kTraceLevelLink)
+            fTrace->TraceIt(kTraceLevelLink, svINFO,
+                            QStringLiteral("READ-SND: ") + HexBytes(SPkt.Data.data(), int(std::min<size_t>(SPkt.iSizeMax, sizeof(SPkt.Data)))));
     };
     ReadPB.OnActionAgain = [this](TKVAction *, int, int) {
         LabelFirst->hide();
