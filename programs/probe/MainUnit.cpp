@@ -1,6 +1,7 @@
 #include "programs/probe/MainUnit.h"
 
 #include "base/KVAbout.h"
+#include "base/KVComPorts.h"
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVLocalization.h"
 #include "base/KVOptionsComDlg.h"
@@ -192,6 +193,10 @@ void TMainForm::CreateActions()
         }
     for (const char *name : kLaterActions)
         Action(QString::fromLatin1(name))->setToolTip(Strings::NotYetAvailable());
+    // Until a port is open only the port, the about box and the end are offered.
+    for (auto &[name, action] : fActions)
+        if (name != QLatin1String("OptionsCom") && name != QLatin1String("ShowAboutDlg") && name != QLatin1String("EndProgram"))
+            action->setEnabled(false);
     connect(Action("Connect"), &QAction::triggered, this, [this] { ConnectExecute(); });
     connect(Action("EndProgram"), &QAction::triggered, this, [this] { close(); });
     connect(Action("OptionsCom"), &QAction::triggered, this, [this] { OptionsComExecute(); });
@@ -632,15 +637,21 @@ bool TMainForm::OpenComPort()
 {
     ComPB.Close();
     bool ok = true;
+    QString why;
     try {
         ComPB.SetBaudRate(br9600);
         ComPB.Open();
     } catch (const ECommError &e) {
         ok = false;
-        Log->LogIt(svERROR, e.Message);
+        why = e.Message;
+        Log->LogIt(svERROR, PortName() + QStringLiteral(": ") + e.Message);
     }
     IsPortOpen = ok;
-    LabelStatusDevice->setText(PortName());
+    // Which device the name stands for, and why it failed, for the user to act on.
+    LabelStatusDevice->setText(ok ? PortName()
+                                  : PortName() + QStringLiteral(" = ") + ComPortDevicePath(PortName()) +
+                                        QStringLiteral(": ") + why.trimmed());
+    LabelStatusDevice->setToolTip(LabelStatusDevice->text());
     if (!ok)
         Message(Strings::PortCannotBeInitialized().arg(PortName()), mtError, {mbOK});
     return ok;
