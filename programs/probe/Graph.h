@@ -7,6 +7,7 @@
 #include "device/KVGraphDeclKVL.h"
 
 #include <QString>
+#include <QtGlobal>
 #include <vector>
 
 class TKVTarget;
@@ -27,5 +28,25 @@ void MoveInitListToMainList(TKVTarget &aTarget, TKVGraphDesktopKVL &aDesktop);
 QString GraphElementCaption(int aIndex, const TSensor *aSensor, uint8_t aModeID);
 QString GraphElementAxisText(int aIndex, const TSensor *aSensor, uint8_t aUnitID, uint8_t aModeID);
 QString GraphElementHint(int aIndex, const TSensor *aSensor, uint8_t aModeID);
+
+} // namespace Probe
+
+namespace Probe {
+
+// What a hot key of the graph page does.
+enum class TGraphKey {
+    ScrollUp, ScrollDown, ScrollLeft, ScrollRight,
+    ScrollUpFast, ScrollDownFast, ScrollLeftFast, ScrollRightFast,
+    NextElement, PreviousElement, HomeX, EndX, HomeY, EndY,
+    ListUp, ListDown, ToggleElement, EditElement,
+};
+struct TGraphHotKey {
+    quint32 HotKey; // key value of the hot-key manager (virtual key and modifier bits)
+    TGraphKey Key;
+};
+// The hot keys of the graph page, registered only while the main window
+// itself is active on the graph page (dialogs keep their arrow and
+// Home/End keys). No keys are held while the graph is not in use.
+const std::vector<TGraphHotKey> &GraphHotKeys();
 
 } // namespace Probe

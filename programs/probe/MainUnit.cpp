@@ -2,6 +2,7 @@
 
 #include "base/KVAbout.h"
 #include "base/KVComPorts.h"
+#include "base/KVHotKeyManager.h"
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVLocalization.h"
 #include "base/KVOptionsComDlg.h"
@@ -80,6 +81,28 @@ const ActionDef kActionDefs[] = {
     {"ShowAboutDlg", "&Info ...", "&About ...", "info", nullptr},
     {"EndProgram", "&Beenden", "E&xit", "exit", "Ctrl+X"},
 };
+// Graph actions: name, German and English caption, icon, shortcut.
+const ActionDef kGraphActionDefs[] = {
+    {"GraphAllInOne", "Alle in einem", "All in one", "graph", "Ctrl+F10"},
+    {"GraphZoomAll", "Alles zeigen", "Zoom all", "zoom-all", "F10"},
+    {"GraphZoomLast", "Letzte Ansicht", "Previous view", "zoom-all", "Shift+F10"},
+    {"GraphZoomAllX", "Zeitachse ganz", "Whole time axis", "zoom-all", "Ctrl+F8"},
+    {"GraphZoomInX", "Zeitachse vergrößern", "Zoom in time", "zoom-in", "F8"},
+    {"GraphZoomOutX", "Zeitachse verkleinern", "Zoom out time", "zoom-out", "Shift+F8"},
+    {"GraphScrollHomeX", "Zum Anfang", "To the start", "list-up", nullptr},
+    {"GraphScrollEndX", "Zum Ende", "To the end", "list-down", nullptr},
+    {"GraphZoomAllY", "Werteachse ganz", "Whole value axis", "zoom-all", "Ctrl+F9"},
+    {"GraphZoomInY", "Werteachse vergrößern", "Zoom in values", "zoom-in", "F9"},
+    {"GraphZoomOutY", "Werteachse verkleinern", "Zoom out values", "zoom-out", "Shift+F9"},
+    {"GraphScrollHomeY", "Zum Nullpunkt", "To zero", "list-down", nullptr},
+    {"GraphScrollEndY", "Zum Maximum", "To the maximum", "list-up", nullptr},
+    {"GraphInvertColor", "Schwarzer Hintergrund", "Black background", "invert", "Ctrl+H"},
+    {"GraphLogX", "Logarithmische Zeitachse", "Logarithmic time axis", "graph", "Ctrl+L"},
+    {"GraphListUp", "Kurve nach oben", "Curve up", "list-up", nullptr},
+    {"GraphListDown", "Kurve nach unten", "Curve down", "list-down", nullptr},
+    {"GoToGraph", "Zur Grafik", "Go to graph", "graph", "F12"},
+};
+
 // Actions of the programming commands, present but not yet offered.
 const char *const kLaterActions[] = {"RecWrite", "RecPause", "RecStart", "RecErase", "RecRTC",
                                      "RecControlNew", "RecControlErase", "SetModeTOC", "SetLocation",
@@ -129,6 +152,18 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     CreateWidgets();
     WireLink();
     OptionsComDlg = new TOptionsComDlgForm(this);
+    HotKeyManager = new TKVHotKeyManager(this);
+    HotKeyManager->OnHotKeyPressed = [this](quint32, quint16 index) { GraphHotKeyPressed(index); };
+    TimHotkeys.setInterval(kQueueTickMs);
+    connect(&TimHotkeys, &QTimer::timeout, this, [this] {
+        // The graph keys belong to the graph page of this window alone: a
+        // dialog over it keeps its own arrow and Home/End keys.
+        if (isActiveWindow() && Pages->isVisible() && Pages->currentWidget() == TabGraph && IsGraphView)
+            RegisterGraphHotKeys();
+        else
+            ReleaseGraphHotKeys();
+    });
+    TimHotkeys.start();
 }
 
 TMainForm::~TMainForm()
@@ -183,6 +218,52 @@ void TMainForm::CreateActions()
     }
     for (const char *name : {"Connect", "RecRead", "OptionsCom", "ShowAboutDlg", "EndProgram"})
         fToolBar->addAction(Action(QString::fromLatin1(name)));
+    QMenu *menuGraph = menuBar()->addMenu(LangText("&Grafik", "&Graph"));
+    menuGraph->setObjectName(QStringLiteral("MenuGraph"));
+    for (const ActionDef &d : kGraphActionDefs) {
+        auto *a = new QAction(LangText(d.german, d.english), this);
+        a->setObjectName(QString::fromLatin1(d.name));
+        a->setIcon(ToolIcon(QString::fromLatin1(d.icon), Env->iColorGroup));
+        if (d.shortcut)
+            a->setShortcut(QKeySequence(QString::fromLatin1(d.shortcut)));
+        fActions[a->objectName()] = a;
+        menuGraph->addAction(a);
+        addAction(a);
+    }
+    Action("GraphInvertColor")->setCheckable(true);
+    Action("GraphLogX")->setCheckable(true);
+    const auto onGraph = [this](const char *name, std::function<void()> f) {
+        connect(Action(QString::fromLatin1(name)), &QAction::triggered, this, [f] { f(); });
+    };
+    onGraph("GraphAllInOne", [this] { Grp->SetAllInOneMode(); });
+    onGraph("GraphZoomAll", [this] { Grp->ZoomAll(); });
+    onGraph("GraphZoomLast", [this] { Grp->Restore(); });
+    onGraph("GraphZoomAllX", [this] { Grp->ZoomAllX(); });
+    onGraph("GraphZoomInX", [this] { Grp->ZoomInX(); });
+    onGraph("GraphZoomOutX", [this] { Grp->ZoomOutX(); });
+    onGraph("GraphScrollHomeX", [this] { Grp->ScrollHomeX(); });
+    onGraph("GraphScrollEndX", [this] { Grp->ScrollEndX(); });
+    onGraph("GraphZoomAllY", [this] { Grp->ZoomAllY(Grp->iActiveChn); });
+    onGraph("GraphZoomInY", [this] { Grp->ZoomInY(); });
+    onGraph("GraphZoomOutY", [this] { Grp->ZoomOutY(); });
+    onGraph("GraphScrollHomeY", [this] { Grp->ScrollHomeY(); });
+    onGraph("GraphScrollEndY", [this] { Grp->ScrollEndY(); });
+    onGraph("GraphInvertColor", [this] {
+        Grp->InvertBG();
+        IsGraphBlackBG = Grp->bIsBlackBG;
+        Action("GraphInvertColor")->setChecked(IsGraphBlackBG);
+        SaveToRegistry();
+    });
+    onGraph("GraphLogX", [this] {
+        Grp->LogXOnOff();
+        EnableGraphActions();
+    });
+    onGraph("GraphListUp", [this] { MoveGraphElement(-1); });
+    onGraph("GraphListDown", [this] { MoveGraphElement(1); });
+    onGraph("GoToGraph", [this] {
+        if (IsConnected && KDL.STATUS.iRecStatus > 1 && Files.MainDataReady())
+            Pages->setCurrentWidget(TabGraph);
+    });
     // Channel families, looked up by name.
     for (const char *family : kChannelFamilies)
         for (int i = 0; i < 8; ++i) {
@@ -827,7 +908,124 @@ void TMainForm::EnableRecStatus(int aRecStatus, int aFlags)
     for (int i = 0; i < KDL.iNumOfSen && i < 8; ++i)
         if (const TSensor *s = KDL.Sen(i))
             in.HasCalc[size_t(i)] = s->IsCalcDefined();
-    ApplyActionStates(EnableRecStatusStates(in));
+    in.MainDataReady = Files.MainDataReady();
+    const TActionStates states = EnableRecStatusStates(in);
+    ApplyActionStates(states);
+    if (states.count(QStringLiteral("GRAPH")))
+        EnableGraphActions();
+    else
+        DisableGraphActions();
+}
+
+void TMainForm::DisableGraphActions()
+{
+    for (const ActionDef &d : kGraphActionDefs)
+        if (QString::fromLatin1(d.name) != QLatin1String("GoToGraph"))
+            Action(QString::fromLatin1(d.name))->setEnabled(false);
+}
+
+void TMainForm::EnableGraphActions()
+{
+    DisableGraphActions();
+    if (!Files.MainDataReady())
+        return;
+    for (const char *n : {"GraphAllInOne", "GraphZoomOutX", "GraphZoomInX", "GraphZoomAllY", "GraphZoomOutY", "GraphZoomInY",
+                          "GraphScrollHomeY", "GraphScrollEndY", "GraphListUp", "GraphListDown", "GraphInvertColor", "GraphLogX"})
+        Action(QString::fromLatin1(n))->setEnabled(true);
+    const bool logX = Grp->bIsLogX;
+    Action("GraphLogX")->setChecked(logX);
+    for (const char *n : {"GraphZoomAllX", "GraphZoomAll", "GraphScrollHomeX", "GraphScrollEndX", "GraphZoomLast"})
+        Action(QString::fromLatin1(n))->setEnabled(!logX);
+}
+
+void TMainForm::RegisterGraphHotKeys()
+{
+    if (fGraphKeysOn || !IsConnected)
+        return;
+    HotKeyManager->ClearHotKeys();
+    fHotKeyIndex.clear();
+    const std::vector<TGraphHotKey> &keys = GraphHotKeys();
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (const quint16 index = HotKeyManager->AddHotKey(keys[i].HotKey))
+            fHotKeyIndex[index] = int(i);
+    fGraphKeysOn = true;
+}
+
+void TMainForm::ReleaseGraphHotKeys()
+{
+    // No keys are held while the graph is not in use: the idle keys of the
+    // Windows original had no action and would only take Ctrl+A, Ctrl+S
+    // and others from the edits of this program.
+    if (!fGraphKeysOn)
+        return;
+    HotKeyManager->ClearHotKeys();
+    fHotKeyIndex.clear();
+    fGraphKeysOn = false;
+}
+
+void TMainForm::SelectGraphElement(int aRow)
+{
+    if (aRow < 0 || aRow >= ListBoxGrp->count())
+        return;
+    ListBoxGrp->setCurrentRow(aRow);
+    Grp->SetSenAsActive(aRow, ListBoxGrp->item(aRow)->checkState() == Qt::Checked);
+}
+
+void TMainForm::MoveGraphElement(int aStep)
+{
+    const int i = ListBoxGrp->currentRow();
+    const int j = i + aStep;
+    if (i >= 0 && j >= 0 && j < ListBoxGrp->count()) {
+        if (aStep < 0)
+            Grp->ListUp();
+        else
+            Grp->ListDown();
+        const QSignalBlocker block(ListBoxGrp);
+        QListWidgetItem *item = ListBoxGrp->takeItem(i);
+        ListBoxGrp->insertItem(j, item);
+        std::vector<TKVGraphElemKVL> list = KDL.GRAPHIC.MainList();
+        std::swap(list[size_t(i)], list[size_t(j)]);
+        KDL.GRAPHIC.ClearMainList();
+        for (const TKVGraphElemKVL &e : list)
+            KDL.GRAPHIC.AddToMainList(e);
+        KDL.FindMinAndMaxValues(Files.MainDTA.Path());
+        Grp->InitAxis();
+        ListBoxGrp->setCurrentRow(j);
+    }
+    SaveGraphListToXml();
+}
+
+void TMainForm::GraphHotKeyPressed(quint16 aIndex)
+{
+    if (Pages->currentWidget() != TabGraph)
+        return;
+    const auto it = fHotKeyIndex.find(aIndex);
+    if (it == fHotKeyIndex.end())
+        return;
+    const int row = ListBoxGrp->currentRow();
+    switch (GraphHotKeys()[size_t(it->second)].Key) {
+    case TGraphKey::ScrollUp: Grp->ScrollUp(); break;
+    case TGraphKey::ScrollDown: Grp->ScrollDown(); break;
+    case TGraphKey::ScrollLeft: Grp->ScrollLeft(); break;
+    case TGraphKey::ScrollRight: Grp->ScrollRight(); break;
+    case TGraphKey::ScrollUpFast: Grp->ScrollUpFast(); break;
+    case TGraphKey::ScrollDownFast: Grp->ScrollDownFast(); break;
+    case TGraphKey::ScrollLeftFast: Grp->ScrollLeftFast(); break;
+    case TGraphKey::ScrollRightFast: Grp->ScrollRightFast(); break;
+    case TGraphKey::NextElement: SelectGraphElement(row + 1); break;
+    case TGraphKey::PreviousElement: SelectGraphElement(row - 1); break;
+    case TGraphKey::HomeX: Grp->ScrollHomeX(); break;
+    case TGraphKey::EndX: Grp->ScrollEndX(); break;
+    case TGraphKey::HomeY: Grp->ScrollHomeY(); break;
+    case TGraphKey::EndY: Grp->ScrollEndY(); break;
+    case TGraphKey::ListUp: MoveGraphElement(-1); break;
+    case TGraphKey::ListDown: MoveGraphElement(1); break;
+    case TGraphKey::ToggleElement:
+        if (QListWidgetItem *item = ListBoxGrp->currentItem())
+            item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        break;
+    case TGraphKey::EditElement: break; // the curve dialog comes with the sensor commands
+    }
 }
 
 void TMainForm::EnableNoPort()

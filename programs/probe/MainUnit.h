@@ -38,6 +38,7 @@ class QWidget;
 class QToolBar;
 class QScrollArea;
 class TOptionsComDlgForm;
+class TKVHotKeyManager;
 
 namespace Probe {
 
@@ -73,7 +74,8 @@ public:
     TKVDelayPBB DelayPB;
     TKVWakeUpPBB WakeUpPB;
     TKVReadPBB ReadPB; // the periodic automatic read
-    QTimer TimNext, TimAction, StatusTimer;
+    QTimer TimNext, TimAction, StatusTimer, TimHotkeys;
+    TKVHotKeyManager *HotKeyManager;
 
     TOptionsEnv OptEnv;
     TOptionsXml OptXml;
@@ -174,6 +176,14 @@ public:
     void AddMissingGraphElements();
     void ShowGraph();
     void SaveGraphListToXml();
+    // Graph actions and hot keys.
+    void EnableGraphActions();
+    void DisableGraphActions();
+    void RegisterGraphHotKeys();
+    void ReleaseGraphHotKeys();
+    void GraphHotKeyPressed(quint16 aIndex);
+    void SelectGraphElement(int aRow);
+    void MoveGraphElement(int aStep);
     // Table and log pages.
     void UpdateTablePage();
     void UpdateLogPage();
@@ -196,6 +206,8 @@ private:
     QToolBar *fToolBar = nullptr;
     bool fShown = false;
     bool fGraphFitted = false;
+    bool fGraphKeysOn = false;
+    std::map<quint16, int> fHotKeyIndex; // registration index -> entry of GraphHotKeys()
 };
 
 } // namespace Probe

@@ -6,6 +6,8 @@
 #include "base/KVLocalization.h"
 #include "devicedb/KVDbsModule.h"
 #include "platform/KVRegistry.h"
+#include "base/KVHotKeyManager.h"
+#include "programs/probe/Graph.h"
 #include "programs/probe/MainUnit.h"
 #include "programs/probe/ReadDlg.h"
 #include "programs/probe/Strings.h"
@@ -16,6 +18,7 @@
 #include "views/KVGraphKVL.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QListWidget>
 #include <QDir>
 #include <QFile>
@@ -325,4 +328,31 @@ TEST_F(ProbeProgram, AutomaticConversionRunsAfterTheReadInItsOrder)
     EXPECT_TRUE(w.KDL.IsTOCDefined());
     EXPECT_EQ(ran, (std::vector<TAutoConversion>{TAutoConversion::Txt, TAutoConversion::Aqi, TAutoConversion::Hpc}));
     EXPECT_EQ(recordsAtFirst, kRecords); // after the merge
+}
+
+TEST_F(ProbeProgram, GraphKeysOnlyWhileTheWindowItselfShowsTheGraph)
+{
+    TMainForm &w = Start({});
+    ASSERT_TRUE(WaitConnected());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsGraphView && !w.IsReadDirect; }, kReadWaitMs));
+    EXPECT_EQ(w.HotKeyManager->Count(), 0); // the probe page holds no keys
+    w.activateWindow();
+    w.Pages->setCurrentWidget(w.TabGraph);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.HotKeyManager->Count() == int(GraphHotKeys().size()); }, kConnectWaitMs))
+        << w.HotKeyManager->Count();
+    for (const TGraphHotKey &k : GraphHotKeys())
+        EXPECT_NE(k.HotKey, kHotKeyCtrl | 'A'); // no idle keys taken from the edits
+    // A dialog over the window gets its keys back.
+    QDialog dlg(&w);
+    dlg.show();
+    dlg.activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.HotKeyManager->Count() == 0; }, kConnectWaitMs));
+    dlg.close();
+    w.activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.HotKeyManager->Count() > 0; }, kConnectWaitMs));
+    w.Pages->setCurrentWidget(w.TabProbe);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.HotKeyManager->Count() == 0; }, kConnectWaitMs));
+    // The graph actions follow the data.
+    EXPECT_TRUE(w.Action("GraphZoomAll")->isEnabled());
+    EXPECT_TRUE(w.Action("GraphLogX")->isEnabled());
 }
