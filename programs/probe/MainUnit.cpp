@@ -48,16 +48,10 @@ constexpr int kWindowWidth = 1000;
 constexpr int kWindowHeight = 800;
 constexpr int kQueueTickMs = 250;
 constexpr int kClockTickMs = 333;
-constexpr int kWakeUpBytes = 100;
 constexpr int kTraceLevelJobs = 6;
 constexpr int kPanelProbeWidth = 220;
 constexpr const char *kValueFont = "DejaVu Sans";
 
-// Action name, German and English caption, icon.
-struct ActionDef {
-    const char *name, *german, *english, *icon;
-    const char *shortcut;
-};
 const ActionDef kActionDefs[] = {
     {"Connect", "&Verbindung herstellen", "&Establish connection", "connect", "F2"},
     {"RecRead", "Daten &lesen", "&Read data", "read", nullptr},
@@ -186,6 +180,17 @@ int TMainForm::Message(const QString &aText, TMsgDlgType aType, TMsgDlgButtons a
     return ShowMsgDlg(aText, aType, aButtons);
 }
 
+QAction *TMainForm::MakeAction(const ActionDef &d)
+{
+    auto *a = new QAction(LangText(d.german, d.english), this);
+    a->setObjectName(QString::fromLatin1(d.name));
+    a->setIcon(ToolIcon(QString::fromLatin1(d.icon), Env->iColorGroup));
+    if (d.shortcut)
+        a->setShortcut(QKeySequence(QString::fromLatin1(d.shortcut)));
+    fActions[a->objectName()] = a;
+    return a;
+}
+
 void TMainForm::CreateActions()
 {
     fToolBar = addToolBar(LangText("Werkzeugleiste", "Tool bar"));
@@ -199,12 +204,7 @@ void TMainForm::CreateActions()
     QMenu *menuOptions = menuBar()->addMenu(LangText("&Optionen", "&Options"));
     QMenu *menuHelp = menuBar()->addMenu(LangText("&Hilfe", "&Help"));
     for (const ActionDef &d : kActionDefs) {
-        auto *a = new QAction(LangText(d.german, d.english), this);
-        a->setObjectName(QString::fromLatin1(d.name));
-        a->setIcon(ToolIcon(QString::fromLatin1(d.icon), Env->iColorGroup));
-        if (d.shortcut)
-            a->setShortcut(QKeySequence(QString::fromLatin1(d.shortcut)));
-        fActions[a->objectName()] = a;
+        QAction *a = MakeAction(d);
         const QString n = a->objectName();
         if (n.startsWith(QLatin1String("Rec")) || n == QLatin1String("SetModeTOC") || n == QLatin1String("SetLocation") ||
             n == QLatin1String("WriteTxt"))
@@ -221,12 +221,7 @@ void TMainForm::CreateActions()
     QMenu *menuGraph = menuBar()->addMenu(LangText("&Grafik", "&Graph"));
     menuGraph->setObjectName(QStringLiteral("MenuGraph"));
     for (const ActionDef &d : kGraphActionDefs) {
-        auto *a = new QAction(LangText(d.german, d.english), this);
-        a->setObjectName(QString::fromLatin1(d.name));
-        a->setIcon(ToolIcon(QString::fromLatin1(d.icon), Env->iColorGroup));
-        if (d.shortcut)
-            a->setShortcut(QKeySequence(QString::fromLatin1(d.shortcut)));
-        fActions[a->objectName()] = a;
+        QAction *a = MakeAction(d);
         menuGraph->addAction(a);
         addAction(a);
     }
@@ -413,26 +408,12 @@ void TMainForm::CreateWidgets()
 
 void TMainForm::Attach(TKVAction &a, int aCredit)
 {
-    a.Timer = &TimAction;
-    a.SPkt = &SPkt;
-    a.RPkt = &RPkt;
-    a.Comm = &ComPB;
-    a.Detect = &DetectPkt;
-    a.Trace = Trace;
-    a.Credit = aCredit;
-    a.UseWakeUp = true;
-    a.WakeUpSize = kWakeUpBytes;
-    a.WakeUp400 = false;
-    a.BeepOnReset = false;
-    a.Enabled = false;
+    AttachAction(a, TimAction, SPkt, RPkt, ComPB, DetectPkt, Trace, aCredit);
 }
 
 void TMainForm::WireLink()
 {
-    SPkt.STXByte = 2;
-    SPkt.UseChecksum = true;
-    RPkt.UseChecksum = true;
-    DetectPkt.ReceivePkt = &RPkt;
+    SetUpProbeLink(SPkt, RPkt, DetectPkt);
     Attach(QueryPB, 2);
     Attach(ValuePB, 0);
     Attach(DelayPB, 0);

@@ -51,6 +51,12 @@ inline constexpr int kJobReadAuto = 8;
 inline constexpr int kJobWakeUp = 42;
 inline constexpr int kPollPauseMs = 500;
 
+// An action of the window: name, German and English caption, icon, shortcut.
+struct ActionDef {
+    const char *name, *german, *english, *icon;
+    const char *shortcut;
+};
+
 class TMainForm : public QMainWindow {
 public:
     // aArgs: the command line after the program name.
@@ -194,6 +200,7 @@ protected:
 
 private:
     void CreateActions();
+    QAction *MakeAction(const ActionDef &aDef);
     void CreateWidgets();
     void WireLink();
     void Attach(TKVAction &aAction, int aCredit);
