@@ -12,6 +12,7 @@
 #include "programs/probe/Graph.h"
 #include "programs/probe/Link.h"
 #include "views/KVGraphKVL.h"
+#include "views/KVGroundWater.h"
 #include "views/KVGrid.h"
 #include "programs/probe/ReadDlg.h"
 #include "programs/probe/Strings.h"
@@ -24,6 +25,7 @@
 #include "views/KVProbeColumn.h"
 
 #include <QAction>
+#include <cmath>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
@@ -319,6 +321,15 @@ void TMainForm::CreateWidgets()
     pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
     PanelProbe->setPalette(pal);
     PanelProbe->setGeometry(0, 0, kPanelProbeWidth, kWindowHeight);
+    Water = new TKVGroundWater(TabProbe);
+    Water->setObjectName(QStringLiteral("Water"));
+    Water->setGeometry(540, 4, 420, 214);
+    Water->hide();
+    PanelWater = new QLabel(TabProbe);
+    PanelWater->setObjectName(QStringLiteral("PanelWater"));
+    PanelWater->setGeometry(540, 220, 420, 22);
+    PanelWater->setAlignment(Qt::AlignCenter);
+    PanelWater->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     Pages->addTab(TabProbe, Strings::ProbeTab());
 
     TabGraph = new QWidget;
@@ -493,6 +504,7 @@ void TMainForm::WireLink()
     ValuePB.OnValue = [this](TKVAction *, int, int) {
         KDL.ConvertSensorPARAMToOUTPUT();
         UpdateProbeValues();
+        UpdateWellPicture();
         if (IsGraphView) {
             // The live value as a single point on the graph.
             TPlotRawDataKVL rec;
@@ -749,6 +761,8 @@ void TMainForm::ConnectOFF()
     ValuePB.Stop();
     QueryPB.Stop();
     ClearProbePage();
+    Water->hide();
+    PanelWater->clear();
     RemoveAllGraphElements();
     ClearGraph();
     IsGraphView = false;
@@ -1080,6 +1094,7 @@ void TMainForm::QueryOK()
     BuildProbePage();
     UpdateStatusDisplay();
     UpdateProbeValues();
+    UpdateWellPicture();
     Exec.SignalOK();
     RemoveAllGraphElements();
     ClearGraph();
@@ -1546,7 +1561,7 @@ void TMainForm::ClearProbePage()
         const QObjectList children = parent->children();
         for (QObject *child : children) {
             auto *w = qobject_cast<QWidget *>(child);
-            if (w && w != PanelProbe)
+            if (w && w != PanelProbe && w != Water && w != PanelWater)
                 delete w;
         }
     }
@@ -1632,6 +1647,53 @@ void TMainForm::UpdateProbeValues()
         if (auto *u = TabProbe->findChild<QLabel *>(QStringLiteral("PROBE_UNIT_%1").arg(i)))
             u->setText(SensorUnitText(KDL, i));
     }
+}
+
+void TMainForm::UpdateWellPicture()
+{
+    constexpr uint16_t kNoValue = 65520;
+    constexpr uint16_t kInWaterDigits = 4;
+    if (!IsConnected)
+        return;
+    Water->ExistPrs = PrsExist;
+    TSensor *s = PrsExist ? KDL.Sen(PrsSensor) : nullptr;
+    if (!s || KDL.IsPlexa()) {
+        Water->hide();
+        PanelWater->clear();
+        return;
+    }
+    Water->show();
+    if (s->iValueDig >= kNoValue) {
+        Water->IsError = true;
+        Water->update();
+        return;
+    }
+    const auto v = [s](uint8_t mode) { return s->DigitValToOutputVal(s->iValueDig, mode); };
+    Water->UnitID = s->READ.OUTPUT.iUnitID;
+    Water->Comma = s->READ.OUTPUT.iPrec;
+    Water->IsTOCDefined = KDL.IsTOCDefined();
+    Water->IsROKDefined = KDL.IsROKDefined();
+    Water->IsGOKDefined = KDL.IsGOKDefined();
+    Water->ROK = KDL.READ.INFO.iROK;
+    Water->GOK = KDL.READ.INFO.iGOK;
+    // The casing top's level over the probe when the datum is known, else
+    // half as much again as the sensor's range.
+    Water->MaxValue = Water->IsTOCDefined ? v(0) + v(2) : 1.5 * s->DigitValToOutputVal(uint16_t(std::min<uint32_t>(s->iDigitsMax, kNoValue - 1)), 0);
+    const double angle = KDL.READ.INFO.iAngle / 100.0;
+    const double f = angle >= 1 ? 1.0 / std::cos(angle * M_PI / 180.0) : 1.0;
+    Water->Value = v(0) * f;
+    Water->AbstichROK = v(2) * f;
+    Water->AbstichGOK = v(3) * f;
+    Water->ValueNN = v(4);
+    Water->IsInWater = s->iValueDig > kInWaterDigits;
+    Water->IsError = false;
+    Water->update();
+    if (!Water->IsInWater)
+        PanelWater->setText(Strings::ProbeFellDry());
+    else if (Water->Value >= Water->MaxValue && Water->MaxValue > 0)
+        PanelWater->setText(Strings::ProbeFlooded());
+    else
+        PanelWater->clear();
 }
 
 void TMainForm::UpdateStatusDisplay()

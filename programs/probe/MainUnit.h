@@ -39,6 +39,7 @@ class QToolBar;
 class QScrollArea;
 class TOptionsComDlgForm;
 class TKVHotKeyManager;
+class TKVGroundWater;
 
 namespace Probe {
 
@@ -121,6 +122,8 @@ public:
     TKVGridLOG *GridLOG;
     bool IsGraphView = false;
     QWidget *PanelIntro;
+    TKVGroundWater *Water;
+    QLabel *PanelWater;
     QLabel *LabelIntroType, *LabelIntroID, *LabelIntroAdr, *LabelWait;
     QLabel *LabelStatusDevice, *LabelStatusText, *LabelStatusProjectHeader, *LabelStatusProjectName,
         *LabelStatusUserID, *LabelStatusLocalTime;
@@ -173,6 +176,7 @@ public:
     void BuildProbePage();
     void UpdateProbeValues();
     void UpdateStatusDisplay();
+    void UpdateWellPicture();
     // Graph page and the graph-list file.
     void UpdateGraphPage(bool aRefresh);
     void ClearGraph();
