@@ -486,10 +486,12 @@ void TMainForm::WireLink()
     ReadPB.OnActionError = [this](TKVAction *, int, int) { ReadAutoDone(true); };
     ReadPB.OnActionReset = [this](TKVAction *, int, int) { Trace->TraceIt(1, svINFO, QStringLiteral("ReadPB RESET")); };
     ValuePB.OnDataInfo = [this](TKVAction *, int, int) {
+        TraceRecordInfo();
         // Periodic automatic read, once the first read made the main data file.
         if (OptEnv.bAutoRead && (KDL.STATUS.iFlags & 0x01) && !IsAutoReadError && Files.MainDataReady() &&
             qint64(KDL.Time.iActual) > qint64(LastAutoRead) + qint64(OptEnv.iReadInterval)) {
-            LastAutoRead = KDL.Time.iActual;
+            TraceDeviceInfo();
+    LastAutoRead = KDL.Time.iActual;
             Exec.Flush();
             Exec.Insert(kJobReadAuto);
         }
@@ -1106,6 +1108,7 @@ void TMainForm::QueryOK()
     c->setText(Strings::DisconnectCaption());
     c->setToolTip(Strings::DisconnectHint());
     ValuePB.SerialID = KDL.MAIN.iSerialID;
+    TraceDeviceInfo();
     LastAutoRead = KDL.Time.iActual;
     Log->LogIt(svINFO, QStringLiteral("Connected to probe [%1 #%2, %3, Bat=%4%]")
                            .arg(TypeIDToModelCode(KDL.MAIN.iTypeID))
@@ -1694,6 +1697,33 @@ void TMainForm::UpdateWellPicture()
         PanelWater->setText(Strings::ProbeFlooded());
     else
         PanelWater->clear();
+}
+
+void TMainForm::TraceDeviceInfo()
+{
+    Trace->TraceIt(3, svINFO, QStringLiteral("Version=%1 Status=%2").arg(KDL.MAIN.iVersion).arg(RecStatusToText(KDL.STATUS.iRecStatus)));
+    Trace->TraceIt(5, svINFO, QStringLiteral("iRecStatus=%1 ErrStatus=%2 SenStatus=%3")
+                                  .arg(IntToBinStrPad(KDL.STATUS.iRecStatus, 8), IntToBinStrPad(KDL.STATUS.iErrStatus, 8),
+                                       IntToBinStrPad(KDL.STATUS.iSenStatus, 8)));
+    Trace->TraceIt(5, svINFO, QStringLiteral("Flags=%1 RecNo=%2 AccNo=%3")
+                                  .arg(IntToBinStrPad(KDL.STATUS.iFlags, 8))
+                                  .arg(KDL.READ.iRecCount)
+                                  .arg(KDL.READ.iAccCount));
+    Trace->TraceIt(3, svINFO, QStringLiteral("Sensors=%1").arg(KDL.iNumOfSen));
+    for (int i = 0; i < KDL.iNumOfSen && i < 8; ++i)
+        if (const TSensor *s = KDL.Sen(i))
+            Trace->TraceIt(3, svINFO, QStringLiteral("Sensor=%1 Range=%2 in Module=%3 #%4 ")
+                                          .arg(SensorIDToName(s->iSensorID), s->GetBaseRangeStr(), TypeIDToModelCode(s->iTypeID))
+                                          .arg(s->iSerialID));
+}
+
+void TMainForm::TraceRecordInfo()
+{
+    if (!IsConnected || KDL.STATUS.iRecStatus <= 1 || !(KDL.STATUS.iFlags & 0x01))
+        return;
+    Trace->TraceIt(3, svINFO, QStringLiteral("NumOfRec=%1 Free/Size=%2").arg(KDL.READ.iNumOfRec).arg(KDL.READ.iFreeOfRec));
+    Trace->TraceIt(5, svINFO, QStringLiteral("First=%1 Last=%2")
+                                  .arg(DevTimeText(KDL.Time.iFirst, KDL.IsUTC()), DevTimeText(KDL.Time.iLast, KDL.IsUTC())));
 }
 
 void TMainForm::UpdateStatusDisplay()

@@ -177,6 +177,8 @@ public:
     void UpdateProbeValues();
     void UpdateStatusDisplay();
     void UpdateWellPicture();
+    void TraceDeviceInfo();
+    void TraceRecordInfo();
     // Graph page and the graph-list file.
     void UpdateGraphPage(bool aRefresh);
     void ClearGraph();

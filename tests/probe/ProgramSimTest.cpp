@@ -106,7 +106,7 @@ protected:
 
 TEST_F(ProbeProgram, AloneItConnectsPollsAndReadsTheStoreIntoTheProject)
 {
-    TMainForm &w = Start({});
+    TMainForm &w = Start({"TRACE=5"});
     ASSERT_TRUE(WaitConnected()) << messages.join("|").toStdString();
     EXPECT_TRUE(w.IsLocal);
     EXPECT_EQ(w.LabelStatusDevice->text(), "Probe on COM1");
@@ -140,6 +140,15 @@ TEST_F(ProbeProgram, AloneItConnectsPollsAndReadsTheStoreIntoTheProject)
     EXPECT_EQ(int(w.Grp->AxisYList.size()) > 0, true);
     for (int i = 0; i < int(curves.size()); ++i)
         EXPECT_EQ(curves[size_t(i)].iModeID, w.KDL.GRAPHIC.MainItem(i)->iModeID) << i;
+
+    // Log and trace lines of the connection and the read.
+    const QByteArray log = fileBytes(w.Log->GetFullPath());
+    EXPECT_TRUE(log.contains("Connected to probe [KVL30 #200, REC=00000101")) << log.constData();
+    EXPECT_TRUE(log.contains(QByteArray("Read data [Num=") + QByteArray::number(kRecords) + ", From=")) << log.constData();
+    const QByteArray trace = fileBytes(w.Trace->GetFullPath());
+    EXPECT_TRUE(trace.contains("Sensors=4")) << trace.left(2000).constData();
+    EXPECT_TRUE(trace.contains("MainDTA.Path=" + project.toUtf8() + "L/L00C8/"));
+    EXPECT_TRUE(trace.contains("Flags=00000001"));
 
     // Polling runs on after the read.
     const int polled = port.Locked([](sim::SimProbe &p) { return int(p.requestLog.size()); });
