@@ -161,27 +161,28 @@ void TKVCnvIniFile::ReadFromFile(const QString &AFileName, QString &AName, int32
     Done();
     IniPath = AFileName;
     const QStringList lines = ReadLines();
-    AName = ItemParamIn(lines, QStringLiteral("Main"), QStringLiteral("Name"));
-    AComma = ItemParamIn(lines, QStringLiteral("Main"), QStringLiteral("Comma")) == QLatin1String(".") ? 1 : 0;
+    const TLineIndex index(lines);
+    AName = index.ItemParam(QStringLiteral("Main"), QStringLiteral("Name"));
+    AComma = index.ItemParam(QStringLiteral("Main"), QStringLiteral("Comma")) == QLatin1String(".") ? 1 : 0;
 
     int32_t rows = 0;
-    if (CountOf(ItemParamIn(lines, QStringLiteral("Header"), QStringLiteral("NumOfRows")), rows)) {
+    if (CountOf(index.ItemParam(QStringLiteral("Header"), QStringLiteral("NumOfRows")), rows)) {
         rows = std::min(rows, kMaxFormatRows);
         for (int32_t r = 0; r < rows; ++r) {
             AListOfRows.append(TCnvElemList());
             const QString section = QStringLiteral("Row%1").arg(r);
             int32_t items = 0;
-            if (!CountOf(ItemParamIn(lines, section, QStringLiteral("NumOfItems")), items)) continue;
+            if (!CountOf(index.ItemParam(section, QStringLiteral("NumOfItems")), items)) continue;
             items = std::min(items, kMaxFormatItems);
             for (int32_t i = 0; i < items; ++i)
-                AListOfRows.last().append(ElemOf(ItemParamIn(lines, section, QStringLiteral("Item%1").arg(i))));
+                AListOfRows.last().append(ElemOf(index.ItemParam(section, QStringLiteral("Item%1").arg(i))));
         }
     }
     int32_t items = 0;
-    if (!CountOf(ItemParamIn(lines, QStringLiteral("List"), QStringLiteral("NumOfItems")), items)) return;
+    if (!CountOf(index.ItemParam(QStringLiteral("List"), QStringLiteral("NumOfItems")), items)) return;
     items = std::min(items, kMaxFormatItems);
     for (int32_t i = 0; i < items; ++i)
-        AListOfListItems.append(ElemOf(ItemParamIn(lines, QStringLiteral("List"), QStringLiteral("Item%1").arg(i))));
+        AListOfListItems.append(ElemOf(index.ItemParam(QStringLiteral("List"), QStringLiteral("Item%1").arg(i))));
 }
 
 QString CnvPadToLength(const QString &aText, bool aLeft, int32_t aLen, const QString &aFill) {

@@ -75,3 +75,18 @@ void DeltaToTimeUnit(int32_t seconds, int32_t &count, int32_t &unitId) {
 void RepTimeToTimeUnit(int32_t seconds, int32_t &count, int32_t &unitId) {
     DeltaToTimeUnit(seconds, count, unitId);
 }
+
+void SetBitsByte(uint8_t &B, uint8_t Mask) { B = uint8_t(B | Mask); }
+
+void ClrBitsByte(uint8_t &B, uint8_t Mask) { B = uint8_t(B & ~Mask); }
+
+void SetBitsLong(uint32_t &L, uint32_t Mask) { L |= Mask; }
+
+uint32_t LowBitsMask(int32_t N) {
+    // A shift by the full width is undefined, so 32 bits are named directly.
+    if (N <= 0)
+        return 0;
+    if (N >= 32)
+        return 0xFFFFFFFFu;
+    return (1u << N) - 1u;
+}

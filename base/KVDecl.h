@@ -45,3 +45,10 @@ QString WordToUserID(uint16_t field);
 void DeltaToTimeUnit(int32_t seconds, int32_t &count, int32_t &unitId);
 // The same rule for the alarm repetition time.
 void RepTimeToTimeUnit(int32_t seconds, int32_t &count, int32_t &unitId);
+
+// Bit setters of the change and channel masks of a multi data logger.
+void SetBitsByte(uint8_t &B, uint8_t Mask);   // B := B or Mask
+void ClrBitsByte(uint8_t &B, uint8_t Mask);   // B := B and not Mask
+void SetBitsLong(uint32_t &L, uint32_t Mask); // L := L or Mask
+// Bits 0..N-1 set; N of 32 and more gives all 32 bits, 0 and less none.
+uint32_t LowBitsMask(int32_t N);

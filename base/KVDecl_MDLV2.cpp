@@ -330,6 +330,21 @@ QString LogActionToText(int32_t aAction) {
     return Pick(row ? row->text : Pair{"unknown action", "unbekannte Aktion"});
 }
 
+QString RestartText() {
+    return Pick({"Restart after system failure", "Neustart nach Systemausfall"});
+}
+
+QString LogActionToTextMDL(int32_t aAction) {
+    switch (aAction) {
+    case 0: return QString();
+    case 16: return Pick({"Recording started", "Aufzeichnung gestartet"});
+    case 17: return RestartText();
+    case 18: return Pick({"Recording paused", "Aufzeichnung unterbrochen"});
+    case 19: return Pick({"Recording ended", "Aufzeichnung beendet"});
+    default: return Pick({"unknown action", "unbekannte Aktion"});
+    }
+}
+
 QString RecStatusToText(int32_t aStatus) {
     const CodeText *row = FindCode(kRecStatus, aStatus);
     return Pick(row ? row->text : Pair{"Status unknown", "Status unbekannt"});
@@ -431,4 +446,55 @@ QString PadToLength(const QString &aText, bool aLeft, int32_t aLen, const QStrin
     QString result = aText;
     while (result.size() < aLen) result = aLeft ? aFill + result : result + aFill;
     return result;
+}
+
+QString ModeIDToSuffix(int32_t aModeID) {
+    switch (aModeID) {
+    case 1: return LangText(QStringLiteral("Normierter Wert"), QStringLiteral("Normalized value"));
+    case 2: return LangText(QStringLiteral("Abstich bzgl. ROK"), QStringLiteral("Datum relative to ROK"));
+    case 3: return LangText(QStringLiteral("Abstich bzgl. GOK"), QStringLiteral("Datum relative to GOK"));
+    case 4: return LangText(QStringLiteral("Pegel ueber NN."), QStringLiteral("Level above MSL."));
+    default: return QString();
+    }
+}
+
+QString AIModeIDToSuffix(int32_t aModeID) {
+    switch (aModeID) {
+    case 0: return QString();
+    case 1:
+    case 2: return ModeIDToSuffix(aModeID);
+    default: return LangText(QStringLiteral("unbekannte Umrechnungsart"), QStringLiteral("unknown conversion type"));
+    }
+}
+
+QString PadWithChar(const QString &aText, int32_t aLen, int32_t aMode, QChar aFill) {
+    if ((aMode != 1 && aMode != 2) || aText.size() >= aLen)
+        return aText;
+    const QString fill(aLen - aText.size(), aFill);
+    return aMode == 1 ? aText + fill : fill + aText;
+}
+
+QString IPv4ToText(int32_t a, int32_t b, int32_t c, int32_t d) {
+    return QStringLiteral("%1.%2.%3.%4").arg(a).arg(b).arg(c).arg(d);
+}
+
+bool TextToIPv4(const QString &aText, int32_t &a, int32_t &b, int32_t &c, int32_t &d) {
+    a = b = c = d = 0;
+    int32_t parts[4] = {};
+    int from = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int dot = i < 3 ? aText.indexOf(QLatin1Char('.'), from) : int(aText.size());
+        if (dot < 0)
+            return false;
+        bool ok = false;
+        parts[i] = aText.mid(from, dot - from).trimmed().toInt(&ok, 10);
+        if (!ok)
+            return false;
+        from = dot + 1;
+    }
+    a = parts[0];
+    b = parts[1];
+    c = parts[2];
+    d = parts[3];
+    return true;
 }

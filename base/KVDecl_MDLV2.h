@@ -39,7 +39,19 @@ QString ModeIDToLongText(int32_t aModeID, int32_t aSensorID);
 QString ModeIDToShortText(int32_t aModeID, int32_t aSensorID);
 QString ModeIDToCaption(int32_t aModeID, int32_t aSensorID);
 
+// Suffix of a curve or column in a derived mode: 1 normalised, 2 ROK, 3 GOK,
+// 4 sea level; any other mode "".
+QString ModeIDToSuffix(int32_t aModeID);
+// The same for an analog input: 0 "", 1 normalised, 2 ROK; any other mode
+// "unknown conversion type".
+QString AIModeIDToSuffix(int32_t aModeID);
+
 QString LogActionToText(int32_t aAction);   // format templates stay unfilled
+// Action code of a multi data logger's log item: 0 "", 16 started, 17 the
+// restart after a system failure (RestartText), 18 paused, 19 ended, any
+// other code "unknown action".
+QString LogActionToTextMDL(int32_t aAction);
+QString RestartText();
 QString RecStatusToText(int32_t aStatus);
 
 // Input/output error codes of the run-time library; the suite reports every
@@ -100,3 +112,28 @@ QString ComIndexToName(int32_t aIndex);
 // shorter aLen cuts the text; a longer one repeats aFill before (aLeft) or
 // after the text until the length is reached or passed.
 QString PadToLength(const QString &aText, bool aLeft, int32_t aLen, const QString &aFill);
+
+// Lengthens a text shorter than aLen with aFill: mode 1 appends, mode 2 puts
+// the fill in front; any other mode, or a text already that long, unchanged.
+QString PadWithChar(const QString &aText, int32_t aLen, int32_t aMode, QChar aFill);
+
+// One value record of a multi data logger as stored and sent (260 bytes:
+// u32 device time, then 128 u16 values, 65520 = no value) and unpacked
+// (time and 128 32-bit values).
+inline constexpr int kValueRecMDLValues = 128;
+inline constexpr uint16_t kNoValueMDL = 0xFFF0;
+struct TValueRecMDLPacked {
+    uint32_t Time = 0;
+    uint16_t Value[kValueRecMDLValues] = {};
+};
+struct TValueRecMDL {
+    uint32_t Time = 0;
+    int32_t Value[kValueRecMDLValues] = {};
+};
+
+// "a.b.c.d" of four numbers.
+QString IPv4ToText(int32_t a, int32_t b, int32_t c, int32_t d);
+// Splits at the first three dots (the rest after the third is the fourth
+// number). False, and all four 0, when a part is not a decimal number or a
+// dot is missing.
+bool TextToIPv4(const QString &aText, int32_t &a, int32_t &b, int32_t &c, int32_t &d);

@@ -552,7 +552,12 @@ void TKVEnv::WriteProjectItemToRegistry(TKVRootKey aRoot, const QString &k, int 
 
 void TKVEnv::ReadProjectListFromRegistry() {
     ProjectList.Clear();
-    const int n = readIntegerOrMissing(key(kvenv::kProjectsKey), key(kvenv::kNumOfProjects), 0);
+    int n = readIntegerOrMissing(key(kvenv::kProjectsKey), key(kvenv::kNumOfProjects), 0);
+    if (n > kvenv::kMaxProjects) {
+        qWarning("Setting %s\\%s = %d read as %d", kvenv::kProjectsKey, kvenv::kNumOfProjects, n,
+                 kvenv::kMaxProjects);
+        n = kvenv::kMaxProjects;
+    }
     if (n <= 0) {
         ProjectList.Add(DefaultProject);
         return;

@@ -58,6 +58,9 @@ inline constexpr const char *kProjectKey = "SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP
 inline constexpr const char *kSetupKeyV7 = "SOFTWARE\\KELVARA\\LIMNORO\\SETUP";
 inline constexpr const char *kNumOfProjects = "NumOfProjects";
 inline constexpr int kActiveProjectIndex = -1;
+// Most projects read from the settings: a larger "NumOfProjects" (a damaged
+// or hand-edited value) is read as this many.
+inline constexpr int kMaxProjects = 1000;
 } // namespace kvenv
 
 class TKVEnv : public QObject {

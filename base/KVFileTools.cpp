@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QSet>
 
 #include <algorithm>
@@ -17,6 +19,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -453,66 +457,6 @@ private:
 
 constexpr size_t kWriteBlockBytes = 64 * 1024;
 
-// The temporary file a record file is rewritten into. Unless it is
-// committed (renamed onto the file) or kept, it is removed when it goes, so
-// a failure anywhere leaves only the original behind.
-class TempRecordFile {
-public:
-    // aInputs: files the rewrite reads; the temporary name never equals one.
-    TempRecordFile(const QString &aTarget, const char *aTempName, const QStringList &aInputs) {
-        path_ = FolderOf(aTarget) + QLatin1String(aTempName);
-        auto clashes = [&](const QString &p) {
-            for (const QString &in : aInputs)
-                if (QFileInfo(in).absoluteFilePath() == QFileInfo(p).absoluteFilePath()) return true;
-            return false;
-        };
-        while (clashes(path_)) path_ += QLatin1Char('~');
-        if (!fd_.Open(path_, O_WRONLY | O_CREAT | O_TRUNC)) RaiseIOErrorFromErrno(errno, path_, true);
-        // The rewritten file keeps the access rights of the one it replaces.
-        struct stat st;
-        if (::stat(Native(aTarget).constData(), &st) == 0) (void)::fchmod(fd_.Get(), st.st_mode & 07777);
-        buf_.reserve(kWriteBlockBytes);
-    }
-    TempRecordFile(const TempRecordFile &) = delete;
-    TempRecordFile &operator=(const TempRecordFile &) = delete;
-    ~TempRecordFile() {
-        if (!done_) {
-            fd_.Close();
-            ::unlink(Native(path_).constData());
-        }
-    }
-    void Write(const uint8_t *data, size_t len) {
-        buf_.insert(buf_.end(), data, data + len);
-        written_ += int64_t(len);
-        if (buf_.size() >= kWriteBlockBytes) Flush();
-    }
-    int64_t Bytes() const { return written_; }
-    // Everything on disk and the file closed; errors raise.
-    void Finish() {
-        Flush();
-        if (::fdatasync(fd_.Get()) != 0 && errno != EINVAL) RaiseIOErrorFromErrno(errno, path_, true);
-        if (fd_.Close() != 0) RaiseIOErrorFromErrno(errno, path_, true);
-    }
-    void CommitTo(const QString &aTarget) {
-        MoveFileReplace(path_, aTarget);
-        done_ = true;
-    }
-    void Keep() { done_ = true; }
-
-private:
-    void Flush() {
-        if (buf_.empty()) return;
-        if (!fd_.WriteFull(buf_.data(), buf_.size())) RaiseIOErrorFromErrno(errno, path_, true);
-        buf_.clear();
-    }
-
-    QString path_;
-    Fd fd_;
-    std::vector<uint8_t> buf_;
-    int64_t written_ = 0;
-    bool done_ = false;
-};
-
 uint32_t NowAsDevTime() {
     constexpr double kMsPerDay = 86400000.0;
     const QDateTime now = QDateTime::currentDateTime();
@@ -549,6 +493,218 @@ private:
 };
 
 } // namespace
+
+// ---- rewrites ------------------------------------------------------------------
+
+EKVFolderBusy::EKVFolderBusy(const QString &aFolder, int aWaitedMs)
+    : EInOutError(kIOFileLocked, aFolder,
+                  LangText(QStringLiteral("ein anderes Programm schreibt seit über %1 s Dateien dieses "
+                                          "Aufzeichnungsordners um"),
+                           QStringLiteral("another program has been rewriting files of this recording "
+                                          "folder for more than %1 s"))
+                      .arg((aWaitedMs + 999) / 1000)) {}
+
+QString FolderOfPath(const QString &aPath) {
+    const QString folder = FolderOf(aPath);
+    return folder.isEmpty() ? QStringLiteral("./") : folder;
+}
+
+namespace {
+
+// Pause between two tries of a folder lock that another process holds.
+constexpr int kFolderLockPollMs = 20;
+// Random characters in a temporary name, and tries before giving up.
+constexpr int kTempRandomChars = 8;
+constexpr int kTempNameTries = 100;
+
+const char *TempSuffix(TKVReplaceKind aKind) {
+    return aKind == TKVReplaceKind::Record ? ".~rec" : ".~new";
+}
+
+// The folder locks this process holds: one open folder each, counted.
+struct HeldFolder {
+    uint64_t dev, ino;
+    int fd;
+    int count;
+};
+std::mutex gHeldMutex;
+std::vector<HeldFolder> gHeld;
+
+void RemoveStaleRecordTemps(const QString &aFolder) {
+    const QDir dir(aFolder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names)
+        if (IsReplaceTempName(name, TKVReplaceKind::Record))
+            ::unlink(Native(aFolder + name).constData());
+}
+
+} // namespace
+
+TKVFolderLock::TKVFolderLock(const QString &aFolder, int aWaitMs) {
+    folder_ = aFolder.isEmpty() ? QStringLiteral("./") : aFolder;
+    IncludeBackslash(folder_);
+    int fd = -1;
+    do {
+        fd = ::open(Native(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT) throw EInOutError(kIOPathNotFound, folder_, QString::fromLocal8Bit(std::strerror(err)));
+        RaiseIOErrorFromErrno(err, folder_, true);
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        RaiseIOErrorFromErrno(err, folder_, true);
+    }
+    dev_ = uint64_t(st.st_dev);
+    ino_ = uint64_t(st.st_ino);
+    {
+        const std::lock_guard<std::mutex> guard(gHeldMutex);
+        for (HeldFolder &h : gHeld)
+            if (h.dev == dev_ && h.ino == ino_) {
+                ++h.count;
+                ::close(fd);
+                return;
+            }
+    }
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+        const int err = errno;
+        if (err == EINTR) continue;
+        if (err != EWOULDBLOCK) {
+            ::close(fd);
+            RaiseIOErrorFromErrno(err, folder_, true);
+        }
+        if (waited.elapsed() >= aWaitMs) {
+            ::close(fd);
+            throw EKVFolderBusy(folder_, aWaitMs);
+        }
+        ::usleep(kFolderLockPollMs * 1000);
+    }
+    {
+        const std::lock_guard<std::mutex> guard(gHeldMutex);
+        gHeld.push_back({dev_, ino_, fd, 1});
+    }
+    // Held by no other rewrite now: what a killed one left behind goes.
+    RemoveStaleRecordTemps(folder_);
+}
+
+TKVFolderLock::~TKVFolderLock() {
+    const std::lock_guard<std::mutex> guard(gHeldMutex);
+    for (auto it = gHeld.begin(); it != gHeld.end(); ++it)
+        if (it->dev == dev_ && it->ino == ino_) {
+            if (--it->count == 0) {
+                ::close(it->fd);  // releases the lock
+                gHeld.erase(it);
+            }
+            return;
+        }
+}
+
+bool IsReplaceTempName(const QString &aFileName, TKVReplaceKind aKind) {
+    const QString suffix = QLatin1String(TempSuffix(aKind));
+    if (!aFileName.endsWith(suffix)) return false;
+    // name "." random suffix
+    const qsizetype randomAt = aFileName.size() - suffix.size() - kTempRandomChars;
+    if (randomAt < 2 || aFileName[randomAt - 1] != QLatin1Char('.')) return false;
+    for (qsizetype i = randomAt; i < randomAt + kTempRandomChars; ++i)
+        if (!aFileName[i].isLetterOrNumber() || aFileName[i].unicode() >= 128) return false;
+    return true;
+}
+
+int CreateReplaceTemp(const QString &aTarget, TKVReplaceKind aKind, QString &aTempPath) {
+    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const QString folder = FolderOf(aTarget);
+    const QString name = aTarget.mid(folder.size());
+    int err = EEXIST;
+    for (int attempt = 0; attempt < kTempNameTries; ++attempt) {
+        QString random;
+        for (int i = 0; i < kTempRandomChars; ++i)
+            random += QLatin1Char(kChars[QRandomGenerator::global()->bounded(int(sizeof kChars - 1))]);
+        aTempPath = folder + name + QLatin1Char('.') + random + QLatin1String(TempSuffix(aKind));
+        int fd = -1;
+        do {
+            fd = ::open(Native(aTempPath).constData(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0) return fd;
+        err = errno;
+        if (err != EEXIST) break;
+    }
+    RaiseIOErrorFromErrno(err, aTempPath, true);
+}
+
+void SyncFolderOf(const QString &aPath) {
+    const QString folder = FolderOfPath(aPath);
+    const int fd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) RaiseIOErrorFromErrno(errno, folder, true);
+    const int rc = ::fsync(fd);
+    const int err = errno;
+    ::close(fd);
+    if (rc != 0 && err != EINVAL && err != EROFS) RaiseIOErrorFromErrno(err, folder, true);
+}
+
+void ReplaceByTemp(const QString &aTempPath, const QString &aTarget) {
+    {
+        Fd fd;
+        if (!fd.Open(aTempPath, O_RDONLY | O_NOFOLLOW)) RaiseIOErrorFromErrno(errno, aTempPath, true);
+        if (::fdatasync(fd.Get()) != 0 && errno != EINVAL) RaiseIOErrorFromErrno(errno, aTempPath, true);
+    }
+    if (::rename(Native(aTempPath).constData(), Native(aTarget).constData()) != 0) throw EOSError(errno, aTarget);
+    SyncFolderOf(aTarget);
+}
+
+TKVReplaceFile::TKVReplaceFile(const QString &aTarget, TKVReplaceKind aKind) : target_(aTarget) {
+    fd_ = CreateReplaceTemp(aTarget, aKind, path_);
+    // The rewritten file keeps the access rights of the one it replaces.
+    struct stat st;
+    if (::stat(Native(aTarget).constData(), &st) == 0) (void)::fchmod(fd_, st.st_mode & 07777);
+    buf_.reserve(kWriteBlockBytes);
+}
+
+TKVReplaceFile::~TKVReplaceFile() {
+    if (!done_) Discard();
+}
+
+void TKVReplaceFile::Write(const void *aData, size_t aLen) {
+    const auto *p = static_cast<const uint8_t *>(aData);
+    buf_.insert(buf_.end(), p, p + aLen);
+    written_ += int64_t(aLen);
+    if (buf_.size() >= kWriteBlockBytes) Flush();
+}
+
+void TKVReplaceFile::Flush() {
+    size_t done = 0;
+    while (done < buf_.size()) {
+        const ssize_t n = ::write(fd_, buf_.data() + done, buf_.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) RaiseIOErrorFromErrno(n < 0 ? errno : ENOSPC, path_, true);
+        done += size_t(n);
+    }
+    buf_.clear();
+}
+
+void TKVReplaceFile::Commit() {
+    Flush();
+    if (::fdatasync(fd_) != 0 && errno != EINVAL) RaiseIOErrorFromErrno(errno, path_, true);
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    if (rc != 0) RaiseIOErrorFromErrno(errno, path_, true);
+    if (::rename(Native(path_).constData(), Native(target_).constData()) != 0) throw EOSError(errno, target_);
+    done_ = true;
+    SyncFolderOf(target_);
+}
+
+void TKVReplaceFile::Discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!done_) ::unlink(Native(path_).constData());
+    done_ = true;
+}
 
 // ---- file operations -------------------------------------------------------------
 
@@ -637,11 +793,13 @@ bool FilesEqual(const QString &aPath1, const QString &aPath2) {
 int32_t CleanDataFile(const QString &aPath, int32_t aRecSize) {
     constexpr int32_t kTimeBytes = 4;
     if (aRecSize < kTimeBytes || !Exists(aPath)) return 0;
+    const TKVFolderLock lock(FolderOfPath(aPath));
+    if (!Exists(aPath)) return 0;  // gone while another program held the folder
     RecordReader in(aPath, aRecSize);
     if (in.Count() == 0) return 0;
     const uint32_t now = NowAsDevTime();
     const bool log = IsLogItemSize(aRecSize);
-    TempRecordFile out(aPath, kMergeTempName, {aPath});
+    TKVReplaceFile out(aPath);
     int32_t dropped = 0;
     uint64_t lastKey = kKeyStart;
     SameSecondItems second;
@@ -663,12 +821,12 @@ int32_t CleanDataFile(const QString &aPath, int32_t aRecSize) {
     }
     if (in.HasPartial()) ++dropped;
     in.Close();
-    out.Finish();
     if (out.Bytes() == 0) {
-        out.Keep();
+        out.Discard();
         DeleteFileIfExists(aPath);
+        SyncFolderOf(aPath);
     } else {
-        out.CommitTo(aPath);
+        out.Commit();
     }
     return dropped;
 }
@@ -676,16 +834,16 @@ int32_t CleanDataFile(const QString &aPath, int32_t aRecSize) {
 bool MergeDataFile(const QString &aTarget, const QString &aSource, int32_t aRecSize) {
     constexpr int32_t kTimeBytes = 4;
     if (aRecSize < kTimeBytes || !Exists(aSource)) return false;
+    const TKVFolderLock lock(FolderOfPath(aTarget));
     if (!Exists(aTarget)) {
-        TempRecordFile out(aTarget, kMergeTempName, {aSource});
+        TKVReplaceFile out(aTarget);
         RecordReader src(aSource, int32_t(kReadBlockBytes));
         for (; !src.AtEnd(); src.Advance()) out.Write(src.Current(), size_t(kReadBlockBytes));
         if (src.HasPartial()) {
             const std::vector<uint8_t> tail = src.Tail();
             out.Write(tail.data(), tail.size());
         }
-        out.Finish();
-        out.CommitTo(aTarget);
+        out.Commit();
         return true;
     }
     if (FilesEqual(aTarget, aSource)) return true;
@@ -703,7 +861,7 @@ bool MergeDataFile(const QString &aTarget, const QString &aSource, int32_t aRecS
                      : DataKey(last.data(), aRecSize) < DataKey(first, aRecSize);
     }
 
-    TempRecordFile out(aTarget, kMergeTempName, {aTarget, aSource});
+    TKVReplaceFile out(aTarget);
     const size_t rs = size_t(aRecSize);
     if (append) {
         for (; !dst.AtEnd(); dst.Advance()) out.Write(dst.Current(), rs);
@@ -737,20 +895,21 @@ bool MergeDataFile(const QString &aTarget, const QString &aSource, int32_t aRecS
     }
     src.Close();
     dst.Close();
-    out.Finish();
-    out.CommitTo(aTarget);
+    out.Commit();
     return true;
 }
 
 bool MergeLogMarks(const QString &aDataFile, const QString &aLogFile, int32_t aRecSize) {
     constexpr int32_t kTimeBytes = 4;
     if (aRecSize < kTimeBytes || !Exists(aDataFile) || !Exists(aLogFile)) return false;
+    const TKVFolderLock lock(FolderOfPath(aDataFile));
+    if (!Exists(aDataFile)) return false;
     if (FilesEqual(aDataFile, aLogFile)) return true;
     RecordReader data(aDataFile, aRecSize);
     RecordReader log(aLogFile, kLogItemSize);
     if (data.Count() == 0 || log.Count() == 0) return false;
 
-    TempRecordFile out(aDataFile, kLogMarksTempName, {aDataFile, aLogFile});
+    TKVReplaceFile out(aDataFile);
     const size_t rs = size_t(aRecSize);
     std::vector<uint8_t> marker(rs, 0);
     bool marked = false;
@@ -784,8 +943,7 @@ bool MergeLogMarks(const QString &aDataFile, const QString &aLogFile, int32_t aR
     }
     data.Close();
     log.Close();
-    out.Finish();
-    out.CommitTo(aDataFile);
+    out.Commit();
     return true;
 }
 

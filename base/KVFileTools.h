@@ -12,10 +12,11 @@
 // Folders under a data root: device folder "<device letter>/<device part>",
 // record folder "<device folder>/<record part>" (L/L00C8/01).
 //
-// Record files are never rewritten in place: the new content goes to a
-// temporary file in the same folder which then replaces the file. Any
-// failure removes the temporary file, leaves the original byte for byte as it
-// was, and raises EInOutError.
+// Record files are never rewritten in place: under the advisory lock of
+// their folder (TKVFolderLock) the new content goes to a uniquely named
+// temporary file in the same folder (TKVReplaceFile) which then replaces
+// the file. Any failure removes the temporary file, leaves the original byte
+// for byte as it was, and raises EInOutError.
 //
 // Record size 32 is the log file's item size. Log items that share one
 // second but differ are distinct events; only byte-identical duplicates are
@@ -29,12 +30,14 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <vector>
 
 inline constexpr int32_t kLogItemSize = 32;               // bytes per log item
 inline constexpr uint32_t kRecTimeFlag = 0x80000000u;     // bit 31 of a record time
 inline constexpr uint32_t kEarliestRecTime = 120960000u;  // 1998-11-01 00:00 as device time
-inline constexpr const char *kMergeTempName = "DATA.TMP";
-inline constexpr const char *kLogMarksTempName = "NEU.KDL";
+// How long a rewrite waits for another program's rewrite in the same
+// recording folder before it gives up with EKVFolderBusy.
+inline constexpr int kFolderLockWaitMs = 15000;
 
 // The OS error of a failed move or replace (errno in ErrorCode).
 class EOSError : public EKVFileError {
@@ -48,6 +51,13 @@ public:
 class EKVFileName : public EKVFileError {
 public:
     explicit EKVFileName(const QString &aName);
+};
+
+// Another program holds the lock of a recording folder for longer than a
+// rewrite waits (code kIOFileLocked; Path is the folder).
+class EKVFolderBusy : public EInOutError {
+public:
+    EKVFolderBusy(const QString &aFolder, int aWaitedMs);
 };
 
 // ---- names and paths ------------------------------------------------------
@@ -108,6 +118,83 @@ QString CnvFileNameUsr(int32_t aTypeID, uint16_t aSerial, int32_t aCounter, cons
 // nothing matches.
 QString ResolvePathNoCase(const QString &aPath);
 
+// ---- rewrites --------------------------------------------------------------
+
+// The advisory lock of a recording folder (flock on the folder itself, so
+// it dies with its process and leaves no file behind). Every rewrite of a
+// data or log file holds it, in every program of the suite: several
+// programs may work on one recording. A second lock of the same folder in
+// one process only counts up. Waits at most aWaitMs for another process,
+// then raises EKVFolderBusy; a folder that cannot be opened raises
+// EInOutError. The first lock of a folder removes the temporary files of
+// record rewrites that were killed before they could clean up.
+class TKVFolderLock {
+public:
+    explicit TKVFolderLock(const QString &aFolder, int aWaitMs = kFolderLockWaitMs);
+    ~TKVFolderLock();
+    TKVFolderLock(const TKVFolderLock &) = delete;
+    TKVFolderLock &operator=(const TKVFolderLock &) = delete;
+    // The folder as locked, ending with "/".
+    QString Folder() const { return folder_; }
+
+private:
+    QString folder_;
+    uint64_t dev_ = 0, ino_ = 0;
+};
+
+// The folder part of a path, ending with "/" ("./" for a bare name).
+QString FolderOfPath(const QString &aPath);
+
+// Kinds of replacement files: a record rewrite (under the folder lock; its
+// leftovers are removed by the next lock of the folder) or any other file
+// written whole and then put in place (converted targets).
+enum class TKVReplaceKind { Record, Target };
+
+// Creates a new file beside aTarget under a unique name, exclusively and
+// without following a link (a planted link or an existing file is never
+// written through): the target's name, "." and random letters, and a
+// suffix no recording file has ("DL00C801.KDL.x7Gq2LmA.~rec"), so nothing
+// that looks for recording files takes it for one. Returns the open descriptor; raises EInOutError.
+int CreateReplaceTemp(const QString &aTarget, TKVReplaceKind aKind, QString &aTempPath);
+// True for the names CreateReplaceTemp gives.
+bool IsReplaceTempName(const QString &aFileName, TKVReplaceKind aKind);
+// Puts a finished temporary file in place of aTarget: its data synced to
+// disk, renamed onto the target, then the folder synced so the rename
+// survives a power cut. Raises EInOutError (the temporary file is then
+// still there; the caller removes it).
+void ReplaceByTemp(const QString &aTempPath, const QString &aTarget);
+// fsync of the folder of a path (after a rename or a new file in it).
+void SyncFolderOf(const QString &aPath);
+
+// The content that replaces a file, written to a temporary file from
+// CreateReplaceTemp. Unless committed it is removed when it goes, so a
+// failure anywhere leaves only the original behind.
+class TKVReplaceFile {
+public:
+    explicit TKVReplaceFile(const QString &aTarget, TKVReplaceKind aKind = TKVReplaceKind::Record);
+    ~TKVReplaceFile();
+    TKVReplaceFile(const TKVReplaceFile &) = delete;
+    TKVReplaceFile &operator=(const TKVReplaceFile &) = delete;
+
+    QString Path() const { return path_; }
+    // Buffered; a failing write raises EInOutError (EFBIG, ENOSPC ...).
+    void Write(const void *aData, size_t aLen);
+    int64_t Bytes() const { return written_; }
+    // Everything written, synced and put in place of the target.
+    void Commit();
+    // Removes the temporary file now (a rewrite that has nothing to write).
+    void Discard();
+
+private:
+    void Flush();
+
+    QString target_, path_;
+    int fd_ = -1;
+    std::vector<uint8_t> buf_;
+    int64_t written_ = 0;
+    bool done_ = false;
+};
+
 // ---- file operations -------------------------------------------------------
 
 // Moves the source onto the target name, replacing an existing target in one
@@ -134,7 +221,7 @@ bool FilesEqual(const QString &aPath1, const QString &aPath2);
 // Keeps the records whose time (bit 31 cleared) lies after 1998-11-01, before
 // now and after the record kept last; returns the number of dropped records
 // (a trailing partial record counts as one). A file left without records is
-// erased. A missing file or one without records: 0, nothing done.
+// erased, and no temporary file stays. A missing file or one without records: 0, nothing done.
 int32_t CleanDataFile(const QString &aPath, int32_t aRecSize);
 // Merges the source's records into the target by time (appended when they
 // all follow the target's last record). A missing target becomes a copy of

@@ -85,14 +85,54 @@ int32_t TKVIniFile::FindItemIn(const QStringList &lines, const QString &AHeader,
     return -1;
 }
 
-QString TKVIniFile::ItemParamIn(const QStringList &lines, const QString &AHeader, const QString &AItem) {
-    const int32_t n = FindItemIn(lines, AHeader, AItem);
-    if (n < 1) return QString();
-    const QString &line = lines[n - 1];
+namespace {
+// The value of a key line: everything after its first "=", without the outer
+// characters when it begins with a double quote.
+QString ValueOf(const QString &line) {
     const int eq = line.indexOf(QLatin1Char('='));
     QString value = eq >= 0 ? line.mid(eq + 1) : QString();
     if (value.size() > 1 && value.startsWith(QLatin1Char('"'))) value = value.mid(1, value.size() - 2);
     return value;
+}
+} // namespace
+
+QString TKVIniFile::ItemParamIn(const QStringList &lines, const QString &AHeader, const QString &AItem) {
+    const int32_t n = FindItemIn(lines, AHeader, AItem);
+    if (n < 1) return QString();
+    return ValueOf(lines[n - 1]);
+}
+
+TKVIniFile::TLineIndex::TLineIndex(const QStringList &lines) : lines_(lines) {
+    int32_t section = -1;
+    for (int32_t i = 0; i < int32_t(lines.size()); ++i) {
+        const QString &line = lines[i];
+        if (StartsSection(line)) {
+            section = i + 1;
+            const QString name = UpperAZ(line);
+            if (!sections_.contains(name)) sections_.insert(name, section);  // the first of equal lines
+            continue;
+        }
+        if (section < 0) continue;
+        auto &keys = keys_[section];
+        const QString key = UpperAZ(KeyOf(line));
+        if (!keys.contains(key)) keys.insert(key, i + 1);
+    }
+}
+
+int32_t TKVIniFile::TLineIndex::FindHeader(const QString &AHeader) const {
+    return sections_.value(UpperAZ(QLatin1Char('[') + AHeader + QLatin1Char(']')), -1);
+}
+
+int32_t TKVIniFile::TLineIndex::FindItem(const QString &AHeader, const QString &AItem) const {
+    const int32_t header = FindHeader(AHeader);
+    if (header < 0) return -1;
+    const auto keys = keys_.constFind(header);
+    return keys == keys_.constEnd() ? -1 : keys->value(UpperAZ(AItem), -1);
+}
+
+QString TKVIniFile::TLineIndex::ItemParam(const QString &AHeader, const QString &AItem) const {
+    const int32_t n = FindItem(AHeader, AItem);
+    return n < 1 ? QString() : ValueOf(lines_[n - 1]);
 }
 
 int32_t TKVIniFile::FindHeader(const QString &AHeader) { return FindHeaderIn(ReadLines(), AHeader); }

@@ -10,6 +10,7 @@
 // next section line.
 
 #include <QFile>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -56,4 +57,20 @@ protected:
     static int32_t FindHeaderIn(const QStringList &lines, const QString &AHeader);
     static int32_t FindItemIn(const QStringList &lines, const QString &AHeader, const QString &AItem);
     static QString ItemParamIn(const QStringList &lines, const QString &AHeader, const QString &AItem);
+
+    // The sections and keys of a file's lines, found in one pass, so that a
+    // reader asking for many keys reads in time linear in the file. It
+    // answers as FindHeaderIn, FindItemIn and ItemParamIn do.
+    class TLineIndex {
+    public:
+        explicit TLineIndex(const QStringList &lines);
+        int32_t FindHeader(const QString &AHeader) const;
+        int32_t FindItem(const QString &AHeader, const QString &AItem) const;
+        QString ItemParam(const QString &AHeader, const QString &AItem) const;
+
+    private:
+        const QStringList &lines_;
+        QHash<QString, int32_t> sections_;         // "[NAME]" upper-cased -> line number of its first line
+        QHash<int32_t, QHash<QString, int32_t>> keys_; // section line number -> upper-cased key -> first line number
+    };
 };

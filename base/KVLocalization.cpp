@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QListWidget>
 #include <QMenu>
 #include <QMetaProperty>
@@ -18,6 +19,7 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QToolBox>
+#include <QTranslator>
 #include <QTreeWidget>
 
 #include <cerrno>
@@ -374,8 +376,45 @@ void TranslateForm(QObject *form) {
         TranslateComponent(form);
 }
 
+namespace {
+
+// Qt's translation of its own texts; lives with the application.
+QTranslator *gQtTranslator = nullptr;
+bool gQtTranslatorInstalled = false;
+
+} // namespace
+
+bool InstallQtTranslator() {
+    if (!QCoreApplication::instance())
+        return false;
+    if (IsLangEnglish()) {
+        if (gQtTranslatorInstalled)
+            QCoreApplication::removeTranslator(gQtTranslator);
+        gQtTranslatorInstalled = false;
+        return true;
+    }
+    if (gQtTranslatorInstalled)
+        return true;
+    if (!gQtTranslator) {
+        gQtTranslator = new QTranslator(QCoreApplication::instance());
+        QObject::connect(gQtTranslator, &QObject::destroyed, [] {
+            gQtTranslator = nullptr;
+            gQtTranslatorInstalled = false;
+        });
+        // "qt_de" gathers the German catalogues of all Qt modules.
+        if (!gQtTranslator->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qt"), QStringLiteral("_"),
+                                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            delete gQtTranslator;
+            return false;
+        }
+    }
+    gQtTranslatorInstalled = QCoreApplication::installTranslator(gQtTranslator);
+    return gQtTranslatorInstalled;
+}
+
 void TranslateAllForms() {
     CachedLanguage = kLangUnknown;
+    InstallQtTranslator();
     // Windows with a parent are reached through it.
     for (QWidget *w : QApplication::topLevelWidgets())
         if (!w->parentWidget())

@@ -84,8 +84,15 @@ QString TranslateFilterText(const QString &filter);
 
 // Translates a form and every object it owns; nullptr does nothing.
 void TranslateForm(QObject *form);
-// Resets CachedLanguage and translates every top-level window.
+// Resets CachedLanguage, puts Qt's own texts into the language decided
+// anew (InstallQtTranslator) and translates every top-level window.
 void TranslateAllForms();
+
+// Qt's own texts (standard buttons, file dialogs, context menus of edit
+// fields) in the current language: Qt's German translation is installed in
+// German and removed in English. False when German is asked for and Qt's
+// translation files are not installed (the texts then stay English).
+bool InstallQtTranslator();
 // The per-object step of the walk (recursive): window title, tool and status
 // tips, texts of buttons and labels, group box and menu titles, actions,
 // tab and tool box captions, items of combo and list boxes that sit on a

@@ -203,8 +203,10 @@ TPrinterOrientation TKVPrint::Orientation() const {
     return printer_->pageLayout().orientation() == QPageLayout::Landscape ? poLandscape : poPortrait;
 }
 void TKVPrint::SetOrientation(TPrinterOrientation o) {
-    if (!PrintOpened)
-        printer_->setPageOrientation(o == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    if (PrintOpened)
+        return;
+    printer_->setPageOrientation(o == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    ReadDeviceCaps();
 }
 
 void TKVPrint::SetOutputFileName(const QString &path) {
@@ -214,6 +216,7 @@ void TKVPrint::SetOutputFileName(const QString &path) {
     if (!path.isEmpty())
         printer_->setOutputFormat(QPrinter::PdfFormat);
     printer_->setFullPage(true);
+    ReadDeviceCaps();
 }
 
 void TKVPrint::SetResolution(int dpi) {

@@ -1,5 +1,7 @@
 #include "base/KVProgramStart.h"
 
+#include "base/KVLocalization.h"
+
 #include <QApplication>
 #include <QString>
 
@@ -13,5 +15,8 @@ void KVProgramStart(QApplication &app, const char *programName) {
     std::signal(SIGXFSZ, SIG_IGN);
     (void)app;
     QApplication::setApplicationName(QString::fromLatin1(programName));
+    // Qt's own texts (standard buttons, file dialogs, context menus) in the
+    // suite's language from the first window on.
+    InstallQtTranslator();
 }
 

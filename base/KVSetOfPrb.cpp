@@ -68,3 +68,7 @@ void FillTimeUnitList(QStringList &aList) {
 }
 
 int32_t TimeUnitListIndexToUnitID(int32_t aIndex) { return aIndex + kTimeFirst; }
+
+int32_t TimeUnitToIndex(int32_t aUnitID) {
+    return aUnitID >= kTimeFirst && aUnitID <= kTimeLast ? aUnitID - kTimeFirst : 0;
+}

@@ -18,3 +18,6 @@ int32_t UnitIDToUnitListIndex(int32_t aSensorID, int32_t aUnitID);
 // Appends the names of seconds, minutes, hours and days.
 void FillTimeUnitList(QStringList &aList);
 int32_t TimeUnitListIndexToUnitID(int32_t aIndex);
+// List position of a time unit id: 245..248 give 0..3; any other id gives
+// 0 (seconds), so a damaged setting shows and saves as seconds.
+int32_t TimeUnitToIndex(int32_t aUnitID);

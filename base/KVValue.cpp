@@ -134,6 +134,10 @@ double ValFromBaseUnit(int32_t aUnitID, double aValue) {
     return 0.0;
 }
 
+double ConvertUnit(int32_t aFromUnit, int32_t aToUnit, double aValue) {
+    return ValFromBaseUnit(aToUnit, ValToBaseUnit(aFromUnit, aValue));
+}
+
 double CondToLF20(double aCond) { return aCond * 0.896; }
 double LF20ToCond(double aValue) { return aValue / 0.896; }
 

@@ -33,6 +33,9 @@ int32_t BaseUnitIDOf(int32_t aUnitID);
 // conversion and for a result that is not a finite number.
 double ValToBaseUnit(int32_t aUnitID, double aValue);
 double ValFromBaseUnit(int32_t aUnitID, double aValue);
+// A value in unit aFromUnit expressed in aToUnit of the same group (through
+// the base unit).
+double ConvertUnit(int32_t aFromUnit, int32_t aToUnit, double aValue);
 
 // Conductivity referred to 20 C.
 double CondToLF20(double aCond);

@@ -28,60 +28,113 @@ bool InCodePage(char32_t c) {
     return kSet.contains(c);
 }
 
-QString Escape(const QString &s, bool attribute) {
+void AppendReference(QString &out, char32_t code) { out += QStringLiteral("&#%1;").arg(uint(code)); }
+
+// Appends s[i] (and its low surrogate) coded; returns the index of the last
+// character used.
+qsizetype AppendCoded(QString &out, const QString &s, qsizetype i) {
+    const QChar c = s[i];
+    char32_t code = c.unicode();
+    if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+        code = QChar::surrogateToUcs4(c, s[i + 1]);
+    if (!InCodePage(code)) {
+        // Not an 8-bit character: a character reference keeps it.
+        AppendReference(out, code);
+        return code > 0xFFFF ? i + 1 : i;
+    }
+    switch (c.unicode()) {
+    case '&': out += QLatin1String("&amp;"); break;
+    case '<': out += QLatin1String("&lt;"); break;
+    case '>': out += QLatin1String("&gt;"); break;
+    case '"': out += QLatin1String("&quot;"); break;
+    case '\r': out += QLatin1String("&#13;"); break;
+    case '\n': out += QLatin1String("&#10;"); break;
+    default: out += c;
+    }
+    return i;
+}
+
+bool IsControlOrBlank(QChar c) { return c.unicode() <= 32; }
+
+// A text is written as lines joined by "<br/>" (its CR LF line breaks). The
+// reader takes each line as a text token, which loses leading and trailing
+// characters of code 32 or below and shrinks runs of blanks; such
+// characters are therefore written as character references, so that the
+// text reads back as it was.
+void AppendTextLine(QString &out, const QString &s, qsizetype from, qsizetype to) {
+    qsizetype first = from, last = to - 1;
+    while (first < to && IsControlOrBlank(s[first])) ++first;
+    while (last >= first && IsControlOrBlank(s[last])) --last;
+    bool rawBlank = false;  // the character written last is a blank as it stands
+    for (qsizetype i = from; i < to; ++i) {
+        const QChar c = s[i];
+        const bool edge = i < first || i > last;
+        if (edge && IsControlOrBlank(c)) {
+            AppendReference(out, c.unicode());
+            rawBlank = false;
+        } else if (c == QLatin1Char(' ') && rawBlank) {
+            AppendReference(out, ' ');
+            rawBlank = false;
+        } else {
+            i = AppendCoded(out, s, i);
+            rawBlank = c == QLatin1Char(' ');
+        }
+    }
+}
+
+QString EncodeText(const QString &s) {
     QString out;
     out.reserve(s.size() + 8);
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const QChar c = s[i];
-        char32_t code = c.unicode();
-        if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
-            code = QChar::surrogateToUcs4(c, s[i + 1]);
-        if (!InCodePage(code)) {
-            // Not an 8-bit character: a character reference keeps it.
-            out += QStringLiteral("&#%1;").arg(uint(code));
-            if (code > 0xFFFF) ++i;
-            continue;
-        }
-        switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        case '\r':
-            if (!attribute && i + 1 < s.size() && s[i + 1] == QLatin1Char('\n')) {
-                out += QLatin1String("<br/>");
-                ++i;
-            } else {
-                out += QLatin1String("&#13;");
-            }
-            break;
-        case '\n': out += QLatin1String("&#10;"); break;
-        default: out += c;
-        }
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype br = s.indexOf(QLatin1String("\r\n"), from);
+        AppendTextLine(out, s, from, br < 0 ? s.size() : br);
+        if (br < 0) break;
+        out += QLatin1String("<br/>");
+        from = br + 2;
     }
     return out;
 }
 
-// Name of a tag: after "<" up to the first blank, else the first "/", else ">".
-QString TagName(const QString &tag) {
-    const QString inner = tag.mid(1);
-    int end = inner.indexOf(QLatin1Char(' '));
-    if (end < 0) end = inner.indexOf(QLatin1Char('/'));
-    if (end < 0) end = inner.indexOf(QLatin1Char('>'));
-    return inner.left(end < 0 ? inner.size() : end);
+QString EncodeAttribute(const QString &s) {
+    QString out;
+    out.reserve(s.size() + 8);
+    for (qsizetype i = 0; i < s.size(); ++i) i = AppendCoded(out, s, i);
+    return out;
 }
 
-// Attributes of a tag: the part between its first blank and the closing
-// ">" or "/>", split at blanks outside double quotes.
-QStringList TagParams(const QString &tag) {
-    QStringList params;
-    const int blank = tag.indexOf(QLatin1Char(' '));
-    if (blank < 0) return params;
-    QString part = tag.mid(blank + 1);
-    if (part.endsWith(QLatin1String("/>")))
-        part.chop(2);
-    else if (part.endsWith(QLatin1Char('>')))
-        part.chop(1);
+// A name as the reader accepts it and the writer writes it back: letters,
+// digits, "_", ":", "-" and ".", not starting with a digit, "-" or ".".
+bool IsXMLName(QStringView name) {
+    if (name.isEmpty()) return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        const char16_t u = c.unicode();
+        const bool start = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_' || u == ':' ||
+                           (u >= 0xA0 && c.isLetterOrNumber());
+        const bool inner = (u >= '0' && u <= '9') || u == '-' || u == '.';
+        if (!start && !(i > 0 && inner)) return false;
+    }
+    return true;
+}
+
+// Name and attributes of a start or empty-element tag: the name runs from
+// "<" to the first blank (or to the closing ">" or "/>"); the attributes are
+// the rest, split at blanks outside double quotes. False, with the offending
+// name in aBad, when the element name (which may be empty: the writer's
+// item without a name) or an attribute name is no name the writer could
+// write back as it was read.
+bool ParseTag(const QString &tag, bool empty, QString &aName, QStringList &params, QString &aBad) {
+    const QString body = tag.mid(1, tag.size() - (empty ? 3 : 2));
+    const qsizetype blank = body.indexOf(QLatin1Char(' '));
+    aName = blank < 0 ? body : body.left(blank);
+    params.clear();
+    if (!aName.isEmpty() && !IsXMLName(aName)) {
+        aBad = aName;
+        return false;
+    }
+    if (blank < 0) return true;
+    const QString part = body.mid(blank + 1);
     QStringList pieces;
     QString piece;
     bool inQuotes = false;
@@ -98,21 +151,22 @@ QStringList TagParams(const QString &tag) {
     for (const QString &p : pieces) {
         const int eq = p.indexOf(QLatin1Char('='));
         const QString name = eq < 0 ? p : p.left(eq);
-        // What is left of a damaged tag (a stray quote in a name) is no
-        // attribute: it could not be written back as one.
-        if (name.isEmpty() || name.contains(QLatin1Char('"'))) continue;
+        if (!IsXMLName(name)) {
+            aBad = name;
+            return false;
+        }
         QString value = eq < 0 ? QString() : p.mid(eq + 1);
         if (value.startsWith(QLatin1Char('"'))) value.remove(0, 1);
         if (value.endsWith(QLatin1Char('"'))) value.chop(1);
         params << name + QLatin1Char('=') + XMLDecode(value);
     }
-    return params;
+    return true;
 }
 
 } // namespace
 
-QString XMLEncodeText(const QString &aText) { return Escape(aText, false); }
-QString XMLEncodeAttribute(const QString &aValue) { return Escape(aValue, true); }
+QString XMLEncodeText(const QString &aText) { return EncodeText(aText); }
+QString XMLEncodeAttribute(const QString &aValue) { return EncodeAttribute(aValue); }
 
 QString XMLDecode(const QString &aText) {
     if (!aText.contains(QLatin1Char('&'))) return aText;
@@ -138,14 +192,22 @@ QString XMLDecode(const QString &aText) {
             }
         }
         if (!done && i + 2 < aText.size() && aText[i + 1] == QLatin1Char('#')) {
-            const qsizetype semi = aText.indexOf(QLatin1Char(';'), i + 2);
-            if (semi > i + 2 && semi - i <= 10) {
+            // A reference is short: "&#1114111;" or "&#x10FFFF;" at most.
+            constexpr qsizetype kLongestReference = 10;
+            qsizetype semi = -1;
+            for (qsizetype j = i + 2; j < aText.size() && j - i <= kLongestReference; ++j)
+                if (aText[j] == QLatin1Char(';')) {
+                    semi = j;
+                    break;
+                }
+            if (semi > i + 2) {
                 const QString num = aText.mid(i + 2, semi - i - 2);
                 bool ok = false;
                 const uint code = num.startsWith(QLatin1Char('x'), Qt::CaseInsensitive)
                                       ? num.mid(1).toUInt(&ok, 16)
                                       : num.toUInt(&ok, 10);
-                if (ok && code > 0 && code <= 0x10FFFF) {
+                // "&#0;" too: the writer codes a U+0000 at the end of a line so.
+                if (ok && code <= 0x10FFFF) {
                     out += QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
                     i = semi;
                     done = true;
@@ -163,11 +225,7 @@ TXMLItem::TXMLItem() = default;
 
 TXMLItem::~TXMLItem() {
     bDoChanged = false;
-    for (TXMLItem *sub : FSubItems) {
-        sub->FParent = nullptr;
-        delete sub;
-    }
-    FSubItems.clear();
+    FreeSubItems();
     if (FParent) {
         auto &list = FParent->FSubItems;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -178,13 +236,23 @@ void TXMLItem::Changed() {
     if (bDoChanged && FParser && FParser->XMLItemChanged) FParser->XMLItemChanged(FParser, this);
 }
 
+void TXMLItem::FreeSubItems() {
+    // Without recursion: a deeply nested tree would exhaust the stack.
+    std::vector<TXMLItem *> pending(FSubItems.begin(), FSubItems.end());
+    FSubItems.clear();
+    while (!pending.empty()) {
+        TXMLItem *item = pending.back();
+        pending.pop_back();
+        pending.insert(pending.end(), item->FSubItems.begin(), item->FSubItems.end());
+        item->FSubItems.clear();
+        item->FParent = nullptr;
+        delete item;  // neither parent nor sub items left: nothing to recurse into
+    }
+}
+
 void TXMLItem::Clear() {
     bDoChanged = false;
-    for (TXMLItem *sub : FSubItems) {
-        sub->FParent = nullptr;
-        delete sub;
-    }
-    FSubItems.clear();
+    FreeSubItems();
     FParams.clear();
     FName.clear();
     FText.clear();
@@ -294,34 +362,94 @@ void TXMLItem::SetParent(TXMLItem *aParent) {
 }
 
 void TXMLItem::SetParser(TKVXMLParser *aParser) {
-    FParser = aParser;
-    for (TXMLItem *sub : FSubItems) sub->SetParser(aParser);
+    std::vector<TXMLItem *> pending{this};
+    while (!pending.empty()) {
+        TXMLItem *item = pending.back();
+        pending.pop_back();
+        item->FParser = aParser;
+        pending.insert(pending.end(), item->FSubItems.begin(), item->FSubItems.end());
+    }
+}
+
+namespace {
+
+// Writes the start of an item (its whole text when it has neither text nor
+// sub items); true when sub items and an end tag follow.
+bool WriteStart(QString &out, const TXMLItem *item, int aIndent, bool aTop) {
+    const bool crlf = item->FCrLfInAsString;
+    const int step = crlf ? 2 : 0;
+    const QString eol = crlf ? kCrLf : QString();
+    out += QString(crlf ? aIndent : 0, QLatin1Char(' '));
+    out += QLatin1Char('<');
+    out += item->FName;
+    for (const QString &p : item->FParams) {
+        const int eq = p.indexOf(QLatin1Char('='));
+        out += QLatin1Char(' ');
+        out += eq < 0 ? p : p.left(eq);
+        out += QStringLiteral("=\"");
+        out += XMLEncodeAttribute(eq < 0 ? QString() : p.mid(eq + 1));
+        out += QLatin1Char('"');
+    }
+    if (IsBlank(item->FText) && item->FSubItems.empty()) {
+        // An empty-element tag would not read back as this item: at the top
+        // of a document it gives an unnamed root with a sub item, without a
+        // name it is "</>" (an end tag), and "<br/>" is a line break.
+        const bool closed = aTop || (item->FParams.isEmpty() &&
+                                     (item->FName.isEmpty() || item->FName == kLineBreakTag));
+        if (closed)
+            out += QStringLiteral("></") + item->FName + QLatin1Char('>');
+        else
+            out += QStringLiteral("/>");
+        out += eol;
+        return false;
+    }
+    out += QLatin1Char('>');
+    out += eol;
+    if (!IsBlank(item->FText)) {
+        out += QString(crlf ? aIndent + step : 0, QLatin1Char(' '));
+        out += XMLEncodeText(item->FText);
+        out += eol;
+    }
+    return true;
+}
+
+void WriteEnd(QString &out, const TXMLItem *item, int aIndent) {
+    const bool crlf = item->FCrLfInAsString;
+    out += QString(crlf ? aIndent : 0, QLatin1Char(' '));
+    out += QStringLiteral("</") + item->FName + QLatin1Char('>');
+    if (crlf) out += kCrLf;
+}
+
+}  // namespace
+
+void TXMLItem::WriteTree(QString &out, int aIndent) {
+    // Without recursion, appending to one text: time and stack stay linear
+    // in the size of what is written, however deep the tree.
+    struct Open {
+        TXMLItem *item;
+        int indent;
+        size_t next;
+    };
+    std::vector<Open> open;
+    if (WriteStart(out, this, aIndent, true)) open.push_back({this, aIndent, 0});
+    while (!open.empty()) {
+        Open &top = open.back();
+        if (top.next < top.item->FSubItems.size()) {
+            TXMLItem *sub = top.item->FSubItems[top.next++];
+            sub->FCrLfInAsString = top.item->FCrLfInAsString;
+            const int indent = top.indent + (top.item->FCrLfInAsString ? 2 : 0);
+            if (WriteStart(out, sub, indent, false)) open.push_back({sub, indent, 0});
+            continue;
+        }
+        WriteEnd(out, top.item, top.indent);
+        open.pop_back();
+    }
 }
 
 QString TXMLItem::WriteItem(int aIndent) {
-    const QString eol = FCrLfInAsString ? kCrLf : QString();
-    const int step = FCrLfInAsString ? 2 : 0;
-    const QString pad(FCrLfInAsString ? aIndent : 0, QLatin1Char(' '));
-    QString s = pad + QLatin1Char('<') + FName;
-    for (const QString &p : FParams) {
-        const int eq = p.indexOf(QLatin1Char('='));
-        const QString name = eq < 0 ? p : p.left(eq);
-        const QString value = eq < 0 ? QString() : p.mid(eq + 1);
-        s += QLatin1Char(' ') + name + QStringLiteral("=\"") + XMLEncodeAttribute(value) + QLatin1Char('"');
-    }
-    if (IsBlank(FText) && FSubItems.empty()) {
-        // "</>" would read as an end tag; an empty item without a name is
-        // written as a start and an end tag.
-        if (FName.isEmpty() && FParams.isEmpty()) return s + QStringLiteral("></>") + eol;
-        return s + QStringLiteral("/>") + eol;
-    }
-    s += QLatin1Char('>') + eol;
-    if (!IsBlank(FText)) s += QString(FCrLfInAsString ? aIndent + step : 0, QLatin1Char(' ')) + XMLEncodeText(FText) + eol;
-    for (TXMLItem *sub : FSubItems) {
-        sub->FCrLfInAsString = FCrLfInAsString;
-        s += sub->WriteItem(aIndent + step);
-    }
-    return s + pad + QStringLiteral("</") + FName + QLatin1Char('>') + eol;
+    QString out;
+    WriteTree(out, aIndent);
+    return out;
 }
 
 QString TXMLItem::AsString() { return WriteItem(0); }
@@ -367,8 +495,25 @@ void TKVXMLParser::LoadInto(TXMLItem *aTarget, QIODevice *aStream, bool aLarge) 
     TXMLItem *current = aTarget;
     bool started = false;     // the target has taken the first start tag
     bool afterBreak = false;  // the current text ends in a line break read from <br/>
+    // One entry per item from the target down to the current one: whether
+    // its text holds more than blanks. A text that stays blank is dropped
+    // when its item ends, as the writer leaves it out.
+    std::vector<char> textual(1, 0);
+    auto finish = [&](TXMLItem *item) {
+        if (!textual.back()) item->FText.clear();
+        textual.pop_back();
+    };
     auto need = [&] {
         if (!current) tok->ErrorStr(QStringLiteral("Daten nach dem Ende des Dokuments"));
+    };
+    auto deeper = [&] {
+        if (int(textual.size()) >= kMaxXMLDepth)
+            tok->ErrorStr(QStringLiteral("Mehr als %1 Ebenen verschachtelt").arg(kMaxXMLDepth));
+    };
+    auto tag = [&](const QString &s, bool empty, QString &name, QStringList &params) {
+        QString bad;
+        if (!ParseTag(s, empty, name, params, bad))
+            tok->ErrorStr(QStringLiteral("Ung\u00fcltiger Name \"%1\"").arg(bad));
     };
     for (uint8_t t = tok->Token(); t != toEOF; t = tok->NextToken()) {
         const QString s = tok->TokenString();
@@ -389,40 +534,51 @@ void TKVXMLParser::LoadInto(TXMLItem *aTarget, QIODevice *aStream, bool aLarge) 
         case toText: {
             need();
             const QString text = XMLDecode(s);
-            if (afterBreak)
+            const bool blank = IsBlank(text);
+            if (afterBreak) {
                 current->FText += text;
-            else if (!IsBlank(current->FText))
-                current->FText += kCrLf + text;
-            else
+            } else if (textual.back()) {
+                current->FText += kCrLf;
+                current->FText += text;
+            } else {
                 current->FText = text;
+            }
+            textual.back() = textual.back() || !blank;
             afterBreak = false;
             break;
         }
         case toStartTag: {
             need();
+            QString name;
+            QStringList params;
+            tag(s, false, name, params);
             if (current == aTarget && !started) {
-                current->FName = TagName(s);
-                current->FParams = TagParams(s);
+                current->FName = name;
+                current->FParams = params;
                 started = true;
             } else {
+                deeper();
                 TXMLItem *item = current->New();
-                item->FName = TagName(s);
-                item->FParams = TagParams(s);
+                item->FName = name;
+                item->FParams = params;
                 current = item;
+                textual.push_back(0);
             }
             afterBreak = false;
             break;
         }
         case toEmptyTag: {
             need();
-            const QString name = TagName(s);
-            const QStringList params = TagParams(s);
+            QString name;
+            QStringList params;
+            tag(s, true, name, params);
             if (name == kLineBreakTag && params.isEmpty()) {
                 // A line break of the current text, as the writer codes it.
                 current->FText += kCrLf;
                 afterBreak = true;
                 break;
             }
+            deeper();
             TXMLItem *item = current->New();
             item->FName = name;
             item->FParams = params;
@@ -430,12 +586,15 @@ void TKVXMLParser::LoadInto(TXMLItem *aTarget, QIODevice *aStream, bool aLarge) 
         }
         case toEndTag:
             if (!current) tok->ErrorStr(QStringLiteral("End-Tag ohne Start-Tag"));
+            finish(current);
             current = current == aTarget ? nullptr : current->FParent;
             afterBreak = false;
             break;
         default: break;
         }
     }
+    // Items left open at the end of the input end there.
+    for (; current; current = current == aTarget ? nullptr : current->FParent) finish(current);
 }
 
 void TKVXMLParser::LoadFromStream(QIODevice *Stream) {
@@ -492,7 +651,7 @@ bool TKVXMLParser::WriteDocument(QIODevice *Stream, bool XSL) {
         doc += QStringLiteral("<?xml-stylesheet type=\"text/xsl\" href=\"") + XMLEncodeAttribute(StyleSheet) +
                QStringLiteral("\"?>") + kCrLf;
     constexpr int kRootIndent = 2;
-    doc += FRoot->WriteItem(kRootIndent);
+    FRoot->WriteTree(doc, kRootIndent);
     const QByteArray bytes = kvplatform::StringToAnsi(doc);
     if (Stream->write(bytes) != bytes.size()) throw EInOutError(kIOWriteError, QString(), Stream->errorString());
     return true;

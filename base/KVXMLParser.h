@@ -15,10 +15,14 @@
 // "&quot;"; a line break (CR LF) in a text is written as "<br/>" and read
 // back as a line break (not as a sub item); a line break in an attribute
 // value, and a lone CR or LF anywhere, is written as the character
-// references "&#13;" and "&#10;", which the reader decodes. A file the parser wrote
-// loads and saves again byte for byte. Runs of blanks inside a text shrink to
-// one blank and a text loses leading and trailing blanks; attribute values
-// keep every character.
+// references "&#13;" and "&#10;", which the reader decodes. A file the parser
+// wrote loads and saves again byte for byte, and loading, saving and loading
+// any document the reader accepts gives the same tree. The reader shrinks
+// runs of blanks inside a text to one blank, drops leading and trailing
+// blanks of each of its lines and a text of blanks only; the writer codes
+// the blanks it must keep as "&#32;". Attribute values keep every character.
+// Element and attribute names are checked on loading (letters, digits, "_",
+// ":", "-", "."), and nesting deeper than kMaxXMLDepth is refused.
 
 #include "base/KVXMLTokenizer.h"
 
@@ -30,6 +34,10 @@
 #include <vector>
 
 class TKVXMLParser;
+
+// Most elements a document may nest in one another; a deeper document is
+// refused as not readable.
+inline constexpr int kMaxXMLDepth = 1000;
 
 class TXMLItem {
 public:
@@ -90,8 +98,11 @@ public:
     // Parses the text as a document whose root element becomes this item.
     void SetAsString(const QString &aText);
 
-    // Writes the item at an indentation of aIndent blanks.
+    // Writes the item at an indentation of aIndent blanks. The item itself
+    // is written with a start and an end tag even when it is empty, so that
+    // the text reads back as this item.
     QString WriteItem(int aIndent);
+    void WriteTree(QString &out, int aIndent);
 
     QString FText;
     QString FName;
@@ -106,6 +117,7 @@ public:
 private:
     void Changed();
     void Detach();
+    void FreeSubItems();
 };
 
 // The six operations a document offers to those that only use it.

@@ -19,7 +19,7 @@ QString TKVCnvAqiKDL::MakeTargetName() {
     return CnvFileNameAqi(t.MAIN.iTypeID, t.MAIN.iSerialID, t.READ.iRecCount, false);
 }
 
-int32_t TKVCnvAqiKDL::CheckTarget() { return fTarget->IsTOCDefined() ? 0 : kCnvErrNoDatum; }
+int32_t TKVCnvAqiKDL::CheckTarget(QString &) { return fTarget->IsTOCDefined() ? 0 : kCnvErrNoDatum; }
 
 void TKVCnvAqiKDL::AppendHeader(QString &AOut) {
     const TKVTarget &t = *fTarget;
@@ -29,13 +29,15 @@ void TKVCnvAqiKDL::AppendHeader(QString &AOut) {
     line(QStringLiteral("#Kelvara Messdatenauswertung"));
     line(QStringLiteral("Messfeld    : ") + t.READ.INFO.sTSName);
     line(QStringLiteral("Messstelle  : ") + t.READ.INFO.sMPName);
+    // The heights of the image are in the base unit; the unit ids only tell
+    // how the user entered them.
     if (t.IsROKDefined())
         line(QStringLiteral("ROK         : ") +
-             KVCnvFmt::Fixed(ValFromBaseUnit(kUnitM, ValToBaseUnit(t.READ.INFO.iROKUnit, t.READ.INFO.iROK)), 2, kComma) +
+             KVCnvFmt::Fixed(ValFromBaseUnit(kUnitM, t.READ.INFO.dROKInBaseUnit), 2, kComma) +
              QStringLiteral("[m]"));
     if (t.IsGOKDefined())
         line(QStringLiteral("GOK         : ") +
-             KVCnvFmt::Fixed(ValFromBaseUnit(kUnitM, ValToBaseUnit(t.READ.INFO.iGOKUnit, t.READ.INFO.iGOK)), 2, kComma) +
+             KVCnvFmt::Fixed(ValFromBaseUnit(kUnitM, t.READ.INFO.dGOKInBaseUnit), 2, kComma) +
              QStringLiteral("[m]"));
     if (SectionsUsed(fOptions.TOCSection)) {
         line(QStringLiteral("Abstich     : abschnittsweise Berechnung"));

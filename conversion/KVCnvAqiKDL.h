@@ -19,7 +19,7 @@ protected:
     QString MakeTargetName() override;
     bool IsFileAuto() const override { return fOptions.FileAuto; }
     bool IsOverwriteOption() const override { return fOptions.Overwrite; }
-    int32_t CheckTarget() override;
+    int32_t CheckTarget(QString &AText) override;
     bool AlwaysClampPeriod() const override { return true; }
     void AppendHeader(QString &AOut) override;
     void AppendLine(QString &AOut) override;

@@ -1,6 +1,7 @@
 #include "conversion/KVCnvBaseKDL.h"
 
 #include "base/KVFileTools.h"
+#include "base/KVLocalization.h"
 #include "base/KVTime.h"
 #include "base/KVTimeZone.h"
 #include "base/KVValue.h"
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,7 +23,6 @@
 namespace {
 
 constexpr double kDegToRad = M_PI / 180.0;
-constexpr const char *kTempSuffix = ".tmp";
 
 bool Exists(const QString &path) { return QFileInfo::exists(ResolvePathNoCase(path)); }
 
@@ -103,8 +104,14 @@ int32_t TKVCnvBaseKDL::PercentOfFile() const {
     return int32_t(std::nearbyint(double(fIndexDTA) / double(fSizeDTA) * 100.0));
 }
 
-void TKVCnvBaseKDL::Fail(int32_t ACode) {
+QString TKVCnvBaseKDL::StatusText() const {
+    const QString text = KVCnvDecl::CnvErrorToStr(fStatus);
+    return fStatusText.isEmpty() ? text : text + QStringLiteral("\r\n") + fStatusText;
+}
+
+void TKVCnvBaseKDL::Fail(int32_t ACode, const QString &AText) {
     fStatus = ACode;
+    fStatusText = AText;
     RemoveTemp();
     TerminateError(ACode);
 }
@@ -141,6 +148,9 @@ void TKVCnvBaseKDL::StepStart() {
     RemoveTemp();
     fPathTMP.clear();
     fStatus = 0;
+    fStatusText.clear();
+    fWarning.clear();
+    fWriteError.clear();
     fBytes = 0;
     fFromIs = fFrom;
     fToIs = fTo;
@@ -170,8 +180,9 @@ bool TKVCnvBaseKDL::StepLocate() {
         return false;
     }
     fMaxInBuf = kCnvChunkBytes / fRecSize;
-    if (const int32_t code = CheckTarget(); code != 0) {
-        Fail(code);
+    QString checkText;
+    if (const int32_t code = CheckTarget(checkText); code != 0) {
+        Fail(code, checkText);
         return false;
     }
     fNameDTA = fUseFDL ? ToFDLFileName(fNameDEV) : ToKDLFileName(fNameDEV);
@@ -234,6 +245,15 @@ bool TKVCnvBaseKDL::GetDTAData() {
     }
     fSize = int32_t(size);
     fNumOfRec = fSize / fRecSize;
+    // A read or copy cut short leaves part of a record at the end: its
+    // bytes are no record and give no time.
+    if (const int32_t tail = fSize % fRecSize; tail != 0)
+        fWarning = LangText(QStringLiteral("Unvollständiger Datensatz am Ende der Messdatendatei nicht konvertiert "
+                                           "(%1 Bytes): %2"),
+                            QStringLiteral("Incomplete record at the end of the measurement data file not converted "
+                                           "(%1 bytes): %2"))
+                       .arg(tail)
+                       .arg(fPathDTA);
     auto timeAt = [&](qint64 offset, int32_t &out) {
         uint8_t b[4];
         if (!f.seek(offset) || f.read(reinterpret_cast<char *>(b), 4) != 4)
@@ -251,7 +271,7 @@ bool TKVCnvBaseKDL::GetDTAData() {
         fLast = fFirst;
     }
     if (fNumOfRec >= 2) {
-        if (!timeAt(qint64(fSize) - fRecSize, fLast)) {
+        if (!timeAt(qint64(fNumOfRec - 1) * fRecSize, fLast)) {
             fNumOfRec = 0;
             Fail(kCnvErrScanFailed);
             return false;
@@ -280,10 +300,23 @@ void TKVCnvBaseKDL::AppendLineAnsi(QByteArray &AOut) {
 bool TKVCnvBaseKDL::WriteTargetBytes(const QByteArray &bytes, bool ACreate) {
     // Plain system calls: the target is opened and closed again for every
     // chunk, so the cost of opening counts.
-    const int fd = ::open(QFile::encodeName(fPathTMP).constData(),
-                          O_WRONLY | O_CREAT | O_CLOEXEC | (ACreate ? O_TRUNC : O_APPEND), 0666);
-    if (fd < 0)
+    int fd = -1;
+    if (ACreate) {
+        RemoveTemp();
+        try {
+            fd = CreateReplaceTemp(fPathTXT, TKVReplaceKind::Target, fPathTMP);
+        } catch (const EKVFileError &e) {
+            fWriteError = e.Message;
+            fPathTMP.clear();
+            return false;
+        }
+    } else {
+        fd = ::open(QFile::encodeName(fPathTMP).constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    }
+    if (fd < 0) {
+        fWriteError = WriteErrorText(errno);
         return false;
+    }
     const char *p = bytes.constData();
     qsizetype left = bytes.size();
     bool ok = true;
@@ -292,17 +325,32 @@ bool TKVCnvBaseKDL::WriteTargetBytes(const QByteArray &bytes, bool ACreate) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
+            fWriteError = WriteErrorText(n < 0 ? errno : ENOSPC);
             ok = false;
             break;
         }
         p += n;
         left -= n;
     }
-    return ::close(fd) == 0 && ok;
+    if (::close(fd) != 0 && ok) {
+        fWriteError = WriteErrorText(errno);
+        ok = false;
+    }
+    return ok;
+}
+
+QString TKVCnvBaseKDL::WriteErrorText(int AErrno) const {
+    return fPathTXT + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(AErrno)) + QLatin1Char(')');
 }
 
 bool TKVCnvBaseKDL::CommitTarget() {
-    return std::rename(QFile::encodeName(fPathTMP).constData(), QFile::encodeName(fPathTXT).constData()) == 0;
+    try {
+        ReplaceByTemp(fPathTMP, fPathTXT);
+    } catch (const EKVFileError &e) {
+        fWriteError = e.Message;
+        return false;
+    }
+    return true;
 }
 
 void TKVCnvBaseKDL::RemoveTemp() {
@@ -321,11 +369,10 @@ void TKVCnvBaseKDL::StepHeader() {
         Fail(kCnvErrDataEmpty);
         return;
     }
-    fPathTMP = fPathTXT + QLatin1String(kTempSuffix);
     QString header;
     AppendHeader(header);
     if (!WriteTarget(header, true)) {
-        Fail(kCnvErrWrite);
+        Fail(kCnvErrWrite, fWriteError);
         return;
     }
     Next(4);
@@ -390,7 +437,7 @@ void TKVCnvBaseKDL::StepChunk() {
     fIndexDTA += fMaxInBuf;
     fBytes += fMaxInBuf * fRecSize;
     if (!text.isEmpty() && !WriteTargetBytes(text, false)) {
-        Fail(kCnvErrWrite);
+        Fail(kCnvErrWrite, fWriteError);
         return;
     }
     // A file that shrank under us (or a chunk that read nothing) ends here.
@@ -404,7 +451,7 @@ void TKVCnvBaseKDL::StepEnd() {
     QString footer;
     AppendFooter(footer);
     if ((!footer.isEmpty() && !WriteTarget(footer, false)) || !CommitTarget()) {
-        Fail(kCnvErrWrite);
+        Fail(kCnvErrWrite, fWriteError);
         return;
     }
     fPathTMP.clear();

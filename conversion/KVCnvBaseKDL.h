@@ -9,9 +9,14 @@
 // 31 marks a log marker record) followed by one u16 of digits per recorded
 // sensor, little-endian. The record size comes from the DEV file.
 //
-// The target is written to "<target>.tmp" in the target folder and renamed
-// over the target only when it is complete, so an existing target survives
-// a failed or aborted conversion.
+// The target is written to a uniquely named temporary file in the target
+// folder (created exclusively, no link followed), synced and renamed over
+// the target only when it is complete, so an existing target survives a
+// failed or aborted conversion and "OK" means the target is on the disk.
+//
+// Only whole records are converted: a data file cut inside a record gives
+// its times from the whole records before the cut, and the run ends "OK"
+// with the cut tail named in fWarning.
 
 #include "device/KVAction.h"
 #include "device/KVSectionTOC.h"
@@ -95,6 +100,15 @@ public:
     int32_t fPrevTXT = 0;
     int32_t fBytes = 0;
     int32_t fStatus = 0;
+    // What a failed run adds to the text of its code (which file, which
+    // line); empty when the code says it all.
+    QString fStatusText;
+    // What a run passed over without failing (a cut record at the end of
+    // the data file); empty when nothing.
+    QString fWarning;
+
+    // The text of fStatus in the current language, with fStatusText.
+    QString StatusText() const;
 
 protected:
     // ---- what an engine adds to the frame
@@ -107,8 +121,12 @@ protected:
     // Whether the user chooses the target (fSelectDst) before the
     // overwrite question; by default when naming is not automatic.
     virtual bool AsksForTarget() const { return !IsFileAuto(); }
-    // Right after the DEV file has been read: 0, or a code that ends the run.
-    virtual int32_t CheckTarget() { return 0; }
+    // Right after the DEV file has been read: 0, or a code that ends the run
+    // (AText then becomes fStatusText).
+    virtual int32_t CheckTarget(QString &AText) {
+        (void)AText;
+        return 0;
+    }
     // AquaInfo and Hydra always clamp the period to the file's records.
     virtual bool AlwaysClampPeriod() const { return false; }
     // False: an empty data file still gets its header (user-defined).
@@ -130,7 +148,7 @@ protected:
     bool StepTargetCheck();
     // Ends the run with a result code and removes an unfinished temporary
     // target.
-    void Fail(int32_t ACode);
+    void Fail(int32_t ACode, const QString &AText = QString());
     // Arms the timer for the next step.
     void Next(int AStep) { SetTimerTo(kCnvStepMs, AStep); }
 
@@ -168,6 +186,9 @@ protected:
     bool WriteTargetBytes(const QByteArray &ABytes, bool ACreate);
     bool CommitTarget();
     void RemoveTemp();
+    // The target and the system's text of the last failed write.
+    QString fWriteError;
+    QString WriteErrorText(int AErrno) const;
 
 private:
     void StepHeader();

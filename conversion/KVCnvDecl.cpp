@@ -27,6 +27,11 @@ QString CnvErrorToStr(int32_t code) {
     case kCnvErrFormatFile:
         return LangText(QStringLiteral("Die Formatdatei ist nicht lesbar oder leer"),
                         QStringLiteral("The format file cannot be read or is empty"));
+    case kCnvErrSheetRows:
+        return LangText(QStringLiteral("Die Aufzeichnung hat mehr Zeilen, als ein Arbeitsblatt aufnehmen kann "
+                                       "(höchstens 1048576 Zeilen)"),
+                        QStringLiteral("The recording has more rows than one worksheet holds "
+                                       "(at most 1048576 rows)"));
     case kCnvErrWrite:
         return LangText(QStringLiteral("Fehler beim Schreiben der Datei"), QStringLiteral("Error writing the file"));
     default:

@@ -59,16 +59,18 @@ void TKVCnvTxtKDL::AppendHeader(QString &AOut) {
         line(QStringLiteral("[Aufzeichnung]"));
         line(QStringLiteral("Messfeld    : ") + t.READ.INFO.sTSName);
         line(QStringLiteral("Messstelle  : ") + t.READ.INFO.sMPName);
-        auto height = [&](const char *label, bool defined, int32_t unit, int32_t value) {
+        // The heights of the image are in the base unit; the unit ids only
+        // tell how the user entered them.
+        auto height = [&](const char *label, bool defined, double base) {
             QString s = QString::fromLatin1(label);
             if (defined)
-                s += KVCnvFmt::Fixed(ValFromBaseUnit(36, ValToBaseUnit(unit, value)), 2, fDecimal) + QStringLiteral("[m]");
+                s += KVCnvFmt::Fixed(ValFromBaseUnit(36, base), 2, fDecimal) + QStringLiteral("[m]");
             else
                 s += QStringLiteral("nicht definiert");
             line(s);
         };
-        height("ROK         : ", t.IsROKDefined(), t.READ.INFO.iROKUnit, t.READ.INFO.iROK);
-        height("GOK         : ", t.IsGOKDefined(), t.READ.INFO.iGOKUnit, t.READ.INFO.iGOK);
+        height("ROK         : ", t.IsROKDefined(), t.READ.INFO.dROKInBaseUnit);
+        height("GOK         : ", t.IsGOKDefined(), t.READ.INFO.dGOKInBaseUnit);
         QString datum = QStringLiteral("Abstich     : ");
         if (t.IsTOCDefined() && SectionsUsed(o.TOCSection)) {
             datum += QStringLiteral("abschnittsweise Berechnung");

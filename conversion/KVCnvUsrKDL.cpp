@@ -6,7 +6,14 @@
 #include "base/KVValue.h"
 #include "conversion/KVCnvDecl.h"
 #include "conversion/KVCnvUtil.h"
+#include "base/KVLocalization.h"
+#include "platform/KVCodePage.h"
 #include "platform/KVFormat.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <map>
 
 #include <cmath>
 
@@ -18,10 +25,179 @@ constexpr double kDensityScale = 1000.0;
 
 } // namespace
 
+namespace {
+
+// The fields of an item line: six numbers (type, width, decimals, sensor,
+// alignment, unit), then five quoted texts; a line may carry more fields,
+// which the reader leaves unused.
+constexpr int kItemNumbers = 6;
+constexpr int kItemFields = 11;
+
+// One key of a format file as the reader finds it: the first of its name
+// in the first section of its name.
+struct FormatKey {
+    int line = 0;  // 1-based; 0 when missing
+    QString value;
+};
+
+struct FormatSection {
+    int line = 0;
+    QHash<QString, FormatKey> keys;  // names upper-cased in A-Z
+};
+
+QString UpperAZ(const QString &s) {
+    QString r = s;
+    for (QChar &c : r)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    return r;
+}
+
+QString FormatLineText(const QString &APath, int ALine, const QString &AWhat) {
+    return LangText(QStringLiteral("%1, Zeile %2: %3"), QStringLiteral("%1, line %2: %3"))
+        .arg(APath)
+        .arg(ALine)
+        .arg(AWhat);
+}
+
+// A strict decimal number, as the format editor writes them.
+bool IsNumber(const QString &AField) {
+    bool ok = false;
+    AField.toInt(&ok);
+    return ok;
+}
+
+// The value of a key as the reader takes it: after the "=", the outer quotes
+// of a quoted value removed.
+QString ValueOf(const QString &ALine) {
+    const int eq = ALine.indexOf(QLatin1Char('='));
+    QString value = eq >= 0 ? ALine.mid(eq + 1) : QString();
+    if (value.size() > 1 && value.startsWith(QLatin1Char('"')))
+        value = value.mid(1, value.size() - 2);
+    return value;
+}
+
+} // namespace
+
+QString TKVCnvUsrKDL::CheckFormatFile(const QString &APath) {
+    QFile f(APath);
+    if (!f.open(QIODevice::ReadOnly))
+        return APath;
+    const QByteArray all = f.readAll();
+    // One pass over the lines: every section with the first line of each key.
+    std::map<QString, FormatSection> sections;  // nodes stay where they are
+    FormatSection *current = nullptr;
+    int lineNo = 0;
+    int lastLine = 0;
+    qsizetype start = 0;
+    auto take = [&](const QByteArray &raw) {
+        ++lineNo;
+        const QString line = kvplatform::AnsiToString(raw);
+        if (line.startsWith(QLatin1Char('['))) {
+            const QString name = UpperAZ(line);
+            current = nullptr;
+            if (sections.find(name) == sections.end()) {
+                current = &sections[name];
+                current->line = lineNo;
+            }
+            return;
+        }
+        if (!current)
+            return;
+        const int eq = line.indexOf(QLatin1Char('='));
+        const QString key = UpperAZ(eq >= 0 ? line.left(eq) : line.left(line.size() - 1));
+        if (!current->keys.contains(key))
+            current->keys.insert(key, FormatKey{lineNo, ValueOf(line)});
+    };
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (all[i] != '\n' && all[i] != '\r')
+            continue;
+        take(all.mid(start, i - start));
+        if (all[i] == '\r' && i + 1 < all.size() && all[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < all.size())
+        take(all.mid(start));
+    lastLine = std::max(lineNo, 1);
+
+    auto sectionOf = [&](const QString &name) -> const FormatSection * {
+        const auto it = sections.find(UpperAZ(QLatin1Char('[') + name + QLatin1Char(']')));
+        return it == sections.end() ? nullptr : &it->second;
+    };
+    // The items a section announces, each whole; "" when they are.
+    auto checkItems = [&](const QString &name, int32_t maxItems) -> QString {
+        const FormatSection *sec = sectionOf(name);
+        if (!sec)
+            return FormatLineText(APath, lastLine,
+                                  LangText(QStringLiteral("Abschnitt [%1] fehlt (Datei abgeschnitten?)"),
+                                           QStringLiteral("section [%1] is missing (file cut short?)"))
+                                      .arg(name));
+        const FormatKey count = sec->keys.value(QStringLiteral("NUMOFITEMS"));
+        if (count.line == 0 || !IsNumber(count.value.section(QLatin1Char(','), 0, 0)) ||
+            count.value.section(QLatin1Char(','), 0, 0).toInt() < 0)
+            return FormatLineText(APath, count.line ? count.line : sec->line,
+                                  LangText(QStringLiteral("[%1] ohne gültige Anzahl NumOfItems"),
+                                           QStringLiteral("[%1] without a valid NumOfItems"))
+                                      .arg(name));
+        const int32_t items = std::min(count.value.section(QLatin1Char(','), 0, 0).toInt(), maxItems);
+        for (int32_t i = 0; i < items; ++i) {
+            const FormatKey item = sec->keys.value(QStringLiteral("ITEM%1").arg(i));
+            if (item.line == 0)
+                return FormatLineText(APath, count.line,
+                                      LangText(QStringLiteral("[%1] kündigt %2 Einträge an, Item%3 fehlt"),
+                                               QStringLiteral("[%1] announces %2 items, Item%3 is missing"))
+                                          .arg(name)
+                                          .arg(items)
+                                          .arg(i));
+            const QStringList fields = item.value.split(QLatin1Char(','));
+            bool whole = fields.size() >= kItemFields;  // later fields are free
+            for (int k = kItemNumbers; whole && k < kItemFields; ++k) {
+                const QString &text = fields[k];
+                if (text.startsWith(QLatin1Char('"')) && (text.size() < 2 || !text.endsWith(QLatin1Char('"'))))
+                    whole = false;
+            }
+            if (!whole)
+                return FormatLineText(APath, item.line,
+                                      LangText(QStringLiteral("Item%1 in [%2] ist unvollständig"),
+                                               QStringLiteral("Item%1 in [%2] is incomplete"))
+                                          .arg(i)
+                                          .arg(name));
+            for (int k = 0; k < kItemNumbers; ++k)
+                if (!IsNumber(fields[k]))
+                    return FormatLineText(APath, item.line,
+                                          LangText(QStringLiteral("Feld %1 von Item%2 in [%3] ist keine Zahl: \"%4\""),
+                                                   QStringLiteral("field %1 of Item%2 in [%3] is not a number: \"%4\""))
+                                              .arg(k + 1)
+                                              .arg(i)
+                                              .arg(name, fields[k]));
+        }
+        return QString();
+    };
+
+    if (const FormatSection *header = sectionOf(QStringLiteral("Header"))) {
+        const FormatKey rows = header->keys.value(QStringLiteral("NUMOFROWS"));
+        if (rows.line != 0) {
+            const QString first = rows.value.section(QLatin1Char(','), 0, 0);
+            if (!IsNumber(first) || first.toInt() < 0)
+                return FormatLineText(APath, rows.line,
+                                      LangText(QStringLiteral("NumOfRows ist keine Zahl: \"%1\""),
+                                               QStringLiteral("NumOfRows is not a number: \"%1\""))
+                                          .arg(rows.value));
+            const int32_t n = std::min(first.toInt(), kMaxFormatRows);
+            for (int32_t r = 0; r < n; ++r)
+                if (QString e = checkItems(QStringLiteral("Row%1").arg(r), kMaxFormatItems); !e.isEmpty())
+                    return e;
+        }
+    }
+    return checkItems(QStringLiteral("List"), kMaxFormatItems);
+}
+
 void TKVCnvUsrKDL::LoadFormat(const QString &APath) {
     fListOfRows.clear();
     fListOfListItems.clear();
     fComma = 0;
+    fFormatError.clear();
     try {
         TKVCnvIniFile ini;
         QString name;
@@ -29,7 +205,14 @@ void TKVCnvUsrKDL::LoadFormat(const QString &APath) {
     } catch (const std::exception &) {
         fListOfRows.clear();
         fListOfListItems.clear();
+        fFormatError = APath;
+        return;
     }
+    if (!QFileInfo::exists(APath)) {
+        fFormatError = APath;
+        return;
+    }
+    fFormatError = CheckFormatFile(APath);
 }
 
 void TKVCnvUsrKDL::ApplyOptions() {
@@ -51,8 +234,13 @@ int32_t TKVCnvUsrKDL::PercentOfAll() const {
     return int32_t(std::nearbyint(double(fBytes) / double(fBytesOfAll) * 100.0));
 }
 
-int32_t TKVCnvUsrKDL::CheckTarget() {
+int32_t TKVCnvUsrKDL::CheckTarget(QString &AText) {
     AssignTargetSensors();
+    // A damaged format would write cut lines or zeros in place of values.
+    if (!fFormatError.isEmpty()) {
+        AText = fFormatError;
+        return kCnvErrFormatFile;
+    }
     // A format without a data line (a file that could not be read gives
     // none) would write nothing but empty lines.
     return fListOfListItems.isEmpty() ? kCnvErrFormatFile : 0;
@@ -208,9 +396,11 @@ void TKVCnvUsrKDL::AppendElem(QString &AOut, const TCnvElem &e) {
             d /= 3600.0;
         AOut += Number(e, d);
     };
-    auto height = [&](bool defined, int32_t unit, int32_t value) {
+    // The heights of the image are in the base unit; the unit ids only tell
+    // how the user entered them.
+    auto height = [&](bool defined, double base) {
         if (defined)
-            AOut += Number(e, ValFromBaseUnit(e.iUnit, ValToBaseUnit(unit, value)));
+            AOut += Number(e, ValFromBaseUnit(e.iUnit, base));
         else
             AOut += e.sAltText;
     };
@@ -269,8 +459,8 @@ void TKVCnvUsrKDL::AppendElem(QString &AOut, const TCnvElem &e) {
     case 96: AOut += Pad(e, t.READ.INFO.sTSName); break;
     case 97: AOut += Pad(e, t.READ.INFO.sMPName); break;
     case 98: AOut += Pad(e, t.READ.sName); break;
-    case 99: height(t.IsROKDefined(), t.READ.INFO.iROKUnit, t.READ.INFO.iROK); break;
-    case 100: height(t.IsGOKDefined(), t.READ.INFO.iGOKUnit, t.READ.INFO.iGOK); break;
+    case 99: height(t.IsROKDefined(), t.READ.INFO.dROKInBaseUnit); break;
+    case 100: height(t.IsGOKDefined(), t.READ.INFO.dGOKInBaseUnit); break;
     case 101: AOut += t.IsTOCDefined() ? e.sText : e.sAltText; break;
     case 102: datumParam(true); break;
     case 103: datumParam(false); break;

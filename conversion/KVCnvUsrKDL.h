@@ -31,8 +31,16 @@ public:
     int32_t fBytesOfAll = 0;
 
     // Reads a format file into the lists and fComma; a file that cannot be
-    // read leaves the lists empty, and the run then ends with code 22.
+    // read leaves the lists empty, and the run then ends with code 22. So
+    // does a damaged file (cut short, fewer items than it announces, a
+    // number that does not parse): fFormatError then names the file and
+    // the line, and the run ends before anything is written.
     void LoadFormat(const QString &APath);
+    QString fFormatError;
+    // What is wrong with a format file, "" when nothing: the sections of
+    // the header rows and of the data line with their counts, every item
+    // they announce, whole, with numbers where the format has numbers.
+    static QString CheckFormatFile(const QString &APath);
     // The options into fNameOptions, fEditName, fNameExt and fRootTXT.
     void ApplyOptions();
 
@@ -48,7 +56,7 @@ protected:
     bool IsFileAuto() const override { return true; }
     bool IsOverwriteOption() const override { return fOptions.Overwrite; }
     bool AsksForTarget() const override { return fEditName; }
-    int32_t CheckTarget() override;
+    int32_t CheckTarget(QString &AText) override;
     bool RequiresRecords() const override { return false; }
     void AppendHeader(QString &AOut) override;
     void AppendLine(QString &AOut) override;

@@ -13,6 +13,12 @@
 namespace {
 
 constexpr int32_t kFirstDataRow = 3;  // fEY before the first record: data from row 4
+// Rows of one worksheet of the workbook format; the head rows take the
+// first kFirstDataRow of them.
+constexpr int64_t kSheetRows = 1048576;
+constexpr int64_t kSheetDataRows = kSheetRows - kFirstDataRow;
+// Bytes of the data file read at once when the rows are counted.
+constexpr int64_t kCountBlockBytes = 1 << 20;
 constexpr int32_t kInfoColumnsRow = 11;
 const QString kMissingText = QStringLiteral(" -");
 
@@ -73,6 +79,11 @@ void TKVCnvXlsKDL::RunStep() {
                 return;
             if (fNumOfRec < 1) {
                 Fail(kCnvErrDataEmpty);
+                return;
+            }
+            // A sheet cut at its last row would look complete to a reader.
+            if (DataRowsOverSheet()) {
+                Fail(kCnvErrSheetRows, fPathDTA);
                 return;
             }
             if (fOptions.Header)
@@ -180,6 +191,34 @@ void TKVCnvXlsKDL::WriteHeadRows() {
         if (!heads[k].second.isEmpty())
             fData->Cells(2, k + 1).SetValue(heads[k].second);
     }
+}
+
+bool TKVCnvXlsKDL::DataRowsOverSheet() {
+    if (fNumOfRec <= kSheetDataRows)
+        return false;
+    // Only a file this large is read through: the rows are its records in
+    // the period, marker records left out.
+    QFile f(fPathDTA);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;  // the chunks report what cannot be read
+    const int64_t perBlock = std::max<int64_t>(1, kCountBlockBytes / fRecSize);
+    QByteArray block;
+    int64_t rows = 0;
+    for (int64_t index = 0; index < fNumOfRec; index += perBlock) {
+        const int64_t n = std::min<int64_t>(perBlock, fNumOfRec - index);
+        if (!f.seek(index * fRecSize))
+            return false;
+        block = f.read(n * fRecSize);
+        const auto *p = reinterpret_cast<const uint8_t *>(block.constData());
+        for (int64_t i = 0; i + 1 <= block.size() / fRecSize; ++i, p += fRecSize) {
+            const uint32_t t = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+            if ((t & kRecMarkerBit) == 0 && t >= uint32_t(fFromIs) && t <= uint32_t(fToIs) && ++rows > kSheetDataRows)
+                return true;
+        }
+        if (block.size() < n * fRecSize)
+            break;
+    }
+    return false;
 }
 
 void TKVCnvXlsKDL::StepChunk() {

@@ -37,6 +37,9 @@ protected:
 
 private:
     void FillInfoSheet();
+    // More records in the period than the data sheet has rows below its
+    // head rows.
+    bool DataRowsOverSheet();
     void WriteHeadRows();
     void StepChunk();
     void RecToExcel();

@@ -1,6 +1,7 @@
 #include "device/KVFiles.h"
 
 #include "base/KVBytes.h"
+#include "base/KVFileTools.h"
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <memory>
@@ -23,6 +25,22 @@ constexpr int32_t kScanRecordsPerBlock = 4096;
 constexpr int64_t kScanBlockBytes = 256 * 1024;
 // Block size of the copy in AddFile.
 constexpr int32_t kCopyBlockSize = 1024;
+
+// What a read appended is on the disk before the read reports it done, so a
+// power cut afterwards loses nothing.
+bool syncData(QFile &f)
+{
+    return ::fdatasync(f.handle()) == 0 || errno == EINVAL;
+}
+
+// A new file's name in its folder; a failure here leaves the data synced.
+void syncFolderQuietly(const QString &aPath)
+{
+    try {
+        SyncFolderOf(aPath);
+    } catch (const EKVFileError &) {
+    }
+}
 
 } // namespace
 
@@ -147,10 +165,12 @@ bool TKVCustomFile::WriteBuffer_V6(int32_t aIndex, int32_t aSize, const void *aB
         IOErrorMessage(ErrorCodeFor(true));
         return false;
     }
-    if (!f.flush()) {
+    if (!f.flush() || !syncData(f)) {
         IOErrorMessage(ErrorCodeFor(true));
         return false;
     }
+    if (!exists)
+        syncFolderQuietly(fPath);
     return true;
 }
 
@@ -161,6 +181,7 @@ bool TKVCustomFile::AddBufferByPointer(int32_t aSize, const void *aBuffer)
 
 bool TKVCustomFile::AddBuffer(const void *aData, int32_t aSize)
 {
+    const bool exists = QFileInfo::exists(fPath);
     QFile f(fPath);
     if (fPath.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Append)) {
         fLastError = IOErrorToText(ErrorCodeFor(true)) + QStringLiteral(": ") + fPath;
@@ -170,7 +191,13 @@ bool TKVCustomFile::AddBuffer(const void *aData, int32_t aSize)
         fLastError = IOErrorToText(ErrorCodeFor(true)) + QStringLiteral(": ") + fPath;
         return false;
     }
-    return f.flush();
+    if (!f.flush() || !syncData(f)) {
+        fLastError = IOErrorToText(ErrorCodeFor(true)) + QStringLiteral(": ") + fPath;
+        return false;
+    }
+    if (!exists)
+        syncFolderQuietly(fPath);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -316,57 +343,56 @@ bool TKVFileDTA::AddFile(const QString &aPath, int32_t aRecSizeWithT)
         fPath = keep;
         return false;
     }
-    int64_t pos = 0;
-    QFile dst(fPath);
-    const bool exists = QFileInfo::exists(fPath);
-    if (exists) {
-        Init(aRecSizeWithT);
-        uint8_t t[4] = {0, 0, 0, 0};
-        src.read(reinterpret_cast<char *>(t), 4);
-        src.seek(0);
-        pos = SeekTimeOffset(BufferToInteger(t, 0));
-        pos = std::min<int64_t>(pos, fSize);
-    }
-    // The new content is written to a temporary file in the same folder that
-    // replaces this file only when everything was written.
-    QSaveFile out(fPath);
-    if (!out.open(QIODevice::WriteOnly)) {
-        IOErrorMessage(ErrorCodeFor(true));
-        return false;
-    }
-    std::vector<char> buf(kCopyBlockSize);
-    auto copy = [&](QFile &from, int64_t count) -> bool {
-        while (count != 0) {
-            const int64_t want = count < 0 ? kCopyBlockSize : std::min<int64_t>(count, kCopyBlockSize);
-            const qint64 n = from.read(buf.data(), want);
-            if (n < 0)
-                return false;
-            if (n == 0)
-                return count < 0;
-            if (out.write(buf.data(), n) != n)
-                return false;
-            if (count > 0)
-                count -= n;
+    try {
+        // Other programs may rewrite this recording's files at the same time.
+        const TKVFolderLock lock(FolderOfPath(fPath));
+        int64_t pos = 0;
+        QFile dst(fPath);
+        const bool exists = QFileInfo::exists(fPath);
+        if (exists) {
+            Init(aRecSizeWithT);
+            uint8_t t[4] = {0, 0, 0, 0};
+            src.read(reinterpret_cast<char *>(t), 4);
+            src.seek(0);
+            pos = SeekTimeOffset(BufferToInteger(t, 0));
+            pos = std::min<int64_t>(pos, fSize);
         }
-        return true;
-    };
-    bool ok = true;
-    int64_t srcSize = src.size();
-    if (exists) {
-        ok = dst.open(QIODevice::ReadOnly) && copy(dst, pos);
-    }
-    ok = ok && copy(src, -1);
-    if (ok && exists && pos + srcSize < dst.size()) {
-        ok = dst.seek(pos + srcSize) && copy(dst, -1);
-    }
-    dst.close();
-    if (!ok) {
-        out.cancelWriting();
-        IOErrorMessage(kIOErrWrite);
+        // The new content goes to a temporary file in the same folder that
+        // replaces this file only when everything was written.
+        TKVReplaceFile out(fPath);
+        std::vector<char> buf(kCopyBlockSize);
+        auto copy = [&](QFile &from, int64_t count) -> bool {
+            while (count != 0) {
+                const int64_t want = count < 0 ? kCopyBlockSize : std::min<int64_t>(count, kCopyBlockSize);
+                const qint64 n = from.read(buf.data(), want);
+                if (n < 0)
+                    return false;
+                if (n == 0)
+                    return count < 0;
+                out.Write(buf.data(), size_t(n));
+                if (count > 0)
+                    count -= n;
+            }
+            return true;
+        };
+        bool ok = true;
+        const int64_t srcSize = src.size();
+        if (exists)
+            ok = dst.open(QIODevice::ReadOnly) && copy(dst, pos);
+        ok = ok && copy(src, -1);
+        if (ok && exists && pos + srcSize < dst.size())
+            ok = dst.seek(pos + srcSize) && copy(dst, -1);
+        dst.close();
+        if (!ok) {
+            IOErrorMessage(kIOErrRead);
+            return false;
+        }
+        out.Commit();
+    } catch (const EInOutError &e) {
+        IOErrorMessage(e.ErrorCode);
         return false;
-    }
-    if (!out.commit()) {
-        IOErrorMessage(ErrorCodeFor(true));
+    } catch (const EKVFileError &) {
+        IOErrorMessage(kIOErrWrite);
         return false;
     }
     Init(aRecSizeWithT);
@@ -603,11 +629,17 @@ bool TKVFileDEV::MakeNewFile(int32_t ANumOfSen, int32_t ARecSize, bool AWithInfo
 bool TKVFileDEV::ReplaceWith(const QByteArray &aContent)
 {
     QSaveFile f(fPath);
-    if (fPath.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(aContent) != aContent.size() || !f.commit()) {
+    // Unbuffered: a write cut short (disk full, file-size limit) shows in the
+    // count written. Buffered, the failing flush inside commit() goes unseen
+    // and a truncated file would replace the old one.
+    if (fPath.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || f.write(aContent) != aContent.size()
+        || !f.commit()) {
         reportMakeFailure(ShowErrMessage, fPath.isEmpty() ? kIOErrNotOpen : ErrorCodeFor(true), fPath,
                           [this](int c) { IOErrorMessage(c); });
         return false;
     }
+    // The commit synced the content; the rename lives in the folder.
+    syncFolderQuietly(fPath);
     return true;
 }
 

@@ -212,3 +212,23 @@ QString LogItemToStr(const TKVFileLOGItem &AItem, const TKVTarget &ATarget, cons
     default: return QStringLiteral("ERROR");
     }
 }
+
+namespace {
+constexpr uint8_t kLogCodeIntervalMDL = 32;
+constexpr uint8_t kLogCodeTableMDL = 33;
+QString unknownMDL() { return LangText(QStringLiteral("unbekannt"), QStringLiteral("unknown")); }
+} // namespace
+
+QString LogIntervalToStrMDL(uint8_t ACode, uint32_t AInterval, const QString &ATimeText)
+{
+    if (ACode != kLogCodeIntervalMDL)
+        return unknownMDL();
+    return QStringLiteral("Messtakt ") + QString::number(AInterval) + QStringLiteral("s ab ") + ATimeText;
+}
+
+QString LogMesTableToStrMDL(uint8_t ACode, const QString &ATimeText, const QString &ATableName)
+{
+    if (ACode != kLogCodeTableMDL)
+        return unknownMDL();
+    return QStringLiteral("Messtabelle [") + ATableName + QStringLiteral("] ab ") + ATimeText;
+}

@@ -24,3 +24,9 @@ QString LogDataToStr(uint8_t ACode, const std::array<uint8_t, 16> &AData, const 
 // The text of any log item by its kind: 0 the action text, 1 the event text,
 // 2 the item's own characters, 3 the value, 4 the data entry, else "ERROR".
 QString LogItemToStr(const TKVFileLOGItem &AItem, const TKVTarget &ATarget, const QString &ATimeText);
+
+// Texts of a multi data logger's log items; German in both languages.
+// Code 32: "Messtakt <interval>s ab <time>"; any other code "unknown".
+QString LogIntervalToStrMDL(uint8_t ACode, uint32_t AInterval, const QString &ATimeText);
+// Code 33: "Messtabelle [<name>] ab <time>"; any other code "unknown".
+QString LogMesTableToStrMDL(uint8_t ACode, const QString &ATimeText, const QString &ATableName);

@@ -96,6 +96,15 @@ int32_t truncToInt32(double v)
     return int32_t(v);
 }
 
+// Rounded to the nearest, halves to even, and limited to the i32 range: a
+// value read back from thousandths is stored as the same thousandths.
+int32_t roundToInt32(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return truncToInt32(std::nearbyint(v));
+}
+
 uint8_t outputFormatByte(const TOutputSet &o)
 {
     return uint8_t(((o.iLen & 0x0F) << 4) | (o.bIsAbstich ? 0x08 : 0) | (o.iPrec & 0x07));
@@ -717,8 +726,8 @@ void TKVTarget::SENAI_ToBuffer(int aChn, uint8_t *aBuffer) const
     aBuffer[kSenOutUnit] = s->READ.OUTPUT.iUnitID;
     aBuffer[kSenOutFormat] = outputFormatByte(s->READ.OUTPUT);
     AnsiStrToBuffer(aBuffer, kSenAIAliasUnit, kSenAIAliasUnitLen, s->READ.ALIAS.sAliasUnit);
-    IntegerToBuffer(aBuffer, kSenAIAliasMin, truncToInt32(s->READ.ALIAS.dAliasMin * 1000.0));
-    IntegerToBuffer(aBuffer, kSenAIAliasMax, truncToInt32(s->READ.ALIAS.dAliasMax * 1000.0));
+    IntegerToBuffer(aBuffer, kSenAIAliasMin, roundToInt32(s->READ.ALIAS.dAliasMin * 1000.0));
+    IntegerToBuffer(aBuffer, kSenAIAliasMax, roundToInt32(s->READ.ALIAS.dAliasMax * 1000.0));
     AnsiStrToBuffer(aBuffer, kSenAIAlias, kSenAIAliasLen, s->READ.ALIAS.sAlias);
 }
 

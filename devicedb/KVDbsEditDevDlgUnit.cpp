@@ -65,7 +65,7 @@ TKVDbsEditDevDlgForm::TKVDbsEditDevDlgForm(QWidget *owner) : QDialog(owner) {
     auto *typeLabel = new QLabel(LangText(QStringLiteral("&Gerätetyp"), QStringLiteral("&Device type")), this);
     typeLabel->setBuddy(ComboBoxTypeID);
     auto *descLabel = new QLabel(LangText(QStringLiteral("&Beschreibung (max. 32 Zeichen)"),
-                                          QStringLiteral("&Description (max. 32 characters)")),
+                                          QStringLiteral("D&escription (max. 32 characters)")),
                                  this);
     descLabel->setBuddy(EditDescription);
     descLabel->setToolTip(LangText(QStringLiteral("z.B. Zusammensetzung, Messbereiche, usw."),

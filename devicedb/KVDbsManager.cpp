@@ -114,7 +114,7 @@ TKVDbsManagerForm::TKVDbsManagerForm(QWidget *AOwner, TKVDbsModul *ADbs)
     BtnNewDevice = button(QStringLiteral("BtnNewDevice"), LangText(QStringLiteral("&Neues Gerät"), QStringLiteral("&New device")), TabDevice);
     BtnEditDevice = button(QStringLiteral("BtnEditDevice"),
                            LangText(QStringLiteral("&Ansicht / Bearbeiten"), QStringLiteral("&View / edit")), TabDevice);
-    BtnDelDevice = button(QStringLiteral("BtnDelDevice"), LangText(QStringLiteral("&Löschen"), QStringLiteral("&Delete")), TabDevice);
+    BtnDelDevice = button(QStringLiteral("BtnDelDevice"), LangText(QStringLiteral("&Löschen"), QStringLiteral("De&lete")), TabDevice);
     {
         auto *row = new QHBoxLayout;
         row->addWidget(DBNavigatorDev);
@@ -145,7 +145,8 @@ TKVDbsManagerForm::TKVDbsManagerForm(QWidget *AOwner, TKVDbsModul *ADbs)
 
     auto *side = new QFrame(TabAP);
     side->setFrameShape(QFrame::StyledPanel);
-    side->setFixedWidth(kSidePanelWidth);
+    side->setMinimumWidth(kSidePanelWidth);
+    side->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     LabelInformation = new TKVDBText(side);
     LabelInformation->setObjectName(QStringLiteral("LabelInformation"));
     LabelInformation->setAutoFillBackground(true);
@@ -199,7 +200,7 @@ TKVDbsManagerForm::TKVDbsManagerForm(QWidget *AOwner, TKVDbsModul *ADbs)
     }
     BtnNewAP = button(QStringLiteral("BtnNewAP"), LangText(QStringLiteral("&Neue Verbindung"), QStringLiteral("&New connection")), side);
     BtnEditAP = button(QStringLiteral("BtnEditAP"), LangText(QStringLiteral("&Ansicht / Bearbeiten"), QStringLiteral("&View / edit")), side);
-    BtnDelAP = button(QStringLiteral("BtnDelAP"), LangText(QStringLiteral("&Löschen"), QStringLiteral("&Delete")), side);
+    BtnDelAP = button(QStringLiteral("BtnDelAP"), LangText(QStringLiteral("&Löschen"), QStringLiteral("De&lete")), side);
     DBNavigatorAP = new TKVDBNavigator(side);
     DBNavigatorAP->setObjectName(QStringLiteral("DBNavigatorAP"));
     DBNavigatorAP->SetHints(NavigatorHints());
@@ -375,6 +376,15 @@ void TKVDbsManagerForm::APDataSetAfterScroll() {
     PanelIP->setVisible(type == kAccessTypeTcpIp);
     if (type == kAccessTypeLocal)
         LabelCOM->setText(ComNumberToName(uint8_t(fieldInt(ap, "AccessCOMPort"))));
+    // The side panel keeps its designed width unless its captions and
+    // values need more (the German captions are longer).
+    auto *side = static_cast<QFrame *>(PanelCOM->parentWidget());
+    const QMargins m = side->layout()->contentsMargins();
+    int need = 0;
+    for (QWidget *row : {PanelCOM, PanelIP})
+        if (!row->isHidden())
+            need = std::max(need, row->sizeHint().width());
+    side->setMinimumWidth(std::max(kSidePanelWidth, need + m.left() + m.right() + 2 * side->frameWidth()));
 }
 
 void TKVDbsManagerForm::DevDataSetAfterScroll() {
@@ -399,7 +409,7 @@ void TKVDbsManagerForm::BtnNewDeviceClick() {
         dev->FieldByName(QStringLiteral("AccessType"))->SetAsInteger(kAccessTypeLocal);
         dev->FieldByName(QStringLiteral("bScheduler"))->SetAsBoolean(false);
         dev->Post();
-        dev->SaveToFile(dev->FileName());
+        fDbsModul->SaveTablesToFile({dev});
         DevDataSetAfterScroll();
     });
 }
@@ -418,7 +428,7 @@ void TKVDbsManagerForm::BtnEditDeviceClick() {
         dev->Edit();
         PutDeviceFields(dev, type, serial, desc, info);
         dev->Post();
-        dev->SaveToFile(dev->FileName());
+        fDbsModul->SaveTablesToFile({dev});
     });
 }
 
@@ -450,7 +460,7 @@ void TKVDbsManagerForm::BtnNewAPClick() {
         ap->FieldByName(QStringLiteral("bScheduler"))->SetAsBoolean(false);
         PutAccessFields(ap, type, com, port, ip, info, loc);
         ap->Post();
-        ap->SaveToFile(ap->FileName());
+        fDbsModul->SaveTablesToFile({ap});
         TabAPShow();
     });
 }
@@ -477,8 +487,7 @@ void TKVDbsManagerForm::BtnEditAPClick() {
         // Devices reached through this point take on its (possibly new) kind,
         // so that the programs listing devices by kind still offer them.
         fDbsModul->SyncDeviceAccessType(index);
-        ap->SaveToFile(ap->FileName());
-        fDbsModul->DEVDataSet->SaveToFile(fDbsModul->DEVDataSet->FileName());
+        fDbsModul->SaveTablesToFile({ap, fDbsModul->DEVDataSet});
         TabAPShow();
     });
 }

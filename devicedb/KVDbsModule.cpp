@@ -3,6 +3,7 @@
 #include "base/KVDbsTools.h"
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVLocalization.h"
+#include "platform/KVFileLock.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -13,6 +14,24 @@ namespace {
 
 const QString kFileAP = QStringLiteral("dbs_AP.xml");
 const QString kFileDEV = QStringLiteral("dbs_DEV.xml");
+// Lock file beside the two tables: each program that writes them (or reads
+// them as a pair) holds it, so that the device table on disk always belongs
+// to the access-point table beside it.
+const QString kFileLock = QStringLiteral("dbs.lock");
+constexpr int kLockWaitMs = 10000;
+
+// Takes the database's lock in the folder of aFile. A folder where the lock
+// file cannot be made (missing, read only) has no writer to wait for: the
+// work goes on without the lock and fails, if at all, on its own write.
+void LockDatabase(kvplatform::TKVFileLock &lock, EKVDataSetError::Code failure) {
+    if (!lock.Lock(kvplatform::TKVFileLock::TMode::Exclusive, kLockWaitMs) && lock.TimedOut())
+        throw EKVDataSetError(failure, lock.ErrorString(), lock.Path());
+}
+
+// Empty for a table without a file name: there is nothing to lock.
+QString LockPathBeside(const QString &aFile) {
+    return aFile.isEmpty() ? QString() : QFileInfo(aFile).absolutePath() + u'/' + kFileLock;
+}
 
 // Sizes of the text fields, in characters (the files store 8-bit text).
 constexpr int kSizeText = 64;
@@ -124,6 +143,10 @@ TKVDbsModul::~TKVDbsModul() {
 }
 
 void TKVDbsModul::CloseTables() {
+    if (!DEVDataSet->Active() && !APDataSet->Active())
+        return;
+    kvplatform::TKVFileLock lock(LockPathBeside(APDataSet->FileName()));
+    LockDatabase(lock, EKVDataSetError::Code::FileWrite);
     DEVDataSet->Close();
     APDataSet->Close();
 }
@@ -137,6 +160,8 @@ void TKVDbsModul::RestoreDeviceLink() {
 }
 
 void TKVDbsModul::LoadFromFile(const QString &aPath) {
+    kvplatform::TKVFileLock lock(LockPathBeside(aPath + kFileAP));
+    LockDatabase(lock, EKVDataSetError::Code::FileRead);
     LoadFromFile_AP(aPath);
     LoadFromFile_DEV(aPath);
 }
@@ -222,9 +247,13 @@ void TKVDbsModul::LoadFromFile_DEV(const QString &aPath) {
     dev->SaveToFile(dev->FileName());
 }
 
-void TKVDbsModul::SaveToFile() {
-    DEVDataSet->SaveToFile(DEVDataSet->FileName());
-    APDataSet->SaveToFile(APDataSet->FileName());
+void TKVDbsModul::SaveToFile() { SaveTablesToFile({DEVDataSet, APDataSet}); }
+
+void TKVDbsModul::SaveTablesToFile(std::initializer_list<TClientDataSet *> aTables) {
+    kvplatform::TKVFileLock lock(LockPathBeside(APDataSet->FileName()));
+    LockDatabase(lock, EKVDataSetError::Code::FileWrite);
+    for (TClientDataSet *table : aTables)
+        table->SaveToFile(table->FileName());
 }
 
 bool TKVDbsModul::SortClientDataSet(TClientDataSet *ClientDataSet, const QString &FieldName) {

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 
 using kvplatform::EKVDataSetError;
 using kvplatform::TClientDataSet;
@@ -37,11 +38,17 @@ public:
 
     // Loads both tables from aPath (the setup folder, ending in "/"); a
     // missing file is created with its default row. Throws EKVDataSetError.
+    // LoadFromFile, SaveToFile and CloseTables hold the database's lock
+    // ("dbs.lock" in the setup folder) while they read or write, so that
+    // two programs never mix their tables.
     void LoadFromFile(const QString &aPath);
     void LoadFromFile_AP(const QString &aPath);
     void LoadFromFile_DEV(const QString &aPath);
     // Writes the device table, then the access-point table.
     void SaveToFile();
+    // Writes the given tables of this module, in this order, under the
+    // database's lock.
+    void SaveTablesToFile(std::initializer_list<TClientDataSet *> aTables);
     // Closes both tables, writing those with unsaved changes; throws when a
     // write fails (the table then stays open).
     void CloseTables();

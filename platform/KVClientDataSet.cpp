@@ -17,6 +17,8 @@ namespace {
 // A device database holds a few hundred rows; anything near this size is not
 // one of our packets and is refused before it is read into memory.
 constexpr qint64 kMaxPacketBytes = 64LL * 1024 * 1024;
+// The last number an auto-increment field (a 32-bit integer) can give.
+constexpr int64_t kAutoIncLast = INT32_MAX;
 
 // Row-state flags of a change-log row (see the header).
 constexpr int kRowOriginal = 1;
@@ -771,11 +773,23 @@ void TClientDataSet::Post() {
     Rec r = buf_;
     const bool inserting = state_ == TDataSetState::dsInsert;
     if (inserting) {
+        // The auto-increment field is a 32-bit integer: once its largest
+        // value has been given, an insert is refused (the record stays in
+        // the edit buffer, so the caller can cancel it).
+        for (const auto &f : fields_)
+            if (f->type_ == TFieldType::ftAutoInc && f->kind_ == TFieldKind::fkData &&
+                nextAutoInc_ > kAutoIncLast)
+                throw EKVDataSetError(
+                    EKVDataSetError::Code::AutoIncExhausted,
+                    QStringLiteral("Field '%1' has no number left: %2 was the last one")
+                        .arg(f->name_)
+                        .arg(kAutoIncLast),
+                    fileName_);
         r.id = nextId_++;
         for (const auto &f : fields_)
             if (f->type_ == TFieldType::ftAutoInc && f->kind_ == TFieldKind::fkData)
-                r.v[f->no_] = nextAutoInc_;
-        ++nextAutoInc_;
+                r.v[f->no_] = int(nextAutoInc_);
+        nextAutoInc_ = std::min(nextAutoInc_ + 1, kAutoIncLast + 1);
     }
     state_ = TDataSetState::dsBrowse;
     calcRecord(r);
@@ -1021,7 +1035,7 @@ void TClientDataSet::LoadFromXml(const QByteArray &packet, const QString &file) 
 
     std::vector<TFieldDef> pdefs;
     std::vector<PacketRow> prows;
-    int autoIncParam = 0;
+    int64_t autoIncParam = 0;
     bool seenRoot = false, seenFields = false;
     QStringList path;
     while (!xml.atEnd()) {
@@ -1063,9 +1077,10 @@ void TClientDataSet::LoadFromXml(const QByteArray &packet, const QString &file) 
                        el == QLatin1String("PARAMS")) {
                 if (a.hasAttribute(QLatin1String("AUTOINCVALUE"))) {
                     bool ok = false;
-                    autoIncParam = a.value(QLatin1String("AUTOINCVALUE")).toInt(&ok);
+                    autoIncParam = a.value(QLatin1String("AUTOINCVALUE")).toLongLong(&ok);
                     if (!ok || autoIncParam < 0)
                         throw fail(QStringLiteral("Invalid AUTOINCVALUE"));
+                    autoIncParam = std::min(autoIncParam, kAutoIncLast + 1);
                 }
             } else if (path.size() == 3 && path[1] == QLatin1String("ROWDATA") &&
                        el == QLatin1String("ROW")) {
@@ -1189,7 +1204,7 @@ void TClientDataSet::LoadFromXml(const QByteArray &packet, const QString &file) 
         map[i] = int(j);
     }
 
-    int maxAuto = 0;
+    int64_t maxAuto = 0;
     std::vector<Rec> recs;
     for (const PacketRow &pr : rows) {
         Rec r;
@@ -1205,7 +1220,7 @@ void TClientDataSet::LoadFromXml(const QByteArray &packet, const QString &file) 
                 throw fail(e.detail());
             }
             if (f->type_ == TFieldType::ftAutoInc)
-                maxAuto = std::max(maxAuto, r.v[map[i]].toInt());
+                maxAuto = std::max<int64_t>(maxAuto, r.v[map[i]].toInt());
         }
         recs.push_back(std::move(r));
     }

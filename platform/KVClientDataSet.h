@@ -66,6 +66,7 @@ public:
         ReadOnlyField,
         RecordNotFound, // a bookmark that is no longer in the view
         BadFilter,
+        AutoIncExhausted, // an insert into a table whose auto-increment field has no number left
     };
     EKVDataSetError(Code code, const QString &detail, const QString &fileName = {});
     Code code() const { return code_; }
@@ -289,7 +290,9 @@ private:
     TDataSetState state_ = TDataSetState::dsInactive;
     Rec buf_;
     Rec *calcRec_ = nullptr;
-    int nextAutoInc_ = 1;
+    // Next number of the auto-increment field; one past the largest 32-bit
+    // value once every number has been given.
+    int64_t nextAutoInc_ = 1;
     int nextId_ = 1;
     bool changed_ = false;
     QString fileName_;

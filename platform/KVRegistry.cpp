@@ -1,9 +1,12 @@
 #include "platform/KVRegistry.h"
 
+#include "platform/KVCodePage.h"
+#include "platform/KVFileLock.h"
+
 #include <QDateTime>
 #include <QDir>
+#include <QHash>
 #include <QFile>
-#include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -20,16 +23,29 @@ namespace kvplatform {
 
 namespace {
 
-constexpr int kLockWaitMs = 10000;  // a writer waits this long for another's lock
-constexpr int kLockStaleMs = 30000; // a lock older than this belongs to a crashed writer
+constexpr int kLockWaitMs = 10000; // a writer waits this long for another's lock
+// A damaged file found by a reader is set aside under the lock; when a writer
+// replaced it meanwhile, the new file is read instead, at most this often.
+constexpr int kReadAttempts = 3;
 constexpr const char *kExportHeader = "Windows Registry Editor Version 5.00";
 constexpr const char *kExportHeaderOld = "REGEDIT4";
 constexpr const char *kSystemHiveFolder = "/etc/xdg/Kelvara";
 constexpr int kHexBytesPerLine = 25; // wrapping of long hex values, as exports do
 
+// The two export formats. "Windows Registry Editor Version 5.00" files are
+// Unicode text (UTF-8 here, UTF-16LE with BOM as Windows writes them) whose
+// hex(1)/hex(2)/hex(7) strings are UTF-16LE; the older "REGEDIT4" files are
+// Windows-1252 text whose hex strings hold one byte per character.
+enum class THiveFormat { Version5, Regedit4 };
+
 std::function<void(const QString &)> &reportHandler() {
     static std::function<void(const QString &)> handler;
     return handler;
+}
+
+std::function<void()> &lockedHook() {
+    static std::function<void()> hook;
+    return hook;
 }
 
 void report(const QString &text) {
@@ -59,7 +75,14 @@ struct RegValue {
     QString text;         // String, ExpandString
     uint32_t dword = 0;   // DWord
     QByteArray raw;       // every hex-stored type
+    // The value was read in hex form and is written back byte for byte
+    // (terminators, a byte-order mark and all), unless it is rewritten.
+    bool hasRaw = false;
+    // raw holds one byte per character (a string of a REGEDIT4 file).
+    bool rawNarrow = false;
 };
+
+bool isStringType(uint32_t rawType) { return rawType == 1 || rawType == 2 || rawType == 7; }
 
 struct RegKey {
     QString path; // as created, normalised
@@ -104,13 +127,34 @@ std::optional<QByteArray> parseHexBytes(const QString &s) {
     return out;
 }
 
-QString utf16leText(const QByteArray &raw) {
-    QStringDecoder dec(QStringDecoder::Utf16LE);
-    QString s = dec.decode(raw);
+// Text of a hex-stored string, without its terminators; a leading U+FEFF
+// is part of the text, as the registry hands it out.
+QString hexStringText(const QByteArray &raw, bool narrow) {
+    QString s;
+    if (narrow) {
+        s = AnsiToString(raw);
+    } else {
+        QStringDecoder dec(QStringDecoder::Utf16LE, QStringDecoder::Flag::ConvertInitialBom);
+        s = dec.decode(raw);
+    }
     while (s.endsWith(QChar(0)))
         s.chop(1);
     return s;
 }
+
+// A REGEDIT4 string's bytes as UTF-16LE, for a hive written in the newer format.
+QByteArray widenedRaw(const QByteArray &narrow) {
+    QByteArray out;
+    out.reserve(narrow.size() * 2);
+    for (char b : narrow) {
+        const char16_t c = AnsiCharToUnicode(uchar(b)).unicode();
+        out.append(char(c & 0xFF));
+        out.append(char(c >> 8));
+    }
+    return out;
+}
+
+bool fitsCodePage(const QString &s) { return AnsiToString(StringToAnsi(s)) == s; }
 
 // Parses `"..."` at the start of s; returns the unescaped text and the rest.
 std::optional<std::pair<QString, QString>> parseQuoted(const QString &s) {
@@ -135,7 +179,7 @@ std::optional<std::pair<QString, QString>> parseQuoted(const QString &s) {
     return std::nullopt;
 }
 
-std::optional<RegValue> parseData(const QString &name, const QString &data) {
+std::optional<RegValue> parseData(const QString &name, const QString &data, THiveFormat format) {
     RegValue v;
     v.name = name;
     if (data.startsWith(u'"')) {
@@ -145,6 +189,10 @@ std::optional<RegValue> parseData(const QString &name, const QString &data) {
         v.type = TRegDataType::String;
         v.rawType = 1;
         v.text = q->first;
+        // As a string in hex form: its text ends before trailing U+0000
+        // (written back in hex form, they would read so anyway).
+        while (v.text.endsWith(QChar(0)))
+            v.text.chop(1);
         return v;
     }
     if (data.startsWith(QLatin1String("dword:"), Qt::CaseInsensitive)) {
@@ -180,14 +228,16 @@ std::optional<RegValue> parseData(const QString &name, const QString &data) {
         return std::nullopt;
     v.rawType = rawType;
     v.raw = *raw;
+    v.hasRaw = true;
+    v.rawNarrow = format == THiveFormat::Regedit4 && isStringType(rawType);
     switch (rawType) {
     case 1:
         v.type = TRegDataType::String;
-        v.text = utf16leText(v.raw);
+        v.text = hexStringText(v.raw, v.rawNarrow);
         break;
     case 2:
         v.type = TRegDataType::ExpandString;
-        v.text = utf16leText(v.raw);
+        v.text = hexStringText(v.raw, v.rawNarrow);
         break;
     case 3:
         v.type = TRegDataType::Binary;
@@ -216,13 +266,24 @@ std::optional<RegValue> parseData(const QString &name, const QString &data) {
 struct ParseResult {
     KeyMap keys;
     QString error; // empty when the file is sound
+    THiveFormat format = THiveFormat::Version5;
 };
+
+// True when the first line of the bytes is the REGEDIT4 header.
+bool startsRegedit4(const QByteArray &bytes) {
+    qsizetype end = bytes.indexOf('\n');
+    QByteArray first = bytes.left(end < 0 ? bytes.size() : end).trimmed();
+    return first == kExportHeaderOld;
+}
 
 ParseResult parseHive(const QByteArray &bytes, const QString &hive) {
     ParseResult r;
     QString text;
     if (bytes.startsWith("\xFF\xFE")) {
         text = QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.mid(2));
+    } else if (startsRegedit4(bytes)) {
+        r.format = THiveFormat::Regedit4;
+        text = AnsiToString(bytes);
     } else {
         QStringDecoder dec(QStringDecoder::Utf8);
         text = dec.decode(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
@@ -236,6 +297,9 @@ ParseResult parseHive(const QByteArray &bytes, const QString &hive) {
     const QStringList lines = text.split(u'\n');
     bool headerSeen = false;
     RegKey *current = nullptr;
+    // Value names of each key read so far (folded -> place), so that a hive
+    // with many values reads in linear time.
+    std::map<const RegKey *, QHash<QString, size_t>> valueIndex;
     const QString prefix = hive + u'\\';
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString line = lines[i];
@@ -251,7 +315,9 @@ ParseResult parseHive(const QByteArray &bytes, const QString &hive) {
             return r;
         };
         if (!headerSeen) {
-            if (trimmed != QLatin1String(kExportHeader) && trimmed != QLatin1String(kExportHeaderOld))
+            if (trimmed == QLatin1String(kExportHeaderOld))
+                r.format = THiveFormat::Regedit4;
+            else if (trimmed != QLatin1String(kExportHeader))
                 return fail(QStringLiteral("no registry export header"));
             headerSeen = true;
             continue;
@@ -297,13 +363,18 @@ ParseResult parseHive(const QByteArray &bytes, const QString &hive) {
         }
         if (!current)
             return fail(QStringLiteral("value outside a key"));
-        auto v = parseData(name, data);
+        auto v = parseData(name, data, r.format);
         if (!v)
             return fail(QStringLiteral("malformed data of value \"%1\"").arg(name));
-        if (RegValue *old = current->find(name))
-            *old = *v;
-        else
+        // A name given twice keeps its first place and its last data.
+        auto &index = valueIndex[current];
+        const QString folded = fold(name);
+        if (const auto at = index.constFind(folded); at != index.constEnd()) {
+            current->values[*at] = *v;
+        } else {
+            index.insert(folded, current->values.size());
             current->values.push_back(*v);
+        }
     }
     if (!headerSeen)
         r.error = QStringLiteral("no registry export header");
@@ -323,7 +394,10 @@ QString quote(const QString &s) {
     return out;
 }
 
-QByteArray utf16leBytes(const QString &s) {
+// A string in hex form, with its terminator, as the format stores it.
+QByteArray hexStringBytes(const QString &s, THiveFormat format) {
+    if (format == THiveFormat::Regedit4)
+        return StringToAnsi(s) + QByteArray(1, '\0');
     QByteArray out;
     for (QChar c : s) {
         out.append(char(c.unicode() & 0xFF));
@@ -356,15 +430,21 @@ bool hasControlCharacter(const QString &s) {
 
 bool needsHexForm(const QString &s) { return hasControlCharacter(s); }
 
-QString valueLine(const RegValue &v) {
+QString valueLine(const RegValue &v, THiveFormat format) {
     QString line = v.name.isEmpty() ? QStringLiteral("@=") : quote(v.name) + u'=';
+    if (v.hasRaw && v.type != TRegDataType::DWord) {
+        const bool widen = v.rawNarrow && format == THiveFormat::Version5;
+        const QString lead =
+            v.rawType == 3 ? QStringLiteral("hex:") : QStringLiteral("hex(%1):").arg(v.rawType, 0, 16);
+        return line + hexData(lead, widen ? widenedRaw(v.raw) : v.raw);
+    }
     switch (v.type) {
     case TRegDataType::String:
         if (needsHexForm(v.text))
-            return line + hexData(QStringLiteral("hex(1):"), utf16leBytes(v.text));
+            return line + hexData(QStringLiteral("hex(1):"), hexStringBytes(v.text, format));
         return line + quote(v.text);
     case TRegDataType::ExpandString:
-        return line + hexData(QStringLiteral("hex(2):"), utf16leBytes(v.text));
+        return line + hexData(QStringLiteral("hex(2):"), hexStringBytes(v.text, format));
     case TRegDataType::DWord:
         return line + QStringLiteral("dword:%1").arg(v.dword, 8, 16, QChar('0'));
     case TRegDataType::Binary:
@@ -374,15 +454,36 @@ QString valueLine(const RegValue &v) {
     }
 }
 
-QByteArray serialise(const KeyMap &keys, const QString &hive) {
-    QString out = QLatin1String(kExportHeader) + QLatin1String("\r\n\r\n");
+// A REGEDIT4 hive stays in its format while Windows-1252 holds everything
+// in it; a name or text outside the code page moves it to the newer format.
+bool fitsRegedit4(const KeyMap &keys) {
+    for (const auto &[folded, key] : keys) {
+        if (!fitsCodePage(key.path))
+            return false;
+        for (const RegValue &v : key.values) {
+            if (!fitsCodePage(v.name))
+                return false;
+            if (v.hasRaw ? isStringType(v.rawType) && !v.rawNarrow
+                         : (v.type == TRegDataType::String || v.type == TRegDataType::ExpandString) &&
+                               !fitsCodePage(v.text))
+                return false;
+        }
+    }
+    return true;
+}
+
+QByteArray serialise(const KeyMap &keys, const QString &hive, THiveFormat format) {
+    if (format == THiveFormat::Regedit4 && !fitsRegedit4(keys))
+        format = THiveFormat::Version5;
+    const bool old = format == THiveFormat::Regedit4;
+    QString out = QLatin1String(old ? kExportHeaderOld : kExportHeader) + QLatin1String("\r\n\r\n");
     for (const auto &[folded, key] : keys) {
         out += u'[' + hive + u'\\' + key.path + QLatin1String("]\r\n");
         for (const RegValue &v : key.values)
-            out += valueLine(v) + QLatin1String("\r\n");
+            out += valueLine(v, format) + QLatin1String("\r\n");
         out += QLatin1String("\r\n");
     }
-    return out.toUtf8();
+    return old ? StringToAnsi(out) : out.toUtf8();
 }
 
 // ---- one hive ---------------------------------------------------------------
@@ -396,17 +497,26 @@ struct FileStamp {
     bool operator==(const FileStamp &) const = default;
 };
 
-FileStamp stampOf(const QString &path) {
+FileStamp stampOf(const struct stat &st) {
     FileStamp s;
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
-        s.exists = true;
-        s.size = st.st_size;
-        s.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-        s.inode = qint64(st.st_ino);
-        s.device = qint64(st.st_dev);
-    }
+    s.exists = true;
+    s.size = st.st_size;
+    s.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.inode = qint64(st.st_ino);
+    s.device = qint64(st.st_dev);
     return s;
+}
+
+FileStamp stampOf(const QString &path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? stampOf(st) : FileStamp();
+}
+
+// The stamp of the file an open descriptor reads (which a writer may have
+// replaced at its path since).
+FileStamp stampOfOpen(int fd) {
+    struct stat st {};
+    return fd >= 0 && ::fstat(fd, &st) == 0 ? stampOf(st) : FileStamp();
 }
 
 class Hive {
@@ -415,9 +525,10 @@ public:
 
     bool writable() const { return root_ == TKVRootKey::CurrentUser; }
 
-    // The hive as it is on disk now.
+    // The hive as it is on disk now. Readers take no lock: writers replace
+    // the file atomically, so a reader sees the old file or the new one.
     const KeyMap &keys() {
-        refresh();
+        load(false);
         return keys_;
     }
 
@@ -427,62 +538,78 @@ public:
         if (!writable())
             throw ERegistryException(what.toStdString());
         QDir().mkpath(QFileInfo(path_).absolutePath());
-        QLockFile lock(path_ + QStringLiteral(".lock"));
-        lock.setStaleLockTime(kLockStaleMs);
-        if (!lock.tryLock(kLockWaitMs))
+        TKVFileLock lock(lockPath());
+        if (!lock.Lock(TKVFileLock::TMode::Exclusive, kLockWaitMs))
             throw ERegistryException(
-                (what + QStringLiteral(" (settings file %1 is locked)").arg(path_)).toStdString());
-        refreshLocked();
+                (what + QStringLiteral(" (settings file %1 cannot be locked: %2)").arg(path_, lock.ErrorString()))
+                    .toStdString());
+        if (lockedHook())
+            lockedHook()();
+        load(true);
         KeyMap next = keys_;
         if (!change(next))
             return false;
         QSaveFile file(path_);
         file.setDirectWriteFallback(false);
-        const QByteArray bytes = serialise(next, hiveName(root_));
+        const QByteArray bytes = serialise(next, hiveName(root_), format_);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
             throw ERegistryException(
                 (what + QStringLiteral(" (%1: %2)").arg(path_, file.errorString())).toStdString());
         keys_ = std::move(next);
+        // Still under the lock: no other writer can have replaced the file.
         stamp_ = stampOf(path_);
         return true;
     }
 
 private:
-    void refresh() {
-        if (stampOf(path_) == stamp_ && loaded_)
-            return;
-        if (!writable()) {
-            refreshLocked();
-            return;
-        }
-        // Setting a damaged file aside must not race a writer replacing it.
-        QLockFile lock(path_ + QStringLiteral(".lock"));
-        lock.setStaleLockTime(kLockStaleMs);
-        const bool locked = QFileInfo(path_).absoluteDir().exists() && lock.tryLock(kLockWaitMs);
-        refreshLocked(locked);
+    QString lockPath() const { return path_ + QStringLiteral(".lock"); }
+
+    void forget(const FileStamp &stamp) {
+        keys_.clear();
+        format_ = THiveFormat::Version5;
+        stamp_ = stamp;
+        loaded_ = true;
     }
 
-    void refreshLocked(bool mayMoveAside = true) {
-        const FileStamp now = stampOf(path_);
-        if (loaded_ && now == stamp_)
-            return;
-        loaded_ = true;
-        stamp_ = now;
-        keys_.clear();
-        if (!now.exists)
-            return;
-        QFile file(path_);
-        if (!file.open(QIODevice::ReadOnly)) {
-            report(QStringLiteral("Settings file %1 cannot be read: %2").arg(path_, file.errorString()));
-            return;
-        }
-        ParseResult parsed = parseHive(file.readAll(), hiveName(root_));
-        file.close();
-        if (parsed.error.isEmpty()) {
-            keys_ = std::move(parsed.keys);
-            return;
-        }
-        if (writable() && mayMoveAside) {
+    // Reads the file when it changed since the last read. A damaged file is
+    // set aside under the lock (unless haveLock says it is held already),
+    // and only when it is still the file that was found damaged.
+    void load(bool haveLock) {
+        for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+            const FileStamp now = stampOf(path_);
+            if (loaded_ && now == stamp_)
+                return;
+            if (!now.exists) {
+                forget(now);
+                return;
+            }
+            QFile file(path_);
+            if (!file.open(QIODevice::ReadOnly)) {
+                if (!QFile::exists(path_))
+                    continue; // replaced or removed between the look and the open
+                report(QStringLiteral("Settings file %1 cannot be read: %2").arg(path_, file.errorString()));
+                forget(now);
+                return;
+            }
+            const FileStamp read = stampOfOpen(file.handle());
+            ParseResult parsed = parseHive(file.readAll(), hiveName(root_));
+            file.close();
+            if (parsed.error.isEmpty()) {
+                keys_ = std::move(parsed.keys);
+                format_ = parsed.format;
+                stamp_ = read;
+                loaded_ = true;
+                return;
+            }
+            TKVFileLock lock(lockPath());
+            if (!writable() || (!haveLock && !lock.Lock(TKVFileLock::TMode::Exclusive, kLockWaitMs))) {
+                report(QStringLiteral("Settings file %1 is damaged (%2); its settings are not used.")
+                           .arg(path_, parsed.error));
+                forget(read);
+                return;
+            }
+            if (stampOf(path_) != read)
+                continue; // a writer replaced it meanwhile: read the new file
             const QString stem = path_ + QStringLiteral(".damaged-") +
                                  QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
             QString aside = stem;
@@ -492,17 +619,20 @@ private:
                 report(QStringLiteral("Settings file %1 is damaged (%2); it was kept as %3 and the "
                                       "settings start empty.")
                            .arg(path_, parsed.error, aside));
-                stamp_ = stampOf(path_);
-                return;
+                forget(stampOf(path_));
+            } else {
+                report(QStringLiteral("Settings file %1 is damaged (%2); its settings are not used.")
+                           .arg(path_, parsed.error));
+                forget(read);
             }
+            return;
         }
-        report(QStringLiteral("Settings file %1 is damaged (%2); its settings are not used.")
-                   .arg(path_, parsed.error));
     }
 
     TKVRootKey root_;
     QString path_;
     KeyMap keys_;
+    THiveFormat format_ = THiveFormat::Version5;
     FileStamp stamp_;
     bool loaded_ = false;
 };
@@ -554,6 +684,8 @@ QString HiveFilePath(TKVRootKey root) {
 void SetRegistryReportHandler(std::function<void(const QString &)> handler) {
     reportHandler() = std::move(handler);
 }
+
+void SetRegistryLockedHook(std::function<void()> hook) { lockedHook() = std::move(hook); }
 
 TKVRegistry::TKVRegistry(uint32_t access) : Access(access) {}
 

@@ -12,9 +12,16 @@
 //
 // Several programs of the suite write the same hive at once. Every access
 // re-reads a hive file that changed since it was last read; every write
-// takes the hive's lock file, re-reads, applies just that change, and
-// replaces the file atomically, so concurrent writers never lose each
-// other's values. A hive file that cannot be parsed is reported, moved
+// takes the hive's lock ("<file>.lock", a kernel lock that dies with its
+// holder), re-reads, applies just that change, and replaces the file
+// atomically, so concurrent writers never lose each other's values. Readers
+// take no lock and never wait for writers.
+//
+// A file that starts with the older "REGEDIT4" header is Windows-1252 text
+// with one byte per character in its hex strings; it keeps that form when
+// written back, unless a name or text outside the code page moves it to the
+// newer form. A value stored in hex form is written back byte for byte
+// (terminators and byte-order mark included) until it is itself rewritten. A hive file that cannot be parsed is reported, moved
 // aside as "<file>.damaged-<time>" (the machine hive is only reported) and
 // the hive starts empty: it is never silently overwritten.
 //
@@ -77,6 +84,10 @@ QString HiveFilePath(TKVRootKey root);
 // Receives the report of a damaged hive file (default: a warning on the
 // Qt message log). An empty handler restores the default.
 void SetRegistryReportHandler(std::function<void(const QString &)> handler);
+
+// Called by every write while it holds the hive's lock, before it reads and
+// replaces the file (tests stop a writer there). Empty by default.
+void SetRegistryLockedHook(std::function<void()> hook);
 
 // One registry object: a root key and at most one open key.
 class TKVRegistry {

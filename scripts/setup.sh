@@ -13,6 +13,7 @@ LIMNORO_PACKAGES=(
   zlib1g-dev libzip-dev libpcre2-dev libmtp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick poppler-utils fonts-dejavu-core
+  qt6-translations-l10n
 )
 
 limnoro_install_packages() {

@@ -6,6 +6,7 @@
 #include "views/KVAxisScale.h"
 
 #include <QWidget>
+#include <vector>
 
 class QPainter;
 class TKVPrint;
@@ -40,27 +41,49 @@ public:
     // An xor-drawn position marker; kept for callers that track the mouse.
     void PaintPos(int32_t X);
 
-    // Texts of the labels for a device time at the current zoom level.
+    // Decade marks of the logarithmic scale: x relative to the scale's start
+    // (the plot's left edge, or ALeft on paper) and the device time a record
+    // drawn there has.
+    struct TLogMark {
+        int32_t x;
+        uint32_t time;
+    };
+    std::vector<TLogMark> LogMarks(bool aPrint, int32_t aWidth) const;
+    // True when the tick at ATime is the first of a day of the shown (local)
+    // time, the tick before it lying aStep seconds earlier.
+    bool StartsShownDay(uint32_t ATime, uint32_t aStep) const;
+
+    // Texts of the labels for a device time at the current zoom level, month
+    // names in the suite's language.
     QString TimeText(uint32_t ATime, bool AFull) const;
     // Empty when no date label is due (from index 13 only month changes).
     QString DateText(uint32_t ATime) const;
     // Local date-time value of a device time.
     double LocalTime(uint32_t ATime) const;
+    // The shown time as seconds of the device's count: local time for a
+    // device recording in UTC, so ticks of whole hours and days fall on the
+    // hours and midnights the labels name.
+    uint32_t ShownSeconds(uint32_t ATime) const;
 
 protected:
     void paintEvent(QPaintEvent *) override;
     void ViewChanged() override { update(); }
 
 private:
-    void PaintTime(QPainter &c, int32_t APosX, int32_t APosY, uint32_t ATime, bool AFull);
+    // Each returns the x where its text ends.
+    int32_t PaintTime(QPainter &c, int32_t APosX, int32_t APosY, uint32_t ATime, bool AFull);
     void PaintDate(QPainter &c, int32_t APosX, int32_t APosY, int32_t AMaxLen, uint32_t ATime, bool ALimit);
     void PaintYear(QPainter &c, int32_t APosX, int32_t APosY, int32_t AMaxLen, uint32_t ATime, bool ALimit);
-    void PrintTime(QPainter &c, int32_t APosX, int32_t APosY, int32_t AWidth, uint32_t ATime, bool AFull);
+    int32_t PrintTime(QPainter &c, int32_t APosX, int32_t APosY, int32_t AWidth, uint32_t ATime, bool AFull);
     void PrintDate(QPainter &c, int32_t APosX, int32_t APosY, int32_t AWidth, int32_t AMaxLen, uint32_t ATime,
                    bool ALimit);
     void PrintYear(QPainter &c, int32_t APosX, int32_t APosY, int32_t AWidth, int32_t AMaxLen, uint32_t ATime,
                    bool ALimit);
     void ResetLabels(int32_t aWidth);
+    // Rows of a printout below its top, set by Print for the label routines.
+    int32_t fPrintDateRow = 43;
+    int32_t fPrintBaseRow = 72;
+    int32_t fPrintYearRow = 73;
     // Date text due at ATime (month rule applied and fOldMonth updated).
     QString TakeDateText(uint32_t ATime);
     bool YearDue(uint32_t ATime) const;

@@ -10,6 +10,7 @@
 
 #include <QFontDatabase>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -17,6 +18,7 @@ namespace {
 constexpr int32_t kScaleStrip = 16;   // width of the caption strip left of the scale
 constexpr int32_t kLabelTop = 20;     // no value label above this
 constexpr int32_t kPrintLabelTop = 100;
+constexpr int32_t kLabelEvery = 10;   // a value label at every tenth mark
 constexpr uint32_t kTimeMask = 0x7FFFFFFFu;
 
 bool IsPressureOrLevel(uint8_t id) { return id == kSenRelPressure || id == kSenAbsPressure || id == kSenLevel; }
@@ -183,14 +185,34 @@ double TKVAxisY::GetZoomAndScrollMin() const {
     return fMinRange;
 }
 
-QString TKVAxisY::ScaleText(double v) {
-    const int dec = v >= 1000 ? 0 : v >= 100 ? 1 : v >= 10 ? 2 : v >= 1 ? 3 : 4;
-    return kvplatform::FloatToStrFixed(v, 8, dec);
+double TKVAxisY::MarkValue(int32_t aStep) const {
+    const double v = fInverse ? fOffset - aStep * fFactor : fOffset + aStep * fFactor;
+    // A mark that lies on zero but misses it by a rounding error would read "-0.00".
+    return std::fabs(v) < std::fabs(fFactor) / 2 ? 0.0 : v;
 }
 
-QString TKVAxisY::PrintScaleText(double v) {
-    const int dec = v >= 10000 ? 0 : v >= 1000 ? 1 : v >= 100 ? 2 : v >= 10 ? 3 : 4;
-    return kvplatform::FloatToStrFixed(v, 8, dec);
+int TKVAxisY::LabelDecimals(double aFactor) {
+    // Offsets are multiples of the factor (1, 2 or 5 times a power of ten),
+    // so each label needs the factor's decimals and no more.
+    constexpr int kMaxDecimals = 4;
+    if (!(aFactor > 0) || !std::isfinite(aFactor))
+        return kMaxDecimals;
+    const int dec = static_cast<int>(std::ceil(-std::log10(aFactor) - 1e-9));
+    return std::clamp(dec, 0, kMaxDecimals);
+}
+
+QString TKVAxisY::ScaleText(double v, int aDecimals) { return kvplatform::FloatToStrFixed(v, 8, aDecimals); }
+
+std::vector<TKVAxisY::TScaleLabel> TKVAxisY::ScaleLabels(int32_t aHeight, int32_t aDist, int32_t aTop) const {
+    std::vector<TScaleLabel> labels;
+    if (aDist <= 0)
+        return labels;
+    const int decimals = LabelDecimals(fFactor);
+    int32_t k = 0;
+    for (int32_t y = aHeight - 1; y > aTop; y -= aDist, ++k)
+        if (k % kLabelEvery == 0)
+            labels.push_back({y, ScaleText(MarkValue(k), decimals)});
+    return labels;
 }
 
 void TKVAxisY::paintEvent(QPaintEvent *) {
@@ -211,24 +233,20 @@ void TKVAxisY::Paint(QPainter &c) {
     const int32_t W = width();
     const int32_t H = height();
     const bool digital = fSensor && fSensor->IsDI();
-    double v = fOffset;
     int k = 0;
     for (int32_t y = H - 1; y >= 0; y -= kMarkDist, ++k) {
         if (digital) {
-            const double r = std::nearbyint(v);
+            const double r = std::nearbyint(fOffset + k * fFactor);
             if (y > kLabelTop && (r == 0 || r == 1000))
                 c.drawLine(W - 1, y, kScaleStrip, y);
-            v += fFactor;
             continue;
         }
-        int32_t left = W - 1 - (k % kMainDivider == 0 ? 10 : 5);
-        if (k % 10 == 0 && y > kLabelTop) {
-            left = kScaleStrip;
-            kvviews::TextOutBottom(c, 18, y, ScaleText(v));
-        }
-        c.drawLine(W - 1, y, left, y);
-        v += fInverse ? -fFactor : fFactor;
+        const bool labelled = k % kLabelEvery == 0 && y > kLabelTop;
+        c.drawLine(W - 1, y, labelled ? kScaleStrip : W - 1 - (k % kMainDivider == 0 ? 10 : 5), y);
     }
+    if (!digital)
+        for (const TScaleLabel &l : ScaleLabels(H, kMarkDist, kLabelTop))
+            kvviews::TextOutBottom(c, 18, l.y, l.text);
     c.fillRect(0, 0, kScaleStrip, H, bIsBlackBG ? QColor(Qt::black) : kvviews::kSilver);
     QString caption = sAxis;
     if (bIsAdmin)
@@ -258,26 +276,21 @@ void TKVAxisY::Print(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeigh
     c.setBrush(Qt::NoBrush);
     const int32_t E = ALeft + AWidth;
     const bool digital = fSensor && fSensor->IsDI();
-    double v = fOffset;
     if (digital) {
-        for (int32_t n = AHeight - 1; n >= 0; n -= 4) {
-            const double r = std::nearbyint(v);
+        int k = 0;
+        for (int32_t n = AHeight - 1; n >= 0; n -= 4, ++k) {
+            const double r = std::nearbyint(fOffset + k * fFactor);
             if (n > 20 && (r == 0 || r == 1000))
                 c.drawLine(E, ATop + n, ALeft, ATop + n);
-            v += fFactor;
         }
     } else {
         int k = 0;
         for (int32_t n = AHeight - 1; n >= 0; n -= kPrnMarkDist, ++k) {
-            const int32_t y = ATop + n;
-            int32_t left = E - (k % kMainDivider == 0 ? 30 : 15);
-            if (k % 10 == 0 && n > kPrintLabelTop) {
-                left = ALeft;
-                kvviews::TextOutBottom(c, ALeft + 2, y, PrintScaleText(v));
-            }
-            c.drawLine(E, y, left, y);
-            v += fInverse ? -fFactor : fFactor;
+            const bool labelled = k % kLabelEvery == 0 && n > kPrintLabelTop;
+            c.drawLine(E, ATop + n, labelled ? ALeft : E - (k % kMainDivider == 0 ? 30 : 15), ATop + n);
         }
+        for (const TScaleLabel &l : ScaleLabels(AHeight, kPrnMarkDist, kPrintLabelTop))
+            kvviews::TextOutBottom(c, ALeft + 2, ATop + l.y, l.text);
     }
     if (c.font().family() != QLatin1String("MS Sans Serif")) {
         // The caption in the printer font's size, in the page's units.

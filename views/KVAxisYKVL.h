@@ -63,9 +63,22 @@ public:
     void Paint(QPainter &c);
     void Print(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight, bool ANoColors);
 
-    // Fixed-point texts of the scale: 8 significant digits, decimals by size.
-    static QString ScaleText(double v);
-    static QString PrintScaleText(double v);
+    // Value of the scale mark aStep steps above the bottom edge, worked out
+    // from the offset (adding the factor step by step drifts: 1.0000 beside 2.000).
+    double MarkValue(int32_t aStep) const;
+    // Decimals of every label of a scale with this factor: as many as its
+    // steps need, so all labels of one axis line up.
+    static int LabelDecimals(double aFactor);
+    // Fixed-point label text: 8 significant digits, the axis's decimals.
+    static QString ScaleText(double v, int aDecimals);
+    // The value labels of a scale aHeight pixels high with marks aDist
+    // apart (every tenth mark, none at aTop or above), bottom up: the y of
+    // the mark relative to the scale's top and the text.
+    struct TScaleLabel {
+        int32_t y;
+        QString text;
+    };
+    std::vector<TScaleLabel> ScaleLabels(int32_t aHeight, int32_t aDist, int32_t aTop) const;
 
     // Shown value for digits d without the time-dependent parts, for the
     // caches of the plot: false when the value depends on the record's time.

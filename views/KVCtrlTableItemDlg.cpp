@@ -112,7 +112,7 @@ TKVCtrlTableItemDlgForm::TKVCtrlTableItemDlgForm(QWidget *owner) : TKVDialogForm
     }
 
     BtnCancel = AddResultButton(LangText("Abbruch", "Cancel"), mrCancel, QStringLiteral("BtnCancel"));
-    BtnOK = new QPushButton(LangText("&Speichern", "&Save"), this);
+    BtnOK = new QPushButton(LangText("S&peichern", "S&ave"), this);
     BtnOK->setObjectName(QStringLiteral("BtnOK"));
     BtnOK->setDefault(true);
     connect(BtnOK, &QPushButton::clicked, this, [this] {

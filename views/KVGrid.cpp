@@ -18,6 +18,8 @@
 #include <QAbstractTableModel>
 #include <QFile>
 #include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <cmath>
 
 namespace {
@@ -52,6 +54,46 @@ double ShownDateTime(const TKVTarget *t, bool timeAsUTC, uint32_t devTime) {
     if (t && t->IsUTC() && !timeAsUTC)
         return DevTimeUTCToLocal(devTime);
     return DevTimeToDateTime(devTime);
+}
+
+constexpr int kSampleRows = 64; // first and last rows measured for a column's width
+
+// Rows of both grids: one height, from the grid's font.
+void SetGridRowHeight(QTableView *v) {
+    constexpr int kMinRowHeight = 18;
+    constexpr int kRowPadding = 4;
+    const int h = std::max(kMinRowHeight, v->fontMetrics().height() + kRowPadding);
+    v->verticalHeader()->setMinimumSectionSize(h);
+    v->verticalHeader()->setDefaultSectionSize(h);
+}
+
+// Height the header needs for the lines of its text.
+int HeaderHeightHint(const QHeaderView *h, const QString &text) {
+    const int lines = int(text.count(u'\n')) + 1;
+    constexpr int kHeaderPadding = 6;
+    return lines * h->fontMetrics().lineSpacing() + kHeaderPadding;
+}
+
+// Width the cells of the given rows and the extra texts need in the grid's
+// font, with the margins the grid draws around a cell's text.
+int ContentWidth(QTableView *v, int aCol, const std::vector<int> &aRows, const QStringList &aExtra) {
+    QStyleOptionViewItem opt;
+    opt.initFrom(v);
+    opt.font = v->font();
+    opt.fontMetrics = QFontMetrics(opt.font);
+    opt.widget = v;
+    opt.features = QStyleOptionViewItem::HasDisplay;
+    int w = 0;
+    QAbstractItemModel *m = v->model();
+    for (int r : aRows)
+        if (r >= 0 && r < m->rowCount())
+            w = std::max(w, v->itemDelegate()->sizeHint(opt, m->index(r, aCol)).width());
+    const QStyle *style = v->style();
+    const int margins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1);
+    for (const QString &text : aExtra)
+        w = std::max(w, opt.fontMetrics.horizontalAdvance(text) + margins);
+    // The grid line takes a pixel of the cell.
+    return w + (v->showGrid() ? 1 : 0);
 }
 
 } // namespace
@@ -135,7 +177,7 @@ TKVGridDTA::TKVGridDTA(QWidget *parent) : QTableView(parent) {
     verticalHeader()->hide();
     horizontalHeader()->setMinimumHeight(kHeaderHeight);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignTop);
-    verticalHeader()->setDefaultSectionSize(18);
+    SetGridRowHeight(this);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     Pad.NumOfItem = 0;
@@ -170,11 +212,29 @@ void TKVGridDTA::AdjustColWidths() {
     if (PadList.empty())
         return;
     Refresh();
+    SetGridRowHeight(this);
+    // Rows that stand for the rest: the first and the last records (a
+    // recording keeps the width of its dates and times), and the extreme
+    // digits of each sensor for the value columns.
+    std::vector<int> rows;
+    const int records = RowCount() - 1;
+    for (int r = 0; r < std::min(records, kSampleRows); ++r)
+        rows.push_back(r);
+    for (int r = std::max(kSampleRows, records - kSampleRows); r < records; ++r)
+        rows.push_back(r);
+    int headerHeight = kHeaderHeight;
     for (int i = 0; i < ColCount(); ++i) {
-        const int w = ColumnWidth(*PadList[size_t(i)]);
-        if (w > 0)
-            setColumnWidth(i, w);
+        const TKVPadListItem &c = *PadList[size_t(i)];
+        int w = std::max(ColumnWidth(c), horizontalHeader()->sectionSizeHint(i));
+        headerHeight = std::max(headerHeight, HeaderHeightHint(horizontalHeader(), CellText(i, 0)));
+        QStringList extra;
+        if (c.iWhat == kColValue && c.pSensor && bIsInit)
+            for (uint16_t d : {c.pSensor->MIN.Value, c.pSensor->MAX.Value})
+                extra << ValueText(c, fFileDTA ? fFileDTA->First() : 0, d);
+        w = std::max(w, ContentWidth(this, i, rows, extra));
+        setColumnWidth(i, w);
     }
+    horizontalHeader()->setMinimumHeight(headerHeight);
 }
 
 void TKVGridDTA::Init() {
@@ -422,11 +482,24 @@ void TKVGridLOG::Init() {
     cols.push_back({TxtEntry(), 512});
     setColumnCount(int(cols.size()));
     QStringList captions;
+    fGivenWidths.clear();
     for (int i = 0; i < int(cols.size()); ++i) {
         captions << cols[size_t(i)].caption;
-        setColumnWidth(i, cols[size_t(i)].width);
+        fGivenWidths.push_back(cols[size_t(i)].width);
     }
     setHorizontalHeaderLabels(captions);
+    AdjustColWidths();
+}
+
+void TKVGridLOG::AdjustColWidths() {
+    SetGridRowHeight(this);
+    std::vector<int> rows(static_cast<size_t>(rowCount()));
+    for (int r = 0; r < rowCount(); ++r)
+        rows[size_t(r)] = r;
+    for (int i = 0; i < columnCount(); ++i) {
+        const int given = i < int(fGivenWidths.size()) ? fGivenWidths[size_t(i)] : 0;
+        setColumnWidth(i, std::max({given, horizontalHeader()->sectionSizeHint(i), ContentWidth(this, i, rows, {})}));
+    }
 }
 
 void TKVGridLOG::DrawValuesFromFileV6() {
@@ -454,6 +527,7 @@ void TKVGridLOG::DrawValuesFromFileV6() {
         }
         put(entry);
     }
+    AdjustColWidths();
 }
 
 QString TKVGridLOG::Cells(int ACol, int ARow) const {

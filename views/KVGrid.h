@@ -74,6 +74,10 @@ public:
     std::vector<std::unique_ptr<TKVPadListItem>> PadList;
 
     void Clear();
+    // Column count and widths: each column as wide as the wider of the
+    // width its kind gives and what its header and its longest cell need in
+    // the grid's font (the first and last records and the sensor's extreme
+    // digits stand for the rest).
     void AdjustColWidths();
     void Init();
     // Number of rows with the header row (records + 1).
@@ -118,10 +122,16 @@ public:
 
     void Init();
     void DrawValuesFromFileV6();
+    // Each column as wide as the wider of its given width and what its
+    // caption and its longest cell need in the grid's font.
+    void AdjustColWidths();
     // Rows with the caption row (items + 1), as the table counts them.
     int RowCountWithCaption() const { return rowCount() + 1; }
     // Text of a cell; row 0 holds the captions.
     QString Cells(int ACol, int ARow) const;
+
+private:
+    std::vector<int> fGivenWidths;
 };
 
 // Text of a log item's time for the tables: ActionTime when it is set, else

@@ -31,6 +31,7 @@ constexpr int16_t kUnsetY = INT16_MIN;
 constexpr int kArrowOffset = 25; // arrows of a curve entering the window
 constexpr int kMaxLiveValues = 4096;
 constexpr int64_t kLogDecadeLimit = 1000000000;
+constexpr qreal kBandDash = 3; // pixels of each black dash and white gap of the rubber band
 
 uint32_t Le32(const uint8_t *p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -219,10 +220,17 @@ void TKVPlotKVL::paintEvent(QPaintEvent *) {
         }
     }
     if (bBandVisible) {
-        c.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
-        c.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        // Black dashes on a white line: one of the two stands out on the
+        // black and the grey background and on the grid lines alike, where
+        // inverted pixels would vanish on a mid-grey line.
+        const QRect band = BandRect.normalized();
         c.setBrush(Qt::NoBrush);
-        c.drawRect(BandRect.normalized());
+        c.setPen(QPen(Qt::white, 1, Qt::SolidLine));
+        c.drawRect(band);
+        QPen dashes(Qt::black, 1, Qt::CustomDashLine);
+        dashes.setDashPattern({kBandDash, kBandDash});
+        c.setPen(dashes);
+        c.drawRect(band);
     }
 }
 
@@ -271,7 +279,8 @@ void TKVPlotKVL::PaintGrid(QPainter &c) {
         int32_t x = 0;
         for (int64_t v = 10; v < kLogDecadeLimit && x < W; v *= 10) {
             bool valid = false;
-            x = fAxisX->TimeToWin(fAxisX->fOffset + uint32_t(v), valid) - fAxisX->fLeftX;
+            // The curves' own mapping: a record v seconds after the offset lies here.
+            x = fAxisX->TimeToWin(fAxisX->fOffset + uint32_t(v), valid);
             if (valid && x >= 0)
                 c.drawLine(x, 0, x, H);
         }
@@ -806,8 +815,9 @@ void TKVPlotKVL::PrintGrid(QPainter &c, int32_t ALeft, int32_t ATop, int32_t AWi
         for (int64_t v = 10; v < kLogDecadeLimit && x < AWidth; v *= 10) {
             bool valid = false;
             x = fAxisX->TimeToPrnWin(uint32_t(v) + fAxisX->fOffset, AWidth, valid);
+            // Curves on paper stand at ALeft + x; their grid line too.
             if (valid)
-                c.drawLine(x, ATop, x, ATop + AHeight);
+                c.drawLine(ALeft + x, ATop, ALeft + x, ATop + AHeight);
         }
     }
     const TKVAxisY *axis = (iActiveChn >= 0 && iActiveChn < AxisCount()) ? (*AxisYList)[size_t(iActiveChn)] : nullptr;

@@ -5,6 +5,7 @@
 #include "platform/KVFormat.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -12,6 +13,8 @@ namespace {
 constexpr int kTubeLeft = 90, kTubeRight = 110, kProbeX = 100;
 constexpr int kLevelX = 120, kGroundDimX = 80, kThrX = 230;
 constexpr int kCaptionX = 130, kRightCaptionX = 70, kThrCaptionX = 231;
+constexpr int kTextEdge = 1;            // least room between a text and the view's edge
+constexpr double kMinTextPoints = 6.5;  // captions are never set smaller
 constexpr int kUnitMetre = 36;
 constexpr int kLevelSensor = 32;
 
@@ -87,10 +90,15 @@ void TKVThresholdView::Text(QPainter &c, int x, int y, const QString &s, const Q
                             bool aRight) {
     QFont f(QStringLiteral("Segoe UI"), 9);
     f.setBold(bold);
+    // A caption longer than the room beside its line (the German ones often
+    // are) is set smaller rather than cut at the edge of the view.
+    const int room = aRight ? x - kTextEdge : width() - kTextEdge - x;
+    while (QFontMetrics(f, c.device()).horizontalAdvance(s) > room && f.pointSizeF() > kMinTextPoints)
+        f.setPointSizeF(f.pointSizeF() - 0.5);
     c.setFont(f);
     const QFontMetrics fm(f, c.device());
     if (aRight)
-        x -= fm.horizontalAdvance(s);
+        x = std::max(kTextEdge, x - fm.horizontalAdvance(s));
     const QRect r(x, y, fm.horizontalAdvance(s), fm.height());
     if (bg)
         c.fillRect(r, *bg);

@@ -430,4 +430,45 @@ TEST(UnitLists, TimeUnitsAreSecondsToDays) {
     EXPECT_EQ(TimeUnitListIndexToUnitID(3), 248);
 }
 
+TEST(UnitLists, TimeUnitIndexOutsideTheListFallsBackToSeconds) {
+    const std::pair<int, int> cases[] = {{245, 0}, {246, 1}, {247, 2}, {248, 3}, {244, 0}, {0, 0}, {249, 0}, {255, 0}};
+    for (auto [unit, index] : cases) {
+        EXPECT_EQ(TimeUnitToIndex(unit), index) << unit;
+        EXPECT_EQ(TimeUnitListIndexToUnitID(TimeUnitToIndex(unit)), unit >= 245 && unit <= 248 ? unit : 245);
+    }
+}
+
+TEST(ModeSuffixes, DerivedModesOfSensorsAndAnalogInputs) {
+    struct Case {
+        int mode;
+        const char *en, *de, *aiEn, *aiDe;
+    } cases[] = {
+        {0, "", "", "", ""},
+        {1, "Normalized value", "Normierter Wert", "Normalized value", "Normierter Wert"},
+        {2, "Datum relative to ROK", "Abstich bzgl. ROK", "Datum relative to ROK", "Abstich bzgl. ROK"},
+        {3, "Datum relative to GOK", "Abstich bzgl. GOK", "unknown conversion type", "unbekannte Umrechnungsart"},
+        {4, "Level above MSL.", "Pegel ueber NN.", "unknown conversion type", "unbekannte Umrechnungsart"},
+        {5, "", "", "unknown conversion type", "unbekannte Umrechnungsart"},
+    };
+    InBothLanguages([&](bool en) {
+        for (const Case &c : cases) {
+            EXPECT_EQ(ModeIDToSuffix(c.mode), U(en ? c.en : c.de)) << c.mode;
+            EXPECT_EQ(AIModeIDToSuffix(c.mode), U(en ? c.aiEn : c.aiDe)) << c.mode;
+        }
+    });
+}
+
+TEST(TextHelpers, PadWithCharAppendsOrPrependsUpToTheLength) {
+    struct Case {
+        const char *text;
+        int len, mode;
+        const char *expected;
+    } cases[] = {
+        {"12", 5, 2, "00012"}, {"12", 5, 1, "12000"}, {"12", 5, 3, "12"}, {"12", 5, 0, "12"},
+        {"12345", 3, 1, "12345"}, {"123", 3, 2, "123"}, {"", 2, 2, "00"}, {"12", -1, 1, "12"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PadWithChar(U(c.text), c.len, c.mode, QLatin1Char('0')), U(c.expected)) << c.text << c.mode;
+}
+
 } // namespace

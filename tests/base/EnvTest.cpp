@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 using namespace kvplatform;
@@ -457,4 +458,28 @@ TEST(Env, FolderHelpers) {
     EXPECT_EQ(warnings.size(), 1);
     EXPECT_EQ(DocumentsSubPath("Data"), home.home() + "/Documents/Kelvara/Data/");
     EXPECT_EQ(LocalAppDataSubPath("Temp"), temp);
+}
+
+// An absurd project count (a damaged or hand-edited value) is read as the
+// largest count the suite reads; the projects below it still load.
+TEST(Env, AnAbsurdProjectCountIsCapped) {
+    IsolatedHome home;
+    TKVEnv env;
+    env.FindAndSetDataPath();
+    for (int index : {0, 5, kvenv::kMaxProjects - 1, kvenv::kMaxProjects}) {
+        TKVRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(QStringLiteral("%1\\PROJECTS\\PROJECT_%2").arg(kSetup).arg(index), true));
+        reg.WriteString("Name", QStringLiteral("P%1").arg(index));
+    }
+    for (int count : {0x7fffffff, kvenv::kMaxProjects + 1}) {
+        setInteger(kSetup + "\\PROJECTS", "NumOfProjects", count);
+        QElapsedTimer timer;
+        timer.start();
+        env.ReadProjectListFromRegistry();
+        EXPECT_LT(timer.elapsed(), 60000) << count;
+        ASSERT_EQ(env.ProjectList.Count(), 3) << count;
+        EXPECT_EQ(env.ProjectList.Get(0)->sName, "P0");
+        EXPECT_EQ(env.ProjectList.Get(1)->sName, "P5");
+        EXPECT_EQ(env.ProjectList.Get(2)->sName, QStringLiteral("P%1").arg(kvenv::kMaxProjects - 1));
+    }
 }

@@ -1,13 +1,20 @@
 #include "base/KVFileTools.h"
 #include "base/KVLocalization.h"
+#include "base/KVProgramStart.h"
 #include "tests/common/TestEnv.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <csignal>
+#include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -286,6 +293,8 @@ TEST(CleanDataFile, MissingEmptyAndAllInvalidFiles) {
     WriteFile(f, Cat({Rec(1000, 1), Rec(2000, 2)}));
     EXPECT_EQ(CleanDataFile(f, 8), 2);
     EXPECT_FALSE(QFile::exists(f));
+    // ... and no temporary file stays in its place.
+    EXPECT_EQ(QDir(home.root()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
 }
 
 TEST(CleanDataFile, LogItemsOfOneSecondAreDistinctUnlessIdentical) {
@@ -445,8 +454,9 @@ TEST(RecordFileRewrite, AWriteFailureLeavesTheOriginalByteIdenticalAndRaises) {
         EXPECT_EQ(code, kIODiskFull) << step.what;
         EXPECT_EQ(ReadFile(data), many) << step.what;
         EXPECT_EQ(ReadFile(src), other) << step.what;
-        EXPECT_FALSE(QFile::exists(home.path("DATA.TMP"))) << step.what;
-        EXPECT_FALSE(QFile::exists(home.path("NEU.KDL"))) << step.what;
+        EXPECT_EQ(QDir(home.root()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList({"DL00C801.005", "DL00C801.KDL", "LL00C801.LOG"}))
+            << step.what;
     }
 }
 
@@ -604,9 +614,251 @@ TEST(FileOps, ErrorsNameTheFileAndTellAMissingFolderFromAMissingFile) {
     } catch (const EInOutError &e) {
         EXPECT_EQ(e.ErrorCode, kIOPathNotFound);
         EXPECT_TRUE(e.Message.startsWith("Path not found")) << e.Message.toStdString();
-        EXPECT_TRUE(e.Message.contains("no/such/folder/DATA.TMP")) << e.Message.toStdString();
+        EXPECT_TRUE(e.Message.contains("no/such/folder/")) << e.Message.toStdString();
     }
     CachedLanguage = saved;
+}
+
+} // namespace
+
+namespace {
+
+// ---- rewrites side by side ----------------------------------------------------
+
+// Runs `body` in a child process and gives its exit status: what the child
+// checks it reports through its exit code (0 = all as expected).
+int InChild(const std::function<int()> &body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int code = 99;
+        try {
+            code = body();
+        } catch (...) {
+            code = 98;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+QStringList FilesIn(const QString &folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// Several programs rewrite files of one recording folder at once: each
+// merge of a fresh read into the shared data file keeps every record, and
+// each cleaning of a program's own working file stays its own.
+TEST(RecordFileRewrite, ProcessesRewritingOneFolderAtOnceLoseAndMixNothing) {
+    IsolatedHome home;
+    const QString folder = home.path("rec/");
+    QDir().mkpath(folder);
+    const QString shared = folder + "DL00C801.KDL";
+    WriteFile(shared, Rec(kT, 0));
+    constexpr int kProcesses = 4, kRounds = 25;
+    std::vector<pid_t> children;
+    for (int k = 0; k < kProcesses; ++k) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            int code = 0;
+            try {
+                const QString own = folder + QStringLiteral("DL00C801.%1").arg(k + 1, 3, 10, QLatin1Char('0'));
+                const QString src = home.path(QStringLiteral("src%1/DL00C801.005").arg(k));
+                QDir().mkpath(QFileInfo(src).path());
+                for (int r = 0; r < kRounds; ++r) {
+                    const uint32_t t = kT + 1 + uint32_t(r * kProcesses + k);
+                    WriteFile(src, Rec(t, uint16_t(t)));
+                    if (!MergeDataFile(shared, src, 8)) code = 1;
+                    // A working file with one record to drop (a repeat).
+                    WriteFile(own, Cat({Rec(t, uint16_t(k)), Rec(t, 7), Rec(t + 1000, uint16_t(k))}));
+                    if (CleanDataFile(own, 8) != 1) code = 2;
+                    if (ReadFile(own) != Cat({Rec(t, uint16_t(k)), Rec(t + 1000, uint16_t(k))})) code = 3;
+                }
+            } catch (...) {
+                code = 4;
+            }
+            _exit(code);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    }
+    QByteArray expected = Rec(kT, 0);
+    for (int i = 0; i < kProcesses * kRounds; ++i) expected += Rec(kT + 1 + uint32_t(i), uint16_t(kT + 1 + i));
+    EXPECT_EQ(ReadFile(shared).toHex(), expected.toHex());
+    QStringList files = FilesIn(folder);
+    EXPECT_EQ(files, QStringList({"DL00C801.001", "DL00C801.002", "DL00C801.003", "DL00C801.004", "DL00C801.KDL"}));
+}
+
+// A link planted under the old fixed temporary names (or any guessable
+// one) is never written through: the file it points at stays as it was.
+TEST(RecordFileRewrite, APlantedLinkIsNeverFollowed) {
+    IsolatedHome home;
+    const QString folder = home.path("rec/");
+    const QString victim = home.path("victim.txt");
+    WriteFile(victim, "precious");
+    const QString data = folder + "DL00C801.KDL", src = folder + "DL00C801.005", log = folder + "LL00C801.LOG";
+    for (const char *name : {"DATA.TMP", "NEU.KDL", "temp.dat", ".DL00C801.KDL.tmp"}) {
+        QDir().mkpath(folder);
+        ASSERT_TRUE(QFile::link(victim, folder + name));
+    }
+    WriteFile(data, Cat({Rec(kT, 1), Rec(kT, 1), Rec(kT + 4, 2)}));
+    WriteFile(src, Cat({Rec(kT + 2, 3)}));
+    WriteFile(log, Item(kT + 3, 16));
+    EXPECT_EQ(CleanDataFile(data, 8), 1);
+    EXPECT_TRUE(MergeDataFile(data, src, 8));
+    EXPECT_TRUE(MergeLogMarks(data, log, 8));
+    EXPECT_EQ(ReadFile(data).toHex(), Cat({Rec(kT, 1), Rec(kT + 2, 3), Marker(kT + 3), Rec(kT + 4, 2)}).toHex());
+    EXPECT_EQ(ReadFile(victim), "precious");
+    for (const char *name : {"DATA.TMP", "NEU.KDL", "temp.dat", ".DL00C801.KDL.tmp"})
+        EXPECT_TRUE(QFileInfo(folder + name).isSymLink()) << name;
+}
+
+TEST(RecordFileRewrite, TemporaryNamesAreUniqueExclusiveAndNoRecordName) {
+    IsolatedHome home;
+    const QString target = home.path("DL00C801.KDL");
+    QStringList names;
+    for (int i = 0; i < 20; ++i) {
+        QString path;
+        const int fd = CreateReplaceTemp(target, TKVReplaceKind::Record, path);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        EXPECT_EQ(QFileInfo(path).absolutePath(), home.root());
+        const QString name = QFileInfo(path).fileName();
+        EXPECT_FALSE(names.contains(name));
+        EXPECT_TRUE(IsReplaceTempName(name, TKVReplaceKind::Record)) << name.toStdString();
+        EXPECT_FALSE(IsReplaceTempName(name, TKVReplaceKind::Target)) << name.toStdString();
+        // Nothing that looks for recording files takes it for one.
+        EXPECT_FALSE(IsDevFileName(name)) << name.toStdString();
+        EXPECT_FALSE(name.endsWith(".KDL") || name.endsWith(".LOG") || name.endsWith(".DEV"));
+        names << name;
+    }
+    const char *notTemps[] = {"DL00C801.KDL", ".DL00C801.KDL", "DATA.TMP", ".ABCDEFGH.~rec", ".DL00C801.KDL.ABC.~rec", ".DL00C801.KDL.ABCD-FGH.~rec"};
+    for (const char *name : notTemps) EXPECT_FALSE(IsReplaceTempName(name, TKVReplaceKind::Record)) << name;
+}
+
+// A rewrite killed halfway leaves its temporary file; the next rewrite in
+// the folder removes it, and nothing took it for data in the meantime.
+TEST(RecordFileRewrite, WhatAKilledRewriteLeftIsRemovedByTheNext) {
+    IsolatedHome home;
+    const QString folder = home.path("rec/");
+    QDir().mkpath(folder);
+    const QString data = folder + "DL00C801.KDL";
+    WriteFile(data, Cat({Rec(kT, 1), Rec(kT + 1, 2)}));
+    const int status = InChild([&] {
+        const TKVFolderLock lock(folder);
+        QString path;
+        const int fd = CreateReplaceTemp(data, TKVReplaceKind::Record, path);
+        const QByteArray half = Rec(kT, 1);
+        if (::write(fd, half.constData(), size_t(half.size())) != half.size()) return 1;
+        ::kill(::getpid(), SIGKILL);  // as a power cut or a kill would end it
+        return 2;
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    ASSERT_EQ(FilesIn(folder).size(), 2);  // the data file and the leftover
+    QStringList dev;
+    CollectDevInfoTexts(folder, 0, dev);
+    EXPECT_TRUE(dev.isEmpty());
+    // The dead process's lock went with it: no wait here.
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(CleanDataFile(data, 8), 0);
+    EXPECT_LT(t.elapsed(), kFolderLockWaitMs / 2);
+    EXPECT_EQ(FilesIn(folder), QStringList({"DL00C801.KDL"}));
+    EXPECT_EQ(ReadFile(data), Cat({Rec(kT, 1), Rec(kT + 1, 2)}));
+}
+
+// A second rewriter waits for the first; one that waits too long ends with
+// an error that names the folder. Locks of one process nest.
+TEST(RecordFileRewrite, ASecondRewriterWaitsABoundedTimeAndNamesTheFolder) {
+    IsolatedHome home;
+    const QString folder = home.path("rec/");
+    QDir().mkpath(folder);
+    const QString data = folder + "DL00C801.KDL";
+    WriteFile(data, Cat({Rec(kT, 1), Rec(kT, 1)}));
+    int ready[2], release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const TKVFolderLock lock(folder);
+        char c = 1;
+        if (::write(ready[1], &c, 1) != 1) _exit(1);
+        if (::read(release[0], &c, 1) != 1) _exit(2);
+        ::usleep(300 * 1000);  // still busy a while after the parent's first try
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    const int saved = CachedLanguage;
+    CachedLanguage = kLangEnglish;
+    QElapsedTimer t;
+    t.start();
+    try {
+        const TKVFolderLock lock(folder, 250);
+        ADD_FAILURE() << "the lock of another process was taken";
+    } catch (const EKVFolderBusy &e) {
+        EXPECT_GE(t.elapsed(), 250);
+        EXPECT_EQ(e.ErrorCode, kIOFileLocked);
+        EXPECT_EQ(e.Path, folder);
+        EXPECT_TRUE(e.Message.contains(folder)) << e.Message.toStdString();
+        EXPECT_TRUE(e.Message.contains("another program")) << e.Message.toStdString();
+    }
+    CachedLanguage = saved;
+    // Released shortly: the cleaning waits for it and then does its work.
+    ASSERT_EQ(::write(release[1], &c, 1), 1);
+    EXPECT_EQ(CleanDataFile(data, 8), 1);
+    EXPECT_EQ(ReadFile(data), Rec(kT, 1));
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    {
+        const TKVFolderLock outer(folder, 0);
+        const TKVFolderLock inner(folder, 0);  // the same process: no wait
+        EXPECT_TRUE(MergeDataFile(data, data, 8));
+    }
+    for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+}
+
+// A program whose files may not grow past `ulimit -f` starts as every
+// program of the suite does; a rewrite past the limit then fails with an
+// error instead of killing the program, and leaves the folder as it was.
+TEST(RecordFileRewrite, AFileSizeLimitEndsTheRewriteWithAnErrorNotTheProgram) {
+    IsolatedHome home;
+    const QString folder = home.path("rec/");
+    QDir().mkpath(folder);
+    const QString data = folder + "DL00C801.KDL", src = folder + "DL00C801.005";
+    QByteArray many, other;
+    for (uint32_t i = 0; i < 500; ++i) many += Rec(kT + 2 * i, uint16_t(i));
+    for (uint32_t i = 0; i < 500; ++i) other += Rec(kT + 2 * i + 1, uint16_t(i));
+    WriteFile(data, many);
+    WriteFile(src, other);
+    const int status = InChild([&] {
+        int argc = 1;
+        char name[] = "limit";
+        char *argv[] = {name, nullptr};
+        (void)argc;
+        (void)argv;
+        KVProgramStart(*qobject_cast<QApplication *>(QCoreApplication::instance()), "limit");
+        rlimit lim{};
+        getrlimit(RLIMIT_FSIZE, &lim);
+        lim.rlim_cur = 4096;
+        setrlimit(RLIMIT_FSIZE, &lim);
+        try {
+            MergeDataFile(data, src, 8);
+        } catch (const EInOutError &e) {
+            return e.ErrorCode == kIODiskFull && e.Message.contains(QString::fromLocal8Bit(std::strerror(EFBIG))) ? 0 : 1;
+        }
+        return 2;
+    });
+    EXPECT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadFile(data), many);
+    EXPECT_EQ(FilesIn(folder), QStringList({"DL00C801.005", "DL00C801.KDL"}));
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 #include "base/KVLocalization.h"
 #include "tests/common/TestEnv.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using limnoro::test::IsolatedHome;
@@ -275,3 +277,66 @@ TEST(CnvIniFile, DamagedFormatFilesReadWithoutFailing) {
 }
 
 } // namespace
+
+namespace {
+// Opens the reader's line questions to the test.
+struct IniProbe : TKVIniFile {
+    using TKVIniFile::ItemParamIn;
+    using TKVIniFile::FindItemIn;
+    using TKVIniFile::TLineIndex;
+};
+} // namespace
+
+// The one-pass index of a file's lines answers every question as the line
+// search does: first of equal sections, first of equal keys, letter case of
+// A-Z only, a key only up to the next section line.
+TEST(CnvIniFile, TheLineIndexAnswersAsTheLineSearch) {
+    QStringList lines;
+    for (const QByteArray &l : kIni.split('\n')) lines << QString::fromLatin1(l).remove(QLatin1Char('\r'));
+    lines << "[Row0]" << "Item0=first" << "item0=second" << "[ROW0]" << "Item0=later section"
+          << "Before=[x]" << "[Row1] trailing" << "Item0=not in Row1" << "[Row1]" << "=empty key"
+          << "Item1" << "\xe4=umlaut" << "[]" << "K=v";
+    const QString headers[] = {"Main", "main", "Other", "Row0", "Row1", "Row1] trailing", "", "Missing", "\xc4"};
+    const QString keys[] = {"Name", "NAME", "Single", "Plain", "Tail", "Comma", "NoValu", "NoValue", "Item0",
+                            "item0", "Before", "", "Item", "\xe4", "\xc4", "K", "Missing"};
+    const IniProbe::TLineIndex index(lines);
+    for (const QString &h : headers)
+        for (const QString &k : keys) {
+            EXPECT_EQ(index.FindItem(h, k), IniProbe::FindItemIn(lines, h, k)) << h.toStdString() << "/" << k.toStdString();
+            EXPECT_EQ(index.ItemParam(h, k), IniProbe::ItemParamIn(lines, h, k)) << h.toStdString() << "/" << k.toStdString();
+        }
+}
+
+// A large valid format (about 400 KB) reads in time linear in its size.
+TEST(CnvIniFile, ALargeFormatReadsInLinearTime) {
+    IsolatedHome home;
+    constexpr int kRows = 250;
+    constexpr int kItemsPerRow = 30;
+    constexpr int kListItems = 500;
+    constexpr qint64 kReadWithinMs = 2000; // a quadratic read takes over a minute
+    TCnvRowList rows;
+    for (int r = 0; r < kRows; ++r) {
+        TCnvElemList row;
+        for (int i = 0; i < kItemsPerRow; ++i)
+            row << Elem(i % 64, r, i % 7, i % 16, i % 3, 30 + i % 9, "Messstelle", "alt", "dd.mm.yyyy", "0", "x");
+        rows << row;
+    }
+    TCnvElemList list;
+    for (int i = 0; i < kListItems; ++i) list << Elem(48, 8, 3, i % 16, 2, 36, "Pegel", "-", "", "0", "y");
+    const QString path = home.path("LARGE.LFW");
+    TKVCnvIniFile().SaveToFile(path, "Gross", 1, rows, list);
+    ASSERT_GT(QFileInfo(path).size(), 400 * 1024);
+
+    QString name;
+    int32_t comma = 0;
+    TCnvRowList rowsBack;
+    TCnvElemList listBack;
+    QElapsedTimer timer;
+    timer.start();
+    TKVCnvIniFile().ReadFromFile(path, name, comma, rowsBack, listBack);
+    EXPECT_LT(timer.elapsed(), kReadWithinMs);
+    EXPECT_EQ(name, "Gross");
+    EXPECT_EQ(comma, 1);
+    EXPECT_EQ(rowsBack, rows);
+    EXPECT_EQ(listBack, list);
+}

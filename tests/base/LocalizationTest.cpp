@@ -88,3 +88,59 @@ TEST(Localization, TheLanguageIsReadOncePerRun) {
     CachedLanguage = kLangUnknown;
     EXPECT_EQ(LangText("Ja", "Yes"), "Ja");
 }
+
+#include "base/KVProgramStart.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+// Text of the file dialog's "file name" label, without its mnemonic.
+QString FileNameLabel() {
+    QFileDialog d(nullptr, "x");
+    d.setOption(QFileDialog::DontUseNativeDialog);
+    auto *label = d.findChild<QLabel *>("fileNameLabel");
+    return label ? label->text().remove('&') : QString();
+}
+QString CancelText() {
+    QDialogButtonBox box(QDialogButtonBox::Cancel);
+    return box.button(QDialogButtonBox::Cancel)->text().remove('&');
+}
+// Leaves the run with its language and without Qt's German texts.
+struct QtLanguageGuard {
+    int saved = CachedLanguage;
+    QString name = QCoreApplication::applicationName();
+    ~QtLanguageGuard() {
+        CachedLanguage = kLangEnglish;
+        InstallQtTranslator();
+        CachedLanguage = saved;
+        QCoreApplication::setApplicationName(name);
+    }
+};
+} // namespace
+
+// Qt's own texts stayed English in a German session.
+TEST(Localization, QtsOwnTextsFollowTheLanguageAtStartAndAfterASwitch) {
+    QtLanguageGuard guard;
+    limnoro::test::IsolatedHome home;
+    setUserLanguage(0);
+    CachedLanguage = kLangUnknown;
+    KVProgramStart(*qApp, "LimnoroNG.Test");
+    EXPECT_EQ(FileNameLabel(), "Dateiname:");
+    EXPECT_EQ(CancelText(), "Abbrechen");
+
+    // The hub's settings write the other language and translate all forms.
+    setUserLanguage(1);
+    TranslateAllForms();
+    EXPECT_EQ(FileNameLabel(), "File name:");
+    EXPECT_EQ(CancelText(), "Cancel");
+
+    setUserLanguage(0);
+    TranslateAllForms();
+    EXPECT_EQ(FileNameLabel(), "Dateiname:");
+    EXPECT_TRUE(InstallQtTranslator()); // a second call keeps the one translator
+    EXPECT_EQ(CancelText(), "Abbrechen");
+}

@@ -50,6 +50,30 @@ TEST(Printer, LayoutOfA4WithHalfInchMargins) {
     EXPECT_DOUBLE_EQ(dot.ScaleX, 1.0);
 }
 
+TEST(Printer, DeviceCapsBeforeTheDocumentAreThoseOfTheNextJob) {
+    limnoro::test::IsolatedHome home;
+    TKVPrint p;
+    p.SetScaling(pscMetric10);
+    p.SetMarginLeft(127);
+    p.SetMarginTop(127);
+    p.SetMarginRight(127);
+    p.SetMarginBottom(127);
+    p.SetOutputFileName(home.path("next.pdf"));
+    auto height = [&] {
+        return TKVPrint::ComputeLayout(p.DeviceCaps(), p.Scaling(), p.MarginLeft(), p.MarginTop(), p.MarginRight(),
+                                       p.MarginBottom())
+            .PrintHeight;
+    };
+    p.SetOrientation(poPortrait);
+    const int portrait = height();
+    p.SetOrientation(poLandscape);
+    const int landscape = height();
+    EXPECT_GT(portrait, landscape);
+    ASSERT_TRUE(p.BeginDoc());
+    EXPECT_NEAR(p.PrintHeight(), landscape, 2);
+    p.EndDoc();
+}
+
 TEST(Printer, ScalingConvertsMarginsOnlyWhileClosed) {
     TKVPrint p;
     p.SetMarginLeft(300);

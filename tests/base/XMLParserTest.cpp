@@ -4,6 +4,7 @@
 #include "tests/common/TestEnv.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -37,6 +38,28 @@ QByteArray Save(TKVXMLParser &xml) {
 }
 
 const QByteArray kDecl = "<?xml version=\"1.0\" encoding=\"ISO8859-1\" ?>\r\n";
+
+// The first difference of two trees (name, attributes, text, sub items),
+// empty when they are the same; walks without recursion.
+std::string TreeDiff(const TXMLItem *a, const TXMLItem *b) {
+    std::vector<std::pair<const TXMLItem *, const TXMLItem *>> pending{{a, b}};
+    while (!pending.empty()) {
+        const auto [x, y] = pending.back();
+        pending.pop_back();
+        const std::string where = "item \"" + x->Name().toStdString() + "\": ";
+        if (x->Name() != y->Name()) return where + "name \"" + y->Name().toStdString() + "\"";
+        if (x->Params() != y->Params())
+            return where + "attributes [" + x->Params().join('|').toStdString() + "] / [" +
+                   y->Params().join('|').toStdString() + "]";
+        if (x->Text() != y->Text())
+            return where + "text [" + x->Text().toStdString() + "] / [" + y->Text().toStdString() + "]";
+        if (x->SubItemCount() != y->SubItemCount())
+            return where + "sub items " + std::to_string(x->SubItemCount()) + " / " +
+                   std::to_string(y->SubItemCount());
+        for (int i = 0; i < x->SubItemCount(); ++i) pending.emplace_back(x->SubItems(i), y->SubItems(i));
+    }
+    return {};
+}
 
 TEST(XMLParser, WritesTheFixedLayout) {
     TKVXMLParser xml;
@@ -289,7 +312,9 @@ TEST(XMLParser, EventsCanVetoAndFilesOfStyleSheetsGetNoStyleSheetLine) {
     xml.StyleSheet = "s.xsl";
     const QString xsl = home.path("view.xsl");
     xml.SaveToFile(xsl);
-    EXPECT_EQ(ReadFile(xsl), kDecl + "  <R/>\r\n");
+    // An empty root is written with both tags: "<R/>" alone would read back
+    // as an unnamed root holding an item R.
+    EXPECT_EQ(ReadFile(xsl), kDecl + "  <R></R>\r\n");
 
     int saved = 0, loaded = 0, cleared = 0;
     xml.OnSaved = [&](TKVXMLParser *) { ++saved; };
@@ -347,6 +372,7 @@ TEST(XMLParser, DamagedDocumentsLoadOrRaiseTheParserError) {
         TKVXMLParser again;
         Load(again, saved);
         EXPECT_EQ(Save(again).toStdString(), saved.toStdString()) << round << ": " << doc.toStdString();
+        EXPECT_EQ(TreeDiff(xml.Root(), again.Root()), "") << round << ": " << doc.toStdString();
     }
 }
 
@@ -368,6 +394,125 @@ TEST(XMLParser, CharactersOutsideTheCodePageSurviveAsReferences) {
     Load(back, saved);
     EXPECT_EQ(back.Root()->SubItems(0)->Text(), text);
     EXPECT_EQ(back.Root()->SubItems(0)->ParamValue("unit"), QString::fromUtf8("µS/cm Ω"));
+}
+
+} // namespace
+
+namespace {
+
+// Load, save and load again gives the tree of the first load, for every
+// document the reader accepts: also where the writer's plain forms would read
+// back as something else (an empty root, an item named "br" or without a
+// name, blanks the reader drops, a text of blanks only).
+TEST(XMLParser, LoadSaveLoadGivesTheSameTree) {
+    const QByteArray docs[] = {
+        "<A></A>",
+        "<A x=\"1\"></A>",
+        "<A/>",
+        "<A/><B/>x",
+        "<R><br></br><br x=\"1\"/><BR/></R>",
+        "<R><></><I>< x=\"1\"/></I></R>",
+        "<></>",
+        "<R><I>&#32;x</I><I>x&#9;</I><I>a &#32;b</I><I>&#32;&#32;</I><I>&#9;</I></R>",
+        "<R><I><br/></I><I>x<br/>&#32;y&#32;<br/></I><I><br/><br/>z</I><I>&#13;&#10;</I></R>",
+        "<R><I>\xa0</I><I>x<!-- c -->y</I><I>x<B/>y</I><I>&#32;<!-- c -->y</I></R>",
+        "<R><I>&#133;</I><I>&#0;x</I><I>a&#10;&#13;b</I></R>",
+        "x<A>y</A>",
+        "<A><B><C>unclosed",
+        "<A/></A>",
+        "<R a=\"&#13;&#10;\" b=\" \" c=\"\" d e=x f=\"\"\"></R>",
+        "<R \xe4\xf6-1.x:y=\"1\" _=\"2\"><M\xfchle/></R>",
+        QByteArray("<R><I>x\0&#13;&#10;\0y</I><I>a\0b</I><J a=\"\0\"/></R>", 48),
+    };
+    for (const QByteArray &doc : docs) {
+        TKVXMLParser first;
+        ASSERT_NO_THROW(Load(first, doc)) << doc.constData();
+        const QByteArray saved = Save(first);
+        TKVXMLParser second;
+        ASSERT_NO_THROW(Load(second, saved)) << doc.constData() << "\n" << saved.constData();
+        EXPECT_EQ(TreeDiff(first.Root(), second.Root()), "") << doc.constData() << "\n" << saved.constData();
+        EXPECT_EQ(Save(second), saved) << doc.constData();
+    }
+    // What the reader keeps of blanks and line breaks.
+    TKVXMLParser xml;
+    Load(xml, "<R><I>&#32;x</I><I>&#32;&#32;</I><I><br/></I><I>a<br/>&#32;b</I></R>");
+    EXPECT_EQ(xml.Root()->SubItems(0)->Text(), " x");
+    EXPECT_EQ(xml.Root()->SubItems(1)->Text(), "");  // blanks only: no text
+    EXPECT_EQ(xml.Root()->SubItems(2)->Text(), "");
+    EXPECT_EQ(xml.Root()->SubItems(3)->Text(), "a\r\n b");
+    Load(xml, "<A></A>");
+    EXPECT_EQ(xml.Root()->Name(), "A");
+    EXPECT_EQ(Save(xml), kDecl + "  <A></A>\r\n");
+}
+
+// Names the writer could not write back as they were read are refused.
+TEST(XMLParser, ElementAndAttributeNamesAreChecked) {
+    const QByteArray docs[] = {
+        "<A b<c=\"1\"/>", "<1A/>", "<A/B>", "<R><A =\"1\"/></R>", "<A x\"=\"1\">", "<?pi x?>",
+        "<!DOCTYPE A><A/>", "<R>\r\n</A/>", "<A&B/>", "<A x=\"1\" -y=\"2\"/>", "<A\tx=\"1\"/>",
+    };
+    for (const QByteArray &doc : docs) {
+        TKVXMLParser xml;
+        try {
+            Load(xml, doc);
+            ADD_FAILURE() << doc.constData() << " was accepted";
+        } catch (const EKVXMLParserError &e) {
+            EXPECT_TRUE(e.Message.startsWith(QString::fromUtf8("Ungültiger Name"))) << e.Message.toStdString();
+        }
+    }
+}
+
+// Deep trees free and save without recursion, in time linear in what is
+// written; documents nested deeper than the bound are refused.
+TEST(XMLParser, DeepTreesFreeAndSaveWithoutRecursionAndDeepDocumentsAreRefused) {
+    constexpr int kDeep = 100000;
+    constexpr qint64 kWithinMs = 5000;  // linear work takes milliseconds
+    {
+        TKVXMLParser xml;
+        xml.Root()->SetName("R");
+        TXMLItem *item = xml.Root();
+        for (int i = 0; i < kDeep; ++i) {
+            item = item->New();
+            item->SetName("a");
+        }
+        xml.SetCrLfInAsString(false);
+        QElapsedTimer timer;
+        timer.start();
+        const QByteArray saved = Save(xml);
+        EXPECT_LT(timer.elapsed(), kWithinMs);
+        EXPECT_EQ(saved.size(), kDecl.size() + 3 + 4 + (kDeep - 1) * 7 + 4);
+    }  // freed here: a recursive free overflows the stack
+
+    // The deepest document the reader takes saves and loads back quickly.
+    TKVXMLParser deep;
+    deep.Root()->SetName("R");
+    TXMLItem *item = deep.Root();
+    for (int i = 1; i < kMaxXMLDepth; ++i) {
+        item = item->New();
+        item->SetName("a");
+        item->SetParams({"n=" + QString::number(i)});
+    }
+    item->SetText("bottom");
+    QElapsedTimer timer;
+    timer.start();
+    const QByteArray saved = Save(deep);
+    TKVXMLParser back;
+    ASSERT_NO_THROW(Load(back, saved));
+    EXPECT_LT(timer.elapsed(), kWithinMs);
+    EXPECT_EQ(TreeDiff(deep.Root(), back.Root()), "");
+
+    // One level more is refused, with the bound in the message; so is an
+    // absurdly deep document, whose partial tree frees without harm.
+    item->New()->SetName("b");
+    try {
+        Load(back, Save(deep));
+        ADD_FAILURE() << "a document deeper than the bound was accepted";
+    } catch (const EKVXMLParserError &e) {
+        EXPECT_TRUE(e.Message.contains(QString::number(kMaxXMLDepth))) << e.Message.toStdString();
+    }
+    QByteArray absurd;
+    for (int i = 0; i < kDeep; ++i) absurd += "<a>";
+    EXPECT_THROW(Load(back, absurd), EKVXMLParserError);
 }
 
 } // namespace

@@ -21,6 +21,8 @@ TEST(CnvDecl, EveryCodeHasItsTextInBothLanguages) {
         {21, "Konvertierung nicht möglich, da Pegelwerte\r\nnicht als Abstich vorliegen.",
          "Conversion not possible because level values\r\nare not available as datum."},
         {22, "Die Formatdatei ist nicht lesbar oder leer", "The format file cannot be read or is empty"},
+        {23, "Die Aufzeichnung hat mehr Zeilen, als ein Arbeitsblatt aufnehmen kann (höchstens 1048576 Zeilen)",
+         "The recording has more rows than one worksheet holds (at most 1048576 rows)"},
         {32, "Fehler beim Schreiben der Datei", "Error writing the file"},
         {33, "Unbekannter Fehler", "Unknown error"},
         {-1, "Unbekannter Fehler", "Unknown error"},

@@ -129,6 +129,14 @@ QByteArray ReadAll(const QString &path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing " + path.toUtf8() + ">");
 }
 
+TCnvElem Elem(int type, const QString &text, const QString &alt) {
+    TCnvElem e;
+    e.iType = type;
+    e.sText = text;
+    e.sAltText = alt;
+    return e;
+}
+
 QByteArray Expected(const QString &name) {
     return ReadAll(limnoro::test::fixturePath("conversion/expected/" + name));
 }

@@ -13,6 +13,7 @@
 // a marker record, missing values and a record after the log's one datum
 // section starts (at +150 s, datum 2.00 m, level over sensor 0.5 bar).
 
+#include "base/KVCnvElem.h"
 #include "device/KVFiles.h"
 #include "device/KVSectionTOC.h"
 #include "device/KVTarget.h"
@@ -34,6 +35,8 @@ uint32_t FirstTime();
 QByteArray ReadAll(const QString &path);
 // Expected file below tests/fixtures/conversion/expected/.
 QByteArray Expected(const QString &name);
+// An element of a user format: a variable with its text and alternative.
+TCnvElem Elem(int type, const QString &text = {}, const QString &alt = {});
 
 // A test over a private copy of the fixture recording: German texts, the
 // user's decimal separator as given, the recording below root, an output

@@ -6,6 +6,7 @@
 #include "platform/KVFormat.h"
 #include "tests/common/TestEnv.h"
 #include "tests/conversion/CnvFixture.h"
+#include "tests/device/SyncProbe.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,6 +48,13 @@ protected:
 
     QString DataPath() const { return RecPathOfFileName(root, ToKDLFileName(cnvfixture::kDevName)); }
     QString TargetPath() const { return out + "DL123401.TXT"; }
+    // The unfinished target of a run, when one is in the output folder.
+    bool HasTemp() const {
+        for (const QString &name : QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            if (IsReplaceTempName(name, TKVReplaceKind::Target) && name.startsWith("DL123401.TXT."))
+                return true;
+        return false;
+    }
     void WriteTarget(const QByteArray &bytes) {
         QFile f(TargetPath());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -83,7 +91,7 @@ TEST_F(CnvFrame, StepsRunOnTheTimerAndEndOnce) {
     EXPECT_EQ(engine.Action, -1);
     EXPECT_EQ(engine.PercentOfFile(), 100);
     EXPECT_EQ(Lines().size(), 5);
-    EXPECT_FALSE(QFile::exists(TargetPath() + ".tmp"));
+    EXPECT_FALSE(HasTemp());
 }
 
 TEST_F(CnvFrame, PeriodBoundsAreInclusiveAndMarkersAreSkipped) {
@@ -134,7 +142,7 @@ TEST_F(CnvFrame, EveryErrorEndsWithItsCodeAndWritesNothing) {
         EXPECT_EQ(engine.RunToEnd(), code) << what;
         EXPECT_EQ(ends, QStringList{QString("Error %1").arg(code)}) << what;
         EXPECT_FALSE(QFile::exists(TargetPath())) << what;
-        EXPECT_FALSE(QFile::exists(TargetPath() + ".tmp")) << what;
+        EXPECT_FALSE(HasTemp()) << what;
         EXPECT_FALSE(KVCnvDecl::CnvErrorToStr(engine.fStatus).isEmpty());
     };
     QFile::rename(DataPath(), DataPath() + ".away");
@@ -193,7 +201,7 @@ TEST_F(CnvFrame, ReadFailureMidwayKeepsTheOldTarget) {
     }
     EXPECT_EQ(engine.fStatus, kCnvErrWrite);
     EXPECT_EQ(cnvfixture::ReadAll(TargetPath()), "old target\r\n");
-    EXPECT_FALSE(QFile::exists(TargetPath() + ".tmp"));
+    EXPECT_FALSE(HasTemp());
 }
 
 TEST_F(CnvFrame, OverwriteQuestionsAndTargetChoice) {
@@ -294,11 +302,11 @@ TEST_F(CnvFrame, StoppingBetweenTicksKeepsTheOldTargetAndLeavesNoTemporaryFile) 
         other.Start();
         while (other.Action != 4 && other.Step()) {
         }
-        EXPECT_TRUE(QFile::exists(TargetPath() + ".tmp"));
+        EXPECT_TRUE(HasTemp());
         other.Stop();  // the dialog's cancel
         EXPECT_EQ(cnvfixture::ReadAll(TargetPath()), "old target\r\n");
     }
-    EXPECT_FALSE(QFile::exists(TargetPath() + ".tmp"));
+    EXPECT_FALSE(HasTemp());
     EXPECT_EQ(cnvfixture::ReadAll(TargetPath()), "old target\r\n");
 }
 
@@ -320,6 +328,32 @@ TEST_F(CnvFrame, DamagedInputsAreBounded) {
     const QStringList lines = Lines();
     ASSERT_EQ(lines.size(), 5);
     EXPECT_LT(lines[0].size(), 3 * KVCnvUtil::kMaxFieldWidth);
+}
+
+}  // namespace
+
+namespace {
+
+// "OK" means the target is on the disk: its data synced before it takes the
+// target's name, and the folder synced after the rename, before the end.
+TEST_F(CnvFrame, TheTargetIsOnTheDiskBeforeTheRunReportsOK) {
+    synctest::SyncProbe probe;
+    QStringList atEnd;
+    engine.OnActionOK = [&](TKVAction *, int, int) { atEnd = probe.Events(); };
+    ASSERT_EQ(engine.RunToEnd(), kCnvOK);
+    const QString target = QFileInfo(QFileInfo(TargetPath()).absolutePath()).canonicalFilePath() + "/DL123401.TXT";
+    int renameAt = -1;
+    QString temp;
+    for (int i = 0; i < atEnd.size(); ++i)
+        if (atEnd[i].startsWith("rename ") && atEnd[i].endsWith(" -> " + target)) {
+            renameAt = i;
+            temp = atEnd[i].mid(7, atEnd[i].indexOf(" -> ") - 7);
+        }
+    const std::string text = atEnd.join(" | ").toStdString();
+    ASSERT_GE(renameAt, 0) << text;
+    EXPECT_TRUE(IsReplaceTempName(QFileInfo(temp).fileName(), TKVReplaceKind::Target)) << text;
+    EXPECT_TRUE(atEnd.mid(0, renameAt).contains("fdatasync " + temp)) << text;
+    EXPECT_TRUE(atEnd.mid(renameAt + 1).contains("fsync " + QFileInfo(target).absolutePath())) << text;
 }
 
 }  // namespace

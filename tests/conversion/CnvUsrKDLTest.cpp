@@ -16,13 +16,7 @@ using limnoro::test::IsolatedHome;
 
 namespace {
 
-TCnvElem Elem(int type, const QString &text = {}, const QString &alt = {}) {
-    TCnvElem e;
-    e.iType = type;
-    e.sText = text;
-    e.sAltText = alt;
-    return e;
-}
+using cnvfixture::Elem;
 TCnvElem Value(int type, int unit, int prec, int len, int sensor = 0, const QString &alt = "n/a") {
     TCnvElem e = Elem(type, {}, alt);
     e.iUnit = unit;

@@ -398,3 +398,42 @@ TEST(DevFile, AFailedSaveIsShownAndKeepsTheOldFile)
     EXPECT_TRUE(QFileInfo(blocked + "/keep").isDir());
     TKVCustomFile::SetErrorBox(nullptr);
 }
+
+// The alias range of an analog input is stored in thousandths, rounded to
+// the nearest (halves to even), so what is saved reads back unchanged.
+TEST(DevFile, AliasRangeIsRoundedToThousandthsAndReadsBack)
+{
+    limnoro::test::IsolatedHome home;
+    const QString path = home.path("AL00C801.DEV");
+    const struct {
+        double value;
+        int32_t stored;
+        bool readsBack;
+    } cases[] = {
+        {1.001, 1001, true},          {4.35, 4350, true},       {-2.675, -2675, true},
+        {0.0625, 62, false},          {0.1875, 188, false},     {1e10, 2147483647, false},
+        {-1e10, -2147483647 - 1, false},
+    };
+    for (const auto &c : cases) {
+        TKVTarget src;
+        src.MAIN.iTypeID = 1;
+        src.InsertSenPrb(17, 225, 152, 2, 1, 0, 0, 0, 0, 20000, 4000, 20000, false);
+        src.SEN[0]->READ.ALIAS.dAliasMin = c.value;
+        src.SEN[0]->READ.ALIAS.dAliasMax = -c.value;
+        src.SaveToFile(path, 2, false, false);
+        const QByteArray saved = readAll(path);
+        const auto *p = reinterpret_cast<const uint8_t *>(saved.constData());
+        EXPECT_EQ(BufferToInteger(p, 144 + 41), c.stored) << c.value;
+        EXPECT_EQ(BufferToInteger(p, 144 + 45), c.stored == INT32_MIN ? INT32_MAX
+                                                 : c.stored == INT32_MAX ? INT32_MIN
+                                                                         : -c.stored)
+            << c.value;
+        TKVTarget dst;
+        ASSERT_TRUE(dst.ReadFromFile(path));
+        EXPECT_DOUBLE_EQ(dst.SEN[0]->READ.ALIAS.dAliasMin, c.stored / 1000.0) << c.value;
+        if (c.readsBack) {
+            EXPECT_DOUBLE_EQ(dst.SEN[0]->READ.ALIAS.dAliasMin, c.value);
+            EXPECT_DOUBLE_EQ(dst.SEN[0]->READ.ALIAS.dAliasMax, -c.value);
+        }
+    }
+}

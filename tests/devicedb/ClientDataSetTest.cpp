@@ -454,3 +454,60 @@ TEST(ClientDataSet, DamagedPacketsLoadOrFailCleanly) {
         }
     }
 }
+
+// The auto-increment field is a 32-bit integer: a table whose last row holds
+// its largest value, or whose packet says so, refuses the next insert with
+// its own error and keeps every row; it saves and loads as it was.
+TEST(ClientDataSet, AnAutoIncrementFieldAtItsLargestValueRefusesTheNextInsert) {
+    IsolatedHome home;
+    struct Case {
+        const char *what;
+        QByteArray packet;
+        int rows;
+    } cases[] = {
+        {"a row at the largest value", kHeader + "<ROW Index=\"2147483647\" Num=\"1\" Text=\"a\"/>" + kFooter, 1},
+        {"the packet's next number past it",
+         QByteArray(kHeader).replace("<PARAMS/>", "<PARAMS AUTOINCVALUE=\"2147483648\"/>") + kFooter, 0},
+        {"a next number far beyond it",
+         QByteArray(kHeader).replace("<PARAMS/>", "<PARAMS AUTOINCVALUE=\"99999999999\"/>") + kFooter, 0},
+    };
+    for (const auto &c : cases) {
+        const QString file = home.path("full.xml");
+        writeFile(file, c.packet);
+        TClientDataSet t;
+        defineTable(t);
+        t.LoadFromFile(file);
+        ASSERT_EQ(t.RecordCount(), c.rows) << c.what;
+        t.Append();
+        t.FieldByName("Num")->SetAsInteger(2);
+        try {
+            t.Post();
+            ADD_FAILURE() << c.what << ": the insert was accepted";
+        } catch (const EKVDataSetError &e) {
+            EXPECT_EQ(e.code(), EKVDataSetError::Code::AutoIncExhausted) << c.what;
+            EXPECT_TRUE(e.detail().contains("Index")) << e.detail().toStdString();
+            EXPECT_TRUE(e.detail().contains("2147483647")) << e.detail().toStdString();
+        }
+        EXPECT_EQ(t.State(), TDataSetState::dsInsert) << c.what;
+        t.Cancel();
+        EXPECT_EQ(t.RecordCount(), c.rows) << c.what;
+        t.SaveToFile(file);
+        TClientDataSet again;
+        defineTable(again);
+        again.LoadFromFile(file);
+        EXPECT_EQ(again.RecordCount(), c.rows) << c.what;
+        again.Append();
+        EXPECT_THROW(again.Post(), EKVDataSetError) << c.what;
+    }
+    // One number below the limit: the last insert still works.
+    const QString file = home.path("almost.xml");
+    writeFile(file, kHeader + "<ROW Index=\"2147483646\" Num=\"1\" Text=\"a\"/>" + kFooter);
+    TClientDataSet t;
+    defineTable(t);
+    t.LoadFromFile(file);
+    t.Append();
+    t.Post();
+    EXPECT_EQ(t.FieldByName("Index")->AsInteger(), 2147483647);
+    t.Append();
+    EXPECT_THROW(t.Post(), EKVDataSetError);
+}

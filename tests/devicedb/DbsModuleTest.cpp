@@ -6,10 +6,14 @@
 #include "devicedb/KVDbsModule.h"
 #include "tests/common/TestEnv.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <memory>
 
 using limnoro::test::IsolatedHome;
 
@@ -418,4 +422,112 @@ TEST(DbsModule, TcpPointWithoutAddressLoadsAndHandsNothingOn) {
     db.APDataSet->Last();
     EXPECT_EQ(num(db.APDataSet, "Index"), 2);
     EXPECT_TRUE(db.AccessResultArgs().isEmpty());
+}
+
+namespace {
+constexpr int kSaverRows = 3;
+
+// Values of one field over all rows of a table.
+QStringList columnOf(TClientDataSet *t, const char *field) {
+    QStringList out;
+    for (t->First(); !t->Eof(); t->Next())
+        out << str(t, field);
+    return out;
+}
+} // namespace
+
+// One program saving the database again and again: run as a separate
+// process by the test below (it does nothing in a plain run). Each save
+// marks every access point and every device with the same tag.
+TEST(DbsModule, HelperSaverProcess) {
+    const QString setup = qEnvironmentVariable("LIMNORO_TEST_DBS_SETUP");
+    if (setup.isEmpty())
+        return;
+    const int saver = qEnvironmentVariableIntValue("LIMNORO_TEST_DBS_SAVER");
+    const int saves = qEnvironmentVariableIntValue("LIMNORO_TEST_DBS_SAVES");
+    TKVDbsModul db;
+    db.LoadFromFile(setup);
+    db.RemoveDeviceLink();
+    for (int i = 0; i < saves; ++i) {
+        const QString tag = QStringLiteral("%1-%2").arg(saver).arg(i);
+        for (TClientDataSet *t : {db.APDataSet, db.DEVDataSet}) {
+            const char *field = t == db.APDataSet ? "Location" : "Information";
+            for (t->First(); !t->Eof(); t->Next()) {
+                t->Edit();
+                t->FieldByName(field)->SetAsString(tag);
+                t->Post();
+            }
+        }
+        db.SaveToFile();
+    }
+}
+
+// Programs saving the database at once never leave a device table on disk
+// that belongs to another save than the access-point table beside it, and a
+// program loading meanwhile always gets a matching pair.
+TEST(DbsModule, ProgramsSavingAtOnceKeepBothTablesOfOneSave) {
+    IsolatedHome home;
+    constexpr int kSavers = 3;
+    constexpr int kSavesEach = 150;
+    constexpr int kSaverWaitMs = 120000;
+    const QString setup = setupFolder(home);
+    {
+        TKVDbsModul db;
+        db.LoadFromFile(setup);
+        for (int i = 1; i < kSaverRows; ++i) {
+            appendAP(db, 0, "", 0, i, QStringLiteral("AP %1").arg(i));
+            appendDevice(db, 8, i, QStringLiteral("Dev %1").arg(i), 1);
+        }
+        db.SaveToFile();
+    }
+    std::vector<std::unique_ptr<QProcess>> savers;
+    for (int w = 0; w < kSavers; ++w) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LIMNORO_TEST_DBS_SETUP", setup);
+        env.insert("LIMNORO_TEST_DBS_SAVER", QString::number(w));
+        env.insert("LIMNORO_TEST_DBS_SAVES", QString::number(kSavesEach));
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=DbsModule.HelperSaverProcess"});
+        savers.push_back(std::move(p));
+    }
+    auto running = [&] {
+        for (auto &p : savers)
+            if (p->state() != QProcess::NotRunning)
+                return true;
+        return false;
+    };
+    int loads = 0, mismatches = 0;
+    QString example;
+    auto check = [&] {
+        TKVDbsModul db;
+        db.LoadFromFile(setup);
+        db.RemoveDeviceLink();
+        const QStringList ap = columnOf(db.APDataSet, "Location");
+        const QStringList dev = columnOf(db.DEVDataSet, "Information");
+        ++loads;
+        const bool one = ap.size() == kSaverRows && dev.size() == kSaverRows &&
+                         ap == QStringList(kSaverRows, ap[0]) && dev == QStringList(kSaverRows, ap[0]);
+        // The very first tables carry no tag yet.
+        if (!one && ap[kSaverRows - 1] != "" && dev[kSaverRows - 1] != "") {
+            ++mismatches;
+            example = ap.join(',') + " / " + dev.join(',');
+        }
+    };
+    QElapsedTimer timer;
+    timer.start();
+    while (running() && timer.elapsed() < kSaverWaitMs) {
+        check();
+        for (auto &p : savers)
+            p->waitForFinished(1);
+    }
+    for (auto &p : savers) {
+        if (p->state() != QProcess::NotRunning) {
+            ASSERT_TRUE(p->waitForFinished(kSaverWaitMs));
+        }
+        EXPECT_EQ(p->exitCode(), 0) << p->readAll().constData();
+    }
+    check();
+    EXPECT_EQ(mismatches, 0) << "of " << loads << " loads, e.g. " << example.toStdString();
 }

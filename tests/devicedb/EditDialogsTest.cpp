@@ -274,7 +274,7 @@ TEST(EditDevDialog, DescriptionTakesNoMoreThanTheFileStores) {
     Q_UNUSED(label);
     bool promised32 = false;
     for (const QLabel *l : dlg.findChildren<QLabel *>())
-        promised32 = promised32 || l->text() == "&Description (max. 32 characters)";
+        promised32 = promised32 || l->text() == "D&escription (max. 32 characters)";
     EXPECT_TRUE(promised32);
 }
 

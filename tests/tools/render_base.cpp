@@ -15,14 +15,17 @@
 #include "base/KVWarnOverwriteDlg.h"
 #include "base/KVWarnSystimeDlg.h"
 #include "base/KVWarnTOCBox.h"
+#include "tests/tools/RenderCheck.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -36,6 +39,11 @@ QString outDir;
 void save(QWidget *w, const QString &name) {
     w->show();
     QApplication::processEvents();
+    rendercheck::Check(w, name);
+    if (rendercheck::CheckOnly()) {
+        w->hide();
+        return;
+    }
     const QString path = outDir + "/" + name + ".png";
     if (!w->grab().save(path))
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
@@ -171,9 +179,24 @@ void renderColorPicker() {
     save(s.Popup(), "color_popup_system" + suffix());
 }
 
+// Qt's own file dialog, whose texts come from Qt's translation: German in a
+// German session.
+void renderFileDialog() {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("Data/P001");
+    QFile(dir.path() + "/Data/P001/DL00C801.KDL").open(QIODevice::WriteOnly);
+    QFileDialog d(nullptr, LangText("Datei öffnen", "Open file"), dir.path() + "/Data/P001");
+    d.setOption(QFileDialog::DontUseNativeDialog);
+    d.setNameFilters({LangText("Messdaten (*.KDL)", "Measured data (*.KDL)"), TranslateText("Alle Dateien (*.*)")});
+    d.resize(640, 400);
+    save(&d, "file_dialog" + suffix());
+}
+
 // A page in physical units: frame at the margins, a title, a vertical axis
 // label and a ruler in centimetres, printed to PDF and rendered to PNG.
 void renderPrintout() {
+    if (rendercheck::CheckOnly())
+        return;
     const QString pdf = outDir + "/printout" + suffix() + ".pdf";
     TKVPrint p;
     p.SetScaling(pscMetric10);
@@ -216,17 +239,20 @@ void renderPrintout() {
 int main(int argc, char **argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    rendercheck::TakeCheckFlag(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName("Limnoro NG");
     outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath() + "/render_base_out";
     QDir().mkpath(outDir);
     for (int lang : {kLangGerman, kLangEnglish}) {
         CachedLanguage = lang;
+        InstallQtTranslator();
         renderMessageBoxes();
         renderEdits();
         renderDialogs();
         renderColorPicker();
+        renderFileDialog();
         renderPrintout();
     }
-    return 0;
+    return rendercheck::Finish();
 }

@@ -7,9 +7,11 @@
 #include "devicedb/KVDbsManager.h"
 #include "devicedb/KVDbsModule.h"
 #include "devicedb/KVDbsSelectDevDlg.h"
+#include "tests/tools/RenderCheck.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -56,6 +58,9 @@ void fill(TKVDbsModul &db) {
 void save(QWidget *w, const QString &file) {
     w->show();
     QApplication::processEvents();
+    rendercheck::Check(w, QFileInfo(file).completeBaseName());
+    if (rendercheck::CheckOnly())
+        return;
     w->grab().save(file);
     std::printf("%s\n", qPrintable(file));
 }
@@ -65,11 +70,13 @@ void save(QWidget *w, const QString &file) {
 int main(int argc, char **argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    rendercheck::TakeCheckFlag(argc, argv);
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(out);
     for (int lang : {kLangGerman, kLangEnglish}) {
         CachedLanguage = lang;
+        InstallQtTranslator();
         const QString sfx = lang == kLangEnglish ? "_en.png" : "_de.png";
         QTemporaryDir tmp;
         TKVDbsModul db;
@@ -90,9 +97,19 @@ int main(int argc, char **argv) {
             save(&d, out + "/edit_ap" + sfx);
         }
         {
+            TKVDbsEditAPDlgForm d;
+            d.SetDataForEdit(0, 3, 0, "", "Labor", QString::fromUtf8("Prüfstand"), "");
+            save(&d, out + "/edit_ap_local" + sfx);
+        }
+        {
             TKVDbsEditDevDlgForm d;
             d.SetData(false, 1, 1234, "Brunnen 7, 10 m", "Messfeld Nord");
             save(&d, out + "/edit_dev" + sfx);
+        }
+        {
+            TKVDbsEditDevDlgForm d;
+            d.SetData(true, 0, 0, "", "");
+            save(&d, out + "/edit_dev_new" + sfx);
         }
         {
             db.RemoveDeviceLink();
@@ -107,5 +124,5 @@ int main(int argc, char **argv) {
         db.APDataSet->Discard();
         db.DEVDataSet->Discard();
     }
-    return 0;
+    return rendercheck::Finish();
 }

@@ -13,10 +13,12 @@
 #include "views/KVGrid.h"
 #include "views/KVGridCtrl.h"
 #include "views/KVThresholdView.h"
+#include "tests/tools/RenderCheck.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -70,6 +72,9 @@ void MakeRecording(TKVTarget &t, const QString &path) {
 }
 
 void Save(QWidget &w, const QString &path) {
+    rendercheck::Check(&w, QFileInfo(path).completeBaseName());
+    if (rendercheck::CheckOnly())
+        return;
     w.grab().save(path);
     std::printf("%s\n", qPrintable(path));
 }
@@ -79,6 +84,7 @@ void Save(QWidget &w, const QString &path) {
 int main(int argc, char **argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    rendercheck::TakeCheckFlag(argc, argv);
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("render_views_out");
     QDir().mkpath(out);
@@ -94,6 +100,7 @@ int main(int argc, char **argv) {
 
     for (int lang : {0, 1}) {
         CachedLanguage = lang;
+        InstallQtTranslator();
         const QString sfx = lang == 0 ? "de" : "en";
 
         TKVGraphKVL graph;
@@ -117,6 +124,9 @@ int main(int argc, char **argv) {
         Save(graph, out + "/graph_temp_black_" + sfx + ".png");
         graph.InvertBG();
         graph.SetSenAsActive(0, true);
+        graph.LogXOnOff();
+        Save(graph, out + "/graph_log_" + sfx + ".png");
+        graph.LogXOnOff();
         graph.SetAllInOneMode();
 
         TKVPrint printer;
@@ -131,6 +141,8 @@ int main(int argc, char **argv) {
             printer.SetMarginBottom(100);
             printer.SetOrientation(o);
             printer.SetTitle("Limnoro NG");
+            if (rendercheck::CheckOnly())
+                continue;
             graph.Print(false, true, true);
             std::printf("%s\n", qPrintable(pdf));
         }
@@ -151,6 +163,29 @@ int main(int argc, char **argv) {
         grid.Init();
         grid.scrollTo(grid.model()->index(195, 0));
         Save(grid, out + "/table_" + sfx + ".png");
+
+        {
+            TKVFileLOG log;
+            log.SetPath(tmp.path() + "/LL00C801.LOG");
+            if (lang == 0) {
+                const char *texts[] = {"Pumpe ein", "Pumpe aus", "Sonde gezogen", "Kabel gewechselt"};
+                for (int i = 0; i < 4; ++i) {
+                    TKVFileLOGItem item;
+                    item.SetTime(kT0 + uint32_t(i) * 21600);
+                    item.SetWhat(2);
+                    item.SetText(QString::fromUtf8(texts[i]));
+                    log.AddItem(item);
+                }
+            }
+            TKVGridLOG logGrid;
+            logGrid.resize(720, 160);
+            logGrid.fFileLOG = &log;
+            logGrid.fTarget = &target;
+            logGrid.fIsAdmin = true;
+            logGrid.Init();
+            logGrid.DrawValuesFromFileV6();
+            Save(logGrid, out + "/log_" + sfx + ".png");
+        }
 
         target.READ.iNumOfCtrl = 3;
         target.READ.iActiveCtrl = 1;
@@ -201,5 +236,5 @@ int main(int argc, char **argv) {
         thr.fColorGroundBk = QColor(192, 192, 192);
         Save(thr, out + "/threshold_" + sfx + ".png");
     }
-    return 0;
+    return rendercheck::Finish();
 }

@@ -19,6 +19,7 @@
 #include "platform/KVRegistry.h"
 
 #include "base/KVLocalization.h"
+#include "tests/tools/RenderCheck.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,6 +44,11 @@ QString outDir;
 void save(QWidget *w, const QString &name) {
     w->show();
     QApplication::processEvents();
+    rendercheck::Check(w, name);
+    if (rendercheck::CheckOnly()) {
+        w->hide();
+        return;
+    }
     const QString path = outDir + "/" + name + ".png";
     if (!w->grab().save(path))
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
@@ -215,10 +221,11 @@ void renderRunning(TKVCnvKDLDlgForm &dlg, const QString &name) {
     while (ticks < 5 && dlg.isVisible() && wait.elapsed() < kRenderWaitMs)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     QApplication::processEvents();
+    rendercheck::Check(&dlg, name);
     const QString path = outDir + "/" + name + ".png";
-    if (!dlg.grab().save(path))
+    if (!rendercheck::CheckOnly() && !dlg.grab().save(path))
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-    else
+    else if (!rendercheck::CheckOnly())
         std::printf("%s\n", qPrintable(path));
     dlg.done(2);
 }
@@ -295,6 +302,7 @@ int main(int argc, char **argv) {
     qputenv("HOME", work.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (work.path() + "/config").toLocal8Bit());
     qputenv("XDG_DATA_HOME", (work.path() + "/share").toLocal8Bit());
+    rendercheck::TakeCheckFlag(argc, argv);
     QApplication app(argc, argv);
     outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("render_views_more_out");
     QDir().mkpath(outDir);
@@ -302,10 +310,11 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "the fixture recording was not found; no conversion dialogs\n");
     for (int lang : {kLangGerman, kLangEnglish}) {
         CachedLanguage = lang;
+        InstallQtTranslator();
         renderWells();
         renderEditors();
         if (!recordingRoot.isEmpty())
             renderConversionDialogs();
     }
-    return 0;
+    return rendercheck::Finish();
 }

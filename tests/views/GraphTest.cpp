@@ -4,6 +4,7 @@
 #include "views/KVPlotKVL.h"
 
 #include "base/KVPrinter.h"
+#include "tests/views/PaintRecorder.h"
 #include "tests/views/ViewsTestUtil.h"
 
 #include <QApplication>
@@ -197,5 +198,97 @@ TEST(Graph, PrintsToAPdfInBothOrientations) {
         printer.SetOrientation(o);
         g.graph.Print(false, true, true);
         EXPECT_GT(QFileInfo(path).size(), 1000) << path.toStdString();
+    }
+}
+
+// On the logarithmic scale the axis drew its marks 75 pixels (the plot's
+// left margin) left of the grid lines and records they name.
+TEST(Graph, LogarithmicMarksStandOverTheGridLinesAndRecordsTheyName) {
+    Graph g(2000, 60, 1);
+    g.graph.LogXOnOff();
+    g.graph.show();
+    const QImage axis = g.graph.AxisX->grab().toImage();
+    const QImage plot = g.graph.Plot->grab().toImage();
+    const auto marks = g.graph.AxisX->LogMarks(false, g.graph.Plot->width());
+    ASSERT_GE(marks.size(), 2u);
+    const QColor grey(0x80, 0x80, 0x80);
+    const int left = g.graph.Plot->x();
+    for (const auto &m : marks) {
+        if (m.x <= 40 || m.x >= g.graph.Plot->width())
+            continue;
+        // The grid line of the plot, the full-height mark of the axis and a
+        // record at the mark's time share one column.
+        EXPECT_EQ(plot.pixelColor(m.x, plot.height() / 2 + 3), grey) << m.x;
+        EXPECT_EQ(axis.pixelColor(left + m.x, 35), QColor(Qt::black)) << m.x;
+        EXPECT_NE(axis.pixelColor(left + m.x - 1, 35), QColor(Qt::black)) << m.x;
+        TPlotRawDataKVL raw{};
+        raw.Time = m.time;
+        TPlotRecKVL win{};
+        g.graph.Plot->DigToWin(raw, win, false);
+        EXPECT_EQ(win.Time, m.x);
+    }
+
+    // On paper the plot stands at ALeft: its grid lines and its records too.
+    constexpr int kLeft = 190, kTop = 50, kWidth = 4600, kHeight = 1200;
+    viewtest::PaintRecorder paper(kLeft + kWidth + 10, kTop + kHeight + 10);
+    {
+        QPainter p(&paper);
+        g.graph.Plot->PrintGrid(p, kLeft, kTop, kWidth, kHeight, false);
+    }
+    const auto printed = g.graph.AxisX->LogMarks(true, kWidth);
+    ASSERT_GE(printed.size(), 2u);
+    for (const auto &m : printed) {
+        bool line = false;
+        for (const QLine &l : paper.lines)
+            line = line || (l.x1() == kLeft + m.x && l.x2() == kLeft + m.x && l.y1() != l.y2());
+        EXPECT_TRUE(line) << m.x;
+        TPlotRawDataKVL raw{};
+        raw.Time = m.time;
+        TPlotRecKVL win{};
+        g.graph.Plot->DigToPrnWin(kWidth, kHeight, raw, win);
+        EXPECT_EQ(win.Time, m.x);
+    }
+}
+
+// The band was drawn by inverting pixels: on a mid-grey grid line the
+// inverse of grey is grey, and the band's edge vanished.
+TEST(Graph, RubberBandStandsOutOnGridLinesAndBothBackgrounds) {
+    for (bool black : {false, true}) {
+        Graph g;
+        if (black)
+            g.graph.InvertBG();
+        g.graph.show();
+        TKVPlotKVL &plot = *g.graph.Plot;
+        const int gridY = plot.height() - 1 - 20 * 5; // a horizontal grid line
+        const QImage before = plot.grab().toImage();
+        ASSERT_EQ(before.pixelColor(200, gridY), QColor(0x80, 0x80, 0x80));
+        // Dragged downwards from the grid line: the band's top edge lies on it.
+        g.mouse(QEvent::MouseButtonPress, {120, gridY}, Qt::LeftButton, Qt::LeftButton);
+        g.mouse(QEvent::MouseMove, {400, gridY + 90}, Qt::NoButton, Qt::LeftButton);
+        const QImage during = plot.grab().toImage();
+        const QRect band = plot.BandRect.normalized();
+        ASSERT_EQ(band.top(), gridY);
+        const int bottomY = band.top() + band.height(), leftX = band.left();
+        auto visible = [&](int x, int y) {
+            const QColor a = before.pixelColor(x, y), b = during.pixelColor(x, y);
+            return std::abs(a.lightness() - b.lightness()) >= 100;
+        };
+        // Every stretch of eight pixels along the edges shows the band.
+        for (int x0 = leftX + 4; x0 + 8 <= band.right() - 4; x0 += 8) {
+            bool top = false, bottom = false;
+            for (int x = x0; x < x0 + 8; ++x) {
+                top = top || visible(x, gridY);
+                bottom = bottom || visible(x, bottomY);
+            }
+            EXPECT_TRUE(top) << black << " top at " << x0;
+            EXPECT_TRUE(bottom) << black << " bottom at " << x0;
+        }
+        for (int y0 = gridY + 4; y0 + 8 <= bottomY - 4; y0 += 8) {
+            bool side = false;
+            for (int y = y0; y < y0 + 8; ++y)
+                side = side || visible(leftX, y);
+            EXPECT_TRUE(side) << black << " left side at " << y0;
+        }
+        g.mouse(QEvent::MouseButtonRelease, {400, gridY + 90}, Qt::LeftButton, Qt::NoButton);
     }
 }

@@ -10,22 +10,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+#include <QStyle>
+
 #include <cstdlib>
 #include <ctime>
 
 using viewtest::kT0;
 using viewtest::Recording;
 
+using viewtest::Language;
+
 namespace {
 
-class Language {
-public:
-    explicit Language(int lang) : saved_(CachedLanguage) { CachedLanguage = lang; }
-    ~Language() { CachedLanguage = saved_; }
-
-private:
-    int saved_;
-};
 constexpr int kGerman = 0, kEnglish = 1;
 
 std::unique_ptr<TKVPadListItem> Column(uint8_t what, TKVTarget *t = nullptr, int sen = -1, uint8_t unit = 0,
@@ -256,4 +253,90 @@ TEST(GridCTRL, JobsWithTheirStateKindAndTimes) {
     }
     grid.Refresh();
     EXPECT_TRUE(grid.item(1, 1)->font().strikeOut());
+}
+
+namespace {
+
+// Room a cell's text needs in a grid: the text in the grid's font and the
+// margins the grid draws on both sides of it.
+int NeededWidth(const QTableView &v, const QString &text) {
+    const int margin = v.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &v) + 1;
+    return v.fontMetrics().horizontalAdvance(text) + 2 * margin;
+}
+
+} // namespace
+
+// Column widths were pixel widths of another desktop's font: dates, header
+// words and hex digits came out cut ("01.01....", "Conductivit").
+TEST(GridSizing, EveryColumnHoldsItsHeaderAndItsCellsInTheGridsFont) {
+    for (int lang : {kGerman, kEnglish}) {
+        Language l(lang);
+        GridFixture g(viewtest::Ramp(300, 600, 10000, 150));
+        QFont big = g.grid.font();
+        big.setPointSize(15);
+        g.grid.setFont(big);
+        g.grid.horizontalHeader()->setFont(big);
+        g.grid.PadList.push_back(Column(kColRow));
+        g.grid.PadList.push_back(Column(kColDate, nullptr, -1, 0, 0, 2, "dd.mm.yyyy"));
+        g.grid.PadList.push_back(Column(kColTime, nullptr, -1, 0, 0, 2, "hh:nn:ss"));
+        g.grid.PadList.push_back(Column(kColSincePrev, nullptr, -1, 246, 0, 1));
+        g.grid.PadList.push_back(Column(kColValue, &g.rec.target, 0, 36, 0, 3));
+        g.grid.PadList.push_back(Column(kColValue, &g.rec.target, 2, 67, 0, 0));
+        g.grid.PadList.push_back(Column(kColDigits, &g.rec.target, 0));
+        g.init();
+        const int rows = g.grid.RowCount() - 1;
+        ASSERT_EQ(rows, 300);
+        for (int c = 0; c < g.grid.ColCount(); ++c) {
+            const int width = g.grid.columnWidth(c);
+            EXPECT_GE(width, TKVGridDTA::ColumnWidth(*g.grid.PadList[size_t(c)])) << c;
+            const QStringList header = g.grid.CellText(c, 0).split('\n');
+            const QFontMetrics hfm(g.grid.horizontalHeader()->font());
+            for (const QString &line : header)
+                EXPECT_LE(hfm.horizontalAdvance(line), width) << lang << " header " << line.toStdString();
+            EXPECT_GE(g.grid.horizontalHeader()->height(), int(header.size()) * hfm.lineSpacing());
+            // The rows in the middle were not measured: they must fit too.
+            for (int r : {1, 2, 150, rows - 1, rows})
+                EXPECT_LE(NeededWidth(g.grid, g.grid.CellText(c, r)), width)
+                    << lang << " column " << c << " row " << r << " " << g.grid.CellText(c, r).toStdString();
+        }
+    }
+}
+
+TEST(GridSizing, LogGridFitsItsEntriesAndSharesTheRowHeight) {
+    limnoro::test::IsolatedHome home;
+    TKVTarget target;
+    viewtest::MakeTarget(target);
+    TKVFileLOG log;
+    log.SetPath(home.path("LL00C801.LOG"));
+    for (int i = 0; i < 4; ++i) {
+        TKVFileLOGItem item;
+        item.SetTime(kT0 + 3600 * uint32_t(i));
+        item.SetWhat(2);
+        item.SetText(i == 3 ? QString("Pumpe eingeschaltet, Brunnen 7") : QString("Eintrag %1").arg(i));
+        log.AddItem(item);
+    }
+    Language l(kGerman);
+    TKVGridLOG grid;
+    QFont big = grid.font();
+    big.setPointSize(15);
+    grid.setFont(big);
+    grid.horizontalHeader()->setFont(big);
+    grid.fFileLOG = &log;
+    grid.fTarget = &target;
+    grid.Init();
+    grid.DrawValuesFromFileV6();
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        const QFontMetrics hfm(grid.horizontalHeader()->font());
+        EXPECT_LE(hfm.horizontalAdvance(grid.Cells(c, 0)), grid.columnWidth(c)) << c;
+        for (int r = 1; r < grid.RowCountWithCaption(); ++r)
+            EXPECT_LE(NeededWidth(grid, grid.Cells(c, r)), grid.columnWidth(c))
+                << c << " " << grid.Cells(c, r).toStdString();
+    }
+
+    GridFixture g(viewtest::Ramp(3, 60));
+    g.grid.setFont(big);
+    g.grid.PadList.push_back(Column(kColRow));
+    g.init();
+    EXPECT_EQ(g.grid.verticalHeader()->defaultSectionSize(), grid.verticalHeader()->defaultSectionSize());
+    EXPECT_GE(grid.verticalHeader()->defaultSectionSize(), grid.fontMetrics().height());
 }

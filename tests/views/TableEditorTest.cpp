@@ -255,7 +255,7 @@ TEST_F(TableEditor, GermanTexts) {
     EXPECT_EQ(dlg.BtnDelete->text(), QString::fromUtf8("&Löschen"));
     TKVCtrlTableItemDlgForm item;
     EXPECT_EQ(item.windowTitle(), "Messstellen Eintrag");
-    EXPECT_EQ(item.BtnOK->text(), "&Speichern");
+    EXPECT_EQ(item.BtnOK->text(), "S&peichern");
 }
 
 TEST_F(TableEditor, NewEditAndDeleteWorkOnTheSelectedRow) {

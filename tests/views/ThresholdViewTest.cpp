@@ -1,21 +1,17 @@
 #include "views/KVThresholdView.h"
 
 #include "base/KVLocalization.h"
+#include "tests/views/PaintRecorder.h"
+#include "tests/views/ViewsTestUtil.h"
 
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
 
+using viewtest::Language;
+
 namespace {
 
-class Language {
-public:
-    explicit Language(int lang) : saved_(CachedLanguage) { CachedLanguage = lang; }
-    ~Language() { CachedLanguage = saved_; }
-
-private:
-    int saved_;
-};
 
 void PaintOnce(TKVThresholdView &v) {
     QImage img(v.size(), QImage::Format_RGB32);
@@ -118,4 +114,36 @@ TEST(ThresholdView, ThresholdLinesByMode) {
     v.fUnitID = 34;
     PaintOnce(v);
     EXPECT_TRUE(v.TextsPainted().contains("77.00 m"));
+}
+
+// "Abstich GOK" and "Pegel ü.NN." ran out of the view's left edge: the
+// captions beside the ground and sea-level lines have 70 pixels of room.
+TEST(ThresholdView, EveryCaptionStaysInsideTheViewInBothLanguages) {
+    for (int lang : {0, 1}) {
+        Language l(lang);
+        TKVThresholdView v;
+        Well(v);
+        v.fROK = 105;
+        v.fGOK = 104;
+        v.fIsTOCDefined = true;
+        v.fAbstichROK = 4.75;
+        v.fAbstichGOK = 3.75;
+        v.fValueNN = 100.25;
+        v.fIsLowDefined = v.fIsHighDefined = true;
+        v.fThrLow = 3;
+        v.fThrHigh = 9;
+        viewtest::PaintRecorder r(v.width(), v.height());
+        {
+            QPainter p(&r);
+            v.Paint(p);
+        }
+        ASSERT_GE(r.texts.size(), 8u);
+        for (const viewtest::DrawnText &t : r.texts) {
+            EXPECT_GE(t.box.left(), 0) << lang << " " << t.text.toStdString();
+            EXPECT_LE(t.box.right(), v.width()) << lang << " " << t.text.toStdString();
+        }
+        const viewtest::DrawnText *gok = r.Find(lang ? "Datum GOK" : "Abstich GOK");
+        ASSERT_NE(gok, nullptr);
+        EXPECT_LE(gok->box.right(), 71); // left of the ground line's arrows at x 80
+    }
 }

@@ -3,6 +3,7 @@
 // temperature and a conductivity sensor, all recorded, and a data file of
 // records written here byte by byte.
 
+#include "base/KVLocalization.h"
 #include "device/KVFiles.h"
 #include "device/KVSensor.h"
 #include "device/KVTarget.h"
@@ -16,6 +17,16 @@
 namespace viewtest {
 
 constexpr uint32_t kT0 = 378691200; // 2007-01-01 00:00:00 device time
+
+// The language of the run for the length of a test.
+class Language {
+public:
+    explicit Language(int lang) : saved_(CachedLanguage) { CachedLanguage = lang; }
+    ~Language() { CachedLanguage = saved_; }
+
+private:
+    int saved_;
+};
 constexpr uint16_t kNoValue = 0xFFF0;
 
 struct Record {

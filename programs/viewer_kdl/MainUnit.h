@@ -1,0 +1,175 @@
+#pragma once
+// Main window of the probe data viewer: one stored probe recording without a
+// device, shown as the device picture with the recording's data, a graph, a
+// measurement table and the event log; it filters the data into interval
+// values, prints and converts.
+
+#include "base/KVEnv.h"
+#include "base/KVPrinter.h"
+#include "base/KVXMLParser.h"
+#include "device/KVFiles.h"
+#include "device/KVOptionsXml.h"
+#include "device/KVSectionTOC.h"
+#include "device/KVTarget.h"
+#include "programs/viewer_kdl/FileSet.h"
+
+#include <QMainWindow>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QTabWidget;
+class QToolBar;
+class QWidget;
+class TKVGraphKVL;
+class TKVGridDTA;
+class TKVGridLOG;
+class TFilterDlgForm;
+class TPrintDlgForm;
+class TOptionsCnvTxtKdlDlgForm;
+class TOptionsCnvAqiKdlDlgForm;
+class TOptionsCnvHpcKdlDlgForm;
+class TOptionsCnvUsrKdlDlgForm;
+class TOptionsCnvXlsKdlDlgForm;
+class TKVCnvToTxtKDLDlgForm;
+class TKVCnvToAqiKdlDlgForm;
+class TKVCnvToXlsKdlDlgForm;
+class TKVCnvToUsrKdlDlgForm;
+class TKVCnvToHpcKdlDlgForm;
+
+namespace Viewer::KDL {
+
+class TOptionsTabDlgForm;
+class TOptionsFilterDlgForm;
+class TCnvSelectDlgForm;
+class TOptionsGrpDlgForm;
+
+// Colour ($BBGGRR) of a new curve of the viewer by sensor id and mode.
+int32_t DefaultGraphColor(int32_t aSensorID, int32_t aModeID);
+
+class TMainForm : public QMainWindow {
+public:
+    explicit TMainForm(QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // Reads the settings and the command line and loads the recording
+    // (what the window does when it is first shown).
+    void FormShow(const QStringList &aArgs);
+
+    // State
+    bool IsAdmin = false;
+    QString Parameters;
+    TOptionsXml OptXml;
+    QString sPrjPath, sPrjName, sPrjInfo, sNameDEV;
+    QString sPathKDL, sNameKDL, sPathFDL, sNameFDL, sPathGRP, sNameGRP, sPathGRPMng, sNameGRPMng, sPathOPT,
+        sNameOPT, sPathOPTMng, sNameOPTMng;
+    uint32_t SizeKDL = 0;
+    QString fCaptionREC, fCaptionPRB;
+    int PrsSensor = -1;
+    bool PrsExist = false;
+    bool IsOK = false;
+    bool IsFDLExists = false;
+    bool IsFDLView = false;
+    bool IsGraphBlackBG = false;
+    bool IsGrpListChanged = false;
+
+    TRecordingPaths Project; // the stored files
+    TWorkingCopy Work;       // their cleaned copies, which the pages show
+
+    TKVEnv ENV;
+    TKVTarget KDL;
+    TKVFileDEV MainDEV;
+    TKVFileDTA MainDTA;
+    TKVFileLOG MainLOG;
+    TKVXMLParser XML;
+    TKVTOCSectionList TOCSectionList;
+    TKVPrint KVPrint;
+
+    QTabWidget *Pages;
+    QWidget *TabProbe, *TabGraph, *TabTable, *TabLog;
+    QWidget *PanelProbe;
+    TKVGraphKVL *GRP;
+    QListWidget *ListBoxGrp;
+    TKVGridDTA *GridDTA;
+    TKVGridLOG *GridLOG;
+    QLabel *LabelProjectPath, *LabelProgramInfo, *LabelRecName, *LabelTSName, *LabelMPName, *LabelSenMask,
+        *LabelNumOfRec, *LabelFirst, *LabelLast, *LabelGOK, *LabelROK, *LabelIsTOCDefined, *LabelMPDensity,
+        *LabelAngle;
+    QCheckBox *CheckBoxTOCSection, *CheckBoxFilter;
+
+    QAction *EndProgram, *Refresh, *FilterKDL, *ShowFilterKDL, *Convert, *PrintData, *OptionsTab, *TableSelectPuS,
+        *TableSelectROK, *TableSelectGOK, *TableSelectNN, *OptionsCnvTxt, *OptionsCnvAqi, *OptionsCnvHpc,
+        *OptionsCnvXls, *OptionsCnvUsr, *OptionsTOCSection, *ViewProbe, *ViewGraph, *ViewTable, *ViewLog,
+        *ShowAboutDlg, *GraphInvertColor, *GraphAllInOne, *GraphZoomAll, *GraphZoomUndo, *GraphZoomAllX,
+        *GraphZoomInX, *GraphZoomOutX, *GraphScrollHomeX, *GraphScrollEndX, *GraphZoomAllY, *GraphZoomInY,
+        *GraphZoomOutY, *GraphScrollHomeY, *GraphScollEndY, *GraphLogX, *GraphListUp, *GraphListDown, *GraphEdit;
+
+    TOptionsTabDlgForm *OptionsTabDlg;
+    TOptionsFilterDlgForm *OptionsFilterDlg;
+    TFilterDlgForm *FilterDlg;
+    TCnvSelectDlgForm *CnvSelectDlg;
+    TOptionsGrpDlgForm *OptionsGrpDlg;
+    QToolBar *MainToolBar, *GraphToolBar, *GraphListBar;
+    TOptionsCnvTxtKdlDlgForm *OptionsCnvTxtDlg;
+    TOptionsCnvAqiKdlDlgForm *OptionsCnvAqiDlg;
+    TOptionsCnvHpcKdlDlgForm *OptionsCnvHpcDlg;
+    TOptionsCnvUsrKdlDlgForm *OptionsCnvUsrDlg;
+    TOptionsCnvXlsKdlDlgForm *OptionsCnvXlsDlg;
+    TPrintDlgForm *PrintDlg;
+    TKVCnvToHpcKdlDlgForm *CnvToHpcDlg;
+    TKVCnvToAqiKdlDlgForm *CnvToAqiDlg;
+    TKVCnvToTxtKDLDlgForm *CnvToTxtDlg;
+    TKVCnvToXlsKdlDlgForm *CnvToXlsDlg;
+    TKVCnvToUsrKdlDlgForm *CnvToUsrDlg;
+
+    void SetDefaults();
+    void GetCommandLineParams(const QStringList &aArgs);
+    void LoadFiles();
+    void UpdateFromFile();
+    void UpdateFilterState();
+    void UpdateLogPage();
+    void UpdateRecordPage();
+    void ShowRecordTimes();
+    void ShowProbePicture();
+    void UpdateGraphPage();
+    void UpdateTablePage(bool aRebuild);
+    void SaveGraphListToXml();
+    void SaveOptionsToXml();
+
+    void DoFilter();
+    void DoShowFilter();
+    void DoOptionsTOCSection();
+    void DoConvert(bool aUseFDL, bool aIsAbstichOK, uint32_t aFirst, uint32_t aLast);
+    int DoConvertDialog(int aFormat, bool aUseFDL, uint32_t aFrom, uint32_t aTo, bool aView, const QString &aLfw,
+                        QString &aDstPath);
+    void OpenInEditor(const QString &aPath);
+    void DoPrint();
+    void DoOptionsTab();
+    void SelectLevelReference(uint8_t aMode);
+    void DoGraphEdit();
+    // A click on a value column's heading: its next mode.
+    void NextColumnMode(int aColumn);
+    void InitMainToolBar();
+    void InitGraphToolBars();
+
+    // The PDF file a print job goes to instead of a printer (tests, renders).
+    QString PrintToFile;
+
+private:
+    void BuildActions();
+    void BuildPages();
+    void AddGraphElement(const TKVGraphElemKVL &aElem);
+    void FillGraphList();
+    void AddMissingGraphElements();
+    void ShowGraph();
+    void Show(QWidget *aPage, bool aVisible);
+    QString RecordingLine() const;
+    void TranslateMenus();
+    QStringList fArgs;
+};
+
+} // namespace Viewer::KDL

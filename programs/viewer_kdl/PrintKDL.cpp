@@ -1,0 +1,139 @@
+#include "programs/viewer_kdl/PrintKDL.h"
+
+#include "base/KVPad.h"
+#include "base/KVPrinter.h"
+#include "device/KVGraphDeclKVL.h"
+#include "programs/viewer_kdl/OptionsTabDlg.h"
+#include "programs/viewer_kdl/Strings.h"
+#include "views/KVGrid.h"
+#include "views/KVViewPaint.h"
+
+#include <QFontDatabase>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace Viewer::KDL {
+
+namespace {
+
+constexpr int kTableTop = 130, kTableRow = 25, kTableReserve = 150;
+constexpr int kLogTop = 200, kLogRow = 40, kLogReserve = 250;
+
+// Through the print component, which scales the point size to the device.
+void SetFont(TKVPrint &p, int points, bool bold) {
+    QFont f = p.Font();
+    f.setBold(bold);
+    f.setPointSize(points);
+    p.SetFont(f);
+}
+
+// The printable height the next document will have (the component knows it
+// only once a document is open).
+int NextPrintHeight(const TKVPrint &p) {
+    return TKVPrint::ComputeLayout(p.DeviceCaps(), p.Scaling(), p.MarginLeft(), p.MarginTop(), p.MarginRight(),
+                                   p.MarginBottom())
+        .PrintHeight;
+}
+
+} // namespace
+
+int TableRowsPerPage(int h) { return std::max(1, (h - kTableReserve) / kTableRow); }
+int LogRowsPerPage(int h) { return std::max(1, (h - kLogReserve) / kLogRow); }
+int PageCount(int n, int r) { return n <= 0 ? 0 : n / r + (n % r > 0 ? 1 : 0); }
+
+int TableColumnWidth(int k) {
+    switch (k) {
+    case kColIndex: return 100;
+    case kColDate:
+    case kColTime: return 150;
+    case kColTimeOffs:
+    case kColTimeDiff: return 120;
+    case 36: return 150;
+    case kColValue: return 200;
+    case kColRaw: return 100;
+    case kColLogUser: return 50;
+    default: return 0; // the log text takes the rest of the line
+    }
+}
+
+void PrintTable(TKVPrint &p, TKVGridDTA &g, const QString &aHeading, bool (*aAsk)(int)) {
+    const int records = std::max(0, g.RowCount() - 1);
+    const int R = TableRowsPerPage(NextPrintHeight(p));
+    const int P = PageCount(records, R);
+    if (P >= 10 && aAsk && !aAsk(P))
+        return;
+    if (!p.BeginDoc())
+        return;
+    QPainter *c = p.Canvas();
+    if (c) {
+        KVGraphDeclKVL::SetGraphFont(*c, QFontDatabase::families());
+        p.SelectFont(c->font());
+        c->setPen(QPen(Qt::black, 1));
+        c->setBrush(Qt::NoBrush);
+        for (int k = 0; k < P; ++k) {
+            SetFont(p, 10, true);
+            kvviews::TextOutTop(*c, 0, 0, aHeading);
+            kvviews::TextOutTop(*c, 0, p.PrintHeight() - 25, Strings::PageOf(k + 1, P));
+            SetFont(p, 8, false);
+            int x = 0;
+            for (int col = 0; col < g.ColCount(); ++col) {
+                const QStringList lines = g.CellText(col, 0).split(QLatin1Char('\n'));
+                for (int l = 0; l < std::min<int>(3, int(lines.size())); ++l)
+                    kvviews::TextOutTop(*c, x, 40 + 25 * l, lines[l]);
+                x += TableColumnWidth(g.PadList[size_t(col)]->iWhat);
+            }
+            int y = kTableTop;
+            for (int i = k * R; i < std::min(records, k * R + R); ++i) {
+                x = 0;
+                for (int col = 0; col < g.ColCount(); ++col) {
+                    kvviews::TextOutTop(*c, x, y, g.CellText(col, i + 1).trimmed());
+                    x += TableColumnWidth(g.PadList[size_t(col)]->iWhat);
+                }
+                y += kTableRow;
+            }
+            if (k < P - 1)
+                p.NewPage();
+        }
+    }
+    p.EndDoc();
+}
+
+void PrintLog(TKVPrint &p, const TKVGridLOG &g, bool aAdmin, const QString &aHeading) {
+    const int items = g.rowCount();
+    const int R = LogRowsPerPage(NextPrintHeight(p));
+    const int P = PageCount(items, R);
+    if (!p.BeginDoc())
+        return;
+    QPainter *c = p.Canvas();
+    // Columns of the log grid: number, (time digits for administrators),
+    // date, time, user id, entry.
+    const int skip = aAdmin ? 1 : 0;
+    const int xs[] = {0, 100, 300, 500, 600};
+    if (c) {
+        KVGraphDeclKVL::SetGraphFont(*c, QFontDatabase::families());
+        p.SelectFont(c->font());
+        c->setPen(QPen(Qt::black, 1));
+        for (int k = 0; k < P; ++k) {
+            SetFont(p, 16, true);
+            kvviews::TextOutTop(*c, 0, 0, Strings::LogHeading());
+            SetFont(p, 10, false);
+            kvviews::TextOutTop(*c, 0, 60, aHeading);
+            SetFont(p, 10, true);
+            kvviews::TextOutTop(*c, 0, 100, Strings::PageText() + QLatin1Char(' ') + QString::number(k + 1));
+            for (int col = 0; col < 5; ++col)
+                kvviews::TextOutTop(*c, xs[col], 150, g.Cells(col == 0 ? 0 : col + skip, 0));
+            SetFont(p, 10, false);
+            for (int i = k * R; i < std::min(items, k * R + R); ++i) {
+                const int y = kLogTop + kLogRow * (i - k * R);
+                for (int col = 0; col < 5; ++col)
+                    kvviews::TextOutTop(*c, xs[col], y, g.Cells(col == 0 ? 0 : col + skip, i + 1));
+            }
+            if (k < P - 1)
+                p.NewPage();
+        }
+    }
+    p.EndDoc();
+}
+
+} // namespace Viewer::KDL

@@ -1,0 +1,237 @@
+#include "MdlTestUtil.h"
+#include "mdl/KVSen_MDLV2.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct SenSpec {
+    int32_t sensorID, unitID, digits, lo, hi, group;
+};
+
+TSenMDL makeSensor(const SenSpec &s)
+{
+    TSenMDL x;
+    x.Init(0, s.sensorID, s.unitID, s.digits, s.lo, s.hi, s.group, 0, 0, 4);
+    return x;
+}
+
+constexpr SenSpec k420mA{225, 153, 10000, 4, 20, kGroupAI};
+constexpr SenSpec k020mA{224, 153, 10000, 0, 20, kGroupAI};
+constexpr SenSpec kLevelMM{32, 33, 10000, 0, 10000, kGroupPB};
+
+} // namespace
+
+// Digits to sensor value of the 4-20 mA input, with the broken loop below a
+// tenth of the scale reported as no value instead of being scaled to 131.04.
+TEST(SenMDLChain, FourToTwentyMilliampDigits)
+{
+    const TSenMDL s = makeSensor(k420mA);
+    struct Case {
+        int32_t digits;
+        double senVal;
+        bool noValue;
+    };
+    const Case cases[] = {
+        {5000, 10.0, false},  // RangeMax x digits / Digits
+        {1500, 4.0, false},   // 3 mA shows as RangeMin
+        {1000, 4.0, false},   // exactly a tenth still reads
+        {10000, 20.0, false},
+        {999, kNoValueMDL, true},
+        {0, kNoValueMDL, true},
+        {65520, kNoValueMDL, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.digits);
+        EXPECT_EQ(s.IsNoValue(c.digits), c.noValue);
+        EXPECT_DOUBLE_EQ(s.DigVal2SenVal(c.digits), c.senVal);
+        if (c.noValue) {
+            EXPECT_DOUBLE_EQ(s.DigVal2EndVal(0, 153, c.digits), kNoValueMDL);
+            EXPECT_EQ(s.GetValueStr(c.digits), QStringLiteral("-"));
+        }
+    }
+    // Any digit value at or above RangeMin comes back unchanged.
+    for (int32_t d : {2000, 5000, 7777, 10000})
+        EXPECT_EQ(s.SenVal2DigVal(s.DigVal2SenVal(d)), d) << d;
+}
+
+// The other kinds are linear both ways; a flat range gives zero factors.
+TEST(SenMDLChain, LinearDigitsAndFlatRange)
+{
+    const TSenMDL lin = makeSensor({48, 48, 50000, -5000, 45000, kGroupPB});
+    EXPECT_DOUBLE_EQ(lin.DigVal2SenVal(0), -5000);
+    EXPECT_DOUBLE_EQ(lin.DigVal2SenVal(25000), 20000);
+    EXPECT_EQ(lin.SenVal2DigVal(20000), 25000);
+    EXPECT_EQ(lin.SenVal2DigVal(lin.DigVal2SenVal(12345)), 12345);
+
+    const TSenMDL flat = makeSensor({48, 48, 50000, 300, 300, kGroupPB});
+    EXPECT_EQ(flat.FactorBase2Dig, 0.0);
+    EXPECT_EQ(flat.FactorDig2Base, 0.0);
+    EXPECT_DOUBLE_EQ(flat.DigVal2SenVal(40000), 300);
+    EXPECT_EQ(flat.SenVal2DigVal(1234), 0);
+}
+
+// Unit steps of the chain: value in a unit to the base unit and back.
+TEST(SenMDLChain, UnitTable)
+{
+    const TSenMDL s = makeSensor(kLevelMM);
+    struct Case {
+        int32_t unit;
+        double value, base;
+    };
+    const Case toBase[] = {
+        {33, 1234, 12340},        {36, 1.234, 12340},      {41, 1, 3048},
+        {18, 9.807, 10002.0004},  {59, 212, 100000},       {55, 273.15, 0},
+        {52, 273150, 0},          {53, 27315, 0},          {57, 3200, 0},
+        {68, 1, 1000000},         {155, 1, 1000000000},    {248, 1, 86400},
+        {149, 1, 0},              {249, 1, 0},             {0, 5, 0},
+        {1, 5, 0},                {240, 5, 0},
+    };
+    for (const Case &c : toBase) {
+        SCOPED_TRACE(c.unit);
+        EXPECT_NEAR(s.SenVal2BasVal(c.unit, c.value), c.base, 1e-6);
+    }
+    const Case fromBase[] = {
+        {59, 32, 0}, {56, 32000, 0}, {55, 273.15, 0}, {54, 2731.5, 0}, {58, 320, 0},
+        {36, 1.234, 12340}, {149, 0, 5}, {249, 0, 604800},
+    };
+    for (const Case &c : fromBase) {
+        SCOPED_TRACE(c.unit);
+        EXPECT_NEAR(s.BasVal2EndVal(c.unit, c.base), c.value, 1e-9);
+    }
+}
+
+// The whole chain of a level sensor in mm shown in m, in every value mode
+// with top of casing 1.2 m and ground level 0.2 m (1/10 mm).
+TEST(SenMDLChain, LevelSensorModes)
+{
+    TSenMDL s = makeSensor(kLevelMM);
+    s.READ.dParam1 = 50000;
+    s.READ.dParam2 = 0;
+    s.READ.dROK = 12000;
+    s.READ.dGOK = 2000;
+    struct Case {
+        int32_t mode;
+        double metres;
+    };
+    const Case cases[] = {
+        {0, 1.234},
+        {1, (12340 - 50000) / 10000.0},
+        {2, (50000 - 12340) / 10000.0},           // 3.766
+        {3, (50000 - 12340 - 10000) / 10000.0},   // 2.766: below ground level
+        {4, (12000 - (50000 - 12340)) / 10000.0}, // -2.566: above the datum
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        EXPECT_NEAR(s.DigVal2EndVal(c.mode, 36, 1234), c.metres, 1e-9);
+        // Each mode turns back into the base value it came from.
+        const double opt = TSenMDL::BasVal2OptVal(c.mode, 12340, 50000, 0, 12000, 2000);
+        EXPECT_NEAR(TSenMDL::OptVal2BasVal(c.mode, opt, 50000, 0, 12000, 2000), 12340, 1e-9);
+    }
+    s.READ.iModeID = 2;
+    s.READ.iUnitID = 36;
+    s.READ.iLen = 6;
+    s.READ.iPrec = 3;
+    const mdltest::LanguageScope english(kLangEnglish);
+    EXPECT_EQ(s.GetValueStr(1234), QStringLiteral("3.766"));
+}
+
+// Analog inputs: the alias scale wins over any unit; without an alias,
+// unit 0 means the input's display unit, else its own unit.
+TEST(SenMDLChain, AnalogInputAliasAndUnitZero)
+{
+    TSenMDL s = makeSensor(k020mA);
+    const double base = s.SenVal2BasVal(153, 10); // 10 mA
+    s.READ.sAlias = QStringLiteral("Flow");
+    s.READ.dRangeMin = 0;
+    s.READ.dRangeMax = 500;
+    for (int32_t unit : {0, 152, 153, 36})
+        EXPECT_DOUBLE_EQ(s.BasVal2EndVal(unit, base), 250) << unit;
+    EXPECT_NEAR(s.EndVal2BasVal(0, 250), base, 1e-9);
+
+    s.READ.sAlias.clear();
+    EXPECT_DOUBLE_EQ(s.BasVal2EndVal(152, base), 10000);
+    EXPECT_DOUBLE_EQ(s.BasVal2EndVal(0, base), 10);      // its own unit, mA
+    EXPECT_DOUBLE_EQ(s.DigVal2EndVal(0, 0, 5000), 10);
+    s.READ.iUnitID = 152;
+    EXPECT_DOUBLE_EQ(s.BasVal2EndVal(0, base), 10000);   // its display unit
+    EXPECT_DOUBLE_EQ(s.EndVal2BasVal(0, 10000), base);
+
+    // The 4-20 mA alias scale starts at RangeMin.
+    TSenMDL f = makeSensor(k420mA);
+    f.READ.sAlias = QStringLiteral("Level");
+    f.READ.dRangeMin = 0;
+    f.READ.dRangeMax = 16;
+    EXPECT_DOUBLE_EQ(f.SenVal2EndValAI(12, 0, 16), 8);
+    EXPECT_DOUBLE_EQ(f.EndVal2SenValAI(8, 0, 16), 12);
+    EXPECT_DOUBLE_EQ(f.SenVal2EndValAI(12, 5, 5), 0); // empty alias range
+}
+
+// Texts of the channel kinds.
+TEST(SenMDLTexts, NamesUnitsRangesAndValues)
+{
+    const mdltest::LanguageScope english(kLangEnglish);
+    TSenMDL di = makeSensor({240, 0, 1, 0, 1, kGroupDI});
+    di.READ.sAliasON = QStringLiteral("open");
+    di.READ.sAliasOFF = QStringLiteral("closed");
+    EXPECT_EQ(di.GetValueStr(1), QStringLiteral("open"));
+    EXPECT_EQ(di.GetValueStr(0), QStringLiteral("closed"));
+    EXPECT_EQ(di.GetValueStr(2), QStringLiteral("closed"));
+    EXPECT_EQ(di.GetUnitStr(), QString());
+    EXPECT_EQ(di.GetSensorStr(), QStringLiteral("unknown"));
+    di.READ.sAlias = QStringLiteral("Door");
+    EXPECT_EQ(di.GetSensorStr(), QStringLiteral("Door"));
+
+    TSenMDL ai = makeSensor(k420mA);
+    EXPECT_EQ(ai.GetSensorStr(), QStringLiteral("4-20mA"));
+    EXPECT_EQ(ai.RangeStr(), QStringLiteral("4 .. 20 mA"));
+    EXPECT_EQ(ai.GetShortRangeStr(), QStringLiteral("4..20 mA"));
+    ai.READ.iUnitID = 153;
+    EXPECT_EQ(ai.GetUnitStr(), QStringLiteral("mA"));
+    ai.READ.sAliasUnit = QStringLiteral("l/s");
+    EXPECT_EQ(ai.GetUnitStr(), QStringLiteral("l/s"));
+
+    const TSenMDL lvl = makeSensor({32, 32, 65000, 0, 100000, kGroupPB}); // 0..10 m in 1/10 mm
+    EXPECT_EQ(lvl.GetSensorStr(), QStringLiteral("Level"));
+    EXPECT_EQ(lvl.RangeStr(), QStringLiteral("0 .. 10 m"));
+    EXPECT_EQ(lvl.GetShortRangeStr(), QStringLiteral("10 m"));
+    const TSenMDL cnd = makeSensor({64, 64, 50000, 0, 100000000, kGroupPB});
+    EXPECT_EQ(cnd.GetShortRangeStr(), QStringLiteral("100000\r\nuS/cm"));
+    const TSenMDL none = makeSensor({0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(none.GetShortRangeStr(), QStringLiteral("unknown"));
+}
+
+// Display defaults by sensor id; ids without a row leave the record alone.
+TEST(SenMDLTexts, Defaults)
+{
+    struct Case {
+        int32_t id, unit, len, prec, viewPrec;
+        double lo, hi;
+    };
+    const Case cases[] = {
+        {32, 36, 7, 2, 2, 0, 1},    {48, 51, 5, 2, 2, 0, 1},  {64, 67, 6, 0, 0, 0, 1},
+        {80, 83, 4, 2, 2, 0, 1},    {96, 145, 5, 0, 0, 0, 1}, {208, 148, 3, 1, 2, 0, 1},
+        {224, 153, 5, 2, 2, 0, 20}, {225, 153, 5, 2, 2, 4, 20}, {232, 148, 5, 2, 2, 0, 10},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        const TSenMDL s = makeSensor({c.id, 0, 1, 0, 1, kGroupAI});
+        TSenMDLParam p;
+        s.SetParamDefaults(p);
+        EXPECT_EQ(p.iUnitID, c.unit);
+        EXPECT_EQ(p.iLen, c.len);
+        EXPECT_EQ(p.iPrec, c.prec);
+        EXPECT_EQ(p.dRangeMin, c.lo);
+        EXPECT_EQ(p.dRangeMax, c.hi);
+        EXPECT_EQ(s.GetDefaultViewUnit(), c.unit);
+        EXPECT_EQ(s.GetDefaultViewPrec(), c.viewPrec);
+    }
+    const TSenMDL other = makeSensor({240, 0, 1, 0, 1, kGroupDI});
+    TSenMDLParam p;
+    p.iUnitID = 99;
+    other.SetParamDefaults(p);
+    EXPECT_EQ(p.iUnitID, 99);
+    EXPECT_EQ(other.GetDefaultViewUnit(), 0);
+}
