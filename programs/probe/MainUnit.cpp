@@ -220,7 +220,8 @@ void TMainForm::CreateActions()
     }
     for (const char *name : {"Connect", "RecRead", "OptionsCom", "ShowAboutDlg", "EndProgram"})
         fToolBar->addAction(Action(QString::fromLatin1(name)));
-    QMenu *menuGraph = menuBar()->addMenu(LangText("&Grafik", "&Graph"));
+    auto *menuGraph = new QMenu(LangText("&Grafik", "&Graph"), this);
+    menuBar()->insertMenu(menuHelp->menuAction(), menuGraph);
     menuGraph->setObjectName(QStringLiteral("MenuGraph"));
     for (const ActionDef &d : kGraphActionDefs) {
         QAction *a = MakeAction(d);
