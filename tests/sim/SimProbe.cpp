@@ -414,7 +414,8 @@ SimAnswer SimProbe::Handle(uint8_t cmd, uint16_t, const std::vector<uint8_t> &d)
     case 16: // status and clock
         Put8(r, 0, cfg.recStatus);
         Put8(r, 1, cfg.errStatus);
-        Put8(r, 2, cfg.flags);
+        // Bit 0: the probe holds recorded data.
+        Put8(r, 2, uint8_t(cfg.flags | (records.empty() ? 0 : 1)));
         Put8(r, 3, cfg.senStatus);
         Put32(r, 4, Now());
         Put8(r, 8, cfg.batteryVolt);
