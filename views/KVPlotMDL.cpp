@@ -1,0 +1,354 @@
+#include "views/KVPlotMDL.h"
+
+#include "base/KVPrinter.h"
+#include "device/KVFiles.h"
+#include "mdl/KVTarget_MDLV2.h"
+#include "platform/KVFormat.h"
+#include "views/KVAxisXMDL.h"
+#include "views/KVAxisYMDL.h"
+#include "views/KVPad_MDLV2.h"
+#include "views/KVPlotKVL.h"
+#include "views/KVViewPaint.h"
+
+#include <QFile>
+#include <QPaintEvent>
+#include <QPainter>
+#include <cmath>
+
+namespace {
+
+constexpr uint32_t kMarkerFlag = 0x80000000u;
+constexpr uint32_t kSecondsPerDay = 86400;
+constexpr int64_t kLogDecadeLimit = 1000000000;
+constexpr int32_t kLiveDot = 2;
+constexpr int kReadBlock = 64 * 1024; // bytes read from the data file at once
+
+QColor Col(int32_t c) { return KVGraphDeclKVL::ColorRefToQColor(c); }
+
+} // namespace
+
+TKVPlotMDL::TKVPlotMDL(QWidget *parent) : QWidget(parent) {
+    resize(200, 100);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+MDL::TKVAxisY *TKVPlotMDL::Axis(int32_t aChn) const {
+    if (!AxisYList || aChn < 0 || aChn >= int32_t(AxisYList->size()))
+        return nullptr;
+    return (*AxisYList)[size_t(aChn)];
+}
+
+bool TKVPlotMDL::IsCurveDrawn(int32_t aChn) const {
+    if (aChn >= kPlotCurvesMDL || !Axis(aChn))
+        return false;
+    return bAllInOne || aChn == iActiveChn;
+}
+
+void TKVPlotMDL::Invalidate() {
+    fCacheValid = false;
+    update();
+}
+
+void TKVPlotMDL::resizeEvent(QResizeEvent *) { fCacheValid = false; }
+
+void TKVPlotMDL::SetBand(const QRect &aBand) {
+    fBand = aBand.normalized();
+    update(); // the curves stay in the cache; only the band is drawn anew
+}
+
+void TKVPlotMDL::DigToWin(const TValueRecMDL &aRaw, TPlotRecMDL &aWin, bool aPrint, int32_t aHeight) const {
+    for (int32_t i = 0; i < kPlotCurvesMDL; ++i)
+        aWin.Value[i] = kPlotAboveMDL;
+    if (!fTarget)
+        return;
+    const int32_t n = AxisYList ? std::min<int32_t>(int32_t(AxisYList->size()), kPlotCurvesMDL) : 0;
+    for (int32_t i = 0; i < n; ++i) {
+        if (!IsCurveDrawn(i))
+            continue;
+        const MDL::TKVAxisY *a = (*AxisYList)[size_t(i)];
+        const int32_t k = ValueRecIndexMDL(*fTarget, a->fSensor);
+        if (k < 0 || k >= kValueRecMDLValues)
+            continue;
+        const int32_t d = aRaw.Value[k];
+        // Every raw value from 65520 up, and a broken 4-20 mA loop, is missing.
+        if (d >= kNoValueMDL || a->fSensor->IsNoValue(d)) {
+            aWin.Value[i] = kPlotMissingMDL;
+            continue;
+        }
+        bool lower = false, higher = false;
+        const double v = a->CalcValue(d);
+        const int32_t y = aPrint ? a->ValueToPrnWin(v, aHeight, lower, higher) : a->ValueToWin(v, lower, higher);
+        aWin.Value[i] = lower ? kPlotAboveMDL : higher ? kPlotBelowMDL : y;
+    }
+}
+
+std::vector<TPlotRecMDL> TKVPlotMDL::PlotRecords(bool aPrint, int32_t aWidth, int32_t aHeight) const {
+    std::vector<TPlotRecMDL> out;
+    if (!fTarget || !fFileDTA || !fAxisX)
+        return out;
+    const int32_t rs = fTarget->READ.iRecSizeWithT;
+    if (rs < 4)
+        return out;
+    const int32_t W = aPrint ? aWidth : width();
+    const int32_t H = aPrint ? aHeight : height();
+    QFile f(fFileDTA->Path());
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    const uint32_t zip = fUseZIP ? fAxisX->GetZipStep() : 0;
+    bool haveLast = false;
+    uint32_t lastTaken = 0;
+    bool havePrev = false;
+    TValueRecMDL prev, rec;
+    int32_t prevX = 0;
+    std::vector<uint8_t> block(size_t(rs) * size_t(std::max(1, kReadBlock / rs)));
+    for (;;) {
+        const qint64 got = f.read(reinterpret_cast<char *>(block.data()), qint64(block.size()));
+        if (got < rs)
+            break;
+        for (qint64 at = 0; at + rs <= got; at += rs) {
+            const uint8_t *p = block.data() + at;
+            const uint32_t t = BufferToCardinal(p, 0);
+            if (t & kMarkerFlag)
+                continue;
+            if (haveLast && (zip ? !(t > lastTaken && t - lastTaken > zip) : t <= lastTaken))
+                continue;
+            haveLast = true;
+            lastTaken = t;
+            const uint32_t rel = t >= fFirst ? t - fFirst : 0;
+            bool valid = false;
+            const int32_t x = aPrint ? fAxisX->TimeToPrnWin(rel, W, valid) : fAxisX->TimeToWin(rel, valid);
+            if (t < fFirst || x < 0) {
+                fTarget->ByteArrToValueRec(p, rs, prev);
+                prevX = x;
+                havePrev = true;
+                continue;
+            }
+            if (havePrev && out.empty()) {
+                TPlotRecMDL r;
+                r.Time = prevX;
+                DigToWin(prev, r, aPrint, H);
+                out.push_back(r);
+            }
+            fTarget->ByteArrToValueRec(p, rs, rec);
+            TPlotRecMDL r;
+            r.Time = x;
+            DigToWin(rec, r, aPrint, H);
+            out.push_back(r);
+            if (x > W)
+                return out; // the line leaves the window; nothing after it shows
+        }
+    }
+    return out;
+}
+
+void TKVPlotMDL::PaintArrowDown(QPainter &c, int32_t AChn, int32_t AX, int32_t AY) {
+    c.setPen(QPen(Col(KVGraphDecl_MDLV2::IndexToColor(AChn)), 1));
+    c.drawLine(AX, AY - 5, AX, AY - 20);
+    c.drawLine(AX - 1, AY - 15, AX - 1, AY - 18);
+    c.drawLine(AX + 1, AY - 15, AX + 1, AY - 18);
+    c.drawLine(AX - 2, AY - 15, AX - 2, AY - 16);
+    c.drawLine(AX + 2, AY - 15, AX + 2, AY - 16);
+}
+
+void TKVPlotMDL::PaintArrowUp(QPainter &c, int32_t AChn, int32_t AX, int32_t AY) {
+    c.setPen(QPen(Col(KVGraphDecl_MDLV2::IndexToColor(AChn)), 1));
+    c.drawLine(AX, AY + 5, AX, AY + 20);
+    c.drawLine(AX - 1, AY + 15, AX - 1, AY + 18);
+    c.drawLine(AX + 1, AY + 15, AX + 1, AY + 18);
+    c.drawLine(AX - 2, AY + 15, AX - 2, AY + 16);
+    c.drawLine(AX + 2, AY + 15, AX + 2, AY + 16);
+}
+
+void TKVPlotMDL::PaintCurves(QPainter &c, const std::vector<TPlotRecMDL> &aRecs, bool aPrint, int32_t aLeft,
+                             int32_t aTop, bool aNoColors) {
+    const int32_t n = AxisYList ? std::min<int32_t>(int32_t(AxisYList->size()), kPlotCurvesMDL) : 0;
+    // The other curves first, the active one on top.
+    std::vector<int32_t> order;
+    for (int32_t i = 0; i < n; ++i)
+        if (i != iActiveChn && IsCurveDrawn(i))
+            order.push_back(i);
+    if (IsCurveDrawn(iActiveChn))
+        order.push_back(iActiveChn);
+    for (int32_t chn : order) {
+        const MDL::TKVAxisY *a = (*AxisYList)[size_t(chn)];
+        if (!a->bChecked)
+            continue;
+        const QColor col = aNoColors ? QColor(Qt::black) : Col(a->iColor);
+        const QPen line(col, a->iLineID + 1);
+        const TPlotRecMDL *old = nullptr;
+        for (const TPlotRecMDL &r : aRecs) {
+            const int32_t y = r.Value[chn];
+            const int32_t oy = old ? old->Value[chn] : kPlotMissingMDL;
+            const int32_t x = r.Time + aLeft;
+            if (y == kPlotMissingMDL) {
+                old = &r;
+                continue;
+            }
+            if (y < 0) {
+                if (!aPrint && oy >= 0) {
+                    if (y == kPlotAboveMDL)
+                        PaintArrowDown(c, chn, old->Time + aLeft, oy + aTop);
+                    else
+                        PaintArrowUp(c, chn, old->Time + aLeft, oy + aTop);
+                }
+                old = &r;
+                continue;
+            }
+            c.setPen(line);
+            if (a->bLines && oy >= 0)
+                c.drawLine(old->Time + aLeft, oy + aTop, x, y + aTop);
+            if (aPrint)
+                TKVPlotKVL::PrintValueAtPos(c, x, y + aTop, aNoColors ? 0 : a->iColor, a->iDotID, a->bBigSym);
+            else
+                TKVPlotKVL::PaintValueAtPos(c, x, y + aTop, a->iColor, a->iDotID, a->bBigSym);
+            if (!aPrint && (oy == kPlotAboveMDL || oy == kPlotBelowMDL) && old) {
+                if (oy == kPlotAboveMDL)
+                    PaintArrowUp(c, chn, x, y - 25);
+                else
+                    PaintArrowDown(c, chn, x, y + 25);
+            }
+            old = &r;
+        }
+    }
+}
+
+void TKVPlotMDL::PaintGrid(QPainter &c) {
+    if (!fAxisX)
+        return;
+    const int32_t W = width(), H = height();
+    c.setPen(QPen(kvviews::kGrey, 1));
+    c.drawLine(0, 0, 0, H);
+    if (!bIsLogX) {
+        const uint32_t step = fAxisX->GetGridStep();
+        const uint32_t main = fAxisX->GetMainDivider();
+        uint32_t t = fAxisX->fFirstP + fAxisX->fOffset;
+        for (int32_t x = 0; x < W; x += fAxisX->GetMarkDist(), t += step) {
+            if (t % main != 0)
+                continue;
+            if (fAxisX->fIndex >= 13) {
+                // From a day a mark on, only where the month changes.
+                const auto d0 = kvplatform::DecodeDateTime(fAxisX->LocalTime(t));
+                const auto d1 = kvplatform::DecodeDateTime(fAxisX->LocalTime(t - kSecondsPerDay));
+                if (d0.Month == d1.Month)
+                    continue;
+            }
+            c.drawLine(x, 0, x, H);
+        }
+    } else {
+        for (int64_t v = 10; v < kLogDecadeLimit; v *= 10) {
+            bool valid = false;
+            const int32_t x = fAxisX->TimeToWin(fAxisX->fOffset + uint32_t(v), valid);
+            if (x >= W)
+                break;
+            if (x >= 0)
+                c.drawLine(x, 0, x, H);
+        }
+    }
+    const MDL::TKVAxisY *a = Axis(iActiveChn);
+    if (!a)
+        return;
+    int k = 0;
+    for (int32_t y = H - 1; y >= 0; y -= TKVAxisYScale::kMarkDist, ++k)
+        if (a->IsDI() ? (k == 0 || k == 50) : k % TKVAxisYScale::kMainDivider == 0)
+            c.drawLine(0, y, W, y);
+}
+
+void TKVPlotMDL::PrintGrid(QPainter &c, int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight, bool ANoColors) {
+    if (!fAxisX)
+        return;
+    c.save();
+    c.setPen(QPen(ANoColors ? QColor(Qt::black) : kvviews::kGrey, 1));
+    c.drawLine(ALeft, ATop, ALeft, ATop + AHeight);
+    if (!bIsLogX) {
+        const uint32_t step = fAxisX->GetGridStep();
+        uint32_t t = fAxisX->fFirstP + fAxisX->fOffset;
+        for (int32_t x = 0; x < AWidth; x += 2 * fAxisX->GetMarkDist(), t += step)
+            if (t % fAxisX->GetMainDivider() == 0)
+                c.drawLine(ALeft + x, ATop, ALeft + x, ATop + AHeight);
+    } else {
+        for (int64_t v = 10; v < kLogDecadeLimit; v *= 10) {
+            bool valid = false;
+            const int32_t x = fAxisX->TimeToPrnWin(fAxisX->fOffset + uint32_t(v), AWidth, valid);
+            if (x >= AWidth)
+                break;
+            if (x >= 0)
+                c.drawLine(ALeft + x, ATop, ALeft + x, ATop + AHeight);
+        }
+    }
+    if (const MDL::TKVAxisY *a = Axis(iActiveChn)) {
+        const int32_t dist = a->IsDI() ? 4 : TKVAxisYScale::kPrnMarkDist;
+        int k = 0;
+        for (int32_t y = AHeight - 1; y >= 0; y -= dist, ++k)
+            if (a->IsDI() ? (k == 0 || k == 250) : k % TKVAxisYScale::kMainDivider == 0)
+                c.drawLine(ALeft, ATop + y, ALeft + AWidth, ATop + y);
+    }
+    c.restore();
+}
+
+void TKVPlotMDL::Paint(QPainter &c) {
+    c.fillRect(rect(), bIsBlackBG ? QColor(Qt::black) : kvviews::ButtonFace());
+    PaintGrid(c);
+    if (!bEnabled || !fTarget)
+        return;
+    ++fCurveDraws;
+    c.setRenderHint(QPainter::Antialiasing, false);
+    PaintCurves(c, PlotRecords(), false, 0, 0, false);
+}
+
+void TKVPlotMDL::paintEvent(QPaintEvent *) {
+    const qreal dpr = devicePixelRatioF();
+    if (!fCacheValid || fCache.size() != size() * dpr) {
+        fCache = QPixmap(size() * dpr);
+        fCache.setDevicePixelRatio(dpr);
+        QPainter pc(&fCache);
+        Paint(pc);
+        fCacheValid = true;
+    }
+    QPainter c(this);
+    c.drawPixmap(0, 0, fCache);
+    if (!fBand.isEmpty()) {
+        // A dotted frame in the colour that stands out on the background.
+        c.setPen(QPen(bIsBlackBG ? QColor(Qt::white) : QColor(Qt::black), 1, Qt::DotLine));
+        c.setBrush(Qt::NoBrush);
+        c.drawRect(fBand);
+    }
+}
+
+void TKVPlotMDL::PaintSingleValue(const TValueRecMDLPacked &ARec) {
+    if (!bEnabled || !fTarget || !fAxisX || !AxisYList || AxisYList->empty())
+        return;
+    // The live record is in the stored layout: unpack it as a data record.
+    const int32_t rs = std::clamp(fTarget->READ.iRecSizeWithT, 4, 4 + 2 * kValueRecMDLValues);
+    std::vector<uint8_t> bytes(size_t(rs), 0);
+    CardinalToBuffer(bytes.data(), 0, ARec.Time);
+    for (int32_t k = 0; 4 + 2 * k + 2 <= rs; ++k)
+        WordToBuffer(bytes.data(), 4 + 2 * k, ARec.Value[k]);
+    TValueRecMDL rec;
+    fTarget->ByteArrToValueRec(bytes.data(), rs, rec);
+    bool valid = false;
+    const int32_t x = fAxisX->TimeToWin(ARec.Time >= fFirst ? ARec.Time - fFirst : 0, valid);
+    if (x < 0 || x > width())
+        return;
+    TPlotRecMDL r;
+    DigToWin(rec, r);
+    if (!fCacheValid)
+        return; // the next full paint shows the record from the file
+    QPainter c(&fCache);
+    for (int32_t i = 0; i < kPlotCurvesMDL; ++i)
+        if (IsCurveDrawn(i) && r.Value[i] >= 0 && Axis(i)->bChecked)
+            TKVPlotKVL::PaintValueAtPos(c, x, r.Value[i], Axis(i)->iColor, kLiveDot, Axis(i)->bBigSym);
+    update();
+}
+
+void TKVPlotMDL::Print(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight, bool ANoColors) {
+    QPainter *pc = fPrinter ? fPrinter->Canvas() : nullptr;
+    if (!pc)
+        return;
+    PrintGrid(*pc, ALeft, ATop, AWidth, AHeight, ANoColors);
+    if (!bEnabled || !fTarget)
+        return;
+    pc->save();
+    pc->setClipRect(QRect(ALeft, ATop, AWidth + 1, AHeight + 1));
+    PaintCurves(*pc, PlotRecords(true, AWidth, AHeight), true, ALeft, ATop, ANoColors);
+    pc->restore();
+}
