@@ -24,7 +24,6 @@ constexpr int kAxisXHeight = 42;
 constexpr int kPlotLeft = 75;
 constexpr int kMinBand = 6;     // smallest rubber band that zooms
 constexpr int kPrintHeader = 180;
-constexpr int kMaxScrollSteps = 100000; // ScrollEndX gives up after this many
 
 int32_t RoundedInt(double v, int32_t aFallback) {
     int32_t r = 0;
@@ -58,6 +57,7 @@ TKVGraphMDL::TKVGraphMDL(QWidget *parent) : QWidget(parent) {
     setAutoFillBackground(true);
     SetBG(false);
     resize(400, 300);
+    LayoutChildren();
     Lock();
 }
 
@@ -69,6 +69,7 @@ void TKVGraphMDL::SetSource(TKVTarget_MDLV2 *aTarget, TKVFileDTA *aFileDTA) {
     Plot->fTarget = aTarget;
     Plot->fFileDTA = aFileDTA;
     AxisX->SetTimeBase(aTarget);
+    LayoutChildren(); // a graph resized while hidden has not laid out yet
     if (aFileDTA && aTarget) {
         aFileDTA->Init(aTarget->READ.iRecSizeWithT);
         AxisX->fFirst = aFileDTA->First();
@@ -131,8 +132,8 @@ bool TKVGraphMDL::AddSensor(TSenMDL *aSensor, const QString &asAxis, const QStri
     a->bIsBlackBG = bIsBlackBG;
     a->fUseChnCol = fIsAllInOne;
     a->SetModeID();
-    a->setGeometry(0, 0, kPlotLeft, AxisX->y());
     AxisYList.push_back(a);
+    LayoutChildren();
     return true;
 }
 
@@ -307,9 +308,13 @@ void TKVGraphMDL::ScrollEndX() {
         // reaches it, so the window starts at it instead.
         AxisX->ScrollTo(int32_t(std::min<uint32_t>(last, INT32_MAX)));
     } else if (!inside()) {
-        for (int n = 0; !inside() && n < kMaxScrollSteps; ++n)
-            AxisX->ScrollRightFast();
-        AxisX->ScrollRightFast();
+        // As many fast steps right as bring it inside, then one more.
+        const uint64_t span = AxisX->WinToTime(Plot->width()) - AxisX->fOffset;
+        const uint64_t fast = std::max<uint32_t>(1, AxisX->GetTextDivider());
+        const uint64_t need = last - span > AxisX->fOffset ? last - span - AxisX->fOffset : 0;
+        const uint64_t offset = AxisX->fOffset + ((need + fast - 1) / fast + 1) * fast;
+        AxisX->fOffset = uint32_t(std::min<uint64_t>(offset, last));
+        AxisX->update();
     }
     UpdateScrollX();
     Repaint();
@@ -415,7 +420,6 @@ void TKVGraphMDL::ZoomAllX() {
     if (!bEnabled)
         return;
     Save();
-    AxisX->SetAxisWidth(Plot->width());
     AxisX->ZoomAll();
     UpdateScrollX();
     Repaint();
