@@ -22,7 +22,13 @@ public:
     // The labels follow aTarget's time base; null labels device times.
     void SetTimeBase(const TKVTarget_MDLV2 *aTarget);
 
+protected:
+    void paintEvent(QPaintEvent *) override;
+
 private:
+    // Logarithmic scale: decades placed from the plot's left edge, where the
+    // plot draws them.
+    void PaintLog(QPainter &c);
     TKVTarget fTimeBase; // carries only the UTC flag for the labels
 };
 

@@ -263,18 +263,10 @@ void TKVAxisY::Paint(QPainter &c) {
         if (k % 10 != 0 || y <= 20)
             continue;
         const double v = fLabelsDown ? fViewOffset - k * fFactor : fViewOffset + k * fFactor;
-        QString s;
-        if (IsDI()) {
-            const double raw = fOffset + k * fFactor;
-            if (std::fabs(raw) < fFactor / 2)
-                s = fSensor->READ.sAliasOFF;
-            else if (std::fabs(raw - kDIHigh) < fFactor / 2)
-                s = fSensor->READ.sAliasON;
-        } else {
-            s = PaintTxt(v);
-        }
-        if (!s.isEmpty())
-            c.drawText(kStrip + 2, y - fh + 2, W - kStrip - 4, fh, Qt::AlignLeft | Qt::AlignBottom, s);
+        if (IsDI())
+            continue; // only the two alias texts, below
+        const QString s = PaintTxt(v);
+        c.drawText(kStrip + 2, y - fh + 2, W - kStrip - 4, fh, Qt::AlignLeft | Qt::AlignBottom, s);
     }
     // The DI texts sit at their own values, which need not be a tenth mark.
     if (IsDI()) {

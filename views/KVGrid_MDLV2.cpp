@@ -164,10 +164,29 @@ void TKVGridDTA_MDLV2::AssignPad(const TKVPad_MDLV2 &APad) {
     Pad = APad;
     Pad.NumOfItem = APad.Count();
     Refresh();
+    // The widths are those of the column kinds, widened where this font
+    // needs more room for the header or the longest text of the kind.
+    const QFontMetrics fm(font());
     for (int i = 0; i < ColCount(); ++i) {
-        const int w = ColumnWidth(Pad.Items[size_t(i)].What);
-        if (w > 0)
-            setColumnWidth(i, w);
+        const TKVPadItemMDL &c = Pad.Items[size_t(i)];
+        int w = ColumnWidth(c.What);
+        if (w <= 0)
+            continue;
+        QStringList texts = HeaderLines(c);
+        switch (c.What) {
+        case kColRowMDL: texts << QStringLiteral("88888"); break;
+        case kColDateMDL: texts << QStringLiteral("88.88.8888"); break;
+        case kColTimeMDL: texts << QStringLiteral("88:88:88"); break;
+        case kColSecondsMDL: texts << QStringLiteral("8888888888"); break;
+        case kColSinceFirstMDL:
+        case kColSincePrevMDL: texts << QStringLiteral("88888888.8"); break;
+        case kColDigitsMDL: texts << QStringLiteral("DDDD"); break;
+        case kColValueMDL: texts << QString(std::max<int>(c.Len, 4) + 2, QLatin1Char('8')); break;
+        default: break;
+        }
+        for (const QString &t : texts)
+            w = std::max(w, fm.horizontalAdvance(t) + 10);
+        setColumnWidth(i, w);
     }
 }
 
