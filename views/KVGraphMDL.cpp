@@ -735,11 +735,15 @@ void TKVGraphMDL::PrintHeader(int32_t ALeft, int32_t ATop, int32_t, int32_t, boo
                                QStringLiteral("#") + QString::number(fTarget->MAIN.iSerialID)};
     QFont plain = c->font(), bold = plain;
     bold.setBold(!ALandscape);
+    // Values at 252, or after the longest caption where a language needs more.
+    int valueX = 252;
+    for (const QString &l : labels)
+        valueX = std::max(valueX, c->fontMetrics().horizontalAdvance(l) + 20);
     for (int i = 0; i < 5; ++i) {
         c->setFont(plain);
         kvviews::TextOutTop(*c, ALeft + 2, ATop + 30 * i, labels[i]);
         c->setFont(bold);
-        kvviews::TextOutTop(*c, ALeft + 252, ATop + 30 * i, values[i]);
+        kvviews::TextOutTop(*c, ALeft + valueX, ATop + 30 * i, values[i]);
     }
     c->restore();
 }
