@@ -175,39 +175,91 @@ void TKVPlotMDL::PaintCurves(QPainter &c, const std::vector<TPlotRecMDL> &aRecs,
             continue;
         const QColor col = aNoColors ? QColor(Qt::black) : Col(a->iColor);
         const QPen line(col, a->iLineID + 1);
-        const TPlotRecMDL *old = nullptr;
+        const int32_t symCol = aNoColors ? 0 : a->iColor;
+        // The joined points of the current stretch. Records that fall into
+        // one pixel column are drawn as the column's first, lowest, highest
+        // and last point: the same pixels as every record joined in turn.
+        QPolygon run;
+        int32_t colX = 0, colFirst = 0, colMin = 0, colMax = 0, colLast = 0;
+        bool inColumn = false;
+        auto flushColumn = [&] {
+            if (!inColumn)
+                return;
+            for (int32_t y : {colFirst, colMin, colMax, colLast})
+                if (run.isEmpty() || run.last() != QPoint(colX, y))
+                    run << QPoint(colX, y);
+            inColumn = false;
+        };
+        std::vector<QPoint> pixels; // symbol 1 on screen: one pixel each
+        std::vector<QPoint> syms;   // other symbols, drawn over the stretch's line
+        auto flushRun = [&] {
+            flushColumn();
+            if (run.size() >= 2 && a->bLines) {
+                c.setPen(line);
+                c.drawPolyline(run);
+            }
+            run.clear();
+            for (const QPoint &p : syms) {
+                if (aPrint)
+                    TKVPlotKVL::PrintValueAtPos(c, p.x(), p.y(), symCol, a->iDotID, a->bBigSym);
+                else
+                    TKVPlotKVL::PaintValueAtPos(c, p.x(), p.y(), a->iColor, a->iDotID, a->bBigSym);
+            }
+            syms.clear();
+        };
+        QPoint lastSym(INT32_MIN, INT32_MIN);
+        int32_t oy = kPlotMissingMDL, ox = 0;
         for (const TPlotRecMDL &r : aRecs) {
             const int32_t y = r.Value[chn];
-            const int32_t oy = old ? old->Value[chn] : kPlotMissingMDL;
             const int32_t x = r.Time + aLeft;
             if (y == kPlotMissingMDL) {
-                old = &r;
+                flushRun();
+                oy = y;
                 continue;
             }
             if (y < 0) {
+                flushRun();
                 if (!aPrint && oy >= 0) {
                     if (y == kPlotAboveMDL)
-                        PaintArrowDown(c, chn, old->Time + aLeft, oy + aTop);
+                        PaintArrowDown(c, chn, ox, oy + aTop);
                     else
-                        PaintArrowUp(c, chn, old->Time + aLeft, oy + aTop);
+                        PaintArrowUp(c, chn, ox, oy + aTop);
                 }
-                old = &r;
+                oy = y;
                 continue;
             }
-            c.setPen(line);
-            if (a->bLines && oy >= 0)
-                c.drawLine(old->Time + aLeft, oy + aTop, x, y + aTop);
-            if (aPrint)
-                TKVPlotKVL::PrintValueAtPos(c, x, y + aTop, aNoColors ? 0 : a->iColor, a->iDotID, a->bBigSym);
-            else
-                TKVPlotKVL::PaintValueAtPos(c, x, y + aTop, a->iColor, a->iDotID, a->bBigSym);
-            if (!aPrint && (oy == kPlotAboveMDL || oy == kPlotBelowMDL) && old) {
-                if (oy == kPlotAboveMDL)
-                    PaintArrowUp(c, chn, x, y - 25);
-                else
-                    PaintArrowDown(c, chn, x, y + 25);
+            const int32_t wy = y + aTop;
+            if (inColumn && x == colX) {
+                colMin = std::min(colMin, wy);
+                colMax = std::max(colMax, wy);
+                colLast = wy;
+            } else {
+                flushColumn();
+                inColumn = true;
+                colX = x;
+                colFirst = colMin = colMax = colLast = wy;
             }
-            old = &r;
+            const QPoint at(x, wy);
+            if (at != lastSym) {
+                lastSym = at;
+                if (!aPrint && a->iDotID == 1)
+                    pixels.push_back(at);
+                else
+                    syms.push_back(at);
+            }
+            if (!aPrint && (oy == kPlotAboveMDL || oy == kPlotBelowMDL)) {
+                if (oy == kPlotAboveMDL)
+                    PaintArrowUp(c, chn, x, wy - 25);
+                else
+                    PaintArrowDown(c, chn, x, wy + 25);
+            }
+            oy = y;
+            ox = x;
+        }
+        flushRun();
+        if (!pixels.empty()) {
+            c.setPen(QPen(col, 1));
+            c.drawPoints(pixels.data(), int(pixels.size()));
         }
     }
 }
