@@ -14,6 +14,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -82,29 +83,85 @@ void TKVPlotMDL::DigToWin(const TValueRecMDL &aRaw, TPlotRecMDL &aWin, bool aPri
     }
 }
 
-std::vector<TPlotRecMDL> TKVPlotMDL::PlotRecords(bool aPrint, int32_t aWidth, int32_t aHeight) const {
-    std::vector<TPlotRecMDL> out;
+// One drawn curve of a pass: where its value sits in the stored record
+// and the window rows of the digits met so far.
+struct TKVPlotMDL::TCurveMap {
+    int32_t chn = 0;
+    const MDL::TKVAxisY *axis = nullptr;
+    int32_t byteOfs = -1; // of its 16-bit word in the record
+    int32_t bit = -1;     // a digital input: its bit in the word
+    std::vector<int32_t> rows;
+};
+
+std::vector<TKVPlotMDL::TCurveMap> TKVPlotMDL::CurveMaps() const {
+    std::vector<TCurveMap> maps;
+    const int32_t n = AxisYList ? std::min<int32_t>(int32_t(AxisYList->size()), kPlotCurvesMDL) : 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const MDL::TKVAxisY *a = (*AxisYList)[size_t(i)];
+        if (!IsCurveDrawn(i) || !a->fSensor || a->fSensor->ValueOffset < 0)
+            continue;
+        // Stored records count 16-bit words: all digital inputs share the
+        // first one or two, one bit each.
+        TCurveMap m;
+        m.chn = i;
+        m.axis = a;
+        const TSenMDL &s = *a->fSensor;
+        m.byteOfs = 4 + 2 * s.ValueOffset;
+        m.bit = s.Group == kGroupDI ? (s.GroupIdx & 15) : -1;
+        m.rows.assign(65536, INT32_MIN);
+        maps.push_back(std::move(m));
+    }
+    return maps;
+}
+
+int32_t TKVPlotMDL::RowOf(TCurveMap &m, const uint8_t *aRec, int32_t aRecSize, bool aPrint, int32_t aHeight) const {
+    if (m.byteOfs + 2 > aRecSize)
+        return kPlotMissingMDL;
+    int32_t d = BufferToWord(aRec, m.byteOfs);
+    if (m.bit >= 0)
+        d = (d >> m.bit) & 1;
+    int32_t &row = m.rows[size_t(d)];
+    if (row != INT32_MIN)
+        return row;
+    // Every raw value from 65520 up, and a broken 4-20 mA loop, is missing.
+    if (m.bit < 0 && (d >= kNoValueMDL || m.axis->fSensor->IsNoValue(d)))
+        return row = kPlotMissingMDL;
+    bool lower = false, higher = false;
+    const double v = m.axis->CalcValue(d);
+    const int32_t y = aPrint ? m.axis->ValueToPrnWin(v, aHeight, lower, higher) : m.axis->ValueToWin(v, lower, higher);
+    return row = lower ? kPlotAboveMDL : higher ? kPlotBelowMDL : y;
+}
+
+void TKVPlotMDL::Pass(bool aPrint, int32_t aWidth, int32_t aHeight,
+                      const std::function<void(const TPlotRecMDL &)> &aVisit) const {
     if (!fTarget || !fFileDTA || !fAxisX)
-        return out;
+        return;
     const int32_t rs = fTarget->READ.iRecSizeWithT;
     if (rs < 4)
-        return out;
-    const int32_t W = aPrint ? aWidth : width();
-    const int32_t H = aPrint ? aHeight : height();
+        return;
     QFile f(fFileDTA->Path());
     if (!f.open(QIODevice::ReadOnly))
-        return out;
+        return;
+    std::vector<TCurveMap> maps = CurveMaps();
     const uint32_t zip = fUseZIP ? fAxisX->GetZipStep() : 0;
-    bool haveLast = false;
+    bool haveLast = false, havePrev = false, any = false;
     uint32_t lastTaken = 0;
-    bool havePrev = false;
-    TValueRecMDL prev, rec;
     int32_t prevX = 0;
+    std::vector<uint8_t> prev(static_cast<size_t>(rs), uint8_t(0));
+    auto visit = [&](const uint8_t *p, int32_t x) {
+        TPlotRecMDL r;
+        r.Time = x;
+        for (int32_t i = 0; i < kPlotCurvesMDL; ++i)
+            r.Value[i] = kPlotAboveMDL;
+        for (TCurveMap &m : maps)
+            r.Value[m.chn] = RowOf(m, p, rs, aPrint, aHeight);
+        aVisit(r);
+    };
     std::vector<uint8_t> block(size_t(rs) * size_t(std::max(1, kReadBlock / rs)));
     for (;;) {
         const qint64 got = f.read(reinterpret_cast<char *>(block.data()), qint64(block.size()));
         if (got < rs)
-            break;
+            return;
         for (qint64 at = 0; at + rs <= got; at += rs) {
             const uint8_t *p = block.data() + at;
             const uint32_t t = BufferToCardinal(p, 0);
@@ -116,28 +173,27 @@ std::vector<TPlotRecMDL> TKVPlotMDL::PlotRecords(bool aPrint, int32_t aWidth, in
             lastTaken = t;
             const uint32_t rel = t >= fFirst ? t - fFirst : 0;
             bool valid = false;
-            const int32_t x = aPrint ? fAxisX->TimeToPrnWin(rel, W, valid) : fAxisX->TimeToWin(rel, valid);
+            const int32_t x = aPrint ? fAxisX->TimeToPrnWin(rel, aWidth, valid) : fAxisX->TimeToWin(rel, valid);
             if (t < fFirst || x < 0) {
-                fTarget->ByteArrToValueRec(p, rs, prev);
+                std::copy(p, p + rs, prev.begin());
                 prevX = x;
                 havePrev = true;
                 continue;
             }
-            if (havePrev && out.empty()) {
-                TPlotRecMDL r;
-                r.Time = prevX;
-                DigToWin(prev, r, aPrint, H);
-                out.push_back(r);
-            }
-            fTarget->ByteArrToValueRec(p, rs, rec);
-            TPlotRecMDL r;
-            r.Time = x;
-            DigToWin(rec, r, aPrint, H);
-            out.push_back(r);
-            if (x > W)
-                return out; // the line leaves the window; nothing after it shows
+            if (havePrev && !any)
+                visit(prev.data(), prevX); // the line enters from the left edge
+            any = true;
+            visit(p, x);
+            if (x > aWidth)
+                return; // the line leaves the window; nothing after it shows
         }
     }
+}
+
+std::vector<TPlotRecMDL> TKVPlotMDL::PlotRecords(bool aPrint, int32_t aWidth, int32_t aHeight) const {
+    std::vector<TPlotRecMDL> out;
+    Pass(aPrint, aPrint ? aWidth : width(), aPrint ? aHeight : height(),
+         [&out](const TPlotRecMDL &r) { out.push_back(r); });
     return out;
 }
 
@@ -159,8 +215,107 @@ void TKVPlotMDL::PaintArrowUp(QPainter &c, int32_t AChn, int32_t AX, int32_t AY)
     c.drawLine(AX + 2, AY + 15, AX + 2, AY + 16);
 }
 
-void TKVPlotMDL::PaintCurves(QPainter &c, const std::vector<TPlotRecMDL> &aRecs, bool aPrint, int32_t aLeft,
-                             int32_t aTop, bool aNoColors) {
+// The drawing of one curve as the records come: stretches of joined
+// points, records of one pixel column reduced to the column's first,
+// lowest, highest and last point (the same pixels as every record joined
+// in turn), symbols over the line, arrows where the curve leaves the window.
+struct TKVPlotMDL::TCurvePen {
+    TKVPlotMDL *plot;
+    QPainter &c;
+    int32_t chn;
+    const MDL::TKVAxisY *a;
+    bool print;
+    int32_t left, top;
+    QColor col;
+    int32_t symCol;
+    QPolygon run;
+    std::vector<QPoint> pixels, syms;
+    int32_t colX = 0, colFirst = 0, colMin = 0, colMax = 0, colLast = 0;
+    bool inColumn = false;
+    QPoint lastSym{INT32_MIN, INT32_MIN};
+    int32_t oy = kPlotMissingMDL, ox = 0;
+
+    void flushColumn() {
+        if (!inColumn)
+            return;
+        for (int32_t y : {colFirst, colMin, colMax, colLast})
+            if (run.isEmpty() || run.last() != QPoint(colX, y))
+                run << QPoint(colX, y);
+        inColumn = false;
+    }
+    void flushRun() {
+        flushColumn();
+        if (run.size() >= 2 && a->bLines) {
+            c.setPen(QPen(col, a->iLineID + 1));
+            c.drawPolyline(run);
+        }
+        run.clear();
+        for (const QPoint &p : syms) {
+            if (print)
+                TKVPlotKVL::PrintValueAtPos(c, p.x(), p.y(), symCol, a->iDotID, a->bBigSym);
+            else
+                TKVPlotKVL::PaintValueAtPos(c, p.x(), p.y(), a->iColor, a->iDotID, a->bBigSym);
+        }
+        syms.clear();
+    }
+    void add(const TPlotRecMDL &r) {
+        const int32_t y = r.Value[chn];
+        const int32_t x = r.Time + left;
+        if (y == kPlotMissingMDL) {
+            flushRun();
+            oy = y;
+            return;
+        }
+        if (y < 0) {
+            flushRun();
+            if (!print && oy >= 0) {
+                if (y == kPlotAboveMDL)
+                    plot->PaintArrowDown(c, chn, ox, oy + top);
+                else
+                    plot->PaintArrowUp(c, chn, ox, oy + top);
+            }
+            oy = y;
+            return;
+        }
+        const int32_t wy = y + top;
+        if (inColumn && x == colX) {
+            colMin = std::min(colMin, wy);
+            colMax = std::max(colMax, wy);
+            colLast = wy;
+        } else {
+            flushColumn();
+            inColumn = true;
+            colX = x;
+            colFirst = colMin = colMax = colLast = wy;
+        }
+        const QPoint at(x, wy);
+        if (at != lastSym) {
+            lastSym = at;
+            if (print || a->iDotID != 1)
+                syms.push_back(at);
+            else if (!a->bLines || (colFirst == wy && colMin == wy && colMax == wy))
+                pixels.push_back(at); // within a joined column the line covers the pixel
+        }
+        if (!print && (oy == kPlotAboveMDL || oy == kPlotBelowMDL)) {
+            if (oy == kPlotAboveMDL)
+                plot->PaintArrowUp(c, chn, x, wy - 25);
+            else
+                plot->PaintArrowDown(c, chn, x, wy + 25);
+        }
+        oy = y;
+        ox = x;
+    }
+    void finish() {
+        flushRun();
+        if (!pixels.empty()) {
+            c.setPen(QPen(col, 1));
+            c.drawPoints(pixels.data(), int(pixels.size()));
+        }
+    }
+};
+
+void TKVPlotMDL::PaintCurves(QPainter &c, bool aPrint, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight,
+                             bool aNoColors) {
     const int32_t n = AxisYList ? std::min<int32_t>(int32_t(AxisYList->size()), kPlotCurvesMDL) : 0;
     // The other curves first, the active one on top.
     std::vector<int32_t> order;
@@ -169,99 +324,23 @@ void TKVPlotMDL::PaintCurves(QPainter &c, const std::vector<TPlotRecMDL> &aRecs,
             order.push_back(i);
     if (IsCurveDrawn(iActiveChn))
         order.push_back(iActiveChn);
+    std::vector<std::unique_ptr<TCurvePen>> pens;
     for (int32_t chn : order) {
         const MDL::TKVAxisY *a = (*AxisYList)[size_t(chn)];
         if (!a->bChecked)
             continue;
         const QColor col = aNoColors ? QColor(Qt::black) : Col(a->iColor);
-        const QPen line(col, a->iLineID + 1);
-        const int32_t symCol = aNoColors ? 0 : a->iColor;
-        // The joined points of the current stretch. Records that fall into
-        // one pixel column are drawn as the column's first, lowest, highest
-        // and last point: the same pixels as every record joined in turn.
-        QPolygon run;
-        int32_t colX = 0, colFirst = 0, colMin = 0, colMax = 0, colLast = 0;
-        bool inColumn = false;
-        auto flushColumn = [&] {
-            if (!inColumn)
-                return;
-            for (int32_t y : {colFirst, colMin, colMax, colLast})
-                if (run.isEmpty() || run.last() != QPoint(colX, y))
-                    run << QPoint(colX, y);
-            inColumn = false;
-        };
-        std::vector<QPoint> pixels; // symbol 1 on screen: one pixel each
-        std::vector<QPoint> syms;   // other symbols, drawn over the stretch's line
-        auto flushRun = [&] {
-            flushColumn();
-            if (run.size() >= 2 && a->bLines) {
-                c.setPen(line);
-                c.drawPolyline(run);
-            }
-            run.clear();
-            for (const QPoint &p : syms) {
-                if (aPrint)
-                    TKVPlotKVL::PrintValueAtPos(c, p.x(), p.y(), symCol, a->iDotID, a->bBigSym);
-                else
-                    TKVPlotKVL::PaintValueAtPos(c, p.x(), p.y(), a->iColor, a->iDotID, a->bBigSym);
-            }
-            syms.clear();
-        };
-        QPoint lastSym(INT32_MIN, INT32_MIN);
-        int32_t oy = kPlotMissingMDL, ox = 0;
-        for (const TPlotRecMDL &r : aRecs) {
-            const int32_t y = r.Value[chn];
-            const int32_t x = r.Time + aLeft;
-            if (y == kPlotMissingMDL) {
-                flushRun();
-                oy = y;
-                continue;
-            }
-            if (y < 0) {
-                flushRun();
-                if (!aPrint && oy >= 0) {
-                    if (y == kPlotAboveMDL)
-                        PaintArrowDown(c, chn, ox, oy + aTop);
-                    else
-                        PaintArrowUp(c, chn, ox, oy + aTop);
-                }
-                oy = y;
-                continue;
-            }
-            const int32_t wy = y + aTop;
-            if (inColumn && x == colX) {
-                colMin = std::min(colMin, wy);
-                colMax = std::max(colMax, wy);
-                colLast = wy;
-            } else {
-                flushColumn();
-                inColumn = true;
-                colX = x;
-                colFirst = colMin = colMax = colLast = wy;
-            }
-            const QPoint at(x, wy);
-            if (at != lastSym) {
-                lastSym = at;
-                if (!aPrint && a->iDotID == 1)
-                    pixels.push_back(at);
-                else
-                    syms.push_back(at);
-            }
-            if (!aPrint && (oy == kPlotAboveMDL || oy == kPlotBelowMDL)) {
-                if (oy == kPlotAboveMDL)
-                    PaintArrowUp(c, chn, x, wy - 25);
-                else
-                    PaintArrowDown(c, chn, x, wy + 25);
-            }
-            oy = y;
-            ox = x;
-        }
-        flushRun();
-        if (!pixels.empty()) {
-            c.setPen(QPen(col, 1));
-            c.drawPoints(pixels.data(), int(pixels.size()));
-        }
+        pens.push_back(std::make_unique<TCurvePen>(
+            TCurvePen{this, c, chn, a, aPrint, aLeft, aTop, col, aNoColors ? 0 : a->iColor, {}, {}, {}}));
     }
+    if (pens.empty())
+        return;
+    Pass(aPrint, aWidth, aHeight, [&pens](const TPlotRecMDL &r) {
+        for (auto &p : pens)
+            p->add(r);
+    });
+    for (auto &p : pens)
+        p->finish();
 }
 
 void TKVPlotMDL::PaintGrid(QPainter &c) {
@@ -344,7 +423,7 @@ void TKVPlotMDL::Paint(QPainter &c) {
         return;
     ++fCurveDraws;
     c.setRenderHint(QPainter::Antialiasing, false);
-    PaintCurves(c, PlotRecords(), false, 0, 0, false);
+    PaintCurves(c, false, 0, 0, width(), height(), false);
 }
 
 void TKVPlotMDL::paintEvent(QPaintEvent *) {
@@ -401,6 +480,6 @@ void TKVPlotMDL::Print(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHei
         return;
     pc->save();
     pc->setClipRect(QRect(ALeft, ATop, AWidth + 1, AHeight + 1));
-    PaintCurves(*pc, PlotRecords(true, AWidth, AHeight), true, ALeft, ATop, ANoColors);
+    PaintCurves(*pc, true, ALeft, ATop, AWidth, AHeight, ANoColors);
     pc->restore();
 }

@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QRect>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 class QPainter;
@@ -75,7 +76,13 @@ protected:
     void resizeEvent(QResizeEvent *) override;
 
 private:
-    void PaintCurves(QPainter &c, const std::vector<TPlotRecMDL> &aRecs, bool aPrint, int32_t aLeft, int32_t aTop,
+    struct TCurveMap;
+    struct TCurvePen;
+    std::vector<TCurveMap> CurveMaps() const;
+    int32_t RowOf(TCurveMap &m, const uint8_t *aRec, int32_t aRecSize, bool aPrint, int32_t aHeight) const;
+    // Reads the data file once and hands each record to be drawn to aVisit.
+    void Pass(bool aPrint, int32_t aWidth, int32_t aHeight, const std::function<void(const TPlotRecMDL &)> &aVisit) const;
+    void PaintCurves(QPainter &c, bool aPrint, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight,
                      bool aNoColors);
     void PaintArrowUp(QPainter &c, int32_t AChn, int32_t AX, int32_t AY);
     void PaintArrowDown(QPainter &c, int32_t AChn, int32_t AX, int32_t AY);
