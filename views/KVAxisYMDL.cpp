@@ -283,7 +283,7 @@ void TKVAxisY::Paint(QPainter &c) {
     c.fillRect(0, 0, kStrip, H, bIsBlackBG ? QColor(Qt::black) : kvviews::kSilver);
     c.drawLine(0, H - 1, W - 1, H - 1);
     c.drawLine(kStrip, 0, kStrip, H - 1);
-    const int ph = int(1.5 * c.font().pointSizeF() * c.device()->logicalDpiY() / 72.0 + 0.5);
+    const int ph = int(1.5 * c.font().pointSizeF() + 0.5); // pixels: one and a half times the size
     QFont f = c.font();
     f.setPixelSize(std::max(8, ph));
     const int tw = QFontMetrics(f).horizontalAdvance(sAxis);

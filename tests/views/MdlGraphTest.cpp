@@ -327,3 +327,33 @@ TEST(MdlGraph, PrintsToPDF) {
     EXPECT_TRUE(f.read(5).startsWith("%PDF"));
     EXPECT_GT(f.size(), 1000);
 }
+
+TEST(MdlPlot, TheFilePassReadsEachCurveWhereTheUnpackedRecordHasIt) {
+    // The pass reads the stored words (the inputs share one, a bit each);
+    // the tables read the unpacked record (a value per input). Both must
+    // give every curve the same row for every record.
+    Graph gr;
+    gr.g.SetAllInOneMode();
+    gr.g.AxisX->fIndex = 8; // the hourly day across the plot
+    gr.g.AxisX->fOffset = mdlview::kStart - 3600 - gr.g.AxisX->fFirst;
+    const std::vector<TPlotRecMDL> recs = gr.g.Plot->PlotRecords();
+    ASSERT_GE(recs.size(), 20u);
+    gr.rec.dta.Init(gr.rec.target.READ.iRecSizeWithT);
+    int checked = 0;
+    for (int i = 0, k = 0; i < gr.rec.dta.NumOfRec() && k < int(recs.size()); ++i) {
+        QByteArray bytes;
+        ASSERT_TRUE(gr.rec.dta.GetRecord(i, bytes));
+        const auto *p = reinterpret_cast<const uint8_t *>(bytes.constData());
+        if (BufferToCardinal(p, 0) & 0x80000000u)
+            continue;
+        TValueRecMDL raw;
+        gr.rec.target.ByteArrToValueRec(p, int32_t(bytes.size()), raw);
+        TPlotRecMDL win;
+        gr.g.Plot->DigToWin(raw, win);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(recs[size_t(k)].Value[c], win.Value[c]) << "record " << i << ", curve " << c;
+        ++k;
+        ++checked;
+    }
+    EXPECT_GE(checked, 20);
+}
