@@ -258,41 +258,32 @@ void TKVGraphMDL::ScrollEventY(TKVScrollCode aCode, int32_t aPos) {
 
 // ------------------------------------------------------------ scrolling
 
-void TKVGraphMDL::ScrollLeft() {
+void TKVGraphMDL::StepTime(void (TKVAxisXScale::*aStep)(), bool aSave) {
     if (!bEnabled)
         return;
-    AxisX->ScrollLeft();
+    if (aSave)
+        Save();
+    (AxisX->*aStep)();
     UpdateScrollX();
     Repaint();
 }
-void TKVGraphMDL::ScrollRight() {
-    if (!bEnabled)
+
+void TKVGraphMDL::StepValues(void (MDL::TKVAxisY::*aStep)(), bool aSave) {
+    MDL::TKVAxisY *a = ActiveAxis();
+    if (!bEnabled || !a)
         return;
-    AxisX->ScrollRight();
-    UpdateScrollX();
+    if (aSave)
+        Save();
+    (a->*aStep)();
+    UpdateScrollY();
     Repaint();
 }
-void TKVGraphMDL::ScrollLeftFast() {
-    if (!bEnabled)
-        return;
-    AxisX->ScrollLeftFast();
-    UpdateScrollX();
-    Repaint();
-}
-void TKVGraphMDL::ScrollRightFast() {
-    if (!bEnabled)
-        return;
-    AxisX->ScrollRightFast();
-    UpdateScrollX();
-    Repaint();
-}
-void TKVGraphMDL::ScrollHomeX() {
-    if (!bEnabled)
-        return;
-    AxisX->ScrollHome();
-    UpdateScrollX();
-    Repaint();
-}
+
+void TKVGraphMDL::ScrollLeft() { StepTime(&TKVAxisXScale::ScrollLeft, false); }
+void TKVGraphMDL::ScrollRight() { StepTime(&TKVAxisXScale::ScrollRight, false); }
+void TKVGraphMDL::ScrollLeftFast() { StepTime(&TKVAxisXScale::ScrollLeftFast, false); }
+void TKVGraphMDL::ScrollRightFast() { StepTime(&TKVAxisXScale::ScrollRightFast, false); }
+void TKVGraphMDL::ScrollHomeX() { StepTime(&TKVAxisXScale::ScrollHome, false); }
 
 void TKVGraphMDL::ScrollEndX() {
     if (!bEnabled || bIsLogX)
@@ -321,37 +312,17 @@ void TKVGraphMDL::ScrollEndX() {
 }
 
 void TKVGraphMDL::ScrollUp() {
-    MDL::TKVAxisY *a = ActiveAxis();
-    if (!bEnabled || !a || ScrollY->value() >= ScrollY->maximum())
-        return;
-    a->ScrollUp();
-    UpdateScrollY();
-    Repaint();
+    if (ScrollY->value() >= ScrollY->maximum())
+        return; // at the end of the bar
+    StepValues(&MDL::TKVAxisY::ScrollUp, false);
 }
 void TKVGraphMDL::ScrollDown() {
-    MDL::TKVAxisY *a = ActiveAxis();
-    if (!bEnabled || !a || ScrollY->value() <= 0)
-        return;
-    a->ScrollDown();
-    UpdateScrollY();
-    Repaint();
+    if (ScrollY->value() <= 0)
+        return; // at the end of the bar
+    StepValues(&MDL::TKVAxisY::ScrollDown, false);
 }
-void TKVGraphMDL::ScrollUpFast() {
-    MDL::TKVAxisY *a = ActiveAxis();
-    if (!bEnabled || !a)
-        return;
-    a->ScrollUpFast();
-    UpdateScrollY();
-    Repaint();
-}
-void TKVGraphMDL::ScrollDownFast() {
-    MDL::TKVAxisY *a = ActiveAxis();
-    if (!bEnabled || !a)
-        return;
-    a->ScrollDownFast();
-    UpdateScrollY();
-    Repaint();
-}
+void TKVGraphMDL::ScrollUpFast() { StepValues(&MDL::TKVAxisY::ScrollUpFast, false); }
+void TKVGraphMDL::ScrollDownFast() { StepValues(&MDL::TKVAxisY::ScrollDownFast, false); }
 void TKVGraphMDL::ScrollHomeY() {
     MDL::TKVAxisY *a = ActiveAxis();
     if (!bEnabled || !a)
@@ -382,48 +353,11 @@ void TKVGraphMDL::ScrollEndY() {
 
 // ------------------------------------------------------------ zooming
 
-void TKVGraphMDL::ZoomInX() {
-    if (!bEnabled)
-        return;
-    Save();
-    AxisX->ZoomIn();
-    UpdateScrollX();
-    Repaint();
-}
-void TKVGraphMDL::ZoomOutX() {
-    if (!bEnabled)
-        return;
-    Save();
-    AxisX->ZoomOut();
-    UpdateScrollX();
-    Repaint();
-}
-void TKVGraphMDL::ZoomInY() {
-    MDL::TKVAxisY *a = ActiveAxis();
-    if (!bEnabled || !a)
-        return;
-    Save();
-    a->ZoomIn();
-    UpdateScrollY();
-    Repaint();
-}
-void TKVGraphMDL::ZoomOutY() {
-    MDL::TKVAxisY *a = ActiveAxis();
-    if (!bEnabled || !a)
-        return;
-    Save();
-    a->ZoomOut();
-    UpdateScrollY();
-    Repaint();
-}
-void TKVGraphMDL::ZoomAllX() {
-    if (!bEnabled)
-        return;
-    Save();
-    AxisX->ZoomAll();
-    UpdateScrollX();
-    Repaint();
-}
+void TKVGraphMDL::ZoomInX() { StepTime(&TKVAxisXScale::ZoomIn, true); }
+void TKVGraphMDL::ZoomOutX() { StepTime(&TKVAxisXScale::ZoomOut, true); }
+void TKVGraphMDL::ZoomInY() { StepValues(&MDL::TKVAxisY::ZoomIn, true); }
+void TKVGraphMDL::ZoomOutY() { StepValues(&MDL::TKVAxisY::ZoomOut, true); }
+void TKVGraphMDL::ZoomAllX() { StepTime(&TKVAxisXScale::ZoomAll, true); }
 void TKVGraphMDL::ZoomAllY(int32_t aChn) {
     if (aChn < 0 || aChn >= int32_t(AxisYList.size()))
         return;

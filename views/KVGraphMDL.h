@@ -5,6 +5,7 @@
 // user's commands into operations on them, keeps the scroll bars in step,
 // and prints the graph with an optional header and legend.
 
+#include "views/KVAxisScale.h"
 #include "views/KVGraphKVL.h"
 
 #include <QWidget>
@@ -132,6 +133,10 @@ protected:
 private:
     void LayoutChildren();
     void Repaint();
+    // One step of the time or active value axis while the graph is
+    // enabled (the zoom state saved first), the scroll bar kept in step.
+    void StepTime(void (TKVAxisXScale::*aStep)(), bool aSave);
+    void StepValues(void (MDL::TKVAxisY::*aStep)(), bool aSave);
     void UpdateScrollX();
     void UpdateScrollY();
     void SetBar(QScrollBar *aBar, int aMax, int aPos);

@@ -1,5 +1,7 @@
 #include "views/KVGrid_MDLV2.h"
 
+#include "views/KVCellTextModel.h"
+
 #include "base/KVDecl.h"
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVLocalization.h"
@@ -11,7 +13,6 @@
 #include "mdl/KVTarget_MDLV2.h"
 #include "platform/KVFormat.h"
 
-#include <QAbstractTableModel>
 #include <QFile>
 #include <QHeaderView>
 #include <QPlainTextEdit>
@@ -105,32 +106,8 @@ const uint8_t *TKVGridBufferMDL::GetData(uint32_t AIndex) const {
 
 // ------------------------------------------------------------ measurement table
 
-class TKVGridDTAModelMDL : public QAbstractTableModel {
-public:
-    explicit TKVGridDTAModelMDL(TKVGridDTA_MDLV2 *g) : QAbstractTableModel(g), g_(g) {}
-    int rowCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : std::max(0, g_->RowCount() - 1); }
-    int columnCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : g_->ColCount(); }
-    QVariant data(const QModelIndex &i, int role) const override {
-        if (role != Qt::DisplayRole || !i.isValid())
-            return {};
-        return g_->CellText(i.column(), i.row() + 1);
-    }
-    QVariant headerData(int s, Qt::Orientation o, int role) const override {
-        if (role != Qt::DisplayRole || o != Qt::Horizontal)
-            return {};
-        return g_->CellText(s, 0);
-    }
-    void reset() {
-        beginResetModel();
-        endResetModel();
-    }
-
-private:
-    TKVGridDTA_MDLV2 *g_;
-};
-
 TKVGridDTA_MDLV2::TKVGridDTA_MDLV2(QWidget *parent) : QTableView(parent) {
-    fModel = new TKVGridDTAModelMDL(this);
+    fModel = new TKVCellTextModel<TKVGridDTA_MDLV2>(this);
     setModel(fModel);
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(18);

@@ -17,7 +17,7 @@ class TKVFileDTA;
 class TKVFileLOG;
 struct TKVFileLOGItem;
 class TKVTarget_MDLV2;
-class TKVGridDTAModelMDL;
+template <class TGrid> class TKVCellTextModel;
 
 // A window of consecutive records of a data file, normally 1024 bytes; a
 // request outside it reloads the window from the requested record. A
@@ -79,7 +79,7 @@ private:
     const uint8_t *FetchRecord(uint32_t aIndex);
     void Refresh();
 
-    TKVGridDTAModelMDL *fModel = nullptr;
+    TKVCellTextModel<TKVGridDTA_MDLV2> *fModel = nullptr;
     int fRowCount = 0;
     QString fLastError;
 };
