@@ -112,6 +112,21 @@ void TKVGraphMDL::Repaint() {
     Plot->Invalidate();
 }
 
+void TKVGraphMDL::Style(MDL::TKVAxisY &a, const QString &asAxis, const QString &asHint, int32_t aDotID,
+                        int32_t aLineID, int32_t aOptions, int32_t aColor, int32_t aUnitID, int32_t aModeID) {
+    a.sAxis = asAxis;
+    a.setToolTip(asHint);
+    a.iDotID = aDotID;
+    a.iLineID = aLineID;
+    a.iColor = aColor;
+    a.fUnitID = aUnitID;
+    a.fModeID = aModeID;
+    // The option bits of a graph item: lines, shown, large symbols.
+    a.bLines = (aOptions & 1) != 0;
+    a.bChecked = (aOptions & 2) != 0;
+    a.bBigSym = (aOptions & 4) != 0;
+}
+
 bool TKVGraphMDL::AddSensor(TSenMDL *aSensor, const QString &asAxis, const QString &asHint, int32_t aDotID,
                             int32_t aLineID, int32_t aOptions, int32_t aColor, int32_t aUnitID, int32_t aModeID) {
     if (int(AxisYList.size()) >= kMaxCurvesMDL)
@@ -119,16 +134,7 @@ bool TKVGraphMDL::AddSensor(TSenMDL *aSensor, const QString &asAxis, const QStri
     auto *a = new MDL::TKVAxisY(this);
     a->fSensor = aSensor;
     a->fPrinter = fPrinter;
-    a->setToolTip(asHint);
-    a->sAxis = asAxis;
-    a->iDotID = aDotID;
-    a->iLineID = aLineID;
-    a->iColor = aColor;
-    a->fUnitID = aUnitID;
-    a->fModeID = aModeID;
-    a->bLines = (aOptions & 1) != 0;
-    a->bChecked = (aOptions & 2) != 0;
-    a->bBigSym = (aOptions & 4) != 0;
+    Style(*a, asAxis, asHint, aDotID, aLineID, aOptions, aColor, aUnitID, aModeID);
     a->bIsBlackBG = bIsBlackBG;
     a->fUseChnCol = fIsAllInOne;
     a->SetModeID();
@@ -143,16 +149,7 @@ void TKVGraphMDL::UpdateSensor(int32_t aIndex, int32_t aDotID, int32_t aLineID, 
     if (aIndex < 0 || aIndex >= int32_t(AxisYList.size()))
         return;
     MDL::TKVAxisY *a = AxisYList[size_t(aIndex)];
-    a->iDotID = aDotID;
-    a->iLineID = aLineID;
-    a->iColor = aColor;
-    a->fUnitID = aUnitID;
-    a->fModeID = aModeID;
-    a->bLines = (aOptions & 1) != 0;
-    a->bChecked = (aOptions & 2) != 0;
-    a->bBigSym = (aOptions & 4) != 0;
-    a->sAxis = asAxis;
-    a->setToolTip(asHint);
+    Style(*a, asAxis, asHint, aDotID, aLineID, aOptions, aColor, aUnitID, aModeID);
     if (aModeChanged) {
         a->SetModeID();
         ZoomAllY(aIndex);

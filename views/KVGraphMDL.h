@@ -133,6 +133,8 @@ protected:
 private:
     void LayoutChildren();
     void Repaint();
+    static void Style(MDL::TKVAxisY &a, const QString &asAxis, const QString &asHint, int32_t aDotID, int32_t aLineID,
+                      int32_t aOptions, int32_t aColor, int32_t aUnitID, int32_t aModeID);
     // One step of the time or active value axis while the graph is
     // enabled (the zoom state saved first), the scroll bar kept in step.
     void StepTime(void (TKVAxisXScale::*aStep)(), bool aSave);
