@@ -117,7 +117,7 @@ std::vector<TKVPlotMDL::TCurveMap> TKVPlotMDL::CurveMaps() const {
 int32_t TKVPlotMDL::RowOf(TCurveMap &m, const uint8_t *aRec, int32_t aRecSize, bool aPrint, int32_t aHeight) const {
     if (m.byteOfs + 2 > aRecSize)
         return kPlotMissingMDL;
-    int32_t d = BufferToWord(aRec, m.byteOfs);
+    int32_t d = int32_t(aRec[m.byteOfs]) | int32_t(aRec[m.byteOfs + 1]) << 8;
     if (m.bit >= 0)
         d = (d >> m.bit) & 1;
     int32_t &row = m.rows[size_t(d)];
@@ -132,8 +132,8 @@ int32_t TKVPlotMDL::RowOf(TCurveMap &m, const uint8_t *aRec, int32_t aRecSize, b
     return row = lower ? kPlotAboveMDL : higher ? kPlotBelowMDL : y;
 }
 
-void TKVPlotMDL::Pass(bool aPrint, int32_t aWidth, int32_t aHeight,
-                      const std::function<void(const TPlotRecMDL &)> &aVisit) const {
+template <class TVisit>
+void TKVPlotMDL::Pass(bool aPrint, int32_t aWidth, int32_t aHeight, TVisit &&aVisit) const {
     if (!fTarget || !fFileDTA || !fAxisX)
         return;
     const int32_t rs = fTarget->READ.iRecSizeWithT;
@@ -261,6 +261,17 @@ struct TKVPlotMDL::TCurvePen {
     void add(const TPlotRecMDL &r) {
         const int32_t y = r.Value[chn];
         const int32_t x = r.Time + left;
+        if (y >= 0 && oy >= 0 && inColumn && x == colX && !print && a->iDotID == 1 && a->bLines) {
+            // The common case of a dense recording: one more record in a
+            // joined pixel column, whose line covers its pixel.
+            const int32_t wy = y + top;
+            colMin = std::min(colMin, wy);
+            colMax = std::max(colMax, wy);
+            colLast = wy;
+            lastSym = QPoint(x, wy);
+            oy = y;
+            return;
+        }
         if (y == kPlotMissingMDL) {
             flushRun();
             oy = y;

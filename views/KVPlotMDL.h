@@ -9,7 +9,6 @@
 #include <QPixmap>
 #include <QRect>
 #include <QWidget>
-#include <functional>
 #include <vector>
 
 class QPainter;
@@ -81,7 +80,7 @@ private:
     std::vector<TCurveMap> CurveMaps() const;
     int32_t RowOf(TCurveMap &m, const uint8_t *aRec, int32_t aRecSize, bool aPrint, int32_t aHeight) const;
     // Reads the data file once and hands each record to be drawn to aVisit.
-    void Pass(bool aPrint, int32_t aWidth, int32_t aHeight, const std::function<void(const TPlotRecMDL &)> &aVisit) const;
+    template <class TVisit> void Pass(bool aPrint, int32_t aWidth, int32_t aHeight, TVisit &&aVisit) const;
     void PaintCurves(QPainter &c, bool aPrint, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight,
                      bool aNoColors);
     void PaintArrowUp(QPainter &c, int32_t AChn, int32_t AX, int32_t AY);
