@@ -90,7 +90,7 @@ int MdlSim::RecSizeWithT() const {
         words += (cfg.maskAI >> n) & 1u;
     for (int s = 0; s < cfg.numPB; ++s)
         if ((cfg.maskPB >> s) & 1u)
-            words += static_cast<int>(cfg.slots[s].sensors.size());
+            words += static_cast<int>(cfg.pbSlots[s].sensors.size());
     return 4 + 2 * words;
 }
 
@@ -119,7 +119,7 @@ int32_t MdlSim::ByteOffsetPB(int slot, int j) const {
         pos += 2 * static_cast<int>((cfg.maskAI >> n) & 1u);
     for (int s = 0; s < slot; ++s)
         if ((cfg.maskPB >> s) & 1u)
-            pos += 2 * static_cast<int>(cfg.slots[s].sensors.size());
+            pos += 2 * static_cast<int>(cfg.pbSlots[s].sensors.size());
     return pos + 2 * j;
 }
 
@@ -146,7 +146,7 @@ void MdlSim::AddRecords(int n) {
 }
 
 void MdlSim::ExchangeProbe(int slot, uint8_t typeId, uint16_t serialId) {
-    MdlSimSlot &s = cfg.slots[static_cast<size_t>(slot)];
+    MdlSimSlot &s = cfg.pbSlots[static_cast<size_t>(slot)];
     s.typeId = typeId;
     s.serialId = serialId;
     if (typeId == 0)
@@ -237,7 +237,7 @@ MdlReply MdlSim::Reply(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t>
     auto data = [](Buf &b) { return MdlReply{MdlReply::Data, b.d}; };
     const MdlReply ack{MdlReply::Ack, {}};
     const MdlReply nak{MdlReply::Nak, {}};
-    auto slotOf = [&](size_t i) -> const MdlSimSlot * { return i < nPB ? &c.slots[i] : nullptr; };
+    auto slotOf = [&](size_t i) -> const MdlSimSlot * { return i < nPB ? &c.pbSlots[i] : nullptr; };
     switch (cmd) {
     case 0: { // identify: u64 0 connection id | 8 text 16 name
         Buf b(24);
@@ -300,8 +300,8 @@ MdlReply MdlSim::Reply(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t>
     case 19: { // slot list: 8 bytes per slot, u8 +2 type, u16 +4 serial
         Buf b(64);
         for (size_t i = 0; i < nPB && i < 8; ++i) {
-            b.u8(8 * i + 2, c.slots[i].typeId);
-            b.u16(8 * i + 4, c.slots[i].serialId);
+            b.u8(8 * i + 2, c.pbSlots[i].typeId);
+            b.u16(8 * i + 4, c.pbSlots[i].serialId);
         }
         return data(b);
     }
@@ -434,13 +434,13 @@ MdlReply MdlSim::Reply(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t>
         for (size_t n = 0; n < nAI; ++n, p += 2)
             b.u16(p, c.ai[n].value);
         for (size_t i = 0; i < nPB; ++i)
-            for (const MdlSimSensor &x : c.slots[i].sensors) {
+            for (const MdlSimSensor &x : c.pbSlots[i].sensors) {
                 b.u16(p, x.value);
                 p += 2;
             }
         return data(b);
     }
-    case 178: { // V3 values: u8 0 groups; from 16 AI entries, DI states, PB slots
+    case 178: { // V3 values: u8 0 groups; from 16 AI entries, DI states, PB pbSlots
         if (!v3)
             return nak;
         const uint8_t groups = U8(d, 0) & ((nAI ? 1 : 0) | (nDI ? 2 : 0) | (nPB ? 4 : 0));
@@ -461,9 +461,9 @@ MdlReply MdlSim::Reply(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t>
         }
         if (groups & 4)
             for (size_t i = 0; i < nPB; ++i) {
-                b.u8(p + 1, c.slots[i].sensors.size());
+                b.u8(p + 1, c.pbSlots[i].sensors.size());
                 p += 8;
-                for (const MdlSimSensor &x : c.slots[i].sensors)
+                for (const MdlSimSensor &x : c.pbSlots[i].sensors)
                     entry(x.value);
             }
         b.need(p);
@@ -565,14 +565,14 @@ MdlReply MdlSim::Reply(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t>
         b.u32(end, c.diStates);
         return data(b);
     }
-    case 58: { // XL slots: u8 0 count, from 2 per slot 38 bytes + 40 per sensor
+    case 58: { // XL pbSlots: u8 0 count, from 2 per slot 38 bytes + 40 per sensor
         if (!xlFw)
             return nak;
         Buf b(2);
         b.u8(0, nPB);
         size_t p = 2;
         for (size_t i = 0; i < nPB; ++i) {
-            const MdlSimSlot &sl = c.slots[i];
+            const MdlSimSlot &sl = c.pbSlots[i];
             b.u8(p + 2, sl.gokUnit);
             b.u8(p + 3, sl.rokUnit);
             b.i32(p + 4, sl.gok);
@@ -695,7 +695,7 @@ MdlReply MdlSim::Reply(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t>
             const uint8_t fl = U8(d, i);
             if (!fl)
                 continue;
-            const MdlSimSlot &sl = c.slots[i];
+            const MdlSimSlot &sl = c.pbSlots[i];
             const size_t ns = sl.typeId ? sl.sensors.size() : 0;
             b.u8(p + 1, ns);
             b.u8(p + 2, sl.typeId);
@@ -957,7 +957,7 @@ void MakeDemoLogger(MdlSim &sim, MdlFirmware fw, int numAI, int numDI, int numPB
     c.diStates = numDI ? 0x5u & ((numDI >= 32) ? 0xFFFFFFFFu : ((1u << numDI) - 1)) : 0;
     c.numPB = static_cast<uint8_t>(numPB);
     for (int i = 0; i + 1 < numPB || (numPB == 1 && i == 0); ++i) {
-        MdlSimSlot &s = c.slots[static_cast<size_t>(i)];
+        MdlSimSlot &s = c.pbSlots[static_cast<size_t>(i)];
         s.typeId = 21;
         s.serialId = static_cast<uint16_t>(5000 + i);
         s.battery = 90;
@@ -994,7 +994,7 @@ void MakeDemoLogger(MdlSim &sim, MdlFirmware fw, int numAI, int numDI, int numPB
     c.maskDI = numDI ? (numDI >= 32 ? 0xFFFFFFFFu : (1u << numDI) - 1) : 0;
     c.maskPB = 0;
     for (int i = 0; i < numPB; ++i)
-        if (c.slots[static_cast<size_t>(i)].typeId)
+        if (c.pbSlots[static_cast<size_t>(i)].typeId)
             c.maskPB |= 1u << i;
     MdlSimCtrl j1;
     j1.kind = 1;

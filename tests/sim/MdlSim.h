@@ -116,7 +116,7 @@ struct MdlSimConfig {
     std::vector<MdlSimAI> ai;
     std::vector<MdlSimDI> di;
     uint32_t diStates = 0;
-    std::array<MdlSimSlot, 8> slots{};
+    std::array<MdlSimSlot, 8> pbSlots{};
     uint8_t numPB = 0;
     // Status.
     uint8_t recStatus = 3, errStatus = 0, flags = 0, options = 0;
@@ -201,7 +201,7 @@ private:
 };
 
 // The demonstration logger of each firmware generation: AI inputs, DI
-// inputs, PB slots (the first PB - 1 of them with probes), control jobs,
+// inputs, PB pbSlots (the first PB - 1 of them with probes), control jobs,
 // pages, files, records and log items.
 void MakeDemoLogger(MdlSim &sim, MdlFirmware fw, int numAI = 4, int numDI = 3, int numPB = 3, int records = 200);
 

@@ -32,6 +32,7 @@ public:
     // Listens on 127.0.0.1:port (0: any free port); false when it cannot.
     bool Listen(uint16_t port = 0);
     uint16_t Port() const;
+    bool isListening() const { return fServer.isListening(); }
     QString Error() const { return fServer.errorString(); }
     int Connections() const { return fConnections; }
     // Drops every open connection.
