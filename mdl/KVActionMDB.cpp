@@ -1,8 +1,13 @@
 #include "mdl/KVActionMDB.h"
 
+#include "base/KVDecl.h"
 #include "mdl/KVGet_MDLV2.h"
 #include "mdl/KVMake_MDLV2.h"
 #include "mdl/KVTarget_MDLV2.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
 
 #include <algorithm>
 
@@ -783,4 +788,632 @@ int TKVCmdMDB::ExeHandler(uint8_t AWhat) {
         break;
     }
     return Action;
+}
+
+// ---------------------------------------------------------------- sensor options
+
+namespace {
+constexpr int kOptReadTimeoutMs = 4000;
+constexpr int kOptWriteTimeoutMs = 5000;
+constexpr uint8_t kAIWriteBlocksV3 = 14; // alias, median, display
+constexpr uint8_t kAIReadBlocksV3 = 78;  // alias, median, display, value
+constexpr uint8_t kDIWriteBlocksV3 = 2;  // alias and texts
+constexpr uint8_t kDIReadBlocksV3 = 66;  // texts, states
+} // namespace
+
+int TKVSenOptionMDB::ExeHandler(uint8_t AWhat) {
+    TKVAction::ExeHandler(AWhat);
+    if (!Enabled || !Target || !SPkt || !RPkt)
+        return Action;
+    if (Action == 0) {
+        ActiveActionName = Name;
+        const int timeout = Request();
+        SendTo(timeout, 1);
+    } else if (Action == 1) {
+        const bool ok = IsWrite() ? AWhat == kEvAck : (AWhat == kEvPacket && Decode());
+        if (ok)
+            TerminateOK(0);
+        else
+            Reset(0, SPkt->GetCommand());
+    }
+    return Action;
+}
+
+int TKVSenOptionReadAIMDB::Request() {
+    const uint8_t n = static_cast<uint8_t>(std::clamp(IndexAI, 0, kMaxAI_MDL - 1));
+    if (Target->MAIN.bV3xx)
+        MakeCmdMaskMDL(*SPkt, kCmdAIConfigV3, n, kAIReadBlocksV3);
+    else
+        MakeCmdByteMDL(*SPkt, kCmdAIOptRead, n);
+    return kOptReadTimeoutMs;
+}
+
+// V3 single input: u8 1 blocks; from 4: bit 1 (44) alias +4, unit +20,
+// Single +28 / +32 range; bit 2 (4) median; bit 3 (8) length, precision;
+// bits 4, 5 (12 each) skipped; bit 6 the raw value.
+bool TKVSenOptionReadAIMDB::Decode() {
+    const int n = std::clamp(IndexAI, 0, kMaxAI_MDL - 1);
+    if (!Target->MAIN.bV3xx)
+        return GetAIOptMDL(*RPkt, 0, *Target, n);
+    const TKVPkt &P = *RPkt;
+    auto fits = [&](uint32_t pos, uint32_t w) { return uint64_t(pos) + w <= P.iSizeUse; };
+    if (!fits(0, 4))
+        return false;
+    TSenMDL &s = Target->AI[size_t(n)];
+    const uint8_t fl = P.GetUInt8(1);
+    uint32_t b = 4;
+    if (fl & 0x02) {
+        if (!fits(b, 44))
+            return false;
+        s.READ.sAlias = P.GetAnsiString(uint16_t(b + 4), 16);
+        s.READ.sAliasUnit = P.GetAnsiString(uint16_t(b + 20), 8);
+        s.READ.dRangeMin = P.GetSingle(b + 28);
+        s.READ.dRangeMax = P.GetSingle(b + 32);
+        b += 44;
+    }
+    if (fl & 0x04) {
+        if (!fits(b, 4))
+            return false;
+        s.READ.iMedian = P.GetUInt8(b);
+        b += 4;
+    }
+    if (fl & 0x08) {
+        if (!fits(b, 8))
+            return false;
+        s.READ.iLen = P.GetUInt8(b);
+        s.READ.iPrec = P.GetUInt8(b + 1);
+        b += 8;
+    }
+    b += (fl & 0x10 ? 12 : 0) + (fl & 0x20 ? 12 : 0);
+    if (fl & 0x40) {
+        if (!fits(b, 4))
+            return false;
+        s.ValueDig = static_cast<int32_t>(P.GetUInt32(b));
+    }
+    return true;
+}
+
+int TKVSenOptionWriteAIMDB::Request() {
+    const int n = std::clamp(IndexAI, 0, kMaxAI_MDL - 1);
+    if (Target->MAIN.bV3xx) {
+        MakeSenOptionWriteAIV3MDL(*SPkt, uint8_t(n), kAIWriteBlocksV3, *Target);
+    } else {
+        const TSenMDLParam &w = Target->AI[size_t(n)].WRITE;
+        MakeSenOptionWriteAIMDL(*SPkt, uint8_t(n), w.sAlias, uint8_t(w.iMedian), uint8_t(w.iPrec), uint8_t(w.iLen),
+                                w.dRangeMax, w.dRangeMin, w.sAliasUnit);
+    }
+    return kOptWriteTimeoutMs;
+}
+
+int TKVSenOptionReadDIMDB::Request() {
+    const uint8_t n = static_cast<uint8_t>(std::clamp(IndexDI, 0, kMaxDI_MDL - 1));
+    if (Target->MAIN.bV3xx)
+        MakeCmdMaskMDL(*SPkt, kCmdDIConfigV3, n, kDIReadBlocksV3);
+    else
+        MakeCmdByteMDL(*SPkt, kCmdDIOptRead, n);
+    return kOptReadTimeoutMs;
+}
+
+// V3 single input: u8 1 blocks; from 4: bit 6 u32 states; then bit 1 (36)
+// alias +4, off +20, on +28.
+bool TKVSenOptionReadDIMDB::Decode() {
+    const int n = std::clamp(IndexDI, 0, kMaxDI_MDL - 1);
+    if (!Target->MAIN.bV3xx)
+        return GetDITextMDL(*RPkt, 0, *Target, n);
+    const TKVPkt &P = *RPkt;
+    auto fits = [&](uint32_t pos, uint32_t w) { return uint64_t(pos) + w <= P.iSizeUse; };
+    if (!fits(0, 4))
+        return false;
+    const uint8_t fl = P.GetUInt8(1);
+    uint32_t b = 4;
+    if (fl & 0x40) {
+        if (!fits(4, 4))
+            return false;
+        Target->STATUS.iValueDI = P.GetUInt32(4);
+        Target->AssignValueDI(Target->STATUS.iValueDI);
+        b = 8;
+    }
+    if (fl & 0x02) {
+        if (!fits(b, 36))
+            return false;
+        TSenMDLParam &r = Target->DI[size_t(n)].READ;
+        r.sAlias = P.GetAnsiString(uint16_t(b + 4), 16);
+        r.sAliasOFF = P.GetAnsiString(uint16_t(b + 20), 8);
+        r.sAliasON = P.GetAnsiString(uint16_t(b + 28), 8);
+    }
+    return true;
+}
+
+int TKVSenOptionWriteDIMDB::Request() {
+    const int n = std::clamp(IndexDI, 0, kMaxDI_MDL - 1);
+    if (Target->MAIN.bV3xx) {
+        MakeSenOptionWriteDIV3MDL(*SPkt, uint8_t(n), kDIWriteBlocksV3, *Target);
+    } else {
+        const TSenMDLParam &w = Target->DI[size_t(n)].WRITE;
+        MakeSenOptionWriteDIMDL(*SPkt, uint8_t(n), w.sAlias, w.sAliasON, w.sAliasOFF);
+    }
+    return kOptWriteTimeoutMs;
+}
+
+// ---------------------------------------------------------------- recording, control jobs
+
+namespace {
+constexpr int kProgramTimeoutMs = 5000;
+constexpr int kRecStepTimeoutMs = 4000;
+constexpr int kSlotWriteTimeoutMs = 5000;
+constexpr int kControlTimeoutMs = 3000;
+constexpr uint32_t kRecOptionUTC = 0x04;
+constexpr int32_t kDefaultDensity = 999800;
+} // namespace
+
+bool MakeCtrlOfWriteMDL(TKVPktOUT &APkt, const TKVTarget_MDLV2 &T, const QString &AUser) {
+    const TControlMDL &c = T.WRITE.CTRL[0];
+    const uint16_t user = UserIDToWord(AUser);
+    if (c.iOptions == kCtrlKindInterval)
+        MakeCtrlIntervalMDL(APkt, c.Name, user, static_cast<int32_t>(std::min<uint32_t>(c.DELTA, 0x7FFFFFFF)),
+                            kCtrlKindInterval, c.Stop, c.Start);
+    else if (c.iOptions == kCtrlKindTable)
+        MakeCtrlTableMDL(APkt, c.Name, user, c.TABLE, kCtrlKindTable, c.Stop, c.Start);
+    else
+        return false;
+    return true;
+}
+
+int TKVRecordMDB::ExeHandler(uint8_t AWhat) {
+    TKVAction::ExeHandler(AWhat);
+    if (Enabled && Target && SPkt && RPkt)
+        Run(AWhat);
+    return Action;
+}
+
+// The next slot from AFrom with a pressure sensor into Index; false when none.
+bool TKVRecordMDB::NextPrsSlot(int AFrom) {
+    for (Index = AFrom; Index < Target->NumPB(); ++Index)
+        if (Target->PB[size_t(Index)].GetPrsSensor() >= 0)
+            return true;
+    return false;
+}
+
+void TKVRecordMDB::Run(uint8_t AWhat) {
+    TKVTarget_MDLV2 &t = *Target;
+    const uint16_t user = UserIDToWord(User);
+    auto fail = [this] { Reset(0, SPkt->GetCommand()); };
+    // Every request waits for its ACK; the step after it moves on.
+    if (Action % 2 == 1 && Action < 10) {
+        if (AWhat != kEvAck)
+            return fail();
+        if (Action == 7)
+            return SetTimerTo(kStepPauseMs, ClearTOCx ? 10 : 20);
+        return SetTimerTo(kStepPauseMs, Action + 1);
+    }
+    switch (Action) {
+    case 0:
+        ActiveActionName = Name;
+        t.WRITE.iOptions |= kRecOptionUTC;
+        MakeRecordMDL(*SPkt, User, static_cast<uint8_t>(t.WRITE.iOptions), SysTime, t.WRITE.iMaskDI,
+                      t.WRITE.iMaskAI, t.WRITE.iMaskPB, t.WRITE.Name);
+        SendTo(kProgramTimeoutMs, 1);
+        break;
+    case 2:
+        if (!MakeCtrlOfWriteMDL(*SPkt, t, User)) {
+            // A recording cannot run without a job; nothing is sent.
+            TraceFailure(QStringLiteral("control job kind %1 unknown").arg(t.WRITE.CTRL[0].iOptions));
+            return TerminateError(0);
+        }
+        SendTo(kRecStepTimeoutMs, 3);
+        break;
+    case 4:
+        MakeLocationMDL(*SPkt, t.WRITE.TS_Name, t.WRITE.MP_Name);
+        SendTo(kRecStepTimeoutMs, 5);
+        break;
+    case 6:
+        MakeRecStartMDL(*SPkt, user, 0);
+        SendTo(kRecStepTimeoutMs, 7);
+        break;
+    case 10:
+    case 11:
+        if (!NextPrsSlot(Action == 10 ? 0 : Index + 1))
+            return SetTimerTo(kStepPauseMs, 20);
+        MakeSenOptionWritePBMDL(*SPkt, static_cast<uint8_t>(Index),
+                                static_cast<uint8_t>(t.PB[size_t(Index)].GetPrsSensor()), 0, 0, 0, 0, 0,
+                                kSenOptKindParam, user);
+        SendTo(kSlotWriteTimeoutMs, 12);
+        break;
+    case 12:
+        if (AWhat != kEvAck)
+            return fail();
+        SetTimerTo(kStepPauseMs, 11);
+        break;
+    case 20:
+        SetTimerTo(kStepPauseMs, ClearPBx ? 21 : 30);
+        break;
+    case 21:
+        Index = 0;
+        if (t.NumPB() == 0)
+            return SetTimerTo(kStepPauseMs, 30);
+        [[fallthrough]];
+    case 22:
+        MakePBRecordMDL(*SPkt, static_cast<uint8_t>(Index), user, QString(), kDefaultDensity, 0, 0, 0, 0);
+        SendTo(kSlotWriteTimeoutMs, 23);
+        break;
+    case 23:
+        if (AWhat != kEvAck)
+            return fail();
+        ++Index;
+        SetTimerTo(kStepPauseMs, Index < t.NumPB() ? 22 : 30);
+        break;
+    case 30:
+        TerminateOK(0);
+        break;
+    default:
+        fail();
+        break;
+    }
+}
+
+int TKVControlMDB::ExeHandler(uint8_t AWhat) {
+    TKVAction::ExeHandler(AWhat);
+    if (!Enabled || !Target || !SPkt)
+        return Action;
+    if (Action == 0) {
+        ActiveActionName = Name;
+        if (!MakeCtrlOfWriteMDL(*SPkt, *Target, User)) {
+            TraceFailure(QStringLiteral("control job kind %1 unknown").arg(Target->WRITE.CTRL[0].iOptions));
+            TerminateError(0);
+            return Action;
+        }
+        SendTo(kControlTimeoutMs, 1);
+    } else if (AWhat == kEvAck) {
+        TerminateOK(0);
+    } else if (AWhat == kEvNak) {
+        TerminateCancel(0);
+    } else {
+        Reset(0, SPkt->GetCommand());
+    }
+    return Action;
+}
+
+// ---------------------------------------------------------------- file read
+
+namespace {
+constexpr int kFileOpenTimeoutMs = 8000;
+constexpr int kFileBlockTimeoutMs = 8000;
+constexpr int kFileCloseTimeoutMs = 4000;
+constexpr uint32_t kFileOpenReplySize = 8;
+} // namespace
+
+TKVFileReadMDB::TKVFileReadMDB() = default;
+TKVFileReadMDB::~TKVFileReadMDB() = default;
+
+int TKVFileReadMDB::PercentDone() const {
+    if (fSize <= 0 || fActBytes <= 0)
+        return 0;
+    return static_cast<int>(fActBytes * 100 / fSize);
+}
+
+int TKVFileReadMDB::ExeHandler(uint8_t AWhat) {
+    TKVAction::ExeHandler(AWhat);
+    if (Enabled && SPkt && RPkt)
+        Run(AWhat);
+    return Action;
+}
+
+// Appends no more than the announced size.
+bool TKVFileReadMDB::WriteBufferToFile(const uint8_t *AData, uint32_t ALen) {
+    if (!fFile)
+        return false;
+    const int64_t room = fSize - fActBytes;
+    const int64_t n = std::min<int64_t>(ALen, std::max<int64_t>(room, 0));
+    if (n > 0 && fFile->write(reinterpret_cast<const char *>(AData), n) != n)
+        return false;
+    fActBytes += n;
+    return true;
+}
+
+void TKVFileReadMDB::Abandon() {
+    if (fFile)
+        fFile->cancelWriting();
+    fFile.reset();
+}
+
+void TKVFileReadMDB::Close(bool AComplete) {
+    fComplete = AComplete;
+    MakeFileCloseMDL(*SPkt, fHandle);
+    SendTo(kFileCloseTimeoutMs, 5);
+}
+
+void TKVFileReadMDB::Run(uint8_t AWhat) {
+    const bool pkt = AWhat == kEvPacket;
+    switch (Action) {
+    case 0: {
+        ActiveActionName = Name;
+        Abandon();
+        fPathOnly = QFileInfo(DestPath).absolutePath();
+        fSize = fActBytes = 0;
+        fOffset = 0;
+        fComplete = false;
+        fMaxPktSize = UseXL ? PktSizeXL : PktSize;
+        const uint16_t maxPC = Target ? Target->MAIN.iMaxPCtoMDLPktSize : kDefaultPktSize;
+        if (DestPath.isEmpty() || fMaxPktSize <= 0 ||
+            !MakeFileOpenMDL(*SPkt, SourcePath, static_cast<uint16_t>(std::min(fMaxPktSize, 0xFFFF)), maxPC)) {
+            TraceFailure(QStringLiteral("cannot ask for \"%1\"").arg(SourcePath));
+            return TerminateError(0);
+        }
+        SendTo(kFileOpenTimeoutMs, 1);
+        break;
+    }
+    case 1: {
+        if (AWhat == kEvNak)
+            return TerminateCancel(0); // no such file: the destination stays as it was
+        // u16 0 handle | i32 4 size
+        if (!pkt || RPkt->iSizeUse < kFileOpenReplySize)
+            return Reset(0, SPkt->GetCommand());
+        fHandle = RPkt->GetUInt16(0);
+        const int32_t size = RPkt->GetInt32(4);
+        if (size < 0 || size > kMaxFileSize) {
+            TraceFailure(QStringLiteral("\"%1\": size %2 refused").arg(SourcePath).arg(size));
+            return Close(false);
+        }
+        fSize = size;
+        QDir().mkpath(fPathOnly);
+        fFile = std::make_unique<QSaveFile>(DestPath);
+        if (!fFile->open(QIODevice::WriteOnly)) {
+            TraceFailure(QStringLiteral("\"%1\": %2").arg(DestPath, fFile->errorString()));
+            fFile.reset();
+            return Close(false);
+        }
+        if (fSize == 0)
+            return Close(true);
+        MakeFileReadMDL(*SPkt, fHandle, fOffset);
+        SendTo(kFileBlockTimeoutMs, 3);
+        break;
+    }
+    case 3:
+        if (pkt && RPkt->iSizeUse > 0) {
+            if (!WriteBufferToFile(RPkt->GetArray(0), RPkt->iSizeUse)) {
+                TraceFailure(QStringLiteral("\"%1\": %2").arg(DestPath, fFile ? fFile->errorString() : QString()));
+                return Close(false);
+            }
+            fOffset += RPkt->iSizeUse;
+            if (fOffset < fSize) {
+                DoActionAgain(Action, PercentDone());
+                MakeFileReadMDL(*SPkt, fHandle, fOffset);
+                SendTo(kFileBlockTimeoutMs, 3);
+                return;
+            }
+            return Close(true);
+        }
+        if (pkt || AWhat == kEvNak) // the logger has no more: shorter than announced
+            return Close(fActBytes == fSize);
+        Abandon();
+        Reset(0, SPkt->GetCommand());
+        break;
+    case 5:
+        // Any answer to the close ends the copy; only a complete copy
+        // replaces the destination.
+        if (fComplete && fActBytes == fSize && fFile && fFile->commit()) {
+            fFile.reset();
+            return TerminateOK(0);
+        }
+        if (fFile)
+            TraceFailure(QStringLiteral("\"%1\": %2 of %3 bytes").arg(DestPath).arg(fActBytes).arg(fSize));
+        Abandon();
+        TerminateError(0);
+        break;
+    default:
+        Abandon();
+        Reset(0, SPkt->GetCommand());
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- data read
+
+namespace {
+constexpr int kRegisterTimeoutMs = 5000;
+constexpr int kFirstRequestTimeoutMs = 12000;
+constexpr int kNextRequestTimeoutMs = 16000;
+constexpr int kLogOverviewTimeoutMs = 12000;
+constexpr int kReadCredit = 4;
+constexpr uint32_t kTimeMask = 0x7FFFFFFFu;
+constexpr uint32_t kLogOverviewSize = 12;
+} // namespace
+
+// Reply item: u32 0 time | u16 4 user | u8 6 kind | 7.. by kind.
+// File item: u32 0 time | u16 4 user | u8 6 kind | 7.. by kind; bytes a kind
+// does not fill stay 0.
+void LogItemToFileMDL(const uint8_t *r, uint8_t *f) {
+    std::fill(f, f + kLogItemSize, uint8_t(0));
+    auto u32 = [](const uint8_t *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; };
+    auto put32 = [](uint8_t *p, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            p[i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    put32(f, u32(r) & kTimeMask);
+    f[4] = r[4];
+    f[5] = r[5];
+    f[6] = r[6];
+    switch (r[6]) {
+    case 0: // Action u16 at 7 from a u8
+        f[7] = r[7];
+        break;
+    case 1: // ActionLong u16 7 | ActionTime i32 9 | ActionParam u32 13
+        f[7] = r[7];
+        f[8] = r[8];
+        put32(f + 9, u32(r + 9) & kTimeMask);
+        std::copy(r + 13, r + 17, f + 13);
+        break;
+    case 2: // text: reply bytes 8..31 to file bytes 7..30
+        std::copy(r + 8, r + 32, f + 7);
+        break;
+    case 5: // ActionMDL u8 7 | TimeMDL i32 8 | ParamMDL1 u16 12 | ParamMDL2 u16 14 | TextMDL 16..31
+        f[7] = r[7];
+        put32(f + 8, u32(r + 8) & kTimeMask);
+        std::copy(r + 12, r + 32, f + 12);
+        break;
+    default:
+        break;
+    }
+}
+
+int TKVReadMDB::ExeHandler(uint8_t AWhat) {
+    TKVAction::ExeHandler(AWhat);
+    if (Enabled && SPkt && RPkt && FileDTA && FileLOG && TargetMDL)
+        Run(AWhat);
+    return Action;
+}
+
+void TKVReadMDB::DoPercentRec() {
+    if (!OnPercent || fFrom == fTo)
+        return;
+    const double p = (double(ActTime) - double(fFrom)) / (double(fTo) - double(fFrom)) * 100.0;
+    fPercentDone = std::clamp(static_cast<int>(std::nearbyint(p)), 0, 100);
+    OnPercent(this, Action, fPercentDone);
+}
+
+void TKVReadMDB::DoPercentLog() {
+    if (!OnPercent || fNumOfLOG <= 0)
+        return;
+    fPercentDone = std::clamp(static_cast<int>(std::nearbyint(Count * 100.0 / fNumOfLOG)), 0, 100);
+    OnPercent(this, Action, fPercentDone);
+}
+
+void TKVReadMDB::Retry(int AStep) { Reset(AStep, SPkt->GetCommand()); }
+
+void TKVReadMDB::Run(uint8_t AWhat) {
+    const bool pkt = AWhat == kEvPacket;
+    const bool nak = AWhat == kEvNak;
+    const int32_t recSize = TargetMDL->READ.iRecSizeWithT;
+    switch (Action) {
+    case 0:
+        ActiveActionName = Name;
+        fMaxPktSize = UseXL ? PktSizeXL : PktSize;
+        if (fMaxPktSize <= 0)
+            fMaxPktSize = PktSize > 0 ? PktSize : kDefaultPktSize;
+        if (recSize <= 0) {
+            // Without a record size no packet can be split into records.
+            TraceFailure(QStringLiteral("record size 0: nothing can be read"));
+            return TerminateError(0);
+        }
+        if (RegisterAccess) {
+            MakeRegisterAccessMDL(*SPkt, User);
+            SendTo(kRegisterTimeoutMs, 1);
+            return;
+        }
+        Action = 10;
+        return Run(kEvStart);
+    case 1:
+        if (AWhat != kEvAck)
+            return Reset(0, SPkt->GetCommand());
+        Action = 10;
+        return Run(kEvStart);
+    case 10:
+        ActTime = StartTime;
+        Count = 0;
+        IsCredit = kReadCredit;
+        Tmo = kFirstRequestTimeoutMs;
+        [[fallthrough]];
+    case 11:
+    case 12:
+        if (StopTime < ActTime) {
+            Action = 20;
+            return Run(kEvStart);
+        }
+        DoActionAgain(Action, Count);
+        if (Action == 12)
+            MakeCmdMDL(*SPkt, kCmdReadNext);
+        else
+            MakeReadFromTimeMDL(*SPkt, ActTime, static_cast<uint16_t>(std::min(fMaxPktSize, 0xFFFF)));
+        SendTo(Tmo, 13);
+        Tmo = kNextRequestTimeoutMs;
+        break;
+    case 13: {
+        if (nak) {
+            Action = 20;
+            return Run(kEvStart);
+        }
+        // Only whole records are taken; the packet must move the read on.
+        if (!pkt || RPkt->iSizeUse == 0 || RPkt->iSizeUse % uint32_t(recSize) != 0)
+            return Retry(11);
+        const uint32_t n = RPkt->iSizeUse / uint32_t(recSize);
+        const uint32_t last = RPkt->GetUInt32((n - 1) * uint32_t(recSize)) & kTimeMask;
+        if (last < ActTime) {
+            TraceFailure(QStringLiteral("records from %1 answered with records up to %2").arg(ActTime).arg(last));
+            return TerminateError(0);
+        }
+        if (!FileDTA->AddBuffer(RPkt->GetArray(0), static_cast<int32_t>(RPkt->iSizeUse))) {
+            TraceFailure(FileDTA->LastError());
+            return TerminateError(0);
+        }
+        Count += static_cast<int>(n);
+        ActTime = last;
+        IsCredit = kReadCredit;
+        DoPercentRec();
+        ActTime = last + 1;
+        SetTimerTo(kStepPauseMs, 12);
+        break;
+    }
+    case 20:
+        IsCredit = kReadCredit;
+        Count = 0;
+        MakeCmdMDL(*SPkt, kCmdLogOverview);
+        SendTo(kLogOverviewTimeoutMs, 21);
+        break;
+    case 21:
+        if (nak)
+            return TerminateOK(0);
+        if (!pkt || RPkt->iSizeUse < kLogOverviewSize)
+            return Retry(20);
+        fNumOfLOG = RPkt->GetInt32(0);
+        fFirstLOG = RPkt->GetUInt32(4) & kTimeMask;
+        fLastLOG = RPkt->GetUInt32(8) & kTimeMask;
+        ActTime = fFirstLOG;
+        if (fNumOfLOG <= 0)
+            return TerminateOK(0);
+        Tmo = kNextRequestTimeoutMs;
+        SetTimerTo(kStepPauseMs, 22);
+        break;
+    case 22:
+    case 23:
+        if (StopTime < ActTime)
+            return TerminateOK(0);
+        DoActionAgain(Action, Count);
+        if (Action == 23)
+            MakeCmdMDL(*SPkt, kCmdLogNext);
+        else
+            MakeLogFromTimeMDL(*SPkt, ActTime, static_cast<uint16_t>(std::min(fMaxPktSize, 0xFFFF)));
+        SendTo(Tmo, 24);
+        Tmo = kNextRequestTimeoutMs;
+        break;
+    case 24: {
+        if (nak)
+            return TerminateOK(0);
+        if (!pkt || RPkt->iSizeUse == 0 || RPkt->iSizeUse % kLogItemSize != 0)
+            return Retry(20);
+        const uint32_t n = RPkt->iSizeUse / kLogItemSize;
+        const uint32_t last = RPkt->GetUInt32((n - 1) * kLogItemSize) & kTimeMask;
+        if (last < ActTime) {
+            TraceFailure(QStringLiteral("log items from %1 answered with items up to %2").arg(ActTime).arg(last));
+            return TerminateError(0);
+        }
+        uint8_t item[kLogItemSize];
+        for (uint32_t k = 0; k < n; ++k) {
+            LogItemToFileMDL(RPkt->GetArray(k * kLogItemSize), item);
+            if (!FileLOG->AddBuffer(item, kLogItemSize)) {
+                TraceFailure(FileLOG->LastError());
+                return TerminateError(0);
+            }
+        }
+        Count += static_cast<int>(n);
+        ActTime = last;
+        IsCredit = kReadCredit;
+        DoPercentLog();
+        ActTime = last + 1;
+        SetTimerTo(kStepPauseMs, 23);
+        break;
+    }
+    default:
+        Reset(0, SPkt->GetCommand());
+        break;
+    }
 }

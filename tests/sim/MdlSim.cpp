@@ -190,7 +190,6 @@ std::vector<uint8_t> MdlSim::LogItemBytes(const MdlSimLogItem &it) {
 
 MdlAnswer MdlSim::Answer(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t> &data) {
     received.emplace_back(cmd, data);
-    MdlReply r = Reply(s, cmd, data);
     MdlAnswer a;
     MdlFault fault{};
     bool faulty = false;
@@ -202,6 +201,8 @@ MdlAnswer MdlSim::Answer(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_
                 faults.erase(it);
             break;
         }
+    s.repeat = faulty && fault == MdlFault::Repeat;
+    MdlReply r = Reply(s, cmd, data);
     if (faulty && fault == MdlFault::Nak)
         r.kind = MdlReply::Nak;
     if (faulty && fault == MdlFault::ShortPacket && r.kind == MdlReply::Data) {
@@ -802,6 +803,9 @@ MdlReply MdlSim::Reply(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t>
                 ++i;
             s.nextRecord = i;
         }
+        if (s.repeat)
+            s.nextRecord = s.lastRecordStart;
+        s.lastRecordStart = s.nextRecord;
         const size_t limit = std::min<size_t>(s.maxPkt ? s.maxPkt : 1000, c.maxMDLtoPC);
         const size_t per = std::max<size_t>(1, limit / rs);
         const size_t left = static_cast<size_t>(NumRecords()) - std::min(s.nextRecord, size_t(NumRecords()));

@@ -93,7 +93,9 @@ struct MdlSimLogItem {
 
 // Faults the logger shows on request, each for the next reply to Cmd (-1:
 // any command) and then forgotten.
-enum class MdlFault { Nak, Silence, BadChecksum, Trailing, Split, Disconnect, ShortPacket };
+// ShortPacket: the data cut to half; Repeat: a record or log packet sent
+// again instead of the next one.
+enum class MdlFault { Nak, Silence, BadChecksum, Trailing, Split, Disconnect, ShortPacket, Repeat };
 struct MdlFaultReq {
     int cmd = -1;
     MdlFault fault = MdlFault::Nak;
@@ -149,6 +151,8 @@ struct MdlSimConfig {
 // What one connection remembers between requests.
 struct MdlSimSession {
     size_t nextRecord = 0;
+    size_t lastRecordStart = 0;
+    bool repeat = false;
     size_t nextLog = 0;
     uint16_t maxPkt = 1000;
     uint16_t maxLogPkt = 1000;
