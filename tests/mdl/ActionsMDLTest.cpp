@@ -6,6 +6,7 @@
 #include "device/KVFiles.h"
 #include "mdl/KVActionMDB.h"
 #include "mdl/KVMake_MDLV2.h"
+#include "mdl/KVPinMaskMDL.h"
 #include "mdl/KVTarget_MDLV2.h"
 #include "tests/common/TestEnv.h"
 #include "tests/mdl/MdlLinkRig.h"
@@ -416,5 +417,112 @@ TEST(ActionsMDL, DataReadMends) {
         const QByteArray data = r.files.Data();
         EXPECT_GT(data.size(), 0);
         EXPECT_EQ(data, Bytes(sim.records).left(data.size()));
+    }
+}
+
+TEST(ActionsMDL, FileCopyInBlocks) {
+    Queried rig(MdlFirmware::Classic, 1, 1, 1);
+    ASSERT_TRUE(rig.Start());
+    limnoro::test::IsolatedHome home;
+    const QString dest = home.path("mdl/log/system.log");
+    TKVFileReadMDB fr;
+    fr.Target = rig.target.get();
+    fr.SourcePath = QStringLiteral("\\CompactFlash\\mdl\\log\\system.log");
+    fr.DestPath = dest;
+    fr.PktSize = 512;
+    rig.Wire(fr);
+    ASSERT_EQ(rig.Run(fr), 1);
+    EXPECT_EQ(mdltest::readAll(dest), Bytes(rig.server.sim.cfg.files["system.log"]));
+    EXPECT_EQ(fr.PercentDone(), 100);
+    std::vector<uint32_t> offsets;
+    for (const auto &r : rig.server.sim.received)
+        if (r.first == 82)
+            offsets.push_back(r.second[4] | r.second[5] << 8);
+    EXPECT_EQ(offsets, (std::vector<uint32_t>{0, 512, 1024}));
+    EXPECT_EQ(rig.Received().back(), 81);
+    EXPECT_EQ(QDir(home.path("mdl/log")).entryList(QDir::Files), QStringList{"system.log"});
+}
+
+TEST(ActionsMDL, FileCopyMends) {
+    Queried rig(MdlFirmware::XL, 1, 1, 1);
+    ASSERT_TRUE(rig.Start());
+    limnoro::test::IsolatedHome home;
+    const QString dest = home.path("out/record.xml");
+    QDir().mkpath(home.path("out"));
+    const QByteArray old("the copy of the last read");
+    auto reset = [&] { ASSERT_TRUE(mdltest::writeAll(dest, old)); };
+    TKVFileReadMDB fr;
+    fr.Target = rig.target.get();
+    fr.DestPath = dest;
+    fr.PktSize = 512;
+    fr.PktSizeXL = 2048;
+    rig.Wire(fr);
+    auto &files = rig.server.sim.cfg.files;
+    struct Case {
+        const char *what;
+        QString source;
+        std::function<void()> prepare;
+        int result;
+        bool replaced;
+    };
+    const std::vector<Case> cases = {
+        {"missing file: cancel, the old copy stays", "\\CompactFlash\\none.xml", [] {}, 3, false},
+        {"logger stops early: error, the old copy stays", "\\CompactFlash\\system.log",
+         [&] { rig.server.sim.faults.push_back({82, MdlFault::Nak, 1}); }, 2, false},
+        {"silence within the copy: error, the old copy stays", "\\CompactFlash\\system.log",
+         [&] { rig.server.sim.faults.push_back({82, MdlFault::Silence, 1}); }, 2, false},
+        {"announced size beyond the limit: refused", "\\CompactFlash\\system.log",
+         [&] { rig.server.sim.cfg.announceFileSize = uint32_t(TKVFileReadMDB::kMaxFileSize) + 1; }, 2, false},
+        {"more bytes than announced: only the announced size is kept", "\\CompactFlash\\record.xml",
+         [&] { rig.server.sim.cfg.announceFileSize = 10; }, 1, true},
+        {"XL blocks", "\\CompactFlash\\record.xml", [] {}, 1, true},
+        {"a path longer than a request: refused before anything is sent", QString(1100, 'p'), [] {}, 2, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        c.prepare();
+        fr.SourcePath = c.source;
+        fr.UseXL = c.source.contains("record");
+        const int res = rig.Run(fr);
+        const uint32_t announced = rig.server.sim.cfg.announceFileSize;
+        rig.server.sim.cfg.announceFileSize = 0;
+        rig.server.sim.faults.clear();
+        EXPECT_EQ(res, c.result);
+        if (c.replaced)
+            EXPECT_EQ(mdltest::readAll(dest), (announced ? Bytes(files["record.xml"]).left(int(announced)) : Bytes(files["record.xml"])));
+        else
+            EXPECT_EQ(mdltest::readAll(dest), old);
+        EXPECT_EQ(QDir(home.path("out")).entryList(QDir::Files), QStringList{"record.xml"});
+    }
+}
+
+TEST(ActionsMDL, PinNeverReachesTheTraceInTheClear) {
+    MdlSim sim;
+    limnoro::sim::MakeDemoLogger(sim, MdlFirmware::Classic, 1, 1, 1, 1);
+    limnoro::sim::MdlSimSession s;
+    std::vector<uint8_t> wire;
+    for (uint8_t cmd : {uint8_t(0), uint8_t(192), uint8_t(13)}) {
+        const auto a = sim.Answer(s, cmd, {});
+        wire.insert(wire.end(), a.bytes.begin(), a.bytes.end());
+    }
+    // An XL frame whose data starts with the command byte 192's PIN field
+    // position is not a modem reply; the modem reply in an XL frame is.
+    const std::vector<uint8_t> xl = sim.MakeFrame(192, std::vector<uint8_t>(1100, '7'));
+    wire.insert(wire.end(), xl.begin(), xl.end());
+    const std::string clear(wire.begin(), wire.end());
+    ASSERT_NE(clear.find(sim.cfg.pin), std::string::npos);
+    for (size_t piece : {size_t(1), size_t(3), size_t(7), wire.size()}) {
+        SCOPED_TRACE(piece);
+        std::vector<uint8_t> bytes = wire;
+        TKVPinMaskMDL mask;
+        for (size_t i = 0; i < bytes.size(); i += piece)
+            mask.Mask(bytes.data() + i, int(std::min(piece, bytes.size() - i)));
+        const std::string masked(bytes.begin(), bytes.end());
+        EXPECT_EQ(masked.find(sim.cfg.pin), std::string::npos);
+        EXPECT_NE(masked.find("MDL-SIM"), std::string::npos);   // other replies untouched
+        EXPECT_NE(masked.find("SimOS 1.0"), std::string::npos);
+        EXPECT_NE(masked.find("7777"), std::string::npos);      // beyond the PIN field
+        EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '*'), 8);
     }
 }

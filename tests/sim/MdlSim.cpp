@@ -857,7 +857,7 @@ MdlReply MdlSim::Reply(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t>
         s.handles[h] = {f->first, static_cast<uint16_t>(U16(d, 0))};
         Buf b(8);
         b.u16(0, h);
-        b.u32(4, static_cast<uint32_t>(f->second.size()));
+        b.u32(4, c.announceFileSize ? c.announceFileSize : static_cast<uint32_t>(f->second.size()));
         return data(b);
     }
     case 82: { // block: u16 0 handle | u32 4 offset; the block size asked for at open

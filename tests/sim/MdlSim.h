@@ -146,6 +146,7 @@ struct MdlSimConfig {
     uint32_t firstTime = 1000000, interval = 60;
     std::vector<MdlSimLogItem> log;
     std::map<std::string, std::vector<uint8_t>> files; // name (no folder) -> content
+    uint32_t announceFileSize = 0; // size the open answers (0: the true size)
 };
 
 // What one connection remembers between requests.
