@@ -828,49 +828,9 @@ int TKVSenOptionReadAIMDB::Request() {
     return kOptReadTimeoutMs;
 }
 
-// V3 single input: u8 1 blocks; from 4: bit 1 (44) alias +4, unit +20,
-// Single +28 / +32 range; bit 2 (4) median; bit 3 (8) length, precision;
-// bits 4, 5 (12 each) skipped; bit 6 the raw value.
 bool TKVSenOptionReadAIMDB::Decode() {
     const int n = std::clamp(IndexAI, 0, kMaxAI_MDL - 1);
-    if (!Target->MAIN.bV3xx)
-        return GetAIOptMDL(*RPkt, 0, *Target, n);
-    const TKVPkt &P = *RPkt;
-    auto fits = [&](uint32_t pos, uint32_t w) { return uint64_t(pos) + w <= P.iSizeUse; };
-    if (!fits(0, 4))
-        return false;
-    TSenMDL &s = Target->AI[size_t(n)];
-    const uint8_t fl = P.GetUInt8(1);
-    uint32_t b = 4;
-    if (fl & 0x02) {
-        if (!fits(b, 44))
-            return false;
-        s.READ.sAlias = P.GetAnsiString(uint16_t(b + 4), 16);
-        s.READ.sAliasUnit = P.GetAnsiString(uint16_t(b + 20), 8);
-        s.READ.dRangeMin = P.GetSingle(b + 28);
-        s.READ.dRangeMax = P.GetSingle(b + 32);
-        b += 44;
-    }
-    if (fl & 0x04) {
-        if (!fits(b, 4))
-            return false;
-        s.READ.iMedian = P.GetUInt8(b);
-        b += 4;
-    }
-    if (fl & 0x08) {
-        if (!fits(b, 8))
-            return false;
-        s.READ.iLen = P.GetUInt8(b);
-        s.READ.iPrec = P.GetUInt8(b + 1);
-        b += 8;
-    }
-    b += (fl & 0x10 ? 12 : 0) + (fl & 0x20 ? 12 : 0);
-    if (fl & 0x40) {
-        if (!fits(b, 4))
-            return false;
-        s.ValueDig = static_cast<int32_t>(P.GetUInt32(b));
-    }
-    return true;
+    return Target->MAIN.bV3xx ? GetAIOptV3MDL(*RPkt, *Target, n) : GetAIOptMDL(*RPkt, 0, *Target, n);
 }
 
 int TKVSenOptionWriteAIMDB::Request() {
@@ -894,34 +854,9 @@ int TKVSenOptionReadDIMDB::Request() {
     return kOptReadTimeoutMs;
 }
 
-// V3 single input: u8 1 blocks; from 4: bit 6 u32 states; then bit 1 (36)
-// alias +4, off +20, on +28.
 bool TKVSenOptionReadDIMDB::Decode() {
     const int n = std::clamp(IndexDI, 0, kMaxDI_MDL - 1);
-    if (!Target->MAIN.bV3xx)
-        return GetDITextMDL(*RPkt, 0, *Target, n);
-    const TKVPkt &P = *RPkt;
-    auto fits = [&](uint32_t pos, uint32_t w) { return uint64_t(pos) + w <= P.iSizeUse; };
-    if (!fits(0, 4))
-        return false;
-    const uint8_t fl = P.GetUInt8(1);
-    uint32_t b = 4;
-    if (fl & 0x40) {
-        if (!fits(4, 4))
-            return false;
-        Target->STATUS.iValueDI = P.GetUInt32(4);
-        Target->AssignValueDI(Target->STATUS.iValueDI);
-        b = 8;
-    }
-    if (fl & 0x02) {
-        if (!fits(b, 36))
-            return false;
-        TSenMDLParam &r = Target->DI[size_t(n)].READ;
-        r.sAlias = P.GetAnsiString(uint16_t(b + 4), 16);
-        r.sAliasOFF = P.GetAnsiString(uint16_t(b + 20), 8);
-        r.sAliasON = P.GetAnsiString(uint16_t(b + 28), 8);
-    }
-    return true;
+    return Target->MAIN.bV3xx ? GetDIOptV3MDL(*RPkt, *Target, n) : GetDITextMDL(*RPkt, 0, *Target, n);
 }
 
 int TKVSenOptionWriteDIMDB::Request() {

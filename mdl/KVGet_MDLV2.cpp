@@ -480,6 +480,60 @@ bool GetRecOverviewAllMDL(const TKVPkt &P, TKVTarget_MDLV2 &T) {
     return true;
 }
 
+namespace {
+// The 4-byte raw-value block of the V3 replies.
+bool ValueBlockV3(const TKVPkt &P, uint32_t &b, int32_t &AValue) {
+    if (!Fits(P, b, 4))
+        return false;
+    AValue = static_cast<int32_t>(P.GetUInt32(b));
+    b += 4;
+    return true;
+}
+
+// The option blocks of one analog input from b, by flag bits 1 to 6:
+//   bit 1 (44) +4 text 16 alias, +20 text 8 unit, Single +28 / +32 range
+//   bit 2 (4) +0 median | bit 3 (8) +0 length, +1 precision
+//   bits 4 and 5 (12 each) skipped | bit 6 (4) raw value
+bool AIBlocksV3(const TKVPkt &P, uint32_t &b, uint8_t fl, TSenMDL &s) {
+    if (fl & 0x02) {
+        if (!Fits(P, b, 44))
+            return false;
+        s.READ.sAlias = Text(P, b + 4, 16);
+        s.READ.sAliasUnit = Text(P, b + 20, 8);
+        s.READ.dRangeMin = P.GetSingle(b + 28);
+        s.READ.dRangeMax = P.GetSingle(b + 32);
+        b += 44;
+    }
+    if (fl & 0x04) {
+        if (!Fits(P, b, 4))
+            return false;
+        s.READ.iMedian = P.GetUInt8(b);
+        b += 4;
+    }
+    if (fl & 0x08) {
+        if (!Fits(P, b, 8))
+            return false;
+        s.READ.iLen = P.GetUInt8(b);
+        s.READ.iPrec = P.GetUInt8(b + 1);
+        b += 8;
+    }
+    b += (fl & 0x10 ? 12 : 0) + (fl & 0x20 ? 12 : 0);
+    return !(fl & 0x40) || ValueBlockV3(P, b, s.ValueDig);
+}
+
+// The 36-byte text block of a digital input: +4 text 16 alias, +20 text 8
+// off state, +28 text 8 on state.
+bool DITextBlockV3(const TKVPkt &P, uint32_t &b, TSenMDL &s) {
+    if (!Fits(P, b, 36))
+        return false;
+    s.READ.sAlias = Text(P, b + 4, 16);
+    s.READ.sAliasOFF = Text(P, b + 20, 8);
+    s.READ.sAliasON = Text(P, b + 28, 8);
+    b += 36;
+    return true;
+}
+} // namespace
+
 // V1 (160): u32 0 selector | u8 4 flags; from 8 per selected input the blocks
 // of the flags: bit 0 (20) definition, bit 1 (44) texts and range, bit 2 (4)
 // median, bit 3 (8) length and precision, bits 4, 5 (12 each) skipped, bit 6 (4) value
@@ -508,35 +562,8 @@ bool GetAIConfigV3MDL(const TKVPkt &P, TKVTarget_MDLV2 &T) {
             s.CalcFactor();
             b += 20;
         }
-        if (fl & 0x02) {
-            if (!Fits(P, b, 44))
-                return false;
-            s.READ.sAlias = Text(P, b + 4, 16);
-            s.READ.sAliasUnit = Text(P, b + 20, 8);
-            s.READ.dRangeMin = P.GetSingle(b + 28);
-            s.READ.dRangeMax = P.GetSingle(b + 32);
-            b += 44;
-        }
-        if (fl & 0x04) {
-            if (!Fits(P, b, 4))
-                return false;
-            s.READ.iMedian = P.GetUInt8(b);
-            b += 4;
-        }
-        if (fl & 0x08) {
-            if (!Fits(P, b, 8))
-                return false;
-            s.READ.iLen = P.GetUInt8(b);
-            s.READ.iPrec = P.GetUInt8(b + 1);
-            b += 8;
-        }
-        b += (fl & 0x10 ? 12 : 0) + (fl & 0x20 ? 12 : 0);
-        if (fl & 0x40) {
-            if (!Fits(P, b, 4))
-                return false;
-            s.ValueDig = static_cast<int32_t>(P.GetUInt32(b));
-            b += 4;
-        }
+        if (!AIBlocksV3(P, b, fl, s))
+            return false;
     }
     return true;
 }
@@ -572,14 +599,8 @@ bool GetDIConfigV3MDL(const TKVPkt &P, TKVTarget_MDLV2 &T) {
             s.Group = kGroupDI;
             b += 8;
         }
-        if (fl & 0x02) {
-            if (!Fits(P, b, 36))
-                return false;
-            s.READ.sAlias = Text(P, b + 4, 16);
-            s.READ.sAliasOFF = Text(P, b + 20, 8);
-            s.READ.sAliasON = Text(P, b + 28, 8);
-            b += 36;
-        }
+        if ((fl & 0x02) && !DITextBlockV3(P, b, s))
+            return false;
     }
     return true;
 }
@@ -662,12 +683,8 @@ bool GetPBConfigV3MDL(const TKVPkt &P, TKVTarget_MDLV2 &T) {
                 SenParam(s, pb, P.GetUInt8(b + 2), P.GetSingle(b + 4), P.GetSingle(b + 8), false);
                 b += 12;
             }
-            if (fl & 0x40) {
-                if (!Fits(P, b, 4))
-                    return false;
-                s.ValueDig = static_cast<int32_t>(P.GetUInt32(b));
-                b += 4;
-            }
+            if ((fl & 0x40) && !ValueBlockV3(P, b, s.ValueDig))
+                return false;
         }
     }
     return true;
@@ -845,4 +862,30 @@ bool GetStatusV3MDL(const TKVPkt &P, TKVTarget_MDLV2 &T) {
         T.READ.iNumOfLog = P.GetInt32(b + 16);
     }
     return true;
+}
+
+// Reply to a single-input read of 160: u8 1 blocks; the blocks from 4 as in
+// the query's records.
+bool GetAIOptV3MDL(const TKVPkt &P, TKVTarget_MDLV2 &T, int n) {
+    if (n < 0 || n >= kMaxAI_MDL || !Fits(P, 0, 4))
+        return false;
+    uint32_t b = 4;
+    return AIBlocksV3(P, b, P.GetUInt8(1) & 0x7E, T.AI[size_t(n)]);
+}
+
+// Reply to a single-input read of 162: u8 1 blocks; with bit 6 u32 4 the
+// input states; then the text block.
+bool GetDIOptV3MDL(const TKVPkt &P, TKVTarget_MDLV2 &T, int n) {
+    if (n < 0 || n >= kMaxDI_MDL || !Fits(P, 0, 4))
+        return false;
+    const uint8_t fl = P.GetUInt8(1);
+    uint32_t b = 4;
+    if (fl & 0x40) {
+        if (!Fits(P, 4, 4))
+            return false;
+        T.STATUS.iValueDI = P.GetUInt32(4);
+        T.AssignValueDI(T.STATUS.iValueDI);
+        b = 8;
+    }
+    return !(fl & 0x02) || DITextBlockV3(P, b, T.DI[size_t(n)]);
 }

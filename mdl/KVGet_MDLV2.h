@@ -56,6 +56,9 @@ bool GetLocationMDL(const TKVPkt &P, TKVTarget_MDLV2 &T);
 bool GetAIConfigV3MDL(const TKVPkt &P, TKVTarget_MDLV2 &T);
 bool GetDIConfigV3MDL(const TKVPkt &P, TKVTarget_MDLV2 &T);
 bool GetPBConfigV3MDL(const TKVPkt &P, TKVTarget_MDLV2 &T);
+// Single-input option reads of V3 loggers (160/162 with the input number).
+bool GetAIOptV3MDL(const TKVPkt &P, TKVTarget_MDLV2 &T, int AIndex);
+bool GetDIOptV3MDL(const TKVPkt &P, TKVTarget_MDLV2 &T, int AIndex);
 bool GetDesktopMainMDL(const TKVPkt &P, TKVTarget_MDLV2 &T);
 bool GetDesktopPageMDL(const TKVPkt &P, TKVTarget_MDLV2 &T, int APage);
 bool GetDesktopColorsMDL(const TKVPkt &P, TKVTarget_MDLV2 &T, int APage);

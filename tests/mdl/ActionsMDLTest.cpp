@@ -526,3 +526,64 @@ TEST(ActionsMDL, PinNeverReachesTheTraceInTheClear) {
         EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '*'), 8);
     }
 }
+
+TEST(ActionsMDL, SensorOptionsReadAndWritten) {
+    for (MdlFirmware fw : {MdlFirmware::Classic, MdlFirmware::V3}) {
+        SCOPED_TRACE(int(fw));
+        Queried rig(fw, 3, 2, 1);
+        ASSERT_TRUE(rig.Start());
+        auto &c = rig.server.sim.cfg;
+        TKVTarget_MDLV2 &t = *rig.target;
+        c.ai[1].alias = "Changed";
+        c.ai[1].median = 9;
+        c.di[1].textOn = "AUF";
+
+        TKVSenOptionReadAIMDB rai;
+        rai.Target = &t;
+        rai.IndexAI = 1;
+        rig.Wire(rai);
+        ASSERT_EQ(rig.Run(rai), 1);
+        EXPECT_EQ(t.AI[1].READ.sAlias, QStringLiteral("Changed"));
+        EXPECT_EQ(t.AI[1].READ.iMedian, 9);
+        EXPECT_EQ(t.AI[1].READ.iLen, 10);
+
+        TKVSenOptionReadDIMDB rdi;
+        rdi.Target = &t;
+        rdi.IndexDI = 1;
+        rig.Wire(rdi);
+        ASSERT_EQ(rig.Run(rdi), 1);
+        EXPECT_EQ(t.DI[1].READ.sAliasON, QStringLiteral("AUF"));
+
+        t.AI[2].WRITE.sAlias = QStringLiteral("Level");
+        t.AI[2].WRITE.iMedian = 4;
+        TKVSenOptionWriteAIMDB wai;
+        wai.Target = &t;
+        wai.IndexAI = 2;
+        rig.Wire(wai);
+        ASSERT_EQ(rig.Run(wai), 1);
+        const auto &req = rig.server.sim.received.back();
+        if (fw == MdlFirmware::V3) {
+            EXPECT_EQ(req.first, 161);
+            ASSERT_EQ(req.second.size(), 60u);
+            EXPECT_EQ(req.second[1], 14);
+            EXPECT_EQ(req.second[48], 4);
+        } else {
+            EXPECT_EQ(req.first, 49);
+            EXPECT_EQ(req.second[1], 4);
+        }
+        EXPECT_EQ(std::string(req.second.begin() + (fw == MdlFirmware::V3 ? 8 : 4),
+                              req.second.begin() + (fw == MdlFirmware::V3 ? 13 : 9)),
+                  "Level");
+
+        TKVSenOptionWriteDIMDB wdi;
+        wdi.Target = &t;
+        wdi.IndexDI = 0;
+        rig.Wire(wdi);
+        ASSERT_EQ(rig.Run(wdi), 1);
+        EXPECT_EQ(rig.server.sim.received.back().first, fw == MdlFirmware::V3 ? 163 : 51);
+
+        // A refused write is an error.
+        rig.server.sim.faults.push_back({-1, MdlFault::Nak, 1});
+        EXPECT_EQ(rig.Run(wai), 2);
+    }
+}

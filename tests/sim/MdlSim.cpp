@@ -615,6 +615,60 @@ MdlReply MdlSim::Reply(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t>
             return nak;
         const uint32_t sel = U32(d, 0);
         const uint8_t fl = U8(d, 4);
+        // A request without the definition block asks for the options of one
+        // input, by its number in the selector field; the reply then carries
+        // u8 0 the input, u8 1 the flags and the blocks from 4 (the states
+        // of 162 at 4, its text block after them).
+        if (!(fl & 0x01)) {
+            const size_t k = sel;
+            Buf b(4);
+            b.u8(0, k);
+            b.u8(1, fl);
+            size_t p = 4;
+            if (cmd == 160) {
+                if (k >= nAI)
+                    return nak;
+                const MdlSimAI &a = c.ai[k];
+                if (fl & 0x02) {
+                    b.u8(p, 255);
+                    b.text(p + 4, 16, a.alias);
+                    b.text(p + 20, 8, a.unitText);
+                    b.single(p + 28, static_cast<float>(a.dRangeMin));
+                    b.single(p + 32, static_cast<float>(a.dRangeMax));
+                    p += 44;
+                }
+                if (fl & 0x04) {
+                    b.u8(p, a.median);
+                    p += 4;
+                }
+                if (fl & 0x08) {
+                    b.u8(p, a.len);
+                    b.u8(p + 1, a.prec);
+                    p += 8;
+                }
+                p += (fl & 0x10 ? 12 : 0) + (fl & 0x20 ? 12 : 0);
+                if (fl & 0x40) {
+                    b.u32(p, a.value);
+                    p += 4;
+                }
+            } else {
+                if (k >= nDI)
+                    return nak;
+                if (fl & 0x40) {
+                    b.u32(p, c.diStates);
+                    p += 4;
+                }
+                if (fl & 0x02) {
+                    b.u8(p, 255);
+                    b.text(p + 4, 16, c.di[k].alias);
+                    b.text(p + 20, 8, c.di[k].textOff);
+                    b.text(p + 28, 8, c.di[k].textOn);
+                    p += 36;
+                }
+            }
+            b.need(p);
+            return data(b);
+        }
         Buf b(8);
         b.u32(0, sel);
         b.u8(4, fl);
