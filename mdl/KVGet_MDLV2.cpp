@@ -106,16 +106,20 @@ bool GetOSVersionMDL(const TKVPkt &P, TKVTarget_MDLV2 &T) {
 }
 
 // 16: u8 0 recording status | u8 1 error status | u8 2 flags | u8 3 options | i32 4 logger time
-bool GetStatusMDL(const TKVPkt &P, TKVTarget_MDLV2 &T) {
-    if (!Fits(P, 0, kStatusSize))
+namespace {
+bool StatusBlock(const TKVPkt &P, uint32_t B, TKVTarget_MDLV2 &T) {
+    if (!Fits(P, B, kStatusSize))
         return false;
-    T.STATUS.iRecStatus = P.GetUInt8(0);
-    T.STATUS.iErrStatus = P.GetUInt8(1);
-    T.STATUS.iFlags = P.GetUInt8(2);
-    T.STATUS.iOptions = P.GetUInt8(3);
-    T.TIME.Actual = P.GetUInt32(4);
+    T.STATUS.iRecStatus = P.GetUInt8(B);
+    T.STATUS.iErrStatus = P.GetUInt8(B + 1);
+    T.STATUS.iFlags = P.GetUInt8(B + 2);
+    T.STATUS.iOptions = P.GetUInt8(B + 3);
+    T.TIME.Actual = P.GetUInt32(B + 4);
     return true;
 }
+} // namespace
+
+bool GetStatusMDL(const TKVPkt &P, TKVTarget_MDLV2 &T) { return StatusBlock(P, 0, T); }
 
 // 192: 0 text 4 PIN | u8 4 modem used | u8 5 PIN used
 bool GetModemMDL(const TKVPkt &P, TKVTarget_MDLV2 &T) {
@@ -843,22 +847,14 @@ bool GetStatusV3MDL(const TKVPkt &P, TKVTarget_MDLV2 &T) {
     const uint8_t blocks = P.GetUInt8(0);
     uint32_t b = 4;
     if (blocks & 0x01) {
-        if (!Fits(P, 4, 8))
+        if (!StatusBlock(P, 4, T))
             return false;
-        T.STATUS.iRecStatus = P.GetUInt8(4);
-        T.STATUS.iErrStatus = P.GetUInt8(5);
-        T.STATUS.iFlags = P.GetUInt8(6);
-        T.STATUS.iOptions = P.GetUInt8(7);
-        T.TIME.Actual = P.GetUInt32(8);
         b = 16;
     }
     if (blocks & 0x02) {
-        if (!Fits(P, b, 20))
+        // The counters of command 24, then the number of log items.
+        if (!Fits(P, b, 20) || !GetRecCountersMDL(P, b, T))
             return false;
-        T.READ.iNumOfRec = P.GetInt32(b);
-        T.TIME.First = P.GetUInt32(b + 4);
-        T.TIME.Last = P.GetUInt32(b + 8);
-        T.TIME.Next = P.GetUInt32(b + 12);
         T.READ.iNumOfLog = P.GetInt32(b + 16);
     }
     return true;

@@ -76,6 +76,45 @@ void PutCtrl(Buf &b, size_t p, const MdlSimCtrl &c) {
     b.need(p + kCtrlSize);
 }
 
+// The option blocks of one analog input by flag bits 1..6, from p on:
+// bit 1 (44) texts and range, bit 2 (4) median, bit 3 (8) length and
+// precision, bits 4, 5 (12 each) left 0, bit 6 (4) the raw value.
+void PutAIBlocks(Buf &b, size_t &p, uint8_t fl, const MdlSimAI &a) {
+    if (fl & 0x02) {
+        b.u8(p, 255);
+        b.text(p + 4, 16, a.alias);
+        b.text(p + 20, 8, a.unitText);
+        b.single(p + 28, static_cast<float>(a.dRangeMin));
+        b.single(p + 32, static_cast<float>(a.dRangeMax));
+        p += 44;
+    }
+    if (fl & 0x04) {
+        b.u8(p, a.median);
+        p += 4;
+    }
+    if (fl & 0x08) {
+        b.u8(p, a.len);
+        b.u8(p + 1, a.prec);
+        p += 8;
+    }
+    p += (fl & 0x10 ? 12 : 0) + (fl & 0x20 ? 12 : 0);
+    if (fl & 0x40) {
+        b.u32(p, a.value);
+        p += 4;
+    }
+    b.need(p);
+}
+
+// The 36-byte text block of a digital input.
+void PutDIText(Buf &b, size_t &p, const MdlSimDI &x) {
+    b.u8(p, 255);
+    b.text(p + 4, 16, x.alias);
+    b.text(p + 20, 8, x.textOff);
+    b.text(p + 28, 8, x.textOn);
+    p += 36;
+    b.need(p);
+}
+
 } // namespace
 
 int MdlSim::DIWords() const {
@@ -629,28 +668,7 @@ MdlReply MdlSim::Reply(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t>
                 if (k >= nAI)
                     return nak;
                 const MdlSimAI &a = c.ai[k];
-                if (fl & 0x02) {
-                    b.u8(p, 255);
-                    b.text(p + 4, 16, a.alias);
-                    b.text(p + 20, 8, a.unitText);
-                    b.single(p + 28, static_cast<float>(a.dRangeMin));
-                    b.single(p + 32, static_cast<float>(a.dRangeMax));
-                    p += 44;
-                }
-                if (fl & 0x04) {
-                    b.u8(p, a.median);
-                    p += 4;
-                }
-                if (fl & 0x08) {
-                    b.u8(p, a.len);
-                    b.u8(p + 1, a.prec);
-                    p += 8;
-                }
-                p += (fl & 0x10 ? 12 : 0) + (fl & 0x20 ? 12 : 0);
-                if (fl & 0x40) {
-                    b.u32(p, a.value);
-                    p += 4;
-                }
+                PutAIBlocks(b, p, fl, a);
             } else {
                 if (k >= nDI)
                     return nak;
@@ -658,13 +676,8 @@ MdlReply MdlSim::Reply(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t>
                     b.u32(p, c.diStates);
                     p += 4;
                 }
-                if (fl & 0x02) {
-                    b.u8(p, 255);
-                    b.text(p + 4, 16, c.di[k].alias);
-                    b.text(p + 20, 8, c.di[k].textOff);
-                    b.text(p + 28, 8, c.di[k].textOn);
-                    p += 36;
-                }
+                if (fl & 0x02)
+                    PutDIText(b, p, c.di[k]);
             }
             b.need(p);
             return data(b);
@@ -693,31 +706,7 @@ MdlReply MdlSim::Reply(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t>
                     b.single(p + 16, static_cast<float>(a.rangeMax));
                     p += 20;
                 }
-                if (fl & 0x02) {
-                    b.u8(p, 255);
-                    b.text(p + 4, 16, a.alias);
-                    b.text(p + 20, 8, a.unitText);
-                    b.single(p + 28, static_cast<float>(a.dRangeMin));
-                    b.single(p + 32, static_cast<float>(a.dRangeMax));
-                    p += 44;
-                }
-                if (fl & 0x04) {
-                    b.u8(p, a.median);
-                    p += 4;
-                }
-                if (fl & 0x08) {
-                    b.u8(p, a.len);
-                    b.u8(p + 1, a.prec);
-                    p += 8;
-                }
-                if (fl & 0x10)
-                    p += 12;
-                if (fl & 0x20)
-                    p += 12;
-                if (fl & 0x40) {
-                    b.u32(p, a.value);
-                    p += 4;
-                }
+                PutAIBlocks(b, p, fl, a);
             } else {
                 // A digital input has a definition and a text block only.
                 const MdlSimDI &x = c.di[k];
@@ -727,13 +716,8 @@ MdlReply MdlSim::Reply(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t>
                     b.u16(p + 4, static_cast<uint32_t>(ByteOffsetDI(static_cast<int>(k))));
                     p += 8;
                 }
-                if (fl & 0x02) {
-                    b.u8(p, 255);
-                    b.text(p + 4, 16, x.alias);
-                    b.text(p + 20, 8, x.textOff);
-                    b.text(p + 28, 8, x.textOn);
-                    p += 36;
-                }
+                if (fl & 0x02)
+                    PutDIText(b, p, x);
             }
             b.need(p);
         }
