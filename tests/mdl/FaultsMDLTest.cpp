@@ -7,6 +7,11 @@
 #include "mdl/KVTarget_MDLV2.h"
 #include "tests/mdl/MdlLinkRig.h"
 
+#include "tests/common/TestEnv.h"
+
+#include <QFileInfo>
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 using limnoro::sim::MdlFault;
@@ -143,4 +148,40 @@ TEST(FaultsMDL, QueryFaults) {
         EXPECT_EQ(rig.Run(rig.q), 2);
         EXPECT_EQ(LastFailedCmd, 13);
     }
+}
+
+TEST(SimProgramMDL, PrintsItsPortAndAnswers) {
+    const QString exe = limnoro::test::binDir() + QStringLiteral("/mdl_sim");
+    ASSERT_TRUE(QFileInfo::exists(exe)) << exe.toStdString();
+    {
+        QProcess bad;
+        bad.start(exe, {QStringLiteral("FW=V4")});
+        ASSERT_TRUE(bad.waitForFinished(LinkRig::kWaitMs));
+        EXPECT_EQ(bad.exitCode(), 2);
+        EXPECT_TRUE(bad.readAllStandardError().contains("usage: mdl_sim"));
+    }
+    QProcess sim;
+    sim.start(exe, {QStringLiteral("FW=V3"), QStringLiteral("SERIAL=4242"), QStringLiteral("RECORDS=5"),
+                    QStringLiteral("AI=2"), QStringLiteral("DI=0"), QStringLiteral("PB=1")});
+    ASSERT_TRUE(sim.waitForReadyRead(LinkRig::kWaitMs));
+    const uint16_t port = static_cast<uint16_t>(sim.readLine().trimmed().toUInt());
+    ASSERT_GT(port, 0);
+    LinkRig rig;
+    rig.socket.Host = QStringLiteral("127.0.0.1");
+    rig.socket.Port = port;
+    rig.socket.Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.socket.Active(); }, LinkRig::kWaitMs));
+    TKVQueryMDB q;
+    q.Target = rig.target.get();
+    q.UseXL = true;
+    rig.Wire(q);
+    EXPECT_EQ(rig.Run(q), 1);
+    EXPECT_EQ(rig.target->MAIN.iSerialID, 4242);
+    EXPECT_TRUE(rig.target->MAIN.bV3xx);
+    EXPECT_EQ(rig.target->MAIN.iNumOfAI, 2);
+    EXPECT_EQ(rig.target->MAIN.iNumOfDI, 0);
+    EXPECT_EQ(rig.target->READ.iNumOfRec, 5);
+    rig.socket.Close();
+    sim.terminate();
+    EXPECT_TRUE(sim.waitForFinished(LinkRig::kWaitMs));
 }
