@@ -221,6 +221,7 @@ QString Renamed(const QString &aName, QChar letter, const char *ext) {
 QString ToKDLFileName(const QString &aName) { return Renamed(aName, QLatin1Char('D'), ".KDL"); }
 QString ToFDLFileName(const QString &aName) { return Renamed(aName, QLatin1Char('D'), ".FDL"); }
 QString ToLOGFileName(const QString &aName) { return Renamed(aName, QLatin1Char('L'), ".LOG"); }
+QString ToMDLFileName(const QString &aName) { return Renamed(aName, QLatin1Char('D'), ".MDL"); }
 
 namespace {
 constexpr int32_t kDataFileKind = 2;

@@ -104,6 +104,7 @@ QString RecPathOfFileName(const QString &aRoot, const QString &aName);
 QString ToKDLFileName(const QString &aName);  // "D" + characters 2-8 + ".KDL"
 QString ToFDLFileName(const QString &aName);  // the filtered data file, ".FDL"
 QString ToLOGFileName(const QString &aName);  // "L" + characters 2-8 + ".LOG"
+QString ToMDLFileName(const QString &aName);  // a logger's data file, "D" + characters 2-8 + ".MDL"
 
 // Target names of the converters (base name of kind 2).
 QString CnvFileNameAqi(int32_t aTypeID, uint16_t aSerial, int32_t aCounter, bool aIsMDL);
