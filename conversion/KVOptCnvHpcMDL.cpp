@@ -40,9 +40,7 @@ void SetDefaults(TKVOptCnvHpcMDL &ARec) {
 }
 
 void LoadFromRegistry(kvplatform::TKVRootKey ARootKey, const QString &AKey, TKVOptCnvHpcMDL &ARec) {
-    KVOptCnvFields::Load(ARootKey, AKey, ARec, Fields());
-    if (KVOptCnvFields::ResolvePath(ARec.Path))
-        SaveToRegistry(ARootKey, AKey, ARec);
+    KVOptCnvFields::LoadAndResolvePath(ARootKey, AKey, ARec, Fields());
 }
 
 void SaveToRegistry(kvplatform::TKVRootKey ARootKey, const QString &AKey, const TKVOptCnvHpcMDL &ARec) {
@@ -59,44 +57,38 @@ void OptionsToPad(TKVTarget_MDLV2 &ATarget, TKVPad_MDLV2 &APad, const TKVOptCnvH
     // Running count per quantity (pressure sensors 16, 17 and 32 count as one).
     std::map<int32_t, int32_t> perKind;
     int32_t pbCount = 0;
-    for (int32_t slot = 0; slot < ATarget.NumPB(); ++slot) {
-        TPbMDL &pb = ATarget.PB[size_t(slot)];
-        if (!pb.IsRec)
-            continue;
-        for (int32_t j = 0; j < std::clamp(pb.NumOfSen, 0, kMaxSenPerPB); ++j) {
-            TSenMDL &sen = pb.SEN[size_t(j)];
-            TKVPadItemMDL &it = AddHydra(APad);
-            it.What = kPadValue;
-            it.Group = kGroupPB;
-            it.GroupIdx = slot;
-            it.GroupSubIdx = j;
-            it.RecIdx = numDI + numAI + pbCount++;
-            it.Sensor = &sen;
-            const int32_t kind = sen.IsPrsSensor() ? 16 : sen.SensorID;
-            it.SenTypeIdx = ++perKind[kind];
-            switch (kind) {
-            case 16:
-                it.ModeID = ARec.PrsMode;
-                it.UnitID = 36;
-                break;
-            case 48:
-                it.UnitID = 51;
-                break;
-            case 64:
-                it.UnitID = 67;
-                break;
-            case 80:
-                it.UnitID = 83;
-                break;
-            case 96:
-                it.UnitID = 145;
-                it.Prec = 0;
-                break;
-            default:
-                break;
-            }
+    KVPadMDL::ForEachSlotSensor(ATarget, [&](int32_t slot, int32_t j, TSenMDL &sen) {
+        TKVPadItemMDL &it = AddHydra(APad);
+        it.What = kPadValue;
+        it.Group = kGroupPB;
+        it.GroupIdx = slot;
+        it.GroupSubIdx = j;
+        it.RecIdx = numDI + numAI + pbCount++;
+        it.Sensor = &sen;
+        const int32_t kind = sen.IsPrsSensor() ? 16 : sen.SensorID;
+        it.SenTypeIdx = ++perKind[kind];
+        switch (kind) {
+        case 16:
+            it.ModeID = ARec.PrsMode;
+            it.UnitID = 36;
+            break;
+        case 48:
+            it.UnitID = 51;
+            break;
+        case 64:
+            it.UnitID = 67;
+            break;
+        case 80:
+            it.UnitID = 83;
+            break;
+        case 96:
+            it.UnitID = 145;
+            it.Prec = 0;
+            break;
+        default:
+            break;
         }
-    }
+    });
     int32_t aiCount = 0;
     for (int32_t n = 0; n < ATarget.NumAI(); ++n) {
         TSenMDL &sen = ATarget.AI[size_t(n)];

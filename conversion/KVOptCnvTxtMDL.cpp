@@ -44,9 +44,7 @@ void SetDefaults(TKVOptCnvTxtMDL &ARec) {
 }
 
 void LoadFromRegistry(kvplatform::TKVRootKey ARootKey, const QString &AKey, TKVOptCnvTxtMDL &ARec) {
-    KVOptCnvFields::Load(ARootKey, AKey, ARec, Fields());
-    if (KVOptCnvFields::ResolvePath(ARec.Path))
-        SaveToRegistry(ARootKey, AKey, ARec);
+    KVOptCnvFields::LoadAndResolvePath(ARootKey, AKey, ARec, Fields());
 }
 
 void SaveToRegistry(kvplatform::TKVRootKey ARootKey, const QString &AKey, const TKVOptCnvTxtMDL &ARec) {
@@ -91,38 +89,32 @@ void OptionsToPad(TKVTarget_MDLV2 &ATarget, TKVPad_MDLV2 &APad, const TKVOptCnvT
     const int32_t numDI = KVPadMDL::RecordedDI(ATarget);
     const int32_t numAI = KVPadMDL::RecordedAI(ATarget);
     int32_t pbCount = 0;
-    for (int32_t slot = 0; slot < ATarget.NumPB(); ++slot) {
-        TPbMDL &pb = ATarget.PB[size_t(slot)];
-        if (!pb.IsRec)
-            continue;
-        for (int32_t j = 0; j < std::clamp(pb.NumOfSen, 0, kMaxSenPerPB); ++j) {
-            TSenMDL &sen = pb.SEN[size_t(j)];
-            TKVPadItemMDL &it = APad.Add();
-            it.What = kPadValue;
-            it.Group = kGroupPB;
-            it.GroupIdx = slot;
-            it.GroupSubIdx = j;
-            it.RecIdx = numDI + numAI + pbCount++;
-            it.Sensor = &sen;
-            it.Alignment = align;
-            int32_t unit = 0, len = 0, prec = 0, mode = 0;
-            if (sen.IsPrsSensor()) {
-                mode = ARec.PrsMode, unit = ARec.PrsUnit, len = ARec.PrsLen, prec = ARec.PrsPrec;
-            } else if (sen.SensorID == 48) {
-                unit = ARec.TmpUnit, len = ARec.TmpLen, prec = ARec.TmpPrec;
-            } else if (sen.SensorID == 64) {
-                unit = ARec.CndUnit, len = ARec.CndLen, prec = ARec.CndPrec;
-            } else if (sen.SensorID == 80) {
-                unit = ARec.PhvUnit, len = ARec.PhvLen, prec = ARec.PhvPrec;
-            } else if (sen.SensorID == 96) {
-                unit = ARec.RdxUnit, len = ARec.RdxLen, prec = ARec.RdxPrec;
-            }
-            it.ModeID = mode;
-            it.UnitID = unit;
-            it.Len = Byte(len);
-            it.Prec = Byte(prec);
+    KVPadMDL::ForEachSlotSensor(ATarget, [&](int32_t slot, int32_t j, TSenMDL &sen) {
+        TKVPadItemMDL &it = APad.Add();
+        it.What = kPadValue;
+        it.Group = kGroupPB;
+        it.GroupIdx = slot;
+        it.GroupSubIdx = j;
+        it.RecIdx = numDI + numAI + pbCount++;
+        it.Sensor = &sen;
+        it.Alignment = align;
+        int32_t unit = 0, len = 0, prec = 0, mode = 0;
+        if (sen.IsPrsSensor()) {
+            mode = ARec.PrsMode, unit = ARec.PrsUnit, len = ARec.PrsLen, prec = ARec.PrsPrec;
+        } else if (sen.SensorID == 48) {
+            unit = ARec.TmpUnit, len = ARec.TmpLen, prec = ARec.TmpPrec;
+        } else if (sen.SensorID == 64) {
+            unit = ARec.CndUnit, len = ARec.CndLen, prec = ARec.CndPrec;
+        } else if (sen.SensorID == 80) {
+            unit = ARec.PhvUnit, len = ARec.PhvLen, prec = ARec.PhvPrec;
+        } else if (sen.SensorID == 96) {
+            unit = ARec.RdxUnit, len = ARec.RdxLen, prec = ARec.RdxPrec;
         }
-    }
+        it.ModeID = mode;
+        it.UnitID = unit;
+        it.Len = Byte(len);
+        it.Prec = Byte(prec);
+    });
     int32_t aiCount = 0;
     for (int32_t n = 0; n < ATarget.NumAI(); ++n) {
         TSenMDL &sen = ATarget.AI[size_t(n)];

@@ -33,9 +33,7 @@ void SetDefaults(TKVOptCnvXlsMDL &ARec) {
 }
 
 void LoadFromRegistry(kvplatform::TKVRootKey ARootKey, const QString &AKey, TKVOptCnvXlsMDL &ARec) {
-    KVOptCnvFields::Load(ARootKey, AKey, ARec, Fields());
-    if (KVOptCnvFields::ResolvePath(ARec.Path))
-        SaveToRegistry(ARootKey, AKey, ARec);
+    KVOptCnvFields::LoadAndResolvePath(ARootKey, AKey, ARec, Fields());
 }
 
 void SaveToRegistry(kvplatform::TKVRootKey ARootKey, const QString &AKey, const TKVOptCnvXlsMDL &ARec) {
@@ -81,35 +79,29 @@ void OptionsToPad(TKVTarget_MDLV2 &ATarget, TKVPad_MDLV2 &APad, const TKVOptCnvX
         it.Prec = Byte(sen.READ.iPrec);
         it.Sensor = &sen;
     }
-    for (int32_t slot = 0; slot < ATarget.NumPB(); ++slot) {
-        TPbMDL &pb = ATarget.PB[size_t(slot)];
-        if (!pb.IsRec)
-            continue;
-        for (int32_t j = 0; j < std::clamp(pb.NumOfSen, 0, kMaxSenPerPB); ++j) {
-            TSenMDL &sen = pb.SEN[size_t(j)];
-            TKVPadItemMDL &it = APad.Add();
-            it.What = kPadValue;
-            it.Group = kGroupPB;
-            it.GroupIdx = slot;
-            it.GroupSubIdx = j;
-            it.RecIdx = index++;
-            it.Sensor = &sen;
-            it.Len = Byte(sen.READ.iLen);
-            it.Prec = Byte(sen.READ.iPrec);
-            if (sen.IsPrsSensor()) {
-                it.ModeID = ARec.PrsMode;
-                it.UnitID = ARec.PrsUnit;
-            } else if (sen.SensorID == 48) {
-                it.UnitID = ARec.TmpUnit;
-            } else if (sen.SensorID == 64) {
-                it.UnitID = ARec.CndUnit;
-            } else if (sen.SensorID == 80) {
-                it.UnitID = ARec.PhvUnit;
-            } else if (sen.SensorID == 96) {
-                it.UnitID = ARec.RdxUnit;
-            }
+    KVPadMDL::ForEachSlotSensor(ATarget, [&](int32_t slot, int32_t j, TSenMDL &sen) {
+        TKVPadItemMDL &it = APad.Add();
+        it.What = kPadValue;
+        it.Group = kGroupPB;
+        it.GroupIdx = slot;
+        it.GroupSubIdx = j;
+        it.RecIdx = index++;
+        it.Sensor = &sen;
+        it.Len = Byte(sen.READ.iLen);
+        it.Prec = Byte(sen.READ.iPrec);
+        if (sen.IsPrsSensor()) {
+            it.ModeID = ARec.PrsMode;
+            it.UnitID = ARec.PrsUnit;
+        } else if (sen.SensorID == 48) {
+            it.UnitID = ARec.TmpUnit;
+        } else if (sen.SensorID == 64) {
+            it.UnitID = ARec.CndUnit;
+        } else if (sen.SensorID == 80) {
+            it.UnitID = ARec.PhvUnit;
+        } else if (sen.SensorID == 96) {
+            it.UnitID = ARec.RdxUnit;
         }
-    }
+    });
 }
 
 } // namespace KVOptCnvXlsMDL

@@ -10,8 +10,10 @@
 
 #include "base/KVDecl.h"
 #include "mdl/KVSen_MDLV2.h"
+#include "mdl/KVTarget_MDLV2.h"
 
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -55,9 +57,20 @@ struct TKVPad_MDLV2 {
     TKVPadItemMDL &Add();
 };
 
-class TKVTarget_MDLV2;
-
 namespace KVPadMDL {
+
+// Calls AFn(slot, sensor index, sensor) for every sensor of every recorded
+// probe-bus slot, in the order of a data record.
+template <typename F>
+void ForEachSlotSensor(TKVTarget_MDLV2 &ATarget, F AFn) {
+    for (int32_t slot = 0; slot < ATarget.NumPB(); ++slot) {
+        TPbMDL &pb = ATarget.PB[size_t(slot)];
+        if (!pb.IsRec)
+            continue;
+        for (int32_t j = 0; j < std::clamp(pb.NumOfSen, 0, kMaxSenPerPB); ++j)
+            AFn(slot, j, pb.SEN[size_t(j)]);
+    }
+}
 
 // Number of recorded digital and analog inputs of an image.
 int32_t RecordedDI(const TKVTarget_MDLV2 &ATarget);
