@@ -2,7 +2,10 @@
 
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVValue.h"
+#include "platform/KVCodePage.h"
 #include "platform/KVFormat.h"
+
+#include <cstdio>
 
 namespace KVCnvMDL {
 
@@ -59,7 +62,27 @@ void AppendLineAnsi(QByteArray &AOut, const QString &AText) {
 
 } // namespace
 
-void TKVCnvTxtMDL::BuildPad() { KVOptCnvTxtMDL::OptionsToPad(*fTarget, fPad, fOptions); }
+void TKVCnvTxtMDL::BuildPad() {
+    KVOptCnvTxtMDL::OptionsToPad(*fTarget, fPad, fOptions);
+    const TKVOptCnvTxtMDL &o = fOptions;
+    // Fill and separator characters are single bytes of the code page.
+    fHasFill = o.FillChar >= 32;
+    fFill = fHasFill ? KVCnvFmt::Ansi(QString(QChar(char16_t(o.FillChar)))).at(0) : 0;
+    fHasSep = o.SepChar >= 32;
+    fSep = fHasSep ? KVCnvFmt::Ansi(QString(QChar(char16_t(o.SepChar)))).at(0) : 0;
+    const QChar dec = kvplatform::FormatSettings().DecimalSeparator;
+    fDecimal = dec.unicode() < 0x80 ? char(dec.unicode()) : KVCnvFmt::Ansi(QString(dec)).at(0);
+    fErrAnsi = KVCnvFmt::Ansi(o.ErrText);
+    fFormats.clear();
+    fFormats.resize(size_t(fPad.NumOfItem));
+    for (int32_t i = 0; i < fPad.NumOfItem; ++i)
+        if (fPad.Items[size_t(i)].What == kPadDate || fPad.Items[size_t(i)].What == kPadTime)
+            fFormats[size_t(i)] = std::make_unique<kvplatform::TKVDateTimeFormat>(fPad.Items[size_t(i)].FormatStr);
+    fAliasAnsi.assign(size_t(kMaxDI_MDL), {});
+    for (int32_t n = 0; n < kMaxDI_MDL; ++n)
+        fAliasAnsi[size_t(n)] = {KVCnvFmt::Ansi(fTarget->DI[size_t(n)].READ.sAliasOFF),
+                                 KVCnvFmt::Ansi(fTarget->DI[size_t(n)].READ.sAliasON)};
+}
 
 QString TKVCnvTxtMDL::MakeTargetName() {
     switch (fOptions.FileAutoIdx) {
@@ -103,73 +126,116 @@ void TKVCnvTxtMDL::AppendHeader(QByteArray &AOut) {
         AppendLineAnsi(AOut, o.HeaderBtn);
 }
 
-QString TKVCnvTxtMDL::ValueField(const TKVPadItemMDL &AItem, const TValueRecMDL &ARec, QChar AFill) const {
+void TKVCnvTxtMDL::AppendFitted(QByteArray &AOut, const char *AText, qsizetype ALen, int32_t AWidth,
+                                bool ARight) const {
+    if (AWidth > 0 && ALen >= AWidth) {
+        AOut.append(AText, AWidth);
+        return;
+    }
+    const qsizetype missing = AWidth > 0 && fHasFill ? AWidth - ALen : 0;
+    if (ARight && missing > 0)
+        AOut.append(missing, fFill);
+    AOut.append(AText, ALen);
+    if (!ARight && missing > 0)
+        AOut.append(missing, fFill);
+}
+
+void TKVCnvTxtMDL::AppendPadded(QByteArray &AOut, const char *AText, qsizetype ALen,
+                                const TKVPadItemMDL &AItem) const {
+    const char fill = fHasFill ? fFill : ' ';
+    const qsizetype missing = (AItem.Alignment == saLeft || AItem.Alignment == saRight) ? AItem.Len - ALen : 0;
+    if (AItem.Alignment == saRight && missing > 0)
+        AOut.append(missing, fill);
+    AOut.append(AText, ALen);
+    if (AItem.Alignment == saLeft && missing > 0)
+        AOut.append(missing, fill);
+}
+
+void TKVCnvTxtMDL::AppendValue(const TKVPadItemMDL &AItem, const TValueRecMDL &ARec, QByteArray &AOut) const {
     const bool right = AItem.Alignment == saRight;
     const int32_t digits = AItem.RecIdx >= 0 && AItem.RecIdx < kValueRecMDLValues ? ARec.Value[AItem.RecIdx]
                                                                                    : int32_t(kNoValueMDL);
-    if (digits >= kNoValueMDL)
-        return KVCnvMDL::FitToLen(fOptions.ErrText, AItem.Len, right, AFill);
-    const QChar dec = kvplatform::FormatSettings().DecimalSeparator;
+    if (digits >= kNoValueMDL) {
+        AppendFitted(AOut, fErrAnsi.constData(), fErrAnsi.size(), AItem.Len, right);
+        return;
+    }
+    char buf[kvplatform::kFormatBufferSize];
     if (AItem.Group == kGroupDI) {
-        const TSenMDL *sen = AItem.Sensor;
-        if (fOptions.DIVal)
-            return KVCnvMDL::FitToLen(QString::number(digits), AItem.Len, right, AFill);
-        // the alias texts stand as they are
-        return digits == 1 ? sen->READ.sAliasON : sen->READ.sAliasOFF;
+        if (fOptions.DIVal) {
+            const int n = std::snprintf(buf, sizeof buf, "%d", int(digits));
+            AppendFitted(AOut, buf, n, AItem.Len, right);
+        } else {
+            // the alias texts stand as they are
+            const auto &alias = fAliasAnsi[size_t(AItem.GroupIdx)];
+            AOut += digits == 1 ? alias.second : alias.first;
+        }
+        return;
     }
     double v = 0;
     bool undefined = false;
     if (!ChannelValue(AItem, digits, v, undefined)) {
-        const QString text = undefined ? QStringLiteral("-") : fOptions.ErrText;
-        return KVCnvMDL::FitToLen(text, AItem.Len, right, AFill);
+        if (undefined)
+            AppendFitted(AOut, "-", 1, AItem.Len, right);
+        else
+            AppendFitted(AOut, fErrAnsi.constData(), fErrAnsi.size(), AItem.Len, right);
+        return;
     }
-    return KVCnvMDL::FitToLen(KVCnvFmt::Fixed(v, AItem.Prec, dec, 15), AItem.Len, right, AFill);
+    const int n = kvplatform::FloatToFixedChars(buf, v, 15, AItem.Prec, fDecimal);
+    AppendFitted(AOut, buf, n, AItem.Len, right);
 }
 
-QString TKVCnvTxtMDL::PadToStr(const TValueRecMDL &ARec) const {
-    const TKVOptCnvTxtMDL &o = fOptions;
-    const QChar fill = o.FillChar >= 32 ? QChar(char16_t(o.FillChar)) : QChar();
-    // Line numbers and times are filled but never cut; with blanks when the
-    // fields are not filled.
-    const QChar numFill = fill.isNull() ? QLatin1Char(' ') : fill;
-    const QChar sep = o.SepChar >= 32 ? QChar(char16_t(o.SepChar)) : QChar();
-    const QChar dec = kvplatform::FormatSettings().DecimalSeparator;
+void TKVCnvTxtMDL::AppendLineBytes(const TValueRecMDL &ARec, QByteArray &AOut) const {
     const uint32_t time = ARec.Time & ~kRecMarkerBit;
-    QString line;
+    const qsizetype begin = AOut.size();
+    bool decoded = false;
+    kvplatform::TDecodedDateTime when{};
+    char buf[kvplatform::kFormatBufferSize];
     for (int32_t i = 0; i < fPad.NumOfItem; ++i) {
         const TKVPadItemMDL &it = fPad.Items[size_t(i)];
         switch (it.What) {
-        case kPadLineNumber:
-            line += PadString(QString::number(fIndexTXT), it.Len, it.Alignment, numFill);
+        case kPadLineNumber: {
+            const int n = std::snprintf(buf, sizeof buf, "%d", int(fIndexTXT));
+            AppendPadded(AOut, buf, n, it);
             break;
+        }
         case kPadDate:
         case kPadTime:
-            line += kvplatform::FormatDateTime(it.FormatStr, RecordDateTime(time));
+            if (!decoded) {
+                when = kvplatform::DecodeDateTime(RecordDateTime(time));
+                decoded = true;
+            }
+            fFormats[size_t(i)]->AppendAnsiTo(AOut, when);
             break;
         case kPadTimeOffset:
         case kPadTimeDiff: {
             const int32_t from = it.What == kPadTimeOffset ? fFirstTXT : fPrevTXT;
             const double v = ValFromBaseUnit(it.UnitID, double(int64_t(time) - from));
-            QString text = KVCnvFmt::Fixed(v, it.Prec, dec, 12);
-            text.replace(QLatin1Char('.'), QLatin1Char(','));
-            line += PadString(text, it.Len, it.Alignment, numFill);
+            const int n = kvplatform::FloatToFixedChars(buf, v, 12, it.Prec, fDecimal);
+            // these columns always show a decimal comma
+            for (int k = 0; k < n; ++k)
+                if (buf[k] == '.')
+                    buf[k] = ',';
+            AppendPadded(AOut, buf, n, it);
             break;
         }
         case kPadValue:
-            line += ValueField(it, ARec, fill);
+            AppendValue(it, ARec, AOut);
             break;
         default:
             break;
         }
-        if (i + 1 < fPad.NumOfItem && !sep.isNull() && !line.isEmpty())
-            line += sep;
+        if (i + 1 < fPad.NumOfItem && fHasSep && AOut.size() > begin)
+            AOut += fSep;
     }
-    return line;
 }
 
-void TKVCnvTxtMDL::AppendLine(const TValueRecMDL &ARec, QByteArray &AOut) {
-    KVCnvFmt::AppendAnsi(AOut, PadToStr(ARec));
+QString TKVCnvTxtMDL::PadToStr(const TValueRecMDL &ARec) const {
+    QByteArray line;
+    AppendLineBytes(ARec, line);
+    return kvplatform::AnsiToString(line);
 }
+
+void TKVCnvTxtMDL::AppendLine(const TValueRecMDL &ARec, QByteArray &AOut) { AppendLineBytes(ARec, AOut); }
 
 void TKVCnvTxtMDL::AppendFooter(QByteArray &AOut) {
     if (!fOptions.Footer.isEmpty())

@@ -6,6 +6,10 @@
 
 #include "conversion/KVCnvBaseMDL.h"
 #include "conversion/KVOptCnvTxtMDL.h"
+#include "platform/KVFormat.h"
+
+#include <memory>
+#include <vector>
 
 class TKVCnvTxtMDL : public TKVCnvBaseMDL {
 public:
@@ -25,7 +29,21 @@ protected:
 
 private:
     QString ColumnLine(int32_t AIndex) const;
-    QString ValueField(const TKVPadItemMDL &AItem, const TValueRecMDL &ARec, QChar AFill) const;
+    // The line as Windows-1252 bytes; one character is one byte.
+    void AppendLineBytes(const TValueRecMDL &ARec, QByteArray &AOut) const;
+    void AppendValue(const TKVPadItemMDL &AItem, const TValueRecMDL &ARec, QByteArray &AOut) const;
+    // Fits AText (ALen bytes) to the column width as FitToLen does.
+    void AppendFitted(QByteArray &AOut, const char *AText, qsizetype ALen, int32_t AWidth, bool ARight) const;
+    // Fills to the width without cutting (line numbers, time columns).
+    void AppendPadded(QByteArray &AOut, const char *AText, qsizetype ALen, const TKVPadItemMDL &AItem) const;
+
+    // Per column, made at the start of a run: date/time formats and the
+    // column's fixed texts in Windows-1252.
+    std::vector<std::unique_ptr<kvplatform::TKVDateTimeFormat>> fFormats;
+    QByteArray fErrAnsi;
+    std::vector<std::pair<QByteArray, QByteArray>> fAliasAnsi;  // OFF, ON
+    char fFill = 0, fSep = 0, fDecimal = '.';
+    bool fHasFill = false, fHasSep = false;
 };
 
 namespace KVCnvMDL {
