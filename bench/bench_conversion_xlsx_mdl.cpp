@@ -7,6 +7,7 @@
 // memory of each (goal: at most twice the reference's). Without
 // libxlsxwriter only the engine runs.
 #include "bench/BenchChild.h"
+#include "bench/BenchRecordingMDL.h"
 #include "base/KVFileTools.h"
 #include "base/KVLocalization.h"
 #include "base/KVTime.h"
@@ -31,14 +32,12 @@ namespace {
 constexpr int kRecords = 200000;
 constexpr int kChannels = 20;
 constexpr int kRecSize = 4 + 2 * kChannels;
-constexpr uint32_t kStepSeconds = 60;
 // libxlsxwriter's Deflate level (zlib's default).
 constexpr int kDeflateLevel = 6;
 
 struct Recording {
     QTemporaryDir dir;
     QString root, out, devName;
-    uint32_t first = 0;
 };
 
 Recording &TheRecording() {
@@ -50,44 +49,7 @@ Recording &TheRecording() {
     r.root = r.dir.path() + "/data/";
     r.out = r.dir.path() + "/out/";
     QDir().mkpath(r.out);
-    TKVTarget_MDLV2 t;
-    t.InitMDL();
-    t.MAIN.iTypeID = 58;
-    t.MAIN.iSerialID = 0x123;
-    t.MAIN.iNumOfAI = kChannels;
-    t.READ.iMaskAI = (1u << kChannels) - 1;
-    t.READ.iRecCounter = 1;
-    for (int i = 0; i < kChannels; ++i) {
-        t.AI[size_t(i)].Init(0, 232, 148, 10000, 0, 10, kGroupAI, i, 0, -1);
-        t.AI[size_t(i)].READ.sAlias = QStringLiteral("Kanal %1").arg(i + 1);
-        t.AI[size_t(i)].READ.sAliasUnit = QStringLiteral("V");
-        t.AI[size_t(i)].READ.dRangeMin = 0;
-        t.AI[size_t(i)].READ.dRangeMax = 10;
-    }
-    t.AssignRecStatusToSen();
-    t.AssignValueOfsToSen();
-    for (TSenMDL &s : t.AI)
-        s.ByteOffset = s.ValueOffset < 0 ? -1 : 4 + 2 * s.ValueOffset;
-    r.devName = MakeDevFileName(0, 58, 0x123, 1, 0, true, true);
-    const QString dev = DevPathOfFileName(r.root, r.devName);
-    QDir().mkpath(QFileInfo(dev).path());
-    t.SaveToFile(dev);
-    r.first = DateTimeToDevTime(kvplatform::EncodeDateTime(2024, 1, 1));
-    QByteArray data(qsizetype(kRecords) * kRecSize, '\0');
-    for (int i = 0; i < kRecords; ++i) {
-        uint8_t *p = reinterpret_cast<uint8_t *>(data.data()) + qsizetype(i) * kRecSize;
-        const uint32_t time = r.first + uint32_t(i) * kStepSeconds;
-        std::memcpy(p, &time, 4);
-        for (int c = 0; c < kChannels; ++c) {
-            const uint16_t v = uint16_t((i * 7 + c * 1310) % 10000);
-            std::memcpy(p + 4 + 2 * c, &v, 2);
-        }
-    }
-    const QString mdl = RecPathOfFileName(r.root, ToMDLFileName(r.devName));
-    QDir().mkpath(QFileInfo(mdl).path());
-    QFile f(mdl);
-    f.open(QIODevice::WriteOnly);
-    f.write(data);
+    r.devName = bench::WriteLoggerRecording(r.root, kChannels, kRecords, 10000, 1, true);
     return r;
 }
 
