@@ -292,6 +292,7 @@ void TKVCnvBaseMDL::StepBlock() {
         return;
     }
     QByteArray text;
+    text.reserve(qsizetype(fBlockRecs) * (fPad.NumOfItem * 8 + 2));
     TValueRecMDL rec;
     const uint8_t *p = reinterpret_cast<const uint8_t *>(fBlock.constData());
     for (int32_t i = 0; i < fBlockRecs; ++i, p += fRecSize) {

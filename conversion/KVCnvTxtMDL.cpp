@@ -6,6 +6,7 @@
 #include "platform/KVFormat.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace KVCnvMDL {
 
@@ -126,6 +127,16 @@ void TKVCnvTxtMDL::AppendHeader(QByteArray &AOut) {
         AppendLineAnsi(AOut, o.HeaderBtn);
 }
 
+namespace {
+
+void AppendRun(QByteArray &AOut, qsizetype ACount, char AChar) {
+    const qsizetype at = AOut.size();
+    AOut.resize(at + ACount);
+    std::memset(AOut.data() + at, AChar, size_t(ACount));
+}
+
+} // namespace
+
 void TKVCnvTxtMDL::AppendFitted(QByteArray &AOut, const char *AText, qsizetype ALen, int32_t AWidth,
                                 bool ARight) const {
     if (AWidth > 0 && ALen >= AWidth) {
@@ -134,10 +145,10 @@ void TKVCnvTxtMDL::AppendFitted(QByteArray &AOut, const char *AText, qsizetype A
     }
     const qsizetype missing = AWidth > 0 && fHasFill ? AWidth - ALen : 0;
     if (ARight && missing > 0)
-        AOut.append(missing, fFill);
+        AppendRun(AOut, missing, fFill);
     AOut.append(AText, ALen);
     if (!ARight && missing > 0)
-        AOut.append(missing, fFill);
+        AppendRun(AOut, missing, fFill);
 }
 
 void TKVCnvTxtMDL::AppendPadded(QByteArray &AOut, const char *AText, qsizetype ALen,
@@ -145,10 +156,10 @@ void TKVCnvTxtMDL::AppendPadded(QByteArray &AOut, const char *AText, qsizetype A
     const char fill = fHasFill ? fFill : ' ';
     const qsizetype missing = (AItem.Alignment == saLeft || AItem.Alignment == saRight) ? AItem.Len - ALen : 0;
     if (AItem.Alignment == saRight && missing > 0)
-        AOut.append(missing, fill);
+        AppendRun(AOut, missing, fill);
     AOut.append(AText, ALen);
     if (AItem.Alignment == saLeft && missing > 0)
-        AOut.append(missing, fill);
+        AppendRun(AOut, missing, fill);
 }
 
 void TKVCnvTxtMDL::AppendValue(const TKVPadItemMDL &AItem, const TValueRecMDL &ARec, QByteArray &AOut) const {
