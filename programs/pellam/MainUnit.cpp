@@ -44,7 +44,7 @@ namespace Pellam {
 
 namespace {
 
-constexpr int kWindowWidth = 1000;
+constexpr int kWindowWidth = 1024;
 constexpr int kWindowHeight = 800;
 constexpr int kQueueTickMs = 250;
 constexpr int kClockTickMs = 333;
@@ -1799,14 +1799,10 @@ void TMainForm::UpdateTablePage()
         return;
     GridDTA->fIsAdmin = CmdLine.IsAdmin;
     GridDTA->fTOCSection = OptXml.IsTOCSection();
-    // Columns: row, date, time, then each recorded sensor in its output
-    // unit and mode.
+    // Columns: the time columns of the table options, then each recorded
+    // sensor in its output unit and mode.
     GridDTA->PadList.clear();
-    GridDTA->PadList.push_back(std::make_unique<TKVPadListItem>(kColRow, 0, 0, 10, 0, 0, QString(), -1, -1, nullptr, nullptr));
-    GridDTA->PadList.push_back(std::make_unique<TKVPadListItem>(kColDate, 0, 0, 10, 0, 0, QStringLiteral("dd.mm.yyyy"), -1, -1,
-                                                                 nullptr, nullptr));
-    GridDTA->PadList.push_back(std::make_unique<TKVPadListItem>(kColTime, 0, 0, 10, 0, 0, QStringLiteral("hh:nn:ss"), -1, -1,
-                                                                 nullptr, nullptr));
+    OptionsTabDlg->OptionsToPad(CmdLine.IsAdmin, GridDTA->PadList);
     int rec = 0;
     for (int i = 0; i < KDL.iNumOfSen && i < 8; ++i) {
         TSensor *s = KDL.Sen(i);

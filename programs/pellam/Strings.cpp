@@ -4,19 +4,19 @@
 
 namespace Pellam::Strings {
 
-QString MainCaption() { return LangText("Limnoro NG Multi-Sonden / PDL", "Limnoro NG Multi-Probes / PDL"); }
+QString MainCaption() { return LangText("Limnoro NG PELLAM Sonden", "Limnoro NG PELLAM Probes"); }
 QString PortCannotBeInitialized()
 {
-    return LangText("Die Schnittstelle %1 kann nicht initialisiert werden", "Interface %1 cannot be initialized");
+    return LangText("Schnittstelle %1 kann nicht initialisiert werden", "Cannot initialize interface %1");
 }
 QString ConnectCaption() { return LangText("&Verbindung herstellen", "&Establish connection"); }
-QString ConnectHint() { return LangText("Verbindung zur Sonde herstellen", "Establish connection to the probe"); }
-QString DisconnectCaption() { return LangText("Verbindung &trennen", "&Disconnect"); }
-QString DisconnectHint() { return LangText("Verbindung zur Sonde trennen", "Disconnect from the probe"); }
+QString ConnectHint() { return LangText("Verbindung zur Sonde herstellen", "Establish connection to probe"); }
+QString DisconnectCaption() { return LangText("Verbindung &beenden", "&End connection"); }
+QString DisconnectHint() { return LangText("Verbindung zur Sonde beenden", "End connection to probe"); }
 QString ProjectHeader() { return LangText("Projekt", "Project"); }
 QString DataFolderHeader() { return LangText("Messdatenverzeichnis", "Measurement data directory"); }
 QString ProductName() { return LangText("Limnoro NG", "Limnoro NG"); }
-QString ProductInfo() { return LangText("Multi-Sonden / PDL", "Multi-probes / PDL"); }
+QString ProductInfo() { return LangText("PELLAM Sonden", "PELLAM probes"); }
 QString VersionPrefix() { return LangText("Version ", "Version "); }
 QString DeviceNotSupported()
 {

@@ -5,7 +5,7 @@
 
 namespace Pellam::Strings {
 
-QString MainCaption();            // "Limnoro NG Multi-Probes / PDL"
+QString MainCaption();            // "Limnoro NG PELLAM Probes"
 QString PortCannotBeInitialized(); // "Interface %s cannot be initialized" (%1)
 QString ConnectCaption();
 QString ConnectHint();
