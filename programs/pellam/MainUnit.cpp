@@ -78,7 +78,7 @@ const ActionDef kActionDefs[] = {
     {"EraseAlarmPrs", "Alarm Pegel löschen", "Delete level alarm", "erase", nullptr},
     {"EraseAlarmTmp", "Alarm Temperatur löschen", "Delete temperature alarm", "erase", nullptr},
     {"SetAlarmPortOptions", "Alarmausgang ...", "Alarm output ...", "options", nullptr},
-    {"Refresh", "&Aktualisieren", "&Update", "refresh", "F5"},
+    {"Refresh", "&Aktualisieren", "&Update", "check-val", "F5"},
     {"OptionsSen", "Sensor", "Sensor", "opt-val", nullptr},
     {"OptionsCom", "&Schnittstelle ...", "&Port ...", "port", nullptr},
     {"OptionsVal", "&Sensor Einstellungen ...", "&Sensor settings ...", "options", nullptr},
@@ -1846,7 +1846,16 @@ void TMainForm::BuildProbePage()
         return;
     const TKVProbeColumn column = LayoutProbeColumn(KDL, 10, 10, TKVColumnStyle::ProbePage, true);
     PlaceProbeColumn(PanelProbe, column, QString::fromLatin1(kValueFont), 9);
-    const int n = std::min<int>(KDL.iNumOfSen, 8);
+    // Five-digit serial numbers: the model and serial labels left of the
+    // picture take a smaller font rather than cutting the number.
+    for (QLabel *l : PanelProbe->findChildren<QLabel *>()) {
+        QFont f = l->font();
+        while (f.pointSize() > 6 && QFontMetrics(f).horizontalAdvance(l->text().section(QLatin1Char('\n'), -1)) > l->width()) {
+            f.setPointSize(f.pointSize() - 1);
+            l->setFont(f);
+        }
+    }
+    const int n = std::min<int>(KDL.iNumOfSen, 2);
     const int width = 848;
     MakeBevel(TabProbe, QStringLiteral("BEVEL_BATT"), 82 + kPanelProbeWidth - 82, 104, 292);
     MakeLabel(TabProbe, QStringLiteral("LABEL_VAL_BATT"), QRect(kPanelLeft, 106, 240, 18), 10, true);

@@ -69,8 +69,8 @@ TOptionsTabDlgForm::TOptionsTabDlgForm(QWidget *owner) : TKVDialogForm(owner)
     InsIndex = check("InsIndex", "Datensatz-&Nummer", "Record &number");
     InsDate = check("InsDate", "&Datum", "&Date");
     InsTime = check("InsTime", "&Uhrzeit", "&Time");
-    InsTimeDiff = check("InsTimeDiff", "&Abstand zur vorherigen Messung", "&Interval since previous measurement");
-    unitRow("UnitTimeDiff", "E&inheit", "Un&it", "DigitsTimeDiff", "A&uflösung", "R&esolution", UnitTimeDiff,
+    InsTimeDiff = check("InsTimeDiff", "&Abstand zur vorherigen Messung", "Interval since &previous measurement");
+    unitRow("UnitTimeDiff", "E&inheit", "Un&it", "DigitsTimeDiff", "Auflö&sung", "R&esolution", UnitTimeDiff,
             DigitsTimeDiff);
     InsTimeOffs = check("InsTimeOffs", "&Zeitabstand zur ersten Messung", "Ti&me since first measurement");
     unitRow("UnitTimeOffs", "&Einheit", "&Unit", "DigitsTimeOffs", "Au&flösung", "Res&olution", UnitTimeOffs,

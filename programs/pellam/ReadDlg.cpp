@@ -62,7 +62,7 @@ TReadOptionsDlgForm::TReadOptionsDlgForm(QWidget *owner) : TKVDialogForm(owner)
     info->addWidget(LabelFirst, 0, 1);
     info->addWidget(new QLabel(LangText("Letzter Datensatz:", "Last record:"), this), 1, 0);
     info->addWidget(LabelLast, 1, 1);
-    info->addWidget(new QLabel(LangText("Zuletzt ausgelesen:", "Read last:"), this), 2, 0);
+    info->addWidget(new QLabel(LangText("Ausgelesen bis:", "Read until:"), this), 2, 0);
     info->addWidget(LabelAccess, 2, 1);
     outer->addLayout(info);
     auto *group = new QGroupBox(LangText("Auslesen", "Read"), this);
@@ -95,7 +95,7 @@ TReadOptionsDlgForm::TReadOptionsDlgForm(QWidget *owner) : TKVDialogForm(owner)
     connect(buttons, &QButtonGroup::idClicked, this, [this] { ColourPickers(); });
     auto *row = new QHBoxLayout;
     row->addStretch(1);
-    ButtonOK = AddResultButton(LangText("&Auslesen", "&Read"), mrOk, QStringLiteral("ButtonOK"));
+    ButtonOK = AddResultButton(LangText("A&uslesen", "&Read"), mrOk, QStringLiteral("ButtonOK"));
     ButtonCancel = AddResultButton(LangText("Abbruch", "Cancel"), mrCancel, QStringLiteral("ButtonCancel"));
     ButtonOK->setDefault(true);
     row->addWidget(ButtonOK);
@@ -127,7 +127,7 @@ int TReadOptionsDlgForm::Execute()
         LabelAccess->setText(DevTimeText(MainLast, IsUTC));
     } else {
         LabelAccess->setStyleSheet(QStringLiteral("color: red;"));
-        LabelAccess->setText(LangText("noch keine Daten gelesen", "no data read yet"));
+        LabelAccess->setText(LangText("noch keine Daten ausgelesen", "no data read yet"));
     }
     const int r = ShowModal();
     if (r == mrOk)
@@ -174,7 +174,7 @@ TReadDlgForm::TReadDlgForm(TKVTarget &aTarget, TKVTrace *aTrace, QWidget *owner)
     grid->addWidget(LabelCount, 2, 1);
     grid->addWidget(new QLabel(LangText("Aktuell:", "Current:"), this), 3, 0);
     grid->addWidget(LabelActTime, 3, 1);
-    grid->addWidget(new QLabel(LangText("Geschwindigkeit:", "Speed:"), this), 4, 0);
+    grid->addWidget(new QLabel(LangText("Baudrate:", "Baud rate:"), this), 4, 0);
     grid->addWidget(LabelBaud, 4, 1);
     outer->addLayout(grid);
     Bar = new QProgressBar(this);
