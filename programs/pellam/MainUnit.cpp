@@ -327,7 +327,17 @@ void TMainForm::CreateWidgets()
     GridLOG->fTarget = &KDL;
     GridLOG->fFileLOG = &Files.MainLOG;
     logLayout->addWidget(GridLOG);
-    Pages->addTab(TabLog, LangText("&Logbuch", "&Log"));
+    Pages->addTab(TabLog, LangText("Protokoll", "Report"));
+
+    TabAdmin = new QWidget;
+    TabAdmin->setObjectName(QStringLiteral("TabAdmin"));
+    auto *adminLayout = new QVBoxLayout(TabAdmin);
+    LabelAdmin = new QLabel(TabAdmin);
+    LabelAdmin->setObjectName(QStringLiteral("LabelAdmin"));
+    LabelAdmin->setTextFormat(Qt::PlainText);
+    LabelAdmin->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    adminLayout->addWidget(LabelAdmin);
+    Pages->addTab(TabAdmin, QStringLiteral("Admin"));
     layout->addWidget(Pages, 1);
     setCentralWidget(central);
 
@@ -1127,6 +1137,9 @@ void TMainForm::QueryOK()
     Pages->setTabText(Pages->indexOf(TabProbe), Strings::ProbeTab());
     for (QWidget *tab : {TabGraph, TabTable, TabLog})
         Pages->setTabVisible(Pages->indexOf(tab), false);
+    Pages->setTabVisible(Pages->indexOf(TabAdmin), CmdLine.IsAdmin);
+    if (CmdLine.IsAdmin)
+        LabelAdmin->setText(AdminPageText(KDL));
     IsGraphView = false;
     for (int i = 0; i < KDL.iNumOfSen && i < 2; ++i) {
         int &mode = ModeIDSen[size_t(i)];

@@ -116,7 +116,8 @@ public:
     QTabWidget *Pages;
     QWidget *TabProbe;
     QWidget *PanelProbe;
-    QWidget *TabGraph, *TabTable, *TabLog;
+    QWidget *TabGraph, *TabTable, *TabLog, *TabAdmin;
+    QLabel *LabelAdmin;
     TKVGraphKVL *Grp;
     QListWidget *ListBoxGrp;
     TKVGridDTA *GridDTA;

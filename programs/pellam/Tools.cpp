@@ -4,6 +4,7 @@
 #include "base/KVDbsTools.h"
 #include "base/KVLocalization.h"
 #include "devicedb/KVDbsLocate.h"
+#include "device/KVTarget.h"
 #include "devicedb/KVDbsModule.h"
 
 #include <algorithm>
@@ -196,6 +197,19 @@ std::vector<TJob> CommandJobs(TCommand aCommand, const TCommandArgs &a)
     case TCommand::Refresh: return {{kJobValue}};
     }
     return {};
+}
+
+QString AdminPageText(const TKVTarget &t)
+{
+    QStringList lines;
+    lines << LangText("Firmware: ", "Firmware: ") + QString::asprintf("V%4.3f", t.MAIN.iVersion / 1000.0);
+    lines << LangText("Speicher: ", "Memory: ") + QStringLiteral("%1 KB").arg(t.MAIN.iMemSize / 1024);
+    lines << (t.UseDelta32() ? QStringLiteral("4 Byte Delta") : QStringLiteral("2 Byte Delta"));
+    lines << (t.UseKVP10_14DayDelta() ? LangText("max Messtakt = 14 Tage", "max. measurement interval = 14 days")
+                                      : LangText("max Messtakt = 12 Stunden", "max. measurement interval = 12 hours"));
+    lines << LangText("Alarmoption: ", "Alarm option: ") +
+                 (t.UseAlarmOption() ? LangText("freigeschaltet", "enabled") : LangText("keine", "none"));
+    return lines.join(QLatin1Char('\n'));
 }
 
 std::vector<TAutoConversion> AutoConversions(bool aTxt, bool aAqi, bool aXls, bool aUsr, bool aHpc, bool aTOCDefined)

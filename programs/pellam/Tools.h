@@ -13,6 +13,7 @@
 #include <vector>
 
 class TKVDbsModul;
+class TKVTarget;
 
 namespace Pellam {
 
@@ -133,6 +134,10 @@ struct TCommandArgs {
 // The jobs a confirmed command queues, in order. Every device sequence but
 // the read and the clock starts with wake-ups.
 std::vector<TJob> CommandJobs(TCommand aCommand, const TCommandArgs &aArgs = {});
+
+// The probe's firmware, memory, interval and alarm option as the admin page
+// lists them.
+QString AdminPageText(const TKVTarget &aTarget);
 
 // Conversions after a read, in the order they run.
 enum class TAutoConversion { Txt, Aqi, Xls, Usr, Hpc };

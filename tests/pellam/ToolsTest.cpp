@@ -4,6 +4,9 @@
 
 #include "programs/pellam/Tools.h"
 
+#include "base/KVLocalization.h"
+#include "device/KVTarget.h"
+
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -178,4 +181,22 @@ TEST(PellamTools, ConversionsAfterARead)
                                             TAutoConversion::Usr, TAutoConversion::Hpc}));
     EXPECT_EQ(AutoConversions(false, true, false, false, true, false), (std::vector<TAutoConversion>{TAutoConversion::Hpc}));
     EXPECT_EQ(AutoConversionKey(TAutoConversion::Aqi), "SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP\\CNV\\AQI\\KDL");
+}
+
+TEST(PellamTools, AdminPageNamesTheFirmwareOptions)
+{
+    TKVTarget t;
+    t.MAIN.iTypeID = 9;
+    t.MAIN.iVersion = 4100;
+    t.MAIN.iMemSize = 4 * 1024 * 1024;
+    t.MAIN.iHW_OPT_1 = 0x21;
+    const QString text = AdminPageText(t);
+    EXPECT_TRUE(text.contains("V4.100")) << text.toStdString();
+    EXPECT_TRUE(text.contains("4096 KB"));
+    EXPECT_TRUE(text.contains("14")) << text.toStdString();
+    t.MAIN.iVersion = 9100;
+    t.MAIN.iHW_OPT_1 = 0x01;
+    const QString other = AdminPageText(t);
+    EXPECT_TRUE(other.contains("12")) << other.toStdString();
+    EXPECT_FALSE(other.contains("14"));
 }
