@@ -16,7 +16,7 @@ constexpr int kRec = 8; // time and two sensor words
 
 void probe(TKVTarget &t)
 {
-    t.MAIN.iTypeID = 3;
+    t.MAIN.iTypeID = 9;
     t.MAIN.iSerialID = 200;
     t.READ.iRecSize = kRec - 4;
     t.READ.iRecSizeWithT = kRec;
@@ -58,7 +58,7 @@ constexpr uint32_t kT0 = 900000000;
 
 } // namespace
 
-TEST(ProbeFiles, MainFilesInTheRecordFolderActualFilesInTheProjectsNew)
+TEST(PellamFiles, MainFilesInTheRecordFolderActualFilesInTheProjectsNew)
 {
     QTemporaryDir dir;
     const QString project = dir.filePath("Projekt Süd") + "/";
@@ -68,7 +68,7 @@ TEST(ProbeFiles, MainFilesInTheRecordFolderActualFilesInTheProjectsNew)
     f.InitMainFiles(t, project, nullptr);
     EXPECT_EQ(f.NewPath, project + "NEW/");
     EXPECT_TRUE(QDir(project + "NEW").exists());
-    EXPECT_TRUE(f.MainDTA.Path().startsWith(project + "L/L00C8/")) << f.MainDTA.Path().toStdString();
+    EXPECT_TRUE(f.MainDTA.Path().startsWith(project + "B/B00C8/")) << f.MainDTA.Path().toStdString();
     EXPECT_TRUE(f.MainDTA.Path().endsWith(".KDL"));
     EXPECT_TRUE(f.MainLOG.Path().endsWith(".LOG"));
     EXPECT_TRUE(f.RootPathOPT.startsWith(f.RootPathDTA));
@@ -80,7 +80,7 @@ TEST(ProbeFiles, MainFilesInTheRecordFolderActualFilesInTheProjectsNew)
     EXPECT_TRUE(QFile::exists(f.ActualDEV.Path()));
 }
 
-TEST(ProbeFiles, MergeOfARead)
+TEST(PellamFiles, MergeOfARead)
 {
     const struct {
         const char *name;

@@ -5,6 +5,7 @@
 
 #include "base/KVComPorts.h"
 #include "base/KVLocalization.h"
+#include "base/KVValue.h"
 #include "devicedb/KVDbsModule.h"
 #include "platform/KVRegistry.h"
 #include "programs/pellam/MainUnit.h"
@@ -466,4 +467,43 @@ TEST_F(PellamProgram, AnotherTypeIsRefusedAndSilenceGhostsTheValues)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, kReadWaitMs));
     EXPECT_TRUE(messages.first().startsWith("The connection was interrupted.")) << messages.first().toStdString();
     EXPECT_FALSE(w.IsConnected);
+}
+
+TEST_F(PellamProgram, SequencesOfLaterDialogsRunFromTheirProgrammingData)
+{
+    TMainForm &w = Start({});
+    ASSERT_TRUE(WaitConnected());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect; }, kReadWaitMs));
+    ASSERT_TRUE(WaitIdle());
+
+    // Alarm output: permanently set, 3 s pulse.
+    w.KDL.WRITE.ALARM.Mode = 1;
+    w.KDL.WRITE.ALARM.PulseWidth = 3000;
+    w.Exec.Flush();
+    w.QueueCommand(TCommand::SetAlarmPortOptions);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(port.Locked([](sim::SimProbe &p) { return int(p.cfg.alarmOutMode); }), 1);
+    EXPECT_EQ(port.Locked([](sim::SimProbe &p) { return int(p.cfg.pulseWidth); }), 3000);
+
+    // Location: names and heights written, then read back into the image.
+    w.KDL.WRITE.INFO = w.KDL.READ.INFO;
+    w.KDL.WRITE.INFO.sMPName = "WELL 7";
+    w.KDL.WRITE.INFO.sTSName = "SOUTH";
+    w.KDL.WRITE.INFO.iROKUnit = 36; // m
+    w.KDL.WRITE.INFO.iROK = 12;
+    w.QueueCommand(TCommand::SetLocation);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(port.Locked([](sim::SimProbe &p) { return p.cfg.mpName; }), "WELL 7");
+    EXPECT_EQ(w.KDL.READ.INFO.sMPName, "WELL 7");
+    EXPECT_EQ(w.KDL.READ.INFO.iROKUnit, 36);
+    EXPECT_TRUE(w.KDL.IsROKDefined());
+    EXPECT_DOUBLE_EQ(w.KDL.READ.INFO.dROKInBaseUnit, ValToBaseUnit(36, 12));
+
+    // A log entry reaches the probe's log.
+    w.UserText = "Pump check";
+    w.QueueCommand(TCommand::WriteTxt);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(port.Locked([](sim::SimProbe &p) { return p.userTexts.empty() ? std::string() : p.userTexts.back(); }),
+              "Pump check");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
 }
