@@ -425,7 +425,7 @@ TEST_F(PellamProgram, ARefusedCommandShowsItsMessageAndTheQueueGoesOn)
     EXPECT_FALSE(w.Action("RecPause")->isEnabled());
 }
 
-TEST_F(PellamProgram, AnotherTypeIsRefusedAndSilenceGhostsTheValues)
+TEST_F(PellamProgram, AnotherTypeIsRefusedSilenceGhostsAndRetryResumes)
 {
     {
         port.Locked([](sim::SimProbe &p) {
@@ -463,6 +463,32 @@ TEST_F(PellamProgram, AnotherTypeIsRefusedAndSilenceGhostsTheValues)
         p.AddFault({sim::SimFault::Silence, -1, 0, -1});
         return 0;
     });
+    // Retry (with the probe back) resumes the value cycle after the pause.
+    w.OnMessage = [this](const QString &text, TMsgDlgType, TMsgDlgButtons) {
+        messages << text;
+        port.Locked([](sim::SimProbe &p) {
+            p.ClearFaults();
+            return 0;
+        });
+        return int(mrRetry);
+    };
+    w.Action("Refresh")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, kReadWaitMs));
+    EXPECT_TRUE(messages.first().startsWith("The connection was interrupted.")) << messages.first().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.IsGhosted; }, kReadWaitMs));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(w.IsConnected);
+    EXPECT_EQ(messages.size(), 1);
+    // Silent again, and OK this time: the window disconnects.
+    messages.clear();
+    port.Locked([](sim::SimProbe &p) {
+        p.AddFault({sim::SimFault::Silence, -1, 0, -1});
+        return 0;
+    });
+    w.OnMessage = [this](const QString &text, TMsgDlgType, TMsgDlgButtons) {
+        messages << text;
+        return int(mrOk);
+    };
     w.Action("Refresh")->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, kReadWaitMs));
     EXPECT_TRUE(messages.first().startsWith("The connection was interrupted.")) << messages.first().toStdString();
