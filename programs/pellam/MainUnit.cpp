@@ -7,9 +7,7 @@
 #include "base/KVOptionsComDlg.h"
 #include "base/KVVersion.h"
 #include "device/CommInt.h"
-#include "device/KVGetPBB.h"
 #include "device/KVMakePBB.h"
-#include "base/KVValue.h"
 #include "programs/pellam/Draw.h"
 #include "programs/pellam/Graph.h"
 #include "programs/pellam/Link.h"
@@ -1437,27 +1435,7 @@ void TMainForm::CmdOK()
     case kJobRecInfoRead: {
         // Heights come in the unit their byte names; the display works on
         // the base-unit values.
-        uint8_t gokUnit = 0, rokUnit = 0;
-        QString mp, ts;
-        uint16_t angle = 0;
-        uint32_t density = 0;
-        int32_t rok = 0, gok = 0;
-        if (GetRecInfoPBB(RPkt, gokUnit, rokUnit, mp, ts, angle, density, rok, gok)) {
-            TInfo &i = KDL.READ.INFO;
-            i.iGOKUnit = gokUnit;
-            i.iROKUnit = rokUnit;
-            i.iGOK = gok;
-            i.iROK = rok;
-            i.iMediaDensity = int32_t(density);
-            i.sTSName = ts;
-            i.sMPName = mp;
-            i.iAngle = angle;
-            i.dAngle = angle / 100.0;
-            i.dGOKInBaseUnit = ValToBaseUnit(gokUnit, gok);
-            i.dROKInBaseUnit = ValToBaseUnit(rokUnit, rok);
-            KDL.AssignROKandGOK(i.dROKInBaseUnit, i.dGOKInBaseUnit);
-            KDL.AssignAngle(i.dAngle);
-        }
+        ApplyRecInfoPBB(KDL, RPkt);
         KDL.ConvertSensorPARAMToOUTPUT();
         UpdateProbeValues();
         UpdateTablePage();

@@ -6,6 +6,7 @@
 #include "base/KVSetOfPrb.h"
 #include "platform/KVRegistry.h"
 #include "programs/pellam/OptionsEnv.h"
+#include "programs/pellam/OptionsValDlg.h"
 #include "views/KVGrid.h"
 
 #include <QCheckBox>
@@ -75,13 +76,7 @@ TOptionsTabDlgForm::TOptionsTabDlgForm(QWidget *owner) : TKVDialogForm(owner)
     InsTimeOffs = check("InsTimeOffs", "&Zeitabstand zur ersten Messung", "Ti&me since first measurement");
     unitRow("UnitTimeOffs", "&Einheit", "&Unit", "DigitsTimeOffs", "Au&flösung", "Res&olution", UnitTimeOffs,
             DigitsTimeOffs);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *ok = AddResultButton(QStringLiteral("OK"), 1, QStringLiteral("btnOK"));
-    ok->setDefault(true);
-    buttons->addWidget(ok);
-    buttons->addWidget(AddResultButton(LangText("Abbruch", "Cancel"), 2, QStringLiteral("btnCancel")));
-    outer->addLayout(buttons);
+    AddOkCancelRow(this, outer);
     SetDefaults();
 }
 

@@ -35,6 +35,17 @@ void FillUnits(QComboBox *box, int32_t sensorID, int32_t unitID)
 }
 } // namespace
 
+void AddOkCancelRow(TKVDialogForm *aDialog, QVBoxLayout *aOuter)
+{
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *ok = aDialog->AddResultButton(QStringLiteral("OK"), 1, QStringLiteral("btnOK"));
+    ok->setDefault(true);
+    buttons->addWidget(ok);
+    buttons->addWidget(aDialog->AddResultButton(LangText("Abbruch", "Cancel"), 2, QStringLiteral("btnCancel")));
+    aOuter->addLayout(buttons);
+}
+
 TOptionsValDlgForm::TOptionsValDlgForm(QWidget *owner) : TKVDialogForm(owner)
 {
     setObjectName(QStringLiteral("OptionsValDlg"));
@@ -66,13 +77,7 @@ TOptionsValDlgForm::TOptionsValDlgForm(QWidget *owner) : TKVDialogForm(owner)
     grid->addWidget(EditPrsComma, 1, 2);
     grid->addWidget(EditTmpComma, 2, 2);
     outer->addLayout(grid);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *ok = AddResultButton(QStringLiteral("OK"), 1, QStringLiteral("btnOK"));
-    ok->setDefault(true);
-    buttons->addWidget(ok);
-    buttons->addWidget(AddResultButton(LangText("Abbruch", "Cancel"), 2, QStringLiteral("btnCancel")));
-    outer->addLayout(buttons);
+    AddOkCancelRow(this, outer);
 }
 
 void TOptionsValDlgForm::SetDefaults()

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class QComboBox;
+class QVBoxLayout;
 class QSpinBox;
 
 namespace Pellam {
@@ -16,6 +17,9 @@ inline constexpr int32_t kDefUnitTmp = 51;  // °C
 inline constexpr int32_t kDefComma = 2;
 inline constexpr int32_t kSensorIdLevel = 32;
 inline constexpr int32_t kSensorIdTemp = 48;
+
+// The OK (default) and "Abbruch" buttons at the bottom right of an options dialog.
+void AddOkCancelRow(TKVDialogForm *aDialog, QVBoxLayout *aOuter);
 
 class TOptionsValDlgForm : public TKVDialogForm {
 public:
