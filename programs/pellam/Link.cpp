@@ -1,5 +1,7 @@
 #include "programs/pellam/Link.h"
 
+#include "device/KVAction.h"
+
 #include "base/KVTrace.h"
 #include "device/KVComm.h"
 #include "device/KVDetect.h"
@@ -7,6 +9,27 @@
 #include <algorithm>
 
 namespace Pellam {
+
+namespace {
+constexpr int kWakeUpBytes = 100;
+} // namespace
+
+void AttachToLink(TKVAction &a, QTimer *aTimer, TKVPktOUT *aSPkt, TKVPktIN *aRPkt, TKVComm *aComm, TKVDetect *aDetect,
+                  TKVTrace *aTrace, int aCredit)
+{
+    a.Timer = aTimer;
+    a.SPkt = aSPkt;
+    a.RPkt = aRPkt;
+    a.Comm = aComm;
+    a.Detect = aDetect;
+    a.Trace = aTrace;
+    a.Credit = aCredit;
+    a.UseWakeUp = true;
+    a.WakeUpSize = kWakeUpBytes;
+    a.WakeUp400 = false;
+    a.BeepOnReset = false;
+    a.Enabled = false;
+}
 
 namespace {
 constexpr uint32_t kMaxRxChunk = 65545;

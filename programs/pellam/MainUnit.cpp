@@ -48,7 +48,6 @@ constexpr int kWindowWidth = 1024;
 constexpr int kWindowHeight = 800;
 constexpr int kQueueTickMs = 250;
 constexpr int kClockTickMs = 333;
-constexpr int kWakeUpBytes = 100;
 constexpr int kTraceLevelJobs = 6;
 constexpr int kPanelProbeWidth = 220;
 constexpr const char *kValueFont = "DejaVu Sans";
@@ -365,18 +364,7 @@ void TMainForm::CreateWidgets()
 
 void TMainForm::Attach(TKVAction &a, int aCredit)
 {
-    a.Timer = &TimAction;
-    a.SPkt = &SPkt;
-    a.RPkt = &RPkt;
-    a.Comm = &ComPB;
-    a.Detect = &DetectPkt;
-    a.Trace = Trace;
-    a.Credit = aCredit;
-    a.UseWakeUp = true;
-    a.WakeUpSize = kWakeUpBytes;
-    a.WakeUp400 = false;
-    a.BeepOnReset = false;
-    a.Enabled = false;
+    AttachToLink(a, &TimAction, &SPkt, &RPkt, &ComPB, &DetectPkt, Trace, aCredit);
 }
 
 void TMainForm::WireLink()

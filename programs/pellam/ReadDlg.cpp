@@ -27,7 +27,6 @@ namespace Pellam {
 namespace {
 
 constexpr int kReadCredit = 6;
-constexpr int kWakeUpBytes = 100;
 constexpr int kSettleMs = 500; // the probe's line settles before and after a read
 
 uint32_t LocalToDevTime(const QDateTime &local, bool utc)
@@ -190,15 +189,7 @@ TReadDlgForm::TReadDlgForm(TKVTarget &aTarget, TKVTrace *aTrace, QWidget *owner)
     SPkt.UseChecksum = true;
     RPkt.UseChecksum = true;
     DetectPkt.ReceivePkt = &RPkt;
-    ReadPB.Timer = &TimAction;
-    ReadPB.SPkt = &SPkt;
-    ReadPB.RPkt = &RPkt;
-    ReadPB.Comm = &ComPB;
-    ReadPB.Detect = &DetectPkt;
-    ReadPB.Trace = aTrace;
-    ReadPB.Credit = kReadCredit;
-    ReadPB.UseWakeUp = true;
-    ReadPB.WakeUpSize = kWakeUpBytes;
+    AttachToLink(ReadPB, &TimAction, &SPkt, &RPkt, &ComPB, &DetectPkt, aTrace, kReadCredit);
     ReadPB.LimnTarget = &aTarget;
     DetectPkt.OnRsComPkt = [this](TKVDetect *) { ReadPB.ExeHandler(kEvPacket); };
     DetectPkt.OnRsComACK = [this](TKVDetect *) { ReadPB.ExeHandler(kEvAck); };
