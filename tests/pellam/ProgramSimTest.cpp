@@ -9,6 +9,7 @@
 #include "devicedb/KVDbsModule.h"
 #include "platform/KVRegistry.h"
 #include "programs/pellam/MainUnit.h"
+#include "programs/pellam/Draw.h"
 #include "programs/pellam/ReadDlg.h"
 #include "programs/pellam/Strings.h"
 #include "tests/common/TestEnv.h"
@@ -19,6 +20,7 @@
 
 #include <QAction>
 #include <QListWidget>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -532,4 +534,45 @@ TEST_F(PellamProgram, SequencesOfLaterDialogsRunFromTheirProgrammingData)
     EXPECT_EQ(port.Locked([](sim::SimProbe &p) { return p.userTexts.empty() ? std::string() : p.userTexts.back(); }),
               "Pump check");
     EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+}
+
+TEST_F(PellamProgram, ReadingAllDataOrAPeriodAgainLeavesTheMainFileAsTheProbeHoldsIt)
+{
+    TMainForm &w = Start({});
+    ASSERT_TRUE(WaitConnected());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect; }, kReadWaitMs));
+    ASSERT_TRUE(WaitIdle());
+    const QString mainPath = w.Files.MainDTA.Path();
+    const QByteArray all = bytes(port.Probe().records);
+    ASSERT_EQ(fileBytes(mainPath), all);
+    const uint32_t first = port.Probe().RecordTime(0);
+    for (int choice : {1, 2}) {
+        SCOPED_TRACE(choice);
+        messages.clear();
+        w.OnReadDialog = [choice, first](QWidget *dlg) {
+            if (auto *o = dynamic_cast<TReadOptionsDlgForm *>(dlg))
+                QTimer::singleShot(200, o, [o, choice, first] {
+                    if (choice == 1) {
+                        o->RadioAll->setChecked(true);
+                    } else {
+                        // Ten minutes from the fifth record on.
+                        o->RadioPeriod->setChecked(true);
+                        o->EditFrom->setDateTime(DevTimeToLocalDateTime(first + 4 * 60, false));
+                        o->EditTo->setDateTime(DevTimeToLocalDateTime(first + 14 * 60, false));
+                    }
+                    o->ButtonOK->click();
+                });
+        };
+        w.RecReadExecute();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, kReadWaitMs));
+        EXPECT_TRUE(messages.last().startsWith("Reading completed successfully ..")) << messages.last().toStdString();
+        // A period starts at its first record; the reading stops with the
+        // first packet that passes its end, so a packet's worth may follow.
+        EXPECT_TRUE(messages.last().contains(choice == 1 ? QString("%1 records").arg(kRecords)
+                                                         : "from\r\n" + DevTimeText(first + 4 * 60, false) + " to"))
+            << messages.last().toStdString();
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(fileBytes(mainPath), all);
+        EXPECT_TRUE(QDir(project + "NEW").entryList(QDir::Files).isEmpty());
+    }
 }
