@@ -1,5 +1,5 @@
 #pragma once
-// Texts the probe program builds in code, each in German and English.
+// Texts the Pellam program builds in code, each in German and English.
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-// Files of the measurement point: where they go, and the merge of a read.
+// Files of the Pellam measurement point: where they go, and the merge of a read.
 
 #include "device/KVTarget.h"
 #include "programs/pellam/Files.h"

@@ -36,7 +36,7 @@ TKVGraphElemKVL elem(int sensor, int mode)
 
 } // namespace
 
-TEST(ProbeGraph, DefaultsAreTheRecordedChannelsVisibleWithTheirColours)
+TEST(PellamGraph, DefaultsAreTheRecordedChannelsVisibleWithTheirColours)
 {
     limnoro::test::IsolatedHome home;
     TKVTarget t;
@@ -63,7 +63,7 @@ TEST(ProbeGraph, DefaultsAreTheRecordedChannelsVisibleWithTheirColours)
     EXPECT_TRUE(MissingGraphElements(t, desk).empty());
 }
 
-TEST(ProbeGraph, InitListToMainListKeepsRecordedChannelsUpToTheLimit)
+TEST(PellamGraph, InitListToMainListKeepsRecordedChannelsUpToTheLimit)
 {
     TKVTarget t;
     probe(t);
@@ -82,7 +82,7 @@ TEST(ProbeGraph, InitListToMainListKeepsRecordedChannelsUpToTheLimit)
     EXPECT_TRUE(MissingGraphElements(t, desk).empty()); // the list is full
 }
 
-TEST(ProbeGraph, ElementTexts)
+TEST(PellamGraph, ElementTexts)
 {
     CachedLanguage = kLangEnglish;
     TKVTarget t;
