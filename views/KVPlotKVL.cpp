@@ -856,9 +856,33 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
     auto runCurves = [&] {
         if (count == 0)
             return;
-        for (size_t i = count; i-- > 0;)
-            columnEnd[i] = (i + 1 < count && xs[i + 1] == xs[i]) ? columnEnd[i + 1] : uint32_t(i + 1);
-        if (useLanes)
+        if (useLanes && contiguous) {
+            // Column by column in one sweep: its end and its lanes' extremes.
+            for (size_t a = 0; a < count;) {
+                const int32_t xa = xs[a];
+                const uint8_t *q = recs[0] + a * size_t(rs) + 4;
+                TLanes lo, v;
+                std::memcpy(&lo, q, sizeof lo);
+                lo ^= int16_t(INT16_MIN);
+                TLanes hi = lo;
+                size_t e = a + 1;
+                for (; e < count && xs[e] == xa; ++e) {
+                    q += rs;
+                    std::memcpy(&v, q, sizeof v);
+                    v ^= int16_t(INT16_MIN);
+                    lo = v < lo ? v : lo;
+                    hi = v > hi ? v : hi;
+                }
+                colMin[a] = lo;
+                colMax[a] = hi;
+                std::fill(columnEnd.begin() + ptrdiff_t(a), columnEnd.begin() + ptrdiff_t(e), uint32_t(e));
+                a = e;
+            }
+        } else {
+            for (size_t i = count; i-- > 0;)
+                columnEnd[i] = (i + 1 < count && xs[i + 1] == xs[i]) ? columnEnd[i + 1] : uint32_t(i + 1);
+        }
+        if (useLanes && !contiguous)
             for (size_t a = 0; a < count; a = columnEnd[a]) {
                 TLanes lo = lanesAt(a), hi = lo;
                 for (size_t j = a + 1; j < columnEnd[a]; ++j) {
