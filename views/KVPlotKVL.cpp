@@ -1010,8 +1010,7 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
     uint8_t prev[kMaxRecordSize] = {};
     bool first = true, havePrev = false, stop = false;
     uint32_t lastTime = 0;
-    const bool zip = fUseZIP;
-    const uint64_t zipStep = zip ? fAxisX->GetZipStep() : 0;
+    const uint64_t zipStep = fUseZIP ? fAxisX->GetZipStep() : 0;
     const int32_t width = m.width;
     // Room behind the last record for reading a record's values as lanes.
     std::vector<uint8_t> chunk(size_t(rs) * kReadChunkRecords + 16);
@@ -1026,7 +1025,7 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
             const uint32_t t = Le32(p);
             if (t & kLogFlag)
                 continue; // a record that marks a log item
-            if (zip ? uint64_t(t) <= uint64_t(lastTime) + zipStep : t <= lastTime)
+            if (uint64_t(t) <= uint64_t(lastTime) + zipStep) // without zipping the step is 0
                 continue;
             lastTime = t;
             const int32_t x = xOf(t);
