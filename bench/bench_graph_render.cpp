@@ -14,6 +14,10 @@
 // of the file.
 //
 //   bench_graph_render [--rounds=N]
+//
+// Under valgrind --tool=callgrind (with --rounds=1) every timed paint of
+// either side is dumped on its own ("frame first", "baseline repaint", ...):
+// instruction counts that a loaded machine does not disturb.
 #include "bench/BenchChild.h"
 #include "bench/BenchGraph.h"
 
