@@ -21,6 +21,18 @@
 #include <cmath>
 #include <memory>
 
+// Under callgrind each timed paint is dumped on its own ("--rounds=1"), so
+// instruction counts of frame and baseline compare without the noise of a
+// loaded machine; outside valgrind these do nothing.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define LIMNORO_BENCH_ZERO() CALLGRIND_ZERO_STATS
+#define LIMNORO_BENCH_DUMP(what) CALLGRIND_DUMP_STATS_AT(what)
+#else
+#define LIMNORO_BENCH_ZERO()
+#define LIMNORO_BENCH_DUMP(what)
+#endif
+
 namespace bench {
 
 inline constexpr int kGraphHeight = 1000;
@@ -91,15 +103,18 @@ inline uint64_t PictureSum(const QImage &img);
 inline void FrameAndRepaint(const Recording &rec, int plotWidth, Measured &m) {
     GraphScene scene(rec, plotWidth);
     QImage img(scene.Plot().size(), QImage::Format_RGB32);
-    auto paint = [&] {
+    auto paint = [&](const char *what) {
+        LIMNORO_BENCH_ZERO();
         const auto t0 = std::chrono::steady_clock::now();
         QPainter p(&img);
         scene.Plot().Paint(p);
         p.end();
-        return Since(t0);
+        const double s = Since(t0);
+        LIMNORO_BENCH_DUMP(what);
+        return s;
     };
-    m.seconds = paint();
-    m.seconds2 = paint();
+    m.seconds = paint("frame first");
+    m.seconds2 = paint("frame repaint");
     m.check = PictureSum(img);
 }
 

@@ -14,6 +14,10 @@
 // of the file.
 //
 //   bench_graph_render [--rounds=N]
+//
+// Under valgrind --tool=callgrind (with --rounds=1) every timed paint of
+// either side is dumped on its own ("frame first", "baseline repaint", ...):
+// instruction counts that a loaded machine does not disturb.
 #include "bench/BenchChild.h"
 #include "bench/BenchGraph.h"
 
@@ -43,16 +47,19 @@ void Baseline(bench::Measured &m) {
     const auto trace = scene.Plot().TraceCurves();
     QImage img(scene.Plot().size(), QImage::Format_RGB32);
     uint64_t sum = 0;
-    auto paint = [&] {
+    auto paint = [&](const char *what) {
+        LIMNORO_BENCH_ZERO();
         const auto t0 = std::chrono::steady_clock::now();
         sum += bench::ReadOnce(gRec->dataPath);
         QPainter p(&img);
         bench::DrawTrace(p, *scene.graph, trace);
         p.end();
-        return bench::Since(t0);
+        const double s = bench::Since(t0);
+        LIMNORO_BENCH_DUMP(what);
+        return s;
     };
-    m.seconds = paint();
-    m.seconds2 = paint();
+    m.seconds = paint("baseline first");
+    m.seconds2 = paint("baseline repaint");
     m.check = bench::PictureSum(img) + (sum == 0xFFFFFFFFFFFFull);
 }
 

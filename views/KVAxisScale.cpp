@@ -235,6 +235,14 @@ int32_t TKVAxisYScale::ValueToPrnWinImpl(double AValue, int32_t AHeight, int32_t
     return y;
 }
 
+bool TKVAxisYScale::HasRow(double AValue, int32_t AHeight, bool aPrint) const {
+    const int32_t h = aPrint ? AHeight : AxisHeight();
+    const double d = fInverse ? fOffset - AValue : AValue - fOffset;
+    int32_t r = 0;
+    return fFactor != 0 && KVRoundToInt32(d * (aPrint ? kPrnMarkDist : kMarkDist) / fFactor, r) &&
+           static_cast<int64_t>(h) - r - 1 >= std::numeric_limits<int32_t>::min();
+}
+
 double TKVAxisYScale::WinToValue(int32_t APos) const {
     const double p = static_cast<double>(AxisHeight()) - APos - 1;
     const double v = fInverse ? fOffset - p / kMarkDist * fFactor : fOffset + p / kMarkDist * fFactor;

@@ -119,6 +119,9 @@ public:
     double WinToValue(int32_t APos) const;
     int32_t ValueToPrnWin(double AValue, int32_t AHeight, bool &AIsLower, bool &AIsHigher) const;
     int32_t InvertDig(int32_t AValue) const { return AxisHeight() - AValue - 1; }
+    // False where ValueToWin (aPrint false) or ValueToPrnWin of that height
+    // finds no row for the value (a zero factor, a row beyond 32 bits).
+    bool HasRow(double AValue, int32_t AHeight, bool aPrint) const;
 
     // Limits the zoom and scroll commands work within; they depend on the
     // sensor kind and value mode, which the widget supplies.

@@ -80,6 +80,28 @@ double TKVAxisY::CalcValue(uint32_t aTime, uint16_t aValueDig, bool &aInvalid) {
     return ModeValue(v, one, two);
 }
 
+int32_t TKVAxisY::MonotoneDigitsFrom(bool aAdjust, bool aPrint, int32_t aHeight) {
+    if (!fSensor || !IsTimeIndependent() || (aAdjust && fSensor->bAI420Adjust))
+        return -1;
+    // Every step of the chain is a sum, product or quotient with constants,
+    // rounded each time, so it keeps the order of the digits (or turns it
+    // round); a 4..20 mA input below 2 mA is broken and gives one value.
+    int32_t from = 0;
+    if (fSensor->iSensorID == kSenAI_4_20mA)
+        from = int32_t(std::min<uint32_t>(fSensor->iDigitsMin / 2, kNoValueDigits));
+    // Rows exist at the ends of each part, so they exist between them.
+    const int32_t ends[] = {0, from - 1, from, int32_t(kNoValueDigits) - 1};
+    for (const int32_t d : ends) {
+        if (d < 0 || d >= int32_t(kNoValueDigits))
+            continue;
+        bool invalid = false;
+        const double v = CalcValue(0, uint16_t(d), invalid);
+        if (invalid || !std::isfinite(v) || !HasRow(v, aHeight, aPrint))
+            return -1;
+    }
+    return from;
+}
+
 double TKVAxisY::CalcLimit(LimitKind aKind) {
     const uint8_t mode = fOUTPUT.iModeID;
     const uint16_t dmax = fSensor->MAX.Value;

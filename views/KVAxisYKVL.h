@@ -84,6 +84,13 @@ public:
     // caches of the plot: false when the value depends on the record's time.
     bool IsTimeIndependent() const;
 
+    // Where the rows of digits (ValueToWin, or ValueToPrnWin of aHeight, of
+    // CalcValue) run one way only: from the returned digit up to the last
+    // valid one, and below it. Digits between two of one row then have that
+    // row too. -1 when that does not hold (rows that depend on the time or
+    // on the adjusted digits, values without a row).
+    int32_t MonotoneDigitsFrom(bool aAdjust, bool aPrint, int32_t aHeight);
+
     // The mode arithmetic's reference values for this axis at a record time:
     // ONE and TWO from the record's water-level section when sections apply.
     // False when sections apply and none holds the time.
@@ -94,6 +101,9 @@ public:
     // view stays the same. Init forgets them.
     std::vector<int16_t> fDigitRows;
     uint64_t fDigitRowsKey = 0;
+    // Where those rows run one way, one bit per pair of neighbouring digits
+    // (empty when not known).
+    std::vector<uint64_t> fDigitRowsDown, fDigitRowsUp;
     // What the rows depend on: the vertical view, the unit and mode, the
     // reference values and the sensor.
     uint64_t DigitRowsKey(bool aAdjust) const;

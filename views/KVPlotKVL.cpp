@@ -51,6 +51,11 @@ constexpr int32_t kDenseColumnFactor = 8;
 struct TMonotone {
     std::vector<uint64_t> down, up;
 
+    // The stretches of a table of unknown rows: none.
+    void All() {
+        down.assign(size_t(kMaxDigit + 1) / 64, ~uint64_t(0));
+        up = down;
+    }
     void Take(const int16_t *table) {
         down.assign(size_t(kMaxDigit + 1) / 64, 0);
         up.assign(down.size(), 0);
@@ -74,6 +79,16 @@ struct TMonotone {
         if (d < kMaxDigit)
             Pair(table, d);
     }
+    // Digits aFrom .. aTo got the one row aRow.
+    void Known(const int16_t *table, int32_t aFrom, int32_t aTo, int32_t aRow) {
+        // Inside the run neither way is broken, unless the row is outside the window.
+        SetRange(down, aFrom, aTo, aRow < 0);
+        SetRange(up, aFrom, aTo, aRow < 0);
+        if (aFrom > 0)
+            Pair(table, aFrom - 1);
+        if (aTo < kMaxDigit)
+            Pair(table, aTo);
+    }
     static bool Clear(const std::vector<uint64_t> &bits, int32_t from, int32_t to) { // no bit in [from, to)
         if (from >= to)
             return true;
@@ -85,6 +100,19 @@ struct TMonotone {
         for (size_t w = wf + 1; w < wl; ++w)
             any |= bits[w];
         return any == 0;
+    }
+
+    // Bits of the pairs aFrom .. aTo - 1.
+    static void SetRange(std::vector<uint64_t> &bits, int32_t aFrom, int32_t aTo, bool on) {
+        for (int32_t d = aFrom; d < aTo;) {
+            const int32_t b = d % 64, n = std::min(64 - b, aTo - d);
+            const uint64_t m = (n == 64 ? ~uint64_t(0) : ((uint64_t(1) << n) - 1)) << b;
+            if (on)
+                bits[size_t(d / 64)] |= m;
+            else
+                bits[size_t(d / 64)] &= ~m;
+            d += n;
+        }
     }
 
 private:
@@ -141,6 +169,11 @@ struct TKVPlotKVL::Mapping {
         std::vector<int16_t> table;
         uint64_t rowsKey = 0;       // the view the table belongs to, when it is the axis's own
         TMonotone *monotone = nullptr; // kept in step with the table while a paint collects
+        // The table's monotone stretches, and whether they still describe it.
+        TMonotone runs;
+        bool runsInStep = false;
+        // Rows run one way from this digit up and below it (-1: they need not).
+        int32_t monotoneFrom = -1;
     };
     std::vector<Plan> plans;
     bool planned = false;
@@ -151,6 +184,10 @@ struct TKVPlotKVL::Mapping {
             if (p.rowsKey != 0 && p.axis) {
                 p.axis->fDigitRows.swap(p.table);
                 p.axis->fDigitRowsKey = p.rowsKey;
+                if (!p.runsInStep)
+                    p.runs.down.clear();
+                p.axis->fDigitRowsDown.swap(p.runs.down);
+                p.axis->fDigitRowsUp.swap(p.runs.up);
             }
     }
 };
@@ -388,12 +425,20 @@ void TKVPlotKVL::Plan(Mapping &m) {
             if (!m.print) {
                 // The screen rows of the last paint still hold when the view is the same.
                 p.rowsKey = p.axis->DigitRowsKey(m.adjust);
-                if (p.axis->fDigitRowsKey == p.rowsKey && p.axis->fDigitRows.size() == 65536)
+                if (p.axis->fDigitRowsKey == p.rowsKey && p.axis->fDigitRows.size() == 65536) {
                     p.table.swap(p.axis->fDigitRows);
+                    p.runs.down.swap(p.axis->fDigitRowsDown);
+                    p.runs.up.swap(p.axis->fDigitRowsUp);
+                    p.runsInStep = p.runs.down.size() == 1024 && p.runs.up.size() == 1024;
+                }
                 p.axis->fDigitRowsKey = 0;
             }
-            if (p.table.size() != 65536)
+            if (p.table.size() != 65536) {
                 p.table.assign(65536, kUnsetY);
+                p.runs.All();
+                p.runsInStep = true;
+            }
+            p.monotoneFrom = p.axis->MonotoneDigitsFrom(m.adjust, m.print, m.height);
         }
         m.plans.push_back(std::move(p));
     }
@@ -422,8 +467,103 @@ int32_t TKVPlotKVL::YOf(Mapping &m, size_t aPlan, uint32_t aTime, uint16_t aRaw)
         p.table[aRaw] = int16_t(y);
         if (p.monotone)
             p.monotone->Known(p.table.data(), aRaw);
+        else
+            p.runsInStep = false;
     }
     return y;
+}
+
+void TKVPlotKVL::FillRows(Mapping &m, size_t aPlan, uint32_t aTime, int32_t aLo, int32_t aHi) {
+    Mapping::Plan &p = m.plans[aPlan];
+    aHi = std::min(aHi, int32_t(kNoValueDigits) - 1);
+    if (p.table.empty() || aLo > aHi)
+        return;
+    int16_t *table = p.table.data();
+    auto row = [&](int32_t d) -> int32_t {
+        const int32_t y = table[d];
+        return y != kUnsetY ? y : YOf(m, aPlan, aTime, uint16_t(d));
+    };
+    const int32_t from = p.monotoneFrom;
+    if (from < 0) {
+        for (int32_t d = aLo; d <= aHi; ++d)
+            row(d);
+        return;
+    }
+    if (aLo < from && aHi >= from) {
+        FillRows(m, aPlan, aTime, aLo, from - 1);
+        FillRows(m, aPlan, aTime, from, aHi);
+        return;
+    }
+    // The rows run one way, so the digits of one row lie side by side: each
+    // run is found from where the row changes, looked up next to where the
+    // last run's length puts it (runs of an even scale differ by a digit at
+    // most), then doubling the steps and halving back.
+    int32_t step = 0; // length of the last whole run
+    for (int32_t d = aLo; d <= aHi;) {
+        const int32_t r = row(d);
+        if (r < INT16_MIN || r > INT16_MAX || table[d] != r) { // no row kept: digit by digit
+            for (int32_t q = d; q <= aHi; ++q)
+                row(q);
+            return;
+        }
+        int32_t good = d;        // last digit known to have row r
+        int32_t bad = aHi + 1;   // first digit known not to, or the end
+        bool bounded = false;
+        if (step > 1 && d + step - 1 <= aHi) {
+            const int32_t g = d + step - 1;
+            if (row(g) == r) {
+                good = g;
+            } else {
+                bad = g;
+                bounded = true;
+                if (g - 1 > good && row(g - 1) == r)
+                    good = g - 1;
+            }
+        }
+        for (int32_t inc = 1; !bounded && good + inc <= aHi; inc *= 2) {
+            if (row(good + inc) == r) {
+                good += inc;
+            } else {
+                bad = good + inc;
+                bounded = true;
+            }
+        }
+        while (bad - good > 1) {
+            const int32_t mid = good + (bad - good) / 2;
+            if (row(mid) == r)
+                good = mid;
+            else
+                bad = mid;
+        }
+        std::fill(table + d, table + good + 1, int16_t(r));
+        if (p.monotone)
+            p.monotone->Known(table, d, good, r);
+        else
+            p.runsInStep = false;
+        if (d > aLo)
+            step = good - d + 1;
+        d = good + 1;
+    }
+}
+
+std::vector<int16_t> TKVPlotKVL::DigitRows(int aIndex, bool aAdjust, int32_t aLo, int32_t aHi, bool aByRuns) {
+    Mapping m;
+    m.width = width();
+    m.adjust = aAdjust;
+    Plan(m);
+    std::vector<int16_t> rows;
+    for (size_t k = 0; k < m.plans.size(); ++k) {
+        Mapping::Plan &p = m.plans[k];
+        if (p.index != aIndex || p.table.empty())
+            continue;
+        p.rowsKey = 0; // the table stays out of the axis's cache
+        std::fill(p.table.begin(), p.table.end(), kUnsetY);
+        if (aByRuns)
+            FillRows(m, k, 0, aLo, aHi);
+        for (int32_t d = aLo; d <= aHi; ++d)
+            rows.push_back(int16_t(YOf(m, k, 0, uint16_t(d))));
+    }
+    return rows;
 }
 
 void TKVPlotKVL::Convert(Mapping &m, const TPlotRawDataKVL &raw, TPlotRecKVL &win) {
@@ -568,19 +708,26 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
         bool spans;
         CurveBatch *batch;
         int32_t lastY; // y of the curve's previous point
-        TMonotone monotone; // of the table (spans only)
+        TMonotone *monotone; // of the table (spans only)
     };
     std::vector<Hot> hot;
     for (Mapping::Plan &p : m.plans) {
         // Missing digits map to "no value" without a call.
-        if (!p.table.empty())
+        if (!p.table.empty() && p.table[kNoValueDigits] != kAbove) {
             std::fill(p.table.begin() + kNoValueDigits, p.table.end(), int16_t(kAbove));
+            if (p.runsInStep) { // rows outside the window break every stretch
+                TMonotone::SetRange(p.runs.down, kNoValueDigits - 1, kMaxDigit, true);
+                TMonotone::SetRange(p.runs.up, kNoValueDigits - 1, kMaxDigit, true);
+            }
+        }
         const int byteOffset = p.valueOffset >= 0 && p.valueOffset < nValues ? 4 + 2 * p.valueOffset : -1;
         const bool spans = p.checked && p.lines && p.pixelSymbol && !p.table.empty() && byteOffset >= 0;
         hot.push_back({p.table.empty() ? nullptr : p.table.data(), byteOffset, p.checked, p.lines, p.pixelSymbol,
-                       spans, &batches[size_t(p.index)], 0, {}});
-        if (spans)
-            hot.back().monotone.Take(p.table.data());
+                       spans, &batches[size_t(p.index)], 0, &p.runs});
+        // The stretches kept with the rows of the last paint still hold.
+        if (spans && !p.runsInStep)
+            p.runs.Take(p.table.data());
+        p.runsInStep = spans;
     }
     // Rows looked up during the collection keep the stretches in step.
     struct Unlink {
@@ -592,7 +739,7 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
     } unlink{m};
     for (size_t k = 0; k < hot.size(); ++k)
         if (hot[k].spans)
-            m.plans[k].monotone = &hot[k].monotone;
+            m.plans[k].monotone = hot[k].monotone;
     int32_t lastX = 0; // x of the previous window record
 
     auto digitsAt = [](const uint8_t *rec, int byteOffset) -> uint16_t {
@@ -611,11 +758,14 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
     const uint64_t gridStep = std::max<uint64_t>(1, fAxisX->GetGridStep());
     uint64_t colStart = 1, colEnd = 0; // spans (time - fFirst - offset) of the column cached
     int32_t colX = 0;
+    // Kept in locals: the loop's stores through byte pointers would make
+    // the compiler read members again for every record.
+    const uint32_t firstTime = fFirst;
     auto xOf = [&](uint32_t t) -> int32_t {
-        if (t < fFirst)
+        if (t < firstTime)
             return -1;
         if (fastX) {
-            const uint64_t span = uint64_t(t - fFirst);
+            const uint64_t span = uint64_t(t - firstTime);
             if (span < offset)
                 return -1;
             const uint64_t rel = span - offset;
@@ -706,9 +856,33 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
     auto runCurves = [&] {
         if (count == 0)
             return;
-        for (size_t i = count; i-- > 0;)
-            columnEnd[i] = (i + 1 < count && xs[i + 1] == xs[i]) ? columnEnd[i + 1] : uint32_t(i + 1);
-        if (useLanes)
+        if (useLanes && contiguous) {
+            // Column by column in one sweep: its end and its lanes' extremes.
+            for (size_t a = 0; a < count;) {
+                const int32_t xa = xs[a];
+                const uint8_t *q = recs[0] + a * size_t(rs) + 4;
+                TLanes lo, v;
+                std::memcpy(&lo, q, sizeof lo);
+                lo ^= int16_t(INT16_MIN);
+                TLanes hi = lo;
+                size_t e = a + 1;
+                for (; e < count && xs[e] == xa; ++e) {
+                    q += rs;
+                    std::memcpy(&v, q, sizeof v);
+                    v ^= int16_t(INT16_MIN);
+                    lo = v < lo ? v : lo;
+                    hi = v > hi ? v : hi;
+                }
+                colMin[a] = lo;
+                colMax[a] = hi;
+                std::fill(columnEnd.begin() + ptrdiff_t(a), columnEnd.begin() + ptrdiff_t(e), uint32_t(e));
+                a = e;
+            }
+        } else {
+            for (size_t i = count; i-- > 0;)
+                columnEnd[i] = (i + 1 < count && xs[i + 1] == xs[i]) ? columnEnd[i + 1] : uint32_t(i + 1);
+        }
+        if (useLanes && !contiguous)
             for (size_t a = 0; a < count; a = columnEnd[a]) {
                 TLanes lo = lanesAt(a), hi = lo;
                 for (size_t j = a + 1; j < columnEnd[a]; ++j) {
@@ -772,12 +946,12 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
                 auto monotoneSpan = [&] {
                     if (table[dLo] < 0 || table[dHi] < 0)
                         return false;
-                    if (TMonotone::Clear(h.monotone.down, dLo, dHi)) {
+                    if (TMonotone::Clear(h.monotone->down, dLo, dHi)) {
                         lo = table[dHi];
                         hi = table[dLo];
                         return true;
                     }
-                    if (TMonotone::Clear(h.monotone.up, dLo, dHi)) {
+                    if (TMonotone::Clear(h.monotone->up, dLo, dHi)) {
                         lo = table[dLo];
                         hi = table[dHi];
                         return true;
@@ -785,10 +959,11 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
                     return false;
                 };
                 bool spanned = monotoneSpan();
-                if (!spanned && int64_t(dHi) - dLo + 1 <= int64_t(kDenseColumnFactor) * int64_t(end - from)) {
-                    for (int32_t dv = dLo; dv <= dHi; ++dv)
-                        if (table[dv] == kUnsetY)
-                            YOf(m, k, times[from], uint16_t(dv));
+                // Rows that run one way are found a run at a time, so the
+                // whole range costs little however wide it is.
+                if (!spanned && (m.plans[k].monotoneFrom >= 0 ||
+                                 int64_t(dHi) - dLo + 1 <= int64_t(kDenseColumnFactor) * int64_t(end - from))) {
+                    FillRows(m, k, times[from], dLo, dHi);
                     spanned = monotoneSpan();
                 }
                 if (!spanned) {
@@ -836,6 +1011,7 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
     bool first = true, havePrev = false, stop = false;
     uint32_t lastTime = 0;
     const uint64_t zipStep = fUseZIP ? fAxisX->GetZipStep() : 0;
+    const int32_t width = m.width;
     // Room behind the last record for reading a record's values as lanes.
     std::vector<uint8_t> chunk(size_t(rs) * kReadChunkRecords + 16);
 
@@ -849,7 +1025,7 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
             const uint32_t t = Le32(p);
             if (t & kLogFlag)
                 continue; // a record that marks a log item
-            if (fUseZIP ? uint64_t(t) <= uint64_t(lastTime) + zipStep : t <= lastTime)
+            if (uint64_t(t) <= uint64_t(lastTime) + zipStep) // without zipping the step is 0
                 continue;
             lastTime = t;
             const int32_t x = xOf(t);
@@ -865,7 +1041,7 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
                 runCurves();
             first = false;
             havePrev = true;
-            if (x > m.width) {
+            if (x > width) {
                 stop = true; // the first record right of the window ends the curves
                 break;
             }

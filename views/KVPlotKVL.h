@@ -78,6 +78,9 @@ public:
         std::vector<std::pair<bool, QPoint>> arrows; // true: arrow pointing down (PaintArrowUp)
     };
     std::vector<TCurveTrace> TraceCurves();
+    // Rows of the digits aLo .. aHi of value axis aIndex, from empty tables:
+    // as a paint finds them for a column (aByRuns), or digit by digit.
+    std::vector<int16_t> DigitRows(int aIndex, bool aAdjust, int32_t aLo, int32_t aHi, bool aByRuns);
 
     void InvertBG(bool aBlack) { bIsBlackBG = aBlack; }
     void LogX(bool aLog) { bIsLogX = aLog; }
@@ -102,6 +105,8 @@ private:
     void Plan(Mapping &m);
     // y of one curve's raw digits; aPlan indexes the mapping's curves.
     static int32_t YOf(Mapping &m, size_t aPlan, uint32_t aTime, uint16_t aRaw);
+    // Makes the rows of the digits aLo .. aHi known.
+    static void FillRows(Mapping &m, size_t aPlan, uint32_t aTime, int32_t aLo, int32_t aHi);
     void Convert(Mapping &m, const TPlotRawDataKVL &raw, TPlotRecKVL &win);
     void AddValue(Mapping &m, std::vector<CurveBatch> &batches, bool AExist, const TPlotRecKVL &AOld,
                   const TPlotRecKVL &ANew);

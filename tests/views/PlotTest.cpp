@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using viewtest::kNoValue;
@@ -279,5 +280,58 @@ TEST(Plot, OnePassOverTheRecordsPaintsWhatEveryRecordDrawnOnItsOwnPaints) {
         EXPECT_EQ(DifferingPixels(fast, slow), 0);
         // And again with the rows kept from the first paint.
         EXPECT_EQ(DifferingPixels(PaintedBy(plot), slow), 0);
+    }
+}
+
+TEST(Plot, RowsFoundARunAtATimeAreTheRowsOfEveryDigitOnItsOwn) {
+    // The paint finds the rows of a column's digit range from where the row
+    // changes; for every sensor kind, value mode and view they must be the
+    // rows each digit gets when converted by itself.
+    GraphFixture f(viewtest::Ramp(300, 60, 1000, 150), true);
+    TParamSet none;
+    f.graph.AddSensor(f.rec.target.SEN[2].get(), "Cond", "", 1, 0, 0b011, 0x800000, 64, 0, none);
+    // A 4..20 mA input, broken below 2 mA.
+    f.rec.target.InsertSenPrb(17, 225, 152, 2, 4, 0, 0, 0, 0, 20000, 4000, 20000, false);
+    f.rec.target.READ.MASK[0] = 0b1111;
+    f.rec.target.AssignRecStatusToSen();
+    f.rec.target.AssignValueOfsToSen();
+    f.graph.AddSensor(f.rec.target.SEN[3].get(), "AI", "", 1, 0, 0b011, 0x808000, 152, 0, none);
+    f.graph.Init();
+    f.graph.InitAxis();
+    f.graph.ZoomAll();
+    f.graph.SetAllInOneMode();
+    TParamSet datum;
+    datum.InitONEandTWO(1000, 250);
+    const struct {
+        const char *name;
+        int zoomIn, scrollDown;
+    } views[] = {{"all", 0, 0}, {"zoomed in", 3, 0}, {"zoomed in, scrolled", 3, 2}, {"deep", 9, 1}, {"out", -2, 0}};
+    for (int sensor = 0; sensor < 4; ++sensor) {
+        const int modes = sensor == 3 ? 3 : 5;
+        for (int mode = 0; mode < modes; ++mode) {
+            for (const auto &v : views) {
+                SCOPED_TRACE(testing::Message() << "sensor " << sensor << ", mode " << mode << ", view " << v.name);
+                TKVAxisY &axis = *f.graph.AxisYList[size_t(sensor)];
+                f.graph.UpdateSensor(sensor, 1, 0, 0b011, axis.iColor, axis.fOUTPUT.iUnitID, mode, axis.sAxis, "",
+                                     false, true, datum);
+                f.graph.SetSenAsActiveDirect(sensor);
+                f.graph.ZoomAll();
+                for (int i = 0; i < v.zoomIn; ++i)
+                    f.graph.ZoomInY();
+                for (int i = 0; i < -v.zoomIn; ++i)
+                    f.graph.ZoomOutY();
+                for (int i = 0; i < v.scrollDown; ++i)
+                    f.graph.ScrollDownFast();
+                const auto byRuns = f.plot().DigitRows(sensor, true, 0, kNoValue - 1, true);
+                const auto each = f.plot().DigitRows(sensor, true, 0, kNoValue - 1, false);
+                ASSERT_EQ(byRuns.size(), size_t(kNoValue));
+                EXPECT_EQ(byRuns, each);
+                // A range inside, as a pixel column asks for it.
+                EXPECT_EQ(f.plot().DigitRows(sensor, true, 21000, 23999, true),
+                          std::vector<int16_t>(each.begin() + 21000, each.begin() + 24000));
+                // And the rows must not all be alike, or the check says little.
+                EXPECT_NE(*std::min_element(each.begin(), each.end()), *std::max_element(each.begin(), each.end()));
+            }
+        }
     }
 }
