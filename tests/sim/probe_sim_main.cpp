@@ -5,7 +5,9 @@
 //   probe_sim [TYPE=<type id>] [SERIAL=<serial id>] [BUS=<bus id>]
 //             [RECORDS=<n>] [CLOCK=<seconds the probe's clock is ahead, may be negative>]
 //             [PACE=1 (bytes take the time they need on a real line)]
+//             [PRESET=CALIB (an erased probe with a conductivity and a temperature module)]
 
+#include "tests/sim/SimCalibProbe.h"
 #include "tests/sim/SimProbePort.h"
 
 #include <csignal>
@@ -39,6 +41,7 @@ int main(int argc, char **argv)
     limnoro::sim::SimProbe &p = port.Probe();
     limnoro::sim::MakeDemoProbe(p);
     long records = 1440;
+    bool calib = false;
     for (int i = 1; i < argc; ++i) {
         long v = 0;
         if (Arg(argv[i], "TYPE=", v) && v >= 0 && v <= 63)
@@ -53,9 +56,11 @@ int main(int argc, char **argv)
             p.cfg.clockOffset = v;
         else if (Arg(argv[i], "PACE=", v) && (v == 0 || v == 1))
             port.pace = v == 1;
+        else if (std::strcmp(argv[i], "PRESET=CALIB") == 0)
+            calib = true;
         else {
             std::fprintf(stderr, "usage: probe_sim [TYPE=0..63] [SERIAL=0..65535] [BUS=0..65535] [RECORDS=0..%ld] "
-                                 "[CLOCK=seconds] [PACE=0|1]\n", kMaxRecords);
+                                 "[CLOCK=seconds] [PACE=0|1] [PRESET=CALIB]\n", kMaxRecords);
             return 2;
         }
     }
@@ -64,6 +69,7 @@ int main(int argc, char **argv)
     p.cfg.recStart = first;
     p.cfg.ctrl[0].start = first;
     p.FillHistory(static_cast<int>(records), first, kDemoInterval, 7);
+    if (calib) limnoro::sim::MakeCalibProbe(p);
     if (!port.Start()) {
         std::fprintf(stderr, "probe_sim: %s\n", port.Error().c_str());
         return 1;
