@@ -100,6 +100,35 @@ TEST_F(CalibWindowTest, CalibrationProbeIsDrawnWithValueFieldsAndButtonsAndItsVa
     EXPECT_EQ(form.Connect->text(), LangText(QStringLiteral("&Verbindung herstellen"), QStringLiteral("&Establish connection")));
 }
 
+TEST_F(CalibWindowTest, AnInterruptedValueCycleOffersRetryAndOkEndsTheConnection)
+{
+    Calib::TMainForm form;
+    Start(form);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Field(form, 0) && !Field(form, 0)->text().isEmpty(); }, kWaitMs));
+    int answer = mrRetry;
+    form.ShowMessage = [&](const QString &t, TMsgDlgType, TMsgDlgButtons b) {
+        messages << t;
+        EXPECT_TRUE(b.contains(mbOK) && b.contains(mbRetry));
+        return answer;
+    };
+    port.Locked([](sim::SimProbe &p) { p.AddFault({sim::SimFault::Silence, 48, 0, 1}); return 0; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, kWaitMs));
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The connection was interrupted.")) ||
+                messages[0].startsWith(QStringLiteral("Die Verbindung wurde unterbrochen.")));
+    // Retry: the cycle goes on with the probe still drawn.
+    port.Locked([](sim::SimProbe &p) { p.cfg.sensors[0].liveValue = 12345; return 0; });
+    const QString before = Field(form, 0)->text();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Field(form, 0)->text() != before; }, kWaitMs));
+    EXPECT_TRUE(form.IsConnected);
+
+    answer = mrOk;
+    port.Locked([](sim::SimProbe &p) { p.AddFault({sim::SimFault::Silence, 48, 0, -1}); return 0; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messages.size() == 2; }, kWaitMs));
+    EXPECT_FALSE(form.IsConnected);
+    EXPECT_FALSE(form.IsDrawn);
+    EXPECT_TRUE(form.Connect->isEnabled());
+}
+
 TEST_F(CalibWindowTest, UnfitProbesAreRefusedAndStayConnectedUntilTheUserEndsTheConnection)
 {
     struct Case {

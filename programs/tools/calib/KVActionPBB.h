@@ -15,9 +15,6 @@ namespace Calib {
 // The fitness check of a probe and the calibration buttons both ask this.
 bool IsCalibratableSensor(int aTypeID, int aSensorID);
 
-// Length of one sensor record in the sensor-list reply.
-inline constexpr int kSensorRecSize = 24;
-
 class TKVQuerySenPBB : public TKVAction {
 public:
     TKVQuerySenPBB() { Name = QStringLiteral("KVQuerySenPBB"); }
@@ -26,8 +23,8 @@ public:
 
 private:
     void Fail() { Reset(0, SPkt ? SPkt->GetCommand() : -1); }
-    // A packet that answers the command last sent, with at least aMinSize data bytes.
-    bool IsAnswer(uint8_t AWhat, uint32_t aMinSize) const;
+    // A packet that answers the command last sent.
+    bool IsAnswer(uint8_t AWhat) const;
 };
 
 class TKVValueSenPBB : public TKVAction {

@@ -4,6 +4,7 @@
 #include "base/KVLocalization.h"
 #include "base/KVValue.h"
 #include "base/KVVersion.h"
+#include "device/KVDetectComm.h"
 #include "device/KVMakePBB.h"
 #include "programs/tools/calib/OptionsEnvDlg.h"
 #include "platform/KVRegistry.h"
@@ -161,15 +162,7 @@ TMainForm::TMainForm(QWidget *parent)
     SPkt.STXByte = 2;
     DetectPkt.ComType = ctTypeEX;
     DetectPkt.ReceivePkt = &RPkt;
-    ComPB.OnRxChar = [this](TCustomComm *, uint32_t count) {
-        uint8_t buf[4096];
-        while (count > 0) {
-            const int n = ComPB.Read(buf, static_cast<int>(std::min<uint32_t>(count, sizeof buf)));
-            if (n <= 0) break;
-            for (int i = 0; i < n; ++i) DetectPkt.Detect(buf[i]);
-            count -= static_cast<uint32_t>(n);
-        }
-    };
+    ComPB.OnRxChar = [this](TCustomComm *, uint32_t count) { DetectFromComm(ComPB, DetectPkt, count); };
     ComPB.OnTxEmpty = [this](TCustomComm *) {
         if (Trace.TraceLevel < kTraceLevelSend) return;
         QString hex;

@@ -2,6 +2,7 @@
 
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
+#include "device/KVDetectComm.h"
 #include "device/KVMakePBB.h"
 #include "platform/KVRegistry.h"
 
@@ -86,15 +87,7 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent), ENV(this), STYLE(this)
     };
     DetectPkt.OnRsComACK = [this](TKVDetect *) { CmdPB.ExeHandler(kEvAck); };
     DetectPkt.OnRsComNAK = [this](TKVDetect *) { CmdPB.ExeHandler(kEvNak); };
-    ComPB.OnRxChar = [this](TCustomComm *, uint32_t count) {
-        uint8_t buf[4096];
-        while (count > 0) {
-            const int n = ComPB.Read(buf, static_cast<int>(std::min<uint32_t>(count, sizeof buf)));
-            if (n <= 0) break;
-            for (int i = 0; i < n; ++i) DetectPkt.Detect(buf[i]);
-            count -= static_cast<uint32_t>(n);
-        }
-    };
+    ComPB.OnRxChar = [this](TCustomComm *, uint32_t count) { DetectFromComm(ComPB, DetectPkt, count); };
 
     QObject::connect(BtnCancel, &QPushButton::clicked, this, [this] { close(); });
 
