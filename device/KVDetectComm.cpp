@@ -13,3 +13,16 @@ void DetectFromComm(TCustomComm &AComm, TKVDetect &ADetect, uint32_t ACount) {
         ACount -= static_cast<uint32_t>(n);
     }
 }
+
+void SetUpDirectProbeLink(TKVPktOUT &ASPkt, TKVPktIN &ARPkt, TKVDetect &ADetect) {
+    for (TKVPkt *p : {static_cast<TKVPkt *>(&ARPkt), static_cast<TKVPkt *>(&ASPkt)}) {
+        p->ComType = ctTypeEX;
+        p->UseChecksum = true;
+        p->CheckID = false;
+        p->SerialID = 0;
+        p->TypeID = 0;
+    }
+    ASPkt.STXByte = 2;
+    ADetect.ComType = ctTypeEX;
+    ADetect.ReceivePkt = &ARPkt;
+}

@@ -152,16 +152,7 @@ TMainForm::TMainForm(QWidget *parent)
 
     // Link: the port's bytes go to the receiver, whose reports and the
     // shared action timer go to the actions; only the running one reacts.
-    for (TKVPkt *p : {static_cast<TKVPkt *>(&RPkt), static_cast<TKVPkt *>(&SPkt)}) {
-        p->ComType = ctTypeEX;
-        p->UseChecksum = true;
-        p->CheckID = false;
-        p->SerialID = 0;
-        p->TypeID = 0;
-    }
-    SPkt.STXByte = 2;
-    DetectPkt.ComType = ctTypeEX;
-    DetectPkt.ReceivePkt = &RPkt;
+    SetUpDirectProbeLink(SPkt, RPkt, DetectPkt);
     ComPB.OnRxChar = [this](TCustomComm *, uint32_t count) { DetectFromComm(ComPB, DetectPkt, count); };
     ComPB.OnTxEmpty = [this](TCustomComm *) {
         if (Trace.TraceLevel < kTraceLevelSend) return;

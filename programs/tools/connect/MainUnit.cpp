@@ -53,16 +53,7 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent), ENV(this), STYLE(this)
     lay->addWidget(BtnCancel, 0, Qt::AlignCenter);
     setFixedSize(320, 130);
 
-    for (TKVPkt *p : {static_cast<TKVPkt *>(&RPkt), static_cast<TKVPkt *>(&SPkt)}) {
-        p->ComType = ctTypeEX;
-        p->UseChecksum = true;
-        p->CheckID = false;
-        p->SerialID = 0;
-        p->TypeID = 0;
-    }
-    SPkt.STXByte = 2;
-    DetectPkt.ComType = ctTypeEX;
-    DetectPkt.ReceivePkt = &RPkt;
+    SetUpDirectProbeLink(SPkt, RPkt, DetectPkt);
 
     CmdPB.UseWakeUp = true;
     CmdPB.Credit = 0;
