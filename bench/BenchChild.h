@@ -1,43 +1,221 @@
 #pragma once
-// Runs one measured piece of work in a child process, so that its peak
-// memory is its own and not the benchmark program's.
+// Runs measured pieces of work in child processes, so that each side's peak
+// memory is its own and not the benchmark program's, and times the sides of
+// a comparison alternately (A B A B ...) in one run: the first round is the
+// cold one (nothing of the work in the page cache yet), the median of the
+// others the warm figure.
 
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace bench {
 
 struct Measured {
-    double seconds = 0;
+    double seconds = 0;   // the measured work
+    double seconds2 = 0;  // a second figure of the same child (a repeat), when it has one
+    uint64_t check = 0;   // what the work produced, to compare the sides
     long peakKiB = 0;
+    bool ok = false;
 };
 
-// Runs `fn` in a child process: its wall time and its own peak memory.
-inline Measured InChild(void (*fn)()) {
+// Runs `fn` in a child process; `fn` fills in its own times (what it
+// prepares first is not timed). The child's own peak resident memory comes
+// back with them. A child that fails or dies comes back with ok false.
+inline Measured InChildMeasuring(const std::function<void(Measured &)> &fn) {
     int pipefd[2];
     if (::pipe(pipefd) != 0)
         return {};
+    std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(pipefd[0]);
-        const auto t0 = std::chrono::steady_clock::now();
-        fn();
         Measured m;
-        m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        fn(m);
         rusage ru{};
         ::getrusage(RUSAGE_SELF, &ru);
         m.peakKiB = ru.ru_maxrss;
+        m.ok = true;
         (void)!::write(pipefd[1], &m, sizeof m);
         ::_exit(0);
     }
     ::close(pipefd[1]);
     Measured m;
-    (void)!::read(pipefd[0], &m, sizeof m);
+    if (::read(pipefd[0], &m, sizeof m) != ssize_t(sizeof m))
+        m = {};
     ::close(pipefd[0]);
-    ::waitpid(pid, nullptr, 0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        m.ok = false;
     return m;
+}
+
+// Runs `fn` in a child process: its wall time and its own peak memory.
+inline Measured InChild(const std::function<void()> &fn) {
+    return InChildMeasuring([&fn](Measured &m) {
+        const auto t0 = std::chrono::steady_clock::now();
+        fn();
+        m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    });
+}
+
+// Seconds since t0.
+inline double Since(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// A scratch folder removed at the end, also when the program is stopped
+// with Ctrl+C or killed by a signal it can catch; a child that dies early
+// leaves its files here, so they go with the folder.
+class ScratchDir {
+public:
+    ScratchDir() {
+        Owner();
+        QByteArray tmpl = QFile::encodeName(QDir::tempPath() + QStringLiteral("/limnoro-bench-XXXXXX"));
+        if (::mkdtemp(tmpl.data()))
+            Path() = tmpl.toStdString();
+        for (int sig : {SIGINT, SIGTERM, SIGHUP})
+            std::signal(sig, &ScratchDir::OnSignal);
+    }
+    ~ScratchDir() { Remove(); }
+    ScratchDir(const ScratchDir &) = delete;
+    ScratchDir &operator=(const ScratchDir &) = delete;
+
+    QString path() const { return QString::fromStdString(Path()); }
+    QString filePath(const QString &name) const { return path() + QLatin1Char('/') + name; }
+
+private:
+    static std::string &Path() {
+        static std::string p;
+        return p;
+    }
+    static void Remove() {
+        if (Path().empty() || ::getpid() != Owner())
+            return;
+        std::error_code ec;
+        std::filesystem::remove_all(Path(), ec);
+    }
+    static pid_t Owner() {
+        static const pid_t owner = ::getpid();
+        return owner;
+    }
+    static void OnSignal(int sig) {
+        Remove();
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+    }
+};
+
+inline double Median(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// One side of a comparison and what it measured, round by round.
+struct Side {
+    std::string name;
+    std::function<void()> run;
+    std::vector<Measured> rounds;
+    std::function<void(Measured &)> measure;  // instead of run, when the side times itself
+
+    bool Ok() const {
+        return !rounds.empty() && std::all_of(rounds.begin(), rounds.end(), [](const Measured &m) { return m.ok; });
+    }
+    double Cold() const { return rounds.empty() ? 0 : rounds.front().seconds; }
+    double Warm() const {
+        std::vector<double> t;
+        for (size_t i = 1; i < rounds.size(); ++i)
+            t.push_back(rounds[i].seconds);
+        return t.empty() ? Cold() : Median(t);
+    }
+    // Medians over every round.
+    double MedianSeconds() const {
+        std::vector<double> t;
+        for (const Measured &m : rounds)
+            t.push_back(m.seconds);
+        return Median(t);
+    }
+    double MedianSeconds2() const {
+        std::vector<double> t;
+        for (const Measured &m : rounds)
+            t.push_back(m.seconds2);
+        return Median(t);
+    }
+    double PeakMiB() const {
+        long k = 0;
+        for (const Measured &m : rounds)
+            k = std::max(k, m.peakKiB);
+        return double(k) / 1024.0;
+    }
+};
+
+// Runs every side once per round, in the same order each round.
+inline void Alternate(std::vector<Side *> sides, int rounds) {
+    for (int r = 0; r < rounds; ++r)
+        for (Side *s : sides) {
+            s->rounds.push_back(s->measure ? InChildMeasuring(s->measure) : InChild(s->run));
+            const Measured &m = s->rounds.back();
+            std::printf("  round %d %-36s %8.4f s", r + 1, s->name.c_str(), m.seconds);
+            if (m.seconds2 > 0)
+                std::printf(" / %8.4f s", m.seconds2);
+            std::printf("  peak %7.1f MiB%s\n", m.peakKiB / 1024.0, m.ok ? "" : "  FAILED");
+            std::fflush(stdout);
+        }
+}
+
+inline void PrintSide(const Side &s) {
+    std::printf("%-36s cold %8.3f s  warm %8.3f s  peak %7.1f MiB%s\n", s.name.c_str(), s.Cold(), s.Warm(),
+                s.PeakMiB(), s.Ok() ? "" : "  (a run FAILED)");
+}
+
+// Drops the file's pages from the page cache, so the next read comes from
+// the disk (a file just opened by the user, not one read a moment ago).
+inline void DropFromCache(const QString &path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
+// "a / b = r (goal <= g, met|NOT met)".
+inline void PrintRatio(const char *what, double a, double b, double goal) {
+    const double r = b > 0 ? a / b : 0;
+    std::printf("%-44s %7.2f  (goal <= %.2f: %s)\n", what, r, goal, b > 0 && r <= goal ? "met" : "NOT met");
+}
+
+// The machine's load when the figures were taken.
+inline void PrintLoad() {
+    double load[3] = {};
+    if (::getloadavg(load, 3) == 3)
+        std::printf("load average %.2f %.2f %.2f, %ld processors\n", load[0], load[1], load[2],
+                    ::sysconf(_SC_NPROCESSORS_ONLN));
+}
+
+// Rounds from the command line ("--rounds=N"), default 3.
+inline int Rounds(int argc, char **argv, int fallback = 3) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind("--rounds=", 0) == 0)
+            return std::max(1, std::atoi(argv[i] + 9));
+    return fallback;
 }
 
 } // namespace bench

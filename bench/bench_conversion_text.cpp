@@ -4,6 +4,7 @@
 // peak memory is its own. Prints both times, their ratio (goal: at most
 // 1.5) and the peak memory of each.
 #include "bench/BenchChild.h"
+#include "bench/BenchText.h"
 #include "base/KVFileTools.h"
 #include "base/KVLocalization.h"
 #include "base/KVTime.h"
@@ -27,16 +28,14 @@
 namespace {
 
 constexpr int kRecords = 1000000;
-constexpr int kChannels = 8;
-constexpr int kRecSize = 4 + 2 * kChannels;
-constexpr uint32_t kStepSeconds = 60;
-constexpr const char *kDevName = "AL00C801.DEV";
+constexpr int kChannels = bench::kRecChannels;
+constexpr int kRecSize = bench::kRecordSize;
 constexpr int kColumnWidth = 6;  // the default width of every value column
 
 struct Recording {
     QTemporaryDir dir;
     QString root, out;
-    uint32_t first = 0;
+    bench::Recording rec;
 };
 
 Recording &TheRecording() {
@@ -48,38 +47,7 @@ Recording &TheRecording() {
     r.root = r.dir.path() + "/data/";
     r.out = r.dir.path() + "/out/";
     QDir().mkpath(r.out);
-    TKVTarget t;
-    t.MAIN.iTypeID = 1;
-    t.MAIN.iSerialID = 0x00C8;
-    // four level sensors (0..10 m) and four temperature sensors (0..50 C),
-    // 0.001 per digit
-    for (int i = 0; i < kChannels; ++i) {
-        if (i < 4)
-            t.InsertSenPrb(16, 32, 36, 2, uint16_t(i), 0, 0, 0, 0, 10000, 0, 10, false);
-        else
-            t.InsertSenPrb(16, 48, 51, 2, uint16_t(i), 0, 0, 0, 0, 50000, 0, 50, false);
-        t.WRITE.MASK[0] |= 1u << i;
-    }
-    const QString dev = DevPathOfFileName(r.root, kDevName);
-    QDir().mkpath(QFileInfo(dev).path());
-    t.SaveToFile(dev, 2 * kChannels, false, false);
-    r.first = DateTimeToDevTime(kvplatform::EncodeDateTime(2024, 1, 1));
-    QByteArray data(qsizetype(kRecords) * kRecSize, '\0');
-    for (int i = 0; i < kRecords; ++i) {
-        uint8_t *p = reinterpret_cast<uint8_t *>(data.data()) + qsizetype(i) * kRecSize;
-        const uint32_t time = r.first + uint32_t(i) * kStepSeconds;
-        std::memcpy(p, &time, 4);
-        for (int c = 0; c < kChannels; ++c) {
-            // multiples of 10 digits: values of exactly two decimals
-            const uint16_t v = uint16_t((i * 7 + c * 1310) % 1000 * 10);
-            std::memcpy(p + 4 + 2 * c, &v, 2);
-        }
-    }
-    const QString kdl = RecPathOfFileName(r.root, ToKDLFileName(kDevName));
-    QDir().mkpath(QFileInfo(kdl).path());
-    QFile f(kdl);
-    f.open(QIODevice::WriteOnly);
-    f.write(data);
+    r.rec = bench::MakeRecording(r.root, kRecords);
     return r;
 }
 
@@ -88,32 +56,14 @@ QString BaselinePath() { return TheRecording().out + "baseline.TXT"; }
 
 void RunEngine() {
     Recording &r = TheRecording();
-    CachedLanguage = kLangGerman;
-    kvplatform::SetFormatSettings(kvplatform::TFormatSettings::Invariant());
-    TKVTarget target;
-    TKVCnvTxtKDL e;
-    KVOptCnvTxtKDL::SetDefaults(e.fOptions);
-    e.fOptions.Header = false;
-    e.fOptions.HeaderTop.clear();
-    e.fOptions.HeaderBtn.clear();
-    e.fOptions.Overwrite = true;
-    e.fRootDTA = r.root;
-    e.fNameDEV = kDevName;
-    e.fRootTXT = r.out;
-    e.fNameExt = "TXT";
-    e.SetTarget(&target);
-    e.Start();
-    while (e.Step()) {
-    }
-    QFile::remove(EnginePath());
-    QFile::rename(e.fPathTXT, EnginePath());
+    bench::RunTextEngine(r.rec, r.out, EnginePath());
 }
 
 // dd.mm.yy hh:nn:ss, then each value padded behind to six characters, one
 // blank between columns, CR LF.
 void RunBaseline() {
     Recording &r = TheRecording();
-    QFile in(RecPathOfFileName(r.root, ToKDLFileName(kDevName)));
+    QFile in(r.rec.dataPath);
     in.open(QIODevice::ReadOnly);
     const QByteArray data = in.readAll();
     const int fd = ::open(QFile::encodeName(BaselinePath()).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

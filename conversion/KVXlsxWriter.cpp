@@ -3,9 +3,15 @@
 #include "platform/KVFormat.h"
 #include "platform/KVZip.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,8 +30,11 @@ constexpr const char *kRelStyles =
 constexpr const char *kDefaultSheetName = "Data";
 // Significant digits of numeric cells.
 constexpr int kNumberPrecision = 15;
-// Bytes of sheet XML produced ahead of the archive's reads.
+// Bytes of sheet XML produced ahead of the archive's reads, and gathered
+// before a write to a sheet's temporary file.
 constexpr size_t kSheetChunkBytes = 256 * 1024;
+// Written rows kept for reuse, so a streaming sheet allocates no row.
+constexpr size_t kSpareRows = 2 * TKVXlsxCells::kStreamRowDistance;
 
 void Append(std::string &out, int value) {
     char buf[16];
@@ -113,7 +122,7 @@ void AppendColumn(std::string &out, int32_t col) {
 }
 
 // Writes one cell by the cell rule; nothing for an empty value.
-void AppendCell(std::string &out, const TKVXlsxCell &cell, const std::string &rowText,
+void AppendCell(std::string &out, const TKVXlsxCell &cell, std::string_view rowText,
                 std::vector<std::string> &colNames) {
     if (cell.IsEmpty())
         return;
@@ -154,79 +163,6 @@ void AppendCell(std::string &out, const TKVXlsxCell &cell, const std::string &ro
     out += "</t></is></c>";
 }
 
-// Produces a sheet's XML row by row while the archive is written.
-class SheetWriter {
-public:
-    explicit SheetWriter(const TKVXlsxSheet &sheet) : fSheet(sheet) {}
-
-    void Begin() {
-        fBuf.clear();
-        fPos = 0;
-        fBuf += kXmlDecl;
-        fBuf += "<worksheet xmlns=\"";
-        fBuf += kNsMain;
-        fBuf += "\"><sheetData>";
-        fIt = fSheet.Cells().Rows().begin();
-        fEnded = false;
-    }
-
-    // Fills `buf` with up to `cap` bytes; 0 at the end.
-    int64_t Read(char *buf, int64_t cap) {
-        while (fBuf.size() - fPos < size_t(cap) && !fEnded)
-            Produce();
-        const size_t n = std::min(size_t(cap), fBuf.size() - fPos);
-        std::memcpy(buf, fBuf.data() + fPos, n);
-        fPos += n;
-        if (fPos == fBuf.size()) {
-            fBuf.clear();
-            fPos = 0;
-        }
-        return int64_t(n);
-    }
-
-    std::string All() {
-        Begin();
-        while (!fEnded)
-            Produce();
-        return fBuf;
-    }
-
-private:
-    void Produce() {
-        const auto end = fSheet.Cells().Rows().end();
-        const size_t target = fBuf.size() + kSheetChunkBytes;
-        while (fIt != end && fBuf.size() < target) {
-            const auto &[row, cells] = *fIt;
-            ++fIt;
-            fRowText.clear();
-            Append(fRowText, row);
-            const size_t mark = fBuf.size();
-            fBuf += "<row r=\"";
-            fBuf += fRowText;
-            fBuf += "\">";
-            const size_t cellsFrom = fBuf.size();
-            for (const TKVXlsxCell *c : cells)
-                AppendCell(fBuf, *c, fRowText, fColNames);
-            if (fBuf.size() == cellsFrom)
-                fBuf.resize(mark);  // a row without a written cell is left out
-            else
-                fBuf += "</row>";
-        }
-        if (fIt == end) {
-            fBuf += "</sheetData></worksheet>";
-            fEnded = true;
-        }
-    }
-
-    const TKVXlsxSheet &fSheet;
-    std::map<int32_t, TKVXlsxCells::TRow>::const_iterator fIt;
-    std::string fBuf;
-    std::string fRowText;
-    std::vector<std::string> fColNames;
-    size_t fPos = 0;
-    bool fEnded = true;
-};
-
 QByteArray ToBytes(const std::string &s) { return QByteArray(s.data(), qsizetype(s.size())); }
 
 }  // namespace
@@ -255,13 +191,14 @@ bool IsNumericType(int typeId) {
 
 } // namespace
 
-static_assert(sizeof(TKVXlsxCell) <= 24, "a cell stays small: sheets hold millions");
+TKVXlsxError::TKVXlsxError(const QString &message)
+    : std::runtime_error(message.toStdString()), Message(message) {}
 
 TKVXlsxCell::~TKVXlsxCell() { Clear(); }
 
 void TKVXlsxCell::Clear() {
     if (fKind == kText)
-        delete fText;
+        fText.~QString();
     fKind = kEmpty;
 }
 
@@ -273,7 +210,7 @@ void TKVXlsxCell::SetValue(const QVariant &value) {
         fNumber = value.toDouble();
         fKind = kNumber;
     } else {
-        fText = new QString(value.toString());
+        new (&fText) QString(value.toString());
         fKind = kText;
     }
 }
@@ -281,38 +218,288 @@ void TKVXlsxCell::SetValue(const QVariant &value) {
 QVariant TKVXlsxCell::Value() const {
     switch (fKind) {
     case kNumber: return QVariant(fNumber);
-    case kText: return QVariant(*fText);
+    case kText: return QVariant(fText);
     default: return QVariant();
     }
 }
 
-TKVXlsxCell *TKVXlsxCells::GetCell(int32_t row, int32_t col) {
-    if (fLastRow == fRows.end() || fLastRow->first != row)
-        fLastRow = fRows.try_emplace(row).first;
-    TRow &cells = fLastRow->second;
-    // Cells are mostly made left to right: the last one is checked first.
-    if (!cells.empty() && cells.back()->Col < col) {
-        cells.push_back(&fItems.emplace_back(row, col));
-    } else {
-        auto it = std::lower_bound(cells.begin(), cells.end(), col,
-                                   [](const TKVXlsxCell *c, int32_t v) { return c->Col < v; });
-        if (it != cells.end() && (*it)->Col == col)
-            return *it;
-        it = cells.insert(it, &fItems.emplace_back(row, col));
+// A held row: its cells (addresses stable while the row is held) and the
+// same cells in column order.
+struct TKVXlsxCells::TRow {
+    std::deque<TKVXlsxCell> items;
+    std::vector<TKVXlsxCell *> sorted;
+};
+
+// The rows written out so far, as sheet XML in an unnamed temporary file.
+struct TKVXlsxCells::TStream {
+    int fd = -1;
+    QString folder;
+    std::string buf;   // written rows not yet in the file
+    int64_t size = 0;  // bytes in the file
+    QString failure;   // a failed write spoils the file for good
+
+    ~TStream() {
+        if (fd >= 0)
+            ::close(fd);
     }
+    TStream(const TStream &) = delete;
+    TStream &operator=(const TStream &) = delete;
+    explicit TStream(const QString &sheetName) {
+        folder = QDir::tempPath();
+        QByteArray name = QFile::encodeName(folder + QStringLiteral("/limnoro-sheet-XXXXXX"));
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0)
+            throw TKVXlsxError(QStringLiteral("Cannot make a temporary file in %1 for the rows of sheet %2: %3")
+                                   .arg(folder, sheetName, QString::fromLocal8Bit(std::strerror(errno))));
+        // Unnamed from now on: nothing is left behind, however the program ends.
+        ::unlink(name.constData());
+        buf.reserve(kSheetChunkBytes + 4096);
+    }
+    void Flush(const QString &sheetName) {
+        if (!failure.isEmpty())
+            throw TKVXlsxError(failure);
+        const char *p = buf.data();
+        size_t left = buf.size();
+        while (left > 0) {
+            const ssize_t n = ::write(fd, p, left);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                failure = QStringLiteral("Cannot write the rows of sheet %1 to a temporary file in %2: %3")
+                              .arg(sheetName, folder, QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC)));
+                throw TKVXlsxError(failure);
+            }
+            p += n;
+            left -= size_t(n);
+            size += n;
+        }
+        buf.clear();
+    }
+};
+
+TKVXlsxCells::TKVXlsxCells() : fLastRow(fRows.end()) {}
+
+TKVXlsxCells::~TKVXlsxCells() = default;
+
+namespace {
+
+QString SheetLabel(const QString *name) { return name ? name->isEmpty() ? QStringLiteral("\"\"") : *name : QStringLiteral("?"); }
+
+}  // namespace
+
+void TKVXlsxCells::CheckHeld(int32_t row) const {
+    if (row < 1 || row > kXlsxMaxRow)
+        throw TKVXlsxError(QStringLiteral("Row %1 of sheet %2 lies outside the rows a worksheet holds (1 to %3)")
+                               .arg(row)
+                               .arg(SheetLabel(fSheetName))
+                               .arg(kXlsxMaxRow));
+    if (row <= fWrittenRow)
+        throw TKVXlsxError(QStringLiteral("Row %1 of sheet %2 has been written to the workbook already and can no "
+                                          "longer be read or changed (rows are written from the top down)")
+                               .arg(row)
+                               .arg(SheetLabel(fSheetName)));
+}
+
+TKVXlsxCell *TKVXlsxCells::GetCell(int32_t row, int32_t col) {
+    if (fLastRow == fRows.end() || fLastRow->first != row) {
+        CheckHeld(row);
+        auto [it, fresh] = fRows.try_emplace(row);
+        fLastRow = it;
+        if (fresh) {
+            if (!fSpareRows.empty()) {
+                it->second = std::move(fSpareRows.back());
+                fSpareRows.pop_back();
+            } else {
+                it->second = std::make_unique<TRow>();
+            }
+            // Far enough below a row, nothing more is written to it. Rows
+            // made bottom up stay: what is written is only ever above them.
+            const int32_t farAbove = fRows.rbegin()->first - kStreamRowDistance;
+            if (fRows.begin()->first < row && fRows.begin()->first <= farAbove)
+                WriteRowsUpTo(std::min(std::prev(it)->first, farAbove));
+        }
+    }
+    if (col < 1 || col > kXlsxMaxCol)
+        throw TKVXlsxError(QStringLiteral("Column %1 of sheet %2 lies outside the columns a worksheet holds (1 to %3)")
+                               .arg(col)
+                               .arg(SheetLabel(fSheetName))
+                               .arg(kXlsxMaxCol));
+    TRow &r = *fLastRow->second;
+    std::vector<TKVXlsxCell *> &cells = r.sorted;
+    // Cells are mostly made left to right: the last one is checked first.
+    auto it = cells.end();
+    if (!cells.empty() && cells.back()->Col >= col) {
+        it = std::lower_bound(cells.begin(), cells.end(), col,
+                              [](const TKVXlsxCell *c, int32_t v) { return c->Col < v; });
+        if ((*it)->Col == col)
+            return *it;
+    }
+    TKVXlsxCell *cell = &r.items.emplace_back(row, col);
+    cells.insert(it, cell);
+    ++fCount;
     fMaxRow = std::max(fMaxRow, row);
     fMaxCol = std::max(fMaxCol, col);
-    return &fItems.back();
+    return cell;
 }
 
 const TKVXlsxCell *TKVXlsxCells::Find(int32_t row, int32_t col) const {
+    CheckHeld(row);
     const auto r = fRows.find(row);
     if (r == fRows.end())
         return nullptr;
-    const auto it = std::lower_bound(r->second.begin(), r->second.end(), col,
+    const std::vector<TKVXlsxCell *> &cells = r->second->sorted;
+    const auto it = std::lower_bound(cells.begin(), cells.end(), col,
                                      [](const TKVXlsxCell *c, int32_t v) { return c->Col < v; });
-    return it != r->second.end() && (*it)->Col == col ? *it : nullptr;
+    return it != cells.end() && (*it)->Col == col ? *it : nullptr;
 }
+
+void TKVXlsxCells::RowsDone(int32_t row) { WriteRowsUpTo(std::min(row, kXlsxMaxRow)); }
+
+void TKVXlsxCells::AppendRow(std::string &out, const TRow &row) const {
+    if (row.sorted.empty())
+        return;
+    char rowText[16];
+    const auto r = std::to_chars(rowText, rowText + sizeof rowText, row.sorted.front()->Row);
+    const std::string_view rowRef(rowText, size_t(r.ptr - rowText));
+    const size_t mark = out.size();
+    out += "<row r=\"";
+    out += rowRef;
+    out += "\">";
+    const size_t cellsFrom = out.size();
+    for (const TKVXlsxCell *c : row.sorted)
+        AppendCell(out, *c, rowRef, fColNames);
+    if (out.size() == cellsFrom)
+        out.resize(mark);  // a row without a written cell is left out
+    else
+        out += "</row>";
+}
+
+void TKVXlsxCells::WriteRowsUpTo(int32_t row) {
+    if (row <= fWrittenRow)
+        return;
+    const QString name = SheetLabel(fSheetName);
+    fWrittenRow = row;
+    auto it = fRows.begin();
+    while (it != fRows.end() && it->first <= row) {
+        if (!fStream)
+            fStream = std::make_unique<TStream>(name);
+        AppendRow(fStream->buf, *it->second);
+        if (fStream->buf.size() >= kSheetChunkBytes)
+            fStream->Flush(name);
+        std::unique_ptr<TRow> spare = std::move(it->second);
+        if (fLastRow == it)
+            fLastRow = fRows.end();
+        it = fRows.erase(it);
+        if (fSpareRows.size() < kSpareRows) {
+            spare->items.clear();
+            spare->sorted.clear();
+            fSpareRows.push_back(std::move(spare));
+        }
+    }
+}
+
+// Produces a sheet's part while the archive is written: the head, the rows
+// written out to the temporary file, the held rows, the end. What has been
+// handed to the archive is dropped, so only one chunk is held at a time.
+class SheetWriter {
+public:
+    explicit SheetWriter(const TKVXlsxSheet &sheet) : fCells(sheet.Cells()), fName(sheet.Name()) {}
+
+    void Begin() {
+        fBuf.clear();
+        fPos = 0;
+        fBuf += kXmlDecl;
+        fBuf += "<worksheet xmlns=\"";
+        fBuf += kNsMain;
+        fBuf += "\"><sheetData>";
+        fStage = kFile;
+        fFileAt = 0;
+        if (fCells.fStream)
+            fCells.fStream->Flush(fName);
+        fIt = fCells.fRows.begin();
+    }
+
+    // Fills `buf` with up to `cap` bytes; 0 at the end, -1 on a read error.
+    int64_t Read(char *buf, int64_t cap) {
+        int64_t total = 0;
+        while (total < cap) {
+            if (fPos == fBuf.size()) {
+                fBuf.clear();
+                fPos = 0;
+                if (fStage == kEnded)
+                    break;
+                if (!Produce())
+                    return -1;
+                continue;
+            }
+            const size_t n = std::min(size_t(cap - total), fBuf.size() - fPos);
+            std::memcpy(buf + total, fBuf.data() + fPos, n);
+            fPos += n;
+            total += int64_t(n);
+        }
+        return total;
+    }
+
+    std::string All() {
+        Begin();
+        std::string all;
+        for (;;) {
+            all.append(fBuf, fPos);
+            fBuf.clear();
+            fPos = 0;
+            if (fStage == kEnded)
+                return all;
+            if (!Produce())
+                throw TKVXlsxError(fFailure);
+        }
+    }
+
+    QString Failure() const { return fFailure; }
+
+private:
+    enum Stage { kFile, kRows, kEnded };
+
+    bool Produce() {
+        if (fStage == kFile) {
+            const TKVXlsxCells::TStream *s = fCells.fStream.get();
+            if (!s || fFileAt >= s->size) {
+                fStage = kRows;
+                return true;
+            }
+            fBuf.resize(size_t(std::min<int64_t>(int64_t(kSheetChunkBytes), s->size - fFileAt)));
+            const ssize_t n = ::pread(s->fd, fBuf.data(), fBuf.size(), off_t(fFileAt));
+            if (n <= 0) {
+                if (n < 0 && errno == EINTR)
+                    return true;
+                fFailure = QStringLiteral("Cannot read the rows of sheet %1 back from its temporary file: %2")
+                               .arg(fName, QString::fromLocal8Bit(std::strerror(n < 0 ? errno : EIO)));
+                return false;
+            }
+            fBuf.resize(size_t(n));
+            fFileAt += n;
+            return true;
+        }
+        const auto end = fCells.fRows.end();
+        while (fIt != end && fBuf.size() < kSheetChunkBytes) {
+            fCells.AppendRow(fBuf, *fIt->second);
+            ++fIt;
+        }
+        if (fIt == end) {
+            fBuf += "</sheetData></worksheet>";
+            fStage = kEnded;
+        }
+        return true;
+    }
+
+    const TKVXlsxCells &fCells;
+    QString fName;
+    std::map<int32_t, std::unique_ptr<TKVXlsxCells::TRow>>::const_iterator fIt;
+    std::string fBuf;
+    size_t fPos = 0;
+    Stage fStage = kEnded;
+    int64_t fFileAt = 0;
+    QString fFailure;
+};
 
 void TKVXlsxSheet::SetBold(int32_t row1, int32_t col1, int32_t row2, int32_t col2) {
     if (row2 < row1 || col2 < col1)
@@ -429,9 +616,7 @@ QByteArray TKVXlsxWorkbook::StylesXml() {
     return ToBytes(x);
 }
 
-QByteArray TKVXlsxWorkbook::SheetXml(const TKVXlsxSheet &sheet) {
-    return ToBytes(SheetWriter(sheet).All());
-}
+QByteArray TKVXlsxWorkbook::SheetXml(const TKVXlsxSheet &sheet) { return ToBytes(SheetWriter(sheet).All()); }
 
 void TKVXlsxWorkbook::SaveToFile(const QString &path) {
     if (fSheets.empty())
@@ -452,7 +637,14 @@ void TKVXlsxWorkbook::SaveToFile(const QString &path) {
         zip.AddStream(QStringLiteral("xl/worksheets/sheet%1.xml").arg(n),
                       [w](char *buf, int64_t cap) { return w->Read(buf, cap); });
     }
-    zip.Close();
+    try {
+        zip.Close();
+    } catch (const kvplatform::TKVZipError &e) {
+        for (const auto &w : writers)
+            if (!w->Failure().isEmpty())
+                throw kvplatform::TKVZipError(QStringLiteral("Cannot write %1: %2").arg(path, w->Failure()));
+        throw;
+    }
 }
 
 QString XlsxColumnName(int32_t col) {

@@ -14,15 +14,19 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cstring>
 
 namespace {
 
 constexpr int kMaxAxes = 16;
 constexpr int kMaxRecordSize = 20;   // 4-byte time and up to eight 2-byte values
-// Records read at a time: small enough that the per-curve passes over a
-// chunk find it in the cache.
+// Records read at a time, and window records gathered before the curves
+// take them (small enough that a curve's share stays in the first-level
+// cache).
 constexpr int kReadChunkRecords = 8192;
+constexpr size_t kCurveBatchRecords = 1024;
 constexpr uint32_t kLogFlag = 0x80000000u;
 constexpr int32_t kAbove = -1; // above the top edge, or no value
 constexpr int32_t kBelow = -2; // below the bottom edge
@@ -32,6 +36,72 @@ constexpr int kArrowOffset = 25; // arrows of a curve entering the window
 constexpr int kMaxLiveValues = 4096;
 constexpr int64_t kLogDecadeLimit = 1000000000;
 constexpr qreal kBandDash = 3; // pixels of each black dash and white gap of the rubber band
+constexpr int32_t kMaxDigit = 65535;
+// A pixel column whose digits span at most this many times as many digit
+// values as it has records gets the rows of every digit in between looked up
+// (they are needed soon after), so its span can come from the table's
+// monotone stretches.
+constexpr int32_t kDenseColumnFactor = 8;
+
+// Monotone stretches of a digit-to-row table, one bit per pair of
+// neighbouring digits (d, d + 1): set in `down` unless both rows are known,
+// inside the window and the row does not rise from d to d + 1; `up` alike
+// for a row that does not fall. Where no bit is set between a column's
+// smallest and largest digit, its span is the rows of those two.
+struct TMonotone {
+    std::vector<uint64_t> down, up;
+
+    void Take(const int16_t *table) {
+        down.assign(size_t(kMaxDigit + 1) / 64, 0);
+        up.assign(down.size(), 0);
+        for (size_t w = 0; w < down.size(); ++w) {
+            uint64_t dn = 0, u = 0;
+            for (int32_t b = 0; b < 64; ++b) {
+                const int32_t d = int32_t(w) * 64 + b;
+                const int32_t a = table[d], c = d < kMaxDigit ? table[d + 1] : -1;
+                const bool known = (a | c) >= 0;
+                dn |= uint64_t(!(known && c <= a)) << b;
+                u |= uint64_t(!(known && c >= a)) << b;
+            }
+            down[w] = dn;
+            up[w] = u;
+        }
+    }
+    // The row of digit d became known.
+    void Known(const int16_t *table, int32_t d) {
+        if (d > 0)
+            Pair(table, d - 1);
+        if (d < kMaxDigit)
+            Pair(table, d);
+    }
+    static bool Clear(const std::vector<uint64_t> &bits, int32_t from, int32_t to) { // no bit in [from, to)
+        if (from >= to)
+            return true;
+        const size_t wf = size_t(from / 64), wl = size_t((to - 1) / 64);
+        const uint64_t first = ~uint64_t(0) << (from % 64), last = ~uint64_t(0) >> (63 - (to - 1) % 64);
+        if (wf == wl)
+            return (bits[wf] & first & last) == 0;
+        uint64_t any = (bits[wf] & first) | (bits[wl] & last);
+        for (size_t w = wf + 1; w < wl; ++w)
+            any |= bits[w];
+        return any == 0;
+    }
+
+private:
+    void Pair(const int16_t *table, int32_t d) {
+        const int32_t a = table[d], b = table[d + 1];
+        const bool known = a >= 0 && b >= 0; // unknown rows are negative too
+        Set(down, d, !(known && b <= a));
+        Set(up, d, !(known && b >= a));
+    }
+    static void Set(std::vector<uint64_t> &bits, int32_t d, bool on) {
+        const uint64_t m = uint64_t(1) << (d % 64);
+        if (on)
+            bits[size_t(d / 64)] |= m;
+        else
+            bits[size_t(d / 64)] &= ~m;
+    }
+};
 
 uint32_t Le32(const uint8_t *p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -70,6 +140,7 @@ struct TKVPlotKVL::Mapping {
         // record's time. 16 bits keep the tables of eight curves in the cache.
         std::vector<int16_t> table;
         uint64_t rowsKey = 0;       // the view the table belongs to, when it is the axis's own
+        TMonotone *monotone = nullptr; // kept in step with the table while a paint collects
     };
     std::vector<Plan> plans;
     bool planned = false;
@@ -253,7 +324,7 @@ std::vector<int32_t> TKVPlotKVL::TimeGridLines(int32_t aWidth, int32_t aMarkDist
     uint32_t t = fAxisX->fOffset;
     for (int32_t x = 0; x < aWidth && aMarkDist > 0; x += aMarkDist, t += fAxisX->GetGridStep()) {
         const uint32_t abs = fAxisX->fFirstP + t;
-        if (abs % fAxisX->GetMainDivider() != 0)
+        if (!fAxisX->IsMainTick(abs))
             continue;
         if (fAxisX->fIndex >= 13) {
             const int month = MonthOf(abs);
@@ -347,8 +418,11 @@ int32_t TKVPlotKVL::YOf(Mapping &m, size_t aPlan, uint32_t aTime, uint16_t aRaw)
         else if (higher)
             y = kBelow;
     }
-    if (!p.table.empty() && y > INT16_MIN && y <= INT16_MAX)
+    if (!p.table.empty() && y > INT16_MIN && y <= INT16_MAX) {
         p.table[aRaw] = int16_t(y);
+        if (p.monotone)
+            p.monotone->Known(p.table.data(), aRaw);
+    }
     return y;
 }
 
@@ -487,18 +561,38 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
         const int16_t *table; // null: y depends on the record's time
         int byteOffset;       // of the curve's digits in the record, -1 none
         bool checked, lines, pixelSymbol;
+        // A joined curve of one-pixel symbols draws, inside one pixel column,
+        // just the span of its points: the column's points after the first
+        // only widen that span, as long as they all have a value inside the
+        // window.
+        bool spans;
         CurveBatch *batch;
         int32_t lastY; // y of the curve's previous point
+        TMonotone monotone; // of the table (spans only)
     };
     std::vector<Hot> hot;
     for (Mapping::Plan &p : m.plans) {
         // Missing digits map to "no value" without a call.
         if (!p.table.empty())
             std::fill(p.table.begin() + kNoValueDigits, p.table.end(), int16_t(kAbove));
-        hot.push_back({p.table.empty() ? nullptr : p.table.data(),
-                       p.valueOffset >= 0 && p.valueOffset < nValues ? 4 + 2 * p.valueOffset : -1, p.checked,
-                       p.lines, p.pixelSymbol, &batches[size_t(p.index)], 0});
+        const int byteOffset = p.valueOffset >= 0 && p.valueOffset < nValues ? 4 + 2 * p.valueOffset : -1;
+        const bool spans = p.checked && p.lines && p.pixelSymbol && !p.table.empty() && byteOffset >= 0;
+        hot.push_back({p.table.empty() ? nullptr : p.table.data(), byteOffset, p.checked, p.lines, p.pixelSymbol,
+                       spans, &batches[size_t(p.index)], 0, {}});
+        if (spans)
+            hot.back().monotone.Take(p.table.data());
     }
+    // Rows looked up during the collection keep the stretches in step.
+    struct Unlink {
+        Mapping &m;
+        ~Unlink() {
+            for (Mapping::Plan &p : m.plans)
+                p.monotone = nullptr;
+        }
+    } unlink{m};
+    for (size_t k = 0; k < hot.size(); ++k)
+        if (hot[k].spans)
+            m.plans[k].monotone = &hot[k].monotone;
     int32_t lastX = 0; // x of the previous window record
 
     auto digitsAt = [](const uint8_t *rec, int byteOffset) -> uint16_t {
@@ -549,74 +643,207 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
             hot[k].lastY = yAt(k, t, digitsAt(rec, hot[k].byteOffset));
     };
 
-    // The window records of one chunk: where they are, their x, and whether
-    // the first had an old record to join.
-    std::vector<const uint8_t *> recs;
-    std::vector<int32_t> xs;
-    recs.reserve(kReadChunkRecords);
-    xs.reserve(kReadChunkRecords);
-
-    // Adds one chunk's window records to every curve, curve by curve.
-    auto runCurves = [&](bool firstExists) {
-        if (recs.empty())
+    // The window records are read once, in batches: their place in the
+    // chunk, x and time are noted, then each curve sweeps the batch's
+    // digits (a few kilobytes, still in the cache) and takes the span of each
+    // pixel column from them.
+    const size_t nCurves = hot.size();
+    std::vector<int32_t> xs(kCurveBatchRecords);
+    std::vector<uint32_t> times(kCurveBatchRecords);
+    std::vector<uint16_t> digits(kCurveBatchRecords); // of the curve at hand
+    std::vector<uint32_t> columnEnd(kCurveBatchRecords); // first record of the next pixel column
+    size_t count = 0;
+    bool batchFirstExists = false; // the batch's first record has an old record to join
+    // Where the batch's records are in the chunk: one after the other, or
+    // (when records were skipped) each on its own.
+    std::vector<const uint8_t *> recs(kCurveBatchRecords);
+    bool contiguous = true;
+    auto addRecord = [&](const uint8_t *rec, uint32_t t, int32_t x, bool exist) {
+        if (count == 0) {
+            batchFirstExists = exist;
+            contiguous = true;
+        } else if (rec != recs[count - 1] + rs) {
+            contiguous = false;
+        }
+        recs[count] = rec;
+        xs[count] = x;
+        times[count] = t;
+        ++count;
+    };
+    auto recAt = [&](size_t j) { return contiguous ? recs[0] + j * size_t(rs) : recs[j]; };
+    auto at = [](const uint8_t *p) -> uint16_t {
+        uint16_t v; // little-endian in the file
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(&v, p, 2);
+        else
+            v = uint16_t(p[0] | p[1] << 8);
+        return v;
+    };
+    // One curve's digits of the batch, read from the chunk in one sweep.
+    auto takeDigits = [&](int byteOffset, uint16_t *to) {
+        if (byteOffset < 0) {
+            std::fill(to, to + count, uint16_t(0));
             return;
-        const size_t count = recs.size();
-        for (size_t k = 0; k < hot.size(); ++k) {
+        }
+        for (size_t j = 0; j < count; ++j)
+            to[j] = at(recAt(j) + byteOffset);
+    };
+    // The smallest and largest digits of every value of a record in each
+    // pixel column, all values side by side: the digits follow the time
+    // in the record, eight 16-bit lanes at most.
+    // The lanes are compared as signed numbers (digits with the top bit
+    // flipped), for which every x86-64 processor has minimum and maximum.
+    using TLanes = int16_t __attribute__((vector_size(16)));
+    const bool useLanes = std::endian::native == std::endian::little &&
+                          std::any_of(hot.begin(), hot.end(), [](const Hot &h) { return h.spans; });
+    std::vector<TLanes> colMin(useLanes ? kCurveBatchRecords : 0), colMax(colMin.size());
+    auto lanesAt = [&](size_t j) {
+        TLanes v;
+        std::memcpy(&v, recAt(j) + 4, sizeof v); // the chunk has room behind its last record
+        return v ^ int16_t(INT16_MIN);
+    };
+    // Adds the batch's records to every curve, curve by curve.
+    auto runCurves = [&] {
+        if (count == 0)
+            return;
+        for (size_t i = count; i-- > 0;)
+            columnEnd[i] = (i + 1 < count && xs[i + 1] == xs[i]) ? columnEnd[i + 1] : uint32_t(i + 1);
+        if (useLanes)
+            for (size_t a = 0; a < count; a = columnEnd[a]) {
+                TLanes lo = lanesAt(a), hi = lo;
+                for (size_t j = a + 1; j < columnEnd[a]; ++j) {
+                    const TLanes v = lanesAt(j);
+                    lo = v < lo ? v : lo;
+                    hi = v > hi ? v : hi;
+                }
+                colMin[a] = lo;
+                colMax[a] = hi;
+            }
+        for (size_t k = 0; k < nCurves; ++k) {
             Hot &h = hot[k];
+            const int off = h.byteOffset;
+            const size_t lane = off >= 4 ? size_t(off - 4) / 2 : 0;
+            // The curve's digits one by one, or all of them once a column
+            // needs them.
+            uint16_t *d = digits.data();
+            bool taken = false;
+            auto digit = [&](size_t j) -> uint16_t { return taken ? d[j] : off < 0 ? 0 : at(recAt(j) + off); };
+            auto take = [&] {
+                if (!taken)
+                    takeDigits(off, d);
+                taken = true;
+            };
             int32_t xo = lastX, yo = h.lastY;
             CurveBatch &b = *h.batch;
-            // A joined curve of one-pixel symbols draws, inside one pixel
-            // column, just the span of its points: the column's points after
-            // the first only widen that span, as long as they all have a
-            // value inside the window.
-            const bool spans = h.checked && h.lines && h.pixelSymbol && h.table && h.byteOffset >= 0;
             for (size_t i = 0; i < count;) {
                 const int32_t xn = xs[i];
-                const uint8_t *rec = recs[i];
-                const uint16_t d = digitsAt(rec, h.byteOffset);
-                int32_t yn = h.table ? h.table[d] : kUnsetY;
+                const uint16_t dn = digit(i);
+                int32_t yn = h.table ? h.table[dn] : kUnsetY;
                 if (yn == kUnsetY)
-                    yn = YOf(m, k, Le32(rec), d);
+                    yn = YOf(m, k, times[i], dn);
                 if (h.checked)
-                    b.AddPoint(xo, yo, xn, yn, i > 0 || firstExists, h.lines, h.pixelSymbol, !m.print);
+                    b.AddPoint(xo, yo, xn, yn, i > 0 || batchFirstExists, h.lines, h.pixelSymbol, !m.print);
                 xo = xn;
                 yo = yn;
                 ++i;
-                if (!spans || yn < 0)
+                if (!h.spans || yn < 0 || i == columnEnd[i - 1])
                     continue;
-                int32_t lo = yn, hi = yn;
-                size_t j = i;
-                for (; j < count && xs[j] == xn; ++j) {
-                    const int32_t y = h.table[digitsAt(recs[j], h.byteOffset)];
-                    if (y < 0) // no value, outside the window, or not known yet
-                        break;
-                    lo = std::min(lo, y);
-                    hi = std::max(hi, y);
+                // The rest of the column only widens the span, when every
+                // point of it has a known value inside the window.
+                const size_t end = columnEnd[i - 1];
+                const int16_t *table = h.table;
+                int32_t lo, hi;
+                // The column's smallest and largest digit, the first point's
+                // included; when both lie in one monotone run, their rows are
+                // the span.
+                uint16_t dLo, dHi;
+                const size_t from = i - 1;
+                if (useLanes && (from == 0 || xs[from - 1] != xn)) {
+                    dLo = uint16_t(colMin[from][lane] ^ INT16_MIN);
+                    dHi = uint16_t(colMax[from][lane] ^ INT16_MIN);
+                } else {
+                    take();
+                    dLo = dHi = d[from];
+                    for (size_t q = i; q < end; ++q) {
+                        dLo = std::min(dLo, d[q]);
+                        dHi = std::max(dHi, d[q]);
+                    }
+                }
+                auto monotoneSpan = [&] {
+                    if (table[dLo] < 0 || table[dHi] < 0)
+                        return false;
+                    if (TMonotone::Clear(h.monotone.down, dLo, dHi)) {
+                        lo = table[dHi];
+                        hi = table[dLo];
+                        return true;
+                    }
+                    if (TMonotone::Clear(h.monotone.up, dLo, dHi)) {
+                        lo = table[dLo];
+                        hi = table[dHi];
+                        return true;
+                    }
+                    return false;
+                };
+                bool spanned = monotoneSpan();
+                if (!spanned && int64_t(dHi) - dLo + 1 <= int64_t(kDenseColumnFactor) * int64_t(end - from)) {
+                    for (int32_t dv = dLo; dv <= dHi; ++dv)
+                        if (table[dv] == kUnsetY)
+                            YOf(m, k, times[from], uint16_t(dv));
+                    spanned = monotoneSpan();
+                }
+                if (!spanned) {
+                    // Point by point, rows not known yet looked up on the way
+                    // (they depend on the digits alone).
+                    lo = hi = yn;
+                    for (size_t j = i; j < end; ++j) {
+                        const uint16_t dj = digit(j);
+                        int32_t y = table[dj];
+                        if (y == kUnsetY)
+                            y = YOf(m, k, times[j], dj);
+                        lo = std::min(lo, y);
+                        hi = std::max(hi, y);
+                    }
+                }
+                size_t j = end;
+                int32_t y = table[digit(end - 1)];
+                if (lo < 0 || y < 0) {
+                    // A point without a value or outside the window ends the span.
+                    take();
+                    lo = hi = yn;
+                    for (j = i; j < end; ++j) {
+                        y = table[d[j]];
+                        if (y < 0)
+                            break;
+                        lo = std::min(lo, y);
+                        hi = std::max(hi, y);
+                    }
+                    if (j > i)
+                        y = table[d[j - 1]];
+                }
+                if (j > i) {
+                    b.WidenRun(xn, lo, hi);
                     yo = y;
                 }
-                if (j > i)
-                    b.WidenRun(xn, lo, hi);
                 i = j;
             }
             h.lastY = yo;
         }
-        lastX = xs.back();
-        recs.clear();
-        xs.clear();
+        lastX = xs[count - 1];
+        count = 0;
     };
 
     uint8_t prev[kMaxRecordSize] = {};
     bool first = true, havePrev = false, stop = false;
     uint32_t lastTime = 0;
     const uint64_t zipStep = fUseZIP ? fAxisX->GetZipStep() : 0;
-    std::vector<uint8_t> chunk(size_t(rs) * kReadChunkRecords);
+    // Room behind the last record for reading a record's values as lanes.
+    std::vector<uint8_t> chunk(size_t(rs) * kReadChunkRecords + 16);
 
     while (!stop) {
-        const qint64 got = file.read(reinterpret_cast<char *>(chunk.data()), qint64(chunk.size()));
+        const qint64 got = file.read(reinterpret_cast<char *>(chunk.data()), qint64(size_t(rs) * kReadChunkRecords));
         if (got <= 0)
             break;
         const qint64 whole = got / rs;
-        bool chunkFirstExists = havePrev;
         for (qint64 r = 0; r < whole; ++r) {
             const uint8_t *p = chunk.data() + r * rs;
             const uint32_t t = Le32(p);
@@ -629,15 +856,13 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
             if (x < 0) {
                 std::copy(p, p + rs, prev);
                 havePrev = true;
-                chunkFirstExists = true;
                 continue;
             }
             if (first && havePrev)
                 takePrev(prev);
-            if (recs.empty())
-                chunkFirstExists = havePrev;
-            recs.push_back(p);
-            xs.push_back(x);
+            addRecord(p, t, x, havePrev);
+            if (count == kCurveBatchRecords)
+                runCurves();
             first = false;
             havePrev = true;
             if (x > m.width) {
@@ -645,7 +870,7 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
                 break;
             }
         }
-        runCurves(chunkFirstExists);
+        runCurves(); // the batch's records point into the chunk
         if (got % rs != 0) // a trailing partial record ends the data
             break;
     }

@@ -4,10 +4,12 @@
 // paint, as symbols, joining lines and arrows where a curve leaves or enters
 // the window; single live values; the same picture on paper.
 //
-// Every paint reads the whole data file. Records that fall into the same
-// pixel column are drawn once per distinct pixel (a curve's vertical run in
-// a column is one line), so a recording of a million records paints at the
-// cost of reading it.
+// Every paint reads the whole data file, each record once for all curves:
+// the records are taken in batches, and each curve takes from a batch the
+// span of its points in every pixel column (a curve's vertical run in a
+// column is one line). Where a column's digits lie in one monotone stretch of
+// the axis's digit-to-row table, the span is the rows of its smallest and
+// largest digit, found for all values of the records at once.
 
 #include "device/KVGraphDeclKVL.h"
 

@@ -37,6 +37,44 @@ struct GraphFixture {
     TKVPlotKVL &plot() { return *graph.Plot; }
 };
 
+// The plot's own picture.
+QImage PaintedBy(TKVPlotKVL &plot) {
+    QImage img(plot.size(), QImage::Format_RGB32);
+    QPainter p(&img);
+    plot.Paint(p);
+    p.end();
+    return img;
+}
+
+// The plot's background and grid, for drawing the records on by hand.
+QImage GridOf(TKVPlotKVL &plot) {
+    QImage img(plot.size(), QImage::Format_RGB32);
+    QPainter p(&img);
+    p.fillRect(img.rect(), plot.palette().color(QPalette::Button));
+    plot.PaintGrid(p);
+    p.end();
+    return img;
+}
+
+// A record in window coordinates, as the plot maps it.
+TPlotRecKVL WindowRecordOf(TKVPlotKVL &plot, const Record &r) {
+    TPlotRawDataKVL raw;
+    raw.Time = r.time;
+    for (int k = 0; k < 3; ++k)
+        raw.Value[k] = r.v[k];
+    TPlotRecKVL win{};
+    plot.DigToWin(raw, win, true);
+    return win;
+}
+
+int DifferingPixels(const QImage &a, const QImage &b) {
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differing += a.pixel(x, y) != b.pixel(x, y);
+    return differing;
+}
+
 } // namespace
 
 TEST(Plot, MarkerRecordsAndRepeatedTimesNeverBecomePoints) {
@@ -139,15 +177,10 @@ TEST(Plot, CollapsedColumnsPaintTheSamePixelsAsEveryRecordDrawnOnItsOwn) {
     f.graph.resize(500, 400);
     f.graph.ZoomAll();
     TKVPlotKVL &plot = f.plot();
-    QImage fast(plot.size(), QImage::Format_RGB32), slow(plot.size(), QImage::Format_RGB32);
-    {
-        QPainter p(&fast);
-        plot.Paint(p);
-    }
+    const QImage fast = PaintedBy(plot);
+    QImage slow = GridOf(plot);
     {
         QPainter p(&slow);
-        p.fillRect(slow.rect(), plot.palette().color(QPalette::Button));
-        plot.PaintGrid(p);
         const TKVAxisY &axis = *f.graph.AxisYList[0];
         const QColor col = KVGraphDeclKVL::ColorRefToQColor(axis.iColor);
         p.setPen(QPen(col, axis.iLineID + 1));
@@ -155,12 +188,7 @@ TEST(Plot, CollapsedColumnsPaintTheSamePixelsAsEveryRecordDrawnOnItsOwn) {
         TPlotRecKVL prev{};
         bool have = false;
         for (const Record &r : recs) {
-            TPlotRawDataKVL raw;
-            raw.Time = r.time;
-            for (int k = 0; k < 3; ++k)
-                raw.Value[k] = r.v[k];
-            TPlotRecKVL win{};
-            plot.DigToWin(raw, win, true);
+            const TPlotRecKVL win = WindowRecordOf(plot, r);
             ASSERT_GE(win.Value[0], 0);
             if (have)
                 p.drawLine(prev.Time, prev.Value[0], win.Time, win.Value[0]);
@@ -169,11 +197,7 @@ TEST(Plot, CollapsedColumnsPaintTheSamePixelsAsEveryRecordDrawnOnItsOwn) {
             have = true;
         }
     }
-    int differing = 0;
-    for (int y = 0; y < fast.height(); ++y)
-        for (int x = 0; x < fast.width(); ++x)
-            differing += fast.pixel(x, y) != slow.pixel(x, y);
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(DifferingPixels(fast, slow), 0);
 }
 
 TEST(Plot, RowsKeptFromTheLastPaintFollowEveryChangeOfTheView) {
@@ -194,4 +218,66 @@ TEST(Plot, RowsKeptFromTheLastPaintFollowEveryChangeOfTheView) {
     painted.graph.resize(painted.graph.width(), 300); // a lower window
     fresh.graph.resize(fresh.graph.width(), 300);
     EXPECT_EQ(symbols(painted.plot()), symbols(fresh.plot()));
+}
+
+TEST(Plot, OnePassOverTheRecordsPaintsWhatEveryRecordDrawnOnItsOwnPaints) {
+    // Two noisy curves read in one pass over chunks of records: each curve
+    // must come out as if every record's line and symbol were drawn by
+    // itself, the active curve on top, across the chunk boundaries.
+    const struct {
+        const char *name;
+        int records, dot, active;
+        bool markers;  // every seventh record carries a log item: no point
+        int spread;    // of the digits: a small one leaves no digit unseen
+    } cases[] = {
+        {"one-pixel symbols, several chunks", 30000, 1, 0, false, 20000},
+        {"the second curve active", 30000, 1, 1, false, 20000},
+        {"round symbols", 12000, 2, 0, false, 20000},
+        {"records between the points", 30000, 1, 0, true, 20000},
+        {"every digit of a range seen", 60000, 1, 0, false, 700},
+        {"every digit seen, records between", 60000, 1, 1, true, 700},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Record> recs;
+        uint32_t seed = 777;
+        for (int i = 0; i < c.records; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const uint16_t level = uint16_t(15000 + (seed >> 16) % c.spread);
+            seed = seed * 1103515245u + 12345u;
+            const uint16_t temp = uint16_t(20000 + (seed >> 16) % (c.spread * 3 / 4));
+            const uint32_t marker = c.markers && i % 7 == 3 ? 0x80000000u : 0;
+            recs.push_back({(kT0 + uint32_t(i) * 20) | marker, {level, temp, 1}});
+        }
+        GraphFixture f(recs, true, c.dot);
+        f.graph.resize(700, 400);
+        f.graph.ZoomAll();
+        f.graph.SetAllInOneMode();
+        TKVPlotKVL &plot = f.plot();
+        plot.iActiveChn = c.active;
+        const QImage fast = PaintedBy(plot);
+        QImage slow = GridOf(plot);
+        {
+            QPainter p(&slow);
+            std::vector<TPlotRecKVL> wins;
+            for (const Record &r : recs)
+                if (!(r.time & 0x80000000u))
+                    wins.push_back(WindowRecordOf(plot, r));
+            for (int curve : {1 - c.active, c.active}) {
+                const TKVAxisY &axis = *f.graph.AxisYList[size_t(curve)];
+                const QColor col = KVGraphDeclKVL::ColorRefToQColor(axis.iColor);
+                for (size_t i = 0; i < wins.size(); ++i) {
+                    ASSERT_GE(wins[i].Value[curve], 0);
+                    p.setPen(QPen(col, axis.iLineID + 1));
+                    p.setBrush(col);
+                    if (i > 0)
+                        p.drawLine(wins[i - 1].Time, wins[i - 1].Value[curve], wins[i].Time, wins[i].Value[curve]);
+                    TKVPlotKVL::PaintValueAtPos(p, wins[i].Time, wins[i].Value[curve], axis.iColor, c.dot, false);
+                }
+            }
+        }
+        EXPECT_EQ(DifferingPixels(fast, slow), 0);
+        // And again with the rows kept from the first paint.
+        EXPECT_EQ(DifferingPixels(PaintedBy(plot), slow), 0);
+    }
 }

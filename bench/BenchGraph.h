@@ -1,0 +1,130 @@
+#pragma once
+// The probe graph over a benchmark recording, as the viewer opens it: every
+// channel shown in all-in-one mode as joined one-pixel points, the whole
+// recording zoomed into a plot of the given width. Also what the graph
+// benchmarks compare with: drawing given segments and points as the plot
+// draws them, and a check sum of a picture.
+
+#include "bench/BenchChild.h"
+#include "bench/BenchRecording.h"
+#include "device/KVFiles.h"
+#include "device/KVParamSet.h"
+#include "device/KVSensor.h"
+#include "views/KVAxisXKVL.h"
+#include "views/KVAxisYKVL.h"
+#include "views/KVGraphKVL.h"
+#include "views/KVPlotKVL.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <memory>
+
+namespace bench {
+
+inline constexpr int kGraphHeight = 1000;
+
+// Smooth curves with noise, so that a pixel column holds a short run.
+inline uint16_t WaveDigits(int record, int channel) {
+    const double x = record / 1440.0;
+    return uint16_t(20000 + 8000 * std::sin(x * (1 + channel) * 0.3) +
+                    (unsigned(record) * 7919u + unsigned(channel) * 31u) % 2000u);
+}
+
+struct GraphScene {
+    TKVTarget target;
+    TKVFileDTA file;
+    std::unique_ptr<TKVGraphKVL> graph;
+
+    // Opens the recording; with `scan` the full min/max scan of opening runs
+    // too (the value axes start from its result).
+    GraphScene(const Recording &rec, int plotWidth, bool scan = true) {
+        MakeTarget(target);
+        file.SetPath(rec.dataPath);
+        file.Init(kRecordSize);
+        if (scan)
+            target.FindMinAndMaxValues(rec.dataPath);
+        graph = std::make_unique<TKVGraphKVL>();
+        graph->resize(plotWidth + 16 + 76, kGraphHeight + 16 + 42);
+        graph->SetTarget(&target);
+        graph->fFileDTA = &file;
+        TParamSet none;
+        for (int c = 0; c < kRecChannels; ++c)
+            graph->AddSensor(target.SEN[size_t(c)].get(), "c", "", 1, 0, 0b011, 0x1000 * (c + 1), c < 4 ? 36 : 51, 0,
+                             none);
+        graph->Init();
+        graph->InitAxis();
+        graph->ZoomAll();
+        graph->SetAllInOneMode();
+    }
+    TKVPlotKVL &Plot() { return *graph->Plot; }
+};
+
+// Draws what a trace of the plot holds the way the plot draws it: the grid,
+// then per curve (the active one last) its lines and one-pixel points.
+inline void DrawTrace(QPainter &p, TKVGraphKVL &graph, const std::vector<TKVPlotKVL::TCurveTrace> &trace) {
+    TKVPlotKVL &plot = *graph.Plot;
+    p.fillRect(plot.rect(), plot.palette().color(QPalette::Button));
+    plot.PaintGrid(p);
+    auto draw = [&](size_t i) {
+        const TKVAxisY &axis = *graph.AxisYList[i];
+        const QColor col = KVGraphDeclKVL::ColorRefToQColor(axis.iColor);
+        QPen pen(col, 1);
+        pen.setCosmetic(true);
+        p.setPen(pen);
+        p.drawLines(trace[i].lines.data(), int(trace[i].lines.size()));
+        p.setPen(QPen(col, 1));
+        p.drawPoints(trace[i].symbols.data(), int(trace[i].symbols.size()));
+    };
+    for (size_t i = 0; i < trace.size(); ++i)
+        if (int(i) != plot.iActiveChn)
+            draw(i);
+    if (plot.iActiveChn >= 0 && size_t(plot.iActiveChn) < trace.size())
+        draw(size_t(plot.iActiveChn));
+}
+
+inline uint64_t PictureSum(const QImage &img);
+
+// Opens the recording as the viewer does and times the plot's first frame
+// (seconds) and a repaint (seconds2); the check sum of the picture.
+inline void FrameAndRepaint(const Recording &rec, int plotWidth, Measured &m) {
+    GraphScene scene(rec, plotWidth);
+    QImage img(scene.Plot().size(), QImage::Format_RGB32);
+    auto paint = [&] {
+        const auto t0 = std::chrono::steady_clock::now();
+        QPainter p(&img);
+        scene.Plot().Paint(p);
+        p.end();
+        return Since(t0);
+    };
+    m.seconds = paint();
+    m.seconds2 = paint();
+    m.check = PictureSum(img);
+}
+
+inline uint64_t PictureSum(const QImage &img) {
+    uint64_t h = 1469598103934665603ull;
+    for (int y = 0; y < img.height(); ++y) {
+        const uint32_t *line = reinterpret_cast<const uint32_t *>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            h = (h ^ line[x]) * 1099511628211ull;
+    }
+    return h;
+}
+
+// Reads a file once in the plot's chunk size; a sum so the read is not
+// optimised away.
+inline uint64_t ReadOnce(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    std::vector<char> chunk(size_t(kRecordSize) * 8192);
+    uint64_t sum = 0;
+    qint64 got;
+    while ((got = f.read(chunk.data(), qint64(chunk.size()))) > 0)
+        sum += uint8_t(chunk[size_t(got - 1)]);
+    return sum;
+}
+
+} // namespace bench
