@@ -7,7 +7,9 @@
 //             [PACE=1 (bytes take the time they need on a real line)]
 //             [PRESET=PELLAM (a Pellam probe: pressure and temperature only)]
 //             [UTC=1 (the Pellam probe's recording keeps UTC)]
+//             [PRESET=CALIB (an erased probe with a conductivity and a temperature module)]
 
+#include "tests/sim/SimCalibProbe.h"
 #include "tests/sim/SimProbePort.h"
 
 #include <csignal>
@@ -52,6 +54,7 @@ int main(int argc, char **argv)
     if (pellam)
         limnoro::sim::MakePellamProbe(p, utc);
     long records = 1440;
+    bool calib = false;
     for (int i = 1; i < argc; ++i) {
         long v = 0;
         if (std::strcmp(argv[i], "PRESET=PELLAM") == 0 || (pellam && std::strcmp(argv[i], "UTC=1") == 0))
@@ -68,9 +71,11 @@ int main(int argc, char **argv)
             p.cfg.clockOffset = v;
         else if (Arg(argv[i], "PACE=", v) && (v == 0 || v == 1))
             port.pace = v == 1;
+        else if (std::strcmp(argv[i], "PRESET=CALIB") == 0)
+            calib = true;
         else {
             std::fprintf(stderr, "usage: probe_sim [TYPE=0..63] [SERIAL=0..65535] [BUS=0..65535] [RECORDS=0..%ld] "
-                                 "[CLOCK=seconds] [PACE=0|1] [PRESET=PELLAM [UTC=1]]\n", kMaxRecords);
+                                 "[CLOCK=seconds] [PACE=0|1] [PRESET=PELLAM [UTC=1] | PRESET=CALIB]\n", kMaxRecords);
             return 2;
         }
     }
@@ -81,6 +86,7 @@ int main(int argc, char **argv)
     p.FillHistory(static_cast<int>(records), first, kDemoInterval, 7);
     if (pellam && records > 0)
         p.cfg.flags |= 0x01; // the probe reports that it holds data
+    if (calib) limnoro::sim::MakeCalibProbe(p);
     if (!port.Start()) {
         std::fprintf(stderr, "probe_sim: %s\n", port.Error().c_str());
         return 1;

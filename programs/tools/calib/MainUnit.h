@@ -1,0 +1,133 @@
+#pragma once
+// The calibration tool's window: connects to the probe on the port of its
+// settings, refuses a probe that records or has no calibratable module,
+// draws the probe's modules with one live value field per sensor and reads
+// the raw values of all sensors in a cycle.
+
+#include "base/KVAbout.h"
+#include "base/KVEnv.h"
+#include "base/KVMessageBox.h"
+#include "base/KVTrace.h"
+#include "device/KVActionPBB.h"
+#include "device/KVComm.h"
+#include "device/KVDetect.h"
+#include "device/KVExecPBB.h"
+#include "device/KVPkt.h"
+#include "device/KVTarget.h"
+#include "programs/tools/calib/KVActionPBB.h"
+#include "programs/tools/calib/OptionsEnv.h"
+
+#include <QMainWindow>
+#include <QStringList>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMenu;
+
+namespace Calib {
+
+class TOptionsEnvDlgForm;
+
+inline constexpr int kJobWakeUp = 42;
+inline constexpr int kJobQuery = 1;
+inline constexpr int kJobValue = 2;
+inline constexpr int kJobCalibEnd = 50;
+
+// A raw value at or above this shows an empty field.
+inline constexpr uint16_t kNoValueDigit = 65520;
+
+// The display unit and decimals of a sensor kind's live value.
+struct TValueView {
+    int UnitID;
+    int Decimals;
+};
+TValueView ValueViewOf(int aSensorID);
+// The live value text of a sensor ("" for no value).
+QString ValueText(TSensor &aSensor);
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // Everything the window does when it is shown; aArgs without the program name.
+    void FormShow(const QStringList &aArgs);
+
+    bool IsAdmin = false;
+    bool IsAutoContact = true;
+    bool IsConnected = false;
+    bool IsDrawn = false;
+    TOptionsEnv OptEnv;
+
+    TKVComm ComPB;
+    TKVDetect DetectPkt;
+    TKVPktOUT SPkt;
+    TKVPktIN RPkt;
+    TKVTarget KDL;
+    TKVExecPBB Exec;
+    QTimer TimNext;
+    QTimer TimAction;
+    TKVQuerySenPBB QueryPB;
+    TKVValueSenPBB ValuePB;
+    TKVWakeUpPBB WakeUpPB;
+    TKVDelayPBB DelayPB;
+    TKVCmdPBB CmdPB;
+    TKVLog Log;
+    TKVTrace Trace;
+    TKVEnv Env;
+    TKVAbout AboutDlg;
+    TOptionsEnvDlgForm *OptionsEnvDlg = nullptr;
+
+    QWidget *PanelMain = nullptr;
+    QLabel *LabelWarnTitle = nullptr;
+    QLabel *LabelWarnText = nullptr;
+    std::array<QLabel *, 4> StatusPanels{};
+
+    QAction *EndProgram = nullptr;
+    QAction *Connect = nullptr;
+    QAction *OptionsEnv = nullptr;
+    QAction *ShowAboutDlg = nullptr;
+    std::array<QAction *, kMaxSensors> CalSensor{};
+    QMenu *MenuCalib = nullptr;
+
+    // Replaceable for tests: shows a message, returns the pressed button's result.
+    std::function<int(const QString &, TMsgDlgType, TMsgDlgButtons)> ShowMessage;
+
+    void ConnectON();
+    void ConnectOFF();
+    void DoCalib(int AChn);
+    void DoOptionsEnv();
+
+    // Probe panel.
+    void DrawProbe();
+    void RemoveProbe();
+    void SetErrStatusLabel();
+    void UpdateValues();
+
+    QString PortName() const;
+    QString StatusText() const;
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void GetCommandLineParams(const QStringList &aArgs);
+    bool OpenPort();
+    void EnableIdleActions();
+    void SetConnectCaption(bool aConnected);
+    void QueryOK();
+    void QueryError();
+    void ValueOK();
+    void ValueError();
+    void DoTool0();
+    void SetStatusText(const QString &aText);
+    void RouteToActions(uint8_t AWhat);
+    QAction *MakeAction(const QString &aName, const QString &aGerman, const QString &aEnglish);
+};
+
+} // namespace Calib
