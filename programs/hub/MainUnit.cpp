@@ -291,12 +291,13 @@ void TMainForm::createLayout() {
     GRID->verticalHeader()->setDefaultSectionSize(19);
     GRID->setContextMenuPolicy(Qt::ActionsContextMenu);
     GRID->addActions({OpenViewer, Erase});
-    const int widths[kColumns] = {24, 100, 45, 150, 150, 120, 60, 140, 140};
+    const int widths[kColumns] = {22, 90, 45, 130, 130, 110, 50, 130, 130};
     for (int c = 0; c < kColumns; ++c) GRID->setColumnWidth(c, widths[c]);
     split->addWidget(TREE);
     split->addWidget(GRID);
     split->setStretchFactor(1, 3);
-    split->setSizes({260, 780});
+    GRID->horizontalHeader()->setStretchLastSection(true);
+    split->setSizes({200, 848});
     setCentralWidget(split);
     split->setVisible(false);
 
@@ -524,6 +525,8 @@ void TMainForm::FillRecordingGrid() {
             GRID->setItem(r, c, cell);
         }
     }
+    // Dates and times are cut in no language or font.
+    for (int c : {7, 8}) GRID->setColumnWidth(c, std::max(130, GRID->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000, 00:00:00")) + 16));
 }
 
 bool TMainForm::IsRowChecked(int aRow) const {
