@@ -20,6 +20,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -525,8 +527,19 @@ void TMainForm::FillRecordingGrid() {
             GRID->setItem(r, c, cell);
         }
     }
-    // Dates and times are cut in no language or font.
-    for (int c : {7, 8}) GRID->setColumnWidth(c, std::max(130, GRID->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000, 00:00:00")) + 16));
+    // No name, date or header is cut, in any language or font.
+    const int widths[kColumns] = {22, 90, 45, 130, 130, 110, 50, 130, 130};
+    for (int c = 1; c < kColumns; ++c) {
+        GRID->resizeColumnToContents(c);
+        GRID->setColumnWidth(c, std::max(widths[c], GRID->columnWidth(c)));
+    }
+}
+
+int TMainForm::fullWidth() const {
+    int w = TREE->width() + 40 + GRID->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < kColumns; ++c) w += GRID->columnWidth(c);
+    const QScreen *screen = this->screen();
+    return screen ? std::min(w, screen->availableGeometry().width()) : w;
 }
 
 bool TMainForm::IsRowChecked(int aRow) const {
@@ -685,7 +698,7 @@ void TMainForm::RefreshExecute() {
     rebuildAfterChange();
     centralWidget()->setVisible(true);
     if (height() == HeightOnStart && width() == WidthOnStart)
-        resize(width(), kFullHeight);
+        resize(std::max(width(), fullWidth()), kFullHeight);
     else if (HeightOnDataTreeVisible != HeightOnStart)
         resize(width(), HeightOnDataTreeVisible);
     ShowDataTreeAct->setText(L("Messdatenliste verbergen", "Hide measurement data list"));

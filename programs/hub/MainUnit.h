@@ -127,6 +127,7 @@ private:
 
     QTimer *ActionCheckTimer, *StatusTimer;
     void setHeaderChecked(bool aState);
+    int fullWidth() const;
     bool started_ = false;
     bool headerChecked_ = false;
 };

@@ -176,3 +176,54 @@ TEST(HubStart, FormatFilesCopiedOnlyWhenMissing) {
     EXPECT_EQ(wiski.readAll(), "old W");
     EXPECT_FALSE(QFile::exists(setup.path() + "/Other.lfw"));
 }
+
+TEST_F(HubGrid, ManyViewersAreAskedForFirstAndAnEmptyViewHasNoRowToCheck) {
+    // No viewer program in reach: each start that happens fails with one
+    // message, so the messages count the starts.
+    w.Exe.sExeForViewerKDL = dir.path() + "/no-viewer";
+    for (int n = 0; n < kMaxViewersWithoutAsking; ++n) {
+        auto it = std::make_unique<TRecordingItem>(*w.ListOfAll[0]);
+        w.ListOfAll.push_back(std::move(it));
+    }
+    w.BuildTreeWidget();
+    w.SelectFirstRoot();
+    ASSERT_GT(w.GRID->rowCount(), kMaxViewersWithoutAsking);
+    w.SetAllChecked(true);
+    int asked = 0;
+    w.OnAsk = [&](const QString &, bool) { return ++asked, 7; };
+    w.OpenViewerNExecute();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(messages.isEmpty());
+
+    w.SetAllChecked(false);
+    w.CheckRowRange(1, 3, true);
+    w.OpenViewerNExecute();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(messages.size(), 3);
+
+    // A tree node that lets nothing through leaves no row behind.
+    TDataNode none;
+    none.Kind = nkField;
+    none.Text = "NO SUCH FIELD";
+    FilterRecordings(&none, w.ListOfAll, w.ListOfView);
+    w.FillRecordingGrid();
+    EXPECT_EQ(w.GRID->rowCount(), 0);
+    w.GridRowClicked(1, false);
+    w.GridHeaderClicked(0);
+    EXPECT_EQ(w.iActualNumOfCheckedRows, 0);
+    EXPECT_TRUE(w.CheckedItems().empty());
+}
+
+TEST_F(HubGrid, ShowingTheListWidensTheCompactWindowAndHidingItGoesBack) {
+    w.resize(1048, 200);
+    w.WidthOnStart = 1048;
+    w.HeightOnStart = w.HeightOnDataTreeVisible = 200;
+    w.ShowDataTreeExecute();
+    EXPECT_TRUE(w.bDataTreeVisible);
+    EXPECT_EQ(w.height(), 880);
+    EXPECT_GE(w.width(), 1048);
+    EXPECT_EQ(w.GRID->rowCount(), 8);
+    w.ShowDataTreeExecute();
+    EXPECT_FALSE(w.bDataTreeVisible);
+    EXPECT_EQ(w.height(), w.ToolBarHeight + 170);
+}
