@@ -5,6 +5,7 @@
 #include "programs/hub/MainUnit.h"
 
 #include "base/KVFileTools.h"
+#include "tests/hub/HubTestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,20 +20,10 @@ using namespace ManagerNG;
 
 namespace {
 
-void writeFile(const QString &aPath, const QByteArray &aBytes) {
-    QDir().mkpath(QFileInfo(aPath).path());
-    QFile f(aPath);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(aBytes);
-}
+using hubtest::writeFile;
 
 QByteArray header(const QByteArray &aPoint, const QByteArray &aRec, int aRecSize = 8) {
-    QByteArray b(256, '\0');
-    b[10] = char(aRecSize);
-    b.replace(64, 4, "FELD");
-    b.replace(96, aPoint.size(), aPoint);
-    b.replace(128, aRec.size(), aRec);
-    return b;
+    return hubtest::devHeader(false, aRecSize, "FELD", aPoint, aRec);
 }
 
 // Project of eight probe recordings AL0001<nn>.DEV, nn = 01..08, with nn

@@ -6,6 +6,7 @@
 #include "programs/hub/Utility.h"
 
 #include "tests/common/TestEnv.h"
+#include "tests/hub/HubTestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,41 +20,15 @@ using namespace ManagerNG;
 
 namespace {
 
-void writeFile(const QString &aPath, const QByteArray &aBytes) {
-    QDir().mkpath(QFileInfo(aPath).path());
-    QFile f(aPath);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(aBytes);
-}
+using hubtest::put32;
+using hubtest::writeFile;
 
-void put(QByteArray &b, int at, const QByteArray &text) { b.replace(at, text.size(), text); }
-void put16(QByteArray &b, int at, int v) {
-    b[at] = char(v & 0xFF);
-    b[at + 1] = char((v >> 8) & 0xFF);
-}
-void put32(QByteArray &b, int at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = char((v >> (8 * i)) & 0xFF);
-}
-
-// A probe device header: record size, field, point and recording names.
 QByteArray probeHeader(int aRecSize, const QByteArray &aField, const QByteArray &aPoint, const QByteArray &aRec) {
-    QByteArray b(512, '\0');
-    put(b, 0, "KDL");
-    put16(b, 10, aRecSize);
-    put(b, 64, aField);
-    put(b, 96, aPoint);
-    put(b, 128, aRec);
-    return b;
+    return hubtest::devHeader(false, aRecSize, aField, aPoint, aRec);
 }
 
 QByteArray loggerHeader(int aRecSize, const QByteArray &aField, const QByteArray &aPoint, const QByteArray &aRec) {
-    QByteArray b(512, '\0');
-    put(b, 0, "MDL");
-    put16(b, 8, aRecSize);
-    put(b, 80, aField);
-    put(b, 112, aPoint);
-    put(b, 144, aRec);
-    return b;
+    return hubtest::devHeader(true, aRecSize, aField, aPoint, aRec);
 }
 
 // Records of aRecSize bytes with the given times; aTail extra bytes after them.
