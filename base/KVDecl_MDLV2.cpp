@@ -398,6 +398,31 @@ int32_t ErrnoToIOError(int aErrno, bool aWriting) {
     return aWriting ? kIOWriteError : kIOReadError;
 }
 
+QString PadString(const QString &aText, int32_t aLen, int32_t aMode, QChar aPad) {
+    if ((aMode != 1 && aMode != 2) || aText.size() >= aLen)
+        return aText;
+    const QString pad(aLen - aText.size(), aPad);
+    return aMode == 1 ? aText + pad : pad + aText;
+}
+
+QString DeviceTextOfFileName(const QString &aName) {
+    const QString name = aName.toUpper();
+    const QChar kind = name.size() > 1 ? name.at(1) : QChar();
+    QString prefix;
+    switch (kind.unicode()) {
+    case 'B': prefix = QStringLiteral("PELLAM #"); break;
+    case 'I': prefix = QStringLiteral("KVI #"); break;
+    case 'L': prefix = QStringLiteral("KVL #"); break;
+    case 'M': prefix = QStringLiteral("MDL #"); break;
+    case 'P': prefix = QStringLiteral("KVP #"); break;
+    case 'U': prefix = QStringLiteral("PLEXA #"); break;
+    default: break;
+    }
+    bool ok = false;
+    const uint serial = name.mid(2, kind == QLatin1Char('M') ? 3 : 4).toUInt(&ok, 16);
+    return prefix + QString::number(ok ? serial : 0u);
+}
+
 QString IntToBinStr(uint32_t aValue) {
     return aValue == 0 ? QString() : QString::number(aValue, 2);
 }

@@ -97,6 +97,13 @@ int32_t ErrnoToIOError(int aErrno, bool aWriting = false);
 QString IntToBinStr(uint32_t aValue);
 // IntToBinStr with "0" in front up to at least aDigits digits.
 QString IntToBinStrPad(uint32_t aValue, uint8_t aDigits);
+// aMode 1 appends aPad until the text has aLen characters, 2 prepends it;
+// any other mode, or a text that long already, gives the text unchanged.
+QString PadString(const QString &aText, int32_t aLen, int32_t aMode, QChar aPad);
+// "KVL #255" style text of a device file name: the device by its second
+// character, then the serial (characters 3-5 for a logger, else 3-6, read
+// as hexadecimal; 0 when they are not) in decimal.
+QString DeviceTextOfFileName(const QString &aName);
 
 // "1 d. 1 hrs. 1 min. 1 s"; every part but the seconds ends in a blank;
 // below 1 second "0 s".

@@ -182,6 +182,58 @@ void ParseDevFileName(const QString &aName, uint16_t &aSerial, uint16_t &aRecCou
 
 QChar TypeLetterOfFileName(const QString &aName) { return aName.size() > 1 ? aName[1] : QChar(); }
 
+void DevFileNameToIds(const QString &aName, uint8_t &aTypeID, uint16_t &aSerial, uint16_t &aRecCounter) {
+    aTypeID = 0;
+    aSerial = aRecCounter = 0;
+    const QString name = FilePart(aName).toUpper();
+    if (name.size() != kWorkingNameLength) return;
+    switch (name[1].unicode()) {
+    case 'B': aTypeID = 9; break;
+    case 'I': aTypeID = 6; break;
+    case 'L': aTypeID = 1; break;
+    case 'M': aTypeID = 58; break;
+    case 'P': aTypeID = 8; break;
+    case 'U': aTypeID = 56; break;
+    default: break;
+    }
+    const bool mdl = IsMDLType(name[1]);
+    aSerial = HexField(mdl ? name.mid(2, 3) : name.mid(2, 4));
+    aRecCounter = HexField(mdl ? name.mid(5, 3) : name.mid(6, 2));
+}
+
+int32_t RecNumberOfFileName(const QString &aName) {
+    const QString name = FilePart(aName).toUpper();
+    if (name.size() < 2) return 0;
+    return HexField(IsMDLType(name[1]) ? name.mid(5, 3) : name.mid(6, 2));
+}
+
+bool DeleteRecordingFiles(const QString &aDevPath) {
+    const QFileInfo dev(aDevPath);
+    if (!dev.exists() && !dev.isSymLink()) return true;
+    const QString name = dev.fileName();
+    if (!IsDevFileName(name)) return false;
+    QDir folder(dev.absolutePath() + QLatin1Char('/') + RecPartOfFileName(name));
+    const QFileInfo folderInfo(folder.path());
+    bool ok = true;
+    if (folderInfo.isSymLink())
+        ok = QFile::remove(folder.path());  // the link goes, not what it points at
+    else if (folderInfo.isDir())
+        ok = folder.removeRecursively();
+    return QFile::remove(aDevPath) && ok;
+}
+
+bool FolderHasDevFiles(const QString &aFolder) {
+    const QDir dir(aFolder);
+    const QStringList dev = dir.entryList({QStringLiteral("*.DEV")}, QDir::Files | QDir::Hidden | QDir::CaseSensitive);
+    if (!dev.isEmpty()) return true;
+    // Names from other systems may come in any letter case.
+    for (const QString &n : dir.entryList(QDir::Files | QDir::Hidden))
+        if (n.endsWith(QStringLiteral(".dev"), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+bool UtilDirectoryExists(const QString &aFolder) { return !aFolder.isEmpty() && QFileInfo(aFolder).isDir(); }
+
 QString DevPartOfFileName(const QString &aName) {
     CheckDevFileName(aName);
     return IsMDLType(aName[1].toUpper()) ? aName.mid(1, 4) : aName.mid(1, 5);
@@ -221,6 +273,7 @@ QString Renamed(const QString &aName, QChar letter, const char *ext) {
 QString ToKDLFileName(const QString &aName) { return Renamed(aName, QLatin1Char('D'), ".KDL"); }
 QString ToFDLFileName(const QString &aName) { return Renamed(aName, QLatin1Char('D'), ".FDL"); }
 QString ToLOGFileName(const QString &aName) { return Renamed(aName, QLatin1Char('L'), ".LOG"); }
+QString ToMDLFileName(const QString &aName) { return Renamed(aName, QLatin1Char('D'), ".MDL"); }
 
 namespace {
 constexpr int32_t kDataFileKind = 2;

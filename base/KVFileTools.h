@@ -104,6 +104,26 @@ QString RecPathOfFileName(const QString &aRoot, const QString &aName);
 QString ToKDLFileName(const QString &aName);  // "D" + characters 2-8 + ".KDL"
 QString ToFDLFileName(const QString &aName);  // the filtered data file, ".FDL"
 QString ToLOGFileName(const QString &aName);  // "L" + characters 2-8 + ".LOG"
+QString ToMDLFileName(const QString &aName);  // a logger's data file, "D" + characters 2-8 + ".MDL"
+
+// Type id, serial and record counter of a 12-character device file name
+// (folders and letter case ignored): type by the second character (B 9,
+// I 6, L 1, M 58, P 8, U 56), serial from characters 3-5 ("M") or 3-6,
+// counter from characters 6-8 ("M") or 7-8, hexadecimal. All three are 0
+// first; other lengths, letters and parts that are not hexadecimal give 0.
+void DevFileNameToIds(const QString &aName, uint8_t &aTypeID, uint16_t &aSerial, uint16_t &aRecCounter);
+// The record counter part of a name (characters 6-8 for "M", else 7-8) as
+// hexadecimal; 0 when it is not.
+int32_t RecNumberOfFileName(const QString &aName);
+// Deletes a recording: its record folder (the device file's folder and the
+// name's record part) with everything in it, then the device file. Nothing
+// happens for a missing device file or a name outside the pattern; links
+// inside the folder are removed, never followed. True when both are gone.
+bool DeleteRecordingFiles(const QString &aDevPath);
+// True when the folder holds at least one file "*.DEV" (letter case ignored).
+bool FolderHasDevFiles(const QString &aFolder);
+// True when the folder exists.
+bool UtilDirectoryExists(const QString &aFolder);
 
 // Target names of the converters (base name of kind 2).
 QString CnvFileNameAqi(int32_t aTypeID, uint16_t aSerial, int32_t aCounter, bool aIsMDL);

@@ -54,6 +54,20 @@ int ReadLanguageSetting() {
     return LanguageFromLocale(QLocale::system());
 }
 
+bool WriteLanguageSetting(int aLanguage) {
+    const int language = aLanguage == 1 ? kLangEnglish : kLangGerman;
+    try {
+        kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_ALL_ACCESS);
+        if (!reg.OpenKey(QString::fromLatin1(kLanguageKey), true))
+            return false;
+        reg.WriteInteger(QString::fromLatin1(kLanguageValue), language == kLangEnglish ? 1 : 0);
+    } catch (const std::exception &) {
+        return false;
+    }
+    CachedLanguage = language;
+    return true;
+}
+
 int LanguageFromLocale(const QLocale &locale) {
     return locale.language() == QLocale::German ? kLangGerman : kLangEnglish;
 }

@@ -42,6 +42,10 @@ inline constexpr int kLangUnknown = -1;
 QString LangText(const QString &german, const QString &english);
 // True when the current language is English; decides it when still unknown.
 bool IsLangEnglish();
+// Stores the language setting of the current user (1 English, anything else
+// German) and makes the texts picked from now on follow it. False, with the
+// language unchanged, when the setting cannot be written.
+bool WriteLanguageSetting(int aLanguage);
 // Key and value of the language setting (1 = English, any other integer German).
 inline constexpr const char *kLanguageKey = "SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP";
 inline constexpr const char *kLanguageValue = "Language";

@@ -13,3 +13,8 @@ inline constexpr int CSIDL_COMMON_DOCUMENTS = 46; // the common (public) documen
 QString GetSpecialFolderPath(int csidl);
 
 inline constexpr int kMaxSpecialFolderPath = 260;
+
+// True when the desktop names an application that opens files with the
+// extension (without dot), asked from its MIME database ("xdg-mime query
+// default"); no file is created for the question.
+bool IsExtensionAssociated(const QString &aExtension);

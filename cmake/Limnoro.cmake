@@ -4,6 +4,52 @@
 set(LIMNORO_WARNINGS -Wall -Wextra)
 set_property(GLOBAL PROPERTY LIMNORO_LIBRARIES "")
 
+# Sanitizers for the whole build: "address,undefined" or "thread" (or any
+# list -fsanitize takes). Undefined behaviour ends the process at its first
+# report, so a test that meets it fails. Tests find the runtime options and
+# the suppression files of tests/sanitizers through LIMNORO_TEST_ENV.
+set(LIMNORO_SANITIZE "" CACHE STRING "Sanitizers to build with, e.g. address,undefined or thread")
+set(LIMNORO_TEST_ENV "")
+
+# Fuzzing (clang only): every object gets libFuzzer's coverage hooks, the
+# fuzz targets in tests/fuzz become libFuzzer programs, and address and
+# undefined-behaviour checks are on unless another sanitizer was chosen.
+option(LIMNORO_FUZZ "Build the fuzz targets with libFuzzer (needs clang)" OFF)
+if(LIMNORO_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "LIMNORO_FUZZ needs clang (CC=clang CXX=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+  if(NOT LIMNORO_SANITIZE)
+    set(LIMNORO_SANITIZE address,undefined)
+  endif()
+endif()
+if(LIMNORO_SANITIZE)
+  if(LIMNORO_SANITIZE MATCHES "thread" AND LIMNORO_SANITIZE MATCHES "address")
+    message(FATAL_ERROR "LIMNORO_SANITIZE: thread and address exclude each other")
+  endif()
+  add_compile_options(-fsanitize=${LIMNORO_SANITIZE} -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${LIMNORO_SANITIZE})
+  if(LIMNORO_SANITIZE MATCHES "undefined")
+    add_compile_options(-fno-sanitize-recover=undefined)
+  endif()
+  set(san_dir ${CMAKE_CURRENT_LIST_DIR}/../tests/sanitizers)
+  get_filename_component(san_dir ${san_dir} ABSOLUTE)
+  list(APPEND LIMNORO_TEST_ENV
+       "ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1"
+       "LSAN_OPTIONS=suppressions=${san_dir}/lsan.supp:print_suppressions=0"
+       "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${san_dir}/ubsan.supp"
+       "TSAN_OPTIONS=suppressions=${san_dir}/tsan.supp:second_deadlock_stack=1:print_suppressions=0")
+  # The same options for whatever runs the test programs outside CTest's
+  # test environment (test discovery, scripts/test): source this file.
+  set(env_sh "")
+  foreach(e ${LIMNORO_TEST_ENV})
+    string(REGEX REPLACE "^([A-Z_]+)=(.*)$" "export \\1='\\2'\n" line "${e}")
+    string(APPEND env_sh "${line}")
+  endforeach()
+  file(WRITE ${PROJECT_BINARY_DIR}/sanitizer-env.sh "${env_sh}")
+endif()
+
 # With Ninja, moc's run is keyed to the headers it saw last time, so a header
 # added to a folder (found by the glob) would not reach moc until a fresh
 # configure. When a target's file list changes, its moc stamp is dropped so
@@ -70,8 +116,9 @@ function(limnoro_folder_tests folder)
   target_compile_options(${exe} PRIVATE ${LIMNORO_WARNINGS})
   set_target_properties(${exe} PROPERTIES AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   limnoro_rerun_moc_on_new_files(${exe} "${srcs}")
+  set(env QT_QPA_PLATFORM=offscreen LIMNORO_SOURCE_DIR=${LIMNORO_ROOT} LIMNORO_BIN_DIR=${LIMNORO_BIN_DIR} ${LIMNORO_TEST_ENV})
   gtest_discover_tests(${exe}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${folder} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LIMNORO_SOURCE_DIR=${LIMNORO_ROOT};LIMNORO_BIN_DIR=${LIMNORO_BIN_DIR}"
+    PROPERTIES LABELS ${folder} ENVIRONMENT "${env}"
     DISCOVERY_TIMEOUT 60)
 endfunction()

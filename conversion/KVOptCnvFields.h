@@ -64,4 +64,13 @@ void Load(kvplatform::TKVRootKey root, const QString &key, R &rec, const std::ve
 // the caller saves the record back.
 bool ResolvePath(QString &path);
 
+// Load, then the stored folder made usable; a record whose folder had to
+// change is saved back whole at once.
+template <typename R>
+void LoadAndResolvePath(kvplatform::TKVRootKey root, const QString &key, R &rec, const std::vector<TField<R>> &fields) {
+    Load(root, key, rec, fields);
+    if (ResolvePath(rec.Path))
+        Save(root, key, rec, fields);
+}
+
 } // namespace KVOptCnvFields

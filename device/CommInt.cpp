@@ -72,9 +72,12 @@ void TCommEventChars::Assign(const TCommEventChars &other) {
 // ---------------------------------------------------------------------------
 
 TCommEventThread::TCommEventThread(SerialHandle *handle, uint32_t eventMask, bool is485, bool useDTR, bool useRTS,
-                                   QObject *mainThreadContext, TCommEvent onSignal)
-    : FCommHandle(handle), FIs485(is485), FUseDTR(useDTR), FUseRTS(useRTS), FContext(mainThreadContext),
-      FOnSignal(std::move(onSignal)), FHandoff(std::make_shared<Handoff>()) {
+                                   TCommEventReceiver *receiver, TCommEvent onSignal)
+    : FCommHandle(handle), FIs485(is485), FUseDTR(useDTR), FUseRTS(useRTS), FReceiver(receiver),
+      FHandoff(std::make_shared<TCommHandoff>()) {
+    FHandoff->self = this;
+    FHandoff->signal = std::move(onSignal);
+    FReceiver->Handoff = FHandoff;
     FCommHandle->SetCommMask(eventMask);
     FThread = std::thread([this] { Execute(); });
 }
@@ -100,7 +103,7 @@ void TCommEventThread::Terminate() {
 }
 
 void TCommEventThread::Execute() {
-    const std::shared_ptr<Handoff> handoff = FHandoff;
+    const std::shared_ptr<TCommHandoff> handoff = FHandoff;
     while (!handoff->terminated) {
         uint32_t mask = 0;
         if (!FCommHandle->WaitCommEvent(mask))
@@ -118,36 +121,48 @@ void TCommEventThread::Execute() {
         }
         {
             std::lock_guard<std::mutex> lock(handoff->mutex);
+            handoff->mask = mask;
+            handoff->pending = true;
             handoff->done = false;
         }
-        TCommEvent signal = FOnSignal;
-        TCommEventThread *self = this;
-        QMetaObject::invokeMethod(
-            FContext,
-            [handoff, signal, self, mask] {
-                if (!handoff->terminated && signal) {
-                    try {
-                        signal(self, mask);
-                    } catch (const std::exception &e) {
-                        qWarning() << "serial port event handler failed:" << e.what();
-                    }
-                }
-                {
-                    std::lock_guard<std::mutex> lock(handoff->mutex);
-                    handoff->done = true;
-                }
-                handoff->cond.notify_all();
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(FReceiver, "Deliver", Qt::QueuedConnection);
         std::unique_lock<std::mutex> lock(handoff->mutex);
         handoff->cond.wait(lock, [&] { return handoff->done || handoff->terminated.load(); });
     }
     FCommHandle->PurgeComm(PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
 }
 
+void TCommEventReceiver::Deliver() {
+    // A call queued by an event thread that has since been replaced finds
+    // nothing pending and does nothing.
+    const std::shared_ptr<TCommHandoff> handoff = Handoff;
+    if (!handoff)
+        return;
+    uint32_t mask = 0;
+    {
+        std::lock_guard<std::mutex> lock(handoff->mutex);
+        if (!handoff->pending)
+            return;
+        handoff->pending = false;
+        mask = handoff->mask;
+    }
+    if (!handoff->terminated && handoff->signal) {
+        try {
+            handoff->signal(handoff->self, mask);
+        } catch (const std::exception &e) {
+            qWarning() << "serial port event handler failed:" << e.what();
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(handoff->mutex);
+        handoff->done = true;
+    }
+    handoff->cond.notify_all();
+}
+
 // ---------------------------------------------------------------------------
 
-TCustomComm::TCustomComm() : FContext(std::make_unique<QObject>()) {}
+TCustomComm::TCustomComm() : FContext(std::make_unique<TCommEventReceiver>()) {}
 
 TCustomComm::~TCustomComm() { Close(); }
 

@@ -77,6 +77,35 @@ private:
     char fEvtChar = 0;
 };
 
+class TCommEventThread;
+
+// One port event on its way from the event thread to the main thread. The
+// event thread sets mask and pending, the main thread takes them and sets
+// done; everything else is set on the main thread before the event thread
+// starts.
+struct TCommHandoff {
+    std::mutex mutex;
+    std::condition_variable cond;
+    uint32_t mask = 0;
+    bool pending = false;
+    bool done = false;
+    std::atomic<bool> terminated{false};
+    TCommEventThread *self = nullptr;
+    std::function<void(TCommEventThread *Sender, uint32_t Status)> signal;
+};
+
+// The main thread's end of the hand-off. The event thread queues a call of
+// Deliver by name, so nothing it builds travels with the call: the event
+// itself crosses under the hand-off's lock.
+class TCommEventReceiver : public QObject {
+    Q_OBJECT
+public:
+    std::shared_ptr<TCommHandoff> Handoff; // main thread only
+
+public Q_SLOTS:
+    void Deliver();
+};
+
 // Waits for port events on its own thread and hands each event mask to the
 // main thread, waiting there until the handler has returned.
 class TCommEventThread {
@@ -84,7 +113,7 @@ public:
     using TCommEvent = std::function<void(TCommEventThread *Sender, uint32_t Status)>;
 
     TCommEventThread(KVSerial::SerialHandle *handle, uint32_t eventMask, bool is485, bool useDTR, bool useRTS,
-                     QObject *mainThreadContext, TCommEvent onSignal);
+                     TCommEventReceiver *receiver, TCommEvent onSignal);
     ~TCommEventThread();
     // Asks the thread to end and waits for it; safe from inside a handler.
     void Terminate();
@@ -93,21 +122,13 @@ public:
 private:
     void Execute();
 
-    struct Handoff {
-        std::mutex mutex;
-        std::condition_variable cond;
-        bool done = false;
-        std::atomic<bool> terminated{false};
-    };
-
     KVSerial::SerialHandle *FCommHandle;
     std::atomic<uint32_t> FEventMask{0};
     bool FIs485;
     bool FUseDTR;
     bool FUseRTS;
-    QObject *FContext;
-    TCommEvent FOnSignal;
-    std::shared_ptr<Handoff> FHandoff;
+    TCommEventReceiver *FReceiver;
+    std::shared_ptr<TCommHandoff> FHandoff;
     std::thread FThread;
 };
 
@@ -215,7 +236,7 @@ protected:
 
 private:
     bool ComStatBit(int bit);
-    std::unique_ptr<QObject> FContext; // main-thread receiver of port events
+    std::unique_ptr<TCommEventReceiver> FContext; // main-thread receiver of port events
 };
 
 class TComm : public TCustomComm {};

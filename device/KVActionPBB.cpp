@@ -733,7 +733,10 @@ void TKVReadPBB::Store()
     const bool isLog = cmd >= PBB::kRplLogFirst && cmd <= PBB::kRplLogLast;
     if ((isRecords || isLog) && RPkt->iSizeUse >= 4 && (RPkt->GetUInt32(0) & 0x7FFFFFFFu) < fAskedTime) {
         // A late answer to an earlier, repeated request: it starts before the
-        // time asked for, so it holds nothing new. Keep waiting for the answer.
+        // time asked for, so it holds nothing new. Keep waiting for the answer,
+        // with the late frame out of the receive packet: left there, the
+        // answer's bytes would be appended to it and ignored with it.
+        RPkt->Clear();
         SetTimer(LaterRequestTimeout());
         return;
     }

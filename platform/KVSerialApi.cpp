@@ -100,9 +100,20 @@ SerialHandle::SerialHandle() = default;
 SerialHandle::~SerialHandle() { Close(); }
 
 bool SerialHandle::Fail(int err, const QString &detail) {
+    std::lock_guard<std::mutex> lock(errorMutex_);
     lastError_ = err;
     lastDetail_ = detail;
     return false;
+}
+
+int SerialHandle::LastError() const {
+    std::lock_guard<std::mutex> lock(errorMutex_);
+    return lastError_;
+}
+
+QString SerialHandle::LastErrorDetail() const {
+    std::lock_guard<std::mutex> lock(errorMutex_);
+    return lastDetail_;
 }
 
 bool SerialHandle::Open(const QString &deviceName) {

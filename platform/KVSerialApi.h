@@ -152,9 +152,10 @@ public:
     int InQueue() const;
     int OutQueue() const;
 
-    // errno of the last failure and a text naming the setting refused.
-    int LastError() const { return lastError_; }
-    QString LastErrorDetail() const { return lastDetail_; }
+    // errno of the last failure and a text naming the setting refused. The
+    // event thread records its failures too, so both sit under a lock.
+    int LastError() const;
+    QString LastErrorDetail() const;
 
 private:
     bool Fail(int err, const QString &detail = QString());
@@ -169,6 +170,7 @@ private:
     CommTimeouts timeouts_;
     uint32_t inQueueSize_ = 0;
     uint32_t outQueueSize_ = 0;
+    mutable std::mutex errorMutex_;
     int lastError_ = 0;
     QString lastDetail_;
 

@@ -5,7 +5,18 @@
 set -euo pipefail
 
 LIMNORO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-BUILD_DIR=${LIMNORO_BUILD_DIR:-$LIMNORO_ROOT/build}
+
+# LIMNORO_SANITIZE picks a sanitizer build, each in its own folder; tests
+# run slower there, so each test gets more time.
+LIMNORO_SANITIZE=${LIMNORO_SANITIZE:-}
+LIMNORO_TEST_TIMEOUT=300
+case "$LIMNORO_SANITIZE" in
+  "") build_name=build ;;
+  address,undefined | undefined,address) build_name=build-asan; LIMNORO_TEST_TIMEOUT=900 ;;
+  thread) build_name=build-tsan; LIMNORO_TEST_TIMEOUT=900 ;;
+  *) echo "LIMNORO_SANITIZE: use address,undefined or thread" >&2; exit 2 ;;
+esac
+BUILD_DIR=${LIMNORO_BUILD_DIR:-$LIMNORO_ROOT/$build_name}
 
 LIMNORO_PACKAGES=(
   g++ cmake ninja-build ccache pkg-config
@@ -33,9 +44,10 @@ limnoro_install_packages() {
 limnoro_build() {
   export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
   export CCACHE_BASEDIR=$LIMNORO_ROOT
-  if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+  if [ ! -f "$BUILD_DIR/build.ninja" ] ||
+     ! grep -qx "LIMNORO_SANITIZE:STRING=$LIMNORO_SANITIZE" "$BUILD_DIR/CMakeCache.txt" 2>/dev/null; then
     cmake -S "$LIMNORO_ROOT" -B "$BUILD_DIR" -G Ninja \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLIMNORO_SANITIZE="$LIMNORO_SANITIZE" \
       -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache "$@"
   fi
   cmake --build "$BUILD_DIR" -j "${LIMNORO_JOBS:-$(nproc)}"

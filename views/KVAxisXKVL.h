@@ -52,6 +52,10 @@ public:
     // True when the tick at ATime is the first of a day of the shown (local)
     // time, the tick before it lying aStep seconds earlier.
     bool StartsShownDay(uint32_t ATime, uint32_t aStep) const;
+    // True when the plot draws a grid line at the tick of ATime: its shown
+    // time is a multiple of the zoom level's main divider, so the lines of a
+    // recording kept in UTC stand on the local hours the labels name.
+    bool IsMainTick(uint32_t ATime) const { return ShownSeconds(ATime) % GetMainDivider() == 0; }
 
     // Texts of the labels for a device time at the current zoom level, month
     // names in the suite's language.

@@ -324,7 +324,7 @@ std::vector<int32_t> TKVPlotKVL::TimeGridLines(int32_t aWidth, int32_t aMarkDist
     uint32_t t = fAxisX->fOffset;
     for (int32_t x = 0; x < aWidth && aMarkDist > 0; x += aMarkDist, t += fAxisX->GetGridStep()) {
         const uint32_t abs = fAxisX->fFirstP + t;
-        if (abs % fAxisX->GetMainDivider() != 0)
+        if (!fAxisX->IsMainTick(abs))
             continue;
         if (fAxisX->fIndex >= 13) {
             const int month = MonthOf(abs);

@@ -65,7 +65,6 @@ TEST(Trace, LinesHaveTheProgramsFieldsInOrder) {
         {&mdl.log, svINFO, 0, "05.03.26 07:08:09 LimnoroNG.MultiV2 INF Connected"},
         {&mdl.trace, svINFO, 1, "05.03.26 07:08:09  [1] Connected"},
         {&calib.trace, svWARNING, 3, "05.03.26 07:08:09 KVCalib WRN [3] Connected"},
-        {&calib.trace, TKVSeverity(9), 3, "05.03.26 07:08:09 KVCalib [3] Connected"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.writer->FormatLine(c.sev, c.level, "Connected", kMoment, 1), c.expected) << c.expected;

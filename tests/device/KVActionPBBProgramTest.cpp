@@ -91,15 +91,15 @@ TEST_P(RecordAction, ProgramsTheProbe)
     ASSERT_TRUE(Query());
     NewRecording(target, rc.kind);
     if (rc.utc) target.WRITE.iOptions = 0x04;
-    const uint16_t counterBefore = port.Probe().cfg.recCount;
-    const size_t from = port.Probe().commandLog.size();
+    const uint16_t counterBefore = port.Snapshot().cfg.recCount;
+    const size_t from = port.Snapshot().commandLog.size();
     TKVRecordPBB r;
     r.Target = &target;
     r.User = 0x5858;
     r.Credit = 3;
     r.DoReset = rc.doReset;
     ASSERT_EQ(link.Run(r, 60000), End::OK);
-    const sim::SimProbe &p = port.Probe();
+    const sim::SimProbe p = port.Snapshot();
     EXPECT_EQ(CommandsSince(p, from), rc.commands);
     EXPECT_EQ(p.cfg.recName, "SPRING TEST");
     EXPECT_EQ(p.cfg.channelMask, 0x03);
@@ -137,12 +137,12 @@ TEST_F(ProbeSimTest, RecordActionRefusesAnEntryWithoutARequestForm)
 {
     ASSERT_TRUE(Query());
     NewRecording(target, 3);
-    const size_t from = port.Probe().commandLog.size();
+    const size_t from = port.Snapshot().commandLog.size();
     TKVRecordPBB r;
     r.Target = &target;
     r.Credit = 3;
     EXPECT_EQ(link.Run(r, 30000), End::Error);
-    EXPECT_EQ(CommandsSince(port.Probe(), from), (std::vector<int>{7, 97}));
+    EXPECT_EQ(CommandsSince(port.Snapshot(), from), (std::vector<int>{7, 97}));
 }
 
 TEST_F(ProbeSimTest, RecordActionStartsAgainFromTheWakeUpAfterARefusal)
@@ -150,12 +150,12 @@ TEST_F(ProbeSimTest, RecordActionStartsAgainFromTheWakeUpAfterARefusal)
     ASSERT_TRUE(Query());
     NewRecording(target, 1);
     port.Locked([](sim::SimProbe &p) { p.AddFault({SimFault::Nak, 113, 0, 1}); return 0; });
-    const size_t from = port.Probe().commandLog.size();
+    const size_t from = port.Snapshot().commandLog.size();
     TKVRecordPBB r;
     r.Target = &target;
     r.Credit = 3;
     ASSERT_EQ(link.Run(r, 60000), End::OK);
-    EXPECT_EQ(CommandsSince(port.Probe(), from), (std::vector<int>{7, 97, 99, 113, 7, 97, 99, 113, 104}));
+    EXPECT_EQ(CommandsSince(port.Snapshot(), from), (std::vector<int>{7, 97, 99, 113, 7, 97, 99, 113, 104}));
     EXPECT_EQ(link.resets, 1);
 }
 
@@ -174,16 +174,16 @@ TEST_F(ProbeSimTest, ControlActionReplacesTheRunningJob)
         SCOPED_TRACE(c.priority);
         target.WRITE.CTRL[0].Priority = c.priority;
         target.WRITE.CTRL[0].Start = c.start;
-        const size_t from = port.Probe().commandLog.size();
+        const size_t from = port.Snapshot().commandLog.size();
         TKVControlPBB a;
         a.Target = &target;
         a.Credit = 2;
         ASSERT_EQ(link.Run(a, 30000), End::OK);
-        EXPECT_EQ(CommandsSince(port.Probe(), from), c.commands);
-        ASSERT_EQ(port.Probe().cfg.ctrl.size(), 1u);
-        EXPECT_EQ(port.Probe().cfg.ctrl[0].kind, 2);
-        EXPECT_EQ(port.Probe().cfg.ctrl[0].start, c.start);
-        EXPECT_EQ(port.Probe().cfg.recStatus, 5); // still recording
+        EXPECT_EQ(CommandsSince(port.Snapshot(), from), c.commands);
+        ASSERT_EQ(port.Snapshot().cfg.ctrl.size(), 1u);
+        EXPECT_EQ(port.Snapshot().cfg.ctrl[0].kind, 2);
+        EXPECT_EQ(port.Snapshot().cfg.ctrl[0].start, c.start);
+        EXPECT_EQ(port.Snapshot().cfg.recStatus, 5); // still recording
     }
 }
 
@@ -211,12 +211,12 @@ TEST_F(ProbeSimTest, WriteSensorOptionsSendsOnlyWhatChanged)
     pump.WRITE.ALIAS.bIsChanged = true;
     // the probe declines the first calculation set
     port.Locked([](sim::SimProbe &p) { p.AddFault({SimFault::Nak, 58, 0, 1}); return 0; });
-    const size_t from = port.Probe().commandLog.size();
+    const size_t from = port.Snapshot().commandLog.size();
     TKVWriteSenOptPBB w;
     w.Target = &target;
     w.User = 0x4241;
     ASSERT_EQ(link.Run(w, 30000), End::OK);
-    const sim::SimProbe &p = port.Probe();
+    const sim::SimProbe p = port.Snapshot();
     const std::vector<int> cmds = CommandsSince(p, from);
     EXPECT_EQ(cmds, (std::vector<int>{58, 58, 62, 63}));
     // first write of each pass carries 0, later writes 1; a NAK does not count
@@ -247,7 +247,7 @@ TEST_F(ProbeSimTest, WriteSensorOptionsSendsOnlyWhatChanged)
     const size_t again = p.commandLog.size();
     prs.WRITE.CALC.bIsChanged = false;
     ASSERT_EQ(link.Run(w, 30000), End::OK);
-    EXPECT_TRUE(CommandsSince(port.Probe(), again).empty());
+    EXPECT_TRUE(CommandsSince(port.Snapshot(), again).empty());
 }
 
 TEST_F(ProbeSimTest, ReadSensorOptionsRefreshesTheReadSets)
@@ -289,16 +289,16 @@ TEST_F(ProbeSimTest, WriteAlarmSendsTheSettingsAndSwitchesThemOn)
         std::vector<int> commands;
     } cases[] = {{true, {177, 180}}, {false, {177}}};
     for (const auto &c : cases) {
-        const size_t from = port.Probe().commandLog.size();
+        const size_t from = port.Snapshot().commandLog.size();
         TKVWriteAlarmPBB w;
         w.LimnTarget = &target;
         w.SenIndex = 2;
         w.EnableNow = c.enableNow;
         w.Credit = 2;
         ASSERT_EQ(link.Run(w, 30000), End::OK);
-        EXPECT_EQ(CommandsSince(port.Probe(), from), c.commands);
+        EXPECT_EQ(CommandsSince(port.Snapshot(), from), c.commands);
     }
-    const sim::SimProbe &p = port.Probe();
+    const sim::SimProbe p = port.Snapshot();
     EXPECT_EQ(p.cfg.sensors[2].alarmHigh, 1800);
     EXPECT_EQ(p.cfg.sensors[2].repTime, 900);
     EXPECT_EQ(LastRequest(p, 180), (std::vector<uint8_t>{0, 0, 2, 8}));
@@ -310,7 +310,7 @@ TEST_F(ProbeSimTest, WriteAlarmSendsTheSettingsAndSwitchesThemOn)
     w.LimnTarget = &target;
     w.SenIndex = 1;
     ASSERT_EQ(link.Run(w, 30000), End::OK);
-    EXPECT_TRUE(CommandsSince(port.Probe(), from).empty());
+    EXPECT_TRUE(CommandsSince(port.Snapshot(), from).empty());
 }
 
 TEST_F(ProbeSimTest, ReadAlarmReadsPresetsAndEverySensor)
@@ -332,13 +332,13 @@ TEST_F(ProbeSimTest, ReadAlarmReadsPresetsAndEverySensor)
         port.Locked([&](sim::SimProbe &p) { p.cfg.alarmPresetsNak = c.presetsNak; p.cfg.sensors[0].alarmHigh = 4321; return 0; });
         target.MAIN.iTypeID = c.type;
         target.SEN[0]->READ.ALARM.iHigh = 0;
-        const size_t from = port.Probe().commandLog.size();
+        const size_t from = port.Snapshot().commandLog.size();
         TKVReadAlarmPBB r;
         r.LimnTarget = &target;
         r.GetMultiSN = c.multi;
         r.Credit = 2;
         ASSERT_EQ(link.Run(r, 30000), End::OK);
-        EXPECT_EQ(CommandsSince(port.Probe(), from), c.commands);
+        EXPECT_EQ(CommandsSince(port.Snapshot(), from), c.commands);
         if (!c.presetsNak) {
             EXPECT_EQ(target.SEN[0]->READ.ALARM.iHigh, 4321);
             EXPECT_EQ(target.READ.ALARM.PulseWidth, 4000);
@@ -347,9 +347,9 @@ TEST_F(ProbeSimTest, ReadAlarmReadsPresetsAndEverySensor)
     target.MAIN.iHW_OPT_1 = 0; // no alarm option
     TKVReadAlarmPBB r;
     r.LimnTarget = &target;
-    const size_t from = port.Probe().commandLog.size();
+    const size_t from = port.Snapshot().commandLog.size();
     EXPECT_EQ(link.Run(r, 5000), End::Error);
-    EXPECT_TRUE(CommandsSince(port.Probe(), from).empty());
+    EXPECT_TRUE(CommandsSince(port.Snapshot(), from).empty());
 }
 
 // ---- clock ------------------------------------------------------------------------
@@ -382,9 +382,9 @@ protected:
         EXPECT_TRUE(Query());
         TKVValuePBB v;
         v.Target = &target;
-        v.SerialID = port.Probe().cfg.serialId;
+        v.SerialID = port.Snapshot().cfg.serialId;
         EXPECT_EQ(link.Run(v, 20000), End::OK);
-        before = port.Probe().cfg;
+        before = port.Snapshot().cfg;
         rtc.LimnTarget = &target;
         rtc.FileDTA = &dta;
         rtc.FileLOG = &log;
@@ -392,15 +392,15 @@ protected:
         rtc.User = 0x4241;
         dta.SetPath(home.path("clock.KDL"));
         log.SetPath(home.path("clock.LOG"));
-        dataBefore = Bytes(port.Probe().records);
+        dataBefore = Bytes(port.Snapshot().records);
         rtc.OnActionMessage = [&](TKVAction *, const QString &t) { messages += t; };
-        from = port.Probe().commandLog.size();
+        from = port.Snapshot().commandLog.size();
         return link.Run(rtc, 90000);
     }
 
     void ExpectProbeAsBefore()
     {
-        const sim::SimProbeConfig &c = port.Probe().cfg;
+        const sim::SimProbeConfig &c = port.Snapshot().cfg;
         EXPECT_EQ(c.recName, before.recName);
         EXPECT_EQ(c.channelMask, before.channelMask);
         EXPECT_EQ(c.recOptions, before.recOptions);
@@ -460,10 +460,10 @@ TEST_F(ClockAction, CorrectsAProbe12SecondsSlowAndKeepsItsSettings)
                 messages.contains(QStringLiteral("The RTC of the probe is 13s too slow\r\n")))
         << messages.toStdString();
     EXPECT_TRUE(messages.endsWith(QStringLiteral("RTC adjustment completed successfully")));
-    EXPECT_NEAR(static_cast<double>(port.Probe().Now()), static_cast<double>(PcDevTime(false)), 1.0);
+    EXPECT_NEAR(static_cast<double>(port.Snapshot().Now()), static_cast<double>(PcDevTime(false)), 1.0);
     // the outstanding data were read before the erase
     EXPECT_EQ(FileBytes(dta.Path()), dataBefore);
-    const std::vector<int> cmds = CommandsSince(port.Probe(), from);
+    const std::vector<int> cmds = CommandsSince(port.Snapshot(), from);
     EXPECT_EQ(CountOf(cmds, 106), 1);
     EXPECT_EQ(CountOf(cmds, 177), 2); // both sensors' alarms
     ExpectProbeAsBefore();
@@ -486,7 +486,7 @@ TEST_F(ClockAction, LeavesAProbeInSyncUntouched)
         ASSERT_TRUE(messages.contains(QStringLiteral(" 1s too "))) << messages.toStdString();
     }
     EXPECT_TRUE(messages.contains(inSync)) << messages.toStdString();
-    const std::vector<int> cmds = CommandsSince(port.Probe(), from);
+    const std::vector<int> cmds = CommandsSince(port.Snapshot(), from);
     EXPECT_EQ(CountOf(cmds, 106), 0);
     EXPECT_EQ(cmds.back(), 16);
 }
@@ -501,10 +501,10 @@ TEST_F(ClockAction, RetriesTheCounterOnceAndRestoresItExactly)
     QString messages;
     TKVRtcPBB rtc;
     ASSERT_EQ(RunClock(messages, rtc), End::OK) << messages.toStdString();
-    const std::vector<int> cmds = CommandsSince(port.Probe(), from);
+    const std::vector<int> cmds = CommandsSince(port.Snapshot(), from);
     EXPECT_EQ(CountOf(cmds, 102), 2);
-    EXPECT_EQ(LastRequest(port.Probe(), 102), (std::vector<uint8_t>{static_cast<uint8_t>(before.recCount - 1), 0}));
-    EXPECT_EQ(port.Probe().cfg.recCount, before.recCount);
+    EXPECT_EQ(LastRequest(port.Snapshot(), 102), (std::vector<uint8_t>{static_cast<uint8_t>(before.recCount - 1), 0}));
+    EXPECT_EQ(port.Snapshot().cfg.recCount, before.recCount);
 }
 
 TEST_F(ClockAction, ReprogramsATableEntryAsATable)
@@ -521,7 +521,7 @@ TEST_F(ClockAction, ReprogramsATableEntryAsATable)
     QString messages;
     TKVRtcPBB rtc;
     ASSERT_EQ(RunClock(messages, rtc), End::OK) << messages.toStdString();
-    EXPECT_EQ(LastRequest(port.Probe(), 99).size(), 38u);
+    EXPECT_EQ(LastRequest(port.Snapshot(), 99).size(), 38u);
     ExpectProbeAsBefore();
 }
 
@@ -536,7 +536,7 @@ TEST_F(ClockAction, RetriesAFailedWriteAfterTheEraseInsteadOfStartingOver)
     QString messages;
     TKVRtcPBB rtc;
     ASSERT_EQ(RunClock(messages, rtc), End::OK) << messages.toStdString();
-    const std::vector<int> cmds = CommandsSince(port.Probe(), from);
+    const std::vector<int> cmds = CommandsSince(port.Snapshot(), from);
     EXPECT_EQ(CountOf(cmds, 106), 1); // not erased twice
     EXPECT_EQ(CountOf(cmds, 62), 3);  // two sensors, one retry
     EXPECT_EQ(CountOf(cmds, 177), 3);
@@ -553,7 +553,7 @@ TEST_F(ClockAction, HandlesAProbeWithoutPressureSensor)
     QString messages;
     TKVRtcPBB rtc;
     ASSERT_EQ(RunClock(messages, rtc), End::OK) << messages.toStdString();
-    EXPECT_EQ(CountOf(CommandsSince(port.Probe(), from), 58), 0);
+    EXPECT_EQ(CountOf(CommandsSince(port.Snapshot(), from), 58), 0);
     ExpectProbeAsBefore();
 }
 
@@ -588,7 +588,7 @@ TEST_F(ProbeSimTest, CommandActionTakesNakOnlyWhereTheAnswerIsNotEvaluated)
         c.build(link.spkt);
         EXPECT_EQ(link.Run(cmd, 20000), c.end);
     }
-    EXPECT_EQ(port.Probe().userTexts, (std::vector<std::string>{"checked"}));
+    EXPECT_EQ(port.Snapshot().userTexts, (std::vector<std::string>{"checked"}));
 }
 
 TEST_F(ProbeSimTest, SuspendAndResumeThroughSingleRequests)
@@ -609,10 +609,10 @@ TEST_F(ProbeSimTest, SuspendAndResumeThroughSingleRequests)
         cmd.DelayTime = 2000;
         s.build(link.spkt);
         ASSERT_EQ(link.Run(cmd, 10000), End::OK);
-        EXPECT_EQ(port.Probe().cfg.recStatus, s.status);
+        EXPECT_EQ(port.Snapshot().cfg.recStatus, s.status);
     }
-    EXPECT_EQ(port.Probe().cfg.recCount, 77);
-    EXPECT_EQ(port.Probe().NumRecords(), 0);
+    EXPECT_EQ(port.Snapshot().cfg.recCount, 77);
+    EXPECT_EQ(port.Snapshot().NumRecords(), 0);
     // a probe without a recording refuses the start
     TKVCmdPBB cmd;
     MakeRecStartPBB(link.spkt, 1, 0);
@@ -654,7 +654,7 @@ TEST_F(ClockAction, EndsWithAnErrorWhenTheProbeStopsAnsweringAfterTheErase)
     EXPECT_EQ(RunClock(messages, rtc), End::Error);
     // the messages show how far it got: erased, counter set, reprogramming
     EXPECT_TRUE(messages.endsWith(QStringLiteral("Reprogramming probe "))) << messages.toStdString();
-    EXPECT_EQ(CountOf(CommandsSince(port.Probe(), from), 97), rtc.Credit);
+    EXPECT_EQ(CountOf(CommandsSince(port.Snapshot(), from), 97), rtc.Credit);
     EXPECT_EQ(FileBytes(dta.Path()), dataBefore); // the data were saved first
 }
 

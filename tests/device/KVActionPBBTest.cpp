@@ -8,9 +8,14 @@
 #include "device/KVFiles.h"
 
 #include <QDir>
-#include <QProcess>
 
 #include <cmath>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace limnoro;
 using limnoro::sim::SimFault;
@@ -45,7 +50,7 @@ TEST_P(QueryAction, FillsTheImageWithWhatTheProbeHolds)
 {
     const int maxBaud = GetParam();
     ASSERT_TRUE(Query(maxBaud));
-    const SimProbeConfig &c = port.Probe().cfg;
+    const SimProbeConfig c = port.Snapshot().cfg;
     EXPECT_EQ(link.comm.BaudRate(), br9600); // back at 9600 after a switch
     EXPECT_EQ(target.MAIN.iTypeID, c.typeId);
     EXPECT_EQ(target.MAIN.iSerialID, c.serialId);
@@ -60,7 +65,7 @@ TEST_P(QueryAction, FillsTheImageWithWhatTheProbeHolds)
     EXPECT_EQ(target.STATUS.iBatteryVolt, c.batteryVolt);
     EXPECT_EQ(target.READ.iRecCount, c.recCount);
     EXPECT_EQ(target.READ.iAccCount, c.accCount);
-    EXPECT_NEAR(static_cast<double>(target.Time.iActual), static_cast<double>(port.Probe().Now()), 30.0);
+    EXPECT_NEAR(static_cast<double>(target.Time.iActual), static_cast<double>(port.Snapshot().Now()), 30.0);
 
     ASSERT_EQ(target.iNumOfSen, c.sensors.size());
     for (int i = 0; i < target.iNumOfSen; ++i) {
@@ -123,9 +128,9 @@ TEST_P(QueryAction, FillsTheImageWithWhatTheProbeHolds)
     EXPECT_EQ(target.READ.INFO.iMediaDensity, 999700);
     EXPECT_DOUBLE_EQ(MediumDensity, 999700.0);
 
-    EXPECT_EQ(target.READ.iNumOfRec, port.Probe().NumRecords());
-    EXPECT_EQ(target.Time.iFirst, port.Probe().RecordTime(0));
-    EXPECT_EQ(target.Time.iLast, port.Probe().RecordTime(port.Probe().NumRecords() - 1));
+    EXPECT_EQ(target.READ.iNumOfRec, port.Snapshot().NumRecords());
+    EXPECT_EQ(target.Time.iFirst, port.Snapshot().RecordTime(0));
+    EXPECT_EQ(target.Time.iLast, port.Snapshot().RecordTime(port.Snapshot().NumRecords() - 1));
     EXPECT_EQ(target.Time.iAccess, c.lastAccess);
     EXPECT_EQ(target.READ.ALARM.Mode, c.alarmOutMode);
     EXPECT_EQ(target.READ.ALARM.PulseWidth, c.pulseWidth);
@@ -149,15 +154,15 @@ TEST_F(ProbeSimTest, QueryReturnsTo9600WhenTheProbeDeclinesTheAlarmOutput)
     port.Locked([](sim::SimProbe &p) { p.cfg.alarmPresetsNak = true; return 0; });
     ASSERT_TRUE(Query(4));
     EXPECT_EQ(link.comm.BaudRate(), br9600);
-    EXPECT_EQ(port.Probe().BaudIndex(), 0);
-    EXPECT_EQ(port.Probe().commandLog.back(), 8); // the switch back was sent
+    EXPECT_EQ(port.Snapshot().BaudIndex(), 0);
+    EXPECT_EQ(port.Snapshot().commandLog.back(), 8); // the switch back was sent
 }
 
 TEST_F(ProbeSimTest, QueryOfAProbeWithoutRecordingSkipsTheRecordingSteps)
 {
     port.Locked([](sim::SimProbe &p) { p.cfg.recStatus = 1; return 0; });
     ASSERT_TRUE(Query());
-    const auto &log = port.Probe().commandLog;
+    const std::vector<int> log = port.Snapshot().commandLog;
     EXPECT_EQ(std::vector<int>(log.begin(), log.end()), (std::vector<int>{0, 12, 16, 32}));
     EXPECT_EQ(target.iNumOfSen, 4);
 }
@@ -171,7 +176,7 @@ TEST_F(ProbeSimTest, QueryReadsAllAlarmsAtOnceWhereTheProbeCan)
     q.GetMultiSN = true;
     q.ReqTypeID.set(3);
     ASSERT_EQ(link.Run(q, 60000), End::OK);
-    const sim::SimProbe &p = port.Probe();
+    const sim::SimProbe p = port.Snapshot();
     int all176 = 0, all178 = 0, single = 0;
     for (size_t i = 0; i < p.commandLog.size(); ++i) {
         const int cmd = p.commandLog[i];
@@ -216,7 +221,7 @@ TEST_P(QueryFault, EndsAsTheProtocolSays)
         // declined optional data are left out, the rest is there
         EXPECT_EQ(target.SEN[0]->READ.ALIAS.sAlias.isEmpty(), fc.fault.command == 61);
         EXPECT_EQ(target.READ.INFO.sMPName.isEmpty(), fc.fault.command == 112);
-        EXPECT_EQ(target.READ.iNumOfRec, port.Probe().NumRecords());
+        EXPECT_EQ(target.READ.iNumOfRec, port.Snapshot().NumRecords());
     }
 }
 
@@ -246,33 +251,26 @@ TEST_P(ReadAction, FilesHoldExactlyWhatTheProbeStores)
 {
     const ReadCase &rc = GetParam();
     port.Locked([&](sim::SimProbe &p) { p.cfg.recordForm = rc.form; return 0; });
-    KnownProbe(target, port.Probe());
-    TKVFileDTA dta;
-    TKVFileLOG log;
-    dta.SetPath(home.path("data.KDL"));
-    log.SetPath(home.path("data.LOG"));
-    TKVReadPBB r;
-    r.LimnTarget = &target;
-    r.FileDTA = &dta;
-    r.FileLOG = &log;
-    r.Credit = 6;
+    KnownProbe(target, port.Snapshot());
+    ReadRig rig(home, target, "data");
+    TKVReadPBB &r = rig.read;
     r.MaxBaud = rc.maxBaud;
     r.PktSize = 128;
     r.RegisterAccess = true;
     r.User = 0x5748;
-    const sim::SimProbe &p = port.Probe();
-    const uint32_t start = rc.fromRecord ? p.RecordTime(rc.fromRecord) : 0;
+    const uint32_t start = rc.fromRecord ? port.Snapshot().RecordTime(rc.fromRecord) : 0;
     r.StartTime = start;
     int again = 0;
     r.OnActionAgain = [&](TKVAction *, int, int) { ++again; };
     ASSERT_EQ(link.Run(r, 60000), End::OK);
 
+    const sim::SimProbe p = port.Snapshot();
     const size_t rs = p.cfg.RecSize() + 4u;
-    EXPECT_EQ(FileBytes(dta.Path()), Bytes(p.records, rc.fromRecord * rs));
+    EXPECT_EQ(FileBytes(rig.dta.Path()), Bytes(p.records, rc.fromRecord * rs));
     size_t firstLog = 0;
     while (firstLog < p.logItems.size() && BufferToCardinal(p.logItems.data(), static_cast<int>(firstLog)) < start)
         firstLog += 32;
-    EXPECT_EQ(FileBytes(log.Path()), Bytes(p.logItems, firstLog));
+    EXPECT_EQ(FileBytes(rig.log.Path()), Bytes(p.logItems, firstLog));
     EXPECT_EQ(r.Count, p.NumRecords() - rc.fromRecord);
     EXPECT_GT(again, 0);
     EXPECT_EQ(r.Credit, kPBBReadCredit);
@@ -304,64 +302,44 @@ TEST_F(ProbeSimTest, ReadingNewDataOfAGrowingRecordingAppendsExactlyTheNewRecord
         p.FillHistory(60, first, 60, 0);
         return 0;
     });
-    KnownProbe(target, port.Probe());
-    TKVFileDTA dta;
-    TKVFileLOG log;
-    dta.SetPath(home.path("grow.KDL"));
-    log.SetPath(home.path("grow.LOG"));
-    TKVReadPBB r;
-    r.LimnTarget = &target;
-    r.FileDTA = &dta;
-    r.FileLOG = &log;
-    r.Credit = 6;
+    KnownProbe(target, port.Snapshot());
+    ReadRig rig(home, target, "grow");
+    TKVReadPBB &r = rig.read;
     ASSERT_EQ(link.Run(r, 30000), End::OK);
     const int firstCount = r.Count;
     EXPECT_GE(firstCount, 60);
     // ten minutes later on the probe's clock
     port.Locked([](sim::SimProbe &p) { p.cfg.clockOffset += 600; return 0; });
-    dta.Init(target.READ.iRecSizeWithT);
-    r.StartTime = dta.Last() + 1;
+    rig.dta.Init(target.READ.iRecSizeWithT);
+    r.StartTime = rig.dta.Last() + 1;
     ASSERT_EQ(link.Run(r, 30000), End::OK);
     EXPECT_GE(r.Count, 10);
     EXPECT_LE(r.Count, 11);
-    EXPECT_EQ(FileBytes(dta.Path()), Bytes(port.Probe().records));
+    EXPECT_EQ(FileBytes(rig.dta.Path()), Bytes(port.Snapshot().records));
 }
 
 TEST_F(ProbeSimTest, ReadWithStartAfterStopSendsNoDataRequest)
 {
-    KnownProbe(target, port.Probe());
-    TKVFileDTA dta;
-    TKVFileLOG log;
-    dta.SetPath(home.path("d.KDL"));
-    log.SetPath(home.path("d.LOG"));
-    TKVReadPBB r;
-    r.LimnTarget = &target;
-    r.FileDTA = &dta;
-    r.FileLOG = &log;
+    KnownProbe(target, port.Snapshot());
+    ReadRig rig(home, target, "d");
+    TKVReadPBB &r = rig.read;
     r.StartTime = 500;
     r.StopTime = 400;
     ASSERT_EQ(link.Run(r, 10000), End::OK);
     EXPECT_EQ(r.Count, 0);
-    for (int cmd : port.Probe().commandLog) EXPECT_NE(cmd, 132);
-    EXPECT_FALSE(QFile::exists(dta.Path()));
+    for (int cmd : port.Snapshot().commandLog) EXPECT_NE(cmd, 132);
+    EXPECT_FALSE(QFile::exists(rig.dta.Path()));
 }
 
 TEST_F(ProbeSimTest, ReadWithRecordSizeZeroEndsWithAnError)
 {
-    KnownProbe(target, port.Probe());
+    KnownProbe(target, port.Snapshot());
     target.READ.iRecSize = 0;
     target.READ.iRecSizeWithT = 4;
-    TKVFileDTA dta;
-    TKVFileLOG log;
-    dta.SetPath(home.path("d.KDL"));
-    log.SetPath(home.path("d.LOG"));
-    TKVReadPBB r;
-    r.LimnTarget = &target;
-    r.FileDTA = &dta;
-    r.FileLOG = &log;
-    r.Credit = 6;
+    ReadRig rig(home, target, "d");
+    TKVReadPBB &r = rig.read;
     EXPECT_EQ(link.Run(r, 20000), End::Error);
-    EXPECT_FALSE(QFile::exists(dta.Path()));
+    EXPECT_FALSE(QFile::exists(rig.dta.Path()));
 }
 
 // ---- faults during a read ---------------------------------------------------------
@@ -387,23 +365,16 @@ TEST_P(ReadFault, EndsAsTheProtocolSaysWithNothingInventedInTheFiles)
 {
     const FaultCase &fc = GetParam();
     port.Locked([&](sim::SimProbe &p) { p.AddFault(fc.fault); return 0; });
-    KnownProbe(target, port.Probe());
+    KnownProbe(target, port.Snapshot());
     link.rpkt.CheckID = fc.checkId;
-    link.rpkt.SerialID = port.Probe().cfg.serialId;
-    TKVFileDTA dta;
-    TKVFileLOG log;
-    dta.SetPath(home.path("f.KDL"));
-    log.SetPath(home.path("f.LOG"));
-    TKVReadPBB r;
-    r.LimnTarget = &target;
-    r.FileDTA = &dta;
-    r.FileLOG = &log;
-    r.Credit = 6;
+    link.rpkt.SerialID = port.Snapshot().cfg.serialId;
+    ReadRig rig(home, target, "f");
+    TKVReadPBB &r = rig.read;
     r.PktSize = 256;
     EXPECT_EQ(link.Run(r, 90000), fc.end);
-    const sim::SimProbe &p = port.Probe();
-    const QByteArray data = FileBytes(dta.Path());
-    const QByteArray items = FileBytes(log.Path());
+    const sim::SimProbe p = port.Snapshot();
+    const QByteArray data = FileBytes(rig.dta.Path());
+    const QByteArray items = FileBytes(rig.log.Path());
     const QByteArray allData = Bytes(p.records), allLog = Bytes(p.logItems);
     if (fc.identical) {
         EXPECT_EQ(data, allData);
@@ -437,6 +408,43 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"NakEndsTheReadEarly", {SimFault::Nak, 132, 3, 1}, false, End::OK, false}),
     [](const ::testing::TestParamInfo<FaultCase> &i) { return std::string(i.param.name); });
 
+// A slow probe sends its answer to the previous data request again just
+// before the answer to the current one. The read passes over the late frame
+// and takes the answer behind it: no time-out, no repeated request.
+TEST_F(ProbeSimTest, ReadPassesOverALateReplyWithoutATimeOut)
+{
+    for (const int late : {2, 5}) {
+        SCOPED_TRACE(late);
+        port.Locked([&](sim::SimProbe &p) {
+            p.ClearFaults();
+            p.AddFault({SimFault::LateReply, 132, late, 1});
+            return 0;
+        });
+        KnownProbe(target, port.Snapshot());
+        ReadRig rig(home, target, QStringLiteral("late%1").arg(late));
+        TKVReadPBB &r = rig.read;
+        r.PktSize = 256;
+        const size_t from = port.Snapshot().commandLog.size();
+        ASSERT_EQ(link.Run(r, 90000), End::OK);
+        EXPECT_EQ(link.resets, 0);
+        const sim::SimProbe p = port.Snapshot();
+        EXPECT_EQ(FileBytes(rig.dta.Path()), Bytes(p.records));
+        EXPECT_EQ(FileBytes(rig.log.Path()), Bytes(p.logItems));
+        // every data request asks for a later time than the one before
+        uint32_t asked = 0;
+        int requests = 0;
+        for (size_t i = from; i < p.commandLog.size(); ++i) {
+            if (p.commandLog[i] != 132) continue;
+            const uint32_t t = BufferToCardinal(p.requestLog[i].data(), 0);
+            if (requests++ > 0) {
+                EXPECT_GT(t, asked) << "request " << requests << " repeated";
+            }
+            asked = t;
+        }
+        EXPECT_GT(requests, late + 1);
+    }
+}
+
 TEST_F(ProbeSimTest, SilentProbeEndsTheQueryWithAnErrorAfterItsCredit)
 {
     port.Locked([](sim::SimProbe &p) { p.AddFault({SimFault::Silence, -1, 0, -1}); return 0; });
@@ -456,7 +464,7 @@ TEST_F(ProbeSimTest, ValuePollRaisesItsEvents)
     ASSERT_TRUE(Query());
     TKVValuePBB v;
     v.Target = &target;
-    v.SerialID = port.Probe().cfg.serialId;
+    v.SerialID = port.Snapshot().cfg.serialId;
     std::vector<std::string> events;
     v.OnStatus = [&](TKVAction *, int, int) { events.push_back("status"); };
     v.OnDataInfo = [&](TKVAction *, int, int) { events.push_back("data"); };
@@ -488,7 +496,7 @@ TEST_F(ProbeSimTest, ValuePollReportsAChangedDeviceAndStops)
     ASSERT_TRUE(Query());
     TKVValuePBB v;
     v.Target = &target;
-    v.SerialID = port.Probe().cfg.serialId;
+    v.SerialID = port.Snapshot().cfg.serialId;
     port.Locked([](sim::SimProbe &p) { p.cfg.serialId = 0x0777; return 0; });
     bool changed = false, status = false;
     v.OnDevChanged = [&](TKVAction *a, int, int) { changed = true; a->Stop(); };
@@ -502,27 +510,87 @@ TEST_F(ProbeSimTest, ValuePollOfAnIdleProbeAsksOnlyStatusAndValues)
 {
     port.Locked([](sim::SimProbe &p) { p.cfg.recStatus = 1; return 0; });
     ASSERT_TRUE(Query());
-    const size_t before = port.Probe().commandLog.size();
+    const size_t before = port.Snapshot().commandLog.size();
     TKVValuePBB v;
     v.Target = &target;
-    v.SerialID = port.Probe().cfg.serialId;
+    v.SerialID = port.Snapshot().cfg.serialId;
     ASSERT_EQ(link.Run(v, 20000), End::OK);
-    const auto &log = port.Probe().commandLog;
+    const std::vector<int> log = port.Snapshot().commandLog;
     EXPECT_EQ(std::vector<int>(log.begin() + static_cast<long>(before), log.end()), (std::vector<int>{16, 48}));
 }
 
 } // namespace limnoro::test
 
 // The simulator as a person runs it: the program prints its port, and a
-// program under test reads its growing recording through it.
+// program under test reads its growing recording through it. Started with
+// posix_spawn rather than QProcess: QProcess's child shares this process's
+// memory until it runs the program and calls the C library through it,
+// which under the thread checker updates this process's thread state and
+// makes later, properly locked accesses look like races.
+namespace {
+
+class SimProgram {
+public:
+    bool Start(const QStringList &args)
+    {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+        std::vector<std::string> store;
+        store.push_back((limnoro::test::binDir() + QStringLiteral("/probe_sim")).toStdString());
+        for (const QString &a : args) store.push_back(a.toStdString());
+        std::vector<char *> argv;
+        for (std::string &a : store) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        out = fds[0];
+        return rc == 0;
+    }
+    // The first line the program prints, within waitMs.
+    QString ReadLine(int waitMs)
+    {
+        std::string line;
+        char c = 0;
+        while (line.empty() || line.back() != '\n') {
+            pollfd p{out, POLLIN, 0};
+            if (::poll(&p, 1, waitMs) <= 0 || ::read(out, &c, 1) != 1) break;
+            line.push_back(c);
+        }
+        return QString::fromStdString(line).trimmed();
+    }
+    // Ends the program as a person would (SIGTERM); true when it ended.
+    bool Stop()
+    {
+        if (pid <= 0) return true;
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        const bool ended = ::waitpid(pid, &status, 0) == pid;
+        pid = -1;
+        return ended;
+    }
+    ~SimProgram()
+    {
+        Stop();
+        if (out >= 0) ::close(out);
+    }
+
+private:
+    pid_t pid = -1;
+    int out = -1;
+};
+
+} // namespace
+
 TEST(ProbeSimProgram, PrintsItsPortAndServesARead)
 {
     limnoro::test::IsolatedHome home;
-    QProcess sim;
-    sim.start(limnoro::test::binDir() + QStringLiteral("/probe_sim"), {QStringLiteral("RECORDS=50"), QStringLiteral("CLOCK=-5")});
-    ASSERT_TRUE(sim.waitForStarted(5000));
-    ASSERT_TRUE(sim.waitForReadyRead(5000));
-    const QString port = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    SimProgram sim;
+    ASSERT_TRUE(sim.Start({QStringLiteral("RECORDS=50"), QStringLiteral("CLOCK=-5")}));
+    const QString port = sim.ReadLine(5000);
     ASSERT_TRUE(port.startsWith(QStringLiteral("/dev/"))) << port.toStdString();
     sim::SimProbeLink link;
     ASSERT_TRUE(link.Open(port));
@@ -533,20 +601,12 @@ TEST(ProbeSimProgram, PrintsItsPortAndServesARead)
     q.ReqTypeID.set(9);
     ASSERT_EQ(link.Run(q, 30000), End::OK);
     EXPECT_GE(target.READ.iNumOfRec, 50); // and growing
-    TKVFileDTA dta;
-    TKVFileLOG log;
-    dta.SetPath(home.path("hand.KDL"));
-    log.SetPath(home.path("hand.LOG"));
-    TKVReadPBB r;
-    r.LimnTarget = &target;
-    r.FileDTA = &dta;
-    r.FileLOG = &log;
-    r.Credit = 6;
+    limnoro::test::ReadRig rig(home, target, "hand");
+    TKVReadPBB &r = rig.read;
     ASSERT_EQ(link.Run(r, 30000), End::OK);
     EXPECT_GE(r.Count, 50);
-    dta.Init(target.READ.iRecSizeWithT);
-    EXPECT_EQ(dta.NumOfRec(), r.Count);
+    rig.dta.Init(target.READ.iRecSizeWithT);
+    EXPECT_EQ(rig.dta.NumOfRec(), r.Count);
     link.Close();
-    sim.terminate();
-    EXPECT_TRUE(sim.waitForFinished(5000));
+    EXPECT_TRUE(sim.Stop());
 }

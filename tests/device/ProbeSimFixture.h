@@ -4,6 +4,7 @@
 // probe actions.
 
 #include "device/KVActionPBB.h"
+#include "device/KVFiles.h"
 #include "device/KVTarget.h"
 #include "tests/common/TestEnv.h"
 #include "tests/sim/SimProbeLink.h"
@@ -24,6 +25,23 @@ inline void DefaultProbe(sim::SimProbe &p, int records = 300)
     p.cfg.growWhileRunning = false;
     if (records > 0) p.FillHistory(records, 100000, 60, 7);
 }
+
+// A read action with its data and log file (<name>.KDL, <name>.LOG in the
+// test's home), filling them from the image of `target`.
+struct ReadRig {
+    ReadRig(IsolatedHome &home, TKVTarget &target, const QString &name)
+    {
+        dta.SetPath(home.path(name + QStringLiteral(".KDL")));
+        log.SetPath(home.path(name + QStringLiteral(".LOG")));
+        read.LimnTarget = &target;
+        read.FileDTA = &dta;
+        read.FileLOG = &log;
+        read.Credit = 6;
+    }
+    TKVFileDTA dta;
+    TKVFileLOG log;
+    TKVReadPBB read;
+};
 
 class ProbeSimTest : public ::testing::Test {
 protected:
@@ -47,7 +65,7 @@ protected:
         q.Target = &target;
         q.Credit = 2;
         q.MaxBaud = maxBaud;
-        q.ReqTypeID.set(port.Probe().cfg.typeId);
+        q.ReqTypeID.set(port.Snapshot().cfg.typeId);
         return link.Run(q, 60000) == sim::SimProbeLink::End::OK;
     }
 

@@ -288,8 +288,10 @@ std::vector<SimAnswer> SimProbe::Feed(const uint8_t *data, size_t n)
         requestLog.push_back(d);
         if (onRequest) onRequest(cmd);
         SimAnswer a = vanished ? SimAnswer{} : Handle(cmd, serial, d);
+        std::vector<uint8_t> proper = a.bytes;
         ApplyFaults(cmd, a);
         if (vanished) a = SimAnswer{};
+        if (!proper.empty()) lastAnswer[cmd] = std::move(proper);
         out.push_back(std::move(a));
     }
     rx.erase(rx.begin(), rx.begin() + static_cast<long>(pos));
@@ -366,6 +368,13 @@ void SimProbe::ApplyFaults(uint8_t cmd, SimAnswer &a)
                 if ((c == 136 || c == 137) && !d.empty()) d.pop_back();
             });
             break;
+        case SimFault::LateReply: {
+            // the answer to an earlier request of the program, sent again by
+            // a slow probe just before the answer to this one
+            const auto it = lastAnswer.find(cmd);
+            if (it != lastAnswer.end()) a.bytes.insert(a.bytes.begin(), it->second.begin(), it->second.end());
+            break;
+        }
         }
     }
 }
@@ -405,7 +414,8 @@ SimAnswer SimProbe::Handle(uint8_t cmd, uint16_t, const std::vector<uint8_t> &d)
     case 16: // status and clock
         Put8(r, 0, cfg.recStatus);
         Put8(r, 1, cfg.errStatus);
-        Put8(r, 2, cfg.flags);
+        // Bit 0: the probe holds recorded data.
+        Put8(r, 2, uint8_t(cfg.flags | (records.empty() ? 0 : 1)));
         Put8(r, 3, cfg.senStatus);
         Put32(r, 4, Now());
         Put8(r, 8, cfg.batteryVolt);

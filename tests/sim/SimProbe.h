@@ -25,9 +25,9 @@
 // - a start (104) without a programmed recording is refused with NAK;
 // - a user text (162) is kept as a text item of the log.
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -179,6 +179,7 @@ enum class SimFault {
     Vanish,         // from here on the probe answers nothing
     WrongCommand,   // a data answer with command number `param`
     PartialRecord,  // a record answer cut by one byte (no whole records)
+    LateReply,      // the previous proper answer to this command, late, before the answer
 };
 
 struct SimFaultSpec {
@@ -233,7 +234,7 @@ public:
 
     // Current line speed index (0 9600 .. 4 115200) and its bits per second.
     // A wake-up burst (a run of zero bytes) brings the probe back to 9600.
-    int BaudIndex() const { return baudIndex.load(); }
+    int BaudIndex() const { return baudIndex; }
     void SetBaudIndex(int i) { baudIndex = i; }
     static int BaudOfIndex(int index);
 
@@ -253,10 +254,12 @@ public:
 private:
     std::vector<SimFaultSpec> faults;
     bool vanished = false;
-    std::atomic<int> baudIndex{0};
+    int baudIndex = 0;
     int zeroRun = 0;
     int recordReplies = 0;
     std::vector<uint8_t> rx;
+    // The last proper answer to each command, for a late repetition.
+    std::map<uint8_t, std::vector<uint8_t>> lastAnswer;
 
     void Grow();
     SimAnswer Handle(uint8_t cmd, uint16_t serial, const std::vector<uint8_t> &d);

@@ -115,11 +115,14 @@ void SimProbePort::Run()
         if (n <= 0) continue;
         bytesIn += static_cast<uint64_t>(n);
         const auto now = std::chrono::steady_clock::now();
-        if (pace) lineFree = std::max(lineFree, now) + ByteTime() * n;
         std::vector<SimAnswer> answers;
+        std::chrono::nanoseconds byteTime;
         {
             std::lock_guard<std::mutex> g(mutex);
+            // the request's own bytes take the line first
+            if (pace) lineFree = std::max(lineFree, now) + ByteTime() * n;
             answers = probe.Feed(buf, static_cast<size_t>(n));
+            byteTime = ByteTime();
         }
         for (const SimAnswer &a : answers) {
             if (pace) SleepUntil(lineFree); // the request has to arrive first
@@ -128,16 +131,24 @@ void SimProbePort::Run()
             auto t = std::chrono::steady_clock::now();
             for (size_t o = 0; o < a.bytes.size(); o += piece) {
                 const size_t k = std::min(piece, a.bytes.size() - o);
-                WriteAll(a.bytes.data() + o, k);
+                // A piece is on the far side only once its last byte has
+                // crossed the line: wait for that, then hand it over.
                 if (pace) {
-                    t += ByteTime() * k;
+                    t += byteTime * k;
                     SleepUntil(t);
                 }
-                if (a.splitSize > 0 && o + k < a.bytes.size())
+                WriteAll(a.bytes.data() + o, k);
+                if (a.splitSize > 0 && o + k < a.bytes.size()) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(a.splitGapMs));
+                    if (pace) t = std::max(t, std::chrono::steady_clock::now());
+                }
             }
-            if (pace) lineFree = std::chrono::steady_clock::now();
-            if (a.baudAfter >= 0) probe.SetBaudIndex(a.baudAfter);
+            if (pace) lineFree = t; // the line is free once the last piece's wire time is over
+            if (a.baudAfter >= 0) {
+                std::lock_guard<std::mutex> g(mutex);
+                probe.SetBaudIndex(a.baudAfter);
+                byteTime = ByteTime();
+            }
         }
     }
 }

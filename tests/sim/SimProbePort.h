@@ -4,8 +4,8 @@
 // program writes, lets the probe model answer, and writes the answers back,
 // with the delays, splits and line pacing the model and its faults ask for.
 //
-// The probe model is shared with the test thread: touch it only inside
-// Locked(), or while no exchange is running.
+// The probe model is shared with the simulator's thread: once Start() has
+// run, touch it only inside Locked(), or look at a Snapshot().
 
 #include "tests/sim/SimProbe.h"
 
@@ -36,8 +36,14 @@ public:
         std::lock_guard<std::mutex> g(mutex);
         return f(probe);
     }
-    // Direct access for set-up before Start() and checks after an exchange.
+    // Direct access for set-up before Start() only.
     SimProbe &Probe() { return probe; }
+    // A copy of the probe taken under the lock, for checks while (or after)
+    // the simulator's thread runs.
+    SimProbe Snapshot()
+    {
+        return Locked([](const SimProbe &p) { return p; });
+    }
 
     // Pace every byte in both directions as a line at the probe's current
     // speed (10 bits per byte) would; off: bytes move as fast as they can.
@@ -50,6 +56,7 @@ private:
     void Run();
     void WriteAll(const uint8_t *p, size_t n);
     void SleepUntil(std::chrono::steady_clock::time_point t);
+    // Wire time of one byte at the probe's current speed; under the lock.
     std::chrono::nanoseconds ByteTime() const;
 
     SimProbe probe;

@@ -201,3 +201,19 @@ TEST(TimeAxisLabels, DateLinesOfAUTCRecordingFallOnLocalMidnight) {
         }
     }
 }
+
+// The plot's grid lines of a recording kept in UTC stood on UTC hours, an
+// hour away from the local midnight its date line and labels name.
+TEST(TimeAxisLabels, GridLinesOfAUTCRecordingFallOnTheLocalHours) {
+    TimeZone tz("Europe/Berlin");
+    const uint32_t first = DateTimeToDevTime(kvplatform::EncodeDateTime(2020, 1, 14, 8, 0, 0));
+    const uint32_t localMidnight = DateTimeToDevTime(kvplatform::EncodeDateTime(2020, 1, 14, 23, 0, 0));
+    for (int index : {9, 10}) {
+        TimeAxis utc(first, index, true);
+        EXPECT_TRUE(utc.axis.IsMainTick(localMidnight)) << index;
+        EXPECT_FALSE(utc.axis.IsMainTick(localMidnight + 3600)) << index;
+        TimeAxis local(first, index, false);
+        EXPECT_FALSE(local.axis.IsMainTick(localMidnight)) << index;
+        EXPECT_TRUE(local.axis.IsMainTick(localMidnight + 3600)) << index;
+    }
+}

@@ -1,0 +1,380 @@
+#include "conversion/KVCnvBaseMDL.h"
+
+#include "base/KVTime.h"
+#include "base/KVTimeZone.h"
+#include "conversion/KVCnvDecl.h"
+#include "conversion/KVCnvUtil.h"
+#include "platform/KVFormat.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace KVCnvMDL {
+
+QString FitToLen(const QString &AText, int32_t ALen, bool ARight, QChar AFill) {
+    if (ALen <= 0)
+        return AText;
+    if (AText.size() >= ALen)
+        return AText.left(ALen);
+    if (AFill.isNull())
+        return AText;
+    const QString fill(ALen - AText.size(), AFill);
+    return ARight ? fill + AText : AText + fill;
+}
+
+} // namespace KVCnvMDL
+
+TKVCnvBaseMDL::TKVCnvBaseMDL() { Credit = 0; }
+
+TKVCnvBaseMDL::~TKVCnvBaseMDL() = default;
+
+int TKVCnvBaseMDL::ExeHandler(uint8_t AWhat) {
+    TKVAction::ExeHandler(AWhat);
+    if (Enabled)
+        RunStep();
+    return Action;
+}
+
+bool TKVCnvBaseMDL::Step() {
+    if (!Enabled || Action < 0)
+        return false;
+    ExeHandler(kEvTimer);
+    return Enabled && Action >= 0;
+}
+
+int32_t TKVCnvBaseMDL::RunToEnd() {
+    Start();
+    while (Step()) {
+    }
+    return fStatus;
+}
+
+int32_t TKVCnvBaseMDL::PercentOfFile() const {
+    if (fNumOfRec <= 0)
+        return 0;
+    return int32_t(std::nearbyint(double(fIndexDTA) * 100.0 / double(fNumOfRec)));
+}
+
+QString TKVCnvBaseMDL::StatusText() const { return KVCnvDecl::CnvErrorToStr(fStatus); }
+
+void TKVCnvBaseMDL::Fail(int32_t ACode) {
+    fStatus = ACode;
+    fOut.reset();  // an unfinished temporary target goes
+    TerminateError(ACode);
+}
+
+void TKVCnvBaseMDL::RunStep() {
+    switch (Action) {
+    case 0:
+        StepStart();
+        break;
+    case 1:
+        if (StepLocate())
+            Next(2);
+        break;
+    case 2:
+        if (StepTargetCheck())
+            Next(3);
+        break;
+    case 3:
+        StepHeader();
+        break;
+    case 4:
+        StepBlock();
+        break;
+    case 5:
+        StepEnd();
+        break;
+    default:
+        Stop();
+        break;
+    }
+}
+
+void TKVCnvBaseMDL::StepStart() {
+    fOut.reset();
+    fStatus = 0;
+    fBytes = 0;
+    fFromIs = fFrom;
+    fToIs = fTo;
+    fActual = fFrom;
+    Next(1);
+}
+
+bool TKVCnvBaseMDL::StepLocate() {
+    fMaxInBuf = 0;
+    fRecSize = 0;
+    fIndexDTA = 0;
+    fSizeDTA = 0;
+    fNumOfRec = 0;
+    if (!fTarget) {
+        Fail(kCnvErrDEVUnreadable);
+        return false;
+    }
+    try {
+        fPathDEV = ResolvePathNoCase(DevPathOfFileName(fRootDTA, fNameDEV));
+        fNameDTA = ToMDLFileName(fNameDEV);
+        fPathDTA = ResolvePathNoCase(RecPathOfFileName(fRootDTA, fNameDTA));
+    } catch (const std::exception &) {
+        Fail(kCnvErrDEVUnreadable);  // a name that names no recording
+        return false;
+    }
+    if (!fTarget->ReadFromFile(fPathDEV)) {
+        Fail(RecordSizeRefused() ? kCnvErrRecordSize : kCnvErrDEVUnreadable);
+        return false;
+    }
+    BuildPad();
+    // The record must hold exactly the recorded channels (time, input
+    // states, two bytes per input and probe sensor): anything else would
+    // decode values past the record's end or from the next record.
+    const int32_t rec = fTarget->READ.iRecSizeWithT;
+    if (rec < 1 || rec > kMaxRecSizeMDL || rec != fTarget->CalcRecSize() + 4) {
+        Fail(kCnvErrRecordSize);
+        return false;
+    }
+    fRecSize = rec;
+    fMaxInBuf = kCnvChunkBytes / fRecSize;
+    fNameTXT = MakeTargetName();
+    fPathTXT = fRootTXT + fNameTXT;
+    if (!QFileInfo::exists(fPathDTA)) {
+        Fail(kCnvErrNoDataFile);
+        return false;
+    }
+    return true;
+}
+
+bool TKVCnvBaseMDL::RecordSizeRefused() const {
+    // The image refuses a file whose record does not match its channels;
+    // that, or a size no logger writes, is an invalid record size.
+    if (fTarget->GetLastError().contains(QStringLiteral("(record size)")))
+        return true;
+    TKVFileDEV_MDLV2 dev;
+    dev.SetPath(fPathDEV);
+    if (!dev.IsValid() || !dev.Init())
+        return false;
+    return dev.fRecSizeWithT < 1 || dev.fRecSizeWithT > kMaxRecSizeMDL;
+}
+
+bool TKVCnvBaseMDL::StepTargetCheck() {
+    if (IsFileAuto() && (IsOverwriteOption() || fOverwrite))
+        return true;  // the finished target replaces an existing one
+    if (!IsFileAuto()) {
+        if (!fSelectDst || !fSelectDst(fPathTXT)) {
+            TerminateCancel(0);
+            return false;
+        }
+    }
+    for (;;) {
+        if (!fWrn || !QFileInfo::exists(fPathTXT))
+            return true;
+        const int32_t answer = fWrnOverwrite ? fWrnOverwrite(fPathTXT) : kMrYes;
+        if (answer == kMrYes)
+            return true;
+        if (answer == kMrAll) {
+            fWrn = false;
+            return true;
+        }
+        if (answer == kMrNo && fSelectDst && fSelectDst(fPathTXT))
+            continue;
+        TerminateCancel(0);
+        return false;
+    }
+}
+
+bool TKVCnvBaseMDL::GetDTAData() {
+    fFirst = -1;
+    fLast = -1;
+    fNumOfRec = 0;
+    if (fRecSize <= 4)
+        return true;
+    QFile f(fPathDTA);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > qint64(INT32_MAX)) {
+        Fail(kCnvErrScanFailed);
+        return false;
+    }
+    fSize = int32_t(f.size());
+    fNumOfRec = fSize / fRecSize;
+    auto timeAt = [&](qint64 offset, int32_t &out) {
+        uint8_t b[4];
+        if (!f.seek(offset) || f.read(reinterpret_cast<char *>(b), 4) != 4)
+            return false;
+        out = int32_t((uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24) &
+                      ~kRecMarkerBit);
+        return true;
+    };
+    if (fNumOfRec >= 1) {
+        if (!timeAt(0, fFirst)) {
+            fNumOfRec = 0;
+            Fail(kCnvErrScanFailed);
+            return false;
+        }
+        fLast = fFirst;
+    }
+    if (fNumOfRec >= 2 && !timeAt(qint64(fNumOfRec - 1) * fRecSize, fLast)) {
+        fNumOfRec = 0;
+        Fail(kCnvErrScanFailed);
+        return false;
+    }
+    if (fAll) {
+        fFromIs = fFirst;
+        fToIs = fLast;
+    } else {
+        fFromIs = std::max(fFrom, fFirst);
+        fToIs = std::min(fTo, fLast);
+    }
+    fSizeDTA = fNumOfRec;
+    return true;
+}
+
+void TKVCnvBaseMDL::StepHeader() {
+    fIndexTXT = 0;
+    fFirstTXT = 0;
+    fPrevTXT = 0;
+    fIndexDTA = 0;
+    if (!GetDTAData())
+        return;
+    if (fNumOfRec < 1) {
+        Fail(kCnvErrDataEmpty);
+        return;
+    }
+    try {
+        fOut = std::make_unique<TKVReplaceFile>(fPathTXT, TKVReplaceKind::Target);
+        QByteArray header;
+        AppendHeader(header);
+        fOut->Write(header.constData(), size_t(header.size()));
+    } catch (const std::exception &) {
+        Fail(kCnvErrWrite);
+        return;
+    }
+    Next(4);
+}
+
+bool TKVCnvBaseMDL::ReadBlock() {
+    fBlockRecs = 0;
+    const int fd = ::open(QFile::encodeName(fPathDTA).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    fSizeDTA = int32_t(std::min<qint64>(st.st_size, INT32_MAX) / fRecSize);
+    const qint64 want = qint64(std::max<int32_t>(1, fMaxInBuf)) * fRecSize;
+    fBlock.resize(want);
+    qint64 got = 0;
+    while (got < want) {
+        const ssize_t n = ::pread(fd, fBlock.data() + got, size_t(want - got), off_t(fIndexDTA) * fRecSize + got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    fBlockRecs = int32_t(got / fRecSize);
+    return true;
+}
+
+void TKVCnvBaseMDL::StepBlock() {
+    if (!ReadBlock()) {
+        Fail(kCnvErrWrite);
+        return;
+    }
+    QByteArray text;
+    text.reserve(qsizetype(fBlockRecs) * (fPad.NumOfItem * 8 + 2));
+    TValueRecMDL rec;
+    const uint8_t *p = reinterpret_cast<const uint8_t *>(fBlock.constData());
+    for (int32_t i = 0; i < fBlockRecs; ++i, p += fRecSize) {
+        fTarget->ByteArrToValueRec(p, fRecSize, rec);
+        const uint32_t t = rec.Time;
+        if ((t & kRecMarkerBit) != 0 || t < uint32_t(fFrom) || t > uint32_t(fTo))
+            continue;
+        fActual = int32_t(t);
+        if (fIndexTXT == 0)
+            fFirstTXT = fPrevTXT = int32_t(t);
+        ++fIndexTXT;
+        AppendLine(rec, text);
+        text += "\r\n";
+        fPrevTXT = int32_t(t);
+    }
+    fIndexDTA += fBlockRecs;
+    fBytes += fBlockRecs * fRecSize;
+    try {
+        if (!text.isEmpty())
+            fOut->Write(text.constData(), size_t(text.size()));
+    } catch (const std::exception &) {
+        Fail(kCnvErrWrite);
+        return;
+    }
+    if (fIndexDTA < fSizeDTA && fBlockRecs > 0)
+        Next(4);
+    else
+        Next(5);
+}
+
+void TKVCnvBaseMDL::StepEnd() {
+    try {
+        QByteArray footer;
+        AppendFooter(footer);
+        if (!footer.isEmpty())
+            fOut->Write(footer.constData(), size_t(footer.size()));
+        fOut->Commit();
+    } catch (const std::exception &) {
+        Fail(kCnvErrWrite);
+        return;
+    }
+    fOut.reset();
+    TerminateOK(0);
+}
+
+QString TKVCnvBaseMDL::DeviceBaseName() const {
+    return MakeFileBaseName(2, fTarget->MAIN.iTypeID, fTarget->MAIN.iSerialID, fTarget->READ.iRecCounter, true);
+}
+
+QString TKVCnvBaseMDL::SafeName(const QString &AName, const QString &AExt) const {
+    return KVCnvUtil::SafeFileName(AName, DeviceBaseName()) + AExt;
+}
+
+double TKVCnvBaseMDL::RecordDateTime(uint32_t ATime) const {
+    const uint32_t t = ATime & ~kRecMarkerBit;
+    return fTarget->IsUTC() ? DevTimeUTCToLocal(t) : DevTimeToDateTime(t);
+}
+
+QString TKVCnvBaseMDL::PeriodText(uint32_t ATime) const {
+    return kvplatform::FormatDateTime(QStringLiteral("dd.mm.yyyy, hh:mm:ss"), RecordDateTime(ATime));
+}
+
+bool TKVCnvBaseMDL::ChannelValue(const TKVPadItemMDL &AItem, int32_t ADigits, double &AValue, bool &AUndefined) {
+    AUndefined = false;
+    const TSenMDL *sen = AItem.Sensor;
+    if (!sen || ADigits >= kNoValueMDL || sen->IsNoValue(ADigits))
+        return false;
+    double v = 0;
+    if (AItem.Group == kGroupPB) {
+        if (sen->IsPrsSensor() && AItem.ModeID != 0 && !sen->IsParamDefined()) {
+            AUndefined = true;
+            return false;
+        }
+        v = sen->SenVal2BasVal(sen->UnitID, sen->DigVal2SenVal(ADigits));
+        v = TSenMDL::BasVal2OptVal(AItem.ModeID, v, sen->READ.dParam1, sen->READ.dParam2, sen->READ.dROK,
+                                   sen->READ.dGOK);
+        v = sen->BasVal2EndVal(AItem.UnitID, v);
+    } else {
+        v = sen->DigVal2EndVal(AItem.ModeID, AItem.UnitID, ADigits);
+    }
+    if (!std::isfinite(v))
+        return false;
+    AValue = v;
+    return true;
+}

@@ -1,0 +1,254 @@
+#include "conversion/KVCnvTxtMDL.h"
+
+#include "base/KVDecl_MDLV2.h"
+#include "base/KVValue.h"
+#include "platform/KVCodePage.h"
+#include "platform/KVFormat.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace KVCnvMDL {
+
+QString ColumnText(const TKVTarget_MDLV2 &ATarget, const TKVPadItemMDL &AItem) {
+    const TSenMDL *sen = AItem.Sensor;
+    switch (AItem.What) {
+    case kPadLineNumber:
+        return QStringLiteral("Datensatz-Nummer");
+    case kPadDate:
+        return QStringLiteral("Datum");
+    case kPadTime:
+        return QStringLiteral("Uhrzeit");
+    case kPadTimeOffset:
+        return QStringLiteral("Zeit seit erster Messung [") + UnitIDToSymbol(AItem.UnitID) + QLatin1Char(']');
+    case kPadTimeDiff:
+        return QStringLiteral("Zeitdifferenz [") + UnitIDToSymbol(AItem.UnitID) + QLatin1Char(']');
+    default:
+        break;
+    }
+    if (!sen)
+        return QString();
+    switch (AItem.Group) {
+    case kGroupAI:
+        return QStringLiteral("ANALOG-IN [%1] = %2 [%3]")
+            .arg(AItem.GroupIdx + 1)
+            .arg(sen->READ.sAlias, sen->READ.sAliasUnit);
+    case kGroupDI:
+        return QStringLiteral("DIGITAL-IN [%1] = %2 [%3/%4]")
+            .arg(AItem.GroupIdx + 1)
+            .arg(sen->READ.sAlias, sen->READ.sAliasOFF, sen->READ.sAliasON);
+    case kGroupPB:
+        if (sen->IsPrsSensor())
+            return QStringLiteral("SONDE %1 = %2 (%3) [%4]")
+                .arg(ATarget.GetNameOfPBi8144(AItem.GroupIdx), SensorIDToName(sen->SensorID),
+                     ModeIDToLongText(AItem.ModeID, sen->SensorID), UnitIDToSymbol(AItem.UnitID));
+        return QStringLiteral("SONDE %1 = %2 [%3]")
+            .arg(ATarget.GetNameOfPBi8144(AItem.GroupIdx), SensorIDToName(sen->SensorID),
+                 UnitIDToSymbol(AItem.UnitID));
+    default:
+        return QString();
+    }
+}
+
+} // namespace KVCnvMDL
+
+namespace {
+
+const QByteArray kCRLF("\r\n");
+
+void AppendLineAnsi(QByteArray &AOut, const QString &AText) {
+    KVCnvFmt::AppendAnsi(AOut, AText);
+    AOut += kCRLF;
+}
+
+} // namespace
+
+void TKVCnvTxtMDL::BuildPad() {
+    KVOptCnvTxtMDL::OptionsToPad(*fTarget, fPad, fOptions);
+    const TKVOptCnvTxtMDL &o = fOptions;
+    // Fill and separator characters are single bytes of the code page.
+    fHasFill = o.FillChar >= 32;
+    fFill = fHasFill ? KVCnvFmt::Ansi(QString(QChar(char16_t(o.FillChar)))).at(0) : 0;
+    fHasSep = o.SepChar >= 32;
+    fSep = fHasSep ? KVCnvFmt::Ansi(QString(QChar(char16_t(o.SepChar)))).at(0) : 0;
+    const QChar dec = kvplatform::FormatSettings().DecimalSeparator;
+    fDecimal = dec.unicode() < 0x80 ? char(dec.unicode()) : KVCnvFmt::Ansi(QString(dec)).at(0);
+    fErrAnsi = KVCnvFmt::Ansi(o.ErrText);
+    fFormats.clear();
+    fFormats.resize(size_t(fPad.NumOfItem));
+    for (int32_t i = 0; i < fPad.NumOfItem; ++i)
+        if (fPad.Items[size_t(i)].What == kPadDate || fPad.Items[size_t(i)].What == kPadTime)
+            fFormats[size_t(i)] = std::make_unique<kvplatform::TKVDateTimeFormat>(fPad.Items[size_t(i)].FormatStr);
+    fAliasAnsi.assign(size_t(kMaxDI_MDL), {});
+    for (int32_t n = 0; n < kMaxDI_MDL; ++n)
+        fAliasAnsi[size_t(n)] = {KVCnvFmt::Ansi(fTarget->DI[size_t(n)].READ.sAliasOFF),
+                                 KVCnvFmt::Ansi(fTarget->DI[size_t(n)].READ.sAliasON)};
+}
+
+QString TKVCnvTxtMDL::MakeTargetName() {
+    switch (fOptions.FileAutoIdx) {
+    case 1:
+        return SafeName(fTarget->READ.Name, QStringLiteral(".txt"));
+    case 2:
+        return SafeName(fTarget->READ.MP_Name, QStringLiteral(".txt"));
+    case 3:
+        return SafeName(fTarget->READ.TS_Name, QStringLiteral(".txt"));
+    default:
+        return DeviceBaseName() + QStringLiteral(".TXT");
+    }
+}
+
+QString TKVCnvTxtMDL::ColumnLine(int32_t AIndex) const {
+    return QStringLiteral("%1: ").arg(AIndex + 1, 2) + KVCnvMDL::ColumnText(*fTarget, fPad.Items[size_t(AIndex)]);
+}
+
+void TKVCnvTxtMDL::AppendHeader(QByteArray &AOut) {
+    const TKVOptCnvTxtMDL &o = fOptions;
+    if (!o.HeaderTop.isEmpty())
+        AppendLineAnsi(AOut, o.HeaderTop);
+    if (o.Header) {
+        const TKVTarget_MDLV2 &t = *fTarget;
+        AppendLineAnsi(AOut, QStringLiteral("[Aufzeichnung]"));
+        AppendLineAnsi(AOut, QStringLiteral("Messfeld/Projekt: ") + t.READ.TS_Name);
+        AppendLineAnsi(AOut, QStringLiteral("Messstelle      : ") + t.READ.MP_Name);
+        AppendLineAnsi(AOut, QStringLiteral("Aufzeichnung    : ") + t.READ.Name);
+        AppendLineAnsi(AOut, QStringLiteral("MDL             : ") + TypeIDToModelCode(t.MAIN.iTypeID) +
+                                 QStringLiteral(" #") + QString::number(t.MAIN.iSerialID) + QStringLiteral(" [") +
+                                 t.MAIN.sNameID + QLatin1Char(']'));
+        AppendLineAnsi(AOut, QStringLiteral("Datensätze      : ") + QString::number(fNumOfRec));
+        AppendLineAnsi(AOut, QStringLiteral("Daten von       : ") + PeriodText(uint32_t(fAll ? fFirst : fFrom)));
+        AppendLineAnsi(AOut, QStringLiteral("Daten bis       : ") + PeriodText(uint32_t(fAll ? fLast : fTo)));
+        AppendLineAnsi(AOut, QStringLiteral("[Spalten]"));
+        for (int32_t i = 0; i < fPad.NumOfItem; ++i)
+            AppendLineAnsi(AOut, ColumnLine(i));
+        AppendLineAnsi(AOut, QStringLiteral("[Messdaten]"));
+    }
+    if (!o.HeaderBtn.isEmpty())
+        AppendLineAnsi(AOut, o.HeaderBtn);
+}
+
+namespace {
+
+void AppendRun(QByteArray &AOut, qsizetype ACount, char AChar) {
+    const qsizetype at = AOut.size();
+    AOut.resize(at + ACount);
+    std::memset(AOut.data() + at, AChar, size_t(ACount));
+}
+
+} // namespace
+
+void TKVCnvTxtMDL::AppendFitted(QByteArray &AOut, const char *AText, qsizetype ALen, int32_t AWidth,
+                                bool ARight) const {
+    if (AWidth > 0 && ALen >= AWidth) {
+        AOut.append(AText, AWidth);
+        return;
+    }
+    const qsizetype missing = AWidth > 0 && fHasFill ? AWidth - ALen : 0;
+    if (ARight && missing > 0)
+        AppendRun(AOut, missing, fFill);
+    AOut.append(AText, ALen);
+    if (!ARight && missing > 0)
+        AppendRun(AOut, missing, fFill);
+}
+
+void TKVCnvTxtMDL::AppendPadded(QByteArray &AOut, const char *AText, qsizetype ALen,
+                                const TKVPadItemMDL &AItem) const {
+    const char fill = fHasFill ? fFill : ' ';
+    const qsizetype missing = (AItem.Alignment == saLeft || AItem.Alignment == saRight) ? AItem.Len - ALen : 0;
+    if (AItem.Alignment == saRight && missing > 0)
+        AppendRun(AOut, missing, fill);
+    AOut.append(AText, ALen);
+    if (AItem.Alignment == saLeft && missing > 0)
+        AppendRun(AOut, missing, fill);
+}
+
+void TKVCnvTxtMDL::AppendValue(const TKVPadItemMDL &AItem, const TValueRecMDL &ARec, QByteArray &AOut) const {
+    const bool right = AItem.Alignment == saRight;
+    const int32_t digits = AItem.RecIdx >= 0 && AItem.RecIdx < kValueRecMDLValues ? ARec.Value[AItem.RecIdx]
+                                                                                   : int32_t(kNoValueMDL);
+    if (digits >= kNoValueMDL) {
+        AppendFitted(AOut, fErrAnsi.constData(), fErrAnsi.size(), AItem.Len, right);
+        return;
+    }
+    char buf[kvplatform::kFormatBufferSize];
+    if (AItem.Group == kGroupDI) {
+        if (fOptions.DIVal) {
+            const int n = std::snprintf(buf, sizeof buf, "%d", int(digits));
+            AppendFitted(AOut, buf, n, AItem.Len, right);
+        } else {
+            // the alias texts stand as they are
+            const auto &alias = fAliasAnsi[size_t(AItem.GroupIdx)];
+            AOut += digits == 1 ? alias.second : alias.first;
+        }
+        return;
+    }
+    double v = 0;
+    bool undefined = false;
+    if (!ChannelValue(AItem, digits, v, undefined)) {
+        if (undefined)
+            AppendFitted(AOut, "-", 1, AItem.Len, right);
+        else
+            AppendFitted(AOut, fErrAnsi.constData(), fErrAnsi.size(), AItem.Len, right);
+        return;
+    }
+    const int n = kvplatform::FloatToFixedChars(buf, v, 15, AItem.Prec, fDecimal);
+    AppendFitted(AOut, buf, n, AItem.Len, right);
+}
+
+void TKVCnvTxtMDL::AppendLineBytes(const TValueRecMDL &ARec, QByteArray &AOut) const {
+    const uint32_t time = ARec.Time & ~kRecMarkerBit;
+    const qsizetype begin = AOut.size();
+    bool decoded = false;
+    kvplatform::TDecodedDateTime when{};
+    char buf[kvplatform::kFormatBufferSize];
+    for (int32_t i = 0; i < fPad.NumOfItem; ++i) {
+        const TKVPadItemMDL &it = fPad.Items[size_t(i)];
+        switch (it.What) {
+        case kPadLineNumber: {
+            const int n = std::snprintf(buf, sizeof buf, "%d", int(fIndexTXT));
+            AppendPadded(AOut, buf, n, it);
+            break;
+        }
+        case kPadDate:
+        case kPadTime:
+            if (!decoded) {
+                when = kvplatform::DecodeDateTime(RecordDateTime(time));
+                decoded = true;
+            }
+            fFormats[size_t(i)]->AppendAnsiTo(AOut, when);
+            break;
+        case kPadTimeOffset:
+        case kPadTimeDiff: {
+            const int32_t from = it.What == kPadTimeOffset ? fFirstTXT : fPrevTXT;
+            const double v = ValFromBaseUnit(it.UnitID, double(int64_t(time) - from));
+            const int n = kvplatform::FloatToFixedChars(buf, v, 12, it.Prec, fDecimal);
+            // these columns always show a decimal comma
+            for (int k = 0; k < n; ++k)
+                if (buf[k] == '.')
+                    buf[k] = ',';
+            AppendPadded(AOut, buf, n, it);
+            break;
+        }
+        case kPadValue:
+            AppendValue(it, ARec, AOut);
+            break;
+        default:
+            break;
+        }
+        if (i + 1 < fPad.NumOfItem && fHasSep && AOut.size() > begin)
+            AOut += fSep;
+    }
+}
+
+QString TKVCnvTxtMDL::PadToStr(const TValueRecMDL &ARec) const {
+    QByteArray line;
+    AppendLineBytes(ARec, line);
+    return kvplatform::AnsiToString(line);
+}
+
+void TKVCnvTxtMDL::AppendLine(const TValueRecMDL &ARec, QByteArray &AOut) { AppendLineBytes(ARec, AOut); }
+
+void TKVCnvTxtMDL::AppendFooter(QByteArray &AOut) {
+    if (!fOptions.Footer.isEmpty())
+        AppendLineAnsi(AOut, fOptions.Footer);
+}

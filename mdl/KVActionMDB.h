@@ -1,0 +1,251 @@
+#pragma once
+// Step machines of the logger protocol. Each action only sequences
+// requests: the requests come from KVMake_MDLV2, the replies are read by
+// KVGet_MDLV2. All of them talk through the TCP/IP link, without wake-up.
+
+#include "device/KVAction.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class TKVTarget_MDLV2;
+class TKVFileDTA;
+class TKVFileLOG;
+
+using TOnActionDo = std::function<void(TKVAction *Sender, int AAction, int AInfo)>;
+
+// Full query of a logger into its image (job 1).
+class TKVQueryMDB : public TKVAction {
+public:
+    TKVTarget_MDLV2 *Target = nullptr; // not owned
+    bool UseXL = false;
+    int Count = 0;
+    // False when the logger refused the status request (service mode).
+    bool bMDLogActive = false;
+
+    int ExeHandler(uint8_t AWhat) override;
+
+private:
+    void Run(uint8_t AWhat);
+    void Pause(int ANext);
+    void Fail();
+    void DesktopSteps(int ABase, int AMain, uint8_t AWhat);
+};
+
+// Live values (job 2).
+class TKVValueMDB : public TKVAction {
+public:
+    TKVTarget_MDLV2 *Target = nullptr;
+    bool UseXL = false;
+    int iCount = 0;
+
+    int ExeHandler(uint8_t AWhat) override;
+
+private:
+    void Run(uint8_t AWhat);
+    void NextSlot();
+};
+
+// Status poll (job 58): status and counters, exchanged probes, control jobs.
+class TKVStatusMDB : public TKVAction {
+public:
+    TKVTarget_MDLV2 *Target = nullptr;
+    TOnActionDo OnPBi8144Changed;
+    TOnActionDo OnPBSerChanged;
+    TOnActionDo OnCtrlChanged;
+    bool DoCtrlUpdate = false;
+    int Count = 0;
+    int OldRecStatus = 0;
+
+    int ExeHandler(uint8_t AWhat) override;
+
+protected:
+    virtual void DoPBi8144Changed(int AAction, int AInfo);
+    virtual void DoPBSerChanged(int AAction, int AInfo);
+    virtual void DoCtrlChanged(int AAction, int AInfo);
+
+private:
+    void Run(uint8_t AWhat);
+    void NextExchanged();
+    int CtrlSteps(int ADecide, int AFirst, int AEnd, uint8_t AWhat);
+};
+
+// A wait (job 6).
+class TKVDelayMDB : public TKVAction {
+public:
+    int DelayTime = 0; // ms
+    int ExeHandler(uint8_t AWhat) override;
+};
+
+// One request the caller built into the send packet.
+class TKVCmdMDB : public TKVAction {
+public:
+    int DelayTime = 0; // ms, the time-out of the request
+    int InfoTag = 0;   // free for the caller
+    // The reply packet when one arrived (false after an ACK or NAK).
+    bool HasReply = false;
+    int ExeHandler(uint8_t AWhat) override;
+};
+
+// Options of one analog or digital input (jobs 20 to 23).
+class TKVSenOptionMDB : public TKVAction {
+public:
+    TKVTarget_MDLV2 *Target = nullptr;
+    int ExeHandler(uint8_t AWhat) override;
+
+protected:
+    // The request of step 0 into SPkt; its time-out.
+    virtual int Request() = 0;
+    // A write waits for the ACK; a read decodes the reply.
+    virtual bool IsWrite() const = 0;
+    virtual bool Decode() { return false; }
+};
+
+class TKVSenOptionReadAIMDB : public TKVSenOptionMDB {
+public:
+    int IndexAI = 0;
+
+protected:
+    int Request() override;
+    bool IsWrite() const override { return false; }
+    bool Decode() override;
+};
+
+class TKVSenOptionWriteAIMDB : public TKVSenOptionMDB {
+public:
+    int IndexAI = 0;
+
+protected:
+    int Request() override;
+    bool IsWrite() const override { return true; }
+};
+
+class TKVSenOptionReadDIMDB : public TKVSenOptionMDB {
+public:
+    int IndexDI = 0;
+
+protected:
+    int Request() override;
+    bool IsWrite() const override { return false; }
+    bool Decode() override;
+};
+
+class TKVSenOptionWriteDIMDB : public TKVSenOptionMDB {
+public:
+    int IndexDI = 0;
+
+protected:
+    int Request() override;
+    bool IsWrite() const override { return true; }
+};
+
+// Programs and starts a new recording (job 3).
+class TKVRecordMDB : public TKVAction {
+public:
+    TKVTarget_MDLV2 *Target = nullptr;
+    QString User;
+    uint32_t SysTime = 0;
+    bool ClearTOCx = false;
+    bool ClearPBx = false;
+    int Index = 0;
+
+    int ExeHandler(uint8_t AWhat) override;
+
+private:
+    void Run(uint8_t AWhat);
+    bool NextPrsSlot(int AFrom);
+};
+
+// Writes a new control job (job 4); a refused job ends with cancel.
+class TKVControlMDB : public TKVAction {
+public:
+    TKVTarget_MDLV2 *Target = nullptr;
+    QString User;
+    int ExeHandler(uint8_t AWhat) override;
+};
+
+// The first control job of WRITE as its command 99; false for a job kind
+// that is neither a fixed interval nor a table.
+bool MakeCtrlOfWriteMDL(TKVPktOUT &APkt, const TKVTarget_MDLV2 &ATarget, const QString &AUser);
+
+class QSaveFile;
+
+// Copies one file of the logger into a local file (jobs 41, 42, 44). The
+// copy is written beside the destination and replaces it only when it is
+// complete; a refused open ends with cancel and leaves the destination.
+class TKVFileReadMDB : public TKVAction {
+public:
+    TKVFileReadMDB();
+    ~TKVFileReadMDB() override;
+
+    QString SourcePath; // on the logger, with backslashes
+    QString DestPath;
+    int PktSize = 0;
+    int PktSizeXL = 0;
+    bool UseXL = false;
+    TKVTarget_MDLV2 *Target = nullptr;
+    // Largest file that is copied.
+    static constexpr int64_t kMaxFileSize = 256LL * 1024 * 1024;
+
+    int PercentDone() const;
+    int64_t Size() const { return fSize; }
+    int64_t ActBytes() const { return fActBytes; }
+
+    int ExeHandler(uint8_t AWhat) override;
+
+private:
+    void Run(uint8_t AWhat);
+    bool WriteBufferToFile(const uint8_t *AData, uint32_t ALen);
+    void Close(bool AComplete);
+    void Abandon();
+
+    int64_t fSize = 0;
+    uint16_t fHandle = 0;
+    QString fPathOnly;
+    int64_t fActBytes = 0;
+    int fMaxPktSize = 0;
+    uint32_t fOffset = 0;
+    bool fComplete = false;
+    std::unique_ptr<QSaveFile> fFile;
+};
+
+// Reads the records from StartTime to StopTime into the local data file and
+// then the event log over the same period into the local log file (job 7).
+class TKVReadMDB : public TKVAction {
+public:
+    TKVFileDTA *FileDTA = nullptr; // not owned
+    TKVFileLOG *FileLOG = nullptr; // not owned
+    uint16_t User = 0;
+    TKVTarget_MDLV2 *TargetMDL = nullptr;
+    int PktSize = 1000;
+    int PktSizeXL = 0;
+    uint32_t StartTime = 0;
+    uint32_t StopTime = 0;
+    int Count = 0;
+    uint32_t ActTime = 0;
+    bool RegisterAccess = false;
+    bool UseXL = false;
+    TOnActionDo OnPercent;
+    uint32_t fFrom = 0, fTo = 0;
+    int fPercentDone = 0;
+    uint32_t fFirstLOG = 0, fLastLOG = 0;
+    int32_t fNumOfLOG = 0;
+
+    int ExeHandler(uint8_t AWhat) override;
+
+protected:
+    virtual void DoPercentRec();
+    virtual void DoPercentLog();
+
+private:
+    void Run(uint8_t AWhat);
+    void Retry(int AStep);
+    int Tmo = 0;
+    int fMaxPktSize = 0;
+};
+
+// One reply log item (32 bytes) as the log file's item (32 bytes).
+void LogItemToFileMDL(const uint8_t *AReply, uint8_t *AFileItem);

@@ -1,0 +1,1740 @@
+#include "programs/probe/MainUnit.h"
+
+#include "base/KVAbout.h"
+#include "base/KVComPorts.h"
+#include "base/KVHotKeyManager.h"
+#include "base/KVDecl_MDLV2.h"
+#include "base/KVLocalization.h"
+#include "base/KVOptionsComDlg.h"
+#include "base/KVVersion.h"
+#include "device/CommInt.h"
+#include "programs/probe/Draw.h"
+#include "programs/probe/Graph.h"
+#include "programs/probe/Link.h"
+#include "views/KVGraphKVL.h"
+#include "views/KVGroundWater.h"
+#include "views/KVGrid.h"
+#include "programs/probe/ReadDlg.h"
+#include "programs/probe/Strings.h"
+#include "views/KVCnvToAqiKdlDlg.h"
+#include "views/KVCnvToHpcKdlDlg.h"
+#include "views/KVCnvToTxtKDLDlg.h"
+#include "views/KVCnvToUsrKdlDlg.h"
+#include "views/KVCnvToXlsKdlDlg.h"
+#include "views/KVModulePictures.h"
+#include "views/KVProbeColumn.h"
+
+#include <QAction>
+#include <cmath>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QSplitter>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace Probe {
+
+namespace {
+
+constexpr int kWindowWidth = 1000;
+constexpr int kWindowHeight = 800;
+constexpr int kQueueTickMs = 250;
+constexpr int kClockTickMs = 333;
+constexpr int kTraceLevelJobs = 6;
+constexpr int kPanelProbeWidth = 220;
+constexpr const char *kValueFont = "DejaVu Sans";
+
+const ActionDef kActionDefs[] = {
+    {"Connect", "&Verbindung herstellen", "&Establish connection", "connect", "F2"},
+    {"RecRead", "Daten &lesen", "&Read data", "read", nullptr},
+    {"RecWrite", "Neue &Aufzeichnung", "New &recording", "record", nullptr},
+    {"RecPause", "Aufzeichnung &pausieren", "&Pause recording", "record", nullptr},
+    {"RecStart", "Aufzeichnung &fortsetzen", "Re&sume recording", "record", nullptr},
+    {"RecErase", "&Löschen", "&Delete", "erase", nullptr},
+    {"RecRTC", "&Uhr stellen", "Adjust &clock", "clock", nullptr},
+    {"RecControlNew", "Neue Steuer&aufgabe", "New control &task", "table", nullptr},
+    {"RecControlErase", "Steueraufgaben löschen", "Delete control tasks", "erase", nullptr},
+    {"SetModeTOC", "Abstich setzen", "Set datum", "set-toc", nullptr},
+    {"SetLocation", "Messstelle", "Measurement point", "edit", nullptr},
+    {"WriteTxt", "Logbucheintrag", "Log entry", "log", nullptr},
+    {"OptionsSenGlobal", "Sensoreinstellungen", "Sensor settings", "opt-val", nullptr},
+    {"ModeSenGlobal", "Anzeigemodus", "Display mode", "check-val", nullptr},
+    {"OptionsSen", "Sensor", "Sensor", "opt-val", nullptr},
+    {"OptionsCom", "&Schnittstelle ...", "&Port ...", "port", nullptr},
+    {"OptionsVal", "&Anzeige ...", "&Display ...", "options", nullptr},
+    {"OptionsEnv", "&Programmoptionen ...", "P&rogram options ...", "options", nullptr},
+    {"OptionsTab", "&Tabelle ...", "&Table ...", "table", nullptr},
+    {"ShowAboutDlg", "&Info ...", "&About ...", "info", nullptr},
+    {"EndProgram", "&Beenden", "E&xit", "exit", "Ctrl+X"},
+};
+// Graph actions: name, German and English caption, icon, shortcut.
+const ActionDef kGraphActionDefs[] = {
+    {"GraphAllInOne", "Alle in einem", "All in one", "graph", "Ctrl+F10"},
+    {"GraphZoomAll", "Alles zeigen", "Zoom all", "zoom-all", "F10"},
+    {"GraphZoomLast", "Letzte Ansicht", "Previous view", "zoom-all", "Shift+F10"},
+    {"GraphZoomAllX", "Zeitachse ganz", "Whole time axis", "zoom-all", "Ctrl+F8"},
+    {"GraphZoomInX", "Zeitachse vergrößern", "Zoom in time", "zoom-in", "F8"},
+    {"GraphZoomOutX", "Zeitachse verkleinern", "Zoom out time", "zoom-out", "Shift+F8"},
+    {"GraphScrollHomeX", "Zum Anfang", "To the start", "list-up", nullptr},
+    {"GraphScrollEndX", "Zum Ende", "To the end", "list-down", nullptr},
+    {"GraphZoomAllY", "Werteachse ganz", "Whole value axis", "zoom-all", "Ctrl+F9"},
+    {"GraphZoomInY", "Werteachse vergrößern", "Zoom in values", "zoom-in", "F9"},
+    {"GraphZoomOutY", "Werteachse verkleinern", "Zoom out values", "zoom-out", "Shift+F9"},
+    {"GraphScrollHomeY", "Zum Nullpunkt", "To zero", "list-down", nullptr},
+    {"GraphScrollEndY", "Zum Maximum", "To the maximum", "list-up", nullptr},
+    {"GraphInvertColor", "Schwarzer Hintergrund", "Black background", "invert", "Ctrl+H"},
+    {"GraphLogX", "Logarithmische Zeitachse", "Logarithmic time axis", "graph", "Ctrl+L"},
+    {"GraphListUp", "Kurve nach oben", "Curve up", "list-up", nullptr},
+    {"GraphListDown", "Kurve nach unten", "Curve down", "list-down", nullptr},
+    {"GoToGraph", "Zur Grafik", "Go to graph", "graph", "F12"},
+};
+
+// Actions of the programming commands, present but not yet offered.
+const char *const kLaterActions[] = {"RecWrite", "RecPause", "RecStart", "RecErase", "RecRTC",
+                                     "RecControlNew", "RecControlErase", "SetModeTOC", "SetLocation",
+                                     "WriteTxt", "OptionsSenGlobal", "ModeSenGlobal", "OptionsSen",
+                                     "OptionsVal", "OptionsEnv", "OptionsTab"};
+
+QLabel *MakeLabel(QWidget *parent, const QString &name, const QRect &geometry, int pointSize, bool bold)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setTextFormat(Qt::PlainText);
+    QFont f(QString::fromLatin1(kValueFont));
+    f.setPointSize(pointSize);
+    f.setBold(bold);
+    l->setFont(f);
+    l->setGeometry(geometry);
+    l->show();
+    return l;
+}
+
+QFrame *MakeBevel(QWidget *parent, const QString &name, int x, int y, int w)
+{
+    auto *b = new QFrame(parent);
+    b->setObjectName(name);
+    b->setFrameShape(QFrame::HLine);
+    b->setFrameShadow(QFrame::Sunken);
+    b->setGeometry(x, y, w, 2);
+    b->show();
+    return b;
+}
+
+} // namespace
+
+TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
+    : QMainWindow(parent), Env(new TKVEnv(this)), Dbs(new TKVDbsModul(this)), Trace(new TKVTrace(this)),
+      Log(new TKVLog(this)), XML(new TKVXMLParser(this))
+{
+    setObjectName(QStringLiteral("MainForm"));
+    Trace->FileName = QStringLiteral("LimnoroNG.Probe.trc");
+    Trace->Application = QStringLiteral("LimnoroNG.Probe");
+    Log->FileName = QStringLiteral("limnoro.log");
+    Log->Application = QStringLiteral("LimnoroNG.Probe");
+    Log->Trace = Trace;
+    SetDefaults();
+    GetCommandLineParams(aArgs, CmdLine);
+    CreateActions();
+    CreateWidgets();
+    WireLink();
+    OptionsComDlg = new TOptionsComDlgForm(this);
+    HotKeyManager = new TKVHotKeyManager(this);
+    HotKeyManager->OnHotKeyPressed = [this](quint32, quint16 index) { GraphHotKeyPressed(index); };
+    TimHotkeys.setInterval(kQueueTickMs);
+    connect(&TimHotkeys, &QTimer::timeout, this, [this] {
+        // The graph keys belong to the graph page of this window alone: a
+        // dialog over it keeps its own arrow and Home/End keys.
+        if (isActiveWindow() && Pages->isVisible() && Pages->currentWidget() == TabGraph && IsGraphView)
+            RegisterGraphHotKeys();
+        else
+            ReleaseGraphHotKeys();
+    });
+    TimHotkeys.start();
+}
+
+TMainForm::~TMainForm()
+{
+    TimNext.stop();
+    TimAction.stop();
+    ComPB.Close();
+}
+
+QAction *TMainForm::Action(const QString &aName) const
+{
+    const auto it = fActions.find(aName);
+    return it == fActions.end() ? nullptr : it->second;
+}
+
+int TMainForm::Message(const QString &aText, TMsgDlgType aType, TMsgDlgButtons aButtons)
+{
+    if (OnMessage)
+        return OnMessage(aText, aType, aButtons);
+    return ShowMsgDlg(aText, aType, aButtons);
+}
+
+QAction *TMainForm::MakeAction(const ActionDef &d)
+{
+    auto *a = new QAction(LangText(d.german, d.english), this);
+    a->setObjectName(QString::fromLatin1(d.name));
+    a->setIcon(ToolIcon(QString::fromLatin1(d.icon), Env->iColorGroup));
+    if (d.shortcut)
+        a->setShortcut(QKeySequence(QString::fromLatin1(d.shortcut)));
+    fActions[a->objectName()] = a;
+    return a;
+}
+
+void TMainForm::CreateActions()
+{
+    fToolBar = addToolBar(LangText("Werkzeugleiste", "Tool bar"));
+    fToolBar->setObjectName(QStringLiteral("ToolBarMain"));
+    fToolBar->setIconSize(QSize(32, 32));
+    fToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    fToolBar->setMovable(false);
+    QMenu *menuFile = menuBar()->addMenu(LangText("&Datei", "&File"));
+    QMenu *menuRecord = menuBar()->addMenu(LangText("&Aufzeichnung", "&Recording"));
+    menuRecord->setObjectName(QStringLiteral("MenuRecord"));
+    QMenu *menuOptions = menuBar()->addMenu(LangText("&Optionen", "&Options"));
+    QMenu *menuHelp = menuBar()->addMenu(LangText("&Hilfe", "&Help"));
+    for (const ActionDef &d : kActionDefs) {
+        QAction *a = MakeAction(d);
+        const QString n = a->objectName();
+        if (n.startsWith(QLatin1String("Rec")) || n == QLatin1String("SetModeTOC") || n == QLatin1String("SetLocation") ||
+            n == QLatin1String("WriteTxt"))
+            menuRecord->addAction(a);
+        else if (n.startsWith(QLatin1String("Options")) || n == QLatin1String("ModeSenGlobal"))
+            menuOptions->addAction(a);
+        else if (n == QLatin1String("ShowAboutDlg"))
+            menuHelp->addAction(a);
+        else
+            menuFile->addAction(a);
+    }
+    for (const char *name : {"Connect", "RecRead", "OptionsCom", "ShowAboutDlg", "EndProgram"})
+        fToolBar->addAction(Action(QString::fromLatin1(name)));
+    auto *menuGraph = new QMenu(LangText("&Grafik", "&Graph"), this);
+    menuBar()->insertMenu(menuHelp->menuAction(), menuGraph);
+    menuGraph->setObjectName(QStringLiteral("MenuGraph"));
+    for (const ActionDef &d : kGraphActionDefs) {
+        QAction *a = MakeAction(d);
+        menuGraph->addAction(a);
+        addAction(a);
+    }
+    Action("GraphInvertColor")->setCheckable(true);
+    Action("GraphLogX")->setCheckable(true);
+    const auto onGraph = [this](const char *name, std::function<void()> f) {
+        connect(Action(QString::fromLatin1(name)), &QAction::triggered, this, [f] { f(); });
+    };
+    onGraph("GraphAllInOne", [this] { Grp->SetAllInOneMode(); });
+    onGraph("GraphZoomAll", [this] { Grp->ZoomAll(); });
+    onGraph("GraphZoomLast", [this] { Grp->Restore(); });
+    onGraph("GraphZoomAllX", [this] { Grp->ZoomAllX(); });
+    onGraph("GraphZoomInX", [this] { Grp->ZoomInX(); });
+    onGraph("GraphZoomOutX", [this] { Grp->ZoomOutX(); });
+    onGraph("GraphScrollHomeX", [this] { Grp->ScrollHomeX(); });
+    onGraph("GraphScrollEndX", [this] { Grp->ScrollEndX(); });
+    onGraph("GraphZoomAllY", [this] { Grp->ZoomAllY(Grp->iActiveChn); });
+    onGraph("GraphZoomInY", [this] { Grp->ZoomInY(); });
+    onGraph("GraphZoomOutY", [this] { Grp->ZoomOutY(); });
+    onGraph("GraphScrollHomeY", [this] { Grp->ScrollHomeY(); });
+    onGraph("GraphScrollEndY", [this] { Grp->ScrollEndY(); });
+    onGraph("GraphInvertColor", [this] {
+        Grp->InvertBG();
+        IsGraphBlackBG = Grp->bIsBlackBG;
+        Action("GraphInvertColor")->setChecked(IsGraphBlackBG);
+        SaveToRegistry();
+    });
+    onGraph("GraphLogX", [this] {
+        Grp->LogXOnOff();
+        EnableGraphActions();
+    });
+    onGraph("GraphListUp", [this] { MoveGraphElement(-1); });
+    onGraph("GraphListDown", [this] { MoveGraphElement(1); });
+    onGraph("GoToGraph", [this] {
+        if (IsConnected && KDL.STATUS.iRecStatus > 1 && Files.MainDataReady())
+            Pages->setCurrentWidget(TabGraph);
+    });
+    // Channel families, looked up by name.
+    for (const char *family : kChannelFamilies)
+        for (int i = 0; i < 8; ++i) {
+            auto *a = new QAction(this);
+            a->setObjectName(QString::fromLatin1(family) + QString::number(i));
+            a->setVisible(false);
+            fActions[a->objectName()] = a;
+        }
+    for (const char *name : kLaterActions)
+        Action(QString::fromLatin1(name))->setToolTip(Strings::NotYetAvailable());
+    // Until a port is open only the port, the about box and the end are offered.
+    for (auto &[name, action] : fActions)
+        if (name != QLatin1String("OptionsCom") && name != QLatin1String("ShowAboutDlg") && name != QLatin1String("EndProgram"))
+            action->setEnabled(false);
+    connect(Action("Connect"), &QAction::triggered, this, [this] { ConnectExecute(); });
+    connect(Action("EndProgram"), &QAction::triggered, this, [this] { close(); });
+    connect(Action("OptionsCom"), &QAction::triggered, this, [this] { OptionsComExecute(); });
+    connect(Action("ShowAboutDlg"), &QAction::triggered, this, [this] { ShowAboutDlgExecute(); });
+    Action("RecRead")->setShortcut(QKeySequence(QStringLiteral("F4")));
+    connect(Action("RecRead"), &QAction::triggered, this, [this] { RecReadExecute(); });
+}
+
+void TMainForm::CreateWidgets()
+{
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    PanelIntro = new QWidget(central);
+    PanelIntro->setObjectName(QStringLiteral("PanelIntro"));
+    auto *intro = new QVBoxLayout(PanelIntro);
+    QFont big;
+    big.setPointSize(16);
+    big.setBold(true);
+    LabelIntroType = new QLabel(PanelIntro);
+    LabelIntroID = new QLabel(PanelIntro);
+    LabelIntroAdr = new QLabel(PanelIntro);
+    LabelWait = new QLabel(Strings::WaitLabel(), PanelIntro);
+    LabelWait->setObjectName(QStringLiteral("Label32"));
+    for (QLabel *l : {LabelIntroType, LabelIntroID, LabelIntroAdr, LabelWait}) {
+        l->setFont(big);
+        l->setAlignment(Qt::AlignCenter);
+        intro->addWidget(l);
+    }
+    LabelIntroType->setObjectName(QStringLiteral("LabelIntroType"));
+    LabelIntroID->setObjectName(QStringLiteral("LabelIntroID"));
+    LabelIntroAdr->setObjectName(QStringLiteral("LabelIntroAdr"));
+    layout->addWidget(PanelIntro);
+
+    Pages = new QTabWidget(central);
+    Pages->setObjectName(QStringLiteral("Pages"));
+    TabProbe = new QWidget;
+    TabProbe->setObjectName(QStringLiteral("TabProbe"));
+    PanelProbe = new QWidget(TabProbe);
+    PanelProbe->setObjectName(QStringLiteral("PanelProbe"));
+    PanelProbe->setAutoFillBackground(true);
+    QPalette pal = PanelProbe->palette();
+    pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    PanelProbe->setPalette(pal);
+    PanelProbe->setGeometry(0, 0, kPanelProbeWidth, kWindowHeight);
+    Water = new TKVGroundWater(TabProbe);
+    Water->setObjectName(QStringLiteral("Water"));
+    Water->setGeometry(540, 4, 420, 214);
+    Water->hide();
+    PanelWater = new QLabel(TabProbe);
+    PanelWater->setObjectName(QStringLiteral("PanelWater"));
+    PanelWater->setGeometry(540, 220, 420, 22);
+    PanelWater->setAlignment(Qt::AlignCenter);
+    PanelWater->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    Pages->addTab(TabProbe, Strings::ProbeTab());
+
+    TabGraph = new QWidget;
+    TabGraph->setObjectName(QStringLiteral("TabGraph"));
+    auto *graphLayout = new QHBoxLayout(TabGraph);
+    auto *split = new QSplitter(TabGraph);
+    Grp = new TKVGraphKVL(split);
+    Grp->setObjectName(QStringLiteral("Grp"));
+    Grp->SetTarget(&KDL);
+    Grp->fFileDTA = &Files.MainDTA;
+    ListBoxGrp = new QListWidget(split);
+    ListBoxGrp->setObjectName(QStringLiteral("ListBoxGrp"));
+    split->setStretchFactor(0, 4);
+    split->setStretchFactor(1, 1);
+    split->setSizes({760, 200});
+    graphLayout->addWidget(split);
+    Pages->addTab(TabGraph, LangText("&Grafik", "&Graph"));
+    // The graph scales itself to its size: once it is first seen at its
+    // real size, it zooms to all data again.
+    connect(Pages, &QTabWidget::currentChanged, this, [this] {
+        if (Pages->currentWidget() == TabGraph && IsGraphView && !fGraphFitted) {
+            fGraphFitted = true;
+            QTimer::singleShot(0, this, [this] {
+                Grp->InitAxis();
+                Grp->ZoomAll();
+            });
+        }
+    });
+    connect(ListBoxGrp, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
+        const int i = ListBoxGrp->row(item);
+        TKVGraphElemKVL *e = KDL.GRAPHIC.MainItem(i);
+        TSensor *s = e ? KDL.Sen(e->iSensorIdx) : nullptr;
+        if (!e || !s)
+            return;
+        const bool on = item->checkState() == Qt::Checked;
+        e->iOptions = on ? (e->iOptions | 0x02) : (e->iOptions & ~0x02);
+        Grp->UpdateSensor(i, e->iDotID, e->iLineID, e->iOptions, e->iColor, e->iUnitID, e->iModeID,
+                          GraphElementAxisText(e->iSensorIdx, s, e->iUnitID, e->iModeID),
+                          GraphElementHint(e->iSensorIdx, s, e->iModeID), false, false, s->READ.PARAM);
+        SaveGraphListToXml();
+    });
+
+    TabTable = new QWidget;
+    TabTable->setObjectName(QStringLiteral("TabReport"));
+    auto *tableLayout = new QVBoxLayout(TabTable);
+    GridDTA = new TKVGridDTA(TabTable);
+    GridDTA->setObjectName(QStringLiteral("GridDTA"));
+    GridDTA->fTarget = &KDL;
+    GridDTA->fFileDTA = &Files.MainDTA;
+    GridDTA->fFileLOG = &Files.MainLOG;
+    tableLayout->addWidget(GridDTA);
+    Pages->addTab(TabTable, LangText("&Tabelle", "&Table"));
+
+    TabLog = new QWidget;
+    TabLog->setObjectName(QStringLiteral("TabLog"));
+    auto *logLayout = new QVBoxLayout(TabLog);
+    GridLOG = new TKVGridLOG(TabLog);
+    GridLOG->setObjectName(QStringLiteral("GridLOG"));
+    GridLOG->fTarget = &KDL;
+    GridLOG->fFileLOG = &Files.MainLOG;
+    logLayout->addWidget(GridLOG);
+    Pages->addTab(TabLog, LangText("&Logbuch", "&Log"));
+    layout->addWidget(Pages, 1);
+    setCentralWidget(central);
+
+    auto label = [this](const char *name) {
+        auto *l = new QLabel(this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setTextFormat(Qt::PlainText);
+        return l;
+    };
+    LabelStatusDevice = label("LabelStatusDevice");
+    LabelStatusText = label("LabelStatusText");
+    LabelStatusProjectHeader = label("LabelStatusProjectHeader");
+    LabelStatusProjectName = label("LabelStatusProjectName");
+    LabelStatusUserID = label("LabelStatusUserID");
+    LabelStatusLocalTime = label("LabelStatusLocalTime");
+    statusBar()->addWidget(LabelStatusDevice);
+    statusBar()->addWidget(LabelStatusText, 1);
+    statusBar()->addPermanentWidget(LabelStatusProjectHeader);
+    statusBar()->addPermanentWidget(LabelStatusProjectName);
+    statusBar()->addPermanentWidget(LabelStatusUserID);
+    statusBar()->addPermanentWidget(LabelStatusLocalTime);
+    Pages->hide();
+    PanelIntro->hide();
+}
+
+void TMainForm::Attach(TKVAction &a, int aCredit)
+{
+    AttachAction(a, TimAction, SPkt, RPkt, ComPB, DetectPkt, Trace, aCredit);
+}
+
+void TMainForm::WireLink()
+{
+    SetUpProbeLink(SPkt, RPkt, DetectPkt);
+    Attach(QueryPB, 2);
+    Attach(ValuePB, 0);
+    Attach(DelayPB, 0);
+    Attach(WakeUpPB, 0);
+    Attach(ReadPB, 5);
+    QueryPB.Target = &KDL;
+    ValuePB.Target = &KDL;
+
+    const auto route = [this](uint8_t what) {
+        for (TKVAction *a : std::initializer_list<TKVAction *>{&QueryPB, &ValuePB, &ReadPB})
+            a->ExeHandler(what);
+    };
+    DetectPkt.OnRsComPkt = [route](TKVDetect *) { route(kEvPacket); };
+    DetectPkt.OnRsComACK = [route](TKVDetect *) { route(kEvAck); };
+    DetectPkt.OnRsComNAK = [route](TKVDetect *) { route(kEvNak); };
+    connect(&TimAction, &QTimer::timeout, this, [this] {
+        for (TKVAction *a : std::initializer_list<TKVAction *>{&QueryPB, &ValuePB, &DelayPB, &WakeUpPB, &ReadPB})
+            a->ExeHandler(kEvTimer);
+    });
+    ComPB.OnRxChar = [this](TCustomComm *, uint32_t count) {
+        FeedReceiver(ComPB, DetectPkt, Trace, count, QStringLiteral("REC: "));
+    };
+    ComPB.OnTxEmpty = [this](TCustomComm *) {
+        if (Trace->TraceLevel < kTraceLevelLink)
+            return;
+        const int n = int(std::min<size_t>(SPkt.iSizeMax, sizeof(SPkt.Data)));
+        Trace->TraceIt(kTraceLevelLink, svINFO, QStringLiteral("SND: ") + HexBytes(SPkt.Data.data(), n));
+    };
+
+    Exec.OnQuery = [this](TKVExecPBB *, int32_t, int32_t) {
+        Trace->TraceIt(kTraceLevelJobs, svINFO, QStringLiteral("Entering ExecQuery"));
+        QueryPB.ReqTypeID.reset();
+        for (int id : {1, 3, 6, 8, 56, 57})
+            QueryPB.ReqTypeID.set(size_t(id));
+        QueryPB.ReqTypeIDAdd.reset();
+        QueryPB.ReqTypeIDAdd.set(0);
+        QueryPB.MaxBaud = OptEnv.iMaxBaud;
+        QueryPB.Start();
+    };
+    Exec.OnValue = [this](TKVExecPBB *, int32_t aStartAt, int32_t) {
+        Trace->TraceIt(kTraceLevelJobs, svINFO, QStringLiteral("Entering ExecValue"));
+        ValuePB.StartTo(aStartAt);
+        ShowStatusBarText(QString());
+    };
+    Exec.OnDelay = [this](TKVExecPBB *, int32_t aStartAt, int32_t aDelay) {
+        Trace->TraceIt(kTraceLevelJobs, svINFO, QStringLiteral("Entering ExecDelay [Delay=%1]").arg(aDelay));
+        DelayPB.DelayTime = aDelay;
+        DelayPB.StartTo(aStartAt);
+    };
+    Exec.OnWakeUp = [this](TKVExecPBB *, int32_t, int32_t) {
+        SPkt.Clear();
+        WakeUpPB.DelayTime = 1000;
+        WakeUpPB.Start();
+    };
+    Exec.OnRead = [this](TKVExecPBB *, int32_t, int32_t) { ExecRead(); };
+    Exec.OnReadAuto = [this](TKVExecPBB *, int32_t, int32_t) { ExecReadAuto(); };
+    Exec.Trace = Trace;
+    ReadPB.OnActionOK = [this](TKVAction *, int, int) { ReadAutoDone(false); };
+    ReadPB.OnActionError = [this](TKVAction *, int, int) { ReadAutoDone(true); };
+    ReadPB.OnActionReset = [this](TKVAction *, int, int) { Trace->TraceIt(1, svINFO, QStringLiteral("ReadPB RESET")); };
+    ValuePB.OnDataInfo = [this](TKVAction *, int, int) {
+        TraceRecordInfo();
+        // Periodic automatic read, once the first read made the main data file.
+        if (OptEnv.bAutoRead && (KDL.STATUS.iFlags & 0x01) && !IsAutoReadError && Files.MainDataReady() &&
+            qint64(KDL.Time.iActual) > qint64(LastAutoRead) + qint64(OptEnv.iReadInterval)) {
+            TraceDeviceInfo();
+    LastAutoRead = KDL.Time.iActual;
+            Exec.Flush();
+            Exec.Insert(kJobReadAuto);
+        }
+    };
+
+    QueryPB.OnActionOK = [this](TKVAction *, int, int) { QueryOK(); };
+    QueryPB.OnActionError = [this](TKVAction *, int, int) { QueryError(); };
+    QueryPB.OnActionReset = [this](TKVAction *, int, int) { Trace->TraceIt(1, svINFO, QStringLiteral("QueryPB RESET")); };
+    ValuePB.OnActionOK = [this](TKVAction *, int, int) { ValueOK(); };
+    ValuePB.OnActionError = [this](TKVAction *, int, int) { ValueError(); };
+    ValuePB.OnActionReset = [this](TKVAction *, int, int) { Trace->TraceIt(1, svINFO, QStringLiteral("ValuePB RESET")); };
+    ValuePB.OnValue = [this](TKVAction *, int, int) {
+        KDL.ConvertSensorPARAMToOUTPUT();
+        UpdateProbeValues();
+        UpdateWellPicture();
+        if (IsGraphView) {
+            // The live value as a single point on the graph.
+            TPlotRawDataKVL rec;
+            rec.Time = KDL.Time.iActual;
+            int k = 0;
+            for (int i = 0; i < KDL.iNumOfSen && i < 8; ++i)
+                if (const TSensor *s = KDL.Sen(i); s && s->bIsRec)
+                    rec.Value[k++] = s->iValueDig;
+            Grp->PaintSingleValue(rec);
+        }
+    };
+    ValuePB.OnStatus = [this](TKVAction *, int, int) {
+        UpdateStatusDisplay();
+        if (KDL.STATUS.iRecStatus != RecStatusOld)
+            EnableConnected();
+        RecStatusOld = KDL.STATUS.iRecStatus;
+    };
+    ValuePB.OnDevChanged = [this](TKVAction *, int, int) {
+        ConnectOFF();
+        ConnectON();
+    };
+    DelayPB.OnActionOK = [this](TKVAction *, int, int) { Exec.SignalOK(); };
+    WakeUpPB.OnActionOK = [this](TKVAction *, int, int) { Exec.SignalOK(); };
+
+    TimNext.setInterval(kQueueTickMs);
+    connect(&TimNext, &QTimer::timeout, this, [this] { Exec.Execute(); });
+    StatusTimer.setInterval(kClockTickMs);
+    connect(&StatusTimer, &QTimer::timeout, this, [this] {
+        LabelStatusLocalTime->setText(QDateTime::currentDateTime().toString(Strings::ClockFormat()));
+    });
+}
+
+void TMainForm::SetDefaults()
+{
+    IsValidate = true;
+    IsAutoReadError = false;
+    IsConnected = false;
+    ModeIDSen.fill(0);
+    OptEnv.SetDefaults();
+    OptXml.SetDefaults();
+}
+
+void TMainForm::LoadFromRegistry()
+{
+    using namespace kvplatform;
+    TKVRegistry setup(HKEY_CURRENT_USER, KEY_READ);
+    if (setup.KeyExists(QString::fromLatin1(kProbeSetupKey)) && setup.OpenKeyReadOnly(QString::fromLatin1(kProbeSetupKey))) {
+        if (setup.ValueExists(QStringLiteral("ComPortPB")) && setup.GetDataType(QStringLiteral("ComPortPB")) == TRegDataType::DWord)
+            iRegPortPrb = std::clamp(setup.ReadInteger(QStringLiteral("ComPortPB")), 0, 15);
+        if (setup.ValueExists(QStringLiteral("Validate")) && setup.GetDataType(QStringLiteral("Validate")) == TRegDataType::DWord)
+            IsValidate = setup.ReadBool(QStringLiteral("Validate"));
+    }
+    TKVRegistry prog(HKEY_CURRENT_USER, KEY_READ);
+    if (prog.OpenKeyReadOnly(QString::fromLatin1(kProbeKey))) {
+        const auto readBool = [&prog](const char *name, bool &v) {
+            const QString n = QString::fromLatin1(name);
+            if (prog.ValueExists(n) && prog.GetDataType(n) == TRegDataType::DWord)
+                v = prog.ReadBool(n);
+        };
+        readBool("GraphBlackBG", IsGraphBlackBG);
+        readBool("ShowInfo", IsShowInfo);
+        for (int i = 0; i < 8; ++i) {
+            const QString n = QStringLiteral("ModeIDSen%1").arg(i);
+            if (prog.ValueExists(n) && prog.GetDataType(n) == TRegDataType::DWord)
+                ModeIDSen[size_t(i)] = prog.ReadInteger(n) & 0xFF;
+        }
+    }
+}
+
+void TMainForm::SaveToRegistry()
+{
+    using namespace kvplatform;
+    try {
+        TKVRegistry setup(HKEY_CURRENT_USER, KEY_ALL_ACCESS);
+        if (setup.OpenKey(QString::fromLatin1(kProbeSetupKey), true))
+            setup.WriteInteger(QStringLiteral("ComPortPB"), iRegPortPrb);
+        TKVRegistry prog(HKEY_CURRENT_USER, KEY_ALL_ACCESS);
+        if (prog.OpenKey(QString::fromLatin1(kProbeKey), true)) {
+            prog.WriteBool(QStringLiteral("GraphBlackBG"), IsGraphBlackBG);
+            prog.WriteBool(QStringLiteral("ShowInfo"), IsShowInfo);
+            for (int i = 0; i < 8; ++i)
+                prog.WriteInteger(QStringLiteral("ModeIDSen%1").arg(i), ModeIDSen[size_t(i)]);
+        }
+    } catch (const ERegistryException &e) {
+        Log->LogIt(svERROR, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+QString TMainForm::PortName() const { return ComPB.DeviceName(); }
+
+void TMainForm::showEvent(QShowEvent *e)
+{
+    QMainWindow::showEvent(e);
+    if (fShown)
+        return;
+    fShown = true;
+    QTimer::singleShot(0, this, [this] { FormShow(); });
+}
+
+void TMainForm::FormShow()
+{
+    resize(kWindowWidth, kWindowHeight);
+    const QString version = GetFileVersionStr(QCoreApplication::applicationFilePath(), false);
+    setWindowTitle(Strings::MainCaption() + QStringLiteral("  V ") + version);
+    IsFirstContact = true;
+    IsActionPending = false;
+
+    SetDefaults();
+    LoadFromRegistry();
+    if (CmdLine.TraceLevel > 0)
+        Trace->TraceLevel = CmdLine.TraceLevel;
+    sPrjPath = CmdLine.sPrjPath;
+    sPrjName = CmdLine.sPrjName;
+    sPrjInfo = CmdLine.sPrjInfo;
+    OptEnv.LoadFromRegistry(kvplatform::HKEY_CURRENT_USER, QString::fromLatin1(kProbeKey),
+                            QString::fromLatin1(kProbeSetupKey));
+    TranslateAllForms();
+
+    Env->FindAndSetProgramPath();
+    Env->FindAndSetDataPath();
+    Env->FindAndSetSetupPath();
+    Env->FindAndSetAsciiPath();
+    Env->FindAndSetImportPath();
+    Env->FindAndSetExportPath();
+    Env->FindAndSetTempPath();
+    Env->GetParametersFromRegistry();
+    if (sPrjPath.isEmpty()) {
+        Env->FindAndSetActiveProject();
+        sPrjPath = Env->ActiveProject.sPath;
+        sPrjName = Env->ActiveProject.sName;
+        sPrjInfo = Env->ActiveProject.sInfo;
+        if (sPrjPath.isEmpty())
+            sPrjPath = Env->sPathData;
+    }
+    const QString active = Env->ActiveProject.sName;
+    if (!CmdLine.sPrjPath.isEmpty() || (!active.isEmpty() && active.compare(QLatin1String("default"), Qt::CaseInsensitive) != 0)) {
+        LabelStatusProjectHeader->setText(Strings::ProjectHeader());
+        LabelStatusProjectName->setText(sPrjName + QStringLiteral(" (") + sPrjPath + QStringLiteral(")"));
+    } else {
+        LabelStatusProjectHeader->setText(Strings::DataFolderHeader());
+        LabelStatusProjectName->setText(sPrjPath);
+    }
+    LabelStatusUserID->setText(OptEnv.sUserID + QStringLiteral(" (") + OptEnv.sUserName + QStringLiteral(")"));
+
+    try {
+        Dbs->LoadFromFile(Env->sPathSetup);
+    } catch (const EKVDataSetError &e) {
+        Log->LogIt(svERROR, DbsErrorText(e));
+    }
+    Log->Directory = Env->sPathTemp;
+    Trace->Directory = Env->sPathTemp;
+    if (CmdLine.IsAdmin)
+        Log->LogIt(svINFO, QStringLiteral("Administrator mode (ADMIN=TRUE): erasing is offered in every state"));
+
+    IsPreselectedPort = false;
+    Mode = DecideConnectMode(CmdLine, iRegPortPrb, Dbs);
+    IsLocal = Mode.IsLocal;
+    if (!IsLocal) {
+        Action("Connect")->setVisible(false);
+        OptEnv.bAutoContact = true;
+        PanelIntro->show();
+        LabelIntroType->setText(TypeIDToModelCode(CmdLine.TargetType));
+        LabelIntroID->setText(QString::number(CmdLine.TargetID));
+        LabelIntroAdr->setText(Strings::DataBusOn() + QLatin1Char(' ') + Mode.PortName);
+        LabelWait->setVisible(OptEnv.bAutoContact);
+        SPkt.CheckID = RPkt.CheckID = true;
+        SPkt.SerialID = RPkt.SerialID = uint16_t(CmdLine.TargetID);
+        SPkt.TypeID = RPkt.TypeID = uint8_t(CmdLine.TargetType);
+        IsPreselectedPort = true;
+        Action("OptionsCom")->setVisible(false);
+        if (!Mode.IsSupported) {
+            Message(Strings::DeviceNotSupported(), mtError, {mbOK});
+            QTimer::singleShot(0, this, [this] { close(); });
+            return;
+        }
+        if (!Mode.Error.isEmpty()) {
+            Log->LogIt(svERROR, Mode.Error);
+            LabelStatusDevice->setText(Mode.Error);
+            LabelWait->hide();
+            EnableNoPort();
+            Message(Mode.Error, mtError, {mbOK});
+            return;
+        }
+    } else {
+        SPkt.CheckID = RPkt.CheckID = false;
+        SPkt.SerialID = RPkt.SerialID = 0;
+        SPkt.TypeID = RPkt.TypeID = 0;
+    }
+    ComPB.SetDeviceName(Mode.PortName);
+    TimNext.start();
+    StatusTimer.start();
+    if (OpenComPort()) {
+        EnableUnConnected();
+        if (OptEnv.bAutoContact)
+            ConnectON();
+    } else {
+        EnableNoPort();
+    }
+    Log->LogIt(svINFO, QStringLiteral("%1 started at %2")
+                           .arg(Strings::MainCaption(), QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yy HH:mm:ss"))));
+}
+
+bool TMainForm::OpenComPort()
+{
+    ComPB.Close();
+    bool ok = true;
+    QString why;
+    try {
+        ComPB.SetBaudRate(br9600);
+        ComPB.Open();
+    } catch (const ECommError &e) {
+        ok = false;
+        why = e.Message;
+        Log->LogIt(svERROR, PortName() + QStringLiteral(": ") + e.Message);
+    }
+    IsPortOpen = ok;
+    // Which device the name stands for, and why it failed, for the user to act on.
+    LabelStatusDevice->setText(ok ? PortName()
+                                  : PortName() + QStringLiteral(" = ") + ComPortDevicePath(PortName()) +
+                                        QStringLiteral(": ") + why.trimmed());
+    LabelStatusDevice->setToolTip(LabelStatusDevice->text());
+    if (!ok)
+        Message(Strings::PortCannotBeInitialized().arg(PortName()), mtError, {mbOK});
+    return ok;
+}
+
+void TMainForm::ConnectON()
+{
+    if (IsLocal) {
+        PanelIntro->hide();
+        LabelStatusDevice->setText(Strings::ProbeOn() + QLatin1Char(' ') + PortName());
+    } else {
+        PanelIntro->show();
+        LabelStatusDevice->setText(Strings::DataBusOn() + QLatin1Char(' ') + PortName());
+    }
+    try {
+        ComPB.SetBaudRate(br9600);
+    } catch (const ECommError &) {
+    }
+    IsFirstContact = true;
+    IsAutoReadError = false;
+    DisableAll();
+    Exec.SignalOK();
+    Exec.Insert(kJobQuery);
+}
+
+void TMainForm::ConnectOFF()
+{
+    QAction *c = Action("Connect");
+    c->setText(Strings::ConnectCaption());
+    c->setToolTip(Strings::ConnectHint());
+    ValuePB.Enabled = QueryPB.Enabled = false;
+    DelayPB.Enabled = WakeUpPB.Enabled = false;
+    ValuePB.Stop();
+    QueryPB.Stop();
+    ClearProbePage();
+    Water->hide();
+    PanelWater->clear();
+    RemoveAllGraphElements();
+    ClearGraph();
+    IsGraphView = false;
+    Exec.Clear();
+    KDL.Clear();
+    Pages->hide();
+    IsConnected = false;
+    EnableUnConnected();
+}
+
+void TMainForm::ConnectExecute()
+{
+    if (IsConnected)
+        ConnectOFF();
+    else
+        ConnectON();
+}
+
+void TMainForm::OptionsComExecute()
+{
+    OptionsComDlg->iPort = iRegPortPrb;
+    if (OptionsComDlg->Execute() != mrOk)
+        return;
+    if (OptionsComDlg->iPort != iRegPortPrb || OptionsComDlg->PathChanged() || !IsPortOpen) {
+        iRegPortPrb = OptionsComDlg->iPort;
+        if (IsConnected)
+            ConnectOFF();
+        ComPB.Close();
+        ComPB.SetDeviceName(ComIndexToName(iRegPortPrb));
+        if (OpenComPort())
+            EnableUnConnected();
+        else
+            EnableNoPort();
+    }
+    LabelStatusDevice->setText(PortName());
+    SaveToRegistry();
+}
+
+void TMainForm::ShowAboutDlgExecute()
+{
+    TKVAbout about(this);
+    about.ProductMain = Strings::ProductName();
+    about.ProductName = Strings::ProductInfo();
+    about.Version = Strings::VersionPrefix() + GetFileVersionStr(QCoreApplication::applicationFilePath(), true);
+    about.Execute();
+}
+
+void TMainForm::ShowStatusBarText(const QString &aText) { LabelStatusText->setText(aText); }
+
+void TMainForm::closeEvent(QCloseEvent *e)
+{
+    if (IsActionPending) {
+        e->ignore();
+        return;
+    }
+    TimNext.stop();
+    TimAction.stop();
+    ComPB.Close();
+    Log->LogIt(svINFO, QStringLiteral("Program closed"));
+    QMainWindow::closeEvent(e);
+}
+
+// ---- enabling ------------------------------------------------------------
+
+void TMainForm::ApplyActionStates(const TActionStates &aStates)
+{
+    for (const auto &[name, state] : aStates) {
+        QAction *a = Action(name);
+        if (!a)
+            continue;
+        if (state.Visible)
+            a->setVisible(*state.Visible);
+        if (state.Enabled)
+            a->setEnabled(*state.Enabled);
+    }
+    // The programming commands come with a later version of the program.
+    for (const char *name : kLaterActions)
+        if (QAction *a = Action(QString::fromLatin1(name)))
+            a->setEnabled(false);
+}
+
+void TMainForm::DisableAll()
+{
+    TActionStates s;
+    for (const char *n : {"EndProgram", "Connect", "OptionsCom", "OptionsVal", "OptionsEnv", "OptionsTab", "OptionsSen"})
+        s[QString::fromLatin1(n)].Enabled = false;
+    for (const char *n : kConnectedActions)
+        s[QString::fromLatin1(n)].Enabled = false;
+    s[QStringLiteral("OptionsSenGlobal")] = {false, false};
+    ApplyActionStates(s);
+    RecStatusOld = 255;
+}
+
+void TMainForm::EnableUnConnected()
+{
+    TActionStates s;
+    for (const char *family : kChannelFamilies)
+        for (int i = 0; i < 8; ++i)
+            s[QString::fromLatin1(family) + QString::number(i)].Visible = false;
+    for (const char *n : kConnectedActions)
+        s[QString::fromLatin1(n)].Enabled = false;
+    s[QStringLiteral("EndProgram")].Enabled = true;
+    if (IsLocal)
+        s[QStringLiteral("Connect")] = {true, true};
+    if (!IsPreselectedPort)
+        s[QStringLiteral("OptionsCom")] = {true, true};
+    s[QStringLiteral("OptionsSen")].Visible = false;
+    for (const char *n : {"OptionsVal", "OptionsEnv", "OptionsTab"})
+        s[QString::fromLatin1(n)] = {true, true};
+    ApplyActionStates(s);
+    ShowStatusBarText(QString());
+}
+
+void TMainForm::EnableConnected()
+{
+    Action("OptionsCom")->setVisible(false);
+    EnableRecStatus(KDL.STATUS.iRecStatus, KDL.STATUS.iFlags);
+    TActionStates s;
+    if (IsLocal)
+        s[QStringLiteral("Connect")].Enabled = true;
+    for (const char *n : {"EndProgram", "OptionsVal", "OptionsEnv", "OptionsTab"})
+        s[QString::fromLatin1(n)].Enabled = true;
+    ApplyActionStates(s);
+}
+
+void TMainForm::EnableRecStatus(int aRecStatus, int aFlags)
+{
+    Trace->TraceIt(kTraceLevelJobs, svINFO,
+                   QStringLiteral("Entering EnableRecStatus [Status=%1 iFlags=%2]").arg(aRecStatus, 0, 16).arg(aFlags, 0, 16));
+    TRecStatusInput in;
+    in.RecStatus = aRecStatus;
+    in.Flags = aFlags;
+    in.Battery = BatteryPercent(KDL.STATUS.iBattery);
+    in.IsPlexa = KDL.IsPlexa();
+    in.IsAdmin = CmdLine.IsAdmin;
+    in.NumOfSen = KDL.iNumOfSen;
+    in.PrsSensor = KDL.ExistPrsSensor() ? KDL.GetPrsSensor() : -1;
+    for (int i = 0; i < KDL.iNumOfSen && i < 8; ++i)
+        if (const TSensor *s = KDL.Sen(i))
+            in.HasCalc[size_t(i)] = s->IsCalcDefined();
+    in.MainDataReady = Files.MainDataReady();
+    const TActionStates states = EnableRecStatusStates(in);
+    ApplyActionStates(states);
+    if (states.count(QStringLiteral("GRAPH")))
+        EnableGraphActions();
+    else
+        DisableGraphActions();
+}
+
+void TMainForm::DisableGraphActions()
+{
+    for (const ActionDef &d : kGraphActionDefs)
+        if (QString::fromLatin1(d.name) != QLatin1String("GoToGraph"))
+            Action(QString::fromLatin1(d.name))->setEnabled(false);
+}
+
+void TMainForm::EnableGraphActions()
+{
+    DisableGraphActions();
+    if (!Files.MainDataReady())
+        return;
+    for (const char *n : {"GraphAllInOne", "GraphZoomOutX", "GraphZoomInX", "GraphZoomAllY", "GraphZoomOutY", "GraphZoomInY",
+                          "GraphScrollHomeY", "GraphScrollEndY", "GraphListUp", "GraphListDown", "GraphInvertColor", "GraphLogX"})
+        Action(QString::fromLatin1(n))->setEnabled(true);
+    const bool logX = Grp->bIsLogX;
+    Action("GraphLogX")->setChecked(logX);
+    for (const char *n : {"GraphZoomAllX", "GraphZoomAll", "GraphScrollHomeX", "GraphScrollEndX", "GraphZoomLast"})
+        Action(QString::fromLatin1(n))->setEnabled(!logX);
+}
+
+void TMainForm::RegisterGraphHotKeys()
+{
+    if (fGraphKeysOn || !IsConnected)
+        return;
+    HotKeyManager->ClearHotKeys();
+    fHotKeyIndex.clear();
+    const std::vector<TGraphHotKey> &keys = GraphHotKeys();
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (const quint16 index = HotKeyManager->AddHotKey(keys[i].HotKey))
+            fHotKeyIndex[index] = int(i);
+    fGraphKeysOn = true;
+}
+
+void TMainForm::ReleaseGraphHotKeys()
+{
+    // No keys are held while the graph is not in use: the idle keys of the
+    // Windows original had no action and would only take Ctrl+A, Ctrl+S
+    // and others from the edits of this program.
+    if (!fGraphKeysOn)
+        return;
+    HotKeyManager->ClearHotKeys();
+    fHotKeyIndex.clear();
+    fGraphKeysOn = false;
+}
+
+void TMainForm::SelectGraphElement(int aRow)
+{
+    if (aRow < 0 || aRow >= ListBoxGrp->count())
+        return;
+    ListBoxGrp->setCurrentRow(aRow);
+    Grp->SetSenAsActive(aRow, ListBoxGrp->item(aRow)->checkState() == Qt::Checked);
+}
+
+void TMainForm::MoveGraphElement(int aStep)
+{
+    const int i = ListBoxGrp->currentRow();
+    const int j = i + aStep;
+    if (i >= 0 && j >= 0 && j < ListBoxGrp->count()) {
+        if (aStep < 0)
+            Grp->ListUp();
+        else
+            Grp->ListDown();
+        const QSignalBlocker block(ListBoxGrp);
+        QListWidgetItem *item = ListBoxGrp->takeItem(i);
+        ListBoxGrp->insertItem(j, item);
+        std::vector<TKVGraphElemKVL> list = KDL.GRAPHIC.MainList();
+        std::swap(list[size_t(i)], list[size_t(j)]);
+        KDL.GRAPHIC.ClearMainList();
+        for (const TKVGraphElemKVL &e : list)
+            KDL.GRAPHIC.AddToMainList(e);
+        KDL.FindMinAndMaxValues(Files.MainDTA.Path());
+        Grp->InitAxis();
+        ListBoxGrp->setCurrentRow(j);
+    }
+    SaveGraphListToXml();
+}
+
+void TMainForm::GraphHotKeyPressed(quint16 aIndex)
+{
+    if (Pages->currentWidget() != TabGraph)
+        return;
+    const auto it = fHotKeyIndex.find(aIndex);
+    if (it == fHotKeyIndex.end())
+        return;
+    const int row = ListBoxGrp->currentRow();
+    switch (GraphHotKeys()[size_t(it->second)].Key) {
+    case TGraphKey::ScrollUp: Grp->ScrollUp(); break;
+    case TGraphKey::ScrollDown: Grp->ScrollDown(); break;
+    case TGraphKey::ScrollLeft: Grp->ScrollLeft(); break;
+    case TGraphKey::ScrollRight: Grp->ScrollRight(); break;
+    case TGraphKey::ScrollUpFast: Grp->ScrollUpFast(); break;
+    case TGraphKey::ScrollDownFast: Grp->ScrollDownFast(); break;
+    case TGraphKey::ScrollLeftFast: Grp->ScrollLeftFast(); break;
+    case TGraphKey::ScrollRightFast: Grp->ScrollRightFast(); break;
+    case TGraphKey::NextElement: SelectGraphElement(row + 1); break;
+    case TGraphKey::PreviousElement: SelectGraphElement(row - 1); break;
+    case TGraphKey::HomeX: Grp->ScrollHomeX(); break;
+    case TGraphKey::EndX: Grp->ScrollEndX(); break;
+    case TGraphKey::HomeY: Grp->ScrollHomeY(); break;
+    case TGraphKey::EndY: Grp->ScrollEndY(); break;
+    case TGraphKey::ListUp: MoveGraphElement(-1); break;
+    case TGraphKey::ListDown: MoveGraphElement(1); break;
+    case TGraphKey::ToggleElement:
+        if (QListWidgetItem *item = ListBoxGrp->currentItem())
+            item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        break;
+    case TGraphKey::EditElement: break; // the curve dialog comes with the sensor commands
+    }
+}
+
+void TMainForm::EnableNoPort()
+{
+    TActionStates s;
+    for (const char *family : kChannelFamilies)
+        for (int i = 0; i < 8; ++i)
+            s[QString::fromLatin1(family) + QString::number(i)].Visible = false;
+    s[QStringLiteral("Connect")].Visible = false;
+    s[QStringLiteral("EndProgram")].Enabled = true;
+    for (const char *n : kConnectedActions)
+        s[QString::fromLatin1(n)].Visible = false;
+    if (!IsPreselectedPort)
+        s[QStringLiteral("OptionsCom")] = {true, true};
+    for (const char *n : {"OptionsVal", "OptionsEnv", "OptionsTab"})
+        s[QString::fromLatin1(n)].Enabled = true;
+    ApplyActionStates(s);
+    ShowStatusBarText(QString());
+}
+
+// ---- results -------------------------------------------------------------
+
+void TMainForm::QueryOK()
+{
+    PanelIntro->hide();
+    IsActionPending = false;
+    ShowStatusBarText(QString());
+    IsConnected = true;
+    RecStatusOld = 255;
+    PrsExist = KDL.ExistPrsSensor();
+    PrsSensor = PrsExist ? KDL.GetPrsSensor() : -1;
+    Pages->show();
+    Pages->setCurrentWidget(TabProbe);
+    Pages->setTabText(Pages->indexOf(TabProbe), KDL.IsPlexa() ? QStringLiteral("&PDL") : Strings::ProbeTab());
+    for (QWidget *tab : {TabGraph, TabTable, TabLog})
+        Pages->setTabVisible(Pages->indexOf(tab), false);
+    IsGraphView = false;
+    for (int i = 0; i < KDL.iNumOfSen && i < 8; ++i) {
+        int &mode = ModeIDSen[size_t(i)];
+        const bool can = (mode == 1 && KDL.CanDoREL(i)) || (mode == 2 && KDL.CanDoROK(i)) ||
+                         (mode == 3 && KDL.CanDoGOK(i)) || (mode == 4 && KDL.CanDoNN(i));
+        if (mode >= 1 && mode <= 4 && !can)
+            mode = 0;
+        if (TSensor *s = KDL.Sen(i)) {
+            s->READ.OUTPUT.iModeID = uint8_t(mode);
+            // Sensors without an alias show the display unit of their quantity.
+            if (s->READ.ALIAS.bIsDefault)
+                s->READ.OUTPUT.SetDefaults(s->iSensorID);
+        }
+    }
+    Files.MainDEV.SetInvalid();
+    Files.MainDTA.SetInvalid();
+    Files.MainLOG.SetInvalid();
+    if (KDL.STATUS.iRecStatus > 1) {
+        Files.InitMainFiles(KDL, sPrjPath, Trace);
+        if (QFileInfo::exists(Files.RootPathOPT)) {
+            QString error;
+            if (!OptXml.ReadFromXML(*XML, Files.RootPathOPT, &error))
+                Log->LogIt(svWARNING, QStringLiteral("Options file %1 not read (%2): defaults used").arg(Files.RootPathOPT, error));
+        } else {
+            OptXml.iTOCSection = OptEnv.bTOCSection ? 1 : 0;
+            try {
+                OptXml.SaveToXml(*XML, Files.RootPathOPT);
+            } catch (const std::exception &e) {
+                Log->LogIt(svWARNING, QStringLiteral("Options file %1 not written: %2").arg(Files.RootPathOPT, QString::fromLocal8Bit(e.what())));
+            }
+        }
+    }
+    KDL.ConvertSensorPARAMToOUTPUT();
+    ClearProbePage();
+    BuildProbePage();
+    UpdateStatusDisplay();
+    UpdateProbeValues();
+    UpdateWellPicture();
+    Exec.SignalOK();
+    RemoveAllGraphElements();
+    ClearGraph();
+    UpdateGraphPage(true);
+    UpdateTablePage();
+    UpdateLogPage();
+    EnableConnected();
+    QAction *c = Action("Connect");
+    c->setText(Strings::DisconnectCaption());
+    c->setToolTip(Strings::DisconnectHint());
+    ValuePB.SerialID = KDL.MAIN.iSerialID;
+    TraceDeviceInfo();
+    LastAutoRead = KDL.Time.iActual;
+    Log->LogIt(svINFO, QStringLiteral("Connected to probe [%1 #%2, %3, Bat=%4%]")
+                           .arg(TypeIDToModelCode(KDL.MAIN.iTypeID))
+                           .arg(KDL.MAIN.iSerialID)
+                           .arg(KDL.STATUS.GetStatusBitString())
+                           .arg(KDL.STATUS.iBattery));
+    Exec.Insert(kJobValue);
+    // The automatic first read of a connection.
+    IsReadDirect = false;
+    if (KDL.STATUS.iRecStatus > 3 && OptEnv.bAutoRead && IsFirstContact && (KDL.STATUS.iFlags & 0x01) &&
+        (!Files.MainDataReady() || Files.MainDTA.Last() < KDL.Time.iLast)) {
+        IsReadDirect = true;
+        ShowStatusBarText(Strings::ReadingRecordedData());
+        IsFirstContact = false;
+        Action("RecRead")->setVisible(true);
+        Action("RecRead")->setEnabled(true);
+        QTimer::singleShot(0, this, [this] { RecReadExecute(); });
+    }
+}
+
+void TMainForm::QueryError()
+{
+    IsActionPending = false;
+    PanelIntro->hide();
+    const bool foreign = QueryPB.IsNotRequested;
+    ConnectOFF();
+    if (foreign) {
+        Log->LogIt(svERROR, QStringLiteral("Detected probe type is not supported by this program"));
+        Message(Strings::DeviceNotSupported(), mtError, {mbOK});
+    } else {
+        Log->LogIt(svERROR, QStringLiteral("Unable to connect probe at port ") + PortName());
+        Message(Strings::ConnectFailed(), mtError, {mbOK});
+    }
+}
+
+void TMainForm::ValueOK()
+{
+    IsActionPending = false;
+    Exec.SignalOK();
+    Exec.Insert(kJobDelay, 0, kPollPauseMs);
+    Exec.Insert(kJobValue);
+}
+
+void TMainForm::ValueError()
+{
+    if (Message(Strings::ConnectionInterrupted(), mtError, {mbOK, mbRetry}) == mrRetry) {
+        Exec.SignalOK();
+        Exec.Insert(kJobDelay, 0, kPollPauseMs);
+        Exec.Insert(kJobValue);
+    } else {
+        ConnectOFF();
+    }
+}
+
+// ---- reading ---------------------------------------------------------------
+
+void TMainForm::RecReadExecute()
+{
+    if (!IsConnected)
+        return;
+    Exec.Flush();
+    Exec.Lock();
+    if (IsReadDirect) {
+        ReadFrom = Files.MainDataReady() ? Files.MainDTA.Last() + 1 : KDL.Time.iFirst;
+        ReadTo = kOpenEnd;
+    } else {
+        TReadOptionsDlgForm dlg(this);
+        dlg.First = KDL.Time.iFirst;
+        dlg.Last = KDL.Time.iLast;
+        dlg.IsUTC = KDL.IsUTC();
+        dlg.MainReady = Files.MainDataReady();
+        dlg.MainLast = Files.MainDTA.Last();
+        if (OnReadDialog)
+            OnReadDialog(&dlg);
+        if (dlg.Execute() != mrOk) {
+            Exec.UnLock();
+            // The jobs a poll queues when it ends were dropped while the
+            // dialog held the queue; a poll still running queues them itself.
+            if (!ValuePB.Enabled) {
+                Exec.Insert(kJobWakeUp);
+                Exec.Insert(kJobValue);
+            }
+            return;
+        }
+        ReadFrom = dlg.ReadFrom;
+        ReadTo = dlg.ReadTo;
+    }
+    Files.InitActualFiles(KDL, sPrjPath, Trace);
+    Exec.Flush();
+    Exec.UnLock();
+    Exec.Insert(kJobRead);
+}
+
+bool TMainForm::MergeAfterRead(TMergeResult &r)
+{
+    r = Files.InsertFilesAfterRead(KDL, IsValidate, CmdLine.IsAdmin, Trace);
+    if (!r.Error.isEmpty()) {
+        Log->LogIt(svERROR, QStringLiteral("File I/O error: ") + r.Error);
+        Message(LangText("Datei-E/A-Fehler", "File I/O error") + QStringLiteral("\n\n") + r.Error, mtError, {mbOK});
+    }
+    return r.Ok;
+}
+
+void TMainForm::ExecRead()
+{
+    Trace->TraceIt(kTraceLevelJobs, svINFO, QStringLiteral("Entering ExecRead"));
+    const QString port = PortName();
+    ComPB.Close();
+    Exec.Lock();
+    int result = mrCancel;
+    {
+        TReadDlgForm dlg(KDL, Trace, this);
+        dlg.First = KDL.Time.iFirst;
+        dlg.ReadFrom = ReadFrom;
+        dlg.ReadTo = ReadTo;
+        dlg.IsUTC = KDL.IsUTC();
+        dlg.ReadPB.FileDTA = &Files.ActualDTA;
+        dlg.ReadPB.FileLOG = &Files.ActualLOG;
+        dlg.ReadPB.MaxBaud = OptEnv.iMaxBaud;
+        dlg.ReadPB.PktSize = OptEnv.PacketSize();
+        dlg.ReadPB.User = OptEnv.UserWord();
+        if (OnReadDialog)
+            OnReadDialog(&dlg);
+        result = dlg.Execute(port, SPkt);
+    }
+    ShowStatusBarText(QString());
+    const QString autoCancelled = LangText(
+        "Das automatische Auslesen neuer Messdaten\r\nwurde abgebrochen und die automatische\r\nAktualisierung "
+        "deaktiviert. Um sie wieder zu\r\naktivieren, beenden Sie bitte die Verbindung\r\nund verbinden Sie neu.",
+        "The automatic reading of new measurement data\r\nwas canceled and automatic updating\r\ndeactivated. To "
+        "reactivate automatic\r\nupdating, please end the connection and\r\nreconnect.");
+    if (IsReadDirect && result != mrOk) {
+        IsAutoReadError = true;
+        Message(autoCancelled, mtError, {mbOK});
+    }
+    // Whatever the read brought is merged, also after a cancel or an error;
+    // the actual device file is taken over even when no record came.
+    TMergeResult r;
+    MergeAfterRead(r);
+    const QString fmt = QStringLiteral("dd.MM.yyyy, HH:mm:ss");
+    if (r.Records < 1)
+        Log->LogIt(svINFO, QStringLiteral("Read data [Num=%1]").arg(r.Records));
+    else
+        Log->LogIt(svINFO, QStringLiteral("Read data [Num=%1, From=%2, To=%3]")
+                               .arg(r.Records)
+                               .arg(DevTimeText(r.First, KDL.IsUTC(), QStringLiteral("dd.MM.yy-HH:mm:ss")),
+                                    DevTimeText(r.Last, KDL.IsUTC(), QStringLiteral("dd.MM.yy-HH:mm:ss"))));
+    if (!IsReadDirect && r.Error.isEmpty()) {
+        const QString span = QStringLiteral("\r\n") + DevTimeText(r.First, KDL.IsUTC(), fmt) + LangText(" bis ", " to ") +
+                             DevTimeText(r.Last, KDL.IsUTC(), fmt) + QStringLiteral("\r\n") +
+                             LangText("ausgelesen.", "read.");
+        if (r.Records >= 1 && result == mrOk)
+            Message(LangText("Auslesen erfolgreich beendet ..", "Reading completed successfully ..") +
+                        QStringLiteral("\r\r\n") +
+                        LangText("Es wurden %1 Datensätze, vom", "%1 records were read, from").arg(r.Records) + span,
+                    mtInformation, {mbOK});
+        else if (r.Records >= 1)
+            Message(LangText("Auslesen wurde abgebrochen ..", "Reading was canceled ..") + QStringLiteral("\r\r\n") +
+                        LangText("Bis zum Abbruch wurden %1 Datensätze, vom",
+                                 "Until cancellation, %1 records were read, from")
+                            .arg(r.Records) +
+                        span,
+                    mtError, {mbOK});
+        else if (result == mrOk || r.HadData)
+            // A read that ended well without a record found nothing new.
+            Message(LangText("Es sind keine neuen Messdaten vorhanden.", "There is no new measurement data available."),
+                    mtError, {mbOK});
+        else
+            Message(LangText("Auslesen wurde abgebrochen ..", "Reading was canceled ..") + QStringLiteral("\r\n") +
+                        LangText("Es wurden keine Daten ausgelesen.", "No data was read."),
+                    mtError, {mbOK});
+    }
+    if (OptEnv.bAutoConvert && result == mrOk)
+        DoAutoConvert();
+    KDL.ConvertSensorPARAMToOUTPUT();
+    UpdateGraphPage(true);
+    UpdateTablePage();
+    UpdateLogPage();
+    IsReadDirect = false;
+    if (OpenComPort()) {
+        LabelStatusDevice->setText((IsLocal ? Strings::ProbeOn() : Strings::DataBusOn()) + QLatin1Char(' ') + PortName());
+        Exec.SignalOK();
+        Exec.Flush();
+        Exec.UnLock();
+        EnableConnected();
+        Exec.Insert(kJobWakeUp);
+        Exec.Insert(kJobWakeUp);
+        Exec.Insert(kJobValue);
+    } else {
+        ConnectOFF();
+    }
+}
+
+void TMainForm::ExecReadAuto()
+{
+    Trace->TraceIt(kTraceLevelJobs, svINFO, QStringLiteral("Entering ExecReadAuto"));
+    // The poll that announced new data queued its follow-ups; the read
+    // queues them again when it ends.
+    Exec.Flush();
+    const uint32_t from = Files.MainDTA.Last() + 1;
+    ShowStatusBarText(CmdLine.IsAdmin ? LangText("Lesen ab ", "Reading from ") + QString::number(from)
+                                      : LangText("Messdaten werden aktualisiert ..", "Updating measurement data .."));
+    Files.InitActualFiles(KDL, sPrjPath, Trace);
+    ReadPB.LimnTarget = &KDL;
+    ReadPB.User = 0;
+    ReadPB.StartTime = from;
+    ReadPB.StopTime = kOpenEnd;
+    ReadPB.RegisterAccess = false;
+    ReadPB.PktSize = OptEnv.PacketSize();
+    ReadPB.FileDTA = &Files.ActualDTA;
+    ReadPB.FileLOG = &Files.ActualLOG;
+    ReadPB.MaxBaud = OptEnv.iMaxBaud;
+    ReadPB.Start();
+}
+
+void TMainForm::ReadAutoDone(bool aFailed)
+{
+    if (aFailed) {
+        Log->LogIt(svERROR, QStringLiteral("Automatic data read out failed"));
+        IsAutoReadError = true;
+    } else {
+        Trace->TraceIt(1, svINFO, QStringLiteral("ReadPB OK"));
+    }
+    ShowStatusBarText(QString());
+    TMergeResult r;
+    MergeAfterRead(r);
+    UpdateGraphPage(false);
+    UpdateTablePage();
+    UpdateLogPage();
+    if (OptEnv.bAutoConvert)
+        DoAutoConvert();
+    Exec.SignalOK();
+    Exec.UnLock();
+    Exec.Insert(kJobWakeUp);
+    Exec.Insert(kJobValue);
+}
+
+void TMainForm::DoAutoConvert()
+{
+    for (TAutoConversion kind : AutoConversions(OptEnv.bCnvTxt, OptEnv.bCnvAqi, OptEnv.bCnvXls, OptEnv.bCnvUsr,
+                                                OptEnv.bCnvHpc, KDL.IsTOCDefined()))
+        RunConversion(kind);
+}
+
+int TMainForm::RunConversion(TAutoConversion aKind)
+{
+    if (OnConvert)
+        return OnConvert(aKind);
+    if (!Files.MainDataReady())
+        return mrCancel;
+    const QString dev = Files.MainDEV.NameAndExt();
+    const QString key = AutoConversionKey(aKind);
+    const uint32_t root = uint32_t(kvplatform::HKEY_CURRENT_USER);
+    const auto from = int32_t(Files.MainDTA.First());
+    const auto to = int32_t(Files.MainDTA.Last());
+    switch (aKind) {
+    case TAutoConversion::Txt: {
+        TKVCnvToTxtKDLDlgForm f(this);
+        f.SetData(dev, sPrjPath, key, root, true, false, from, to);
+        return f.ShowModal();
+    }
+    case TAutoConversion::Aqi: {
+        TKVCnvToAqiKdlDlgForm f(this);
+        f.SetData(dev, sPrjPath, key, root, true, false, from, to);
+        return f.ShowModal();
+    }
+    case TAutoConversion::Xls: {
+        TKVCnvToXlsKdlDlgForm f(this);
+        f.SetData(dev, sPrjPath, key, root, true, false, from, to, false);
+        return f.ShowModal();
+    }
+    case TAutoConversion::Usr: {
+        TKVCnvToUsrKdlDlgForm f(this);
+        f.SetData(dev, sPrjPath, key, OptEnv.sCnvUsrSelected, root, true, false, from, to);
+        return f.ShowModal();
+    }
+    case TAutoConversion::Hpc: {
+        TKVCnvToHpcKdlDlgForm f(this);
+        f.SetData(dev, sPrjPath, key, root, true, false, from, to);
+        return f.ShowModal();
+    }
+    }
+    return mrCancel;
+}
+
+// ---- graph, table and log pages ------------------------------------------
+
+void TMainForm::ClearGraph()
+{
+    Grp->Clear();
+    KDL.GRAPHIC.ClearMainList();
+    ListBoxGrp->clear();
+}
+
+void TMainForm::RemoveAllGraphElements()
+{
+    for (int i = KDL.GRAPHIC.GetNumOfItems() - 1; i >= 0; --i) {
+        KDL.GRAPHIC.Delete(i);
+        Grp->RemoveSensor(i);
+        delete ListBoxGrp->takeItem(i);
+    }
+    Grp->Lock();
+    Grp->update();
+    Grp->bIsInitDone = false;
+}
+
+void TMainForm::AddGraphElement(const TKVGraphElemKVL &e)
+{
+    TSensor *s = KDL.Sen(e.iSensorIdx);
+    if (!s)
+        return;
+    Grp->AddSensor(s, GraphElementAxisText(e.iSensorIdx, s, e.iUnitID, e.iModeID),
+                   GraphElementHint(e.iSensorIdx, s, e.iModeID), e.iDotID, e.iLineID, e.iOptions, e.iColor, e.iUnitID,
+                   e.iModeID, s->READ.PARAM);
+    auto *item = new QListWidgetItem(GraphElementCaption(e.iSensorIdx, s, e.iModeID));
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState((e.iOptions & 0x02) ? Qt::Checked : Qt::Unchecked);
+    const QSignalBlocker block(ListBoxGrp);
+    ListBoxGrp->addItem(item);
+}
+
+void TMainForm::FillGraphList()
+{
+    ListBoxGrp->clear();
+    for (const TKVGraphElemKVL &e : KDL.GRAPHIC.MainList())
+        AddGraphElement(e);
+    if (ListBoxGrp->count() > 0)
+        ListBoxGrp->setCurrentRow(0);
+}
+
+void TMainForm::AddMissingGraphElements()
+{
+    for (const TKVGraphElemKVL &e : MissingGraphElements(KDL, KDL.GRAPHIC)) {
+        KDL.GRAPHIC.AddToMainList(e);
+        AddGraphElement(e);
+    }
+    ShowGraph();
+}
+
+void TMainForm::ShowGraph()
+{
+    if (Files.MainDataReady() && !Grp->AxisYList.empty() && KDL.GRAPHIC.GetNumOfItems() > 0) {
+        KDL.FindMinAndMaxValues(Files.MainDTA.Path());
+        if (Grp->bIsInitDone) {
+            Grp->InitAxis();
+            Grp->InitialZoom();
+        } else {
+            Grp->Init();
+            Grp->InitAxis();
+            Grp->ZoomAll();
+            IsGraphView = true;
+            fGraphFitted = Pages->currentWidget() == TabGraph;
+        }
+        Grp->update();
+    } else {
+        Grp->Lock();
+    }
+}
+
+void TMainForm::SaveGraphListToXml()
+{
+    if (Files.RootPathGRP.isEmpty())
+        return;
+    try {
+        SaveGraphListFile(*XML, Files.RootPathGRP, KDL.GRAPHIC.MainList());
+    } catch (const std::exception &e) {
+        Log->LogIt(svWARNING, QStringLiteral("Graph list %1 not written: %2").arg(Files.RootPathGRP, QString::fromLocal8Bit(e.what())));
+    }
+}
+
+void TMainForm::UpdateGraphPage(bool aRefresh)
+{
+    const int tab = Pages->indexOf(TabGraph);
+    if (!Files.MainDataReady()) {
+        Pages->setTabVisible(tab, false);
+        return;
+    }
+    Pages->setTabVisible(tab, true);
+    Grp->bIsAdmin = CmdLine.IsAdmin;
+    Grp->UpdateTOCSectionData(OptXml.IsTOCSection(), CmdLine.IsAdmin);
+    if (IsGraphView) {
+        if (aRefresh)
+            AddMissingGraphElements();
+        else
+            Grp->update();
+    } else {
+        KDL.GRAPHIC.ClearInitList();
+        std::vector<TKVGraphElemKVL> init;
+        if (QFileInfo::exists(Files.RootPathGRP)) {
+            QString error;
+            if (!LoadGraphListFile(*XML, Files.RootPathGRP, init, &error))
+                Log->LogIt(svWARNING, QStringLiteral("Graph list %1 not read (%2): defaults used").arg(Files.RootPathGRP, error));
+        }
+        if (init.empty())
+            init = GraphDefaultElements(KDL);
+        for (const TKVGraphElemKVL &e : init)
+            KDL.GRAPHIC.AddToInitList(e);
+        if (Grp->AxisYList.empty() && KDL.GRAPHIC.GetNumOfInitItems() > 0) {
+            MoveInitListToMainList(KDL, KDL.GRAPHIC);
+            if (KDL.GRAPHIC.GetNumOfItems() > 0)
+                FillGraphList();
+        }
+        AddMissingGraphElements();
+    }
+    Grp->SetBG(IsGraphBlackBG);
+    SaveGraphListToXml();
+}
+
+void TMainForm::UpdateTablePage()
+{
+    const bool ready = Files.MainDataReady();
+    Pages->setTabVisible(Pages->indexOf(TabTable), ready);
+    if (!ready)
+        return;
+    GridDTA->fIsAdmin = CmdLine.IsAdmin;
+    GridDTA->fTOCSection = OptXml.IsTOCSection();
+    // Columns: row, date, time, then each recorded sensor in its output
+    // unit and mode.
+    GridDTA->PadList.clear();
+    GridDTA->PadList.push_back(std::make_unique<TKVPadListItem>(kColRow, 0, 0, 10, 0, 0, QString(), -1, -1, nullptr, nullptr));
+    GridDTA->PadList.push_back(std::make_unique<TKVPadListItem>(kColDate, 0, 0, 10, 0, 0, QStringLiteral("dd.mm.yyyy"), -1, -1,
+                                                                 nullptr, nullptr));
+    GridDTA->PadList.push_back(std::make_unique<TKVPadListItem>(kColTime, 0, 0, 10, 0, 0, QStringLiteral("hh:nn:ss"), -1, -1,
+                                                                 nullptr, nullptr));
+    int rec = 0;
+    for (int i = 0; i < KDL.iNumOfSen && i < 8; ++i) {
+        TSensor *s = KDL.Sen(i);
+        if (!s || !s->bIsRec)
+            continue;
+        GridDTA->PadList.push_back(std::make_unique<TKVPadListItem>(
+            kColValue, s->READ.OUTPUT.iUnitID, s->READ.OUTPUT.iModeID, 10, s->READ.OUTPUT.iPrec, 0, QString(), int16_t(i),
+            int16_t(rec++), s, &s->READ.PARAM));
+    }
+    GridDTA->Init();
+}
+
+void TMainForm::UpdateLogPage()
+{
+    const bool ready = QFileInfo::exists(Files.MainLOG.Path()) && QFileInfo(Files.MainLOG.Path()).size() >= kLogItemSize;
+    Pages->setTabVisible(Pages->indexOf(TabLog), ready);
+    if (!ready)
+        return;
+    GridLOG->fIsAdmin = CmdLine.IsAdmin;
+    GridLOG->Init();
+    GridLOG->DrawValuesFromFileV6();
+}
+
+// ---- probe page ------------------------------------------------------------
+
+void TMainForm::ClearProbePage()
+{
+    for (QWidget *parent : {PanelProbe, TabProbe}) {
+        const QObjectList children = parent->children();
+        for (QObject *child : children) {
+            auto *w = qobject_cast<QWidget *>(child);
+            if (w && w != PanelProbe && w != Water && w != PanelWater)
+                delete w;
+        }
+    }
+}
+
+void TMainForm::BuildProbePage()
+{
+    if (!IsConnected)
+        return;
+    const TKVProbeColumn column = LayoutProbeColumn(KDL, 10, 10, TKVColumnStyle::ProbePage, true);
+    PlaceProbeColumn(PanelProbe, column, QString::fromLatin1(kValueFont), 9);
+    const int n = std::min<int>(KDL.iNumOfSen, 8);
+    const int width = 848;
+    MakeBevel(TabProbe, QStringLiteral("BEVEL_BATT"), 82 + kPanelProbeWidth - 82, 104, 292);
+    MakeLabel(TabProbe, QStringLiteral("LABEL_VAL_BATT"), QRect(kPanelLeft, 106, 240, 18), 10, true);
+    MakeBevel(TabProbe, QStringLiteral("BEVEL_LOG"), kPanelProbeWidth, 152, 292);
+    MakeLabel(TabProbe, QStringLiteral("LABEL_REC_STATUS"), QRect(kPanelLeft, 154, 300, 16), 10, true);
+    MakeLabel(TabProbe, QStringLiteral("LABEL_FLAG_STATUS"), QRect(kPanelLeft, 170, 300, 16), 10, true);
+    MakeLabel(TabProbe, QStringLiteral("LABEL_ERR_STATUS"), QRect(kPanelLeft, 186, 300, 16), 10, true);
+    for (int i = 0; i < n; ++i) {
+        const TSensor *s = KDL.Sen(i);
+        if (!s)
+            continue;
+        const int y = kFirstRowTop + kRowStep * i;
+        MakeBevel(TabProbe, QStringLiteral("BEVEL_VAL_%1").arg(i), kPanelProbeWidth, y - 2, width - kPanelProbeWidth + 82);
+        const bool level = IsPressureRow(s->iSensorID);
+        const std::vector<uint8_t> modes = RowModes(s->iSensorID);
+        for (size_t j = 0; j < modes.size(); ++j) {
+            const QString kind = level ? QStringLiteral("LVL") : QStringLiteral("SEN");
+            const int x = kPanelLeft + kPanelStep * int(j);
+            QLabel *mode = MakeLabel(TabProbe, QStringLiteral("PROBE_MODE_%1_%2_%3").arg(i).arg(kind).arg(j),
+                                     QRect(x, y, 90, 14), 8, false);
+            mode->setText(ModeIDToShortText(modes[j], s->iSensorID));
+            QLabel *val = MakeLabel(TabProbe, QStringLiteral("PROBE_VAL_%1_%2_%3").arg(i).arg(kind).arg(j),
+                                    QRect(x, y + 15, 90, 32), 12, true);
+            val->setAutoFillBackground(true);
+            val->setStyleSheet(QStringLiteral("background: white; padding-left: 2px;"));
+            val->setToolTip(ModeIDToLongText(modes[j], s->iSensorID));
+        }
+        MakeLabel(TabProbe, QStringLiteral("PROBE_UNIT_%1").arg(i), QRect(level ? 620 : 424, y + 15, level ? 75 : 90, 32), 14, true);
+        auto *bm = new QPushButton(level ? Strings::Datum() : Strings::Normalization(), TabProbe);
+        bm->setObjectName(QStringLiteral("BUTTON_MODE_%1").arg(i));
+        bm->setIcon(ToolIcon(level ? QStringLiteral("set-toc") : QStringLiteral("check-val"), Env->iColorGroup));
+        bm->setToolTip(level ? Strings::SetDatum() : Strings::Normalization());
+        bm->setGeometry(703, y + 15, 108, 32);
+        bm->setEnabled(false);
+        bm->show();
+        auto *bo = new QPushButton(Strings::Setting(), TabProbe);
+        bo->setObjectName(QStringLiteral("BUTTON_OPTIONS_%1").arg(i));
+        bo->setIcon(ToolIcon(QStringLiteral("opt-val"), Env->iColorGroup));
+        bo->setToolTip(Strings::SensorSettings());
+        bo->setGeometry(819, y + 15, 108, 32);
+        bo->setEnabled(false);
+        bo->show();
+    }
+    MakeBevel(TabProbe, QStringLiteral("BEVEL_TAIL"), kPanelProbeWidth, kFirstRowTop + kRowStep * n, width - kPanelProbeWidth + 82);
+    PanelProbe->setFixedHeight(std::max(column.Bottom + 10, TabProbe->height()));
+    PanelProbe->lower();
+}
+
+void TMainForm::UpdateProbeValues()
+{
+    if (!IsConnected)
+        return;
+    if (auto *batt = TabProbe->findChild<QLabel *>(QStringLiteral("LABEL_VAL_BATT"))) {
+        batt->setVisible(KDL.MAIN.iTypeID != 6);
+        const TBatteryText t = BatteryLabelText(BatteryPercent(KDL.STATUS.iBattery));
+        batt->setText(t.Text);
+        QPalette p = batt->palette();
+        p.setColor(QPalette::WindowText, t.Color);
+        batt->setPalette(p);
+    }
+    for (int i = 0; i < KDL.iNumOfSen && i < 8; ++i) {
+        const TSensor *s = KDL.Sen(i);
+        if (!s)
+            continue;
+        const bool level = IsPressureRow(s->iSensorID);
+        const QString kind = level ? QStringLiteral("LVL") : QStringLiteral("SEN");
+        const std::vector<uint8_t> modes = RowModes(s->iSensorID);
+        for (size_t j = 0; j < modes.size(); ++j)
+            if (auto *l = TabProbe->findChild<QLabel *>(QStringLiteral("PROBE_VAL_%1_%2_%3").arg(i).arg(kind).arg(j)))
+                l->setText(SensorValueText(KDL, i, modes[j]));
+        if (auto *u = TabProbe->findChild<QLabel *>(QStringLiteral("PROBE_UNIT_%1").arg(i)))
+            u->setText(SensorUnitText(KDL, i));
+    }
+}
+
+void TMainForm::UpdateWellPicture()
+{
+    constexpr uint16_t kNoValue = 65520;
+    constexpr uint16_t kInWaterDigits = 4;
+    if (!IsConnected)
+        return;
+    Water->ExistPrs = PrsExist;
+    TSensor *s = PrsExist ? KDL.Sen(PrsSensor) : nullptr;
+    if (!s || KDL.IsPlexa()) {
+        Water->hide();
+        PanelWater->clear();
+        return;
+    }
+    Water->show();
+    if (s->iValueDig >= kNoValue) {
+        Water->IsError = true;
+        Water->update();
+        return;
+    }
+    const auto v = [s](uint8_t mode) { return s->DigitValToOutputVal(s->iValueDig, mode); };
+    Water->UnitID = s->READ.OUTPUT.iUnitID;
+    Water->Comma = s->READ.OUTPUT.iPrec;
+    Water->IsTOCDefined = KDL.IsTOCDefined();
+    Water->IsROKDefined = KDL.IsROKDefined();
+    Water->IsGOKDefined = KDL.IsGOKDefined();
+    Water->ROK = KDL.READ.INFO.iROK;
+    Water->GOK = KDL.READ.INFO.iGOK;
+    // The casing top's level over the probe when the datum is known, else
+    // half as much again as the sensor's range.
+    Water->MaxValue = Water->IsTOCDefined ? v(0) + v(2) : 1.5 * s->DigitValToOutputVal(uint16_t(std::min<uint32_t>(s->iDigitsMax, kNoValue - 1)), 0);
+    const double angle = KDL.READ.INFO.iAngle / 100.0;
+    const double f = angle >= 1 ? 1.0 / std::cos(angle * M_PI / 180.0) : 1.0;
+    Water->Value = v(0) * f;
+    Water->AbstichROK = v(2) * f;
+    Water->AbstichGOK = v(3) * f;
+    Water->ValueNN = v(4);
+    Water->IsInWater = s->iValueDig > kInWaterDigits;
+    Water->IsError = false;
+    Water->update();
+    if (!Water->IsInWater)
+        PanelWater->setText(Strings::ProbeFellDry());
+    else if (Water->Value >= Water->MaxValue && Water->MaxValue > 0)
+        PanelWater->setText(Strings::ProbeFlooded());
+    else
+        PanelWater->clear();
+}
+
+void TMainForm::TraceDeviceInfo()
+{
+    Trace->TraceIt(3, svINFO, QStringLiteral("Version=%1 Status=%2").arg(KDL.MAIN.iVersion).arg(RecStatusToText(KDL.STATUS.iRecStatus)));
+    Trace->TraceIt(5, svINFO, QStringLiteral("iRecStatus=%1 ErrStatus=%2 SenStatus=%3")
+                                  .arg(IntToBinStrPad(KDL.STATUS.iRecStatus, 8), IntToBinStrPad(KDL.STATUS.iErrStatus, 8),
+                                       IntToBinStrPad(KDL.STATUS.iSenStatus, 8)));
+    Trace->TraceIt(5, svINFO, QStringLiteral("Flags=%1 RecNo=%2 AccNo=%3")
+                                  .arg(IntToBinStrPad(KDL.STATUS.iFlags, 8))
+                                  .arg(KDL.READ.iRecCount)
+                                  .arg(KDL.READ.iAccCount));
+    Trace->TraceIt(3, svINFO, QStringLiteral("Sensors=%1").arg(KDL.iNumOfSen));
+    for (int i = 0; i < KDL.iNumOfSen && i < 8; ++i)
+        if (const TSensor *s = KDL.Sen(i))
+            Trace->TraceIt(3, svINFO, QStringLiteral("Sensor=%1 Range=%2 in Module=%3 #%4 ")
+                                          .arg(SensorIDToName(s->iSensorID), s->GetBaseRangeStr(), TypeIDToModelCode(s->iTypeID))
+                                          .arg(s->iSerialID));
+}
+
+void TMainForm::TraceRecordInfo()
+{
+    if (!IsConnected || KDL.STATUS.iRecStatus <= 1 || !(KDL.STATUS.iFlags & 0x01))
+        return;
+    Trace->TraceIt(3, svINFO, QStringLiteral("NumOfRec=%1 Free/Size=%2").arg(KDL.READ.iNumOfRec).arg(KDL.READ.iFreeOfRec));
+    Trace->TraceIt(5, svINFO, QStringLiteral("First=%1 Last=%2")
+                                  .arg(DevTimeText(KDL.Time.iFirst, KDL.IsUTC()), DevTimeText(KDL.Time.iLast, KDL.IsUTC())));
+}
+
+void TMainForm::UpdateStatusDisplay()
+{
+    if (auto *l = TabProbe->findChild<QLabel *>(QStringLiteral("LABEL_REC_STATUS")))
+        l->setText(RecStatusToText(KDL.STATUS.iRecStatus));
+    if (auto *l = TabProbe->findChild<QLabel *>(QStringLiteral("LABEL_FLAG_STATUS")))
+        l->setText((KDL.STATUS.iFlags & 0x01) ? Strings::ContainsData() : Strings::ContainsNoData());
+    if (auto *l = TabProbe->findChild<QLabel *>(QStringLiteral("LABEL_ERR_STATUS")))
+        l->setText(KDL.iNumOfSen == 0 ? Strings::NoSensors() : QString());
+}
+
+} // namespace Probe

@@ -1,0 +1,226 @@
+#pragma once
+// Main window of the probe program: one probe with up to eight sensors on
+// one serial port, directly or on an RS485 data bus. The window owns the
+// device image, the link, the job queue and the probe actions; jobs are
+// dispatched every 250 ms, each starts one action, and its result handler
+// releases the queue.
+
+#include "base/KVEnv.h"
+#include "base/KVMessageBox.h"
+#include "base/KVTrace.h"
+#include "base/KVXMLParser.h"
+#include "device/KVActionPBB.h"
+#include "device/KVComm.h"
+#include "device/KVDetect.h"
+#include "device/KVExecPBB.h"
+#include "device/KVOptionsXml.h"
+#include "device/KVPkt.h"
+#include "device/KVTarget.h"
+#include "devicedb/KVDbsModule.h"
+#include "programs/probe/CommandLine.h"
+#include "programs/probe/Files.h"
+#include "programs/probe/OptionsEnv.h"
+#include "programs/probe/Tools.h"
+
+#include <QMainWindow>
+#include <QTimer>
+#include <functional>
+#include <map>
+
+class QAction;
+class QListWidget;
+class TKVGraphKVL;
+class TKVGridDTA;
+class TKVGridLOG;
+class QLabel;
+class QTabWidget;
+class QWidget;
+class QToolBar;
+class QScrollArea;
+class TOptionsComDlgForm;
+class TKVHotKeyManager;
+class TKVGroundWater;
+
+namespace Probe {
+
+// Job codes the window inserts.
+inline constexpr int kJobQuery = 1;
+inline constexpr int kJobValue = 2;
+inline constexpr int kJobDelay = 6;
+inline constexpr int kJobRead = 7;
+inline constexpr int kJobReadAuto = 8;
+inline constexpr int kJobWakeUp = 42;
+inline constexpr int kPollPauseMs = 500;
+
+// An action of the window: name, German and English caption, icon, shortcut.
+struct ActionDef {
+    const char *name, *german, *english, *icon;
+    const char *shortcut;
+};
+
+class TMainForm : public QMainWindow {
+public:
+    // aArgs: the command line after the program name.
+    explicit TMainForm(const QStringList &aArgs, QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // Components.
+    TKVEnv *Env;
+    TKVDbsModul *Dbs;
+    TKVTrace *Trace;
+    TKVLog *Log;
+    TKVXMLParser *XML;
+    TKVComm ComPB;
+    TKVPktOUT SPkt;
+    TKVPktIN RPkt;
+    TKVDetect DetectPkt;
+    TKVExecPBB Exec;
+    TKVTarget KDL;
+    TKVQueryPBB QueryPB;
+    TKVValuePBB ValuePB;
+    TKVDelayPBB DelayPB;
+    TKVWakeUpPBB WakeUpPB;
+    TKVReadPBB ReadPB; // the periodic automatic read
+    QTimer TimNext, TimAction, StatusTimer, TimHotkeys;
+    TKVHotKeyManager *HotKeyManager;
+
+    TOptionsEnv OptEnv;
+    TOptionsXml OptXml;
+    TCommandLine CmdLine;
+    TConnectMode Mode;
+    TProbeFiles Files;
+
+    // State.
+    bool IsPreselectedPort = false;
+    bool IsActionPending = false;
+    bool IsLocal = true;
+    bool IsConnected = false;
+    bool IsFirstContact = true;
+    bool IsAutoReadError = false;
+    bool IsPortOpen = false;
+    bool IsGraphBlackBG = false;
+    bool IsShowInfo = true;
+    bool IsValidate = true;
+    int iRegPortPrb = 0;
+    int PrsSensor = -1;
+    bool PrsExist = false;
+    int RecStatusOld = 255;
+    std::array<int32_t, 8> ModeIDSen{};
+    bool IsReadDirect = false;
+    uint32_t LastAutoRead = 0;
+    uint32_t ReadFrom = 0, ReadTo = 0;
+    QString sPrjPath, sPrjName, sPrjInfo;
+
+    // Widgets and actions looked up by name.
+    QTabWidget *Pages;
+    QWidget *TabProbe;
+    QWidget *PanelProbe;
+    QWidget *TabGraph, *TabTable, *TabLog;
+    TKVGraphKVL *Grp;
+    QListWidget *ListBoxGrp;
+    TKVGridDTA *GridDTA;
+    TKVGridLOG *GridLOG;
+    bool IsGraphView = false;
+    QWidget *PanelIntro;
+    TKVGroundWater *Water;
+    QLabel *PanelWater;
+    QLabel *LabelIntroType, *LabelIntroID, *LabelIntroAdr, *LabelWait;
+    QLabel *LabelStatusDevice, *LabelStatusText, *LabelStatusProjectHeader, *LabelStatusProjectName,
+        *LabelStatusUserID, *LabelStatusLocalTime;
+    TOptionsComDlgForm *OptionsComDlg;
+    QAction *Action(const QString &aName) const;
+
+    // Message boxes go through here; tests replace it.
+    std::function<int(const QString &, TMsgDlgType, TMsgDlgButtons)> OnMessage;
+    int Message(const QString &aText, TMsgDlgType aType, TMsgDlgButtons aButtons);
+
+    // Start-up (run once when the window is first shown).
+    void FormShow();
+    void SetDefaults();
+    void LoadFromRegistry();
+    void SaveToRegistry();
+    bool OpenComPort();
+    void ConnectON();
+    void ConnectOFF();
+    void ConnectExecute();
+    void OptionsComExecute();
+    void ShowAboutDlgExecute();
+    void ShowStatusBarText(const QString &aText);
+
+    // Reading recorded data.
+    void RecReadExecute();
+    void ExecRead();
+    void ExecReadAuto();
+    void ReadAutoDone(bool aFailed);
+    // Merges the actual files; an input/output error is shown. True when
+    // everything was merged.
+    bool MergeAfterRead(TMergeResult &aResult);
+    // The configured conversions over the whole main data file.
+    void DoAutoConvert();
+    // Runs one conversion through its dialog; tests replace it.
+    std::function<int(TAutoConversion)> OnConvert;
+    int RunConversion(TAutoConversion aKind);
+    // Called with each read dialog before it is shown (tests drive it).
+    std::function<void(QWidget *)> OnReadDialog;
+
+    // Enabling of actions.
+    void DisableAll();
+    void EnableUnConnected();
+    void EnableConnected();
+    void EnableRecStatus(int aRecStatus, int aFlags);
+    void EnableNoPort();
+    void ApplyActionStates(const TActionStates &aStates);
+
+    // Pages.
+    void ClearProbePage();
+    void BuildProbePage();
+    void UpdateProbeValues();
+    void UpdateStatusDisplay();
+    void UpdateWellPicture();
+    void TraceDeviceInfo();
+    void TraceRecordInfo();
+    // Graph page and the graph-list file.
+    void UpdateGraphPage(bool aRefresh);
+    void ClearGraph();
+    void RemoveAllGraphElements();
+    void AddGraphElement(const TKVGraphElemKVL &aElement);
+    void FillGraphList();
+    void AddMissingGraphElements();
+    void ShowGraph();
+    void SaveGraphListToXml();
+    // Graph actions and hot keys.
+    void EnableGraphActions();
+    void DisableGraphActions();
+    void RegisterGraphHotKeys();
+    void ReleaseGraphHotKeys();
+    void GraphHotKeyPressed(quint16 aIndex);
+    void SelectGraphElement(int aRow);
+    void MoveGraphElement(int aStep);
+    // Table and log pages.
+    void UpdateTablePage();
+    void UpdateLogPage();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void CreateActions();
+    QAction *MakeAction(const ActionDef &aDef);
+    void CreateWidgets();
+    void WireLink();
+    void Attach(TKVAction &aAction, int aCredit);
+    void QueryOK();
+    void QueryError();
+    void ValueOK();
+    void ValueError();
+    QString PortName() const;
+    std::map<QString, QAction *> fActions;
+    QToolBar *fToolBar = nullptr;
+    bool fShown = false;
+    bool fGraphFitted = false;
+    bool fGraphKeysOn = false;
+    std::map<quint16, int> fHotKeyIndex; // registration index -> entry of GraphHotKeys()
+};
+
+} // namespace Probe

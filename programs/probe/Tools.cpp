@@ -1,0 +1,203 @@
+#include "programs/probe/Tools.h"
+
+#include "base/KVDbsTools.h"
+#include "base/KVDecl_MDLV2.h"
+#include "base/KVLocalization.h"
+#include "devicedb/KVDbsLocate.h"
+#include "devicedb/KVDbsModule.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Probe {
+
+const char *const kConnectedActions[13] = {"SetModeTOC", "SetLocation", "WriteTxt", "RecWrite", "RecPause",
+                                           "RecErase", "RecRead", "RecStart", "RecRTC", "RecControlNew",
+                                           "RecControlErase", "OptionsSenGlobal", "ModeSenGlobal"};
+const char *const kChannelFamilies[3] = {"SetModeREL", "ChangeMode", "OptionsSen"};
+
+bool IsSupportedTypeID(int aTypeID)
+{
+    switch (aTypeID) {
+    case 1: case 3: case 6: case 8: case 56: case 57: return true;
+    default: return false;
+    }
+}
+
+int BatteryPercent(uint8_t aBattery)
+{
+    // Linear over the usable voltage range of the battery value.
+    const double x = aBattery * 1.35135 - 35.135135;
+    if (x <= 0)
+        return 0;
+    if (x >= 97)
+        return 100;
+    return int(std::nearbyint(x));
+}
+
+TConnectMode DecideConnectMode(const TCommandLine &aLine, int aRegPortPrb, TKVDbsModul *aDbs)
+{
+    TConnectMode m;
+    m.IsLocal = aLine.TargetID == 0 && aLine.TargetType == 0;
+    if (m.IsLocal) {
+        m.PortName = ComIndexToName(aRegPortPrb);
+        return m;
+    }
+    m.IsSupported = IsSupportedTypeID(aLine.TargetType);
+    kvplatform::TClientDataSet *ap = aDbs ? aDbs->APDataSet : nullptr;
+    if (!ap || !ap->Active()) {
+        m.Error = LangText("Die Gerätedatenbank ist nicht geladen: keine Schnittstelle.",
+                           "The device database is not loaded: no port.");
+        return m;
+    }
+    if (aLine.iIndexDEV >= 0 && aLine.iIndexAP >= 0) {
+        if (LocateByIndex(*ap, aLine.iIndexAP) < 0) {
+            m.Error = LangText("Zugangspunkt %1 ist nicht in der Gerätedatenbank: keine Schnittstelle.",
+                               "Access point %1 is not in the device database: no port.")
+                          .arg(aLine.iIndexAP);
+            return m;
+        }
+        if (!aDbs->DEVDataSet || LocateByIndex(*aDbs->DEVDataSet, aLine.iIndexDEV) < 0) {
+            m.Error = LangText("Gerät %1 ist nicht in der Gerätedatenbank: keine Schnittstelle.",
+                               "Device %1 is not in the device database: no port.")
+                          .arg(aLine.iIndexDEV);
+            return m;
+        }
+    } else if (ap->RecNo() <= 0) {
+        ap->First();
+    }
+    int com = 0;
+    try {
+        com = ap->FieldByName(QStringLiteral("AccessCOMPort"))->AsInteger();
+    } catch (const std::exception &) {
+        com = 0;
+    }
+    m.PortName = ComNumberToName(uint8_t(com >= 0 && com <= 255 ? com : 0));
+    return m;
+}
+
+std::vector<TAutoConversion> AutoConversions(bool aTxt, bool aAqi, bool aXls, bool aUsr, bool aHpc, bool aTOCDefined)
+{
+    std::vector<TAutoConversion> v;
+    if (aTxt)
+        v.push_back(TAutoConversion::Txt);
+    if (aAqi && aTOCDefined)
+        v.push_back(TAutoConversion::Aqi);
+    if (aXls)
+        v.push_back(TAutoConversion::Xls);
+    if (aUsr)
+        v.push_back(TAutoConversion::Usr);
+    if (aHpc)
+        v.push_back(TAutoConversion::Hpc);
+    return v;
+}
+
+QString AutoConversionKey(TAutoConversion aKind)
+{
+    switch (aKind) {
+    case TAutoConversion::Txt: return QStringLiteral("SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP\\CNV\\TXT\\KDL");
+    case TAutoConversion::Aqi: return QStringLiteral("SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP\\CNV\\AQI\\KDL");
+    case TAutoConversion::Xls: return QStringLiteral("SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP\\CNV\\XLS\\KDL");
+    case TAutoConversion::Usr: return QStringLiteral("SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP\\CNV\\USR\\KDL");
+    case TAutoConversion::Hpc: return QStringLiteral("SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP\\CNV\\HPC\\KDL");
+    }
+    return QString();
+}
+
+TActionStates EnableRecStatusStates(const TRecStatusInput &in)
+{
+    TActionStates s;
+    const auto show = [&s](const QString &name) { s[name] = {true, true}; };
+    for (const char *family : kChannelFamilies)
+        for (int i = 0; i < 8; ++i)
+            s[QString::fromLatin1(family) + QString::number(i)].Visible = false;
+    for (const char *name : kConnectedActions)
+        s[QString::fromLatin1(name)].Enabled = false;
+
+    const bool charged = in.Battery > 0;
+    const bool hasPrs = in.PrsSensor >= 0;
+    const int sensors = std::clamp(in.NumOfSen, 0, 8);
+    const auto datumAndModes = [&] {
+        if (hasPrs)
+            show(QStringLiteral("SetModeTOC"));
+        for (int i = 0; i < sensors; ++i) {
+            s[QStringLiteral("ChangeMode%1").arg(i)] = {true, in.HasCalc[size_t(i)]};
+            if (!hasPrs || i != in.PrsSensor)
+                show(QStringLiteral("SetModeREL%1").arg(i));
+        }
+    };
+    const auto location = [&] {
+        if (in.IsPlexa)
+            s[QStringLiteral("SetLocation")] = {false, false};
+        else
+            show(QStringLiteral("SetLocation"));
+        show(QStringLiteral("WriteTxt"));
+    };
+    const auto controlJobs = [&] {
+        show(QStringLiteral("RecControlNew"));
+        show(QStringLiteral("RecControlErase"));
+    };
+    const auto erase = [&] { show(QStringLiteral("RecErase")); };
+    const auto global = [&] {
+        if (sensors > 1)
+            show(QStringLiteral("ModeSenGlobal"));
+        show(QStringLiteral("OptionsSenGlobal"));
+    };
+    const auto newRecording = [&] { show(QStringLiteral("RecWrite")); };
+
+    switch (in.RecStatus) {
+    case 4:
+        datumAndModes();
+        location();
+        if (charged)
+            controlJobs();
+        erase();
+        global();
+        break;
+    case 5:
+        datumAndModes();
+        location();
+        show(QStringLiteral("RecPause"));
+        controlJobs();
+        global();
+        break;
+    case 6:
+        datumAndModes();
+        location();
+        if (charged) {
+            show(QStringLiteral("RecStart"));
+            controlJobs();
+        }
+        erase();
+        global();
+        break;
+    case 7:
+        datumAndModes();
+        show(QStringLiteral("SetLocation"));
+        show(QStringLiteral("WriteTxt"));
+        erase();
+        if (charged)
+            controlJobs();
+        global();
+        break;
+    default: // 0..3 and any other
+        if (charged)
+            newRecording();
+        erase();
+        break;
+    }
+    show(QStringLiteral("OptionsSen"));
+    for (int i = 0; i < sensors; ++i)
+        show(QStringLiteral("OptionsSen%1").arg(i));
+    if (in.Flags & 0x01) {
+        show(QStringLiteral("RecRead"));
+        s[QStringLiteral("RecRTC")] = {true, in.CtrlFixedInterval};
+    }
+    if (in.MainDataReady)
+        s[QStringLiteral("GRAPH")] = {std::nullopt, true};
+    if (in.IsAdmin)
+        erase();
+    return s;
+}
+
+} // namespace Probe

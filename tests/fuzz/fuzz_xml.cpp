@@ -1,0 +1,80 @@
+// XML reader: any bytes either load or are refused with the reader's error.
+// Both tokenizers (the buffered one and the one that takes the whole file)
+// give the same tree for what both accept, and what was loaded saves into a
+// document that loads back to the same tree and saves to the same bytes.
+
+#include "tests/fuzz/FuzzCommon.h"
+
+#include "base/KVDecl_MDLV2.h"
+#include "base/KVXMLParser.h"
+
+#include <QBuffer>
+
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+using limnoro::fuzz::Check;
+
+namespace {
+
+// Compares two trees without recursion (inputs may nest deeply).
+bool SameTree(const TXMLItem *a, const TXMLItem *b)
+{
+    std::vector<std::pair<const TXMLItem *, const TXMLItem *>> todo{{a, b}};
+    while (!todo.empty()) {
+        const auto [x, y] = todo.back();
+        todo.pop_back();
+        if (x->Name() != y->Name() || x->Text() != y->Text() || x->Params() != y->Params() ||
+            x->CountChildItems() != y->CountChildItems())
+            return false;
+        for (int i = 0; i < x->CountChildItems(); ++i) todo.emplace_back(x->SubItems(i), y->SubItems(i));
+    }
+    return true;
+}
+
+bool Load(TKVXMLParser &p, const QByteArray &bytes, bool large)
+{
+    QByteArray copy = bytes;
+    QBuffer in(&copy);
+    in.open(QIODevice::ReadOnly);
+    try {
+        p.LoadInto(p.Root(), &in, large);
+        return true;
+    } catch (const EKVXMLParserError &) {
+        return false;
+    }
+}
+
+QByteArray Save(TKVXMLParser &p)
+{
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    p.SaveToStream(&buf);
+    return out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    limnoro::fuzz::Home();
+    const QByteArray input = limnoro::fuzz::Bytes(data, size);
+    TKVXMLParser buffered, whole;
+    const bool okBuffered = Load(buffered, input, false);
+    const bool okWhole = Load(whole, input, true);
+    if (okBuffered && okWhole) Check(SameTree(buffered.Root(), whole.Root()), "both tokenizers give one tree");
+    if (!okBuffered && !okWhole) return 0;
+    TKVXMLParser &loaded = okBuffered ? buffered : whole;
+
+    const QByteArray saved = Save(loaded);
+    TKVXMLParser again;
+    const bool loadsAgain = Load(again, saved, false);
+    if (!loadsAgain || !SameTree(loaded.Root(), again.Root()))
+        std::fprintf(stderr, "saved as:\n%s\n", saved.constData());
+    Check(loadsAgain, "a saved document loads");
+    Check(SameTree(loaded.Root(), again.Root()), "load, save, load gives the same tree");
+    Check(Save(again) == saved, "a saved document saves again byte for byte");
+    return 0;
+}

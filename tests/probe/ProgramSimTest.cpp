@@ -1,0 +1,367 @@
+// The probe program as a user runs it, against the simulated probe through
+// the real serial driver: started alone or with the hub's data-bus line, it
+// connects, fills its pages, polls, and reads the records into the project.
+
+#include "base/KVComPorts.h"
+#include "base/KVLocalization.h"
+#include "devicedb/KVDbsModule.h"
+#include "platform/KVRegistry.h"
+#include "base/KVHotKeyManager.h"
+#include "programs/probe/Graph.h"
+#include "programs/probe/MainUnit.h"
+#include "programs/probe/ReadDlg.h"
+#include "programs/probe/Strings.h"
+#include "tests/common/TestEnv.h"
+#include "tests/sim/SimProbe.h"
+#include "tests/sim/SimProbePort.h"
+
+#include "views/KVGraphKVL.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QListWidget>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace Probe;
+namespace sim = limnoro::sim;
+
+namespace {
+
+constexpr int kConnectWaitMs = 30000; // generous: CI runs loaded
+constexpr int kReadWaitMs = 60000;
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray bytes(const std::vector<uint8_t> &v)
+{
+    return QByteArray(reinterpret_cast<const char *>(v.data()), qsizetype(v.size()));
+}
+
+class ProbeProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CachedLanguage = kLangEnglish;
+        sim::MakeDemoProbe(port.Probe());
+        sim::SimProbe &p = port.Probe();
+        p.cfg.typeId = 3;
+        p.cfg.serialId = 200;
+        p.cfg.growWhileRunning = false;
+        const uint32_t now = p.Now();
+        // The history ends ten minutes ago, so records added later lie in the past too.
+        p.cfg.recStart = now - (kRecords + 10) * 60;
+        p.cfg.ctrl[0].start = p.cfg.recStart;
+        p.FillHistory(kRecords, p.cfg.recStart, 60, 0);
+        ASSERT_TRUE(port.Start()) << port.Error();
+        StoreComPortPath("COM1", QString::fromStdString(port.Path()));
+        project = home.path("project/");
+        QDir().mkpath(project);
+    }
+    void TearDown() override
+    {
+        main.reset();
+        port.StopPort();
+        CachedLanguage = kLangUnknown;
+    }
+
+    // The window with the command line; messages are collected, not shown.
+    TMainForm &Start(QStringList args)
+    {
+        args << "PRJROOT=" + project;
+        main = std::make_unique<TMainForm>(args);
+        main->OnMessage = [this](const QString &text, TMsgDlgType, TMsgDlgButtons) {
+            messages << text;
+            return mrOk;
+        };
+        main->show();
+        return *main;
+    }
+
+    bool WaitConnected()
+    {
+        return QTest::qWaitFor([this] { return main->IsConnected; }, kConnectWaitMs);
+    }
+
+    static constexpr int kRecords = 300;
+    limnoro::test::IsolatedHome home;
+    sim::SimProbePort port;
+    std::unique_ptr<TMainForm> main;
+    QStringList messages;
+    QString project;
+};
+
+} // namespace
+
+TEST_F(ProbeProgram, AloneItConnectsPollsAndReadsTheStoreIntoTheProject)
+{
+    TMainForm &w = Start({"TRACE=5"});
+    ASSERT_TRUE(WaitConnected()) << messages.join("|").toStdString();
+    EXPECT_TRUE(w.IsLocal);
+    EXPECT_EQ(w.LabelStatusDevice->text(), "Probe on COM1");
+    EXPECT_TRUE(w.Pages->isVisible());
+    EXPECT_EQ(w.KDL.MAIN.iSerialID, 200);
+    // The probe page shows the module picture and a value in each row.
+    ASSERT_NE(w.PanelProbe->findChild<QLabel *>("IMAGE_TAIL"), nullptr);
+    EXPECT_EQ(w.PanelProbe->findChild<QLabel *>("TYPE_DL")->text(), "KVL30 #200");
+    QLabel *level = w.TabProbe->findChild<QLabel *>("PROBE_VAL_0_LVL_0");
+    ASSERT_NE(level, nullptr);
+
+    // The first read runs by itself (AutoRead) and fills the measurement
+    // point's main data file with exactly what the probe stores.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect && w.Exec.IsPending; }, kReadWaitMs));
+    const QString mainPath = w.Files.MainDTA.Path();
+    EXPECT_TRUE(mainPath.startsWith(project + "L/L00C8/")) << mainPath.toStdString();
+    EXPECT_EQ(fileBytes(mainPath), bytes(port.Probe().records));
+    EXPECT_TRUE(QFile::exists(w.Files.MainDEV.Path()));
+    EXPECT_TRUE(QFile::exists(w.Files.RootPathOPT));
+    EXPECT_TRUE(QDir(project + "NEW").entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+
+    // The graph page shows the curves, and the graph-list file holds them in
+    // the same order as the check list.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsGraphView; }, kConnectWaitMs));
+    std::vector<TKVGraphElemKVL> curves;
+    TKVXMLParser xml;
+    ASSERT_TRUE(LoadGraphListFile(xml, w.Files.RootPathGRP, curves));
+    ASSERT_EQ(int(curves.size()), w.ListBoxGrp->count());
+    ASSERT_EQ(int(curves.size()), w.KDL.GRAPHIC.GetNumOfItems());
+    EXPECT_EQ(int(w.Grp->AxisYList.size()) > 0, true);
+    for (int i = 0; i < int(curves.size()); ++i)
+        EXPECT_EQ(curves[size_t(i)].iModeID, w.KDL.GRAPHIC.MainItem(i)->iModeID) << i;
+
+    // Log and trace lines of the connection and the read.
+    const QByteArray log = fileBytes(w.Log->GetFullPath());
+    EXPECT_TRUE(log.contains("Connected to probe [KVL30 #200, REC=00000101")) << log.constData();
+    EXPECT_TRUE(log.contains(QByteArray("Read data [Num=") + QByteArray::number(kRecords) + ", From=")) << log.constData();
+    const QByteArray trace = fileBytes(w.Trace->GetFullPath());
+    EXPECT_TRUE(trace.contains("Sensors=4")) << trace.left(2000).constData();
+    EXPECT_TRUE(trace.contains("MainDTA.Path=" + project.toUtf8() + "L/L00C8/"));
+    EXPECT_TRUE(trace.contains("Flags=00000001"));
+
+    // Polling runs on after the read.
+    const int polled = port.Locked([](sim::SimProbe &p) { return int(p.requestLog.size()); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return port.Locked([](sim::SimProbe &p) { return int(p.requestLog.size()); }) > polled + 4; },
+                                kConnectWaitMs));
+    EXPECT_FALSE(level->text().isEmpty());
+
+    // A second read finds nothing new: the file stays, "NEW/" is emptied.
+    w.OnReadDialog = [](QWidget *dlg) {
+        if (auto *o = dynamic_cast<TReadOptionsDlgForm *>(dlg))
+            QTimer::singleShot(200, o, [o] { o->ButtonOK->click(); });
+    };
+    const QByteArray before = fileBytes(mainPath);
+    w.RecReadExecute();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, kReadWaitMs));
+    EXPECT_EQ(messages.last(), "There is no new measurement data available.");
+    EXPECT_EQ(fileBytes(mainPath), before);
+    EXPECT_TRUE(QDir(project + "NEW").entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.Exec.IsPending && !w.Exec.IsLocked; }, kConnectWaitMs));
+}
+
+namespace {
+
+// A device database with the access point on COM1 and the probe #200 on it;
+// the indexes the hub would pass.
+std::pair<int, int> MakeBusDatabase(const QString &setupFolder)
+{
+    QDir().mkpath(setupFolder);
+    TKVDbsModul db;
+    db.LoadFromFile(setupFolder);
+    TClientDataSet *ap = db.APDataSet;
+    ap->Append();
+    ap->FieldByName("AccessType")->SetAsInteger(kAccessTypeLocal);
+    ap->FieldByName("AccessTypeStr")->SetAsString("RS485");
+    ap->FieldByName("AccessCOMPort")->SetAsInteger(1);
+    ap->FieldByName("bScheduler")->SetAsBoolean(false);
+    ap->Post();
+    const int apIndex = ap->FieldByName("Index")->AsInteger();
+    TClientDataSet *dev = db.DEVDataSet;
+    dev->Append();
+    dev->FieldByName("TypeID")->SetAsInteger(3);
+    dev->FieldByName("SerialID")->SetAsInteger(200);
+    dev->FieldByName("AccessPoint")->SetAsInteger(apIndex);
+    dev->FieldByName("AccessType")->SetAsInteger(kAccessTypeLocal);
+    dev->Post();
+    const int devIndex = dev->FieldByName("Index")->AsInteger();
+    db.SaveToFile();
+    return {devIndex, apIndex};
+}
+
+} // namespace
+
+TEST_F(ProbeProgram, TheHubsDataBusLineReachesItsProbeAndNoOther)
+{
+    const auto [devIndex, apIndex] = MakeBusDatabase(home.path("home/Documents/Kelvara/Setup/"));
+    const QStringList line = {"ID=200", "TYPE=KVL30", QString("DEVINDEX=%1").arg(devIndex),
+                              QString("APINDEX=%1").arg(apIndex), "PRJNAME=Brunnen", "PRJINFO=Nord"};
+    {
+        TMainForm &w = Start(line);
+        ASSERT_TRUE(WaitConnected()) << messages.join("|").toStdString();
+        EXPECT_FALSE(w.IsLocal);
+        EXPECT_TRUE(w.IsPreselectedPort);
+        EXPECT_FALSE(w.Action("Connect")->isVisible());
+        EXPECT_FALSE(w.Action("OptionsCom")->isVisible());
+        EXPECT_EQ(w.LabelStatusDevice->text(), "Data bus on COM1");
+        EXPECT_TRUE(w.SPkt.CheckID);
+        EXPECT_EQ(w.SPkt.SerialID, 200);
+        EXPECT_EQ(w.LabelStatusProjectName->text(), "Brunnen (" + project + ")");
+    }
+    main.reset();
+    messages.clear();
+
+    // Another serial on the bus: nobody answers, the connection is refused.
+    QStringList other = line;
+    other[0] = "ID=201";
+    TMainForm &w = Start(other);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, kConnectWaitMs));
+    EXPECT_FALSE(w.IsConnected);
+    EXPECT_TRUE(messages.first().startsWith("A connection could not be established")) << messages.first().toStdString();
+
+    // An index the database does not hold: no port, an error naming it.
+    main.reset();
+    messages.clear();
+    QStringList missing = line;
+    missing[3] = QString("APINDEX=%1").arg(apIndex + 40);
+    TMainForm &m = Start(missing);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, kConnectWaitMs));
+    EXPECT_TRUE(messages.first().contains(QString::number(apIndex + 40))) << messages.first().toStdString();
+    EXPECT_FALSE(m.IsPortOpen);
+    QTest::qWait(500);
+    EXPECT_FALSE(m.IsConnected);
+}
+
+TEST_F(ProbeProgram, AProbeVanishingMidReadKeepsWhatWasRead)
+{
+    port.Locked([](sim::SimProbe &p) {
+        p.AddFault({sim::SimFault::Vanish, 132, 4, 1});
+        return 0;
+    });
+    TMainForm &w = Start({});
+    ASSERT_TRUE(WaitConnected());
+    // The automatic first read breaks off; what came is merged, periodic
+    // reads stop, and the user is told.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, kReadWaitMs));
+    EXPECT_TRUE(messages.first().startsWith("The automatic reading of new measurement data")) << messages.first().toStdString();
+    EXPECT_TRUE(w.IsAutoReadError);
+    const QByteArray got = fileBytes(w.Files.MainDTA.Path());
+    const QByteArray all = bytes(port.Probe().records);
+    EXPECT_GT(got.size(), 0);
+    EXPECT_LT(got.size(), all.size());
+    EXPECT_TRUE(all.startsWith(got));
+    EXPECT_TRUE(QDir(project + "NEW").entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(ProbeProgram, PeriodicReadsFollowTheReadInterval)
+{
+    {
+        kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_ALL_ACCESS);
+        ASSERT_TRUE(reg.OpenKey(kProbeKey, true));
+        reg.WriteInteger("ReadInterval", 2);
+    }
+    TMainForm &w = Start({});
+    ASSERT_TRUE(WaitConnected());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect; }, kReadWaitMs));
+    const int before = w.Files.MainDTA.NumOfRec();
+    // The probe records on: five more records.
+    port.Locked([](sim::SimProbe &p) {
+        const uint32_t last = p.RecordTime(p.NumRecords() - 1);
+        sim::SimProbe more;
+        more.cfg = p.cfg;
+        more.FillHistory(5, last + 60, 60, 0);
+        p.records.insert(p.records.end(), more.records.begin(), more.records.end());
+        return 0;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDTA.NumOfRec() >= before + 5; }, kReadWaitMs))
+        << w.Files.MainDTA.NumOfRec();
+    EXPECT_EQ(fileBytes(w.Files.MainDTA.Path()), bytes(port.Probe().records));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+}
+
+TEST_F(ProbeProgram, DecliningTheReadOptionsLeavesPollingRunning)
+{
+    TMainForm &w = Start({"ADMIN=TRUE"});
+    ASSERT_TRUE(WaitConnected());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect; }, kReadWaitMs));
+    // Decline while the pause between two polls runs.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.DelayPB.Enabled; }, kConnectWaitMs));
+    w.OnReadDialog = [](QWidget *dlg) {
+        if (auto *o = dynamic_cast<TReadOptionsDlgForm *>(dlg))
+            QTimer::singleShot(800, o, [o] { o->ButtonCancel->click(); });
+    };
+    w.RecReadExecute();
+    EXPECT_FALSE(w.Exec.IsLocked);
+    const auto requests = [this] { return port.Locked([](sim::SimProbe &p) { return int(p.requestLog.size()); }); };
+    const int before = requests();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return requests() > before + 4; }, kConnectWaitMs)) << requests() - before;
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+    // Administrator mode is in the log.
+    QFile log(w.Log->GetFullPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("ADMIN=TRUE"));
+}
+
+TEST_F(ProbeProgram, AutomaticConversionRunsAfterTheReadInItsOrder)
+{
+    {
+        kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_ALL_ACCESS);
+        ASSERT_TRUE(reg.OpenKey(kProbeKey, true));
+        reg.WriteBool("AutoConvert", true);
+        reg.WriteBool("CnvTxt", true);
+        reg.WriteBool("CnvAqi", true); // the demo probe has a datum
+        reg.WriteBool("CnvXls", false);
+        reg.WriteBool("CnvHpc", true);
+    }
+    TMainForm &w = Start({});
+    std::vector<TAutoConversion> ran;
+    int recordsAtFirst = -1;
+    w.OnConvert = [&](TAutoConversion k) {
+        if (ran.empty())
+            recordsAtFirst = w.Files.MainDTA.NumOfRec();
+        ran.push_back(k);
+        return int(mrOk);
+    };
+    ASSERT_TRUE(WaitConnected());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran.size() >= 3; }, kReadWaitMs));
+    EXPECT_TRUE(w.KDL.IsTOCDefined());
+    EXPECT_EQ(ran, (std::vector<TAutoConversion>{TAutoConversion::Txt, TAutoConversion::Aqi, TAutoConversion::Hpc}));
+    EXPECT_EQ(recordsAtFirst, kRecords); // after the merge
+}
+
+TEST_F(ProbeProgram, GraphKeysOnlyWhileTheWindowItselfShowsTheGraph)
+{
+    TMainForm &w = Start({});
+    ASSERT_TRUE(WaitConnected());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsGraphView && !w.IsReadDirect; }, kReadWaitMs));
+    EXPECT_EQ(w.HotKeyManager->Count(), 0); // the probe page holds no keys
+    w.activateWindow();
+    w.Pages->setCurrentWidget(w.TabGraph);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.HotKeyManager->Count() == int(GraphHotKeys().size()); }, kConnectWaitMs))
+        << w.HotKeyManager->Count();
+    for (const TGraphHotKey &k : GraphHotKeys())
+        EXPECT_NE(k.HotKey, kHotKeyCtrl | 'A'); // no idle keys taken from the edits
+    // A dialog over the window gets its keys back.
+    QDialog dlg(&w);
+    dlg.show();
+    dlg.activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.HotKeyManager->Count() == 0; }, kConnectWaitMs));
+    dlg.close();
+    w.activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.HotKeyManager->Count() > 0; }, kConnectWaitMs));
+    w.Pages->setCurrentWidget(w.TabProbe);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.HotKeyManager->Count() == 0; }, kConnectWaitMs));
+    // The graph actions follow the data.
+    EXPECT_TRUE(w.Action("GraphZoomAll")->isEnabled());
+    EXPECT_TRUE(w.Action("GraphLogX")->isEnabled());
+}

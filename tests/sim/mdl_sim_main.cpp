@@ -1,0 +1,79 @@
+// mdl_sim: a simulated multi data logger on a loopback TCP port, for trying
+// the programs by hand. Prints the port and serves until interrupted.
+//   mdl_sim FW=CLASSIC|XL|V3 [PORT=n] [SERIAL=n] [RECORDS=n] [AI=n DI=n PB=n]
+
+#include "tests/sim/MdlSimServer.h"
+
+#include <QCoreApplication>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+constexpr long kMaxRecords = 1000000;
+
+bool Arg(const char *arg, const char *key, long &value) {
+    const size_t n = std::strlen(key);
+    if (std::strncmp(arg, key, n) != 0)
+        return false;
+    char *end = nullptr;
+    value = std::strtol(arg + n, &end, 0);
+    return end && end != arg + n && *end == '\0';
+}
+
+void OnSignal(int) { QCoreApplication::quit(); }
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    using limnoro::sim::MdlFirmware;
+    MdlFirmware fw = MdlFirmware::Classic;
+    bool haveFw = false;
+    long port = 0, serial = -1, records = 1440, ai = 4, di = 3, pb = 3;
+    bool ok = true;
+    for (int i = 1; i < argc && ok; ++i) {
+        long v = 0;
+        const char *a = argv[i];
+        if (!std::strcmp(a, "FW=CLASSIC"))
+            fw = MdlFirmware::Classic, haveFw = true;
+        else if (!std::strcmp(a, "FW=XL"))
+            fw = MdlFirmware::XL, haveFw = true;
+        else if (!std::strcmp(a, "FW=V3"))
+            fw = MdlFirmware::V3, haveFw = true;
+        else if (Arg(a, "PORT=", v) && v >= 0 && v <= 65535)
+            port = v;
+        else if (Arg(a, "SERIAL=", v) && v >= 0 && v <= 65535)
+            serial = v;
+        else if (Arg(a, "RECORDS=", v) && v >= 0 && v <= kMaxRecords)
+            records = v;
+        else if (Arg(a, "AI=", v) && v >= 0 && v <= 32)
+            ai = v;
+        else if (Arg(a, "DI=", v) && v >= 0 && v <= 32)
+            di = v;
+        else if (Arg(a, "PB=", v) && v >= 0 && v <= 8)
+            pb = v;
+        else
+            ok = false;
+    }
+    if (!ok || !haveFw) {
+        std::fprintf(stderr, "usage: mdl_sim FW=CLASSIC|XL|V3 [PORT=0..65535] [SERIAL=0..65535] "
+                             "[RECORDS=0..%ld] [AI=0..32 DI=0..32 PB=0..8]\n",
+                     kMaxRecords);
+        return 2;
+    }
+    limnoro::sim::MdlSimServer server;
+    limnoro::sim::MakeDemoLogger(server.sim, fw, int(ai), int(di), int(pb), int(records));
+    if (serial >= 0)
+        server.sim.cfg.serialId = static_cast<uint16_t>(serial);
+    if (!server.Listen(static_cast<uint16_t>(port))) {
+        std::fprintf(stderr, "mdl_sim: cannot listen: %s\n", qPrintable(server.Error()));
+        return 1;
+    }
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    std::printf("%u\n", server.Port());
+    std::fflush(stdout);
+    return app.exec();
+}

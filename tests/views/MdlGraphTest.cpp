@@ -1,0 +1,359 @@
+#include "views/KVAxisXMDL.h"
+#include "views/KVAxisYMDL.h"
+#include "views/KVGraphMDL.h"
+#include "views/KVPlotMDL.h"
+
+#include "base/KVDecl.h"
+#include "base/KVPrinter.h"
+#include "tests/views/MdlViewsTestUtil.h"
+
+#include <QFile>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using mdlview::Recording;
+
+namespace {
+
+struct Graph {
+    Recording rec;
+    TKVGraphMDL g;
+
+    Graph() {
+        g.resize(800, 400);
+        g.SetSource(&rec.target, &rec.dta);
+        g.AddSensor(&rec.target.AI[0], "Durchfluss", "AI 1", 4, 0, 3, 0x0000FF, 0, 0);
+        g.AddSensor(&rec.target.DI[0], "Pumpe", "DI 1", 2, 0, 3, 0x008000, 0, 0);
+        g.AddSensor(&rec.target.PB[0].SEN[0], "Pegel", "Level", 3, 1, 3, 0xFF0000, 36, 0);
+        rec.target.FindMinAndMaxValues(rec.dta.Path());
+        for (MDL::TKVAxisY *a : g.AxisYList) {
+            a->CalcMAX();
+            a->CalcMIN();
+        }
+        g.SetSenAsActive(0, true);
+        g.CheckAndUnlock();
+        g.ZoomAll();
+    }
+};
+
+// A data file of the recording's record size with the given times (marker
+// flag included) and every value 5000.
+QString WriteTimes(const limnoro::test::IsolatedHome &home, int aRecSize, const std::vector<uint32_t> &aTimes) {
+    const QString path = home.path("times.MDL");
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    for (uint32_t t : aTimes) {
+        QByteArray r(aRecSize, '\0');
+        auto *p = reinterpret_cast<uint8_t *>(r.data());
+        CardinalToBuffer(p, 0, t);
+        for (int k = 6; k + 2 <= aRecSize; k += 2)
+            WordToBuffer(p, k, 5000);
+        f.write(r);
+    }
+    return path;
+}
+
+} // namespace
+
+TEST(MdlAxisY, WorkedPositionsAndTheFactorSeries) {
+    MDL::TKVAxisY a;
+    a.resize(75, 600);
+    a.fOffset = 0;
+    a.fRoundOffset = false;
+    bool lo = false, hi = false;
+    EXPECT_EQ(a.ValueToWin(0.1, lo, hi), 600 - 400 - 1); // 400 pixels above the bottom edge
+    for (int i = 0; i < 6; ++i)
+        a.ZoomOut();
+    EXPECT_DOUBLE_EQ(a.fFactor, 0.1);
+    EXPECT_EQ(a.ValueToWin(0.1, lo, hi), 600 - 4 - 1);
+    EXPECT_NEAR(a.WinToValue(600 - 4 - 1), 0.1, 1e-12);
+
+    MDL::TKVAxisY b;
+    const double series[24] = {0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1,  0.2,  0.5,  1,     2,     5,
+                               10,    20,    50,    100,  200,  500,  1000, 2000, 5000, 10000, 20000, 50000};
+    for (int i = 0; i < 24; ++i) {
+        EXPECT_EQ(b.fIndex, i);
+        EXPECT_NEAR(b.fFactor, series[i], series[i] * 1e-12);
+        b.ZoomOut();
+    }
+    EXPECT_EQ(b.fIndex, 23); // no step beyond the last
+    for (int i = 23; i > 0; --i)
+        b.ZoomIn();
+    EXPECT_EQ(b.fIndex, 0);
+    EXPECT_NEAR(b.fFactor, 0.001, 1e-15);
+    b.ZoomIn();
+    EXPECT_EQ(b.fIndex, 0);
+}
+
+TEST(MdlAxisY, ValuesAndRangesOfTheChannelKinds) {
+    Recording rec;
+    TKVTarget_MDLV2 &t = rec.target;
+    MDL::TKVAxisY di;
+    di.fSensor = &t.DI[1];
+    EXPECT_EQ(di.CalcValue(1), 1000);
+    EXPECT_EQ(di.CalcValue(0), 0);
+    di.CalcMAX();
+    di.CalcMIN();
+    EXPECT_EQ(di.fMinValue, 0);
+    EXPECT_EQ(di.fMaxValue, 1000);
+
+    // A 4-20 mA input's axis starts at a fifth of its digits (4 mA), not at
+    // digit 0, which is a broken loop.
+    MDL::TKVAxisY temp;
+    temp.fSensor = &t.AI[3]; // 4-20 mA over -20..80 °C
+    temp.CalcMIN();
+    EXPECT_NEAR(temp.fMinValue, -20, 1e-9);
+
+    // An analog input without alias is plotted in its unit, not as 0.
+    t.AI[1].READ.sAlias.clear();
+    t.AI[1].READ.sAliasUnit.clear();
+    MDL::TKVAxisY ai;
+    ai.fSensor = &t.AI[1]; // 0-20 mA
+    EXPECT_NEAR(ai.CalcValue(5000), 10, 1e-9);
+
+    MDL::TKVAxisY none;
+    EXPECT_EQ(none.CalcValue(1234), 0);
+}
+
+TEST(MdlAxisY, DatumModesCountTheirLabelsDownwards) {
+    Recording rec;
+    MDL::TKVAxisY a;
+    a.fSensor = &rec.target.PB[0].SEN[0];
+    a.fUnitID = 36;
+    a.fModeID = 2;
+    a.SetModeID();
+    EXPECT_TRUE(a.Inverse());
+    EXPECT_EQ(a.fViewOffset, 0);
+    EXPECT_NEAR(a.GetViewOffset(a.fOffset), 0, 1e-9);
+    a.fModeID = 0;
+    a.SetModeID();
+    EXPECT_FALSE(a.Inverse());
+    EXPECT_EQ(a.fOffset, 0);
+}
+
+TEST(MdlAxisX, WorkedPositionsOnScreenAndPaper) {
+    MDL::TKVAxisX x;
+    x.resize(1000, 42);
+    x.fIndex = 5; // 60 s per 5-pixel mark
+    x.fOffset = 1200;
+    bool valid = false;
+    EXPECT_EQ(x.TimeToWin(1800, valid), 50);
+    EXPECT_TRUE(valid);
+    EXPECT_EQ(x.TimeToPrnWin(1800, 2000, valid), 100);
+    EXPECT_EQ(x.TimeToWin(1199, valid), -1);
+    EXPECT_FALSE(valid);
+    EXPECT_EQ(x.GetZipStep(), 5u);
+    x.fIndex = 10;
+    EXPECT_EQ(x.GetZipStep(), 120u);
+}
+
+TEST(MdlPlot, MarkersAreSkippedAndZipThinsAtIndex10) {
+    limnoro::test::IsolatedHome home;
+    Graph gr;
+    const uint32_t t0 = mdlview::kStart;
+    const std::vector<uint32_t> times = {t0, t0 + 60, t0 + 121, (t0 + 130) | 0x80000000u, t0 + 200, t0 + 242, t0 + 400};
+    gr.rec.dta.SetPath(WriteTimes(home, gr.rec.target.READ.iRecSizeWithT, times));
+    gr.g.SetSource(&gr.rec.target, &gr.rec.dta);
+    gr.g.AxisX->fIndex = 10;
+    gr.g.AxisX->fOffset = 0;
+    TKVPlotMDL &p = *gr.g.Plot;
+    auto xs = [&] {
+        std::vector<int32_t> v;
+        for (const TPlotRecMDL &r : p.PlotRecords())
+            v.push_back(r.Time);
+        return v;
+    };
+    // 3600 s per 5 pixels: every record lies at x 0; the marker is never drawn.
+    EXPECT_EQ(xs().size(), 6u);
+    gr.g.SetZIPMode(true);
+    // Taken only more than 120 s after the last taken record: 0, 121, 242, 400.
+    EXPECT_EQ(xs().size(), 4u);
+    gr.g.AxisX->fIndex = 0; // ZIP step 1 s, 5 pixels per second
+    gr.g.SetZIPMode(false);
+    const auto v = xs();
+    ASSERT_GE(v.size(), 2u);
+    EXPECT_EQ(v[0], 0);
+    EXPECT_EQ(v[1], 300);
+    EXPECT_GT(v.back(), p.width()); // the first record right of the window ends the pass
+}
+
+TEST(MdlPlot, MissingValuesAndCurvesNotShown) {
+    Graph gr;
+    TKVPlotMDL &p = *gr.g.Plot;
+    TValueRecMDL raw;
+    for (int32_t &v : raw.Value)
+        v = 3000;
+    raw.Value[2] = 65530; // AI 0: every raw value from 65520 up is missing
+    TPlotRecMDL win;
+    p.DigToWin(raw, win);
+    EXPECT_EQ(win.Value[0], kPlotMissingMDL);
+    EXPECT_EQ(win.Value[1], kPlotAboveMDL); // not the active curve: not converted
+    raw.Value[2] = 999;                     // broken 4-20 mA loop
+    p.DigToWin(raw, win);
+    EXPECT_EQ(win.Value[0], kPlotMissingMDL);
+    raw.Value[2] = 3000;
+    p.DigToWin(raw, win);
+    EXPECT_GE(win.Value[0], 0);
+
+    gr.g.SetAllInOneMode();
+    raw.Value[0] = 1; // DI 0 set
+    p.DigToWin(raw, win);
+    EXPECT_GE(win.Value[1], 0);
+    EXPECT_GE(win.Value[2], -2);
+    EXPECT_NE(win.Value[2], kPlotMissingMDL);
+}
+
+TEST(MdlGraph, RubberBandZoomsFromSixPixels) {
+    EXPECT_FALSE(TKVGraphMDL::SelectionZooms(5, 40));
+    EXPECT_FALSE(TKVGraphMDL::SelectionZooms(40, -5));
+    EXPECT_TRUE(TKVGraphMDL::SelectionZooms(6, 6));
+    EXPECT_TRUE(TKVGraphMDL::SelectionZooms(-6, -6));
+
+    Graph gr;
+    gr.g.show();
+    const int index = gr.g.AxisX->fIndex;
+    const double factor = gr.g.ActiveAxis()->fFactor;
+    QWidget *plot = gr.g.Plot;
+    QTest::mousePress(plot, Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseMove(plot, QPoint(105, 140));
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, QPoint(105, 140));
+    EXPECT_EQ(gr.g.AxisX->fIndex, index);
+    EXPECT_EQ(gr.g.ActiveAxis()->fFactor, factor);
+    EXPECT_TRUE(gr.g.Plot->Band().isEmpty());
+
+    gr.g.MouseDown(Qt::LeftButton, 100, 100);
+    gr.g.MouseMove(Qt::LeftButton, 130, 130);
+    EXPECT_FALSE(gr.g.Plot->Band().isEmpty()); // drawn over the curves while the button is down
+    gr.g.MouseUp(Qt::LeftButton, 130, 130);
+    EXPECT_LT(gr.g.AxisX->fIndex, index);
+    EXPECT_LT(gr.g.ActiveAxis()->fFactor, factor);
+    gr.g.Restore(); // the zoom before the band comes back
+    EXPECT_EQ(gr.g.AxisX->fIndex, index);
+    EXPECT_DOUBLE_EQ(gr.g.ActiveAxis()->fFactor, factor);
+
+    gr.g.LogXOnOff(); // no mouse zoom in logarithmic mode
+    gr.g.MouseDown(Qt::LeftButton, 100, 100);
+    gr.g.MouseUp(Qt::LeftButton, 150, 150);
+    EXPECT_EQ(gr.g.AxisX->fIndex, index);
+}
+
+TEST(MdlGraph, ScrollEndTerminatesOnEitherSide) {
+    Graph gr;
+    MDL::TKVAxisX &x = *gr.g.AxisX;
+    const uint32_t last = x.fLast - x.fFirst;
+    x.fIndex = 5;
+    x.fOffset = last + 100000; // the last record lies left of the window
+    gr.g.ScrollEndX();
+    bool valid = false;
+    int32_t px = x.TimeToWin(last, valid);
+    EXPECT_GE(px, 0);
+    EXPECT_LE(px, gr.g.Plot->width());
+    x.fOffset = 0; // far right of the window
+    gr.g.ScrollEndX();
+    px = x.TimeToWin(last, valid);
+    EXPECT_GE(px, 0);
+    EXPECT_LE(px, gr.g.Plot->width());
+
+    MDL::TKVAxisY &a = *gr.g.ActiveAxis();
+    for (double offset : {a.fMaxValue + 1e6, a.fMaxValue - 1e6}) {
+        a.fOffset = offset;
+        gr.g.ScrollEndY();
+        bool lo = false, hi = false;
+        a.ValueToWin(a.fMaxValue, lo, hi);
+        EXPECT_FALSE(lo) << offset;
+        EXPECT_FALSE(hi) << offset;
+    }
+}
+
+TEST(MdlGraph, LockedGraphIgnoresCommandsAndSixteenCurvesAtMost) {
+    Recording rec;
+    TKVGraphMDL g;
+    g.SetSource(&rec.target, &rec.dta);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_TRUE(g.AddSensor(&rec.target.AI[0], "a", "", 1, 0, 3, 0, 0, 0));
+    EXPECT_FALSE(g.AddSensor(&rec.target.AI[0], "a", "", 1, 0, 3, 0, 0, 0));
+    EXPECT_FALSE(g.bEnabled);
+    const int index = g.AxisX->fIndex;
+    g.ZoomOutX();
+    EXPECT_EQ(g.AxisX->fIndex, index);
+    g.SetSenAsActive(0, true);
+    g.CheckAndUnlock();
+    EXPECT_TRUE(g.bEnabled);
+    while (!g.AxisYList.empty())
+        g.RemoveSensor(0);
+    EXPECT_FALSE(g.bEnabled);
+    EXPECT_EQ(g.ActiveChn, -1);
+}
+
+TEST(MdlGraph, PrintLayout) {
+    Graph gr;
+    struct Case {
+        bool landscape, header, legend;
+        int top, height, legendX, legendY;
+    };
+    // Page 2000 x 2800 portrait, 2800 x 2000 landscape; three curves shown: legend 170 high.
+    const Case cases[] = {
+        {false, false, false, 0, 1500, 0, 1600},
+        {false, true, false, 180, 1500, 1250, 0},
+        {false, false, true, 170, 1500, 0, 1770},
+        {false, true, true, 180, 1500, 1250, 0},
+        {true, true, true, 180, 1820, 2050, 0},
+        {true, false, false, 0, 2000, 2050, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.landscape << c.header << c.legend);
+        const int w = c.landscape ? 2800 : 2000, h = c.landscape ? 2000 : 2800;
+        const auto l = gr.g.PrintLayout(w, h, c.landscape, c.header, c.legend);
+        EXPECT_EQ(l.top, c.top);
+        EXPECT_EQ(l.height, c.height);
+        EXPECT_EQ(l.legendX, c.legendX);
+        EXPECT_EQ(l.legendY, c.legendY);
+        EXPECT_EQ(l.legendH, 170);
+    }
+    gr.g.AxisYList[1]->bChecked = false; // not in the legend
+    EXPECT_EQ(gr.g.PrintLayout(2000, 2800, false, true, true).legendH, 130);
+}
+
+TEST(MdlGraph, PrintsToPDF) {
+    limnoro::test::IsolatedHome home;
+    Graph gr;
+    TKVPrint printer;
+    const QString pdf = home.path("graph.pdf");
+    printer.SetOutputFileName(pdf);
+    gr.g.SetPrinter(&printer);
+    gr.g.Print(false, true, true);
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(5).startsWith("%PDF"));
+    EXPECT_GT(f.size(), 1000);
+}
+
+TEST(MdlPlot, TheFilePassReadsEachCurveWhereTheUnpackedRecordHasIt) {
+    // The pass reads the stored words (the inputs share one, a bit each);
+    // the tables read the unpacked record (a value per input). Both must
+    // give every curve the same row for every record.
+    Graph gr;
+    gr.g.SetAllInOneMode();
+    gr.g.AxisX->fIndex = 8; // the hourly day across the plot
+    gr.g.AxisX->fOffset = mdlview::kStart - 3600 - gr.g.AxisX->fFirst;
+    const std::vector<TPlotRecMDL> recs = gr.g.Plot->PlotRecords();
+    ASSERT_GE(recs.size(), 20u);
+    gr.rec.dta.Init(gr.rec.target.READ.iRecSizeWithT);
+    int checked = 0;
+    for (int i = 0, k = 0; i < gr.rec.dta.NumOfRec() && k < int(recs.size()); ++i) {
+        QByteArray bytes;
+        ASSERT_TRUE(gr.rec.dta.GetRecord(i, bytes));
+        const auto *p = reinterpret_cast<const uint8_t *>(bytes.constData());
+        if (BufferToCardinal(p, 0) & 0x80000000u)
+            continue;
+        TValueRecMDL raw;
+        gr.rec.target.ByteArrToValueRec(p, int32_t(bytes.size()), raw);
+        TPlotRecMDL win;
+        gr.g.Plot->DigToWin(raw, win);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(recs[size_t(k)].Value[c], win.Value[c]) << "record " << i << ", curve " << c;
+        ++k;
+        ++checked;
+    }
+    EXPECT_GE(checked, 20);
+}

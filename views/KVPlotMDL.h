@@ -1,0 +1,94 @@
+#pragma once
+// Plot area of the logger graph: reads the data file record by record and
+// draws the curves (every shown curve in all-in-one mode, else the active
+// one) with lines, symbols and arrows where a curve leaves the window; the
+// grid; the live symbols; and the rubber band drawn over the curves.
+
+#include "mdl/KVGraphDecl_MDLV2.h"
+
+#include <QPixmap>
+#include <QRect>
+#include <QWidget>
+#include <vector>
+
+class QPainter;
+class TKVFileDTA;
+class TKVPrint;
+class TKVTarget_MDLV2;
+struct TValueRecMDL;
+struct TValueRecMDLPacked;
+
+namespace MDL {
+class TKVAxisX;
+class TKVAxisY;
+} // namespace MDL
+
+// A y of a missing value (65520 and above, a broken loop): no point, and
+// no line to or from it.
+inline constexpr int32_t kPlotMissingMDL = -3;
+
+class TKVPlotMDL : public QWidget {
+public:
+    explicit TKVPlotMDL(QWidget *parent = nullptr);
+
+    MDL::TKVAxisX *fAxisX = nullptr;
+    TKVTarget_MDLV2 *fTarget = nullptr;
+    TKVFileDTA *fFileDTA = nullptr;
+    uint32_t fFirst = 0;
+    TKVPrint *fPrinter = nullptr;
+    bool fUseZIP = false;
+    bool bIsBlackBG = false;
+    bool bIsLogX = false;
+    int32_t iActiveChn = -1;
+    bool bAllInOne = false;
+    bool bEnabled = false;
+    const std::vector<MDL::TKVAxisY *> *AxisYList = nullptr; // the graph's
+
+    // The records as the plot draws them, in file order: marker records
+    // and, in ZIP mode, records too close to the last taken one left out;
+    // the last record left of the window first (so the line enters from the
+    // left edge), the first one right of it last. With aPrint the paper
+    // mapping of aWidth x aHeight is used.
+    std::vector<TPlotRecMDL> PlotRecords(bool aPrint = false, int32_t aWidth = 0, int32_t aHeight = 0) const;
+    // Window y of every converted curve for one record (see TPlotRecMDL;
+    // kPlotMissingMDL for a missing value, -1 for a curve not converted).
+    void DigToWin(const TValueRecMDL &aRaw, TPlotRecMDL &aWin, bool aPrint = false, int32_t aHeight = 0) const;
+    bool IsCurveDrawn(int32_t aChn) const;
+
+    void InvertBG(bool aBlack) { bIsBlackBG = aBlack; Invalidate(); }
+    void LogX(bool aLog) { bIsLogX = aLog; Invalidate(); }
+    // The view changed: the curves are drawn anew at the next paint.
+    void Invalidate();
+    void PaintSingleValue(const TValueRecMDLPacked &ARec);
+    void Paint(QPainter &c);
+    void PaintGrid(QPainter &c);
+    void Print(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight, bool ANoColors);
+    void PrintGrid(QPainter &c, int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight, bool ANoColors);
+
+    // The rubber band drawn over the curves; an empty rectangle hides it.
+    void SetBand(const QRect &aBand);
+    QRect Band() const { return fBand; }
+    int CurveDraws() const { return fCurveDraws; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    struct TCurveMap;
+    struct TCurvePen;
+    std::vector<TCurveMap> CurveMaps() const;
+    int32_t RowOf(TCurveMap &m, const uint8_t *aRec, int32_t aRecSize, bool aPrint, int32_t aHeight) const;
+    // Reads the data file once and hands each record to be drawn to aVisit.
+    template <class TVisit> void Pass(bool aPrint, int32_t aWidth, int32_t aHeight, TVisit &&aVisit) const;
+    void PaintCurves(QPainter &c, bool aPrint, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight,
+                     bool aNoColors);
+    void PaintArrowUp(QPainter &c, int32_t AChn, int32_t AX, int32_t AY);
+    void PaintArrowDown(QPainter &c, int32_t AChn, int32_t AX, int32_t AY);
+    MDL::TKVAxisY *Axis(int32_t aChn) const;
+
+    QPixmap fCache;
+    bool fCacheValid = false;
+    QRect fBand;
+    int fCurveDraws = 0; // times the curves were drawn from the file
+};
