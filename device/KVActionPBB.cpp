@@ -1753,3 +1753,5 @@ int TKVCmdPBB::ExeHandler(uint8_t AWhat)
     }
     return Action;
 }
+
+bool ApplyRecInfoPBB(TKVTarget &ATarget, const TKVPktIN &APkt) { return ApplyLocation(ATarget, APkt); }

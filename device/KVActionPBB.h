@@ -260,3 +260,8 @@ public:
     int ExeHandler(uint8_t AWhat) override;
     int DelayTime = 2000;
 };
+
+// Takes a record-information answer (command 112) into the image's READ
+// measuring-point data, heights converted from the unit each byte names;
+// false, and nothing changed, for a reply too short for the layout.
+bool ApplyRecInfoPBB(TKVTarget &ATarget, const TKVPktIN &APkt);

@@ -122,9 +122,11 @@ TEST_F(CnvXlsMDL, CellsOfTheFixture) {
     EXPECT_EQ(Cell("Daten", 4 + 1 + mdlfix::kMissingRecord, 7), "ERR");
     EXPECT_EQ(d.MaxRow(), 3 + 26);
     EXPECT_EQ(cnv.fEY, 3 + 26);
-    for (const auto &[row, cells] : d.Rows())
-        for (const TKVXlsxCell *c : cells)
-            EXPECT_FALSE(c->Bold) << row;
+    for (int32_t row = 1; row <= d.MaxRow(); ++row)
+        for (int32_t col = 1; col <= 32; ++col)
+            if (const TKVXlsxCell *c = d.Find(row, col)) {
+                EXPECT_FALSE(c->Bold) << row;
+            }
 }
 
 TEST_F(CnvXlsMDL, StepsBlockByBlockAndStops) {

@@ -952,4 +952,69 @@ void MakeDemoProbe(SimProbe &p)
     c.lastAccess = 90000;
 }
 
+void MakePellamProbe(SimProbe &p, bool aUTC)
+{
+    auto &c = p.cfg;
+    c.typeId = 9;
+    c.serialId = 0x2B17;
+    c.busId = 3;
+    c.sendTypeIdAdd = true;
+    c.typeIdAdd = 0;
+    c.maxSensors = 2;
+    c.version = 4100;  // the firmware with intervals up to 14 days
+    c.hwOpt1 = 0x21;   // ring memory, alarm option
+    c.hwOpt2 = 0x20;   // 14-day intervals
+    c.recStatus = 5;
+    c.recCount = 5;
+    c.accCount = 9;
+    c.batteryVolt = 36;
+    c.batteryLevel = 90;
+    c.growWhileRunning = true;
+    auto sensor = [](uint8_t id, uint8_t unit, uint16_t serial, int32_t lo, int32_t hi, uint8_t outUnit) {
+        SimSensor s;
+        s.sensorId = id;
+        s.unitId = unit;
+        s.serialId = serial;
+        s.typeId = 9;
+        s.digits = 60000;
+        s.rangeMin = lo;
+        s.rangeMax = hi;
+        s.baseCalDate = 0x5A0C;
+        s.userCalDate = 0x5B01;
+        s.outUnitId = outUnit;
+        s.displayFormat = 0x62;
+        s.liveValue = 30000 + serial % 1000;
+        return s;
+    };
+    // Level over sensor up to 10 m, temperature -5..50 °C.
+    c.sensors = {sensor(32, 36, 811, 0, 10, 36), sensor(48, 51, 812, -5, 50, 51)};
+    c.sensors[0].alarmUnit = 36;
+    c.sensors[0].alarmOptions = 0x03;
+    c.sensors[0].alarmLow = 500;
+    c.sensors[0].alarmHigh = 8000;
+    c.sensors[1].hasCalc = false;
+    c.sensors[1].alarmUnit = 51;
+    c.recUser = 0x4B4C;
+    c.recOptions = uint8_t(0x01 | (aUTC ? 0x04 : 0x00));
+    c.channelMask = 0x03;
+    c.recName = "Pellam run";
+    sim::SimCtrlEntry e;
+    e.kind = 1;
+    e.user = 0x4B4C;
+    e.start = 0;
+    e.stop = 0x7FFFFFFF;
+    e.name = "Every minute";
+    e.delta = 60;
+    c.ctrl = {e};
+    c.gokUnit = 0; // heights not defined
+    c.rokUnit = 0;
+    c.gok = 0;
+    c.rok = 0;
+    c.tsName = "Pellam field";
+    c.mpName = "Gauge 3";
+    c.alarmOutMode = 0;
+    c.pulseWidth = 5000;
+    c.lastAccess = 0;
+}
+
 } // namespace limnoro::sim

@@ -277,4 +277,10 @@ private:
 // limits set. No records.
 void MakeDemoProbe(SimProbe &p);
 
+// A Pellam probe (type 9, model KVP10): exactly a pressure (level) and a
+// temperature sensor, both recorded every 60 s by an interval program;
+// firmware 4100 (intervals up to 14 days), the alarm option, no baud switch.
+// aUTC: the recording keeps UTC. No records.
+void MakePellamProbe(SimProbe &p, bool aUTC = false);
+
 } // namespace limnoro::sim

@@ -5,6 +5,8 @@
 //   probe_sim [TYPE=<type id>] [SERIAL=<serial id>] [BUS=<bus id>]
 //             [RECORDS=<n>] [CLOCK=<seconds the probe's clock is ahead, may be negative>]
 //             [PACE=1 (bytes take the time they need on a real line)]
+//             [PRESET=PELLAM (a Pellam probe: pressure and temperature only)]
+//             [UTC=1 (the Pellam probe's recording keeps UTC)]
 
 #include "tests/sim/SimProbePort.h"
 
@@ -38,9 +40,22 @@ int main(int argc, char **argv)
     limnoro::sim::SimProbePort port;
     limnoro::sim::SimProbe &p = port.Probe();
     limnoro::sim::MakeDemoProbe(p);
+    // The preset first, so that the other arguments change it.
+    bool pellam = false, utc = false;
+    for (int i = 1; i < argc; ++i) {
+        long v = 0;
+        if (std::strcmp(argv[i], "PRESET=PELLAM") == 0)
+            pellam = true;
+        else if (Arg(argv[i], "UTC=", v) && v == 1)
+            utc = true;
+    }
+    if (pellam)
+        limnoro::sim::MakePellamProbe(p, utc);
     long records = 1440;
     for (int i = 1; i < argc; ++i) {
         long v = 0;
+        if (std::strcmp(argv[i], "PRESET=PELLAM") == 0 || (pellam && std::strcmp(argv[i], "UTC=1") == 0))
+            continue;
         if (Arg(argv[i], "TYPE=", v) && v >= 0 && v <= 63)
             p.cfg.typeId = static_cast<uint8_t>(v);
         else if (Arg(argv[i], "SERIAL=", v) && v >= 0 && v <= 0xFFFF)
@@ -55,7 +70,7 @@ int main(int argc, char **argv)
             port.pace = v == 1;
         else {
             std::fprintf(stderr, "usage: probe_sim [TYPE=0..63] [SERIAL=0..65535] [BUS=0..65535] [RECORDS=0..%ld] "
-                                 "[CLOCK=seconds] [PACE=0|1]\n", kMaxRecords);
+                                 "[CLOCK=seconds] [PACE=0|1] [PRESET=PELLAM [UTC=1]]\n", kMaxRecords);
             return 2;
         }
     }
@@ -64,6 +79,8 @@ int main(int argc, char **argv)
     p.cfg.recStart = first;
     p.cfg.ctrl[0].start = first;
     p.FillHistory(static_cast<int>(records), first, kDemoInterval, 7);
+    if (pellam && records > 0)
+        p.cfg.flags |= 0x01; // the probe reports that it holds data
     if (!port.Start()) {
         std::fprintf(stderr, "probe_sim: %s\n", port.Error().c_str());
         return 1;

@@ -1,0 +1,172 @@
+#include "programs/pellam/Files.h"
+
+#include "base/KVDecl_MDLV2.h"
+#include "base/KVFileTools.h"
+#include "base/KVTrace.h"
+#include "device/KVFileDecl.h"
+#include "device/KVTarget.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace Pellam {
+
+namespace {
+
+// File kinds of the suite's file names.
+constexpr int32_t kKindDEV = 0;
+constexpr int32_t kKindDTA = 2;
+constexpr int32_t kKindLOG = 7;
+constexpr int32_t kKindGRP = 13;
+constexpr int32_t kKindOPT = 14;
+constexpr int kTraceFiles = 5;
+
+QString Name(const TKVTarget &t, int32_t kind, bool main)
+{
+    return MakeDevFileName(kind, t.MAIN.iTypeID, t.MAIN.iSerialID, t.READ.iRecCount, t.READ.iAccCount, main, false);
+}
+
+void Trace(TKVTrace *trace, int level, const QString &text)
+{
+    if (trace)
+        trace->TraceIt(level, svINFO, text);
+}
+
+bool FileHoldsRecords(const QString &path, int32_t recSize)
+{
+    return recSize > 0 && QFileInfo(path).size() >= recSize;
+}
+
+} // namespace
+
+void TProbeFiles::InitMainFiles(const TKVTarget &t, const QString &aPrjPath, TKVTrace *aTrace)
+{
+    Trace(aTrace, 6, QStringLiteral("Entering InitMainFiles"));
+    RecSizeWithT = t.READ.iRecSizeWithT;
+    // "NEW/" belongs to the project, where the actual files go.
+    NewPath = aPrjPath + QStringLiteral("NEW/");
+    ForceDir(NewPath);
+    const QString dev = Name(t, kKindDEV, false);
+    RootPathDEV = aPrjPath + DevFolderOfFileName(dev);
+    IncludeBackslash(RootPathDEV);
+    MainDEV.SetNameAndExt(dev);
+    MainDEV.SetPath(RootPathDEV + dev);
+    Trace(aTrace, kTraceFiles, QStringLiteral("MainDEV.Path=") + MainDEV.Path());
+    ForceDir(RootPathDEV);
+    const QString dta = Name(t, kKindDTA, true);
+    RootPathDTA = aPrjPath + RecFolderOfFileName(dta);
+    IncludeBackslash(RootPathDTA);
+    MainDTA.SetNameAndExt(dta);
+    MainDTA.SetPath(RootPathDTA + dta);
+    Trace(aTrace, kTraceFiles, QStringLiteral("MainDTA.Path=") + MainDTA.Path());
+    ForceDir(RootPathDTA);
+    MainDTA.Init(RecSizeWithT);
+    const QString log = Name(t, kKindLOG, true);
+    MainLOG.SetNameAndExt(log);
+    MainLOG.SetPath(RootPathDTA + log);
+    Trace(aTrace, kTraceFiles, QStringLiteral("MainLOG.Path=") + MainLOG.Path());
+    MainLOG.Init(kLogItemSize);
+    NameAndExtGRP = Name(t, kKindGRP, true);
+    RootPathGRP = RootPathDTA + NameAndExtGRP;
+    Trace(aTrace, kTraceFiles, QStringLiteral("RootPathGRP=") + RootPathGRP);
+    NameAndExtOPT = Name(t, kKindOPT, true);
+    RootPathOPT = RootPathDTA + NameAndExtOPT;
+    Trace(aTrace, kTraceFiles, QStringLiteral("RootPathOPT=") + RootPathOPT);
+}
+
+bool TProbeFiles::InitActualFiles(TKVTarget &t, const QString &aPrjPath, TKVTrace *aTrace)
+{
+    Trace(aTrace, 6, QStringLiteral("Entering InitActualFiles"));
+    RecSizeWithT = t.READ.iRecSizeWithT;
+    NewPath = aPrjPath + QStringLiteral("NEW/");
+    ForceDir(NewPath);
+    const QString dev = Name(t, kKindDEV, false);
+    ActualDEV.SetNameAndExt(dev);
+    ActualDEV.SetPath(NewPath + dev);
+    t.WRITE = t.READ;
+    Trace(aTrace, kTraceFiles, QStringLiteral("ActualDEV.Path=") + ActualDEV.Path());
+    t.SaveToFile(ActualDEV.Path(), t.READ.iRecSize, false, false);
+    Trace(aTrace, kTraceFiles, QStringLiteral("KDL saved to file [RecSize=%1]").arg(t.READ.iRecSize));
+    const QString dta = Name(t, kKindDTA, false);
+    ActualDTA.SetNameAndExt(dta);
+    ActualDTA.SetPath(NewPath + dta);
+    ActualDTA.Init(RecSizeWithT);
+    Trace(aTrace, kTraceFiles, QStringLiteral("ActualDTA.Path=") + ActualDTA.Path());
+    const QString log = Name(t, kKindLOG, false);
+    ActualLOG.SetNameAndExt(log);
+    ActualLOG.SetPath(NewPath + log);
+    Trace(aTrace, kTraceFiles, QStringLiteral("ActualLOG.Path=") + ActualLOG.Path());
+    ActualLOG.Init(kLogItemSize);
+    return t.GetLastError().isEmpty();
+}
+
+TMergeResult TProbeFiles::InsertFilesAfterRead(const TKVTarget &t, bool aValidate, bool aAdmin, TKVTrace *aTrace)
+{
+    Trace(aTrace, 6, QStringLiteral("Entering InsertFilesAfterRead"));
+    TMergeResult r;
+    RecSizeWithT = t.READ.iRecSizeWithT;
+    try {
+        if (QFileInfo::exists(ActualDEV.Path())) {
+            if (!CopyFileByBlocks(ActualDEV.Path(), MainDEV.Path()))
+                throw EKVFileError(QStringLiteral("copy failed"), MainDEV.Path());
+            QFile::remove(ActualDEV.Path());
+        }
+        const bool dta = QFileInfo::exists(ActualDTA.Path());
+        const bool log = QFileInfo::exists(ActualLOG.Path());
+        if (dta || log) {
+            ActualDTA.Init(RecSizeWithT);
+            if (dta) {
+                r.HadData = true;
+                if (aValidate) {
+                    Trace(aTrace, kTraceFiles, QStringLiteral("Validate ActualDTA"));
+                    CleanDataFile(ActualDTA.Path(), RecSizeWithT);
+                }
+                ActualDTA.Init(RecSizeWithT);
+                r.Records = ActualDTA.NumOfRec();
+                r.First = ActualDTA.First();
+                r.Last = ActualDTA.Last();
+                if (aAdmin && QFileInfo::exists(ActualDTA.Path()))
+                    CopyFileByBlocks(ActualDTA.Path(), RootPathDTA + ActualDTA.NameAndExt());
+                if (!FileHoldsRecords(ActualDTA.Path(), RecSizeWithT)) {
+                    // Nothing to merge: the read found no new record.
+                    QFile::remove(ActualDTA.Path());
+                } else if (MergeDataFile(MainDTA.Path(), ActualDTA.Path(), RecSizeWithT)) {
+                    QFile::remove(ActualDTA.Path());
+                } else {
+                    r.Ok = false;
+                }
+            }
+            if (log) {
+                if (aValidate) {
+                    Trace(aTrace, kTraceFiles, QStringLiteral("Validate ActualLOG"));
+                    CleanDataFile(ActualLOG.Path(), kLogItemSize);
+                }
+                if (aAdmin && QFileInfo::exists(ActualLOG.Path()))
+                    CopyFileByBlocks(ActualLOG.Path(), RootPathDTA + ActualLOG.NameAndExt());
+                if (!FileHoldsRecords(ActualLOG.Path(), kLogItemSize)) {
+                    QFile::remove(ActualLOG.Path());
+                } else {
+                    if (QFileInfo::exists(MainDTA.Path()))
+                        MergeLogMarks(MainDTA.Path(), ActualLOG.Path(), RecSizeWithT);
+                    if (MergeDataFile(MainLOG.Path(), ActualLOG.Path(), kLogItemSize))
+                        QFile::remove(ActualLOG.Path());
+                    else
+                        r.Ok = false;
+                }
+            }
+        }
+    } catch (const EKVFileError &e) {
+        r.Ok = false;
+        r.Error = e.Message;
+    } catch (const std::exception &e) {
+        r.Ok = false;
+        r.Error = QString::fromLocal8Bit(e.what());
+    }
+    MainDTA.Init(RecSizeWithT);
+    MainLOG.Init(kLogItemSize);
+    return r;
+}
+
+} // namespace Pellam

@@ -1,0 +1,52 @@
+#pragma once
+// Files of the connected probe's measurement point in the project folder:
+// the main device, data and log files, the graph-list and options files,
+// and the "actual" files a read fills in the project's "NEW/" folder before
+// they are merged into the main files.
+
+#include "device/KVFiles.h"
+
+#include <QString>
+#include <cstdint>
+
+class TKVTarget;
+class TKVTrace;
+
+namespace Pellam {
+
+inline constexpr int32_t kLogItemSize = 32;
+
+struct TMergeResult {
+    bool Ok = true;       // every actual file that held something was merged
+    QString Error;        // the input/output error that stopped a merge
+    bool HadData = false; // the actual data file existed
+    int32_t Records = 0;  // records of the actual data file
+    uint32_t First = 0, Last = 0;
+};
+
+class TProbeFiles {
+public:
+    TKVFileDEV MainDEV, ActualDEV;
+    TKVFileDTA MainDTA, ActualDTA;
+    TKVFileLOG MainLOG, ActualLOG;
+    QString RootPathDEV, RootPathDTA, RootPathGRP, NameAndExtGRP, RootPathOPT, NameAndExtOPT;
+    QString NewPath; // the project's "NEW/"
+
+    // Names and folders of the main files below the project folder
+    // aPrjPath (ending in "/"); the folders are created.
+    void InitMainFiles(const TKVTarget &aTarget, const QString &aPrjPath, TKVTrace *aTrace);
+    // The actual files in the project's "NEW/"; the device file is written
+    // there from the target. False when it cannot be written.
+    bool InitActualFiles(TKVTarget &aTarget, const QString &aPrjPath, TKVTrace *aTrace);
+    // Merges the actual files into the main files. An actual file is
+    // deleted once merged, or when it holds no record (nothing to merge);
+    // a file that could not be merged stays for the next merge. With
+    // aValidate the actual files are cleaned first; with aAdmin they are
+    // also copied into the record folder.
+    TMergeResult InsertFilesAfterRead(const TKVTarget &aTarget, bool aValidate, bool aAdmin, TKVTrace *aTrace);
+
+    int32_t RecSizeWithT = 0;
+    bool MainDataReady() const { return MainDTA.IsInitDone() && MainDTA.NumOfRec() > 0; }
+};
+
+} // namespace Pellam

@@ -1,0 +1,69 @@
+#include "programs/pellam/Link.h"
+
+#include "device/KVAction.h"
+
+#include "base/KVTrace.h"
+#include "device/KVComm.h"
+#include "device/KVDetect.h"
+
+#include <algorithm>
+
+namespace Pellam {
+
+namespace {
+constexpr int kWakeUpBytes = 100;
+} // namespace
+
+void AttachToLink(TKVAction &a, QTimer *aTimer, TKVPktOUT *aSPkt, TKVPktIN *aRPkt, TKVComm *aComm, TKVDetect *aDetect,
+                  TKVTrace *aTrace, int aCredit)
+{
+    a.Timer = aTimer;
+    a.SPkt = aSPkt;
+    a.RPkt = aRPkt;
+    a.Comm = aComm;
+    a.Detect = aDetect;
+    a.Trace = aTrace;
+    a.Credit = aCredit;
+    a.UseWakeUp = true;
+    a.WakeUpSize = kWakeUpBytes;
+    a.WakeUp400 = false;
+    a.BeepOnReset = false;
+    a.Enabled = false;
+}
+
+namespace {
+constexpr uint32_t kMaxRxChunk = 65545;
+constexpr int kReadBlock = 4096;
+} // namespace
+
+QString HexBytes(const uint8_t *aBytes, int aCount)
+{
+    QString hex;
+    hex.reserve(aCount * 3);
+    for (int i = 0; i < aCount; ++i)
+        hex += QStringLiteral("%1 ").arg(aBytes[i], 2, 16, QLatin1Char('0')).toUpper();
+    return hex;
+}
+
+void FeedReceiver(TKVComm &aComm, TKVDetect &aDetect, TKVTrace *aTrace, uint32_t aCount, const QString &aPrefix)
+{
+    uint8_t buf[kReadBlock];
+    const bool trace = aTrace && aTrace->TraceLevel >= kTraceLevelLink;
+    QString hex;
+    uint32_t left = std::min(aCount, kMaxRxChunk);
+    while (left > 0) {
+        const int n = aComm.Read(buf, int(std::min<uint32_t>(left, sizeof buf)));
+        if (n <= 0)
+            break;
+        if (aDetect.Enabled)
+            for (int i = 0; i < n; ++i)
+                aDetect.Detect(buf[i]);
+        if (trace)
+            hex += HexBytes(buf, n);
+        left -= uint32_t(n);
+    }
+    if (!hex.isEmpty())
+        aTrace->TraceIt(kTraceLevelLink, svINFO, aPrefix + hex);
+}
+
+} // namespace Pellam

@@ -1,0 +1,231 @@
+#pragma once
+// Main window of the Pellam program: one KVP10 probe (a level and a
+// temperature channel) on one serial port, directly or on an RS485 data
+// bus. The window owns the device image, the link, the job queue and the
+// probe actions; jobs are dispatched every 250 ms, each starts one action,
+// and its result handler releases the queue.
+
+#include "base/KVEnv.h"
+#include "base/KVMessageBox.h"
+#include "base/KVTrace.h"
+#include "base/KVXMLParser.h"
+#include "device/KVActionPBB.h"
+#include "device/KVComm.h"
+#include "device/KVDetect.h"
+#include "device/KVExecPBB.h"
+#include "device/KVOptionsXml.h"
+#include "device/KVPkt.h"
+#include "device/KVTarget.h"
+#include "devicedb/KVDbsModule.h"
+#include "programs/pellam/CommandLine.h"
+#include "programs/pellam/Files.h"
+#include "programs/pellam/OptionsTabDlg.h"
+#include "programs/pellam/OptionsValDlg.h"
+#include "programs/pellam/OptionsEnv.h"
+#include "programs/pellam/Tools.h"
+
+#include <QMainWindow>
+#include <QTimer>
+#include <functional>
+#include <map>
+
+class QAction;
+class QListWidget;
+class TKVGraphKVL;
+class TKVGridDTA;
+class TKVGridLOG;
+class QLabel;
+class QTabWidget;
+class QWidget;
+class QToolBar;
+class QMenu;
+class QScrollArea;
+class TOptionsComDlgForm;
+
+namespace Pellam {
+
+inline constexpr int kRetryPauseMs = 500;
+inline constexpr int kGhostMs = 7500;
+
+
+class TMainForm : public QMainWindow {
+public:
+    // aArgs: the command line after the program name.
+    explicit TMainForm(const QStringList &aArgs, QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // Components.
+    TKVEnv *Env;
+    TKVDbsModul *Dbs;
+    TKVTrace *Trace;
+    TKVLog *Log;
+    TKVXMLParser *XML;
+    TKVComm ComPB;
+    TKVPktOUT SPkt;
+    TKVPktIN RPkt;
+    TKVDetect DetectPkt;
+    TKVExecPBB Exec;
+    TKVTarget KDL;
+    TKVQueryPBB QueryPB;
+    TKVValuePBB ValuePB;
+    TKVDelayPBB DelayPB;
+    TKVWakeUpPBB WakeUpPB;
+    TKVCmdPBB CmdPB;
+    TKVRecordPBB RecordPB;
+    TKVControlPBB ControlPB;
+    TKVReadAlarmPBB ReadAlarmPB;
+    TKVWriteAlarmPBB WriteAlarmPB;
+    TKVReadSenOptPBB ReadSenOptPB;
+    TKVWriteSenOptPBB WriteSenOptPB;
+    QTimer TimNext, TimAction, TimGhost, StatusTimer;
+
+    TOptionsEnv OptEnv;
+    TOptionsXml OptXml;
+    TCommandLine CmdLine;
+    TConnectMode Mode;
+    TProbeFiles Files;
+
+    // State.
+    bool IsPreselectedPort = false;
+    bool IsActionPending = false;
+    bool IsLocal = true;
+    bool IsConnected = false;
+    bool IsFirstContact = true;
+    bool IsAutoReadError = false;
+    bool KeepDisabled = false;
+    bool IsBatteryEmpty = false;
+    bool IsGhosted = false;
+    bool TmpExist = false;
+    int TmpSensor = 1;
+    int PrsValueOld = 0xFFF0;
+    bool IsPortOpen = false;
+    bool IsGraphBlackBG = false;
+    bool IsShowInfo = true;
+    bool IsValidate = true;
+    int iRegPortPrb = 0;
+    int PrsSensor = -1;
+    bool PrsExist = false;
+    int RecStatusOld = 255;
+    std::array<int32_t, 2> ModeIDSen{};
+    bool IsReadDirect = false;
+    uint32_t ReadFrom = 0, ReadTo = 0;
+    QString sPrjPath, sPrjName, sPrjInfo;
+    QString UserText; // the log entry job 40 sends
+
+    // Widgets and actions looked up by name.
+    QTabWidget *Pages;
+    QWidget *TabProbe;
+    QWidget *PanelProbe;
+    QWidget *TabGraph, *TabTable, *TabLog, *TabAdmin;
+    QLabel *LabelAdmin;
+    TKVGraphKVL *Grp;
+    QListWidget *ListBoxGrp;
+    TKVGridDTA *GridDTA;
+    TKVGridLOG *GridLOG;
+    bool IsGraphView = false;
+    QWidget *PanelIntro;
+    QLabel *LabelIntroType, *LabelIntroID, *LabelIntroAdr, *LabelWait;
+    QLabel *LabelStatusDevice, *LabelStatusText, *LabelStatusProjectHeader, *LabelStatusProjectName,
+        *LabelStatusUserID, *LabelStatusLocalTime;
+    TOptionsComDlgForm *OptionsComDlg;
+    TOptionsValDlgForm *OptionsValDlg;
+    TOptionsTabDlgForm *OptionsTabDlg;
+    QAction *Action(const QString &aName) const;
+
+    // Message boxes go through here; tests replace it.
+    std::function<int(const QString &, TMsgDlgType, TMsgDlgButtons)> OnMessage;
+    int Message(const QString &aText, TMsgDlgType aType, TMsgDlgButtons aButtons);
+
+    // Start-up (run once when the window is first shown).
+    void FormShow();
+    void SetDefaults();
+    void LoadFromRegistry();
+    void SaveToRegistry();
+    bool OpenComPort();
+    void ConnectON();
+    void ConnectOFF();
+    void ConnectExecute();
+    void OptionsComExecute();
+    void ShowAboutDlgExecute();
+    void ShowStatusBarText(const QString &aText);
+
+    // Reading recorded data.
+    void RecReadExecute();
+    void ExecRead();
+    // Merges the actual files; an input/output error is shown. True when
+    // everything was merged.
+    bool MergeAfterRead(TMergeResult &aResult);
+    // The configured conversions over the whole main data file.
+    void DoAutoConvert();
+    // Runs one conversion through its dialog; tests replace it.
+    std::function<int(TAutoConversion)> OnConvert;
+    int RunConversion(TAutoConversion aKind);
+    // Called with each read dialog before it is shown (tests drive it).
+    std::function<void(QWidget *)> OnReadDialog;
+
+    // Device commands confirmed by their messages; the queue is emptied and
+    // locked while a question is open.
+    void RecPauseExecute();
+    void RecEraseExecute();
+    void AlarmOnOffExecute(bool aTemperature);
+    void EraseAlarmExecute(bool aTemperature);
+    void RefreshExecute();
+    void OptionsValExecute();
+    void OptionsTabExecute();
+    // Unlocks the queue, inserts the jobs of a confirmed command and
+    // disables the actions until the last job's result.
+    void QueueCommand(TCommand aCommand, const TCommandArgs &aArgs = {}, bool aDisable = true);
+    // Result of the command action, by the pending job's code.
+    void CmdOK();
+    void CmdError();
+    void Ghost();
+    void UnGhost();
+
+    // Enabling of actions.
+    void DisableAll();
+    void EnableUnConnected();
+    void EnableConnected();
+    void EnableRecStatus(int aRecStatus, int aFlags);
+    void EnableNoPort();
+    void ApplyActionStates(const TActionStates &aStates);
+
+    // Pages.
+    void ClearProbePage();
+    void BuildProbePage();
+    void UpdateProbeValues();
+    void UpdateStatusDisplay();
+    // Graph page and the graph-list file.
+    void UpdateGraphPage(bool aRefresh);
+    void ClearGraph();
+    void RemoveAllGraphElements();
+    void AddGraphElement(const TKVGraphElemKVL &aElement);
+    void FillGraphList();
+    void AddMissingGraphElements();
+    void ShowGraph();
+    void SaveGraphListToXml();
+    // Table and log pages.
+    void UpdateTablePage();
+    void UpdateLogPage();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void CreateActions();
+    void CreateWidgets();
+    void WireLink();
+    void Attach(TKVAction &aAction, int aCredit);
+    void QueryOK();
+    void QueryError();
+    void ValueOK();
+    void ValueError();
+    QString PortName() const;
+    std::map<QString, QAction *> fActions;
+    QToolBar *fToolBar = nullptr;
+    QMenu *fMenuRecord = nullptr;
+    bool fShown = false;
+    bool fGraphFitted = false;
+};
+
+} // namespace Pellam

@@ -1,0 +1,114 @@
+#include "programs/pellam/OptionsEnv.h"
+
+#include "base/KVDecl.h"
+
+namespace Pellam {
+
+using namespace kvplatform;
+
+void TOptionsEnv::SetDefaults()
+{
+    sUserID = QStringLiteral("##");
+    sUserName = QStringLiteral("--");
+    bAutoContact = true;
+    bAutoRead = true;
+    iBaud = 0;
+    iMaxBaud = 2;
+    iPktsize = 2;
+    bAutoConvert = false;
+    bCnvTxt = true;
+    bCnvAqi = false;
+    bCnvXls = false;
+    bCnvUsr = false;
+    bCnvHpc = false;
+    iCnvUsrSelected = 0;
+    sCnvUsrSelected.clear();
+    bTOCSection = false;
+}
+
+namespace {
+
+void ReadBool(const TKVRegistry &reg, const char *name, bool &value)
+{
+    const QString n = QString::fromLatin1(name);
+    if (reg.ValueExists(n) && reg.GetDataType(n) == TRegDataType::DWord)
+        value = reg.ReadBool(n);
+}
+
+void ReadInt(const TKVRegistry &reg, const char *name, int32_t &value)
+{
+    const QString n = QString::fromLatin1(name);
+    if (reg.ValueExists(n) && reg.GetDataType(n) == TRegDataType::DWord)
+        value = reg.ReadInteger(n);
+}
+
+void ReadText(const TKVRegistry &reg, const char *name, QString &value)
+{
+    const QString n = QString::fromLatin1(name);
+    if (reg.ValueExists(n) && reg.GetDataType(n) == TRegDataType::String)
+        value = reg.ReadString(n);
+}
+
+} // namespace
+
+void TOptionsEnv::LoadFromRegistry(TKVRootKey ARoot, const QString &APath, const QString &ASetup)
+{
+    {
+        TKVRegistry reg(ARoot, KEY_ALL_ACCESS);
+        const bool open = reg.OpenKey(APath, true) || reg.OpenKeyReadOnly(APath);
+        if (open) {
+            ReadBool(reg, "AutoContact", bAutoContact);
+            ReadBool(reg, "AutoRead", bAutoRead);
+            ReadInt(reg, "Baud", iBaud);
+            ReadInt(reg, "MaxBaud", iMaxBaud);
+            ReadInt(reg, "Pktsize", iPktsize);
+            ReadBool(reg, "AutoConvert", bAutoConvert);
+            ReadBool(reg, "CnvTxt", bCnvTxt);
+            ReadBool(reg, "CnvAqi", bCnvAqi);
+            ReadBool(reg, "CnvXls", bCnvXls);
+            ReadBool(reg, "CnvUsr", bCnvUsr);
+            ReadBool(reg, "CnvHpc", bCnvHpc);
+            ReadText(reg, "CnvUsrSelectedName", sCnvUsrSelected);
+            ReadBool(reg, "TOCSection", bTOCSection);
+        }
+    }
+    TKVRegistry setup(ARoot, KEY_READ);
+    if (setup.KeyExists(ASetup) && setup.OpenKeyReadOnly(ASetup)) {
+        ReadText(setup, "UserID", sUserID);
+        ReadText(setup, "UserName", sUserName);
+    }
+}
+
+void TOptionsEnv::SaveToRegistry(TKVRootKey ARoot, const QString &APath, const QString &) const
+{
+    TKVRegistry reg(ARoot, KEY_ALL_ACCESS);
+    if (!reg.OpenKey(APath, true))
+        throw ERegistryException("the program key cannot be opened");
+    reg.WriteBool(QStringLiteral("AutoContact"), bAutoContact);
+    reg.WriteBool(QStringLiteral("AutoRead"), bAutoRead);
+    reg.WriteBool(QStringLiteral("AutoConvert"), bAutoConvert);
+    reg.WriteBool(QStringLiteral("CnvTxt"), bCnvTxt);
+    reg.WriteBool(QStringLiteral("CnvAqi"), bCnvAqi);
+    reg.WriteBool(QStringLiteral("CnvXls"), bCnvXls);
+    reg.WriteBool(QStringLiteral("CnvUsr"), bCnvUsr);
+    reg.WriteBool(QStringLiteral("CnvHpc"), bCnvHpc);
+    reg.WriteInteger(QStringLiteral("Baud"), iBaud);
+    reg.WriteInteger(QStringLiteral("MaxBaud"), iMaxBaud);
+    reg.WriteInteger(QStringLiteral("Pktsize"), iPktsize);
+    reg.WriteInteger(QStringLiteral("CnvUsrSelected"), iCnvUsrSelected);
+    reg.WriteString(QStringLiteral("CnvUsrSelectedName"), sCnvUsrSelected);
+    reg.WriteBool(QStringLiteral("TOCSection"), bTOCSection);
+}
+
+uint16_t TOptionsEnv::PacketSize() const
+{
+    switch (iPktsize) {
+    case 0: return 64;
+    case 2: return 256;
+    default: return 128;
+    }
+}
+
+uint16_t TOptionsEnv::UserWord() const { return UserIDToWord(sUserID); }
+
+} // namespace Pellam

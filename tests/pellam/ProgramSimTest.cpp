@@ -1,0 +1,578 @@
+// The Pellam program as a user runs it, against the simulated Pellam probe
+// through the real serial driver: started alone or with the hub's data-bus
+// line, it connects, fills its pages, reads the records into the project and
+// sends the device commands in their job order.
+
+#include "base/KVComPorts.h"
+#include "base/KVLocalization.h"
+#include "base/KVValue.h"
+#include "devicedb/KVDbsModule.h"
+#include "platform/KVRegistry.h"
+#include "programs/pellam/MainUnit.h"
+#include "programs/pellam/Draw.h"
+#include "programs/pellam/ReadDlg.h"
+#include "programs/pellam/Strings.h"
+#include "tests/common/TestEnv.h"
+#include "tests/sim/SimProbe.h"
+#include "tests/sim/SimProbePort.h"
+
+#include "views/KVGraphKVL.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace Pellam;
+namespace sim = limnoro::sim;
+
+namespace {
+
+constexpr int kConnectWaitMs = 30000; // generous: CI runs loaded
+constexpr int kReadWaitMs = 60000;
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray bytes(const std::vector<uint8_t> &v)
+{
+    return QByteArray(reinterpret_cast<const char *>(v.data()), qsizetype(v.size()));
+}
+
+class PellamProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CachedLanguage = kLangEnglish;
+        sim::SimProbe &p = port.Probe();
+        sim::MakePellamProbe(p);
+        p.cfg.serialId = 200;
+        p.cfg.flags |= 0x01; // holds data
+        p.cfg.growWhileRunning = false;
+        const uint32_t now = p.Now();
+        // The history ends ten minutes ago, so records added later lie in the past too.
+        p.cfg.recStart = now - (kRecords + 10) * 60;
+        p.cfg.ctrl[0].start = p.cfg.recStart;
+        p.FillHistory(kRecords, p.cfg.recStart, 60, 0);
+        ASSERT_TRUE(port.Start()) << port.Error();
+        StoreComPortPath("COM1", QString::fromStdString(port.Path()));
+        project = home.path("project/");
+        QDir().mkpath(project);
+    }
+    void TearDown() override
+    {
+        main.reset();
+        port.StopPort();
+        CachedLanguage = kLangUnknown;
+    }
+
+    // The window with the command line; messages are collected, not shown.
+    TMainForm &Start(QStringList args)
+    {
+        args << "PRJROOT=" + project;
+        main = std::make_unique<TMainForm>(args);
+        main->OnMessage = [this](const QString &text, TMsgDlgType, TMsgDlgButtons) {
+            messages << text;
+            return answer;
+        };
+        main->show();
+        return *main;
+    }
+
+    bool WaitConnected()
+    {
+        return QTest::qWaitFor([this] { return main->IsConnected; }, kConnectWaitMs);
+    }
+
+    static constexpr int kRecords = 300;
+    limnoro::test::IsolatedHome home;
+    sim::SimProbePort port;
+    std::unique_ptr<TMainForm> main;
+    QStringList messages;
+    int answer = mrOk;
+    QString project;
+
+    int Requests() { return port.Locked([](sim::SimProbe &p) { return int(p.commandLog.size()); }); }
+    std::vector<int> CommandsSince(int aFrom)
+    {
+        return port.Locked([aFrom](sim::SimProbe &p) {
+            return std::vector<int>(p.commandLog.begin() + std::min<size_t>(size_t(aFrom), p.commandLog.size()),
+                                    p.commandLog.end());
+        });
+    }
+    // Waits until the queue is idle: nothing pending, nothing waiting.
+    bool WaitIdle()
+    {
+        return QTest::qWaitFor([this] { return !main->Exec.IsPending && main->Exec.NumOfItem == 0 && !main->KeepDisabled; },
+                               kReadWaitMs);
+    }
+};
+
+} // namespace
+
+TEST_F(PellamProgram, AloneItConnectsAndReadsTheStoreIntoTheProject)
+{
+    TMainForm &w = Start({});
+    ASSERT_TRUE(WaitConnected()) << messages.join("|").toStdString();
+    EXPECT_TRUE(w.IsLocal);
+    EXPECT_EQ(w.LabelStatusDevice->text(), "Probe on COM1");
+    EXPECT_TRUE(w.Pages->isVisible());
+    EXPECT_EQ(w.KDL.MAIN.iSerialID, 200);
+    // The probe page shows the module picture and a value in each row.
+    ASSERT_NE(w.PanelProbe->findChild<QLabel *>("IMAGE_TAIL"), nullptr);
+    EXPECT_EQ(w.PanelProbe->findChild<QLabel *>("TYPE_DL")->text(), "KVP10 #200");
+    EXPECT_TRUE(w.TmpExist);
+    EXPECT_EQ(w.TmpSensor, 1);
+    EXPECT_EQ(w.PrsSensor, 0);
+    QLabel *level = w.TabProbe->findChild<QLabel *>("PROBE_VAL_0_LVL_0");
+    ASSERT_NE(level, nullptr);
+
+    // The first read runs by itself (AutoRead) and fills the measurement
+    // point's main data file with exactly what the probe stores.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect; }, kReadWaitMs));
+    ASSERT_TRUE(WaitIdle());
+    const QString mainPath = w.Files.MainDTA.Path();
+    EXPECT_TRUE(mainPath.startsWith(project + "B/B00C8/")) << mainPath.toStdString();
+    EXPECT_EQ(fileBytes(mainPath), bytes(port.Probe().records));
+    EXPECT_TRUE(QFile::exists(w.Files.MainDEV.Path()));
+    EXPECT_TRUE(QFile::exists(w.Files.RootPathOPT));
+    EXPECT_TRUE(QDir(project + "NEW").entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+
+    // The graph page shows the curves, and the graph-list file holds them in
+    // the same order as the check list.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsGraphView; }, kConnectWaitMs));
+    std::vector<TKVGraphElemKVL> curves;
+    TKVXMLParser xml;
+    ASSERT_TRUE(LoadGraphListFile(xml, w.Files.RootPathGRP, curves));
+    ASSERT_EQ(int(curves.size()), w.ListBoxGrp->count());
+    ASSERT_EQ(int(curves.size()), w.KDL.GRAPHIC.GetNumOfItems());
+    EXPECT_EQ(int(w.Grp->AxisYList.size()) > 0, true);
+    for (int i = 0; i < int(curves.size()); ++i)
+        EXPECT_EQ(curves[size_t(i)].iModeID, w.KDL.GRAPHIC.MainItem(i)->iModeID) << i;
+
+    // The live values are read once after each sequence, not polled; the
+    // refresh command reads them again.
+    const int idle = Requests();
+    QTest::qWait(1500);
+    EXPECT_EQ(Requests(), idle);
+    w.Action("Refresh")->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Requests() > idle + 2; }, kConnectWaitMs));
+    EXPECT_FALSE(level->text().isEmpty());
+    ASSERT_TRUE(WaitIdle());
+
+    // A second read finds nothing new: the file stays, "NEW/" is emptied.
+    w.OnReadDialog = [](QWidget *dlg) {
+        if (auto *o = dynamic_cast<TReadOptionsDlgForm *>(dlg))
+            QTimer::singleShot(200, o, [o] { o->ButtonOK->click(); });
+    };
+    const QByteArray before = fileBytes(mainPath);
+    w.RecReadExecute();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, kReadWaitMs));
+    EXPECT_EQ(messages.last(), "There is no new measurement data available.");
+    EXPECT_EQ(fileBytes(mainPath), before);
+    EXPECT_TRUE(QDir(project + "NEW").entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(WaitIdle());
+    EXPECT_FALSE(w.Exec.IsLocked);
+}
+
+namespace {
+
+// A device database with the access point on COM1 and the probe #200 on it;
+// the indexes the hub would pass.
+std::pair<int, int> MakeBusDatabase(const QString &setupFolder)
+{
+    QDir().mkpath(setupFolder);
+    TKVDbsModul db;
+    db.LoadFromFile(setupFolder);
+    TClientDataSet *ap = db.APDataSet;
+    ap->Append();
+    ap->FieldByName("AccessType")->SetAsInteger(kAccessTypeLocal);
+    ap->FieldByName("AccessTypeStr")->SetAsString("RS485");
+    ap->FieldByName("AccessCOMPort")->SetAsInteger(1);
+    ap->FieldByName("bScheduler")->SetAsBoolean(false);
+    ap->Post();
+    const int apIndex = ap->FieldByName("Index")->AsInteger();
+    TClientDataSet *dev = db.DEVDataSet;
+    dev->Append();
+    dev->FieldByName("TypeID")->SetAsInteger(9);
+    dev->FieldByName("SerialID")->SetAsInteger(200);
+    dev->FieldByName("AccessPoint")->SetAsInteger(apIndex);
+    dev->FieldByName("AccessType")->SetAsInteger(kAccessTypeLocal);
+    dev->Post();
+    const int devIndex = dev->FieldByName("Index")->AsInteger();
+    db.SaveToFile();
+    return {devIndex, apIndex};
+}
+
+} // namespace
+
+TEST_F(PellamProgram, TheHubsDataBusLineReachesItsProbeAndNoOther)
+{
+    const auto [devIndex, apIndex] = MakeBusDatabase(home.path("home/Documents/Kelvara/Setup/"));
+    const QStringList line = {"ID=200", "TYPE=KVP10", QString("DEVINDEX=%1").arg(devIndex),
+                              QString("APINDEX=%1").arg(apIndex), "PRJNAME=Brunnen", "PRJINFO=Nord"};
+    {
+        TMainForm &w = Start(line);
+        ASSERT_TRUE(WaitConnected()) << messages.join("|").toStdString();
+        EXPECT_FALSE(w.IsLocal);
+        EXPECT_TRUE(w.IsPreselectedPort);
+        EXPECT_FALSE(w.Action("Connect")->isVisible());
+        EXPECT_FALSE(w.Action("OptionsCom")->isVisible());
+        EXPECT_EQ(w.LabelStatusDevice->text(), "Data bus on COM1");
+        EXPECT_TRUE(w.SPkt.CheckID);
+        EXPECT_EQ(w.SPkt.SerialID, 200);
+        EXPECT_EQ(w.LabelStatusProjectName->text(), "Brunnen (" + project + ")");
+    }
+    main.reset();
+    messages.clear();
+
+    // Another serial on the bus: nobody answers, the connection is refused.
+    QStringList other = line;
+    other[0] = "ID=201";
+    TMainForm &w = Start(other);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, kConnectWaitMs));
+    EXPECT_FALSE(w.IsConnected);
+    EXPECT_TRUE(messages.first().startsWith("A connection could not be established")) << messages.first().toStdString();
+
+    // An index the database does not hold: no port, an error naming it.
+    main.reset();
+    messages.clear();
+    QStringList missing = line;
+    missing[3] = QString("APINDEX=%1").arg(apIndex + 40);
+    TMainForm &m = Start(missing);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, kConnectWaitMs));
+    EXPECT_TRUE(messages.first().contains(QString::number(apIndex + 40))) << messages.first().toStdString();
+    EXPECT_FALSE(m.IsPortOpen);
+    QTest::qWait(500);
+    EXPECT_FALSE(m.IsConnected);
+}
+
+TEST_F(PellamProgram, AProbeVanishingMidReadKeepsWhatWasRead)
+{
+    port.Locked([](sim::SimProbe &p) {
+        p.AddFault({sim::SimFault::Vanish, 132, 4, 1});
+        return 0;
+    });
+    TMainForm &w = Start({});
+    ASSERT_TRUE(WaitConnected());
+    // The automatic first read breaks off; what came is merged, periodic
+    // reads stop, and the user is told.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, kReadWaitMs));
+    EXPECT_TRUE(messages.first().startsWith("The automatic reading of new measurement data")) << messages.first().toStdString();
+    EXPECT_TRUE(w.IsAutoReadError);
+    const QByteArray got = fileBytes(w.Files.MainDTA.Path());
+    const QByteArray all = bytes(port.Probe().records);
+    EXPECT_GT(got.size(), 0);
+    EXPECT_LT(got.size(), all.size());
+    EXPECT_TRUE(all.startsWith(got));
+    EXPECT_TRUE(QDir(project + "NEW").entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(PellamProgram, DecliningTheReadOptionsUnlocksAndQueuesNothing)
+{
+    TMainForm &w = Start({"ADMIN=TRUE"});
+    ASSERT_TRUE(WaitConnected());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect; }, kReadWaitMs));
+    ASSERT_TRUE(WaitIdle());
+    w.OnReadDialog = [](QWidget *dlg) {
+        if (auto *o = dynamic_cast<TReadOptionsDlgForm *>(dlg))
+            QTimer::singleShot(300, o, [o] { o->ButtonCancel->click(); });
+    };
+    const int before = Requests();
+    w.RecReadExecute();
+    EXPECT_FALSE(w.Exec.IsLocked);
+    EXPECT_EQ(w.Exec.NumOfItem, 0);
+    QTest::qWait(800);
+    EXPECT_EQ(Requests(), before);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+    // The admin page's erase is offered while recording.
+    EXPECT_TRUE(w.Action("RecErase")->isEnabled());
+    // Administrator mode is in the log.
+    QFile log(w.Log->GetFullPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("ADMIN=TRUE"));
+}
+
+TEST_F(PellamProgram, AutomaticConversionRunsAfterTheReadInItsOrder)
+{
+    {
+        kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_ALL_ACCESS);
+        ASSERT_TRUE(reg.OpenKey(kPellamKey, true));
+        reg.WriteBool("AutoConvert", true);
+        reg.WriteBool("CnvTxt", true);
+        reg.WriteBool("CnvAqi", true); // skipped: the probe has no datum
+        reg.WriteBool("CnvXls", false);
+        reg.WriteBool("CnvHpc", true);
+    }
+    TMainForm &w = Start({});
+    std::vector<TAutoConversion> ran;
+    int recordsAtFirst = -1;
+    w.OnConvert = [&](TAutoConversion k) {
+        if (ran.empty())
+            recordsAtFirst = w.Files.MainDTA.NumOfRec();
+        ran.push_back(k);
+        return int(mrOk);
+    };
+    ASSERT_TRUE(WaitConnected());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran.size() >= 2; }, kReadWaitMs));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_FALSE(w.KDL.IsTOCDefined());
+    EXPECT_EQ(ran, (std::vector<TAutoConversion>{TAutoConversion::Txt, TAutoConversion::Hpc}));
+    EXPECT_EQ(recordsAtFirst, kRecords); // after the merge
+}
+
+namespace {
+
+// The commands of a sequence without the wake-up and value-cycle requests
+// around them (identify 0, status 16 and the other reads of a cycle).
+std::vector<int> Writes(const std::vector<int> &aLog)
+{
+    std::vector<int> v;
+    for (int c : aLog)
+        if (c == 104 || c == 105 || c == 106 || c == 162 || c == 180 || c == 181 || c == 183 || c == 58)
+            v.push_back(c);
+    return v;
+}
+
+} // namespace
+
+TEST_F(PellamProgram, DeviceCommandsReachTheProbeInTheirJobOrder)
+{
+    TMainForm &w = Start({});
+    ASSERT_TRUE(WaitConnected());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect; }, kReadWaitMs));
+    ASSERT_TRUE(WaitIdle());
+    answer = mrYes;
+
+    // Alarm on (the level sensor has no limit switched on), off, reset.
+    int from = Requests();
+    w.AlarmOnOffExecute(false);
+    EXPECT_FALSE(w.Action("Refresh")->isEnabled()); // disabled while the sequence runs
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Writes(CommandsSince(from)), std::vector<int>{180});
+    EXPECT_TRUE(w.Action("Refresh")->isEnabled());
+    const auto alarmOptions = [this] { return port.Locked([](sim::SimProbe &p) { return int(p.cfg.sensors[0].alarmOptions); }); };
+    EXPECT_EQ(alarmOptions() & 0x0C, 0x0C);
+    // The alarm read after the switch shows the limits on: the next switch is "off".
+    ASSERT_TRUE(w.KDL.Sen(0)->READ.ALARM.bIsLowEnabled || w.KDL.Sen(0)->READ.ALARM.bIsHighEnabled);
+    from = Requests();
+    w.AlarmOnOffExecute(false);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Writes(CommandsSince(from)), std::vector<int>{180});
+    EXPECT_EQ(alarmOptions() & 0x0C, 0);
+    from = Requests();
+    w.EraseAlarmExecute(true);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Writes(CommandsSince(from)), std::vector<int>{181});
+
+    // Pause, then erase: both questions answered Yes.
+    from = Requests();
+    w.RecPauseExecute();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Writes(CommandsSince(from)), std::vector<int>{105});
+    EXPECT_EQ(port.Locked([](sim::SimProbe &p) { return int(p.cfg.recStatus); }), 6);
+    EXPECT_EQ(w.KDL.STATUS.iRecStatus, 6);
+    // A No to either question leaves the probe untouched.
+    answer = mrNo;
+    from = Requests();
+    w.RecEraseExecute();
+    QTest::qWait(800);
+    EXPECT_TRUE(Writes(CommandsSince(from)).empty());
+    EXPECT_FALSE(w.Exec.IsLocked);
+    answer = mrYes;
+    from = Requests();
+    w.RecEraseExecute();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Writes(CommandsSince(from)).size() == 1; }, kReadWaitMs));
+    // The query after the erase finds no recording.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsConnected && w.KDL.STATUS.iRecStatus < 4 && !w.Exec.IsPending; }, kReadWaitMs));
+    EXPECT_EQ(Writes(CommandsSince(from)), std::vector<int>{106});
+    const std::vector<int> log = CommandsSince(from);
+    EXPECT_EQ(log.back() == 0 || std::find(log.begin(), log.end(), 0) != log.end(), true); // identified again
+    EXPECT_TRUE(messages.filter("could not").isEmpty()) << messages.join("|").toStdString();
+}
+
+TEST_F(PellamProgram, ARefusedCommandShowsItsMessageAndTheQueueGoesOn)
+{
+    TMainForm &w = Start({});
+    ASSERT_TRUE(WaitConnected());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect; }, kReadWaitMs));
+    ASSERT_TRUE(WaitIdle());
+    port.Locked([](sim::SimProbe &p) {
+        // A refusal (NAK) still ends the command; an unanswered one fails.
+        p.AddFault({sim::SimFault::Silence, 105, 0, 1});
+        return 0;
+    });
+    answer = mrYes;
+    messages.clear();
+    w.RecPauseExecute();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.filter("could not be paused").isEmpty(); }, kReadWaitMs));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(messages.filter("Recording could not be paused").size(), 1) << messages.join("|").toStdString();
+    // The probe took the pause but its answer was lost: the value cycles
+    // queued after the error show the paused state and its commands.
+    EXPECT_EQ(w.KDL.STATUS.iRecStatus, 6);
+    EXPECT_TRUE(w.Action("RecErase")->isEnabled());
+    EXPECT_FALSE(w.Action("RecPause")->isEnabled());
+}
+
+TEST_F(PellamProgram, AnotherTypeIsRefusedSilenceGhostsAndRetryResumes)
+{
+    {
+        port.Locked([](sim::SimProbe &p) {
+            p.cfg.typeId = 3;
+            return 0;
+        });
+        TMainForm &w = Start({});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, kConnectWaitMs));
+        EXPECT_EQ(messages.first(), "The connected device is not supported\r\nby this software.");
+        EXPECT_FALSE(w.IsConnected);
+        EXPECT_TRUE(w.Action("Connect")->isEnabled());
+        port.Locked([](sim::SimProbe &p) {
+            p.cfg.typeId = 9;
+            return 0;
+        });
+    }
+    main.reset();
+    messages.clear();
+    port.Locked([](sim::SimProbe &p) {
+        p.cfg.flags = 0; // nothing to read: the value cycle follows the query at once
+        return 0;
+    });
+    TMainForm &w = Start({});
+    ASSERT_TRUE(WaitConnected());
+    ASSERT_TRUE(WaitIdle());
+    QLabel *level = w.TabProbe->findChild<QLabel *>("PROBE_VAL_0_LVL_0");
+    ASSERT_NE(level, nullptr);
+    EXPECT_FALSE(w.IsGhosted);
+    // No answer for 7.5 s: the live values turn silver.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsGhosted; }, kConnectWaitMs));
+    EXPECT_TRUE(level->styleSheet().contains("silver"));
+    // The probe goes silent: the value cycle ends with the Retry/OK question;
+    // OK disconnects.
+    port.Locked([](sim::SimProbe &p) {
+        p.AddFault({sim::SimFault::Silence, -1, 0, -1});
+        return 0;
+    });
+    // Retry (with the probe back) resumes the value cycle after the pause.
+    w.OnMessage = [this](const QString &text, TMsgDlgType, TMsgDlgButtons) {
+        messages << text;
+        port.Locked([](sim::SimProbe &p) {
+            p.ClearFaults();
+            return 0;
+        });
+        return int(mrRetry);
+    };
+    w.Action("Refresh")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, kReadWaitMs));
+    EXPECT_TRUE(messages.first().startsWith("The connection was interrupted.")) << messages.first().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.IsGhosted; }, kReadWaitMs));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(w.IsConnected);
+    EXPECT_EQ(messages.size(), 1);
+    // Silent again, and OK this time: the window disconnects.
+    messages.clear();
+    port.Locked([](sim::SimProbe &p) {
+        p.AddFault({sim::SimFault::Silence, -1, 0, -1});
+        return 0;
+    });
+    w.OnMessage = [this](const QString &text, TMsgDlgType, TMsgDlgButtons) {
+        messages << text;
+        return int(mrOk);
+    };
+    w.Action("Refresh")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, kReadWaitMs));
+    EXPECT_TRUE(messages.first().startsWith("The connection was interrupted.")) << messages.first().toStdString();
+    EXPECT_FALSE(w.IsConnected);
+}
+
+TEST_F(PellamProgram, SequencesOfLaterDialogsRunFromTheirProgrammingData)
+{
+    TMainForm &w = Start({});
+    ASSERT_TRUE(WaitConnected());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect; }, kReadWaitMs));
+    ASSERT_TRUE(WaitIdle());
+
+    // Alarm output: permanently set, 3 s pulse.
+    w.KDL.WRITE.ALARM.Mode = 1;
+    w.KDL.WRITE.ALARM.PulseWidth = 3000;
+    w.Exec.Flush();
+    w.QueueCommand(TCommand::SetAlarmPortOptions);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(port.Locked([](sim::SimProbe &p) { return int(p.cfg.alarmOutMode); }), 1);
+    EXPECT_EQ(port.Locked([](sim::SimProbe &p) { return int(p.cfg.pulseWidth); }), 3000);
+
+    // Location: names and heights written, then read back into the image.
+    w.KDL.WRITE.INFO = w.KDL.READ.INFO;
+    w.KDL.WRITE.INFO.sMPName = "WELL 7";
+    w.KDL.WRITE.INFO.sTSName = "SOUTH";
+    w.KDL.WRITE.INFO.iROKUnit = 36; // m
+    w.KDL.WRITE.INFO.iROK = 12;
+    w.QueueCommand(TCommand::SetLocation);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(port.Locked([](sim::SimProbe &p) { return p.cfg.mpName; }), "WELL 7");
+    EXPECT_EQ(w.KDL.READ.INFO.sMPName, "WELL 7");
+    EXPECT_EQ(w.KDL.READ.INFO.iROKUnit, 36);
+    EXPECT_TRUE(w.KDL.IsROKDefined());
+    EXPECT_DOUBLE_EQ(w.KDL.READ.INFO.dROKInBaseUnit, ValToBaseUnit(36, 12));
+
+    // A log entry reaches the probe's log.
+    w.UserText = "Pump check";
+    w.QueueCommand(TCommand::WriteTxt);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(port.Locked([](sim::SimProbe &p) { return p.userTexts.empty() ? std::string() : p.userTexts.back(); }),
+              "Pump check");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+}
+
+TEST_F(PellamProgram, ReadingAllDataOrAPeriodAgainLeavesTheMainFileAsTheProbeHoldsIt)
+{
+    TMainForm &w = Start({});
+    ASSERT_TRUE(WaitConnected());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect; }, kReadWaitMs));
+    ASSERT_TRUE(WaitIdle());
+    const QString mainPath = w.Files.MainDTA.Path();
+    const QByteArray all = bytes(port.Probe().records);
+    ASSERT_EQ(fileBytes(mainPath), all);
+    const uint32_t first = port.Probe().RecordTime(0);
+    for (int choice : {1, 2}) {
+        SCOPED_TRACE(choice);
+        messages.clear();
+        w.OnReadDialog = [choice, first](QWidget *dlg) {
+            if (auto *o = dynamic_cast<TReadOptionsDlgForm *>(dlg))
+                QTimer::singleShot(200, o, [o, choice, first] {
+                    if (choice == 1) {
+                        o->RadioAll->setChecked(true);
+                    } else {
+                        // Ten minutes from the fifth record on.
+                        o->RadioPeriod->setChecked(true);
+                        o->EditFrom->setDateTime(DevTimeToLocalDateTime(first + 4 * 60, false));
+                        o->EditTo->setDateTime(DevTimeToLocalDateTime(first + 14 * 60, false));
+                    }
+                    o->ButtonOK->click();
+                });
+        };
+        w.RecReadExecute();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, kReadWaitMs));
+        EXPECT_TRUE(messages.last().startsWith("Reading completed successfully ..")) << messages.last().toStdString();
+        // A period starts at its first record; the reading stops with the
+        // first packet that passes its end, so a packet's worth may follow.
+        EXPECT_TRUE(messages.last().contains(choice == 1 ? QString("%1 records").arg(kRecords)
+                                                         : "from\r\n" + DevTimeText(first + 4 * 60, false) + " to"))
+            << messages.last().toStdString();
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(fileBytes(mainPath), all);
+        EXPECT_TRUE(QDir(project + "NEW").entryList(QDir::Files).isEmpty());
+    }
+}
