@@ -1,7 +1,8 @@
 #include "programs/hub/DataTree.h"
 
 #include "base/KVLocalization.h"
-#include "programs/hub/Utility.h"
+#include "base/KVDecl_MDLV2.h"
+#include "base/KVFileTools.h"
 
 #include <functional>
 #include <set>

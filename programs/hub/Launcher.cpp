@@ -6,7 +6,8 @@
 #include "base/KVMessageBox.h"
 #include "base/KVTrace.h"
 #include "platform/KVShellLaunch.h"
-#include "programs/hub/Utility.h"
+#include "base/KVDecl_MDLV2.h"
+#include "base/KVFileTools.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

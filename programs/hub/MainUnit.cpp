@@ -7,7 +7,8 @@
 #include "base/KVVersion.h"
 #include "devicedb/KVDbsModule.h"
 #include "platform/KVFormat.h"
-#include "programs/hub/Utility.h"
+#include "base/KVDecl_MDLV2.h"
+#include "base/KVFileTools.h"
 #include "views/KVModulePictures.h"
 
 #include <QAction>

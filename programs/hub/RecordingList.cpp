@@ -3,7 +3,8 @@
 #include "base/KVFileTools.h"
 #include "base/KVLocalization.h"
 #include "platform/KVCodePage.h"
-#include "programs/hub/Utility.h"
+#include "base/KVDecl_MDLV2.h"
+#include "base/KVFileTools.h"
 
 #include <QDir>
 #include <QFile>

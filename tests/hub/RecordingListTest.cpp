@@ -3,7 +3,8 @@
 // the device files refused.
 
 #include "programs/hub/RecordingList.h"
-#include "programs/hub/Utility.h"
+#include "base/KVDecl_MDLV2.h"
+#include "base/KVFileTools.h"
 
 #include "tests/common/TestEnv.h"
 #include "tests/hub/HubTestFiles.h"
@@ -274,7 +275,6 @@ TEST(RecordingList, SortByColumnTurnsRoundOnTheSecondClick) {
     SortRecordingView(v, 9, flags);
     EXPECT_EQ(v[0]->FileName, "AL00FF03.DEV");
 }
-
 TEST(RecordingList, DeviceFileNameHelpers) {
     EXPECT_EQ(DeviceTextOfFileName("AL00FF01.DEV"), "KVL #255");
     EXPECT_EQ(DeviceTextOfFileName("AM0FF003.DEV"), "MDL #255");
