@@ -6,6 +6,8 @@
 #include "base/KVTime.h"
 #include "base/KVVersion.h"
 #include "devicedb/KVDbsModule.h"
+#include "devicedb/KVDbsSelectDevSingle.h"
+#include "platform/KVClientDataSet.h"
 #include "platform/KVFormat.h"
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVFileTools.h"
@@ -62,22 +64,6 @@ bool isInside(const QString &aRoot, const QString &aPath) {
     return QDir::cleanPath(aPath).startsWith(root);
 }
 
-// Removes a folder's contents without descending into linked folders: a
-// symbolic link is removed itself, its target stays.
-bool removeTree(const QString &aFolder) {
-    QDir dir(aFolder);
-    bool ok = true;
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    for (const QFileInfo &fi : entries) {
-        if (fi.isSymLink() || !fi.isDir())
-            ok = QFile::remove(fi.filePath()) && ok;
-        else
-            ok = removeTree(fi.filePath()) && ok;
-    }
-    return dir.rmdir(aFolder) && ok;
-}
-
 } // namespace
 
 THubParams GetCommandLineParams(const QStringList &aArgs) {
@@ -124,14 +110,8 @@ bool DeleteRecording(const QString &aProjectPath, const QString &aFileName) {
     const QFileInfo dev(devPath);
     if (!dev.isFile() || !isInside(root, dev.canonicalFilePath())) return false;
     const QFileInfo rec(recFolder);
-    bool ok = true;
-    if (rec.isSymLink())
-        return false;
-    if (rec.isDir()) {
-        if (!isInside(root, rec.canonicalFilePath())) return false;
-        ok = removeTree(recFolder);
-    }
-    return QFile::remove(devPath) && ok;
+    if (rec.isSymLink() || (rec.isDir() && !isInside(root, rec.canonicalFilePath()))) return false;
+    return DeleteRecordingFiles(devPath);
 }
 
 TMainForm::TMainForm(QWidget *aParent) : QMainWindow(aParent), DBS(new TKVDbsModul(this)) {
@@ -243,6 +223,8 @@ void TMainForm::createActions() {
     connect(ExeDatabase, &QAction::triggered, this, [this] {
         StartTool(QStringLiteral("Entering ExeDatabaseExecute"), Exe.sExeForDatabase, Params.Parameters);
     });
+    connect(ExeBUS, &QAction::triggered, this, &TMainForm::ExeBUSExecute);
+    connect(ExeMDL_V2, &QAction::triggered, this, &TMainForm::ExeMDL_V2Execute);
     connect(ShowAboutDlg, &QAction::triggered, this, [this] {
         message(QStringLiteral("Limnoro NG Manager\nVersion ") +
                 GetFileVersionStr(QCoreApplication::applicationFilePath(), true));
@@ -353,10 +335,9 @@ void TMainForm::RefreshExecutablePathsAndAvailability() {
     Exe = RefreshExecutablePaths(ENV);
     Avail = CheckExeAvailability(Exe);
     ExeConnect->setEnabled(Avail.ExeConnect);
-    // Choosing a device from the database follows with the device selection.
-    ExeBUS->setEnabled(false);
-    ExeMDL_V2->setEnabled(false);
-    ExeMDL_V3->setEnabled(false);
+    ExeBUS->setEnabled(Avail.ExeBUS);
+    ExeMDL_V2->setEnabled(Avail.ExeMDL_V2);
+    ExeMDL_V3->setEnabled(Avail.ExeMDL_V3);
     ExeCalib->setEnabled(Avail.ExeCalib);
     ExeHandheld->setEnabled(Avail.ExeHandheld);
     ExeDatabase->setEnabled(Avail.ExeDatabase);
@@ -693,6 +674,73 @@ void TMainForm::StartTool(const QString &aEnterTrace, const QString &aProgram, c
     Trace.TraceIt(6, svINFO, aEnterTrace);
     Trace.TraceIt(3, svINFO, QStringLiteral("Try to start ") + aProgram);
     Starter.Start(aProgram, aArgs, true);
+}
+
+int TMainForm::selectDevice(const QString &aCaption, const QString &aText, const QString &aOKText, bool aSkip,
+                            TSelectedDevice &aDev) {
+    if (OnSelectDevice) return OnSelectDevice(aCaption, aText, aOKText, aSkip, aDev);
+    TKVDbsSelectDevSingle select;
+    select.ParentWidget = this;
+    const int result = select.Execute(DBS, aCaption, aDev.APIndex, aDev.Index, aDev.SerialID, aDev.TypeID, aSkip,
+                                      aOKText, aText);
+    if (result == mrOk) aDev.AccessResultStr = accessResultOfCurrentDevice();
+    return result;
+}
+
+QString TMainForm::accessResultOfCurrentDevice() const {
+    kvplatform::TField *f = DBS->DEVDataSet->FindField(QStringLiteral("AccessResultStr"));
+    return f ? f->AsString() : QString();
+}
+
+// The device table, filtered for one choice and put back afterwards in every
+// case.
+namespace {
+struct TDeviceFilter {
+    TKVDbsModul *Dbs;
+    TDeviceFilter(TKVDbsModul *aDbs, const QString &aFilter) : Dbs(aDbs) {
+        Dbs->RemoveDeviceLink();
+        Dbs->DEVDataSet->SetFilter(aFilter);
+        Dbs->DEVDataSet->SetFiltered(true);
+    }
+    ~TDeviceFilter() {
+        Dbs->DEVDataSet->SetFiltered(false);
+        Dbs->RestoreDeviceLink();
+    }
+};
+} // namespace
+
+void TMainForm::ExeBUSExecute() {
+    TSelectedDevice dev;
+    int result = 0;
+    {
+        TDeviceFilter filter(DBS, QStringLiteral("AccessType=0"));
+        result = selectDevice(L("Sonde/Datenlogger auswählen", "Select probe/data logger"),
+                              L("Bitte wählen Sie die gewünschte Sonde/Datenlogger aus der Liste.",
+                                "Please select the desired probe/data logger from the list."),
+                              L("Sonde/Datenlogger &auswählen", "Select &probe/data logger"), false, dev);
+    }
+    if (result != mrOk) return;
+    Starter.Start(ProgramOfType(Exe, dev.TypeID), DeviceArguments(LaunchContext(), dev, false), true);
+}
+
+void TMainForm::ExeMDL_V2Execute() {
+    TSelectedDevice dev;
+    int result = 0;
+    {
+        TDeviceFilter filter(DBS, QStringLiteral("TypeIDStr='") + TypeIDToModelCode(58).replace(QLatin1Char('\''), QStringLiteral("''")) +
+                                      QStringLiteral("' or TypeIDStr='") +
+                                      TypeIDToModelCode(59).replace(QLatin1Char('\''), QStringLiteral("''")) +
+                                      QStringLiteral("'"));
+        result = selectDevice(L("MDL auswählen", "Select MDL"),
+                              L("Bitte wählen Sie den gewünschten MDL aus der Liste.",
+                                "Please select the desired MDL from the list."),
+                              L("MDL &auswählen", "Select &MDL"), true, dev);
+    }
+    const TLaunchContext ctx = LaunchContext();
+    if (result == mrYes)
+        Starter.Start(Exe.sExeForMDL_V2, AdminTraceArgs(ctx) + ProjectTail(ctx), true);
+    else if (result == mrOk)
+        Starter.Start(Exe.sExeForMDL_V2, DeviceArguments(ctx, dev, true), true);
 }
 
 void TMainForm::RefreshExecute() {

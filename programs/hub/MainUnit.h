@@ -110,6 +110,13 @@ public:
     void OpenFromAdvGrid(int aRow);
     bool OpenViewerExe(bool aIsMdl, const QStringList &aArgs);
     void StartTool(const QString &aEnterTrace, const QString &aProgram, const QStringList &aArgs);
+    void ExeBUSExecute();
+    void ExeMDL_V2Execute();
+    // Chooses a device of the filtered device table; returns the modal
+    // result (1 OK, 6 continue without a device). Tests answer it.
+    std::function<int(const QString &aCaption, const QString &aText, const QString &aOKText, bool aSkip,
+                      TSelectedDevice &aDev)>
+        OnSelectDevice;
     void UpdateStatus();
 
 protected:
@@ -122,6 +129,9 @@ private:
     void setStatusProject();
     void rebuildAfterChange();
     int ask(const QString &aText, bool aWarning);
+    int selectDevice(const QString &aCaption, const QString &aText, const QString &aOKText, bool aSkip,
+                     TSelectedDevice &aDev);
+    QString accessResultOfCurrentDevice() const;
     void message(const QString &aText);
     QTreeWidgetItem *addTreeItem(QTreeWidgetItem *aParent, const TDataNode &aNode);
 

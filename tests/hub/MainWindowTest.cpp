@@ -4,13 +4,17 @@
 
 #include "programs/hub/MainUnit.h"
 
+#include "base/KVDecl_MDLV2.h"
 #include "base/KVFileTools.h"
+#include "devicedb/KVDbsModule.h"
+#include "platform/KVClientDataSet.h"
 #include "tests/hub/HubTestFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -217,4 +221,64 @@ TEST_F(HubGrid, ShowingTheListWidensTheCompactWindowAndHidingItGoesBack) {
     w.ShowDataTreeExecute();
     EXPECT_FALSE(w.bDataTreeVisible);
     EXPECT_EQ(w.height(), w.ToolBarHeight + 170);
+}
+
+TEST_F(HubGrid, DataBusAndLoggerLaunchersStartTheProgramOfTheChosenDevice) {
+    // Stub programs that write their arguments to "<program>.args".
+    QTemporaryDir bin;
+    auto stub = [&](const QString &aName) {
+        const QString p = bin.path() + "/" + aName;
+        QFile f(p);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.part\"\nmv \"$0.part\" \"$0.args\"\n");
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return p;
+    };
+    auto argsOf = [&](const QString &aProgram) {
+        QFile f(aProgram + ".args");
+        for (int i = 0; i < 400 && !f.exists(); ++i) QTest::qWait(50);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << aProgram.toStdString();
+        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    };
+    w.Exe.sExeForPellam = stub("LimnoroNG.Pellam");
+    w.Exe.sExeForProbes = stub("LimnoroNG.Probe");
+    w.Exe.sExeForMDL_V2 = stub("LimnoroNG.MultiV2");
+    w.Params = GetCommandLineParams({"ADMIN=TRUE", "TRACE=5"});
+    const QStringList tail{"ADMIN=TRUE", "TRACE=5", "PRJROOT=" + dir.path(), "PRJNAME=test", "PRJINFO="};
+
+    struct Answer {
+        int Result;
+        TSelectedDevice Dev;
+    } answer{1, {40000, 9, 7, 2, "COM1"}};
+    QStringList captions;
+    w.OnSelectDevice = [&](const QString &aCaption, const QString &, const QString &, bool aSkip, TSelectedDevice &d) {
+        captions << aCaption + (aSkip ? " +skip" : "");
+        EXPECT_TRUE(w.DBS->DEVDataSet->Filtered());
+        if (answer.Result == 1) d = answer.Dev;
+        return answer.Result;
+    };
+    w.ExeBUSExecute();
+    EXPECT_EQ(argsOf(w.Exe.sExeForPellam),
+              QStringList({"ID=40000", "TYPE=" + TypeIDToModelCode(9), "DEVINDEX=7", "APINDEX=2"}) + tail);
+    EXPECT_FALSE(w.DBS->DEVDataSet->Filtered());
+
+    answer = {1, {0x123, 58, 4, 5, "IP=\"10.0.0.9\" PORT=5000"}};
+    w.ExeMDL_V2Execute();
+    EXPECT_EQ(argsOf(w.Exe.sExeForMDL_V2), QStringList({"ID=291", "TYPE=" + TypeIDToModelCode(58), "DEVINDEX=4",
+                                                        "APINDEX=5", "IP=10.0.0.9", "PORT=5000"}) +
+                                               tail);
+    QFile::remove(w.Exe.sExeForMDL_V2 + ".args");
+    answer = {6, {}};
+    w.ExeMDL_V2Execute();
+    EXPECT_EQ(argsOf(w.Exe.sExeForMDL_V2), tail);
+
+    // Cancel starts nothing and puts the table back all the same.
+    answer = {2, {}};
+    w.ExeBUSExecute();
+    EXPECT_FALSE(w.DBS->DEVDataSet->Filtered());
+    EXPECT_FALSE(QFile::exists(w.Exe.sExeForProbes + ".args"));
+    EXPECT_EQ(captions.size(), 4);
+    EXPECT_TRUE(captions[1].endsWith("+skip"));
+    EXPECT_TRUE(messages.isEmpty());
 }
