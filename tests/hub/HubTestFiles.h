@@ -41,4 +41,11 @@ inline QByteArray devHeader(bool aLogger, int aRecSize, const QByteArray &aField
     return b;
 }
 
+// An executable shell script: a stub program that stands in for one of the
+// suite's programs.
+inline void writeStub(const QString &aPath, const QByteArray &aScript) {
+    writeFile(aPath, "#!/bin/sh\n" + aScript);
+    QFile::setPermissions(aPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 } // namespace hubtest

@@ -8,6 +8,8 @@
 #include "base/KVEnv.h"
 #include "base/KVTrace.h"
 
+#include "tests/hub/HubTestFiles.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -26,13 +28,9 @@ public:
     QString Path() const { return dir_.path() + QStringLiteral("/"); }
     QString Add(const QString &aName) {
         const QString p = Path() + aName;
-        QFile f(p);
-        f.open(QIODevice::WriteOnly);
         // Each call writes its own file and renames it when complete.
-        f.write("#!/bin/sh\nout=\"$0.call.$$\"\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out.part\"; done\n"
-                "touch \"$out.part\"\nmv \"$out.part\" \"$out\"\n");
-        f.close();
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        hubtest::writeStub(p, "out=\"$0.call.$$\"\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out.part\"; done\n"
+                              "touch \"$out.part\"\nmv \"$out.part\" \"$out\"\n");
         return p;
     }
     // The argument lists the stub got (in no fixed order), waiting for

@@ -228,11 +228,7 @@ TEST_F(HubGrid, DataBusAndLoggerLaunchersStartTheProgramOfTheChosenDevice) {
     QTemporaryDir bin;
     auto stub = [&](const QString &aName) {
         const QString p = bin.path() + "/" + aName;
-        QFile f(p);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.part\"\nmv \"$0.part\" \"$0.args\"\n");
-        f.close();
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        hubtest::writeStub(p, "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.part\"\nmv \"$0.part\" \"$0.args\"\n");
         return p;
     };
     auto argsOf = [&](const QString &aProgram) {
