@@ -1,0 +1,778 @@
+#include "programs/hub/MainUnit.h"
+
+#include "base/KVFileTools.h"
+#include "base/KVLocalization.h"
+#include "base/KVMessageBox.h"
+#include "base/KVTime.h"
+#include "base/KVVersion.h"
+#include "devicedb/KVDbsModule.h"
+#include "devicedb/KVDbsSelectDevSingle.h"
+#include "platform/KVClientDataSet.h"
+#include "platform/KVFormat.h"
+#include "base/KVDecl_MDLV2.h"
+#include "base/KVFileTools.h"
+#include "views/KVModulePictures.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+namespace ManagerNG {
+
+namespace {
+
+constexpr const char *kTitle = "Limnoro NG Manager";
+constexpr int kCompactExtra = 170;
+constexpr int kStartWidth = 1048;
+constexpr int kFullHeight = 880;
+constexpr int kColumns = 9;
+constexpr int kNodeRole = Qt::UserRole + 1;
+
+const char *const kFormatFiles[] = {"Limnoro A.lfw", "Limnoro B.lfw", "Limnoro C.lfw", "Limnoro D.lfw",
+                                    "Limnoro E.lfw", "Limnoro F.lfw", "Limnoro G.lfw", "Limnoro T.lfw",
+                                    "Plexa A.lfw",   "Plexa B.lfw",   "Plexa C.lfw",   "WISKI.lfw"};
+
+QString L(const char *aGerman, const char *aEnglish) {
+    return LangText(QString::fromUtf8(aGerman), QString::fromUtf8(aEnglish));
+}
+
+QString timeCell(int32_t aTime) {
+    if (aTime <= 0 || aTime == INT32_MAX) return QString();
+    return kvplatform::FormatDateTime(QStringLiteral("dd.mm.yyyy, hh:nn:ss"), DevTimeToDateTime(uint32_t(aTime)));
+}
+
+bool isInside(const QString &aRoot, const QString &aPath) {
+    const QString root = QDir::cleanPath(aRoot) + QLatin1Char('/');
+    return QDir::cleanPath(aPath).startsWith(root);
+}
+
+} // namespace
+
+THubParams GetCommandLineParams(const QStringList &aArgs) {
+    THubParams p;
+    for (const QString &a : aArgs) {
+        p.Parameters << a;
+        const QString head = a.left(6).toUpper();
+        if (head == QStringLiteral("ADMIN="))
+            p.bIsAdmin = a.mid(6).toUpper() == QStringLiteral("TRUE");
+        else if (head == QStringLiteral("TRACE=")) {
+            bool ok = false;
+            const int level = a.mid(6).toInt(&ok);
+            if (ok && level > 0) p.TraceLevel = level;
+        }
+    }
+    return p;
+}
+
+void InitialFileCopies(const QString &aProgramFolder, const QString &aSetupFolder) {
+    if (aProgramFolder.isEmpty() || aSetupFolder.isEmpty()) return;
+    QString from = aProgramFolder, to = aSetupFolder;
+    IncludeBackslash(from);
+    IncludeBackslash(to);
+    for (const char *name : kFormatFiles) {
+        const QString n = QString::fromLatin1(name);
+        if (QFileInfo(from + n).isFile() && !QFileInfo::exists(to + n)) CopyFileByBlocks(from + n, to + n);
+    }
+}
+
+bool DeleteRecording(const QString &aProjectPath, const QString &aFileName) {
+    if (aProjectPath.isEmpty() || aFileName.contains(QLatin1Char('/')) || aFileName.size() != 12 ||
+        !IsDevFileName(aFileName) || !aFileName.endsWith(QStringLiteral(".DEV"), Qt::CaseInsensitive))
+        return false;
+    const QString root = QFileInfo(aProjectPath).canonicalFilePath();
+    if (root.isEmpty()) return false;
+    const QString upper = aFileName.toUpper();
+    const QString letterFolder = root + QLatin1Char('/') + upper.at(1);
+    const QString devFolder = root + QLatin1Char('/') + DevFolderOfFileName(upper);
+    const QString devPath = devFolder + QLatin1Char('/') + aFileName;
+    const QString recFolder = devFolder + QLatin1Char('/') + RecPartOfFileName(upper);
+    // Every step from the project down must be a real folder or file.
+    for (const QString &p : {letterFolder, devFolder, devPath})
+        if (QFileInfo(p).isSymLink()) return false;
+    const QFileInfo dev(devPath);
+    if (!dev.isFile() || !isInside(root, dev.canonicalFilePath())) return false;
+    const QFileInfo rec(recFolder);
+    if (rec.isSymLink() || (rec.isDir() && !isInside(root, rec.canonicalFilePath()))) return false;
+    return DeleteRecordingFiles(devPath);
+}
+
+TMainForm::TMainForm(QWidget *aParent) : QMainWindow(aParent), DBS(new TKVDbsModul(this)) {
+    setObjectName(QStringLiteral("MainForm"));
+    LOG.FileName = QStringLiteral("LimnoroNG.Manager.log");
+    LOG.Application = QStringLiteral("LimnoroNG.ManagerNG");
+    LOG.Format = {logDate, logTime, logApplication, logSeverity, logText};
+    LOG.Trace = &Trace;
+    Trace.FileName = QStringLiteral("Limnoro.trc");
+    Trace.Application = QStringLiteral("Limnoro");
+    Trace.Format = {logDate, logTime, logApplication, logLevel, logText};
+    Starter.LOG = &LOG;
+    Starter.Trace = &Trace;
+    Starter.OnMessage = [this](const QString &t) { message(t); };
+    createActions();
+    createLayout();
+    createMenus();
+    ActionCheckTimer = new QTimer(this);
+    ActionCheckTimer->setInterval(250);
+    connect(ActionCheckTimer, &QTimer::timeout, this, [this] {
+        const bool any = iActualNumOfCheckedRows >= 1;
+        OpenViewerN->setEnabled(any);
+        EraseN->setEnabled(any);
+        ConvertN->setEnabled(any);
+    });
+    StatusTimer = new QTimer(this);
+    StatusTimer->setInterval(333);
+    connect(StatusTimer, &QTimer::timeout, this, &TMainForm::UpdateStatus);
+}
+
+TMainForm::~TMainForm() = default;
+
+int TMainForm::ask(const QString &aText, bool aWarning) {
+    if (OnAsk) return OnAsk(aText, aWarning);
+    return ShowMsgDlg(aText, aWarning ? mtWarning : mtConfirmation, {mbYes, mbNo, mbCancel});
+}
+
+void TMainForm::message(const QString &aText) {
+    if (OnMessage)
+        OnMessage(aText);
+    else
+        ShowMsgDlg(aText, mtError, {mbOK});
+}
+
+void TMainForm::createActions() {
+    auto make = [this](const QString &aName, const char *aGerman, const char *aEnglish, const char *aIcon) {
+        auto *a = new QAction(L(aGerman, aEnglish), this);
+        a->setObjectName(aName);
+        if (aIcon) a->setIcon(ToolIcon(QString::fromLatin1(aIcon), kIconGroupBlue));
+        return a;
+    };
+    EndProgram = make(QStringLiteral("EndProgram"), "Limnoro Manager &beenden", "E&xit Limnoro Manager", "exit");
+    RefreshAct = make(QStringLiteral("Refresh"), "Messdaten Verzeichnis &neu einlesen",
+                      "&Reload measurement data directory", "read");
+    RefreshAct->setShortcut(Qt::Key_F3);
+    ShowDataTreeAct = make(QStringLiteral("ShowDataTree"), "Messdatenliste anzeigen", "Show measurement data list",
+                           "list-down");
+    ExeConnect = make(QStringLiteral("ExeConnect"), "Sonde am PC &suchen", "&Find probe at the PC", "connect");
+    ExeConnect->setShortcut(Qt::Key_F2);
+    ExeBUS = make(QStringLiteral("ExeBUS"), "Sonde am &Datenbus", "Probe on the &data bus", "port");
+    ExeBUS->setShortcut(Qt::ALT | Qt::Key_F2);
+    ExeHandheld = make(QStringLiteral("ExeHandheld"), "&Handheld", "&Handheld", "list-up");
+    ExeHandheld->setShortcut(Qt::SHIFT | Qt::Key_F2);
+    ExeMDL_V2 = make(QStringLiteral("ExeMDL_V2"), "&Multi Datenlogger", "&Multi data logger", "record");
+    ExeMDL_V2->setShortcut(Qt::CTRL | Qt::Key_F2);
+    ExeMDL_V3 = make(QStringLiteral("ExeMDL_V3"), "Multi Datenlogger V3", "Multi data logger V3", "clock");
+    ExeCalib = make(QStringLiteral("ExeCalib"), "&Kalibrierung", "&Calibration", "set-toc");
+    OpenViewerN = make(QStringLiteral("OpenViewerN"), "Ö&ffnen", "&Open", "graph");
+    OpenViewerN->setShortcut(Qt::CTRL | Qt::Key_F3);
+    ConvertN = make(QStringLiteral("ConvertN"), "&Konvertieren", "&Convert", "table");
+    ConvertN->setShortcut(Qt::Key_F7);
+    EraseN = make(QStringLiteral("EraseN"), "&Löschen", "&Delete", "erase");
+    EraseN->setShortcut(Qt::ALT | Qt::Key_Delete);
+    OptionsMainSetup = make(QStringLiteral("OptionsMainSetup"), "&Voreinstellungen", "&Preferences", "options");
+    ExeDatabase = make(QStringLiteral("ExeDatabase"), "&Gerätedatenbank", "Device &database", "edit");
+    OptionsEnv = make(QStringLiteral("OptionsEnv"), "&Verbindungen", "&Connections", "opt-ai");
+    OpenViewer = make(QStringLiteral("OpenViewer"), "Ö&ffnen", "&Open", nullptr);
+    Erase = make(QStringLiteral("Erase"), "&Löschen", "&Delete", nullptr);
+    ShowAboutDlg = make(QStringLiteral("ShowAboutDlg"), "&Über ...", "&About ...", "info");
+
+    for (QAction *a : {ExeConnect, ExeBUS, ExeHandheld, ExeMDL_V2, ExeMDL_V3, ExeCalib, ExeDatabase, OpenViewerN,
+                       ConvertN, EraseN})
+        a->setEnabled(false);
+    // Dialogs that follow in later work stay visible but unavailable.
+    for (QAction *a : {ConvertN, OptionsMainSetup, OptionsEnv}) a->setVisible(a != ConvertN);
+    OptionsMainSetup->setEnabled(false);
+    OptionsEnv->setEnabled(false);
+
+    connect(EndProgram, &QAction::triggered, this, &QWidget::close);
+    connect(RefreshAct, &QAction::triggered, this, &TMainForm::RefreshExecute);
+    connect(ShowDataTreeAct, &QAction::triggered, this, &TMainForm::ShowDataTreeExecute);
+    connect(OpenViewerN, &QAction::triggered, this, &TMainForm::OpenViewerNExecute);
+    connect(OpenViewer, &QAction::triggered, this, &TMainForm::OpenViewerExecute);
+    connect(EraseN, &QAction::triggered, this, [this] {
+        if (iActualNumOfCheckedRows > 0) EraseItems(CheckedItems());
+    });
+    connect(Erase, &QAction::triggered, this, [this] {
+        if (TRecordingItem *it = GetViewItem(iActualRow)) EraseItems({*it});
+    });
+    connect(ExeConnect, &QAction::triggered, this, [this] {
+        StartTool(QStringLiteral("Entering ExeScanExecute"), Exe.sExeForConnect, ToolArguments(LaunchContext()));
+    });
+    connect(ExeCalib, &QAction::triggered, this, [this] {
+        StartTool(QStringLiteral("Entering ExeCalibExecute"), Exe.sExeForCalib, ToolArguments(LaunchContext()));
+    });
+    connect(ExeHandheld, &QAction::triggered, this, [this] {
+        StartTool(QStringLiteral("Entering ExeTDSExecute"), Exe.sExeForHandheld, ToolArguments(LaunchContext()));
+    });
+    connect(ExeDatabase, &QAction::triggered, this, [this] {
+        StartTool(QStringLiteral("Entering ExeDatabaseExecute"), Exe.sExeForDatabase, Params.Parameters);
+    });
+    connect(ExeBUS, &QAction::triggered, this, &TMainForm::ExeBUSExecute);
+    connect(ExeMDL_V2, &QAction::triggered, this, &TMainForm::ExeMDL_V2Execute);
+    connect(ShowAboutDlg, &QAction::triggered, this, [this] {
+        message(QStringLiteral("Limnoro NG Manager\nVersion ") +
+                GetFileVersionStr(QCoreApplication::applicationFilePath(), true));
+    });
+}
+
+void TMainForm::createMenus() {
+    QMenu *kelvara = menuBar()->addMenu(QStringLiteral("&Kelvara"));
+    QMenu *connectTo = kelvara->addMenu(L("&Kontakt herstellen zu ..", "&Connect to .."));
+    connectTo->addActions({ExeConnect, ExeBUS, ExeHandheld, ExeMDL_V2, ExeMDL_V3, ExeCalib});
+    kelvara->addAction(RefreshAct);
+    kelvara->addAction(ExeDatabase);
+    kelvara->addSeparator();
+    kelvara->addAction(EndProgram);
+    QMenu *data = menuBar()->addMenu(L("&Messdaten", "&Measurement data"));
+    data->addActions({OpenViewerN, ConvertN, EraseN});
+    data->addSeparator();
+    data->addAction(ShowDataTreeAct);
+    QMenu *settings = menuBar()->addMenu(L("&Einstellungen", "&Settings"));
+    settings->addActions({OptionsMainSetup, OptionsEnv});
+    settings->addSeparator();
+    settings->addAction(ShowAboutDlg);
+}
+
+void TMainForm::createLayout() {
+    ToolBarMain = new QToolBar(this);
+    ToolBarMain->setObjectName(QStringLiteral("ToolBarMain"));
+    ToolBarMain->setMovable(false);
+    ToolBarMain->addActions({EndProgram, RefreshAct});
+    ToolBarMain->addSeparator();
+    ToolBarMain->addActions({ExeConnect, ExeBUS, ExeHandheld, ExeMDL_V2, ExeMDL_V3, ExeCalib, OpenViewerN, ConvertN,
+                             EraseN});
+    ToolBarMain->addSeparator();
+    ToolBarMain->addActions({OptionsMainSetup, ExeDatabase, OptionsEnv, ShowDataTreeAct});
+    addToolBar(Qt::TopToolBarArea, ToolBarMain);
+
+    auto *split = new QSplitter(this);
+    TREE = new QTreeWidget(split);
+    TREE->setObjectName(QStringLiteral("TREE"));
+    TREE->setHeaderHidden(true);
+    TREE->setColumnCount(1);
+    GRID = new QTableWidget(split);
+    GRID->setObjectName(QStringLiteral("GRID"));
+    GRID->setColumnCount(kColumns);
+    GRID->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GRID->setSelectionMode(QAbstractItemView::NoSelection);
+    GRID->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GRID->verticalHeader()->setVisible(false);
+    GRID->verticalHeader()->setDefaultSectionSize(19);
+    GRID->setContextMenuPolicy(Qt::ActionsContextMenu);
+    GRID->addActions({OpenViewer, Erase});
+    const int widths[kColumns] = {22, 90, 45, 130, 130, 110, 50, 130, 130};
+    for (int c = 0; c < kColumns; ++c) GRID->setColumnWidth(c, widths[c]);
+    split->addWidget(TREE);
+    split->addWidget(GRID);
+    split->setStretchFactor(1, 3);
+    GRID->horizontalHeader()->setStretchLastSection(true);
+    split->setSizes({200, 848});
+    setCentralWidget(split);
+    split->setVisible(false);
+
+    connect(TREE, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *cur) {
+        const auto *node = cur ? static_cast<const TDataNode *>(cur->data(0, kNodeRole).value<void *>()) : nullptr;
+        FilterRecordings(node, ListOfAll, ListOfView);
+        FillRecordingGrid();
+    });
+    connect(GRID, &QTableWidget::cellPressed, this, [this](int row, int col) {
+        const bool shift = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
+        iActualRow = row + 1;
+        iActualCol = col;
+        if (col == 0 && !shift) {
+            SetRowChecked(row + 1, !IsRowChecked(row + 1));
+            CountCheckedRows();
+        }
+        GridRowClicked(row + 1, shift);
+    });
+    connect(GRID, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OpenFromAdvGrid(row + 1); });
+    connect(GRID->horizontalHeader(), &QHeaderView::sectionClicked, this, &TMainForm::GridHeaderClicked);
+
+    auto label = [this](const QString &aName) {
+        auto *l = new QLabel(this);
+        l->setObjectName(aName);
+        statusBar()->addWidget(l);
+        return l;
+    };
+    LabelStatusUserID = label(QStringLiteral("LabelStatusUserID"));
+    LabelStatusProjectHeader = label(QStringLiteral("LabelStatusProjectHeader"));
+    LabelStatusProjectName = label(QStringLiteral("LabelStatusProjectName"));
+    LabelStatusNumSelected = label(QStringLiteral("LabelStatusNumSelected"));
+    LabelStatusLocalTime = new QLabel(this);
+    LabelStatusLocalTime->setObjectName(QStringLiteral("LabelStatusLocalTime"));
+    statusBar()->addPermanentWidget(LabelStatusLocalTime);
+    LabelStatusProjectName->setTextFormat(Qt::PlainText);
+}
+
+TLaunchContext TMainForm::LaunchContext() const {
+    TLaunchContext c;
+    c.Parameters = Params.Parameters;
+    c.bIsAdmin = Params.bIsAdmin;
+    c.TraceLevel = Params.TraceLevel;
+    c.ProjectPath = ENV.ActiveProject.sPath;
+    c.ProjectName = ENV.ActiveProject.sName;
+    c.ProjectInfo = ENV.ActiveProject.sInfo;
+    return c;
+}
+
+void TMainForm::RefreshExecutablePathsAndAvailability() {
+    Exe = RefreshExecutablePaths(ENV);
+    Avail = CheckExeAvailability(Exe);
+    ExeConnect->setEnabled(Avail.ExeConnect);
+    ExeBUS->setEnabled(Avail.ExeBUS);
+    ExeMDL_V2->setEnabled(Avail.ExeMDL_V2);
+    ExeMDL_V3->setEnabled(Avail.ExeMDL_V3);
+    ExeCalib->setEnabled(Avail.ExeCalib);
+    ExeHandheld->setEnabled(Avail.ExeHandheld);
+    ExeDatabase->setEnabled(Avail.ExeDatabase);
+}
+
+void TMainForm::FormShow(const QStringList &aArgs) {
+    if (started_) return;
+    started_ = true;
+    const QString version = GetFileVersionStr(QCoreApplication::applicationFilePath(), false);
+    setWindowTitle(QString::fromLatin1(kTitle) + QStringLiteral("  V ") + version);
+    if (!ENV.IsV8Available() && ENV.IsV7Available()) ENV.ConvertFromV7();
+    ENV.FindAndSetProgramPath();
+    ENV.FindAndSetSetupPath();
+    ENV.FindAndSetAsciiPath();
+    ENV.FindAndSetImportPath();
+    ENV.FindAndSetExportPath();
+    ENV.FindAndSetTempPath();
+    ENV.FindAndSetStylesPath();
+    ENV.GetExePathsFromRegistry();
+    ENV.GetParametersFromRegistry();
+    try {
+        DBS->LoadFromFile(ENV.sPathSetup);
+    } catch (const std::exception &e) {
+        message(QString::fromUtf8(e.what()));
+    }
+    Params = GetCommandLineParams(aArgs);
+    Trace.TraceLevel = Params.TraceLevel;
+    ENV.FindAndSetDataPath();
+    ENV.FindAndSetActiveProject();
+    if (ENV.ActiveProject.sName.isEmpty()) {
+        // No project chosen yet: the default project (the data folder).
+        ENV.ActiveProject = ENV.DefaultProject;
+        if (ENV.ActiveProject.sName.isEmpty()) {
+            ENV.ActiveProject.sName = QString::fromLatin1(kDefaultProjectName);
+            ENV.ActiveProject.sPath = ENV.sPathData;
+        }
+        ENV.WriteActiveProjectToRegistry();
+    }
+    setStatusProject();
+    LOG.Directory = ENV.sPathTemp;
+    Trace.Directory = ENV.sPathTemp;
+    InitialFileCopies(ENV.sPathProgram, ENV.sPathSetup);
+    RefreshExecutablePathsAndAvailability();
+    LOG.LogIt(svINFO, QStringLiteral("Data path is set to ") + ENV.ActiveProject.sPath);
+    LOG.LogIt(svINFO, QStringLiteral("Setup path is set to ") + ENV.sPathSetup);
+    Trace.TraceIt(3, svINFO, QStringLiteral("DataPath=") + ENV.sPathData);
+    Trace.TraceIt(3, svINFO, QStringLiteral("SetupPath=") + ENV.sPathSetup);
+    Trace.TraceIt(3, svINFO, QStringLiteral("AsciiPath=") + ENV.sPathAscii);
+    Trace.TraceIt(3, svINFO, QStringLiteral("Parameters=\"") + Params.Parameters.join(QLatin1Char(' ')) +
+                                 QStringLiteral("\""));
+    if (Params.bIsAdmin) LOG.LogIt(svINFO, QStringLiteral("ADMIN=TRUE: administrator functions enabled"));
+    SortFlags = TSortFlags();
+    if (!ENV.ActiveProject.sName.isEmpty()) {
+        CreateListOfAllFiles();
+        BuildTreeWidget();
+        SelectFirstRoot();
+    }
+    centralWidget()->setVisible(false);
+    bDataTreeVisible = false;
+    ToolBarHeight = ToolBarMain->isVisible() ? ToolBarMain->sizeHint().height() : 0;
+    resize(kStartWidth, ToolBarHeight + kCompactExtra);
+    WidthOnStart = width();
+    HeightOnStart = HeightOnDataTreeVisible = height();
+    ActionCheckTimer->start();
+    StatusTimer->start();
+    UpdateStatus();
+    LOG.LogIt(svINFO, QStringLiteral("%1 started at %2")
+                          .arg(QString::fromLatin1(kTitle),
+                               QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yy hh:mm:ss"))));
+}
+
+void TMainForm::setStatusProject() {
+    const auto &p = ENV.ActiveProject;
+    if (!p.sName.isEmpty() && p.sName != QString::fromLatin1(kDefaultProjectName)) {
+        LabelStatusProjectHeader->setText(L("Projekt", "Project"));
+        LabelStatusProjectName->setText(p.sName + QStringLiteral(" (") + QDir::toNativeSeparators(p.sPath) +
+                                        QStringLiteral(")"));
+    } else {
+        LabelStatusProjectHeader->setText(L("Messdaten Verzeichnis", "Measurement data directory"));
+        LabelStatusProjectName->setText(QDir::toNativeSeparators(p.sPath));
+    }
+}
+
+void TMainForm::UpdateStatus() {
+    const QDateTime utc = QDateTime::currentDateTimeUtc();
+    LabelStatusLocalTime->setText(utc.toString(QStringLiteral("dd.MM.yyyy  hh:mm:ss")));
+    LabelStatusNumSelected->setText(iActualNumOfCheckedRows > 0 ? QString::number(iActualNumOfCheckedRows) +
+                                                                      QLatin1Char(' ') + L("gewählt", "selected")
+                                                                : QString());
+}
+
+void TMainForm::CreateListOfAllFiles() {
+    ListOfView.clear();
+    QStringList warnings;
+    ManagerNG::CreateListOfAllFiles(ENV.ActiveProject.sPath, ListOfAll, &warnings);
+    for (const QString &w : warnings) LOG.LogIt(svWARNING, w);
+}
+
+QTreeWidgetItem *TMainForm::addTreeItem(QTreeWidgetItem *aParent, const TDataNode &aNode) {
+    auto *it = aParent ? new QTreeWidgetItem(aParent) : new QTreeWidgetItem(TREE);
+    it->setText(0, aNode.Text);
+    it->setData(0, kNodeRole, QVariant::fromValue(const_cast<void *>(static_cast<const void *>(&aNode))));
+    it->setData(0, Qt::UserRole, aNode.Data());
+    QIcon icon;
+    switch (aNode.Kind) {
+    case nkRootLogger:
+    case nkRootFields:
+    case nkRootRecordings: icon = style()->standardIcon(QStyle::SP_DirIcon); break;
+    case nkField: icon = ToolIcon(QStringLiteral("set-toc"), kIconGroupGreen); break;
+    case nkPoint:
+    case nkPointOfRec: icon = ToolIcon(QStringLiteral("check-val"), kIconGroupOrange); break;
+    case nkRecording:
+    case nkDevRecording: icon = ToolIcon(QStringLiteral("graph"), kIconGroupBlue); break;
+    default: icon = ToolIcon(QStringLiteral("connect"), kIconGroupBlue); break;
+    }
+    it->setIcon(0, icon);
+    for (const auto &c : aNode.Children) addTreeItem(it, *c);
+    return it;
+}
+
+void TMainForm::BuildTreeWidget() {
+    const QSignalBlocker block(TREE);
+    TREE->clear();
+    ListOfView.clear();
+    Tree = BuildDataTree(ListOfAll);
+    for (const auto &root : Tree) addTreeItem(nullptr, *root);
+}
+
+void TMainForm::SelectFirstRoot() {
+    if (TREE->topLevelItemCount() == 0) {
+        ListOfView.clear();
+        FillRecordingGrid();
+        return;
+    }
+    QTreeWidgetItem *first = TREE->topLevelItem(0);
+    {
+        const QSignalBlocker block(TREE);
+        TREE->setCurrentItem(first);
+    }
+    first->setExpanded(true);
+    FilterRecordings(Tree.front().get(), ListOfAll, ListOfView);
+    FillRecordingGrid();
+}
+
+void TMainForm::FillRecordingGrid() {
+    iActualRow = iActualCol = -1;
+    iActualNumOfCheckedRows = 0;
+    iCheckBoxRangeAnchorRow = -1;
+    GRID->setHorizontalHeaderLabels({QString(), L("Datenlogger", "Data logger"), L("AUFZ", "REC"),
+                                     L("Messfeld", "Measurement field"), L("Messstelle", "Measurement point"),
+                                     L("Aufzeichnung", "Recording"), L("DS", "Rec"), L("Erster DS", "First record"),
+                                     L("Letzter DS", "Last record")});
+    setHeaderChecked(false);
+    // An empty view keeps no placeholder row: there is nothing to check.
+    GRID->setRowCount(int(ListOfView.size()));
+    for (int r = 0; r < int(ListOfView.size()); ++r) {
+        const TRecordingItem &it = *ListOfView[size_t(r)];
+        auto *check = new QTableWidgetItem();
+        check->setFlags(Qt::ItemIsEnabled);
+        check->setCheckState(Qt::Unchecked);
+        GRID->setItem(r, 0, check);
+        const QString cells[8] = {DeviceTextOfFileName(it.FileName), QString::number(RecNumberOfFileName(it.FileName)),
+                                  it.FieldName, it.PointName, it.RecName, QString::number(it.NumOfRecords),
+                                  timeCell(it.FirstTime), timeCell(it.LastTime)};
+        for (int c = 1; c < kColumns; ++c) {
+            auto *cell = new QTableWidgetItem(cells[c - 1]);
+            cell->setFlags(Qt::ItemIsEnabled);
+            if (c == 2 || c == 6) cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            GRID->setItem(r, c, cell);
+        }
+    }
+    // No name, date or header is cut, in any language or font.
+    const int widths[kColumns] = {22, 90, 45, 130, 130, 110, 50, 130, 130};
+    for (int c = 1; c < kColumns; ++c) {
+        GRID->resizeColumnToContents(c);
+        GRID->setColumnWidth(c, std::max(widths[c], GRID->columnWidth(c)));
+    }
+}
+
+int TMainForm::fullWidth() const {
+    int w = TREE->width() + 40 + GRID->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < kColumns; ++c) w += GRID->columnWidth(c);
+    const QScreen *screen = this->screen();
+    return screen ? std::min(w, screen->availableGeometry().width()) : w;
+}
+
+bool TMainForm::IsRowChecked(int aRow) const {
+    const QTableWidgetItem *it = aRow >= 1 ? GRID->item(aRow - 1, 0) : nullptr;
+    return it && it->checkState() == Qt::Checked;
+}
+
+void TMainForm::SetRowChecked(int aRow, bool aState) {
+    QTableWidgetItem *it = aRow >= 1 ? GRID->item(aRow - 1, 0) : nullptr;
+    if (!it) return;
+    it->setCheckState(aState ? Qt::Checked : Qt::Unchecked);
+    const QBrush bg = aState ? GRID->palette().highlight() : QBrush();
+    const QBrush fg = aState ? GRID->palette().highlightedText() : QBrush();
+    for (int c = 0; c < kColumns; ++c)
+        if (QTableWidgetItem *cell = GRID->item(aRow - 1, c)) {
+            cell->setBackground(bg);
+            cell->setForeground(fg);
+        }
+}
+
+void TMainForm::CheckRowRange(int aFirst, int aLast, bool aState) {
+    const int lo = std::max(1, std::min(aFirst, aLast)), hi = std::min(GRID->rowCount(), std::max(aFirst, aLast));
+    for (int r = lo; r <= hi; ++r) SetRowChecked(r, aState);
+    CountCheckedRows();
+}
+
+void TMainForm::CountCheckedRows() {
+    int n = 0;
+    for (int r = 1; r <= GRID->rowCount(); ++r) n += IsRowChecked(r) ? 1 : 0;
+    iActualNumOfCheckedRows = n;
+    UpdateStatus();
+}
+
+void TMainForm::GridRowClicked(int aRow, bool aShift) {
+    if (aRow < 1 || aRow > GRID->rowCount()) return;
+    if (aShift) {
+        if (iCheckBoxRangeAnchorRow >= 1 && iCheckBoxRangeAnchorRow <= GRID->rowCount())
+            CheckRowRange(iCheckBoxRangeAnchorRow, aRow, true);
+        return;
+    }
+    iCheckBoxRangeAnchorRow = aRow;
+}
+
+void TMainForm::SetAllChecked(bool aState) {
+    CheckRowRange(1, GRID->rowCount(), aState);
+    iCheckBoxRangeAnchorRow = -1;
+    setHeaderChecked(aState);
+}
+
+void TMainForm::setHeaderChecked(bool aState) {
+    headerChecked_ = aState;
+    auto *head = GRID->horizontalHeaderItem(0);
+    if (!head) {
+        head = new QTableWidgetItem();
+        GRID->setHorizontalHeaderItem(0, head);
+    }
+    head->setText(aState ? QStringLiteral("\u2611") : QStringLiteral("\u2610"));
+    head->setToolTip(L("Alle wählen oder abwählen", "Check or uncheck all"));
+}
+
+void TMainForm::GridHeaderClicked(int aColumn) {
+    if (aColumn == 0) {
+        SetAllChecked(!headerChecked_);
+        return;
+    }
+    if (aColumn < 1 || aColumn > 8) return;
+    SortRecordingView(ListOfView, aColumn, SortFlags);
+    FillRecordingGrid();
+    CountCheckedRows();
+}
+
+TRecordingItem *TMainForm::GetViewItem(int aRow) const {
+    return aRow >= 1 && aRow <= int(ListOfView.size()) ? ListOfView[size_t(aRow - 1)] : nullptr;
+}
+
+std::vector<TRecordingItem> TMainForm::CheckedItems() const {
+    std::vector<TRecordingItem> out;
+    for (int r = 1; r <= GRID->rowCount(); ++r)
+        if (IsRowChecked(r))
+            if (const TRecordingItem *it = GetViewItem(r)) out.push_back(*it);
+    return out;
+}
+
+void TMainForm::EraseItems(const std::vector<TRecordingItem> &aItems) {
+    if (aItems.empty()) return;
+    const QString crlf = QStringLiteral("\r\n");
+    for (const TRecordingItem &it : aItems) {
+        const QString first = L("Die Daten der Aufzeichnung ", "The data of recording ") + it.RecName + L(" von", " of") +
+                              crlf + L("Messstelle ", "measurement point ") + it.PointName +
+                              L(" im Messfeld ", " in measurement field ") + it.FieldName +
+                              L(" werden gelöscht.", " will be deleted.") + crlf + crlf +
+                              L("Wollen Sie die Daten jetzt löschen ?", "Do you want to delete the data now?");
+        if (ask(first, false) != mrYes) continue;
+        const QString second =
+            L("Die Daten der Aufzeichnung", "The data of recording") + crlf + it.RecName + crlf +
+            L("werden vollständig gelöscht und das aktive", "will be completely deleted and the active") + crlf +
+            L("Fenster geschlossen. Gelöschte Daten", "window closed. Deleted data") + crlf +
+            L("können nicht wieder hergestellt werden !", "cannot be recovered!") + crlf + crlf +
+            L("Wollen Sie die Daten wirklich löschen ?", "Do you really want to delete the data?");
+        if (ask(second, true) != mrYes) continue;
+        if (!QFileInfo(DevPathOfFileName(ENV.ActiveProject.sPath, it.FileName.toUpper())).exists() &&
+            !QFileInfo::exists(ENV.ActiveProject.sPath + QLatin1Char('/') + DevFolderOfFileName(it.FileName.toUpper()) +
+                               QLatin1Char('/') + it.FileName))
+            continue;
+        if (!DeleteRecording(ENV.ActiveProject.sPath, it.FileName)) {
+            const QString text = L("Die Aufzeichnung kann nicht gelöscht werden: ", "The recording cannot be deleted: ") +
+                                 it.FileName.toUpper();
+            LOG.LogIt(svERROR, text);
+            message(text);
+        }
+    }
+    rebuildAfterChange();
+}
+
+void TMainForm::rebuildAfterChange() {
+    CreateListOfAllFiles();
+    BuildTreeWidget();
+    SelectFirstRoot();
+    CountCheckedRows();
+}
+
+bool TMainForm::OpenViewerExe(bool aIsMdl, const QStringList &aArgs) {
+    return Starter.Start(aIsMdl ? Exe.sExeForViewerMDL : Exe.sExeForViewerKDL, aArgs, false);
+}
+
+void TMainForm::OpenViewerNExecute() {
+    const std::vector<TRecordingItem> items = CheckedItems();
+    if (items.empty()) return;
+    if (int(items.size()) > kMaxViewersWithoutAsking &&
+        ask(QString::number(items.size()) +
+                L(" Aufzeichnungen werden in je einem Fenster geöffnet.\r\n\r\nWollen Sie alle jetzt öffnen ?",
+                  " recordings will be opened, each in a window of its own.\r\n\r\nDo you want to open all of them now?"),
+            false) != mrYes)
+        return;
+    const TLaunchContext ctx = LaunchContext();
+    for (const TRecordingItem &it : items) OpenViewerExe(IsMdlRecording(it.FileName), ViewerArguments(ctx, it.FileName, true));
+}
+
+void TMainForm::OpenViewerExecute() {
+    if (const TRecordingItem *it = GetViewItem(iActualRow))
+        OpenViewerExe(IsMdlRecording(it->FileName), ViewerArguments(LaunchContext(), it->FileName, true));
+}
+
+void TMainForm::OpenFromAdvGrid(int aRow) {
+    if (const TRecordingItem *it = GetViewItem(aRow))
+        OpenViewerExe(IsMdlRecording(it->FileName), ViewerArguments(LaunchContext(), it->FileName, false));
+}
+
+void TMainForm::StartTool(const QString &aEnterTrace, const QString &aProgram, const QStringList &aArgs) {
+    Trace.TraceIt(6, svINFO, aEnterTrace);
+    Trace.TraceIt(3, svINFO, QStringLiteral("Try to start ") + aProgram);
+    Starter.Start(aProgram, aArgs, true);
+}
+
+int TMainForm::selectDevice(const QString &aCaption, const QString &aText, const QString &aOKText, bool aSkip,
+                            TSelectedDevice &aDev) {
+    if (OnSelectDevice) return OnSelectDevice(aCaption, aText, aOKText, aSkip, aDev);
+    TKVDbsSelectDevSingle select;
+    select.ParentWidget = this;
+    const int result = select.Execute(DBS, aCaption, aDev.APIndex, aDev.Index, aDev.SerialID, aDev.TypeID, aSkip,
+                                      aOKText, aText);
+    if (result == mrOk) aDev.AccessResultStr = accessResultOfCurrentDevice();
+    return result;
+}
+
+QString TMainForm::accessResultOfCurrentDevice() const {
+    kvplatform::TField *f = DBS->DEVDataSet->FindField(QStringLiteral("AccessResultStr"));
+    return f ? f->AsString() : QString();
+}
+
+// The device table, filtered for one choice and put back afterwards in every
+// case.
+namespace {
+struct TDeviceFilter {
+    TKVDbsModul *Dbs;
+    TDeviceFilter(TKVDbsModul *aDbs, const QString &aFilter) : Dbs(aDbs) {
+        Dbs->RemoveDeviceLink();
+        Dbs->DEVDataSet->SetFilter(aFilter);
+        Dbs->DEVDataSet->SetFiltered(true);
+    }
+    ~TDeviceFilter() {
+        Dbs->DEVDataSet->SetFiltered(false);
+        Dbs->RestoreDeviceLink();
+    }
+};
+} // namespace
+
+void TMainForm::ExeBUSExecute() {
+    TSelectedDevice dev;
+    int result = 0;
+    {
+        TDeviceFilter filter(DBS, QStringLiteral("AccessType=0"));
+        result = selectDevice(L("Sonde/Datenlogger auswählen", "Select probe/data logger"),
+                              L("Bitte wählen Sie die gewünschte Sonde/Datenlogger aus der Liste.",
+                                "Please select the desired probe/data logger from the list."),
+                              L("Sonde/Datenlogger &auswählen", "Select &probe/data logger"), false, dev);
+    }
+    if (result != mrOk) return;
+    Starter.Start(ProgramOfType(Exe, dev.TypeID), DeviceArguments(LaunchContext(), dev, false), true);
+}
+
+void TMainForm::ExeMDL_V2Execute() {
+    TSelectedDevice dev;
+    int result = 0;
+    {
+        TDeviceFilter filter(DBS, QStringLiteral("TypeIDStr='") + TypeIDToModelCode(58).replace(QLatin1Char('\''), QStringLiteral("''")) +
+                                      QStringLiteral("' or TypeIDStr='") +
+                                      TypeIDToModelCode(59).replace(QLatin1Char('\''), QStringLiteral("''")) +
+                                      QStringLiteral("'"));
+        result = selectDevice(L("MDL auswählen", "Select MDL"),
+                              L("Bitte wählen Sie den gewünschten MDL aus der Liste.",
+                                "Please select the desired MDL from the list."),
+                              L("MDL &auswählen", "Select &MDL"), true, dev);
+    }
+    const TLaunchContext ctx = LaunchContext();
+    if (result == mrYes)
+        Starter.Start(Exe.sExeForMDL_V2, AdminTraceArgs(ctx) + ProjectTail(ctx), true);
+    else if (result == mrOk)
+        Starter.Start(Exe.sExeForMDL_V2, DeviceArguments(ctx, dev, true), true);
+}
+
+void TMainForm::RefreshExecute() {
+    rebuildAfterChange();
+    centralWidget()->setVisible(true);
+    if (height() == HeightOnStart && width() == WidthOnStart)
+        resize(std::max(width(), fullWidth()), kFullHeight);
+    else if (HeightOnDataTreeVisible != HeightOnStart)
+        resize(width(), HeightOnDataTreeVisible);
+    ShowDataTreeAct->setText(L("Messdatenliste verbergen", "Hide measurement data list"));
+    ShowDataTreeAct->setIcon(ToolIcon(QStringLiteral("list-up"), kIconGroupBlue));
+    bDataTreeVisible = true;
+}
+
+void TMainForm::ShowDataTreeExecute() {
+    if (!bDataTreeVisible) {
+        RefreshExecute();
+        return;
+    }
+    ShowDataTreeAct->setText(L("Messdatenliste anzeigen", "Show measurement data list"));
+    ShowDataTreeAct->setIcon(ToolIcon(QStringLiteral("list-down"), kIconGroupBlue));
+    bDataTreeVisible = false;
+    HeightOnDataTreeVisible = height();
+    centralWidget()->setVisible(false);
+    resize(width(), ToolBarHeight + kCompactExtra);
+}
+
+void TMainForm::closeEvent(QCloseEvent *aEvent) {
+    ActionCheckTimer->stop();
+    LOG.LogIt(svINFO, QStringLiteral("Program closed"));
+    ENV.WriteActiveProjectToRegistry();
+    aEvent->accept();
+}
+
+} // namespace ManagerNG

@@ -1,0 +1,145 @@
+#pragma once
+// The hub's main window: the launchers of the suite, the data tree and the
+// recording grid of the active project, and the start-up road.
+
+#include "base/KVEnv.h"
+#include "base/KVTrace.h"
+#include "programs/hub/DataTree.h"
+#include "programs/hub/Launcher.h"
+#include "programs/hub/RecordingList.h"
+
+#include <QMainWindow>
+#include <QStringList>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QTableWidget;
+class QTimer;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TKVDbsModul;
+
+namespace ManagerNG {
+
+// Starting more viewers than this at once is asked first.
+inline constexpr int kMaxViewersWithoutAsking = 10;
+
+// Hub arguments: ADMIN=TRUE (any case; a later ADMIN= overrides) and
+// TRACE=<n> (n > 0; the last valid one wins).
+struct THubParams {
+    QStringList Parameters;
+    bool bIsAdmin = false;
+    int32_t TraceLevel = 0;
+};
+THubParams GetCommandLineParams(const QStringList &aArgs);
+
+// Copies the suite's conversion-format files lying beside the program into
+// the setup folder; a file already there is never overwritten.
+void InitialFileCopies(const QString &aProgramFolder, const QString &aSetupFolder);
+
+// Deletes the record folder and then the device file of one recording of
+// the project. The name must follow the suite's pattern; nothing lying
+// outside the project or reached through a symbolic link is touched.
+// False when nothing was deleted for that reason or a file stayed.
+bool DeleteRecording(const QString &aProjectPath, const QString &aFileName);
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget *aParent = nullptr);
+    ~TMainForm() override;
+
+    // The start-up road; runs once.
+    void FormShow(const QStringList &aArgs);
+
+    TKVEnv ENV;
+    TKVDbsModul *DBS;
+    TKVLog LOG;
+    TKVTrace Trace;
+    TProgramStarter Starter;
+
+    THubParams Params;
+    TExePaths Exe;
+    TExeAvailability Avail;
+    TRecordingList ListOfAll;
+    TRecordingView ListOfView;
+    TDataTree Tree;
+    TSortFlags SortFlags;
+    bool bDataTreeVisible = false;
+    int iActualRow = -1, iActualCol = -1;
+    int iActualNumOfCheckedRows = 0;
+    int iCheckBoxRangeAnchorRow = -1;
+    int ToolBarHeight = 0;
+    int WidthOnStart = 0, HeightOnStart = 0, HeightOnDataTreeVisible = 0;
+
+    // Questions and messages; tests answer them. Result: 6 yes, 7 no, 2 cancel.
+    std::function<int(const QString &aText, bool aWarning)> OnAsk;
+    std::function<void(const QString &aText)> OnMessage;
+
+    QTreeWidget *TREE;
+    QTableWidget *GRID;
+    QToolBar *ToolBarMain;
+    QAction *EndProgram, *RefreshAct, *ShowDataTreeAct, *ExeConnect, *ExeBUS, *ExeHandheld, *ExeMDL_V2, *ExeMDL_V3,
+        *ExeCalib, *OpenViewerN, *ConvertN, *EraseN, *OptionsMainSetup, *ExeDatabase, *OptionsEnv, *OpenViewer,
+        *Erase, *ShowAboutDlg;
+    QLabel *LabelStatusUserID, *LabelStatusProjectHeader, *LabelStatusProjectName, *LabelStatusLocalTime,
+        *LabelStatusNumSelected;
+
+    TLaunchContext LaunchContext() const;
+    void RefreshExecutablePathsAndAvailability();
+    void CreateListOfAllFiles();
+    void BuildTreeWidget();
+    void SelectFirstRoot();
+    void FillRecordingGrid();
+    void RefreshExecute();
+    void ShowDataTreeExecute();
+    void CheckRowRange(int aFirst, int aLast, bool aState);
+    void CountCheckedRows();
+    bool IsRowChecked(int aRow) const;
+    void SetRowChecked(int aRow, bool aState);
+    void GridRowClicked(int aRow, bool aShift);
+    void GridHeaderClicked(int aColumn);
+    void SetAllChecked(bool aState);
+    TRecordingItem *GetViewItem(int aRow) const;
+    std::vector<TRecordingItem> CheckedItems() const;
+    void EraseItems(const std::vector<TRecordingItem> &aItems);
+    void OpenViewerNExecute();
+    void OpenViewerExecute();
+    void OpenFromAdvGrid(int aRow);
+    bool OpenViewerExe(bool aIsMdl, const QStringList &aArgs);
+    void StartTool(const QString &aEnterTrace, const QString &aProgram, const QStringList &aArgs);
+    void ExeBUSExecute();
+    void ExeMDL_V2Execute();
+    // Chooses a device of the filtered device table; returns the modal
+    // result (1 OK, 6 continue without a device). Tests answer it.
+    std::function<int(const QString &aCaption, const QString &aText, const QString &aOKText, bool aSkip,
+                      TSelectedDevice &aDev)>
+        OnSelectDevice;
+    void UpdateStatus();
+
+protected:
+    void closeEvent(QCloseEvent *aEvent) override;
+
+private:
+    void createActions();
+    void createMenus();
+    void createLayout();
+    void setStatusProject();
+    void rebuildAfterChange();
+    int ask(const QString &aText, bool aWarning);
+    int selectDevice(const QString &aCaption, const QString &aText, const QString &aOKText, bool aSkip,
+                     TSelectedDevice &aDev);
+    QString accessResultOfCurrentDevice() const;
+    void message(const QString &aText);
+    QTreeWidgetItem *addTreeItem(QTreeWidgetItem *aParent, const TDataNode &aNode);
+
+    QTimer *ActionCheckTimer, *StatusTimer;
+    void setHeaderChecked(bool aState);
+    int fullWidth() const;
+    bool started_ = false;
+    bool headerChecked_ = false;
+};
+
+} // namespace ManagerNG
