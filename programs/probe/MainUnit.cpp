@@ -6,6 +6,8 @@
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVLocalization.h"
 #include "base/KVOptionsComDlg.h"
+#include "programs/probe/OptionsTabDlg.h"
+#include "programs/probe/OptionsValDlg.h"
 #include "base/KVVersion.h"
 #include "device/CommInt.h"
 #include "programs/probe/Draw.h"
@@ -103,7 +105,7 @@ const ActionDef kGraphActionDefs[] = {
 const char *const kLaterActions[] = {"RecWrite", "RecPause", "RecStart", "RecErase", "RecRTC",
                                      "RecControlNew", "RecControlErase", "SetModeTOC", "SetLocation",
                                      "WriteTxt", "OptionsSenGlobal", "ModeSenGlobal", "OptionsSen",
-                                     "OptionsVal", "OptionsEnv", "OptionsTab"};
+                                     "OptionsEnv"};
 
 QLabel *MakeLabel(QWidget *parent, const QString &name, const QRect &geometry, int pointSize, bool bold)
 {
@@ -148,6 +150,10 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     CreateWidgets();
     WireLink();
     OptionsComDlg = new TOptionsComDlgForm(this);
+    OptionsValDlg = new TOptionsValDlgForm(this);
+    OptionsTabDlg = new TOptionsTabDlgForm(this);
+    OptionsValDlg->LoadFromRegistry();
+    OptionsTabDlg->LoadFromRegistry();
     HotKeyManager = new TKVHotKeyManager(this);
     HotKeyManager->OnHotKeyPressed = [this](quint32, quint16 index) { GraphHotKeyPressed(index); };
     TimHotkeys.setInterval(kQueueTickMs);
@@ -280,6 +286,8 @@ void TMainForm::CreateActions()
     connect(Action("EndProgram"), &QAction::triggered, this, [this] { close(); });
     connect(Action("OptionsCom"), &QAction::triggered, this, [this] { OptionsComExecute(); });
     connect(Action("ShowAboutDlg"), &QAction::triggered, this, [this] { ShowAboutDlgExecute(); });
+    connect(Action("OptionsVal"), &QAction::triggered, this, [this] { OptionsValExecute(); });
+    connect(Action("OptionsTab"), &QAction::triggered, this, [this] { OptionsTabExecute(); });
     Action("RecRead")->setShortcut(QKeySequence(QStringLiteral("F4")));
     connect(Action("RecRead"), &QAction::triggered, this, [this] { RecReadExecute(); });
 }
@@ -782,6 +790,29 @@ void TMainForm::ConnectExecute()
         ConnectOFF();
     else
         ConnectON();
+}
+
+void TMainForm::OptionsValExecute()
+{
+    try {
+        if (OptionsValDlg->ShowModal() != mrOk)
+            return;
+    } catch (const kvplatform::ERegistryException &e) {
+        Log->LogIt(svERROR, QString::fromLocal8Bit(e.what()));
+    }
+    if (IsConnected)
+        UpdateProbeValues();
+}
+
+void TMainForm::OptionsTabExecute()
+{
+    try {
+        if (OptionsTabDlg->ShowModal() != mrOk)
+            return;
+    } catch (const kvplatform::ERegistryException &e) {
+        Log->LogIt(svERROR, QString::fromLocal8Bit(e.what()));
+    }
+    UpdateTablePage();
 }
 
 void TMainForm::OptionsComExecute()
@@ -1526,23 +1557,26 @@ void TMainForm::UpdateTablePage()
         return;
     GridDTA->fIsAdmin = CmdLine.IsAdmin;
     GridDTA->fTOCSection = OptXml.IsTOCSection();
-    // Columns: row, date, time, then each recorded sensor in its output
-    // unit and mode.
+    // Columns: the leading ones of the table options, then per recorded
+    // sensor (administrators first its digits) its value in its output unit
+    // and mode, then the log user and text.
     GridDTA->PadList.clear();
-    GridDTA->PadList.push_back(std::make_unique<TKVPadListItem>(kColRow, 0, 0, 10, 0, 0, QString(), -1, -1, nullptr, nullptr));
-    GridDTA->PadList.push_back(std::make_unique<TKVPadListItem>(kColDate, 0, 0, 10, 0, 0, QStringLiteral("dd.mm.yyyy"), -1, -1,
-                                                                 nullptr, nullptr));
-    GridDTA->PadList.push_back(std::make_unique<TKVPadListItem>(kColTime, 0, 0, 10, 0, 0, QStringLiteral("hh:nn:ss"), -1, -1,
-                                                                 nullptr, nullptr));
-    int rec = 0;
+    OptionsTabDlg->OptionsToPad(CmdLine.IsAdmin, GridDTA->PadList);
+    int16_t rec = 0;
     for (int i = 0; i < KDL.iNumOfSen && i < 8; ++i) {
         TSensor *s = KDL.Sen(i);
         if (!s || !s->bIsRec)
             continue;
+        if (CmdLine.IsAdmin)
+            GridDTA->PadList.push_back(
+                std::make_unique<TKVPadListItem>(kColDigits, 0, 0, 10, 0, 1, QString(), int16_t(i), rec, s, nullptr));
         GridDTA->PadList.push_back(std::make_unique<TKVPadListItem>(
-            kColValue, s->READ.OUTPUT.iUnitID, s->READ.OUTPUT.iModeID, 10, s->READ.OUTPUT.iPrec, 0, QString(), int16_t(i),
-            int16_t(rec++), s, &s->READ.PARAM));
+            kColValue, s->READ.OUTPUT.iUnitID, s->READ.OUTPUT.iModeID, 10, s->READ.OUTPUT.iPrec, 1, QString(), int16_t(i),
+            rec, s, &s->READ.PARAM));
+        ++rec;
     }
+    GridDTA->PadList.push_back(std::make_unique<TKVPadListItem>(kColUser, 0, 0, 10, 0, 0, QString(), -1, -1, nullptr, nullptr));
+    GridDTA->PadList.push_back(std::make_unique<TKVPadListItem>(kColAction, 0, 0, 10, 0, 0, QString(), -1, -1, nullptr, nullptr));
     GridDTA->Init();
 }
 

@@ -43,6 +43,9 @@ class TKVGroundWater;
 
 namespace Probe {
 
+class TOptionsValDlgForm;
+class TOptionsTabDlgForm;
+
 // Job codes the window inserts.
 inline constexpr int kJobQuery = 1;
 inline constexpr int kJobValue = 2;
@@ -128,6 +131,8 @@ public:
     QLabel *LabelStatusDevice, *LabelStatusText, *LabelStatusProjectHeader, *LabelStatusProjectName,
         *LabelStatusUserID, *LabelStatusLocalTime;
     TOptionsComDlgForm *OptionsComDlg;
+    TOptionsValDlgForm *OptionsValDlg;
+    TOptionsTabDlgForm *OptionsTabDlg;
     QAction *Action(const QString &aName) const;
 
     // Message boxes go through here; tests replace it.
@@ -144,6 +149,8 @@ public:
     void ConnectOFF();
     void ConnectExecute();
     void OptionsComExecute();
+    void OptionsValExecute();
+    void OptionsTabExecute();
     void ShowAboutDlgExecute();
     void ShowStatusBarText(const QString &aText);
 

@@ -13,6 +13,12 @@ namespace Probe {
 inline constexpr const char *kProbeKey = "SOFTWARE\\KELVARA\\LIMNORO_NG\\PROBE";
 inline constexpr const char *kProbeSetupKey = "SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP";
 
+// Read a value of the open key when it exists with the right type; else
+// the variable keeps what it holds.
+void ReadRegBool(const kvplatform::TKVRegistry &reg, const char *name, bool &value);
+void ReadRegInt(const kvplatform::TKVRegistry &reg, const char *name, int32_t &value);
+void ReadRegText(const kvplatform::TKVRegistry &reg, const char *name, QString &value);
+
 class TOptionsEnv {
 public:
     TOptionsEnv() { SetDefaults(); }

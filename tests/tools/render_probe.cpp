@@ -8,6 +8,8 @@
 #include "device/KVTarget.h"
 #include "base/KVComPorts.h"
 #include "programs/probe/MainUnit.h"
+#include "programs/probe/OptionsTabDlg.h"
+#include "programs/probe/OptionsValDlg.h"
 #include "programs/probe/ReadDlg.h"
 #include "tests/sim/SimProbe.h"
 #include "tests/sim/SimProbePort.h"
@@ -123,6 +125,11 @@ int main(int argc, char **argv)
     read.LabelBaud->setText(QStringLiteral("9600 Bd"));
     read.Bar->setValue(49);
     Save(read, folder + QStringLiteral("/probe_read_") + lang + QStringLiteral(".png"));
+
+    Probe::TOptionsValDlgForm values;
+    Save(values, folder + QStringLiteral("/probe_optionsval_") + lang + QStringLiteral(".png"));
+    Probe::TOptionsTabDlgForm table;
+    Save(table, folder + QStringLiteral("/probe_optionstab_") + lang + QStringLiteral(".png"));
 
     RenderMainWindow(folder, lang, root.path());
     return 0;
