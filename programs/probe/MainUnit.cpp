@@ -34,6 +34,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QFormLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QSplitter>
@@ -340,6 +341,58 @@ void TMainForm::CreateWidgets()
     PanelWater->setAlignment(Qt::AlignCenter);
     PanelWater->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     Pages->addTab(TabProbe, Strings::ProbeTab());
+
+    // Recording and measurement-point pages: a caption and a value label
+    // per row, the value labels found by name.
+    auto pageRow = [](QFormLayout *form, QWidget *page, const QString &caption, const char *name) {
+        auto *value = new QLabel(page);
+        value->setObjectName(QString::fromLatin1(name));
+        value->setTextFormat(Qt::PlainText);
+        form->addRow(caption, value);
+        return value;
+    };
+    TabRecord = new QWidget;
+    TabRecord->setObjectName(QStringLiteral("TabRecord"));
+    auto *recForm = new QFormLayout(TabRecord);
+    pageRow(recForm, TabRecord, LangText("Gerätezeit:", "Device time:"), "LabelSystime");
+    pageRow(recForm, TabRecord, LangText("Status:", "Status:"), "LabelStatus");
+    pageRow(recForm, TabRecord, LangText("Gestartet von:", "Started by:"), "LabelUser");
+    pageRow(recForm, TabRecord, LangText("Speicherart:", "Memory type:"), "LabelMemType");
+    pageRow(recForm, TabRecord, LangText("Anzahl Datensätze:", "Number of records:"), "LabelNumOfRec");
+    {
+        auto *free = new QLabel(TabRecord);
+        free->setObjectName(QStringLiteral("LabelFree"));
+        auto *count = new QLabel(TabRecord);
+        count->setObjectName(QStringLiteral("LabelFreeOfRec"));
+        recForm->addRow(free, count);
+    }
+    pageRow(recForm, TabRecord, LangText("Erster Datensatz:", "First record:"), "LabelTimeFirst");
+    pageRow(recForm, TabRecord, LangText("Letzter Datensatz:", "Last record:"), "LabelTimeLast");
+    pageRow(recForm, TabRecord, LangText("Datensatzzähler:", "Record counter:"), "LabelRecIndex");
+    pageRow(recForm, TabRecord, LangText("Gerätezeit ist Ortszeit:", "Device time is local time:"), "LabelV7x");
+    pageRow(recForm, TabRecord, LangText("Nächste Steuerzeit:", "Next control time:"), "LabelControlTime");
+    if (CmdLine.IsAdmin) {
+        pageRow(recForm, TabRecord, QStringLiteral("REC:"), "LabelAdminRecStatus");
+        pageRow(recForm, TabRecord, QStringLiteral("ERR:"), "LabelAdminErrStatus");
+        pageRow(recForm, TabRecord, QStringLiteral("SEN:"), "LabelAdminSenStatus");
+        pageRow(recForm, TabRecord, QStringLiteral("FLAGS:"), "LabelAdminFlags");
+        pageRow(recForm, TabRecord, LangText("Datensätze (Zähler):", "Records (counter):"), "LabelRecNo");
+        pageRow(recForm, TabRecord, LangText("Zugriffe (Zähler):", "Accesses (counter):"), "LabelAccNo");
+    }
+    Pages->addTab(TabRecord, LangText("Au&fzeichnung", "Re&cording"));
+
+    TabLocation = new QWidget;
+    TabLocation->setObjectName(QStringLiteral("TabLocation"));
+    auto *locForm = new QFormLayout(TabLocation);
+    pageRow(locForm, TabLocation, LangText("Aufzeichnung:", "Recording:"), "LabelRecName");
+    pageRow(locForm, TabLocation, LangText("Messfeld:", "Measuring field:"), "LabelTSName");
+    pageRow(locForm, TabLocation, LangText("Messstelle:", "Measuring point:"), "LabelMPName");
+    pageRow(locForm, TabLocation, LangText("Bezugspunkt:", "Datum:"), "LabelIsTOCDefined");
+    pageRow(locForm, TabLocation, LangText("Dichte des Mediums:", "Density of the medium:"), "LabelMPDensity");
+    pageRow(locForm, TabLocation, LangText("Neigung:", "Angle:"), "LabelMPAngle");
+    pageRow(locForm, TabLocation, LangText("Geländeoberkante:", "Ground level:"), "LabelGOK");
+    pageRow(locForm, TabLocation, LangText("Rohroberkante:", "Top of casing:"), "LabelROK");
+    Pages->addTab(TabLocation, LangText("&Messstelle", "&Measuring point"));
 
     TabGraph = new QWidget;
     TabGraph->setObjectName(QStringLiteral("TabGraph"));
@@ -1089,7 +1142,7 @@ void TMainForm::QueryOK()
     Pages->show();
     Pages->setCurrentWidget(TabProbe);
     Pages->setTabText(Pages->indexOf(TabProbe), KDL.IsPlexa() ? QStringLiteral("&PDL") : Strings::ProbeTab());
-    for (QWidget *tab : {TabGraph, TabTable, TabLog})
+    for (QWidget *tab : {TabRecord, TabLocation, TabGraph, TabTable, TabLog})
         Pages->setTabVisible(Pages->indexOf(tab), false);
     IsGraphView = false;
     for (int i = 0; i < KDL.iNumOfSen && i < 8; ++i) {
@@ -1127,6 +1180,8 @@ void TMainForm::QueryOK()
     ClearProbePage();
     BuildProbePage();
     UpdateStatusDisplay();
+    UpdateRecordPage();
+    UpdateLocationPage();
     UpdateProbeValues();
     UpdateWellPicture();
     Exec.SignalOK();
@@ -1316,6 +1371,8 @@ void TMainForm::ExecRead()
     if (OptEnv.bAutoConvert && result == mrOk)
         DoAutoConvert();
     KDL.ConvertSensorPARAMToOUTPUT();
+    UpdateStatusDisplay();
+    UpdateRecordPage();
     UpdateGraphPage(true);
     UpdateTablePage();
     UpdateLogPage();
@@ -1367,6 +1424,8 @@ void TMainForm::ReadAutoDone(bool aFailed)
     ShowStatusBarText(QString());
     TMergeResult r;
     MergeAfterRead(r);
+    UpdateStatusDisplay();
+    UpdateRecordPage();
     UpdateGraphPage(false);
     UpdateTablePage();
     UpdateLogPage();
@@ -1761,14 +1820,74 @@ void TMainForm::TraceRecordInfo()
                                   .arg(DevTimeText(KDL.Time.iFirst, KDL.IsUTC()), DevTimeText(KDL.Time.iLast, KDL.IsUTC())));
 }
 
+namespace {
+
+void SetLabel(QWidget *aPage, const char *aName, const QString &aText, const QColor &aColor = Qt::black)
+{
+    auto *l = aPage->findChild<QLabel *>(QString::fromLatin1(aName));
+    if (!l)
+        return;
+    l->setText(aText);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, aColor);
+    l->setPalette(p);
+}
+
+} // namespace
+
 void TMainForm::UpdateStatusDisplay()
 {
-    if (auto *l = TabProbe->findChild<QLabel *>(QStringLiteral("LABEL_REC_STATUS")))
-        l->setText(RecStatusToText(KDL.STATUS.iRecStatus));
-    if (auto *l = TabProbe->findChild<QLabel *>(QStringLiteral("LABEL_FLAG_STATUS")))
-        l->setText((KDL.STATUS.iFlags & 0x01) ? Strings::ContainsData() : Strings::ContainsNoData());
-    if (auto *l = TabProbe->findChild<QLabel *>(QStringLiteral("LABEL_ERR_STATUS")))
-        l->setText(KDL.iNumOfSen == 0 ? Strings::NoSensors() : QString());
+    const TStatusTexts t = StatusDisplayTexts(KDL, Files.MainDataReady());
+    SetLabel(TabProbe, "LABEL_REC_STATUS", t.Rec.Text, t.Rec.Color);
+    SetLabel(TabProbe, "LABEL_FLAG_STATUS", t.Flag.Text, t.Flag.Color);
+    SetLabel(TabProbe, "LABEL_ERR_STATUS", t.Err.Text, t.Err.Color);
+    const QColor teal(0x00, 0x80, 0x80);
+    const QString now = DevTimeText(KDL.Time.iActual, KDL.IsUTC());
+    SetLabel(TabRecord, "LabelSystime", now, teal);
+    SetLabel(TabRecord, "LabelStatus", t.Rec.Text, RecStatusColor(KDL.STATUS.iRecStatus));
+    if (CmdLine.IsAdmin) {
+        SetLabel(TabRecord, "LabelAdminRecStatus", IntToBinStrPad(KDL.STATUS.iRecStatus, 8));
+        SetLabel(TabRecord, "LabelAdminErrStatus", IntToBinStrPad(KDL.STATUS.iErrStatus, 8));
+        SetLabel(TabRecord, "LabelAdminSenStatus", IntToBinStrPad(KDL.STATUS.iSenStatus, 8));
+        SetLabel(TabRecord, "LabelAdminFlags", IntToBinStrPad(KDL.STATUS.iFlags, 8));
+        SetLabel(TabRecord, "LabelRecNo", QString::number(KDL.READ.iRecCount));
+        SetLabel(TabRecord, "LabelAccNo", QString::number(KDL.READ.iAccCount));
+    }
+}
+
+void TMainForm::UpdateRecordPage()
+{
+    Pages->setTabVisible(Pages->indexOf(TabRecord), true);
+    const TRecordPageTexts r = RecordPageTexts(KDL);
+    if (KDL.STATUS.iRecStatus <= 1)
+        return;
+    SetLabel(TabRecord, "LabelUser", r.User);
+    SetLabel(TabRecord, "LabelMemType", r.MemType);
+    SetLabel(TabRecord, "LabelFree", r.Free + QLatin1Char(':'));
+    SetLabel(TabRecord, "LabelNumOfRec", r.NumOfRec);
+    SetLabel(TabRecord, "LabelFreeOfRec", r.FreeOfRec);
+    SetLabel(TabRecord, "LabelTimeFirst", r.TimeFirst);
+    SetLabel(TabRecord, "LabelTimeLast", r.TimeLast);
+    SetLabel(TabRecord, "LabelRecIndex", r.RecIndex);
+    SetLabel(TabRecord, "LabelV7x", r.V7x);
+    if (!r.ControlTime.isEmpty())
+        SetLabel(TabRecord, "LabelControlTime", r.ControlTime);
+}
+
+void TMainForm::UpdateLocationPage()
+{
+    const TLocationPageTexts l = LocationPageTexts(KDL);
+    Pages->setTabVisible(Pages->indexOf(TabLocation), KDL.STATUS.iRecStatus >= 2);
+    SetLabel(TabLocation, "LabelMPName", l.MPName);
+    if (KDL.STATUS.iRecStatus < 2)
+        return;
+    SetLabel(TabLocation, "LabelRecName", l.RecName);
+    SetLabel(TabLocation, "LabelTSName", l.TSName);
+    SetLabel(TabLocation, "LabelIsTOCDefined", l.IsTOCDefined);
+    SetLabel(TabLocation, "LabelMPDensity", l.MPDensity);
+    SetLabel(TabLocation, "LabelMPAngle", l.MPAngle.Text, l.MPAngle.Color);
+    SetLabel(TabLocation, "LabelGOK", l.GOK);
+    SetLabel(TabLocation, "LabelROK", l.ROK);
 }
 
 } // namespace Probe

@@ -118,6 +118,7 @@ public:
     QTabWidget *Pages;
     QWidget *TabProbe;
     QWidget *PanelProbe;
+    QWidget *TabRecord, *TabLocation;
     QWidget *TabGraph, *TabTable, *TabLog;
     TKVGraphKVL *Grp;
     QListWidget *ListBoxGrp;
@@ -183,6 +184,8 @@ public:
     void BuildProbePage();
     void UpdateProbeValues();
     void UpdateStatusDisplay();
+    void UpdateRecordPage();
+    void UpdateLocationPage();
     void UpdateWellPicture();
     void TraceDeviceInfo();
     void TraceRecordInfo();

@@ -68,7 +68,7 @@ void RenderMainWindow(const QString &folder, const QString &lang, const QString 
     WaitFor([&] { return w.IsConnected && w.Files.MainDataReady() && !w.IsReadDirect && w.IsGraphView; }, 60000);
     WaitFor([] { return false; }, 1500);
     const std::pair<QWidget *, const char *> tabs[] = {
-        {w.TabProbe, "probe"}, {w.TabGraph, "graph"}, {w.TabTable, "table"}, {w.TabLog, "log"}};
+        {w.TabProbe, "probe"}, {w.TabRecord, "record"}, {w.TabLocation, "location"}, {w.TabGraph, "graph"}, {w.TabTable, "table"}, {w.TabLog, "log"}};
     for (const auto &[tab, name] : tabs) {
         w.Pages->setCurrentWidget(tab);
         WaitFor([] { return false; }, 300);
