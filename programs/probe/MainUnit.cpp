@@ -34,7 +34,9 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QCheckBox>
 #include <QFormLayout>
+#include <QSignalBlocker>
 #include <QLabel>
 #include <QListWidget>
 #include <QSplitter>
@@ -77,6 +79,7 @@ const ActionDef kActionDefs[] = {
     {"OptionsVal", "&Anzeige ...", "&Display ...", "options", nullptr},
     {"OptionsEnv", "&Programmoptionen ...", "P&rogram options ...", "options", nullptr},
     {"OptionsTab", "&Tabelle ...", "&Table ...", "table", nullptr},
+    {"OptionsTOCSection", "Abstich a&bschnittsweise", "Datum by &sections", "check-val", nullptr},
     {"ShowAboutDlg", "&Info ...", "&About ...", "info", nullptr},
     {"EndProgram", "&Beenden", "E&xit", "exit", "Ctrl+X"},
 };
@@ -289,6 +292,8 @@ void TMainForm::CreateActions()
     connect(Action("ShowAboutDlg"), &QAction::triggered, this, [this] { ShowAboutDlgExecute(); });
     connect(Action("OptionsVal"), &QAction::triggered, this, [this] { OptionsValExecute(); });
     connect(Action("OptionsTab"), &QAction::triggered, this, [this] { OptionsTabExecute(); });
+    Action("OptionsTOCSection")->setCheckable(true);
+    connect(Action("OptionsTOCSection"), &QAction::triggered, this, [this] { OptionsTOCSectionExecute(); });
     Action("RecRead")->setShortcut(QKeySequence(QStringLiteral("F4")));
     connect(Action("RecRead"), &QAction::triggered, this, [this] { RecReadExecute(); });
 }
@@ -388,6 +393,22 @@ void TMainForm::CreateWidgets()
     pageRow(locForm, TabLocation, LangText("Messfeld:", "Measuring field:"), "LabelTSName");
     pageRow(locForm, TabLocation, LangText("Messstelle:", "Measuring point:"), "LabelMPName");
     pageRow(locForm, TabLocation, LangText("Bezugspunkt:", "Datum:"), "LabelIsTOCDefined");
+    {
+        auto *info = new QLabel(LangText("Abstichwerte abschnittsweise aus den Abstichen des Logbuchs berechnen",
+                                         "Compute datum values section by section from the datums in the log"),
+                                TabLocation);
+        info->setObjectName(QStringLiteral("LabelTOCInfotext"));
+        info->setWordWrap(true);
+        auto *box = new QCheckBox(LangText("Abstich abschnittsweise", "Datum by sections"), TabLocation);
+        box->setObjectName(QStringLiteral("CheckBoxTOCSection"));
+        box->setEnabled(false);
+        connect(box, &QCheckBox::clicked, this, [this](bool on) {
+            QAction *a = Action("OptionsTOCSection");
+            if (a->isEnabled() && a->isChecked() != on)
+                a->trigger();
+        });
+        locForm->addRow(box, info);
+    }
     pageRow(locForm, TabLocation, LangText("Dichte des Mediums:", "Density of the medium:"), "LabelMPDensity");
     pageRow(locForm, TabLocation, LangText("Neigung:", "Angle:"), "LabelMPAngle");
     pageRow(locForm, TabLocation, LangText("Geländeoberkante:", "Ground level:"), "LabelGOK");
@@ -868,6 +889,35 @@ void TMainForm::OptionsTabExecute()
     UpdateTablePage();
 }
 
+void TMainForm::OptionsTOCSectionExecute()
+{
+    const bool on = Action("OptionsTOCSection")->isChecked();
+    OptXml.iTOCSection = on ? 1 : 0;
+    OptEnv.bTOCSection = on;
+    if (auto *c = TabLocation->findChild<QCheckBox *>(QStringLiteral("CheckBoxTOCSection"))) {
+        const QSignalBlocker block(c);
+        c->setChecked(on);
+    }
+    try {
+        OptEnv.SaveToRegistry(kvplatform::HKEY_CURRENT_USER, QString::fromLatin1(kProbeKey),
+                              QString::fromLatin1(kProbeSetupKey));
+    } catch (const kvplatform::ERegistryException &e) {
+        Log->LogIt(svERROR, QString::fromLocal8Bit(e.what()));
+    }
+    if (!Files.RootPathOPT.isEmpty()) {
+        try {
+            OptXml.SaveToXml(*XML, Files.RootPathOPT);
+        } catch (const std::exception &e) {
+            Log->LogIt(svWARNING, QStringLiteral("Options file %1 not written: %2").arg(Files.RootPathOPT, QString::fromLocal8Bit(e.what())));
+        }
+    }
+    if (!IsConnected)
+        return;
+    KDL.ConvertSensorPARAMToOUTPUT();
+    UpdateGraphPage(true);
+    UpdateTablePage();
+}
+
 void TMainForm::OptionsComExecute()
 {
     OptionsComDlg->iPort = iRegPortPrb;
@@ -934,7 +984,8 @@ void TMainForm::ApplyActionStates(const TActionStates &aStates)
 void TMainForm::DisableAll()
 {
     TActionStates s;
-    for (const char *n : {"EndProgram", "Connect", "OptionsCom", "OptionsVal", "OptionsEnv", "OptionsTab", "OptionsSen"})
+    for (const char *n : {"EndProgram", "Connect", "OptionsCom", "OptionsVal", "OptionsEnv", "OptionsTab", "OptionsSen",
+                          "OptionsTOCSection"})
         s[QString::fromLatin1(n)].Enabled = false;
     for (const char *n : kConnectedActions)
         s[QString::fromLatin1(n)].Enabled = false;
@@ -959,6 +1010,7 @@ void TMainForm::EnableUnConnected()
     s[QStringLiteral("OptionsSen")].Visible = false;
     for (const char *n : {"OptionsVal", "OptionsEnv", "OptionsTab"})
         s[QString::fromLatin1(n)] = {true, true};
+    s[QStringLiteral("OptionsTOCSection")].Enabled = false;
     ApplyActionStates(s);
     ShowStatusBarText(QString());
 }
@@ -972,7 +1024,15 @@ void TMainForm::EnableConnected()
         s[QStringLiteral("Connect")].Enabled = true;
     for (const char *n : {"EndProgram", "OptionsVal", "OptionsEnv", "OptionsTab"})
         s[QString::fromLatin1(n)].Enabled = true;
+    // The datum sections belong to the measurement point's options file.
+    s[QStringLiteral("OptionsTOCSection")].Enabled = KDL.STATUS.iRecStatus > 1 && !Files.RootPathOPT.isEmpty();
     ApplyActionStates(s);
+    Action("OptionsTOCSection")->setChecked(OptXml.IsTOCSection());
+    if (auto *c = TabLocation->findChild<QCheckBox *>(QStringLiteral("CheckBoxTOCSection"))) {
+        const QSignalBlocker block(c);
+        c->setChecked(OptXml.IsTOCSection());
+        c->setEnabled(Action("OptionsTOCSection")->isEnabled());
+    }
 }
 
 void TMainForm::EnableRecStatus(int aRecStatus, int aFlags)
@@ -1888,6 +1948,9 @@ void TMainForm::UpdateLocationPage()
     SetLabel(TabLocation, "LabelMPAngle", l.MPAngle.Text, l.MPAngle.Color);
     SetLabel(TabLocation, "LabelGOK", l.GOK);
     SetLabel(TabLocation, "LabelROK", l.ROK);
+    for (const char *name : {"LabelTOCInfotext", "CheckBoxTOCSection"})
+        if (auto *w = TabLocation->findChild<QWidget *>(QString::fromLatin1(name)))
+            w->setVisible(l.ShowTOC);
 }
 
 } // namespace Probe

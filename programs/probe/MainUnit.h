@@ -152,6 +152,7 @@ public:
     void OptionsComExecute();
     void OptionsValExecute();
     void OptionsTabExecute();
+    void OptionsTOCSectionExecute();
     void ShowAboutDlgExecute();
     void ShowStatusBarText(const QString &aText);
 
