@@ -213,3 +213,16 @@ TLocationPageTexts LocationPageTexts(const TKVTarget &t)
 }
 
 } // namespace Probe
+
+namespace Probe {
+
+TAlarmButtonState AlarmButtonState(const TSensorAlarmSet &a)
+{
+    if (a.bIsLowEnabled || a.bIsHighEnabled)
+        return {0, Strings::AlarmActive()};
+    if (a.Status & 0x30)
+        return {1, Strings::AlarmTriggered()};
+    return {3, Strings::AlarmNotActive()};
+}
+
+} // namespace Probe

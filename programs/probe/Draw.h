@@ -82,3 +82,17 @@ struct TLocationPageTexts {
 TLocationPageTexts LocationPageTexts(const TKVTarget &aTarget);
 
 } // namespace Probe
+
+struct TSensorAlarmSet;
+
+namespace Probe {
+
+// The alarm button of a sensor row: glyph 0 an enabled limit, 1 a limit
+// crossed (alarm triggered), 3 no alarm function; and its hint.
+struct TAlarmButtonState {
+    int Glyph = 3;
+    QString Hint;
+};
+TAlarmButtonState AlarmButtonState(const TSensorAlarmSet &aAlarm);
+
+} // namespace Probe

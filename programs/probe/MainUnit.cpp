@@ -474,6 +474,13 @@ void TMainForm::CreateWidgets()
     GridLOG->fTarget = &KDL;
     GridLOG->fFileLOG = &Files.MainLOG;
     logLayout->addWidget(GridLOG);
+    {
+        auto *empty = new QLabel(LangText("Keine Einträge", "No entries"), TabLog);
+        empty->setObjectName(QStringLiteral("PanelFileLOG"));
+        empty->setAlignment(Qt::AlignCenter);
+        empty->hide();
+        logLayout->addWidget(empty);
+    }
     Pages->addTab(TabLog, LangText("&Logbuch", "&Log"));
     layout->addWidget(Pages, 1);
     setCentralWidget(central);
@@ -866,27 +873,31 @@ void TMainForm::ConnectExecute()
         ConnectON();
 }
 
+namespace {
+
+// Shows a settings dialog that saves itself on OK; true when it was closed
+// with OK. A registry that refused the values is logged.
+template <class Dialog> bool RunSettingsDialog(Dialog &aDialog, TKVLog &aLog)
+{
+    if (aDialog.ShowModal() != mrOk)
+        return false;
+    if (!aDialog.SaveError.isEmpty())
+        aLog.LogIt(svERROR, aDialog.SaveError);
+    return true;
+}
+
+} // namespace
+
 void TMainForm::OptionsValExecute()
 {
-    try {
-        if (OptionsValDlg->ShowModal() != mrOk)
-            return;
-    } catch (const kvplatform::ERegistryException &e) {
-        Log->LogIt(svERROR, QString::fromLocal8Bit(e.what()));
-    }
-    if (IsConnected)
+    if (RunSettingsDialog(*OptionsValDlg, *Log) && IsConnected)
         UpdateProbeValues();
 }
 
 void TMainForm::OptionsTabExecute()
 {
-    try {
-        if (OptionsTabDlg->ShowModal() != mrOk)
-            return;
-    } catch (const kvplatform::ERegistryException &e) {
-        Log->LogIt(svERROR, QString::fromLocal8Bit(e.what()));
-    }
-    UpdateTablePage();
+    if (RunSettingsDialog(*OptionsTabDlg, *Log))
+        UpdateTablePage();
 }
 
 void TMainForm::OptionsTOCSectionExecute()
@@ -1701,9 +1712,17 @@ void TMainForm::UpdateTablePage()
 
 void TMainForm::UpdateLogPage()
 {
-    const bool ready = QFileInfo::exists(Files.MainLOG.Path()) && QFileInfo(Files.MainLOG.Path()).size() >= kLogItemSize;
-    Pages->setTabVisible(Pages->indexOf(TabLog), ready);
-    if (!ready)
+    const QString path = Files.MainLOG.Path();
+    const bool exists = !path.isEmpty() && QFileInfo::exists(path);
+    Pages->setTabVisible(Pages->indexOf(TabLog), exists);
+    if (!exists)
+        return;
+    auto *empty = TabLog->findChild<QLabel *>(QStringLiteral("PanelFileLOG"));
+    const bool entries = KDL.STATUS.iRecStatus > 3 && QFileInfo(path).size() >= kLogItemSize;
+    GridLOG->setVisible(entries);
+    if (empty)
+        empty->setVisible(!entries);
+    if (!entries)
         return;
     GridLOG->fIsAdmin = CmdLine.IsAdmin;
     GridLOG->Init();
@@ -1731,7 +1750,7 @@ void TMainForm::BuildProbePage()
     const TKVProbeColumn column = LayoutProbeColumn(KDL, 10, 10, TKVColumnStyle::ProbePage, true);
     PlaceProbeColumn(PanelProbe, column, QString::fromLatin1(kValueFont), 9);
     const int n = std::min<int>(KDL.iNumOfSen, 8);
-    const int width = 848;
+    const int width = KDL.UseAlarmOption() ? 888 : 848; // the alarm buttons stand right of the settings
     MakeBevel(TabProbe, QStringLiteral("BEVEL_BATT"), 82 + kPanelProbeWidth - 82, 104, 292);
     MakeLabel(TabProbe, QStringLiteral("LABEL_VAL_BATT"), QRect(kPanelLeft, 106, 240, 18), 10, true);
     MakeBevel(TabProbe, QStringLiteral("BEVEL_LOG"), kPanelProbeWidth, 152, 292);
@@ -1773,6 +1792,16 @@ void TMainForm::BuildProbePage()
         bo->setGeometry(819, y + 15, 108, 32);
         bo->setEnabled(false);
         bo->show();
+        if (KDL.UseAlarmOption()) {
+            // Leads to the sensor's alarm page once the alarm commands are offered.
+            auto *ba = new QPushButton(TabProbe);
+            ba->setObjectName(QStringLiteral("PROBE_ALARM_SPDBTN_%1").arg(i));
+            ba->setIcon(ToolIcon(QStringLiteral("alarm"), Env->iColorGroup));
+            ba->setToolTip(Strings::AlarmNotActive());
+            ba->setGeometry(935, y + 15, 32, 32);
+            ba->setEnabled(false);
+            ba->show();
+        }
     }
     MakeBevel(TabProbe, QStringLiteral("BEVEL_TAIL"), kPanelProbeWidth, kFirstRowTop + kRowStep * n, width - kPanelProbeWidth + 82);
     PanelProbe->setFixedHeight(std::max(column.Bottom + 10, TabProbe->height()));
@@ -1803,6 +1832,12 @@ void TMainForm::UpdateProbeValues()
                 l->setText(SensorValueText(KDL, i, modes[j]));
         if (auto *u = TabProbe->findChild<QLabel *>(QStringLiteral("PROBE_UNIT_%1").arg(i)))
             u->setText(SensorUnitText(KDL, i));
+        if (auto *b = TabProbe->findChild<QPushButton *>(QStringLiteral("PROBE_ALARM_SPDBTN_%1").arg(i))) {
+            const TAlarmButtonState a = AlarmButtonState(s->READ.ALARM);
+            b->setToolTip(a.Hint);
+            // Triggered: the bell on yellow, as the value panels show it.
+            b->setStyleSheet(a.Glyph == 1 ? QStringLiteral("background: #FFFF00;") : QString());
+        }
     }
 }
 

@@ -32,8 +32,10 @@ public:
     // previous measurement, each as switched on.
     void OptionsToPad(bool aIsAdmin, std::vector<std::unique_ptr<TKVPadListItem>> &aPadList) const;
 
-    // OK takes the controls' values and saves them.
+    // OK takes the controls' values and saves them; what the registry
+    // refused is left in SaveError.
     void done(int r) override;
+    QString SaveError;
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -211,7 +211,14 @@ void TOptionsValDlgForm::done(int r)
             *units[i] = uint8_t(kViewQuantity[i].firstUnit + std::max(0, boxes[i]->currentIndex()));
             *commas[i] = edits[i]->value();
         }
-        SaveToRegistry();
+        // An exception must not cross the dialog's event loop: the caller
+        // reports what the registry refused.
+        SaveError.clear();
+        try {
+            SaveToRegistry();
+        } catch (const kvplatform::ERegistryException &e) {
+            SaveError = QString::fromLocal8Bit(e.what());
+        }
     }
     TKVDialogForm::done(r);
 }

@@ -48,8 +48,10 @@ public:
     // quantities.
     int32_t DecimalsOfSensorID(int32_t aSensorID) const;
 
-    // OK takes the controls' values and saves them.
+    // OK takes the controls' values and saves them; what the registry
+    // refused is left in SaveError.
     void done(int r) override;
+    QString SaveError;
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -2,6 +2,7 @@
 // page, from the device image.
 
 #include "base/KVDecl_MDLV2.h"
+#include "device/KVSensor.h"
 #include "device/KVTarget.h"
 #include "programs/probe/Draw.h"
 
@@ -137,4 +138,31 @@ TEST(ProbeLocationPage, HeightsDensityAngleAndPlexa)
     EXPECT_EQ(l.MPAngle.Text, "-");
     EXPECT_FALSE(l.ShowTOC);
     EXPECT_EQ(l.MPName, "Well 7");
+}
+
+TEST(ProbePage, AlarmButtonHintByLimitsAndStatus)
+{
+    const struct {
+        bool low, high;
+        uint8_t status;
+        int glyph;
+        const char *hint;
+    } cases[] = {
+        {false, false, 0, 3, "Alarm function not active"},
+        {true, false, 0, 0, "Alarm function active"},
+        {false, true, 0x10, 0, "Alarm function active"},
+        {false, false, 0x10, 1, "Limit exceeded/undershot, alarm triggered"},
+        {false, false, 0x20, 1, "Limit exceeded/undershot, alarm triggered"},
+        {false, false, 0x0F, 3, "Alarm function not active"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.hint);
+        TSensorAlarmSet a;
+        a.bIsLowEnabled = c.low;
+        a.bIsHighEnabled = c.high;
+        a.Status = c.status;
+        const TAlarmButtonState b = AlarmButtonState(a);
+        EXPECT_EQ(b.Glyph, c.glyph);
+        EXPECT_EQ(b.Hint, c.hint);
+    }
 }

@@ -18,6 +18,7 @@
 #include "tests/sim/SimProbePort.h"
 
 #include "views/KVGraphKVL.h"
+#include "views/KVGrid.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -25,6 +26,7 @@
 #include <QListWidget>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -387,6 +389,23 @@ TEST_F(ProbeProgram, RecordAndLocationPagesAndTheDatumSectionToggle)
     EXPECT_FALSE(w.KDL.READ.INFO.sMPName.isEmpty());
     // Once read, the probe page no longer says that nothing was read.
     EXPECT_EQ(text(w.TabProbe, "LABEL_ERR_STATUS"), "");
+
+    // The log page is there exactly when the measurement point has a log
+    // file; a recording that has not run yet shows that it has no entries.
+    auto *noEntries = w.TabLog->findChild<QLabel *>("PanelFileLOG");
+    ASSERT_NE(noEntries, nullptr);
+    const bool logFile = QFileInfo::exists(w.Files.MainLOG.Path());
+    EXPECT_EQ(w.Pages->isTabVisible(w.Pages->indexOf(w.TabLog)), logFile);
+    if (logFile) {
+        const uint8_t status = w.KDL.STATUS.iRecStatus;
+        w.KDL.STATUS.iRecStatus = 3;
+        w.UpdateLogPage();
+        EXPECT_TRUE(w.GridLOG->isHidden());
+        EXPECT_FALSE(noEntries->isHidden());
+        EXPECT_EQ(noEntries->text(), "No entries");
+        w.KDL.STATUS.iRecStatus = status;
+        w.UpdateLogPage();
+    }
 
     // The box on the measuring-point page and the menu entry are one switch;
     // it is kept in the measurement point's options file and as the default.
