@@ -19,6 +19,18 @@ void ReadRegBool(const kvplatform::TKVRegistry &reg, const char *name, bool &val
 void ReadRegInt(const kvplatform::TKVRegistry &reg, const char *name, int32_t &value);
 void ReadRegText(const kvplatform::TKVRegistry &reg, const char *name, QString &value);
 
+// Runs a registry save; the refusal's text, empty when it went through.
+// Dialogs save from their close, where no exception may cross the event loop.
+template <class F> QString RegistryRefusal(F aSave)
+{
+    try {
+        aSave();
+        return QString();
+    } catch (const kvplatform::ERegistryException &e) {
+        return QString::fromLocal8Bit(e.what());
+    }
+}
+
 class TOptionsEnv {
 public:
     TOptionsEnv() { SetDefaults(); }

@@ -192,14 +192,7 @@ void TOptionsTabDlgForm::showEvent(QShowEvent *e)
 void TOptionsTabDlgForm::done(int r)
 {
     if (r == mrOk) {
-        // An exception must not cross the dialog's event loop: the caller
-        // reports what the registry refused.
-        SaveError.clear();
-        try {
-            SaveToRegistry();
-        } catch (const kvplatform::ERegistryException &e) {
-            SaveError = QString::fromLocal8Bit(e.what());
-        }
+        SaveError = RegistryRefusal([this] { SaveToRegistry(); });
     }
     TKVDialogForm::done(r);
 }

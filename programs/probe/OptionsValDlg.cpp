@@ -211,14 +211,7 @@ void TOptionsValDlgForm::done(int r)
             *units[i] = uint8_t(kViewQuantity[i].firstUnit + std::max(0, boxes[i]->currentIndex()));
             *commas[i] = edits[i]->value();
         }
-        // An exception must not cross the dialog's event loop: the caller
-        // reports what the registry refused.
-        SaveError.clear();
-        try {
-            SaveToRegistry();
-        } catch (const kvplatform::ERegistryException &e) {
-            SaveError = QString::fromLocal8Bit(e.what());
-        }
+        SaveError = RegistryRefusal([this] { SaveToRegistry(); });
     }
     TKVDialogForm::done(r);
 }
