@@ -4,6 +4,9 @@
 #include "device/KVTarget.h"
 #include "programs/probe/Strings.h"
 #include "base/KVTime.h"
+#include "base/KVDecl.h"
+#include "base/KVLocalization.h"
+#include "device/KVSensor.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -90,6 +93,136 @@ QDateTime DevTimeToLocalDateTime(uint32_t aDevTime, bool aIsUTC)
 QString DevTimeText(uint32_t aDevTime, bool aIsUTC, const QString &aFormat)
 {
     return DevTimeToLocalDateTime(aDevTime, aIsUTC).toString(aFormat);
+}
+
+} // namespace Probe
+
+namespace Probe {
+
+namespace {
+const QColor kTeal(0x00, 0x80, 0x80), kOrange(0xFF, 0x80, 0x00), kBlue(0x00, 0x00, 0xFF), kGreen(0x00, 0x80, 0x00),
+    kGrey(0x80, 0x80, 0x80), kRed(0xFF, 0x00, 0x00);
+constexpr uint8_t kTypeInterface = 6;
+} // namespace
+
+QColor RecStatusColor(int s)
+{
+    switch (s) {
+    case 0: return kTeal;
+    case 1: return kOrange;
+    case 2: case 3: return Qt::black;
+    case 4: return kBlue;
+    case 5: return kGreen;
+    case 7: return kGrey;
+    default: return kRed;
+    }
+}
+
+TStatusTexts StatusDisplayTexts(const TKVTarget &t, bool aMainDataReady)
+{
+    TStatusTexts r;
+    const int status = t.STATUS.iRecStatus;
+    const bool hasData = (t.STATUS.iFlags & 0x01) != 0;
+    const bool iface = t.MAIN.iTypeID == kTypeInterface;
+    if (iface)
+        r.Rec = {LangText("Interface Modul", "Interface module"), kBlue};
+    else if (hasData && status == 4)
+        r.Rec = {LangText("Start mit neuem Messintervall", "Start with new measurement interval"), RecStatusColor(status)};
+    else
+        r.Rec = {RecStatusToText(status), RecStatusColor(status)};
+    if (iface)
+        r.Flag = {LangText("(keine Aufzeichnung möglich!)", "(no recording possible!)"), kRed};
+    else
+        r.Flag = {hasData ? Strings::ContainsData() : Strings::ContainsNoData(), Qt::black};
+    r.Err.Color = kRed;
+    if (t.iNumOfSen == 0)
+        r.Err.Text = Strings::NoSensors();
+    else if (iface)
+        r.Err = {LangText("Aktueller Messwert", "Current measured value"), kGreen};
+    else if (t.STATUS.iErrStatus != 0)
+        r.Err.Text = (t.STATUS.iErrStatus & 0x10) ? LangText("Sonde geändert", "Probe changed") : LangText("Störung", "Fault");
+    else if (hasData && !aMainDataReady)
+        r.Err.Text = LangText("Keine Daten gelesen", "No data read");
+    return r;
+}
+
+TRecordPageTexts RecordPageTexts(const TKVTarget &t)
+{
+    TRecordPageTexts r;
+    if (t.STATUS.iRecStatus <= 1)
+        return r;
+    r.User = WordToUserID(t.READ.iUser);
+    const bool ring = (t.READ.iOptions & 0x01) != 0;
+    r.MemType = ring ? LangText("Ringspeicher", "Ring buffer") : LangText("Standard", "Standard");
+    r.Free = ring ? LangText("Ringspeichergröße", "Ring buffer size") : LangText("maximal noch frei", "maximum still free");
+    r.NumOfRec = QString::number(t.READ.iNumOfRec);
+    r.FreeOfRec = QString::number(t.READ.iFreeOfRec);
+    if (t.STATUS.iFlags & 0x01) {
+        r.TimeFirst = DevTimeText(t.Time.iFirst, t.IsUTC());
+        r.TimeLast = DevTimeText(t.Time.iLast, t.IsUTC());
+        r.RecIndex = QString::number(t.READ.iRecCount);
+    }
+    r.V7x = t.IsUTC() ? LangText("NEIN", "NO") : LangText("JA", "YES");
+    if (t.Time.iNext != 0) {
+        if (t.READ.iActiveCtrl == 255)
+            r.ControlTime = LangText("nicht definiert", "not defined");
+        else if (t.STATUS.iRecStatus >= 6)
+            r.ControlTime = LangText("nach Start ..", "after start ..");
+        else
+            r.ControlTime = DevTimeText(t.Time.iNext, t.IsUTC());
+    }
+    return r;
+}
+
+TLocationPageTexts LocationPageTexts(const TKVTarget &t)
+{
+    TLocationPageTexts r;
+    if (t.STATUS.iRecStatus < 2)
+        return r;
+    const TInfo &i = t.READ.INFO;
+    r.RecName = t.READ.sName;
+    r.TSName = i.sTSName;
+    r.MPName = i.sMPName;
+    // Heights are kept in millimetres; their unit is the one they were
+    // entered in, 0 when they are not defined.
+    const auto height = [](uint8_t unit, int32_t mm) {
+        if (unit == 0)
+            return LangText("nicht definiert", "not defined");
+        return QString::asprintf("%.2f m", mm / 1000.0);
+    };
+    r.GOK = height(i.iGOKUnit, i.iGOK);
+    r.ROK = height(i.iROKUnit, i.iROK);
+    if (t.IsPlexa()) {
+        r.IsTOCDefined = r.MPDensity = QStringLiteral("-");
+        r.MPAngle.Text = QStringLiteral("-");
+        r.ShowTOC = false;
+        return r;
+    }
+    const TSensor *prs = t.ExistPrsSensor() ? t.Sen(t.GetPrsSensor()) : nullptr;
+    if (t.IsTOCDefined() && prs)
+        // ONE and TWO are kept in tenths of a millimetre.
+        r.IsTOCDefined = LangText("definiert mit RWSp=%1m bei PüS=%2m", "defined with RWL=%1m at LoS=%2m")
+                             .arg(prs->READ.PARAM.dParamONEbase / 10000.0, 0, 'f', 2)
+                             .arg(prs->READ.PARAM.dParamTWObase / 10000.0, 0, 'f', 2);
+    else
+        r.IsTOCDefined = LangText("nicht definiert", "not defined");
+    r.MPDensity = QString::asprintf("%.2f kg/m3", i.iMediaDensity / 1000.0);
+    r.MPAngle = {QString::asprintf("%.2f ", i.iAngle / 100.0) + LangText("Grad", "degrees"),
+                 i.iAngle != 0 ? kRed : QColor(Qt::black)};
+    return r;
+}
+
+} // namespace Probe
+
+namespace Probe {
+
+TAlarmButtonState AlarmButtonState(const TSensorAlarmSet &a)
+{
+    if (a.bIsLowEnabled || a.bIsHighEnabled)
+        return {0, Strings::AlarmActive()};
+    if (a.Status & 0x30)
+        return {1, Strings::AlarmTriggered()};
+    return {3, Strings::AlarmNotActive()};
 }
 
 } // namespace Probe

@@ -48,3 +48,51 @@ QDateTime DevTimeToLocalDateTime(uint32_t aDevTime, bool aIsUTC);
 // devices keeping UTC are shown in local time.
 QString DevTimeText(uint32_t aDevTime, bool aIsUTC, const QString &aFormat = QStringLiteral("dd.MM.yyyy, HH:mm:ss"));
 } // namespace Probe
+
+namespace Probe {
+
+// A label's text and font colour.
+struct TLabelText {
+    QString Text;
+    QColor Color = Qt::black;
+    bool operator==(const TLabelText &o) const { return Text == o.Text && Color == o.Color; }
+};
+
+// Font colour of a recording status.
+QColor RecStatusColor(int aRecStatus);
+
+// The three status labels of the probe page.
+struct TStatusTexts {
+    TLabelText Rec, Flag, Err;
+};
+TStatusTexts StatusDisplayTexts(const TKVTarget &aTarget, bool aMainDataReady);
+
+// The recording page; texts left empty where the device says nothing.
+struct TRecordPageTexts {
+    QString User, MemType, Free, NumOfRec, FreeOfRec, TimeFirst, TimeLast, RecIndex, V7x, ControlTime;
+};
+TRecordPageTexts RecordPageTexts(const TKVTarget &aTarget);
+
+// The measurement-point page.
+struct TLocationPageTexts {
+    QString RecName, TSName, MPName, IsTOCDefined, MPDensity, GOK, ROK;
+    TLabelText MPAngle;
+    bool ShowTOC = true; // the datum info text and the TOC-section box
+};
+TLocationPageTexts LocationPageTexts(const TKVTarget &aTarget);
+
+} // namespace Probe
+
+struct TSensorAlarmSet;
+
+namespace Probe {
+
+// The alarm button of a sensor row: glyph 0 an enabled limit, 1 a limit
+// crossed (alarm triggered), 3 no alarm function; and its hint.
+struct TAlarmButtonState {
+    int Glyph = 3;
+    QString Hint;
+};
+TAlarmButtonState AlarmButtonState(const TSensorAlarmSet &aAlarm);
+
+} // namespace Probe

@@ -6,6 +6,8 @@
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVLocalization.h"
 #include "base/KVOptionsComDlg.h"
+#include "programs/probe/OptionsTabDlg.h"
+#include "programs/probe/OptionsValDlg.h"
 #include "base/KVVersion.h"
 #include "device/CommInt.h"
 #include "programs/probe/Draw.h"
@@ -32,6 +34,9 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QSignalBlocker>
 #include <QLabel>
 #include <QListWidget>
 #include <QSplitter>
@@ -74,6 +79,7 @@ const ActionDef kActionDefs[] = {
     {"OptionsVal", "&Anzeige ...", "&Display ...", "options", nullptr},
     {"OptionsEnv", "&Programmoptionen ...", "P&rogram options ...", "options", nullptr},
     {"OptionsTab", "&Tabelle ...", "&Table ...", "table", nullptr},
+    {"OptionsTOCSection", "Abstich a&bschnittsweise", "Datum by &sections", "check-val", nullptr},
     {"ShowAboutDlg", "&Info ...", "&About ...", "info", nullptr},
     {"EndProgram", "&Beenden", "E&xit", "exit", "Ctrl+X"},
 };
@@ -103,7 +109,7 @@ const ActionDef kGraphActionDefs[] = {
 const char *const kLaterActions[] = {"RecWrite", "RecPause", "RecStart", "RecErase", "RecRTC",
                                      "RecControlNew", "RecControlErase", "SetModeTOC", "SetLocation",
                                      "WriteTxt", "OptionsSenGlobal", "ModeSenGlobal", "OptionsSen",
-                                     "OptionsVal", "OptionsEnv", "OptionsTab"};
+                                     "OptionsEnv"};
 
 QLabel *MakeLabel(QWidget *parent, const QString &name, const QRect &geometry, int pointSize, bool bold)
 {
@@ -148,6 +154,10 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     CreateWidgets();
     WireLink();
     OptionsComDlg = new TOptionsComDlgForm(this);
+    OptionsValDlg = new TOptionsValDlgForm(this);
+    OptionsTabDlg = new TOptionsTabDlgForm(this);
+    OptionsValDlg->LoadFromRegistry();
+    OptionsTabDlg->LoadFromRegistry();
     HotKeyManager = new TKVHotKeyManager(this);
     HotKeyManager->OnHotKeyPressed = [this](quint32, quint16 index) { GraphHotKeyPressed(index); };
     TimHotkeys.setInterval(kQueueTickMs);
@@ -280,6 +290,10 @@ void TMainForm::CreateActions()
     connect(Action("EndProgram"), &QAction::triggered, this, [this] { close(); });
     connect(Action("OptionsCom"), &QAction::triggered, this, [this] { OptionsComExecute(); });
     connect(Action("ShowAboutDlg"), &QAction::triggered, this, [this] { ShowAboutDlgExecute(); });
+    connect(Action("OptionsVal"), &QAction::triggered, this, [this] { OptionsValExecute(); });
+    connect(Action("OptionsTab"), &QAction::triggered, this, [this] { OptionsTabExecute(); });
+    Action("OptionsTOCSection")->setCheckable(true);
+    connect(Action("OptionsTOCSection"), &QAction::triggered, this, [this] { OptionsTOCSectionExecute(); });
     Action("RecRead")->setShortcut(QKeySequence(QStringLiteral("F4")));
     connect(Action("RecRead"), &QAction::triggered, this, [this] { RecReadExecute(); });
 }
@@ -332,6 +346,74 @@ void TMainForm::CreateWidgets()
     PanelWater->setAlignment(Qt::AlignCenter);
     PanelWater->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     Pages->addTab(TabProbe, Strings::ProbeTab());
+
+    // Recording and measurement-point pages: a caption and a value label
+    // per row, the value labels found by name.
+    auto pageRow = [](QFormLayout *form, QWidget *page, const QString &caption, const char *name) {
+        auto *value = new QLabel(page);
+        value->setObjectName(QString::fromLatin1(name));
+        value->setTextFormat(Qt::PlainText);
+        form->addRow(caption, value);
+        return value;
+    };
+    TabRecord = new QWidget;
+    TabRecord->setObjectName(QStringLiteral("TabRecord"));
+    auto *recForm = new QFormLayout(TabRecord);
+    pageRow(recForm, TabRecord, LangText("Gerätezeit:", "Device time:"), "LabelSystime");
+    pageRow(recForm, TabRecord, LangText("Status:", "Status:"), "LabelStatus");
+    pageRow(recForm, TabRecord, LangText("Gestartet von:", "Started by:"), "LabelUser");
+    pageRow(recForm, TabRecord, LangText("Speicherart:", "Memory type:"), "LabelMemType");
+    pageRow(recForm, TabRecord, LangText("Anzahl Datensätze:", "Number of records:"), "LabelNumOfRec");
+    {
+        auto *free = new QLabel(TabRecord);
+        free->setObjectName(QStringLiteral("LabelFree"));
+        auto *count = new QLabel(TabRecord);
+        count->setObjectName(QStringLiteral("LabelFreeOfRec"));
+        recForm->addRow(free, count);
+    }
+    pageRow(recForm, TabRecord, LangText("Erster Datensatz:", "First record:"), "LabelTimeFirst");
+    pageRow(recForm, TabRecord, LangText("Letzter Datensatz:", "Last record:"), "LabelTimeLast");
+    pageRow(recForm, TabRecord, LangText("Datensatzzähler:", "Record counter:"), "LabelRecIndex");
+    pageRow(recForm, TabRecord, LangText("Gerätezeit ist Ortszeit:", "Device time is local time:"), "LabelV7x");
+    pageRow(recForm, TabRecord, LangText("Nächste Steuerzeit:", "Next control time:"), "LabelControlTime");
+    if (CmdLine.IsAdmin) {
+        pageRow(recForm, TabRecord, QStringLiteral("REC:"), "LabelAdminRecStatus");
+        pageRow(recForm, TabRecord, QStringLiteral("ERR:"), "LabelAdminErrStatus");
+        pageRow(recForm, TabRecord, QStringLiteral("SEN:"), "LabelAdminSenStatus");
+        pageRow(recForm, TabRecord, QStringLiteral("FLAGS:"), "LabelAdminFlags");
+        pageRow(recForm, TabRecord, LangText("Datensätze (Zähler):", "Records (counter):"), "LabelRecNo");
+        pageRow(recForm, TabRecord, LangText("Zugriffe (Zähler):", "Accesses (counter):"), "LabelAccNo");
+    }
+    Pages->addTab(TabRecord, LangText("Au&fzeichnung", "Re&cording"));
+
+    TabLocation = new QWidget;
+    TabLocation->setObjectName(QStringLiteral("TabLocation"));
+    auto *locForm = new QFormLayout(TabLocation);
+    pageRow(locForm, TabLocation, LangText("Aufzeichnung:", "Recording:"), "LabelRecName");
+    pageRow(locForm, TabLocation, LangText("Messfeld:", "Measuring field:"), "LabelTSName");
+    pageRow(locForm, TabLocation, LangText("Messstelle:", "Measuring point:"), "LabelMPName");
+    pageRow(locForm, TabLocation, LangText("Bezugspunkt:", "Datum:"), "LabelIsTOCDefined");
+    {
+        auto *info = new QLabel(LangText("Abstichwerte abschnittsweise aus den Abstichen des Logbuchs berechnen",
+                                         "Compute datum values section by section from the datums in the log"),
+                                TabLocation);
+        info->setObjectName(QStringLiteral("LabelTOCInfotext"));
+        info->setWordWrap(true);
+        auto *box = new QCheckBox(LangText("Abstich abschnittsweise", "Datum by sections"), TabLocation);
+        box->setObjectName(QStringLiteral("CheckBoxTOCSection"));
+        box->setEnabled(false);
+        connect(box, &QCheckBox::clicked, this, [this](bool on) {
+            QAction *a = Action("OptionsTOCSection");
+            if (a->isEnabled() && a->isChecked() != on)
+                a->trigger();
+        });
+        locForm->addRow(box, info);
+    }
+    pageRow(locForm, TabLocation, LangText("Dichte des Mediums:", "Density of the medium:"), "LabelMPDensity");
+    pageRow(locForm, TabLocation, LangText("Neigung:", "Angle:"), "LabelMPAngle");
+    pageRow(locForm, TabLocation, LangText("Geländeoberkante:", "Ground level:"), "LabelGOK");
+    pageRow(locForm, TabLocation, LangText("Rohroberkante:", "Top of casing:"), "LabelROK");
+    Pages->addTab(TabLocation, LangText("&Messstelle", "&Measuring point"));
 
     TabGraph = new QWidget;
     TabGraph->setObjectName(QStringLiteral("TabGraph"));
@@ -392,6 +474,13 @@ void TMainForm::CreateWidgets()
     GridLOG->fTarget = &KDL;
     GridLOG->fFileLOG = &Files.MainLOG;
     logLayout->addWidget(GridLOG);
+    {
+        auto *empty = new QLabel(LangText("Keine Einträge", "No entries"), TabLog);
+        empty->setObjectName(QStringLiteral("PanelFileLOG"));
+        empty->setAlignment(Qt::AlignCenter);
+        empty->hide();
+        logLayout->addWidget(empty);
+    }
     Pages->addTab(TabLog, LangText("&Logbuch", "&Log"));
     layout->addWidget(Pages, 1);
     setCentralWidget(central);
@@ -784,6 +873,62 @@ void TMainForm::ConnectExecute()
         ConnectON();
 }
 
+namespace {
+
+// Shows a settings dialog that saves itself on OK; true when it was closed
+// with OK. A registry that refused the values is logged.
+template <class Dialog> bool RunSettingsDialog(Dialog &aDialog, TKVLog &aLog)
+{
+    if (aDialog.ShowModal() != mrOk)
+        return false;
+    if (!aDialog.SaveError.isEmpty())
+        aLog.LogIt(svERROR, aDialog.SaveError);
+    return true;
+}
+
+} // namespace
+
+void TMainForm::OptionsValExecute()
+{
+    if (RunSettingsDialog(*OptionsValDlg, *Log) && IsConnected)
+        UpdateProbeValues();
+}
+
+void TMainForm::OptionsTabExecute()
+{
+    if (RunSettingsDialog(*OptionsTabDlg, *Log))
+        UpdateTablePage();
+}
+
+void TMainForm::OptionsTOCSectionExecute()
+{
+    const bool on = Action("OptionsTOCSection")->isChecked();
+    OptXml.iTOCSection = on ? 1 : 0;
+    OptEnv.bTOCSection = on;
+    if (auto *c = TabLocation->findChild<QCheckBox *>(QStringLiteral("CheckBoxTOCSection"))) {
+        const QSignalBlocker block(c);
+        c->setChecked(on);
+    }
+    try {
+        OptEnv.SaveToRegistry(kvplatform::HKEY_CURRENT_USER, QString::fromLatin1(kProbeKey),
+                              QString::fromLatin1(kProbeSetupKey));
+    } catch (const kvplatform::ERegistryException &e) {
+        Log->LogIt(svERROR, QString::fromLocal8Bit(e.what()));
+    }
+    if (!Files.RootPathOPT.isEmpty()) {
+        try {
+            OptXml.SaveToXml(*XML, Files.RootPathOPT);
+        } catch (const std::exception &e) {
+            Log->LogIt(svWARNING, QStringLiteral("Options file %1 not written: %2").arg(Files.RootPathOPT, QString::fromLocal8Bit(e.what())));
+        }
+    }
+    if (!IsConnected)
+        return;
+    KDL.ConvertSensorPARAMToOUTPUT();
+    UpdateGraphPage(true);
+    UpdateTablePage();
+}
+
 void TMainForm::OptionsComExecute()
 {
     OptionsComDlg->iPort = iRegPortPrb;
@@ -850,7 +995,8 @@ void TMainForm::ApplyActionStates(const TActionStates &aStates)
 void TMainForm::DisableAll()
 {
     TActionStates s;
-    for (const char *n : {"EndProgram", "Connect", "OptionsCom", "OptionsVal", "OptionsEnv", "OptionsTab", "OptionsSen"})
+    for (const char *n : {"EndProgram", "Connect", "OptionsCom", "OptionsVal", "OptionsEnv", "OptionsTab", "OptionsSen",
+                          "OptionsTOCSection"})
         s[QString::fromLatin1(n)].Enabled = false;
     for (const char *n : kConnectedActions)
         s[QString::fromLatin1(n)].Enabled = false;
@@ -875,6 +1021,7 @@ void TMainForm::EnableUnConnected()
     s[QStringLiteral("OptionsSen")].Visible = false;
     for (const char *n : {"OptionsVal", "OptionsEnv", "OptionsTab"})
         s[QString::fromLatin1(n)] = {true, true};
+    s[QStringLiteral("OptionsTOCSection")].Enabled = false;
     ApplyActionStates(s);
     ShowStatusBarText(QString());
 }
@@ -888,7 +1035,15 @@ void TMainForm::EnableConnected()
         s[QStringLiteral("Connect")].Enabled = true;
     for (const char *n : {"EndProgram", "OptionsVal", "OptionsEnv", "OptionsTab"})
         s[QString::fromLatin1(n)].Enabled = true;
+    // The datum sections belong to the measurement point's options file.
+    s[QStringLiteral("OptionsTOCSection")].Enabled = KDL.STATUS.iRecStatus > 1 && !Files.RootPathOPT.isEmpty();
     ApplyActionStates(s);
+    Action("OptionsTOCSection")->setChecked(OptXml.IsTOCSection());
+    if (auto *c = TabLocation->findChild<QCheckBox *>(QStringLiteral("CheckBoxTOCSection"))) {
+        const QSignalBlocker block(c);
+        c->setChecked(OptXml.IsTOCSection());
+        c->setEnabled(Action("OptionsTOCSection")->isEnabled());
+    }
 }
 
 void TMainForm::EnableRecStatus(int aRecStatus, int aFlags)
@@ -1058,7 +1213,7 @@ void TMainForm::QueryOK()
     Pages->show();
     Pages->setCurrentWidget(TabProbe);
     Pages->setTabText(Pages->indexOf(TabProbe), KDL.IsPlexa() ? QStringLiteral("&PDL") : Strings::ProbeTab());
-    for (QWidget *tab : {TabGraph, TabTable, TabLog})
+    for (QWidget *tab : {TabRecord, TabLocation, TabGraph, TabTable, TabLog})
         Pages->setTabVisible(Pages->indexOf(tab), false);
     IsGraphView = false;
     for (int i = 0; i < KDL.iNumOfSen && i < 8; ++i) {
@@ -1096,6 +1251,8 @@ void TMainForm::QueryOK()
     ClearProbePage();
     BuildProbePage();
     UpdateStatusDisplay();
+    UpdateRecordPage();
+    UpdateLocationPage();
     UpdateProbeValues();
     UpdateWellPicture();
     Exec.SignalOK();
@@ -1285,6 +1442,8 @@ void TMainForm::ExecRead()
     if (OptEnv.bAutoConvert && result == mrOk)
         DoAutoConvert();
     KDL.ConvertSensorPARAMToOUTPUT();
+    UpdateStatusDisplay();
+    UpdateRecordPage();
     UpdateGraphPage(true);
     UpdateTablePage();
     UpdateLogPage();
@@ -1336,6 +1495,8 @@ void TMainForm::ReadAutoDone(bool aFailed)
     ShowStatusBarText(QString());
     TMergeResult r;
     MergeAfterRead(r);
+    UpdateStatusDisplay();
+    UpdateRecordPage();
     UpdateGraphPage(false);
     UpdateTablePage();
     UpdateLogPage();
@@ -1526,31 +1687,42 @@ void TMainForm::UpdateTablePage()
         return;
     GridDTA->fIsAdmin = CmdLine.IsAdmin;
     GridDTA->fTOCSection = OptXml.IsTOCSection();
-    // Columns: row, date, time, then each recorded sensor in its output
-    // unit and mode.
+    // Columns: the leading ones of the table options, then per recorded
+    // sensor (administrators first its digits) its value in its output unit
+    // and mode, then the log user and text.
     GridDTA->PadList.clear();
-    GridDTA->PadList.push_back(std::make_unique<TKVPadListItem>(kColRow, 0, 0, 10, 0, 0, QString(), -1, -1, nullptr, nullptr));
-    GridDTA->PadList.push_back(std::make_unique<TKVPadListItem>(kColDate, 0, 0, 10, 0, 0, QStringLiteral("dd.mm.yyyy"), -1, -1,
-                                                                 nullptr, nullptr));
-    GridDTA->PadList.push_back(std::make_unique<TKVPadListItem>(kColTime, 0, 0, 10, 0, 0, QStringLiteral("hh:nn:ss"), -1, -1,
-                                                                 nullptr, nullptr));
-    int rec = 0;
+    OptionsTabDlg->OptionsToPad(CmdLine.IsAdmin, GridDTA->PadList);
+    int16_t rec = 0;
     for (int i = 0; i < KDL.iNumOfSen && i < 8; ++i) {
         TSensor *s = KDL.Sen(i);
         if (!s || !s->bIsRec)
             continue;
+        if (CmdLine.IsAdmin)
+            GridDTA->PadList.push_back(
+                std::make_unique<TKVPadListItem>(kColDigits, 0, 0, 10, 0, 1, QString(), int16_t(i), rec, s, nullptr));
         GridDTA->PadList.push_back(std::make_unique<TKVPadListItem>(
-            kColValue, s->READ.OUTPUT.iUnitID, s->READ.OUTPUT.iModeID, 10, s->READ.OUTPUT.iPrec, 0, QString(), int16_t(i),
-            int16_t(rec++), s, &s->READ.PARAM));
+            kColValue, s->READ.OUTPUT.iUnitID, s->READ.OUTPUT.iModeID, 10, s->READ.OUTPUT.iPrec, 1, QString(), int16_t(i),
+            rec, s, &s->READ.PARAM));
+        ++rec;
     }
+    GridDTA->PadList.push_back(std::make_unique<TKVPadListItem>(kColUser, 0, 0, 10, 0, 0, QString(), -1, -1, nullptr, nullptr));
+    GridDTA->PadList.push_back(std::make_unique<TKVPadListItem>(kColAction, 0, 0, 10, 0, 0, QString(), -1, -1, nullptr, nullptr));
     GridDTA->Init();
 }
 
 void TMainForm::UpdateLogPage()
 {
-    const bool ready = QFileInfo::exists(Files.MainLOG.Path()) && QFileInfo(Files.MainLOG.Path()).size() >= kLogItemSize;
-    Pages->setTabVisible(Pages->indexOf(TabLog), ready);
-    if (!ready)
+    const QString path = Files.MainLOG.Path();
+    const bool exists = !path.isEmpty() && QFileInfo::exists(path);
+    Pages->setTabVisible(Pages->indexOf(TabLog), exists);
+    if (!exists)
+        return;
+    auto *empty = TabLog->findChild<QLabel *>(QStringLiteral("PanelFileLOG"));
+    const bool entries = KDL.STATUS.iRecStatus > 3 && QFileInfo(path).size() >= kLogItemSize;
+    GridLOG->setVisible(entries);
+    if (empty)
+        empty->setVisible(!entries);
+    if (!entries)
         return;
     GridLOG->fIsAdmin = CmdLine.IsAdmin;
     GridLOG->Init();
@@ -1578,7 +1750,7 @@ void TMainForm::BuildProbePage()
     const TKVProbeColumn column = LayoutProbeColumn(KDL, 10, 10, TKVColumnStyle::ProbePage, true);
     PlaceProbeColumn(PanelProbe, column, QString::fromLatin1(kValueFont), 9);
     const int n = std::min<int>(KDL.iNumOfSen, 8);
-    const int width = 848;
+    const int width = KDL.UseAlarmOption() ? 888 : 848; // the alarm buttons stand right of the settings
     MakeBevel(TabProbe, QStringLiteral("BEVEL_BATT"), 82 + kPanelProbeWidth - 82, 104, 292);
     MakeLabel(TabProbe, QStringLiteral("LABEL_VAL_BATT"), QRect(kPanelLeft, 106, 240, 18), 10, true);
     MakeBevel(TabProbe, QStringLiteral("BEVEL_LOG"), kPanelProbeWidth, 152, 292);
@@ -1620,6 +1792,16 @@ void TMainForm::BuildProbePage()
         bo->setGeometry(819, y + 15, 108, 32);
         bo->setEnabled(false);
         bo->show();
+        if (KDL.UseAlarmOption()) {
+            // Leads to the sensor's alarm page once the alarm commands are offered.
+            auto *ba = new QPushButton(TabProbe);
+            ba->setObjectName(QStringLiteral("PROBE_ALARM_SPDBTN_%1").arg(i));
+            ba->setIcon(ToolIcon(QStringLiteral("alarm"), Env->iColorGroup));
+            ba->setToolTip(Strings::AlarmNotActive());
+            ba->setGeometry(935, y + 15, 32, 32);
+            ba->setEnabled(false);
+            ba->show();
+        }
     }
     MakeBevel(TabProbe, QStringLiteral("BEVEL_TAIL"), kPanelProbeWidth, kFirstRowTop + kRowStep * n, width - kPanelProbeWidth + 82);
     PanelProbe->setFixedHeight(std::max(column.Bottom + 10, TabProbe->height()));
@@ -1650,6 +1832,12 @@ void TMainForm::UpdateProbeValues()
                 l->setText(SensorValueText(KDL, i, modes[j]));
         if (auto *u = TabProbe->findChild<QLabel *>(QStringLiteral("PROBE_UNIT_%1").arg(i)))
             u->setText(SensorUnitText(KDL, i));
+        if (auto *b = TabProbe->findChild<QPushButton *>(QStringLiteral("PROBE_ALARM_SPDBTN_%1").arg(i))) {
+            const TAlarmButtonState a = AlarmButtonState(s->READ.ALARM);
+            b->setToolTip(a.Hint);
+            // Triggered: the bell on yellow, as the value panels show it.
+            b->setStyleSheet(a.Glyph == 1 ? QStringLiteral("background: #FFFF00;") : QString());
+        }
     }
 }
 
@@ -1727,14 +1915,77 @@ void TMainForm::TraceRecordInfo()
                                   .arg(DevTimeText(KDL.Time.iFirst, KDL.IsUTC()), DevTimeText(KDL.Time.iLast, KDL.IsUTC())));
 }
 
+namespace {
+
+void SetLabel(QWidget *aPage, const char *aName, const QString &aText, const QColor &aColor = Qt::black)
+{
+    auto *l = aPage->findChild<QLabel *>(QString::fromLatin1(aName));
+    if (!l)
+        return;
+    l->setText(aText);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, aColor);
+    l->setPalette(p);
+}
+
+} // namespace
+
 void TMainForm::UpdateStatusDisplay()
 {
-    if (auto *l = TabProbe->findChild<QLabel *>(QStringLiteral("LABEL_REC_STATUS")))
-        l->setText(RecStatusToText(KDL.STATUS.iRecStatus));
-    if (auto *l = TabProbe->findChild<QLabel *>(QStringLiteral("LABEL_FLAG_STATUS")))
-        l->setText((KDL.STATUS.iFlags & 0x01) ? Strings::ContainsData() : Strings::ContainsNoData());
-    if (auto *l = TabProbe->findChild<QLabel *>(QStringLiteral("LABEL_ERR_STATUS")))
-        l->setText(KDL.iNumOfSen == 0 ? Strings::NoSensors() : QString());
+    const TStatusTexts t = StatusDisplayTexts(KDL, Files.MainDataReady());
+    SetLabel(TabProbe, "LABEL_REC_STATUS", t.Rec.Text, t.Rec.Color);
+    SetLabel(TabProbe, "LABEL_FLAG_STATUS", t.Flag.Text, t.Flag.Color);
+    SetLabel(TabProbe, "LABEL_ERR_STATUS", t.Err.Text, t.Err.Color);
+    const QColor teal(0x00, 0x80, 0x80);
+    const QString now = DevTimeText(KDL.Time.iActual, KDL.IsUTC());
+    SetLabel(TabRecord, "LabelSystime", now, teal);
+    SetLabel(TabRecord, "LabelStatus", t.Rec.Text, RecStatusColor(KDL.STATUS.iRecStatus));
+    if (CmdLine.IsAdmin) {
+        SetLabel(TabRecord, "LabelAdminRecStatus", IntToBinStrPad(KDL.STATUS.iRecStatus, 8));
+        SetLabel(TabRecord, "LabelAdminErrStatus", IntToBinStrPad(KDL.STATUS.iErrStatus, 8));
+        SetLabel(TabRecord, "LabelAdminSenStatus", IntToBinStrPad(KDL.STATUS.iSenStatus, 8));
+        SetLabel(TabRecord, "LabelAdminFlags", IntToBinStrPad(KDL.STATUS.iFlags, 8));
+        SetLabel(TabRecord, "LabelRecNo", QString::number(KDL.READ.iRecCount));
+        SetLabel(TabRecord, "LabelAccNo", QString::number(KDL.READ.iAccCount));
+    }
+}
+
+void TMainForm::UpdateRecordPage()
+{
+    Pages->setTabVisible(Pages->indexOf(TabRecord), true);
+    const TRecordPageTexts r = RecordPageTexts(KDL);
+    if (KDL.STATUS.iRecStatus <= 1)
+        return;
+    SetLabel(TabRecord, "LabelUser", r.User);
+    SetLabel(TabRecord, "LabelMemType", r.MemType);
+    SetLabel(TabRecord, "LabelFree", r.Free + QLatin1Char(':'));
+    SetLabel(TabRecord, "LabelNumOfRec", r.NumOfRec);
+    SetLabel(TabRecord, "LabelFreeOfRec", r.FreeOfRec);
+    SetLabel(TabRecord, "LabelTimeFirst", r.TimeFirst);
+    SetLabel(TabRecord, "LabelTimeLast", r.TimeLast);
+    SetLabel(TabRecord, "LabelRecIndex", r.RecIndex);
+    SetLabel(TabRecord, "LabelV7x", r.V7x);
+    if (!r.ControlTime.isEmpty())
+        SetLabel(TabRecord, "LabelControlTime", r.ControlTime);
+}
+
+void TMainForm::UpdateLocationPage()
+{
+    const TLocationPageTexts l = LocationPageTexts(KDL);
+    Pages->setTabVisible(Pages->indexOf(TabLocation), KDL.STATUS.iRecStatus >= 2);
+    SetLabel(TabLocation, "LabelMPName", l.MPName);
+    if (KDL.STATUS.iRecStatus < 2)
+        return;
+    SetLabel(TabLocation, "LabelRecName", l.RecName);
+    SetLabel(TabLocation, "LabelTSName", l.TSName);
+    SetLabel(TabLocation, "LabelIsTOCDefined", l.IsTOCDefined);
+    SetLabel(TabLocation, "LabelMPDensity", l.MPDensity);
+    SetLabel(TabLocation, "LabelMPAngle", l.MPAngle.Text, l.MPAngle.Color);
+    SetLabel(TabLocation, "LabelGOK", l.GOK);
+    SetLabel(TabLocation, "LabelROK", l.ROK);
+    for (const char *name : {"LabelTOCInfotext", "CheckBoxTOCSection"})
+        if (auto *w = TabLocation->findChild<QWidget *>(QString::fromLatin1(name)))
+            w->setVisible(l.ShowTOC);
 }
 
 } // namespace Probe

@@ -43,6 +43,9 @@ class TKVGroundWater;
 
 namespace Probe {
 
+class TOptionsValDlgForm;
+class TOptionsTabDlgForm;
+
 // Job codes the window inserts.
 inline constexpr int kJobQuery = 1;
 inline constexpr int kJobValue = 2;
@@ -115,6 +118,7 @@ public:
     QTabWidget *Pages;
     QWidget *TabProbe;
     QWidget *PanelProbe;
+    QWidget *TabRecord, *TabLocation;
     QWidget *TabGraph, *TabTable, *TabLog;
     TKVGraphKVL *Grp;
     QListWidget *ListBoxGrp;
@@ -128,6 +132,8 @@ public:
     QLabel *LabelStatusDevice, *LabelStatusText, *LabelStatusProjectHeader, *LabelStatusProjectName,
         *LabelStatusUserID, *LabelStatusLocalTime;
     TOptionsComDlgForm *OptionsComDlg;
+    TOptionsValDlgForm *OptionsValDlg;
+    TOptionsTabDlgForm *OptionsTabDlg;
     QAction *Action(const QString &aName) const;
 
     // Message boxes go through here; tests replace it.
@@ -144,6 +150,9 @@ public:
     void ConnectOFF();
     void ConnectExecute();
     void OptionsComExecute();
+    void OptionsValExecute();
+    void OptionsTabExecute();
+    void OptionsTOCSectionExecute();
     void ShowAboutDlgExecute();
     void ShowStatusBarText(const QString &aText);
 
@@ -176,6 +185,8 @@ public:
     void BuildProbePage();
     void UpdateProbeValues();
     void UpdateStatusDisplay();
+    void UpdateRecordPage();
+    void UpdateLocationPage();
     void UpdateWellPicture();
     void TraceDeviceInfo();
     void TraceRecordInfo();

@@ -7,6 +7,8 @@
 #include "devicedb/KVDbsModule.h"
 #include "platform/KVRegistry.h"
 #include "base/KVHotKeyManager.h"
+#include "base/KVDecl_MDLV2.h"
+#include "programs/probe/Draw.h"
 #include "programs/probe/Graph.h"
 #include "programs/probe/MainUnit.h"
 #include "programs/probe/ReadDlg.h"
@@ -16,12 +18,15 @@
 #include "tests/sim/SimProbePort.h"
 
 #include "views/KVGraphKVL.h"
+#include "views/KVGrid.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDialog>
 #include <QListWidget>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -364,4 +369,65 @@ TEST_F(ProbeProgram, GraphKeysOnlyWhileTheWindowItselfShowsTheGraph)
     // The graph actions follow the data.
     EXPECT_TRUE(w.Action("GraphZoomAll")->isEnabled());
     EXPECT_TRUE(w.Action("GraphLogX")->isEnabled());
+}
+
+TEST_F(ProbeProgram, RecordAndLocationPagesAndTheDatumSectionToggle)
+{
+    TMainForm &w = Start({});
+    ASSERT_TRUE(WaitConnected()) << messages.join("|").toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect && w.Exec.IsPending; }, kReadWaitMs));
+    const auto text = [](QWidget *page, const char *name) {
+        auto *l = page->findChild<QLabel *>(name);
+        return l ? l->text() : QStringLiteral("<missing>");
+    };
+    EXPECT_TRUE(w.Pages->isTabVisible(w.Pages->indexOf(w.TabRecord)));
+    EXPECT_EQ(text(w.TabRecord, "LabelNumOfRec"), QString::number(w.KDL.READ.iNumOfRec));
+    EXPECT_EQ(text(w.TabRecord, "LabelMemType"), "Standard");
+    EXPECT_EQ(text(w.TabRecord, "LabelTimeFirst"), DevTimeText(w.KDL.Time.iFirst, w.KDL.IsUTC()));
+    EXPECT_EQ(text(w.TabRecord, "LabelStatus"), RecStatusToText(w.KDL.STATUS.iRecStatus));
+    EXPECT_EQ(text(w.TabLocation, "LabelMPName"), w.KDL.READ.INFO.sMPName);
+    EXPECT_FALSE(w.KDL.READ.INFO.sMPName.isEmpty());
+    // Once read, the probe page no longer says that nothing was read.
+    EXPECT_EQ(text(w.TabProbe, "LABEL_ERR_STATUS"), "");
+
+    // The log page is there exactly when the measurement point has a log
+    // file; a recording that has not run yet shows that it has no entries.
+    auto *noEntries = w.TabLog->findChild<QLabel *>("PanelFileLOG");
+    ASSERT_NE(noEntries, nullptr);
+    const bool logFile = QFileInfo::exists(w.Files.MainLOG.Path());
+    EXPECT_EQ(w.Pages->isTabVisible(w.Pages->indexOf(w.TabLog)), logFile);
+    if (logFile) {
+        const uint8_t status = w.KDL.STATUS.iRecStatus;
+        w.KDL.STATUS.iRecStatus = 3;
+        w.UpdateLogPage();
+        EXPECT_TRUE(w.GridLOG->isHidden());
+        EXPECT_FALSE(noEntries->isHidden());
+        EXPECT_EQ(noEntries->text(), "No entries");
+        w.KDL.STATUS.iRecStatus = status;
+        w.UpdateLogPage();
+    }
+
+    // The box on the measuring-point page and the menu entry are one switch;
+    // it is kept in the measurement point's options file and as the default.
+    QAction *toc = w.Action("OptionsTOCSection");
+    auto *box = w.TabLocation->findChild<QCheckBox *>("CheckBoxTOCSection");
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(toc->isEnabled());
+    EXPECT_FALSE(toc->isChecked());
+    w.Pages->setCurrentWidget(w.TabLocation);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    EXPECT_TRUE(toc->isChecked());
+    EXPECT_TRUE(box->isChecked());
+    TOptionsXml stored;
+    TKVXMLParser xml;
+    ASSERT_TRUE(stored.ReadFromXML(xml, w.Files.RootPathOPT, nullptr));
+    EXPECT_TRUE(stored.IsTOCSection());
+    TOptionsEnv env;
+    env.LoadFromRegistry(kvplatform::HKEY_CURRENT_USER, QString::fromLatin1(kProbeKey), QString::fromLatin1(kProbeSetupKey));
+    EXPECT_TRUE(env.bTOCSection);
+
+    toc->trigger();
+    EXPECT_FALSE(box->isChecked());
+    ASSERT_TRUE(stored.ReadFromXML(xml, w.Files.RootPathOPT, nullptr));
+    EXPECT_FALSE(stored.IsTOCSection());
 }

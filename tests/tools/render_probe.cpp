@@ -8,6 +8,8 @@
 #include "device/KVTarget.h"
 #include "base/KVComPorts.h"
 #include "programs/probe/MainUnit.h"
+#include "programs/probe/OptionsTabDlg.h"
+#include "programs/probe/OptionsValDlg.h"
 #include "programs/probe/ReadDlg.h"
 #include "tests/sim/SimProbe.h"
 #include "tests/sim/SimProbePort.h"
@@ -66,7 +68,7 @@ void RenderMainWindow(const QString &folder, const QString &lang, const QString 
     WaitFor([&] { return w.IsConnected && w.Files.MainDataReady() && !w.IsReadDirect && w.IsGraphView; }, 60000);
     WaitFor([] { return false; }, 1500);
     const std::pair<QWidget *, const char *> tabs[] = {
-        {w.TabProbe, "probe"}, {w.TabGraph, "graph"}, {w.TabTable, "table"}, {w.TabLog, "log"}};
+        {w.TabProbe, "probe"}, {w.TabRecord, "record"}, {w.TabLocation, "location"}, {w.TabGraph, "graph"}, {w.TabTable, "table"}, {w.TabLog, "log"}};
     for (const auto &[tab, name] : tabs) {
         w.Pages->setCurrentWidget(tab);
         WaitFor([] { return false; }, 300);
@@ -123,6 +125,11 @@ int main(int argc, char **argv)
     read.LabelBaud->setText(QStringLiteral("9600 Bd"));
     read.Bar->setValue(49);
     Save(read, folder + QStringLiteral("/probe_read_") + lang + QStringLiteral(".png"));
+
+    Probe::TOptionsValDlgForm values;
+    Save(values, folder + QStringLiteral("/probe_optionsval_") + lang + QStringLiteral(".png"));
+    Probe::TOptionsTabDlgForm table;
+    Save(table, folder + QStringLiteral("/probe_optionstab_") + lang + QStringLiteral(".png"));
 
     RenderMainWindow(folder, lang, root.path());
     return 0;
