@@ -65,6 +65,7 @@ TEST(MultiConnect, QueryFillsImageThenValuesAndStatusAlternate)
         EXPECT_EQ(f.MDL.MAIN.iTypeID, c.typeId);
         EXPECT_EQ(f.MDL.MAIN.iNumOfAI, int(c.ai.size()));
         EXPECT_EQ(f.MDL.MAIN.iNumOfPB, c.numPB);
+        EXPECT_EQ(f.MDL.MODEM.sPIN, QStringLiteral("9876")); // the PIN did cross the link
         EXPECT_EQ(f.LblState->text(), LangText("Verbunden", "Connected"));
         EXPECT_TRUE(f.LblIdent->text().contains(QString::number(c.serialId)));
         EXPECT_TRUE(f.LblOverview->isVisibleTo(&f));
@@ -146,6 +147,35 @@ TEST(MultiConnect, RefusedConnectionAndServiceModeEndWithTheirMessages)
         rig.form->ActConnect->trigger();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.messages.isEmpty(); }, kWaitMs));
         EXPECT_TRUE(rig.messages[0].contains(QStringLiteral("KVMDLDiag")));
+        EXPECT_FALSE(rig.form->IsConnected);
+        EXPECT_EQ(rig.form->LblState->text(), NotConnected());
+    }
+}
+
+TEST(MultiConnect, ExpectedIdentityChecked)
+{
+    {
+        // The hub names the logger: its replies carry that id and are taken.
+        Rig rig(MdlFirmware::V3, {QStringLiteral("ID=1234"), QStringLiteral("TYPE=40"), QStringLiteral("ADMIN=TRUE")});
+        EXPECT_FALSE(rig.form->IsLocal);
+        EXPECT_TRUE(rig.form->SPkt.CheckID);
+        ASSERT_TRUE(rig.ConnectAndWait()) << rig.messages.join(" | ").toStdString();
+        EXPECT_EQ(rig.form->MDL.MAIN.iSerialID, 1234);
+
+        QFile log(rig.form->Log->GetFullPath());
+        EXPECT_TRUE(rig.form->Log->GetFullPath().endsWith(QStringLiteral("limnoro.log")));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QByteArray text = log.readAll();
+        EXPECT_TRUE(text.contains("started at"));
+        EXPECT_TRUE(text.contains("ADMIN=TRUE"));
+        EXPECT_TRUE(text.contains("Connected to MDL ["));
+    }
+    {
+        // Another logger answers at that address: nothing is taken from it.
+        Rig rig(MdlFirmware::V3, {QStringLiteral("ID=999"), QStringLiteral("TYPE=40")});
+        rig.form->ActConnect->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.messages.isEmpty(); }, kWaitMs));
+        EXPECT_NE(rig.form->MDL.MAIN.iSerialID, 1234);
         EXPECT_FALSE(rig.form->IsConnected);
         EXPECT_EQ(rig.form->LblState->text(), NotConnected());
     }
