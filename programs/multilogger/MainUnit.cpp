@@ -4,11 +4,13 @@
 #include "base/KVEnv.h"
 #include "base/KVLocalization.h"
 #include "base/KVTrace.h"
+#include "base/KVVersion.h"
 #include "devicedb/KVDbsLocate.h"
 #include "devicedb/KVDbsModule.h"
 #include "platform/KVRegistry.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLabel>
 #include <QMenuBar>
@@ -197,6 +199,8 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     LblTarget->setObjectName(QStringLiteral("LblTarget"));
     LblIdent = new QLabel(this);
     LblIdent->setObjectName(QStringLiteral("LblIdent"));
+    for (QLabel *l : {LblState, LblTarget, LblIdent})
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     statusBar()->addWidget(LblState);
     statusBar()->addWidget(LblTarget);
     statusBar()->addWidget(LblIdent, 1);
@@ -248,7 +252,8 @@ void TMainForm::showEvent(QShowEvent *e)
 void TMainForm::FormShow()
 {
     resize(kWindowWidth, kWindowHeight);
-    setWindowTitle(Title());
+    setWindowTitle(Title() + QStringLiteral("  V ") +
+                   GetFileVersionStr(QCoreApplication::applicationFilePath(), false));
 
     // Target options: only the values that exist are taken.
     QString optIP = QStringLiteral("127.0.0.0");
