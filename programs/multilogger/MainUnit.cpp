@@ -112,12 +112,12 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
             return;
         for (char c : b)
             DetectPkt.Detect(static_cast<uint8_t>(c));
-        if (Trace->TraceLevel >= kTraceLink) {
-            // The modem reply carries the SIM PIN: masked before tracing.
-            fPinMask.Mask(reinterpret_cast<uint8_t *>(b.data()), int(b.size()));
+        // The modem reply carries the SIM PIN: masked before tracing. The
+        // masker sees every read so that it keeps track of the frames.
+        fPinMask.Mask(reinterpret_cast<uint8_t *>(b.data()), int(b.size()));
+        if (Trace->TraceLevel >= kTraceLink)
             Trace->TraceIt(kTraceLink, svINFO,
                            QStringLiteral("REC: ") + Hex(reinterpret_cast<const uint8_t *>(b.constData()), int(b.size())));
-        }
     };
     DetectPkt.OnRsComPkt = [this](TKVDetect *) { Fan(1); };
     DetectPkt.OnRsComACK = [this](TKVDetect *) { Fan(2); };
@@ -273,9 +273,6 @@ void TMainForm::FormShow()
                 bUseXL = reg.ReadBool(QStringLiteral("UseXL"));
         }
     }
-    GetCommandLineParams(fArgs, CmdLine, Trace);
-    if (CmdLine.TraceLevel > 0)
-        Trace->TraceLevel = CmdLine.TraceLevel;
     bIsAdmin = CmdLine.bIsAdmin;
     sTargetIP = CmdLine.sTargetIP.isEmpty() ? optIP : CmdLine.sTargetIP;
     iTargetPort = CmdLine.iTargetPort ? CmdLine.iTargetPort : optPort;
@@ -301,6 +298,11 @@ void TMainForm::FormShow()
     }
     Trace->Directory = Env->sPathTemp;
     Log->Directory = Env->sPathTemp;
+    if (CmdLine.TraceLevel > 0)
+        Trace->TraceLevel = CmdLine.TraceLevel;
+    // Parsed again now that the trace has its folder and level, so that the
+    // arguments are traced; the values come out the same.
+    GetCommandLineParams(fArgs, CmdLine, Trace);
     ShowTarget();
 
     try {

@@ -87,6 +87,8 @@ TEST(MultiConnect, QueryFillsImageThenValuesAndStatusAlternate)
         EXPECT_TRUE(text.contains("REC: "));
         EXPECT_TRUE(text.contains("SND: "));
         EXPECT_TRUE(text.contains("[KVStatus]"));
+        EXPECT_TRUE(text.contains("Commandline params:"));
+        EXPECT_TRUE(text.contains("  IP=127.0.0.1"));
         EXPECT_FALSE(text.contains("39 38 37 36")) << "PIN in the trace";
 
         f.ActConnect->trigger(); // F2 again ends the connection
