@@ -183,4 +183,34 @@ TEST(MultiConnect, ExpectedIdentityChecked)
     }
 }
 
+TEST(MultiConnect, UnansweredValuesAskRetryOrEnd)
+{
+    Rig rig(MdlFirmware::Classic);
+    ASSERT_TRUE(rig.ConnectAndWait());
+    TMainForm &f = *rig.form;
+    int answer = mrRetry;
+    rig.form->OnMessage = [&](const QString &t, TMsgDlgType, TMsgDlgButtons) {
+        rig.messages << t;
+        return answer;
+    };
+    using limnoro::sim::MdlFault;
+    // The analog values of the running connection go unanswered once.
+    rig.server.sim.faults.push_back({40, MdlFault::Silence, 1});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.messages.isEmpty(); }, kWaitMs));
+    EXPECT_TRUE(rig.messages[0].contains(LangText("unterbrochen", "interrupted")));
+    // Retry on a live socket: the cycle goes on.
+    const int values = f.ValueCount;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.ValueCount > values + 1; }, kWaitMs));
+    EXPECT_TRUE(f.IsConnected);
+
+    // OK ends the connection.
+    answer = mrOk;
+    rig.messages.clear();
+    rig.server.sim.faults.push_back({40, MdlFault::Silence, 1});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.IsConnected; }, kWaitMs));
+    EXPECT_EQ(rig.messages.size(), 1);
+    EXPECT_EQ(f.LblState->text(), NotConnected());
+    EXPECT_FALSE(f.TimExec.isActive());
+}
+
 } // namespace
