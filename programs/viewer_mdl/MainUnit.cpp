@@ -57,6 +57,15 @@ void SetupGrid(QTableWidget *g, const QList<int> &widths, const QStringList &hea
         g->setColumnWidth(c, widths[c]);
 }
 
+// QTabWidget shows the page of a tab made visible even when another page
+// is current; only the current page may be on screen.
+void ShowTab(QTabWidget *aTabs, QWidget *aPage, bool aVisible) {
+    const int i = aTabs->indexOf(aPage);
+    aTabs->setTabVisible(i, aVisible);
+    if (aTabs->currentWidget() != aPage)
+        aPage->hide();
+}
+
 QString YesNo(bool b) { return b ? L("JA", "YES") : L("NEIN", "NO"); }
 
 } // namespace
@@ -127,14 +136,21 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
         l->setObjectName(QString::fromLatin1(name));
         return l;
     };
-    info->addWidget(mk(LabelTSName, "LabelTSName"), 0, 0);
-    info->addWidget(mk(LabelMPName, "LabelMPName"), 1, 0);
-    info->addWidget(mk(LabelRecName, "LabelRecName"), 2, 0);
-    info->addWidget(mk(LabelMDLSerID, "LabelMDLSerID"), 0, 1);
-    info->addWidget(mk(LabelMDLNameID2, "LabelMDLNameID2"), 1, 1);
-    info->addWidget(mk(LabelNumOfRec, "LabelNumOfRec"), 0, 2);
-    info->addWidget(mk(LabelTimeFirst, "LabelTimeFirst"), 1, 2);
-    info->addWidget(mk(LabelTimeLast, "LabelTimeLast"), 2, 2);
+    for (int i = 0; i < 6; ++i) {
+        Captions[i] = new QLabel(TabProbe);
+        info->addWidget(Captions[i], i % 3, i < 3 ? 0 : 3);
+    }
+    info->addWidget(mk(LabelTSName, "LabelTSName"), 0, 1);
+    info->addWidget(mk(LabelMPName, "LabelMPName"), 1, 1);
+    info->addWidget(mk(LabelRecName, "LabelRecName"), 2, 1);
+    info->addWidget(mk(LabelMDLSerID, "LabelMDLSerID"), 0, 2, Qt::AlignCenter);
+    info->addWidget(mk(LabelMDLNameID2, "LabelMDLNameID2"), 1, 2, Qt::AlignCenter);
+    info->addWidget(mk(LabelNumOfRec, "LabelNumOfRec"), 0, 4);
+    info->addWidget(mk(LabelTimeFirst, "LabelTimeFirst"), 1, 4);
+    info->addWidget(mk(LabelTimeLast, "LabelTimeLast"), 2, 4);
+    info->setColumnStretch(1, 1);
+    info->setColumnStretch(2, 1);
+    info->setColumnStretch(4, 1);
     QFont big = LabelMDLSerID->font();
     big.setPointSize(big.pointSize() * 2);
     big.setBold(true);
@@ -213,6 +229,11 @@ void TMainForm::Translate() {
     PagesRec->setTabText(0, L("&1-Analog-IN", "&1-Analog IN"));
     PagesRec->setTabText(1, L("&2-Digital-IN", "&2-Digital IN"));
     PagesRec->setTabText(2, L("&3-Logdatei", "&3-Log file"));
+    const QString caps[6] = {L("Messfeld", "Measurement field"),   L("Messstelle", "Measurement point"),
+                             L("Aufzeichnung", "Recording"),       L("Datensätze", "Records"),
+                             L("Erste Messung", "First measurement"), L("Letzte Messung", "Last measurement")};
+    for (int i = 0; i < 6; ++i)
+        Captions[i]->setText(caps[i] + QLatin1Char(':'));
 }
 
 QString TMainForm::TimeText(uint32_t aTime) const {
@@ -315,8 +336,7 @@ void TMainForm::UpdateFromFile() {
 
 void TMainForm::FillInputTables() {
     const int nAI = MDL.NumAI();
-    Pages->setTabVisible(0, true);
-    PagesRec->setTabVisible(PagesRec->indexOf(TabMdlAI), nAI > 0);
+    ShowTab(PagesRec, TabMdlAI, nAI > 0);
     if (nAI > 0) {
         SetupGrid(GridAI, {35, 45, 150, 60, 60, 60, 5, 55, 50, 40, 40},
                   {L("Kn.", "Ch."), L("Aufz.", "Rec."), QStringLiteral("Sensor"), L("von", "from"), L("bis", "to"),
@@ -328,12 +348,12 @@ void TMainForm::FillInputTables() {
             SetRow(GridAI, i,
                    {QString::number(i), YesNo(s.IsRec), s.READ.sAlias, QString::asprintf("%.2f", s.READ.dRangeMin),
                     QString::asprintf("%.2f", s.READ.dRangeMax), s.READ.sAliasUnit, QString(),
-                    SensorIDToSignalName(s.SensorID), QString::number(s.Digits), QString::number(s.READ.iMin),
-                    QString::number(s.READ.iMax)});
+                    SensorIDToSignalName(s.SensorID), QString::number(s.Digits), QString::number(s.RangeMin),
+                    QString::number(s.RangeMax)});
         }
     }
     const int nDI = MDL.NumDI();
-    PagesRec->setTabVisible(PagesRec->indexOf(TabMdlDI), nDI > 0);
+    ShowTab(PagesRec, TabMdlDI, nDI > 0);
     if (nDI > 0) {
         SetupGrid(GridDI, {35, 45, 150, 100, 100},
                   {L("Kn.", "Ch."), L("Aufz.", "Rec."), L("Bezeichnung", "Description"),
@@ -405,16 +425,16 @@ void TMainForm::SetupTable() {
     }
     GridDTA->AssignPad(pad);
     GridDTA->Init();
-    Pages->setTabVisible(Pages->indexOf(TabTable), true);
+    ShowTab(Pages, TabTable, true);
 }
 
 void TMainForm::SetupReport() {
     const bool hasLog = MainLOG.IsInitDone();
-    Pages->setTabVisible(Pages->indexOf(TabReport), hasLog);
-    if (!hasLog)
-        return;
-    GridLOG->Init();
-    GridLOG->DrawValuesFromFile();
+    if (hasLog) {
+        GridLOG->Init();
+        GridLOG->DrawValuesFromFile();
+    }
+    ShowTab(Pages, TabReport, hasLog);
 }
 
 } // namespace Viewer::MDL

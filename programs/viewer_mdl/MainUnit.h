@@ -87,6 +87,7 @@ public:
     QLabel *LabelTSName = nullptr, *LabelMPName = nullptr, *LabelRecName = nullptr;
     QLabel *LabelMDLSerID = nullptr, *LabelMDLNameID2 = nullptr;
     QLabel *LabelNumOfRec = nullptr, *LabelTimeFirst = nullptr, *LabelTimeLast = nullptr;
+    QLabel *Captions[6] = {};
     QLabel *LabelProgramInfo = nullptr, *LabelProjectPath = nullptr;
     QListWidget *ListBoxGrp = nullptr;
     TKVGraphMDL *GRP = nullptr;

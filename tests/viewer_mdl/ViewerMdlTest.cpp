@@ -254,6 +254,13 @@ TEST_F(ViewerMdlMain, LoadsTheFixtureAndLeavesEveryFileAsItWas) {
         EXPECT_EQ(form->GridDI->item(0, 0)->text(), "1");
         EXPECT_EQ(form->GridDI->item(0, 1)->text(), lang ? "YES" : "JA");
         EXPECT_EQ(form->GridDI->item(2, 1)->text(), lang ? "NO" : "NEIN");
+        EXPECT_EQ(form->GridAI->item(0, 9)->text(), QString::number(form->MDL.AI[0].RangeMin));
+        EXPECT_EQ(form->GridAI->item(0, 10)->text(), QString::number(form->MDL.AI[0].RangeMax));
+        // Only the current page is on screen, the others wait behind it.
+        EXPECT_TRUE(form->GridAI->isVisible());
+        EXPECT_FALSE(form->GridLOG->isVisible());
+        EXPECT_FALSE(form->GridDTA->isVisible());
+        EXPECT_FALSE(form->GRP->isVisible());
         EXPECT_EQ(form->PagesRec->tabText(0), lang ? "&1-Analog IN" : "&1-Analog-IN");
         // Records before 1998-11-01 and in the future are not shown.
         const int shown = form->MainDTA.NumOfRec();
