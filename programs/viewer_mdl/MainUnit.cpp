@@ -200,6 +200,13 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     Pages->addTab(TabGraph, QString());
     Pages->addTab(TabTable, QString());
     Pages->addTab(TabReport, QString());
+    // The graph scales to its own size, which it has only once it is shown.
+    connect(Pages, &QTabWidget::currentChanged, this, [this] {
+        if (Pages->currentWidget() == TabGraph && IsGraphView && !fGraphZoomed) {
+            fGraphZoomed = true;
+            GRP->ZoomAll();
+        }
+    });
 
     LabelProgramInfo = new QLabel;
     QFont bold = LabelProgramInfo->font();
@@ -388,6 +395,8 @@ void TMainForm::SetupGraph() {
             item->setCheckState((e.iOptions & 2) ? Qt::Checked : Qt::Unchecked);
         }
     }
+    // The value ranges follow the curves just added.
+    MDL.FindMinAndMaxValues(MainDTA.Path());
     for (::MDL::TKVAxisY *a : GRP->AxisYList) {
         a->CalcMAX();
         a->CalcMIN();
@@ -397,6 +406,7 @@ void TMainForm::SetupGraph() {
     GRP->CheckAndUnlock();
     GRP->ZoomAll();
     IsGraphView = true;
+    fGraphZoomed = Pages->currentWidget() == TabGraph;
 }
 
 void TMainForm::SetupTable() {

@@ -103,6 +103,7 @@ private:
     void SetupTable();
     void SetupReport();
     QString TimeText(uint32_t aTime) const;
+    bool fGraphZoomed = false;
 };
 
 } // namespace Viewer::MDL
