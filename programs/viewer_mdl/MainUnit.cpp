@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSplitter>
@@ -127,6 +128,11 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
 
     Pages = new QTabWidget(this);
     setCentralWidget(Pages);
+    ViewMenu = menuBar()->addMenu(QString());
+    for (int i = 0; i < 4; ++i) {
+        ActView[i] = ViewMenu->addAction(QString());
+        connect(ActView[i], &QAction::triggered, this, [this, i] { Pages->setCurrentIndex(i); });
+    }
 
     TabProbe = new QWidget;
     auto *probeLay = new QVBoxLayout(TabProbe);
@@ -229,6 +235,11 @@ void TMainForm::Message(const QString &aText, int aType) {
 void TMainForm::Translate() {
     ActRefresh->setText(L("&Aktualisieren", "&Refresh"));
     ActEndProgram->setText(L("Viewer &beenden", "Close &viewer"));
+    ViewMenu->setTitle(L("&Ansicht", "&View"));
+    ActView[0]->setText(L("&Aufzeichnung", "&Recording"));
+    ActView[1]->setText(L("Messdaten-&Grafik", "Measurement data &graph"));
+    ActView[2]->setText(L("Messdaten-&Tabelle", "Measurement data &table"));
+    ActView[3]->setText(L("Messdaten-&Protokoll", "Measurement data &report"));
     Pages->setTabText(0, L("A&ufzeichnung", "Rec&ording"));
     Pages->setTabText(1, L("&Grafik", "&Graph"));
     Pages->setTabText(2, L("&Tabelle", "&Table"));

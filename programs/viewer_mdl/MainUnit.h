@@ -13,6 +13,7 @@
 class QAction;
 class QLabel;
 class QListWidget;
+class QMenu;
 class QPlainTextEdit;
 class QTabWidget;
 class QTableWidget;
@@ -94,6 +95,8 @@ public:
     TKVGridDTA_MDLV2 *GridDTA = nullptr;
     TKVGridLOG_MDLV2 *GridLOG = nullptr;
     QAction *ActRefresh = nullptr, *ActEndProgram = nullptr;
+    QMenu *ViewMenu = nullptr;
+    QAction *ActView[4] = {}; // recording, graph, table, report
 
 private:
     void Message(const QString &aText, int aType);

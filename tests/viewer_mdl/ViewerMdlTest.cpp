@@ -277,6 +277,12 @@ TEST_F(ViewerMdlMain, LoadsTheFixtureAndLeavesEveryFileAsItWas) {
         // The pages read copies below the temporary folder.
         EXPECT_FALSE(form->MainDTA.Path().startsWith(p.root));
         EXPECT_FALSE(form->MainLOG.Path().startsWith(p.root));
+        // The view actions bring their page up; the graph scales to it then.
+        for (int i : {1, 2, 3, 0}) {
+            form->ActView[i]->trigger();
+            EXPECT_EQ(form->Pages->currentIndex(), i);
+        }
+        EXPECT_EQ(form->ActView[1]->text(), lang ? "Measurement data &graph" : "Messdaten-&Grafik");
         form->ActRefresh->trigger();
         EXPECT_TRUE(messages.empty());
         EXPECT_EQ(form->MainDTA.NumOfRec(), shown);
