@@ -1,0 +1,132 @@
+#include "programs/viewer_mdl/FileSet.h"
+
+#include "base/KVFileTools.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace Viewer::MDL {
+
+namespace {
+
+bool TakeKey(const QString &arg, const char *key, QString &value) {
+    const QString k = QString::fromLatin1(key);
+    if (arg.size() < k.size() || arg.left(k.size()).toUpper() != k)
+        return false;
+    value = arg.mid(k.size());
+    return true;
+}
+
+} // namespace
+
+bool IsMdlDevFileName(const QString &aName) {
+    if (aName.contains(QLatin1Char('/')) || aName.contains(QLatin1Char('\\')))
+        return false;
+    return IsDevFileName(aName) && aName.size() >= 2 && aName.at(1).toUpper() == QLatin1Char('M');
+}
+
+TCommandLine ParseCommandLine(const QStringList &aArgs) {
+    TCommandLine c;
+    for (const QString &a : aArgs) {
+        c.Parameters += a + QLatin1Char(' ');
+        QString v;
+        if (TakeKey(a, "ADMIN=", v))
+            c.IsAdmin = v.toUpper() == QStringLiteral("TRUE");
+        else if (TakeKey(a, "DEV=", v))
+            c.sNameDEV = v.toUpper();
+        else if (TakeKey(a, "PRJROOT=", v))
+            c.sPrjPath = IncludeBackslash(v);
+        else if (TakeKey(a, "PRJNAME=", v))
+            c.sPrjName = v.toUpper();
+        else if (TakeKey(a, "PRJINFO=", v))
+            c.sPrjInfo = v.toUpper();
+    }
+    c.IsDevValid = IsMdlDevFileName(c.sNameDEV);
+    return c;
+}
+
+QString TextLogName(uint16_t aSerial) {
+    return QStringLiteral("MDL%1.LOG").arg(aSerial & 0xFFFu, 3, 16, QLatin1Char('0')).toUpper();
+}
+
+bool MakeRecordingPaths(const QString &aRoot, const QString &aNameDEV, TRecordingPaths &p) {
+    if (!IsMdlDevFileName(aNameDEV))
+        return false;
+    QString root = aRoot;
+    IncludeBackslash(root);
+    TRecordingPaths r;
+    r.Root = root;
+    r.NameDEV = aNameDEV.toUpper();
+    const QString id = r.NameDEV.mid(1, 7);
+    r.NameMDL = QStringLiteral("D") + id + QStringLiteral(".MDL");
+    r.NameFDL = QStringLiteral("D") + id + QStringLiteral(".FDL");
+    r.NameLOG = QStringLiteral("L") + id + QStringLiteral(".LOG");
+    r.NameGRP = QStringLiteral("G") + id + QStringLiteral(".JSON");
+    r.NameGRPMng = QStringLiteral("G") + id + QStringLiteral("_MNG.JSON");
+    try {
+        const QString devFolder = root + DevFolderOfFileName(r.NameDEV) + QLatin1Char('/');
+        const QString recFolder = root + RecFolderOfFileName(r.NameDEV) + QLatin1Char('/');
+        auto at = [](const QString &folder, const QString &name) { return ResolvePathNoCase(folder + name); };
+        r.DEV = at(devFolder, r.NameDEV);
+        r.MDL = at(recFolder, r.NameMDL);
+        r.FDL = at(recFolder, r.NameFDL);
+        r.LOG = at(recFolder, r.NameLOG);
+        r.GRP = at(recFolder, r.NameGRP);
+        r.GRPMng = at(recFolder, r.NameGRPMng);
+    } catch (const EKVFileError &) {
+        return false;
+    }
+    p = r;
+    return true;
+}
+
+TWorkingCopy::TWorkingCopy() = default;
+TWorkingCopy::~TWorkingCopy() = default;
+
+bool TWorkingCopy::Create(const QString &aTempFolder) {
+    const QString base = aTempFolder.isEmpty() ? QDir::tempPath() : aTempFolder;
+    QDir().mkpath(base);
+    fDir = std::make_unique<QTemporaryDir>(QDir(base).filePath(QStringLiteral("LimnoroNG.Viewer.MDL-XXXXXX")));
+    if (!fDir->isValid()) {
+        fError = fDir->errorString();
+        fDir.reset();
+        return false;
+    }
+    return true;
+}
+
+QString TWorkingCopy::Folder() const { return fDir ? fDir->path() : QString(); }
+
+bool TWorkingCopy::CopyOne(const QString &aFrom, const QString &aTo) {
+    QFile::remove(aTo);
+    if (!QFileInfo(aFrom).isFile())
+        return true; // nothing to copy: no copy
+    if (!CopyFileByBlocks(aFrom, aTo)) {
+        QFile::remove(aTo);
+        fError = aFrom;
+        return false;
+    }
+    return true;
+}
+
+bool TWorkingCopy::CopyRecords(const TRecordingPaths &aProject, int aRecSizeWithT) {
+    if (!fDir)
+        return false;
+    fMDL = fDir->filePath(aProject.NameMDL);
+    fLOG = fDir->filePath(aProject.NameLOG);
+    if (!CopyOne(aProject.MDL, fMDL) || !CopyOne(aProject.LOG, fLOG))
+        return false;
+    try {
+        if (aRecSizeWithT > 4)
+            CleanDataFile(fMDL, aRecSizeWithT);
+        CleanDataFile(fLOG, kLogItemSize);
+    } catch (const EKVFileError &e) {
+        fError = e.Message;
+        return false;
+    }
+    return true;
+}
+
+} // namespace Viewer::MDL

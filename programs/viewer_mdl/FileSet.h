@@ -1,0 +1,84 @@
+#pragma once
+// Command line and file set of the logger data viewer.
+//
+// The hub starts the viewer with one NAME=VALUE argument per key:
+// [ADMIN=TRUE] DEV=<device file name> [PRJROOT=<project folder>]
+// [PRJNAME=<name>] [PRJINFO=<text>]. Keys are compared without regard to
+// case; a key given twice takes the last value. The project folder is kept
+// as given (a Linux path in other letters names another folder); the device
+// file name is taken in upper case and must be a bare logger device file
+// name, else nothing is built from it.
+//
+// Every file of a recording derives from the device file name N (id =
+// characters 2 to 8): N in the device folder, and in the record folder the
+// data "D<id>.MDL", the filtered data "D<id>.FDL", the event log
+// "L<id>.LOG" and the graph lists "G<id>.JSON" and "G<id>_MNG.JSON". The
+// logger's own text log "MDL<serial & 0xFFF, 3 hex digits>.LOG" lies in the
+// project folder itself.
+//
+// The viewer never rewrites the recording's data and event log: it copies
+// them into a folder of its own below the temporary folder, cleans the
+// copies (records after 1998-11-01, before now, in rising order) and shows
+// those.
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QTemporaryDir;
+
+namespace Viewer::MDL {
+
+struct TCommandLine {
+    bool IsAdmin = false;
+    QString sNameDEV;   // upper case; empty when missing
+    bool IsDevValid = false; // DEV= names a logger device file
+    QString sPrjPath;   // as given, with a trailing "/" when not empty
+    QString sPrjName;
+    QString sPrjInfo;
+    QString Parameters; // every argument followed by one blank
+};
+
+TCommandLine ParseCommandLine(const QStringList &aArgs);
+
+// True for a bare device file name of the suite's pattern with device
+// letter "M".
+bool IsMdlDevFileName(const QString &aName);
+
+// Paths of one recording below a project folder.
+struct TRecordingPaths {
+    QString Root;
+    QString DEV, MDL, FDL, LOG, GRP, GRPMng, TextLog;
+    QString NameDEV, NameMDL, NameFDL, NameLOG, NameGRP, NameGRPMng;
+};
+
+// The file set below aRoot, looked up regardless of letter case; false (and
+// nothing set) when the name is not a logger device file name.
+bool MakeRecordingPaths(const QString &aRoot, const QString &aNameDEV, TRecordingPaths &aPaths);
+// "MDL" + the low 12 bits of the serial as 3 upper-case hex digits + ".LOG".
+QString TextLogName(uint16_t aSerial);
+
+// The cleaned copies of a recording's data and event log.
+class TWorkingCopy {
+public:
+    TWorkingCopy();
+    ~TWorkingCopy();
+
+    // Creates the folder below aTempFolder (empty: the system's).
+    bool Create(const QString &aTempFolder = QString());
+    // Copies data and event log of the project (a missing one leaves no
+    // copy) and cleans the copies; the project's files are only read.
+    bool CopyRecords(const TRecordingPaths &aProject, int aRecSizeWithT);
+    QString PathMDL() const { return fMDL; }
+    QString PathLOG() const { return fLOG; }
+    QString Folder() const;
+    QString LastError() const { return fError; }
+
+private:
+    bool CopyOne(const QString &aFrom, const QString &aTo);
+    std::unique_ptr<QTemporaryDir> fDir;
+    QString fMDL, fLOG;
+    QString fError;
+};
+
+} // namespace Viewer::MDL
