@@ -4,6 +4,7 @@
 #include "mdl/KVGraphDecl_MDLV2.h"
 #include "mdl/KVSen_MDLV2.h"
 #include "platform/KVFormat.h"
+#include "views/KVAxisYKVL.h"
 #include "views/KVViewPaint.h"
 
 #include <QFontDatabase>
@@ -230,14 +231,10 @@ void TKVAxisY::Restore() {
     Changed();
 }
 
-QString TKVAxisY::PaintTxt(double v) {
-    const double a = std::fabs(v);
-    return Fixed(v, a >= 1000 ? 0 : a >= 100 ? 1 : a >= 10 ? 2 : a >= 1 ? 3 : 4);
-}
-
-QString TKVAxisY::PrintTxt(double v) {
-    const double a = std::fabs(v);
-    return Fixed(v, a >= 10000 ? 0 : a >= 1000 ? 1 : a >= 100 ? 2 : a >= 10 ? 3 : 4);
+QString TKVAxisY::LabelTxt(int32_t aStep) const {
+    const double v = fLabelsDown ? fViewOffset - aStep * fFactor : fViewOffset + aStep * fFactor;
+    // A mark on zero that misses it by a rounding error would read "-0.00".
+    return Fixed(std::fabs(v) < std::fabs(fFactor) / 2 ? 0.0 : v, ::TKVAxisY::LabelDecimals(fFactor));
 }
 
 void TKVAxisY::paintEvent(QPaintEvent *) {
@@ -262,10 +259,9 @@ void TKVAxisY::Paint(QPainter &c) {
         c.drawLine(W - len, y, W - 1, y);
         if (k % 10 != 0 || y <= 20)
             continue;
-        const double v = fLabelsDown ? fViewOffset - k * fFactor : fViewOffset + k * fFactor;
         if (IsDI())
             continue; // only the two alias texts, below
-        const QString s = PaintTxt(v);
+        const QString s = LabelTxt(k);
         c.drawText(kStrip + 2, y - fh + 2, W - kStrip - 4, fh, Qt::AlignLeft | Qt::AlignBottom, s);
     }
     // The DI texts sit at their own values, which need not be a tenth mark.
@@ -315,7 +311,7 @@ void TKVAxisY::Print(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeigh
             else if (std::fabs(raw - kDIHigh) < fFactor / 2)
                 s = fSensor->READ.sAliasON;
         } else {
-            s = PrintTxt(fLabelsDown ? fViewOffset - k * fFactor : fViewOffset + k * fFactor);
+            s = LabelTxt(k);
         }
         c.drawText(ALeft, ATop + y - fh, AWidth - 44, fh, Qt::AlignRight | Qt::AlignBottom, s);
     }

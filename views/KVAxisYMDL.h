@@ -78,10 +78,11 @@ public:
 
     void Paint(QPainter &c);
     void Print(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight, bool ANoColors);
-    // Label texts: decimals by size (screen 0 from 1000 up to 4 below 1,
-    // print 0 from 10000 up to 4 below 10).
-    static QString PaintTxt(double v);
-    static QString PrintTxt(double v);
+    // Label text of the mark aStep marks above the view's offset. All labels
+    // of one axis carry one number of decimals, the factor's (as the probe
+    // axis labels), on screen and on paper alike: decimals chosen by each
+    // value's size printed 1.600 beside -0.4000 on one scale.
+    QString LabelTxt(int32_t aStep) const;
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -357,3 +357,27 @@ TEST(MdlPlot, TheFilePassReadsEachCurveWhereTheUnpackedRecordHasIt) {
     }
     EXPECT_GE(checked, 20);
 }
+
+// Decimals chosen by each label's size printed "-0.4000" beside "1.600" on
+// one scale; every label of an axis now carries the factor's decimals.
+TEST(MdlAxisY, EveryLabelOfAnAxisHasTheFactorsDecimals) {
+    struct Case {
+        double factor, viewOffset;
+        bool down;
+        std::vector<const char *> labels; // marks 0, 10, 20, 30
+    } cases[] = {
+        {0.02, -0.4, false, {"-0.40", "-0.20", "0.00", "0.20"}},
+        {0.2, -0.4, false, {"-0.4", "1.6", "3.6", "5.6"}},
+        {5, 990, false, {"990", "1040", "1090", "1140"}},
+        {0.001, 0.002, true, {"0.002", "-0.008", "-0.018", "-0.028"}},
+    };
+    for (const Case &c : cases) {
+        MDL::TKVAxisY a;
+        a.fFactor = c.factor;
+        a.fViewOffset = c.viewOffset;
+        a.fLabelsDown = c.down;
+        for (size_t i = 0; i < c.labels.size(); ++i)
+            EXPECT_EQ(a.LabelTxt(int32_t(10 * i)).trimmed().replace(',', '.'), QString(c.labels[i]))
+                << c.factor << " mark " << 10 * i;
+    }
+}
