@@ -1531,7 +1531,7 @@ void TMainForm::RecReadExecute()
     Exec.Insert(kJobRead);
 }
 
-bool TMainForm::MergeAfterRead(TMergeResult &r)
+bool TMainForm::MergeAfterRead(TKVMergeResult &r)
 {
     r = Files.InsertFilesAfterRead(KDL, IsValidate, CmdLine.IsAdmin, Trace);
     if (!r.Error.isEmpty()) {
@@ -1575,7 +1575,7 @@ void TMainForm::ExecRead()
     }
     // Whatever the read brought is merged, also after a cancel or an error;
     // the actual device file is taken over even when no record came.
-    TMergeResult r;
+    TKVMergeResult r;
     MergeAfterRead(r);
     const QString fmt = QStringLiteral("dd.MM.yyyy, HH:mm:ss");
     if (r.Records < 1)
@@ -1828,7 +1828,7 @@ void TMainForm::UpdateTablePage()
 
 void TMainForm::UpdateLogPage()
 {
-    const bool ready = QFileInfo::exists(Files.MainLOG.Path()) && QFileInfo(Files.MainLOG.Path()).size() >= kLogItemSize;
+    const bool ready = QFileInfo::exists(Files.MainLOG.Path()) && QFileInfo(Files.MainLOG.Path()).size() >= TKVPointFiles::kLogItemSize;
     Pages->setTabVisible(Pages->indexOf(TabLog), ready);
     if (!ready)
         return;

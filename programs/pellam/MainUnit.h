@@ -15,10 +15,10 @@
 #include "device/KVExecPBB.h"
 #include "device/KVOptionsXml.h"
 #include "device/KVPkt.h"
+#include "device/KVPointFiles.h"
 #include "device/KVTarget.h"
 #include "devicedb/KVDbsModule.h"
 #include "programs/pellam/CommandLine.h"
-#include "programs/pellam/Files.h"
 #include "programs/pellam/OptionsTabDlg.h"
 #include "programs/pellam/OptionsValDlg.h"
 #include "programs/pellam/OptionsEnv.h"
@@ -83,7 +83,7 @@ public:
     TOptionsXml OptXml;
     TCommandLine CmdLine;
     TConnectMode Mode;
-    TProbeFiles Files;
+    TKVPointFiles Files;
 
     // State.
     bool IsPreselectedPort = false;
@@ -154,7 +154,7 @@ public:
     void ExecRead();
     // Merges the actual files; an input/output error is shown. True when
     // everything was merged.
-    bool MergeAfterRead(TMergeResult &aResult);
+    bool MergeAfterRead(TKVMergeResult &aResult);
     // The configured conversions over the whole main data file.
     void DoAutoConvert();
     // Runs one conversion through its dialog; tests replace it.

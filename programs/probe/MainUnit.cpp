@@ -1360,7 +1360,7 @@ void TMainForm::RecReadExecute()
     Exec.Insert(kJobRead);
 }
 
-bool TMainForm::MergeAfterRead(TMergeResult &r)
+bool TMainForm::MergeAfterRead(TKVMergeResult &r)
 {
     r = Files.InsertFilesAfterRead(KDL, IsValidate, CmdLine.IsAdmin, Trace);
     if (!r.Error.isEmpty()) {
@@ -1404,7 +1404,7 @@ void TMainForm::ExecRead()
     }
     // Whatever the read brought is merged, also after a cancel or an error;
     // the actual device file is taken over even when no record came.
-    TMergeResult r;
+    TKVMergeResult r;
     MergeAfterRead(r);
     const QString fmt = QStringLiteral("dd.MM.yyyy, HH:mm:ss");
     if (r.Records < 1)
@@ -1493,7 +1493,7 @@ void TMainForm::ReadAutoDone(bool aFailed)
         Trace->TraceIt(1, svINFO, QStringLiteral("ReadPB OK"));
     }
     ShowStatusBarText(QString());
-    TMergeResult r;
+    TKVMergeResult r;
     MergeAfterRead(r);
     UpdateStatusDisplay();
     UpdateRecordPage();
@@ -1718,7 +1718,7 @@ void TMainForm::UpdateLogPage()
     if (!exists)
         return;
     auto *empty = TabLog->findChild<QLabel *>(QStringLiteral("PanelFileLOG"));
-    const bool entries = KDL.STATUS.iRecStatus > 3 && QFileInfo(path).size() >= kLogItemSize;
+    const bool entries = KDL.STATUS.iRecStatus > 3 && QFileInfo(path).size() >= TKVPointFiles::kLogItemSize;
     GridLOG->setVisible(entries);
     if (empty)
         empty->setVisible(!entries);

@@ -15,10 +15,10 @@
 #include "device/KVExecPBB.h"
 #include "device/KVOptionsXml.h"
 #include "device/KVPkt.h"
+#include "device/KVPointFiles.h"
 #include "device/KVTarget.h"
 #include "devicedb/KVDbsModule.h"
 #include "programs/probe/CommandLine.h"
-#include "programs/probe/Files.h"
 #include "programs/probe/OptionsEnv.h"
 #include "programs/probe/Tools.h"
 
@@ -91,7 +91,7 @@ public:
     TOptionsXml OptXml;
     TCommandLine CmdLine;
     TConnectMode Mode;
-    TProbeFiles Files;
+    TKVPointFiles Files;
 
     // State.
     bool IsPreselectedPort = false;
@@ -163,7 +163,7 @@ public:
     void ReadAutoDone(bool aFailed);
     // Merges the actual files; an input/output error is shown. True when
     // everything was merged.
-    bool MergeAfterRead(TMergeResult &aResult);
+    bool MergeAfterRead(TKVMergeResult &aResult);
     // The configured conversions over the whole main data file.
     void DoAutoConvert();
     // Runs one conversion through its dialog; tests replace it.

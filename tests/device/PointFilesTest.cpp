@@ -1,22 +1,33 @@
-// Files of the Pellam measurement point: where they go, and the merge of a read.
+// Files of the measurement point: where they go, and the merge of a read.
 
+#include "device/KVPointFiles.h"
 #include "device/KVTarget.h"
-#include "programs/pellam/Files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-using namespace Pellam;
+#include <string>
 
 namespace {
 
 constexpr int kRec = 8; // time and two sensor words
 
-void probe(TKVTarget &t)
+// The two kinds of device whose measurement-point files are kept here: the
+// probe (type 3, record folder "L/") and the Pellam (type 9, record folder "B/").
+struct TVariant {
+    const char *name;
+    int32_t typeID;
+    const char *recFolder;
+};
+const TVariant kVariants[] = {
+    {"probe", 3, "L/L00C8/"},
+    {"Pellam", 9, "B/B00C8/"},
+};
+
+void device(TKVTarget &t, const TVariant &v)
 {
-    t.MAIN.iTypeID = 9;
+    t.MAIN.iTypeID = v.typeID;
     t.MAIN.iSerialID = 200;
     t.READ.iRecSize = kRec - 4;
     t.READ.iRecSizeWithT = kRec;
@@ -58,29 +69,32 @@ constexpr uint32_t kT0 = 900000000;
 
 } // namespace
 
-TEST(PellamFiles, MainFilesInTheRecordFolderActualFilesInTheProjectsNew)
+TEST(PointFiles, MainFilesInTheRecordFolderActualFilesInTheProjectsNew)
 {
-    QTemporaryDir dir;
-    const QString project = dir.filePath("Projekt Süd") + "/";
-    TKVTarget t;
-    probe(t);
-    TProbeFiles f;
-    f.InitMainFiles(t, project, nullptr);
-    EXPECT_EQ(f.NewPath, project + "NEW/");
-    EXPECT_TRUE(QDir(project + "NEW").exists());
-    EXPECT_TRUE(f.MainDTA.Path().startsWith(project + "B/B00C8/")) << f.MainDTA.Path().toStdString();
-    EXPECT_TRUE(f.MainDTA.Path().endsWith(".KDL"));
-    EXPECT_TRUE(f.MainLOG.Path().endsWith(".LOG"));
-    EXPECT_TRUE(f.RootPathOPT.startsWith(f.RootPathDTA));
-    EXPECT_TRUE(f.NameAndExtOPT.startsWith('O'));
-    EXPECT_TRUE(f.NameAndExtGRP.startsWith('G'));
-    EXPECT_TRUE(QDir(f.RootPathDTA).exists());
-    ASSERT_TRUE(f.InitActualFiles(t, project, nullptr));
-    EXPECT_TRUE(f.ActualDTA.Path().startsWith(project + "NEW/"));
-    EXPECT_TRUE(QFile::exists(f.ActualDEV.Path()));
+    for (const TVariant &v : kVariants) {
+        SCOPED_TRACE(v.name);
+        QTemporaryDir dir;
+        const QString project = dir.filePath("Projekt Süd") + "/";
+        TKVTarget t;
+        device(t, v);
+        TKVPointFiles f;
+        f.InitMainFiles(t, project, nullptr);
+        EXPECT_EQ(f.NewPath, project + "NEW/");
+        EXPECT_TRUE(QDir(project + "NEW").exists());
+        EXPECT_TRUE(f.MainDTA.Path().startsWith(project + v.recFolder)) << f.MainDTA.Path().toStdString();
+        EXPECT_TRUE(f.MainDTA.Path().endsWith(".KDL"));
+        EXPECT_TRUE(f.MainLOG.Path().endsWith(".LOG"));
+        EXPECT_TRUE(f.RootPathOPT.startsWith(f.RootPathDTA));
+        EXPECT_TRUE(f.NameAndExtOPT.startsWith('O'));
+        EXPECT_TRUE(f.NameAndExtGRP.startsWith('G'));
+        EXPECT_TRUE(QDir(f.RootPathDTA).exists());
+        ASSERT_TRUE(f.InitActualFiles(t, project, nullptr));
+        EXPECT_TRUE(f.ActualDTA.Path().startsWith(project + "NEW/"));
+        EXPECT_TRUE(QFile::exists(f.ActualDEV.Path()));
+    }
 }
 
-TEST(PellamFiles, MergeOfARead)
+TEST(PointFiles, MergeOfARead)
 {
     const struct {
         const char *name;
@@ -95,13 +109,14 @@ TEST(PellamFiles, MergeOfARead)
         {"no record read counts as merged", records({kT0}), {}, false, true, false, records({kT0})},
         {"input/output error keeps the read for the next merge", {}, records({kT0 + 120}), true, false, true, {}},
     };
+    for (const TVariant &v : kVariants)
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(v.name) + ": " + c.name);
         QTemporaryDir dir;
         const QString project = dir.path() + "/";
         TKVTarget t;
-        probe(t);
-        TProbeFiles f;
+        device(t, v);
+        TKVPointFiles f;
         f.InitMainFiles(t, project, nullptr);
         ASSERT_TRUE(f.InitActualFiles(t, project, nullptr));
         if (!c.main.isEmpty())
@@ -110,7 +125,7 @@ TEST(PellamFiles, MergeOfARead)
         if (c.breakMain) {
             ASSERT_TRUE(QDir().mkpath(f.MainDTA.Path())); // a folder where the file belongs
         }
-        const TMergeResult r = f.InsertFilesAfterRead(t, true, false, nullptr);
+        const TKVMergeResult r = f.InsertFilesAfterRead(t, true, false, nullptr);
         EXPECT_EQ(r.Ok, c.ok) << r.Error.toStdString();
         EXPECT_EQ(QFile::exists(f.ActualDTA.Path()), c.actualLeft);
         if (!c.breakMain) {

@@ -1,4 +1,4 @@
-#include "programs/pellam/Files.h"
+#include "device/KVPointFiles.h"
 
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVFileTools.h"
@@ -10,8 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-namespace Pellam {
 
 namespace {
 
@@ -41,7 +39,7 @@ bool FileHoldsRecords(const QString &path, int32_t recSize)
 
 } // namespace
 
-void TProbeFiles::InitMainFiles(const TKVTarget &t, const QString &aPrjPath, TKVTrace *aTrace)
+void TKVPointFiles::InitMainFiles(const TKVTarget &t, const QString &aPrjPath, TKVTrace *aTrace)
 {
     Trace(aTrace, 6, QStringLiteral("Entering InitMainFiles"));
     RecSizeWithT = t.READ.iRecSizeWithT;
@@ -76,7 +74,7 @@ void TProbeFiles::InitMainFiles(const TKVTarget &t, const QString &aPrjPath, TKV
     Trace(aTrace, kTraceFiles, QStringLiteral("RootPathOPT=") + RootPathOPT);
 }
 
-bool TProbeFiles::InitActualFiles(TKVTarget &t, const QString &aPrjPath, TKVTrace *aTrace)
+bool TKVPointFiles::InitActualFiles(TKVTarget &t, const QString &aPrjPath, TKVTrace *aTrace)
 {
     Trace(aTrace, 6, QStringLiteral("Entering InitActualFiles"));
     RecSizeWithT = t.READ.iRecSizeWithT;
@@ -102,10 +100,10 @@ bool TProbeFiles::InitActualFiles(TKVTarget &t, const QString &aPrjPath, TKVTrac
     return t.GetLastError().isEmpty();
 }
 
-TMergeResult TProbeFiles::InsertFilesAfterRead(const TKVTarget &t, bool aValidate, bool aAdmin, TKVTrace *aTrace)
+TKVMergeResult TKVPointFiles::InsertFilesAfterRead(const TKVTarget &t, bool aValidate, bool aAdmin, TKVTrace *aTrace)
 {
     Trace(aTrace, 6, QStringLiteral("Entering InsertFilesAfterRead"));
-    TMergeResult r;
+    TKVMergeResult r;
     RecSizeWithT = t.READ.iRecSizeWithT;
     try {
         if (QFileInfo::exists(ActualDEV.Path())) {
@@ -168,5 +166,3 @@ TMergeResult TProbeFiles::InsertFilesAfterRead(const TKVTarget &t, bool aValidat
     MainLOG.Init(kLogItemSize);
     return r;
 }
-
-} // namespace Pellam

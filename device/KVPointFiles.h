@@ -1,5 +1,5 @@
 #pragma once
-// Files of the connected probe's measurement point in the project folder:
+// Files of the connected device's measurement point in the project folder:
 // the main device, data and log files, the graph-list and options files,
 // and the "actual" files a read fills in the project's "NEW/" folder before
 // they are merged into the main files.
@@ -12,11 +12,7 @@
 class TKVTarget;
 class TKVTrace;
 
-namespace Pellam {
-
-inline constexpr int32_t kLogItemSize = 32;
-
-struct TMergeResult {
+struct TKVMergeResult {
     bool Ok = true;       // every actual file that held something was merged
     QString Error;        // the input/output error that stopped a merge
     bool HadData = false; // the actual data file existed
@@ -24,8 +20,10 @@ struct TMergeResult {
     uint32_t First = 0, Last = 0;
 };
 
-class TProbeFiles {
+class TKVPointFiles {
 public:
+    static constexpr int32_t kLogItemSize = 32;
+
     TKVFileDEV MainDEV, ActualDEV;
     TKVFileDTA MainDTA, ActualDTA;
     TKVFileLOG MainLOG, ActualLOG;
@@ -43,10 +41,8 @@ public:
     // a file that could not be merged stays for the next merge. With
     // aValidate the actual files are cleaned first; with aAdmin they are
     // also copied into the record folder.
-    TMergeResult InsertFilesAfterRead(const TKVTarget &aTarget, bool aValidate, bool aAdmin, TKVTrace *aTrace);
+    TKVMergeResult InsertFilesAfterRead(const TKVTarget &aTarget, bool aValidate, bool aAdmin, TKVTrace *aTrace);
 
     int32_t RecSizeWithT = 0;
     bool MainDataReady() const { return MainDTA.IsInitDone() && MainDTA.NumOfRec() > 0; }
 };
-
-} // namespace Pellam
