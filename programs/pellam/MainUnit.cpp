@@ -10,7 +10,7 @@
 #include "device/KVMakePBB.h"
 #include "programs/pellam/Draw.h"
 #include "programs/pellam/Graph.h"
-#include "programs/pellam/Link.h"
+#include "device/KVProbeLink.h"
 #include "views/KVGraphKVL.h"
 #include "views/KVGrid.h"
 #include "programs/pellam/ReadDlg.h"
@@ -364,7 +364,7 @@ void TMainForm::CreateWidgets()
 
 void TMainForm::Attach(TKVAction &a, int aCredit)
 {
-    AttachToLink(a, &TimAction, &SPkt, &RPkt, &ComPB, &DetectPkt, Trace, aCredit);
+    AttachAction(a, TimAction, SPkt, RPkt, ComPB, DetectPkt, Trace, aCredit);
 }
 
 void TMainForm::WireLink()

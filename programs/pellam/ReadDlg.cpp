@@ -7,7 +7,7 @@
 #include "device/CommInt.h"
 #include "device/KVTarget.h"
 #include "programs/pellam/Draw.h"
-#include "programs/pellam/Link.h"
+#include "device/KVProbeLink.h"
 
 #include <QButtonGroup>
 #include <QDateTimeEdit>
@@ -189,7 +189,7 @@ TReadDlgForm::TReadDlgForm(TKVTarget &aTarget, TKVTrace *aTrace, QWidget *owner)
     SPkt.UseChecksum = true;
     RPkt.UseChecksum = true;
     DetectPkt.ReceivePkt = &RPkt;
-    AttachToLink(ReadPB, &TimAction, &SPkt, &RPkt, &ComPB, &DetectPkt, aTrace, kReadCredit);
+    AttachAction(ReadPB, TimAction, SPkt, RPkt, ComPB, DetectPkt, aTrace, kReadCredit);
     ReadPB.LimnTarget = &aTarget;
     DetectPkt.OnRsComPkt = [this](TKVDetect *) { ReadPB.ExeHandler(kEvPacket); };
     DetectPkt.OnRsComACK = [this](TKVDetect *) { ReadPB.ExeHandler(kEvAck); };

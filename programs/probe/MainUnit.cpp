@@ -12,7 +12,7 @@
 #include "device/CommInt.h"
 #include "programs/probe/Draw.h"
 #include "programs/probe/Graph.h"
-#include "programs/probe/Link.h"
+#include "device/KVProbeLink.h"
 #include "views/KVGraphKVL.h"
 #include "views/KVGroundWater.h"
 #include "views/KVGrid.h"

@@ -7,7 +7,7 @@
 #include "device/CommInt.h"
 #include "device/KVTarget.h"
 #include "programs/probe/Draw.h"
-#include "programs/probe/Link.h"
+#include "device/KVProbeLink.h"
 
 #include <QButtonGroup>
 #include <QDateTimeEdit>

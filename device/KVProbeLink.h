@@ -13,8 +13,6 @@ class TKVPktOUT;
 class TKVDetect;
 class TKVTrace;
 
-namespace Pellam {
-
 inline constexpr int kTraceLevelLink = 7;
 
 // Bytes as two upper-case hex digits and a blank each.
@@ -22,11 +20,12 @@ QString HexBytes(const uint8_t *aBytes, int aCount);
 // Reads up to aCount received bytes (at most 65545), feeds them to the
 // receiver one by one (when it is enabled), and traces them at the link
 // level as aPrefix followed by the bytes.
-// Binds an action to its link (step timer, packets, port, receiver, trace)
-// with the program's wake-up: 100 bytes, no 400-byte form, no beep; the
-// action starts disabled.
-void AttachToLink(TKVAction &aAction, QTimer *aTimer, TKVPktOUT *aSPkt, TKVPktIN *aRPkt, TKVComm *aComm,
-                  TKVDetect *aDetect, TKVTrace *aTrace, int aCredit);
 void FeedReceiver(TKVComm &aComm, TKVDetect &aDetect, TKVTrace *aTrace, uint32_t aCount, const QString &aPrefix);
 
-} // namespace Pellam
+// The packet layout every direct probe port uses (STX 2, checksum
+// on), and the receiver delivering into the receive packet.
+void SetUpProbeLink(TKVPktOUT &aSPkt, TKVPktIN &aRPkt, TKVDetect &aDetect);
+// Gives an action the link's timer, packets, port, receiver and trace, the
+// retry credit, a 100-byte wake-up; the action stays disabled until started.
+void AttachAction(TKVAction &aAction, QTimer &aTimer, TKVPktOUT &aSPkt, TKVPktIN &aRPkt, TKVComm &aComm,
+                  TKVDetect &aDetect, TKVTrace *aTrace, int aCredit);

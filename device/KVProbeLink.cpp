@@ -1,39 +1,17 @@
-#include "programs/pellam/Link.h"
-
-#include "device/KVAction.h"
+#include "device/KVProbeLink.h"
 
 #include "base/KVTrace.h"
+#include "device/KVAction.h"
 #include "device/KVComm.h"
 #include "device/KVDetect.h"
+#include "device/KVPkt.h"
 
 #include <algorithm>
-
-namespace Pellam {
-
-namespace {
-constexpr int kWakeUpBytes = 100;
-} // namespace
-
-void AttachToLink(TKVAction &a, QTimer *aTimer, TKVPktOUT *aSPkt, TKVPktIN *aRPkt, TKVComm *aComm, TKVDetect *aDetect,
-                  TKVTrace *aTrace, int aCredit)
-{
-    a.Timer = aTimer;
-    a.SPkt = aSPkt;
-    a.RPkt = aRPkt;
-    a.Comm = aComm;
-    a.Detect = aDetect;
-    a.Trace = aTrace;
-    a.Credit = aCredit;
-    a.UseWakeUp = true;
-    a.WakeUpSize = kWakeUpBytes;
-    a.WakeUp400 = false;
-    a.BeepOnReset = false;
-    a.Enabled = false;
-}
 
 namespace {
 constexpr uint32_t kMaxRxChunk = 65545;
 constexpr int kReadBlock = 4096;
+constexpr int kWakeUpBytes = 100;
 } // namespace
 
 QString HexBytes(const uint8_t *aBytes, int aCount)
@@ -66,4 +44,27 @@ void FeedReceiver(TKVComm &aComm, TKVDetect &aDetect, TKVTrace *aTrace, uint32_t
         aTrace->TraceIt(kTraceLevelLink, svINFO, aPrefix + hex);
 }
 
-} // namespace Pellam
+void SetUpProbeLink(TKVPktOUT &aSPkt, TKVPktIN &aRPkt, TKVDetect &aDetect)
+{
+    aSPkt.STXByte = kSTX;
+    aSPkt.UseChecksum = true;
+    aRPkt.UseChecksum = true;
+    aDetect.ReceivePkt = &aRPkt;
+}
+
+void AttachAction(TKVAction &a, QTimer &aTimer, TKVPktOUT &aSPkt, TKVPktIN &aRPkt, TKVComm &aComm, TKVDetect &aDetect,
+                  TKVTrace *aTrace, int aCredit)
+{
+    a.Timer = &aTimer;
+    a.SPkt = &aSPkt;
+    a.RPkt = &aRPkt;
+    a.Comm = &aComm;
+    a.Detect = &aDetect;
+    a.Trace = aTrace;
+    a.Credit = aCredit;
+    a.UseWakeUp = true;
+    a.WakeUpSize = kWakeUpBytes;
+    a.WakeUp400 = false;
+    a.BeepOnReset = false;
+    a.Enabled = false;
+}
