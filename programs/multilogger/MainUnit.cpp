@@ -1,3 +1,4 @@
+#include "device/KVProbeLink.h"
 #include "programs/multilogger/MainUnit.h"
 
 #include "base/KVDecl_MDLV2.h"
@@ -28,15 +29,6 @@ constexpr int kTraceJobs = 6;
 constexpr int kWindowWidth = 1000;
 constexpr int kWindowHeight = 800;
 constexpr const char *kRegKey = "SOFTWARE\\KELVARA\\LIMNORO_NG\\MULTI_V2";
-
-QString Hex(const uint8_t *aBytes, int aCount)
-{
-    QString s;
-    s.reserve(aCount * 3);
-    for (int i = 0; i < aCount; ++i)
-        s += QStringLiteral("%1 ").arg(aBytes[i], 2, 16, QLatin1Char('0')).toUpper();
-    return s;
-}
 
 QString Title()
 {
@@ -117,7 +109,7 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
         fPinMask.Mask(reinterpret_cast<uint8_t *>(b.data()), int(b.size()));
         if (Trace->TraceLevel >= kTraceLink)
             Trace->TraceIt(kTraceLink, svINFO,
-                           QStringLiteral("REC: ") + Hex(reinterpret_cast<const uint8_t *>(b.constData()), int(b.size())));
+                           QStringLiteral("REC: ") + HexBytes(reinterpret_cast<const uint8_t *>(b.constData()), int(b.size())));
     };
     DetectPkt.OnRsComPkt = [this](TKVDetect *) { Fan(1); };
     DetectPkt.OnRsComACK = [this](TKVDetect *) { Fan(2); };
@@ -229,7 +221,7 @@ void TMainForm::WireAction(TKVAction &a)
     a.Credit = 0;
     a.OnActionTcpIpWrite = [this](TKVAction *, const uint8_t *aBuf, int aLen) {
         if (Trace->TraceLevel >= kTraceLink)
-            Trace->TraceIt(kTraceLink, svINFO, QStringLiteral("SND: ") + Hex(aBuf, aLen));
+            Trace->TraceIt(kTraceLink, svINFO, QStringLiteral("SND: ") + HexBytes(aBuf, aLen));
     };
 }
 
