@@ -1,4 +1,3 @@
-#include "device/KVProbeLink.h"
 #include "programs/multilogger/MainUnit.h"
 
 #include "base/KVDecl_MDLV2.h"
@@ -6,6 +5,7 @@
 #include "base/KVLocalization.h"
 #include "base/KVTrace.h"
 #include "base/KVVersion.h"
+#include "device/KVProbeLink.h"
 #include "devicedb/KVDbsLocate.h"
 #include "devicedb/KVDbsModule.h"
 #include "platform/KVRegistry.h"
