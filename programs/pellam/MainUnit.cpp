@@ -9,7 +9,7 @@
 #include "device/CommInt.h"
 #include "device/KVMakePBB.h"
 #include "programs/pellam/Draw.h"
-#include "programs/pellam/Graph.h"
+#include "device/KVGraphElements.h"
 #include "device/KVProbeLink.h"
 #include "views/KVGraphKVL.h"
 #include "views/KVGrid.h"

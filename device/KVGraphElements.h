@@ -1,5 +1,5 @@
 #pragma once
-// Curves of the graph page: which curves a probe offers, their texts, and
+// Curves of a probe's graph page (probe and Pellam programs): which curves a probe offers, their texts, and
 // the element lists of the target's graph desktop (item k of the check
 // list, curve k of the graph and element k of the main list are always the
 // same curve).
@@ -11,8 +11,6 @@
 
 class TKVTarget;
 class TSensor;
-
-namespace Pellam {
 
 // Default curves of a probe (InitGraphDefault): per recorded channel mode 0
 // and the derived modes the channel can show, each with the registry
@@ -27,5 +25,3 @@ void MoveInitListToMainList(TKVTarget &aTarget, TKVGraphDesktopKVL &aDesktop);
 QString GraphElementCaption(int aIndex, const TSensor *aSensor, uint8_t aModeID);
 QString GraphElementAxisText(int aIndex, const TSensor *aSensor, uint8_t aUnitID, uint8_t aModeID);
 QString GraphElementHint(int aIndex, const TSensor *aSensor, uint8_t aModeID);
-
-} // namespace Pellam

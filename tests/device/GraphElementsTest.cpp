@@ -1,15 +1,14 @@
-// Curves of the graph page: defaults, the missing derived curves, the move
+// Curves of a probe's graph page: defaults, the missing derived curves, the move
 // of the file's list into the shown list, and the element texts.
 
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVLocalization.h"
 #include "device/KVTarget.h"
-#include "programs/pellam/Graph.h"
+#include "device/KVGraphElements.h"
 #include "tests/common/TestEnv.h"
 
 #include <gtest/gtest.h>
 
-using namespace Pellam;
 
 namespace {
 
@@ -36,7 +35,7 @@ TKVGraphElemKVL elem(int sensor, int mode)
 
 } // namespace
 
-TEST(PellamGraph, DefaultsAreTheRecordedChannelsVisibleWithTheirColours)
+TEST(ProbeGraph, DefaultsAreTheRecordedChannelsVisibleWithTheirColours)
 {
     limnoro::test::IsolatedHome home;
     TKVTarget t;
@@ -63,7 +62,7 @@ TEST(PellamGraph, DefaultsAreTheRecordedChannelsVisibleWithTheirColours)
     EXPECT_TRUE(MissingGraphElements(t, desk).empty());
 }
 
-TEST(PellamGraph, InitListToMainListKeepsRecordedChannelsUpToTheLimit)
+TEST(ProbeGraph, InitListToMainListKeepsRecordedChannelsUpToTheLimit)
 {
     TKVTarget t;
     probe(t);
@@ -82,7 +81,7 @@ TEST(PellamGraph, InitListToMainListKeepsRecordedChannelsUpToTheLimit)
     EXPECT_TRUE(MissingGraphElements(t, desk).empty()); // the list is full
 }
 
-TEST(PellamGraph, ElementTexts)
+TEST(ProbeGraph, ElementTexts)
 {
     CachedLanguage = kLangEnglish;
     TKVTarget t;

@@ -1,10 +1,9 @@
-#include "programs/pellam/Graph.h"
+#include "device/KVGraphElements.h"
 
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVLocalization.h"
 #include "device/KVTarget.h"
 
-namespace Pellam {
 
 namespace {
 
@@ -131,4 +130,3 @@ QString GraphElementHint(int, const TSensor *s, uint8_t aModeID)
     return SensorIDToName(s->iSensorID);
 }
 
-} // namespace Pellam
