@@ -1,5 +1,7 @@
 #include "base/KVTime.h"
 
+#include <QTimeZone>
+
 #include <cmath>
 
 namespace {
@@ -35,4 +37,17 @@ QString PackedDateToStr(uint16_t packedDate) {
     const int code = (packedDate >> 12) & 0x0F;
     const int year = code <= 7 ? 2000 + code : 1990 + code;
     return QString::asprintf("%.2d.%.2d.%.4d", day, month, year);
+}
+
+QDateTime DevTimeToLocalDateTime(uint32_t aDevTime, bool aIsUTC)
+{
+    constexpr qint64 kMsPerDay = 86400000;
+    const QDateTime base(QDate(1899, 12, 30), QTime(0, 0));
+    const QDateTime t = base.addMSecs(qint64(std::llround(DevTimeToDateTime(aDevTime) * double(kMsPerDay))));
+    return aIsUTC ? QDateTime(t.date(), t.time(), QTimeZone::utc()).toLocalTime() : t;
+}
+
+QString DevTimeText(uint32_t aDevTime, bool aIsUTC, const QString &aFormat)
+{
+    return DevTimeToLocalDateTime(aDevTime, aIsUTC).toString(aFormat);
 }

@@ -6,6 +6,7 @@
 // device's time base; only 0..2^31-1 are times. Date-time value: days since
 // 1899-12-30 as a double, the fraction is the time of day.
 
+#include <QDateTime>
 #include <QString>
 #include <cstdint>
 
@@ -24,3 +25,9 @@ TDateTime DevTimeToDateTime(uint32_t devTime);
 // Packed date: bits 0-7 day, 8-11 month, 12-15 year code (0..7: 2000+,
 // 8..15: 1990+). Text "dd.mm.yyyy".
 QString PackedDateToStr(uint16_t packedDate);
+
+// A device time as a local date and time (devices keeping UTC converted).
+QDateTime DevTimeToLocalDateTime(uint32_t aDevTime, bool aIsUTC);
+// A device time as "dd.mm.yyyy, hh:mm:ss" (aFormat in Qt's notation);
+// devices keeping UTC are shown in local time.
+QString DevTimeText(uint32_t aDevTime, bool aIsUTC, const QString &aFormat = QStringLiteral("dd.MM.yyyy, HH:mm:ss"));

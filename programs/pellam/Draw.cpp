@@ -79,17 +79,5 @@ QString SensorUnitText(const TKVTarget &aTarget, int aChannel)
 
 namespace Pellam {
 
-QDateTime DevTimeToLocalDateTime(uint32_t aDevTime, bool aIsUTC)
-{
-    constexpr qint64 kMsPerDay = 86400000;
-    const QDateTime base(QDate(1899, 12, 30), QTime(0, 0));
-    const QDateTime t = base.addMSecs(qint64(std::llround(DevTimeToDateTime(aDevTime) * double(kMsPerDay))));
-    return aIsUTC ? QDateTime(t.date(), t.time(), QTimeZone::utc()).toLocalTime() : t;
-}
-
-QString DevTimeText(uint32_t aDevTime, bool aIsUTC, const QString &aFormat)
-{
-    return DevTimeToLocalDateTime(aDevTime, aIsUTC).toString(aFormat);
-}
 
 } // namespace Pellam

@@ -39,12 +39,4 @@ QString SensorUnitText(const TKVTarget &aTarget, int aChannel);
 
 } // namespace Pellam
 
-#include <QDateTime>
-
-namespace Pellam {
-// A device time as a local date and time (devices keeping UTC converted).
-QDateTime DevTimeToLocalDateTime(uint32_t aDevTime, bool aIsUTC);
-// A device time as "dd.mm.yyyy, hh:mm:ss" (aFormat in Qt's notation);
-// devices keeping UTC are shown in local time.
-QString DevTimeText(uint32_t aDevTime, bool aIsUTC, const QString &aFormat = QStringLiteral("dd.MM.yyyy, HH:mm:ss"));
-} // namespace Pellam
+#include "base/KVTime.h"

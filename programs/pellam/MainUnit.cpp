@@ -13,7 +13,7 @@
 #include "device/KVProbeLink.h"
 #include "views/KVGraphKVL.h"
 #include "views/KVGrid.h"
-#include "programs/pellam/ReadDlg.h"
+#include "views/KVReadDlg.h"
 #include "programs/pellam/Strings.h"
 #include "views/KVCnvToAqiKdlDlg.h"
 #include "views/KVCnvToHpcKdlDlg.h"
@@ -1510,7 +1510,7 @@ void TMainForm::RecReadExecute()
         ReadFrom = Files.MainDataReady() ? Files.MainDTA.Last() + 1 : KDL.Time.iFirst;
         ReadTo = kOpenEnd;
     } else {
-        TReadOptionsDlgForm dlg(this);
+        TReadOptionsDlgForm dlg(this, TReadDlgWording::Pellam());
         dlg.First = KDL.Time.iFirst;
         dlg.Last = KDL.Time.iLast;
         dlg.IsUTC = KDL.IsUTC();
@@ -1549,7 +1549,7 @@ void TMainForm::ExecRead()
     Exec.Lock();
     int result = mrCancel;
     {
-        TReadDlgForm dlg(KDL, Trace, this);
+        TReadDlgForm dlg(KDL, Trace, this, TReadDlgWording::Pellam());
         dlg.First = KDL.Time.iFirst;
         dlg.ReadFrom = ReadFrom;
         dlg.ReadTo = ReadTo;

@@ -82,23 +82,6 @@ QString SensorUnitText(const TKVTarget &aTarget, int aChannel)
 
 namespace Probe {
 
-QDateTime DevTimeToLocalDateTime(uint32_t aDevTime, bool aIsUTC)
-{
-    constexpr qint64 kMsPerDay = 86400000;
-    const QDateTime base(QDate(1899, 12, 30), QTime(0, 0));
-    const QDateTime t = base.addMSecs(qint64(std::llround(DevTimeToDateTime(aDevTime) * double(kMsPerDay))));
-    return aIsUTC ? QDateTime(t.date(), t.time(), QTimeZone::utc()).toLocalTime() : t;
-}
-
-QString DevTimeText(uint32_t aDevTime, bool aIsUTC, const QString &aFormat)
-{
-    return DevTimeToLocalDateTime(aDevTime, aIsUTC).toString(aFormat);
-}
-
-} // namespace Probe
-
-namespace Probe {
-
 namespace {
 const QColor kTeal(0x00, 0x80, 0x80), kOrange(0xFF, 0x80, 0x00), kBlue(0x00, 0x00, 0xFF), kGreen(0x00, 0x80, 0x00),
     kGrey(0x80, 0x80, 0x80), kRed(0xFF, 0x00, 0x00);

@@ -16,7 +16,7 @@
 #include "views/KVGraphKVL.h"
 #include "views/KVGroundWater.h"
 #include "views/KVGrid.h"
-#include "programs/probe/ReadDlg.h"
+#include "views/KVReadDlg.h"
 #include "programs/probe/Strings.h"
 #include "views/KVCnvToAqiKdlDlg.h"
 #include "views/KVCnvToHpcKdlDlg.h"

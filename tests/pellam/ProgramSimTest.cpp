@@ -10,7 +10,7 @@
 #include "platform/KVRegistry.h"
 #include "programs/pellam/MainUnit.h"
 #include "programs/pellam/Draw.h"
-#include "programs/pellam/ReadDlg.h"
+#include "views/KVReadDlg.h"
 #include "programs/pellam/Strings.h"
 #include "tests/common/TestEnv.h"
 #include "tests/sim/SimProbe.h"

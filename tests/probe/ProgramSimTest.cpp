@@ -11,7 +11,7 @@
 #include "programs/probe/Draw.h"
 #include "programs/probe/Graph.h"
 #include "programs/probe/MainUnit.h"
-#include "programs/probe/ReadDlg.h"
+#include "views/KVReadDlg.h"
 #include "programs/probe/Strings.h"
 #include "tests/common/TestEnv.h"
 #include "tests/sim/SimProbe.h"

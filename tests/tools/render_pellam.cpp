@@ -7,7 +7,7 @@
 #include "device/KVTarget.h"
 #include "programs/pellam/OptionsTabDlg.h"
 #include "programs/pellam/OptionsValDlg.h"
-#include "programs/pellam/ReadDlg.h"
+#include "views/KVReadDlg.h"
 #include "tests/tools/RenderCheck.h"
 
 #include <QApplication>
@@ -51,7 +51,7 @@ template <class D> void saveModal(D &d, const QString &name)
 void renderDialogs()
 {
     const uint32_t first = 1009843200; // 2026-12-01
-    Pellam::TReadOptionsDlgForm options;
+    TReadOptionsDlgForm options(nullptr, TReadDlgWording::Pellam());
     options.First = first;
     options.Last = first + 25 * 86400;
     options.MainReady = false;
@@ -59,7 +59,7 @@ void renderDialogs()
 
     TKVTarget target;
     TKVTrace trace;
-    Pellam::TReadDlgForm read(target, &trace);
+    TReadDlgForm read(target, &trace, nullptr, TReadDlgWording::Pellam());
     read.LabelFrom->setText(QStringLiteral("01.12.2026, 00:00:00"));
     read.LabelTo->setText(LangText("letzter Datensatz", "last record"));
     read.LabelCount->setText(QStringLiteral("12480"));

@@ -10,7 +10,7 @@
 #include "programs/probe/MainUnit.h"
 #include "programs/probe/OptionsTabDlg.h"
 #include "programs/probe/OptionsValDlg.h"
-#include "programs/probe/ReadDlg.h"
+#include "views/KVReadDlg.h"
 #include "tests/sim/SimProbe.h"
 #include "tests/sim/SimProbePort.h"
 
@@ -104,7 +104,7 @@ int main(int argc, char **argv)
     port.ComboBoxDevice->setEditText(QStringLiteral("/dev/pts/13"));
     Save(port, folder + QStringLiteral("/probe_port_") + lang + QStringLiteral(".png"));
 
-    Probe::TReadOptionsDlgForm options;
+    TReadOptionsDlgForm options;
     options.First = 990000000;
     options.Last = 990086340;
     options.MainReady = false;
@@ -116,7 +116,7 @@ int main(int argc, char **argv)
     Save(options, folder + QStringLiteral("/probe_readoptions_") + lang + QStringLiteral(".png"));
 
     TKVTarget target;
-    Probe::TReadDlgForm read(target, nullptr);
+    TReadDlgForm read(target, nullptr);
     read.LabelFirst->hide();
     read.LabelFrom->setText(QStringLiteral("16.05.2026, 08:00:00"));
     read.LabelTo->setText(LangText("letzter Datensatz", "last record"));

@@ -1,4 +1,4 @@
-#include "programs/probe/ReadDlg.h"
+#include "views/KVReadDlg.h"
 
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
@@ -6,7 +6,6 @@
 #include "base/KVTrace.h"
 #include "device/CommInt.h"
 #include "device/KVTarget.h"
-#include "programs/probe/Draw.h"
 #include "device/KVProbeLink.h"
 
 #include <QButtonGroup>
@@ -21,8 +20,6 @@
 #include <QTimeZone>
 #include <QVBoxLayout>
 #include <cmath>
-
-namespace Probe {
 
 namespace {
 
@@ -40,15 +37,22 @@ uint32_t LocalToDevTime(const QDateTime &local, bool utc)
     return DateTimeToDevTime(double(ms) / 86400000.0);
 }
 
-int BaudBps(TBaudrate b)
-{
-    static const int kBps[] = {110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200, 128000, 256000};
-    return b >= 0 && size_t(b) < std::size(kBps) ? kBps[b] : 0;
-}
-
 } // namespace
 
-TReadOptionsDlgForm::TReadOptionsDlgForm(QWidget *owner) : TKVDialogForm(owner)
+TReadDlgWording TReadDlgWording::Probe()
+{
+    return {LangText("Zuletzt ausgelesen:", "Read last:"), LangText("noch keine Daten gelesen", "no data read yet"),
+            LangText("&Auslesen", "&Read"), LangText("Geschwindigkeit:", "Speed:")};
+}
+
+TReadDlgWording TReadDlgWording::Pellam()
+{
+    return {LangText("Ausgelesen bis:", "Read until:"), LangText("noch keine Daten ausgelesen", "no data read yet"),
+            LangText("A&uslesen", "&Read"), LangText("Baudrate:", "Baud rate:")};
+}
+
+TReadOptionsDlgForm::TReadOptionsDlgForm(QWidget *owner, const TReadDlgWording &aWording)
+    : TKVDialogForm(owner), fWording(aWording)
 {
     setObjectName(QStringLiteral("ReadOptionsDlgForm"));
     setWindowTitle(LangText("Daten auslesen", "Read data"));
@@ -61,7 +65,7 @@ TReadOptionsDlgForm::TReadOptionsDlgForm(QWidget *owner) : TKVDialogForm(owner)
     info->addWidget(LabelFirst, 0, 1);
     info->addWidget(new QLabel(LangText("Letzter Datensatz:", "Last record:"), this), 1, 0);
     info->addWidget(LabelLast, 1, 1);
-    info->addWidget(new QLabel(LangText("Zuletzt ausgelesen:", "Read last:"), this), 2, 0);
+    info->addWidget(new QLabel(fWording.LastRead, this), 2, 0);
     info->addWidget(LabelAccess, 2, 1);
     outer->addLayout(info);
     auto *group = new QGroupBox(LangText("Auslesen", "Read"), this);
@@ -94,7 +98,7 @@ TReadOptionsDlgForm::TReadOptionsDlgForm(QWidget *owner) : TKVDialogForm(owner)
     connect(buttons, &QButtonGroup::idClicked, this, [this] { ColourPickers(); });
     auto *row = new QHBoxLayout;
     row->addStretch(1);
-    ButtonOK = AddResultButton(LangText("&Auslesen", "&Read"), mrOk, QStringLiteral("ButtonOK"));
+    ButtonOK = AddResultButton(fWording.ReadButton, mrOk, QStringLiteral("ButtonOK"));
     ButtonCancel = AddResultButton(LangText("Abbruch", "Cancel"), mrCancel, QStringLiteral("ButtonCancel"));
     ButtonOK->setDefault(true);
     row->addWidget(ButtonOK);
@@ -126,7 +130,7 @@ int TReadOptionsDlgForm::Execute()
         LabelAccess->setText(DevTimeText(MainLast, IsUTC));
     } else {
         LabelAccess->setStyleSheet(QStringLiteral("color: red;"));
-        LabelAccess->setText(LangText("noch keine Daten gelesen", "no data read yet"));
+        LabelAccess->setText(fWording.NoDataYet);
     }
     const int r = ShowModal();
     if (r == mrOk)
@@ -148,7 +152,7 @@ void TReadOptionsDlgForm::ComputeRange()
     }
 }
 
-TReadDlgForm::TReadDlgForm(TKVTarget &aTarget, TKVTrace *aTrace, QWidget *owner)
+TReadDlgForm::TReadDlgForm(TKVTarget &aTarget, TKVTrace *aTrace, QWidget *owner, const TReadDlgWording &aWording)
     : TKVDialogForm(owner), fTarget(aTarget), fTrace(aTrace)
 {
     setObjectName(QStringLiteral("ReadDlgForm"));
@@ -173,7 +177,7 @@ TReadDlgForm::TReadDlgForm(TKVTarget &aTarget, TKVTrace *aTrace, QWidget *owner)
     grid->addWidget(LabelCount, 2, 1);
     grid->addWidget(new QLabel(LangText("Aktuell:", "Current:"), this), 3, 0);
     grid->addWidget(LabelActTime, 3, 1);
-    grid->addWidget(new QLabel(LangText("Geschwindigkeit:", "Speed:"), this), 4, 0);
+    grid->addWidget(new QLabel(aWording.Speed, this), 4, 0);
     grid->addWidget(LabelBaud, 4, 1);
     outer->addLayout(grid);
     Bar = new QProgressBar(this);
@@ -225,7 +229,7 @@ TReadDlgForm::TReadDlgForm(TKVTarget &aTarget, TKVTrace *aTrace, QWidget *owner)
         if (fTrace)
             fTrace->TraceIt(1, svINFO, QStringLiteral("ReadPB RESET"));
     };
-    ReadPB.OnBaudChanged = [this](TKVAction *, TBaudrate b) { LabelBaud->setText(QStringLiteral("%1 Bd").arg(BaudBps(b))); };
+    ReadPB.OnBaudChanged = [this](TKVAction *, TBaudrate b) { LabelBaud->setText(QStringLiteral("%1 Bd").arg(BaudrateToBps(b))); };
 }
 
 TReadDlgForm::~TReadDlgForm()
@@ -248,7 +252,7 @@ int TReadDlgForm::Execute(const QString &aPortName, const TKVPkt &aIdentity)
                    mtError, {mbOK});
         return mrCancel;
     }
-    LabelBaud->setText(QStringLiteral("%1 Bd").arg(BaudBps(ComPB.BaudRate())));
+    LabelBaud->setText(QStringLiteral("%1 Bd").arg(BaudrateToBps(ComPB.BaudRate())));
     ReadPB.StartTime = ReadFrom;
     ReadPB.StopTime = ReadTo;
     ReadPB.RegisterAccess = true;
@@ -275,4 +279,3 @@ void TReadDlgForm::Finish(int aResult)
 
 void TReadDlgForm::reject() { Finish(mrCancel); }
 
-} // namespace Probe

@@ -1,6 +1,7 @@
 #pragma once
 // The two dialogs of a read: the range of records to read, and the read
 // itself on a port of its own (the main window closes its port meanwhile).
+// The probe program and Pellam show them; they word a few labels apart.
 
 #include "base/KVDialogForm.h"
 #include "device/KVActionPBB.h"
@@ -8,6 +9,7 @@
 #include "device/KVDetect.h"
 #include "device/KVPkt.h"
 
+#include <QString>
 #include <QTimer>
 #include <cstdint>
 
@@ -20,13 +22,22 @@ class QRadioButton;
 class TKVTarget;
 class TKVTrace;
 
-namespace Pellam {
-
 inline constexpr uint32_t kOpenEnd = 2147483647u;
+
+// The labels the two programs word apart; the defaults are the probe
+// program's.
+struct TReadDlgWording {
+    QString LastRead;   // the main data file's last record time
+    QString NoDataYet;  // shown there while the main data file is empty
+    QString ReadButton; // the options dialog's OK button
+    QString Speed;      // the read dialog's link speed
+    static TReadDlgWording Probe();
+    static TReadDlgWording Pellam();
+};
 
 class TReadOptionsDlgForm : public TKVDialogForm {
 public:
-    explicit TReadOptionsDlgForm(QWidget *owner = nullptr);
+    explicit TReadOptionsDlgForm(QWidget *owner = nullptr, const TReadDlgWording &aWording = TReadDlgWording::Probe());
 
     // Set by the caller before showing.
     uint32_t First = 0, Last = 0; // the probe's first and last record time
@@ -47,11 +58,13 @@ public:
 
 private:
     void ColourPickers();
+    TReadDlgWording fWording;
 };
 
 class TReadDlgForm : public TKVDialogForm {
 public:
-    TReadDlgForm(TKVTarget &aTarget, TKVTrace *aTrace, QWidget *owner = nullptr);
+    TReadDlgForm(TKVTarget &aTarget, TKVTrace *aTrace, QWidget *owner = nullptr,
+                 const TReadDlgWording &aWording = TReadDlgWording::Probe());
     ~TReadDlgForm() override;
 
     TKVComm ComPB;
@@ -79,4 +92,3 @@ private:
     TKVTrace *fTrace;
 };
 
-} // namespace Pellam
