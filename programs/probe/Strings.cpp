@@ -48,9 +48,6 @@ QString ConnectionInterrupted()
 }
 QString ProbeFellDry() { return LangText("Sonde ist trockengefallen!", "Probe has fallen dry!"); }
 QString ProbeFlooded() { return LangText("Sonde ist überflutet!", "Probe is flooded!"); }
-QString BatteryEmpty() { return LangText(" Batterie leer! ", " Battery empty! "); }
-QString BatteryAlmostEmpty() { return LangText(" Batterie fast leer! ", " Battery almost empty! "); }
-QString BatteryWeak() { return LangText(" Batterie schwach! ", " Battery weak! "); }
 QString AlarmActive() { return LangText("Alarmfunktion aktiv", "Alarm function active"); }
 QString AlarmNotActive() { return LangText("Alarmfunktion nicht aktiv", "Alarm function not active"); }
 QString AlarmTriggered()

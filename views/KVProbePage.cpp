@@ -1,15 +1,12 @@
-#include "programs/pellam/Draw.h"
+#include "views/KVProbePage.h"
 
 #include "base/KVDecl_MDLV2.h"
+#include "base/KVLocalization.h"
 #include "device/KVTarget.h"
-#include "programs/pellam/Strings.h"
-#include "base/KVTime.h"
 
-#include <QDateTime>
-#include <QTimeZone>
 #include <cmath>
 
-namespace Pellam {
+namespace ProbePage {
 
 namespace {
 constexpr uint16_t kNoValue = 65520;
@@ -19,11 +16,11 @@ TBatteryText BatteryLabelText(int p)
 {
     const QString percent = QStringLiteral("[%1%]").arg(p);
     if (p <= 0)
-        return {Strings::BatteryEmpty() + percent, Qt::red};
+        return {LangText(" Batterie leer! ", " Battery empty! ") + percent, Qt::red};
     if (p <= 5)
-        return {Strings::BatteryAlmostEmpty() + percent, Qt::red};
+        return {LangText(" Batterie fast leer! ", " Battery almost empty! ") + percent, Qt::red};
     if (p <= 10)
-        return {Strings::BatteryWeak() + percent, Qt::black};
+        return {LangText(" Batterie schwach! ", " Battery weak! ") + percent, Qt::black};
     if (p <= 90)
         return {QStringLiteral("%1%").arg(p), Qt::black};
     return {QStringLiteral("%1%").arg(p), QColor(0x00, 0x80, 0x00)};
@@ -75,9 +72,4 @@ QString SensorUnitText(const TKVTarget &aTarget, int aChannel)
     return s->IsLF20() ? unit + QStringLiteral(" (20C)") : unit;
 }
 
-} // namespace Pellam
-
-namespace Pellam {
-
-
-} // namespace Pellam
+} // namespace ProbePage
