@@ -6,33 +6,21 @@
 // Keys are matched without regard to letter case; a value that is not
 // valid leaves its field as it was.
 
+#include "base/KVDevCommandLine.h"
+
 #include <QString>
 #include <QStringList>
-#include <cstdint>
 
 namespace Probe {
 
-struct TCommandLine {
-    bool IsAdmin = false;
-    int TraceLevel = 0;   // 0: not given
-    int TargetID = 0;     // serial id, 0: none
-    int TargetType = 0;   // device type id, 0: none
-    QString sPrjPath;     // ends with "/" when given
-    QString sPrjName;
-    QString sPrjInfo;
-    int iIndexDEV = -1;
-    int iIndexAP = -1;
-};
+using TCommandLine = TDevCommandLine;
 
 // Device type id of a TYPE= model code (KVL10 1, KVL30 3, PLX10 56,
 // PLX30 57, KVP00 8, KVI00 6), else 0.
 int ModelCodeToTypeID(const QString &aCode);
 
-// Parses the arguments after the program name into aLine (which keeps the
-// fields no valid argument sets). Project folder, name and information are
-// kept as given: a real path is never upper-cased. The folder gets a
-// trailing "/" (a Windows-style "\" at the end counts as one and becomes
-// "/").
+// Parses the arguments after the program name into aLine, taking the
+// model codes above.
 void GetCommandLineParams(const QStringList &aArgs, TCommandLine &aLine);
 
 } // namespace Probe
