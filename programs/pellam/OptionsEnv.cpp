@@ -1,5 +1,7 @@
 #include "programs/pellam/OptionsEnv.h"
 
+#include "base/KVRegValues.h"
+
 #include "base/KVDecl.h"
 
 namespace Pellam {
@@ -26,56 +28,31 @@ void TOptionsEnv::SetDefaults()
     bTOCSection = false;
 }
 
-namespace {
-
-void ReadBool(const TKVRegistry &reg, const char *name, bool &value)
-{
-    const QString n = QString::fromLatin1(name);
-    if (reg.ValueExists(n) && reg.GetDataType(n) == TRegDataType::DWord)
-        value = reg.ReadBool(n);
-}
-
-void ReadInt(const TKVRegistry &reg, const char *name, int32_t &value)
-{
-    const QString n = QString::fromLatin1(name);
-    if (reg.ValueExists(n) && reg.GetDataType(n) == TRegDataType::DWord)
-        value = reg.ReadInteger(n);
-}
-
-void ReadText(const TKVRegistry &reg, const char *name, QString &value)
-{
-    const QString n = QString::fromLatin1(name);
-    if (reg.ValueExists(n) && reg.GetDataType(n) == TRegDataType::String)
-        value = reg.ReadString(n);
-}
-
-} // namespace
-
 void TOptionsEnv::LoadFromRegistry(TKVRootKey ARoot, const QString &APath, const QString &ASetup)
 {
     {
         TKVRegistry reg(ARoot, KEY_ALL_ACCESS);
         const bool open = reg.OpenKey(APath, true) || reg.OpenKeyReadOnly(APath);
         if (open) {
-            ReadBool(reg, "AutoContact", bAutoContact);
-            ReadBool(reg, "AutoRead", bAutoRead);
-            ReadInt(reg, "Baud", iBaud);
-            ReadInt(reg, "MaxBaud", iMaxBaud);
-            ReadInt(reg, "Pktsize", iPktsize);
-            ReadBool(reg, "AutoConvert", bAutoConvert);
-            ReadBool(reg, "CnvTxt", bCnvTxt);
-            ReadBool(reg, "CnvAqi", bCnvAqi);
-            ReadBool(reg, "CnvXls", bCnvXls);
-            ReadBool(reg, "CnvUsr", bCnvUsr);
-            ReadBool(reg, "CnvHpc", bCnvHpc);
-            ReadText(reg, "CnvUsrSelectedName", sCnvUsrSelected);
-            ReadBool(reg, "TOCSection", bTOCSection);
+            ReadRegBool(reg, "AutoContact", bAutoContact);
+            ReadRegBool(reg, "AutoRead", bAutoRead);
+            ReadRegInt(reg, "Baud", iBaud);
+            ReadRegInt(reg, "MaxBaud", iMaxBaud);
+            ReadRegInt(reg, "Pktsize", iPktsize);
+            ReadRegBool(reg, "AutoConvert", bAutoConvert);
+            ReadRegBool(reg, "CnvTxt", bCnvTxt);
+            ReadRegBool(reg, "CnvAqi", bCnvAqi);
+            ReadRegBool(reg, "CnvXls", bCnvXls);
+            ReadRegBool(reg, "CnvUsr", bCnvUsr);
+            ReadRegBool(reg, "CnvHpc", bCnvHpc);
+            ReadRegText(reg, "CnvUsrSelectedName", sCnvUsrSelected);
+            ReadRegBool(reg, "TOCSection", bTOCSection);
         }
     }
     TKVRegistry setup(ARoot, KEY_READ);
     if (setup.KeyExists(ASetup) && setup.OpenKeyReadOnly(ASetup)) {
-        ReadText(setup, "UserID", sUserID);
-        ReadText(setup, "UserName", sUserName);
+        ReadRegText(setup, "UserID", sUserID);
+        ReadRegText(setup, "UserName", sUserName);
     }
 }
 

@@ -3,6 +3,7 @@
 // the program key SOFTWARE\KELVARA\LIMNORO_NG\PROBE holds them, the setup
 // key SOFTWARE\KELVARA\LIMNORO_NG\SETUP the user's id and name (read only).
 
+#include "base/KVRegValues.h"
 #include "platform/KVRegistry.h"
 
 #include <QString>
@@ -12,24 +13,6 @@ namespace Probe {
 
 inline constexpr const char *kProbeKey = "SOFTWARE\\KELVARA\\LIMNORO_NG\\PROBE";
 inline constexpr const char *kProbeSetupKey = "SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP";
-
-// Read a value of the open key when it exists with the right type; else
-// the variable keeps what it holds.
-void ReadRegBool(const kvplatform::TKVRegistry &reg, const char *name, bool &value);
-void ReadRegInt(const kvplatform::TKVRegistry &reg, const char *name, int32_t &value);
-void ReadRegText(const kvplatform::TKVRegistry &reg, const char *name, QString &value);
-
-// Runs a registry save; the refusal's text, empty when it went through.
-// Dialogs save from their close, where no exception may cross the event loop.
-template <class F> QString RegistryRefusal(F aSave)
-{
-    try {
-        aSave();
-        return QString();
-    } catch (const kvplatform::ERegistryException &e) {
-        return QString::fromLocal8Bit(e.what());
-    }
-}
 
 class TOptionsEnv {
 public:
