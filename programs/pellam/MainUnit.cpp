@@ -15,11 +15,6 @@
 #include "views/KVGrid.h"
 #include "views/KVReadDlg.h"
 #include "programs/pellam/Strings.h"
-#include "views/KVCnvToAqiKdlDlg.h"
-#include "views/KVCnvToHpcKdlDlg.h"
-#include "views/KVCnvToTxtKDLDlg.h"
-#include "views/KVCnvToUsrKdlDlg.h"
-#include "views/KVCnvToXlsKdlDlg.h"
 #include "views/KVModulePictures.h"
 #include "views/KVProbeColumn.h"
 
@@ -1644,39 +1639,8 @@ int TMainForm::RunConversion(TAutoConversion aKind)
         return OnConvert(aKind);
     if (!Files.MainDataReady())
         return mrCancel;
-    const QString dev = Files.MainDEV.NameAndExt();
-    const QString key = AutoConversionKey(aKind);
-    const uint32_t root = uint32_t(kvplatform::HKEY_CURRENT_USER);
-    const auto from = int32_t(Files.MainDTA.First());
-    const auto to = int32_t(Files.MainDTA.Last());
-    switch (aKind) {
-    case TAutoConversion::Txt: {
-        TKVCnvToTxtKDLDlgForm f(this);
-        f.SetData(dev, sPrjPath, key, root, true, false, from, to);
-        return f.ShowModal();
-    }
-    case TAutoConversion::Aqi: {
-        TKVCnvToAqiKdlDlgForm f(this);
-        f.SetData(dev, sPrjPath, key, root, true, false, from, to);
-        return f.ShowModal();
-    }
-    case TAutoConversion::Xls: {
-        TKVCnvToXlsKdlDlgForm f(this);
-        f.SetData(dev, sPrjPath, key, root, true, false, from, to, false);
-        return f.ShowModal();
-    }
-    case TAutoConversion::Usr: {
-        TKVCnvToUsrKdlDlgForm f(this);
-        f.SetData(dev, sPrjPath, key, OptEnv.sCnvUsrSelected, root, true, false, from, to);
-        return f.ShowModal();
-    }
-    case TAutoConversion::Hpc: {
-        TKVCnvToHpcKdlDlgForm f(this);
-        f.SetData(dev, sPrjPath, key, root, true, false, from, to);
-        return f.ShowModal();
-    }
-    }
-    return mrCancel;
+    return RunAutoConversion(this, aKind, Files.MainDEV.NameAndExt(), sPrjPath, OptEnv.sCnvUsrSelected,
+                             int32_t(Files.MainDTA.First()), int32_t(Files.MainDTA.Last()));
 }
 
 // ---- graph, table and log pages ------------------------------------------

@@ -4,6 +4,7 @@
 // status offers and the job sequence of every device command.
 
 #include "programs/pellam/CommandLine.h"
+#include "views/KVAutoConvertKDL.h"
 
 #include <QString>
 #include <array>
@@ -139,9 +140,5 @@ std::vector<TJob> CommandJobs(TCommand aCommand, const TCommandArgs &aArgs = {})
 // lists them.
 QString AdminPageText(const TKVTarget &aTarget);
 
-// Conversions after a read, in the order they run.
-enum class TAutoConversion { Txt, Aqi, Xls, Usr, Hpc };
-std::vector<TAutoConversion> AutoConversions(bool aTxt, bool aAqi, bool aXls, bool aUsr, bool aHpc, bool aTOCDefined);
-QString AutoConversionKey(TAutoConversion aKind);
 
 } // namespace Pellam

@@ -76,34 +76,6 @@ TConnectMode DecideConnectMode(const TCommandLine &aLine, int aRegPortPrb, TKVDb
     return m;
 }
 
-std::vector<TAutoConversion> AutoConversions(bool aTxt, bool aAqi, bool aXls, bool aUsr, bool aHpc, bool aTOCDefined)
-{
-    std::vector<TAutoConversion> v;
-    if (aTxt)
-        v.push_back(TAutoConversion::Txt);
-    if (aAqi && aTOCDefined)
-        v.push_back(TAutoConversion::Aqi);
-    if (aXls)
-        v.push_back(TAutoConversion::Xls);
-    if (aUsr)
-        v.push_back(TAutoConversion::Usr);
-    if (aHpc)
-        v.push_back(TAutoConversion::Hpc);
-    return v;
-}
-
-QString AutoConversionKey(TAutoConversion aKind)
-{
-    switch (aKind) {
-    case TAutoConversion::Txt: return QStringLiteral("SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP\\CNV\\TXT\\KDL");
-    case TAutoConversion::Aqi: return QStringLiteral("SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP\\CNV\\AQI\\KDL");
-    case TAutoConversion::Xls: return QStringLiteral("SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP\\CNV\\XLS\\KDL");
-    case TAutoConversion::Usr: return QStringLiteral("SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP\\CNV\\USR\\KDL");
-    case TAutoConversion::Hpc: return QStringLiteral("SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP\\CNV\\HPC\\KDL");
-    }
-    return QString();
-}
-
 TActionStates EnableRecStatusStates(const TRecStatusInput &in)
 {
     TActionStates s;

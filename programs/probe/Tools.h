@@ -3,6 +3,7 @@
 // the battery charge, and which actions a recording status offers.
 
 #include "programs/probe/CommandLine.h"
+#include "views/KVAutoConvertKDL.h"
 
 #include <QString>
 #include <array>
@@ -64,13 +65,6 @@ struct TRecStatusInput {
 // enabled (their own rules apply).
 TActionStates EnableRecStatusStates(const TRecStatusInput &aIn);
 
-// Conversions after a read, in the order they run.
-enum class TAutoConversion { Txt, Aqi, Xls, Usr, Hpc };
-// The conversions the options ask for: text, AquaInfo (only when the
-// probe has a datum defined), Excel, user format, Hydra text.
-std::vector<TAutoConversion> AutoConversions(bool aTxt, bool aAqi, bool aXls, bool aUsr, bool aHpc, bool aTOCDefined);
-// Settings key of a conversion's options.
-QString AutoConversionKey(TAutoConversion aKind);
 
 // The connected actions and the names of the channel families.
 extern const char *const kConnectedActions[13];
