@@ -71,32 +71,11 @@ QString PeriodText(const TKVTarget &ATarget, uint32_t ATime) {
 
 } // namespace KVCnvFmt
 
-TKVCnvBaseKDL::TKVCnvBaseKDL() { Credit = 0; }
+TKVCnvBaseKDL::TKVCnvBaseKDL() = default;
 
 // A run stopped between ticks leaves its unfinished temporary target; it
 // goes with the engine or with the next run.
 TKVCnvBaseKDL::~TKVCnvBaseKDL() { RemoveTemp(); }
-
-int TKVCnvBaseKDL::ExeHandler(uint8_t AWhat) {
-    TKVAction::ExeHandler(AWhat);
-    if (Enabled)
-        RunStep();
-    return Action;
-}
-
-bool TKVCnvBaseKDL::Step() {
-    if (!Enabled || Action < 0)
-        return false;
-    ExeHandler(kEvTimer);
-    return Enabled && Action >= 0;
-}
-
-int32_t TKVCnvBaseKDL::RunToEnd() {
-    Start();
-    while (Step()) {
-    }
-    return fStatus;
-}
 
 int32_t TKVCnvBaseKDL::PercentOfFile() const {
     if (fSizeDTA <= 0)

@@ -18,7 +18,7 @@
 // its times from the whole records before the cut, and the run ends "OK"
 // with the cut tail named in fWarning.
 
-#include "device/KVAction.h"
+#include "conversion/KVCnvStep.h"
 #include "device/KVSectionTOC.h"
 #include "device/KVTarget.h"
 
@@ -45,21 +45,13 @@ inline constexpr int32_t kCnvAllTo = 2147483647;
 // Bit 31 of a record time marks a log marker record.
 inline constexpr uint32_t kRecMarkerBit = 0x80000000u;
 
-class TKVCnvBaseKDL : public TKVAction {
+class TKVCnvBaseKDL : public TKVCnvStep {
 public:
     TKVCnvBaseKDL();
     ~TKVCnvBaseKDL() override;
 
     TKVTarget *Target() const { return fTarget; }
     void SetTarget(TKVTarget *ATarget) { fTarget = ATarget; }
-
-    // Every event runs the current step.
-    int ExeHandler(uint8_t AWhat) override;
-    // Runs the current step; false once the run has ended. A benchmark or a
-    // dialog without a timer calls it in a loop.
-    bool Step();
-    // Start, then every step until the end; the result code.
-    int32_t RunToEnd();
 
     virtual int32_t PercentOfFile() const;
     // Scans the data file (count, first and last time, effective period);
@@ -99,7 +91,6 @@ public:
     int32_t fFirstTXT = 0;
     int32_t fPrevTXT = 0;
     int32_t fBytes = 0;
-    int32_t fStatus = 0;
     // What a failed run adds to the text of its code (which file, which
     // line); empty when the code says it all.
     QString fStatusText;
@@ -142,7 +133,7 @@ protected:
     virtual void AppendFooter(QString &) {}
 
     // Shared steps; the Excel engine has its own sequence.
-    virtual void RunStep();
+    void RunStep() override;
     void StepStart();
     bool StepLocate();
     bool StepTargetCheck();

@@ -30,30 +30,9 @@ QString FitToLen(const QString &AText, int32_t ALen, bool ARight, QChar AFill) {
 
 } // namespace KVCnvMDL
 
-TKVCnvBaseMDL::TKVCnvBaseMDL() { Credit = 0; }
+TKVCnvBaseMDL::TKVCnvBaseMDL() = default;
 
 TKVCnvBaseMDL::~TKVCnvBaseMDL() = default;
-
-int TKVCnvBaseMDL::ExeHandler(uint8_t AWhat) {
-    TKVAction::ExeHandler(AWhat);
-    if (Enabled)
-        RunStep();
-    return Action;
-}
-
-bool TKVCnvBaseMDL::Step() {
-    if (!Enabled || Action < 0)
-        return false;
-    ExeHandler(kEvTimer);
-    return Enabled && Action >= 0;
-}
-
-int32_t TKVCnvBaseMDL::RunToEnd() {
-    Start();
-    while (Step()) {
-    }
-    return fStatus;
-}
 
 int32_t TKVCnvBaseMDL::PercentOfFile() const {
     if (fNumOfRec <= 0)

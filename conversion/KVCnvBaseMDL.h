@@ -16,7 +16,7 @@
 #include "base/KVFileTools.h"
 #include "conversion/KVCnvBaseKDL.h"
 #include "conversion/KVPad_MDLV2.h"
-#include "device/KVAction.h"
+#include "conversion/KVCnvStep.h"
 #include "mdl/KVTarget_MDLV2.h"
 
 #include <QByteArray>
@@ -27,7 +27,7 @@
 // Largest record the engines decode.
 inline constexpr int32_t kMaxRecSizeMDL = 4096;
 
-class TKVCnvBaseMDL : public TKVAction {
+class TKVCnvBaseMDL : public TKVCnvStep {
 public:
     TKVCnvBaseMDL();
     ~TKVCnvBaseMDL() override;
@@ -38,11 +38,6 @@ public:
     int32_t ExeFrom() const { return fFromIs; }
     int32_t ExeTo() const { return fToIs; }
 
-    int ExeHandler(uint8_t AWhat) override;
-    // Runs the current step; false once the run has ended.
-    bool Step();
-    // Start, then every step until the end; the result code.
-    int32_t RunToEnd();
 
     int32_t PercentOfFile() const;
     // Scans the data file: record count, first and last time, effective
@@ -65,7 +60,6 @@ public:
     TWrnOverwriteProc fWrnOverwrite;
 
     // ---- working state, read by the dialogs
-    int32_t fStatus = 0;
     int32_t fBytes = 0;
     QString fPathDEV;
     QString fNameDTA, fPathDTA;
@@ -96,7 +90,7 @@ protected:
     virtual void AppendLine(const TValueRecMDL &ARec, QByteArray &AOut) = 0;
     virtual void AppendFooter(QByteArray &) {}
 
-    virtual void RunStep();
+    void RunStep() override;
     void StepStart();
     bool StepLocate();
     bool StepTargetCheck();
