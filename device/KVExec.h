@@ -43,3 +43,27 @@ public:
     void Protect() { IsProtected = true; }
     void UnProtect() { IsProtected = false; }
 };
+
+// The dispatcher step of a device family's queue: takes the next job when
+// none is pending and the queue is not locked, and hands it to its handler
+// (the one with a parameter first). A job nobody handles would never signal
+// its end: the queue is released and aNoHandler(job code) is called.
+template <class TExec, class TNoHandler> void ExecuteNextJob(TExec &aExec, TNoHandler aNoHandler)
+{
+    if (aExec.IsPending || aExec.IsLocked || aExec.NumOfItem <= 0)
+        return;
+    TKVExecItem item;
+    if (aExec.GetNext(item) != 0)
+        return;
+    aExec.IsPending = true;
+    if (auto *h = aExec.ParamHandlerOf(item.What); h && *h) {
+        (*h)(&aExec, item.StartAt, item.Delay, item.Param1);
+        return;
+    }
+    if (auto *h = aExec.HandlerOf(item.What); h && *h) {
+        (*h)(&aExec, item.StartAt, item.Delay);
+        return;
+    }
+    aExec.IsPending = false;
+    aNoHandler(item.What);
+}

@@ -58,23 +58,8 @@ TKVExecPBB::TOnExecuteParam *TKVExecPBB::ParamHandlerOf(int32_t code) {
 }
 
 void TKVExecPBB::Execute() {
-    if (IsPending || IsLocked || NumOfItem <= 0)
-        return;
-    TKVExecItem item;
-    if (GetNext(item) != 0)
-        return;
-    IsPending = true;
-    if (TOnExecuteParam *h = ParamHandlerOf(item.What); h && *h) {
-        (*h)(this, item.StartAt, item.Delay, item.Param1);
-        return;
-    }
-    if (TOnExecute *h = HandlerOf(item.What); h && *h) {
-        (*h)(this, item.StartAt, item.Delay);
-        return;
-    }
-    // Nobody would ever signal the end of this job: release the queue so
-    // the jobs behind it still run.
-    IsPending = false;
-    if (Trace)
-        Trace->TraceIt(kTraceLevelRefused, svWARNING, QStringLiteral("Job %1 refused: no handler").arg(item.What));
+    ExecuteNextJob(*this, [this](int32_t what) {
+        if (Trace)
+            Trace->TraceIt(kTraceLevelRefused, svWARNING, QStringLiteral("Job %1 refused: no handler").arg(what));
+    });
 }

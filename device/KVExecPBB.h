@@ -28,7 +28,6 @@ public:
     // Called by the program's queue timer.
     void Execute();
 
-private:
     // The handler of a job code, or nullptr for codes without an event.
     TOnExecute *HandlerOf(int32_t code);
     TOnExecuteParam *ParamHandlerOf(int32_t code);
