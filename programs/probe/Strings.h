@@ -1,45 +1,19 @@
 #pragma once
 // Texts the probe program builds in code, each in German and English.
 
+#include "device/KVProbeTexts.h"
+
 #include <QString>
 
 namespace Probe::Strings {
 
+using namespace ::ProbeTexts;
+
 QString MainCaption();            // "Limnoro NG Multi-Probes / PDL"
 QString PortCannotBeInitialized(); // "Interface %s cannot be initialized" (%1)
-QString ConnectCaption();
 QString ConnectHint();
 QString DisconnectCaption();
 QString DisconnectHint();
-QString ProjectHeader();
-QString DataFolderHeader();
-QString ProductName();
 QString ProductInfo();
-QString VersionPrefix();
-QString DeviceNotSupported();
-QString ProbeOn();
-QString DataBusOn();
-QString ClockFormat();           // Qt form of "dd.mm.yyyy  hh:nn:ss"
-QString ConnectFailed();
-QString ReadingRecordedData();
-QString ConnectionInterrupted();
-QString ProbeFellDry();
-QString ProbeFlooded();
-QString AlarmActive();
-QString AlarmNotActive();
-QString AlarmTriggered();
-QString SensorSettings();
-QString Setting();
-QString Datum();
-QString SetDatum();
-QString Normalization();
-QString WaitLabel();             // "Bitte warten ..."
-QString ProbeTab();              // "Pro&be"
-QString Battery();
-QString DataLogger();
-QString ContainsData();
-QString ContainsNoData();
-QString NoSensors();
-QString NotYetAvailable();       // an action of the later programming commands
 
 } // namespace Probe::Strings
