@@ -3,6 +3,7 @@
 #include "base/KVFileTools.h"
 #include "base/KVLocalization.h"
 #include "conversion/KVInsNewFiles.h"
+#include "programs/hub/ImportForm.h"
 #include "platform/KVZip.h"
 
 #include <QApplication>
@@ -148,7 +149,8 @@ void TExportForm::translate() {
     RadioExportToDir->setText(L("&Dateien in Zielverzeichnis exportieren", "&Export files to target directory"));
     RadioExportToZIP->setText(L("Export in &ZIP Datei", "Export to &ZIP file"));
     BtnDstPath->setToolTip(L("Zielverzeichnis neu einstellen", "Set target directory"));
-    BtnExport->setText(L("&Exportieren", "&Export"));
+    // "&Export" would share Alt+E with the folder choice.
+    BtnExport->setText(L("&Exportieren", "E&xport"));
     BtnCancel->setText(L("Abbruch", "Cancel"));
 }
 
@@ -175,6 +177,7 @@ void TExportForm::ResetForShow() {
 void TExportForm::showEvent(QShowEvent *aEvent) {
     ResetForShow();
     TKVDialogForm::showEvent(aEvent);
+    KeepOnScreen(this);
 }
 
 void TExportForm::message(const QString &aText, TMsgDlgType aType) {

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -42,6 +43,18 @@ QPlainTextEdit *pathMemo(QWidget *aParent, const QString &aName) {
 }
 
 } // namespace
+
+void KeepOnScreen(QWidget *aForm) {
+    const QScreen *screen = aForm->screen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    QRect frame = aForm->frameGeometry();
+    if (frame.right() > area.right()) frame.moveRight(area.right());
+    if (frame.bottom() > area.bottom()) frame.moveBottom(area.bottom());
+    if (frame.left() < area.left()) frame.moveLeft(area.left());
+    if (frame.top() < area.top()) frame.moveTop(area.top());
+    if (frame.topLeft() != aForm->frameGeometry().topLeft()) aForm->move(frame.topLeft());
+}
 
 TImportForm::TImportForm(TKVEnv &aEnv, QWidget *aParent) : TKVDialogForm(aParent), env_(aEnv) {
     setObjectName(QStringLiteral("ImportForm"));
@@ -89,9 +102,13 @@ TImportForm::TImportForm(TKVEnv &aEnv, QWidget *aParent) : TKVDialogForm(aParent
     Importer.fTargetMDL = &MDL;
     connect(TimAction, &QTimer::timeout, this, [this] { Importer.ExeHandler(kEvTimer); });
 
+    // The names of the device file just read: a logger's come from the
+    // logger image (the probe image still holds the previous probe's).
     Importer.OnActionAgain = [this](TKVAction *, int, int) {
-        addLine(Importer.fPathActive + QStringLiteral(": ") + KDL.READ.INFO.sTSName + QLatin1Char('/') +
-                KDL.READ.INFO.sMPName + QLatin1Char('/') + KDL.READ.INFO.sName);
+        const bool logger = TypeLetterOfFileName(QFileInfo(Importer.fPathSrcDEV).fileName()).toUpper() == QLatin1Char('M');
+        const QStringList names = logger ? QStringList{MDL.READ.TS_Name, MDL.READ.MP_Name, MDL.READ.Name}
+                                         : QStringList{KDL.READ.INFO.sTSName, KDL.READ.INFO.sMPName, KDL.READ.INFO.sName};
+        addLine(Importer.fPathActive + QStringLiteral(": ") + names.join(QLatin1Char('/')));
     };
     Importer.OnActionMessage = [this](TKVAction *, const QString &aText) { addLine(aText); };
     Importer.OnActionOK = [this](TKVAction *, int, int) { importerOK(); };
@@ -149,6 +166,7 @@ void TImportForm::ResetForShow() {
 void TImportForm::showEvent(QShowEvent *aEvent) {
     if (!running_) ResetForShow();
     TKVDialogForm::showEvent(aEvent);
+    KeepOnScreen(this);
 }
 
 // A running import is awaited: the window stays until it has ended.
