@@ -196,27 +196,11 @@ void TKVInsNewFiles::RunStep() {
         case 1: StepDevice(); break;
         case 10: StartRecordSearch(1, 11, 20); break;
         case 11: StepRecordFile(1); break;
-        case 12:
-            ++fDIndex;
-            if (fDIndex < fDRec.size()) {
-                fPathActive = fRootSrc + fDRec[fDIndex];
-                Next(11);
-            } else {
-                Next(13);
-            }
-            break;
+        case 12: NextRecordFile(11, 13); break;
         case 13: Next(20); break;
         case 20: StartRecordSearch(2, 21, 30); break;
         case 21: StepRecordFile(2); break;
-        case 22:
-            ++fDIndex;
-            if (fDIndex < fDRec.size()) {
-                fPathActive = fRootSrc + fDRec[fDIndex];
-                Next(21);
-            } else {
-                Next(23);
-            }
-            break;
+        case 22: NextRecordFile(21, 23); break;
         case 23:
             fPathActive = fNameDTA + QStringLiteral(".KDL");
             Next(24);
@@ -316,6 +300,16 @@ void TKVInsNewFiles::StartRecordSearch(int AKind, int AFound, int ANothing) {
     }
     fPathActive = fRootSrc + fDRec.first();
     Next(AFound);
+}
+
+void TKVInsNewFiles::NextRecordFile(int AFound, int ANothing) {
+    ++fDIndex;
+    if (fDIndex < fDRec.size()) {
+        fPathActive = fRootSrc + fDRec[fDIndex];
+        Next(AFound);
+    } else {
+        Next(ANothing);
+    }
 }
 
 void TKVInsNewFiles::StepRecordFile(int AKind) {

@@ -94,6 +94,7 @@ private:
     void StepDevice();
     void StartRecordSearch(int AKind, int AFound, int ANothing);
     void StepRecordFile(int AKind);
+    void NextRecordFile(int AFound, int ANothing);
     void StepMarks();
     // Copies, cleans and merges one source record file into aTarget; true
     // when its records are verifiably in the target (or it had none).

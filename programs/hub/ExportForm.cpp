@@ -3,7 +3,7 @@
 #include "base/KVFileTools.h"
 #include "base/KVLocalization.h"
 #include "conversion/KVInsNewFiles.h"
-#include "programs/hub/ImportForm.h"
+#include "programs/hub/TransferParts.h"
 #include "platform/KVZip.h"
 
 #include <QApplication>
@@ -24,22 +24,10 @@ namespace ManagerNG {
 
 namespace {
 
-constexpr int kMemoWidth = 420;
 constexpr const char *kDefaultArchive = "export.zip";
 
 QString L(const char *aGerman, const char *aEnglish) {
     return LangText(QString::fromUtf8(aGerman), QString::fromUtf8(aEnglish));
-}
-
-QPlainTextEdit *pathMemo(QWidget *aParent, const QString &aName) {
-    auto *m = new QPlainTextEdit(aParent);
-    m->setObjectName(aName);
-    m->setReadOnly(true);
-    m->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m->setFixedHeight(m->fontMetrics().height() + 12);
-    m->setMinimumWidth(kMemoWidth);
-    return m;
 }
 
 } // namespace
@@ -80,25 +68,16 @@ int EntryPercent(int64_t aPosition, int64_t aSize) {
 TExportForm::TExportForm(TKVEnv &aEnv, QWidget *aParent) : TKVDialogForm(aParent), env_(aEnv) {
     setObjectName(QStringLiteral("ExportForm"));
     auto *outer = new QVBoxLayout(this);
-    auto targetRow = [this, outer](QRadioButton *&aRadio, const QString &aRadioName, QPlainTextEdit *&aMemo,
-                                   const QString &aMemoName, QPushButton *&aBtn, const QString &aBtnName) {
-        aRadio = new QRadioButton(this);
-        aRadio->setObjectName(aRadioName);
-        outer->addWidget(aRadio);
-        auto *row = new QHBoxLayout;
-        row->setContentsMargins(20, 0, 0, 0);
-        aMemo = pathMemo(this, aMemoName);
-        aBtn = new QPushButton(QStringLiteral("..."), this);
-        aBtn->setObjectName(aBtnName);
-        aBtn->setFixedWidth(32);
-        row->addWidget(aMemo, 1);
-        row->addWidget(aBtn);
-        outer->addLayout(row);
-    };
-    targetRow(RadioExportToDir, QStringLiteral("RadioExportToDir"), MemoPathDST, QStringLiteral("MemoPathDST"),
-              BtnDstPath, QStringLiteral("BtnDstPath"));
-    targetRow(RadioExportToZIP, QStringLiteral("RadioExportToZIP"), MemoFileDst, QStringLiteral("MemoFileDst"),
-              BtnDstFile, QStringLiteral("BtnDstFile"));
+    const TPathChoice folder = AddPathChoice(this, outer, QStringLiteral("RadioExportToDir"),
+                                             QStringLiteral("MemoPathDST"), QStringLiteral("BtnDstPath"));
+    RadioExportToDir = folder.Radio;
+    MemoPathDST = folder.Memo;
+    BtnDstPath = folder.Button;
+    const TPathChoice zip = AddPathChoice(this, outer, QStringLiteral("RadioExportToZIP"), QStringLiteral("MemoFileDst"),
+                                          QStringLiteral("BtnDstFile"));
+    RadioExportToZIP = zip.Radio;
+    MemoFileDst = zip.Memo;
+    BtnDstFile = zip.Button;
     ProgressBar = new QProgressBar(this);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
     ProgressBar->setTextVisible(false);

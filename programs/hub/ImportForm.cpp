@@ -1,5 +1,7 @@
 #include "programs/hub/ImportForm.h"
 
+#include "programs/hub/TransferParts.h"
+
 #include "base/KVFileTools.h"
 #include "base/KVLocalization.h"
 #include "platform/KVZip.h"
@@ -24,60 +26,27 @@ namespace ManagerNG {
 
 namespace {
 
-constexpr int kMemoWidth = 420;
 constexpr int kActivityHeight = 220;
 
 QString L(const char *aGerman, const char *aEnglish) {
     return LangText(QString::fromUtf8(aGerman), QString::fromUtf8(aEnglish));
 }
 
-QPlainTextEdit *pathMemo(QWidget *aParent, const QString &aName) {
-    auto *m = new QPlainTextEdit(aParent);
-    m->setObjectName(aName);
-    m->setReadOnly(true);
-    m->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m->setFixedHeight(m->fontMetrics().height() + 12);
-    m->setMinimumWidth(kMemoWidth);
-    return m;
-}
-
 } // namespace
-
-void KeepOnScreen(QWidget *aForm) {
-    const QScreen *screen = aForm->screen();
-    if (!screen) return;
-    const QRect area = screen->availableGeometry();
-    QRect frame = aForm->frameGeometry();
-    if (frame.right() > area.right()) frame.moveRight(area.right());
-    if (frame.bottom() > area.bottom()) frame.moveBottom(area.bottom());
-    if (frame.left() < area.left()) frame.moveLeft(area.left());
-    if (frame.top() < area.top()) frame.moveTop(area.top());
-    if (frame.topLeft() != aForm->frameGeometry().topLeft()) aForm->move(frame.topLeft());
-}
 
 TImportForm::TImportForm(TKVEnv &aEnv, QWidget *aParent) : TKVDialogForm(aParent), env_(aEnv) {
     setObjectName(QStringLiteral("ImportForm"));
     auto *outer = new QVBoxLayout(this);
-    auto sourceRow = [this, outer](QRadioButton *&aRadio, const QString &aRadioName, QPlainTextEdit *&aMemo,
-                                   const QString &aMemoName, QPushButton *&aBtn, const QString &aBtnName) {
-        aRadio = new QRadioButton(this);
-        aRadio->setObjectName(aRadioName);
-        outer->addWidget(aRadio);
-        auto *row = new QHBoxLayout;
-        row->setContentsMargins(20, 0, 0, 0);
-        aMemo = pathMemo(this, aMemoName);
-        aBtn = new QPushButton(QStringLiteral("..."), this);
-        aBtn->setObjectName(aBtnName);
-        aBtn->setFixedWidth(32);
-        row->addWidget(aMemo, 1);
-        row->addWidget(aBtn);
-        outer->addLayout(row);
-    };
-    sourceRow(RadioFolder, QStringLiteral("RadioFolder"), MemoPathSRC, QStringLiteral("MemoPathSRC"), BtnSrcPath,
-              QStringLiteral("BtnSrcPath"));
-    sourceRow(RadioZIP, QStringLiteral("RadioZIP"), MemoFileSRC, QStringLiteral("MemoFileSRC"), BtnSrcFile,
-              QStringLiteral("BtnSrcFile"));
+    const TPathChoice folder = AddPathChoice(this, outer, QStringLiteral("RadioFolder"), QStringLiteral("MemoPathSRC"),
+                                             QStringLiteral("BtnSrcPath"));
+    RadioFolder = folder.Radio;
+    MemoPathSRC = folder.Memo;
+    BtnSrcPath = folder.Button;
+    const TPathChoice zip = AddPathChoice(this, outer, QStringLiteral("RadioZIP"), QStringLiteral("MemoFileSRC"),
+                                          QStringLiteral("BtnSrcFile"));
+    RadioZIP = zip.Radio;
+    MemoFileSRC = zip.Memo;
+    BtnSrcFile = zip.Button;
     MemoActivity = new QPlainTextEdit(this);
     MemoActivity->setObjectName(QStringLiteral("MemoActivity"));
     MemoActivity->setReadOnly(true);

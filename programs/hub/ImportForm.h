@@ -22,10 +22,6 @@ class QTimer;
 
 namespace ManagerNG {
 
-// Moves a form that was centred on the compact main window back onto the
-// screen it is on, whole where it fits.
-void KeepOnScreen(QWidget *aForm);
-
 class TImportForm : public TKVDialogForm {
 public:
     explicit TImportForm(TKVEnv &aEnv, QWidget *aParent = nullptr);

@@ -208,6 +208,52 @@ TEST_F(InsNewFilesTest, EdgeCases) {
     }
 }
 
+// Names from other systems in any letter case: found without regard to
+// case, stored under the suite's upper-case names.
+TEST_F(InsNewFilesTest, NamesInAnyLetterCaseAreFoundAndStoredUpperCase) {
+    ASSERT_TRUE(QFile::copy(limnoro::test::fixturePath("conversion/recording/L/L1234/AL123401.DEV"),
+                            src + "al123401.dev"));
+    WriteAll(src + "dl123401.kdl", Records(Range(kT0, 3)));
+    WriteAll(src + "Dl123401.00b", Records(Range(kT0 + 180, 2)));
+    ASSERT_TRUE(Run());
+    EXPECT_TRUE(QFileInfo::exists(dst + "L/L1234/AL123401.DEV"));
+    EXPECT_EQ(TimesOf(ReadAll(ProbeData()), kProbeRec), Range(kT0, 5));
+}
+
+// An entry that yields more bytes than its header claims is refused and
+// nothing of it stays.
+TEST_F(InsNewFilesTest, ArchiveEntryLongerThanItClaimsIsRefused) {
+    const QString zipPath = home.path("lying.zip");
+    const QByteArray data = Records(Range(kT0, 40));
+    {
+        kvplatform::TKVZipWriter w(zipPath);
+        w.AddData("DL123401.KDL", data);
+        w.Close();
+    }
+    QByteArray bytes = ReadAll(zipPath);
+    // Uncompressed size: local header offset 22, central directory entry offset 24.
+    const auto patch = [&](qsizetype at) {
+        const uint32_t claimed = uint32_t(data.size() - kProbeRec);
+        for (int i = 0; i < 4; ++i) bytes[at + i] = char((claimed >> (8 * i)) & 0xFF);
+    };
+    ASSERT_TRUE(bytes.startsWith("PK\x03\x04"));
+    patch(22);
+    const qsizetype cd = bytes.indexOf("PK\x01\x02");
+    ASSERT_GT(cd, 0);
+    patch(cd + 24);
+    WriteAll(zipPath, bytes);
+    const QString unpack = home.path("unpack/");
+    QDir().mkpath(unpack);
+    try {
+        const TKVImportUnpackResult r = UnpackImportArchive(zipPath, unpack);
+        EXPECT_EQ(r.Extracted, 0);
+        EXPECT_EQ(r.SkippedCount, 1);
+    } catch (const kvplatform::TKVZipError &) {
+        // refused as a whole when the archive's own checks see it first
+    }
+    EXPECT_TRUE(QDir(unpack).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
+
 // A recording in the project up to time T and a source from T onwards:
 // only the records after T are added, each once.
 TEST_F(InsNewFilesTest, RecordsAfterTOnlyAreAdded) {
