@@ -125,7 +125,7 @@ TKVInsNewFiles::TKVInsNewFiles() {
 
 bool TKVInsNewFiles::IsImportDevName(const QString &AName) {
     return AName.size() == kBaseLen + 4 && AName.mid(kBaseLen).compare(QLatin1String(".DEV"), Qt::CaseInsensitive) == 0 &&
-           IsDevFileName(AName) && !AName.startsWith(QLatin1Char('#'));
+           IsDevFileName(AName);
 }
 
 int TKVInsNewFiles::RecordFileKind(const QString &AName, const QString &ABase) {

@@ -167,6 +167,19 @@ TEST_F(HubImportExport, ExportedRecordingsImportWholeAndTwice) {
     }
 }
 
+// Import right after the form opened takes the configured import folder.
+TEST_F(HubImportExport, ImportRightAfterOpeningTakesTheImportFolder) {
+    Export(false);
+    ASSERT_TRUE(QDir().rename(w.ENV.sPathExport, w.ENV.sPathImport));
+    import.ResetForShow();
+    EXPECT_EQ(import.SourceFolder, env2.sPathImport);
+    messages.clear();
+    import.BtnImport->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!import.IsRunning(), kImportWaitMs);
+    EXPECT_EQ(messages, QStringList{"Import completed successfully."});
+    EXPECT_EQ(tree(target), tree(source));
+}
+
 // While the import runs, Import and Close are disabled and the window does
 // not close; afterwards both are back.
 TEST_F(HubImportExport, RunningImportDisablesImportAndClose) {
