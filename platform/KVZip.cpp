@@ -10,6 +10,8 @@
 #include <cstring>
 #include <ctime>
 #include <vector>
+#include <fcntl.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace kvplatform {
@@ -380,6 +382,52 @@ void TKVZipReader::ExtractAll(const QString &folder) {
                   [&out](const char *p, int64_t n) { return out.write(p, n) == n; });
         if (!out.commit())
             throw TKVZipError(QStringLiteral("Cannot write %1: %2").arg(target, out.errorString()));
+    }
+}
+
+void TKVZipReader::ExtractEntry(const QString &name, const QString &targetPath, int64_t maxBytes) {
+    const zip_int64_t index = zip_name_locate(d->Archive, name.toUtf8().constData(), ZIP_FL_ENC_GUESS);
+    if (index < 0)
+        throw TKVZipError(QStringLiteral("%1 holds no entry %2").arg(d->Path, name));
+    zip_stat_t st;
+    if (zip_stat_index(d->Archive, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        throw TKVZipError(QStringLiteral("%1: the size of %2 is not known").arg(d->Path, name));
+    const int64_t claimed = int64_t(st.size);
+    if (claimed > maxBytes)
+        throw TKVZipError(QStringLiteral("%1: %2 is larger than %3 bytes").arg(d->Path, name).arg(maxBytes));
+    const QByteArray native = QFile::encodeName(targetPath);
+    int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw TKVZipError(
+            QStringLiteral("Cannot write %1: %2").arg(targetPath, QString::fromLocal8Bit(std::strerror(errno))));
+    int64_t written = 0;
+    try {
+        ReadEntry(d->Archive, zip_uint64_t(index), d->Path, name, OnProgress,
+                  [&](const char *p, int64_t n) {
+                      if (written + n > claimed)
+                          throw TKVZipError(
+                              QStringLiteral("%1: %2 holds more bytes than it claims").arg(d->Path, name));
+                      int64_t done = 0;
+                      while (done < n) {
+                          const ssize_t w = ::write(fd, p + done, size_t(n - done));
+                          if (w < 0 && errno == EINTR)
+                              continue;
+                          if (w <= 0)
+                              return false;
+                          done += w;
+                      }
+                      written += n;
+                      return true;
+                  });
+        const int rc = ::close(fd);
+        fd = -1;
+        if (rc != 0)
+            throw TKVZipError(QStringLiteral("Cannot write %1").arg(targetPath));
+    } catch (...) {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(native.constData());
+        throw;
     }
 }
 

@@ -95,6 +95,11 @@ public:
     // are refused with TKVZipError before anything is written; "\" in names
     // written on Windows counts as a separator.
     void ExtractAll(const QString &folder);
+    // One entry into a new file at targetPath (created exclusively; an
+    // existing file or link there is refused). The entry is refused, and
+    // nothing stays at targetPath, when it yields more bytes than it claims
+    // or than maxBytes.
+    void ExtractEntry(const QString &name, const QString &targetPath, int64_t maxBytes);
 
 private:
     struct Impl;

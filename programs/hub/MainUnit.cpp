@@ -12,6 +12,8 @@
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVFileTools.h"
 #include "views/KVModulePictures.h"
+#include "programs/hub/ExportForm.h"
+#include "programs/hub/ImportForm.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -22,6 +24,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
@@ -140,6 +143,7 @@ TMainForm::TMainForm(QWidget *aParent) : QMainWindow(aParent), DBS(new TKVDbsMod
     StatusTimer = new QTimer(this);
     StatusTimer->setInterval(333);
     connect(StatusTimer, &QTimer::timeout, this, &TMainForm::UpdateStatus);
+    CreateImportExport();
 }
 
 TMainForm::~TMainForm() = default;
@@ -766,6 +770,48 @@ void TMainForm::ShowDataTreeExecute() {
     HeightOnDataTreeVisible = height();
     centralWidget()->setVisible(false);
     resize(width(), ToolBarHeight + kCompactExtra);
+}
+
+// ---- import and export of recordings ------------------------------------------
+
+void TMainForm::CreateImportExport() {
+    ImportData = new QAction(L("&Importieren", "&Import"), this);
+    ImportData->setObjectName(QStringLiteral("ImportData"));
+    ExportData = new QAction(L("&Exportieren", "&Export"), this);
+    ExportData->setObjectName(QStringLiteral("ExportData"));
+    ExportData->setEnabled(false);
+    // In the measurement data menu, after delete and before the list switch.
+    for (QAction *m : menuBar()->actions())
+        if (QMenu *menu = m->menu(); menu && menu->actions().contains(ShowDataTreeAct)) {
+            const QList<QAction *> items = menu->actions();
+            QAction *before = items[std::max<qsizetype>(0, items.indexOf(ShowDataTreeAct) - 1)];
+            menu->insertActions(before, {ExportData, ImportData});
+        }
+    ImportForm = new TImportForm(ENV, this);
+    ExportForm = new TExportForm(ENV, this);
+    connect(ImportData, &QAction::triggered, this, &TMainForm::ImportDataExecute);
+    connect(ExportData, &QAction::triggered, this, &TMainForm::ExportDataExecute);
+    connect(ActionCheckTimer, &QTimer::timeout, this,
+            [this] { ExportData->setEnabled(iActualNumOfCheckedRows >= 1); });
+}
+
+void TMainForm::ImportDataExecute() {
+    const int result = OnShowForm ? OnShowForm(ImportForm) : ImportForm->ShowModal();
+    if (result == mrOk) RefreshExecute();
+}
+
+void TMainForm::ExportDataExecute() {
+    if (!GRID || GRID->rowCount() == 0) return;
+    const std::vector<TRecordingItem> items = CheckedItems();
+    if (items.empty()) {
+        message(L("Keine Daten zum Exportieren ausgewählt !", "No data selected for export!"));
+        return;
+    }
+    ExportForm->SetData(items);
+    if (OnShowForm)
+        OnShowForm(ExportForm);
+    else
+        ExportForm->ShowModal();
 }
 
 void TMainForm::closeEvent(QCloseEvent *aEvent) {

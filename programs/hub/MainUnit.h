@@ -13,6 +13,7 @@
 #include <functional>
 
 class QAction;
+class QDialog;
 class QLabel;
 class QTableWidget;
 class QTimer;
@@ -22,6 +23,9 @@ class QTreeWidgetItem;
 class TKVDbsModul;
 
 namespace ManagerNG {
+
+class TExportForm;
+class TImportForm;
 
 // Starting more viewers than this at once is asked first.
 inline constexpr int kMaxViewersWithoutAsking = 10;
@@ -118,6 +122,19 @@ public:
                       TSelectedDevice &aDev)>
         OnSelectDevice;
     void UpdateStatus();
+
+    // ---- import and export of recordings
+    // "&Import" opens the import form and re-reads the project when it
+    // closes with OK; "&Export" hands the checked recordings to the export
+    // form. Both forms live as long as the window.
+    QAction *ImportData = nullptr, *ExportData = nullptr;
+    TImportForm *ImportForm = nullptr;
+    TExportForm *ExportForm = nullptr;
+    // Shows a form modally; tests replace it.
+    std::function<int(QDialog *aForm)> OnShowForm;
+    void CreateImportExport();
+    void ImportDataExecute();
+    void ExportDataExecute();
 
 protected:
     void closeEvent(QCloseEvent *aEvent) override;

@@ -1,0 +1,266 @@
+#include "programs/hub/ImportForm.h"
+
+#include "programs/hub/TransferParts.h"
+
+#include "base/KVFileTools.h"
+#include "base/KVLocalization.h"
+#include "platform/KVZip.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+
+namespace ManagerNG {
+
+namespace {
+
+constexpr int kActivityHeight = 220;
+
+QString L(const char *aGerman, const char *aEnglish) {
+    return LangText(QString::fromUtf8(aGerman), QString::fromUtf8(aEnglish));
+}
+
+} // namespace
+
+TImportForm::TImportForm(TKVEnv &aEnv, QWidget *aParent) : TKVDialogForm(aParent), env_(aEnv) {
+    setObjectName(QStringLiteral("ImportForm"));
+    auto *outer = new QVBoxLayout(this);
+    const TPathChoice folder = AddPathChoice(this, outer, QStringLiteral("RadioFolder"), QStringLiteral("MemoPathSRC"),
+                                             QStringLiteral("BtnSrcPath"));
+    RadioFolder = folder.Radio;
+    MemoPathSRC = folder.Memo;
+    BtnSrcPath = folder.Button;
+    const TPathChoice zip = AddPathChoice(this, outer, QStringLiteral("RadioZIP"), QStringLiteral("MemoFileSRC"),
+                                          QStringLiteral("BtnSrcFile"));
+    RadioZIP = zip.Radio;
+    MemoFileSRC = zip.Memo;
+    BtnSrcFile = zip.Button;
+    MemoActivity = new QPlainTextEdit(this);
+    MemoActivity->setObjectName(QStringLiteral("MemoActivity"));
+    MemoActivity->setReadOnly(true);
+    MemoActivity->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MemoActivity->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    MemoActivity->setMinimumHeight(kActivityHeight);
+    outer->addWidget(MemoActivity, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    BtnImport = new QPushButton(this);
+    BtnImport->setObjectName(QStringLiteral("BtnImport"));
+    BtnClose = AddResultButton(QString(), mrOk, QStringLiteral("BtnClose"));
+    buttons->addWidget(BtnImport);
+    buttons->addWidget(BtnClose);
+    outer->addLayout(buttons);
+
+    TimAction = new QTimer(this);
+    TimAction->setObjectName(QStringLiteral("TimAction"));
+    TimAction->setSingleShot(true);
+    Importer.Timer = TimAction;
+    Importer.fTarget = &KDL;
+    Importer.fTargetMDL = &MDL;
+    connect(TimAction, &QTimer::timeout, this, [this] { Importer.ExeHandler(kEvTimer); });
+
+    // The names of the device file just read: a logger's come from the
+    // logger image (the probe image still holds the previous probe's).
+    Importer.OnActionAgain = [this](TKVAction *, int, int) {
+        const bool logger = TypeLetterOfFileName(QFileInfo(Importer.fPathSrcDEV).fileName()).toUpper() == QLatin1Char('M');
+        const QStringList names = logger ? QStringList{MDL.READ.TS_Name, MDL.READ.MP_Name, MDL.READ.Name}
+                                         : QStringList{KDL.READ.INFO.sTSName, KDL.READ.INFO.sMPName, KDL.READ.INFO.sName};
+        addLine(Importer.fPathActive + QStringLiteral(": ") + names.join(QLatin1Char('/')));
+    };
+    Importer.OnActionMessage = [this](TKVAction *, const QString &aText) { addLine(aText); };
+    Importer.OnActionOK = [this](TKVAction *, int, int) { importerOK(); };
+    Importer.OnActionError = [this](TKVAction *, int, int) { importerError(); };
+
+    connect(RadioFolder, &QRadioButton::toggled, this, [this](bool on) { BtnSrcPath->setEnabled(on && !running_); });
+    connect(RadioZIP, &QRadioButton::toggled, this, [this](bool on) { BtnSrcFile->setEnabled(on && !running_); });
+    connect(BtnSrcPath, &QPushButton::clicked, this, [this] {
+        const QString title = L("Verzeichnis mit zu importierenden Messdaten", "Directory with measurement data to import");
+        const QString chosen = OnChooseFolder ? OnChooseFolder(title, env_.sPathImport)
+                                              : QFileDialog::getExistingDirectory(this, title, env_.sPathImport);
+        if (chosen.isEmpty()) return;
+        SourceFolder = chosen;
+        IncludeBackslash(SourceFolder);
+        MemoPathSRC->setPlainText(QDir::toNativeSeparators(SourceFolder));
+    });
+    connect(BtnSrcFile, &QPushButton::clicked, this, [this] {
+        const QString chosen =
+            OnChooseFile ? OnChooseFile(env_.sPathImport)
+                         : QFileDialog::getOpenFileName(this, QString(), env_.sPathImport,
+                                                        L("ZIP Dateien", "ZIP files") + QStringLiteral(" (*.zip)"));
+        if (chosen.isEmpty()) return;
+        SourceArchive = ImportPath = chosen;
+        MemoFileSRC->setPlainText(QDir::toNativeSeparators(chosen));
+    });
+    connect(BtnImport, &QPushButton::clicked, this, &TImportForm::BtnImportClick);
+    translate();
+}
+
+TImportForm::~TImportForm() { Importer.Stop(); }
+
+void TImportForm::translate() {
+    setWindowTitle(L("Messdaten importieren", "Import measurement data"));
+    RadioFolder->setText(L("&Messdaten aus Verzeichnis importieren", "&Import measurement data from directory"));
+    RadioZIP->setText(L("Messdaten aus &ZIP Datei importieren", "Import measurement data from &ZIP file"));
+    BtnSrcPath->setToolTip(L("Zielverzeichnis neu einstellen", "Set target directory"));
+    BtnImport->setText(L("Importieren", "Import"));
+    BtnClose->setText(L("&Schließen", "&Close"));
+}
+
+void TImportForm::ResetForShow() {
+    translate();
+    BtnImport->setEnabled(true);
+    MemoActivity->clear();
+    RadioFolder->setChecked(true);
+    BtnSrcPath->setEnabled(true);
+    BtnSrcFile->setEnabled(false);
+    SourceFolder = env_.sPathImport;
+    MemoPathSRC->setPlainText(QDir::toNativeSeparators(SourceFolder));
+    SourceArchive.clear();
+    MemoFileSRC->setPlainText(QString());
+    PreviousFilename.clear();
+}
+
+void TImportForm::showEvent(QShowEvent *aEvent) {
+    if (!running_) ResetForShow();
+    TKVDialogForm::showEvent(aEvent);
+    KeepOnScreen(this);
+}
+
+// A running import is awaited: the window stays until it has ended.
+void TImportForm::closeEvent(QCloseEvent *aEvent) {
+    if (running_)
+        aEvent->ignore();
+    else
+        TKVDialogForm::closeEvent(aEvent);
+}
+
+void TImportForm::reject() {
+    if (!running_) TKVDialogForm::reject();
+}
+
+void TImportForm::addLine(const QString &aText) { MemoActivity->appendPlainText(aText); }
+
+void TImportForm::message(const QString &aText, TMsgDlgType aType) {
+    if (OnMessage)
+        OnMessage(aText, aType);
+    else
+        ShowMsgDlg(aText, aType, {mbOK});
+}
+
+void TImportForm::setRunning(bool aRunning) {
+    running_ = aRunning;
+    BtnImport->setEnabled(!aRunning);
+    BtnClose->setEnabled(!aRunning);
+    RadioFolder->setEnabled(!aRunning);
+    RadioZIP->setEnabled(!aRunning);
+    BtnSrcPath->setEnabled(!aRunning && RadioFolder->isChecked());
+    BtnSrcFile->setEnabled(!aRunning && RadioZIP->isChecked());
+}
+
+void TImportForm::BtnImportClick() {
+    if (running_) return;
+    MemoActivity->clear();
+    if (!RadioZIP->isChecked()) {
+        importFolder(SourceFolder);
+        return;
+    }
+    if (SourceArchive.isEmpty() || !QFileInfo(SourceArchive).isFile()) {
+        const QString text = L("Datei nicht gefunden !", "File not found!") + QStringLiteral("\r\n") + SourceArchive;
+        addLine(text);
+        message(text, mtError);
+        return;
+    }
+    // Every archive import unpacks into a folder of its own, removed when
+    // the import has ended whatever the outcome.
+    QDir().mkpath(env_.sPathTemp);
+    temp_ = std::make_unique<QTemporaryDir>(env_.sPathTemp + QStringLiteral("tmpimport.XXXXXX"));
+    if (!temp_->isValid()) {
+        const QString text = temp_->errorString();
+        temp_.reset();
+        addLine(text);
+        message(text, mtError);
+        return;
+    }
+    ImportTempPath = temp_->path() + QLatin1Char('/');
+    setRunning(true);
+    addLine(L("Datei ", "File ") + QDir::toNativeSeparators(SourceArchive) + L(" entpacken", " unpacking"));
+    TKVImportUnpackResult unpacked;
+    try {
+        unpacked = UnpackImportArchive(SourceArchive, ImportTempPath, kMaxImportEntryBytes, [this](const QString &aName) {
+            if (aName != PreviousFilename) PreviousFilename = aName;
+            QTextCursor c(MemoActivity->document()->lastBlock());
+            c.movePosition(QTextCursor::EndOfBlock);
+            c.insertText(QStringLiteral("."));
+            QApplication::processEvents();
+        });
+    } catch (const std::exception &e) {
+        finish();
+        message(QString::fromUtf8(e.what()), mtError);
+        return;
+    }
+    addLine(QStringLiteral("OK"));
+    for (const QString &s : unpacked.Skipped) addLine(L("Übersprungen: ", "Skipped: ") + s);
+    if (unpacked.SkippedCount > unpacked.Skipped.size())
+        addLine(L("... und %1 weitere übersprungen", "... and %1 more skipped").arg(unpacked.SkippedCount - unpacked.Skipped.size()));
+    importFolder(ImportTempPath);
+}
+
+void TImportForm::importFolder(const QString &aFolder) {
+    addLine(L("Importiere Messdaten", "Importing measurement data"));
+    if (!FolderHasDevFiles(aFolder)) {
+        finish();
+        message(L("Keine DEV enthalten", "No DEV files contained"), mtError);
+        addLine(L("Keine zu importierenden Daten gefunden !", "No data found to import!"));
+        return;
+    }
+    setRunning(true);
+    Importer.fValidate = true;
+    Importer.fErase = false;
+    Importer.fCopy = false;
+    Importer.fLOGToDTA = true;
+    Importer.fRootSrc = aFolder;
+    Importer.fRootDst = env_.ActiveProject.sPath;
+    Importer.Start();
+}
+
+void TImportForm::finish() {
+    temp_.reset(); // removes the unpacked files
+    ImportTempPath.clear();
+    setRunning(false);
+}
+
+void TImportForm::importerOK() {
+    finish();
+    const int passed = Importer.fPassedOver + Importer.fFailedFiles;
+    if (passed == 0) {
+        addLine(L("Import erfolgreich beendet !", "Import completed successfully!"));
+        message(L("Import erfolgreich beendet.", "Import completed successfully."), mtInformation);
+        return;
+    }
+    const QString text = L("Import beendet; %1 Dateien wurden übergangen (siehe import_error.log).",
+                           "Import completed; %1 files were passed over (see import_error.log).")
+                             .arg(passed);
+    addLine(text);
+    message(text, mtWarning);
+}
+
+void TImportForm::importerError() {
+    finish();
+    message(L("Import wegen Fehler abgebrochen.", "Import canceled due to an error.") + QStringLiteral("\r\n\r\n") +
+                Importer.fLastError,
+            mtError);
+}
+
+} // namespace ManagerNG
