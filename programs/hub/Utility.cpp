@@ -18,3 +18,36 @@ int ChooseToolBar(int32_t aToolBarSize, int32_t aColorGroup, int &aHeight) {
 }
 
 } // namespace ManagerNG
+
+// ---- Modal dialogs and message boxes of the hub --------------------------
+
+#include "base/KVDialogForm.h"
+
+namespace ManagerNG {
+
+namespace {
+TModalRunner &modalRunner() {
+    static TModalRunner r;
+    return r;
+}
+TMessageRunner &messageRunner() {
+    static TMessageRunner r;
+    return r;
+}
+} // namespace
+
+void SetModalRunner(TModalRunner aRunner) { modalRunner() = std::move(aRunner); }
+void SetMessageRunner(TMessageRunner aRunner) { messageRunner() = std::move(aRunner); }
+
+int RunModal(QDialog *aDialog) {
+    if (modalRunner()) return modalRunner()(aDialog);
+    if (auto *form = dynamic_cast<TKVDialogForm *>(aDialog)) return form->ShowModal();
+    return aDialog->exec();
+}
+
+int HubMessage(const QString &aText, TMsgDlgType aType, TMsgDlgButtons aButtons) {
+    if (messageRunner()) return messageRunner()(aText, aType);
+    return ShowMsgDlg(aText, aType, aButtons);
+}
+
+} // namespace ManagerNG
