@@ -474,6 +474,7 @@ void TMainForm::BuildTreeWidget() {
     ListOfView.clear();
     Tree = BuildDataTree(ListOfAll);
     for (const auto &root : Tree) addTreeItem(nullptr, *root);
+    FitTreeWidth();
 }
 
 void TMainForm::SelectFirstRoot() {
@@ -877,6 +878,23 @@ void TMainForm::DockToolBars(bool aTreeHidden) {
     }
 }
 
+void TMainForm::FitTreeWidth() {
+    // Long recording names of deep nodes are shown whole, within reason.
+    static constexpr int kMinTreeWidth = 200, kMaxTreeWidth = 380, kIconAndMargins = 48;
+    int widest = 0;
+    std::function<void(QTreeWidgetItem *, int)> walk = [&](QTreeWidgetItem *aItem, int aDepth) {
+        widest = std::max(widest, (aDepth + 1) * TREE->indentation() + TREE->fontMetrics().horizontalAdvance(aItem->text(0)));
+        for (int i = 0; i < aItem->childCount(); ++i) walk(aItem->child(i), aDepth + 1);
+    };
+    for (int i = 0; i < TREE->topLevelItemCount(); ++i) walk(TREE->topLevelItem(i), 0);
+    auto *split = qobject_cast<QSplitter *>(centralWidget());
+    if (!split) return;
+    const int tree = std::clamp(widest + kIconAndMargins, kMinTreeWidth, kMaxTreeWidth);
+    const QList<int> sizes = split->sizes();
+    const int total = sizes.size() == 2 && sizes[0] + sizes[1] > 0 ? sizes[0] + sizes[1] : 1048;
+    split->setSizes({tree, std::max(1, total - tree)});
+}
+
 void TMainForm::TraceEnvData() {
     Trace.TraceIt(3, svINFO, QStringLiteral("DataPath=") + ENV.sPathData);
     Trace.TraceIt(3, svINFO, QStringLiteral("SetupPath=") + ENV.sPathSetup);
@@ -948,8 +966,10 @@ void TMainForm::OpenProjectDlgExecute() {
         // The project's folder is the data folder the hub lists from now on.
         ENV.FindAndSetActiveProject();
         LOG.LogIt(svINFO, QStringLiteral("Data path is set to ") + ENV.ActiveProject.sPath);
-        rebuildAfterChange();
-        centralWidget()->setVisible(true);
+        // The opened project's recordings are shown at once, in the full
+        // layout, the same way Refresh shows them (a list squeezed into the
+        // compact window would hide them).
+        RefreshExecute();
         EnableProjectActions();
     } else {
         // The dialog re-read the active project from the settings; the one

@@ -173,6 +173,8 @@ public:
     void ShowToolBar();
     void DockToolBars(bool aTreeHidden);
     void TraceEnvData();
+    // The tree pane as wide as its longest line needs (within bounds).
+    void FitTreeWidth();
 
 protected:
     void closeEvent(QCloseEvent *aEvent) override;

@@ -8,6 +8,7 @@
 #include "base/KVAboutBox.h"
 #include "base/KVLocalization.h"
 #include "programs/hub/AdminForm.h"
+#include "programs/hub/HtmlList.h"
 #include "programs/hub/MainUnit.h"
 #include "programs/hub/OptionsEnvDlg.h"
 #include "programs/hub/ProjectItem.h"
@@ -59,6 +60,14 @@ void copyTree(const QString &aFrom, const QString &aTo) {
 // Each modal dialog of the hub is saved under the next name and closed.
 QStringList pendingNames;
 
+int saveAndCancel(QDialog *d) {
+    d->adjustSize();
+    d->show();
+    save(d, pendingNames.isEmpty() ? d->objectName() : pendingNames.takeFirst());
+    d->hide();
+    return int(mrCancel);
+}
+
 void renderAll(const QString &aRepo) {
     QTemporaryDir work;
     const QString prj = work.path() + "/Brunnen Nord/";
@@ -66,13 +75,7 @@ void renderAll(const QString &aRepo) {
     copyTree(aRepo + "/tests/fixtures/mdl/project", prj);
 
     ManagerNG::SetMessageRunner([](const QString &, TMsgDlgType) { return mrOk; });
-    ManagerNG::SetModalRunner([](QDialog *d) {
-        d->adjustSize();
-        d->show();
-        save(d, pendingNames.isEmpty() ? d->objectName() : pendingNames.takeFirst());
-        d->hide();
-        return int(mrCancel);
-    });
+    ManagerNG::SetModalRunner(saveAndCancel);
 
     ManagerNG::TMainForm w;
     // A new user: the welcome dialog without a project.
@@ -82,15 +85,21 @@ void renderAll(const QString &aRepo) {
     w.ENV.ProjectList.Add(w.ENV.DefaultProject);
     w.ENV.ProjectList.Add({QStringLiteral("Brunnen Nord"), prj, LangText("Pegel an der Nordgrenze", "Wells at the northern border")});
     w.ENV.WriteProjectListToRegistry();
-    w.ENV.ActiveProject = *w.ENV.ProjectList.Get(1);
-    w.ENV.WriteActiveProjectToRegistry();
-    w.ENV.FindAndSetActiveProject();
     w.OptEnv.sUserID = QStringLiteral("KV");
     w.OptEnv.sUserName = QStringLiteral("Kim Vogt");
     w.SetStatusUser();
     w.show();
+    // The project opened through the welcome dialog, as a user opens it.
+    ManagerNG::SetModalRunner([](QDialog *d) {
+        auto *dlg = static_cast<ManagerNG::TWelcomeProjectDlg *>(d);
+        dlg->ComboBoxProjects->setCurrentIndex(1);
+        return ManagerNG::kResultOpenSelected;
+    });
+    w.OpenProjectDlgExecute();
+    ManagerNG::SetModalRunner(saveAndCancel);
+    w.ShowDataTreeExecute();
     save(&w, QStringLiteral("hub_main_compact"));
-    w.RefreshExecute();
+    w.ShowDataTreeExecute();
     w.TREE->expandAll();
     w.GridRowClicked(1, false);
     w.CheckRowRange(1, 1, true);
@@ -103,8 +112,8 @@ void renderAll(const QString &aRepo) {
 
     ManagerNG::TProjectItemForm &item = *w.ProjectItemForm;
     item.prjName.clear();
-    item.prjPath = w.ENV.sPathData;
-    item.DataFolder = w.ENV.sPathData;
+    item.prjPath = w.ENV.DefaultProject.sPath;
+    item.DataFolder = w.ENV.DefaultProject.sPath;
     item.prjInfo.clear();
     item.FormShow();
     item.EditProjectName->setText(QStringLiteral("Messkampagne 2026"));
