@@ -71,6 +71,8 @@ TWelcomeProjectDlg::TWelcomeProjectDlg(TKVEnv &aEnv, TProjectManagerForm *aManag
 void TWelcomeProjectDlg::FormShow() {
     LoadLastActiveProject();
     LoadProjectList();
+    // The arrow keys go through the projects at once; Enter opens the last one.
+    ComboBoxProjects->setFocus();
 }
 
 void TWelcomeProjectDlg::LoadLastActiveProject() {
