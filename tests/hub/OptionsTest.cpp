@@ -382,3 +382,47 @@ TEST(HubToolBars, SizeAndColourPickOneOfNineBars) {
     w.DockToolBars(false);
     EXPECT_EQ(w.toolBarArea(w.ToolBarMain), Qt::LeftToolBarArea);
 }
+
+TEST(HubStartRoad, ProjectChosenAtStartBecomesActiveAndTheCheckBoxIsKept) {
+    QTemporaryDir prj;
+    {
+        // A stored project list with a second project, and "default" active
+        // with the dialog asked for at start.
+        TKVEnv env;
+        env.FindAndSetDataPath();
+        env.ProjectList.Add(env.DefaultProject);
+        env.ProjectList.Add({"Zweites", prj.path() + "/", ""});
+        env.WriteProjectListToRegistry();
+        env.ActiveProject = {"Erstes", prj.path() + "/", "x"};
+        env.WriteActiveProjectToRegistry();
+        writeValues(kManagerKey, {{"ShowWelcomePrjDlg", 1}});
+    }
+    struct Case {
+        const char *Button;
+        bool Check;
+        const char *Active;
+        int StoredOption;
+    } cases[] = {
+        {"BtnOpen", false, "Zweites", 0},     // the option takes the check box
+        {"BtnOpenLast", true, "Zweites", 1},  // the project stored by the first start
+        {"BtnCancel", false, "default", 1},   // Cancel: default, the option unchanged
+    };
+    for (const Case &c : cases) {
+        Dialogs dialogs;
+        dialogs.Answer = [&](QDialog *d) {
+            auto *dlg = static_cast<TWelcomeProjectDlg *>(d);
+            EXPECT_TRUE(dlg->CheckBoxShowOnStart->isChecked()) << c.Button;
+            dlg->ComboBoxProjects->setCurrentIndex(1);
+            dlg->CheckBoxShowOnStart->setChecked(c.Check);
+            return click(d, c.Button);
+        };
+        TMainForm w;
+        w.FormShow({});
+        EXPECT_EQ(dialogs.Shown, QStringList{"WelcomeProjectDlg"}) << c.Button;
+        EXPECT_EQ(w.ENV.ActiveProject.sName, c.Active) << c.Button;
+        EXPECT_EQ(storedString(QString::fromLatin1(kvenv::kProjectKey) + "_ACTIVE", "Name"), c.Active) << c.Button;
+        EXPECT_EQ(storedInt(kManagerKey, "ShowWelcomePrjDlg"), c.StoredOption) << c.Button;
+        // Prepare the next start: the dialog is asked for again.
+        writeValues(kManagerKey, {{"ShowWelcomePrjDlg", 1}});
+    }
+}
