@@ -15,9 +15,7 @@
 namespace ManagerNG {
 
 namespace {
-QString L(const char *aGerman, const char *aEnglish) {
-    return LangText(QString::fromUtf8(aGerman), QString::fromUtf8(aEnglish));
-}
+const auto L = HubText;
 } // namespace
 
 TOptionsEnvDlgForm::TOptionsEnvDlgForm(QWidget *aOwner) : TKVDialogForm(aOwner) {
@@ -38,14 +36,7 @@ TOptionsEnvDlgForm::TOptionsEnvDlgForm(QWidget *aOwner) : TKVDialogForm(aOwner) 
     CheckValidate->setObjectName(QStringLiteral("CheckValidate"));
     outer->addWidget(CheckValidate);
     outer->addSpacing(8);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    BtnOK = AddResultButton(QStringLiteral("OK"), mrOk, QStringLiteral("BtnOK"));
-    BtnOK->setDefault(true);
-    BtnCancel = AddResultButton(L("Abbrechen", "Cancel"), mrCancel, QStringLiteral("BtnCancel"));
-    buttons->addWidget(BtnOK);
-    buttons->addWidget(BtnCancel);
-    outer->addLayout(buttons);
+    outer->addLayout(HubOkCancelRow(this, BtnOK, BtnCancel));
 }
 
 void TOptionsEnvDlgForm::SetData(const TOptionsEnv &aOpt) {

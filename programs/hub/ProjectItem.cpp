@@ -18,9 +18,7 @@
 namespace ManagerNG {
 
 namespace {
-QString L(const char *aGerman, const char *aEnglish) {
-    return LangText(QString::fromUtf8(aGerman), QString::fromUtf8(aEnglish));
-}
+const auto L = HubText;
 } // namespace
 
 TProjectItemForm::TProjectItemForm(QWidget *aOwner) : TKVDialogForm(aOwner) {
@@ -56,14 +54,7 @@ TProjectItemForm::TProjectItemForm(QWidget *aOwner) : TKVDialogForm(aOwner) {
     pathRow->addWidget(BtnSelectPath, 0, Qt::AlignTop);
     outer->addLayout(pathRow);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    BtnOK = AddResultButton(QStringLiteral("OK"), mrOk, QStringLiteral("BtnOK"));
-    BtnOK->setDefault(true);
-    BtnCancel = AddResultButton(L("Abbrechen", "Cancel"), mrCancel, QStringLiteral("BtnCancel"));
-    buttons->addWidget(BtnOK);
-    buttons->addWidget(BtnCancel);
-    outer->addLayout(buttons);
+    outer->addLayout(HubOkCancelRow(this, BtnOK, BtnCancel));
 
     connect(BtnSelectPath, &QPushButton::clicked, this, &TProjectItemForm::BtnSelectPathClick);
     connect(EditProjectName, &QLineEdit::textEdited, this, &TProjectItemForm::nameChanged);

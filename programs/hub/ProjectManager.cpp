@@ -17,9 +17,7 @@
 namespace ManagerNG {
 
 namespace {
-QString L(const char *aGerman, const char *aEnglish) {
-    return LangText(QString::fromUtf8(aGerman), QString::fromUtf8(aEnglish));
-}
+const auto L = HubText;
 } // namespace
 
 TProjectManagerForm::TProjectManagerForm(TKVEnv &aEnv, TProjectItemForm &aItemForm, QWidget *aOwner)

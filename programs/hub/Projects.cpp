@@ -1,15 +1,13 @@
 #include "programs/hub/Projects.h"
 
-#include "base/KVLocalization.h"
+#include "programs/hub/Utility.h"
 
 #include <QDir>
 
 namespace ManagerNG {
 
 namespace {
-QString L(const char *aGerman, const char *aEnglish) {
-    return LangText(QString::fromUtf8(aGerman), QString::fromUtf8(aEnglish));
-}
+const auto L = HubText;
 // Longest name of one folder on the file systems the suite runs on, in bytes.
 constexpr int kMaxFolderNameBytes = 255;
 } // namespace

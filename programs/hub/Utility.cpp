@@ -21,8 +21,13 @@ int ChooseToolBar(int32_t aToolBarSize, int32_t aColorGroup, int &aHeight) {
 
 // ---- Modal dialogs and message boxes of the hub --------------------------
 
+#include "base/KVDialogForm.h"
+#include "base/KVLocalization.h"
+
 #include <QApplication>
+#include <QBoxLayout>
 #include <QDialog>
+#include <QPushButton>
 #include <QMainWindow>
 #include <QScreen>
 
@@ -40,6 +45,21 @@ TMessageRunner &messageRunner() {
     return r;
 }
 } // namespace
+
+QString HubText(const char *aGerman, const char *aEnglish) {
+    return LangText(QString::fromUtf8(aGerman), QString::fromUtf8(aEnglish));
+}
+
+QHBoxLayout *HubOkCancelRow(TKVDialogForm *aDialog, QPushButton *&aOK, QPushButton *&aCancel) {
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    aOK = aDialog->AddResultButton(QStringLiteral("OK"), mrOk, QStringLiteral("BtnOK"));
+    aOK->setDefault(true);
+    aCancel = aDialog->AddResultButton(HubText("Abbrechen", "Cancel"), mrCancel, QStringLiteral("BtnCancel"));
+    row->addWidget(aOK);
+    row->addWidget(aCancel);
+    return row;
+}
 
 void SetModalRunner(TModalRunner aRunner) { modalRunner() = std::move(aRunner); }
 void SetMessageRunner(TMessageRunner aRunner) { messageRunner() = std::move(aRunner); }

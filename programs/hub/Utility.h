@@ -26,6 +26,9 @@ int ChooseToolBar(int32_t aToolBarSize, int32_t aColorGroup, int &aHeight);
 #include <functional>
 
 class QDialog;
+class QHBoxLayout;
+class QPushButton;
+class TKVDialogForm;
 
 namespace ManagerNG {
 
@@ -34,6 +37,12 @@ using TMessageRunner = std::function<int(const QString &aText, TMsgDlgType aType
 // An empty runner restores the real modal loop.
 void SetModalRunner(TModalRunner aRunner);
 void SetMessageRunner(TMessageRunner aRunner);
+// The text of the current language: LangText of two UTF-8 texts.
+QString HubText(const char *aGerman, const char *aEnglish);
+// OK (default) and Cancel at the right of a dialog's last row; the buttons
+// close it with mrOk and mrCancel and are named "BtnOK" and "BtnCancel".
+QHBoxLayout *HubOkCancelRow(TKVDialogForm *aDialog, QPushButton *&aOK, QPushButton *&aCancel);
+
 // Shows the dialog modally, centred on the main window; the modal result.
 int RunModal(QDialog *aDialog);
 // A message box; the result of the button pressed (mrOk, mrYes, ...).

@@ -62,13 +62,7 @@ void writeValues(const char *aKey, std::initializer_list<std::pair<const char *,
     }
 }
 
-int click(QDialog *aDialog, const char *aButton) {
-    aDialog->setResult(0);
-    auto *b = aDialog->findChild<QPushButton *>(QString::fromLatin1(aButton));
-    EXPECT_NE(b, nullptr) << aButton;
-    if (b) b->click();
-    return aDialog->result();
-}
+using hubtest::click;
 
 // Records the dialogs the hub shows (by object name) and answers them.
 struct Dialogs {

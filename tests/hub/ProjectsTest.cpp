@@ -13,6 +13,7 @@
 #include "base/KVLocalization.h"
 #include "platform/KVRegistry.h"
 #include "tests/common/TestEnv.h"
+#include "tests/hub/HubTestFiles.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -57,15 +58,7 @@ struct Answers {
     }
 };
 
-// Clicks a button of the dialog and returns the result it closed with (the
-// dialog's last result when a check kept it open).
-int click(QDialog *aDialog, const char *aButton) {
-    aDialog->setResult(0);
-    auto *b = aDialog->findChild<QPushButton *>(QString::fromLatin1(aButton));
-    EXPECT_NE(b, nullptr) << aButton;
-    if (b) b->click();
-    return aDialog->result();
-}
+using hubtest::click;
 
 class Projects : public ::testing::Test {
 protected:
