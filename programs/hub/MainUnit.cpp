@@ -756,6 +756,7 @@ void TMainForm::ExeMDL_V2Execute() {
 
 void TMainForm::RefreshExecute() {
     rebuildAfterChange();
+    DockToolBars(false);
     centralWidget()->setVisible(true);
     if (height() == HeightOnStart && width() == WidthOnStart)
         resize(std::max(width(), fullWidth()), kFullHeight);
@@ -776,6 +777,7 @@ void TMainForm::ShowDataTreeExecute() {
     ShowDataTreeAct->setProperty("iconBase", QStringLiteral("list-down"));
     ShowDataTreeAct->setIcon(ToolIcon(QStringLiteral("list-down"), kIconGroupBlue));
     bDataTreeVisible = false;
+    DockToolBars(true);
     HeightOnDataTreeVisible = height();
     centralWidget()->setVisible(false);
     resize(width(), ToolBarHeight + kCompactExtra);

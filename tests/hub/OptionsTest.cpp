@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QApplication>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -419,4 +420,17 @@ TEST(HubStartRoad, ProjectChosenAtStartBecomesActiveAndTheCheckBoxIsKept) {
         // Prepare the next start: the dialog is asked for again.
         writeValues(kManagerKey, {{"ShowWelcomePrjDlg", 1}});
     }
+}
+
+TEST(HubStartRoad, StoredStyleIsAppliedBeforeTheWindowShows) {
+    QTemporaryDir styles;
+    const QString file = styles.path() + "/Slate.qss";
+    hubtest::writeFile(file, "/* Name: Slate\n   Author: Kelvara\n   Version: 1.0 */\nQMainWindow { background: #2b3a42; }\n");
+    writeValues(kManagerSetupKey, {{"PathToStyleFile", file}, {"StyleName", QStringLiteral("Slate")}});
+    Dialogs dialogs;
+    TMainForm w;
+    w.FormShow({});
+    EXPECT_EQ(w.STYLE.ActiveStyle().Name, "Slate");
+    EXPECT_TRUE(qApp->styleSheet().contains("#2b3a42"));
+    qApp->setStyleSheet(QString());
 }
