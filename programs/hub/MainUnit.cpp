@@ -15,6 +15,17 @@
 #include "programs/hub/ExportForm.h"
 #include "programs/hub/ImportForm.h"
 
+// ---- Projects, user, options, admin window, tool bars, about box ---------
+#include "programs/hub/AdminForm.h"
+#include "programs/hub/OptionsEnvDlg.h"
+#include "programs/hub/ProjectItem.h"
+#include "programs/hub/ProjectManager.h"
+#include "programs/hub/Projects.h"
+#include "programs/hub/Utility.h"
+#include "programs/hub/WelcomeIDDlg.h"
+#include "programs/hub/WelcomeProjectDlg.h"
+#include "platform/KVShellLaunch.h"
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -34,6 +45,9 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -130,6 +144,7 @@ TMainForm::TMainForm(QWidget *aParent) : QMainWindow(aParent), DBS(new TKVDbsMod
     Starter.Trace = &Trace;
     Starter.OnMessage = [this](const QString &t) { message(t); };
     createActions();
+    createProjectDialogs();
     createLayout();
     createMenus();
     ActionCheckTimer = new QTimer(this);
@@ -165,6 +180,7 @@ void TMainForm::createActions() {
         auto *a = new QAction(L(aGerman, aEnglish), this);
         a->setObjectName(aName);
         if (aIcon) a->setIcon(ToolIcon(QString::fromLatin1(aIcon), kIconGroupBlue));
+        a->setProperty("iconBase", QString::fromLatin1(aIcon ? aIcon : ""));
         return a;
     };
     EndProgram = make(QStringLiteral("EndProgram"), "Limnoro Manager &beenden", "E&xit Limnoro Manager", "exit");
@@ -200,9 +216,8 @@ void TMainForm::createActions() {
                        ConvertN, EraseN})
         a->setEnabled(false);
     // Dialogs that follow in later work stay visible but unavailable.
-    for (QAction *a : {ConvertN, OptionsMainSetup, OptionsEnv}) a->setVisible(a != ConvertN);
+    ConvertN->setVisible(false);
     OptionsMainSetup->setEnabled(false);
-    OptionsEnv->setEnabled(false);
 
     connect(EndProgram, &QAction::triggered, this, &QWidget::close);
     connect(RefreshAct, &QAction::triggered, this, &TMainForm::RefreshExecute);
@@ -229,14 +244,14 @@ void TMainForm::createActions() {
     });
     connect(ExeBUS, &QAction::triggered, this, &TMainForm::ExeBUSExecute);
     connect(ExeMDL_V2, &QAction::triggered, this, &TMainForm::ExeMDL_V2Execute);
-    connect(ShowAboutDlg, &QAction::triggered, this, [this] {
-        message(QStringLiteral("Limnoro NG Manager\nVersion ") +
-                GetFileVersionStr(QCoreApplication::applicationFilePath(), true));
-    });
+    connect(ShowAboutDlg, &QAction::triggered, this, &TMainForm::ShowAboutDlgExecute);
+    connect(OptionsEnv, &QAction::triggered, this, &TMainForm::OptionsEnvExecute);
 }
 
 void TMainForm::createMenus() {
     QMenu *kelvara = menuBar()->addMenu(QStringLiteral("&Kelvara"));
+    kelvara->addActions({OpenProjectDlg, OpenProjectManager, OpenIDDlg});
+    kelvara->addSeparator();
     QMenu *connectTo = kelvara->addMenu(L("&Kontakt herstellen zu ..", "&Connect to .."));
     connectTo->addActions({ExeConnect, ExeBUS, ExeHandheld, ExeMDL_V2, ExeMDL_V3, ExeCalib});
     kelvara->addAction(RefreshAct);
@@ -254,16 +269,7 @@ void TMainForm::createMenus() {
 }
 
 void TMainForm::createLayout() {
-    ToolBarMain = new QToolBar(this);
-    ToolBarMain->setObjectName(QStringLiteral("ToolBarMain"));
-    ToolBarMain->setMovable(false);
-    ToolBarMain->addActions({EndProgram, RefreshAct});
-    ToolBarMain->addSeparator();
-    ToolBarMain->addActions({ExeConnect, ExeBUS, ExeHandheld, ExeMDL_V2, ExeMDL_V3, ExeCalib, OpenViewerN, ConvertN,
-                             EraseN});
-    ToolBarMain->addSeparator();
-    ToolBarMain->addActions({OptionsMainSetup, ExeDatabase, OptionsEnv, ShowDataTreeAct});
-    addToolBar(Qt::TopToolBarArea, ToolBarMain);
+    createToolBars();
 
     auto *split = new QSplitter(this);
     TREE = new QTreeWidget(split);
@@ -350,6 +356,7 @@ void TMainForm::RefreshExecutablePathsAndAvailability() {
 void TMainForm::FormShow(const QStringList &aArgs) {
     if (started_) return;
     started_ = true;
+    if (ENV.GetActiveStyleFromRegistry()) STYLE.SetStyleFromFile(ENV.sStyleFilePath);
     const QString version = GetFileVersionStr(QCoreApplication::applicationFilePath(), false);
     setWindowTitle(QString::fromLatin1(kTitle) + QStringLiteral("  V ") + version);
     if (!ENV.IsV8Available() && ENV.IsV7Available()) ENV.ConvertFromV7();
@@ -367,29 +374,28 @@ void TMainForm::FormShow(const QStringList &aArgs) {
     } catch (const std::exception &e) {
         message(QString::fromUtf8(e.what()));
     }
+    OptEnv.SetDefaults();
     Params = GetCommandLineParams(aArgs);
     Trace.TraceLevel = Params.TraceLevel;
+    OptEnv.Load();
     ENV.FindAndSetDataPath();
-    ENV.FindAndSetActiveProject();
-    if (ENV.ActiveProject.sName.isEmpty()) {
-        // No project chosen yet: the default project (the data folder).
-        ENV.ActiveProject = ENV.DefaultProject;
-        if (ENV.ActiveProject.sName.isEmpty()) {
-            ENV.ActiveProject.sName = QString::fromLatin1(kDefaultProjectName);
-            ENV.ActiveProject.sPath = ENV.sPathData;
-        }
-        ENV.WriteActiveProjectToRegistry();
-    }
+    // A new user has no active project yet: the welcome dialog asks, and
+    // cancelling it makes the default project (the data folder) the active one.
+    if (ReadStoredActiveProject(ENV)) ENV.FindAndSetActiveProject();
+    if (WantsWelcomeProject(OptEnv, ENV.ActiveProject)) StartWelcomeProject();
+    EnableProjectActions();
     setStatusProject();
+    if (WantsWelcomeID(OptEnv)) StartWelcomeID();
+    SetStatusUser();
+    ShowToolBar();
+    DockToolBars(true);
     LOG.Directory = ENV.sPathTemp;
     Trace.Directory = ENV.sPathTemp;
     InitialFileCopies(ENV.sPathProgram, ENV.sPathSetup);
     RefreshExecutablePathsAndAvailability();
     LOG.LogIt(svINFO, QStringLiteral("Data path is set to ") + ENV.ActiveProject.sPath);
     LOG.LogIt(svINFO, QStringLiteral("Setup path is set to ") + ENV.sPathSetup);
-    Trace.TraceIt(3, svINFO, QStringLiteral("DataPath=") + ENV.sPathData);
-    Trace.TraceIt(3, svINFO, QStringLiteral("SetupPath=") + ENV.sPathSetup);
-    Trace.TraceIt(3, svINFO, QStringLiteral("AsciiPath=") + ENV.sPathAscii);
+    TraceEnvData();
     Trace.TraceIt(3, svINFO, QStringLiteral("Parameters=\"") + Params.Parameters.join(QLatin1Char(' ')) +
                                  QStringLiteral("\""));
     if (Params.bIsAdmin) LOG.LogIt(svINFO, QStringLiteral("ADMIN=TRUE: administrator functions enabled"));
@@ -401,12 +407,16 @@ void TMainForm::FormShow(const QStringList &aArgs) {
     }
     centralWidget()->setVisible(false);
     bDataTreeVisible = false;
-    ToolBarHeight = ToolBarMain->isVisible() ? ToolBarMain->sizeHint().height() : 0;
+    if (Params.bIsAdmin) {
+        AdminForm->show();
+        RefreshAdminLabels();
+    }
     resize(kStartWidth, ToolBarHeight + kCompactExtra);
     WidthOnStart = width();
     HeightOnStart = HeightOnDataTreeVisible = height();
     ActionCheckTimer->start();
     StatusTimer->start();
+    AdminTimer->start();
     UpdateStatus();
     LOG.LogIt(svINFO, QStringLiteral("%1 started at %2")
                           .arg(QString::fromLatin1(kTitle),
@@ -468,6 +478,7 @@ void TMainForm::BuildTreeWidget() {
     ListOfView.clear();
     Tree = BuildDataTree(ListOfAll);
     for (const auto &root : Tree) addTreeItem(nullptr, *root);
+    FitTreeWidth();
 }
 
 void TMainForm::SelectFirstRoot() {
@@ -749,12 +760,14 @@ void TMainForm::ExeMDL_V2Execute() {
 
 void TMainForm::RefreshExecute() {
     rebuildAfterChange();
+    DockToolBars(false);
     centralWidget()->setVisible(true);
     if (height() == HeightOnStart && width() == WidthOnStart)
         resize(std::max(width(), fullWidth()), kFullHeight);
     else if (HeightOnDataTreeVisible != HeightOnStart)
         resize(width(), HeightOnDataTreeVisible);
     ShowDataTreeAct->setText(L("Messdatenliste verbergen", "Hide measurement data list"));
+    ShowDataTreeAct->setProperty("iconBase", QStringLiteral("list-up"));
     ShowDataTreeAct->setIcon(ToolIcon(QStringLiteral("list-up"), kIconGroupBlue));
     bDataTreeVisible = true;
 }
@@ -765,8 +778,10 @@ void TMainForm::ShowDataTreeExecute() {
         return;
     }
     ShowDataTreeAct->setText(L("Messdatenliste anzeigen", "Show measurement data list"));
+    ShowDataTreeAct->setProperty("iconBase", QStringLiteral("list-down"));
     ShowDataTreeAct->setIcon(ToolIcon(QStringLiteral("list-down"), kIconGroupBlue));
     bDataTreeVisible = false;
+    DockToolBars(true);
     HeightOnDataTreeVisible = height();
     centralWidget()->setVisible(false);
     resize(width(), ToolBarHeight + kCompactExtra);
@@ -817,8 +832,240 @@ void TMainForm::ExportDataExecute() {
 void TMainForm::closeEvent(QCloseEvent *aEvent) {
     ActionCheckTimer->stop();
     LOG.LogIt(svINFO, QStringLiteral("Program closed"));
+    SaveToRegistry();
     ENV.WriteActiveProjectToRegistry();
     aEvent->accept();
+}
+
+
+// ---- Projects, user, options, admin window, tool bars, about box ---------
+
+void TMainForm::createProjectDialogs() {
+    OpenProjectDlg = new QAction(L("Projekt ö&ffnen", "&Open project"), this);
+    OpenProjectDlg->setObjectName(QStringLiteral("OpenProjectDlg"));
+    OpenProjectDlg->setShortcut(Qt::ALT | Qt::Key_F3);
+    OpenProjectDlg->setIcon(ToolIcon(QStringLiteral("read"), kIconGroupOrange));
+    OpenProjectManager = new QAction(L("&Projektverwaltung", "&Project manager"), this);
+    OpenProjectManager->setObjectName(QStringLiteral("OpenProjectManager"));
+    OpenIDDlg = new QAction(L("Benutzerdaten &eingeben", "&Enter user details"), this);
+    OpenIDDlg->setObjectName(QStringLiteral("OpenIDDlg"));
+    connect(OpenProjectDlg, &QAction::triggered, this, &TMainForm::OpenProjectDlgExecute);
+    connect(OpenProjectManager, &QAction::triggered, this, &TMainForm::OpenProjectManagerExecute);
+    connect(OpenIDDlg, &QAction::triggered, this, &TMainForm::OpenIDDlgExecute);
+
+    // Created once and reused; each opening starts from the stored values.
+    ProjectItemForm = new TProjectItemForm(this);
+    ProjectManagerForm = new TProjectManagerForm(ENV, *ProjectItemForm, this);
+    WelcomeProjectDlg = new TWelcomeProjectDlg(ENV, ProjectManagerForm, this);
+    WelcomeIDDlg = new TWelcomeIDDlg(this);
+    OptionsEnvDlgForm = new TOptionsEnvDlgForm(this);
+    AdminForm = new TAdminForm(this);
+    AdminTimer = new QTimer(this);
+    AdminTimer->setInterval(500);
+    connect(AdminTimer, &QTimer::timeout, AdminForm, &TAdminForm::CalcMemory);
+}
+
+void TMainForm::createToolBars() {
+    static constexpr int kSizes[3] = {24, 32, 48};
+    static constexpr const char *kGroupNames[3] = {"Or", "Bl", "Gn"};
+    for (int i = 0; i < kNumOfToolBars; ++i) {
+        const int size = kSizes[i / 3], group = i % 3;
+        auto *bar = new QToolBar(this);
+        bar->setObjectName(QStringLiteral("ToolBarMain%1%2").arg(size).arg(QString::fromLatin1(kGroupNames[group])));
+        bar->setMovable(false);
+        bar->setIconSize(QSize(size, size));
+        // The bars share the actions; each button draws the action's
+        // picture in its bar's colour group and size.
+        auto add = [&](QAction *aAction) {
+            bar->addAction(aAction);
+            auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(aAction));
+            if (!button) return;
+            auto paint = [button, aAction, group] {
+                const QString base = aAction->property("iconBase").toString();
+                if (!base.isEmpty()) button->setIcon(ToolIcon(base, group));
+            };
+            paint();
+            // A changed action hands its own picture to the button again.
+            connect(aAction, &QAction::changed, button, paint);
+        };
+        const bool small = size < 48;
+        add(EndProgram);
+        add(RefreshAct);
+        if (small) bar->addSeparator();
+        for (QAction *a : {ExeConnect, ExeBUS, ExeHandheld, ExeMDL_V2, ExeMDL_V3, ExeCalib}) add(a);
+        if (small && group != kIconGroupOrange) bar->addSeparator();
+        for (QAction *a : {OpenViewerN, ConvertN, EraseN}) add(a);
+        if (small) bar->addSeparator();
+        for (QAction *a : {OptionsMainSetup, ExeDatabase, OptionsEnv, ShowDataTreeAct}) add(a);
+        addToolBar(Qt::TopToolBarArea, bar);
+        bar->setVisible(false);
+        ToolBars[i] = bar;
+    }
+    ToolBarMain = nullptr;
+}
+
+void TMainForm::ShowToolBar() {
+    const int index = ChooseToolBar(ENV.iMainToolBarSize, ENV.iColorGroup, ToolBarHeight);
+    for (QToolBar *bar : ToolBars) bar->setVisible(false);
+    ToolBarMain = index >= 0 ? ToolBars[index] : nullptr;
+    if (ToolBarMain) ToolBarMain->setVisible(true);
+}
+
+void TMainForm::DockToolBars(bool aTreeHidden) {
+    static constexpr Qt::ToolBarArea kAreas[4] = {Qt::LeftToolBarArea, Qt::TopToolBarArea, Qt::RightToolBarArea,
+                                                  Qt::BottomToolBarArea};
+    Qt::ToolBarArea area = Qt::TopToolBarArea;
+    if (!aTreeHidden) {
+        if (ENV.iMainToolBarPos < 0 || ENV.iMainToolBarPos > 3) return;
+        area = kAreas[ENV.iMainToolBarPos];
+    }
+    for (QToolBar *bar : ToolBars) {
+        const bool visible = bar == ToolBarMain;
+        if (toolBarArea(bar) != area) addToolBar(area, bar);
+        bar->setVisible(visible);
+    }
+}
+
+void TMainForm::FitTreeWidth() {
+    // Long recording names of deep nodes are shown whole, within reason.
+    static constexpr int kMinTreeWidth = 200, kMaxTreeWidth = 380, kIconAndMargins = 48;
+    int widest = 0;
+    std::function<void(QTreeWidgetItem *, int)> walk = [&](QTreeWidgetItem *aItem, int aDepth) {
+        widest = std::max(widest, (aDepth + 1) * TREE->indentation() + TREE->fontMetrics().horizontalAdvance(aItem->text(0)));
+        for (int i = 0; i < aItem->childCount(); ++i) walk(aItem->child(i), aDepth + 1);
+    };
+    for (int i = 0; i < TREE->topLevelItemCount(); ++i) walk(TREE->topLevelItem(i), 0);
+    auto *split = qobject_cast<QSplitter *>(centralWidget());
+    if (!split) return;
+    const int tree = std::clamp(widest + kIconAndMargins, kMinTreeWidth, kMaxTreeWidth);
+    const QList<int> sizes = split->sizes();
+    const int total = sizes.size() == 2 && sizes[0] + sizes[1] > 0 ? sizes[0] + sizes[1] : 1048;
+    split->setSizes({tree, std::max(1, total - tree)});
+}
+
+void TMainForm::TraceEnvData() {
+    Trace.TraceIt(3, svINFO, QStringLiteral("DataPath=") + ENV.sPathData);
+    Trace.TraceIt(3, svINFO, QStringLiteral("SetupPath=") + ENV.sPathSetup);
+    Trace.TraceIt(3, svINFO, QStringLiteral("AsciiPath=") + ENV.sPathAscii);
+}
+
+bool TMainForm::WantsWelcomeProject(const TOptionsEnv &aOpt, const TKVEnvProjectListItem &aActive) {
+    return (aOpt.bShowWelcomePrjDlg || aActive.sName.isEmpty()) &&
+           aActive.sName != QLatin1String(kDefaultProjectName);
+}
+
+bool TMainForm::WantsWelcomeID(const TOptionsEnv &aOpt) {
+    return aOpt.bShowWelcomeIdDlg || !IsValidUserID(aOpt.sUserID);
+}
+
+void TMainForm::SaveOptions() {
+    try {
+        OptEnv.Save();
+    } catch (const std::exception &e) {
+        LOG.LogIt(svERROR, QStringLiteral("Settings not saved: ") + QString::fromUtf8(e.what()));
+        message(L("Die Einstellungen können nicht gespeichert werden:\r\n", "The settings cannot be saved:\r\n") +
+                QString::fromUtf8(e.what()));
+    }
+}
+
+void TMainForm::SaveToRegistry() { SaveOptions(); }
+
+void TMainForm::EnableProjectActions() {
+    for (QAction *a : {OpenProjectManager, OpenProjectDlg, OpenIDDlg, RefreshAct}) a->setEnabled(true);
+}
+
+void TMainForm::RefreshAdminLabels() {
+    AdminForm->SetEnvironment(ENV.sPathData, ENV.ActiveProject.sName, ENV.ActiveProject.sPath);
+}
+
+void TMainForm::SetStatusUser() {
+    // The user types the name: shown as typed, never as markup.
+    LabelStatusUserID->setTextFormat(Qt::PlainText);
+    LabelStatusUserID->setText(OptEnv.sUserID + QStringLiteral(" (") + OptEnv.sUserName + QStringLiteral(")"));
+}
+
+void TMainForm::StartWelcomeProject() {
+    WelcomeProjectDlg->CheckBoxShowOnStart->setChecked(OptEnv.bShowWelcomePrjDlg);
+    const int result = WelcomeProjectDlg->Execute();
+    if (result == kResultOpenSelected) {
+        ENV.ActiveProject = WelcomeProjectDlg->SelectedPrj;
+        ENV.WriteActiveProjectToRegistry();
+        ENV.FindAndSetActiveProject();
+    } else if (result == kResultOpenLast) {
+        ENV.FindAndSetActiveProject();
+    } else {
+        ENV.ActiveProject = ENV.DefaultProject;
+        ENV.WriteActiveProjectToRegistry();
+        return;
+    }
+    OptEnv.bShowWelcomePrjDlg = WelcomeProjectDlg->CheckBoxShowOnStart->isChecked();
+    SaveOptions();
+}
+
+void TMainForm::OpenProjectDlgExecute() {
+    const int result = WelcomeProjectDlg->Execute();
+    if (result == kResultOpenSelected || result == kResultOpenLast) {
+        OptEnv.bShowWelcomePrjDlg = WelcomeProjectDlg->CheckBoxShowOnStart->isChecked();
+        SaveOptions();
+        if (result == kResultOpenSelected) {
+            ENV.ActiveProject = WelcomeProjectDlg->SelectedPrj;
+            ENV.WriteActiveProjectToRegistry();
+        }
+        // The project's folder is the data folder the hub lists from now on.
+        ENV.FindAndSetActiveProject();
+        LOG.LogIt(svINFO, QStringLiteral("Data path is set to ") + ENV.ActiveProject.sPath);
+        // The opened project's recordings are shown at once, in the full
+        // layout, the same way Refresh shows them (a list squeezed into the
+        // compact window would hide them).
+        RefreshExecute();
+        EnableProjectActions();
+    } else {
+        // The dialog re-read the active project from the settings; the one
+        // in use stays.
+        ENV.FindAndSetActiveProject();
+    }
+    setStatusProject();
+    if (Params.bIsAdmin) RefreshAdminLabels();
+}
+
+void TMainForm::OpenProjectManagerExecute() { ProjectManagerForm->Execute(); }
+
+bool TMainForm::RunUserDialog(bool aShowOnStart) {
+    WelcomeIDDlg->EditID->setText(OptEnv.sUserID);
+    WelcomeIDDlg->EditUserName->setText(OptEnv.sUserName);
+    WelcomeIDDlg->CheckBoxShowOnStart->setChecked(aShowOnStart);
+    if (WelcomeIDDlg->Execute() != mrOk) return false;
+    OptEnv.sUserID = WelcomeIDDlg->EditID->text();
+    OptEnv.sUserName = WelcomeIDDlg->EditUserName->text();
+    OptEnv.bShowWelcomeIdDlg = WelcomeIDDlg->CheckBoxShowOnStart->isChecked();
+    SaveOptions();
+    return true;
+}
+
+void TMainForm::StartWelcomeID() { RunUserDialog(OptEnv.bShowWelcomeIdDlg); }
+
+void TMainForm::OpenIDDlgExecute() {
+    RunUserDialog(false);
+    SetStatusUser();
+}
+
+void TMainForm::OptionsEnvExecute() {
+    OptionsEnvDlgForm->SetData(OptEnv);
+    if (OptionsEnvDlgForm->Execute() != mrOk) return;
+    OptionsEnvDlgForm->GetData(OptEnv);
+    SaveOptions();
+    TraceEnvData();
+}
+
+void TMainForm::ShowAboutDlgExecute() {
+    AboutDlg.ProductMain = QStringLiteral("Limnoro NG");
+    AboutDlg.ProductName = QStringLiteral("Manager");
+    AboutDlg.Version = QStringLiteral("Version ") + GetFileVersionStr(QCoreApplication::applicationFilePath(), true);
+    AboutDlg.Execute();
+}
+
+bool TMainForm::OpenInEditor(const QString &aFile) {
+    return Starter.Start(Exe.sExeForTextEditor, {aFile}, false);
 }
 
 } // namespace ManagerNG

@@ -8,6 +8,11 @@
 #include "programs/hub/Launcher.h"
 #include "programs/hub/RecordingList.h"
 
+// ---- Projects, user, options, admin window, tool bars, about box ---------
+#include "base/KVAbout.h"
+#include "base/KVStyles.h"
+#include "programs/hub/OptionsEnv.h"
+
 #include <QMainWindow>
 #include <QStringList>
 #include <functional>
@@ -26,6 +31,14 @@ namespace ManagerNG {
 
 class TExportForm;
 class TImportForm;
+// ---- Projects, user, options, admin window, tool bars, about box ---------
+class TAdminForm;
+class TOptionsEnvDlgForm;
+class TProjectItemForm;
+class TProjectManagerForm;
+class TWelcomeIDDlg;
+class TWelcomeProjectDlg;
+inline constexpr int kNumOfToolBars = 9;
 
 // Starting more viewers than this at once is asked first.
 inline constexpr int kMaxViewersWithoutAsking = 10;
@@ -135,6 +148,48 @@ public:
     void CreateImportExport();
     void ImportDataExecute();
     void ExportDataExecute();
+    // ---- Projects, user, options, admin window, tool bars, about box -----
+    TOptionsEnv OptEnv;
+    TKVStyles STYLE;
+    TKVAbout AboutDlg;
+    TProjectItemForm *ProjectItemForm;
+    TProjectManagerForm *ProjectManagerForm;
+    TWelcomeProjectDlg *WelcomeProjectDlg;
+    TWelcomeIDDlg *WelcomeIDDlg;
+    TOptionsEnvDlgForm *OptionsEnvDlgForm;
+    TAdminForm *AdminForm;
+    QAction *OpenProjectDlg, *OpenProjectManager, *OpenIDDlg;
+    QTimer *AdminTimer;
+    // The nine bars: sizes 24, 32, 48 times the colour groups orange, blue,
+    // green; at most one is visible (ToolBarMain, null when none).
+    QToolBar *ToolBars[kNumOfToolBars];
+    // Whether the start shows the welcome project dialog, and its outcome.
+    static bool WantsWelcomeProject(const TOptionsEnv &aOpt, const TKVEnvProjectListItem &aActive);
+    static bool WantsWelcomeID(const TOptionsEnv &aOpt);
+    void StartWelcomeProject();
+    void StartWelcomeID();
+    // The user dialog filled from the option record; on OK the record takes
+    // its values and is saved. True on OK.
+    bool RunUserDialog(bool aShowOnStart);
+    void OpenProjectDlgExecute();
+    void OpenProjectManagerExecute();
+    void OpenIDDlgExecute();
+    void OptionsEnvExecute();
+    void ShowAboutDlgExecute();
+    // Shows a file in the text editor (program plus the file as its one
+    // argument); a failed start shows the message only.
+    bool OpenInEditor(const QString &aFile);
+    // The option record and the environment; a failing write is reported.
+    void SaveToRegistry();
+    void SaveOptions();
+    void EnableProjectActions();
+    void RefreshAdminLabels();
+    void SetStatusUser();
+    void ShowToolBar();
+    void DockToolBars(bool aTreeHidden);
+    void TraceEnvData();
+    // The tree pane as wide as its longest line needs (within bounds).
+    void FitTreeWidth();
 
 protected:
     void closeEvent(QCloseEvent *aEvent) override;
@@ -143,6 +198,8 @@ private:
     void createActions();
     void createMenus();
     void createLayout();
+    void createProjectDialogs();
+    void createToolBars();
     void setStatusProject();
     void rebuildAfterChange();
     int ask(const QString &aText, bool aWarning);

@@ -47,12 +47,16 @@ uint32_t readTimeAt(QFile &aFile, qint64 aOffset) {
 }
 
 void readDataFile(const QString &aDataPath, TRecordingItem &aItem) {
-    if (aItem.RecSize <= 4 || !QFileInfo(aDataPath).isFile()) return;
-    const int64_t size = FileByteSize(aDataPath);
+    if (aItem.RecSize <= 4) return;
+    // One opening for size, first time and the time of the last whole record.
+    QFile f(aDataPath);
+    if (!f.open(QIODevice::ReadOnly)) return;
+    const qint64 size = f.size();
     if (size <= 0) return;
-    aItem.FirstTime = int32_t(ReadFirstRecTime(aDataPath) & 0x7FFFFFFFu);
-    aItem.LastTime = int32_t(ReadLastWholeRecTime(aDataPath, aItem.RecSize) & 0x7FFFFFFFu);
-    aItem.NumOfRecords = int32_t(size / aItem.RecSize);
+    const qint64 whole = size / aItem.RecSize;
+    aItem.FirstTime = int32_t(readTimeAt(f, 0) & 0x7FFFFFFFu);
+    aItem.LastTime = int32_t(readTimeAt(f, whole > 1 ? (whole - 1) * aItem.RecSize : 0) & 0x7FFFFFFFu);
+    aItem.NumOfRecords = int32_t(whole);
 }
 
 QString unreadableText(const QString &aPath) {
@@ -76,10 +80,17 @@ void ReadRecordingList(const QString &aFolder, TRecordingList &aList, QStringLis
     const QDir dir(folder);
     if (!dir.exists()) return;
 
-    const QFileInfoList files =
-        dir.entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo &fi : files) {
+    // One reading of the folder gives its files and its sub-folders.
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks |
+                                                        QDir::Hidden,
+                                                    QDir::Name | QDir::IgnoreCase);
+    QStringList subs;
+    for (const QFileInfo &fi : entries) {
         const QString name = fi.fileName();
+        if (fi.isDir()) {
+            subs << name;
+            continue;
+        }
         if (!isListedDevFile(name)) continue;
         QFile f(fi.filePath());
         if (!f.open(QIODevice::ReadOnly)) {
@@ -112,8 +123,6 @@ void ReadRecordingList(const QString &aFolder, TRecordingList &aList, QStringLis
     }
 
     if (aDepth >= kMaxScanDepth) return;
-    const QStringList subs = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden,
-                                           QDir::Name | QDir::IgnoreCase);
     for (const QString &sub : subs)
         if (sub != QStringLiteral("NEW")) ReadRecordingList(folder + sub, aList, aWarnings, aDepth + 1);
 }

@@ -18,3 +18,74 @@ int ChooseToolBar(int32_t aToolBarSize, int32_t aColorGroup, int &aHeight) {
 }
 
 } // namespace ManagerNG
+
+// ---- Modal dialogs and message boxes of the hub --------------------------
+
+#include "base/KVDialogForm.h"
+#include "base/KVLocalization.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QDialog>
+#include <QPushButton>
+#include <QMainWindow>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace ManagerNG {
+
+namespace {
+TModalRunner &modalRunner() {
+    static TModalRunner r;
+    return r;
+}
+TMessageRunner &messageRunner() {
+    static TMessageRunner r;
+    return r;
+}
+} // namespace
+
+QString HubText(const char *aGerman, const char *aEnglish) {
+    return LangText(QString::fromUtf8(aGerman), QString::fromUtf8(aEnglish));
+}
+
+QHBoxLayout *HubOkCancelRow(TKVDialogForm *aDialog, QPushButton *&aOK, QPushButton *&aCancel) {
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    aOK = aDialog->AddResultButton(QStringLiteral("OK"), mrOk, QStringLiteral("BtnOK"));
+    aOK->setDefault(true);
+    aCancel = aDialog->AddResultButton(HubText("Abbrechen", "Cancel"), mrCancel, QStringLiteral("BtnCancel"));
+    row->addWidget(aOK);
+    row->addWidget(aCancel);
+    return row;
+}
+
+void SetModalRunner(TModalRunner aRunner) { modalRunner() = std::move(aRunner); }
+void SetMessageRunner(TMessageRunner aRunner) { messageRunner() = std::move(aRunner); }
+
+int RunModal(QDialog *aDialog) {
+    if (modalRunner()) return modalRunner()(aDialog);
+    // Centred on the main window, but whole on its screen: the compact hub
+    // window is lower than most dialogs, which would otherwise open with
+    // their title and top rows above the screen's edge.
+    aDialog->adjustSize();
+    const QWidget *main = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow *>(w) && w->isVisible()) main = w;
+    const QScreen *screen = main ? main->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QRect around = main ? main->frameGeometry() : area;
+    QPoint at = around.center() - QPoint(aDialog->width() / 2, aDialog->height() / 2);
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - aDialog->width())));
+    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - aDialog->height())));
+    aDialog->move(at);
+    return aDialog->exec();
+}
+
+int HubMessage(const QString &aText, TMsgDlgType aType, TMsgDlgButtons aButtons) {
+    if (messageRunner()) return messageRunner()(aText, aType);
+    return ShowMsgDlg(aText, aType, aButtons);
+}
+
+} // namespace ManagerNG

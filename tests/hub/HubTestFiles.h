@@ -1,8 +1,10 @@
 #pragma once
 // Files of small test projects: device file headers and data files written
-// byte by byte.
+// byte by byte; stub programs; a button click in a dialog.
 
 #include <QByteArray>
+#include <QDialog>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -46,6 +48,16 @@ inline QByteArray devHeader(bool aLogger, int aRecSize, const QByteArray &aField
 inline void writeStub(const QString &aPath, const QByteArray &aScript) {
     writeFile(aPath, "#!/bin/sh\n" + aScript);
     QFile::setPermissions(aPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// Clicks a button of a dialog and returns the result it closed with (0 when
+// a check kept it open).
+inline int click(QDialog *aDialog, const char *aButton) {
+    aDialog->setResult(0);
+    auto *b = aDialog->findChild<QPushButton *>(QString::fromLatin1(aButton));
+    EXPECT_NE(b, nullptr) << aButton;
+    if (b) b->click();
+    return aDialog->result();
 }
 
 } // namespace hubtest
