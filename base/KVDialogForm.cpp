@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <algorithm>
 
 TKVDialogForm::TKVDialogForm(QWidget *owner) : QDialog(owner) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -24,18 +25,25 @@ QPushButton *TKVDialogForm::AddResultButton(const QString &caption, int modalRes
 
 void TKVDialogForm::reject() { done(mrCancel); }
 
-int TKVDialogForm::ShowModal() {
-    adjustSize();
-    QWidget *main = nullptr;
+void CentreOnMainWindow(QWidget *aWindow) {
+    const QWidget *main = nullptr;
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (qobject_cast<QMainWindow *>(w) && w->isVisible()) {
+        if (qobject_cast<QMainWindow *>(w) && w->isVisible() && w != aWindow) {
             main = w;
             break;
         }
-    QRect area = main ? main->frameGeometry()
-                      : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                          : QRect(0, 0, 1024, 768));
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    const QScreen *screen = main ? main->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QRect around = main ? main->frameGeometry() : area;
+    QPoint at = around.center() - QPoint(aWindow->width() / 2, aWindow->height() / 2);
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - aWindow->width())));
+    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - aWindow->height())));
+    aWindow->move(at);
+}
+
+int TKVDialogForm::ShowModal() {
+    adjustSize();
+    CentreOnMainWindow(this);
     return exec();
 }
 

@@ -9,6 +9,11 @@ class QPushButton;
 class QLabel;
 class QVBoxLayout;
 
+// Moves aWindow centred on the program's visible main window (on the screen
+// without one), kept whole on that screen: a main window lower than the
+// dialog would otherwise put the dialog's title above the screen's edge.
+void CentreOnMainWindow(QWidget *aWindow);
+
 class TKVDialogForm : public QDialog {
 public:
     explicit TKVDialogForm(QWidget *owner = nullptr);

@@ -66,20 +66,8 @@ void SetMessageRunner(TMessageRunner aRunner) { messageRunner() = std::move(aRun
 
 int RunModal(QDialog *aDialog) {
     if (modalRunner()) return modalRunner()(aDialog);
-    // Centred on the main window, but whole on its screen: the compact hub
-    // window is lower than most dialogs, which would otherwise open with
-    // their title and top rows above the screen's edge.
     aDialog->adjustSize();
-    const QWidget *main = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (qobject_cast<QMainWindow *>(w) && w->isVisible()) main = w;
-    const QScreen *screen = main ? main->screen() : QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    const QRect around = main ? main->frameGeometry() : area;
-    QPoint at = around.center() - QPoint(aDialog->width() / 2, aDialog->height() / 2);
-    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - aDialog->width())));
-    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - aDialog->height())));
-    aDialog->move(at);
+    CentreOnMainWindow(aDialog);
     return aDialog->exec();
 }
 

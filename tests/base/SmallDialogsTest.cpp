@@ -1,6 +1,7 @@
 // Datum, zero-value, clock and overwrite dialogs driven through Execute.
 
 #include "base/KVDecl_MDLV2.h"
+#include "base/KVDialogForm.h"
 #include "base/KVEditComp.h"
 #include "base/KVEditREL.h"
 #include "base/KVEditRELBox.h"
@@ -14,6 +15,8 @@
 #include "tests/base/ModalDriver.h"
 
 #include <QLabel>
+#include <QMainWindow>
+#include <QScreen>
 #include <QLocale>
 #include <QPushButton>
 #include <QTest>
@@ -235,3 +238,18 @@ TEST_F(DialogTest, OverwriteQuestion) {
 }
 
 } // namespace
+
+// A dialog taller than the room above and below a low main window at the top
+// of the screen opens whole on the screen, not with its title above the edge.
+TEST(DialogPlacement, CentredOnTheMainWindowButWholeOnTheScreen) {
+    QMainWindow main;
+    const QRect area = main.screen()->availableGeometry();
+    main.setGeometry(area.left() + 10, area.top(), 400, 120);
+    main.show();
+    QDialog dlg;
+    dlg.resize(300, std::min(area.height() - 20, 500));
+    CentreOnMainWindow(&dlg);
+    EXPECT_GE(dlg.y(), area.top());
+    EXPECT_LE(dlg.y() + dlg.height(), area.bottom() + 1);
+    EXPECT_NEAR(dlg.x() + dlg.width() / 2, main.frameGeometry().center().x(), 2);
+}
