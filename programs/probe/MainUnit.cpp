@@ -2184,7 +2184,7 @@ void TMainForm::CreateStatePages()
     });
     PanelGrpInfo = new QLabel(Strings::GraphInfo());
     PanelGrpInfo->setObjectName(QStringLiteral("PanelGrpInfo"));
-    PanelGrpInfo->setWordWrap(true);
+    PanelGrpInfo->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     PanelGrpInfo->setTextFormat(Qt::PlainText);
     PanelGrpInfo->setStyleSheet(QStringLiteral("background: #FFFFE1; border: 1px solid #808080; padding: 3px;"));
     PanelGrpInfo->hide();

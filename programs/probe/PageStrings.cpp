@@ -53,11 +53,11 @@ QString RecordedSensors() { return LangText("Aufgezeichnete Sensoren:", "Recorde
 QString ControlJobs() { return LangText("Steueraufgaben:", "Control tasks:"); }
 QString GraphInfo()
 {
-    return LangText("Pfeiltasten: verschieben (mit Umschalt langsam)   Pos1/Ende: Anfang/Ende der Zeitachse   "
-                    "Strg+Auf/Ab: Kurve wählen   Alt+Auf/Ab: Kurve verschieben   Strg+Leertaste: Kurve ein/aus   "
+    return LangText("Pfeiltasten: verschieben (mit Umschalt langsam)   Pos1/Ende: Anfang/Ende der Zeitachse"
+                    "\nStrg+Auf/Ab: Kurve wählen   Alt+Auf/Ab: Kurve verschieben   Strg+Leertaste: Kurve ein/aus   "
                     "Strg+B: Kurve bearbeiten   F1: Hilfezeile aus",
-                    "Arrow keys: scroll (slowly with Shift)   Home/End: start/end of the time axis   "
-                    "Ctrl+Up/Down: choose a curve   Alt+Up/Down: move the curve   Ctrl+Space: curve on/off   "
+                    "Arrow keys: scroll (slowly with Shift)   Home/End: start/end of the time axis"
+                    "\nCtrl+Up/Down: choose a curve   Alt+Up/Down: move the curve   Ctrl+Space: curve on/off   "
                     "Ctrl+B: edit the curve   F1: help line off");
 }
 QString DatumSections() { return LangText("Abstichabschnitte:", "Datum sections:"); }

@@ -94,7 +94,10 @@ void BuildPlexaValueArea(QWidget *aTab, const TKVTarget &t, int aGroup, const QS
         Bevel(aTab, QStringLiteral("BEVEL_VAL_%1").arg(i), y - 1);
         for (int j = 0; j < 2; ++j) {
             const int x = kPlexaValueLeft + kPanelStep * j;
-            Label(aTab, QStringLiteral("PROBE_MODE_%1_SEN_%2").arg(i).arg(j), QRect(x, y, kPanelStep - 4, 14), aFont, 8, false)
+            // The captions are long mode texts: the second may reach over the
+            // unit, whose panel starts below it.
+            const int captionWidth = j == 0 ? kPanelStep - 4 : 2 * kPanelStep - 4;
+            Label(aTab, QStringLiteral("PROBE_MODE_%1_SEN_%2").arg(i).arg(j), QRect(x, y, captionWidth, 14), aFont, 8, false)
                 ->setText(PlexaModeCaption(*s, j));
             QLabel *val = Label(aTab, QStringLiteral("PROBE_VAL_%1_SEN_%2").arg(i).arg(j), QRect(x, y + 15, 90, 32), aFont, 12, true);
             val->setAutoFillBackground(true);

@@ -68,11 +68,10 @@ QStringList ToolBarActions(TToolBarFamily aFamily)
 {
     switch (aFamily) {
     case TToolBarFamily::Main:
-        return {QStringLiteral("Connect"),    QStringLiteral("RecRead"),     QStringLiteral("-"),
-                QStringLiteral("RecWrite"),   QStringLiteral("RecErase"),    QStringLiteral("RecRTC"),
-                QStringLiteral("SetModeTOC"), QStringLiteral("SetLocation"), QStringLiteral("WriteTxt"),
-                QStringLiteral("-"),          QStringLiteral("OptionsCom"),  QStringLiteral("OptionsVal"),
-                QStringLiteral("OptionsEnv"), QStringLiteral("-"),           QStringLiteral("ShowAboutDlg"),
+        return {QStringLiteral("Connect"),    QStringLiteral("RecRead"),      QStringLiteral("-"),
+                QStringLiteral("RecWrite"),   QStringLiteral("RecErase"),     QStringLiteral("RecRTC"),
+                QStringLiteral("-"),          QStringLiteral("OptionsCom"),   QStringLiteral("OptionsVal"),
+                QStringLiteral("OptionsEnv"), QStringLiteral("-"),            QStringLiteral("ShowAboutDlg"),
                 QStringLiteral("EndProgram")};
     case TToolBarFamily::Graph:
         return {QStringLiteral("GraphZoomAll"),     QStringLiteral("GraphZoomLast"),   QStringLiteral("GraphAllInOne"),

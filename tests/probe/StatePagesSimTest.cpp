@@ -179,6 +179,11 @@ TEST_F(ProbeStatePages, CurveDialogChangesTheCurveTheFileAndTheDefault)
         return int(mrOk);
     };
     w.Pages->setCurrentWidget(w.TabGraph);
+    // The help line stands under the graph until F1 switches it off.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.PanelGrpInfo->isVisible(); }, kConnectWaitMs));
+    w.Action("ShowInfos")->trigger();
+    EXPECT_FALSE(w.PanelGrpInfo->isVisible());
+    EXPECT_FALSE(w.IsShowInfo);
     w.Action("GraphEdit")->trigger();
     EXPECT_EQ(shown, 1);
     const TKVGraphElemKVL &e = *w.KDL.GRAPHIC.MainItem(1);
