@@ -2093,6 +2093,10 @@ void TMainForm::CreateStatePages()
     ThresholdView = new TKVThresholdView(TabAlarm);
     ThresholdView->setObjectName(QStringLiteral("ThresholdView"));
     ThresholdView->setFixedWidth(kThresholdViewWidth);
+    // The limits' values stand in yellow on their black boxes, and the
+    // captions of the alarm's mode in amber, which reads on the light ground.
+    ThresholdView->fColorThrFont = QColor(0xFF, 0xFF, 0x00);
+    ThresholdView->fColorThr = QColor(0xE0, 0x80, 0x00);
     alarmLayout->addWidget(ThresholdView);
     const auto later = [this](const QString &name, const QString &caption) {
         auto *a = new QAction(caption, this);
@@ -2305,9 +2309,10 @@ void TMainForm::ArrangeGraphToolBars()
 
 void TMainForm::ShowGraphInfoPanel(bool aShow)
 {
-    PanelGrpInfo->hide();
-    if (aShow && IsConnected && Pages->isVisible() && Pages->isTabVisible(Pages->indexOf(TabGraph)))
-        PanelGrpInfo->show();
+    // Called with every live value: only a change touches the layout.
+    const bool show = aShow && IsConnected && Pages->isVisible() && Pages->isTabVisible(Pages->indexOf(TabGraph));
+    if (PanelGrpInfo->isHidden() == show)
+        PanelGrpInfo->setVisible(show);
 }
 
 void TMainForm::ReadTOCSectionList()

@@ -11,7 +11,9 @@
 #include "tests/common/TestEnv.h"
 #include "tests/sim/SimProbe.h"
 #include "tests/sim/SimProbePort.h"
+#include "tests/probe/ProbeSimFixture.h"
 #include "views/KVGraphKVL.h"
+#include "views/KVGroundWater.h"
 #include "views/KVGridCtrl.h"
 #include "views/KVThresholdView.h"
 
@@ -34,60 +36,22 @@ namespace {
 
 constexpr int kConnectWaitMs = 30000; // generous: CI runs loaded
 constexpr int kReadWaitMs = 60000;
-constexpr int kRecords = 120;
 
-class ProbeStatePages : public ::testing::Test {
+// The demo probe of the fixture: four sensors, the first with a low limit
+// undershot and released after a waiting period of 600 s.
+class ProbeStatePages : public probe_test::ProbeProgram {
 protected:
-    void SetUp() override
-    {
-        CachedLanguage = kLangEnglish;
-        sim::SimProbe &p = port.Probe();
-        sim::MakeDemoProbe(p);
-        p.cfg.typeId = 3;
-        p.cfg.serialId = 200;
-        p.cfg.growWhileRunning = false;
-        p.cfg.recStart = p.Now() - (kRecords + 10) * 60;
-        p.cfg.ctrl[0].start = p.cfg.recStart;
-        p.FillHistory(kRecords, p.cfg.recStart, 60, 0);
-        ASSERT_TRUE(port.Start()) << port.Error();
-        StoreComPortPath("COM1", QString::fromStdString(port.Path()));
-        project = home.path("project/");
-        QDir().mkpath(project);
-    }
-    void TearDown() override
-    {
-        main.reset();
-        port.StopPort();
-        CachedLanguage = kLangUnknown;
-    }
-    TMainForm &Start(QStringList args = {})
-    {
-        args << "PRJROOT=" + project;
-        main = std::make_unique<TMainForm>(args);
-        main->OnMessage = [this](const QString &text, TMsgDlgType, TMsgDlgButtons) {
-            messages << text;
-            return mrOk;
-        };
-        main->show();
-        return *main;
-    }
     template <class T = QLabel> T *Find(QWidget *parent, const QString &name)
     {
         return parent->findChild<T *>(name);
     }
-
-    limnoro::test::IsolatedHome home;
-    sim::SimProbePort port;
-    std::unique_ptr<TMainForm> main;
-    QStringList messages;
-    QString project;
 };
 
 } // namespace
 
 TEST_F(ProbeStatePages, AlarmAndControlPagesShowWhatTheProbeReported)
 {
-    TMainForm &w = Start();
+    TMainForm &w = Start({});
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsConnected; }, kConnectWaitMs)) << messages.join("|").toStdString();
     const sim::SimProbe p = port.Snapshot();
 
@@ -160,7 +124,7 @@ TEST_F(ProbeStatePages, AlarmAndControlPagesShowWhatTheProbeReported)
 
 TEST_F(ProbeStatePages, CurveDialogChangesTheCurveTheFileAndTheDefault)
 {
-    TMainForm &w = Start();
+    TMainForm &w = Start({});
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsGraphView && !w.IsReadDirect && w.Exec.IsPending; }, kReadWaitMs))
         << messages.join("|").toStdString();
     ASSERT_GT(w.ListBoxGrp->count(), 1);
@@ -230,7 +194,7 @@ TEST_F(ProbeStatePages, ToolBarsFollowTheEnvironment)
         reg.WriteInteger("GraphToolBarPos", 3);
         reg.WriteInteger("GraphListToolBarSize", 0);
     }
-    TMainForm &w = Start();
+    TMainForm &w = Start({});
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsConnected; }, kConnectWaitMs));
     QStringList shown;
     for (QToolBar *b : w.findChildren<QToolBar *>())
@@ -241,4 +205,32 @@ TEST_F(ProbeStatePages, ToolBarsFollowTheEnvironment)
     auto *main48 = w.findChild<QToolBar *>("ToolBarMain48Gn");
     EXPECT_EQ(w.toolBarArea(main48), Qt::LeftToolBarArea);
     EXPECT_EQ(main48->iconSize(), QSize(48, 48));
+}
+
+TEST_F(ProbeStatePages, PlexaLoggerGetsItsOwnLayout)
+{
+    port.Locked([](sim::SimProbe &q) {
+        q.cfg.typeId = 56;
+        q.cfg.serialId = 31;
+        q.cfg.version = 1100;
+        q.cfg.sensors.erase(q.cfg.sensors.begin(), q.cfg.sensors.begin() + 3); // keep the 4-20 mA input
+        q.cfg.channelMask = 0x01;
+    });
+    TMainForm &w = Start({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsConnected; }, kConnectWaitMs)) << messages.join("|").toStdString();
+    EXPECT_EQ(w.Pages->tabText(w.Pages->indexOf(w.TabProbe)), "&PDL");
+    EXPECT_EQ(w.PanelProbe->width(), 258);
+    ASSERT_NE(Find(w.PanelProbe, "IMAGE_PDL_LOGGER_2"), nullptr);
+    EXPECT_NE(Find(w.PanelProbe, "IMAGE_PDL_SENA_0"), nullptr);
+    EXPECT_EQ(Find(w.PanelProbe, "IMAGE_TAIL"), nullptr);
+    EXPECT_EQ(Find(w.PanelProbe, "TYPE_DL")->text(), "PLX10 #31");
+    EXPECT_EQ(Find(w.TabProbe, "LABEL_REC_STATUS")->geometry().topLeft(), QPoint(258, 10));
+    EXPECT_EQ(Find(w.TabProbe, "LABEL_VAL_BATT"), nullptr);
+    QLabel *value = Find(w.TabProbe, "PROBE_VAL_0_SEN_0");
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->geometry().topLeft(), QPoint(258, 97));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !value->text().isEmpty(); }, kConnectWaitMs));
+    // The well and the threshold view belong to level probes.
+    EXPECT_FALSE(w.Water->isVisible());
+    EXPECT_FALSE(w.ThresholdView->isVisible());
 }
