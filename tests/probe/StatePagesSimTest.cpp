@@ -5,7 +5,9 @@
 #include "base/KVColorPickerButton.h"
 #include "base/KVComPorts.h"
 #include "base/KVLocalization.h"
+#include "device/KVFileDecl.h"
 #include "device/KVGraphDeclKVL.h"
+#include "device/KVSectionTOC.h"
 #include "programs/probe/GraphEditDlg.h"
 #include "programs/probe/MainUnit.h"
 #include "tests/common/TestEnv.h"
@@ -13,6 +15,7 @@
 #include "tests/sim/SimProbePort.h"
 #include "tests/probe/ProbeSimFixture.h"
 #include "views/KVGraphKVL.h"
+#include "views/KVGrid.h"
 #include "views/KVGroundWater.h"
 #include "views/KVGridCtrl.h"
 #include "views/KVThresholdView.h"
@@ -233,4 +236,46 @@ TEST_F(ProbeStatePages, PlexaLoggerGetsItsOwnLayout)
     // The well and the threshold view belong to level probes.
     EXPECT_FALSE(w.Water->isVisible());
     EXPECT_FALSE(w.ThresholdView->isVisible());
+}
+
+TEST_F(ProbeStatePages, DatumSectionsComeFromTheMainLogAfterARead)
+{
+    // A datum set by hand on the probe, as its log keeps it: an event item
+    // with the datum action, the pressure then and the datum in cm.
+    uint32_t at = 0;
+    port.Locked([&at](sim::SimProbe &q) {
+        at = q.cfg.recStart + 30 * 60 + 1;
+        uint8_t item[32] = {};
+        CardinalToBuffer(item, 0, at);
+        WordToBuffer(item, 4, q.cfg.recUser);
+        item[6] = kLogWhatEvent;
+        WordToBuffer(item, 7, kLogActionDatum);
+        IntegerToBuffer(item, 9, 25000);
+        CardinalToBuffer(item, 13, 350);
+        q.logItems.insert(q.logItems.end(), item, item + 32);
+    });
+    {
+        kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_ALL_ACCESS);
+        ASSERT_TRUE(reg.OpenKey(QString::fromLatin1(kProbeKey), true));
+        reg.WriteBool("TOCSection", true);
+    }
+    TMainForm &w = Start({"ADMIN=TRUE"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect && w.Exec.IsPending; }, kReadWaitMs))
+        << messages.join("|").toStdString();
+    EXPECT_TRUE(w.OptXml.IsTOCSection());
+    EXPECT_TRUE(w.GridDTA->fTOCSection);
+    ASSERT_EQ(w.TOCSectionList.Count(), 1);
+    EXPECT_EQ(w.TOCSectionList.Item(0)->Time, at);
+    ASSERT_NE(w.AdminListBoxTOC, nullptr);
+    ASSERT_EQ(w.AdminListBoxTOC->count(), 1);
+    EXPECT_TRUE(w.AdminListBoxTOC->item(0)->text().contains("RWL=3.50m")) << w.AdminListBoxTOC->item(0)->text().toStdString();
+
+    // Switched off for the measurement point: no sections, none listed.
+    QAction *toc = w.Action("OptionsTOCSection");
+    ASSERT_TRUE(toc->isEnabled());
+    toc->trigger();
+    EXPECT_FALSE(w.OptXml.IsTOCSection());
+    EXPECT_EQ(w.TOCSectionList.Count(), 0);
+    EXPECT_EQ(w.AdminListBoxTOC->count(), 0);
+    EXPECT_FALSE(w.GridDTA->fTOCSection);
 }
