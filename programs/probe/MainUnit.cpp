@@ -2192,6 +2192,7 @@ void TMainForm::CreateStatePages()
     PanelGrpInfo->setTextFormat(Qt::PlainText);
     PanelGrpInfo->setStyleSheet(QStringLiteral("background: #FFFFE1; border: 1px solid #808080; padding: 3px;"));
     PanelGrpInfo->hide();
+    connect(Pages, &QTabWidget::currentChanged, this, [this] { ShowGraphInfoPanel(IsShowInfo); });
     CreateToolBars();
 }
 
