@@ -150,6 +150,46 @@ TKVProbeColumn LayoutProbeColumn(const TKVTarget &aTarget, int x0, int y0, TKVCo
     return c;
 }
 
+TKVProbeColumn LayoutPlexaColumn(const TKVTarget &aTarget, int x0, int y0)
+{
+    constexpr int kPlexaNameOffset = 144;
+    constexpr int kPlexaSensorTop = 72; // below the three logger pictures
+    constexpr int kVersionBelowName = 15;
+    const int imageLeft = x0 + kImageOffset;
+    const int nameLeft = x0 + kPlexaNameOffset;
+    TKVProbeColumn c;
+    auto image = [&](const QString &name, const QString &picture, int top) {
+        c.Images.push_back({name, picture, imageLeft, top});
+    };
+    auto label = [&](const QString &name, const QString &text, int left, int top, int w, bool grey = false) {
+        c.Labels.push_back({name, text, left, top, w, 32, grey});
+    };
+    image(QStringLiteral("IMAGE_PDL_LOGGER_1"), QStringLiteral("PDL_MOD"), y0);
+    image(QStringLiteral("IMAGE_PDL_LOGGER_2"), QStringLiteral("PDL_LOG"), y0 + kPlexaPictureHeight);
+    image(QStringLiteral("IMAGE_PDL_LOGGER_3"), QStringLiteral("PDL_MOD"), y0 + 2 * kPlexaPictureHeight);
+    c.LoggerTop = y0;
+    c.SensorTop = y0 + kPlexaSensorTop;
+    c.Bottom = c.SensorTop;
+    label(QStringLiteral("TYPE_DL"), ModelAndSerial(aTarget.MAIN.iTypeID, aTarget.MAIN.iSerialID), x0, y0, kTypeWidth);
+    label(QStringLiteral("NAME_DL"), LangText("Datenlogger", "Data logger"), nameLeft, y0, 80);
+    label(QStringLiteral("VERSION_DL"), QString::asprintf("V%4.3f", aTarget.MAIN.iVersion / 1000.0), nameLeft,
+          y0 + kVersionBelowName, 80, true);
+    for (int i = 0; i < aTarget.iNumOfSen && i < int(c.SensorImageTop.size()); ++i) {
+        const TSensor *s = aTarget.Sen(i);
+        if (!s)
+            continue;
+        const int top = c.SensorTop + kColumnStep * i;
+        if (s->IsAI()) {
+            image(QStringLiteral("IMAGE_PDL_SENA_%1").arg(i), QStringLiteral("PDL_MOD"), top);
+            image(QStringLiteral("IMAGE_PDL_SENB_%1").arg(i), QStringLiteral("PDL_MOD"), top + kPlexaPictureHeight);
+            c.SensorImageTop[size_t(i)] = top;
+        }
+        label(QStringLiteral("NAME_SEN_%1").arg(i), SensorName(*s), nameLeft, top, 100);
+        c.Bottom = top + kColumnStep;
+    }
+    return c;
+}
+
 void PlaceProbeColumn(QWidget *aParent, const TKVProbeColumn &aColumn, const QString &aFontFamily, int aPointSize)
 {
     for (const TKVColumnImage &img : aColumn.Images) {

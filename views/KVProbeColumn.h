@@ -59,6 +59,12 @@ struct TKVProbeColumn {
 TKVProbeColumn LayoutProbeColumn(const TKVTarget &aTarget, int x0, int y0, TKVColumnStyle aStyle,
                                  bool aShowVersion);
 
+// The column of a device of the Plexa line, origin (x0, y0): 96 x 24
+// pictures (module, logger, module, then two per analog input, one sensor
+// every 48 pixels) at x0 + 40, the type at (x0, y0) and the names at
+// x0 + 144.
+TKVProbeColumn LayoutPlexaColumn(const TKVTarget &aTarget, int x0, int y0);
+
 // Creates the pictures and labels on aParent (QLabels with those object
 // names; an element whose name already exists there is skipped). Labels
 // use aFontFamily at aPointSize on silver.

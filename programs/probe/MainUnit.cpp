@@ -20,6 +20,15 @@
 #include "programs/probe/Strings.h"
 #include "views/KVModulePictures.h"
 #include "views/KVProbeColumn.h"
+// Alarm, control and Plexa pages, curve dialog, tool bars.
+#include "programs/probe/AlarmPage.h"
+#include "programs/probe/ControlPage.h"
+#include "programs/probe/GraphEditDlg.h"
+#include "programs/probe/PageStrings.h"
+#include "programs/probe/PlexaPage.h"
+#include "programs/probe/ToolBars.h"
+#include "views/KVGridCtrl.h"
+#include "views/KVThresholdView.h"
 
 #include <QAction>
 #include <cmath>
@@ -97,6 +106,7 @@ const ActionDef kGraphActionDefs[] = {
     {"GraphLogX", "Logarithmische Zeitachse", "Logarithmic time axis", "graph", "Ctrl+L"},
     {"GraphListUp", "Kurve nach oben", "Curve up", "list-up", nullptr},
     {"GraphListDown", "Kurve nach unten", "Curve down", "list-down", nullptr},
+    {"GraphEdit", "Grafik b&earbeiten", "&Edit curve", "edit", nullptr},
     {"GoToGraph", "Zur Grafik", "Go to graph", "graph", "F12"},
 };
 
@@ -148,6 +158,7 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     CreateActions();
     CreateWidgets();
     WireLink();
+    CreateStatePages();
     OptionsComDlg = new TOptionsComDlgForm(this);
     OptionsValDlg = new TOptionsValDlgForm(this);
     OptionsTabDlg = new TOptionsTabDlgForm(this);
@@ -200,11 +211,6 @@ QAction *TMainForm::MakeAction(const ActionDef &d)
 
 void TMainForm::CreateActions()
 {
-    fToolBar = addToolBar(LangText("Werkzeugleiste", "Tool bar"));
-    fToolBar->setObjectName(QStringLiteral("ToolBarMain"));
-    fToolBar->setIconSize(QSize(32, 32));
-    fToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    fToolBar->setMovable(false);
     QMenu *menuFile = menuBar()->addMenu(LangText("&Datei", "&File"));
     QMenu *menuRecord = menuBar()->addMenu(LangText("&Aufzeichnung", "&Recording"));
     menuRecord->setObjectName(QStringLiteral("MenuRecord"));
@@ -223,8 +229,6 @@ void TMainForm::CreateActions()
         else
             menuFile->addAction(a);
     }
-    for (const char *name : {"Connect", "RecRead", "OptionsCom", "ShowAboutDlg", "EndProgram"})
-        fToolBar->addAction(Action(QString::fromLatin1(name)));
     auto *menuGraph = new QMenu(LangText("&Grafik", "&Graph"), this);
     menuBar()->insertMenu(menuHelp->menuAction(), menuGraph);
     menuGraph->setObjectName(QStringLiteral("MenuGraph"));
@@ -592,6 +596,7 @@ void TMainForm::WireLink()
         KDL.ConvertSensorPARAMToOUTPUT();
         UpdateProbeValues();
         UpdateWellPicture();
+        UpdatePagesAfterValue();
         if (IsGraphView) {
             // The live value as a single point on the graph.
             TPlotRawDataKVL rec;
@@ -718,6 +723,8 @@ void TMainForm::FormShow()
     Env->FindAndSetExportPath();
     Env->FindAndSetTempPath();
     Env->GetParametersFromRegistry();
+    ArrangeMainToolBar();
+    ArrangeGraphToolBars();
     if (sPrjPath.isEmpty()) {
         Env->FindAndSetActiveProject();
         sPrjPath = Env->ActiveProject.sPath;
@@ -850,6 +857,7 @@ void TMainForm::ConnectOFF()
     ClearProbePage();
     Water->hide();
     PanelWater->clear();
+    PanelAlarmStatus->hide();
     RemoveAllGraphElements();
     ClearGraph();
     IsGraphView = false;
@@ -919,6 +927,7 @@ void TMainForm::OptionsTOCSectionExecute()
     }
     if (!IsConnected)
         return;
+    ReadTOCSectionList();
     KDL.ConvertSensorPARAMToOUTPUT();
     UpdateGraphPage(true);
     UpdateTablePage();
@@ -1078,7 +1087,8 @@ void TMainForm::EnableGraphActions()
     if (!Files.MainDataReady())
         return;
     for (const char *n : {"GraphAllInOne", "GraphZoomOutX", "GraphZoomInX", "GraphZoomAllY", "GraphZoomOutY", "GraphZoomInY",
-                          "GraphScrollHomeY", "GraphScrollEndY", "GraphListUp", "GraphListDown", "GraphInvertColor", "GraphLogX"})
+                          "GraphScrollHomeY", "GraphScrollEndY", "GraphEdit", "GraphListUp", "GraphListDown", "GraphInvertColor",
+                          "GraphLogX"})
         Action(QString::fromLatin1(n))->setEnabled(true);
     const bool logX = Grp->bIsLogX;
     Action("GraphLogX")->setChecked(logX);
@@ -1172,7 +1182,7 @@ void TMainForm::GraphHotKeyPressed(quint16 aIndex)
         if (QListWidgetItem *item = ListBoxGrp->currentItem())
             item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
         break;
-    case TGraphKey::EditElement: break; // the curve dialog comes with the sensor commands
+    case TGraphKey::EditElement: GraphEditExecute(); break;
     }
 }
 
@@ -1248,6 +1258,7 @@ void TMainForm::QueryOK()
     UpdateStatusDisplay();
     UpdateRecordPage();
     UpdateLocationPage();
+    UpdatePagesAfterQuery();
     UpdateProbeValues();
     UpdateWellPicture();
     Exec.SignalOK();
@@ -1362,6 +1373,7 @@ bool TMainForm::MergeAfterRead(TKVMergeResult &r)
         Log->LogIt(svERROR, QStringLiteral("File I/O error: ") + r.Error);
         Message(LangText("Datei-E/A-Fehler", "File I/O error") + QStringLiteral("\n\n") + r.Error, mtError, {mbOK});
     }
+    ReadTOCSectionList();
     return r.Ok;
 }
 
@@ -1711,6 +1723,10 @@ void TMainForm::BuildProbePage()
 {
     if (!IsConnected)
         return;
+    if (KDL.IsPlexa()) {
+        BuildPlexaProbePage();
+        return;
+    }
     const TKVProbeColumn column = LayoutProbeColumn(KDL, 10, 10, TKVColumnStyle::ProbePage, true);
     PlaceProbeColumn(PanelProbe, column, QString::fromLatin1(kValueFont), 9);
     const int n = std::min<int>(KDL.iNumOfSen, 8);
@@ -1770,6 +1786,7 @@ void TMainForm::BuildProbePage()
     MakeBevel(TabProbe, QStringLiteral("BEVEL_TAIL"), kPanelProbeWidth, kFirstRowTop + kRowStep * n, width - kPanelProbeWidth + 82);
     PanelProbe->setFixedHeight(std::max(column.Bottom + 10, TabProbe->height()));
     PanelProbe->lower();
+    WireAlarmButtons();
 }
 
 void TMainForm::UpdateProbeValues()
@@ -1803,6 +1820,7 @@ void TMainForm::UpdateProbeValues()
             b->setStyleSheet(a.Glyph == 1 ? QStringLiteral("background: #FFFF00;") : QString());
         }
     }
+    UpdatePlexaProbeValues();
 }
 
 void TMainForm::UpdateWellPicture()
@@ -1950,6 +1968,540 @@ void TMainForm::UpdateLocationPage()
     for (const char *name : {"LabelTOCInfotext", "CheckBoxTOCSection"})
         if (auto *w = TabLocation->findChild<QWidget *>(QString::fromLatin1(name)))
             w->setVisible(l.ShowTOC);
+}
+
+// ---- Alarm and control pages, the Plexa page, curve editing, tool bars
+// from the environment, the datum sections of the log ------------------------
+
+namespace {
+
+// The alarm commands (activate, set, erase, output settings) are offered by
+// the programming commands; until they connect to these actions the pages
+// show the state and keep the actions disabled.
+constexpr bool kAlarmCommandsOffered = false;
+constexpr int kAlarmStatusBits = 0x30;
+constexpr int kThresholdViewWidth = 300;
+
+// A page button that stands for an action: it triggers it and follows its
+// enabled state.
+void BindButton(QPushButton *aButton, QAction *aAction)
+{
+    if (!aButton || !aAction)
+        return;
+    QObject::connect(aButton, &QPushButton::clicked, aAction, &QAction::trigger);
+    QObject::connect(aAction, &QAction::changed, aButton, [aButton, aAction] { aButton->setEnabled(aAction->isEnabled()); });
+    aButton->setEnabled(aAction->isEnabled());
+}
+
+} // namespace
+
+void TMainForm::CreateStatePages()
+{
+    // Datum sections of the main log, for the table and the graph.
+    TOCSectionList.FileLOG = &Files.MainLOG;
+    GridDTA->fTOCSectionList = &TOCSectionList;
+    Grp->fTOCSectionList = &TOCSectionList;
+
+    // The recording page gets its sub-pages: the rows built so far become
+    // the general page.
+    TabRecAll = new QWidget;
+    TabRecAll->setObjectName(QStringLiteral("TabRecAll"));
+    TabRecAll->setLayout(TabRecord->layout());
+    auto *recLayout = new QVBoxLayout(TabRecord);
+    PagesRec = new QTabWidget(TabRecord);
+    PagesRec->setObjectName(QStringLiteral("PagesRec"));
+    recLayout->addWidget(PagesRec);
+    PagesRec->addTab(TabRecAll, Strings::RecordAll());
+
+    TabRecSen = new QWidget;
+    TabRecSen->setObjectName(QStringLiteral("TabRecSen"));
+    auto *senLayout = new QVBoxLayout(TabRecSen);
+    senLayout->addWidget(new QLabel(Strings::RecordedSensors(), TabRecSen));
+    ListBoxSenMask = new QListWidget(TabRecSen);
+    ListBoxSenMask->setObjectName(QStringLiteral("ListBoxSenMask"));
+    ListBoxSenMask->setSelectionMode(QAbstractItemView::NoSelection);
+    senLayout->addWidget(ListBoxSenMask);
+    PagesRec->addTab(TabRecSen, Strings::RecordSensors());
+
+    TabRecCtrl = new QWidget;
+    TabRecCtrl->setObjectName(QStringLiteral("TabRecCtrl"));
+    auto *ctrlLayout = new QVBoxLayout(TabRecCtrl);
+    auto *ctrlForm = new QFormLayout;
+    auto *recName2 = new QLabel(TabRecCtrl);
+    recName2->setObjectName(QStringLiteral("LabelRecName2"));
+    recName2->setTextFormat(Qt::PlainText);
+    ctrlForm->addRow(Strings::RecordingName(), recName2);
+    auto *sysTime = new QLabel(TabRecCtrl);
+    sysTime->setObjectName(QStringLiteral("LabelSysTimeCtrl"));
+    ctrlForm->addRow(LangText("Gerätezeit:", "Device time:"), sysTime);
+    ctrlLayout->addLayout(ctrlForm);
+    ctrlLayout->addWidget(new QLabel(Strings::ControlJobs(), TabRecCtrl));
+    GridCTRL = new TKVGridCTRL(TabRecCtrl);
+    GridCTRL->setObjectName(QStringLiteral("GridCTRL"));
+    GridCTRL->fTarget = &KDL;
+    // Images by index: fixed interval, measurement table, -, -, running job.
+    for (const char *icon : {"clock", "table", "clock", "table", "record"})
+        fCtrlImages.push_back(ToolIcon(QString::fromLatin1(icon), Env->iColorGroup));
+    GridCTRL->fImageList = &fCtrlImages;
+    ctrlLayout->addWidget(GridCTRL, 1);
+    PagesRec->addTab(TabRecCtrl, Strings::RecordControl());
+
+    // Alarm pages: one per sensor channel, the alarm output page, and the
+    // limits drawn beside them into the well.
+    TabAlarm = new QWidget;
+    TabAlarm->setObjectName(QStringLiteral("TabAlarm"));
+    auto *alarmLayout = new QHBoxLayout(TabAlarm);
+    PagesAlarm = new QTabWidget(TabAlarm);
+    PagesAlarm->setObjectName(QStringLiteral("PagesAlarm"));
+    alarmLayout->addWidget(PagesAlarm, 1);
+    ThresholdView = new TKVThresholdView(TabAlarm);
+    ThresholdView->setObjectName(QStringLiteral("ThresholdView"));
+    ThresholdView->setFixedWidth(kThresholdViewWidth);
+    // The limits' values stand in yellow on their black boxes, and the
+    // captions of the alarm's mode in amber, which reads on the light ground.
+    ThresholdView->fColorThrFont = QColor(0xFF, 0xFF, 0x00);
+    ThresholdView->fColorThr = QColor(0xE0, 0x80, 0x00);
+    alarmLayout->addWidget(ThresholdView);
+    const auto later = [this](const QString &name, const QString &caption) {
+        auto *a = new QAction(caption, this);
+        a->setObjectName(name);
+        a->setEnabled(false);
+        a->setToolTip(Strings::NotYetAvailable());
+        fActions[name] = a;
+        return a;
+    };
+    for (int i = 0; i < kMaxSensors; ++i) {
+        auto *page = new QWidget;
+        page->setObjectName(QStringLiteral("TabAlarmSN%1").arg(i));
+        BuildAlarmPage(page, i);
+        later(QStringLiteral("ActivateAlarmSN%1").arg(i), Strings::Activate());
+        later(QStringLiteral("SetAlarmForSN%1").arg(i), Strings::SetAlarmLimits());
+        later(QStringLiteral("EraseAlarmSN%1").arg(i), Strings::EraseAlarmLimits());
+        BindButton(page->findChild<QPushButton *>(QStringLiteral("SN%1BtnThrActivate").arg(i)),
+                   Action(QStringLiteral("ActivateAlarmSN%1").arg(i)));
+        BindButton(page->findChild<QPushButton *>(QStringLiteral("SN%1BtnThrSet").arg(i)),
+                   Action(QStringLiteral("SetAlarmForSN%1").arg(i)));
+        BindButton(page->findChild<QPushButton *>(QStringLiteral("SN%1BtnThrErase").arg(i)),
+                   Action(QStringLiteral("EraseAlarmSN%1").arg(i)));
+        PagesAlarm->addTab(page, QString::number(i + 1));
+    }
+    TabAlarmOptions = new QWidget;
+    TabAlarmOptions->setObjectName(QStringLiteral("TabAlarmOptions"));
+    {
+        auto *l = new QFormLayout(TabAlarmOptions);
+        auto *port = new QLabel(TabAlarmOptions);
+        port->setObjectName(QStringLiteral("LabelAlarmPortOption"));
+        l->addRow(Strings::AlarmOutput(), port);
+        auto *b = new QPushButton(Strings::AlarmOutputSettings(), TabAlarmOptions);
+        b->setObjectName(QStringLiteral("BtnAlarmPortOptions"));
+        BindButton(b, later(QStringLiteral("SetAlarmPortOptions"), Strings::AlarmOutputSettings()));
+        l->addRow(QString(), b);
+    }
+    PagesAlarm->addTab(TabAlarmOptions, QStringLiteral("&") + Strings::AlarmOptions());
+    Pages->insertTab(Pages->indexOf(TabGraph), TabAlarm, Strings::AlarmTab());
+    Pages->setTabVisible(Pages->indexOf(TabAlarm), false);
+    auto *gotoAlarm = new QAction(Strings::AlarmTab(), this);
+    gotoAlarm->setObjectName(QStringLiteral("GotoAlarm"));
+    fActions[gotoAlarm->objectName()] = gotoAlarm;
+    connect(gotoAlarm, &QAction::triggered, this, [this] {
+        if (Pages->isTabVisible(Pages->indexOf(TabAlarm)))
+            Pages->setCurrentWidget(TabAlarm);
+    });
+
+    // The banner over the pages while an alarm is set off.
+    PanelAlarmStatus = new QLabel(Strings::AlarmStatusBanner(), centralWidget());
+    PanelAlarmStatus->setObjectName(QStringLiteral("PanelAlarmStatus"));
+    PanelAlarmStatus->setAlignment(Qt::AlignCenter);
+    PanelAlarmStatus->setStyleSheet(QStringLiteral("background: #FF0000; color: white; font-weight: bold; padding: 4px;"));
+    PanelAlarmStatus->hide();
+    if (auto *central = qobject_cast<QVBoxLayout *>(centralWidget()->layout()))
+        central->insertWidget(central->indexOf(Pages), PanelAlarmStatus);
+
+    // The datum sections, listed for administrators on the measuring-point page.
+    if (CmdLine.IsAdmin) {
+        AdminListBoxTOC = new QListWidget(TabLocation);
+        AdminListBoxTOC->setObjectName(QStringLiteral("AdminListBoxTOC"));
+        if (auto *form = qobject_cast<QFormLayout *>(TabLocation->layout()))
+            form->addRow(Strings::DatumSections(), AdminListBoxTOC);
+    }
+
+    // Curve editing and the help line of the graph page.
+    GraphEditDlg = new TGraphEditDlgForm(this);
+    connect(Action("GraphEdit"), &QAction::triggered, this, [this] { GraphEditExecute(); });
+    connect(ListBoxGrp, &QListWidget::itemDoubleClicked, this, [this] {
+        if (Action("GraphEdit")->isEnabled())
+            GraphEditExecute();
+    });
+    auto *showInfos = new QAction(LangText("&Hilfezeile", "&Help line"), this);
+    showInfos->setObjectName(QStringLiteral("ShowInfos"));
+    showInfos->setIcon(ToolIcon(QStringLiteral("info"), Env->iColorGroup));
+    showInfos->setShortcut(QKeySequence(QStringLiteral("F1")));
+    showInfos->setCheckable(true);
+    showInfos->setChecked(IsShowInfo);
+    fActions[showInfos->objectName()] = showInfos;
+    addAction(showInfos);
+    if (auto *menu = menuBar()->findChild<QMenu *>(QStringLiteral("MenuGraph"))) {
+        menu->addSeparator();
+        menu->addAction(showInfos);
+    }
+    connect(showInfos, &QAction::triggered, this, [this](bool on) {
+        IsShowInfo = on;
+        SaveToRegistry();
+        if (Pages->isVisible())
+            ShowGraphInfoPanel(IsShowInfo);
+    });
+    PanelGrpInfo = new QLabel(Strings::GraphInfo());
+    PanelGrpInfo->setObjectName(QStringLiteral("PanelGrpInfo"));
+    PanelGrpInfo->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    PanelGrpInfo->setTextFormat(Qt::PlainText);
+    PanelGrpInfo->setStyleSheet(QStringLiteral("background: #FFFFE1; border: 1px solid #808080; padding: 3px;"));
+    PanelGrpInfo->hide();
+    connect(Pages, &QTabWidget::currentChanged, this, [this] { ShowGraphInfoPanel(IsShowInfo); });
+    CreateToolBars();
+}
+
+void TMainForm::CreateToolBars()
+{
+    const auto fill = [this](QToolBar *bar, TToolBarFamily family, int size) {
+        bar->setIconSize(QSize(size, size));
+        bar->setMovable(false);
+        bar->setToolButtonStyle(family == TToolBarFamily::Main ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+        for (const QString &name : ToolBarActions(family)) {
+            if (name == QLatin1String("-"))
+                bar->addSeparator();
+            else if (QAction *a = Action(name))
+                bar->addAction(a);
+        }
+        bar->hide();
+        fToolBars[bar->objectName()] = bar;
+    };
+    const auto make = [&](QMainWindow *owner, TToolBarFamily family) {
+        const QStringList names = ToolBarNames(family);
+        const QList<int> sizes = ToolBarSizes(family);
+        for (int k = 0; k < names.size(); ++k) {
+            auto *bar = new QToolBar(names[k], owner);
+            bar->setObjectName(names[k]);
+            owner->addToolBar(Qt::TopToolBarArea, bar);
+            fill(bar, family, sizes[k % sizes.size()]);
+        }
+    };
+    make(this, TToolBarFamily::Main);
+
+    // The graph page's bars stand around the graph and its list, each in a
+    // frame of its own that takes tool bars on its four sides.
+    auto *split = TabGraph->findChild<QSplitter *>();
+    if (!split)
+        return;
+    fGraphFrame = new QMainWindow(TabGraph);
+    fGraphFrame->setObjectName(QStringLiteral("GraphFrame"));
+    fGraphFrame->setWindowFlags(Qt::Widget);
+    auto *body = new QWidget;
+    auto *bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    TabGraph->layout()->removeWidget(split);
+    bodyLayout->addWidget(split, 1);
+    bodyLayout->addWidget(PanelGrpInfo);
+    fGraphFrame->setCentralWidget(body);
+    TabGraph->layout()->addWidget(fGraphFrame);
+    fGraphListFrame = new QMainWindow;
+    fGraphListFrame->setObjectName(QStringLiteral("GraphListFrame"));
+    fGraphListFrame->setWindowFlags(Qt::Widget);
+    split->replaceWidget(split->indexOf(ListBoxGrp), fGraphListFrame);
+    fGraphListFrame->setCentralWidget(ListBoxGrp);
+    make(fGraphFrame, TToolBarFamily::Graph);
+    make(fGraphListFrame, TToolBarFamily::GraphList);
+}
+
+namespace {
+
+Qt::ToolBarArea ToArea(TToolBarSide aSide)
+{
+    switch (aSide) {
+    case TToolBarSide::Left: return Qt::LeftToolBarArea;
+    case TToolBarSide::Right: return Qt::RightToolBarArea;
+    case TToolBarSide::Bottom: return Qt::BottomToolBarArea;
+    case TToolBarSide::Top: break;
+    }
+    return Qt::TopToolBarArea;
+}
+
+} // namespace
+
+void TMainForm::ArrangeMainToolBar()
+{
+    // The actions take the icons of the environment's colour group.
+    const auto recolour = [this](const ActionDef &d) {
+        if (QAction *a = Action(QString::fromLatin1(d.name)))
+            a->setIcon(ToolIcon(QString::fromLatin1(d.icon), Env->iColorGroup));
+    };
+    for (const ActionDef &d : kActionDefs)
+        recolour(d);
+    for (const ActionDef &d : kGraphActionDefs)
+        recolour(d);
+    if (QAction *a = Action("ShowInfos"))
+        a->setIcon(ToolIcon(QStringLiteral("info"), Env->iColorGroup));
+    const QString shown = ShownToolBar(TToolBarFamily::Main, Env->iMainToolBarSize, Env->iColorGroup);
+    const std::optional<TToolBarSide> side = ToolBarSide(Env->iMainToolBarPos);
+    for (const QString &name : ToolBarNames(TToolBarFamily::Main)) {
+        QToolBar *bar = fToolBars[name];
+        bar->hide();
+        if (side)
+            addToolBar(ToArea(*side), bar);
+    }
+    if (!shown.isEmpty())
+        fToolBars[shown]->show();
+}
+
+void TMainForm::ArrangeGraphToolBars()
+{
+    const auto arrange = [this](QMainWindow *owner, TToolBarFamily family, int size, int position) {
+        if (!owner)
+            return;
+        const QString shown = ShownToolBar(family, size, Env->iColorGroup);
+        const std::optional<TToolBarSide> side = ToolBarSide(position);
+        for (const QString &name : ToolBarNames(family)) {
+            QToolBar *bar = fToolBars[name];
+            bar->hide();
+            if (side)
+                owner->addToolBar(ToArea(*side), bar);
+        }
+        if (!shown.isEmpty())
+            fToolBars[shown]->show();
+    };
+    arrange(fGraphFrame, TToolBarFamily::Graph, Env->iGraphToolBarSize, Env->iGraphToolBarPos);
+    arrange(fGraphListFrame, TToolBarFamily::GraphList, Env->iGraphListBarSize, Env->iGraphListBarPos);
+}
+
+void TMainForm::ShowGraphInfoPanel(bool aShow)
+{
+    // Called with every live value: only a change touches the layout.
+    const bool show = aShow && IsConnected && Pages->isVisible() && Pages->isTabVisible(Pages->indexOf(TabGraph));
+    if (PanelGrpInfo->isHidden() == show)
+        PanelGrpInfo->setVisible(show);
+}
+
+void TMainForm::ReadTOCSectionList()
+{
+    TOCSectionList.Clear();
+    GridDTA->fTOCSection = OptXml.IsTOCSection();
+    const QString log = Files.MainLOG.Path();
+    if (OptXml.IsTOCSection() && !log.isEmpty() && QFileInfo::exists(log)) {
+        try {
+            TOCSectionList.ReadFromFile(TKVPointFiles::kLogItemSize);
+        } catch (const std::exception &e) {
+            TOCSectionList.Clear();
+            Log->LogIt(svWARNING, QStringLiteral("Datum sections of %1 not read: %2").arg(log, QString::fromLocal8Bit(e.what())));
+        }
+    }
+    if (AdminListBoxTOC) {
+        QStringList lines;
+        TOCSectionList.ListToStrings(lines);
+        AdminListBoxTOC->clear();
+        AdminListBoxTOC->addItems(lines);
+    }
+}
+
+void TMainForm::UpdatePagesAfterQuery()
+{
+    Pages->setTabVisible(Pages->indexOf(TabAlarm), false);
+    PanelAlarmStatus->hide();
+    PagesRec->setCurrentWidget(TabRecAll);
+    UpdateControlPage();
+    if (KDL.STATUS.iRecStatus > 3 && KDL.UseAlarmOption()) {
+        Pages->setTabVisible(Pages->indexOf(TabAlarm), true);
+        UpdateAlarmPages();
+        PagesAlarm->setCurrentIndex(0);
+    }
+    // The well with the limits belongs to level probes, not to the Plexa line.
+    ThresholdView->setVisible(PrsExist && !KDL.IsPlexa());
+    ReadTOCSectionList();
+    ShowGraphInfoPanel(IsShowInfo);
+}
+
+void TMainForm::UpdatePagesAfterValue()
+{
+    if (auto *l = TabRecCtrl->findChild<QLabel *>(QStringLiteral("LabelSysTimeCtrl"))) {
+        l->setText(DevTimeText(KDL.Time.iActual, KDL.IsUTC()));
+        l->setStyleSheet(QStringLiteral("color: #008080;"));
+    }
+    if (KDL.UseAlarmOption() && Pages->isTabVisible(Pages->indexOf(TabAlarm)))
+        UpdateAlarmPages();
+    ShowGraphInfoPanel(IsShowInfo);
+}
+
+void TMainForm::UpdateControlPage()
+{
+    if (!IsConnected)
+        return;
+    const TControlPageTexts t = ControlPageTexts(KDL);
+    GridCTRL->setRowCount(std::min<int>(KDL.READ.iNumOfCtrl, kMaxCtrl) + 2);
+    GridCTRL->Refresh();
+    SetLabel(TabRecCtrl, "LabelRecName2", t.RecName);
+    SetLabel(TabLocation, "LabelRecName", t.RecName);
+    if (t.SetsControlTime)
+        SetLabel(TabRecord, "LabelControlTime", t.ControlTime);
+    ListBoxSenMask->clear();
+    for (const auto &[name, recorded] : t.Sensors) {
+        auto *item = new QListWidgetItem(name, ListBoxSenMask);
+        item->setFlags(Qt::ItemIsEnabled);
+        item->setCheckState(recorded ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void TMainForm::UpdateAlarmPages()
+{
+    if (!IsConnected)
+        return;
+    PanelAlarmStatus->setVisible(KDL.IsAnyAlarmActive());
+    const int n = std::min<int>(KDL.iNumOfSen, kMaxSensors);
+    const int prsDecimals = OptionsValDlg->DecimalsOfSensorID(kSenLevel);
+    for (int i = 0; i < n; ++i) {
+        TSensor *s = KDL.Sen(i);
+        QWidget *page = PagesAlarm->findChild<QWidget *>(QStringLiteral("TabAlarmSN%1").arg(i));
+        if (!s || !page)
+            continue;
+        const int index = PagesAlarm->indexOf(page);
+        PagesAlarm->setTabVisible(index, true);
+        const TAlarmPageTexts t = AlarmPageTexts(KDL, i, OptionsValDlg->DecimalsOfSensorID(s->iSensorID), prsDecimals);
+        bool complete = true;
+        for (const char *name : kAlarmPageActions)
+            complete = complete && Action(QString::fromLatin1(name) + QString::number(i));
+        if (!complete || !FillAlarmPage(page, i, t)) {
+            PagesAlarm->setTabText(index, QStringLiteral("ERROR"));
+            continue;
+        }
+        PagesAlarm->setTabText(index, t.Caption);
+        Action(QStringLiteral("ActivateAlarmSN%1").arg(i))->setEnabled(kAlarmCommandsOffered && t.AnyDefined);
+        Action(QStringLiteral("EraseAlarmSN%1").arg(i))->setEnabled(kAlarmCommandsOffered && t.AnyDefined);
+        Action(QStringLiteral("SetAlarmForSN%1").arg(i))->setEnabled(kAlarmCommandsOffered);
+    }
+    for (int k = n; k < kMaxSensors; ++k)
+        if (QWidget *page = PagesAlarm->findChild<QWidget *>(QStringLiteral("TabAlarmSN%1").arg(k)))
+            PagesAlarm->setTabVisible(PagesAlarm->indexOf(page), false);
+    PagesAlarm->setTabText(PagesAlarm->indexOf(TabAlarmOptions), QStringLiteral("&") + Strings::AlarmOptions());
+    SetLabel(TabAlarmOptions, "LabelAlarmPortOption", AlarmPortOptionText(KDL.READ.ALARM.Mode, KDL.READ.ALARM.PulseWidth));
+
+    // The well with the pressure sensor's limits.
+    TKVThresholdView *v = ThresholdView;
+    TSensor *p = PrsExist ? KDL.Sen(PrsSensor) : nullptr;
+    if (!p || KDL.IsPlexa())
+        return;
+    v->fExistPrs = true;
+    if (p->iValueDig >= kNoValueDigits) {
+        v->fIsError = true;
+        v->update();
+        return;
+    }
+    const auto val = [p](uint8_t mode) { return p->DigitValToOutputVal(p->iValueDig, mode); };
+    v->fIsTOCDefined = KDL.IsTOCDefined();
+    v->fMaxValue = v->fIsTOCDefined
+                       ? val(0) + val(2)
+                       : 1.5 * p->DigitValToOutputVal(uint16_t(std::min<uint32_t>(p->iDigitsMax, kNoValueDigits - 1)), 0);
+    v->fUnitID = p->READ.OUTPUT.iUnitID;
+    v->fComma = prsDecimals;
+    v->fIsROKDefined = KDL.IsROKDefined();
+    v->fIsGOKDefined = KDL.IsGOKDefined();
+    v->fROK = KDL.READ.INFO.iROK;
+    v->fGOK = KDL.READ.INFO.iGOK;
+    v->fValue = val(0);
+    v->fAbstichROK = val(2);
+    v->fAbstichGOK = val(3);
+    v->fValueNN = val(4);
+    v->fIsInWater = p->iValueDig > 4;
+    v->fIsError = false;
+    const TSensorAlarmSet &a = p->READ.ALARM;
+    v->fIsLowDefined = a.bIsLowDefined;
+    v->fIsHighDefined = a.bIsHighDefined;
+    v->fIsLowEnabled = a.bIsLowEnabled;
+    v->fIsHighEnabled = a.bIsHighEnabled;
+    const double low = p->BaseValToUnitVal(p->READ.OUTPUT.iUnitID, a.iLow);
+    const double high = p->BaseValToUnitVal(p->READ.OUTPUT.iUnitID, a.iHigh);
+    switch (a.iModeID) {
+    case 2: v->fThrLowROK = low; v->fThrHighROK = high; break;
+    case 3: v->fThrLowGOK = low; v->fThrHighGOK = high; break;
+    case 4: v->fThrLowNN = low; v->fThrHighNN = high; break;
+    default: v->fThrLow = low; v->fThrHigh = high; break;
+    }
+    v->fThrMode = a.iModeID;
+    v->update();
+}
+
+void TMainForm::WireAlarmButtons()
+{
+    for (int i = 0; i < kMaxSensors; ++i) {
+        auto *b = TabProbe->findChild<QPushButton *>(QStringLiteral("PROBE_ALARM_SPDBTN_%1").arg(i));
+        if (!b)
+            continue;
+        b->setEnabled(KDL.STATUS.iRecStatus > 3);
+        connect(b, &QPushButton::clicked, this, [this, i] {
+            Action("GotoAlarm")->trigger();
+            if (QWidget *page = PagesAlarm->findChild<QWidget *>(QStringLiteral("TabAlarmSN%1").arg(i)))
+                PagesAlarm->setCurrentWidget(page);
+        });
+    }
+}
+
+void TMainForm::BuildPlexaProbePage()
+{
+    PanelProbe->setFixedWidth(kPlexaPanelWidth);
+    const TKVProbeColumn column = LayoutPlexaColumn(KDL, 10, 10);
+    PlaceProbeColumn(PanelProbe, column, QString::fromLatin1(kValueFont), 9);
+    BuildPlexaValueArea(TabProbe, KDL, Env->iColorGroup, QString::fromLatin1(kValueFont));
+    PanelProbe->setFixedHeight(std::max(column.Bottom + 10, TabProbe->height()));
+    PanelProbe->lower();
+    WireAlarmButtons();
+}
+
+void TMainForm::UpdatePlexaProbeValues()
+{
+    if (!IsConnected || !KDL.IsPlexa())
+        return;
+    // The second panel of an analog input shown as depth to water holds the datum.
+    for (int i = 0; i < KDL.iNumOfSen && i < kMaxSensors; ++i) {
+        const TSensor *s = KDL.Sen(i);
+        if (!s || PlexaSecondMode(*s) == 1)
+            continue;
+        if (auto *l = TabProbe->findChild<QLabel *>(QStringLiteral("PROBE_VAL_%1_SEN_1").arg(i)))
+            l->setText(SensorValueText(KDL, i, PlexaSecondMode(*s)));
+    }
+}
+
+void TMainForm::GraphEditExecute()
+{
+    const int k = ListBoxGrp->currentRow();
+    TKVGraphElemKVL *e = KDL.GRAPHIC.MainItem(k);
+    if (!e)
+        return;
+    ReleaseGraphHotKeys();
+    GraphEditDlg->Data = *e;
+    GraphEditDlg->Sensor = KDL.Sen(e->iSensorIdx);
+    const uint8_t unitBefore = e->iUnitID;
+    const int result = OnGraphEdit ? OnGraphEdit(*GraphEditDlg) : GraphEditDlg->ShowModal();
+    if (result == mrOk) {
+        *e = GraphEditDlg->Data;
+        if (TSensor *s = KDL.Sen(e->iSensorIdx)) {
+            Grp->UpdateSensor(k, e->iDotID, e->iLineID, e->iOptions, e->iColor, e->iUnitID, e->iModeID,
+                              GraphElementAxisText(e->iSensorIdx, s, e->iUnitID, e->iModeID),
+                              GraphElementHint(e->iSensorIdx, s, e->iModeID), e->iUnitID != unitBefore, false,
+                              s->READ.PARAM);
+            if (e->iUnitID != unitBefore) {
+                KDL.FindMinAndMaxValues(Files.MainDTA.Path());
+                Grp->InitAxis();
+            }
+            Grp->update();
+            ListBoxGrp->viewport()->update();
+            SaveGraphListToXml();
+            if (GraphEditDlg->CheckBoxAsDefault->isChecked()) {
+                try {
+                    SaveGraphElementDefault(s->iSensorID, e->iModeID, *e);
+                } catch (const kvplatform::ERegistryException &x) {
+                    Log->LogIt(svERROR, QString::fromLocal8Bit(x.what()));
+                }
+            }
+        }
+    }
+    if (Pages->currentWidget() == TabGraph && IsGraphView && isActiveWindow())
+        RegisterGraphHotKeys();
 }
 
 } // namespace Probe

@@ -16,6 +16,7 @@
 #include "device/KVOptionsXml.h"
 #include "device/KVPkt.h"
 #include "device/KVPointFiles.h"
+#include "device/KVSectionTOC.h"
 #include "device/KVTarget.h"
 #include "devicedb/KVDbsModule.h"
 #include "programs/probe/CommandLine.h"
@@ -26,6 +27,7 @@
 #include <QTimer>
 #include <functional>
 #include <map>
+#include <vector>
 
 class QAction;
 class QListWidget;
@@ -40,11 +42,14 @@ class QScrollArea;
 class TOptionsComDlgForm;
 class TKVHotKeyManager;
 class TKVGroundWater;
+class TKVGridCTRL;
+class TKVThresholdView;
 
 namespace Probe {
 
 class TOptionsValDlgForm;
 class TOptionsTabDlgForm;
+class TGraphEditDlgForm;
 
 // Job codes the window inserts.
 inline constexpr int kJobQuery = 1;
@@ -211,6 +216,40 @@ public:
     void UpdateTablePage();
     void UpdateLogPage();
 
+    // ---- Alarm and control pages, the Plexa page, curve editing, tool bars
+    // from the environment, the datum sections of the log ----
+    QWidget *TabAlarm = nullptr;
+    QTabWidget *PagesAlarm = nullptr; // TabAlarmSN0..7 and TabAlarmOptions
+    QWidget *TabAlarmOptions = nullptr;
+    TKVThresholdView *ThresholdView = nullptr;
+    QLabel *PanelAlarmStatus = nullptr;
+    QTabWidget *PagesRec = nullptr; // TabRecAll, TabRecSen, TabRecCtrl
+    QWidget *TabRecAll = nullptr, *TabRecSen = nullptr, *TabRecCtrl = nullptr;
+    TKVGridCTRL *GridCTRL = nullptr;
+    QListWidget *ListBoxSenMask = nullptr;
+    QLabel *PanelGrpInfo = nullptr;
+    QListWidget *AdminListBoxTOC = nullptr;
+    TKVTOCSectionList TOCSectionList;
+    TGraphEditDlgForm *GraphEditDlg = nullptr;
+    // Shows the curve dialog; tests replace it.
+    std::function<int(TGraphEditDlgForm &)> OnGraphEdit;
+    void CreateStatePages();
+    void UpdateControlPage();
+    void UpdateAlarmPages();
+    void BuildPlexaProbePage();
+    void UpdatePlexaProbeValues();
+    void WireAlarmButtons();
+    // Reads the datum sections from the main log when the measurement
+    // point computes datum values by sections.
+    void ReadTOCSectionList();
+    void GraphEditExecute();
+    void ShowGraphInfoPanel(bool aShow);
+    void ArrangeMainToolBar();
+    void ArrangeGraphToolBars();
+    // Run after a query and after each live value.
+    void UpdatePagesAfterQuery();
+    void UpdatePagesAfterValue();
+
 protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
@@ -227,11 +266,15 @@ private:
     void ValueError();
     QString PortName() const;
     std::map<QString, QAction *> fActions;
-    QToolBar *fToolBar = nullptr;
     bool fShown = false;
     bool fGraphFitted = false;
     bool fGraphKeysOn = false;
     std::map<quint16, int> fHotKeyIndex; // registration index -> entry of GraphHotKeys()
+    // Tool bars by object name, and the frames the graph bars sit in.
+    std::map<QString, QToolBar *> fToolBars;
+    QMainWindow *fGraphFrame = nullptr, *fGraphListFrame = nullptr;
+    std::vector<QIcon> fCtrlImages;
+    void CreateToolBars();
 };
 
 } // namespace Probe

@@ -16,6 +16,7 @@
 #include "tests/common/TestEnv.h"
 #include "tests/sim/SimProbe.h"
 #include "tests/sim/SimProbePort.h"
+#include "tests/probe/ProbeSimFixture.h"
 
 #include "views/KVGraphKVL.h"
 #include "views/KVGrid.h"
@@ -36,6 +37,7 @@
 #include <gtest/gtest.h>
 
 using namespace Probe;
+using probe_test::ProbeProgram;
 namespace sim = limnoro::sim;
 
 namespace {
@@ -54,58 +56,6 @@ QByteArray bytes(const std::vector<uint8_t> &v)
     return QByteArray(reinterpret_cast<const char *>(v.data()), qsizetype(v.size()));
 }
 
-class ProbeProgram : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        CachedLanguage = kLangEnglish;
-        sim::MakeDemoProbe(port.Probe());
-        sim::SimProbe &p = port.Probe();
-        p.cfg.typeId = 3;
-        p.cfg.serialId = 200;
-        p.cfg.growWhileRunning = false;
-        const uint32_t now = p.Now();
-        // The history ends ten minutes ago, so records added later lie in the past too.
-        p.cfg.recStart = now - (kRecords + 10) * 60;
-        p.cfg.ctrl[0].start = p.cfg.recStart;
-        p.FillHistory(kRecords, p.cfg.recStart, 60, 0);
-        ASSERT_TRUE(port.Start()) << port.Error();
-        StoreComPortPath("COM1", QString::fromStdString(port.Path()));
-        project = home.path("project/");
-        QDir().mkpath(project);
-    }
-    void TearDown() override
-    {
-        main.reset();
-        port.StopPort();
-        CachedLanguage = kLangUnknown;
-    }
-
-    // The window with the command line; messages are collected, not shown.
-    TMainForm &Start(QStringList args)
-    {
-        args << "PRJROOT=" + project;
-        main = std::make_unique<TMainForm>(args);
-        main->OnMessage = [this](const QString &text, TMsgDlgType, TMsgDlgButtons) {
-            messages << text;
-            return mrOk;
-        };
-        main->show();
-        return *main;
-    }
-
-    bool WaitConnected()
-    {
-        return QTest::qWaitFor([this] { return main->IsConnected; }, kConnectWaitMs);
-    }
-
-    static constexpr int kRecords = 300;
-    limnoro::test::IsolatedHome home;
-    sim::SimProbePort port;
-    std::unique_ptr<TMainForm> main;
-    QStringList messages;
-    QString project;
-};
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "device/KVTarget.h"
 #include "base/KVComPorts.h"
 #include "programs/probe/MainUnit.h"
+#include "programs/probe/GraphEditDlg.h"
 #include "programs/probe/OptionsTabDlg.h"
 #include "programs/probe/OptionsValDlg.h"
 #include "views/KVReadDlg.h"
@@ -74,6 +75,67 @@ void RenderMainWindow(const QString &folder, const QString &lang, const QString 
         WaitFor([] { return false; }, 300);
         w.grab().save(folder + QStringLiteral("/probe_main_%1_").arg(QLatin1String(name)) + lang + QStringLiteral(".png"));
     }
+    // The sub-pages of the recording and the alarm pages.
+    const auto shot = [&](const char *name) {
+        WaitFor([] { return false; }, 300);
+        w.grab().save(folder + QStringLiteral("/probe_main_%1_").arg(QLatin1String(name)) + lang + QStringLiteral(".png"));
+    };
+    w.Pages->setCurrentWidget(w.TabRecord);
+    w.PagesRec->setCurrentWidget(w.TabRecSen);
+    shot("record_sensors");
+    w.PagesRec->setCurrentWidget(w.TabRecCtrl);
+    shot("record_control");
+    w.Pages->setCurrentWidget(w.TabAlarm);
+    for (int i : {0, 1, 2}) {
+        w.PagesAlarm->setCurrentIndex(i);
+        shot(QStringLiteral("alarm%1").arg(i).toLatin1().constData());
+    }
+    w.PagesAlarm->setCurrentWidget(w.TabAlarmOptions);
+    shot("alarm_options");
+    // The curve dialog over the second curve.
+    if (TKVGraphElemKVL *e = w.KDL.GRAPHIC.MainItem(1)) {
+        w.GraphEditDlg->Data = *e;
+        w.GraphEditDlg->Sensor = w.KDL.Sen(e->iSensorIdx);
+        w.GraphEditDlg->FormShow();
+        Save(*w.GraphEditDlg, folder + QStringLiteral("/probe_graphedit_") + lang + QStringLiteral(".png"));
+    }
+    w.close();
+    port.StopPort();
+}
+
+// A logger of the Plexa line with a current input shown as depth to water
+// and a voltage input.
+void RenderPlexa(const QString &folder, const QString &lang, const QString &root)
+{
+    limnoro::sim::SimProbePort port;
+    limnoro::sim::SimProbe &p = port.Probe();
+    limnoro::sim::MakeDemoProbe(p);
+    p.cfg.typeId = 56;
+    p.cfg.serialId = 31;
+    p.cfg.version = 1100;
+    p.cfg.growWhileRunning = false;
+    p.cfg.sensors.erase(p.cfg.sensors.begin(), p.cfg.sensors.begin() + 3);
+    limnoro::sim::SimSensor volt = p.cfg.sensors[0];
+    volt.sensorId = 232;
+    volt.alias = "Pegel";
+    volt.aliasUnit = "m";
+    p.cfg.sensors.push_back(volt);
+    p.cfg.channelMask = 0x03;
+    const uint32_t first = p.Now() - 240 * 60;
+    p.cfg.recStart = first;
+    p.cfg.ctrl[0].start = first;
+    p.FillHistory(240, first, 60, 3);
+    if (!port.Start())
+        return;
+    StoreComPortPath(QStringLiteral("COM1"), QString::fromStdString(port.Path()));
+    Probe::TMainForm w({QStringLiteral("PRJROOT=") + root + QStringLiteral("/plexa")});
+    w.OnMessage = [](const QString &, TMsgDlgType, TMsgDlgButtons) { return int(mrOk); };
+    w.show();
+    WaitFor([&] { return w.IsConnected; }, 60000);
+    WaitFor([] { return false; }, 1500);
+    w.Pages->setCurrentWidget(w.TabProbe);
+    WaitFor([] { return false; }, 300);
+    w.grab().save(folder + QStringLiteral("/probe_main_plexa_") + lang + QStringLiteral(".png"));
     w.close();
     port.StopPort();
 }
@@ -132,5 +194,6 @@ int main(int argc, char **argv)
     Save(table, folder + QStringLiteral("/probe_optionstab_") + lang + QStringLiteral(".png"));
 
     RenderMainWindow(folder, lang, root.path());
+    RenderPlexa(folder, lang, root.path());
     return 0;
 }
