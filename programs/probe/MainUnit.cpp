@@ -23,7 +23,7 @@
 // Alarm, control and Plexa pages, curve dialog, tool bars.
 #include "programs/probe/AlarmPage.h"
 #include "programs/probe/ControlPage.h"
-#include "programs/probe/GraphEditDlg.h"
+#include "views/KVGraphEditDlg.h"
 #include "programs/probe/PageStrings.h"
 #include "programs/probe/PlexaPage.h"
 #include "programs/probe/ToolBars.h"

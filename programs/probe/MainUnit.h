@@ -42,6 +42,7 @@ class QScrollArea;
 class TOptionsComDlgForm;
 class TKVHotKeyManager;
 class TKVGroundWater;
+class TGraphEditDlgForm;
 class TKVGridCTRL;
 class TKVThresholdView;
 
@@ -49,7 +50,6 @@ namespace Probe {
 
 class TOptionsValDlgForm;
 class TOptionsTabDlgForm;
-class TGraphEditDlgForm;
 
 // Job codes the window inserts.
 inline constexpr int kJobQuery = 1;

@@ -14,7 +14,7 @@
 #include "platform/KVShellLaunch.h"
 #include "programs/viewer_kdl/CnvSelectDlg.h"
 #include "programs/viewer_kdl/OptionsFilterDlg.h"
-#include "programs/viewer_kdl/OptionsGrpDlg.h"
+#include "views/KVGraphEditDlg.h"
 #include "base/KVPad.h"
 #include "views/KVModulePictures.h"
 #include "programs/viewer_kdl/OptionsTabDlg.h"
@@ -237,7 +237,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     OptionsFilterDlg = new TOptionsFilterDlgForm(this);
     FilterDlg = new TFilterDlgForm(this);
     CnvSelectDlg = new TCnvSelectDlgForm(this);
-    OptionsGrpDlg = new TOptionsGrpDlgForm(this);
+    OptionsGrpDlg = new TGraphEditDlgForm(this);
     OptionsCnvAqiDlg = new TOptionsCnvAqiKdlDlgForm(this);
     OptionsCnvHpcDlg = new TOptionsCnvHpcKdlDlgForm(this);
     OptionsCnvTxtDlg = new TOptionsCnvTxtKdlDlgForm(this);
@@ -1047,7 +1047,7 @@ void TMainForm::DoGraphEdit() {
         GRP->UpdateSensor(i, e->iDotID, e->iLineID, e->iOptions, e->iColor, e->iUnitID, e->iModeID,
                           ElementAxisText(KDL, *e, false), ElementHint(KDL, *e), e->iUnitID != unit, false,
                           s->READ.PARAM);
-        if (OptionsGrpDlg->CheckDefault->isChecked())
+        if (OptionsGrpDlg->CheckBoxAsDefault->isChecked())
             SaveGraphElementDefault(s->iSensorID, e->iModeID, *e);
     }
     GRP->update();

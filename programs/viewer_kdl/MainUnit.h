@@ -25,6 +25,7 @@ class QListWidget;
 class QTabWidget;
 class QToolBar;
 class QWidget;
+class TGraphEditDlgForm;
 class TKVGraphKVL;
 class TKVGridDTA;
 class TKVGridLOG;
@@ -46,7 +47,6 @@ namespace Viewer::KDL {
 class TOptionsTabDlgForm;
 class TOptionsFilterDlgForm;
 class TCnvSelectDlgForm;
-class TOptionsGrpDlgForm;
 
 // Colour ($BBGGRR) of a new curve of the viewer by sensor id and mode.
 int32_t DefaultGraphColor(int32_t aSensorID, int32_t aModeID);
@@ -112,7 +112,7 @@ public:
     TOptionsFilterDlgForm *OptionsFilterDlg;
     TFilterDlgForm *FilterDlg;
     TCnvSelectDlgForm *CnvSelectDlg;
-    TOptionsGrpDlgForm *OptionsGrpDlg;
+    TGraphEditDlgForm *OptionsGrpDlg;
     QToolBar *MainToolBar, *GraphToolBar, *GraphListBar;
     TOptionsCnvTxtKdlDlgForm *OptionsCnvTxtDlg;
     TOptionsCnvAqiKdlDlgForm *OptionsCnvAqiDlg;

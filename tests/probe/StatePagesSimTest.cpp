@@ -8,7 +8,7 @@
 #include "device/KVFileDecl.h"
 #include "device/KVGraphDeclKVL.h"
 #include "device/KVSectionTOC.h"
-#include "programs/probe/GraphEditDlg.h"
+#include "views/KVGraphEditDlg.h"
 #include "programs/probe/MainUnit.h"
 #include "tests/common/TestEnv.h"
 #include "tests/sim/SimProbe.h"

@@ -8,7 +8,7 @@
 #include "programs/probe/AlarmPage.h"
 #include "programs/probe/ControlPage.h"
 #include "programs/probe/Draw.h"
-#include "programs/probe/GraphEditDlg.h"
+#include "views/KVGraphEditDlg.h"
 #include "programs/probe/PlexaPage.h"
 #include "programs/probe/ToolBars.h"
 #include "views/KVProbeColumn.h"

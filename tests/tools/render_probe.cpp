@@ -8,7 +8,7 @@
 #include "device/KVTarget.h"
 #include "base/KVComPorts.h"
 #include "programs/probe/MainUnit.h"
-#include "programs/probe/GraphEditDlg.h"
+#include "views/KVGraphEditDlg.h"
 #include "programs/probe/OptionsTabDlg.h"
 #include "programs/probe/OptionsValDlg.h"
 #include "views/KVReadDlg.h"

@@ -6,7 +6,7 @@
 #include "programs/viewer_kdl/CnvSelectDlg.h"
 #include "programs/viewer_kdl/MainUnit.h"
 #include "programs/viewer_kdl/OptionsFilterDlg.h"
-#include "programs/viewer_kdl/OptionsGrpDlg.h"
+#include "views/KVGraphEditDlg.h"
 #include "programs/viewer_kdl/OptionsTabDlg.h"
 #include "programs/viewer_kdl/PrintKDL.h"
 

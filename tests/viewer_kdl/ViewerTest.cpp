@@ -6,7 +6,7 @@
 #include "programs/viewer_kdl/FileSet.h"
 #include "programs/viewer_kdl/MainUnit.h"
 #include "programs/viewer_kdl/OptionsFilterDlg.h"
-#include "programs/viewer_kdl/OptionsGrpDlg.h"
+#include "views/KVGraphEditDlg.h"
 #include "programs/viewer_kdl/OptionsTabDlg.h"
 #include "programs/viewer_kdl/PrintKDL.h"
 
@@ -500,10 +500,10 @@ TEST(ViewerGraph, EditingACurveWritesTheViewersListAndOptionallyTheDefault) {
     main.ListBoxGrp->setCurrentRow(0);
     WhenModal([&](QWidget *) {
         auto *dlg = main.OptionsGrpDlg;
-        dlg->BoxUnit->setCurrentIndex(dlg->BoxUnit->currentIndex() + 1);
-        dlg->GroupDots->button(0)->click(); // pixels: always joined
-        dlg->CheckLines->setChecked(false);
-        dlg->CheckDefault->setChecked(true);
+        dlg->ComboBoxPBUnit->setCurrentIndex(dlg->ComboBoxPBUnit->currentIndex() + 1);
+        dlg->Dots[0]->setChecked(true); // pixels: always joined
+        dlg->CheckBoxLines->setChecked(false);
+        dlg->CheckBoxAsDefault->setChecked(true);
         dlg->findChild<QPushButton *>("BtnOK")->click();
     });
     main.GraphEdit->trigger();

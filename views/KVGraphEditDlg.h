@@ -1,5 +1,6 @@
 #pragma once
-// The curve settings dialog of the graph page: colour, line width, point
+// The curve settings dialog of a probe graph (the probe program and the
+// probe-data viewer): colour, line width, point
 // style, lines, big symbols and the unit of one curve, and whether these
 // become the default for curves of that sensor type and mode. The caller
 // fills Data (and Sensor), shows the dialog and reads Data back after OK.
@@ -14,8 +15,6 @@ class QLabel;
 class QRadioButton;
 class TKVColorPickerButton;
 class TSensor;
-
-namespace Probe {
 
 inline constexpr int kLineWidths = 7;  // width items 0..6, the pen one wider
 inline constexpr int kPointStyles = 10; // point styles 1..10
@@ -48,4 +47,3 @@ protected:
     void showEvent(QShowEvent *e) override;
 };
 
-} // namespace Probe

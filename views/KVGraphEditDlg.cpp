@@ -1,4 +1,4 @@
-#include "programs/probe/GraphEditDlg.h"
+#include "views/KVGraphEditDlg.h"
 
 #include "base/KVColorPickerButton.h"
 #include "base/KVDecl_MDLV2.h"
@@ -18,8 +18,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-namespace Probe {
 
 namespace {
 
@@ -157,7 +155,7 @@ int TGraphEditDlgForm::SelectedDot() const
 
 void TGraphEditDlgForm::TakeData()
 {
-    Data.iColor = int32_t(ColorPicker->SelectionColor());
+    Data.iColor = int32_t(ColorPicker->SelectionColor() & 0xFFFFFF);
     Data.iLineID = uint8_t(std::max(0, ComboBoxWidth->currentIndex()));
     const int dot = SelectedDot();
     Data.iDotID = uint8_t(dot + 1);
@@ -176,4 +174,3 @@ void TGraphEditDlgForm::done(int r)
     TKVDialogForm::done(r);
 }
 
-} // namespace Probe
