@@ -2159,6 +2159,20 @@ void TMainForm::CreateRecordingCommands()
     CmdPB.OnActionOK = [this](TKVAction *, int, int) { CmdPBActionOK(); };
     CmdPB.OnActionError = [this](TKVAction *, int, int) { CmdPBActionError(); };
     CmdPB.OnActionReset = [this](TKVAction *, int, int) { Trace->TraceIt(1, svINFO, QStringLiteral("CmdPB RESET")); };
+    ValuePB.OnActionOK = [this, previous = ValuePB.OnActionOK](TKVAction *a, int step, int info) {
+        if (DropPollFollowUps) {
+            DropPollFollowUps = false;
+            Exec.SignalOK();
+            return;
+        }
+        if (previous)
+            previous(a, step, info);
+    };
+    ValuePB.OnActionError = [this, previous = ValuePB.OnActionError](TKVAction *a, int step, int info) {
+        DropPollFollowUps = false;
+        if (previous)
+            previous(a, step, info);
+    };
     // The banner stays until the probe has been queried again.
     QueryPB.OnActionOK = [this, previous = QueryPB.OnActionOK](TKVAction *a, int step, int info) {
         PanelAttention->hide();
@@ -2244,7 +2258,8 @@ void TMainForm::ResumePollingAfterDecline()
 void TMainForm::QueuePollOnce()
 {
     for (int i = 0; i < Exec.NumOfItem; ++i)
-        if (Exec.Items[size_t((Exec.OutPtr + i) % kExecQueueSize)].What == kJobValue)
+        if (const int what = Exec.Items[size_t((Exec.OutPtr + i) % kExecQueueSize)].What;
+            what == kJobValue || what == kJobQuery) // a query queues the value read itself
             return;
     Exec.Insert(kJobValue);
 }
@@ -2278,6 +2293,7 @@ void TMainForm::RecWriteExecute()
     for (int job : {kJobWakeUp, kJobWakeUp, kJobWakeUp, kJobRecord, kJobQuery})
         Exec.Insert(job);
     DisableAll();
+    ClaimRunningPoll();
     GreyStatusDisplay();
     IsFirstContact = true;
 }
@@ -2299,6 +2315,7 @@ void TMainForm::RecEraseExecute()
     for (int job : {kJobWakeUp, kJobRecErase, kJobWakeUp, kJobWakeUp, kJobQuery})
         Exec.Insert(job);
     DisableAll();
+    ClaimRunningPoll();
     GreyStatusDisplay();
 }
 
@@ -2316,6 +2333,7 @@ void TMainForm::RecPauseExecute()
     for (int job : {kJobWakeUp, kJobWakeUp, kJobRecSuspend})
         Exec.Insert(job);
     DisableAll();
+    ClaimRunningPoll();
     GreyStatusDisplay();
 }
 
@@ -2339,6 +2357,7 @@ void TMainForm::RecStartExecute()
     Exec.Insert(kJobRecStart, int32_t(ResumeStart));
     Exec.Insert(kJobValue);
     DisableAll();
+    ClaimRunningPoll();
     GreyStatusDisplay();
 }
 
@@ -2360,6 +2379,7 @@ void TMainForm::RecControlNewExecute()
     Exec.Insert(kJobControl);
     Exec.Insert(kJobQuery);
     DisableAll();
+    ClaimRunningPoll();
 }
 
 void TMainForm::RecControlEraseExecute()
@@ -2376,6 +2396,7 @@ void TMainForm::RecControlEraseExecute()
     Exec.Insert(kJobWakeUp);
     Exec.Insert(kJobControlClear);
     DisableAll();
+    ClaimRunningPoll();
     GreyStatusDisplay();
 }
 

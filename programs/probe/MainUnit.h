@@ -227,6 +227,10 @@ public:
     QLabel *PanelAttention = nullptr; // red while programming or erasing, green after success
     QWidget *ActivityPanel = nullptr;
     uint32_t ResumeStart = 0; // start time of the last resume
+    // Set when an operation's jobs are queued while a value read still runs:
+    // that read ends without queueing its pause and next read, since the
+    // operation's own jobs bring polling back (two would poll twice over).
+    bool DropPollFollowUps = false;
     // The system-time warning; tests replace it. Its result (6 to go on).
     std::function<int()> OnWarnSystime;
     // Called with each command dialog before it is shown (tests drive it).
@@ -249,10 +253,13 @@ public:
     // a value read still runs (it queues its own follow-ups), a wake-up and
     // a value read, so polling goes on.
     void ResumePollingAfterDecline();
-    // A value read queued unless one is waiting: each extra one would start
-    // a second polling loop beside the first.
+    // A value read queued unless one (or a query, which queues its own) is
+    // waiting: each extra one would start a second polling loop beside the
+    // first.
     void QueuePollOnce();
     void ShowAttention(const QString &aText, bool aSuccess);
+    // After an operation's jobs were queued.
+    void ClaimRunningPoll() { DropPollFollowUps = ValuePB.Enabled; }
     void CreateRecordingCommands();
 
 protected:

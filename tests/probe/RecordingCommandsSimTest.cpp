@@ -30,6 +30,7 @@
 #include <QTimeEdit>
 #include <QTimer>
 #include <algorithm>
+#include <set>
 #include <QPushButton>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -121,9 +122,10 @@ protected:
     {
         return port.Locked([mark](sim::SimProbe &p) {
             std::vector<int> r;
+            // The commands that change the probe, and the identification of a query.
+            static const std::set<int> kept{0, 7, 97, 99, 100, 104, 105, 106, 113};
             for (size_t i = mark; i < p.commandLog.size(); ++i)
-                if (p.commandLog[i] != 16 && p.commandLog[i] != 48 && p.commandLog[i] != 112 && p.commandLog[i] != 128 &&
-                    p.commandLog[i] != 96 && p.commandLog[i] != 98 && p.commandLog[i] != 102)
+                if (kept.count(p.commandLog[i]))
                     r.push_back(p.commandLog[i]);
             return r;
         });
@@ -300,7 +302,8 @@ TEST_F(RecordingCommands, ControlJobByIntervalByTableAndClearingThem)
     ASSERT_TRUE(WaitPolling());
     EXPECT_EQ(JobsSince(mark, 2), (std::vector<int>{4, 1}));
     std::vector<int> c = CommandsSince(cmds);
-    EXPECT_EQ(std::vector<int>(c.begin(), c.begin() + std::min<long>(2, long(c.size()))), (std::vector<int>{100, 99}));
+    const std::vector<int> control{100, 99};
+    EXPECT_NE(std::search(c.begin(), c.end(), control.begin(), control.end()), c.end()) << testing::PrintToString(c);
     EXPECT_TRUE(LogText().contains("Interval changed [Interval=2 min. "));
     ASSERT_EQ(messages.size(), 1) << "the question before the running control is replaced";
 
@@ -356,16 +359,16 @@ TEST_F(RecordingCommands, ARefusedCommandEndsInItsMessageAndPollingGoesOn)
 {
     struct Case {
         const char *name;
-        sim::SimFault fault;
+        int silent; // 0: the probe answers NAK, 1: it does not answer (a pause takes any answer)
         int command;
         std::function<void()> run;
         const char *message; // nullptr: none
     };
     const std::vector<Case> cases = {
-        {"erase", sim::SimFault::Nak, 106, [this] { main->RecEraseExecute(); }, "Data logger probe could not be deleted"},
-        {"pause", sim::SimFault::Silence, 105, [this] { main->RecPauseExecute(); }, "Recording could not be paused"},
-        {"clear jobs", sim::SimFault::Nak, 100, [this] { main->RecControlEraseExecute(); }, nullptr},
-        {"new recording", sim::SimFault::Nak, 97,
+        {"erase", 0, 106, [this] { main->RecEraseExecute(); }, "Data logger probe could not be deleted"},
+        {"pause", 1, 105, [this] { main->RecPauseExecute(); }, "Recording could not be paused"},
+        {"clear jobs", 0, 100, [this] { main->RecControlEraseExecute(); }, nullptr},
+        {"new recording", 0, 97,
          [this] {
              main->OnCommandDialog = [this](QWidget *w) { DriveRecordWizard(w); };
              main->RecWriteExecute();
@@ -374,9 +377,10 @@ TEST_F(RecordingCommands, ARefusedCommandEndsInItsMessageAndPollingGoesOn)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        const size_t records = port.Snapshot().cfg.ctrl.size();
         port.Locked([&](sim::SimProbe &p) {
             p.ClearFaults();
-            p.AddFault({c.fault, c.command, 0, -1});
+            p.AddFault({sim::SimFault::Refuse, c.command, 0, -1, c.silent});
         });
         messages.clear();
         const size_t cmds = CommandMark();
@@ -396,15 +400,18 @@ TEST_F(RecordingCommands, ARefusedCommandEndsInItsMessageAndPollingGoesOn)
         if (!c.message) {
             EXPECT_TRUE(messages.filter("could not").isEmpty()) << messages.join("|").toStdString();
         }
+        if (c.command != 97) {
+            EXPECT_EQ(port.Snapshot().cfg.recStatus, 5) << "nothing was erased or paused";
+            EXPECT_EQ(port.Snapshot().cfg.ctrl.size(), records);
+        }
     }
-    EXPECT_EQ(port.Snapshot().cfg.recStatus, 5) << "nothing was erased or paused";
 }
 
 TEST_F(RecordingCommands, ARefusedResumeAndControlJobEndInTheirMessages)
 {
     port.Locked([](sim::SimProbe &p) { p.cfg.recStatus = 6; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return main->KDL.STATUS.iRecStatus == 6; }, kWaitMs));
-    port.Locked([](sim::SimProbe &p) { p.AddFault({sim::SimFault::Nak, 104, 0, -1}); });
+    port.Locked([](sim::SimProbe &p) { p.AddFault({sim::SimFault::Refuse, 104, 0, -1}); });
     main->OnCommandDialog = [](QWidget *w) {
         if (auto *d = dynamic_cast<TStartDlgForm *>(w))
             QTimer::singleShot(300, d, [d] { d->done(mrOk); });
@@ -423,7 +430,7 @@ TEST_F(RecordingCommands, ARefusedResumeAndControlJobEndInTheirMessages)
 
     port.Locked([](sim::SimProbe &p) {
         p.ClearFaults();
-        p.AddFault({sim::SimFault::Nak, 99, 0, -1});
+        p.AddFault({sim::SimFault::Refuse, 99, 0, -1});
     });
     main->RecControlNewExecute();
     ASSERT_TRUE(QTest::qWaitFor([&] { return messages.contains("The measurement interval could not be changed!"); }, kWaitMs));
