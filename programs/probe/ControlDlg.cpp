@@ -181,6 +181,48 @@ void TableToCtrl(const TKVCtrlTable &aTable, bool aRepeat, TCtrl &aCtrl)
     aCtrl.iOptions = 2;
 }
 
+QString CtrlKindText(const TCtrl &c, const QString &aTablePrefix, const QString &aEventFormat)
+{
+    switch (c.iOptions) {
+    case 1: return SecondsToDurationStr(int32_t(c.DELTA));
+    case 2: return aTablePrefix + c.sName + QLatin1Char(']');
+    case 3: return aEventFormat.arg(c.EVENT.DeltaMin).arg(c.EVENT.DeltaMax);
+    case 4: return TxtManual();
+    default: return QString();
+    }
+}
+
+void TTablePage::ReadTables(TKVCtrlTableList &aList, const QString &aSetupPath) const
+{
+    aList.Clear();
+    aList.ReadFromDirectory(aSetupPath);
+    TablesGrid->DrawList(&aList);
+    if (!aList.Tables.empty())
+        TablesGrid->SetRow(1);
+}
+
+void TTablePage::RunManager(QWidget *aParent, const std::function<void()> &aHook, TKVCtrlTableList &aList,
+                            const QString &aSetupPath) const
+{
+    if (aHook) {
+        aHook();
+    } else {
+        TMesTableManagerDlgForm manager(aParent);
+        manager.SetupPath = aSetupPath;
+        manager.ShowModal();
+    }
+    ReadTables(aList, aSetupPath);
+}
+
+bool TTablePage::SaveSelected(const TKVCtrlTableList &aList, TCtrl &aCtrl) const
+{
+    const int row = TablesGrid->Row();
+    if (row < 1 || row > int(aList.Tables.size()))
+        return false;
+    TableToCtrl(*aList.Tables[size_t(row - 1)], TableRepeat->isChecked(), aCtrl);
+    return true;
+}
+
 QString CtrlTimeText(uint32_t aDevTime, bool aIsUTC)
 {
     return DateTimeToQDateTime(DevTimeToLocal(aDevTime, aIsUTC)).toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
@@ -429,15 +471,6 @@ void TControlDlgForm::SaveToRegistry() const
 
 int32_t TControlDlgForm::GetDelta() const { return DeltaToSeconds(Delta.EditDelta->value(), Delta.DeltaUnit()); }
 
-void TControlDlgForm::ReadTables()
-{
-    pTabList->Clear();
-    pTabList->ReadFromDirectory(SetupPath);
-    Table.TablesGrid->DrawList(pTabList.get());
-    if (!pTabList->Tables.empty())
-        Table.TablesGrid->SetRow(1);
-}
-
 void TControlDlgForm::Prepare()
 {
     TranslateForm(this);
@@ -454,7 +487,7 @@ void TControlDlgForm::Prepare()
     Times.RadioStopNever->setChecked(true);
     ShowInPickers(DevTimeToLocal(NextMidnight(actual), utc), Times.EditStopDate, Times.EditStopTime);
     Times.UpdatePickers();
-    ReadTables();
+    Table.ReadTables(*pTabList, SetupPath);
 }
 
 void TControlDlgForm::showEvent(QShowEvent *e)
@@ -509,9 +542,7 @@ void TControlDlgForm::SaveToKDL()
         c.DELTA = uint32_t(GetDelta());
         c.iOptions = 1;
     } else {
-        const int row = Table.TablesGrid->Row();
-        if (row >= 1 && row <= int(pTabList->Tables.size()))
-            TableToCtrl(*pTabList->Tables[size_t(row - 1)], Table.TableRepeat->isChecked(), c);
+        Table.SaveSelected(*pTabList, c);
     }
     SaveTimeToKDL();
     c.Priority = c.Start != 0 ? 1 : 0;
@@ -522,15 +553,7 @@ void TControlDlgForm::DrawConfirmData()
     if (!Target)
         return;
     const TCtrl &c = Target->WRITE.CTRL[0];
-    switch (c.iOptions) {
-    case 1: LabelCtrl->setText(SecondsToDurationStr(int32_t(c.DELTA))); break;
-    case 2: LabelCtrl->setText(LangText("Tabelle [", "Table [") + c.sName + QLatin1Char(']')); break;
-    case 3:
-        LabelCtrl->setText(LangText("Ereignis: %1..%2s", "Event: %1..%2s").arg(c.EVENT.DeltaMin).arg(c.EVENT.DeltaMax));
-        break;
-    case 4: LabelCtrl->setText(TxtManual()); break;
-    default: LabelCtrl->clear(); break;
-    }
+    LabelCtrl->setText(CtrlKindText(c, LangText("Tabelle [", "Table ["), LangText("Ereignis: %1..%2s", "Event: %1..%2s")));
     const bool utc = Target->IsUTC();
     LabelStart->setText(c.Start == 0 ? TxtImmediately() : CtrlTimeText(c.Start, utc));
     LabelStop->setText(c.Stop == kCtrlOpenEnd ? TxtUnlimited() : CtrlTimeText(c.Stop, utc));
@@ -589,17 +612,7 @@ void TControlDlgForm::PrevClick()
     }
 }
 
-void TControlDlgForm::ManagerClick()
-{
-    if (OnManager) {
-        OnManager();
-    } else {
-        TMesTableManagerDlgForm manager(this);
-        manager.SetupPath = SetupPath;
-        manager.ShowModal();
-    }
-    ReadTables();
-}
+void TControlDlgForm::ManagerClick() { Table.RunManager(this, OnManager, *pTabList, SetupPath); }
 
 void TControlDlgForm::done(int r)
 {

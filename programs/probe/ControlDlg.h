@@ -58,6 +58,9 @@ uint32_t NowAsDevTime(bool aUTC);
 // A measurement table into a control entry (kind 2): converted table, its
 // short name as the entry's name, bit 0 of the table options for repeating.
 void TableToCtrl(const TKVCtrlTable &aTable, bool aRepeat, TCtrl &aCtrl);
+// Text of a control entry's kind: its interval, aTablePrefix + the table's
+// name + "]", the event steps through aEventFormat (%1, %2), or "manual".
+QString CtrlKindText(const TCtrl &aCtrl, const QString &aTablePrefix, const QString &aEventFormat);
 // "dd.mm.yyyy hh:mm:ss" of a start or stop, in local time.
 QString CtrlTimeText(uint32_t aDevTime, bool aIsUTC);
 
@@ -75,6 +78,15 @@ struct TTablePage {
     TKVCtrlTablesGrid *TablesGrid;
     QCheckBox *TableRepeat;
     QPushButton *BtnTabManager;
+    // The tables of the setup folder into the emptied list and the grid,
+    // the first one selected.
+    void ReadTables(TKVCtrlTableList &aList, const QString &aSetupPath) const;
+    // The manager (aHook, or the shared dialog when empty), then the folder
+    // read again.
+    void RunManager(QWidget *aParent, const std::function<void()> &aHook, TKVCtrlTableList &aList,
+                    const QString &aSetupPath) const;
+    // The selected row's table into a control entry; false without one.
+    bool SaveSelected(const TKVCtrlTableList &aList, TCtrl &aCtrl) const;
 };
 struct TTimesPage {
     QWidget *Page;
@@ -145,7 +157,6 @@ protected:
 
 private:
     int Message(const QString &aText, TMsgDlgType aType, TMsgDlgButtons aButtons);
-    void ReadTables();
     void ShowPage(int aPage);
 };
 

@@ -10,7 +10,6 @@
 #include "programs/probe/RecordWrnDlg.h"
 #include "views/KVCtrlTablesGrid.h"
 #include "views/KVDatePick.h"
-#include "views/KVMesTableManagerDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -402,15 +401,6 @@ void TRecordDlgForm::showEvent(QShowEvent *e)
     TKVDialogForm::showEvent(e);
 }
 
-void TRecordDlgForm::ReadTables()
-{
-    pTabList->Clear();
-    pTabList->ReadFromDirectory(SetupPath);
-    Table.TablesGrid->DrawList(pTabList.get());
-    if (!pTabList->Tables.empty())
-        Table.TablesGrid->SetRow(1);
-}
-
 void TRecordDlgForm::TimDelayTimer()
 {
     TimDelay.stop();
@@ -457,7 +447,7 @@ void TRecordDlgForm::TimDelayTimer()
     }
     CheckBoxLF20->setVisible(Target && Target->FindCndSensor() >= 0);
     UpdateNameNext();
-    ReadTables();
+    Table.ReadTables(*pTabList, SetupPath);
 }
 
 QComboBox *TRecordDlgForm::NameField(int aPage) const
@@ -513,9 +503,7 @@ void TRecordDlgForm::SaveToKDL()
         c.DELTA = uint32_t(GetDelta());
         c.iOptions = 1;
     } else {
-        const int row = Table.TablesGrid->Row();
-        if (row >= 1 && row <= int(pTabList->Tables.size()))
-            TableToCtrl(*pTabList->Tables[size_t(row - 1)], Table.TableRepeat->isChecked(), c);
+        Table.SaveSelected(*pTabList, c);
     }
     const bool compatible = CheckBoxV7x->isChecked();
     c.Start = Times.Start(!compatible);
@@ -620,17 +608,7 @@ void TRecordDlgForm::PrevClick()
     }
 }
 
-void TRecordDlgForm::ManagerClick()
-{
-    if (OnManager) {
-        OnManager();
-    } else {
-        TMesTableManagerDlgForm manager(this);
-        manager.SetupPath = SetupPath;
-        manager.ShowModal();
-    }
-    ReadTables();
-}
+void TRecordDlgForm::ManagerClick() { Table.RunManager(this, OnManager, *pTabList, SetupPath); }
 
 void TRecordDlgForm::SetROK(double aMetres)
 {

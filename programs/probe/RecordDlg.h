@@ -111,7 +111,6 @@ protected:
 
 private:
     int Message(const QString &aText, TMsgDlgType aType, TMsgDlgButtons aButtons);
-    void ReadTables();
     void ShowPage(int aPage);
     void UpdateNameNext();
     QComboBox *NameField(int aPage) const;

@@ -76,13 +76,8 @@ TRecordSummary RecordSummary(const TKVTarget &t)
     s.Density = QString::asprintf("%.2f kg/m3", w.INFO.iMediaDensity / 1000.0);
     s.Angle = QString::asprintf("%.2f ", w.INFO.dAngle) + LangText("Grad", "degrees");
     s.AngleRed = w.INFO.iAngle != 0;
-    switch (c.iOptions) {
-    case 1: s.Control = SecondsToDurationStr(int32_t(c.DELTA)); break;
-    case 2: s.Control = LangText("Messtabelle [", "Measurement table [") + c.sName + QLatin1Char(']'); break;
-    case 3: s.Control = LangText("Ereignis: %1...%2s", "Event: %1...%2s").arg(c.EVENT.DeltaMin).arg(c.EVENT.DeltaMax); break;
-    case 4: s.Control = LangText("manuell", "manual"); break;
-    default: break;
-    }
+    s.Control = CtrlKindText(c, LangText("Messtabelle [", "Measurement table ["),
+                             LangText("Ereignis: %1...%2s", "Event: %1...%2s"));
     s.Start = c.Start == 0 ? LangText("sofort", "immediately") : CtrlTimeText(c.Start, utc);
     s.Stop = c.Stop == kCtrlOpenEnd ? LangText("unbegrenzt", "unlimited") : CtrlTimeText(c.Stop, utc);
     s.Storage = (w.iOptions & 0x01u) ? LangText("Ringspeicher", "Ring buffer") : QStringLiteral("Standard");
