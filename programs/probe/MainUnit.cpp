@@ -2174,12 +2174,16 @@ void TMainForm::CreateRecordingCommands()
             previous(a, step, info);
     };
     // The banner stays until the probe has been queried again.
-    QueryPB.OnActionOK = [this, previous = QueryPB.OnActionOK](TKVAction *a, int step, int info) {
-        PanelAttention->hide();
-        ActivityPanel->hide();
-        if (previous)
-            previous(a, step, info);
+    const auto hideBanner = [this](auto &event) {
+        event = [this, previous = event](TKVAction *a, int step, int info) {
+            PanelAttention->hide();
+            ActivityPanel->hide();
+            if (previous)
+                previous(a, step, info);
+        };
     };
+    hideBanner(QueryPB.OnActionOK);
+    hideBanner(QueryPB.OnActionError);
 
     PanelAttention = new QLabel(centralWidget());
     PanelAttention->setObjectName(QStringLiteral("PanelAttention"));
