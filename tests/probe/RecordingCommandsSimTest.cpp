@@ -225,6 +225,13 @@ TEST_F(RecordingCommands, NewRecordingThroughTheWizardProgramsTheProbe)
 
 TEST_F(RecordingCommands, EraseNeedsTwoYesAndEmptiesTheProbe)
 {
+    // A declined system-time warning before a new recording: polling goes on.
+    main->OnWarnSystime = [] { return mrNo; };
+    const size_t before = CommandMark();
+    main->RecWriteExecute();
+    EXPECT_TRUE(WaitPolling());
+    EXPECT_TRUE(CommandsSince(before).empty());
+
     // No at the second question: nothing erased, polling goes on.
     answers = {mrYes, mrNo};
     main->RecEraseExecute();
