@@ -123,6 +123,8 @@ QRadioButton *Radio(const char *caption, const char *name)
     return r;
 }
 
+} // namespace
+
 QLabel *BoldLabel(const char *name)
 {
     auto *l = new QLabel;
@@ -132,8 +134,6 @@ QLabel *BoldLabel(const char *name)
     l->setFont(f);
     return l;
 }
-
-} // namespace
 
 // ---- shared ------------------------------------------------------------------
 

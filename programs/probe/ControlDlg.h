@@ -101,6 +101,8 @@ struct TTimesPage {
     // the others.
     void UpdatePickers();
 };
+// A label in bold with its object name.
+QLabel *BoldLabel(const char *aName);
 // Back and Next of a wizard: they change the page, never close it.
 QPushButton *NewPageButton(const QString &aCaption, const char *aName, QWidget *aParent);
 // A page with its title in bold and an explanation below.

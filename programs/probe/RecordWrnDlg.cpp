@@ -50,16 +50,6 @@ QString HeightText(int32_t aValue, uint8_t aUnit)
     return QString::asprintf("%.2f m", ValFromBaseUnit(kUnitMetre, ValToBaseUnit(aUnit, aValue)));
 }
 
-QLabel *Value(const char *name)
-{
-    auto *l = new QLabel;
-    l->setObjectName(QString::fromLatin1(name));
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    return l;
-}
-
 } // namespace
 
 TRecordSummary RecordSummary(const TKVTarget &t)
@@ -99,12 +89,12 @@ TRecordWrnDlgForm::TRecordWrnDlgForm(QWidget *owner) : TKVDialogForm(owner)
     GroupLocation = new QGroupBox(QStringLiteral("Daten der Messstelle"));
     GroupLocation->setObjectName(QStringLiteral("GroupLocation"));
     auto *loc = new QFormLayout(GroupLocation);
-    LabelTSName = Value("LabelTSName");
-    LabelMPName = Value("LabelMPName");
-    LabelROK = Value("LabelROK");
-    LabelGOK = Value("LabelGOK");
-    LabelDens = Value("LabelDens");
-    LabelAngle = Value("LabelAngle");
+    LabelTSName = BoldLabel("LabelTSName");
+    LabelMPName = BoldLabel("LabelMPName");
+    LabelROK = BoldLabel("LabelROK");
+    LabelGOK = BoldLabel("LabelGOK");
+    LabelDens = BoldLabel("LabelDens");
+    LabelAngle = BoldLabel("LabelAngle");
     loc->addRow(QStringLiteral("Messfeld"), LabelTSName);
     loc->addRow(QStringLiteral("Messstelle"), LabelMPName);
     loc->addRow(QStringLiteral("ROK"), LabelROK);
@@ -115,13 +105,13 @@ TRecordWrnDlgForm::TRecordWrnDlgForm(QWidget *owner) : TKVDialogForm(owner)
     auto *rec = new QGroupBox(QStringLiteral("Aufzeichnung"));
     rec->setObjectName(QStringLiteral("GroupRecording"));
     auto *form = new QFormLayout(rec);
-    LabelCtrl = Value("LabelCtrl");
-    LabelStart = Value("LabelStart");
-    LabelStop = Value("LabelStop");
-    LabelStorage = Value("LabelStorage");
-    LabelName = Value("LabelName");
-    LabelLF20 = Value("LabelLF20");
-    LabelV7x = Value("LabelV7x");
+    LabelCtrl = BoldLabel("LabelCtrl");
+    LabelStart = BoldLabel("LabelStart");
+    LabelStop = BoldLabel("LabelStop");
+    LabelStorage = BoldLabel("LabelStorage");
+    LabelName = BoldLabel("LabelName");
+    LabelLF20 = BoldLabel("LabelLF20");
+    LabelV7x = BoldLabel("LabelV7x");
     ListChn = new QListWidget;
     ListChn->setObjectName(QStringLiteral("ListChn"));
     ListChn->setEnabled(false);
