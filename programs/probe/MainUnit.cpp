@@ -18,6 +18,15 @@
 #include "views/KVGrid.h"
 #include "views/KVReadDlg.h"
 #include "programs/probe/Strings.h"
+#include "base/KVWarnSystime.h"
+#include "device/KVMakePBB.h"
+#include "programs/probe/ControlDlg.h"
+#include "programs/probe/RecordDlg.h"
+#include "programs/probe/StartDlg.h"
+#include "views/KVMesTableManagerDlg.h"
+#include <QMenu>
+#include <QProgressBar>
+#include "base/KVValue.h"
 #include "views/KVModulePictures.h"
 #include "views/KVProbeColumn.h"
 // Alarm, control and Plexa pages, curve dialog, tool bars.
@@ -111,8 +120,7 @@ const ActionDef kGraphActionDefs[] = {
 };
 
 // Actions of the programming commands, present but not yet offered.
-const char *const kLaterActions[] = {"RecWrite", "RecPause", "RecStart", "RecErase", "RecRTC",
-                                     "RecControlNew", "RecControlErase", "SetModeTOC", "SetLocation",
+const char *const kLaterActions[] = {"RecRTC", "SetModeTOC", "SetLocation",
                                      "WriteTxt", "OptionsSenGlobal", "ModeSenGlobal", "OptionsSen",
                                      "OptionsEnv"};
 
@@ -159,6 +167,7 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     CreateWidgets();
     WireLink();
     CreateStatePages();
+    CreateRecordingCommands();
     OptionsComDlg = new TOptionsComDlgForm(this);
     OptionsValDlg = new TOptionsValDlgForm(this);
     OptionsTabDlg = new TOptionsTabDlgForm(this);
@@ -2502,6 +2511,515 @@ void TMainForm::GraphEditExecute()
     }
     if (Pages->currentWidget() == TabGraph && IsGraphView && isActiveWindow())
         RegisterGraphHotKeys();
+}
+
+// ---- recording and device commands ----------------------------------------
+
+namespace {
+
+// Reply time-outs of the command jobs.
+constexpr int kCmdReplyMs = 2000;
+constexpr int kEraseReplyMs = 15000;
+constexpr int kRecordCredit = 3, kControlCredit = 3;
+constexpr int kJobRecord = 3, kJobControl = 4, kJobControlClear = 5;
+constexpr int kJobRecErase = 20, kJobRecSuspend = 21, kJobRecStart = 22;
+constexpr int kTraceLevelProgram = 3;
+constexpr int32_t kUnitMetre = 36;
+
+QString TxtProgramming() { return LangText("ACHTUNG! Datenlogger wird programmiert, bitte warten ...", "ATTENTION! Data logger is being programmed, please wait ..."); }
+QString TxtProgrammed() { return LangText("Sonde erfolgreich programmiert, bitte warten ...", "Probe programmed successfully, please wait ..."); }
+QString TxtErasing() { return LangText(QString::fromUtf8("ACHTUNG! Sonde wird gelöscht, bitte warten ..."), "ATTENTION! Probe is being erased, please wait ..."); }
+QString TxtErased() { return LangText(QString::fromUtf8("Sonde erfolgreich gelöscht, bitte warten ..."), "Probe erased successfully, please wait ..."); }
+QString TxtStatusProgramming() { return LangText("Datenlogger wird programmiert, bitte warten ...", "Programming data logger, please wait ..."); }
+QString TxtStatusErasing() { return LangText(QString::fromUtf8("Aufzeichnung und Daten werden gelöscht, bitte warten ..."), "Deleting recording and data, please wait ..."); }
+QString TxtStatusResuming() { return LangText("Aufzeichnung wird fortgesetzt, bitte warten ...", "Resuming recording, please wait ..."); }
+QString TxtStatusPausing() { return LangText("Aufzeichnung wird pausiert, bitte warten ...", "Pausing recording, please wait ..."); }
+QString TxtStatusControl() { return LangText("Steueraufgabe wird gespeichert ..", "Saving control task .."); }
+QString TxtStatusControlClear() { return LangText(QString::fromUtf8("Anstehende Steueraufgaben werden gelöscht!"), "Pending control tasks will be deleted!"); }
+QString TxtEraseWarning()
+{
+    return LangText(QString::fromUtf8("Alle enthaltenen Messdaten und die\r\nProgrammierdaten werden gelöscht.\r\n\r\n"
+                                      "Wollen Sie den Datenlogger wirklich löschen?"),
+                    "All contained measurement data and the\r\nprogramming data will be deleted.\r\n\r\nDo you really "
+                    "want to delete the data logger?");
+}
+QString TxtEraseQuestion()
+{
+    return LangText(QString::fromUtf8("Bitte prüfen Sie, ob alle benötigten Daten ausgelesen wurden,\r\nda gelöschte "
+                                      "Daten nicht wiederhergestellt werden können.\r\n\r\nWollen Sie den Datenlogger "
+                                      "jetzt löschen?"),
+                    "Please check whether all required data has been read,\r\nsince deleted data cannot be "
+                    "recovered.\r\n\r\nDo you want to delete the data logger now?");
+}
+QString TxtPauseWarning()
+{
+    return LangText("Die laufende Aufzeichnung wird pausiert\r\nund kann zu einem\r\nspäteren Zeitpunkt fortgesetzt "
+                    "werden.\r\n\r\nAufzeichnung jetzt pausieren?",
+                    "The current recording will be paused\r\nand can be resumed at a\r\nlater time.\r\n\r\nPause "
+                    "recording now?");
+}
+QString TxtControlEraseWarning()
+{
+    return LangText(QString::fromUtf8("Alle anstehenden Steueraufgaben werden gelöscht\r\nund die Aufzeichnung "
+                                      "pausiert\r\nAufgaben jetzt löschen?"),
+                    "All pending control tasks will be deleted\r\nand the recording paused\r\nDelete tasks now?");
+}
+QString TxtProgrammingFailed() { return LangText(QString::fromUtf8("Programmierung konnte nicht durchgeführt werden!"), "Programming could not be performed!"); }
+QString TxtIntervalFailed() { return LangText(QString::fromUtf8("Der Messtakt konnte nicht geändert werden!"), "The measurement interval could not be changed!"); }
+
+// What a command job's result reports: the trace line of a failure, its
+// message box (empty: none), the log line of a success (empty: none).
+struct TCmdResultTexts {
+    QString FailTrace, FailMessage, OkLog;
+};
+TCmdResultTexts CmdResultTexts(int aJob)
+{
+    switch (aJob) {
+    case 10: return {QStringLiteral("Set TOC mode failed"), LangText("Abstich konnte nicht gespeichert werden", "Datum could not be saved"), {}};
+    case 11: return {QStringLiteral("Read TOC data failed"), {}, {}};
+    case 20: return {QStringLiteral("Erase record data failed"), LangText(QString::fromUtf8("Datenlogger-Sonde konnte nicht gelöscht werden"), "Data logger probe could not be deleted"), QStringLiteral("Probe memory erased.")};
+    case 21: return {QStringLiteral("Suspend recording failed"), LangText("Aufzeichnung konnte nicht pausiert werden", "Recording could not be paused"), QStringLiteral("Recording suspended.")};
+    case 22: return {QStringLiteral("Start recording failed"), LangText("Aufzeichnung konnte nicht gestartet werden", "Recording could not be started"), {}};
+    case 23: return {QStringLiteral("Write location data failed"), LangText(QString::fromUtf8("Messstellendaten konnten nicht geändert werden"), "Measurement point data could not be changed"), {}};
+    case 24: return {QStringLiteral("Read location data failed"), {}, {}};
+    case 27: return {QStringLiteral("Activating alarm function failed"), LangText("Alarmfunktion konnte nicht aktiviert werden.", "Alarm function could not be activated."), QStringLiteral("Alarm function activated")};
+    case 28: return {QStringLiteral("Deactivating alarm function failed"), LangText("Alarmfunktion konnte nicht deaktiviert werden.", "Alarm function could not be deactivated."), QStringLiteral("Alarm function deactivated")};
+    case 29: return {QStringLiteral("CmdPB action failed"), {}, QStringLiteral("Alarm function reset")};
+    case 30: return {QStringLiteral("Changing alarm port presets failed"), LangText(QString::fromUtf8("Einstellungen Alarmausgang konnten nicht geändert werden."), "Alarm output settings could not be changed."), QStringLiteral("Alarm output settings were changed")};
+    case 40: return {QStringLiteral("Saving user text failed"), LangText("Logbuchtext konnte nicht gespeichert werden", "Log text could not be saved"), {}};
+    default: return {QStringLiteral("CmdPB action failed"), {}, {}};
+    }
+}
+
+QString NowText(const QString &aFormat) { return QDateTime::currentDateTime().toString(aFormat); }
+
+} // namespace
+
+void TMainForm::CreateRecordingCommands()
+{
+    Attach(RecordPB, kRecordCredit);
+    Attach(ControlPB, kControlCredit);
+    Attach(CmdPB, 0); // a command has no second try
+    RecordPB.Target = &KDL;
+    ControlPB.Target = &KDL;
+
+    // The receiver and the action timer reach these actions too; only the
+    // running one reacts.
+    const auto chain = [this](std::function<void(TKVDetect *)> &event, uint8_t what) {
+        event = [previous = event, this, what](TKVDetect *d) {
+            if (previous)
+                previous(d);
+            for (TKVAction *a : std::initializer_list<TKVAction *>{&RecordPB, &ControlPB, &CmdPB})
+                a->ExeHandler(what);
+        };
+    };
+    chain(DetectPkt.OnRsComPkt, kEvPacket);
+    chain(DetectPkt.OnRsComACK, kEvAck);
+    chain(DetectPkt.OnRsComNAK, kEvNak);
+    connect(&TimAction, &QTimer::timeout, this, [this] {
+        for (TKVAction *a : std::initializer_list<TKVAction *>{&CmdPB, &RecordPB, &ControlPB})
+            a->ExeHandler(kEvTimer);
+    });
+
+    const auto command = [this](int aReplyMs) {
+        CmdPB.DelayTime = aReplyMs;
+        CmdPB.Start();
+    };
+    Exec.OnRecord = [this](TKVExecPBB *, int32_t, int32_t) {
+        Trace->TraceIt(kTraceLevelJobs, svINFO, QStringLiteral("Entering ExecRecord"));
+        RecordPB.DoReset = true;
+        RecordPB.User = OptEnv.UserWord();
+        RecordPB.Start();
+        ShowStatusBarText(TxtStatusProgramming());
+    };
+    Exec.OnControl = [this](TKVExecPBB *, int32_t, int32_t) {
+        Trace->TraceIt(kTraceLevelJobs, svINFO, QStringLiteral("Entering ExecControl"));
+        DisableAll();
+        if (Pages->currentWidget() == TabGraph)
+            Pages->setCurrentWidget(TabProbe);
+        ControlPB.User = OptEnv.UserWord();
+        ControlPB.Start();
+        ShowStatusBarText(TxtStatusControl());
+    };
+    Exec.OnControlClear = [this, command](TKVExecPBB *, int32_t, int32_t) {
+        MakeCmdPBB(SPkt, PBB::kCmdCtrlPrepare);
+        command(kCmdReplyMs);
+        ShowStatusBarText(TxtStatusControlClear());
+    };
+    Exec.OnRecErase = [this, command](TKVExecPBB *, int32_t, int32_t) {
+        Trace->TraceIt(kTraceLevelJobs, svINFO, QStringLiteral("Entering ExecRecErase"));
+        GreyStatusDisplay();
+        MakeCmdPBB(SPkt, PBB::kCmdErase);
+        command(kEraseReplyMs);
+        ShowStatusBarText(TxtStatusErasing());
+    };
+    Exec.OnRecSuspend = [this, command](TKVExecPBB *, int32_t, int32_t) {
+        Trace->TraceIt(kTraceLevelJobs, svINFO, QStringLiteral("Entering ExecRecSuspend"));
+        GreyStatusDisplay();
+        MakeRecSuspendPBB(SPkt, OptEnv.UserWord());
+        command(kCmdReplyMs);
+        ShowStatusBarText(TxtStatusPausing());
+    };
+    Exec.OnRecStart = [this, command](TKVExecPBB *, int32_t aStartAt, int32_t) {
+        Trace->TraceIt(kTraceLevelJobs, svINFO, QStringLiteral("Entering ExecRecStart"));
+        GreyStatusDisplay();
+        MakeRecStartPBB(SPkt, OptEnv.UserWord(), uint32_t(aStartAt));
+        command(kCmdReplyMs);
+        ShowStatusBarText(TxtStatusResuming());
+    };
+    RecordPB.OnActionOK = [this](TKVAction *, int, int) { RecordPBActionOK(); };
+    RecordPB.OnActionError = [this](TKVAction *, int, int) { RecordPBActionError(); };
+    ControlPB.OnActionOK = [this](TKVAction *, int, int) { ControlPBActionOK(); };
+    ControlPB.OnActionError = [this](TKVAction *, int, int) { ControlPBActionError(); };
+    ControlPB.OnActionReset = [this](TKVAction *, int, int) { Trace->TraceIt(1, svINFO, QStringLiteral("ControlPB RESET")); };
+    CmdPB.OnActionOK = [this](TKVAction *, int, int) { CmdPBActionOK(); };
+    CmdPB.OnActionError = [this](TKVAction *, int, int) { CmdPBActionError(); };
+    CmdPB.OnActionReset = [this](TKVAction *, int, int) { Trace->TraceIt(1, svINFO, QStringLiteral("CmdPB RESET")); };
+    ValuePB.OnActionOK = [this, previous = ValuePB.OnActionOK](TKVAction *a, int step, int info) {
+        if (DropPollFollowUps) {
+            DropPollFollowUps = false;
+            Exec.SignalOK();
+            return;
+        }
+        if (previous)
+            previous(a, step, info);
+    };
+    ValuePB.OnActionError = [this, previous = ValuePB.OnActionError](TKVAction *a, int step, int info) {
+        DropPollFollowUps = false;
+        if (previous)
+            previous(a, step, info);
+    };
+    // The banner stays until the probe has been queried again.
+    const auto hideBanner = [this](auto &event) {
+        event = [this, previous = event](TKVAction *a, int step, int info) {
+            PanelAttention->hide();
+            ActivityPanel->hide();
+            if (previous)
+                previous(a, step, info);
+        };
+    };
+    hideBanner(QueryPB.OnActionOK);
+    hideBanner(QueryPB.OnActionError);
+
+    PanelAttention = new QLabel(centralWidget());
+    PanelAttention->setObjectName(QStringLiteral("PanelAttention"));
+    PanelAttention->setAlignment(Qt::AlignCenter);
+    PanelAttention->setAutoFillBackground(true);
+    PanelAttention->setMargin(8);
+    QFont bannerFont = PanelAttention->font();
+    bannerFont.setPointSize(12);
+    bannerFont.setBold(true);
+    PanelAttention->setFont(bannerFont);
+    if (auto *layout = qobject_cast<QVBoxLayout *>(centralWidget()->layout()))
+        layout->insertWidget(0, PanelAttention);
+    PanelAttention->hide();
+    auto *activity = new QProgressBar(this);
+    activity->setObjectName(QStringLiteral("ActivityPanel"));
+    activity->setRange(0, 0); // busy indicator
+    activity->setMaximumWidth(120);
+    activity->setTextVisible(false);
+    statusBar()->addPermanentWidget(activity);
+    ActivityPanel = activity;
+    ActivityPanel->hide();
+
+    RecordDlg = new TRecordDlgForm(this);
+    ControlDlg = new TControlDlgForm(this);
+    StartDlg = new TStartDlgForm(this);
+    RecordDlg->OnMessage = ControlDlg->OnMessage = [this](const QString &t, TMsgDlgType k, TMsgDlgButtons b) {
+        return Message(t, k, b);
+    };
+
+    Action("RecWrite")->setShortcut(QKeySequence(Qt::Key_F3));
+    Action("RecErase")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    auto *manager = new QAction(LangText("Messtabellen &Manager ...", "Measurement table &manager ..."), this);
+    manager->setObjectName(QStringLiteral("MesTableManager"));
+    manager->setIcon(ToolIcon(QStringLiteral("table"), Env->iColorGroup));
+    fActions[manager->objectName()] = manager;
+    if (auto *menu = menuBar()->findChild<QMenu *>(QStringLiteral("MenuRecord")))
+        menu->addAction(manager);
+    const std::pair<const char *, void (TMainForm::*)()> handlers[] = {
+        {"RecWrite", &TMainForm::RecWriteExecute},           {"RecErase", &TMainForm::RecEraseExecute},
+        {"RecPause", &TMainForm::RecPauseExecute},           {"RecStart", &TMainForm::RecStartExecute},
+        {"RecControlNew", &TMainForm::RecControlNewExecute}, {"RecControlErase", &TMainForm::RecControlEraseExecute},
+        {"MesTableManager", &TMainForm::MesTableManagerExecute}};
+    for (const auto &[name, handler] : handlers)
+        connect(Action(QString::fromLatin1(name)), &QAction::triggered, this, [this, h = handler] { (this->*h)(); });
+}
+
+void TMainForm::ShowAttention(const QString &aText, bool aSuccess)
+{
+    QPalette p = PanelAttention->palette();
+    p.setColor(QPalette::Window, aSuccess ? QColor(0x00, 0xFF, 0x00) : QColor(0xFF, 0x00, 0x00));
+    p.setColor(QPalette::WindowText, aSuccess ? Qt::black : Qt::white);
+    PanelAttention->setPalette(p);
+    PanelAttention->setText(aText);
+    PanelAttention->show();
+}
+
+void TMainForm::GreyStatusDisplay()
+{
+    for (const char *name : {"LABEL_REC_STATUS", "LABEL_FLAG_STATUS", "LABEL_ERR_STATUS"})
+        if (auto *l = TabProbe->findChild<QLabel *>(QString::fromLatin1(name))) {
+            QPalette p = l->palette();
+            p.setColor(QPalette::WindowText, Qt::gray);
+            l->setPalette(p);
+        }
+}
+
+void TMainForm::ResumePollingAfterDecline()
+{
+    Exec.UnLock();
+    if (!ValuePB.Enabled) {
+        Exec.Insert(kJobWakeUp);
+        Exec.Insert(kJobValue);
+    }
+}
+
+void TMainForm::QueuePollOnce()
+{
+    for (int i = 0; i < Exec.NumOfItem; ++i)
+        if (const int what = Exec.Items[size_t((Exec.OutPtr + i) % kExecQueueSize)].What;
+            what == kJobValue || what == kJobQuery) // a query queues the value read itself
+            return;
+    Exec.Insert(kJobValue);
+}
+
+void TMainForm::RecWriteExecute()
+{
+    if (!IsConnected)
+        return;
+    Exec.Flush();
+    Exec.Lock();
+    const int warned = OnWarnSystime ? OnWarnSystime() : TKVWarnSystime(this).Execute();
+    if (warned != mrYes) {
+        ResumePollingAfterDecline();
+        return;
+    }
+    RecordDlg->Target = &KDL;
+    RecordDlg->SetupPath = Env->sPathSetup;
+    RecordDlg->DataRoot = sPrjPath;
+    if (OnCommandDialog)
+        OnCommandDialog(RecordDlg);
+    if (RecordDlg->ShowModal() != mrOk) {
+        ResumePollingAfterDecline();
+        return;
+    }
+    Trace->TraceIt(kTraceLevelProgram, svINFO, QStringLiteral("Try to program datalogger for recording"));
+    ShowAttention(TxtProgramming(), false);
+    ShowStatusBarText(TxtStatusProgramming());
+    ActivityPanel->show();
+    IsActionPending = true;
+    Exec.UnLock();
+    for (int job : {kJobWakeUp, kJobWakeUp, kJobWakeUp, kJobRecord, kJobQuery})
+        Exec.Insert(job);
+    DisableAll();
+    ClaimRunningPoll();
+    GreyStatusDisplay();
+    IsFirstContact = true;
+}
+
+void TMainForm::RecEraseExecute()
+{
+    if (!IsConnected)
+        return;
+    Exec.Flush();
+    Exec.Lock();
+    if (Message(TxtEraseWarning(), mtWarning, {mbYes, mbNo, mbCancel}) != mrYes ||
+        Message(TxtEraseQuestion(), mtConfirmation, {mbYes, mbNo, mbCancel}) != mrYes) {
+        ResumePollingAfterDecline();
+        return;
+    }
+    ShowAttention(TxtErasing(), false);
+    ShowStatusBarText(TxtStatusErasing());
+    Exec.UnLock();
+    for (int job : {kJobWakeUp, kJobRecErase, kJobWakeUp, kJobWakeUp, kJobQuery})
+        Exec.Insert(job);
+    DisableAll();
+    ClaimRunningPoll();
+    GreyStatusDisplay();
+}
+
+void TMainForm::RecPauseExecute()
+{
+    if (!IsConnected)
+        return;
+    Exec.Flush();
+    Exec.Lock();
+    if (Message(TxtPauseWarning(), mtWarning, {mbYes, mbNo, mbCancel}) != mrYes) {
+        ResumePollingAfterDecline();
+        return;
+    }
+    Exec.UnLock();
+    for (int job : {kJobWakeUp, kJobWakeUp, kJobRecSuspend})
+        Exec.Insert(job);
+    DisableAll();
+    ClaimRunningPoll();
+    GreyStatusDisplay();
+}
+
+void TMainForm::RecStartExecute()
+{
+    if (!IsConnected)
+        return;
+    Exec.Flush();
+    Exec.Lock();
+    StartDlg->Target = &KDL;
+    if (OnCommandDialog)
+        OnCommandDialog(StartDlg);
+    if (StartDlg->ShowModal() != mrOk) {
+        ResumePollingAfterDecline();
+        return;
+    }
+    ResumeStart = StartDlg->Start;
+    Exec.UnLock();
+    Exec.Insert(kJobWakeUp);
+    Exec.Insert(kJobWakeUp);
+    Exec.Insert(kJobRecStart, int32_t(ResumeStart));
+    Exec.Insert(kJobValue);
+    DisableAll();
+    ClaimRunningPoll();
+    GreyStatusDisplay();
+}
+
+void TMainForm::RecControlNewExecute()
+{
+    if (!IsConnected)
+        return;
+    Exec.Flush();
+    Exec.Lock();
+    ControlDlg->Target = &KDL;
+    ControlDlg->SetupPath = Env->sPathSetup;
+    if (OnCommandDialog)
+        OnCommandDialog(ControlDlg);
+    if (ControlDlg->ShowModal() != mrOk) {
+        ResumePollingAfterDecline();
+        return;
+    }
+    Exec.UnLock();
+    Exec.Insert(kJobControl);
+    Exec.Insert(kJobQuery);
+    DisableAll();
+    ClaimRunningPoll();
+}
+
+void TMainForm::RecControlEraseExecute()
+{
+    if (!IsConnected)
+        return;
+    Exec.Flush();
+    Exec.Lock();
+    if (Message(TxtControlEraseWarning(), mtWarning, {mbYes, mbNo, mbCancel}) != mrYes) {
+        ResumePollingAfterDecline();
+        return;
+    }
+    Exec.UnLock();
+    Exec.Insert(kJobWakeUp);
+    Exec.Insert(kJobControlClear);
+    DisableAll();
+    ClaimRunningPoll();
+    GreyStatusDisplay();
+}
+
+void TMainForm::MesTableManagerExecute()
+{
+    TMesTableManagerDlgForm manager(this);
+    manager.SetupPath = Env->sPathSetup;
+    if (OnCommandDialog)
+        OnCommandDialog(&manager);
+    manager.ShowModal();
+}
+
+void TMainForm::RecordPBActionOK()
+{
+    ShowAttention(TxtProgrammed(), true);
+    QApplication::restoreOverrideCursor();
+    const TTargetData &w = KDL.WRITE;
+    const QString fmt = QStringLiteral("dd.MM.yy HH:mm:ss");
+    const auto height = [](const char *label, int32_t value, uint8_t unit) {
+        if (unit == 0)
+            return QString::fromLatin1(label) + QStringLiteral(" n.def. ");
+        return QString::fromLatin1(label) + QString::asprintf(" = %.2fm ", ValFromBaseUnit(kUnitMetre, ValToBaseUnit(unit, value)));
+    };
+    const uint32_t start = w.CTRL[0].Start;
+    Log->LogIt(svINFO, QStringLiteral("Programmed for recording [%1/%2/%3,Sys=%4,Start=%5, %6, %7, %8")
+                           .arg(w.INFO.sTSName, w.INFO.sMPName, objectName(), NowText(fmt),
+                                start == 0 ? NowText(fmt) : DevTimeText(start, (w.iOptions & 0x04u) != 0, fmt),
+                                SecondsToDurationStr(int32_t(w.CTRL[0].DELTA)), height("GND", w.INFO.iGOK, w.INFO.iGOKUnit),
+                                height("TOC", w.INFO.iROK, w.INFO.iROKUnit)));
+    ShowStatusBarText(QString());
+    Exec.SignalOK();
+}
+
+void TMainForm::RecordPBActionError()
+{
+    PanelAttention->hide();
+    ActivityPanel->hide();
+    IsActionPending = false;
+    QApplication::restoreOverrideCursor();
+    Log->LogIt(svERROR, QStringLiteral("Programming failed"));
+    ShowStatusBarText(QString());
+    Message(TxtProgrammingFailed(), mtError, {mbOK});
+    Exec.SignalOK();
+}
+
+void TMainForm::ControlPBActionOK()
+{
+    QApplication::restoreOverrideCursor();
+    const TCtrl &c = KDL.WRITE.CTRL[0];
+    const QString fmt = QStringLiteral("dd.MM.yy-HH:mm:ss");
+    const bool utc = KDL.IsUTC();
+    Log->LogIt(svINFO, QStringLiteral("Interval changed [Interval=%1, Start=%2 Stop=%3]")
+                           .arg(SecondsToDurationStr(int32_t(c.DELTA)),
+                                c.Start == 0 ? NowText(fmt) : DevTimeText(c.Start, utc, fmt),
+                                c.Stop == kCtrlOpenEnd ? QStringLiteral("never") : DevTimeText(c.Stop, utc, fmt)));
+    if (KDL.READ.iActiveCtrl < kMaxCtrl)
+        KDL.READ.CTRL[KDL.READ.iActiveCtrl].DELTA = c.DELTA;
+    UpdateRecordPage();
+    ShowStatusBarText(QString());
+    Exec.SignalOK();
+}
+
+void TMainForm::ControlPBActionError()
+{
+    QApplication::restoreOverrideCursor();
+    Log->LogIt(svERROR, QStringLiteral("Set recording interval failed"));
+    ShowStatusBarText(QString());
+    Message(TxtIntervalFailed(), mtError, {mbOK});
+    Exec.SignalOK();
+}
+
+void TMainForm::CmdPBActionOK()
+{
+    Trace->TraceIt(kTraceLevelJobs, svINFO, QStringLiteral("OK"));
+    QApplication::restoreOverrideCursor();
+    const int job = Exec.Actual.What;
+    const TCmdResultTexts t = CmdResultTexts(job);
+    if (job == kJobRecErase)
+        ShowAttention(TxtErased(), true);
+    if (job == kJobRecStart)
+        Log->LogIt(svINFO, QStringLiteral("Recording started [%1]")
+                               .arg(ResumeStart == 0 ? NowText(QStringLiteral("dd.MM.yy-HH:mm:ss"))
+                                                     : DevTimeText(ResumeStart, KDL.IsUTC(), QStringLiteral("dd.MM.yy-HH:mm:ss"))));
+    else if (!t.OkLog.isEmpty())
+        Log->LogIt(svINFO, t.OkLog);
+    Exec.SignalOK();
+    Exec.UnLock();
+    QueuePollOnce();
+}
+
+void TMainForm::CmdPBActionError()
+{
+    PanelAttention->hide();
+    QApplication::restoreOverrideCursor();
+    const TCmdResultTexts t = CmdResultTexts(Exec.Actual.What);
+    Trace->TraceIt(1, svINFO, t.FailTrace);
+    if (!t.FailMessage.isEmpty())
+        Message(t.FailMessage, mtError, {mbOK});
+    Exec.SignalOK();
+    Exec.Insert(kJobDelay, 0, kPollPauseMs);
+    Exec.Insert(kJobWakeUp);
+    Exec.Insert(kJobWakeUp);
+    QueuePollOnce();
 }
 
 } // namespace Probe

@@ -50,6 +50,9 @@ namespace Probe {
 
 class TOptionsValDlgForm;
 class TOptionsTabDlgForm;
+class TRecordDlgForm;
+class TControlDlgForm;
+class TStartDlgForm;
 
 // Job codes the window inserts.
 inline constexpr int kJobQuery = 1;
@@ -249,6 +252,53 @@ public:
     // Run after a query and after each live value.
     void UpdatePagesAfterQuery();
     void UpdatePagesAfterValue();
+    // ---- recording and device commands ----------------------------------
+    // A new recording, erase, pause, resume, control jobs and their
+    // deletion: each flushes and locks the queue, asks the user, then
+    // unlocks and queues its jobs; its result handler releases the queue.
+    TKVRecordPBB RecordPB;
+    TKVControlPBB ControlPB;
+    TKVCmdPBB CmdPB;
+    TRecordDlgForm *RecordDlg = nullptr;
+    TControlDlgForm *ControlDlg = nullptr;
+    TStartDlgForm *StartDlg = nullptr;
+    QLabel *PanelAttention = nullptr; // red while programming or erasing, green after success
+    QWidget *ActivityPanel = nullptr;
+    uint32_t ResumeStart = 0; // start time of the last resume
+    // Set when an operation's jobs are queued while a value read still runs:
+    // that read ends without queueing its pause and next read, since the
+    // operation's own jobs bring polling back (two would poll twice over).
+    bool DropPollFollowUps = false;
+    // The system-time warning; tests replace it. Its result (6 to go on).
+    std::function<int()> OnWarnSystime;
+    // Called with each command dialog before it is shown (tests drive it).
+    std::function<void(QWidget *)> OnCommandDialog;
+    void RecWriteExecute();
+    void RecEraseExecute();
+    void RecPauseExecute();
+    void RecStartExecute();
+    void RecControlNewExecute();
+    void RecControlEraseExecute();
+    void MesTableManagerExecute();
+    void RecordPBActionOK();
+    void RecordPBActionError();
+    void ControlPBActionOK();
+    void ControlPBActionError();
+    void CmdPBActionOK();
+    void CmdPBActionError();
+    void GreyStatusDisplay();
+    // After a declined or cancelled operation: the queue unlocked and, unless
+    // a value read still runs (it queues its own follow-ups), a wake-up and
+    // a value read, so polling goes on.
+    void ResumePollingAfterDecline();
+    // A value read queued unless one (or a query, which queues its own) is
+    // waiting: each extra one would start a second polling loop beside the
+    // first.
+    void QueuePollOnce();
+    void ShowAttention(const QString &aText, bool aSuccess);
+    // After an operation's jobs were queued.
+    void ClaimRunningPoll() { DropPollFollowUps = ValuePB.Enabled; }
+    void CreateRecordingCommands();
 
 protected:
     void showEvent(QShowEvent *e) override;

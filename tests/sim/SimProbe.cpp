@@ -287,7 +287,8 @@ std::vector<SimAnswer> SimProbe::Feed(const uint8_t *data, size_t n)
         commandLog.push_back(cmd);
         requestLog.push_back(d);
         if (onRequest) onRequest(cmd);
-        SimAnswer a = vanished ? SimAnswer{} : Handle(cmd, serial, d);
+        const int refused = vanished ? 0 : Refused(cmd);
+        SimAnswer a = vanished ? SimAnswer{} : refused == 1 ? Nak() : refused == 2 ? SimAnswer{} : Handle(cmd, serial, d);
         std::vector<uint8_t> proper = a.bytes;
         ApplyFaults(cmd, a);
         if (vanished) a = SimAnswer{};
@@ -325,9 +326,21 @@ void Reframe(SimAnswer &a, uint8_t typeId, F edit)
 }
 } // namespace
 
+int SimProbe::Refused(uint8_t cmd)
+{
+    int refused = 0;
+    for (auto &f : faults) {
+        if (f.kind != SimFault::Refuse || (f.command >= 0 && f.command != cmd)) continue;
+        ++f.seen;
+        if (f.seen > f.after && (f.times < 0 || f.seen <= f.after + f.times)) refused = f.param != 0 ? 2 : 1;
+    }
+    return refused;
+}
+
 void SimProbe::ApplyFaults(uint8_t cmd, SimAnswer &a)
 {
     for (auto &f : faults) {
+        if (f.kind == SimFault::Refuse) continue; // decided before the request was carried out
         if (f.command >= 0 && f.command != cmd) continue;
         ++f.seen;
         if (f.seen <= f.after) continue;
@@ -375,6 +388,7 @@ void SimProbe::ApplyFaults(uint8_t cmd, SimAnswer &a)
             if (it != lastAnswer.end()) a.bytes.insert(a.bytes.begin(), it->second.begin(), it->second.end());
             break;
         }
+        case SimFault::Refuse: break;
         }
     }
 }

@@ -180,6 +180,8 @@ enum class SimFault {
     WrongCommand,   // a data answer with command number `param`
     PartialRecord,  // a record answer cut by one byte (no whole records)
     LateReply,      // the previous proper answer to this command, late, before the answer
+    Refuse,         // NAK (`param` != 0: no answer), and the request is not carried
+                    // out: the probe's state stays as it was
 };
 
 struct SimFaultSpec {
@@ -268,6 +270,9 @@ private:
     static SimAnswer Ack();
     static SimAnswer Nak();
     void ApplyFaults(uint8_t cmd, SimAnswer &a);
+    // 0 when no Refuse fault hits this request of cmd; 1 when it is refused
+    // with NAK, 2 when it is refused without an answer.
+    int Refused(uint8_t cmd);
     void AppendLog(uint32_t time, uint16_t user, uint8_t what, const std::vector<uint8_t> &overlay);
 };
 
