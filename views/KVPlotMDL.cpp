@@ -13,7 +13,10 @@
 #include <QFile>
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -23,6 +26,9 @@ constexpr uint32_t kSecondsPerDay = 86400;
 constexpr int64_t kLogDecadeLimit = 1000000000;
 constexpr int32_t kLiveDot = 2;
 constexpr int kReadBlock = 64 * 1024; // bytes read from the data file at once
+constexpr int kSweepBytes = 160 * 1024; // read at once when drawing a column at a time
+constexpr int kLaneBytes = 16;           // eight 16-bit values of a record side by side
+using TLanes = int16_t __attribute__((vector_size(kLaneBytes)));
 
 QColor Col(int32_t c) { return KVGraphDeclKVL::ColorRefToQColor(c); }
 
@@ -120,6 +126,11 @@ int32_t TKVPlotMDL::RowOf(TCurveMap &m, const uint8_t *aRec, int32_t aRecSize, b
     int32_t d = int32_t(aRec[m.byteOfs]) | int32_t(aRec[m.byteOfs + 1]) << 8;
     if (m.bit >= 0)
         d = (d >> m.bit) & 1;
+    return RowOfDigits(m, d, aPrint, aHeight);
+}
+
+int32_t TKVPlotMDL::RowOfDigits(TCurveMap &m, int32_t aDigits, bool aPrint, int32_t aHeight) const {
+    const int32_t d = aDigits;
     int32_t &row = m.rows[size_t(d)];
     if (row != INT32_MIN)
         return row;
@@ -258,10 +269,15 @@ struct TKVPlotMDL::TCurvePen {
         }
         syms.clear();
     }
-    void add(const TPlotRecMDL &r) {
-        const int32_t y = r.Value[chn];
-        const int32_t x = r.Time + left;
-        if (y >= 0 && oy >= 0 && inColumn && x == colX && !print && a->iDotID == 1 && a->bLines) {
+    // A joined curve of one-pixel symbols on the screen: inside a pixel
+    // column its line covers every point, so the column needs only the
+    // extremes of its points.
+    bool joinedPixels() const { return !print && a->iDotID == 1 && a->bLines; }
+    void add(const TPlotRecMDL &r) { add(r.Time, r.Value[chn]); }
+    // The next point, aX on the plot, aY its row or what is in its place.
+    void add(int32_t aX, int32_t y) {
+        const int32_t x = aX + left;
+        if (y >= 0 && oy >= 0 && inColumn && x == colX && joinedPixels()) {
             // The common case of a dense recording: one more record in a
             // joined pixel column, whose line covers its pixel.
             const int32_t wy = y + top;
@@ -316,6 +332,16 @@ struct TKVPlotMDL::TCurvePen {
         oy = y;
         ox = x;
     }
+    // More points of the pixel column the last add opened, all inside the
+    // window (joinedPixels only): rows aLo .. aHi, the last at aLast. The
+    // same as adding each of them.
+    void widen(int32_t aLo, int32_t aHi, int32_t aLast) {
+        colMin = std::min(colMin, aLo + top);
+        colMax = std::max(colMax, aHi + top);
+        colLast = aLast + top;
+        lastSym = QPoint(colX, colLast);
+        oy = aLast;
+    }
     void finish() {
         flushRun();
         if (!pixels.empty()) {
@@ -325,8 +351,219 @@ struct TKVPlotMDL::TCurvePen {
     }
 };
 
+void TKVPlotMDL::SweepColumns(std::vector<std::unique_ptr<TCurvePen>> &aPens, bool aPrint, int32_t aWidth,
+                              int32_t aHeight) const {
+    if (!fTarget || !fFileDTA || !fAxisX)
+        return;
+    const int32_t rs = fTarget->READ.iRecSizeWithT;
+    if (rs < 4)
+        return;
+    QFile f(fFileDTA->Path());
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    std::vector<TCurveMap> maps = CurveMaps();
+
+    // Each curve with its map. A joined curve of one-pixel symbols takes a
+    // pixel column at once where it can: from the smallest and largest
+    // digits of the column's records (all values of a record side by side,
+    // eight 16-bit lanes at a time), when the rows of every digit between
+    // them lie between their rows; for a digital input from whether the
+    // column has records with its bit set and clear.
+    struct TCurve {
+        TCurvePen *pen;
+        TCurveMap *map;
+        bool columns = false; // the column at once where it can
+        int32_t group = 0;    // of its lanes
+        int32_t lane = 0;
+        int32_t lo = 0, hi = -1; // digits with rows that run one way
+    };
+    struct TGroup {
+        int32_t ofs;          // of its first lane in the record
+        bool extremes = false, bits = false;
+        TLanes lo, hi, any, all;
+    };
+    std::vector<TCurve> curves;
+    std::vector<TGroup> groups;
+    const bool lanes = std::endian::native == std::endian::little;
+    for (auto &pen : aPens) {
+        auto m = std::find_if(maps.begin(), maps.end(), [&](const TCurveMap &cm) { return cm.chn == pen->chn; });
+        if (m == maps.end())
+            continue; // every point missing above the window: nothing drawn
+        TCurve c{pen.get(), &*m};
+        const bool bits = m->bit >= 0;
+        c.columns = lanes && pen->joinedPixels() && m->byteOfs + 2 <= rs &&
+                    (bits || m->axis->MonotoneDigits(c.lo, c.hi));
+        if (c.columns) {
+            const int32_t ofs = 4 + (m->byteOfs - 4) / kLaneBytes * kLaneBytes;
+            auto g = std::find_if(groups.begin(), groups.end(), [&](const TGroup &x) { return x.ofs == ofs; });
+            if (g == groups.end())
+                g = groups.insert(groups.end(), TGroup{ofs, false, false, {}, {}, {}, {}});
+            (bits ? g->bits : g->extremes) = true;
+            c.group = int32_t(g - groups.begin());
+            c.lane = (m->byteOfs - ofs) / 2;
+        }
+        curves.push_back(c);
+    }
+    if (curves.empty())
+        return;
+
+    // x of a record. On a linear scale the times of the last column found
+    // are kept, so most records cost a comparison.
+    const bool linear = !fAxisX->IsLogX;
+    const uint64_t offset = fAxisX->fOffset;
+    const uint64_t dist = uint64_t(fAxisX->GetMarkDist()) * (aPrint ? 2 : 1);
+    const uint64_t step = fAxisX->GetGridStep();
+    uint64_t colStart = 1, colEnd = 0;
+    int32_t colX = 0;
+    auto xOf = [&](uint32_t rel) -> int32_t {
+        if (!linear) {
+            bool valid = false;
+            return aPrint ? fAxisX->TimeToPrnWin(rel, aWidth, valid) : fAxisX->TimeToWin(rel, valid);
+        }
+        if (rel < offset)
+            return -1;
+        const uint64_t span = rel - offset;
+        if (span >= colStart && span < colEnd)
+            return colX;
+        if (dist == 0 || step == 0)
+            return 0;
+        const uint64_t q = span * dist / step;
+        if (q > uint64_t(INT32_MAX))
+            return 0;
+        colX = int32_t(q);
+        colStart = (q * step + dist - 1) / dist;       // first span with this x
+        colEnd = ((q + 1) * step + dist - 1) / dist;   // first span with the next
+        return colX;
+    };
+
+    // The records of one pixel column in the chunk at hand (a column that
+    // goes on in the next chunk is taken in two pieces, which draw the same).
+    std::vector<const uint8_t *> piece;
+    int32_t pieceX = 0;
+    const TLanes flip = TLanes{} ^ int16_t(INT16_MIN); // digits as signed lanes keep their order
+    auto load = [](const uint8_t *p) {
+        TLanes v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    };
+    auto openPiece = [&](const uint8_t *p, int32_t x) {
+        piece.clear();
+        piece.push_back(p);
+        pieceX = x;
+        for (TGroup &g : groups) {
+            const TLanes v = load(p + g.ofs);
+            g.any = g.all = v;
+            g.lo = g.hi = v ^ flip;
+        }
+    };
+    auto widenPiece = [&](const uint8_t *p) {
+        piece.push_back(p);
+        for (TGroup &g : groups) {
+            const TLanes v = load(p + g.ofs);
+            if (g.bits) {
+                g.any |= v;
+                g.all &= v;
+            }
+            if (g.extremes) {
+                const TLanes s = v ^ flip;
+                g.lo = s < g.lo ? s : g.lo;
+                g.hi = s > g.hi ? s : g.hi;
+            }
+        }
+    };
+    auto closePiece = [&] {
+        if (piece.empty())
+            return;
+        const int32_t x = pieceX;
+        for (TCurve &c : curves) {
+            TCurveMap &m = *c.map;
+            bool whole = c.columns && piece.size() > 1;
+            int32_t lo = 0, hi = 0;
+            if (whole) {
+                const TGroup &g = groups[size_t(c.group)];
+                if (m.bit >= 0) {
+                    const bool set = (uint16_t(g.any[c.lane]) >> m.bit) & 1;
+                    const bool clear = !((uint16_t(g.all[c.lane]) >> m.bit) & 1);
+                    const int32_t r1 = set ? RowOfDigits(m, 1, aPrint, aHeight) : 0;
+                    const int32_t r0 = clear ? RowOfDigits(m, 0, aPrint, aHeight) : 0;
+                    whole = r0 >= 0 && r1 >= 0;
+                    lo = set && clear ? std::min(r0, r1) : set ? r1 : r0;
+                    hi = set && clear ? std::max(r0, r1) : set ? r1 : r0;
+                } else {
+                    const int32_t dLo = uint16_t(g.lo[c.lane] ^ INT16_MIN), dHi = uint16_t(g.hi[c.lane] ^ INT16_MIN);
+                    whole = dLo >= c.lo && dHi <= c.hi;
+                    if (whole) {
+                        const int32_t rLo = RowOfDigits(m, dLo, aPrint, aHeight);
+                        const int32_t rHi = RowOfDigits(m, dHi, aPrint, aHeight);
+                        whole = rLo >= 0 && rHi >= 0; // then every row between is inside the window
+                        lo = std::min(rLo, rHi);
+                        hi = std::max(rLo, rHi);
+                    }
+                }
+            }
+            if (whole) {
+                c.pen->add(x, RowOf(m, piece.front(), rs, aPrint, aHeight));
+                c.pen->widen(lo, hi, RowOf(m, piece.back(), rs, aPrint, aHeight));
+            } else {
+                for (const uint8_t *p : piece)
+                    c.pen->add(x, RowOf(m, p, rs, aPrint, aHeight));
+            }
+        }
+        piece.clear();
+    };
+
+    const uint32_t zip = fUseZIP ? fAxisX->GetZipStep() : 0;
+    bool haveLast = false, havePrev = false, any = false;
+    uint32_t lastTaken = 0;
+    int32_t prevX = 0;
+    // Room behind the records for the lanes of the last one, also for the
+    // record left of the window kept on its own.
+    std::vector<uint8_t> prev(size_t(rs) + kLaneBytes, uint8_t(0));
+    const size_t blockBytes = size_t(rs) * size_t(std::max(1, kSweepBytes / rs));
+    std::vector<uint8_t> block(blockBytes + kLaneBytes, uint8_t(0));
+    for (;;) {
+        const qint64 got = f.read(reinterpret_cast<char *>(block.data()), qint64(blockBytes));
+        if (got < rs)
+            break;
+        for (qint64 at = 0; at + rs <= got; at += rs) {
+            const uint8_t *p = block.data() + at;
+            const uint32_t t = BufferToCardinal(p, 0);
+            if (t & kMarkerFlag)
+                continue;
+            if (haveLast && (zip ? !(t > lastTaken && t - lastTaken > zip) : t <= lastTaken))
+                continue;
+            haveLast = true;
+            lastTaken = t;
+            const int32_t x = xOf(t >= fFirst ? t - fFirst : 0);
+            if (t < fFirst || x < 0) {
+                std::copy(p, p + rs, prev.begin());
+                prevX = x;
+                havePrev = true;
+                continue;
+            }
+            if (havePrev && !any) {
+                // The line enters from the left edge.
+                openPiece(prev.data(), prevX);
+                closePiece();
+            }
+            any = true;
+            if (!piece.empty() && x != pieceX)
+                closePiece();
+            if (piece.empty())
+                openPiece(p, x);
+            else
+                widenPiece(p);
+            if (x > aWidth) {
+                closePiece(); // the line leaves the window; nothing after it shows
+                return;
+            }
+        }
+        closePiece(); // the piece points into the block
+    }
+}
+
 void TKVPlotMDL::PaintCurves(QPainter &c, bool aPrint, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight,
-                             bool aNoColors) {
+                             bool aNoColors, bool aByRecord) {
     const int32_t n = AxisYList ? std::min<int32_t>(int32_t(AxisYList->size()), kPlotCurvesMDL) : 0;
     // The other curves first, the active one on top.
     std::vector<int32_t> order;
@@ -346,10 +583,14 @@ void TKVPlotMDL::PaintCurves(QPainter &c, bool aPrint, int32_t aLeft, int32_t aT
     }
     if (pens.empty())
         return;
-    Pass(aPrint, aWidth, aHeight, [&pens](const TPlotRecMDL &r) {
-        for (auto &p : pens)
-            p->add(r);
-    });
+    if (aByRecord) {
+        Pass(aPrint, aWidth, aHeight, [&pens](const TPlotRecMDL &r) {
+            for (auto &p : pens)
+                p->add(r);
+        });
+    } else {
+        SweepColumns(pens, aPrint, aWidth, aHeight);
+    }
     for (auto &p : pens)
         p->finish();
 }
@@ -435,6 +676,15 @@ void TKVPlotMDL::Paint(QPainter &c) {
     ++fCurveDraws;
     c.setRenderHint(QPainter::Antialiasing, false);
     PaintCurves(c, false, 0, 0, width(), height(), false);
+}
+
+void TKVPlotMDL::PaintRecordByRecord(QPainter &c) {
+    c.fillRect(rect(), bIsBlackBG ? QColor(Qt::black) : kvviews::ButtonFace());
+    PaintGrid(c);
+    if (!bEnabled || !fTarget)
+        return;
+    c.setRenderHint(QPainter::Antialiasing, false);
+    PaintCurves(c, false, 0, 0, width(), height(), false, true);
 }
 
 void TKVPlotMDL::paintEvent(QPaintEvent *) {

@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QRect>
 #include <QWidget>
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -61,6 +62,9 @@ public:
     void Invalidate();
     void PaintSingleValue(const TValueRecMDLPacked &ARec);
     void Paint(QPainter &c);
+    // Paint's picture drawn the long way, every record of PlotRecords handed
+    // to the curves one by one; for checks of the column-wise drawing.
+    void PaintRecordByRecord(QPainter &c);
     void PaintGrid(QPainter &c);
     void Print(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight, bool ANoColors);
     void PrintGrid(QPainter &c, int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight, bool ANoColors);
@@ -79,10 +83,14 @@ private:
     struct TCurvePen;
     std::vector<TCurveMap> CurveMaps() const;
     int32_t RowOf(TCurveMap &m, const uint8_t *aRec, int32_t aRecSize, bool aPrint, int32_t aHeight) const;
+    int32_t RowOfDigits(TCurveMap &m, int32_t aDigits, bool aPrint, int32_t aHeight) const;
     // Reads the data file once and hands each record to be drawn to aVisit.
     template <class TVisit> void Pass(bool aPrint, int32_t aWidth, int32_t aHeight, TVisit &&aVisit) const;
+    // Reads the data file once and draws it a pixel column at a time.
+    void SweepColumns(std::vector<std::unique_ptr<TCurvePen>> &aPens, bool aPrint, int32_t aWidth,
+                      int32_t aHeight) const;
     void PaintCurves(QPainter &c, bool aPrint, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight,
-                     bool aNoColors);
+                     bool aNoColors, bool aByRecord = false);
     void PaintArrowUp(QPainter &c, int32_t AChn, int32_t AX, int32_t AY);
     void PaintArrowDown(QPainter &c, int32_t AChn, int32_t AX, int32_t AY);
     MDL::TKVAxisY *Axis(int32_t aChn) const;
