@@ -407,77 +407,35 @@ void TKVPlotMDL::SweepColumns(std::vector<std::unique_ptr<TCurvePen>> &aPens, bo
     if (curves.empty())
         return;
 
-    // x of a record. On a linear scale the times of the last column found
-    // are kept, so most records cost a comparison.
+    // x of a record off the linear scale.
     const bool linear = !fAxisX->IsLogX;
-    const uint64_t offset = fAxisX->fOffset;
-    const uint64_t dist = uint64_t(fAxisX->GetMarkDist()) * (aPrint ? 2 : 1);
-    const uint64_t step = fAxisX->GetGridStep();
-    uint64_t colStart = 1, colEnd = 0;
-    int32_t colX = 0;
-    auto xOf = [&](uint32_t rel) -> int32_t {
-        if (!linear) {
-            bool valid = false;
-            return aPrint ? fAxisX->TimeToPrnWin(rel, aWidth, valid) : fAxisX->TimeToWin(rel, valid);
-        }
-        if (rel < offset)
-            return -1;
-        const uint64_t span = rel - offset;
-        if (span >= colStart && span < colEnd)
-            return colX;
-        if (dist == 0 || step == 0)
-            return 0;
-        const uint64_t q = span * dist / step;
-        if (q > uint64_t(INT32_MAX))
-            return 0;
-        colX = int32_t(q);
-        colStart = (q * step + dist - 1) / dist;       // first span with this x
-        colEnd = ((q + 1) * step + dist - 1) / dist;   // first span with the next
-        return colX;
+    auto xOfScale = [&](uint32_t rel) -> int32_t {
+        bool valid = false;
+        return aPrint ? fAxisX->TimeToPrnWin(rel, aWidth, valid) : fAxisX->TimeToWin(rel, valid);
     };
 
     // The records of one pixel column in the chunk at hand (a column that
     // goes on in the next chunk is taken in two pieces, which draw the same).
-    std::vector<const uint8_t *> piece;
-    int32_t pieceX = 0;
+    std::vector<const uint8_t *> pieceRecs(size_t(std::max(1, kSweepBytes / rs) + 1));
     const TLanes flip = TLanes{} ^ int16_t(INT16_MIN); // digits as signed lanes keep their order
     auto load = [](const uint8_t *p) {
         TLanes v;
         std::memcpy(&v, p, sizeof v);
         return v;
     };
-    auto openPiece = [&](const uint8_t *p, int32_t x) {
-        piece.clear();
-        piece.push_back(p);
-        pieceX = x;
+    // The lanes of every group from the piece's first record on.
+    auto openLanes = [&](const uint8_t *p) {
         for (TGroup &g : groups) {
             const TLanes v = load(p + g.ofs);
             g.any = g.all = v;
             g.lo = g.hi = v ^ flip;
         }
     };
-    auto widenPiece = [&](const uint8_t *p) {
-        piece.push_back(p);
-        for (TGroup &g : groups) {
-            const TLanes v = load(p + g.ofs);
-            if (g.bits) {
-                g.any |= v;
-                g.all &= v;
-            }
-            if (g.extremes) {
-                const TLanes s = v ^ flip;
-                g.lo = s < g.lo ? s : g.lo;
-                g.hi = s > g.hi ? s : g.hi;
-            }
-        }
-    };
-    auto closePiece = [&] {
-        if (piece.empty())
-            return;
-        const int32_t x = pieceX;
+    auto closePiece = [&](size_t count, int32_t x) {
+        const uint8_t *const *piece = pieceRecs.data();
         for (TCurve &c : curves) {
             TCurveMap &m = *c.map;
-            bool whole = c.columns && piece.size() > 1;
+            bool whole = c.columns && count > 1;
             int32_t lo = 0, hi = 0;
             if (whole) {
                 const TGroup &g = groups[size_t(c.group)];
@@ -502,17 +460,48 @@ void TKVPlotMDL::SweepColumns(std::vector<std::unique_ptr<TCurvePen>> &aPens, bo
                 }
             }
             if (whole) {
-                c.pen->add(x, RowOf(m, piece.front(), rs, aPrint, aHeight));
-                c.pen->widen(lo, hi, RowOf(m, piece.back(), rs, aPrint, aHeight));
+                c.pen->add(x, RowOf(m, piece[0], rs, aPrint, aHeight));
+                c.pen->widen(lo, hi, RowOf(m, piece[count - 1], rs, aPrint, aHeight));
             } else {
-                for (const uint8_t *p : piece)
-                    c.pen->add(x, RowOf(m, p, rs, aPrint, aHeight));
+                for (size_t j = 0; j < count; ++j)
+                    c.pen->add(x, RowOf(m, piece[j], rs, aPrint, aHeight));
             }
         }
-        piece.clear();
     };
 
+    // What the record loop needs, in locals: the stores through byte
+    // pointers would make the compiler read anything it can reach again for
+    // every record. The first group's lanes are kept in locals too.
     const uint32_t zip = fUseZIP ? fAxisX->GetZipStep() : 0;
+    const uint32_t first = fFirst;
+    const uint64_t offset = fAxisX->fOffset;
+    const uint64_t dist = uint64_t(fAxisX->GetMarkDist()) * (aPrint ? 2 : 1);
+    const uint64_t step = fAxisX->GetGridStep();
+    // On a linear scale the times of the last column found are kept, so
+    // most records cost a comparison: spans (time - first - offset) from
+    // colStart up to colEnd lie at colX.
+    uint64_t colStart = 1, colEnd = 0;
+    int32_t colX = 0;
+    const bool one = !groups.empty();
+    const int32_t ofs0 = one ? groups[0].ofs : 0;
+    const bool bits0 = one && groups[0].bits, extremes0 = one && groups[0].extremes;
+    const size_t nGroups = groups.size();
+    TLanes lo0{}, hi0{}, any0{}, all0{};
+    const uint8_t **recs = pieceRecs.data();
+    size_t count = 0;
+    int32_t pieceX = 0;
+    auto flush = [&] {
+        if (count == 0)
+            return;
+        if (one) {
+            groups[0].lo = lo0;
+            groups[0].hi = hi0;
+            groups[0].any = any0;
+            groups[0].all = all0;
+        }
+        closePiece(count, pieceX);
+        count = 0;
+    };
     bool haveLast = false, havePrev = false, any = false;
     uint32_t lastTaken = 0;
     int32_t prevX = 0;
@@ -525,40 +514,95 @@ void TKVPlotMDL::SweepColumns(std::vector<std::unique_ptr<TCurvePen>> &aPens, bo
         const qint64 got = f.read(reinterpret_cast<char *>(block.data()), qint64(blockBytes));
         if (got < rs)
             break;
-        for (qint64 at = 0; at + rs <= got; at += rs) {
-            const uint8_t *p = block.data() + at;
-            const uint32_t t = BufferToCardinal(p, 0);
+        const uint8_t *const end = block.data() + (got - got % rs);
+        for (const uint8_t *p = block.data(); p < end; p += rs) {
+            const uint32_t t = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
             if (t & kMarkerFlag)
                 continue;
             if (haveLast && (zip ? !(t > lastTaken && t - lastTaken > zip) : t <= lastTaken))
                 continue;
             haveLast = true;
             lastTaken = t;
-            const int32_t x = xOf(t >= fFirst ? t - fFirst : 0);
-            if (t < fFirst || x < 0) {
+            const uint32_t rel = t >= first ? t - first : 0;
+            int32_t x;
+            if (!linear) {
+                x = xOfScale(rel);
+            } else if (rel < offset) {
+                x = -1;
+            } else if (rel - offset >= colStart && rel - offset < colEnd) {
+                x = colX;
+            } else if (dist == 0 || step == 0) {
+                x = 0;
+            } else {
+                const uint64_t q = (rel - offset) * dist / step;
+                if (q > uint64_t(INT32_MAX)) {
+                    x = 0;
+                } else {
+                    x = colX = int32_t(q);
+                    colStart = (q * step + dist - 1) / dist;     // first span with this x
+                    colEnd = ((q + 1) * step + dist - 1) / dist; // first span with the next
+                }
+            }
+            if (t < first || x < 0) {
                 std::copy(p, p + rs, prev.begin());
                 prevX = x;
                 havePrev = true;
                 continue;
             }
             if (havePrev && !any) {
-                // The line enters from the left edge.
-                openPiece(prev.data(), prevX);
-                closePiece();
+                // The line enters from the left edge: a piece of its own.
+                recs[0] = prev.data();
+                openLanes(prev.data());
+                count = 1;
+                pieceX = prevX;
+                if (one) {
+                    lo0 = groups[0].lo;
+                    hi0 = groups[0].hi;
+                    any0 = groups[0].any;
+                    all0 = groups[0].all;
+                }
+                flush();
             }
             any = true;
-            if (!piece.empty() && x != pieceX)
-                closePiece();
-            if (piece.empty())
-                openPiece(p, x);
-            else
-                widenPiece(p);
+            if (count != 0 && x != pieceX)
+                flush();
+            if (count == 0) {
+                openLanes(p);
+                if (one) {
+                    lo0 = groups[0].lo;
+                    hi0 = groups[0].hi;
+                    any0 = groups[0].any;
+                    all0 = groups[0].all;
+                }
+                pieceX = x;
+            } else if (one) {
+                const TLanes v = load(p + ofs0);
+                if (bits0) {
+                    any0 |= v;
+                    all0 &= v;
+                }
+                if (extremes0) {
+                    const TLanes sv = v ^ flip;
+                    lo0 = sv < lo0 ? sv : lo0;
+                    hi0 = sv > hi0 ? sv : hi0;
+                }
+                for (size_t gi = 1; gi < nGroups; ++gi) {
+                    TGroup &g = groups[gi];
+                    const TLanes w = load(p + g.ofs);
+                    g.any |= w;
+                    g.all &= w;
+                    const TLanes sw = w ^ flip;
+                    g.lo = sw < g.lo ? sw : g.lo;
+                    g.hi = sw > g.hi ? sw : g.hi;
+                }
+            }
+            recs[count++] = p;
             if (x > aWidth) {
-                closePiece(); // the line leaves the window; nothing after it shows
+                flush(); // the line leaves the window; nothing after it shows
                 return;
             }
         }
-        closePiece(); // the piece points into the block
+        flush(); // the piece points into the block
     }
 }
 
