@@ -756,12 +756,15 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
     const uint64_t offset = fAxisX->fOffset;
     const uint64_t markDist = uint64_t(fAxisX->GetMarkDist());
     const uint64_t gridStep = std::max<uint64_t>(1, fAxisX->GetGridStep());
-    uint64_t colStart = 1, colEnd = 0; // spans (time - fFirst - offset) of the column cached
+    // The device times of the column cached: colLen times from colTime on.
+    uint32_t colTime = 0, colLen = 0;
     int32_t colX = 0;
     // Kept in locals: the loop's stores through byte pointers would make
     // the compiler read members again for every record.
     const uint32_t firstTime = fFirst;
     auto xOf = [&](uint32_t t) -> int32_t {
+        if (uint32_t(t - colTime) < colLen)
+            return colX;
         if (t < firstTime)
             return -1;
         if (fastX) {
@@ -769,14 +772,16 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
             if (span < offset)
                 return -1;
             const uint64_t rel = span - offset;
-            if (rel >= colStart && rel < colEnd)
-                return colX;
             const uint64_t q = rel * markDist / gridStep;
             if (q > uint64_t(INT32_MAX))
                 return 0;
             colX = int32_t(q);
-            colStart = (q * gridStep + markDist - 1) / markDist;     // first rel with this x
-            colEnd = ((q + 1) * gridStep + markDist - 1) / markDist; // first rel with the next
+            // From the first time with this x up to the first with the next.
+            const uint64_t from = firstTime + offset + (q * gridStep + markDist - 1) / markDist;
+            const uint64_t to = std::min<uint64_t>(firstTime + offset + ((q + 1) * gridStep + markDist - 1) / markDist,
+                                                   uint64_t(UINT32_MAX) + 1);
+            colTime = uint32_t(from);
+            colLen = from < to ? uint32_t(to - from) : 0;
             return colX;
         }
         bool valid = false;
@@ -794,12 +799,11 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
     };
 
     // The window records are read once, in batches: their place in the
-    // chunk, x and time are noted, then each curve sweeps the batch's
+    // chunk and x are noted, then each curve sweeps the batch's
     // digits (a few kilobytes, still in the cache) and takes the span of each
     // pixel column from them.
     const size_t nCurves = hot.size();
     std::vector<int32_t> xs(kCurveBatchRecords);
-    std::vector<uint32_t> times(kCurveBatchRecords);
     std::vector<uint16_t> digits(kCurveBatchRecords); // of the curve at hand
     std::vector<uint32_t> columnEnd(kCurveBatchRecords); // first record of the next pixel column
     size_t count = 0;
@@ -808,19 +812,8 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
     // (when records were skipped) each on its own.
     std::vector<const uint8_t *> recs(kCurveBatchRecords);
     bool contiguous = true;
-    auto addRecord = [&](const uint8_t *rec, uint32_t t, int32_t x, bool exist) {
-        if (count == 0) {
-            batchFirstExists = exist;
-            contiguous = true;
-        } else if (rec != recs[count - 1] + rs) {
-            contiguous = false;
-        }
-        recs[count] = rec;
-        xs[count] = x;
-        times[count] = t;
-        ++count;
-    };
     auto recAt = [&](size_t j) { return contiguous ? recs[0] + j * size_t(rs) : recs[j]; };
+    auto timeAt = [&](size_t j) { return Le32(recAt(j)); }; // of a window record: no log flag
     auto at = [](const uint8_t *p) -> uint16_t {
         uint16_t v; // little-endian in the file
         if constexpr (std::endian::native == std::endian::little)
@@ -914,7 +907,7 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
                 const uint16_t dn = digit(i);
                 int32_t yn = h.table ? h.table[dn] : kUnsetY;
                 if (yn == kUnsetY)
-                    yn = YOf(m, k, times[i], dn);
+                    yn = YOf(m, k, timeAt(i), dn);
                 if (h.checked)
                     b.AddPoint(xo, yo, xn, yn, i > 0 || batchFirstExists, h.lines, h.pixelSymbol, !m.print);
                 xo = xn;
@@ -963,7 +956,7 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
                 // whole range costs little however wide it is.
                 if (!spanned && (m.plans[k].monotoneFrom >= 0 ||
                                  int64_t(dHi) - dLo + 1 <= int64_t(kDenseColumnFactor) * int64_t(end - from))) {
-                    FillRows(m, k, times[from], dLo, dHi);
+                    FillRows(m, k, timeAt(from), dLo, dHi);
                     spanned = monotoneSpan();
                 }
                 if (!spanned) {
@@ -974,7 +967,7 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
                         const uint16_t dj = digit(j);
                         int32_t y = table[dj];
                         if (y == kUnsetY)
-                            y = YOf(m, k, times[j], dj);
+                            y = YOf(m, k, timeAt(j), dj);
                         lo = std::min(lo, y);
                         hi = std::max(hi, y);
                     }
@@ -1014,6 +1007,13 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
     const int32_t width = m.width;
     // Room behind the last record for reading a record's values as lanes.
     std::vector<uint8_t> chunk(size_t(rs) * kReadChunkRecords + 16);
+    // The loop's own copies: the column of the last x found (any column
+    // found maps its times right) and where the batch's arrays are.
+    uint32_t cTime = 0, cLen = 0;
+    int32_t cX = 0;
+    const uint8_t **recsAt = recs.data();
+    int32_t *xsAt = xs.data();
+    const uint8_t *expect = nullptr;
 
     while (!stop) {
         const qint64 got = file.read(reinterpret_cast<char *>(chunk.data()), qint64(size_t(rs) * kReadChunkRecords));
@@ -1028,7 +1028,15 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
             if (uint64_t(t) <= uint64_t(lastTime) + zipStep) // without zipping the step is 0
                 continue;
             lastTime = t;
-            const int32_t x = xOf(t);
+            int32_t x;
+            if (uint32_t(t - cTime) < cLen) {
+                x = cX;
+            } else {
+                x = xOf(t);
+                cTime = colTime;
+                cLen = colLen;
+                cX = colX;
+            }
             if (x < 0) {
                 std::copy(p, p + rs, prev);
                 havePrev = true;
@@ -1036,7 +1044,17 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
             }
             if (first && havePrev)
                 takePrev(prev);
-            addRecord(p, t, x, havePrev);
+            // addRecord, with the pointer the next record must have kept here.
+            if (count == 0) {
+                batchFirstExists = havePrev;
+                contiguous = true;
+            } else if (p != expect) {
+                contiguous = false;
+            }
+            expect = p + rs;
+            recsAt[count] = p;
+            xsAt[count] = x;
+            ++count;
             if (count == kCurveBatchRecords)
                 runCurves();
             first = false;
