@@ -807,6 +807,18 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
     std::vector<uint16_t> digits(kCurveBatchRecords); // of the curve at hand
     std::vector<uint32_t> columnEnd(kCurveBatchRecords); // first record of the next pixel column
     size_t count = 0;
+    std::vector<uint32_t> starts(kCurveBatchRecords);    // the batch's columns' first records
+    size_t nStarts = 0;
+    // The end of the column of record j: kept for a column's first record
+    // (and for every record of a batch with gaps), else found from the x.
+    auto endOf = [&](size_t j) -> size_t {
+        if (j == 0 || xs[j - 1] != xs[j])
+            return columnEnd[j];
+        size_t e = j + 1;
+        while (e < count && xs[e] == xs[j])
+            ++e;
+        return e;
+    };
     bool batchFirstExists = false; // the batch's first record has an old record to join
     // Where the batch's records are in the chunk: one after the other, or
     // (when records were skipped) each on its own.
@@ -851,15 +863,15 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
             return;
         if (useLanes && contiguous) {
             // Column by column in one sweep: its end and its lanes' extremes.
-            for (size_t a = 0; a < count;) {
-                const int32_t xa = xs[a];
+            for (size_t c = 0; c < nStarts; ++c) {
+                const size_t a = starts[c];
+                const size_t e = c + 1 < nStarts ? starts[c + 1] : count;
                 const uint8_t *q = recs[0] + a * size_t(rs) + 4;
                 TLanes lo, v;
                 std::memcpy(&lo, q, sizeof lo);
                 lo ^= int16_t(INT16_MIN);
                 TLanes hi = lo;
-                size_t e = a + 1;
-                for (; e < count && xs[e] == xa; ++e) {
+                for (size_t j = a + 1; j < e; ++j) {
                     q += rs;
                     std::memcpy(&v, q, sizeof v);
                     v ^= int16_t(INT16_MIN);
@@ -868,8 +880,7 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
                 }
                 colMin[a] = lo;
                 colMax[a] = hi;
-                std::fill(columnEnd.begin() + ptrdiff_t(a), columnEnd.begin() + ptrdiff_t(e), uint32_t(e));
-                a = e;
+                columnEnd[a] = uint32_t(e); // known at the columns' first records only
             }
         } else {
             for (size_t i = count; i-- > 0;)
@@ -913,11 +924,13 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
                 xo = xn;
                 yo = yn;
                 ++i;
-                if (!h.spans || yn < 0 || i == columnEnd[i - 1])
+                if (!h.spans || yn < 0)
+                    continue;
+                const size_t end = endOf(i - 1);
+                if (i == end)
                     continue;
                 // The rest of the column only widens the span, when every
                 // point of it has a known value inside the window.
-                const size_t end = columnEnd[i - 1];
                 const int16_t *table = h.table;
                 int32_t lo, hi;
                 // The column's smallest and largest digit, the first point's
@@ -998,6 +1011,7 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
         }
         lastX = xs[count - 1];
         count = 0;
+        nStarts = 0;
     };
 
     uint8_t prev[kMaxRecordSize] = {};
@@ -1013,6 +1027,7 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
     int32_t cX = 0;
     const uint8_t **recsAt = recs.data();
     int32_t *xsAt = xs.data();
+    uint32_t *startsAt = starts.data();
     const uint8_t *expect = nullptr;
 
     while (!stop) {
@@ -1052,6 +1067,8 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
                 contiguous = false;
             }
             expect = p + rs;
+            if (count == 0 || x != xsAt[count - 1])
+                startsAt[nStarts++] = uint32_t(count);
             recsAt[count] = p;
             xsAt[count] = x;
             ++count;
