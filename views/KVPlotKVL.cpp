@@ -1080,6 +1080,25 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
                 stop = true; // the first record right of the window ends the curves
                 break;
             }
+            // The records that follow in the same pixel column, one after
+            // the other, take the short way: nothing but their place is noted.
+            if (x != cX || count == 0)
+                continue;
+            while (r + 1 < whole && count < kCurveBatchRecords) {
+                const uint8_t *q = p + rs;
+                const uint32_t tq = Le32(q);
+                if ((tq & kLogFlag) || uint64_t(tq) <= uint64_t(lastTime) + zipStep || uint32_t(tq - cTime) >= cLen)
+                    break;
+                lastTime = tq;
+                recsAt[count] = q;
+                xsAt[count] = x;
+                ++count;
+                expect = q + rs;
+                p = q;
+                ++r;
+            }
+            if (count == kCurveBatchRecords)
+                runCurves();
         }
         runCurves(); // the batch's records point into the chunk
         if (got % rs != 0) // a trailing partial record ends the data
