@@ -601,6 +601,34 @@ void TKVPlotMDL::SweepColumns(std::vector<std::unique_ptr<TCurvePen>> &aPens, bo
                 flush(); // the line leaves the window; nothing after it shows
                 return;
             }
+            // The records that follow in the same pixel column take the
+            // short way: their lanes and their place, nothing else.
+            if (!linear || nGroups > 1 || x != colX || rel < offset)
+                continue;
+            const uint64_t base = uint64_t(first) + offset;
+            const uint64_t tLo = base + colStart, tHi = base + colEnd;
+            while (p + rs < end) {
+                const uint8_t *q = p + rs;
+                const uint32_t tq = uint32_t(q[0]) | uint32_t(q[1]) << 8 | uint32_t(q[2]) << 16 | uint32_t(q[3]) << 24;
+                if ((tq & kMarkerFlag) || (zip ? !(tq > lastTaken && tq - lastTaken > zip) : tq <= lastTaken) ||
+                    tq < tLo || tq >= tHi)
+                    break;
+                if (one) {
+                    const TLanes v = load(q + ofs0);
+                    if (bits0) {
+                        any0 |= v;
+                        all0 &= v;
+                    }
+                    if (extremes0) {
+                        const TLanes sv = v ^ flip;
+                        lo0 = sv < lo0 ? sv : lo0;
+                        hi0 = sv > hi0 ? sv : hi0;
+                    }
+                }
+                lastTaken = tq;
+                recs[count++] = q;
+                p = q;
+            }
         }
         flush(); // the piece points into the block
     }
