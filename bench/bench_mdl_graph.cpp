@@ -22,6 +22,7 @@
 #include "bench/BenchGraph.h"
 #include "device/KVFiles.h"
 #include "mdl/KVTarget_MDLV2.h"
+#include "tests/views/PaintRecorder.h"
 #include "views/KVAxisXMDL.h"
 #include "views/KVAxisYMDL.h"
 #include "views/KVGraphMDL.h"
@@ -136,23 +137,7 @@ public:
     bool unknown = false; // a kind of drawing the baseline does not replay
 
 protected:
-    int metric(PaintDeviceMetric m) const override {
-        switch (m) {
-        case PdmWidth: return w_;
-        case PdmHeight: return h_;
-        case PdmWidthMM: return w_ * 254 / 960;
-        case PdmHeightMM: return h_ * 254 / 960;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return 96;
-        case PdmDepth: return 32;
-        case PdmNumColors: return 1 << 24;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
-        }
-        return 0;
-    }
+    int metric(PaintDeviceMetric m) const override { return viewtest::RecorderMetric(m, w_, h_); }
 
 private:
     class Engine : public QPaintEngine {

@@ -1,8 +1,14 @@
 #pragma once
-// Plot area of the logger graph: reads the data file record by record and
+// Plot area of the logger graph: reads the data file once per paint and
 // draws the curves (every shown curve in all-in-one mode, else the active
 // one) with lines, symbols and arrows where a curve leaves the window; the
 // grid; the live symbols; and the rubber band drawn over the curves.
+//
+// A joined curve of one-pixel symbols is drawn a pixel column at a time:
+// the records of a column are read once for all curves, and where the rows
+// of a curve's digits run one way (or a digital input's two rows both lie
+// inside the window) the column's span comes from its smallest and largest
+// digits. Everything else is drawn record by record.
 
 #include "mdl/KVGraphDecl_MDLV2.h"
 
