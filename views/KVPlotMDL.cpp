@@ -431,42 +431,57 @@ void TKVPlotMDL::SweepColumns(std::vector<std::unique_ptr<TCurvePen>> &aPens, bo
             g.lo = g.hi = v ^ flip;
         }
     };
+    // The curves take the piece record by record, every curve in turn as in
+    // a record-by-record pass, so that they draw in the same order; a curve
+    // that takes the whole column draws only at its first record.
+    std::vector<int32_t> wholeLo(curves.size()), wholeHi(curves.size());
+    std::vector<char> whole(curves.size());
     auto closePiece = [&](size_t count, int32_t x) {
         const uint8_t *const *piece = pieceRecs.data();
-        for (TCurve &c : curves) {
+        bool byRecord = false;
+        for (size_t k = 0; k < curves.size(); ++k) {
+            const TCurve &c = curves[k];
             TCurveMap &m = *c.map;
-            bool whole = c.columns && count > 1;
+            bool w = c.columns && count > 1;
             int32_t lo = 0, hi = 0;
-            if (whole) {
+            if (w) {
                 const TGroup &g = groups[size_t(c.group)];
                 if (m.bit >= 0) {
                     const bool set = (uint16_t(g.any[c.lane]) >> m.bit) & 1;
                     const bool clear = !((uint16_t(g.all[c.lane]) >> m.bit) & 1);
                     const int32_t r1 = set ? RowOfDigits(m, 1, aPrint, aHeight) : 0;
                     const int32_t r0 = clear ? RowOfDigits(m, 0, aPrint, aHeight) : 0;
-                    whole = r0 >= 0 && r1 >= 0;
+                    w = r0 >= 0 && r1 >= 0;
                     lo = set && clear ? std::min(r0, r1) : set ? r1 : r0;
                     hi = set && clear ? std::max(r0, r1) : set ? r1 : r0;
                 } else {
                     const int32_t dLo = uint16_t(g.lo[c.lane] ^ INT16_MIN), dHi = uint16_t(g.hi[c.lane] ^ INT16_MIN);
-                    whole = dLo >= c.lo && dHi <= c.hi;
-                    if (whole) {
+                    w = dLo >= c.lo && dHi <= c.hi;
+                    if (w) {
                         const int32_t rLo = RowOfDigits(m, dLo, aPrint, aHeight);
                         const int32_t rHi = RowOfDigits(m, dHi, aPrint, aHeight);
-                        whole = rLo >= 0 && rHi >= 0; // then every row between is inside the window
+                        w = rLo >= 0 && rHi >= 0; // then every row between is inside the window
                         lo = std::min(rLo, rHi);
                         hi = std::max(rLo, rHi);
                     }
                 }
             }
-            if (whole) {
-                c.pen->add(x, RowOf(m, piece[0], rs, aPrint, aHeight));
-                c.pen->widen(lo, hi, RowOf(m, piece[count - 1], rs, aPrint, aHeight));
-            } else {
-                for (size_t j = 0; j < count; ++j)
-                    c.pen->add(x, RowOf(m, piece[j], rs, aPrint, aHeight));
-            }
+            whole[k] = w;
+            wholeLo[k] = lo;
+            wholeHi[k] = hi;
+            byRecord = byRecord || !w;
         }
+        for (size_t j = 0; j < (byRecord ? count : 1); ++j)
+            for (size_t k = 0; k < curves.size(); ++k) {
+                TCurve &c = curves[k];
+                if (!whole[k]) {
+                    c.pen->add(x, RowOf(*c.map, piece[j], rs, aPrint, aHeight));
+                } else if (j == 0) {
+                    // The column's other points draw nothing of their own.
+                    c.pen->add(x, RowOf(*c.map, piece[0], rs, aPrint, aHeight));
+                    c.pen->widen(wholeLo[k], wholeHi[k], RowOf(*c.map, piece[count - 1], rs, aPrint, aHeight));
+                }
+            }
     };
 
     // What the record loop needs, in locals: the stores through byte
@@ -757,6 +772,11 @@ void TKVPlotMDL::PaintRecordByRecord(QPainter &c) {
         return;
     c.setRenderHint(QPainter::Antialiasing, false);
     PaintCurves(c, false, 0, 0, width(), height(), false, true);
+}
+
+void TKVPlotMDL::PrintCurvesTo(QPainter &c, int32_t aWidth, int32_t aHeight, bool aByRecord) {
+    if (bEnabled && fTarget)
+        PaintCurves(c, true, 0, 0, aWidth, aHeight, false, aByRecord);
 }
 
 void TKVPlotMDL::paintEvent(QPaintEvent *) {

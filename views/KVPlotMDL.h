@@ -71,6 +71,9 @@ public:
     // Paint's picture drawn the long way, every record of PlotRecords handed
     // to the curves one by one; for checks of the column-wise drawing.
     void PaintRecordByRecord(QPainter &c);
+    // The curves as Print draws them on paper of aWidth x aHeight at (0, 0),
+    // column-wise or (aByRecord) record by record; for checks.
+    void PrintCurvesTo(QPainter &c, int32_t aWidth, int32_t aHeight, bool aByRecord);
     void PaintGrid(QPainter &c);
     void Print(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight, bool ANoColors);
     void PrintGrid(QPainter &c, int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight, bool ANoColors);

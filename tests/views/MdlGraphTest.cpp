@@ -512,6 +512,20 @@ TEST(MdlPlot, ColumnWiseDrawingPaintsWhatEveryRecordDrawnOnItsOwnPaints) {
             for (int x = 0; x < fast.width(); ++x)
                 drawn += fast.pixel(x, y) != empty.pixel(x, y);
         EXPECT_GT(drawn, 1000);
+        // On paper (its own mapping, the symbols of print) alike.
+        auto paper = [&](bool byRecord) {
+            QImage img(1800, 1100, QImage::Format_RGB32);
+            img.fill(Qt::white);
+            QPainter q(&img);
+            p.PrintCurvesTo(q, img.width() - 40, img.height() - 40, byRecord);
+            return img;
+        };
+        const QImage printed = paper(false), printedByRecord = paper(true);
+        differing = 0;
+        for (int y = 0; y < printed.height(); ++y)
+            for (int x = 0; x < printed.width(); ++x)
+                differing += printed.pixel(x, y) != printedByRecord.pixel(x, y);
+        EXPECT_EQ(differing, 0);
     }
 }
 
