@@ -509,6 +509,7 @@ private:
 };
 
 constexpr size_t kWriteBlockBytes = 64 * 1024;
+constexpr size_t kMergeBlockBytes = 1024 * 1024; // merged records handed on at once
 
 uint32_t NowAsDevTime() {
     constexpr double kMsPerDay = 86400000.0;
@@ -916,9 +917,20 @@ bool MergeDataFile(const QString &aTarget, const QString &aSource, int32_t aRecS
 
     TKVReplaceFile out(aTarget);
     const size_t rs = size_t(aRecSize);
+    // The merged records are gathered here and handed on a block at a time,
+    // not record by record.
+    std::vector<uint8_t> block;
+    block.reserve(kMergeBlockBytes + rs);
+    auto put = [&](const uint8_t *rec) {
+        block.insert(block.end(), rec, rec + rs);
+        if (block.size() >= kMergeBlockBytes) {
+            out.Write(block.data(), block.size());
+            block.clear();
+        }
+    };
     if (append) {
-        for (; !dst.AtEnd(); dst.Advance()) out.Write(dst.Current(), rs);
-        for (; !src.AtEnd(); src.Advance()) out.Write(src.Current(), rs);
+        for (; !dst.AtEnd(); dst.Advance()) put(dst.Current());
+        for (; !src.AtEnd(); src.Advance()) put(src.Current());
     } else if (log) {
         SameSecondItems second;
         while (!dst.AtEnd() || !src.AtEnd()) {
@@ -926,26 +938,33 @@ bool MergeDataFile(const QString &aTarget, const QString &aSource, int32_t aRecS
             const uint64_t ts = src.AtEnd() ? kTimeExhausted : Masked(src.Current());
             RecordReader &from = td <= ts ? dst : src;
             const uint8_t *rec = from.Current();
-            if (second.Take(rec, aRecSize, Masked(rec))) out.Write(rec, rs);
+            if (second.Take(rec, aRecSize, Masked(rec))) put(rec);
             from.Advance();
         }
     } else {
+        // Each file's current key is computed once, when that file moves on.
         uint64_t lastKey = kKeyStart;
-        while (!dst.AtEnd() || !src.AtEnd()) {
-            const uint64_t kd = dst.AtEnd() ? kKeyExhausted : DataKey(dst.Current(), aRecSize);
-            const uint64_t ks = src.AtEnd() ? kKeyExhausted : DataKey(src.Current(), aRecSize);
+        uint64_t kd = dst.AtEnd() ? kKeyExhausted : DataKey(dst.Current(), aRecSize);
+        uint64_t ks = src.AtEnd() ? kKeyExhausted : DataKey(src.Current(), aRecSize);
+        while (kd != kKeyExhausted || ks != kKeyExhausted) {
             // Equal keys: the source (the fresh read) replaces the target's record.
-            RecordReader &from = kd < ks ? dst : src;
-            const uint8_t *rec = from.Current();
-            const uint64_t key = std::min(kd, ks);
+            const bool fromDst = kd < ks;
+            const uint64_t key = fromDst ? kd : ks;
             if (key > lastKey) {
-                out.Write(rec, rs);
+                put(fromDst ? dst.Current() : src.Current());
                 lastKey = key;
             }
-            if (kd == ks) dst.Advance();
-            from.Advance();
+            if (fromDst || kd == ks) {
+                dst.Advance();
+                kd = dst.AtEnd() ? kKeyExhausted : DataKey(dst.Current(), aRecSize);
+            }
+            if (!fromDst) {
+                src.Advance();
+                ks = src.AtEnd() ? kKeyExhausted : DataKey(src.Current(), aRecSize);
+            }
         }
     }
+    if (!block.empty()) out.Write(block.data(), block.size());
     src.Close();
     dst.Close();
     out.Commit();

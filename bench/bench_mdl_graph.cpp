@@ -1,18 +1,28 @@
-// Frame times of the logger graph over a large recording: 1,000,000 records
-// of 8 analog inputs zoomed to fit a 1920-pixel plot, all curves shown.
-// Two measurements, each over a baseline doing equal work at the least:
-//   first frame: opening the recording (the data file's first and last
-//     times and each channel's range, the axes zoomed to fit) and drawing
-//     it once, over reading the file once and drawing the same segments;
-//   repaint: drawing it again, over the same baseline.
-// The sides are timed alternately in one run, cold (the first pass, in its
-// own process) and warm (the median of the following passes), with each
-// side's peak memory measured in a child process of its own.
-// Goals: first frame / baseline <= 2, repaint / baseline <= 1.5.
+// Frame time of the logger graph over a large recording: 1,000,000 records
+// of 8 analog inputs zoomed to fit a 1920-pixel plot, all curves shown,
+// against a baseline that reads the same data file once and draws the very
+// drawing commands the frame draws (recorded from the plot beforehand:
+// background, grid, the curves' polylines and points; both pictures must be
+// the same, their check sums are compared).
+//
+// Each side runs in a child process that opens the recording as the logger
+// viewer does (the file's first and last times and each channel's range,
+// the axes zoomed to fit; untimed), then times its first frame and a
+// repaint. Sides alternate round by round in one run; the figures are
+// medians over the rounds, with each side's peak memory. Goals: first frame
+// at most 2 x its baseline, repaint at most 1.5 x. The min/max scan of
+// opening is timed on its own, from a cold page cache and again warm.
+//
+//   bench_mdl_graph [--rounds=N]
+//
+// Under valgrind --tool=callgrind (with --rounds=1) every timed paint of
+// either side is dumped on its own ("frame first", "baseline repaint", ...).
 
 #include "bench/BenchChild.h"
+#include "bench/BenchGraph.h"
 #include "device/KVFiles.h"
 #include "mdl/KVTarget_MDLV2.h"
+#include "tests/views/PaintRecorder.h"
 #include "views/KVAxisXMDL.h"
 #include "views/KVAxisYMDL.h"
 #include "views/KVGraphMDL.h"
@@ -21,10 +31,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
-#include <QTemporaryDir>
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -39,10 +47,11 @@ constexpr int kPlotWidth = 1920;
 constexpr int kPlotHeight = 1000;
 constexpr uint32_t kT0 = 1007164800;
 constexpr uint32_t kStep = 60;
-constexpr int kWarmPasses = 7;
 
+int gArgc = 1;
+char gArg0[] = "bench_mdl_graph";
+char *gArgv[] = {gArg0, nullptr};
 QString gPath;
-std::vector<QPolygon> gSegments; // what a frame draws, per curve
 
 void FillLogger(TKVTarget_MDLV2 &t) {
     t.InitMDL();
@@ -62,6 +71,7 @@ void FillLogger(TKVTarget_MDLV2 &t) {
     t.READ.iRecSizeWithT = t.CalcRecSize() + 4;
 }
 
+// Smooth curves with noise, so that a pixel column holds a short run.
 void WriteRecording(const QString &path) {
     QByteArray b(qsizetype(kRecords) * kRecSize, 0);
     auto *p = reinterpret_cast<uint8_t *>(b.data());
@@ -77,6 +87,8 @@ void WriteRecording(const QString &path) {
     QFile f(path);
     f.open(QIODevice::WriteOnly);
     f.write(b);
+    f.flush();
+    ::fdatasync(f.handle());
 }
 
 // An opened recording: image, data file and a graph zoomed to fit.
@@ -103,98 +115,162 @@ struct Opened {
         graph->SetAllInOneMode();
         graph->ZoomAll();
     }
+    TKVPlotMDL &Plot() { return *graph->Plot; }
 };
 
-void Draw(Opened &o) {
-    QImage img(o.graph->Plot->size(), QImage::Format_RGB32);
-    QPainter p(&img);
-    o.graph->Plot->Paint(p);
-}
+// What a paint draws, command by command with its pen and brush: the
+// baseline draws these again.
+struct Command {
+    enum Kind { Rects, Lines, Polyline, Points } kind;
+    QPen pen;
+    QBrush brush;
+    std::vector<QRect> rects;
+    std::vector<QLine> lines;
+    std::vector<QPoint> points;
+};
 
-void Baseline() {
-    std::vector<char> chunk(size_t(kRecSize) * 32768);
-    QFile f(gPath);
-    f.open(QIODevice::ReadOnly);
-    uint64_t sum = 0;
-    qint64 got;
-    while ((got = f.read(chunk.data(), qint64(chunk.size()))) > 0)
-        sum += uint8_t(chunk[size_t(got - 1)]);
-    QImage img(kPlotWidth, kPlotHeight, QImage::Format_RGB32);
-    QPainter p(&img);
-    p.fillRect(img.rect(), Qt::lightGray);
-    for (int c = 0; c < kChannels; ++c) {
-        p.setPen(QPen(QColor::fromRgb(0x101010 * (c + 1)), 1));
-        p.drawPolyline(gSegments[size_t(c)]);
-    }
-    if (sum == 42)
-        std::printf(" ");
-}
+class Recorder : public QPaintDevice {
+public:
+    Recorder(int w, int h) : w_(w), h_(h), engine_(this) {}
+    QPaintEngine *paintEngine() const override { return const_cast<Engine *>(&engine_); }
+    std::vector<Command> commands;
+    bool unknown = false; // a kind of drawing the baseline does not replay
 
-void FirstFrame() {
-    Opened o;
-    Draw(o);
-}
+protected:
+    int metric(PaintDeviceMetric m) const override { return viewtest::RecorderMetric(m, w_, h_); }
 
-Opened *gOpened = nullptr;
-void Repaint() { Draw(*gOpened); }
-
-// The segments a frame draws: the plot's points, one pixel column reduced
-// to its first, lowest, highest and last point, as the plot draws them.
-void CollectSegments(Opened &o) {
-    gSegments.assign(kChannels, {});
-    const auto recs = o.graph->Plot->PlotRecords();
-    for (int c = 0; c < kChannels; ++c) {
-        QPolygon &poly = gSegments[size_t(c)];
-        int x = INT32_MIN, first = 0, lo = 0, hi = 0, last = 0;
-        auto flush = [&] {
-            if (x != INT32_MIN)
-                for (int y : {first, lo, hi, last})
-                    poly << QPoint(x, y);
-        };
-        for (const TPlotRecMDL &r : recs) {
-            const int y = r.Value[c];
-            if (y < 0)
-                continue;
-            if (r.Time != x) {
-                flush();
-                x = r.Time;
-                first = lo = hi = last = y;
-            } else {
-                lo = std::min(lo, y);
-                hi = std::max(hi, y);
-                last = y;
-            }
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(Recorder *r) : QPaintEngine(AllFeatures), r_(r) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        Type type() const override { return User; }
+        void updateState(const QPaintEngineState &s) override {
+            if (s.state() & DirtyPen)
+                pen_ = s.pen();
+            if (s.state() & DirtyBrush)
+                brush_ = s.brush();
+            if (s.state() & DirtyTransform && !s.transform().isIdentity())
+                r_->unknown = true;
         }
-        flush();
+        Command &Add(Command::Kind k) {
+            r_->commands.push_back({k, pen_, brush_, {}, {}, {}});
+            return r_->commands.back();
+        }
+        void drawRects(const QRect *rects, int n) override { Add(Command::Rects).rects.assign(rects, rects + n); }
+        void drawRects(const QRectF *rects, int n) override {
+            Command &c = Add(Command::Rects);
+            for (int i = 0; i < n; ++i)
+                c.rects.push_back(rects[i].toRect());
+        }
+        void drawLines(const QLine *lines, int n) override { Add(Command::Lines).lines.assign(lines, lines + n); }
+        void drawLines(const QLineF *lines, int n) override {
+            Command &c = Add(Command::Lines);
+            for (int i = 0; i < n; ++i)
+                c.lines.push_back(lines[i].toLine());
+        }
+        void drawPolygon(const QPoint *pts, int n, PolygonDrawMode mode) override {
+            if (mode != PolylineMode)
+                r_->unknown = true;
+            Add(Command::Polyline).points.assign(pts, pts + n);
+        }
+        void drawPolygon(const QPointF *pts, int n, PolygonDrawMode mode) override {
+            if (mode != PolylineMode)
+                r_->unknown = true;
+            Command &c = Add(Command::Polyline);
+            for (int i = 0; i < n; ++i)
+                c.points.push_back(pts[i].toPoint());
+        }
+        void drawPoints(const QPoint *pts, int n) override { Add(Command::Points).points.assign(pts, pts + n); }
+        void drawPoints(const QPointF *pts, int n) override {
+            Command &c = Add(Command::Points);
+            for (int i = 0; i < n; ++i)
+                c.points.push_back(pts[i].toPoint());
+        }
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { r_->unknown = true; }
+        void drawTextItem(const QPointF &, const QTextItem &) override { r_->unknown = true; }
+        void drawPath(const QPainterPath &) override { r_->unknown = true; }
+
+    private:
+        Recorder *r_;
+        QPen pen_;
+        QBrush brush_;
+    };
+    int w_, h_;
+    Engine engine_;
+};
+
+void Replay(QPainter &p, const std::vector<Command> &commands) {
+    for (const Command &c : commands) {
+        p.setPen(c.pen);
+        p.setBrush(c.brush);
+        switch (c.kind) {
+        case Command::Rects: p.drawRects(c.rects.data(), int(c.rects.size())); break;
+        case Command::Lines: p.drawLines(c.lines.data(), int(c.lines.size())); break;
+        case Command::Polyline: p.drawPolyline(c.points.data(), int(c.points.size())); break;
+        case Command::Points: p.drawPoints(c.points.data(), int(c.points.size())); break;
+        }
     }
 }
 
-double Seconds(void (*fn)()) {
-    const auto t0 = std::chrono::steady_clock::now();
-    fn();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+void Frame(bench::Measured &m) {
+    QApplication app(gArgc, gArgv);
+    Opened o;
+    QImage img(o.Plot().size(), QImage::Format_RGB32);
+    auto paint = [&](const char *what) {
+        LIMNORO_BENCH_ZERO();
+        const auto t0 = std::chrono::steady_clock::now();
+        QPainter p(&img);
+        o.Plot().Paint(p);
+        p.end();
+        const double s = bench::Since(t0);
+        LIMNORO_BENCH_DUMP(what);
+        return s;
+    };
+    m.seconds = paint("frame first");
+    m.seconds2 = paint("frame repaint");
+    m.check = bench::PictureSum(img);
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-void Report(const char *what, void (*side)(), double goal) {
-    // Cold: the first pass of each side in a fresh process, alternately.
-    const bench::Measured coldSide = bench::InChild(side);
-    const bench::Measured coldBase = bench::InChild(Baseline);
-    std::vector<double> warmSide, warmBase;
-    for (int i = 0; i < kWarmPasses; ++i) {
-        warmSide.push_back(Seconds(side));
-        warmBase.push_back(Seconds(Baseline));
+void Baseline(bench::Measured &m) {
+    QApplication app(gArgc, gArgv);
+    Opened o;
+    Recorder rec(o.Plot().width(), o.Plot().height());
+    {
+        QPainter p(&rec);
+        o.Plot().Paint(p);
     }
-    const double ws = Median(warmSide), wb = Median(warmBase);
-    std::printf("%-12s cold %8.1f ms (peak %ld KiB) / baseline %8.1f ms (peak %ld KiB) = %.2f\n", what,
-                1000 * coldSide.seconds, coldSide.peakKiB, 1000 * coldBase.seconds, coldBase.peakKiB,
-                coldSide.seconds / coldBase.seconds);
-    std::printf("%-12s warm %8.1f ms / baseline %8.1f ms = %.2f (goal <= %.1f)\n", what, 1000 * ws, 1000 * wb, ws / wb,
-                goal);
+    if (rec.unknown)
+        ::_exit(2);
+    QImage img(o.Plot().size(), QImage::Format_RGB32);
+    uint64_t sum = 0;
+    auto paint = [&](const char *what) {
+        LIMNORO_BENCH_ZERO();
+        const auto t0 = std::chrono::steady_clock::now();
+        sum += bench::ReadOnce(gPath);
+        QPainter p(&img);
+        Replay(p, rec.commands);
+        p.end();
+        const double s = bench::Since(t0);
+        LIMNORO_BENCH_DUMP(what);
+        return s;
+    };
+    m.seconds = paint("baseline first");
+    m.seconds2 = paint("baseline repaint");
+    m.check = bench::PictureSum(img) + (sum == 0xFFFFFFFFFFFFull);
+}
+
+void Scan(bench::Measured &m) {
+    TKVTarget_MDLV2 target;
+    FillLogger(target);
+    bench::DropFromCache(gPath);
+    auto t0 = std::chrono::steady_clock::now();
+    target.FindMinAndMaxValues(gPath);
+    m.seconds = bench::Since(t0);
+    t0 = std::chrono::steady_clock::now();
+    target.FindMinAndMaxValues(gPath);
+    m.seconds2 = bench::Since(t0);
 }
 
 } // namespace
@@ -202,16 +278,30 @@ void Report(const char *what, void (*side)(), double goal) {
 int main(int argc, char **argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    gPath = dir.path() + "/DM123001.MDL";
+    bench::ScratchDir dir;
+    const int rounds = bench::Rounds(argc, argv);
+    gPath = dir.filePath("DM123001.MDL");
     WriteRecording(gPath);
-    Opened opened;
-    gOpened = &opened;
-    CollectSegments(opened);
-    std::printf("plot %dx%d, time zoom index %d, %d records x %d channels\n", opened.graph->Plot->width(),
-                opened.graph->Plot->height(), opened.graph->AxisX->fIndex, kRecords, kChannels);
-    Report("first frame", FirstFrame, 2.0);
-    Report("repaint", Repaint, 1.5);
+    std::printf("plot %d px wide, %d records x %d channels, all curves, %d rounds, sides alternating\n", kPlotWidth,
+                kRecords, kChannels, rounds);
+    std::printf("figures: first frame / repaint\n");
+    bench::PrintLoad();
+
+    bench::Side frame{"plot frame", {}, {}, Frame};
+    bench::Side baseline{"baseline: read once + same drawing", {}, {}, Baseline};
+    bench::Side scan{"min/max scan at opening (cold/warm)", {}, {}, Scan};
+    bench::Alternate({&frame, &baseline, &scan}, rounds);
+
+    std::printf("\nmedians of %d rounds\n", rounds);
+    for (const bench::Side *s : {&frame, &baseline, &scan})
+        std::printf("%-40s %9.4f s / %9.4f s  peak %7.1f MiB%s\n", s->name.c_str(), s->MedianSeconds(),
+                    s->MedianSeconds2(), s->PeakMiB(), s->Ok() ? "" : "  (a run FAILED)");
+    bool same = frame.Ok() && baseline.Ok();
+    for (size_t i = 0; same && i < frame.rounds.size(); ++i)
+        same = frame.rounds[i].check == baseline.rounds[i].check;
+    std::printf("same picture on both sides: %s\n", same ? "yes" : "NO");
+    bench::PrintRatio("first frame / baseline", frame.MedianSeconds(), baseline.MedianSeconds(), 2.0);
+    bench::PrintRatio("repaint / baseline", frame.MedianSeconds2(), baseline.MedianSeconds2(), 1.5);
+    bench::PrintLoad();
     return 0;
 }

@@ -59,6 +59,32 @@ int32_t TKVAxisY::ValueToPrnWin(double AValue, int32_t AHeight, bool &AIsLower, 
     return int32_t(y);
 }
 
+bool TKVAxisY::MonotoneDigits(int32_t &aLo, int32_t &aHi) const {
+    const TSenMDL *s = fSensor;
+    if (!s || s->Group == kGroupDI)
+        return false;
+    // Digits without a value are those from 65520 up and, for a 4-20 mA
+    // input, those below a part of its scale: below 65520 a first stretch.
+    aHi = int32_t(kNoValueMDL) - 1;
+    if (s->IsNoValue(aHi))
+        return false;
+    int32_t valid = aHi, none = -1;
+    while (valid - none > 1) {
+        const int32_t mid = none + (valid - none) / 2;
+        (s->IsNoValue(mid) ? none : valid) = mid;
+    }
+    aLo = valid;
+    // Every step of the chain is a sum, product or quotient with constants
+    // (or a bound), rounded each time, so it keeps the order of the digits or
+    // turns it round; rows that exist at both ends exist in between.
+    for (const int32_t d : {aLo, aHi}) {
+        const double v = CalcValue(d);
+        if (!std::isfinite(v) || !HasRow(v, 0, false))
+            return false;
+    }
+    return true;
+}
+
 double TKVAxisY::GetViewOffset(double AOffset) const {
     const TSenMDL *s = fSensor;
     if (!s || s->Group != kGroupPB)

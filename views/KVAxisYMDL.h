@@ -49,6 +49,11 @@ public:
     double CalcValue(int32_t AValueDig) const;
     // Print mapping: 12 pixels per step, 4 for a digital input.
     int32_t ValueToPrnWin(double AValue, int32_t AHeight, bool &AIsLower, bool &AIsHigher) const;
+    // The digits aLo .. aHi of an analog input or probe sensor that all
+    // carry a value and whose screen rows run one way (so the rows of a
+    // range of them lie between the rows of its ends); false when there are
+    // none or the rows of some cannot be computed.
+    bool MonotoneDigits(int32_t &aLo, int32_t &aHi) const;
 
     double GetViewOffset(double AOffset) const;
     double GetOffset(double AViewOffset) const;

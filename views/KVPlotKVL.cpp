@@ -756,12 +756,15 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
     const uint64_t offset = fAxisX->fOffset;
     const uint64_t markDist = uint64_t(fAxisX->GetMarkDist());
     const uint64_t gridStep = std::max<uint64_t>(1, fAxisX->GetGridStep());
-    uint64_t colStart = 1, colEnd = 0; // spans (time - fFirst - offset) of the column cached
+    // The device times of the column cached: colLen times from colTime on.
+    uint32_t colTime = 0, colLen = 0;
     int32_t colX = 0;
     // Kept in locals: the loop's stores through byte pointers would make
     // the compiler read members again for every record.
     const uint32_t firstTime = fFirst;
     auto xOf = [&](uint32_t t) -> int32_t {
+        if (uint32_t(t - colTime) < colLen)
+            return colX;
         if (t < firstTime)
             return -1;
         if (fastX) {
@@ -769,14 +772,16 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
             if (span < offset)
                 return -1;
             const uint64_t rel = span - offset;
-            if (rel >= colStart && rel < colEnd)
-                return colX;
             const uint64_t q = rel * markDist / gridStep;
             if (q > uint64_t(INT32_MAX))
                 return 0;
             colX = int32_t(q);
-            colStart = (q * gridStep + markDist - 1) / markDist;     // first rel with this x
-            colEnd = ((q + 1) * gridStep + markDist - 1) / markDist; // first rel with the next
+            // From the first time with this x up to the first with the next.
+            const uint64_t from = firstTime + offset + (q * gridStep + markDist - 1) / markDist;
+            const uint64_t to = std::min<uint64_t>(firstTime + offset + ((q + 1) * gridStep + markDist - 1) / markDist,
+                                                   uint64_t(UINT32_MAX) + 1);
+            colTime = uint32_t(from);
+            colLen = from < to ? uint32_t(to - from) : 0;
             return colX;
         }
         bool valid = false;
@@ -794,33 +799,33 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
     };
 
     // The window records are read once, in batches: their place in the
-    // chunk, x and time are noted, then each curve sweeps the batch's
+    // chunk and x are noted, then each curve sweeps the batch's
     // digits (a few kilobytes, still in the cache) and takes the span of each
     // pixel column from them.
     const size_t nCurves = hot.size();
     std::vector<int32_t> xs(kCurveBatchRecords);
-    std::vector<uint32_t> times(kCurveBatchRecords);
     std::vector<uint16_t> digits(kCurveBatchRecords); // of the curve at hand
     std::vector<uint32_t> columnEnd(kCurveBatchRecords); // first record of the next pixel column
     size_t count = 0;
+    std::vector<uint32_t> starts(kCurveBatchRecords);    // the batch's columns' first records
+    size_t nStarts = 0;
+    // The end of the column of record j: kept for a column's first record
+    // (and for every record of a batch with gaps), else found from the x.
+    auto endOf = [&](size_t j) -> size_t {
+        if (j == 0 || xs[j - 1] != xs[j])
+            return columnEnd[j];
+        size_t e = j + 1;
+        while (e < count && xs[e] == xs[j])
+            ++e;
+        return e;
+    };
     bool batchFirstExists = false; // the batch's first record has an old record to join
     // Where the batch's records are in the chunk: one after the other, or
     // (when records were skipped) each on its own.
     std::vector<const uint8_t *> recs(kCurveBatchRecords);
     bool contiguous = true;
-    auto addRecord = [&](const uint8_t *rec, uint32_t t, int32_t x, bool exist) {
-        if (count == 0) {
-            batchFirstExists = exist;
-            contiguous = true;
-        } else if (rec != recs[count - 1] + rs) {
-            contiguous = false;
-        }
-        recs[count] = rec;
-        xs[count] = x;
-        times[count] = t;
-        ++count;
-    };
     auto recAt = [&](size_t j) { return contiguous ? recs[0] + j * size_t(rs) : recs[j]; };
+    auto timeAt = [&](size_t j) { return Le32(recAt(j)); }; // of a window record: no log flag
     auto at = [](const uint8_t *p) -> uint16_t {
         uint16_t v; // little-endian in the file
         if constexpr (std::endian::native == std::endian::little)
@@ -858,15 +863,15 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
             return;
         if (useLanes && contiguous) {
             // Column by column in one sweep: its end and its lanes' extremes.
-            for (size_t a = 0; a < count;) {
-                const int32_t xa = xs[a];
+            for (size_t c = 0; c < nStarts; ++c) {
+                const size_t a = starts[c];
+                const size_t e = c + 1 < nStarts ? starts[c + 1] : count;
                 const uint8_t *q = recs[0] + a * size_t(rs) + 4;
                 TLanes lo, v;
                 std::memcpy(&lo, q, sizeof lo);
                 lo ^= int16_t(INT16_MIN);
                 TLanes hi = lo;
-                size_t e = a + 1;
-                for (; e < count && xs[e] == xa; ++e) {
+                for (size_t j = a + 1; j < e; ++j) {
                     q += rs;
                     std::memcpy(&v, q, sizeof v);
                     v ^= int16_t(INT16_MIN);
@@ -875,8 +880,7 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
                 }
                 colMin[a] = lo;
                 colMax[a] = hi;
-                std::fill(columnEnd.begin() + ptrdiff_t(a), columnEnd.begin() + ptrdiff_t(e), uint32_t(e));
-                a = e;
+                columnEnd[a] = uint32_t(e); // known at the columns' first records only
             }
         } else {
             for (size_t i = count; i-- > 0;)
@@ -914,17 +918,19 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
                 const uint16_t dn = digit(i);
                 int32_t yn = h.table ? h.table[dn] : kUnsetY;
                 if (yn == kUnsetY)
-                    yn = YOf(m, k, times[i], dn);
+                    yn = YOf(m, k, timeAt(i), dn);
                 if (h.checked)
                     b.AddPoint(xo, yo, xn, yn, i > 0 || batchFirstExists, h.lines, h.pixelSymbol, !m.print);
                 xo = xn;
                 yo = yn;
                 ++i;
-                if (!h.spans || yn < 0 || i == columnEnd[i - 1])
+                if (!h.spans || yn < 0)
+                    continue;
+                const size_t end = endOf(i - 1);
+                if (i == end)
                     continue;
                 // The rest of the column only widens the span, when every
                 // point of it has a known value inside the window.
-                const size_t end = columnEnd[i - 1];
                 const int16_t *table = h.table;
                 int32_t lo, hi;
                 // The column's smallest and largest digit, the first point's
@@ -963,7 +969,7 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
                 // whole range costs little however wide it is.
                 if (!spanned && (m.plans[k].monotoneFrom >= 0 ||
                                  int64_t(dHi) - dLo + 1 <= int64_t(kDenseColumnFactor) * int64_t(end - from))) {
-                    FillRows(m, k, times[from], dLo, dHi);
+                    FillRows(m, k, timeAt(from), dLo, dHi);
                     spanned = monotoneSpan();
                 }
                 if (!spanned) {
@@ -974,7 +980,7 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
                         const uint16_t dj = digit(j);
                         int32_t y = table[dj];
                         if (y == kUnsetY)
-                            y = YOf(m, k, times[j], dj);
+                            y = YOf(m, k, timeAt(j), dj);
                         lo = std::min(lo, y);
                         hi = std::max(hi, y);
                     }
@@ -1005,6 +1011,7 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
         }
         lastX = xs[count - 1];
         count = 0;
+        nStarts = 0;
     };
 
     uint8_t prev[kMaxRecordSize] = {};
@@ -1014,6 +1021,14 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
     const int32_t width = m.width;
     // Room behind the last record for reading a record's values as lanes.
     std::vector<uint8_t> chunk(size_t(rs) * kReadChunkRecords + 16);
+    // The loop's own copies: the column of the last x found (any column
+    // found maps its times right) and where the batch's arrays are.
+    uint32_t cTime = 0, cLen = 0;
+    int32_t cX = 0;
+    const uint8_t **recsAt = recs.data();
+    int32_t *xsAt = xs.data();
+    uint32_t *startsAt = starts.data();
+    const uint8_t *expect = nullptr;
 
     while (!stop) {
         const qint64 got = file.read(reinterpret_cast<char *>(chunk.data()), qint64(size_t(rs) * kReadChunkRecords));
@@ -1028,7 +1043,15 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
             if (uint64_t(t) <= uint64_t(lastTime) + zipStep) // without zipping the step is 0
                 continue;
             lastTime = t;
-            const int32_t x = xOf(t);
+            int32_t x;
+            if (uint32_t(t - cTime) < cLen) {
+                x = cX;
+            } else {
+                x = xOf(t);
+                cTime = colTime;
+                cLen = colLen;
+                cX = colX;
+            }
             if (x < 0) {
                 std::copy(p, p + rs, prev);
                 havePrev = true;
@@ -1036,7 +1059,19 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
             }
             if (first && havePrev)
                 takePrev(prev);
-            addRecord(p, t, x, havePrev);
+            // addRecord, with the pointer the next record must have kept here.
+            if (count == 0) {
+                batchFirstExists = havePrev;
+                contiguous = true;
+            } else if (p != expect) {
+                contiguous = false;
+            }
+            expect = p + rs;
+            if (count == 0 || x != xsAt[count - 1])
+                startsAt[nStarts++] = uint32_t(count);
+            recsAt[count] = p;
+            xsAt[count] = x;
+            ++count;
             if (count == kCurveBatchRecords)
                 runCurves();
             first = false;
@@ -1045,6 +1080,25 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
                 stop = true; // the first record right of the window ends the curves
                 break;
             }
+            // The records that follow in the same pixel column, one after
+            // the other, take the short way: nothing but their place is noted.
+            if (x != cX || count == 0)
+                continue;
+            while (r + 1 < whole && count < kCurveBatchRecords) {
+                const uint8_t *q = p + rs;
+                const uint32_t tq = Le32(q);
+                if ((tq & kLogFlag) || uint64_t(tq) <= uint64_t(lastTime) + zipStep || uint32_t(tq - cTime) >= cLen)
+                    break;
+                lastTime = tq;
+                recsAt[count] = q;
+                xsAt[count] = x;
+                ++count;
+                expect = q + rs;
+                p = q;
+                ++r;
+            }
+            if (count == kCurveBatchRecords)
+                runCurves();
         }
         runCurves(); // the batch's records point into the chunk
         if (got % rs != 0) // a trailing partial record ends the data

@@ -13,7 +13,10 @@
 #include <QFile>
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -23,6 +26,9 @@ constexpr uint32_t kSecondsPerDay = 86400;
 constexpr int64_t kLogDecadeLimit = 1000000000;
 constexpr int32_t kLiveDot = 2;
 constexpr int kReadBlock = 64 * 1024; // bytes read from the data file at once
+constexpr int kSweepBytes = 160 * 1024; // read at once when drawing a column at a time
+constexpr int kLaneBytes = 16;           // eight 16-bit values of a record side by side
+using TLanes = int16_t __attribute__((vector_size(kLaneBytes)));
 
 QColor Col(int32_t c) { return KVGraphDeclKVL::ColorRefToQColor(c); }
 
@@ -120,6 +126,11 @@ int32_t TKVPlotMDL::RowOf(TCurveMap &m, const uint8_t *aRec, int32_t aRecSize, b
     int32_t d = int32_t(aRec[m.byteOfs]) | int32_t(aRec[m.byteOfs + 1]) << 8;
     if (m.bit >= 0)
         d = (d >> m.bit) & 1;
+    return RowOfDigits(m, d, aPrint, aHeight);
+}
+
+int32_t TKVPlotMDL::RowOfDigits(TCurveMap &m, int32_t aDigits, bool aPrint, int32_t aHeight) const {
+    const int32_t d = aDigits;
     int32_t &row = m.rows[size_t(d)];
     if (row != INT32_MIN)
         return row;
@@ -258,10 +269,15 @@ struct TKVPlotMDL::TCurvePen {
         }
         syms.clear();
     }
-    void add(const TPlotRecMDL &r) {
-        const int32_t y = r.Value[chn];
-        const int32_t x = r.Time + left;
-        if (y >= 0 && oy >= 0 && inColumn && x == colX && !print && a->iDotID == 1 && a->bLines) {
+    // A joined curve of one-pixel symbols on the screen: inside a pixel
+    // column its line covers every point, so the column needs only the
+    // extremes of its points.
+    bool joinedPixels() const { return !print && a->iDotID == 1 && a->bLines; }
+    void add(const TPlotRecMDL &r) { add(r.Time, r.Value[chn]); }
+    // The next point, aX on the plot, aY its row or what is in its place.
+    void add(int32_t aX, int32_t y) {
+        const int32_t x = aX + left;
+        if (y >= 0 && oy >= 0 && inColumn && x == colX && joinedPixels()) {
             // The common case of a dense recording: one more record in a
             // joined pixel column, whose line covers its pixel.
             const int32_t wy = y + top;
@@ -316,6 +332,16 @@ struct TKVPlotMDL::TCurvePen {
         oy = y;
         ox = x;
     }
+    // More points of the pixel column the last add opened, all inside the
+    // window (joinedPixels only): rows aLo .. aHi, the last at aLast. The
+    // same as adding each of them.
+    void widen(int32_t aLo, int32_t aHi, int32_t aLast) {
+        colMin = std::min(colMin, aLo + top);
+        colMax = std::max(colMax, aHi + top);
+        colLast = aLast + top;
+        lastSym = QPoint(colX, colLast);
+        oy = aLast;
+    }
     void finish() {
         flushRun();
         if (!pixels.empty()) {
@@ -325,8 +351,306 @@ struct TKVPlotMDL::TCurvePen {
     }
 };
 
+void TKVPlotMDL::SweepColumns(std::vector<std::unique_ptr<TCurvePen>> &aPens, bool aPrint, int32_t aWidth,
+                              int32_t aHeight) const {
+    if (!fTarget || !fFileDTA || !fAxisX)
+        return;
+    const int32_t rs = fTarget->READ.iRecSizeWithT;
+    if (rs < 4)
+        return;
+    QFile f(fFileDTA->Path());
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    std::vector<TCurveMap> maps = CurveMaps();
+
+    // Each curve with its map. A joined curve of one-pixel symbols takes a
+    // pixel column at once where it can: from the smallest and largest
+    // digits of the column's records (all values of a record side by side,
+    // eight 16-bit lanes at a time), when the rows of every digit between
+    // them lie between their rows; for a digital input from whether the
+    // column has records with its bit set and clear.
+    struct TCurve {
+        TCurvePen *pen;
+        TCurveMap *map;
+        bool columns = false; // the column at once where it can
+        int32_t group = 0;    // of its lanes
+        int32_t lane = 0;
+        int32_t lo = 0, hi = -1; // digits with rows that run one way
+    };
+    struct TGroup {
+        int32_t ofs;          // of its first lane in the record
+        bool extremes = false, bits = false;
+        TLanes lo, hi, any, all;
+    };
+    std::vector<TCurve> curves;
+    std::vector<TGroup> groups;
+    const bool lanes = std::endian::native == std::endian::little;
+    for (auto &pen : aPens) {
+        auto m = std::find_if(maps.begin(), maps.end(), [&](const TCurveMap &cm) { return cm.chn == pen->chn; });
+        if (m == maps.end())
+            continue; // every point missing above the window: nothing drawn
+        TCurve c{pen.get(), &*m};
+        const bool bits = m->bit >= 0;
+        c.columns = lanes && pen->joinedPixels() && m->byteOfs + 2 <= rs &&
+                    (bits || m->axis->MonotoneDigits(c.lo, c.hi));
+        if (c.columns) {
+            const int32_t ofs = 4 + (m->byteOfs - 4) / kLaneBytes * kLaneBytes;
+            auto g = std::find_if(groups.begin(), groups.end(), [&](const TGroup &x) { return x.ofs == ofs; });
+            if (g == groups.end())
+                g = groups.insert(groups.end(), TGroup{ofs, false, false, {}, {}, {}, {}});
+            (bits ? g->bits : g->extremes) = true;
+            c.group = int32_t(g - groups.begin());
+            c.lane = (m->byteOfs - ofs) / 2;
+        }
+        curves.push_back(c);
+    }
+    if (curves.empty())
+        return;
+
+    // x of a record off the linear scale.
+    const bool linear = !fAxisX->IsLogX;
+    auto xOfScale = [&](uint32_t rel) -> int32_t {
+        bool valid = false;
+        return aPrint ? fAxisX->TimeToPrnWin(rel, aWidth, valid) : fAxisX->TimeToWin(rel, valid);
+    };
+
+    // The records of one pixel column in the chunk at hand (a column that
+    // goes on in the next chunk is taken in two pieces, which draw the same).
+    std::vector<const uint8_t *> pieceRecs(size_t(std::max(1, kSweepBytes / rs) + 1));
+    const TLanes flip = TLanes{} ^ int16_t(INT16_MIN); // digits as signed lanes keep their order
+    auto load = [](const uint8_t *p) {
+        TLanes v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    };
+    // The lanes of every group from the piece's first record on.
+    auto openLanes = [&](const uint8_t *p) {
+        for (TGroup &g : groups) {
+            const TLanes v = load(p + g.ofs);
+            g.any = g.all = v;
+            g.lo = g.hi = v ^ flip;
+        }
+    };
+    // The curves take the piece record by record, every curve in turn as in
+    // a record-by-record pass, so that they draw in the same order; a curve
+    // that takes the whole column draws only at its first record.
+    std::vector<int32_t> wholeLo(curves.size()), wholeHi(curves.size());
+    std::vector<char> whole(curves.size());
+    auto closePiece = [&](size_t count, int32_t x) {
+        const uint8_t *const *piece = pieceRecs.data();
+        bool byRecord = false;
+        for (size_t k = 0; k < curves.size(); ++k) {
+            const TCurve &c = curves[k];
+            TCurveMap &m = *c.map;
+            bool w = c.columns && count > 1;
+            int32_t lo = 0, hi = 0;
+            if (w) {
+                const TGroup &g = groups[size_t(c.group)];
+                if (m.bit >= 0) {
+                    const bool set = (uint16_t(g.any[c.lane]) >> m.bit) & 1;
+                    const bool clear = !((uint16_t(g.all[c.lane]) >> m.bit) & 1);
+                    const int32_t r1 = set ? RowOfDigits(m, 1, aPrint, aHeight) : 0;
+                    const int32_t r0 = clear ? RowOfDigits(m, 0, aPrint, aHeight) : 0;
+                    w = r0 >= 0 && r1 >= 0;
+                    lo = set && clear ? std::min(r0, r1) : set ? r1 : r0;
+                    hi = set && clear ? std::max(r0, r1) : set ? r1 : r0;
+                } else {
+                    const int32_t dLo = uint16_t(g.lo[c.lane] ^ INT16_MIN), dHi = uint16_t(g.hi[c.lane] ^ INT16_MIN);
+                    w = dLo >= c.lo && dHi <= c.hi;
+                    if (w) {
+                        const int32_t rLo = RowOfDigits(m, dLo, aPrint, aHeight);
+                        const int32_t rHi = RowOfDigits(m, dHi, aPrint, aHeight);
+                        w = rLo >= 0 && rHi >= 0; // then every row between is inside the window
+                        lo = std::min(rLo, rHi);
+                        hi = std::max(rLo, rHi);
+                    }
+                }
+            }
+            whole[k] = w;
+            wholeLo[k] = lo;
+            wholeHi[k] = hi;
+            byRecord = byRecord || !w;
+        }
+        for (size_t j = 0; j < (byRecord ? count : 1); ++j)
+            for (size_t k = 0; k < curves.size(); ++k) {
+                TCurve &c = curves[k];
+                if (!whole[k]) {
+                    c.pen->add(x, RowOf(*c.map, piece[j], rs, aPrint, aHeight));
+                } else if (j == 0) {
+                    // The column's other points draw nothing of their own.
+                    c.pen->add(x, RowOf(*c.map, piece[0], rs, aPrint, aHeight));
+                    c.pen->widen(wholeLo[k], wholeHi[k], RowOf(*c.map, piece[count - 1], rs, aPrint, aHeight));
+                }
+            }
+    };
+
+    // What the record loop needs, in locals: the stores through byte
+    // pointers would make the compiler read anything it can reach again for
+    // every record. The first group's lanes are kept in locals too.
+    const uint32_t zip = fUseZIP ? fAxisX->GetZipStep() : 0;
+    const uint32_t first = fFirst;
+    const uint64_t offset = fAxisX->fOffset;
+    const uint64_t dist = uint64_t(fAxisX->GetMarkDist()) * (aPrint ? 2 : 1);
+    const uint64_t step = fAxisX->GetGridStep();
+    // On a linear scale the times of the last column found are kept, so
+    // most records cost a comparison: spans (time - first - offset) from
+    // colStart up to colEnd lie at colX.
+    uint64_t colStart = 1, colEnd = 0;
+    int32_t colX = 0;
+    const bool one = !groups.empty();
+    const int32_t ofs0 = one ? groups[0].ofs : 0;
+    const bool bits0 = one && groups[0].bits, extremes0 = one && groups[0].extremes;
+    const size_t nGroups = groups.size();
+    TLanes lo0{}, hi0{}, any0{}, all0{};
+    const uint8_t **recs = pieceRecs.data();
+    size_t count = 0;
+    int32_t pieceX = 0;
+    auto flush = [&] {
+        if (count == 0)
+            return;
+        if (one) {
+            groups[0].lo = lo0;
+            groups[0].hi = hi0;
+            groups[0].any = any0;
+            groups[0].all = all0;
+        }
+        closePiece(count, pieceX);
+        count = 0;
+    };
+    bool haveLast = false, havePrev = false, any = false;
+    uint32_t lastTaken = 0;
+    int32_t prevX = 0;
+    // Room behind the records for the lanes of the last one, also for the
+    // record left of the window kept on its own.
+    std::vector<uint8_t> prev(size_t(rs) + kLaneBytes, uint8_t(0));
+    const size_t blockBytes = size_t(rs) * size_t(std::max(1, kSweepBytes / rs));
+    std::vector<uint8_t> block(blockBytes + kLaneBytes, uint8_t(0));
+    for (;;) {
+        const qint64 got = f.read(reinterpret_cast<char *>(block.data()), qint64(blockBytes));
+        if (got < rs)
+            break;
+        const uint8_t *const end = block.data() + (got - got % rs);
+        for (const uint8_t *p = block.data(); p < end; p += rs) {
+            const uint32_t t = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+            if (t & kMarkerFlag)
+                continue;
+            if (haveLast && (zip ? !(t > lastTaken && t - lastTaken > zip) : t <= lastTaken))
+                continue;
+            haveLast = true;
+            lastTaken = t;
+            const uint32_t rel = t >= first ? t - first : 0;
+            int32_t x;
+            if (!linear) {
+                x = xOfScale(rel);
+            } else if (rel < offset) {
+                x = -1;
+            } else if (rel - offset >= colStart && rel - offset < colEnd) {
+                x = colX;
+            } else if (dist == 0 || step == 0) {
+                x = 0;
+            } else {
+                const uint64_t q = (rel - offset) * dist / step;
+                if (q > uint64_t(INT32_MAX)) {
+                    x = 0;
+                } else {
+                    x = colX = int32_t(q);
+                    colStart = (q * step + dist - 1) / dist;     // first span with this x
+                    colEnd = ((q + 1) * step + dist - 1) / dist; // first span with the next
+                }
+            }
+            if (t < first || x < 0) {
+                std::copy(p, p + rs, prev.begin());
+                prevX = x;
+                havePrev = true;
+                continue;
+            }
+            if (havePrev && !any) {
+                // The line enters from the left edge: a piece of its own.
+                recs[0] = prev.data();
+                openLanes(prev.data());
+                count = 1;
+                pieceX = prevX;
+                if (one) {
+                    lo0 = groups[0].lo;
+                    hi0 = groups[0].hi;
+                    any0 = groups[0].any;
+                    all0 = groups[0].all;
+                }
+                flush();
+            }
+            any = true;
+            if (count != 0 && x != pieceX)
+                flush();
+            if (count == 0) {
+                openLanes(p);
+                if (one) {
+                    lo0 = groups[0].lo;
+                    hi0 = groups[0].hi;
+                    any0 = groups[0].any;
+                    all0 = groups[0].all;
+                }
+                pieceX = x;
+            } else if (one) {
+                const TLanes v = load(p + ofs0);
+                if (bits0) {
+                    any0 |= v;
+                    all0 &= v;
+                }
+                if (extremes0) {
+                    const TLanes sv = v ^ flip;
+                    lo0 = sv < lo0 ? sv : lo0;
+                    hi0 = sv > hi0 ? sv : hi0;
+                }
+                for (size_t gi = 1; gi < nGroups; ++gi) {
+                    TGroup &g = groups[gi];
+                    const TLanes w = load(p + g.ofs);
+                    g.any |= w;
+                    g.all &= w;
+                    const TLanes sw = w ^ flip;
+                    g.lo = sw < g.lo ? sw : g.lo;
+                    g.hi = sw > g.hi ? sw : g.hi;
+                }
+            }
+            recs[count++] = p;
+            if (x > aWidth) {
+                flush(); // the line leaves the window; nothing after it shows
+                return;
+            }
+            // The records that follow in the same pixel column take the
+            // short way: their lanes and their place, nothing else.
+            if (!linear || nGroups > 1 || x != colX || rel < offset)
+                continue;
+            const uint64_t base = uint64_t(first) + offset;
+            const uint64_t tLo = base + colStart, tHi = base + colEnd;
+            while (p + rs < end) {
+                const uint8_t *q = p + rs;
+                const uint32_t tq = uint32_t(q[0]) | uint32_t(q[1]) << 8 | uint32_t(q[2]) << 16 | uint32_t(q[3]) << 24;
+                if ((tq & kMarkerFlag) || (zip ? !(tq > lastTaken && tq - lastTaken > zip) : tq <= lastTaken) ||
+                    tq < tLo || tq >= tHi)
+                    break;
+                if (one) {
+                    const TLanes v = load(q + ofs0);
+                    if (bits0) {
+                        any0 |= v;
+                        all0 &= v;
+                    }
+                    if (extremes0) {
+                        const TLanes sv = v ^ flip;
+                        lo0 = sv < lo0 ? sv : lo0;
+                        hi0 = sv > hi0 ? sv : hi0;
+                    }
+                }
+                lastTaken = tq;
+                recs[count++] = q;
+                p = q;
+            }
+        }
+        flush(); // the piece points into the block
+    }
+}
+
 void TKVPlotMDL::PaintCurves(QPainter &c, bool aPrint, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight,
-                             bool aNoColors) {
+                             bool aNoColors, bool aByRecord) {
     const int32_t n = AxisYList ? std::min<int32_t>(int32_t(AxisYList->size()), kPlotCurvesMDL) : 0;
     // The other curves first, the active one on top.
     std::vector<int32_t> order;
@@ -346,10 +670,14 @@ void TKVPlotMDL::PaintCurves(QPainter &c, bool aPrint, int32_t aLeft, int32_t aT
     }
     if (pens.empty())
         return;
-    Pass(aPrint, aWidth, aHeight, [&pens](const TPlotRecMDL &r) {
-        for (auto &p : pens)
-            p->add(r);
-    });
+    if (aByRecord) {
+        Pass(aPrint, aWidth, aHeight, [&pens](const TPlotRecMDL &r) {
+            for (auto &p : pens)
+                p->add(r);
+        });
+    } else {
+        SweepColumns(pens, aPrint, aWidth, aHeight);
+    }
     for (auto &p : pens)
         p->finish();
 }
@@ -435,6 +763,20 @@ void TKVPlotMDL::Paint(QPainter &c) {
     ++fCurveDraws;
     c.setRenderHint(QPainter::Antialiasing, false);
     PaintCurves(c, false, 0, 0, width(), height(), false);
+}
+
+void TKVPlotMDL::PaintRecordByRecord(QPainter &c) {
+    c.fillRect(rect(), bIsBlackBG ? QColor(Qt::black) : kvviews::ButtonFace());
+    PaintGrid(c);
+    if (!bEnabled || !fTarget)
+        return;
+    c.setRenderHint(QPainter::Antialiasing, false);
+    PaintCurves(c, false, 0, 0, width(), height(), false, true);
+}
+
+void TKVPlotMDL::PrintCurvesTo(QPainter &c, int32_t aWidth, int32_t aHeight, bool aByRecord) {
+    if (bEnabled && fTarget)
+        PaintCurves(c, true, 0, 0, aWidth, aHeight, false, aByRecord);
 }
 
 void TKVPlotMDL::paintEvent(QPaintEvent *) {

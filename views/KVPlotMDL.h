@@ -1,14 +1,21 @@
 #pragma once
-// Plot area of the logger graph: reads the data file record by record and
+// Plot area of the logger graph: reads the data file once per paint and
 // draws the curves (every shown curve in all-in-one mode, else the active
 // one) with lines, symbols and arrows where a curve leaves the window; the
 // grid; the live symbols; and the rubber band drawn over the curves.
+//
+// A joined curve of one-pixel symbols is drawn a pixel column at a time:
+// the records of a column are read once for all curves, and where the rows
+// of a curve's digits run one way (or a digital input's two rows both lie
+// inside the window) the column's span comes from its smallest and largest
+// digits. Everything else is drawn record by record.
 
 #include "mdl/KVGraphDecl_MDLV2.h"
 
 #include <QPixmap>
 #include <QRect>
 #include <QWidget>
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -61,6 +68,12 @@ public:
     void Invalidate();
     void PaintSingleValue(const TValueRecMDLPacked &ARec);
     void Paint(QPainter &c);
+    // Paint's picture drawn the long way, every record of PlotRecords handed
+    // to the curves one by one; for checks of the column-wise drawing.
+    void PaintRecordByRecord(QPainter &c);
+    // The curves as Print draws them on paper of aWidth x aHeight at (0, 0),
+    // column-wise or (aByRecord) record by record; for checks.
+    void PrintCurvesTo(QPainter &c, int32_t aWidth, int32_t aHeight, bool aByRecord);
     void PaintGrid(QPainter &c);
     void Print(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight, bool ANoColors);
     void PrintGrid(QPainter &c, int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight, bool ANoColors);
@@ -79,10 +92,14 @@ private:
     struct TCurvePen;
     std::vector<TCurveMap> CurveMaps() const;
     int32_t RowOf(TCurveMap &m, const uint8_t *aRec, int32_t aRecSize, bool aPrint, int32_t aHeight) const;
+    int32_t RowOfDigits(TCurveMap &m, int32_t aDigits, bool aPrint, int32_t aHeight) const;
     // Reads the data file once and hands each record to be drawn to aVisit.
     template <class TVisit> void Pass(bool aPrint, int32_t aWidth, int32_t aHeight, TVisit &&aVisit) const;
+    // Reads the data file once and draws it a pixel column at a time.
+    void SweepColumns(std::vector<std::unique_ptr<TCurvePen>> &aPens, bool aPrint, int32_t aWidth,
+                      int32_t aHeight) const;
     void PaintCurves(QPainter &c, bool aPrint, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight,
-                     bool aNoColors);
+                     bool aNoColors, bool aByRecord = false);
     void PaintArrowUp(QPainter &c, int32_t AChn, int32_t AX, int32_t AY);
     void PaintArrowDown(QPainter &c, int32_t AChn, int32_t AX, int32_t AY);
     MDL::TKVAxisY *Axis(int32_t aChn) const;

@@ -8,8 +8,13 @@
 #include "tests/views/MdlViewsTestUtil.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 using mdlview::Recording;
 
@@ -380,4 +385,203 @@ TEST(MdlAxisY, EveryLabelOfAnAxisHasTheFactorsDecimals) {
             EXPECT_EQ(a.LabelTxt(int32_t(10 * i)).trimmed().replace(',', '.'), QString(c.labels[i]))
                 << c.factor << " mark " << 10 * i;
     }
+}
+
+namespace {
+
+// A noisy recording in the fixture logger's record layout: the digital
+// inputs' word random bits, every other word noise around aCentre, with
+// now and then a missing value (65520 and above) and a marker record.
+QString WriteNoise(const limnoro::test::IsolatedHome &home, int aRecSize, int aRecords, uint32_t aStep,
+                   int aCentre, int aSpread) {
+    const QString path = home.path("noise.MDL");
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    QByteArray all(qsizetype(aRecords) * aRecSize, '\0');
+    uint32_t seed = 4711;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (int i = 0; i < aRecords; ++i) {
+        auto *p = reinterpret_cast<uint8_t *>(all.data()) + qsizetype(i) * aRecSize;
+        const bool marker = i % 997 == 500;
+        CardinalToBuffer(p, 0, (mdlview::kStart + uint32_t(i) * aStep) | (marker ? 0x80000000u : 0));
+        WordToBuffer(p, 4, uint16_t(next() & 0xFFFF));
+        for (int k = 6; k + 2 <= aRecSize; k += 2) {
+            const int wave = int(aSpread * std::sin(i / 900.0 + k));
+            int v = aCentre + wave + int(next() % uint32_t(aSpread / 4 + 1));
+            if (next() % 1500 == 0)
+                v = 65520 + int(next() % 16);
+            WordToBuffer(p, k, uint16_t(std::clamp(v, 0, 65535)));
+        }
+    }
+    f.write(all);
+    return path;
+}
+
+QImage PlotPicture(TKVPlotMDL &p, bool aByRecord) {
+    QImage img(p.size(), QImage::Format_RGB32);
+    QPainter c(&img);
+    if (aByRecord)
+        p.PaintRecordByRecord(c);
+    else
+        p.Paint(c);
+    return img;
+}
+
+} // namespace
+
+TEST(MdlPlot, ColumnWiseDrawingPaintsWhatEveryRecordDrawnOnItsOwnPaints) {
+    // The plot draws a pixel column of a joined one-pixel curve from the
+    // extremes of its records' digits; handing every record to the curves
+    // one by one must give the very same picture, for every kind of curve
+    // and view.
+    struct Case {
+        const char *name;
+        int records;
+        uint32_t step;
+        int centre, spread; // of the digits
+        int dot, options;   // symbol, 1 lines | 2 shown
+        bool allInOne, zip, logX, black;
+        int zoomInX, zoomInY, scrollY;
+    };
+    const Case cases[] = {
+        {"analog input alone, dense", 40000, 30, 5000, 2500, 1, 3, false, false, false, false, 0, 0, 0},
+        {"all in one, dense", 40000, 30, 5000, 2500, 1, 3, true, false, false, false, 0, 0, 0},
+        {"broken 4-20 mA loops", 40000, 30, 1200, 900, 1, 3, true, false, false, false, 0, 0, 0},
+        {"zoomed in: curves leave the window", 40000, 30, 5000, 2500, 1, 3, true, false, false, false, 2, 3, 1},
+        {"thinned", 40000, 10, 5000, 2500, 1, 3, true, true, false, false, 1, 0, 0},
+        {"logarithmic time", 40000, 30, 5000, 2500, 1, 3, true, false, true, false, 0, 0, 0},
+        {"black background", 20000, 30, 5000, 2500, 1, 3, true, false, false, true, 0, 0, 0},
+        {"symbols", 8000, 60, 5000, 2500, 2, 3, true, false, false, false, 0, 0, 0},
+        {"points without lines", 20000, 30, 5000, 2500, 1, 2, true, false, false, false, 0, 0, 0},
+        {"chunk-spanning columns", 90000, 5, 5000, 300, 1, 3, true, false, false, false, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        limnoro::test::IsolatedHome home;
+        Recording rec;
+        rec.dta.SetPath(WriteNoise(home, rec.target.READ.iRecSizeWithT, c.records, c.step, c.centre, c.spread));
+        TKVGraphMDL g;
+        g.resize(900, 500);
+        g.SetSource(&rec.target, &rec.dta);
+        g.AddSensor(&rec.target.AI[0], "Durchfluss", "", c.dot, 0, c.options, 0x0000FF, 0, 0); // 4-20 mA
+        g.AddSensor(&rec.target.AI[2], "Batterie", "", c.dot, 0, c.options, 0x00A000, 0, 0);   // 0-10 V
+        g.AddSensor(&rec.target.DI[0], "Pumpe", "", c.dot, 0, c.options, 0x808000, 0, 0);
+        g.AddSensor(&rec.target.PB[0].SEN[0], "Pegel", "", c.dot, 0, c.options, 0xFF0000, 36, 0);
+        g.AddSensor(&rec.target.PB[0].SEN[1], "Temp", "", c.dot, 0, c.options, 0xFF00FF, 51, 0);
+        rec.target.FindMinAndMaxValues(rec.dta.Path());
+        for (MDL::TKVAxisY *a : g.AxisYList) {
+            a->CalcMAX();
+            a->CalcMIN();
+        }
+        g.SetSenAsActive(1, true);
+        g.CheckAndUnlock();
+        if (c.allInOne)
+            g.SetAllInOneMode();
+        g.ZoomAll();
+        g.SetZIPMode(c.zip);
+        if (c.logX)
+            g.LogXOnOff();
+        if (c.black)
+            g.SetBG(true);
+        for (int i = 0; i < c.zoomInX; ++i)
+            g.ZoomInX();
+        for (int i = 0; i < c.zoomInY; ++i)
+            g.ZoomInY();
+        for (int i = 0; i < c.scrollY; ++i)
+            g.ScrollDownFast();
+        TKVPlotMDL &p = *g.Plot;
+        const QImage fast = PlotPicture(p, false), slow = PlotPicture(p, true);
+        int differing = 0;
+        for (int y = 0; y < fast.height(); ++y)
+            for (int x = 0; x < fast.width(); ++x)
+                differing += fast.pixel(x, y) != slow.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+        // And the picture shows curves at all.
+        const QImage empty = [&] {
+            QImage img(p.size(), QImage::Format_RGB32);
+            QPainter q(&img);
+            q.fillRect(img.rect(), c.black ? QColor(Qt::black) : p.palette().color(QPalette::Button));
+            p.PaintGrid(q);
+            return img;
+        }();
+        int drawn = 0;
+        for (int y = 0; y < fast.height(); ++y)
+            for (int x = 0; x < fast.width(); ++x)
+                drawn += fast.pixel(x, y) != empty.pixel(x, y);
+        EXPECT_GT(drawn, 1000);
+        // On paper (its own mapping, the symbols of print) alike.
+        auto paper = [&](bool byRecord) {
+            QImage img(1800, 1100, QImage::Format_RGB32);
+            img.fill(Qt::white);
+            QPainter q(&img);
+            p.PrintCurvesTo(q, img.width() - 40, img.height() - 40, byRecord);
+            return img;
+        };
+        const QImage printed = paper(false), printedByRecord = paper(true);
+        differing = 0;
+        for (int y = 0; y < printed.height(); ++y)
+            for (int x = 0; x < printed.width(); ++x)
+                differing += printed.pixel(x, y) != printedByRecord.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+TEST(MdlAxisY, MonotoneDigitsCarryValuesAndKeepTheirOrder) {
+    // The column-wise drawing takes a column's rows from its smallest and
+    // largest digits where the axis says the digits' rows run one way: for
+    // every channel kind and view, check every digit.
+    Graph gr;
+    gr.g.AddSensor(&gr.rec.target.AI[2], "Batterie", "", 1, 0, 3, 0x00A000, 0, 0);
+    gr.g.AddSensor(&gr.rec.target.AI[3], "Temp. außen", "", 1, 0, 3, 0x00A000, 0, 0);
+    gr.g.AddSensor(&gr.rec.target.PB[0].SEN[1], "Temp", "", 1, 0, 3, 0xFF00FF, 51, 0);
+    gr.g.AddSensor(&gr.rec.target.PB[2].SEN[0], "Pegel mm", "", 1, 0, 3, 0xFF00FF, 0, 0);
+    for (MDL::TKVAxisY *a : gr.g.AxisYList) {
+        a->CalcMAX();
+        a->CalcMIN();
+    }
+    const struct {
+        const char *name;
+        int zoomIn, scroll;
+    } views[] = {{"all", 0, 0}, {"zoomed in", 4, 0}, {"deep, scrolled", 12, 3}, {"out", -3, 0}};
+    int monotone = 0;
+    for (size_t i = 0; i < gr.g.AxisYList.size(); ++i) {
+        MDL::TKVAxisY &a = *gr.g.AxisYList[i];
+        for (const auto &v : views) {
+            SCOPED_TRACE(testing::Message() << a.sAxis.toStdString() << ", " << v.name);
+            a.ZoomAll();
+            for (int k = 0; k < v.zoomIn; ++k)
+                a.ZoomIn();
+            for (int k = 0; k < -v.zoomIn; ++k)
+                a.ZoomOut();
+            for (int k = 0; k < v.scroll; ++k)
+                a.ScrollDownFast();
+            int32_t lo = 0, hi = 0;
+            if (!a.MonotoneDigits(lo, hi)) {
+                EXPECT_TRUE(a.IsDI()) << "every analog chain keeps the digits' order";
+                continue;
+            }
+            ++monotone;
+            ASSERT_LE(lo, hi);
+            for (int32_t d = 0; d < lo; ++d)
+                ASSERT_TRUE(a.fSensor->IsNoValue(d)) << d;
+            int32_t dir = 0, last = 0;
+            for (int32_t d = lo; d <= hi; ++d) {
+                ASSERT_FALSE(a.fSensor->IsNoValue(d)) << d;
+                bool lower = false, higher = false;
+                const double val = a.CalcValue(d);
+                ASSERT_TRUE(a.HasRow(val, 0, false)) << d;
+                const int32_t y = a.ValueToWin(val, lower, higher);
+                if (d > lo && y != last) {
+                    const int32_t s = y > last ? 1 : -1;
+                    ASSERT_TRUE(dir == 0 || dir == s) << "row of digit " << d << " turns back";
+                    dir = s;
+                }
+                last = y;
+            }
+        }
+    }
+    EXPECT_GE(monotone, 20);
 }

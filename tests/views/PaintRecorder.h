@@ -15,6 +15,25 @@
 
 namespace viewtest {
 
+// The metrics of a recording paint device of w x h pixels at 96 dpi.
+inline int RecorderMetric(QPaintDevice::PaintDeviceMetric m, int w, int h) {
+    switch (m) {
+    case QPaintDevice::PdmWidth: return w;
+    case QPaintDevice::PdmHeight: return h;
+    case QPaintDevice::PdmWidthMM: return w * 254 / 960;
+    case QPaintDevice::PdmHeightMM: return h * 254 / 960;
+    case QPaintDevice::PdmDpiX:
+    case QPaintDevice::PdmDpiY:
+    case QPaintDevice::PdmPhysicalDpiX:
+    case QPaintDevice::PdmPhysicalDpiY: return 96;
+    case QPaintDevice::PdmDepth: return 32;
+    case QPaintDevice::PdmNumColors: return 1 << 24;
+    case QPaintDevice::PdmDevicePixelRatio: return 1;
+    case QPaintDevice::PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+    }
+    return 0;
+}
+
 struct DrawnText {
     QString text;
     QRect box; // advance by ascent + descent, at the drawn position
@@ -54,23 +73,7 @@ public:
     }
 
 protected:
-    int metric(PaintDeviceMetric m) const override {
-        switch (m) {
-        case PdmWidth: return w_;
-        case PdmHeight: return h_;
-        case PdmWidthMM: return w_ * 254 / 960;
-        case PdmHeightMM: return h_ * 254 / 960;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return 96;
-        case PdmDepth: return 32;
-        case PdmNumColors: return 1 << 24;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
-        }
-        return 0;
-    }
+    int metric(PaintDeviceMetric m) const override { return RecorderMetric(m, w_, h_); }
 
 private:
     class Engine : public QPaintEngine {
