@@ -2130,15 +2130,30 @@ void TMainForm::CreateSettingsDialogs()
     menu("ModeSenGlobal", [this] { ModeSenGlobalExecute(); });
     menu("OptionsEnv", [this] { OptionsEnvExecute(); });
     menu("OptionsSen", [this] { OptionsSenExecute(Action("OptionsSen")->data().toInt()); });
+    // The alarm families and the alarm output command, looked up by name
+    // like the other channel families.
+    const auto ensure = [this](const QString &name) {
+        QAction *a = Action(name);
+        if (!a) {
+            a = new QAction(this);
+            a->setObjectName(name);
+            a->setVisible(false);
+            fActions[name] = a;
+        }
+        return a;
+    };
+    connect(ensure(QStringLiteral("SetAlarmPortOptions")), &QAction::triggered, this, [this] { SetAlarmPortOptions(); });
     for (int i = 0; i < 8; ++i) {
         const QString n = QString::number(i);
         const auto family = [&](const char *name, std::function<void()> f) {
-            if (QAction *a = Action(QString::fromLatin1(name) + n))
-                connect(a, &QAction::triggered, this, [f] { f(); });
+            connect(ensure(QString::fromLatin1(name) + n), &QAction::triggered, this, [f] { f(); });
         };
         family("OptionsSen", [this, i] { OptionsSenExecute(i); });
         family("SetModeREL", [this, i] { SetModeRELExecute(i); });
         family("ChangeMode", [this, i] { ChangeModeExecute(i); });
+        family("SetAlarmForSN", [this, i] { SetAlarmForSNx(i); });
+        family("ActivateAlarmSN", [this, i] { ActivateAlarmSNx(i); });
+        family("EraseAlarmSN", [this, i] { EraseAlarmSNx(i); });
     }
 }
 
@@ -2176,10 +2191,10 @@ void TMainForm::WireSettingsLink()
     const auto trace = [this](const char *text) { Trace->TraceIt(kTraceLevelJobs, svINFO, QString::fromLatin1(text)); };
     Exec.OnCalcWrite = [this, trace](TKVExecPBB *, int32_t, int32_t aDelay) {
         trace("Entering ExecCalcWrite");
+        // The present pressure in Pa goes with the datum.
         TSensor *s = KDL.Sen(PrsSensor);
-        const double pa = s ? ValFromBaseUnit(kUnitPascal, LevelToPressure(s->SensorValToBaseVal(
-                                                                 s->iSensorUnitID, s->DigitValToSensorVal(s->iValueDig))))
-                            : 0.0;
+        const double pa =
+            s ? ConvertUnit(s->iSensorUnitID, kUnitPascal, s->DigitValToSensorVal(s->iValueDig)) : 0.0;
         MakeCalcWritePBB(SPkt, false, OptEnv.UserWord(), int32_t(std::trunc(std::isfinite(pa) ? pa : 0.0)), aDelay,
                          kUnitPascal, kCalcUnitMM, uint8_t(std::max(0, PrsSensor)));
         StartCmd(kCmdTimeoutMs, QString());
@@ -2361,7 +2376,10 @@ void TMainForm::OptionsSenExecute(int aChn)
         OptionsSenAIDlg->pSensor = nullptr;
         if (!ok)
             return;
-        *s = work;
+        // Only what the dialog edits: the live values went on meanwhile.
+        s->READ.ALIAS = work.READ.ALIAS;
+        s->READ.OUTPUT = work.READ.OUTPUT;
+        s->WRITE = work.WRITE;
         toProbe = save && OptionsSenAIDlg->CheckBoxSave->isChecked();
         if (!toProbe)
             s->READ.ALIAS = s->WRITE.ALIAS;
@@ -2409,9 +2427,13 @@ void TMainForm::OptionsSenGlobalExecute()
         QueueSensorOptions({});
         return;
     }
+    // The pending sets become the active ones; the alarm and calculation
+    // sets were copied from the active ones and stay as the probe gave them.
     for (int i = 0; i < KDL.iNumOfSen; ++i)
-        if (TSensor *s = KDL.Sen(i))
-            s->READ = s->WRITE;
+        if (TSensor *s = KDL.Sen(i)) {
+            s->READ.ALIAS = s->WRITE.ALIAS;
+            s->READ.OUTPUT = s->WRITE.OUTPUT;
+        }
     RefreshSensorViews();
     UpdateLogPage();
 }
@@ -2483,7 +2505,18 @@ void TMainForm::SetAlarmForSNx(int aChn)
     SetSensorThrDlg->pTarget = &KDL;
     SetSensorThrDlg->pSensor = s;
     SetSensorThrDlg->iSenIndex = aChn;
-    SetSensorThrDlg->iComma = s->READ.OUTPUT.iPrec;
+    // The decimals the display options give the sensor's quantity; other
+    // quantities keep what the wizard had.
+    switch (s->iSensorID) {
+    case 16: case 17: case 32: SetSensorThrDlg->iComma = OptionsValDlg->CommaPrs; break;
+    case 48: SetSensorThrDlg->iComma = OptionsValDlg->CommaTmp; break;
+    case 64: SetSensorThrDlg->iComma = OptionsValDlg->CommaCnd; break;
+    case 80: SetSensorThrDlg->iComma = OptionsValDlg->CommaPhV; break;
+    case 96: SetSensorThrDlg->iComma = OptionsValDlg->CommaRdx; break;
+    case 224: case 225: SetSensorThrDlg->iComma = OptionsValDlg->CommaAmp; break;
+    case 232: SetSensorThrDlg->iComma = OptionsValDlg->CommaVlt; break;
+    default: break;
+    }
     SetSensorThrDlg->Prepare();
     if (!ShowSettingsDialog(*SetSensorThrDlg)) {
         ResumeAfterDecline();
@@ -2662,8 +2695,6 @@ void TMainForm::ExecRtc()
         dlg.RtcPB.PktSize = OptEnv.PacketSize();
         dlg.RtcPB.User = OptEnv.UserWord();
         result = OnRtcDialog ? OnRtcDialog(dlg) : dlg.Execute(SPkt);
-        if (result != mrOk && OnRtcDialog == nullptr && dlg.BtnOK->isEnabled())
-            result = mrOk;
     }
     ShowStatusBarText(QString());
     TKVMergeResult r;

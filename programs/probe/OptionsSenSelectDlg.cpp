@@ -145,7 +145,9 @@ void TOptionsSenSelectDlgForm::Commit() {
         return;
     for (size_t i = 0; i < fWork.size(); ++i)
         if (TSensor *s = pTarget->Sen(int(i))) {
-            s->READ = fWork[i].READ;
+            // Only what the dialogs edit: polling went on meanwhile.
+            s->READ.ALIAS = fWork[i].READ.ALIAS;
+            s->READ.OUTPUT = fWork[i].READ.OUTPUT;
             s->WRITE = fWork[i].WRITE;
         }
     fWork.clear();

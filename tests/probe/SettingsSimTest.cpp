@@ -175,6 +175,12 @@ TEST_F(ProbeSettings, DatumGoesOutInMmAfterAValueReadAndIsReadBack) {
     const auto s = Sim([&](sim::SimProbe &p) { return p.cfg.sensors[size_t(w.PrsSensor)]; });
     EXPECT_EQ(s.calcUnit[0], 33);
     EXPECT_EQ(s.calcParam[0], 2010); // 2.01 m, not 2009
+    // The present pressure goes with it, in Pa.
+    TSensor *prs = w.KDL.Sen(w.PrsSensor);
+    const double pa = ConvertUnit(prs->iSensorUnitID, 16, prs->DigitValToSensorVal(prs->iValueDig));
+    EXPECT_EQ(s.calcUnit[1], 16);
+    EXPECT_GT(pa, 1000.0);
+    EXPECT_NEAR(s.calcParam[1], pa, 0.01 * pa);
     EXPECT_EQ(w.KDL.Sen(w.PrsSensor)->READ.CALC.iParam[0], 2010);
     EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
 
