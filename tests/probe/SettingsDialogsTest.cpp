@@ -8,6 +8,7 @@
 #include "base/EditValueDlg.h"
 #include "device/KVTarget.h"
 #include "programs/probe/AlarmPortOptionsDlg.h"
+#include "programs/probe/EditAngleDlg.h"
 #include "programs/probe/EditMPDataDlg.h"
 #include "programs/probe/ModeSenSelectDlg.h"
 #include "programs/probe/OptionsEnv.h"
@@ -19,6 +20,7 @@
 #include "programs/probe/SetSensorThrDlg.h"
 #include "tests/common/TestEnv.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -29,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace Probe;
@@ -496,6 +499,57 @@ TEST_F(Settings, AnalogInputUnitTextReadsMWhileShownAsDatum) {
     EXPECT_EQ(ai.WRITE.ALIAS.iAliasMin, 500);
     EXPECT_EQ(ai.WRITE.ALIAS.iAliasMax, 2010);
     EXPECT_TRUE(ai.WRITE.ALIAS.bIsChanged);
+}
+
+TEST_F(Settings, WithoutAPressureSensorEveryLineOffersNormalisationOnly) {
+    AddSensor(48, kUnitDegC);
+    AddSensor(64, 65);
+    ASSERT_EQ(target.GetPrsSensor(), -1);
+    TModeSenSelectDlgForm dlg;
+    dlg.pTarget = &target;
+    dlg.OnWarnTOC = [] {
+        ADD_FAILURE() << "no datum without a pressure sensor";
+        return false;
+    };
+    dlg.Prepare();
+    for (int row : {0, 1}) {
+        dlg.ListOfSen->setCurrentRow(row);
+        EXPECT_FALSE(dlg.BtnTOC->isEnabled()) << row;
+        EXPECT_TRUE(dlg.BtnRel->isEnabled()) << row;
+        dlg.Datum();
+    }
+}
+
+TEST_F(Settings, InclinationFrom0UpToButNotIncluding89Degrees) {
+    const struct {
+        const char *text;
+        bool accepted;
+    } cases[] = {{"0", true}, {"88.99", true}, {"89", false}, {"89.0", false}, {"-0.5", false}, {"", false}};
+    for (const auto &c : cases) {
+        TEditAngleDlgForm dlg;
+        dlg.show();
+        dlg.Edit->setText(QString::fromLatin1(c.text));
+        QString message;
+        // Closes the refusal's message box from inside its own loop.
+        QTimer box;
+        box.setInterval(50);
+        QObject::connect(&box, &QTimer::timeout, [&] {
+            QWidget *m = QApplication::activeModalWidget();
+            if (!m || m == &dlg)
+                return;
+            for (auto *l : m->findChildren<QLabel *>())
+                message += l->text();
+            box.stop();
+            QTimer::singleShot(0, m, [m] { m->close(); });
+        });
+        box.start();
+        dlg.BtnOK->click();
+        box.stop();
+        EXPECT_EQ(!dlg.isVisible() && dlg.result() == mrOk, c.accepted) << c.text;
+        if (!c.accepted) {
+            EXPECT_TRUE(message.contains("The inclination angle must be between 0.0 and 89.0 degrees!")) << c.text;
+        }
+    }
 }
 
 // ---- environment options --------------------------------------------------------
