@@ -27,6 +27,7 @@
 #include "views/KVProbeColumn.h"
 
 #include "base/TxtInputDlg.h"
+#include "base/KVPad.h"
 #include "base/KVValue.h"
 #include "base/KVEditREL.h"
 #include "base/KVEditTOC.h"
@@ -55,6 +56,7 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QSignalBlocker>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -2143,6 +2145,7 @@ void TMainForm::CreateSettingsDialogs()
         return a;
     };
     connect(ensure(QStringLiteral("SetAlarmPortOptions")), &QAction::triggered, this, [this] { SetAlarmPortOptions(); });
+    connect(GridDTA->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int aCol) { GridDTAMouseUp(aCol); });
     for (int i = 0; i < 8; ++i) {
         const QString n = QString::number(i);
         const auto family = [&](const char *name, std::function<void()> f) {
@@ -2492,6 +2495,21 @@ void TMainForm::ChangeModeExecute(int aChn)
     s->READ.OUTPUT.iModeID = uint8_t(ModeIDSen[size_t(aChn)]);
     KDL.ConvertSensorPARAMToOUTPUT();
     UpdateProbeValues();
+}
+
+// A click on a measurement column's header shows that column in the next
+// mode its channel allows; the probe page keeps its own mode.
+void TMainForm::GridDTAMouseUp(int aCol)
+{
+    if (aCol < 0 || aCol >= GridDTA->ColCount())
+        return;
+    TKVPadListItem &c = *GridDTA->PadList[size_t(aCol)];
+    if (!c.pSensor || c.iSenChn < 0 || !c.OUTPUT)
+        return;
+    c.OUTPUT->iModeID = KDL.GetNextModeID(c.iSenChn, c.OUTPUT->iModeID);
+    GridDTA->UpdatePadListOUTPUTandPARAMSelf();
+    GridDTA->viewport()->update();
+    GridDTA->horizontalHeader()->viewport()->update();
 }
 
 void TMainForm::SetAlarmForSNx(int aChn)

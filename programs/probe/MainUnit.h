@@ -255,6 +255,7 @@ public:
     void ModeSenGlobalExecute();
     void SetModeRELExecute(int aChn);
     void ChangeModeExecute(int aChn);
+    void GridDTAMouseUp(int aCol);
     void SetAlarmForSNx(int aChn);
     void ActivateAlarmSNx(int aParam1);
     void EraseAlarmSNx(int aChn);

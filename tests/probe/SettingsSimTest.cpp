@@ -6,6 +6,7 @@
 
 #include "base/KVComPorts.h"
 #include "base/KVLocalization.h"
+#include "base/KVPad.h"
 #include "base/KVEditComp.h"
 #include "base/TxtInputDlg.h"
 #include "base/EditValueDlg.h"
@@ -21,6 +22,7 @@
 #include "tests/common/TestEnv.h"
 #include "tests/sim/SimProbe.h"
 #include "tests/sim/SimProbePort.h"
+#include "views/KVGrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -243,6 +245,20 @@ TEST_F(ProbeSettings, SensorOptionsAreWrittenAndReadBack) {
     EXPECT_EQ(s.alias, "Brunnen Nord");
     EXPECT_EQ(w.KDL.Sen(1)->READ.ALIAS.sAlias, "Brunnen Nord");
     EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+
+    // A table column's header click shows the next mode of its channel; the
+    // probe page keeps its mode.
+    int col = -1;
+    for (int i = 0; i < w.GridDTA->ColCount() && col < 0; ++i)
+        if (w.GridDTA->PadList[size_t(i)]->pSensor && w.GridDTA->PadList[size_t(i)]->iSenChn == w.PrsSensor)
+            col = i;
+    ASSERT_GE(col, 0);
+    const uint8_t mode = w.GridDTA->PadList[size_t(col)]->OUTPUT->iModeID;
+    const auto pageModes = w.ModeIDSen;
+    w.GridDTAMouseUp(col);
+    EXPECT_EQ(w.GridDTA->PadList[size_t(col)]->OUTPUT->iModeID, w.KDL.GetNextModeID(w.PrsSensor, mode));
+    EXPECT_NE(w.GridDTA->PadList[size_t(col)]->OUTPUT->iModeID, mode);
+    EXPECT_EQ(w.ModeIDSen, pageModes);
 
     // A cancelled global dialog writes nothing.
     w.OnSettingsDialog = [](QDialog &) { return false; };
