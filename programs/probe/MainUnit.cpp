@@ -39,6 +39,26 @@
 #include "views/KVGridCtrl.h"
 #include "views/KVThresholdView.h"
 
+// Sensor settings, alarms, measurement point, log text, clock.
+#include "base/TxtInputDlg.h"
+#include "base/KVPad.h"
+#include "base/KVValue.h"
+#include "base/KVEditREL.h"
+#include "base/KVEditTOC.h"
+#include "base/KVWarnSystime.h"
+#include "base/KVWarnTOC.h"
+#include "device/KVMakePBB.h"
+#include "programs/probe/AdjustRtcDlg.h"
+#include "programs/probe/AlarmPortOptionsDlg.h"
+#include "programs/probe/EditMPDataDlg.h"
+#include "programs/probe/ModeSenSelectDlg.h"
+#include "programs/probe/OptionsEnvDlg.h"
+#include "programs/probe/OptionsSenAIDlg.h"
+#include "programs/probe/OptionsSenDlg.h"
+#include "programs/probe/OptionsSenSelectDlg.h"
+#include "programs/probe/SensorSettings.h"
+#include "programs/probe/SetSensorThrDlg.h"
+
 #include <QAction>
 #include <cmath>
 #include <QApplication>
@@ -51,6 +71,9 @@
 #include <QFormLayout>
 #include <QSignalBlocker>
 #include <QLabel>
+#include <QSpinBox>
+#include <QLineEdit>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QSplitter>
 #include <QMenuBar>
@@ -119,11 +142,6 @@ const ActionDef kGraphActionDefs[] = {
     {"GoToGraph", "Zur Grafik", "Go to graph", "graph", "F12"},
 };
 
-// Actions of the programming commands, present but not yet offered.
-const char *const kLaterActions[] = {"RecRTC", "SetModeTOC", "SetLocation",
-                                     "WriteTxt", "OptionsSenGlobal", "ModeSenGlobal", "OptionsSen",
-                                     "OptionsEnv"};
-
 QLabel *MakeLabel(QWidget *parent, const QString &name, const QRect &geometry, int pointSize, bool bold)
 {
     auto *l = new QLabel(parent);
@@ -171,6 +189,8 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     OptionsComDlg = new TOptionsComDlgForm(this);
     OptionsValDlg = new TOptionsValDlgForm(this);
     OptionsTabDlg = new TOptionsTabDlgForm(this);
+    WireSettingsLink();
+    CreateSettingsDialogs();
     OptionsValDlg->LoadFromRegistry();
     OptionsTabDlg->LoadFromRegistry();
     HotKeyManager = new TKVHotKeyManager(this);
@@ -288,8 +308,6 @@ void TMainForm::CreateActions()
             a->setVisible(false);
             fActions[a->objectName()] = a;
         }
-    for (const char *name : kLaterActions)
-        Action(QString::fromLatin1(name))->setToolTip(Strings::NotYetAvailable());
     // Until a port is open only the port, the about box and the end are offered.
     for (auto &[name, action] : fActions)
         if (name != QLatin1String("OptionsCom") && name != QLatin1String("ShowAboutDlg") && name != QLatin1String("EndProgram"))
@@ -999,10 +1017,6 @@ void TMainForm::ApplyActionStates(const TActionStates &aStates)
         if (state.Enabled)
             a->setEnabled(*state.Enabled);
     }
-    // The programming commands come with a later version of the program.
-    for (const char *name : kLaterActions)
-        if (QAction *a = Action(QString::fromLatin1(name)))
-            a->setEnabled(false);
 }
 
 void TMainForm::DisableAll()
@@ -1984,10 +1998,9 @@ void TMainForm::UpdateLocationPage()
 
 namespace {
 
-// The alarm commands (activate, set, erase, output settings) are offered by
-// the programming commands; until they connect to these actions the pages
-// show the state and keep the actions disabled.
-constexpr bool kAlarmCommandsOffered = false;
+// The alarm commands (activate, set, erase, output settings) are offered
+// while connected; the page buttons follow their actions.
+constexpr bool kAlarmCommandsOffered = true;
 constexpr int kAlarmStatusBits = 0x30;
 constexpr int kThresholdViewWidth = 300;
 
@@ -2075,7 +2088,6 @@ void TMainForm::CreateStatePages()
         auto *a = new QAction(caption, this);
         a->setObjectName(name);
         a->setEnabled(false);
-        a->setToolTip(Strings::NotYetAvailable());
         fActions[name] = a;
         return a;
     };
@@ -2389,6 +2401,7 @@ void TMainForm::UpdateAlarmPages()
             PagesAlarm->setTabVisible(PagesAlarm->indexOf(page), false);
     PagesAlarm->setTabText(PagesAlarm->indexOf(TabAlarmOptions), QStringLiteral("&") + Strings::AlarmOptions());
     SetLabel(TabAlarmOptions, "LabelAlarmPortOption", AlarmPortOptionText(KDL.READ.ALARM.Mode, KDL.READ.ALARM.PulseWidth));
+    Action(QStringLiteral("SetAlarmPortOptions"))->setEnabled(kAlarmCommandsOffered && KDL.UseAlarmOption());
 
     // The well with the pressure sensor's limits.
     TKVThresholdView *v = ThresholdView;
@@ -2988,8 +3001,21 @@ void TMainForm::ControlPBActionError()
     Exec.SignalOK();
 }
 
+namespace {
+// Command jobs whose results belong to the sensor, alarm, measurement-point
+// and log-text commands.
+bool IsSettingsCommand(int aJob)
+{
+    return aJob == 10 || aJob == 11 || aJob == 23 || aJob == 24 || (aJob >= 27 && aJob <= 30) || aJob == 40;
+}
+} // namespace
+
 void TMainForm::CmdPBActionOK()
 {
+    if (IsSettingsCommand(Exec.Actual.What)) {
+        SettingsCmdOK();
+        return;
+    }
     Trace->TraceIt(kTraceLevelJobs, svINFO, QStringLiteral("OK"));
     QApplication::restoreOverrideCursor();
     const int job = Exec.Actual.What;
@@ -3009,6 +3035,10 @@ void TMainForm::CmdPBActionOK()
 
 void TMainForm::CmdPBActionError()
 {
+    if (IsSettingsCommand(Exec.Actual.What)) {
+        SettingsCmdError();
+        return;
+    }
     PanelAttention->hide();
     QApplication::restoreOverrideCursor();
     const TCmdResultTexts t = CmdResultTexts(Exec.Actual.What);
@@ -3020,6 +3050,834 @@ void TMainForm::CmdPBActionError()
     Exec.Insert(kJobWakeUp);
     Exec.Insert(kJobWakeUp);
     QueuePollOnce();
+}
+
+// ---- Sensor settings, normalisation, alarms, measurement point, log text and
+// clock: the commands, their jobs and their results ------------------------
+
+namespace {
+
+constexpr int kJobCalcWrite = 10, kJobCalcRead = 11, kJobWriteSenOpt = 14, kJobReadSenOpt = 15;
+constexpr int kJobRecInfoWrite = 23, kJobRecInfoRead = 24, kJobAlarmWrite = 25, kJobAlarmRead = 26;
+constexpr int kJobAlarmOn = 27, kJobAlarmOff = 28, kJobAlarmReset = 29, kJobAlarmPreset = 30;
+constexpr int kJobUserText = 40, kJobRtc = 43;
+constexpr int kCmdTimeoutMs = 2000;
+constexpr int kUserTextTimeoutMs = 2500;
+constexpr int kRecStatusWithRecording = 3;
+constexpr uint8_t kUnitPascal = 16;
+constexpr uint8_t kCalcUnitMM = 33;
+constexpr uint8_t kAlarmFlagsOn = 12; // bits 2 (low) and 3 (high)
+constexpr int kSettingsCredit = 3;
+constexpr uint32_t kClockReadTo = 0x7FFFFFFF;
+
+QString TextSavingSettings() { return LangText("Einstellungen werden gespeichert ..", "Saving settings .."); }
+QString TextSavingAlarm() {
+    return LangText(" Einstellungen der Alarmfunktion werden gespeichert ..", " Saving alarm function settings ..");
+}
+QString TextAskActivate() {
+    return LangText("Alarmfunktion für Pegelmessung aktivieren?", "Activate alarm function for level measurement?");
+}
+QString TextAskDeactivate() {
+    return LangText("Alarmfunktion für Pegelmessung deaktivieren?", "Deactivate alarm function for level measurement?");
+}
+QString TextAskErase() {
+    return LangText("Die Alarmfunktion dieses Sensors wird gelöscht.\r\n\r\nAlarmfunktion jetzt löschen?",
+                    "The alarm function of this sensor will be deleted.\r\n\r\nDelete the alarm function now?");
+}
+QString TextSettingsNotSaved() {
+    return LangText("Die Einstellungen konnten nicht\r\nvollständig gespeichert werden.",
+                    "The settings could not\r\nbe saved completely.");
+}
+QString TextSavingDatum() { return LangText("Abstichwerte werden gespeichert ..", "Saving datum values .."); }
+QString TextSavingLocation() {
+    return LangText("Daten der Messstelle werden gespeichert ..", "Saving measurement point data ..");
+}
+QString TextSavingLogEntry() { return LangText("Protokolleintrag wird gespeichert ..", "Saving log entry .."); }
+QString TextNoPresentPressure() {
+    return LangText("Der Drucksensor liefert zurzeit keinen Messwert.\r\nDer Abstich kann erst gesetzt werden, "
+                    "wenn ein Messwert vorliegt.",
+                    "The pressure sensor has no present value.\r\nThe datum can only be set once a value is "
+                    "measured.");
+}
+QString TextLogPrompt() {
+    return LangText("Bitte geben Sie den Text ein, der in der Sonde gespeichert werden soll (max 24 Zeichen).",
+                    "Please enter the text to be saved in the probe (max. 24 characters).");
+}
+QString TextRtcFailed() {
+    return LangText("Die RTC Anpassung konnte nicht durchgeführt werden.", "The RTC adjustment could not be performed.");
+}
+
+// Texts of a failed command: trace line (English) and message ("" none).
+struct TCmdFailure {
+    int Job;
+    const char *Trace;
+    const char *German, *English;
+};
+const TCmdFailure kCmdFailures[] = {
+    {kJobCalcWrite, "Set TOC mode failed", "Abstich konnte nicht gespeichert werden", "Datum could not be saved"},
+    {kJobCalcRead, "Read TOC data failed", "", ""},
+    {kJobRecInfoWrite, "Write location data failed", "Die Daten der Messstelle konnten nicht geändert werden",
+     "Measurement point data could not be changed"},
+    {kJobRecInfoRead, "Read location data failed", "", ""},
+    {kJobAlarmOn, "Activating alarm function failed", "Die Alarmfunktion konnte nicht aktiviert werden.",
+     "Alarm function could not be activated."},
+    {kJobAlarmOff, "Deactivating alarm function failed", "Die Alarmfunktion konnte nicht deaktiviert werden.",
+     "Alarm function could not be deactivated."},
+    {kJobAlarmPreset, "Changing alarm port presets failed",
+     "Die Einstellungen des Alarmausgangs konnten nicht geändert werden.", "Alarm output settings could not be changed."},
+    {kJobUserText, "Saving user text failed", "Der Protokolltext konnte nicht gespeichert werden",
+     "Log text could not be saved"},
+};
+
+QString LocationText(const char *aFormat, const char *aUndefined, int32_t aValue, uint8_t aUnit) {
+    return aUnit == 0 ? QString::fromLatin1(aUndefined)
+                      : QString::asprintf(aFormat, ValFromBaseUnit(36, ValToBaseUnit(aUnit, aValue)));
+}
+
+} // namespace
+
+void TMainForm::CreateSettingsDialogs()
+{
+    SetSensorThrDlg = new TSetSensorThrDlgForm(this);
+    AlarmPortOptionsDlg = new TAlarmPortOptionsDlgForm(this);
+    EditMPDataDlg = new TEditMPDataDlgForm(this);
+    ModeSenSelectDlg = new TModeSenSelectDlgForm(this);
+    OptionsSenDlg = new TOptionsSenDlgForm(this);
+    OptionsSenAIDlg = new TOptionsSenAIDlgForm(this);
+    OptionsSenSelectDlg = new TOptionsSenSelectDlgForm(OptionsSenDlg, OptionsSenAIDlg, this);
+    OptionsEnvDlg = new TOptionsEnvDlgForm(this);
+    TxtInputDlg = new TTxtInputDlgForm(TextLogPrompt(), this);
+    SetSensorThrDlg->OnMessage = [this](const QString &t, TMsgDlgType ty, TMsgDlgButtons b) { return Message(t, ty, b); };
+    AlarmPortOptionsDlg->OnMessage = SetSensorThrDlg->OnMessage;
+    OptionsEnvDlg->OnMessage = SetSensorThrDlg->OnMessage;
+    ModeSenSelectDlg->OnWarnTOC = [this] { return OnWarnTOC ? OnWarnTOC() : TKVWarnTOC().Execute(); };
+    ModeSenSelectDlg->OnEditTOC = [this](double &m) {
+        if (OnEditTOC)
+            return OnEditTOC(m);
+        TKVEditTOC toc;
+        const bool ok = toc.Execute();
+        m = toc.Value;
+        return ok;
+    };
+    ModeSenSelectDlg->OnEditREL = [this](uint8_t id, uint8_t unit, bool ai, const QString &au, double &v) {
+        return OnEditREL ? OnEditREL(id, unit, ai, au, v) : TKVEditREL().Execute(id, unit, ai, au, v);
+    };
+    OptionsSenSelectDlg->OnSensorDialog = nullptr;
+    const auto menu = [this](const char *name, std::function<void()> f) {
+        connect(Action(QString::fromLatin1(name)), &QAction::triggered, this, [f] { f(); });
+    };
+    menu("SetModeTOC", [this] { SetModeTOCExecute(); });
+    menu("SetLocation", [this] { SetLocationExecute(); });
+    menu("WriteTxt", [this] { WriteTxtExecute(); });
+    menu("RecRTC", [this] { RecRTCExecute(); });
+    menu("OptionsSenGlobal", [this] { OptionsSenGlobalExecute(); });
+    menu("ModeSenGlobal", [this] { ModeSenGlobalExecute(); });
+    menu("OptionsEnv", [this] { OptionsEnvExecute(); });
+    menu("OptionsSen", [this] { OptionsSenExecute(Action("OptionsSen")->data().toInt()); });
+    // The alarm families and the alarm output command, looked up by name
+    // like the other channel families.
+    const auto ensure = [this](const QString &name) {
+        QAction *a = Action(name);
+        if (!a) {
+            a = new QAction(this);
+            a->setObjectName(name);
+            a->setVisible(false);
+            fActions[name] = a;
+        }
+        return a;
+    };
+    connect(ensure(QStringLiteral("SetAlarmPortOptions")), &QAction::triggered, this, [this] { SetAlarmPortOptions(); });
+    connect(GridDTA->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int aCol) { GridDTAMouseUp(aCol); });
+    for (int i = 0; i < 8; ++i) {
+        const QString n = QString::number(i);
+        const auto family = [&](const char *name, std::function<void()> f) {
+            connect(ensure(QString::fromLatin1(name) + n), &QAction::triggered, this, [f] { f(); });
+        };
+        family("OptionsSen", [this, i] { OptionsSenExecute(i); });
+        family("SetModeREL", [this, i] { SetModeRELExecute(i); });
+        family("ChangeMode", [this, i] { ChangeModeExecute(i); });
+        family("SetAlarmForSN", [this, i] { SetAlarmForSNx(i); });
+        family("ActivateAlarmSN", [this, i] { ActivateAlarmSNx(i); });
+        family("EraseAlarmSN", [this, i] { EraseAlarmSNx(i); });
+    }
+}
+
+void TMainForm::WireSettingsLink()
+{
+    Attach(CmdPB, 0);
+    Attach(WriteSenOptPB, kSettingsCredit);
+    Attach(ReadSenOptPB, kSettingsCredit);
+    Attach(WriteAlarmPB, kSettingsCredit);
+    Attach(ReadAlarmPB, kSettingsCredit);
+    WriteSenOptPB.Target = &KDL;
+    ReadSenOptPB.Target = &KDL;
+    WriteAlarmPB.LimnTarget = &KDL;
+    ReadAlarmPB.LimnTarget = &KDL;
+    // The link's events reach these actions too (the command action is fed by
+    // the recording commands' chain); only the running one reacts.
+    const std::initializer_list<TKVAction *> actions{&ReadAlarmPB, &WriteAlarmPB, &ReadSenOptPB, &WriteSenOptPB};
+    const std::vector<TKVAction *> all(actions);
+    const auto chain = [all](std::function<void(TKVDetect *)> &slot, uint8_t what) {
+        auto before = slot;
+        slot = [before, all, what](TKVDetect *d) {
+            if (before)
+                before(d);
+            for (TKVAction *a : all)
+                a->ExeHandler(what);
+        };
+    };
+    chain(DetectPkt.OnRsComPkt, kEvPacket);
+    chain(DetectPkt.OnRsComACK, kEvAck);
+    chain(DetectPkt.OnRsComNAK, kEvNak);
+    connect(&TimAction, &QTimer::timeout, this, [all] {
+        for (TKVAction *a : all)
+            a->ExeHandler(kEvTimer);
+    });
+
+    const auto trace = [this](const char *text) { Trace->TraceIt(kTraceLevelJobs, svINFO, QString::fromLatin1(text)); };
+    Exec.OnCalcWrite = [this, trace](TKVExecPBB *, int32_t, int32_t aDelay) {
+        trace("Entering ExecCalcWrite");
+        // The present pressure in Pa goes with the datum.
+        TSensor *s = KDL.Sen(PrsSensor);
+        const double pa =
+            s ? ConvertUnit(s->iSensorUnitID, kUnitPascal, s->DigitValToSensorVal(s->iValueDig)) : 0.0;
+        MakeCalcWritePBB(SPkt, false, OptEnv.UserWord(), int32_t(std::trunc(std::isfinite(pa) ? pa : 0.0)), aDelay,
+                         kUnitPascal, kCalcUnitMM, uint8_t(std::max(0, PrsSensor)));
+        StartCmd(kCmdTimeoutMs, QString());
+    };
+    Exec.OnCalcRead = [this, trace](TKVExecPBB *, int32_t, int32_t aDelay) {
+        trace("Entering ExecCalcRead");
+        MakeCalcReadPBB(SPkt, uint8_t(std::clamp(aDelay, 0, 7)));
+        StartCmd(kCmdTimeoutMs, QString());
+    };
+    Exec.OnWriteSenOpt = [this](TKVExecPBB *, int32_t, int32_t) {
+        WriteSenOptPB.User = OptEnv.UserWord();
+        WriteSenOptPB.Start();
+    };
+    Exec.OnReadSenOpt = [this](TKVExecPBB *, int32_t, int32_t) { ReadSenOptPB.Start(); };
+    Exec.OnRecInfoWrite = [this, trace](TKVExecPBB *, int32_t, int32_t) {
+        trace("Entering ExecRecInfoWrite");
+        const TInfo &w = KDL.WRITE.INFO;
+        MakeRecInfoWritePBB(SPkt, OptEnv.UserWord(), w.iGOKUnit, w.sMPName, w.sTSName, uint16_t(w.iAngle),
+                            uint32_t(w.iMediaDensity), w.iROK, w.iGOK, w.iROKUnit);
+        StartCmd(kCmdTimeoutMs, QString());
+    };
+    Exec.OnRecInfoRead = [this, trace](TKVExecPBB *, int32_t, int32_t) {
+        trace("Entering ExecRecInfoRead");
+        MakeCmdPBB(SPkt, PBB::kCmdLocationRead);
+        StartCmd(kCmdTimeoutMs, QString());
+    };
+    Exec.OnAlarmWrite = [this, trace](TKVExecPBB *, int32_t, int32_t) {
+        trace("Entering ExecAlarmWrite");
+        WriteAlarmPB.User = OptEnv.UserWord();
+        WriteAlarmPB.SenIndex = SetSensorThrDlg->iSenIndex;
+        WriteAlarmPB.EnableNow = SetSensorThrDlg->bActivate;
+        WriteAlarmPB.Start();
+    };
+    Exec.OnAlarmRead = [this, trace](TKVExecPBB *, int32_t, int32_t) {
+        trace("Entering ExecAlarmRead");
+        ReadAlarmPB.Start();
+    };
+    const auto onOff = [this](int32_t aChn, bool aOn) {
+        MakeAlarmOnOffPBB(SPkt, OptEnv.UserWord(), uint8_t(std::clamp(aChn, 0, 7)), aOn, aOn);
+    };
+    Exec.OnAlarmOn = [this, trace, onOff](TKVExecPBB *, int32_t, int32_t, int32_t aParam) {
+        trace("Entering ExecAlarmOn");
+        onOff(aParam, true);
+        StartCmd(kCmdTimeoutMs, LangText(" Alarmfunktion wird aktiviert, bitte warten ...",
+                                         " Activating alarm function, please wait ..."));
+    };
+    Exec.OnAlarmOff = [this, trace, onOff](TKVExecPBB *, int32_t, int32_t, int32_t aParam) {
+        trace("Entering ExecAlarmOff");
+        onOff(aParam, false);
+        StartCmd(kCmdTimeoutMs, LangText(" Alarmfunktion wird deaktiviert, bitte warten ...",
+                                         " Deactivating alarm function, please wait ..."));
+    };
+    Exec.OnAlarmReset = [this, trace](TKVExecPBB *, int32_t, int32_t, int32_t aParam) {
+        trace("Entering ExecAlarmReset");
+        MakeAlarmResetPBB(SPkt, OptEnv.UserWord(), uint8_t(std::clamp(aParam, 0, 7)));
+        StartCmd(kCmdTimeoutMs, LangText(" Alarmfunktion wird gelöscht, bitte warten ...",
+                                         " Deleting alarm function, please wait ..."));
+    };
+    Exec.OnAlarmPreset = [this, trace](TKVExecPBB *, int32_t, int32_t) {
+        trace("Entering ExecAlarmPreset");
+        MakeAlarmPresetPBB(SPkt, OptEnv.UserWord(), uint8_t(KDL.WRITE.ALARM.Mode), uint32_t(KDL.WRITE.ALARM.PulseWidth));
+        StartCmd(kCmdTimeoutMs, LangText(" Einstellungen des Alarmausgangs werden geändert, bitte warten ...",
+                                         " Changing alarm output settings, please wait ..."));
+    };
+    Exec.OnUserText = [this, trace](TKVExecPBB *, int32_t, int32_t) {
+        trace("Entering ExecUserText");
+        const QString text = TxtInputDlg->EditTxt->text();
+        Trace->TraceIt(3, svINFO, QStringLiteral("Try to save user text \"%1\"").arg(text));
+        MakeUserTextPBB(SPkt, OptEnv.UserWord(), text);
+        StartCmd(kUserTextTimeoutMs, TextSavingLogEntry());
+    };
+    Exec.OnRtc = [this](TKVExecPBB *, int32_t, int32_t) { ExecRtc(); };
+
+    WriteSenOptPB.OnActionOK = [this](TKVAction *, int, int) { Exec.SignalOK(); };
+    WriteSenOptPB.OnActionError = [this](TKVAction *, int, int) {
+        Message(TextSettingsNotSaved(), mtError, {mbOK});
+        Exec.SignalOK();
+        Exec.Insert(kJobDelay, 0, kPollPauseMs);
+        Exec.Insert(kJobValue);
+    };
+    ReadSenOptPB.OnActionOK = [this](TKVAction *, int, int) { ReadSenOptPBActionOK(); };
+    ReadSenOptPB.OnActionError = [this](TKVAction *, int, int) {
+        Exec.SignalOK();
+        Exec.UnLock();
+        Exec.Insert(kJobValue);
+    };
+    WriteAlarmPB.OnActionOK = [this](TKVAction *, int, int) {
+        Log->LogIt(svINFO, QStringLiteral("Set alarm function of sensor %1").arg(WriteAlarmPB.SenIndex));
+        ShowStatusBarText(QString());
+        Exec.SignalOK();
+    };
+    WriteAlarmPB.OnActionError = [this](TKVAction *, int, int) {
+        Log->LogIt(svERROR, QStringLiteral("Set alarm function of sensor %1 failed").arg(WriteAlarmPB.SenIndex));
+        ShowStatusBarText(QString());
+        Exec.SignalOK();
+    };
+    WriteAlarmPB.OnActionReset = [this](TKVAction *, int, int) {
+        Trace->TraceIt(1, svINFO, QStringLiteral("WriteAlarmPB RESET"));
+    };
+    ReadAlarmPB.OnActionOK = [this](TKVAction *, int, int) {
+        ShowStatusBarText(QString());
+        Exec.SignalOK();
+        RefreshSensorViews();
+    };
+    ReadAlarmPB.OnActionError = [this](TKVAction *, int, int) {
+        ShowStatusBarText(QString());
+        Exec.SignalOK();
+    };
+    ReadAlarmPB.OnActionReset = [this](TKVAction *, int, int) {
+        Trace->TraceIt(1, svINFO, QStringLiteral("ReadAlarmPB RESET"));
+    };
+}
+
+void TMainForm::StartCmd(int aTimeoutMs, const QString &aStatus)
+{
+    CmdPB.DelayTime = aTimeoutMs;
+    CmdPB.Start();
+    if (!aStatus.isEmpty())
+        ShowStatusBarText(aStatus);
+}
+
+bool TMainForm::ShowSettingsDialog(QDialog &aDialog)
+{
+    if (OnSettingsDialog)
+        return OnSettingsDialog(aDialog);
+    return static_cast<TKVDialogForm &>(aDialog).ShowModal() == mrOk;
+}
+
+void TMainForm::QueueSensorOptions(std::initializer_list<int> aWakeUps)
+{
+    Exec.Flush();
+    for (int job : aWakeUps)
+        Exec.Insert(job);
+    Exec.Insert(kJobWriteSenOpt);
+    Exec.Insert(kJobReadSenOpt);
+    DisableAll();
+    ShowStatusBarText(TextSavingSettings());
+}
+
+void TMainForm::RefreshSensorViews()
+{
+    KDL.ConvertSensorPARAMToOUTPUT();
+    UpdateProbeValues();
+    UpdateLocationPage();
+    UpdateWellPicture();
+    UpdateTablePage();
+    UpdateGraphPage(true);
+}
+
+void TMainForm::OptionsSenExecute(int aChn)
+{
+    TSensor *s = KDL.Sen(aChn);
+    if (!IsConnected || !s || aChn >= KDL.iNumOfSen)
+        return;
+    const bool save = KDL.STATUS.iRecStatus > kRecStatusWithRecording;
+    bool toProbe = false;
+    if (s->IsAI()) {
+        // The dialog edits a copy; the sensor takes it only after OK.
+        TSensor work = *s;
+        OptionsSenAIDlg->pSensor = &work;
+        OptionsSenAIDlg->bSaveAvailable = save;
+        OptionsSenAIDlg->Prepare();
+        const bool ok = ShowSettingsDialog(*OptionsSenAIDlg);
+        if (ok && OnSettingsDialog)
+            OptionsSenAIDlg->Apply();
+        OptionsSenAIDlg->pSensor = nullptr;
+        if (!ok)
+            return;
+        // Only what the dialog edits: the live values went on meanwhile.
+        s->READ.ALIAS = work.READ.ALIAS;
+        s->READ.OUTPUT = work.READ.OUTPUT;
+        s->WRITE = work.WRITE;
+        toProbe = save && OptionsSenAIDlg->CheckBoxSave->isChecked();
+        if (!toProbe)
+            s->READ.ALIAS = s->WRITE.ALIAS;
+    } else {
+        OptionsSenDlg->fSensorID = s->iSensorID;
+        OptionsSenDlg->fUnitID = s->READ.OUTPUT.iUnitID;
+        OptionsSenDlg->bSaveAvailable = save;
+        OptionsSenDlg->EditAlias->setText(s->READ.ALIAS.sAlias);
+        OptionsSenDlg->EditComma->setValue(s->READ.OUTPUT.iPrec);
+        OptionsSenDlg->Prepare();
+        if (!ShowSettingsDialog(*OptionsSenDlg))
+            return;
+        if (OnSettingsDialog)
+            OptionsSenDlg->TakeUnit();
+        s->WRITE.OUTPUT.iUnitID = OptionsSenDlg->fUnitID;
+        s->WRITE.OUTPUT.iPrec = uint8_t(OptionsSenDlg->EditComma->value());
+        s->WRITE.ALIAS.sAlias = OptionsSenDlg->EditAlias->text();
+        s->READ.ALIAS.sAlias = s->WRITE.ALIAS.sAlias;
+        s->WRITE.ALIAS.bIsChanged = true;
+        toProbe = save && OptionsSenDlg->CheckSave->isChecked();
+        if (!toProbe) {
+            s->READ.ALIAS = s->WRITE.ALIAS;
+            s->READ.OUTPUT = s->WRITE.OUTPUT;
+        }
+    }
+    if (toProbe) {
+        QueueSensorOptions({});
+        return;
+    }
+    RefreshSensorViews();
+    UpdateLogPage();
+}
+
+void TMainForm::OptionsSenGlobalExecute()
+{
+    if (!IsConnected)
+        return;
+    OptionsSenSelectDlg->pTarget = &KDL;
+    OptionsSenSelectDlg->Prepare();
+    if (!ShowSettingsDialog(*OptionsSenSelectDlg))
+        return;
+    if (OnSettingsDialog)
+        OptionsSenSelectDlg->Commit();
+    if (KDL.STATUS.iRecStatus > kRecStatusWithRecording && OptionsSenSelectDlg->CheckSave->isChecked()) {
+        QueueSensorOptions({});
+        return;
+    }
+    // The pending sets become the active ones; the alarm and calculation
+    // sets were copied from the active ones and stay as the probe gave them.
+    for (int i = 0; i < KDL.iNumOfSen; ++i)
+        if (TSensor *s = KDL.Sen(i)) {
+            s->READ.ALIAS = s->WRITE.ALIAS;
+            s->READ.OUTPUT = s->WRITE.OUTPUT;
+        }
+    RefreshSensorViews();
+    UpdateLogPage();
+}
+
+void TMainForm::ModeSenGlobalExecute()
+{
+    if (!IsConnected)
+        return;
+    ModeSenSelectDlg->pTarget = &KDL;
+    ModeSenSelectDlg->Prepare();
+    if (!ShowSettingsDialog(*ModeSenSelectDlg))
+        return;
+    if (OnSettingsDialog)
+        ModeSenSelectDlg->Commit();
+    Exec.UnLock();
+    QueueSensorOptions({kJobWakeUp, kJobWakeUp});
+}
+
+void TMainForm::SetModeRELExecute(int aChn)
+{
+    TSensor *s = KDL.Sen(aChn);
+    if (!IsConnected || !s)
+        return;
+    Exec.Lock();
+    Exec.Flush();
+    bool ok = false;
+    if (s->IsAI_asAbstich()) {
+        double metres = 0;
+        if (ModeSenSelectDlg->OnWarnTOC() && ModeSenSelectDlg->OnEditTOC(metres)) {
+            SetAnalogDatum(s->WRITE, metres);
+            ok = true;
+        }
+    } else {
+        const uint8_t out = s->READ.OUTPUT.iUnitID;
+        double value = s->IsAI() ? s->READ.PARAM.dParamONEbase : s->BaseValToUnitVal(out, s->READ.PARAM.dParamONEbase);
+        if (ModeSenSelectDlg->OnEditREL(s->iSensorID, out, s->IsAI(), s->READ.ALIAS.sAliasUnit, value)) {
+            SetNormalisationZero(*s, s->WRITE, value);
+            ok = true;
+        }
+    }
+    if (!ok) {
+        ResumePollingAfterDecline();
+        return;
+    }
+    s->WRITE.CALC.bIsChanged = true;
+    Exec.UnLock();
+    QueueSensorOptions({});
+}
+
+void TMainForm::ChangeModeExecute(int aChn)
+{
+    TSensor *s = KDL.Sen(aChn);
+    if (!s || aChn >= int(ModeIDSen.size()))
+        return;
+    ModeIDSen[size_t(aChn)] = KDL.GetNextModeID(aChn, uint8_t(ModeIDSen[size_t(aChn)]));
+    s->READ.OUTPUT.iModeID = uint8_t(ModeIDSen[size_t(aChn)]);
+    KDL.ConvertSensorPARAMToOUTPUT();
+    UpdateProbeValues();
+}
+
+// A click on a measurement column's header shows that column in the next
+// mode its channel allows; the probe page keeps its own mode.
+void TMainForm::GridDTAMouseUp(int aCol)
+{
+    if (aCol < 0 || aCol >= GridDTA->ColCount())
+        return;
+    TKVPadListItem &c = *GridDTA->PadList[size_t(aCol)];
+    if (!c.pSensor || c.iSenChn < 0 || !c.OUTPUT)
+        return;
+    c.OUTPUT->iModeID = KDL.GetNextModeID(c.iSenChn, c.OUTPUT->iModeID);
+    GridDTA->UpdatePadListOUTPUTandPARAMSelf();
+    GridDTA->viewport()->update();
+    GridDTA->horizontalHeader()->viewport()->update();
+}
+
+void TMainForm::SetAlarmForSNx(int aChn)
+{
+    TSensor *s = KDL.Sen(aChn);
+    if (!IsConnected || !s)
+        return;
+    Exec.Flush();
+    Exec.Lock();
+    s->READ.ALARM.iUnitID = s->READ.OUTPUT.iUnitID;
+    SetSensorThrDlg->pTarget = &KDL;
+    SetSensorThrDlg->pSensor = s;
+    SetSensorThrDlg->iSenIndex = aChn;
+    // The decimals the display options give the sensor's quantity; other
+    // quantities keep what the wizard had.
+    switch (s->iSensorID) {
+    case 16: case 17: case 32: SetSensorThrDlg->iComma = OptionsValDlg->CommaPrs; break;
+    case 48: SetSensorThrDlg->iComma = OptionsValDlg->CommaTmp; break;
+    case 64: SetSensorThrDlg->iComma = OptionsValDlg->CommaCnd; break;
+    case 80: SetSensorThrDlg->iComma = OptionsValDlg->CommaPhV; break;
+    case 96: SetSensorThrDlg->iComma = OptionsValDlg->CommaRdx; break;
+    case 224: case 225: SetSensorThrDlg->iComma = OptionsValDlg->CommaAmp; break;
+    case 232: SetSensorThrDlg->iComma = OptionsValDlg->CommaVlt; break;
+    default: break;
+    }
+    SetSensorThrDlg->Prepare();
+    if (!ShowSettingsDialog(*SetSensorThrDlg)) {
+        ResumePollingAfterDecline();
+        return;
+    }
+    Exec.UnLock();
+    for (int job : {kJobWakeUp, kJobWakeUp, kJobAlarmWrite, kJobAlarmRead, kJobValue})
+        Exec.Insert(job);
+    DisableAll();
+    ShowStatusBarText(TextSavingAlarm());
+}
+
+void TMainForm::ActivateAlarmSNx(int aParam1)
+{
+    TSensor *s = KDL.Sen(aParam1);
+    if (!IsConnected || !s)
+        return;
+    Exec.Flush();
+    Exec.Lock();
+    const bool on = s->READ.ALARM.bIsLowEnabled || s->READ.ALARM.bIsHighEnabled;
+    if (Message(on ? TextAskDeactivate() : TextAskActivate(), mtWarning, {mbYes, mbNo, mbCancel}) != mrYes) {
+        ResumePollingAfterDecline();
+        return;
+    }
+    Exec.UnLock();
+    Exec.Insert(kJobWakeUp);
+    Exec.Insert(kJobWakeUp);
+    Exec.Insert(on ? kJobAlarmOff : kJobAlarmOn, 0, 0, aParam1);
+    Exec.Insert(kJobAlarmRead);
+    Exec.Insert(kJobValue);
+    DisableAll();
+}
+
+void TMainForm::EraseAlarmSNx(int aChn)
+{
+    if (!IsConnected || !KDL.Sen(aChn))
+        return;
+    Exec.Flush();
+    Exec.Lock();
+    if (Message(TextAskErase(), mtWarning, {mbYes, mbNo, mbCancel}) != mrYes) {
+        ResumePollingAfterDecline();
+        return;
+    }
+    Exec.Flush();
+    Exec.UnLock();
+    Exec.Insert(kJobWakeUp);
+    Exec.Insert(kJobWakeUp);
+    Exec.Insert(kJobAlarmReset, 0, 0, aChn);
+    Exec.Insert(kJobAlarmRead);
+    Exec.Insert(kJobValue);
+    DisableAll();
+}
+
+void TMainForm::SetAlarmPortOptions()
+{
+    if (!IsConnected)
+        return;
+    Exec.Flush();
+    Exec.Lock();
+    AlarmPortOptionsDlg->Mode = KDL.READ.ALARM.Mode;
+    AlarmPortOptionsDlg->PulseWidth = KDL.READ.ALARM.PulseWidth;
+    AlarmPortOptionsDlg->Prepare();
+    if (!ShowSettingsDialog(*AlarmPortOptionsDlg)) {
+        ResumePollingAfterDecline();
+        return;
+    }
+    KDL.WRITE.ALARM.Mode = AlarmPortOptionsDlg->Mode;
+    KDL.WRITE.ALARM.PulseWidth = AlarmPortOptionsDlg->PulseWidth;
+    Exec.Flush();
+    Exec.UnLock();
+    for (int job : {kJobWakeUp, kJobWakeUp, kJobAlarmPreset, kJobAlarmRead, kJobValue})
+        Exec.Insert(job);
+    DisableAll();
+}
+
+void TMainForm::SetLocationExecute()
+{
+    if (!IsConnected)
+        return;
+    Exec.Flush();
+    Exec.Lock();
+    EditMPDataDlg->pTarget = &KDL;
+    EditMPDataDlg->Prepare();
+    if (!ShowSettingsDialog(*EditMPDataDlg)) {
+        ResumePollingAfterDecline();
+        return;
+    }
+    Exec.UnLock();
+    for (int job : {kJobWakeUp, kJobWakeUp, kJobRecInfoWrite, kJobRecInfoRead})
+        Exec.Insert(job);
+    DisableAll();
+    ShowStatusBarText(TextSavingLocation());
+}
+
+void TMainForm::SetModeTOCExecute()
+{
+    if (!IsConnected)
+        return;
+    Exec.Flush();
+    Exec.Lock();
+    // Job 10 sends the present pressure with the datum; without one it would
+    // send a pressure made from the "no value" digits.
+    if (!HasPresentPressure(KDL, PrsSensor)) {
+        Message(TextNoPresentPressure(), mtError, {mbOK});
+        ResumePollingAfterDecline();
+        return;
+    }
+    double metres = 0;
+    if (!ModeSenSelectDlg->OnWarnTOC() || !ModeSenSelectDlg->OnEditTOC(metres)) {
+        ResumePollingAfterDecline();
+        return;
+    }
+    TOCValue = metres;
+    Exec.UnLock();
+    Exec.Insert(kJobWakeUp);
+    Exec.Insert(kJobWakeUp);
+    Exec.Insert(kJobValue);
+    Exec.Insert(kJobCalcWrite, 0, DatumMetresToMM(metres));
+    Exec.Insert(kJobCalcRead, 0, PrsSensor);
+    DisableAll();
+    ShowStatusBarText(TextSavingDatum());
+}
+
+void TMainForm::WriteTxtExecute()
+{
+    if (!IsConnected)
+        return;
+    Exec.Flush();
+    Exec.Lock();
+    TxtInputDlg->SetPrompt(TextLogPrompt());
+    if (!ShowSettingsDialog(*TxtInputDlg)) {
+        ResumePollingAfterDecline();
+        return;
+    }
+    Exec.UnLock();
+    for (int job : {kJobWakeUp, kJobWakeUp, kJobUserText, kJobValue})
+        Exec.Insert(job);
+    DisableAll();
+}
+
+void TMainForm::RecRTCExecute()
+{
+    if (!IsConnected)
+        return;
+    Exec.Flush();
+    Exec.Lock();
+    if ((OnWarnSystime ? OnWarnSystime() : TKVWarnSystime(this).Execute()) != mrYes) {
+        ResumePollingAfterDecline();
+        return;
+    }
+    ReadFrom = Files.MainDataReady() ? Files.MainDTA.Last() + 1 : KDL.Time.iFirst;
+    ReadTo = kClockReadTo;
+    Files.InitActualFiles(KDL, sPrjPath, Trace);
+    Exec.Flush();
+    Exec.UnLock();
+    Exec.Insert(kJobRtc);
+    Exec.Insert(kJobQuery);
+}
+
+void TMainForm::ExecRtc()
+{
+    Trace->TraceIt(kTraceLevelJobs, svINFO, QStringLiteral("Entering ExecRtc"));
+    const QString port = PortName();
+    ComPB.Close();
+    Exec.Lock();
+    int result = mrCancel;
+    {
+        TAdjustRtcDlgForm dlg(KDL, Trace, this);
+        dlg.First = KDL.Time.iFirst;
+        dlg.ReadFrom = ReadFrom;
+        dlg.ReadTo = ReadTo;
+        dlg.PortName = port;
+        dlg.RtcPB.FileDTA = &Files.ActualDTA;
+        dlg.RtcPB.FileLOG = &Files.ActualLOG;
+        dlg.RtcPB.MaxBaud = OptEnv.iMaxBaud;
+        dlg.RtcPB.PktSize = OptEnv.PacketSize();
+        dlg.RtcPB.User = OptEnv.UserWord();
+        result = OnRtcDialog ? OnRtcDialog(dlg) : dlg.Execute(SPkt);
+    }
+    ShowStatusBarText(QString());
+    TKVMergeResult r;
+    MergeAfterRead(r);
+    if (r.Records < 1)
+        Log->LogIt(svINFO, QStringLiteral("Read data [Num=%1]").arg(r.Records));
+    else
+        Log->LogIt(svINFO, QStringLiteral("Read data [Num=%1, From=%2, To=%3]")
+                               .arg(r.Records)
+                               .arg(DevTimeText(r.First, false, QStringLiteral("dd.MM.yy-HH:mm:ss")),
+                                    DevTimeText(r.Last, false, QStringLiteral("dd.MM.yy-HH:mm:ss"))));
+    // A failed adjustment is reported and logged; the query queued after this
+    // job reads the probe again so the image matches what it now holds.
+    if (result != mrOk) {
+        Log->LogIt(svERROR, QStringLiteral("RTC adjustment failed"));
+        Message(TextRtcFailed(), mtError, {mbOK});
+    }
+    KDL.ConvertSensorPARAMToOUTPUT();
+    UpdateGraphPage(true);
+    UpdateTablePage();
+    UpdateLogPage();
+    UpdateRecordPage();
+    IsReadDirect = false;
+    if (OpenComPort()) {
+        Exec.SignalOK();
+        Exec.Flush();
+        Exec.UnLock();
+        EnableConnected();
+        Exec.Insert(kJobWakeUp);
+        Exec.Insert(kJobWakeUp);
+        Exec.Insert(kJobQuery);
+    } else {
+        ConnectOFF();
+    }
+}
+
+void TMainForm::OptionsEnvExecute()
+{
+    OptionsEnvDlg->sPathSetup = Env->sPathSetup;
+    OptionsEnvDlg->SetData(OptEnv);
+    if (!ShowSettingsDialog(*OptionsEnvDlg))
+        return;
+    OptionsEnvDlg->GetData(OptEnv);
+    const QString refusal = RegistryRefusal([this] {
+        OptEnv.SaveToRegistry(kvplatform::HKEY_CURRENT_USER, QString::fromLatin1(kProbeKey),
+                              QString::fromLatin1(kProbeSetupKey));
+    });
+    if (!refusal.isEmpty())
+        Message(refusal, mtError, {mbOK});
+}
+
+void TMainForm::SettingsCmdOK()
+{
+    Trace->TraceIt(kTraceLevelJobs, svINFO, QStringLiteral("OK"));
+    const int job = Exec.Actual.What;
+    const auto ground = [this] {
+        const TInfo &i = KDL.WRITE.INFO;
+        return LocationText("GND = %.2fm ", "GND n.def. ", i.iGOK, i.iGOKUnit);
+    };
+    const auto top = [this] {
+        const TInfo &i = KDL.WRITE.INFO;
+        return LocationText("TOC = %.2fm ", "TOC n.def. ", i.iROK, i.iROKUnit);
+    };
+    switch (job) {
+    case kJobCalcWrite: Log->LogIt(svINFO, QString::asprintf("Set TOC mode [%.2f m]", TOCValue)); break;
+    case kJobCalcRead:
+        // u8 unit id at data offset 2, u8 second unit id at 3, i32 parameter
+        // at 4, i32 second parameter at 8.
+        if (TSensor *s = KDL.Sen(PrsSensor); s && CmdPB.RPkt && CmdPB.RPkt->What == pkData && CmdPB.RPkt->iSizeUse >= 12) {
+            TSensorCalcSet &c = s->READ.CALC;
+            c.iUnitID[0] = CmdPB.RPkt->GetUInt8(2);
+            c.iUnitID[1] = CmdPB.RPkt->GetUInt8(3);
+            c.iParam[0] = CmdPB.RPkt->GetInt32(4);
+            c.iParam[1] = CmdPB.RPkt->GetInt32(8);
+            s->READ.PARAM.InitONEandTWO(s->GetBaseParamONE(c.iUnitID[0], c.iParam[0]),
+                                        s->GetBaseParamTWO(c.iUnitID[1], c.iParam[1]));
+        }
+        RefreshSensorViews();
+        break;
+    case kJobRecInfoWrite:
+        Log->LogIt(svINFO, QStringLiteral("Set location data [%1, %2]").arg(ground(), top()));
+        break;
+    case kJobRecInfoRead:
+        if (CmdPB.RPkt && CmdPB.RPkt->What == pkData)
+            TakeLocationAnswer(KDL, *CmdPB.RPkt);
+        RefreshSensorViews();
+        break;
+    case kJobAlarmOn: Log->LogIt(svINFO, LangText("Alarmfunktion aktiviert", "Alarm function activated")); break;
+    case kJobAlarmOff: Log->LogIt(svINFO, LangText("Alarmfunktion deaktiviert", "Alarm function deactivated")); break;
+    case kJobAlarmReset: Log->LogIt(svINFO, LangText("Alarmfunktion zurück gesetzt", "Alarm function reset")); break;
+    case kJobAlarmPreset:
+        Log->LogIt(svINFO, LangText("Einstellungen Alarmausgang wurden geändert", "Alarm output settings were changed"));
+        break;
+    case kJobUserText:
+        Log->LogIt(svINFO, QStringLiteral("Text saved in probe [%1]").arg(TxtInputDlg->EditTxt->text()));
+        break;
+    default: break;
+    }
+    ShowStatusBarText(QString());
+    Exec.SignalOK();
+    Exec.UnLock();
+    Exec.Insert(kJobValue);
+}
+
+void TMainForm::SettingsCmdError()
+{
+    const int job = Exec.Actual.What;
+    QString trace = QStringLiteral("CmdPB action failed"), text;
+    for (const TCmdFailure &f : kCmdFailures)
+        if (f.Job == job) {
+            trace = QString::fromLatin1(f.Trace);
+            text = LangText(QString::fromUtf8(f.German), QString::fromUtf8(f.English));
+        }
+    Trace->TraceIt(1, svERROR, trace);
+    ShowStatusBarText(QString());
+    if (!text.isEmpty())
+        Message(text, mtError, {mbOK});
+    Exec.SignalOK();
+    Exec.Insert(kJobDelay, 0, kPollPauseMs);
+    Exec.Insert(kJobWakeUp);
+    Exec.Insert(kJobWakeUp);
+    Exec.Insert(kJobValue);
+    Exec.Insert(kJobValue);
+}
+
+void TMainForm::ReadSenOptPBActionOK()
+{
+    for (int i = 0; i < 8; ++i)
+        if (QAction *a = Action(QStringLiteral("ChangeMode%1").arg(i)))
+            a->setEnabled(KDL.Sen(i) && KDL.Sen(i)->IsCalcDefined());
+    Exec.SignalOK();
+    Exec.UnLock();
+    Exec.Insert(kJobValue);
+    EnableConnected();
+    RefreshSensorViews();
 }
 
 } // namespace Probe

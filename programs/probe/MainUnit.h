@@ -42,6 +42,7 @@ class QScrollArea;
 class TOptionsComDlgForm;
 class TKVHotKeyManager;
 class TKVGroundWater;
+class TTxtInputDlgForm;
 class TGraphEditDlgForm;
 class TKVGridCTRL;
 class TKVThresholdView;
@@ -50,6 +51,15 @@ namespace Probe {
 
 class TOptionsValDlgForm;
 class TOptionsTabDlgForm;
+class TSetSensorThrDlgForm;
+class TAlarmPortOptionsDlgForm;
+class TEditMPDataDlgForm;
+class TModeSenSelectDlgForm;
+class TOptionsSenDlgForm;
+class TOptionsSenAIDlgForm;
+class TOptionsSenSelectDlgForm;
+class TOptionsEnvDlgForm;
+class TAdjustRtcDlgForm;
 class TRecordDlgForm;
 class TControlDlgForm;
 class TStartDlgForm;
@@ -299,6 +309,59 @@ public:
     // After an operation's jobs were queued.
     void ClaimRunningPoll() { DropPollFollowUps = ValuePB.Enabled; }
     void CreateRecordingCommands();
+
+    // ---- Sensor settings, normalisation, alarms, measurement point, log text
+    // and clock: the commands, their jobs and their results.
+    TKVWriteSenOptPBB WriteSenOptPB;
+    TKVReadSenOptPBB ReadSenOptPB;
+    TKVWriteAlarmPBB WriteAlarmPB;
+    TKVReadAlarmPBB ReadAlarmPB;
+    TSetSensorThrDlgForm *SetSensorThrDlg = nullptr;
+    TAlarmPortOptionsDlgForm *AlarmPortOptionsDlg = nullptr;
+    TEditMPDataDlgForm *EditMPDataDlg = nullptr;
+    TModeSenSelectDlgForm *ModeSenSelectDlg = nullptr;
+    TOptionsSenDlgForm *OptionsSenDlg = nullptr;
+    TOptionsSenAIDlgForm *OptionsSenAIDlg = nullptr;
+    TOptionsSenSelectDlgForm *OptionsSenSelectDlg = nullptr;
+    TOptionsEnvDlgForm *OptionsEnvDlg = nullptr;
+    TTxtInputDlgForm *TxtInputDlg = nullptr;
+    double TOCValue = 0; // the datum last entered, m
+    // Shows one of the settings dialogs modally; true after OK. Tests
+    // replace it to fill the dialog and answer.
+    std::function<bool(QDialog &)> OnSettingsDialog;
+    // Runs the clock dialog; its modal result. Tests replace it.
+    std::function<int(TAdjustRtcDlgForm &)> OnRtcDialog;
+    // Inputs of the datum; tests replace them (true after OK).
+    std::function<bool()> OnWarnTOC;
+    std::function<bool(double &aMetres)> OnEditTOC;
+    std::function<bool(uint8_t, uint8_t, bool, const QString &, double &)> OnEditREL;
+    void CreateSettingsDialogs();
+    void WireSettingsLink();
+    void OptionsSenExecute(int aChn);
+    void OptionsSenGlobalExecute();
+    void ModeSenGlobalExecute();
+    void SetModeRELExecute(int aChn);
+    void ChangeModeExecute(int aChn);
+    void GridDTAMouseUp(int aCol);
+    void SetAlarmForSNx(int aChn);
+    void ActivateAlarmSNx(int aParam1);
+    void EraseAlarmSNx(int aChn);
+    void SetAlarmPortOptions();
+    void SetLocationExecute();
+    void SetModeTOCExecute();
+    void WriteTxtExecute();
+    void RecRTCExecute();
+    void ExecRtc();
+    void OptionsEnvExecute();
+    void SettingsCmdOK();
+    void SettingsCmdError();
+    void ReadSenOptPBActionOK();
+    bool ShowSettingsDialog(QDialog &aDialog);
+    void StartCmd(int aTimeoutMs, const QString &aStatus);
+    void RefreshSensorViews();
+    // Sensor options written (job 14) and read back (job 15), after the
+    // wake-ups given.
+    void QueueSensorOptions(std::initializer_list<int> aWakeUps);
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -1,11 +1,15 @@
 #include "programs/probe/RecordDlg.h"
 
+#include "base/EditDensDlg.h"
+#include "base/EditGOKDlg.h"
+#include "base/EditROKDlg.h"
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVFileTools.h"
 #include "base/KVLocalization.h"
 #include "base/KVValue.h"
 #include "device/KVTarget.h"
 #include "platform/KVRegistry.h"
+#include "programs/probe/EditAngleDlg.h"
 #include "programs/probe/OptionsEnv.h"
 #include "programs/probe/RecordWrnDlg.h"
 #include "views/KVCtrlTablesGrid.h"
@@ -15,7 +19,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -93,7 +96,6 @@ constexpr int32_t kUnitMetre = 36, kUnitTenthMm = 32;
 // Selectors of CollectDevInfoTexts.
 constexpr int32_t kSelProject = 0, kSelPoint = 2, kSelRecName = 4;
 constexpr int kSearchDelayMs = 100;
-constexpr double kMaxDensityInput = 9999.999, kMinDensityInput = 100.001, kMaxAngleInput = 89.0;
 
 QString TxtCancelProgramming() { return LangText("Programmierung abbrechen ?", "Cancel programming?"); }
 QString TxtNotDef() { return LangText("nicht def.", "not def."); }
@@ -152,13 +154,15 @@ void FillNames(QComboBox *box, QStringList &list, const QString &remembered)
         box->setCurrentIndex(int(list.indexOf(remembered)));
 }
 
-bool AskNumber(QWidget *parent, const QString &title, double &value, double lo, double hi)
+// Runs one of the measurement point's value dialogs on aValue; true after OK.
+template <class TDialog> bool AskValue(QWidget *parent, double &aValue)
 {
-    bool ok = false;
-    const double v = QInputDialog::getDouble(parent, title, title, value, lo, hi, 3, &ok);
-    if (ok)
-        value = v;
-    return ok;
+    TDialog dlg(parent);
+    dlg.SetValue(aValue);
+    if (dlg.ShowModal() != mrOk)
+        return false;
+    aValue = dlg.Value();
+    return true;
 }
 
 } // namespace
@@ -660,24 +664,24 @@ void TRecordDlgForm::EditHeight(bool aGround)
     double m = aGround ? (i.iGOKUnit != 0 ? metres(i.iGOK, i.iGOKUnit) : metres(i.iROK, i.iROKUnit))
                        : metres(i.iROK, i.iROKUnit);
     const auto &hook = aGround ? OnEditGOK : OnEditROK;
-    const QString title = aGround ? LangText(QString::fromUtf8("Geländeoberkante (m)"), "Ground level (m)")
-                                  : LangText("Rohroberkante (m)", "Top of casing (m)");
-    if (hook ? hook(m) : AskNumber(this, title, m, 0.0, 1.0e6))
+    const bool taken = hook       ? hook(m)
+                       : aGround ? AskValue<TEditGOKDlgForm>(this, m)
+                                 : AskValue<TEditROKDlgForm>(this, m);
+    if (taken)
         aGround ? SetGOK(m) : SetROK(m);
 }
 
 void TRecordDlgForm::EditDensity()
 {
     double v = DensityValue;
-    if (OnEditDensity ? OnEditDensity(v)
-                      : AskNumber(this, LangText("Dichte (kg/m3)", "Density (kg/m3)"), v, kMinDensityInput, kMaxDensityInput))
+    if (OnEditDensity ? OnEditDensity(v) : AskValue<TEditDensDlgForm>(this, v))
         SetDensity(v);
 }
 
 void TRecordDlgForm::EditAngle()
 {
     double v = Target ? Target->WRITE.INFO.dAngle : 0.0;
-    if (OnEditAngle ? OnEditAngle(v) : AskNumber(this, LangText("Neigung (Grad)", "Inclination (degrees)"), v, 0.0, kMaxAngleInput))
+    if (OnEditAngle ? OnEditAngle(v) : AskValue<TEditAngleDlgForm>(this, v))
         SetAngle(v);
 }
 

@@ -87,9 +87,10 @@ TEST_F(ProbeStatePages, AlarmAndControlPagesShowWhatTheProbeReported)
                                  : QString("Pulse with pulse duration %1 ms").arg(p.cfg.pulseWidth));
     EXPECT_TRUE(w.ThresholdView->fIsLowDefined);
     EXPECT_TRUE(w.ThresholdView->fExistPrs);
-    // The alarm commands are not offered yet; their buttons follow the actions.
-    EXPECT_FALSE(w.Action("ActivateAlarmSN0")->isEnabled());
-    EXPECT_FALSE(Find<QPushButton>(sn0, "SN0BtnThrActivate")->isEnabled());
+    // A channel with a limit offers its alarm commands; the buttons follow the actions.
+    EXPECT_TRUE(w.Action("ActivateAlarmSN0")->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>(sn0, "SN0BtnThrActivate")->isEnabled());
+    EXPECT_TRUE(w.Action("SetAlarmForSN0")->isEnabled());
 
     // The row's alarm button leads to the sensor's alarm page.
     w.PagesAlarm->setCurrentIndex(3);
