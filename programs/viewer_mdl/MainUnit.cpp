@@ -8,7 +8,18 @@
 #include "base/KVTimeZone.h"
 #include "base/KVVersion.h"
 #include "platform/KVFormat.h"
+#include "base/KVAbout.h"
 #include "base/KVHotKeyManager.h"
+#include "base/KVPrinter.h"
+#include "platform/KVShellLaunch.h"
+#include "programs/viewer_mdl/Conversions.h"
+#include "programs/viewer_mdl/OptionsFilterDlg.h"
+#include "programs/viewer_mdl/OptionsGrpDlg.h"
+#include "programs/viewer_mdl/OptionsTabDlg.h"
+#include "programs/viewer_mdl/PrintMDL.h"
+#include "programs/viewer_mdl/SelectGraphDlg.h"
+#include "views/KVFilterDlg.h"
+#include "views/KVPrintDlg.h"
 #include "device/KVGraphDeclKVL.h"
 #include "views/KVAxisYMDL.h"
 #include "views/KVModulePictures.h"
@@ -241,6 +252,22 @@ void TMainForm::BuildActions() {
     on("GraphDelete", [this] { GraphDelete(); });
     on("GraphScan", [this] { GraphScan(); });
     on("ShowInfo", [this] { ShowInfo(); });
+    on("Convert", [this] {
+        DoConvert(MainDEV.NameAndExt(), A("ShowFilterMDL")->isChecked(), MainDTA.Last(), MainDTA.First());
+    });
+    on("FilterMDL", [this] { FilterMDL(); });
+    on("PrintData", [this] { PrintData(); });
+    on("OptionsTab", [this] { OptionsTab(); });
+    on("OptionsCnvTxt", [this] { Cnv->OptionsCnvTxt(); });
+    on("OptionsCnvHpc", [this] { Cnv->OptionsCnvHpc(); });
+    on("OptionsCnvXls", [this] { Cnv->OptionsCnvXls(); });
+    on("ShowAboutDlg", [this] {
+        TKVAbout about(this);
+        about.ProductMain = QStringLiteral("Limnoro NG");
+        about.ProductName = QStringLiteral("MDL Viewer");
+        about.Version = QStringLiteral("Version ") + GetFileVersionStr(QCoreApplication::applicationFilePath(), true);
+        about.Execute();
+    });
 }
 
 TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
@@ -376,6 +403,23 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
         GraphToolBar->addAction(A(n));
     for (const char *n : {"GraphListUp", "GraphListDown", "GraphEdit", "GraphNew", "GraphScan", "GraphDelete"})
         GraphListBar->addAction(A(n));
+    OptionsFilterDlg = new TOptionsFilterDlgForm(this);
+    OptionsFilterDlg->fKey = kViewerMDLKey;
+    OptionsGrpDlg = new TOptionsGrpDlgForm(this);
+    OptionsTabDlg = new TOptionsTabDlgForm(this);
+    FilterDlg = new TFilterDlgForm(this);
+    Cnv = std::make_unique<TConversions>(this);
+    Cnv->fKey = kViewerMDLKey;
+    Cnv->Exec = [this](TKVDialogForm *d) { return Exec(d); };
+    Cnv->Message = [this](const QString &t, int type) { Message(t, type); };
+    Cnv->OpenInEditor = [this](const QString &p) { OpenInEditor(p); };
+    PrintDlg = new TPrintDlgForm(this);
+    PrintDlg->fKey = kViewerMDLKey;
+    PrintDlg->IsMDL = true;
+    SelectGraphDlg = new TSelectGraphDlgForm(this);
+    SelectGraphDlg->Target = &MDL;
+    Print = std::make_unique<TKVPrint>();
+    GRP->SetPrinter(Print.get());
     HotKeys = new TKVHotKeyManager(this);
     HotKeys->OnHotKeyPressed = [this](quint32 aKey, quint16) { HotKeyPressed(aKey); };
 
@@ -528,6 +572,10 @@ void TMainForm::LoadFiles() {
     LabelMDLNameID2->setText(MDL.MAIN.sNameID);
     FillInputTables();
     UpdateFromFile();
+    // The filter of probe data cannot read a logger's device file, so the
+    // filtered view is never offered after a load.
+    for (const char *n : {"ShowFilterMDL", "FilterMDL"})
+        A(n)->setVisible(false);
 
     sLogfilePath = ResolvePathNoCase(sPrjPath + TextLogName(MDL.MAIN.iSerialID));
     QFile text(sLogfilePath);
@@ -553,7 +601,7 @@ void TMainForm::UpdateFromFile() {
         LabelTimeLast->setText(TimeText(MainDTA.Last()));
         SetUpGraphPage();
         SetUpTablePage();
-        SetupReport();
+        SetUpReportPage();
         IsOK = true;
     } else {
         Message(NoDataText(), mtError);
@@ -859,11 +907,14 @@ void TMainForm::SetUpTablePage() {
     GridDTA->viewport()->update();
 }
 
-void TMainForm::SetupReport() {
-    const bool hasLog = MainLOG.IsInitDone();
+void TMainForm::SetUpReportPage() {
+    const bool hasLog = QFileInfo(MainLOG.Path()).isFile() && MainDTA.IsInitDone() && MainLOG.IsInitDone();
     if (hasLog) {
+        GridLOG->fIsAdmin = IsAdmin;
         GridLOG->Init();
         GridLOG->DrawValuesFromFile();
+        if (GridLOG->rowCount() > 0 && GridLOG->columnCount() > 0)
+            GridLOG->setCurrentCell(0, std::min(5, GridLOG->columnCount() - 1));
     }
     ShowTab(Pages, TabReport, hasLog);
 }
@@ -1041,7 +1092,115 @@ void TMainForm::InitToolBars() {
     place(GraphListBar, ENV.iGraphListBarSize, ENV.iGraphListBarPos);
 }
 
-bool TMainForm::RunSelectGraph(TKVGraphElemMDL &) { return false; }
-bool TMainForm::RunEditGraph(TKVGraphElemMDL &) { return false; }
+int TMainForm::Exec(TKVDialogForm *aDialog) { return OnExecDialog ? OnExecDialog(aDialog) : aDialog->ShowModal(); }
+
+bool TMainForm::RunSelectGraph(TKVGraphElemMDL &aElem) {
+    SelectGraphDlg->Data = aElem;
+    if (Exec(SelectGraphDlg) != mrOk)
+        return false;
+    aElem = SelectGraphDlg->Data;
+    return true;
+}
+
+bool TMainForm::RunEditGraph(TKVGraphElemMDL &aElem) {
+    OptionsGrpDlg->Data = aElem;
+    OptionsGrpDlg->LabelSensor->setText(GraphElementListText(MDL, aElem) + GraphElementSensorName(MDL, aElem));
+    OptionsGrpDlg->LabelMode->setText(GraphElementAxisText(MDL, aElem));
+    if (Exec(OptionsGrpDlg) != mrOk)
+        return false;
+    aElem = OptionsGrpDlg->Data;
+    return true;
+}
+
+QString TMainForm::RecordingLine() const {
+    const TRecordMDL &r = MDL.READ;
+    return r.TS_Name + QStringLiteral(" / ") + r.MP_Name + QStringLiteral(" / ") + r.Name + QStringLiteral("   ") +
+           fCaptionMDL;
+}
+
+void TMainForm::DoConvert(const QString &aNameDEV, bool aFiltered, uint32_t aTo, uint32_t aFrom) {
+    Cnv->sPrjPath = sPrjPath;
+    Cnv->DoConvert(aNameDEV, aFiltered, aTo, aFrom);
+}
+
+void TMainForm::OpenInEditor(const QString &aPath) {
+    const kvplatform::TKVLaunchResult r = kvplatform::ShellStartProgram(ENV.sPathExeTextEditor, {aPath});
+    if (!r.Ok)
+        Message(L("Programm ", "Program ") + ENV.sPathExeTextEditor +
+                    L(" kann nicht gestartet werden", " cannot be started"),
+                mtError);
+}
+
+void TMainForm::FilterMDL() {
+    OptionsFilterDlg->fFrom = MainDTA.First();
+    OptionsFilterDlg->fTo = MainDTA.Last();
+    if (Exec(OptionsFilterDlg) != mrOk)
+        return;
+    FilterDlg->fFrom = OptionsFilterDlg->fFrom;
+    FilterDlg->fTo = OptionsFilterDlg->fTo;
+    FilterDlg->fFilterType = uint32_t(OptionsFilterDlg->FilterType());
+    FilterDlg->fInterval = uint32_t(std::max(0, OptionsFilterDlg->Interval()));
+    FilterDlg->fTOffset = OptionsFilterDlg->EditTOffs->value();
+    FilterDlg->fPathDEV = Files.DEV;
+    FilterDlg->fNameDEV = Files.NameDEV;
+    FilterDlg->fPathDTA = MainDTA.Path();
+    FilterDlg->fNameDTA = Files.NameMDL;
+    FilterDlg->fPathFDL = Files.FDL;
+    FilterDlg->fNameFDL = Files.NameFDL;
+    if (Exec(FilterDlg) == mrOk)
+        Message(L("Datenfilterung erfolgreich ausgeführt.", "Data filtering completed successfully."), mtInformation);
+    else
+        Message(L("Datenfilterung konnte nicht durchgeführt werden !", "Data filtering could not be performed!"),
+                mtError);
+    // The filtered view stays hidden: it is not offered for logger data.
+    for (const char *n : {"ShowFilterMDL", "FilterMDL"})
+        A(n)->setVisible(false);
+}
+
+void TMainForm::OptionsTab() {
+    if (Exec(OptionsTabDlg) != mrOk)
+        return;
+    SetUpTablePage();
+}
+
+void TMainForm::PrintData() {
+    if (Exec(PrintDlg) != mrOk)
+        return;
+    if (Print->Printing()) {
+        const int answer = OnConfirm ? OnConfirm(QString())
+                                     : ShowMsgDlg(L("Anwendung druckt bereits.\r\nDruck abbrechen ?",
+                                                    "Application is already printing.\r\nCancel printing?"),
+                                                  mtInformation, {mbYes, mbNo, mbCancel});
+        if (answer == mbYes)
+            Print->Abort();
+        return;
+    }
+    Print->ApplyCopies(1);
+    if (PrintDlg->CheckGrp->isChecked()) {
+        const QString title = L("Kelvara Messdaten Grafik", "Kelvara measurement data graph");
+        Print->SetTitle(title);
+        Print->SetOrientation(PrintDlg->Landscape() ? poLandscape : poPortrait);
+        if (OnPrintJob)
+            OnPrintJob(title);
+        GRP->Print(PrintDlg->CheckNoColors->isChecked(), PrintDlg->CheckHeader->isChecked(),
+                   PrintDlg->CheckLegend->isChecked());
+    }
+    if (PrintDlg->CheckLog->isChecked()) {
+        const QString title = L("Kelvara Protokoll", "Kelvara report");
+        Print->SetTitle(title);
+        Print->SetOrientation(poPortrait);
+        if (OnPrintJob)
+            OnPrintJob(title);
+        std::vector<TKVFileLOGItem> items;
+        MainLOG.Init(kLogItemSize);
+        for (int i = 0; i < MainLOG.NumOfRec(); ++i) {
+            TKVFileLOGItem item;
+            if (!MainLOG.GetItem(i, item))
+                break;
+            items.push_back(item);
+        }
+        PrintReport(*Print, items, MDL, RecordingLine());
+    }
+}
 
 } // namespace Viewer::MDL

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -22,11 +23,21 @@ class QTabWidget;
 class QTableWidget;
 class QToolBar;
 class TKVHotKeyManager;
+class TKVDialogForm;
+class TKVPrint;
+class TFilterDlgForm;
+class TPrintDlgForm;
 class TKVGraphMDL;
 class TKVGridDTA_MDLV2;
 class TKVGridLOG_MDLV2;
 
 namespace Viewer::MDL {
+
+class TConversions;
+class TOptionsTabDlgForm;
+class TOptionsFilterDlgForm;
+class TSelectGraphDlgForm;
+class TOptionsGrpDlgForm;
 
 inline const QString kViewerMDLKey = QStringLiteral("SOFTWARE\\KELVARA\\LIMNORO_NG\\VIEWER\\MDL");
 
@@ -50,6 +61,30 @@ public:
     // gets the element to fill or change and returns true on OK.
     std::function<bool(TKVGraphElemMDL &)> OnSelectGraph;
     std::function<bool(TKVGraphElemMDL &)> OnEditGraph;
+
+    // Runs a dialog modally and gives its result; tests replace it.
+    std::function<int(TKVDialogForm *)> OnExecDialog;
+    // Before each print job (graph, report) with its title; tests send the
+    // job to a file here.
+    std::function<void(const QString &aTitle)> OnPrintJob;
+
+    // The dialogs, made with the window and reused.
+    TOptionsFilterDlgForm *OptionsFilterDlg = nullptr;
+    TOptionsGrpDlgForm *OptionsGrpDlg = nullptr;
+    TOptionsTabDlgForm *OptionsTabDlg = nullptr;
+    TFilterDlgForm *FilterDlg = nullptr;
+    TPrintDlgForm *PrintDlg = nullptr;
+    TSelectGraphDlgForm *SelectGraphDlg = nullptr;
+    std::unique_ptr<TConversions> Cnv;
+    std::unique_ptr<TKVPrint> Print;
+
+    void DoConvert(const QString &aNameDEV, bool aFiltered, uint32_t aTo, uint32_t aFrom);
+    void FilterMDL();
+    void PrintData();
+    void OptionsTab();
+    void OpenInEditor(const QString &aPath);
+    void SetUpReportPage();
+    QString RecordingLine() const;
 
     // Graph element list.
     void SetUpGraphPage();
@@ -140,7 +175,7 @@ private:
     void RenewListTexts();
     void CalcScrollRanges();
     void MoveGraphElement(int aFrom, int aTo);
-    void SetupReport();
+    int Exec(TKVDialogForm *aDialog);
     QString TimeText(uint32_t aTime) const;
     bool fGraphZoomed = false;
     struct TMenuText {
