@@ -419,6 +419,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     SelectGraphDlg = new TSelectGraphDlgForm(this);
     SelectGraphDlg->Target = &MDL;
     Print = std::make_unique<TKVPrint>();
+    Print->SetScaling(pscMetric10); // tenths of a millimetre, as the report's coordinates
     GRP->SetPrinter(Print.get());
     HotKeys = new TKVHotKeyManager(this);
     HotKeys->OnHotKeyPressed = [this](quint32 aKey, quint16) { HotKeyPressed(aKey); };

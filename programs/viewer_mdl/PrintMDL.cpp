@@ -15,6 +15,7 @@
 
 #include <QFontDatabase>
 #include <QPainter>
+#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -35,12 +36,6 @@ void SetFont(TKVPrint &p, int points, bool bold) {
     p.SetFont(f);
 }
 
-int NextPrintHeight(const TKVPrint &p) {
-    return TKVPrint::ComputeLayout(p.DeviceCaps(), p.Scaling(), p.MarginLeft(), p.MarginTop(), p.MarginRight(),
-                                   p.MarginBottom())
-        .PrintHeight;
-}
-
 TDateTime Shown(const TKVTarget_MDLV2 &t, uint32_t aTime) {
     aTime &= ~kTimeFlag;
     return t.IsUTC() ? DevTimeUTCToLocal(aTime) : DevTimeToDateTime(aTime);
@@ -58,7 +53,12 @@ QString ReportActionText(const TKVFileLOGItem &aItem, const TKVTarget_MDLV2 &t) 
     switch (aItem.What()) {
     case 0: return LogActionToTextMDL(aItem.ActionMDL());
     case 1: return LogIntervalToStrMDL(aItem.ActionMDL(), aItem.ActionParam(), when);
-    case 2: return aItem.Text().left(24).remove(QChar(0));
+    case 2: {
+        // Bytes 7..30, as the logger wrote them; zero bytes are padding.
+        QByteArray text(reinterpret_cast<const char *>(aItem.raw.data()) + 7, 24);
+        text.replace('\0', QByteArray());
+        return QStringDecoder("windows-1252").decode(text);
+    }
     case 5: return LogMesTableToStrMDL(aItem.ActionMDL(), when, aItem.TextMDL().remove(QChar(0)));
     default: return L("unbekannte Aktion", "unknown action");
     }
@@ -74,10 +74,11 @@ QStringList ReportRow(int aIndex, const TKVFileLOGItem &aItem, const TKVTarget_M
 void PrintReport(TKVPrint &p, const std::vector<TKVFileLOGItem> &aItems, const TKVTarget_MDLV2 &t,
                  const QString &aHeading) {
     const int items = int(aItems.size());
-    const int R = ReportRowsPerPage(NextPrintHeight(p));
-    const int P = ReportPageCount(items, R);
     if (!p.BeginDoc())
         return;
+    // The printable height is known once the document is open.
+    const int R = ReportRowsPerPage(p.PrintHeight());
+    const int P = ReportPageCount(items, R);
     QPainter *c = p.Canvas();
     const int xs[] = {0, 100, 300, 500, 600};
     const QStringList head = {L("Nr.", "No."), L("Datum", "Date"), L("Uhrzeit", "Time"), QStringLiteral("ID"),
