@@ -377,6 +377,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     graphBarLay->addWidget(GraphToolBar);
     graphBarLay->addWidget(GRP, 1);
     PanelGrpInfo = new QLabel(graphSide);
+    PanelGrpInfo->setTextFormat(Qt::PlainText);
     PanelGrpInfo->setWordWrap(true);
     PanelGrpInfo->setObjectName(QStringLiteral("PanelGrpInfo"));
     graphSideLay->addWidget(graphBarBox, 1);
@@ -429,6 +430,8 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     GridDTA->fFileLOG = &MainLOG;
     GridDTA->fTarget = &MDL;
     GridDTA->verticalHeader()->setDefaultSectionSize(14 + 4);
+    // A click on the header of a probe sensor's column steps its display mode.
+    connect(GridDTA->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int aCol) { TableHeaderClick(aCol); });
     TabTable = GridDTA;
     GridLOG = new TKVGridLOG_MDLV2;
     GridLOG->fFileLOG = &MainLOG;
@@ -471,6 +474,13 @@ void TMainForm::Translate() {
         A(d.Name)->setToolTip(L(d.De, d.En));
     for (const TMenuText &m : fMenuTexts)
         m.Menu->setTitle(LangText(m.De, m.En));
+    PanelGrpInfo->setText(
+        L("Tasten: Pfeile = verschieben, Umschalt+Pfeile = fein verschieben, Pos1/Ende = Anfang/Ende, "
+          "Strg+Auf/Ab = Sensor wählen, Strg+Leertaste = Sensor ein/aus, Alt+Auf/Ab = Liste auf/ab, "
+          "Strg+N = neu, Strg+B = bearbeiten, Strg+E = entfernen, Strg+I = Liste neu erzeugen",
+          "Keys: arrows = scroll, Shift+arrows = scroll finely, Home/End = start/end, Ctrl+Up/Down = choose "
+          "sensor, Ctrl+Space = sensor on/off, Alt+Up/Down = list up/down, Ctrl+N = new, Ctrl+B = edit, "
+          "Ctrl+E = remove, Ctrl+I = recreate list"));
     ActView[0]->setText(L("&Aufzeichnung", "&Recording"));
     ActView[1]->setText(L("Messdaten-&Grafik", "Measurement data &graph"));
     ActView[2]->setText(L("Messdaten-&Tabelle", "Measurement data &table"));
@@ -908,6 +918,20 @@ void TMainForm::SetUpTablePage() {
     GridDTA->viewport()->update();
 }
 
+void TMainForm::TableHeaderClick(int aCol) {
+    if (aCol < 0 || aCol >= GridDTA->ColCount())
+        return;
+    TKVPadItemMDL &c = GridDTA->Pad.Items[size_t(aCol)];
+    if (c.What != kColValueMDL || c.Group != kGroupPB || c.GroupIdx < 0 || c.GroupIdx >= kMaxPB_MDL)
+        return;
+    const int32_t next = MDL.PB[size_t(c.GroupIdx)].GetNextModeID(c.GroupSubIdx, c.ModeID);
+    c.ModeID = next;
+    if (c.Sensor)
+        c.Sensor->READ.iModeID = next;
+    GridDTA->AssignPad(TKVPad_MDLV2(GridDTA->Pad));
+    GridDTA->viewport()->update();
+}
+
 void TMainForm::SetUpReportPage() {
     const bool hasLog = QFileInfo(MainLOG.Path()).isFile() && MainDTA.IsInitDone() && MainLOG.IsInitDone();
     if (hasLog) {
@@ -1092,6 +1116,8 @@ void TMainForm::InitToolBars() {
     place(GraphToolBar, ENV.iGraphToolBarSize, ENV.iGraphToolBarPos);
     place(GraphListBar, ENV.iGraphListBarSize, ENV.iGraphListBarPos);
 }
+
+TKVDialogForm *TMainForm::OptionsTabDialog() const { return OptionsTabDlg; }
 
 int TMainForm::Exec(TKVDialogForm *aDialog) { return OnExecDialog ? OnExecDialog(aDialog) : aDialog->ShowModal(); }
 

@@ -77,6 +77,9 @@ public:
     TSelectGraphDlgForm *SelectGraphDlg = nullptr;
     std::unique_ptr<TConversions> Cnv;
     std::unique_ptr<TKVPrint> Print;
+    // The table options dialog as a dialog (its record's column list and
+    // the converters' do not meet in one unit).
+    TKVDialogForm *OptionsTabDialog() const;
 
     void DoConvert(const QString &aNameDEV, bool aFiltered, uint32_t aTo, uint32_t aFrom);
     void FilterMDL();
@@ -84,6 +87,8 @@ public:
     void OptionsTab();
     void OpenInEditor(const QString &aPath);
     void SetUpReportPage();
+    // A header click on a probe sensor's column: its next display mode.
+    void TableHeaderClick(int aCol);
     QString RecordingLine() const;
 
     // Graph element list.

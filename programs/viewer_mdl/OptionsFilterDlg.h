@@ -47,9 +47,10 @@ public:
     int32_t Interval() const;
     int32_t FilterType() const;
 
+    void done(int r) override;
+
 protected:
     void showEvent(QShowEvent *e) override;
-    void done(int r) override;
 
 private:
     void UpdateGroups();

@@ -31,9 +31,10 @@ public:
 
     void FormShow();
 
+    void done(int r) override;
+
 protected:
     void showEvent(QShowEvent *e) override;
-    void done(int r) override;
 };
 
 } // namespace Viewer::MDL

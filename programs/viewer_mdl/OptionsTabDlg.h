@@ -31,9 +31,10 @@ public:
     void LoadFromRegistry();
     void SaveToRegistry();
 
+    void done(int r) override;
+
 protected:
     void showEvent(QShowEvent *e) override;
-    void done(int r) override;
 
 private:
     void UpdateGroups();

@@ -45,9 +45,10 @@ public:
     void Back();
     void FillSensors();
 
+    void done(int r) override;
+
 protected:
     void showEvent(QShowEvent *e) override;
-    void done(int r) override;
 
 private:
     void ShowOptions(bool aProbe);

@@ -7,9 +7,11 @@
 #include "tests/viewer_mdl/ViewerMdlFixture.h"
 
 #include "base/KVLocalization.h"
+#include "base/KVHotKeyManager.h"
 #include "base/KVMessageBox.h"
 #include "mdl/KVSen_MDLV2.h"
 #include "views/KVGraphMDL.h"
+#include "views/KVGrid_MDLV2.h"
 #include "views/KVOptTab_MDLV2.h"
 
 #include <QAction>
@@ -371,4 +373,51 @@ TEST(ViewerMdlTableColumns, RecordSurvivesTheRegistry) {
     EXPECT_EQ(back.DateFormat, "dd.mm.yyyy");
     EXPECT_TRUE(back.DIVal);
     EXPECT_EQ(back.TimeOffsUnit, 246);
+}
+
+TEST_F(ViewerMdlGraphPage, HotKeysAfterAListChangeAndTheTableHeader) {
+    Open();
+    // Nothing registers hot keys at start.
+    EXPECT_EQ(form->HotKeys->Count(), 0);
+    form->OnConfirm = [](const QString &) { return int(mbNo); };
+    form->Pages->setCurrentWidget(form->TabGraph);
+    form->GraphDelete();
+    EXPECT_EQ(form->HotKeys->Count(), 24);
+    // Keys act on the graph page only.
+    form->ListBoxGrp->setCurrentRow(0);
+    form->HotKeyPressed(kHotKeyCtrl | 0x28); // Ctrl+Down
+    EXPECT_EQ(form->ListBoxGrp->currentRow(), 1);
+    form->HotKeyPressed(kHotKeyCtrl | 0x20); // Ctrl+Space
+    EXPECT_EQ(form->GraphList[1].iOptions & 2, 0);
+    form->Pages->setCurrentWidget(form->TabProbe);
+    form->HotKeyPressed(kHotKeyCtrl | 0x26); // Ctrl+Up: not here
+    EXPECT_EQ(form->ListBoxGrp->currentRow(), 1);
+
+    // The level column of the probe with its datum steps to the next mode.
+    int col = -1;
+    for (int i = 0; i < form->GridDTA->ColCount(); ++i) {
+        const TKVPadItemMDL &c = form->GridDTA->Pad.Items[size_t(i)];
+        if (c.What == kColValueMDL && c.Group == kGroupPB && c.GroupIdx == 0 && c.Sensor && c.Sensor->IsPrsSensor())
+            col = i;
+    }
+    ASSERT_GE(col, 0);
+    EXPECT_EQ(form->GridDTA->Pad.Items[size_t(col)].ModeID, 0);
+    form->TableHeaderClick(col);
+    EXPECT_EQ(form->GridDTA->Pad.Items[size_t(col)].ModeID, 2);
+    form->TableHeaderClick(0); // the date column: nothing
+    EXPECT_EQ(form->GridDTA->Pad.Items[0].What, kColDateMDL);
+}
+
+TEST_F(ViewerMdlGraphPage, LogarithmicTimeAxisTurnsTheTimeActionsOff) {
+    Open();
+    EXPECT_TRUE(form->A("GraphZoomAll")->isEnabled());
+    form->A("GraphLogX")->trigger();
+    EXPECT_TRUE(form->A("GraphLogX")->isChecked());
+    for (const char *n : {"GraphZoomAllX", "GraphZoomAll", "GraphScrollHomeX", "GraphScrollEndX", "GraphZoomUndo"})
+        EXPECT_FALSE(form->A(n)->isEnabled()) << n;
+    form->A("GraphLogX")->trigger();
+    EXPECT_TRUE(form->A("GraphZoomAll")->isEnabled());
+    // The filter commands stay hidden after a load.
+    EXPECT_FALSE(form->A("FilterMDL")->isVisible());
+    EXPECT_FALSE(form->A("ShowFilterMDL")->isVisible());
 }
