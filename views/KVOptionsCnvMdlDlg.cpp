@@ -35,14 +35,13 @@ const TKVTextPairs kPairs{
     {"Analogeingänge", "Analog inputs"},
     {"Digitaleingänge", "Digital inputs"},
     {"Als &Digitalwert ausgeben (0/1)", "Output as &digital value (0/1)"},
-    {"&Konvertierung durchführen", "&Perform conversion"},
-    {"Dateiname autom. erzeugen", "Generate file name automatically"},
-    {"Dateiname automatisch erzeugen", "Generate file name automatically"},
-    {"Automatische &Infoseite erzeugen", "Create automatic &info page"},
-    {"&Automatischen Kopftext ausgeben", "Output &automatic header text"},
-    {"Ersa&tztext bei Fehlwerten", "Replacement te&xt for missing values"},
-    {"Dateiname erzeugen aus", "Generate file name from"},
-    {"Pegel über &Normal-Null", "Level above &mean sea level"},
+    {"&Konvertierung durchführen", "Perform &conversion"},
+    {"Datu&m/Uhrzeit", "Date/Ti&me"},
+    {"Automatischen &Kopftext ausgeben", "Output automatic &header text"},
+    {"Ersatzte&xt bei Fehlwerten", "Replacement te&xt for missing values"},
+    {"Tre&nnzeichen (ASCII-Wert)", "Sepa&rator (ASCII value)"},
+    {"Kopftext &unten", "Header text &bottom"},
+    {"Abstand zur &vorherigen Messung", "Interval since pre&vious measurement"},
 };
 
 const QStringList kPrsModes{"&Druck/Pegel ü. Sensor", "Abstich bzgl. &ROK", "Abstich bzgl. &GOK",
@@ -122,11 +121,11 @@ TOptionsCnvTxtMdlDlgForm::TOptionsCnvTxtMdlDlgForm(QWidget *owner) : TOptionsCnv
     QVBoxLayout *l;
     AddPage(QStringLiteral("&Allgemein"), l);
     l->addWidget(Radios("Ausrichtung", {"&Linksbündig", "&Rechtsbündig"}, GroupELAlign, "GroupELAlign"));
-    CheckBoxHeader = NewCheck("&Automatischen Kopftext ausgeben", "CheckBoxHeader");
+    CheckBoxHeader = NewCheck("Automatischen &Kopftext ausgeben", "CheckBoxHeader");
     l->addWidget(CheckBoxHeader);
     auto *chars = new QFormLayout;
     EditErrText = NewEdit("EditErrText", 6);
-    chars->addRow(QString::fromUtf8("Ersa&tztext bei Fehlwerten"), EditErrText);
+    chars->addRow(QString::fromUtf8("Ersatzte&xt bei Fehlwerten"), EditErrText);
     auto charRow = [&](const char *label, QSpinBox *&spin, QLabel *&panel, const char *name, const char *pname) {
         spin = NewSpin(0, 255, name);
         panel = new QLabel;
@@ -142,7 +141,7 @@ TOptionsCnvTxtMdlDlgForm::TOptionsCnvTxtMdlDlgForm(QWidget *owner) : TOptionsCnv
         chars->addRow(caption, r);
         connect(spin, &QSpinBox::valueChanged, panel, [panel](int v) { panel->setText(CharCodeText(v)); });
     };
-    charRow("&Trennzeichen (ASCII-Wert)", EditSep, PanelSep, "EditSep", "PanelSep");
+    charRow("Tre&nnzeichen (ASCII-Wert)", EditSep, PanelSep, "EditSep", "PanelSep");
     charRow("&Füllzeichen (ASCII-Wert)", EditFill, PanelFill, "EditFill", "PanelFill");
     l->addLayout(chars);
     CheckBoxFileName = NewCheck("Dateiname automatisch erzeugen", "CheckBoxFileName");
@@ -161,10 +160,10 @@ TOptionsCnvTxtMdlDlgForm::TOptionsCnvTxtMdlDlgForm(QWidget *owner) : TOptionsCnv
         l->addWidget(m);
     };
     memo("&Kopftext oben", MemoHeaderTop, "MemoHeaderTop");
-    memo("&Kopftext unten", MemoHeaderBtn, "MemoHeaderBtn");
+    memo("Kopftext &unten", MemoHeaderBtn, "MemoHeaderBtn");
     memo("&Fusstext", MemoFooter, "MemoFooter");
 
-    AddPage(QStringLiteral("&Datum/Uhrzeit"), l);
+    AddPage(QStringLiteral("Datu&m/Uhrzeit"), l);
     auto *dt = new QGridLayout;
     int row = 0;
     auto check = [&](const char *text, const char *name) {
@@ -199,7 +198,7 @@ TOptionsCnvTxtMdlDlgForm::TOptionsCnvTxtMdlDlgForm(QWidget *owner) : TOptionsCnv
     };
     timeRow("&Zeitabstand zur ersten Messung", "WithTOffs", WithTOffs, EditTOffsLen, EditTOffsPrec, UnitTOffs,
             "EditTOffsLen", "EditTOffsPrec", "UnitTOffs");
-    timeRow("&Abstand zur vorherigen Messung", "WithTDiff", WithTDiff, EditTDiffLen, EditTDiffPrec, UnitTDiff,
+    timeRow("Abstand zur &vorherigen Messung", "WithTDiff", WithTDiff, EditTDiffLen, EditTDiffPrec, UnitTDiff,
             "EditTDiffLen", "EditTDiffPrec", "UnitTDiff");
     dt->addWidget(new QLabel(QStringLiteral("Länge")), row, 1);
     dt->addWidget(new QLabel(QStringLiteral("Nachkommastellen")), row, 2);

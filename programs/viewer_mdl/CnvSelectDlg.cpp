@@ -24,7 +24,8 @@ const TKVTextPairs kPairs{
     {"&Standard Textformat", "&Standard text format"},
     {"&Hydra Textformat", "&Hydra text format"},
     {"A&nsicht nach Ausführung", "V&iew after execution"},
-    {"&Einstellungen", "&Settings"},
+    {"&Einstellungen", "S&ettings"},
+    {"Einstellungen", "Settings"},
 };
 
 struct TFlag {
@@ -50,7 +51,8 @@ TCnvSelectDlgForm::TCnvSelectDlgForm(QWidget *owner) : TKVDialogForm(owner) {
         radio = new QRadioButton(QString::fromUtf8(text));
         radio->setObjectName(QString::fromLatin1(name));
         FormatGroup->addButton(radio, i);
-        btn = new QPushButton(QStringLiteral("&Einstellungen"));
+        // One "Alt" key for the three alike buttons would reach only the first.
+        btn = new QPushButton(i == 0 ? QStringLiteral("&Einstellungen") : QStringLiteral("Einstellungen"));
         btn->setObjectName(QString::fromLatin1(bname));
         btn->setAutoDefault(false);
         connect(btn, &QPushButton::clicked, this, [this, handler] {

@@ -485,10 +485,10 @@ void TMainForm::Translate() {
     ActView[1]->setText(L("Messdaten-&Grafik", "Measurement data &graph"));
     ActView[2]->setText(L("Messdaten-&Tabelle", "Measurement data &table"));
     ActView[3]->setText(L("Messdaten-&Protokoll", "Measurement data &report"));
-    Pages->setTabText(0, L("A&ufzeichnung", "Rec&ording"));
+    Pages->setTabText(0, L("A&ufzeichnung", "Re&cording"));
     Pages->setTabText(1, L("&Grafik", "&Graph"));
     Pages->setTabText(2, L("&Tabelle", "&Table"));
-    Pages->setTabText(3, L("&Protokoll", "&Report"));
+    Pages->setTabText(3, L("&Protokoll", "Re&port"));
     PagesRec->setTabText(0, L("&1-Analog-IN", "&1-Analog IN"));
     PagesRec->setTabText(1, L("&2-Digital-IN", "&2-Digital IN"));
     PagesRec->setTabText(2, L("&3-Logdatei", "&3-Log file"));

@@ -41,7 +41,7 @@ const TKVTextPairs kPairs{
     {"12 Stunden", "12 hours"},
     {"24 Stunden", "24 hours"},
     {"1 Woche", "1 week"},
-    {"A&nderer ...", "O&ther ..."},
+    {"A&nderer ...", "Ot&her ..."},
 };
 
 const char *const kIntervalNames[kFilterIntervalCount] = {"1 Minute",   "5 Minuten",  "10 Minuten", "15 Minuten",

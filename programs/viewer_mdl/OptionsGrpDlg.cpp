@@ -24,7 +24,7 @@ namespace {
 const TKVTextPairs kPairs{
     {"Grafik Einstellungen", "Graph settings"},
     {"&Farbe", "&Color"},
-    {"&Stärke", "&Line width"},
+    {"&Stärke", "Line &width"},
     {"&Werte anzeigen als", "&Display values as"},
     {"&1) Pixel", "&1) Pixel"},
     {"&2) Punkt", "&2) Dot"},
@@ -37,7 +37,7 @@ const TKVTextPairs kPairs{
     {"&9) Raute", "&9) Diamond"},
     {"&0) Fadenkreuz", "&0) Crosshair"},
     {"mit Linien &verbinden", "Connect with &lines"},
-    {"&Große Symbole verwenden", "Use &large icons"},
+    {"&Große Symbole verwenden", "Use large &icons"},
 };
 
 constexpr int kWidths = 7;

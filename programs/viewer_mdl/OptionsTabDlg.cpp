@@ -22,9 +22,7 @@ const TKVTextPairs kPairs{
     {"Datensatz-&Nummer", "Record &number"},
     {"gültige Zeichen: d m y . / ,", "valid characters: d m y . / ,"},
     {"gültige Zeichen: h n s : . , ", "valid characters: h n s : . , "},
-    {"&Abstand zur vorherigen Messung", "&Interval since previous measurement"},
-    {"&Zeitabstand zur ersten Messung", "&Time since first measurement"},
-    {"Abbruch", "Cancel"},
+    {"Datu&m/Uhrzeit", "Date/Ti&me"},
 };
 
 QString T(const char *de) { return TranslateText(QString::fromUtf8(de)); }
@@ -77,7 +75,7 @@ TOptionsTabDlgForm::TOptionsTabDlgForm(QWidget *owner) : TKVDialogForm(owner) {
     g->addWidget(new QLabel(QStringLiteral("Einheit")), 5, 1);
     g->addWidget(new QLabel(QStringLiteral("Nachkommastellen")), 5, 2);
     g->setRowStretch(6, 1);
-    Pages->addTab(page, QStringLiteral("&Datum/Uhrzeit"));
+    Pages->addTab(page, QStringLiteral("Datu&m/Uhrzeit"));
     Values.Build(Pages, true, false);
     QPushButton *ok = nullptr, *cancel = nullptr;
     outer->addLayout(OkCancelRow(this, ok, cancel));

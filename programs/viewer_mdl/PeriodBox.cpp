@@ -23,8 +23,6 @@ const TKVTextPairs kPairs{
     {"Daten", "Data"},
     {"&Alle Daten", "&All data"},
     {"von &Zeitraum", "From &time period"},
-    {"Zeitraum", "Time period"},
-    {"von", "from"},
     {"bis", "to"},
 };
 

@@ -46,7 +46,7 @@ const TKVTextPairs kPairs{
     {"&Quadrate", "&Squares"},
     {"K&reuze +", "Cr&osses +"},
     {"Kreuze x", "Crosses x"},
-    {"&Anzeige als", "&Display as"},
+    {"&Anzeige als", "Displ&ay as"},
     {"&Einheit", "&Unit"},
     {"&Zurück", "&Back"},
     {"&Weiter", "&Next"},

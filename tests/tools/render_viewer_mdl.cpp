@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -132,8 +133,11 @@ int main(int argc, char **argv) {
             dlg->LabelTo->setText(LangText(QStringLiteral("letzte Messung"), QStringLiteral("last measurement")));
             dlg->LabelAct->setText(QStringLiteral("01.12.2026, 11:00:00"));
             dlg->LabelDst->setText(QStringLiteral("/home/user/Dokumente/Limnoro NG/Export/DM123005.") +
-                                   QString::fromLatin1(name).replace(QStringLiteral("hpc"), QStringLiteral("HYD")));
+                                   QString::fromLatin1(name).replace(QStringLiteral("hpc"), QStringLiteral("HYD")).replace(QStringLiteral("xls"), QStringLiteral("xlsx")));
             dlg->GaugeCnvFile->setValue(45);
+            dlg->layout()->activate();
+            dlg->resize(dlg->sizeHint());
+            dlg->layout()->activate();
             Save(dlg, l + QStringLiteral("-cnv-run-%1").arg(QString::fromLatin1(name)));
             dlg->hide();
             Settle();
