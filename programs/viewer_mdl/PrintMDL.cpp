@@ -80,7 +80,9 @@ void PrintReport(TKVPrint &p, const std::vector<TKVFileLOGItem> &aItems, const T
     const int R = ReportRowsPerPage(p.PrintHeight());
     const int P = ReportPageCount(items, R);
     QPainter *c = p.Canvas();
-    const int xs[] = {0, 100, 300, 500, 600};
+    // The time, identifier and action columns stand a little further right
+    // than 300, 500 and 600: a 10-point date is wider than 200 units.
+    const int xs[] = {0, 100, 330, 520, 620};
     const QStringList head = {L("Nr.", "No."), L("Datum", "Date"), L("Uhrzeit", "Time"), QStringLiteral("ID"),
                               L("Aktion", "Action")};
     if (c) {
