@@ -280,3 +280,39 @@ TEST_F(ViewerMdlMain, WithoutDevTheWindowStaysEmpty) {
     EXPECT_FALSE(form->IsOK);
     EXPECT_TRUE(form->windowTitle().isEmpty() || !form->windowTitle().contains('#'));
 }
+
+// The one-pass copy keeps exactly what cleaning in place keeps.
+TEST(ViewerMdlWorkingCopy, OnePassCopyEqualsCleaningInPlace) {
+    QTemporaryDir dir;
+    const uint32_t day = 86400, t98 = 3 * 365 * day + 400 * day; // after 1998-11-01
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        int size;
+    } cases[] = {
+        {"in order", Rec(t98, 22) + Rec(t98 + 60, 22) + Rec(t98 + 120, 22), 22},
+        {"old, repeated, falling and future records",
+         Rec(100, 22) + Rec(t98 + 60, 22) + Rec(t98 + 60, 22) + Rec(t98, 22) + Rec(0x7FFFFFF0u, 22) +
+             Rec(t98 + 120, 22),
+         22},
+        {"partial tail", Rec(t98, 22) + QByteArray(7, 'x'), 22},
+        {"nothing kept", Rec(100, 22) + Rec(200, 22), 22},
+        {"log items", Rec(t98, 32) + Rec(t98, 32) + Rec(t98 + 5, 32), 32},
+        {"fixture data", Read(limnoro::test::fixturePath("mdl/project/M/M123/005/DM123005.MDL")), 22},
+        {"fixture log", Read(limnoro::test::fixturePath("mdl/project/M/M123/005/LM123005.LOG")), 32},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString src = dir.filePath("src"), inPlace = dir.filePath("inplace"), copy = dir.filePath("copy");
+        Write(src, c.bytes);
+        Write(inPlace, c.bytes);
+        QFile::remove(copy);
+        const int32_t droppedInPlace = CleanDataFile(inPlace, c.size);
+        EXPECT_EQ(CopyCleanedDataFile(src, copy, c.size), droppedInPlace);
+        EXPECT_EQ(QFileInfo::exists(copy), QFileInfo::exists(inPlace));
+        EXPECT_EQ(Read(copy), Read(inPlace));
+        EXPECT_EQ(Read(src), c.bytes);
+    }
+    EXPECT_EQ(CopyCleanedDataFile(dir.filePath("missing"), dir.filePath("copy2"), 22), -1);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("copy2")));
+}
