@@ -31,6 +31,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -302,6 +303,19 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     add(sub(graph, "&Ansicht", "&View"), {"GraphZoomAll", "GraphZoomUndo", "GraphAllInOne"});
     add(sub(graph, "&Liste", "&List"), {"GraphEdit", nullptr, "GraphListUp", "GraphListDown"});
     add(graph, {nullptr, "GraphInvertColor"});
+    // The graph page's pop-up menu; its list entries are there for the
+    // design's sake and do nothing.
+    GraphPopup = new QMenu(this);
+    add(sub(GraphPopup, "&X-Achse", "&X axis"),
+        {"GraphZoomAllX", "GraphZoomInX", "GraphZoomOutX", "GraphScrollHomeX", "GraphScrollEndX", "GraphLogX"});
+    add(sub(GraphPopup, "&Y-Achse", "&Y axis"),
+        {"GraphZoomAllY", "GraphZoomInY", "GraphZoomOutY", "GraphScrollHomeY", "GraphScrollEndY"});
+    add(sub(GraphPopup, "&Ansicht", "&View"), {"GraphZoomAll", "GraphZoomUndo", "GraphAllInOne"});
+    QMenu *popupList = sub(GraphPopup, "&Liste", "&List");
+    for (const char *t : {"Element &bearbeiten (Strg+B)", "Element nach &oben", "Element nach &unten",
+                          "von Sondenprogramm &kopieren (Strg+M)"})
+        fPopupListTexts.push_back(popupList->addAction(QString::fromUtf8(t)));
+    add(GraphPopup, {nullptr, "GraphInvertColor"});
     QMenu *options = sub(nullptr, "&Optionen", "&Options");
     add(options, {"OptionsTab", nullptr, "ShowFilterMDL", nullptr, "ShowInfo", nullptr, "ShowAboutDlg"});
 
@@ -454,7 +468,16 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     bold.setBold(true);
     LabelProgramInfo->setFont(bold);
     LabelProjectPath = new QLabel;
+    CheckBoxFilter = new QCheckBox;
+    CheckBoxFilter->setObjectName(QStringLiteral("CheckBoxFilter"));
+    connect(CheckBoxFilter, &QCheckBox::clicked, A("ShowFilterMDL"), &QAction::trigger);
+    connect(A("ShowFilterMDL"), &QAction::changed, CheckBoxFilter, [this] {
+        CheckBoxFilter->setVisible(A("ShowFilterMDL")->isVisible());
+        CheckBoxFilter->setChecked(A("ShowFilterMDL")->isChecked());
+        CheckBoxFilter->setText(A("ShowFilterMDL")->text().remove(QLatin1Char('&')));
+    });
     statusBar()->addWidget(LabelProgramInfo);
+    statusBar()->addPermanentWidget(CheckBoxFilter);
     statusBar()->addPermanentWidget(LabelProjectPath);
 }
 
@@ -474,6 +497,12 @@ void TMainForm::Translate() {
         A(d.Name)->setToolTip(L(d.De, d.En));
     for (const TMenuText &m : fMenuTexts)
         m.Menu->setTitle(LangText(m.De, m.En));
+    const char *const popupTexts[4][2] = {{"Element &bearbeiten (Strg+B)", "&Edit element (Ctrl+B)"},
+                                          {"Element nach &oben", "Element &up"},
+                                          {"Element nach &unten", "Element &down"},
+                                          {"von Sondenprogramm &kopieren (Strg+M)", "&Copy from probe program (Ctrl+M)"}};
+    for (size_t i = 0; i < fPopupListTexts.size() && i < 4; ++i)
+        fPopupListTexts[i]->setText(L(popupTexts[i][0], popupTexts[i][1]));
     PanelGrpInfo->setText(
         L("Tasten: Pfeile = verschieben, Umschalt+Pfeile = fein verschieben, Pos1/Ende = Anfang/Ende, "
           "Strg+Auf/Ab = Sensor wählen, Strg+Leertaste = Sensor ein/aus, Alt+Auf/Ab = Liste auf/ab, "
@@ -708,6 +737,11 @@ void TMainForm::InitGraph(std::vector<TKVGraphElemMDL> aInitList) {
             CalcScrollRanges();
         } else {
             IsGraphView = true;
+            if (TabGraph->contextMenuPolicy() != Qt::CustomContextMenu) {
+                TabGraph->setContextMenuPolicy(Qt::CustomContextMenu);
+                connect(TabGraph, &QWidget::customContextMenuRequested, this,
+                        [this](const QPoint &p) { GraphPopup->popup(TabGraph->mapToGlobal(p)); });
+            }
             GRP->SetSenAsActive(0, (GraphList[0].iOptions & 2) != 0);
             GRP->CheckAndUnlock();
             CalcScrollRanges();

@@ -15,6 +15,7 @@
 #include <memory>
 
 class QAction;
+class QCheckBox;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -153,6 +154,8 @@ public:
     QAction *A(const char *aName) const { return Act.value(QString::fromLatin1(aName)); }
     QToolBar *MainToolBar = nullptr, *GraphToolBar = nullptr, *GraphListBar = nullptr;
     QLabel *PanelGrpInfo = nullptr;
+    QMenu *GraphPopup = nullptr;
+    QCheckBox *CheckBoxFilter = nullptr;
     bool bShowInfo = false;
     TKVHotKeyManager *HotKeys = nullptr;
     // The select-graph dialog keeps its element between uses.
@@ -188,6 +191,7 @@ private:
         QString De, En;
     };
     std::vector<TMenuText> fMenuTexts;
+    std::vector<QAction *> fPopupListTexts;
 };
 
 } // namespace Viewer::MDL

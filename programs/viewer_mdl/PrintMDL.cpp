@@ -47,7 +47,9 @@ int ReportRowsPerPage(int h) { return std::max(1, (h - kReportReserve) / kReport
 int ReportPageCount(int n, int r) { return n <= 0 || r <= 0 ? 0 : n / r + (n % r > 0 ? 1 : 0); }
 
 QString ReportActionText(const TKVFileLOGItem &aItem, const TKVTarget_MDLV2 &t) {
-    const uint32_t second = uint32_t(aItem.ActionTime());
+    // The second time of an interval change lies at bytes 9..12; a table
+    // change keeps it at bytes 8..11, after its one-byte action code.
+    const uint32_t second = uint32_t(aItem.What() == 5 ? aItem.TimeMDL() : aItem.ActionTime());
     const QString when =
         kvplatform::FormatDateTime(QStringLiteral("dd.mm.yy, hh:nn:ss"), Shown(t, second ? second : aItem.Time()));
     switch (aItem.What()) {

@@ -24,8 +24,8 @@ int ReportPageCount(int aItems, int aRowsPerPage);
 // The action column of an item: kind 0 the action code's text, 1 the
 // interval change, 2 the item's 24 characters without zero bytes, 5 the
 // measurement table change, anything else "unknown action". The time of
-// kinds 1 and 5 is the item's second time (bytes 9..12) when not 0, else
-// the item time.
+// kinds 1 and 5 is the item's second time (kind 1 bytes 9..12, kind 5 bytes
+// 8..11, as the logger writes them) when not 0, else the item time.
 QString ReportActionText(const TKVFileLOGItem &aItem, const TKVTarget_MDLV2 &aTarget);
 // The five columns of an item (number from 1).
 QStringList ReportRow(int aIndex, const TKVFileLOGItem &aItem, const TKVTarget_MDLV2 &aTarget);

@@ -93,7 +93,12 @@ TEST(ViewerMdlReport, ActionTextOfEveryKind) {
         const QString withFirst = ReportActionText(Item(1, 32, first, 0), t);
         EXPECT_TRUE(withSecond.contains("04.01.95")) << qPrintable(withSecond);
         EXPECT_TRUE(withFirst.contains("01.01.95")) << qPrintable(withFirst);
-        EXPECT_FALSE(ReportActionText(Item(5, 33, first, int32_t(second)), t).isEmpty());
+        // A table change keeps its time at bytes 8..11.
+        TKVFileLOGItem table = Item(5, 33, first);
+        for (int b = 0; b < 4; ++b)
+            table.raw[size_t(8 + b)] = uint8_t(second >> (8 * b));
+        std::memcpy(table.raw.data() + 16, "TAB_A", 5);
+        EXPECT_EQ(ReportActionText(table, t), "Messtabelle [TAB_A] ab 04.01.95, 00:00:00");
         const QStringList row = ReportRow(4, Item(0, 16, 86400 + 3600), t);
         ASSERT_EQ(row.size(), 5);
         EXPECT_EQ(row[0], "5");
