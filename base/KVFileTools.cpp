@@ -844,16 +844,12 @@ bool FilesEqual(const QString &aPath1, const QString &aPath2) {
     return FileByteSize(aPath1) == FileByteSize(aPath2) && CompareFileBlocks(aPath1, aPath2);
 }
 
-int32_t CleanDataFile(const QString &aPath, int32_t aRecSize) {
-    constexpr int32_t kTimeBytes = 4;
-    if (aRecSize < kTimeBytes || !Exists(aPath)) return 0;
-    const TKVFolderLock lock(FolderOfPath(aPath));
-    if (!Exists(aPath)) return 0;  // gone while another program held the folder
-    RecordReader in(aPath, aRecSize);
-    if (in.Count() == 0) return 0;
+namespace {
+// The records CleanDataFile keeps, handed to aKeep in file order; the number
+// dropped (a trailing partial record counts as one).
+template <class Keep> int32_t FilterCleanRecords(RecordReader &in, int32_t aRecSize, Keep &&aKeep) {
     const uint32_t now = NowAsDevTime();
     const bool log = IsLogItemSize(aRecSize);
-    TKVReplaceFile out(aPath);
     int32_t dropped = 0;
     uint64_t lastKey = kKeyStart;
     SameSecondItems second;
@@ -869,11 +865,24 @@ int32_t CleanDataFile(const QString &aPath, int32_t aRecSize) {
             if (keep) lastKey = key;
         }
         if (keep)
-            out.Write(rec, size_t(aRecSize));
+            aKeep(rec);
         else
             ++dropped;
     }
     if (in.HasPartial()) ++dropped;
+    return dropped;
+}
+} // namespace
+
+int32_t CleanDataFile(const QString &aPath, int32_t aRecSize) {
+    constexpr int32_t kTimeBytes = 4;
+    if (aRecSize < kTimeBytes || !Exists(aPath)) return 0;
+    const TKVFolderLock lock(FolderOfPath(aPath));
+    if (!Exists(aPath)) return 0;  // gone while another program held the folder
+    RecordReader in(aPath, aRecSize);
+    if (in.Count() == 0) return 0;
+    TKVReplaceFile out(aPath);
+    const int32_t dropped = FilterCleanRecords(in, aRecSize, [&](const uint8_t *rec) { out.Write(rec, size_t(aRecSize)); });
     in.Close();
     if (out.Bytes() == 0) {
         out.Discard();
@@ -883,6 +892,37 @@ int32_t CleanDataFile(const QString &aPath, int32_t aRecSize) {
         out.Commit();
     }
     return dropped;
+}
+
+int32_t CopyCleanedDataFile(const QString &aSource, const QString &aTarget, int32_t aRecSize) {
+    constexpr int32_t kTimeBytes = 4;
+    constexpr size_t kWriteBlockBytes = size_t(1) << 20;
+    if (aRecSize < kTimeBytes) return -1;
+    Fd out;
+    if (!out.Open(aTarget, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) return -1;
+    std::vector<uint8_t> block;
+    block.reserve(kWriteBlockBytes + size_t(aRecSize));
+    bool ok = true;
+    int32_t dropped = 0;
+    uint64_t kept = 0;
+    try {
+        RecordReader in(aSource, aRecSize);
+        dropped = FilterCleanRecords(in, aRecSize, [&](const uint8_t *rec) {
+            block.insert(block.end(), rec, rec + aRecSize);
+            kept += uint64_t(aRecSize);
+            if (block.size() >= kWriteBlockBytes) {
+                ok = ok && out.WriteFull(block.data(), block.size());
+                block.clear();
+            }
+        });
+    } catch (const EKVFileError &) {
+        ok = false;
+    }
+    ok = ok && out.WriteFull(block.data(), block.size());
+    ok = out.Close() == 0 && ok;
+    if (!ok || kept == 0)
+        DeleteFileIfExists(aTarget); // as CleanDataFile: no records, no file
+    return ok ? dropped : -1;
 }
 
 bool MergeDataFile(const QString &aTarget, const QString &aSource, int32_t aRecSize) {

@@ -243,6 +243,11 @@ bool FilesEqual(const QString &aPath1, const QString &aPath2);
 // (a trailing partial record counts as one). A file left without records is
 // erased, and no temporary file stays. A missing file or one without records: 0, nothing done.
 int32_t CleanDataFile(const QString &aPath, int32_t aRecSize);
+// Writes the records CleanDataFile would keep of aSource into aTarget (made
+// or emptied; a private copy, so neither locked nor synced) in one pass; the
+// source is only read. Without a record kept no target stays. The number
+// dropped, or -1 (and no target) when a file cannot be read or written.
+int32_t CopyCleanedDataFile(const QString &aSource, const QString &aTarget, int32_t aRecSize);
 // Merges the source's records into the target by time (appended when they
 // all follow the target's last record). A missing target becomes a copy of
 // the source. False when the source is missing or holds no record.

@@ -283,8 +283,13 @@ QString TKVGridDTA_MDLV2::CellText(int ACol, int ARow) {
 
     switch (c.What) {
     case kColRowMDL: return QString::number(ARow);
-    case kColDateMDL: return kvplatform::FormatDateTime(FmtDate(), ShownDateTime(fTarget, fTimeAsUTC, t));
-    case kColTimeMDL: return kvplatform::FormatDateTime(FmtTime(), ShownDateTime(fTarget, fTimeAsUTC, t));
+    // A column with a format of its own (the table options) uses it.
+    case kColDateMDL:
+        return kvplatform::FormatDateTime(c.FormatStr.isEmpty() ? FmtDate() : c.FormatStr,
+                                          ShownDateTime(fTarget, fTimeAsUTC, t));
+    case kColTimeMDL:
+        return kvplatform::FormatDateTime(c.FormatStr.isEmpty() ? FmtTime() : c.FormatStr,
+                                          ShownDateTime(fTarget, fTimeAsUTC, t));
     case kColSinceFirstMDL:
     case kColSincePrevMDL: {
         const uint32_t from = (c.What == kColSinceFirstMDL ? fFileDTA->First() : prevTime) & kTimeMask;

@@ -99,11 +99,12 @@ bool TWorkingCopy::Create(const QString &aTempFolder) {
 
 QString TWorkingCopy::Folder() const { return fDir ? fDir->path() : QString(); }
 
-bool TWorkingCopy::CopyOne(const QString &aFrom, const QString &aTo) {
+bool TWorkingCopy::CopyOne(const QString &aFrom, const QString &aTo, int aRecSize) {
     QFile::remove(aTo);
     if (!QFileInfo(aFrom).isFile())
         return true; // nothing to copy: no copy
-    if (!CopyFileByBlocks(aFrom, aTo)) {
+    // One pass: the cleaned records go straight into the copy.
+    if (aRecSize > 4 ? CopyCleanedDataFile(aFrom, aTo, aRecSize) < 0 : !CopyFileByBlocks(aFrom, aTo)) {
         QFile::remove(aTo);
         fError = aFrom;
         return false;
@@ -116,17 +117,7 @@ bool TWorkingCopy::CopyRecords(const TRecordingPaths &aProject, int aRecSizeWith
         return false;
     fMDL = fDir->filePath(aProject.NameMDL);
     fLOG = fDir->filePath(aProject.NameLOG);
-    if (!CopyOne(aProject.MDL, fMDL) || !CopyOne(aProject.LOG, fLOG))
-        return false;
-    try {
-        if (aRecSizeWithT > 4)
-            CleanDataFile(fMDL, aRecSizeWithT);
-        CleanDataFile(fLOG, kLogItemSize);
-    } catch (const EKVFileError &e) {
-        fError = e.Message;
-        return false;
-    }
-    return true;
+    return CopyOne(aProject.MDL, fMDL, aRecSizeWithT) && CopyOne(aProject.LOG, fLOG, kLogItemSize);
 }
 
 } // namespace Viewer::MDL

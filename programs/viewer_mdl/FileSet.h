@@ -75,7 +75,7 @@ public:
     QString LastError() const { return fError; }
 
 private:
-    bool CopyOne(const QString &aFrom, const QString &aTo);
+    bool CopyOne(const QString &aFrom, const QString &aTo, int aRecSize);
     std::unique_ptr<QTemporaryDir> fDir;
     QString fMDL, fLOG;
     QString fError;

@@ -4,6 +4,7 @@
 
 #include "programs/viewer_mdl/FileSet.h"
 #include "programs/viewer_mdl/MainUnit.h"
+#include "tests/viewer_mdl/ViewerMdlFixture.h"
 
 #include "base/KVFileTools.h"
 #include "base/KVLocalization.h"
@@ -26,63 +27,7 @@
 #include <map>
 
 using namespace Viewer::MDL;
-
-namespace {
-
-// Copies the fixture project into aTarget; the names keep their case.
-void CopyTree(const QString &aFrom, const QString &aTo) {
-    QDirIterator it(aFrom, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString p = it.next();
-        const QString rel = QDir(aFrom).relativeFilePath(p);
-        if (it.fileInfo().isDir())
-            QDir().mkpath(aTo + "/" + rel);
-        else
-            ASSERT_TRUE(QFile::copy(p, aTo + "/" + rel)) << qPrintable(rel);
-    }
-}
-
-std::map<QString, QByteArray> Snapshot(const QString &aRoot) {
-    std::map<QString, QByteArray> m;
-    QDirIterator it(aRoot, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString p = it.next();
-        QFile f(p);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        m[QDir(aRoot).relativeFilePath(p)] = f.readAll();
-    }
-    return m;
-}
-
-QByteArray Rec(uint32_t aTime, int aSize) {
-    QByteArray r(aSize, char(0x11));
-    for (int i = 0; i < 4; ++i)
-        r[i] = char((aTime >> (8 * i)) & 0xFF);
-    return r;
-}
-
-void Write(const QString &aPath, const QByteArray &aBytes) {
-    QDir().mkpath(QFileInfo(aPath).path());
-    QFile f(aPath);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(aBytes);
-}
-
-QByteArray Read(const QString &aPath) {
-    QFile f(aPath);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-struct Project {
-    QTemporaryDir dir;
-    QString root;
-    Project() {
-        root = dir.path() + "/Prj Root";
-        CopyTree(limnoro::test::fixturePath("mdl/project"), root);
-    }
-};
-
-} // namespace
+using namespace ViewerMdlTest;
 
 TEST(ViewerMdlCommandLine, KeysValuesAndDeviceNames) {
     struct Case {
@@ -187,14 +132,14 @@ TEST(ViewerMdlScan, FixtureOrderColoursAndModes) {
     Project p;
     TKVTarget_MDLV2 t;
     ASSERT_TRUE(t.ReadFromFile(p.root + "/M/M123/AM123005.DEV")) << qPrintable(t.GetLastError());
-    const std::vector<TGraphElement> list = ScanGraphElements(t);
+    const std::vector<TKVGraphElemMDL> list = ScanGraphElements(t);
     ASSERT_FALSE(list.empty());
     ASSERT_LE(list.size(), size_t(kMaxGraphElements));
     int lastGroupRank = 0;
     auto rank = [](int g) { return g == kGroupPB ? 1 : g == kGroupAI ? 2 : 3; };
     for (size_t n = 0; n < list.size(); ++n) {
         SCOPED_TRACE(n);
-        const TGraphElement &e = list[n];
+        const TKVGraphElemMDL &e = list[n];
         EXPECT_GE(rank(e.iGroup), lastGroupRank);
         lastGroupRank = rank(e.iGroup);
         EXPECT_EQ(e.iColor, DefaultGraphColor(int(n)));
@@ -207,7 +152,7 @@ TEST(ViewerMdlScan, FixtureOrderColoursAndModes) {
     }
     EXPECT_EQ(list.front().iGroup, kGroupPB); // slot 0 is recorded
     // DI 2 is not recorded, so no element names it.
-    for (const TGraphElement &e : list)
+    for (const TKVGraphElemMDL &e : list)
         EXPECT_FALSE(e.iGroup == kGroupDI && e.iGroupIdx == 2);
     EXPECT_EQ(DefaultGraphColor(0), 0xFF0000);   // blue as 0x00BBGGRR
     EXPECT_EQ(DefaultGraphColor(1), 0x0000C0);
@@ -286,9 +231,16 @@ TEST_F(ViewerMdlMain, LoadsTheFixtureAndLeavesEveryFileAsItWas) {
         form->ActRefresh->trigger();
         EXPECT_TRUE(messages.empty());
         EXPECT_EQ(form->MainDTA.NumOfRec(), shown);
+        // A recording no one has looked at gets the scan, kept in the
+        // viewer's own graph list beside the recording.
+        std::vector<TKVGraphElemMDL> stored;
+        ASSERT_TRUE(ReadGraphListFile(p.root + "/M/M123/005/GM123005_MNG.JSON", stored));
+        EXPECT_EQ(stored, form->GraphList);
         form.reset();
     }
-    EXPECT_EQ(Snapshot(p.root), before);
+    auto after = Snapshot(p.root);
+    EXPECT_EQ(after.erase("M/M123/005/GM123005_MNG.JSON"), 1u);
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(ViewerMdlMain, BadDeviceFileNameOrFileClosesWithInvalidFile) {
@@ -327,4 +279,40 @@ TEST_F(ViewerMdlMain, WithoutDevTheWindowStaysEmpty) {
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(form->IsOK);
     EXPECT_TRUE(form->windowTitle().isEmpty() || !form->windowTitle().contains('#'));
+}
+
+// The one-pass copy keeps exactly what cleaning in place keeps.
+TEST(ViewerMdlWorkingCopy, OnePassCopyEqualsCleaningInPlace) {
+    QTemporaryDir dir;
+    const uint32_t day = 86400, t98 = 3 * 365 * day + 400 * day; // after 1998-11-01
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        int size;
+    } cases[] = {
+        {"in order", Rec(t98, 22) + Rec(t98 + 60, 22) + Rec(t98 + 120, 22), 22},
+        {"old, repeated, falling and future records",
+         Rec(100, 22) + Rec(t98 + 60, 22) + Rec(t98 + 60, 22) + Rec(t98, 22) + Rec(0x7FFFFFF0u, 22) +
+             Rec(t98 + 120, 22),
+         22},
+        {"partial tail", Rec(t98, 22) + QByteArray(7, 'x'), 22},
+        {"nothing kept", Rec(100, 22) + Rec(200, 22), 22},
+        {"log items", Rec(t98, 32) + Rec(t98, 32) + Rec(t98 + 5, 32), 32},
+        {"fixture data", Read(limnoro::test::fixturePath("mdl/project/M/M123/005/DM123005.MDL")), 22},
+        {"fixture log", Read(limnoro::test::fixturePath("mdl/project/M/M123/005/LM123005.LOG")), 32},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString src = dir.filePath("src"), inPlace = dir.filePath("inplace"), copy = dir.filePath("copy");
+        Write(src, c.bytes);
+        Write(inPlace, c.bytes);
+        QFile::remove(copy);
+        const int32_t droppedInPlace = CleanDataFile(inPlace, c.size);
+        EXPECT_EQ(CopyCleanedDataFile(src, copy, c.size), droppedInPlace);
+        EXPECT_EQ(QFileInfo::exists(copy), QFileInfo::exists(inPlace));
+        EXPECT_EQ(Read(copy), Read(inPlace));
+        EXPECT_EQ(Read(src), c.bytes);
+    }
+    EXPECT_EQ(CopyCleanedDataFile(dir.filePath("missing"), dir.filePath("copy2"), 22), -1);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("copy2")));
 }

@@ -1,0 +1,111 @@
+#include "programs/viewer_mdl/Conversions.h"
+
+#include "base/KVLocalization.h"
+#include "base/KVMessageBox.h"
+#include "programs/viewer_mdl/CnvMdlDlg.h"
+#include "programs/viewer_mdl/CnvSelectDlg.h"
+#include "views/KVOptionsCnvMdlDlg.h"
+
+namespace Viewer::MDL {
+
+TConversions::TConversions(QWidget *aOwner) {
+    CnvSelectDlg = new TCnvSelectDlgForm(aOwner);
+    OptionsCnvTxtDlg = new TOptionsCnvTxtMdlDlgForm(aOwner);
+    OptionsCnvHpcDlg = new TOptionsCnvHpcMdlDlgForm(aOwner);
+    OptionsCnvXlsDlg = new TOptionsCnvXlsMdlDlgForm(aOwner);
+    CnvToTxtDlg = new TKVCnvToTxtMDLForm(aOwner);
+    CnvToHpcDlg = new TKVCnvToHpcMdlDlgForm(aOwner);
+    CnvToXlsDlg = new TKVCnvToXlsMdlDlgForm(aOwner);
+    CnvSelectDlg->OnOptionsTxt = [this] { OptionsCnvTxt(); };
+    CnvSelectDlg->OnOptionsXls = [this] { OptionsCnvXls(); };
+    CnvSelectDlg->OnOptionsHpc = [this] { OptionsCnvHpc(); };
+    Exec = [](TKVDialogForm *d) { return d->ShowModal(); };
+    Message = [](const QString &t, int type) { ShowMsgDlg(t, TMsgDlgType(type), {mbOK}); };
+}
+
+TConversions::~TConversions() = default;
+
+void TConversions::OptionsCnvTxt() {
+    OptionsCnvTxtDlg->fKey = kOptCnvTxtMDLKey;
+    OptionsCnvTxtDlg->fKeyRoot = kvplatform::HKEY_CURRENT_USER;
+    OptionsCnvTxtDlg->fOnline = false;
+    Exec(OptionsCnvTxtDlg);
+}
+
+void TConversions::OptionsCnvHpc() {
+    OptionsCnvHpcDlg->fKey = kOptCnvHpcMDLKey;
+    OptionsCnvHpcDlg->fKeyRoot = kvplatform::HKEY_CURRENT_USER;
+    OptionsCnvHpcDlg->fOnline = false;
+    Exec(OptionsCnvHpcDlg);
+}
+
+void TConversions::OptionsCnvXls() {
+    OptionsCnvXlsDlg->fKey = kOptCnvXlsMDLKey;
+    OptionsCnvXlsDlg->fKeyRoot = kvplatform::HKEY_CURRENT_USER;
+    OptionsCnvXlsDlg->fOnline = false;
+    Exec(OptionsCnvXlsDlg);
+}
+
+void TConversions::Report(int r) {
+    if (r == kCnvResultOK)
+        Message(LangText(QStringLiteral("Konvertierung erfolgreich beendet !"),
+                         QStringLiteral("Conversion completed successfully!")),
+                mtInformation);
+    else if (r == kCnvResultCancel)
+        Message(LangText(QStringLiteral("Konvertierung abgebrochen !"), QStringLiteral("Conversion cancelled!")),
+                mtInformation);
+    else
+        Message(LangText(QStringLiteral("Fehler bei Konvertierung"), QStringLiteral("Conversion error")), mtError);
+}
+
+// The filtered-data flag does not change what is converted: the engines
+// always read the recording's data file.
+int TConversions::DoConvertToTxt(const QString &aNameDEV, bool, QString &aTarget, uint32_t aTo, uint32_t aFrom) {
+    CnvToTxtDlg->SetData(aNameDEV, sPrjPath, int32_t(aFrom), int32_t(aTo), false, kvplatform::HKEY_CURRENT_USER,
+                         kOptCnvTxtMDLKey);
+    const int r = Exec(CnvToTxtDlg);
+    aTarget = CnvToTxtDlg->GetActiveDstPath();
+    Report(r);
+    return r;
+}
+
+int TConversions::DoConvertToHpc(const QString &aNameDEV, bool, QString &aTarget, uint32_t aTo, uint32_t aFrom) {
+    CnvToHpcDlg->SetData(aNameDEV, sPrjPath, int32_t(aFrom), int32_t(aTo), false, kvplatform::HKEY_CURRENT_USER,
+                         kOptCnvHpcMDLKey);
+    const int r = Exec(CnvToHpcDlg);
+    aTarget = CnvToHpcDlg->GetActiveDstPath();
+    Report(r);
+    return r;
+}
+
+int TConversions::DoConvertToXls(const QString &aNameDEV, bool, QString &aTarget, uint32_t aTo, uint32_t aFrom,
+                                 bool aView) {
+    CnvToXlsDlg->SetData(aNameDEV, sPrjPath, aView, int32_t(aFrom), int32_t(aTo), false,
+                         kvplatform::HKEY_CURRENT_USER, kOptCnvXlsMDLKey);
+    const int r = Exec(CnvToXlsDlg);
+    aTarget = CnvToXlsDlg->GetActiveDstPath();
+    Report(r);
+    return r;
+}
+
+int TConversions::DoConvert(const QString &aNameDEV, bool aFiltered, uint32_t aTo, uint32_t aFrom) {
+    CnvSelectDlg->fKey = fKey;
+    CnvSelectDlg->CnvFrom = aFrom;
+    CnvSelectDlg->CnvTo = aTo;
+    if (Exec(CnvSelectDlg) != mrOk)
+        return kCnvResultCancel;
+    int r = kCnvResultCancel;
+    QString target;
+    const TCnvSelectDlgForm &s = *CnvSelectDlg;
+    if (s.bCnvTxt)
+        r = DoConvertToTxt(aNameDEV, aFiltered, target, s.CnvTo, s.CnvFrom);
+    else if (s.bCnvXls)
+        r = DoConvertToXls(aNameDEV, aFiltered, target, s.CnvTo, s.CnvFrom, s.ViewFlag);
+    else if (s.bCnvHpc)
+        r = DoConvertToHpc(aNameDEV, aFiltered, target, s.CnvTo, s.CnvFrom);
+    if (r == kCnvResultOK && s.ViewFlag && (s.bCnvTxt || s.bCnvHpc) && OpenInEditor)
+        OpenInEditor(target);
+    return r;
+}
+
+} // namespace Viewer::MDL

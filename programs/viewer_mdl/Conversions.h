@@ -1,0 +1,60 @@
+#pragma once
+// The conversions of the logger data viewer: the selection dialog, the
+// three single-file dialogs and the three option dialogs, and what runs
+// them. Kept apart from the main window, whose table columns are of another
+// column list than the converters'.
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class QWidget;
+class TKVDialogForm;
+class TOptionsCnvHpcMdlDlgForm;
+class TOptionsCnvTxtMdlDlgForm;
+class TOptionsCnvXlsMdlDlgForm;
+
+namespace Viewer::MDL {
+
+class TCnvSelectDlgForm;
+class TKVCnvToHpcMdlDlgForm;
+class TKVCnvToTxtMDLForm;
+class TKVCnvToXlsMdlDlgForm;
+
+class TConversions {
+public:
+    explicit TConversions(QWidget *aOwner);
+    ~TConversions();
+
+    TCnvSelectDlgForm *CnvSelectDlg;
+    TOptionsCnvTxtMdlDlgForm *OptionsCnvTxtDlg;
+    TOptionsCnvHpcMdlDlgForm *OptionsCnvHpcDlg;
+    TOptionsCnvXlsMdlDlgForm *OptionsCnvXlsDlg;
+    TKVCnvToTxtMDLForm *CnvToTxtDlg;
+    TKVCnvToHpcMdlDlgForm *CnvToHpcDlg;
+    TKVCnvToXlsMdlDlgForm *CnvToXlsDlg;
+
+    // Runs a dialog modally and gives its result; tests replace it.
+    std::function<int(TKVDialogForm *)> Exec;
+    std::function<void(const QString &, int)> Message;
+    std::function<void(const QString &)> OpenInEditor;
+    QString sPrjPath;
+    QString fKey; // the viewer's program key
+
+    // The selection with the data file's period, then the chosen format;
+    // the result of the conversion dialog (2 when nothing ran).
+    int DoConvert(const QString &aNameDEV, bool aFiltered, uint32_t aTo, uint32_t aFrom);
+    // One conversion with its message; aTarget gets the written file.
+    int DoConvertToTxt(const QString &aNameDEV, bool aFiltered, QString &aTarget, uint32_t aTo, uint32_t aFrom);
+    int DoConvertToHpc(const QString &aNameDEV, bool aFiltered, QString &aTarget, uint32_t aTo, uint32_t aFrom);
+    int DoConvertToXls(const QString &aNameDEV, bool aFiltered, QString &aTarget, uint32_t aTo, uint32_t aFrom,
+                       bool aView);
+    void OptionsCnvTxt();
+    void OptionsCnvHpc();
+    void OptionsCnvXls();
+
+private:
+    void Report(int aResult);
+};
+
+} // namespace Viewer::MDL
