@@ -4,6 +4,7 @@
 #include "base/KVLocalization.h"
 #include "base/KVTrace.h"
 #include "programs/multilogger/MainUnit.h"
+#include "tests/multilogger/SimRig.h"
 #include "tests/sim/MdlSimServer.h"
 
 #include <QAction>
@@ -20,36 +21,8 @@ using MultiV2::TMainForm;
 
 namespace {
 
-// Generous: the machine running the tests may be loaded.
-constexpr int kWaitMs = 120000;
-
-struct Rig {
-    MdlSimServer server;
-    std::unique_ptr<TMainForm> form;
-    QStringList messages;
-
-    explicit Rig(MdlFirmware fw, const QStringList &extra = {})
-    {
-        limnoro::sim::MakeDemoLogger(server.sim, fw, 2, 2, 1, 20);
-        server.sim.cfg.pin = "9876";
-        EXPECT_TRUE(server.Listen());
-        Start(QStringList{QStringLiteral("IP=127.0.0.1"), QStringLiteral("PORT=%1").arg(server.Port())} + extra);
-    }
-    void Start(const QStringList &args)
-    {
-        form = std::make_unique<TMainForm>(args);
-        form->OnMessage = [this](const QString &t, TMsgDlgType, TMsgDlgButtons) {
-            messages << t;
-            return mrOk;
-        };
-        form->show();
-    }
-    bool ConnectAndWait()
-    {
-        form->ActConnect->trigger();
-        return QTest::qWaitFor([&] { return form->IsConnected && !form->IsFirstCall; }, kWaitMs);
-    }
-};
+using mltest::kWaitMs;
+using mltest::Rig;
 
 QString NotConnected() { return LangText("Nicht verbunden", "Not connected"); }
 

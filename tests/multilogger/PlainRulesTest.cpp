@@ -1,0 +1,356 @@
+// Rules of the main window that need no logger: the recording actions per
+// status, the battery state, tool-bar variants, the admin window's tail of
+// the trace, the graph-list file, the table's time columns and column
+// list, the options record and the checks of the options dialogs.
+
+#include "base/KVLocalization.h"
+#include "mdl/KVGraphListMDL.h"
+#include "mdl/KVTarget_MDLV2.h"
+#include "programs/multilogger/ActionStates.h"
+#include "programs/multilogger/AdminForm.h"
+#include "programs/multilogger/OptionsEnv.h"
+#include "programs/multilogger/OptionsEnvDlg.h"
+#include "programs/multilogger/OptionsTargetDlg.h"
+#include "programs/multilogger/Strings.h"
+#include "programs/multilogger/TableOptions.h"
+#include "tests/common/TestEnv.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace MultiV2;
+
+namespace {
+
+void WriteFile(const QString &path, const QByteArray &b)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(b);
+}
+
+TEST(MultiRules, RecordingActionsFollowTheStatus)
+{
+    constexpr TActionState S{true, true}, H{false, false};
+    struct Case {
+        int status, flags;
+        bool resume, admin;
+        TActionState write, pause, start, ctrlNew, ctrlErase, erase, txt, read;
+        bool eraseIsDelete;
+    };
+    const Case cases[] = {
+        {2, 0, false, false, S, H, H, H, H, S, H, H, true},
+        {3, 1, false, false, S, H, H, H, H, S, H, S, true},
+        {4, 1, false, false, H, H, H, S, S, S, S, S, true},
+        {5, 0, false, false, H, S, H, S, S, S, S, H, true},
+        {6, 1, true, false, H, H, S, S, S, S, S, S, true},
+        {6, 1, false, false, H, H, H, S, S, S, S, S, true}, // no active control item: no resume
+        {7, 1, true, false, H, H, H, H, H, S, S, S, true},
+        {1, 0, false, false, S, H, H, H, H, S, H, H, false}, // "&Reset"
+        {0, 1, false, true, S, H, H, H, H, S, H, S, true},   // the admin always erases
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "status " << c.status << " flags " << c.flags << " resume " << c.resume);
+        const TRecActionStates s = RecStatusActions(c.status, c.flags, c.resume, c.admin);
+        EXPECT_EQ(s.RecWrite, c.write);
+        EXPECT_EQ(s.RecPause, c.pause);
+        EXPECT_EQ(s.RecStart, c.start);
+        EXPECT_EQ(s.RecControlNew, c.ctrlNew);
+        EXPECT_EQ(s.RecControlErase, c.ctrlErase);
+        EXPECT_EQ(s.RecErase, c.erase);
+        EXPECT_EQ(s.WriteTxt, c.txt);
+        EXPECT_EQ(s.RecRead, c.read);
+        EXPECT_EQ(s.OptionsTab, c.read);
+        EXPECT_EQ(s.EraseIsDelete, c.eraseIsDelete);
+    }
+}
+
+TEST(MultiRules, BatteryAndToolBars)
+{
+    const std::pair<int, int> battery[] = {{0, 0}, {26, 0}, {27, 1}, {60, 46}, {97, 96}, {98, 100}, {100, 100}, {255, 100}};
+    for (auto [value, percent] : battery)
+        EXPECT_EQ(BatteryPercent(value), percent) << value;
+    EXPECT_EQ(ToolBarPixels(0, false), 0);
+    EXPECT_EQ(ToolBarPixels(1, false), 24);
+    EXPECT_EQ(ToolBarPixels(2, true), 32);
+    EXPECT_EQ(ToolBarPixels(3, false), 48);
+    EXPECT_EQ(ToolBarPixels(3, true), 0);
+    EXPECT_EQ(ToolBarPixels(4, false), 0);
+}
+
+TEST(MultiRules, TailOfTheTrace)
+{
+    limnoro::test::IsolatedHome home;
+    const QString p = home.path("t.trc");
+    QByteArray many;
+    for (int i = 1; i <= 25; ++i)
+        many += "line " + QByteArray::number(i) + "\r\n";
+    struct Case {
+        QByteArray content;
+        int lines;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"a\r\nb\r\nc\r\n", 10, "a\r\nb\r\nc\r\n"}, // fewer lines: whole
+        {many, 10, QString::fromLatin1(many.mid(many.indexOf("line 16")))},
+        {"x\ny\nz", 2, "y\nz"}, // a last line without its end counts
+        {"", 10, ""},
+        {"\xe4\xf6\xfc\n", 1, QStringLiteral("äöü\n")}, // Windows-1252
+    };
+    for (const Case &c : cases) {
+        WriteFile(p, c.content);
+        EXPECT_EQ(Tail(p, c.lines), c.expected) << c.content.toStdString();
+    }
+    // A long last stretch without line feeds over several blocks.
+    WriteFile(p, "head\n" + QByteArray(10000, 'x') + "\n");
+    EXPECT_EQ(Tail(p, 1), QString(10000, QLatin1Char('x')) + "\n");
+    EXPECT_EQ(Tail(home.path("missing.trc"), 10), QString());
+}
+
+TEST(MultiRules, AdminWindowBarAndMissingTrace)
+{
+    limnoro::test::IsolatedHome home;
+    TAdminForm a;
+    a.mTraceFilename = home.path("none.trc");
+    a.show();
+    EXPECT_EQ(a.MemoTrace->toPlainText(), "File " + a.mTraceFilename + " not found");
+    EXPECT_TRUE(a.TimUpdate.isActive());
+    a.AdminBarWriteCmd(5);
+    a.AdminBarWriteTimeout(4000);
+    a.AdminBarWriteError(2);
+    a.AdminBarWriteAction("KVQuery");
+    EXPECT_EQ(a.PanelText(0), "KVQuery");
+    EXPECT_EQ(a.PanelText(1), "CMD = 0x05");
+    EXPECT_EQ(a.PanelText(2), "TMO = 4000");
+    EXPECT_EQ(a.PanelText(3), "ERR = 2");
+    EXPECT_EQ(a.PanelText(4), "");
+    // A timer tick without the file changes nothing; with it the tail shows.
+    a.UpdateTrace();
+    EXPECT_TRUE(a.MemoTrace->toPlainText().endsWith("not found"));
+    WriteFile(a.mTraceFilename, "one\r\ntwo\r\n");
+    a.UpdateTrace();
+    EXPECT_EQ(a.MemoTrace->toPlainText(), "one\ntwo\n");
+    // A hidden bar is not written.
+    a.AdminBar->hide();
+    a.AdminBarWriteCmd(0xAB);
+    EXPECT_EQ(a.PanelText(1), "CMD = 0x05");
+}
+
+TEST(MultiRules, GraphListFileRoundTrip)
+{
+    limnoro::test::IsolatedHome home;
+    const QString p = home.path("GM123005.JSON");
+    std::vector<TKVGraphElemMDL> list;
+    for (int i = 0; i < 3; ++i) {
+        TKVGraphElemMDL e;
+        e.iGroup = i == 0 ? 4 : i;
+        e.iGroupIdx = i;
+        e.iGroupSubIdx = i == 0 ? 1 : -1;
+        e.iModeID = i == 0 ? 2 : 0;
+        e.iUnitID = 36;
+        e.iColor = 0x00C0C0C0 + i;
+        e.iLineID = i;
+        e.iDotID = i + 1;
+        e.iOptions = 3;
+        list.push_back(e);
+    }
+    SaveGrpToXml(p, list);
+    QFile f(p);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    f.close();
+    EXPECT_TRUE(text.contains("<GRAPHIC Num=\"3\">")) << text.toStdString();
+    EXPECT_TRUE(text.contains("<ELEMENT Index=\"2\">"));
+    // The children in their order.
+    const QByteArray order[] = {"<Group>", "<GroupIdx>", "<GroupSubIdx>", "<Options>", "<UnitID>",
+                                "<ModeID>", "<DotID>", "<LineID>", "<Color>"};
+    qsizetype at = 0;
+    for (const QByteArray &o : order) {
+        const qsizetype n = text.indexOf(o, at);
+        EXPECT_GT(n, at) << o.toStdString();
+        at = n;
+    }
+    std::vector<TKVGraphElemMDL> back;
+    ASSERT_TRUE(LoadGrpFromXml(p, back));
+    EXPECT_EQ(back, list);
+
+    // An element with a damaged value is dropped; a file that cannot be read
+    // gives nothing and a reason.
+    QString damaged = QString::fromLatin1(text);
+    damaged.replace(QRegularExpression(QStringLiteral("(<DotID>\\s*)2(\\s*</DotID>)")), QStringLiteral("\\1 2x\\2"));
+    ASSERT_NE(damaged, QString::fromLatin1(text));
+    WriteFile(p, damaged.toLatin1());
+    ASSERT_TRUE(LoadGrpFromXml(p, back));
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[1], list[2]);
+    QString why;
+    EXPECT_FALSE(LoadGrpFromXml(home.path("missing.JSON"), back, &why));
+    EXPECT_TRUE(back.empty());
+    EXPECT_FALSE(why.isEmpty());
+}
+
+TEST(MultiRules, TableTimeColumnsAndChannelColumns)
+{
+    struct Case {
+        TTableOptions opt;
+        bool admin;
+        std::vector<int32_t> what;
+    };
+    TTableOptions all;
+    all.InsIndex = all.InsTimeDiff = all.InsTimeOffs = true;
+    const Case cases[] = {
+        {TTableOptions(), false, {kColDateMDL, kColTimeMDL}}, // the defaults
+        {all, false, {kColRowMDL, kColDateMDL, kColTimeMDL, kColSincePrevMDL, kColSinceFirstMDL}},
+        {all, true, {kColRowMDL, kColSecondsMDL, kColDateMDL, kColTimeMDL, kColSincePrevMDL, kColSinceFirstMDL}},
+    };
+    for (const Case &c : cases) {
+        TKVPad_MDLV2 pad;
+        c.opt.OptionsToPad(c.admin, pad);
+        ASSERT_EQ(pad.NumOfItem, int(c.what.size()));
+        for (int i = 0; i < pad.NumOfItem; ++i) {
+            EXPECT_EQ(pad.Items[size_t(i)].What, c.what[size_t(i)]);
+            EXPECT_EQ(pad.Items[size_t(i)].Alignment, saLeft);
+        }
+    }
+    // Time units and decimals of the two time columns by default.
+    TKVPad_MDLV2 pad;
+    all.OptionsToPad(false, pad);
+    EXPECT_EQ(pad.Items[3].UnitID, 245);
+    EXPECT_EQ(pad.Items[3].Prec, 0);
+    EXPECT_EQ(pad.Items[4].UnitID, 246);
+    EXPECT_EQ(pad.Items[4].Prec, 2);
+
+    // Channels: probe sensors, analog inputs, digital inputs, then the spares;
+    // the record index follows the record (digital inputs first).
+    TKVTarget_MDLV2 t;
+    t.MAIN.iNumOfAI = 2;
+    t.MAIN.iNumOfDI = 2;
+    t.MAIN.iNumOfPB = 2;
+    t.PB[1].NumOfSen = 2;
+    t.READ.iMaskAI = 0b10;
+    t.READ.iMaskDI = 0b11;
+    t.READ.iMaskPB = 0b10;
+    t.AssignValueOfsToSen();
+    const TKVPad_MDLV2 cols = TablePad(t, TTableOptions(), false);
+    struct Col {
+        int group, idx, sub, recIdx;
+    };
+    const Col expect[] = {{4, 1, 0, 3}, {4, 1, 1, 4}, {1, 1, 0, 2}, {2, 0, 0, 0}, {2, 1, 0, 1}};
+    ASSERT_EQ(cols.NumOfItem, 2 + 5 + 2);
+    for (int i = 0; i < 5; ++i) {
+        const TKVPadItemMDL &c = cols.Items[size_t(2 + i)];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(c.What, kColValueMDL);
+        EXPECT_EQ(c.Group, expect[i].group);
+        EXPECT_EQ(c.GroupIdx, expect[i].idx);
+        EXPECT_EQ(c.GroupSubIdx, expect[i].sub);
+        EXPECT_EQ(c.RecIdx, expect[i].recIdx);
+    }
+    EXPECT_EQ(cols.Items[7].What, kColSpareMDL);
+    EXPECT_EQ(cols.Items[8].What, kColSpareWideMDL);
+}
+
+TEST(MultiRules, OptionsRecordDefaultsAndRegistry)
+{
+    limnoro::test::IsolatedHome home;
+    const QString key = QString::fromLatin1(kRegKeyMulti), setup = QString::fromLatin1(kRegKeySetup);
+    TOptionsEnv o;
+    o.LoadFromRegistry(kvplatform::HKEY_CURRENT_USER, key, setup); // nothing stored: the defaults
+    EXPECT_EQ(o.sTargetIP, "127.0.0.0");
+    EXPECT_EQ(o.iTargetPort, 4040);
+    EXPECT_TRUE(o.bAutoRead);
+    EXPECT_EQ(o.iXLPktsize, 4096);
+    EXPECT_EQ(o.sUserID, "##");
+    o.sTargetIP = "192.168.0.10";
+    o.iTargetPort = 5050;
+    o.bUseXL = true;
+    o.PBModesHPC = {1, 2, 3, 4};
+    o.sUserID = "ZZ"; // the hub's: never written here
+    o.SaveToRegistry(kvplatform::HKEY_CURRENT_USER, key, setup);
+    {
+        kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_ALL_ACCESS);
+        ASSERT_TRUE(reg.OpenKey(setup, true));
+        reg.WriteString("UserID", "AB");
+    }
+    TOptionsEnv back;
+    back.LoadFromRegistry(kvplatform::HKEY_CURRENT_USER, key, setup);
+    EXPECT_EQ(back.sTargetIP, "192.168.0.10");
+    EXPECT_EQ(back.iTargetPort, 5050);
+    EXPECT_TRUE(back.bUseXL);
+    EXPECT_EQ(back.PBModesHPC, o.PBModesHPC);
+    EXPECT_EQ(back.sUserID, "AB");
+    EXPECT_EQ(back.sUserName, "--");
+}
+
+TEST(MultiRules, TargetAndPacketSizeChecks)
+{
+    struct Case {
+        std::array<QString, 4> ip;
+        QString port, serial;
+        QStringList messages;
+    };
+    const std::array<QString, 4> good{"192", "168", "0", "10"};
+    const Case cases[] = {
+        {good, "4040", "0", {}},
+        {good, "65535", "4095", {}},
+        {good, "0", "0", {TxtInvalidPort()}},
+        {good, "65536", "0", {TxtInvalidPort()}},
+        {{"256", "0", "0", "1"}, "0", "0", {TxtInvalidIP()}}, // the port is not looked at
+        {{"1", "", "0", "1"}, "4040", "4096", {TxtInvalidIP(), TxtInvalidSerial()}},
+        {good, "4040", "", {TxtInvalidSerial()}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CheckTargetInput(c.ip, c.port, c.serial), c.messages) << c.ip[0].toStdString() << " " << c.port.toStdString();
+    EXPECT_TRUE(TxtInvalidPort().contains(" \r\n"));
+
+    for (int size : {127, 65536, -1})
+        EXPECT_FALSE(PacketSizeValid(size)) << size;
+    for (int size : {128, 4096, 65535})
+        EXPECT_TRUE(PacketSizeValid(size)) << size;
+}
+
+TEST(MultiRules, TargetDialogKeepsRefusedEntriesOpen)
+{
+    TOptionsTargetDlgForm d;
+    QStringList shown;
+    d.OnError = [&](const QString &t) { shown << t; };
+    TOptionsEnv o;
+    o.sTargetIP = "10.1.2.3";
+    o.iTargetPort = 4040;
+    o.iTargetID = 77;
+    o.iTargetType = 58;
+    d.SetData(o);
+    EXPECT_EQ(d.EditIP[3]->text(), "3");
+    d.EditPort->setText("0");
+    d.show();
+    d.done(QDialog::Accepted);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(shown, QStringList{TxtInvalidPort()});
+    d.EditPort->setText("65535");
+    d.done(QDialog::Accepted);
+    EXPECT_FALSE(d.isVisible());
+    TOptionsEnv back;
+    d.GetData(back);
+    EXPECT_EQ(back.sTargetIP, "10.1.2.3");
+    EXPECT_EQ(back.iTargetPort, 65535);
+    EXPECT_EQ(back.iTargetID, 77);
+    EXPECT_EQ(back.iTargetType, 58);
+
+    // A stored address that is not one: empty fields, refused until entered.
+    o.sTargetIP = "logger.local";
+    d.SetData(o);
+    EXPECT_TRUE(d.EditIP[0]->text().isEmpty());
+    shown.clear();
+    d.show();
+    d.done(QDialog::Accepted);
+    EXPECT_EQ(shown, QStringList{TxtInvalidIP()});
+}
+
+} // namespace
