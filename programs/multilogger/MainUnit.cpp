@@ -1,6 +1,11 @@
 #include "programs/multilogger/MainUnit.h"
 
 #include "programs/multilogger/AdminForm.h"
+#include "programs/multilogger/OptionsEnvDlg.h"
+#include "programs/multilogger/OptionsTargetDlg.h"
+#include "programs/multilogger/ReadOptionsDlg.h"
+#include "mdl/KVGraphListMDL.h"
+#include "programs/multilogger/StatusPages.h"
 #include "programs/multilogger/Strings.h"
 
 #include "base/KVDecl_MDLV2.h"
@@ -24,6 +29,7 @@
 #include <QGuiApplication>
 #include <QStringDecoder>
 #include <QTabWidget>
+#include <QTableWidget>
 
 #include <algorithm>
 #include <QLabel>
@@ -43,6 +49,9 @@ constexpr int kWindowWidth = 1000;
 constexpr int kWindowHeight = 800;
 constexpr int kCmdTimeoutMs = 4000;
 constexpr int kRetryPauseMs = 500;
+constexpr int kStatusClockMs = 333;
+constexpr int kGraphWriteTimeoutMs = 4000;
+constexpr int kJobGraphicWrite = 65;
 constexpr int kFilePktSize = 512;
 constexpr int kReadPktSize = 1000;
 // Largest time a read asks for: the greatest signed 32-bit value.
@@ -209,6 +218,14 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
         CmdMD.DelayTime = kCmdTimeoutMs;
         CmdMD.Start();
     };
+    ExecMD.OnGraphicWrite = [this](TKVExecMDB *, int32_t, int32_t) {
+        Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[KVCmd GraphicWrite]-----------------"));
+        fCmdJob = kJobGraphicWrite;
+        SaveGraphList();
+        MDL.GRAPHIC.ListToPkt(SPkt);
+        CmdMD.DelayTime = kGraphWriteTimeoutMs;
+        CmdMD.Start();
+    };
     ReadMD.OnActionOK = [this](TKVAction *, int, int) { ReadOK(); };
     ReadMD.OnActionError = [this](TKVAction *, int, int) { ReadError(); };
     ReadMD.OnActionCancel = ReadMD.OnActionError;
@@ -231,6 +248,7 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     ValueMD.OnActionError = [this](TKVAction *, int, int) { CycleError("ValuePB"); };
     ValueMD.OnActionCancel = ValueMD.OnActionError;
     StatusMD.OnActionOK = [this](TKVAction *, int, int) { StatusOK(); };
+    StatusMD.OnCtrlChanged = [this](TKVAction *, int, int) { LoggerPage->ShowControlState(MDL); };
     StatusMD.OnActionError = [this](TKVAction *, int, int) { CycleError("StatusPB"); };
     StatusMD.OnActionCancel = StatusMD.OnActionError;
     DelayMD.OnActionOK = [this](TKVAction *, int, int) { ExecMD.SignalOK(); };
@@ -245,6 +263,16 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     LblOverview->setTextFormat(Qt::PlainText);
     LblOverview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Pages->addTab(LblOverview, LangText("Ü&bersicht", "&Overview"));
+    LoggerPage = new TLoggerPage;
+    Pages->addTab(LoggerPage, QStringLiteral("M&DL"));
+    GridAI = new QTableWidget;
+    GridAI->setObjectName(QStringLiteral("GridAI"));
+    GridAI->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Pages->addTab(GridAI, QStringLiteral("A&nalog-IN"));
+    GridDI = new QTableWidget;
+    GridDI->setObjectName(QStringLiteral("GridDI"));
+    GridDI->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Pages->addTab(GridDI, QStringLiteral("D&igital-IN"));
     GridDTA = new TKVGridDTA_MDLV2;
     GridDTA->setObjectName(QStringLiteral("GridDTA"));
     GridDTA->fFileDTA = &Files.MainDTA;
@@ -275,41 +303,26 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     lay->addWidget(StatusMemo, 1);
     setCentralWidget(central);
 
-    ActConnect = new QAction(LangText("&Verbindung herstellen", "&Establish connection"), this);
-    ActConnect->setObjectName(QStringLiteral("Connect"));
-    ActConnect->setShortcut(QKeySequence(Qt::Key_F2));
-    ActConnect->setToolTip(LangText("Verbindung zur Sonde herstellen", "Establish connection to probe"));
+    Acts.Create(this);
+    ActConnect = Acts.Connect;
+    ActRecRead = Acts.RecRead;
+    ActLogFileRefresh = Acts.LogFileRefresh;
+    ActLogFileErase = Acts.LogFileErase;
+    ActConnect->setToolTip(TxtConnectHint());
     connect(ActConnect, &QAction::triggered, this, [this] { ConnectExecute(); });
-    auto *actEnd = new QAction(LangText("Programm &beenden", "E&xit program"), this);
-    actEnd->setObjectName(QStringLiteral("EndProgram"));
-    actEnd->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
-    connect(actEnd, &QAction::triggered, this, &QWidget::close);
-    ActRecRead = new QAction(LangText("&Daten auslesen", "&Read data"), this);
-    ActRecRead->setObjectName(QStringLiteral("RecRead"));
-    ActRecRead->setShortcut(QKeySequence(Qt::Key_F4));
-    connect(ActRecRead, &QAction::triggered, this, [this] {
-        if (OnReadOptions) {
-            uint32_t from = 0, to = 0;
-            if (OnReadOptions(from, to))
-                RecReadExecute(from, to);
-        }
-    });
-    ActLogFileRefresh = new QAction(LangText("Logdatei &aktualisieren", "&Refresh log file"), this);
-    ActLogFileRefresh->setObjectName(QStringLiteral("LogFileRefresh"));
+    connect(Acts.EndProgram, &QAction::triggered, this, &QWidget::close);
+    connect(ActRecRead, &QAction::triggered, this, [this] { RecReadAsk(); });
     connect(ActLogFileRefresh, &QAction::triggered, this, [this] { LogFileRefreshExecute(); });
-    ActLogFileErase = new QAction(LangText("Logdatei &löschen", "&Delete log file"), this);
-    ActLogFileErase->setObjectName(QStringLiteral("LogFileErase"));
     connect(ActLogFileErase, &QAction::triggered, this, [this] { LogFileEraseExecute(); });
-    QMenu *file = menuBar()->addMenu(LangText("&Datei", "&File"));
-    file->addAction(ActConnect);
-    file->addAction(ActRecRead);
-    file->addAction(ActLogFileRefresh);
-    file->addAction(ActLogFileErase);
-    file->addSeparator();
-    file->addAction(actEnd);
-    QToolBar *tb = addToolBar(QStringLiteral("Main"));
-    tb->setObjectName(QStringLiteral("ToolBarMain"));
-    tb->addAction(ActConnect);
+    connect(Acts.OptionsEnv, &QAction::triggered, this, [this] { OptionsEnvExecute(); });
+    connect(Acts.OptionsTarget, &QAction::triggered, this, [this] { OptionsTargetExecute(); });
+    connect(Acts.ShowInfos, &QAction::triggered, this, [this] { ShowInfosExecute(); });
+    connect(Acts.GraphSave, &QAction::triggered, this, [this] { GraphSaveExecute(); });
+    StatusTimer.setInterval(kStatusClockMs);
+    connect(&StatusTimer, &QTimer::timeout, this, [this] {
+        LblClock->setText(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy  hh:mm:ss")));
+    });
+    StatusTimer.start();
 
     LblState = new QLabel(this);
     LblState->setObjectName(QStringLiteral("LblState"));
@@ -322,6 +335,19 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     statusBar()->addWidget(LblState);
     statusBar()->addWidget(LblTarget);
     statusBar()->addWidget(LblIdent, 1);
+    LblProject = new QLabel(this);
+    LblProject->setObjectName(QStringLiteral("LblProject"));
+    LblUser = new QLabel(this);
+    LblUser->setObjectName(QStringLiteral("LblUser"));
+    for (QLabel *l : {LblProject, LblUser}) {
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        l->setTextFormat(Qt::PlainText);
+        statusBar()->addPermanentWidget(l);
+    }
+    LblClock = new QLabel(this);
+    LblClock->setObjectName(QStringLiteral("LblClock"));
+    LblClock->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    statusBar()->addPermanentWidget(LblClock);
     ShowState(false);
 }
 
@@ -454,6 +480,19 @@ void TMainForm::FormShow()
         Admin->setGeometry(geometry().left() + frameGeometry().width() + 2, geometry().top(), 500, height());
         Admin->show();
     }
+    SetToolBars(this, Acts.MainBars, false, Env->iMainToolBarSize, Env->iColorGroup, Env->iMainToolBarPos);
+    SetToolBars(this, Acts.GraphBars, true, Env->iGraphToolBarSize, Env->iColorGroup, Env->iGraphToolBarPos);
+    // The graph bar belongs to the graph page.
+    for (QToolBar *tb : Acts.GraphBars)
+        tb->setVisible(false);
+    const bool project = !Env->ActiveProject.sName.isEmpty() &&
+                         Env->ActiveProject.sName.compare(QStringLiteral("default"), Qt::CaseInsensitive) != 0;
+    LblProject->setText(project ? TxtProject() + QStringLiteral(": ") + sPrjName + QStringLiteral(" (") + sPrjPath +
+                                      QStringLiteral(")")
+                                : TxtMeasurementDataDirectory() + QStringLiteral(": ") + sPrjPath);
+    LblUser->setText(OptEnv.sUserID + QStringLiteral(" (") + OptEnv.sUserName + QStringLiteral(")"));
+    EnableUnConnectedActions();
+    Acts.ShowInfos->setChecked(OptEnv.bShowInfo);
     Trace->TraceIt(3, svINFO, QStringLiteral("Program started"));
 }
 
@@ -531,7 +570,7 @@ void TMainForm::ConnectON()
     KeepDisabled = false;
     IsGrpListChanged = false;
     IsAutoReadError = false;
-    ActConnect->setEnabled(false);
+    DisableAllActions();
     SPkt.SerialID = RPkt.SerialID = uint16_t(iTargetID & 0xFFFF);
     SPkt.TypeID = RPkt.TypeID = uint8_t(iTargetType & 0xFF);
     ExecMD.Clear();
@@ -562,7 +601,9 @@ void TMainForm::ConnectOFF(bool /*aError*/)
     IsConnected = false;
     MDL.InitMDL();
     ClientSocket.Close();
-    ActConnect->setEnabled(true);
+    KeepDisabled = false;
+    MDL.GRAPHIC.ClearMainList();
+    EnableUnConnectedActions();
     ShowState(false);
     LblIdent->clear();
     statusBar()->clearMessage();
@@ -609,8 +650,8 @@ void TMainForm::QueryOK()
     Pages->setCurrentIndex(0);
     ShowIdentity();
     ShowState(true);
-    ActConnect->setEnabled(true);
     statusBar()->clearMessage();
+    ShowLoggerPages(true);
     ExecMD.SignalOK();
     InitPathsAfterQuery();
     Files.InitMainFiles(MDL, sPrjPath, Trace);
@@ -618,6 +659,8 @@ void TMainForm::QueryOK()
         if (Files.MainDataReady()) {
             UpdateTablePage();
             UpdateLogPage();
+            BuildGraphList();
+            SaveGraphList();
         }
         MDL.SaveToFile(Files.sPathDEV);
         if (MDL.READ.iNumOfRec > 0 && MDL.TIME.First > 0 && OptEnv.bAutoRead) {
@@ -627,7 +670,13 @@ void TMainForm::QueryOK()
             PrepareRead(from, MDL.TIME.Last);
             ExecMD.Insert(kJobValue);
             ExecMD.Insert(kJobRead);
+            EnableConnectedActions();
+            DisableAllActions();
+        } else {
+            EnableConnectedActions();
         }
+    } else {
+        EnableConnectedActions();
     }
     UpdateTablePage();
     UpdateLogPage();
@@ -652,6 +701,10 @@ void TMainForm::QueryError()
 void TMainForm::ValueOK()
 {
     ++ValueCount;
+    if (MDL.NumAI() > 0)
+        UpdateGridAI(*GridAI, MDL);
+    if (MDL.NumDI() > 0)
+        UpdateGridDI(*GridDI, MDL);
     ShowOverview();
     ExecMD.SignalOK();
     ExecMD.Insert(kJobStatus);
@@ -678,6 +731,9 @@ void TMainForm::StatusOK()
     }
     ExecMD.Insert(kJobValue);
     ShowOverview();
+    LoggerPage->ShowRecordingStatus(MDL);
+    if (MDL.STATUS.iRecStatus != RecStatusOld)
+        EnableConnectedActions();
     RecStatusOld = MDL.STATUS.iRecStatus;
 }
 
@@ -726,6 +782,7 @@ void TMainForm::PrepareRead(uint32_t aFrom, uint32_t aTo)
 void TMainForm::RecReadExecute(uint32_t aFrom, uint32_t aTo)
 {
     Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[RecReadExecute-OK]"));
+    DisableAllActions();
     PrepareRead(aFrom, aTo);
     IsNewCmdPending = true;
     IsFirstConvert = true;
@@ -781,10 +838,15 @@ void TMainForm::ReadOK()
     IsNewCmdPending = false;
     KeepDisabled = false;
     ExecMD.SignalOK();
+    EnableConnectedActions();
     Files.InitMainFiles(MDL, sPrjPath, Trace);
     MergeRead();
-    if (Files.MainDataReady() && OptEnv.bAutoConvert)
-        IsFirstConvert = false; // no conversion runs after a read
+    if (Files.MainDataReady()) {
+        if (OptEnv.bAutoConvert)
+            IsFirstConvert = false; // no conversion runs after a read
+        BuildGraphList();
+        SaveGraphList();
+    }
 }
 
 void TMainForm::ReadError()
@@ -885,6 +947,12 @@ void TMainForm::CmdOK()
         QFile::remove(sRootPathMDLLOG);
         KeepDisabled = false;
         break;
+    case kJobGraphicWrite:
+        IsNewCmdPending = false;
+        IsGrpListChanged = false;
+        KeepDisabled = false;
+        EnableConnectedActions();
+        break;
     default: break;
     }
     ExecMD.SignalOK();
@@ -897,10 +965,16 @@ void TMainForm::CmdError()
         Trace->TraceIt(1, svERROR, QStringLiteral("Unable to erase MDL.LOG"));
         Message(TxtLogFileNotDeleted(), mtError, {mbOK});
         break;
+    case kJobGraphicWrite:
+        Trace->TraceIt(1, svERROR, QStringLiteral("Saving graphic failed"));
+        Message(LangText("Grafik-Einstellungen konnten nicht gespeichert werden.", "Graph settings could not be saved."),
+                mtError, {mbOK});
+        break;
     default: Trace->TraceIt(1, svERROR, QStringLiteral("CmdPB action failed")); break;
     }
     IsNewCmdPending = false;
     KeepDisabled = false;
+    EnableConnectedActions();
     ExecMD.SignalOK();
     ExecMD.Insert(kJobDelay, 0, kRetryPauseMs);
     ExecMD.Insert(kJobValue);
@@ -954,6 +1028,176 @@ void TMainForm::Wait(bool aOn)
     else if (!aOn)
         while (QGuiApplication::overrideCursor())
             QGuiApplication::restoreOverrideCursor();
+}
+
+// ---- options and enabling --------------------------------------------------
+
+void TMainForm::RecReadAsk()
+{
+    uint32_t from = 0, to = 0;
+    if (OnReadOptions) {
+        if (!OnReadOptions(from, to))
+            return;
+    } else {
+        TReadOptionsDlgForm dlg(this);
+        dlg.LoggerFirst = MDL.TIME.First;
+        dlg.LoggerLast = MDL.TIME.Last;
+        dlg.LoggerUTC = MDL.IsUTC();
+        dlg.MainReady = Files.MainDTA.IsInitDone() && Files.MainDataExists() && Files.MainDTA.NumOfRec() > 0;
+        dlg.MainLast = Files.MainDTA.Last();
+        if (dlg.ShowModal() != QDialog::Accepted)
+            return;
+        from = uint32_t(dlg.ReadFrom);
+        to = uint32_t(dlg.ReadTo);
+    }
+    RecReadExecute(from, to);
+}
+
+void TMainForm::SaveOptions()
+{
+    try {
+        OptEnv.SaveToRegistry(kvplatform::HKEY_CURRENT_USER, QString::fromLatin1(kRegKeyMulti),
+                              QString::fromLatin1(kRegKeySetup));
+    } catch (const std::exception &e) {
+        Log->LogIt(svERROR, QString::fromLocal8Bit(e.what()));
+        Message(LangText("Die Einstellungen konnten nicht gespeichert werden:\r\n%1",
+                         "The settings could not be saved:\r\n%1")
+                    .arg(QString::fromLocal8Bit(e.what())),
+                mtError, {mbOK});
+    }
+}
+
+void TMainForm::OptionsEnvExecute()
+{
+    TOptionsEnvDlgForm dlg(this);
+    dlg.SetData(OptEnv);
+    if (dlg.ShowModal() != QDialog::Accepted)
+        return;
+    dlg.GetData(OptEnv);
+    SaveOptions();
+}
+
+void TMainForm::OptionsTargetExecute()
+{
+    TOptionsTargetDlgForm dlg(this);
+    dlg.SetData(OptEnv);
+    if (dlg.ShowModal() != QDialog::Accepted)
+        return;
+    dlg.GetData(OptEnv);
+    SaveOptions();
+    // The open connection keeps its address; the next one takes the new one.
+    sTargetIP = OptEnv.sTargetIP;
+    iTargetPort = OptEnv.iTargetPort;
+    ShowTarget();
+}
+
+void TMainForm::ShowInfosExecute()
+{
+    OptEnv.bShowInfo = !OptEnv.bShowInfo;
+    Acts.ShowInfos->setChecked(OptEnv.bShowInfo);
+    SaveOptions();
+}
+
+void TMainForm::GraphSaveExecute()
+{
+    DisableAllActions();
+    ExecMD.Flush();
+    IsNewCmdPending = true;
+    ExecMD.Insert(kJobGraphicWrite);
+    ExecMD.Insert(kJobValue);
+}
+
+void TMainForm::BuildGraphList()
+{
+    // The logger's list, once: the elements whose sensor exists and is recorded.
+    if (MDL.GRAPHIC.GetNumOfItems() > 0 || MDL.GRAPHIC.fInitList.empty())
+        return;
+    for (const auto &e : MDL.GRAPHIC.fInitList) {
+        const TSenMDL *s = MDL.GetSensorByGroup(e->iGroup, e->iGroupIdx, e->iGroupSubIdx);
+        if (s && s->IsRec)
+            MDL.GRAPHIC.Add(*e);
+    }
+    MDL.GRAPHIC.ClearInitList();
+}
+
+void TMainForm::SaveGraphList()
+{
+    if (Files.sRootPathGRP.isEmpty())
+        return;
+    try {
+        SaveGrpToXml(Files.sRootPathGRP, MDL.GRAPHIC);
+    } catch (const std::exception &e) {
+        Log->LogIt(svERROR, QStringLiteral("%1: %2").arg(Files.sRootPathGRP, QString::fromLocal8Bit(e.what())));
+    }
+}
+
+void TMainForm::DisableAllActions()
+{
+    Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("Entering DisableAll"));
+    DisableAll(Acts);
+    KeepDisabled = true;
+}
+
+void TMainForm::EnableUnConnectedActions()
+{
+    Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("Entering EnableUnConnected"));
+    EnableUnConnected(Acts);
+    Wait(false);
+}
+
+void TMainForm::EnableConnectedActions()
+{
+    Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("Entering EnableConnected"));
+    if (!KeepDisabled) {
+        Pages->show();
+        const int status = MDL.STATUS.iRecStatus, flags = MDL.STATUS.iFlags;
+        Trace->TraceIt(kTraceJobs, svINFO,
+                       QStringLiteral("Entering EnableRecStatus [Status=%1 Flags=%2]")
+                           .arg(status, 0, 16)
+                           .arg(flags, 0, 16));
+        const bool canResume = MDL.READ.iNumOfCtrl > 0 && MDL.READ.iActiveCtrl >= 0;
+        EnableRecStatus(Acts, RecStatusActions(status, flags, canResume, bIsAdmin));
+        Acts.EndProgram->setEnabled(true);
+        Acts.OptionsEnv->setEnabled(false);
+        Acts.OptionsTarget->setEnabled(false);
+        Acts.OptionsTab->setEnabled(true);
+        Acts.OptionsAI->setEnabled(MDL.NumAI() > 0);
+        Acts.OptionsDI->setEnabled(MDL.NumDI() > 0);
+        for (QAction *a : Acts.SensorPageActions()) {
+            a->setVisible(true);
+            a->setEnabled(true);
+        }
+        Acts.LogFileRefresh->setEnabled(true);
+        Acts.LogFileErase->setEnabled(true);
+        for (QAction *a : {Acts.SetModeTOC, Acts.SetLocation}) {
+            a->setVisible(true);
+            a->setEnabled(true);
+        }
+        Acts.Connect->setEnabled(true);
+        Acts.MenuRecord->menuAction()->setVisible(true);
+        Acts.MenuGraph->menuAction()->setVisible(true);
+    }
+    Wait(false);
+}
+
+void TMainForm::ShowLoggerPages(bool aBuildGrids)
+{
+    LoggerPage->ShowDeviceIdentity(MDL);
+    LoggerPage->ShowRecordingStatus(MDL);
+    LoggerPage->ShowRecordingNames(MDL);
+    LoggerPage->ShowControlState(MDL);
+    Pages->setTabVisible(Pages->indexOf(GridAI), MDL.NumAI() > 0);
+    Pages->setTabVisible(Pages->indexOf(GridDI), MDL.NumDI() > 0);
+    if (!aBuildGrids)
+        return;
+    if (MDL.NumAI() > 0) {
+        BuildGridAI(*GridAI, MDL);
+        UpdateGridAI(*GridAI, MDL);
+    }
+    if (MDL.NumDI() > 0) {
+        BuildGridDI(*GridDI, MDL);
+        UpdateGridDI(*GridDI, MDL);
+    }
 }
 
 } // namespace MultiV2

@@ -14,6 +14,7 @@
 #include "mdl/KVTarget_MDLV2.h"
 #include "platform/KVClientSocket.h"
 #include "programs/multilogger/CommandLine.h"
+#include "programs/multilogger/MainActions.h"
 #include "programs/multilogger/MainFiles.h"
 #include "programs/multilogger/OptionsEnv.h"
 #include "programs/multilogger/TableOptions.h"
@@ -32,8 +33,11 @@ class QTabWidget;
 class TKVGridDTA_MDLV2;
 class TKVGridLOG_MDLV2;
 
+class QTableWidget;
+
 namespace MultiV2 {
 class TAdminForm;
+class TLoggerPage;
 }
 class TKVEnv;
 class TKVDbsModul;
@@ -104,6 +108,11 @@ public:
     int StatusCount = 0;
     int ReadCount = 0; // read results, OK or error
 
+    TMainActions Acts;
+    QTimer StatusTimer; // the PC's clock in the status bar
+    QLabel *LblClock = nullptr;
+    QLabel *LblProject = nullptr; // project or data folder
+    QLabel *LblUser = nullptr;
     QAction *ActConnect = nullptr;
     QAction *ActRecRead = nullptr, *ActLogFileRefresh = nullptr, *ActLogFileErase = nullptr;
     QTabWidget *Pages = nullptr;
@@ -112,6 +121,8 @@ public:
     QLabel *LblNoEntries = nullptr;
     QPlainTextEdit *MemoMdlLog = nullptr;
     TAdminForm *Admin = nullptr; // with ADMIN=TRUE
+    TLoggerPage *LoggerPage = nullptr;
+    QTableWidget *GridAI = nullptr, *GridDI = nullptr;
     QLabel *LblState = nullptr;   // connection state
     QLabel *LblTarget = nullptr;  // address, port and expected id
     QLabel *LblIdent = nullptr;   // the logger found
@@ -125,6 +136,15 @@ public:
     // Reading (the read-options dialog's result, device seconds).
     void RecReadExecute(uint32_t aFrom, uint32_t aTo);
     void LogFileRefreshExecute();
+    void RecReadAsk();
+    void OptionsEnvExecute();
+    void OptionsTargetExecute();
+    void ShowInfosExecute();
+    void GraphSaveExecute();
+    // Action states of the connection (the shared rules of MainActions).
+    void DisableAllActions();
+    void EnableUnConnectedActions();
+    void EnableConnectedActions();
     void LogFileEraseExecute();
     // Packet size of reads: the logger's maximum or the option's, the smaller.
     uint16_t XLPktSize() const;
@@ -168,6 +188,10 @@ private:
     void TraceRead(const char *aWhat);
     void Wait(bool aOn);
     void Bar(const QString &aAction);
+    void SaveOptions();
+    void ShowLoggerPages(bool aBuildGrids);
+    void BuildGraphList();
+    void SaveGraphList();
     void SetStatusText(const QString &aText);
 
     TKVPinMaskMDL fPinMask;

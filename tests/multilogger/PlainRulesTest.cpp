@@ -7,16 +7,26 @@
 #include "mdl/KVGraphListMDL.h"
 #include "mdl/KVTarget_MDLV2.h"
 #include "programs/multilogger/ActionStates.h"
+#include "programs/multilogger/MainActions.h"
 #include "programs/multilogger/AdminForm.h"
 #include "programs/multilogger/OptionsEnv.h"
 #include "programs/multilogger/OptionsEnvDlg.h"
 #include "programs/multilogger/OptionsTargetDlg.h"
+#include "programs/multilogger/StatusPages.h"
 #include "programs/multilogger/Strings.h"
 #include "programs/multilogger/TableOptions.h"
 #include "tests/common/TestEnv.h"
 
 #include <QFile>
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTableWidget>
+#include <QTabWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QToolBar>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -83,6 +93,140 @@ TEST(MultiRules, BatteryAndToolBars)
     EXPECT_EQ(ToolBarPixels(3, false), 48);
     EXPECT_EQ(ToolBarPixels(3, true), 0);
     EXPECT_EQ(ToolBarPixels(4, false), 0);
+}
+
+TEST(MultiRules, WindowActionsPerState)
+{
+    QMainWindow w;
+    TMainActions a;
+    a.Create(&w);
+    EnableUnConnected(a);
+    EXPECT_TRUE(a.Connect->isEnabled());
+    EXPECT_TRUE(a.OptionsTarget->isEnabled());
+    EXPECT_FALSE(a.RecRead->isVisible());
+    EXPECT_FALSE(a.RecWrite->isVisible());
+    EXPECT_FALSE(a.MenuRecord->menuAction()->isVisible());
+    EXPECT_FALSE(a.GraphZoomAll->isEnabled());
+    DisableAll(a);
+    EXPECT_FALSE(a.Connect->isEnabled());
+    EXPECT_FALSE(a.OptionsEnv->isEnabled());
+    EnableRecStatus(a, RecStatusActions(1, 0, false, false));
+    EXPECT_EQ(a.RecErase->text(), "&Reset");
+    EnableRecStatus(a, RecStatusActions(5, 1, false, false));
+    EXPECT_EQ(a.RecErase->text(), LangText("&Löschen", "&Delete"));
+    EXPECT_TRUE(a.RecPause->isVisible() && a.RecPause->isEnabled());
+    EXPECT_TRUE(a.RecRead->isEnabled());
+
+    // Graph actions: only with data; at most 16 elements; a logarithmic time
+    // axis turns the whole-range and end actions off.
+    EnableGraphActions(a, false, 3, false);
+    EXPECT_FALSE(a.GraphEdit->isEnabled());
+    EnableGraphActions(a, true, 16, false);
+    EXPECT_FALSE(a.GraphNew->isEnabled());
+    EXPECT_TRUE(a.GraphDelete->isEnabled());
+    EnableGraphActions(a, true, 15, false);
+    EXPECT_TRUE(a.GraphNew->isEnabled());
+    EnableGraphActions(a, true, 0, true);
+    EXPECT_FALSE(a.GraphDelete->isEnabled());
+    EXPECT_TRUE(a.GraphLogX->isChecked());
+    EXPECT_FALSE(a.GraphZoomAll->isEnabled());
+    EXPECT_FALSE(a.GraphScrollEndX->isEnabled());
+    EXPECT_TRUE(a.GraphZoomInX->isEnabled());
+
+    // Tool bars: size 0 shows none; the size picks the variant, the position the side.
+    w.show();
+    SetToolBars(&w, a.MainBars, false, 0, 1, 1);
+    for (QToolBar *tb : a.MainBars)
+        EXPECT_FALSE(tb->isVisible()) << tb->objectName().toStdString();
+    SetToolBars(&w, a.MainBars, false, 3, 2, 3);
+    for (QToolBar *tb : a.MainBars) {
+        EXPECT_EQ(tb->isVisible(), tb->iconSize().width() == 48) << tb->objectName().toStdString();
+        EXPECT_EQ(w.toolBarArea(tb), Qt::BottomToolBarArea);
+    }
+    SetToolBars(&w, a.GraphBars, true, 3, 2, 9); // no 48-pixel graph bar; side kept
+    for (QToolBar *tb : a.GraphBars) {
+        EXPECT_FALSE(tb->isVisible());
+        EXPECT_EQ(w.toolBarArea(tb), Qt::TopToolBarArea);
+    }
+}
+
+TEST(MultiRules, LoggerPageAndInputGrids)
+{
+    const std::pair<int, std::pair<QColor, QColor>> colours[] = {
+        {0, {Qt::gray, QColor(192, 192, 192)}}, {1, {Qt::black, Qt::red}},   {3, {Qt::black, Qt::yellow}},
+        {4, {Qt::white, Qt::blue}},             {5, {Qt::black, QColor(0, 255, 0)}}, {7, {Qt::black, Qt::red}},
+        {9, {Qt::black, Qt::black}}};
+    for (const auto &[status, fb] : colours)
+        EXPECT_EQ(StatusColours(status), fb) << status;
+
+    TKVTarget_MDLV2 t;
+    t.MAIN.iNumOfAI = 2;
+    t.MAIN.iNumOfDI = 2;
+    t.STATUS.iRecStatus = 3;
+    t.TIME.First = 1000;
+    t.TIME.Last = 2000;
+    t.TIME.Next = 3000;
+    t.READ.iNumOfRec = 17;
+    t.READ.iNumOfCtrl = 1;
+    t.READ.iActiveCtrl = 5; // outside the list: no control job is read
+    t.READ.MaxCtrl = 16;
+    TLoggerPage page;
+    page.show();
+    page.ShowDeviceIdentity(t);
+    EXPECT_EQ(page.LabelTabMainWinConID->text(), QString(16, QLatin1Char('0')));
+    page.ShowRecordingStatus(t);
+    page.ShowRecordingNames(t);
+    page.ShowControlState(t);
+    EXPECT_EQ(page.PanelTabMDLStatus->palette().color(QPalette::Window), QColor(Qt::yellow));
+    EXPECT_TRUE(page.GroupRecData->isVisible());
+    EXPECT_FALSE(page.LabelTimeFirst->text().isEmpty());
+    EXPECT_FALSE(page.LabelTimeLast->text().isEmpty());
+    EXPECT_TRUE(page.LabelTimeNext->text().isEmpty());
+    EXPECT_TRUE(page.LabelTabMDLNumOfRec->text().isEmpty());
+    EXPECT_TRUE(page.LabelTabMdlCtrlType->text().isEmpty());
+    EXPECT_TRUE(page.Sub->isTabVisible(page.Sub->indexOf(page.TabRecCtrl)));
+    t.STATUS.iRecStatus = 5;
+    t.READ.iActiveCtrl = 0;
+    t.READ.CTRL[0].iOptions = 1;
+    t.READ.CTRL[0].DELTA = 60;
+    page.ShowRecordingStatus(t);
+    page.ShowControlState(t);
+    EXPECT_EQ(page.LabelTabMDLNumOfRec->text(), "17");
+    EXPECT_EQ(page.LabelTabMdlCtrlType->text(), LangText("Messintervall", "Measurement interval"));
+    EXPECT_EQ(page.LabelCtrlFree->text(), "15");
+    t.STATUS.iRecStatus = 1;
+    page.ShowControlState(t);
+    EXPECT_FALSE(page.Sub->isTabVisible(page.Sub->indexOf(page.TabRecCtrl)));
+
+    // Inputs: analog rows from 0, digital from 1; a missing value is "-";
+    // no median without the logger's filter option.
+    t.AI[0].Init(0, 224, 33, 65535, 0, 10000, 1, 0, 0, 4);
+    t.AI[1].Init(0, 224, 33, 65535, 0, 10000, 1, 1, 0, 6);
+    t.AI[0].READ.iMedian = 5;
+    t.AI[0].ValueDig = 65520;
+    t.AI[1].ValueDig = 1000;
+    t.DI[0].READ.sAliasON = "on";
+    t.DI[0].READ.sAliasOFF = "off";
+    t.DI[0].ValueDig = 1;
+    QTableWidget ai, di;
+    BuildGridAI(ai, t);
+    UpdateGridAI(ai, t);
+    ASSERT_EQ(ai.rowCount(), 3);
+    ASSERT_EQ(ai.columnCount(), 15);
+    EXPECT_EQ(ai.item(1, 0)->text(), "0");
+    for (int c : {3, 9, 10})
+        EXPECT_EQ(ai.item(1, c)->text(), "-") << c;
+    EXPECT_EQ(ai.item(2, 10)->text(), "1000");
+    EXPECT_EQ(ai.item(1, 14)->text(), "");
+    t.STATUS.iOptions = 1;
+    BuildGridAI(ai, t);
+    EXPECT_EQ(ai.item(1, 14)->text(), "5");
+    EXPECT_EQ(ai.item(2, 14)->text(), LangText("AUS", "OFF"));
+    BuildGridDI(di, t);
+    UpdateGridDI(di, t);
+    EXPECT_EQ(di.item(1, 0)->text(), "1");
+    EXPECT_EQ(di.item(1, 3)->text(), "on");
+    EXPECT_EQ(di.item(2, 3)->text(), "");
 }
 
 TEST(MultiRules, TailOfTheTrace)

@@ -4,6 +4,7 @@
 // failed read and a connection lost in the middle of a read.
 
 #include "base/KVLocalization.h"
+#include "mdl/KVGraphListMDL.h"
 #include "tests/common/TestEnv.h"
 #include "tests/multilogger/SimRig.h"
 
@@ -69,6 +70,7 @@ struct ReadRig : Rig {
     {
         server.sim.cfg.recStatus = 5;
         server.sim.cfg.typeId = 58; // an MDL00: its files carry the letter "M"
+        server.sim.cfg.flags = 1;   // records to read
         prj = home.path(QStringLiteral("project/"));
         QDir().mkpath(prj);
         form.reset();
@@ -105,8 +107,11 @@ TEST(MultiRead, AutomaticReadGivesTheLoggersStoreAndASecondReadAddsNothing)
         EXPECT_EQ(ReadAll(rig.DataPath()), Bytes(sim.records));
         const uint32_t first = sim.RecordTime(0), last = sim.RecordTime(size_t(sim.NumRecords() - 1));
         EXPECT_EQ(FileLogTimes(rig.LogPath()), LogTimes(sim, first, last));
-        // Nothing left behind beside the main files.
-        EXPECT_EQ(QDir(QFileInfo(rig.DataPath()).path()).entryList(QDir::Files).size(), 2);
+        // Nothing left behind beside the main files and the graph list.
+        QStringList names = QDir(QFileInfo(rig.DataPath()).path()).entryList(QDir::Files);
+        names.sort();
+        EXPECT_EQ(names, (QStringList{"DM" + serial + counter + ".MDL", "GM" + serial + counter + ".JSON",
+                                      "LM" + serial + counter + ".LOG"}));
         EXPECT_TRUE(rig.messages.isEmpty()) << rig.messages.join(" | ").toStdString();
 
         // All data once more: merged, not appended.
@@ -213,6 +218,24 @@ TEST(MultiRead, LoggerFilesAreCopiedAndErased)
     ASSERT_TRUE(rig.WaitReads(1));
     TMainForm &f = *rig.form;
     auto &files = rig.server.sim.cfg.files;
+    // After the read the commands are back.
+    EXPECT_TRUE(f.ActConnect->isEnabled());
+    EXPECT_TRUE(f.ActRecRead->isEnabled());
+
+    // The graph list: written beside the data and sent back with its job.
+    std::vector<TKVGraphElemMDL> list;
+    ASSERT_TRUE(LoadGrpFromXml(f.Files.sRootPathGRP, list));
+    EXPECT_EQ(list.size(), rig.server.sim.cfg.graph.size());
+    f.IsGrpListChanged = true;
+    f.GraphSaveExecute();
+    EXPECT_FALSE(f.ActConnect->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.IsNewCmdPending; }, kWaitMs));
+    EXPECT_FALSE(f.IsGrpListChanged);
+    EXPECT_TRUE(f.ActConnect->isEnabled());
+    bool sent = false;
+    for (const auto &r : rig.server.sim.received)
+        sent |= r.first == kCmdGraphDesktopWrite && r.second.size() == list.size() * kGraphItemSize;
+    EXPECT_TRUE(sent);
     EXPECT_TRUE(f.sRootPathMDLLOG.startsWith(rig.prj + "MDL"));
     f.ActLogFileRefresh->trigger();
     EXPECT_TRUE(f.IsNewCmdPending);
