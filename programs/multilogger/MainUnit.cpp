@@ -5,6 +5,7 @@
 #include "programs/multilogger/OptionsTargetDlg.h"
 #include "programs/multilogger/ReadOptionsDlg.h"
 #include "mdl/KVGraphListMDL.h"
+#include "programs/multilogger/ProbePages.h"
 #include "programs/multilogger/StatusPages.h"
 #include "programs/multilogger/Strings.h"
 
@@ -30,6 +31,7 @@
 #include <QStringDecoder>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QListWidget>
 
 #include <algorithm>
 #include <QLabel>
@@ -249,6 +251,7 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     ValueMD.OnActionCancel = ValueMD.OnActionError;
     StatusMD.OnActionOK = [this](TKVAction *, int, int) { StatusOK(); };
     StatusMD.OnCtrlChanged = [this](TKVAction *, int, int) { LoggerPage->ShowControlState(MDL); };
+    StatusMD.OnPBi8144Changed = [this](TKVAction *, int, int aSlot) { ProbeChanged(aSlot); };
     StatusMD.OnActionError = [this](TKVAction *, int, int) { CycleError("StatusPB"); };
     StatusMD.OnActionCancel = StatusMD.OnActionError;
     DelayMD.OnActionOK = [this](TKVAction *, int, int) { ExecMD.SignalOK(); };
@@ -265,6 +268,15 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     Pages->addTab(LblOverview, LangText("Ü&bersicht", "&Overview"));
     LoggerPage = new TLoggerPage;
     Pages->addTab(LoggerPage, QStringLiteral("M&DL"));
+    ProbePage = new TProbePage;
+    Pages->addTab(ProbePage, LangText("Son&den", "Pro&bes"));
+    connect(ProbePage->ListBoxPBi8144, &QListWidget::currentRowChanged, this, [this](int aRow) {
+        if (IsConnected && ProbePage->SelectSlot(MDL, aRow)) {
+            const bool sensors = MDL.PB[size_t(aRow)].NumOfSen > 0;
+            Acts.SetModeTOC->setEnabled(sensors);
+            Acts.OptionsSenSelectPB->setEnabled(sensors);
+        }
+    });
     GridAI = new QTableWidget;
     GridAI->setObjectName(QStringLiteral("GridAI"));
     GridAI->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -290,11 +302,20 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     logLay->addWidget(GridLOG, 1);
     logLay->addWidget(LblNoEntries, 1);
     Pages->addTab(logPage, LangText("&Protokoll", "&Log"));
-    MemoMdlLog = new QPlainTextEdit;
+    auto *mdlLogPage = new QWidget;
+    auto *mdlLogLay = new QVBoxLayout(mdlLogPage);
+    LblLogOutdated = new QLabel(LangText("ACHTUNG: Die Logdatei ist möglicherweise veraltet, bitte aktualisieren !",
+                                         "ATTENTION: The log file may be out of date, please refresh it!"),
+                                mdlLogPage);
+    LblLogOutdated->setObjectName(QStringLiteral("LabelLogOutdated"));
+    LblLogOutdated->setStyleSheet(QStringLiteral("background: red; color: white; font-weight: bold; padding: 4px"));
+    MemoMdlLog = new QPlainTextEdit(mdlLogPage);
     MemoMdlLog->setObjectName(QStringLiteral("MemoMdlLog"));
     MemoMdlLog->setReadOnly(true);
     MemoMdlLog->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Pages->addTab(MemoMdlLog, LangText("&3-Logdatei", "&3-Log file"));
+    mdlLogLay->addWidget(LblLogOutdated);
+    mdlLogLay->addWidget(MemoMdlLog, 1);
+    Pages->addTab(mdlLogPage, LangText("&3-Logdatei", "&3-Log file"));
     Pages->hide();
     StatusMemo = new QPlainTextEdit(central);
     StatusMemo->setObjectName(QStringLiteral("StatusMemo"));
@@ -598,6 +619,9 @@ void TMainForm::ConnectOFF(bool /*aError*/)
     Pages->hide();
     StatusMemo->show();
     Files.MarkNotInitialised();
+    ProbePage->ClearProbeDetail();
+    ProbePage->ListBoxPBi8144->clear();
+    ProbePage->ListBoxPBi8144ItemIndexAct = -1;
     IsConnected = false;
     MDL.InitMDL();
     ClientSocket.Close();
@@ -680,6 +704,7 @@ void TMainForm::QueryOK()
     }
     UpdateTablePage();
     UpdateLogPage();
+    LblLogOutdated->show();
     if (QFileInfo::exists(sRootPathMDLLOG))
         LoadMdlLogMemo();
     ExecMD.Insert(kJobValue);
@@ -705,6 +730,10 @@ void TMainForm::ValueOK()
         UpdateGridAI(*GridAI, MDL);
     if (MDL.NumDI() > 0)
         UpdateGridDI(*GridDI, MDL);
+    if (MDL.NumPB() > 0) {
+        ProbePage->UpdateProbeDetail(MDL);
+        ProbePage->UpdateProbeWell(MDL);
+    }
     ShowOverview();
     ExecMD.SignalOK();
     ExecMD.Insert(kJobStatus);
@@ -887,8 +916,9 @@ void TMainForm::FileReadDone(TKVFileReadMDB &aAction, int aResult)
     ExecMD.SignalOK();
     if (aResult == 1) {
         if (mdlLog && QFileInfo::exists(sRootPathMDLLOG)) {
-            Pages->setCurrentWidget(MemoMdlLog);
+            Pages->setCurrentWidget(MemoMdlLog->parentWidget());
             LoadMdlLogMemo();
+            LblLogOutdated->hide();
         }
         return;
     }
@@ -984,9 +1014,11 @@ void TMainForm::CmdError()
 
 void TMainForm::UpdateTablePage()
 {
-    const bool ready = Files.MainDTA.IsInitDone() && Files.MainDataExists();
+    // The grid is the page: without a grid to show (no data yet, or a
+    // recording that has not started) the page is not offered.
+    const bool ready = Files.MainDTA.IsInitDone() && Files.MainDataExists() && MDL.STATUS.iRecStatus > 3;
     Pages->setTabVisible(Pages->indexOf(GridDTA), ready);
-    if (!ready || MDL.STATUS.iRecStatus <= 3) {
+    if (!ready) {
         GridDTA->hide();
         return;
     }
@@ -1187,6 +1219,9 @@ void TMainForm::ShowLoggerPages(bool aBuildGrids)
     LoggerPage->ShowRecordingNames(MDL);
     LoggerPage->ShowControlState(MDL);
     Pages->setTabVisible(Pages->indexOf(GridAI), MDL.NumAI() > 0);
+    Pages->setTabVisible(Pages->indexOf(ProbePage), MDL.NumPB() > 0);
+    if (aBuildGrids && MDL.NumPB() > 0)
+        ProbePage->BuildProbePages(MDL);
     Pages->setTabVisible(Pages->indexOf(GridDI), MDL.NumDI() > 0);
     if (!aBuildGrids)
         return;
@@ -1198,6 +1233,24 @@ void TMainForm::ShowLoggerPages(bool aBuildGrids)
         BuildGridDI(*GridDI, MDL);
         UpdateGridDI(*GridDI, MDL);
     }
+}
+
+void TMainForm::ProbeChanged(int aSlot)
+{
+    if (aSlot < 0 || aSlot >= MDL.NumPB())
+        return;
+    if (QListWidgetItem *it = ProbePage->ListBoxPBi8144->item(aSlot))
+        it->setText(MDL.GetFullNameOfPBi8144(aSlot));
+    if (aSlot != ProbePage->ListBoxPBi8144ItemIndexAct)
+        return;
+    ProbePage->ClearProbeDetail();
+    ProbePage->BuildProbeDetail(MDL, aSlot);
+    ProbePage->ShowProbeDetailHeader(MDL);
+    ProbePage->UpdateProbeDetail(MDL);
+    ProbePage->UpdateProbeWell(MDL);
+    const bool sensors = MDL.PB[size_t(aSlot)].NumOfSen > 0;
+    Acts.SetModeTOC->setEnabled(sensors);
+    Acts.OptionsSenSelectPB->setEnabled(sensors);
 }
 
 } // namespace MultiV2

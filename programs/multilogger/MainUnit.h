@@ -38,6 +38,7 @@ class QTableWidget;
 namespace MultiV2 {
 class TAdminForm;
 class TLoggerPage;
+class TProbePage;
 }
 class TKVEnv;
 class TKVDbsModul;
@@ -120,8 +121,10 @@ public:
     TKVGridLOG_MDLV2 *GridLOG = nullptr;
     QLabel *LblNoEntries = nullptr;
     QPlainTextEdit *MemoMdlLog = nullptr;
+    QLabel *LblLogOutdated = nullptr; // until the logger log was refreshed
     TAdminForm *Admin = nullptr; // with ADMIN=TRUE
     TLoggerPage *LoggerPage = nullptr;
+    TProbePage *ProbePage = nullptr;
     QTableWidget *GridAI = nullptr, *GridDI = nullptr;
     QLabel *LblState = nullptr;   // connection state
     QLabel *LblTarget = nullptr;  // address, port and expected id
@@ -190,6 +193,7 @@ private:
     void Bar(const QString &aAction);
     void SaveOptions();
     void ShowLoggerPages(bool aBuildGrids);
+    void ProbeChanged(int aSlot);
     void BuildGraphList();
     void SaveGraphList();
     void SetStatusText(const QString &aText);

@@ -263,9 +263,9 @@ void TProbePage::BuildProbeDetail(TKVTarget_MDLV2 &t, int aSlot)
             MakeLabel(PanelPBi8144Parent, QStringLiteral("PROBE_MODE_%1%2%3_").arg(i).arg(kind).arg(j) + Suffix(), 0, top,
                       360, 14, mode);
             QLabel *v = MakeLabel(PanelPBi8144Parent, QStringLiteral("PROBE_VAL_%1%2%3_").arg(i).arg(kind).arg(j) + Suffix(),
-                                  0, top + 15, 200, 30);
+                                  0, top + 15, 360, 30);
             v->setToolTip(mode);
-            v->setStyleSheet(QStringLiteral("background: white; font-size: 18pt; font-weight: bold"));
+            v->setStyleSheet(QStringLiteral("background: white; font-size: 14pt; font-weight: bold"));
         }
     }
     PanelPBi8144Parent->setMinimumHeight(HeaderHeight + 24 + kRowHeight * row);

@@ -12,6 +12,7 @@
 #include "programs/multilogger/OptionsEnv.h"
 #include "programs/multilogger/OptionsEnvDlg.h"
 #include "programs/multilogger/OptionsTargetDlg.h"
+#include "programs/multilogger/ProbePages.h"
 #include "programs/multilogger/StatusPages.h"
 #include "programs/multilogger/Strings.h"
 #include "programs/multilogger/TableOptions.h"
@@ -227,6 +228,52 @@ TEST(MultiRules, LoggerPageAndInputGrids)
     EXPECT_EQ(di.item(1, 0)->text(), "1");
     EXPECT_EQ(di.item(1, 3)->text(), "on");
     EXPECT_EQ(di.item(2, 3)->text(), "");
+}
+
+TEST(MultiRules, ProbeBatteryAndMissingValues)
+{
+    struct Case {
+        int type, battery, volt;
+        QString text;
+        QString background;
+    };
+    const Case cases[] = {
+        {9, 26, 0, TxtBatteryEmpty() + "[0%]", "red"},
+        {9, 30, 0, TxtBatteryAlmostEmpty() + "[5%]", "red"},
+        {9, 33, 0, TxtBatteryWeak() + "[9%]", "yellow"}, // 9.46 rounds to 9
+        {9, 94, 0, "92%", ""},
+        {21, 29, 36, "3.6V = 29%", "red"},
+        {21, 90, 36, "3.6V = 90%", ""},
+        {6, 90, 36, "", ""}, // an interface has no battery
+    };
+    for (const Case &c : cases) {
+        TPbMDL p;
+        p.iTypeID = uint8_t(c.type);
+        p.Battery = c.battery;
+        p.BatteryVolt = c.volt;
+        const TBatteryState b = BatteryState(p);
+        EXPECT_EQ(b.Text, c.text) << c.type << " " << c.battery;
+        EXPECT_EQ(b.Background, c.background) << c.type << " " << c.battery;
+    }
+    TPbMDL green;
+    green.iTypeID = 9;
+    green.Battery = 100;
+    EXPECT_TRUE(BatteryState(green).Green);
+
+    // A missing value and a mode the sensor cannot give show "-", never a
+    // number made from the missing-value marker.
+    TPbMDL p;
+    p.iTypeID = 21;
+    p.NumOfSen = 1;
+    p.SEN[0].Init(21, 16, 32, 65535, 0, 100000, 4, 0, 0, 4);
+    p.SEN[0].READ.iUnitID = 36;
+    p.SEN[0].READ.iPrec = 2;
+    p.SEN[0].ValueDig = 65520;
+    EXPECT_EQ(ProbeRowText(p, 0, 0), "-");
+    EXPECT_EQ(ProbeRowText(p, 0, 2), "-"); // no datum
+    p.SEN[0].ValueDig = 30000;
+    EXPECT_TRUE(ProbeRowText(p, 0, 0).endsWith(" m")) << ProbeRowText(p, 0, 0).toStdString();
+    EXPECT_EQ(ProbeRowText(p, 0, 4), "-");
 }
 
 TEST(MultiRules, TailOfTheTrace)
