@@ -73,4 +73,14 @@ int ToolBarPixels(int32_t aSize, bool aGraphBar)
     }
 }
 
+std::vector<uint32_t> BaseHotKeysOf(THotKeyPage aPage)
+{
+    constexpr uint32_t ctrl = 0x4000;
+    switch (aPage) {
+    case THotKeyPage::Probes: return {kHotKeyCtrlDown, kHotKeyCtrlUp};
+    case THotKeyPage::Sensors: return {ctrl | 'N', ctrl | 'M', ctrl | 'A', ctrl | 'S'};
+    default: return {};
+    }
+}
+
 } // namespace MultiV2

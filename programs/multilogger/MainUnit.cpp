@@ -1,6 +1,7 @@
 #include "programs/multilogger/MainUnit.h"
 
 #include "programs/multilogger/AdminForm.h"
+#include "programs/multilogger/DlgTools.h"
 #include "programs/multilogger/OptionsEnvDlg.h"
 #include "programs/multilogger/OptionsTargetDlg.h"
 #include "programs/multilogger/ReadOptionsDlg.h"
@@ -11,6 +12,7 @@
 
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVEnv.h"
+#include "base/KVHotKeyManager.h"
 #include "base/KVLocalization.h"
 #include "base/KVTrace.h"
 #include "base/KVVersion.h"
@@ -52,6 +54,7 @@ constexpr int kWindowHeight = 800;
 constexpr int kCmdTimeoutMs = 4000;
 constexpr int kRetryPauseMs = 500;
 constexpr int kStatusClockMs = 333;
+constexpr int kHotKeyTickMs = 250;
 constexpr int kGraphWriteTimeoutMs = 4000;
 constexpr int kJobGraphicWrite = 65;
 constexpr int kFilePktSize = 512;
@@ -64,13 +67,6 @@ constexpr int kDefaultXLPktsize = 1024;
 // Job codes of this window.
 constexpr int kJobQuery = 1, kJobValue = 2, kJobDelay = 6, kJobRead = 7, kJobFileRead = 41, kJobFileReadMdlLog = 42,
               kJobFileErase = 43, kJobFileReadRecordXml = 44, kJobStatus = 58;
-
-// A device time as "dd.mm.yyyy, hh:mm:ss".
-QString DevTimeText(uint32_t aTime)
-{
-    const QDateTime epoch(QDate(1995, 1, 1), QTime(0, 0));
-    return epoch.addSecs(aTime & 0x7FFFFFFFu).toString(QStringLiteral("dd.MM.yyyy, hh:mm:ss"));
-}
 
 QString Title() { return TxtProgramTitle(); }
 
@@ -344,6 +340,11 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
         LblClock->setText(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy  hh:mm:ss")));
     });
     StatusTimer.start();
+    HotKeys = new TKVHotKeyManager(this);
+    HotKeys->OnHotKeyPressed = [this](quint32 aKey, quint16) { HotKeyPressed(aKey); };
+    TimHotkeys.setInterval(kHotKeyTickMs);
+    connect(&TimHotkeys, &QTimer::timeout, this, [this] { UpdateHotKeys(); });
+    TimHotkeys.start();
 
     LblState = new QLabel(this);
     LblState->setObjectName(QStringLiteral("LblState"));
@@ -845,7 +846,7 @@ void TMainForm::TraceRead(const char *aWhat)
                    QStringLiteral("[KVRead] %1 fActTime = %2, %3")
                        .arg(QString::fromLatin1(aWhat))
                        .arg(ReadMD.ActTime)
-                       .arg(DevTimeText(ReadMD.ActTime)));
+                       .arg(DevTimeLocalText(ReadMD.ActTime, MDL.IsUTC())));
 }
 
 void TMainForm::MergeRead()
@@ -1251,6 +1252,31 @@ void TMainForm::ProbeChanged(int aSlot)
     const bool sensors = MDL.PB[size_t(aSlot)].NumOfSen > 0;
     Acts.SetModeTOC->setEnabled(sensors);
     Acts.OptionsSenSelectPB->setEnabled(sensors);
+}
+
+void TMainForm::UpdateHotKeys()
+{
+    // Keys only while this window itself is active, and only those of the
+    // page shown.
+    THotKeyPage page = THotKeyPage::Other;
+    if (isActiveWindow() && IsConnected && Pages->isVisible() && Pages->currentWidget() == ProbePage)
+        page = THotKeyPage::Probes;
+    if (page == fHotKeyPage)
+        return;
+    fHotKeyPage = page;
+    HotKeys->ClearHotKeys();
+    for (uint32_t k : BaseHotKeysOf(page))
+        HotKeys->AddHotKey(k);
+}
+
+void TMainForm::HotKeyPressed(quint32 aKey)
+{
+    if (fHotKeyPage != THotKeyPage::Probes)
+        return;
+    QListWidget *list = ProbePage->ListBoxPBi8144;
+    const int row = list->currentRow() + (aKey == kHotKeyCtrlDown ? 1 : aKey == kHotKeyCtrlUp ? -1 : 0);
+    if (row >= 0 && row < list->count())
+        list->setCurrentRow(row); // then as a click
 }
 
 } // namespace MultiV2

@@ -42,6 +42,7 @@ class TProbePage;
 }
 class TKVEnv;
 class TKVDbsModul;
+class TKVHotKeyManager;
 class TKVLog;
 class TKVTrace;
 
@@ -111,6 +112,8 @@ public:
 
     TMainActions Acts;
     QTimer StatusTimer; // the PC's clock in the status bar
+    QTimer TimHotkeys;  // registers the keys of the page shown
+    TKVHotKeyManager *HotKeys = nullptr;
     QLabel *LblClock = nullptr;
     QLabel *LblProject = nullptr; // project or data folder
     QLabel *LblUser = nullptr;
@@ -135,6 +138,8 @@ public:
     void ConnectExecute();
     void ConnectON();
     void ConnectOFF(bool aError);
+    // Registers the keys of the page shown (called by the hot-key timer).
+    void UpdateHotKeys();
 
     // Reading (the read-options dialog's result, device seconds).
     void RecReadExecute(uint32_t aFrom, uint32_t aTo);
@@ -194,12 +199,14 @@ private:
     void SaveOptions();
     void ShowLoggerPages(bool aBuildGrids);
     void ProbeChanged(int aSlot);
+    void HotKeyPressed(quint32 aKey);
     void BuildGraphList();
     void SaveGraphList();
     void SetStatusText(const QString &aText);
 
     TKVPinMaskMDL fPinMask;
     int fCmdJob = 0; // the job that started CmdMD
+    THotKeyPage fHotKeyPage = THotKeyPage::Other;
     QStringList fArgs;
     bool fShown = false;
 };

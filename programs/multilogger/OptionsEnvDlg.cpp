@@ -2,6 +2,7 @@
 
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
+#include "programs/multilogger/DlgTools.h"
 #include "programs/multilogger/OptionsEnv.h"
 #include "programs/multilogger/Strings.h"
 
@@ -63,13 +64,7 @@ TOptionsEnvDlgForm::TOptionsEnvDlgForm(QWidget *owner) : TKVDialogForm(owner)
     Pages->addTab(opt, LangText("&Optionen", "&Options"));
     Pages->addTab(cnv, LangText("&Konvertierung", "&Conversion"));
     lay->addWidget(Pages, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    QPushButton *ok = AddResultButton(QStringLiteral("OK"), QDialog::Accepted, QStringLiteral("BtnOK"));
-    ok->setDefault(true);
-    buttons->addWidget(ok);
-    buttons->addWidget(AddResultButton(LangText("Abbrechen", "Cancel"), QDialog::Rejected, QStringLiteral("BtnCancel")));
-    lay->addLayout(buttons);
+    lay->addLayout(OkCancelButtons(this));
 }
 
 void TOptionsEnvDlgForm::showEvent(QShowEvent *e)

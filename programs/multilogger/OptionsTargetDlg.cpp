@@ -3,6 +3,7 @@
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
+#include "programs/multilogger/DlgTools.h"
 #include "programs/multilogger/OptionsEnv.h"
 #include "programs/multilogger/Strings.h"
 
@@ -88,12 +89,7 @@ TOptionsTargetDlgForm::TOptionsTargetDlgForm(QWidget *owner) : TKVDialogForm(own
     form->addRow(LangText("Seriennummer:", "Serial number:"), EditSerial);
     form->addRow(LangText("Gerätetyp:", "Device type:"), BoxType);
     lay->addLayout(form);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    AddResultButton(QStringLiteral("OK"), QDialog::Accepted, QStringLiteral("BtnOK"))->setDefault(true);
-    buttons->addWidget(findChild<QPushButton *>(QStringLiteral("BtnOK")));
-    buttons->addWidget(AddResultButton(LangText("Abbrechen", "Cancel"), QDialog::Rejected, QStringLiteral("BtnCancel")));
-    lay->addLayout(buttons);
+    lay->addLayout(OkCancelButtons(this));
 }
 
 void TOptionsTargetDlgForm::SetData(const TOptionsEnv &aOpt)

@@ -2,6 +2,7 @@
 
 #include "base/KVLocalization.h"
 #include "base/KVTimeZone.h"
+#include "programs/multilogger/DlgTools.h"
 #include "programs/multilogger/Strings.h"
 
 #include <QDateEdit>
@@ -19,25 +20,6 @@
 
 namespace MultiV2 {
 
-namespace {
-
-const QDate kDayZero(1899, 12, 30);
-
-QDateTime ToQDateTime(TDateTime v)
-{
-    const double days = std::floor(v);
-    const qint64 secs = qint64(std::nearbyint((v - days) * kSecondsPerDayF));
-    return QDateTime(kDayZero.addDays(qint64(days)), QTime(0, 0)).addSecs(secs);
-}
-
-TDateTime FromQDateTime(const QDate &d, const QTime &t)
-{
-    return double(kDayZero.daysTo(d)) + t.msecsSinceStartOfDay() / 1000.0 / kSecondsPerDayF;
-}
-
-QString Text(TDateTime v) { return ToQDateTime(v).toString(QStringLiteral("dd.MM.yyyy, hh:mm:ss")); }
-
-} // namespace
 
 TDateTime DevTimeShown(uint32_t aDevTime, bool aUTC)
 {
@@ -108,26 +90,20 @@ TReadOptionsDlgForm::TReadOptionsDlgForm(QWidget *owner) : TKVDialogForm(owner)
         connect(d, &QDateEdit::dateChanged, this, [this] { ChoicePeriod(); });
     for (QTimeEdit *t : {EditFromTime, EditToTime})
         connect(t, &QTimeEdit::timeChanged, this, [this] { ChoicePeriod(); });
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    QPushButton *ok = AddResultButton(QStringLiteral("OK"), QDialog::Accepted, QStringLiteral("BtnOK"));
-    ok->setDefault(true);
-    buttons->addWidget(ok);
-    buttons->addWidget(AddResultButton(LangText("Abbrechen", "Cancel"), QDialog::Rejected, QStringLiteral("BtnCancel")));
-    lay->addLayout(buttons);
+    lay->addLayout(OkCancelButtons(this));
 }
 
 void TReadOptionsDlgForm::showEvent(QShowEvent *e)
 {
     TKVDialogForm::showEvent(e);
     const TDateTime first = DevTimeShown(LoggerFirst, LoggerUTC), last = DevTimeShown(LoggerLast, LoggerUTC);
-    LabelFirst->setText(Text(first));
-    LabelLast->setText(Text(last));
+    LabelFirst->setText(DateTimeText(first));
+    LabelLast->setText(DateTimeText(last));
     ReadFrom = int32_t(LoggerFirst);
     // Presetting the pickers must not choose the period.
     for (QWidget *w : std::initializer_list<QWidget *>{EditFromDate, EditFromTime, EditToDate, EditToTime})
         w->blockSignals(true);
-    const QDateTime f = ToQDateTime(first), l = ToQDateTime(last);
+    const QDateTime f = DateTimeToQDateTime(first), l = DateTimeToQDateTime(last);
     EditFromDate->setDate(f.date());
     EditFromTime->setTime(f.time());
     EditToDate->setDate(l.date());
@@ -136,7 +112,7 @@ void TReadOptionsDlgForm::showEvent(QShowEvent *e)
         w->blockSignals(false);
     RadioNew->setChecked(true);
     if (MainReady) {
-        LabelReadUntil->setText(Text(DevTimeShown(MainLast, LoggerUTC)));
+        LabelReadUntil->setText(DateTimeText(DevTimeShown(MainLast, LoggerUTC)));
         LabelReadUntil->setStyleSheet(QStringLiteral("color: black"));
     } else {
         LabelReadUntil->setText(TxtNoDataReadYet());
@@ -162,8 +138,8 @@ void TReadOptionsDlgForm::ColourPickers()
 void TReadOptionsDlgForm::done(int r)
 {
     if (r == QDialog::Accepted) {
-        const uint32_t from = ShownToDevTime(FromQDateTime(EditFromDate->date(), EditFromTime->time()), LoggerUTC);
-        const uint32_t to = ShownToDevTime(FromQDateTime(EditToDate->date(), EditToTime->time()), LoggerUTC);
+        const uint32_t from = ShownToDevTime(QDateTimeToDateTime(EditFromDate->date(), EditFromTime->time()), LoggerUTC);
+        const uint32_t to = ShownToDevTime(QDateTimeToDateTime(EditToDate->date(), EditToTime->time()), LoggerUTC);
         const TReadRange range = ReadRangeOf(Choice(), MainReady, MainLast, LoggerFirst, LoggerLast, from, to);
         ReadFrom = int32_t(range.From);
         ReadTo = int32_t(range.To);

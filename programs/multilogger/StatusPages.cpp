@@ -4,6 +4,7 @@
 #include "base/KVLocalization.h"
 #include "base/KVTimeZone.h"
 #include "mdl/KVTarget_MDLV2.h"
+#include "programs/multilogger/DlgTools.h"
 #include "views/KVGridCtrl_MDLV2.h"
 #include "views/KVModulePictures.h"
 
@@ -23,17 +24,6 @@ namespace MultiV2 {
 namespace {
 
 constexpr int32_t kNoValue = 65520;
-const QDate kDayZero(1899, 12, 30);
-
-QString DateTimeText(TDateTime v)
-{
-    const double days = std::floor(v);
-    const qint64 secs = qint64(std::nearbyint((v - days) * kSecondsPerDayF));
-    return QDateTime(kDayZero.addDays(qint64(days)), QTime(0, 0))
-        .addSecs(secs)
-        .toString(QStringLiteral("dd.MM.yyyy, hh:mm:ss"));
-}
-
 QLabel *Value(QWidget *parent, const char *name)
 {
     auto *l = new QLabel(parent);
@@ -86,11 +76,6 @@ std::pair<QColor, QColor> StatusColours(int aRecStatus)
     case 5: return {Qt::black, QColor(0, 255, 0)};
     default: return {Qt::black, Qt::black};
     }
-}
-
-QString DevTimeLocalText(uint32_t aDevTime, bool aUTC)
-{
-    return DateTimeText(aUTC ? DevTimeUTCToLocal(aDevTime) : DevTimeToDateTime(aDevTime));
 }
 
 TLoggerPage::TLoggerPage(QWidget *parent) : QWidget(parent)

@@ -22,8 +22,6 @@ namespace MultiV2 {
 
 // Font and background of the recording status panels.
 std::pair<QColor, QColor> StatusColours(int aRecStatus);
-// A device time as local "dd.mm.yyyy, hh:mm:ss"; the logger keeps UTC when aUTC.
-QString DevTimeLocalText(uint32_t aDevTime, bool aUTC);
 
 class TLoggerPage : public QWidget {
 public:

@@ -8,6 +8,11 @@
 #include "tests/sim/MdlSimServer.h"
 
 #include <QAction>
+#include <QListWidget>
+#include <QTableWidget>
+
+#include "programs/multilogger/ProbePages.h"
+#include "programs/multilogger/StatusPages.h"
 #include <QFile>
 #include <QLabel>
 #include <QTcpServer>
@@ -44,6 +49,12 @@ TEST(MultiConnect, QueryFillsImageThenValuesAndStatusAlternate)
         EXPECT_TRUE(f.LblOverview->isVisibleTo(&f));
         EXPECT_TRUE(f.LblOverview->text().contains(QString::fromStdString(c.nameId)));
         EXPECT_TRUE(f.LblTarget->text().contains(QStringLiteral("127.0.0.1 [%1]").arg(rig.server.Port())));
+        // Pages filled from the logger: its identity, inputs and probes.
+        EXPECT_EQ(f.LoggerPage->LabelTabMDLSerID->text(), QString::number(c.serialId));
+        EXPECT_EQ(f.GridAI->rowCount(), int(c.ai.size()) + 1);
+        EXPECT_EQ(f.GridDI->rowCount(), int(c.di.size()) + 1);
+        EXPECT_EQ(f.ProbePage->ListBoxPBi8144->count(), int(c.numPB));
+        EXPECT_EQ(f.ProbePage->LabelPBi8144Name->text(), QString::fromStdString(c.pbSlots[0].name));
 
         // Each value result queues the status and each status result the values.
         ASSERT_TRUE(QTest::qWaitFor([&] { return f.ValueCount >= 3 && f.StatusCount >= 2; }, kWaitMs));

@@ -94,6 +94,11 @@ TEST(MultiRules, BatteryAndToolBars)
     EXPECT_EQ(ToolBarPixels(3, false), 48);
     EXPECT_EQ(ToolBarPixels(3, true), 0);
     EXPECT_EQ(ToolBarPixels(4, false), 0);
+    // Base keys only on the pages where they act.
+    EXPECT_EQ(BaseHotKeysOf(THotKeyPage::Probes), (std::vector<uint32_t>{kHotKeyCtrlDown, kHotKeyCtrlUp}));
+    EXPECT_EQ(BaseHotKeysOf(THotKeyPage::Sensors).size(), 4u);
+    EXPECT_TRUE(BaseHotKeysOf(THotKeyPage::Other).empty());
+    EXPECT_TRUE(BaseHotKeysOf(THotKeyPage::Graph).empty());
 }
 
 TEST(MultiRules, WindowActionsPerState)
