@@ -22,6 +22,7 @@
 #include "platform/KVRegistry.h"
 #include "views/KVGrid_MDLV2.h"
 #include "views/KVPad_MDLV2.h"
+#include "mdl/KVGet_MDLV2.h"
 #include "mdl/KVMake_MDLV2.h"
 
 #include <QAction>
@@ -57,6 +58,8 @@ constexpr int kStatusClockMs = 333;
 constexpr int kHotKeyTickMs = 250;
 constexpr int kGraphWriteTimeoutMs = 4000;
 constexpr int kJobGraphicWrite = 65;
+constexpr int kJobSenOptionPBRead = 24;
+constexpr int kJobPrbOptionPBRead = 31;
 constexpr int kFilePktSize = 512;
 constexpr int kReadPktSize = 1000;
 // Largest time a read asks for: the greatest signed 32-bit value.
@@ -222,6 +225,24 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
         SaveGraphList();
         MDL.GRAPHIC.ListToPkt(SPkt);
         CmdMD.DelayTime = kGraphWriteTimeoutMs;
+        CmdMD.Start();
+    };
+    ExecMD.OnSenOptionPBi8144Read = [this](TKVExecMDB *, int32_t, int32_t) {
+        Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[KVCmd SenOptionReadPBi8144]-----------------"));
+        fCmdJob = kJobSenOptionPBRead;
+        MakeCmdByteMDL(SPkt, MDLV2::kCmdSenOptRead, uint8_t(PBIndexMemory));
+        CmdMD.DelayTime = kCmdTimeoutMs;
+        CmdMD.Start();
+    };
+    ExecMD.OnPrbOptionReadPBI8144 = [this](TKVExecMDB *, int32_t, int32_t) {
+        Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[KVCmd PrbOptionReadPBi8144]-----------------"));
+        fCmdJob = kJobPrbOptionPBRead;
+        // V3xx: the settings block of that one slot (164); else command 64.
+        if (MDL.MAIN.bV3xx)
+            MakePrbOptionReadPBMDL(SPkt, uint8_t(PBIndexMemory));
+        else
+            MakeCmdByteMDL(SPkt, MDLV2::kCmdPrbOptRead, uint8_t(PBIndexMemory));
+        CmdMD.DelayTime = kCmdTimeoutMs;
         CmdMD.Start();
     };
     ReadMD.OnActionOK = [this](TKVAction *, int, int) { ReadOK(); };
@@ -971,7 +992,35 @@ void TMainForm::LogFileEraseExecute()
 
 void TMainForm::CmdOK()
 {
+    // Only a reply packet carries the options asked for; a decoder that
+    // refuses it ends in the error handler like a refused command.
+    const bool slot = PBIndexMemory >= 0 && PBIndexMemory < MDL.NumPB();
+    if (fCmdJob == kJobSenOptionPBRead &&
+        !(CmdMD.HasReply && slot && GetSenOptsMDL(RPkt, MDL, PBIndexMemory, false)))
+        return CmdError();
+    if (fCmdJob == kJobPrbOptionPBRead &&
+        !(CmdMD.HasReply && slot &&
+          (MDL.MAIN.bV3xx ? GetPrbParamV3MDL(RPkt, MDL, PBIndexMemory) : GetPrbParamMDL(RPkt, MDL, PBIndexMemory))))
+        return CmdError();
     switch (fCmdJob) {
+    case kJobSenOptionPBRead:
+    case kJobPrbOptionPBRead: {
+        IsNewCmdPending = false;
+        if (PBIndexMemory == ProbePage->ListBoxPBi8144ItemIndexAct) {
+            ProbePage->ShowProbeDetailHeader(MDL);
+            ProbePage->UpdateProbeDetail(MDL);
+            ProbePage->UpdateProbeWell(MDL);
+        }
+        if (QListWidgetItem *it = ProbePage->ListBoxPBi8144->item(PBIndexMemory))
+            it->setText(MDL.GetFullNameOfPBi8144(PBIndexMemory));
+        const bool sensors = MDL.PB[size_t(PBIndexMemory)].NumOfSen > 0;
+        Acts.SetModeTOC->setEnabled(sensors);
+        Acts.OptionsSenSelectPB->setEnabled(sensors);
+        KeepDisabled = false;
+        EnableConnectedActions();
+        MDL.SaveToFile(Files.sPathDEV);
+        break;
+    }
     case kJobFileErase:
         IsNewCmdPending = false;
         MemoMdlLog->clear();
@@ -996,6 +1045,7 @@ void TMainForm::CmdError()
         Trace->TraceIt(1, svERROR, QStringLiteral("Unable to erase MDL.LOG"));
         Message(TxtLogFileNotDeleted(), mtError, {mbOK});
         break;
+    case kJobPrbOptionPBRead: Trace->TraceIt(1, svERROR, QStringLiteral("Read PB iOptions I8144 failed")); break;
     case kJobGraphicWrite:
         Trace->TraceIt(1, svERROR, QStringLiteral("Saving graphic failed"));
         Message(LangText("Grafik-Einstellungen konnten nicht gespeichert werden.", "Graph settings could not be saved."),

@@ -85,6 +85,8 @@ public:
     // A failed read stops automatic reading until the next connect.
     bool IsAutoReadError = false;
     int32_t RecStatusOld = 255;
+    int PBIndexMemory = 0; // probe-bus slot a probe job works on
+    int SNIndexMemory = 0; // and its sensor
     QString sRootPathMDLLOG; // local copy of the logger's "system.log"
     QString sRootPathRECXML; // local copy of its "record.xml"
 

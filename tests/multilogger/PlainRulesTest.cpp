@@ -13,6 +13,7 @@
 #include "programs/multilogger/OptionsEnvDlg.h"
 #include "programs/multilogger/OptionsTargetDlg.h"
 #include "programs/multilogger/ProbePages.h"
+#include "programs/multilogger/ReadOptionsDlg.h"
 #include "programs/multilogger/StatusPages.h"
 #include "programs/multilogger/Strings.h"
 #include "programs/multilogger/TableOptions.h"
@@ -35,6 +36,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <ctime>
 
 using namespace MultiV2;
 
@@ -279,6 +283,32 @@ TEST(MultiRules, ProbeBatteryAndMissingValues)
     p.SEN[0].ValueDig = 30000;
     EXPECT_TRUE(ProbeRowText(p, 0, 0).endsWith(" m")) << ProbeRowText(p, 0, 0).toStdString();
     EXPECT_EQ(ProbeRowText(p, 0, 4), "-");
+}
+
+TEST(MultiRules, ReadPeriodInLocalTime)
+{
+    // New data after the main file's last record, all data, or the period as
+    // entered (even one that ends before it starts).
+    EXPECT_EQ(ReadRangeOf(rcNewData, true, 500, 100, 900, 0, 0).From, 501u);
+    EXPECT_EQ(ReadRangeOf(rcNewData, true, 500, 100, 900, 0, 0).To, 900u);
+    EXPECT_EQ(ReadRangeOf(rcNewData, false, 500, 100, 900, 0, 0).From, 100u);
+    EXPECT_EQ(ReadRangeOf(rcAllData, true, 500, 100, 900, 0, 0).From, 100u);
+    EXPECT_EQ(ReadRangeOf(rcPeriod, true, 500, 100, 900, 800, 300).From, 800u);
+    EXPECT_EQ(ReadRangeOf(rcPeriod, true, 500, 100, 900, 800, 300).To, 300u);
+
+    // A logger that keeps UTC: the pickers show local time and what is
+    // entered goes back to the logger's UTC, in winter and in summer.
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    for (uint32_t utc : {1009843200u /* January */, 1025481600u /* July */}) {
+        const TDateTime local = DevTimeShown(utc, true);
+        EXPECT_EQ(ShownToDevTime(local, true), utc);
+        const int offset = int(std::lround((local - DevTimeToDateTime(utc)) * 86400));
+        EXPECT_EQ(offset, utc == 1009843200u ? 3600 : 7200);
+        EXPECT_EQ(ShownToDevTime(DevTimeShown(utc, false), false), utc); // a local logger: unchanged
+    }
+    qunsetenv("TZ");
+    tzset();
 }
 
 TEST(MultiRules, TailOfTheTrace)

@@ -5,6 +5,7 @@
 
 #include "base/KVLocalization.h"
 #include "mdl/KVGraphListMDL.h"
+#include "programs/multilogger/ProbePages.h"
 #include "tests/common/TestEnv.h"
 #include "tests/multilogger/SimRig.h"
 
@@ -269,6 +270,60 @@ TEST(MultiRead, LoggerFilesAreCopiedAndErased)
     EXPECT_TRUE(rig.messages[0].contains("mdl.log"));
     EXPECT_TRUE(f.MemoMdlLog->toPlainText().isEmpty());
     EXPECT_TRUE(f.IsConnected);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MultiRead, ProbeSettingsReadBackAndARefusedReadChangesNothing)
+{
+    for (MdlFirmware fw : {MdlFirmware::Classic, MdlFirmware::V3}) {
+        SCOPED_TRACE(int(fw));
+        ReadRig rig(fw);
+        ASSERT_TRUE(rig.ConnectAndWait());
+        ASSERT_TRUE(rig.WaitReads(1));
+        TMainForm &f = *rig.form;
+        auto &slot = rig.server.sim.cfg.pbSlots[0];
+        // Probe settings and sensor options of slot 0 changed on the logger.
+        slot.name = "Renamed";
+        slot.sensors[0].prec = 4;
+        f.PBIndexMemory = 0;
+        f.IsNewCmdPending = true;
+        f.ExecMD.Flush();
+        f.ExecMD.Insert(31);
+        f.ExecMD.Insert(24);
+        f.ExecMD.Insert(2);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.IsNewCmdPending; }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.MDL.PB[0].SEN[0].READ.iPrec == 4; }, kWaitMs));
+        {
+            const QByteArray trc = ReadAll(f.Trace->GetFullPath());
+            const qsizetype at = trc.indexOf("failed");
+            EXPECT_LT(at, 0) << trc.mid(std::max<qsizetype>(0, at - 400), 500).toStdString();
+        }
+        EXPECT_EQ(f.MDL.PB[0].READ.Name, "Renamed");
+        EXPECT_EQ(f.ProbePage->LabelPBi8144Name->text(), "Renamed");
+        EXPECT_TRUE(rig.messages.isEmpty()) << rig.messages.join(" | ").toStdString();
+
+        // A refused read: nothing of the refusal lands in the image, no
+        // message, and the cycle goes on.
+        f.MDL.PB[0].SEN[0].READ.iPrec = 7;
+        f.MDL.PB[0].READ.Name = "Kept";
+        rig.server.sim.faults.push_back({52, MdlFault::Nak, 1});
+        rig.server.sim.faults.push_back({f.MDL.MAIN.bV3xx ? 164 : 64, MdlFault::Nak, 1});
+        const int values = f.ValueCount;
+        f.IsNewCmdPending = true;
+        f.ExecMD.Flush();
+        f.ExecMD.Insert(24);
+        f.ExecMD.Insert(31);
+        f.ExecMD.Insert(2);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.ValueCount > values + 1; }, kWaitMs));
+        EXPECT_EQ(f.MDL.PB[0].SEN[0].READ.iPrec, 7);
+        EXPECT_EQ(f.MDL.PB[0].READ.Name, "Kept");
+        EXPECT_TRUE(f.IsConnected);
+        EXPECT_TRUE(rig.messages.isEmpty()) << rig.messages.join(" | ").toStdString();
+        EXPECT_TRUE(ReadAll(f.Trace->GetFullPath()).contains("Read PB iOptions I8144 failed"));
+    }
 }
 
 } // namespace
