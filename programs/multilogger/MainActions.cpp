@@ -99,7 +99,7 @@ void TMainActions::Create(QMainWindow *w)
     GraphScrollEndY = Make(w, "GraphScrollEndY", LangText("Werteachse auf Maximum", "Value axis to maximum"));
 
     QMenuBar *bar = w->menuBar();
-    QMenu *file = bar->addMenu(LangText("&Datei", "&File"));
+    QMenu *file = bar->addMenu(LangText("Dat&ei", "&File"));
     file->setObjectName(QStringLiteral("MenuFile"));
     file->addActions({Connect, RecRead});
     file->addSeparator();
@@ -109,10 +109,10 @@ void TMainActions::Create(QMainWindow *w)
     MenuRecord->addActions(RecordingActions());
     MenuRecord->addSeparator();
     MenuRecord->addActions({SetLocation, SetModeTOC, LogFileRefresh, LogFileErase});
-    MenuGraph = bar->addMenu(LangText("G&rafik", "G&raph"));
+    MenuGraph = bar->addMenu(LangText("G&rafik", "&Graph"));
     MenuGraph->setObjectName(QStringLiteral("MenuGraph"));
     MenuGraph->addActions(GraphActions());
-    QMenu *options = bar->addMenu(LangText("&Optionen", "&Options"));
+    QMenu *options = bar->addMenu(LangText("&Optionen", "O&ptions"));
     options->setObjectName(QStringLiteral("MenuOptions"));
     options->addActions({OptionsEnv, OptionsTarget, OptionsVal, OptionsTab, OptionsSenGlobal});
     options->addSeparator();

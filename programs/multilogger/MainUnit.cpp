@@ -286,7 +286,7 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     LoggerPage = new TLoggerPage;
     Pages->addTab(LoggerPage, QStringLiteral("M&DL"));
     ProbePage = new TProbePage;
-    Pages->addTab(ProbePage, LangText("Son&den", "Pro&bes"));
+    Pages->addTab(ProbePage, LangText("&Sonden", "Pro&bes"));
     connect(ProbePage->ListBoxPBi8144, &QListWidget::currentRowChanged, this, [this](int aRow) {
         if (IsConnected && ProbePage->SelectSlot(MDL, aRow)) {
             const bool sensors = MDL.PB[size_t(aRow)].NumOfSen > 0;
