@@ -42,6 +42,7 @@
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace MultiV2 {
@@ -56,6 +57,7 @@ constexpr int kCmdTimeoutMs = 4000;
 constexpr int kRetryPauseMs = 500;
 constexpr int kStatusClockMs = 333;
 constexpr int kHotKeyTickMs = 250;
+constexpr int kOverviewChannels = 4;
 constexpr int kGraphWriteTimeoutMs = 4000;
 constexpr int kJobGraphicWrite = 65;
 constexpr int kJobSenOptionPBRead = 24;
@@ -278,11 +280,33 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     auto *lay = new QVBoxLayout(central);
     Pages = new QTabWidget(central);
     Pages->setObjectName(QStringLiteral("PageControl"));
-    LblOverview = new QLabel;
+    auto *overview = new QWidget;
+    overview->setObjectName(QStringLiteral("TabHPC"));
+    auto *ovLay = new QHBoxLayout(overview);
+    LblOverview = new QLabel(overview);
     LblOverview->setObjectName(QStringLiteral("LblOverview"));
     LblOverview->setTextFormat(Qt::PlainText);
     LblOverview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Pages->addTab(LblOverview, LangText("Ü&bersicht", "&Overview"));
+    ovLay->addWidget(LblOverview);
+    for (int n = 0; n < kOverviewChannels; ++n) {
+        auto *col = new QVBoxLayout;
+        OverviewNames[size_t(n)] = new QLabel(overview);
+        OverviewNames[size_t(n)]->setTextFormat(Qt::PlainText);
+        OverviewNames[size_t(n)]->setObjectName(QStringLiteral("LabelAutoPB%1Name").arg(n));
+        OverviewColumns[size_t(n)] = new QWidget(overview);
+        OverviewColumns[size_t(n)]->setObjectName(QStringLiteral("PanelAutoPB%1Main").arg(n));
+        OverviewColumns[size_t(n)]->setFixedWidth(198);
+        OverviewColumns[size_t(n)]->setAutoFillBackground(true);
+        QPalette pal = OverviewColumns[size_t(n)]->palette();
+        pal.setColor(QPalette::Window, QColor(192, 192, 192));
+        OverviewColumns[size_t(n)]->setPalette(pal);
+        col->addWidget(new QLabel(LangText("Kanal %1", "Channel %1").arg(n + 1), overview));
+        col->addWidget(OverviewNames[size_t(n)]);
+        col->addWidget(OverviewColumns[size_t(n)], 1);
+        ovLay->addLayout(col);
+    }
+    ovLay->addStretch(1);
+    Pages->addTab(overview, LangText("Ü&bersicht", "&Overview"));
     LoggerPage = new TLoggerPage;
     Pages->addTab(LoggerPage, QStringLiteral("M&DL"));
     ProbePage = new TProbePage;
@@ -642,6 +666,10 @@ void TMainForm::ConnectOFF(bool /*aError*/)
     StatusMemo->show();
     Files.MarkNotInitialised();
     ProbePage->ClearProbeDetail();
+    for (int n = 0; n < kOverviewChannels; ++n) {
+        ClearProbeColumn(OverviewColumns[size_t(n)]);
+        OverviewNames[size_t(n)]->clear();
+    }
     ProbePage->ListBoxPBi8144->clear();
     ProbePage->ListBoxPBi8144ItemIndexAct = -1;
     IsConnected = false;
@@ -755,6 +783,9 @@ void TMainForm::ValueOK()
     if (MDL.NumPB() > 0) {
         ProbePage->UpdateProbeDetail(MDL);
         ProbePage->UpdateProbeWell(MDL);
+        for (int n = 0; n < std::min(kOverviewChannels, MDL.NumPB()); ++n)
+            UpdateProbeColumn(MDL.PB[size_t(n)], OverviewColumns[size_t(n)],
+                              QStringLiteral("PBAUTO_%1_").arg(n));
     }
     ShowOverview();
     ExecMD.SignalOK();
@@ -1273,6 +1304,9 @@ void TMainForm::ShowLoggerPages(bool aBuildGrids)
     Pages->setTabVisible(Pages->indexOf(ProbePage), MDL.NumPB() > 0);
     if (aBuildGrids && MDL.NumPB() > 0)
         ProbePage->BuildProbePages(MDL);
+    if (aBuildGrids)
+        for (int n = 0; n < kOverviewChannels; ++n)
+            RebuildOverviewColumn(n);
     Pages->setTabVisible(Pages->indexOf(GridDI), MDL.NumDI() > 0);
     if (!aBuildGrids)
         return;
@@ -1286,10 +1320,25 @@ void TMainForm::ShowLoggerPages(bool aBuildGrids)
     }
 }
 
+void TMainForm::RebuildOverviewColumn(int n)
+{
+    ClearProbeColumn(OverviewColumns[size_t(n)]);
+    OverviewNames[size_t(n)]->clear();
+    if (n >= MDL.NumPB())
+        return;
+    TPbMDL &p = MDL.PB[size_t(n)];
+    OverviewNames[size_t(n)]->setText(p.READ.Name);
+    const QString suffix = QStringLiteral("PBAUTO_%1_").arg(n);
+    BuildProbeColumn(p, OverviewColumns[size_t(n)], suffix);
+    UpdateProbeColumn(p, OverviewColumns[size_t(n)], suffix);
+}
+
 void TMainForm::ProbeChanged(int aSlot)
 {
     if (aSlot < 0 || aSlot >= MDL.NumPB())
         return;
+    if (aSlot < kOverviewChannels)
+        RebuildOverviewColumn(aSlot);
     if (QListWidgetItem *it = ProbePage->ListBoxPBi8144->item(aSlot))
         it->setText(MDL.GetFullNameOfPBi8144(aSlot));
     if (aSlot != ProbePage->ListBoxPBi8144ItemIndexAct)

@@ -23,6 +23,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -131,6 +132,9 @@ public:
     TLoggerPage *LoggerPage = nullptr;
     TProbePage *ProbePage = nullptr;
     QTableWidget *GridAI = nullptr, *GridDI = nullptr;
+    // Overview: the picture columns of probe-bus channels 0..3 and their names.
+    std::array<QWidget *, 4> OverviewColumns{};
+    std::array<QLabel *, 4> OverviewNames{};
     QLabel *LblState = nullptr;   // connection state
     QLabel *LblTarget = nullptr;  // address, port and expected id
     QLabel *LblIdent = nullptr;   // the logger found
@@ -201,6 +205,7 @@ private:
     void SaveOptions();
     void ShowLoggerPages(bool aBuildGrids);
     void ProbeChanged(int aSlot);
+    void RebuildOverviewColumn(int n);
     void HotKeyPressed(quint32 aKey);
     void BuildGraphList();
     void SaveGraphList();

@@ -60,6 +60,103 @@ QString ValueText(double v, const TSenMDL &s)
 
 } // namespace
 
+int DrawProbePicture(QWidget *aPanel, const TPbMDL &p, int X, int Y, bool aTexts, int &aBatteryTop, int &aLoggerTop,
+                     int &aBottom)
+{
+    // Tiles stacked at x = X + 40 from y = Y; texts at X and X + 96.
+    const int x = X + 40;
+    AddPictureTile(aPanel, QStringLiteral("IMAGE_TOP_1"), x, Y, QStringLiteral("CABLE"));
+    AddPictureTile(aPanel, QStringLiteral("IMAGE_TOP_2"), x, Y + 48, QStringLiteral("TOP_UPDATE"));
+    AddPictureTile(aPanel, QStringLiteral("IMAGE_BATT"), x, Y + 96, QStringLiteral("MOD_SEP"));
+    AddPictureTile(aPanel, QStringLiteral("IMAGE_DL_1"), x, Y + 144, QStringLiteral("MOD_UPDATE"));
+    AddPictureTile(aPanel, QStringLiteral("IMAGE_DL_2"), x, Y + 192, QStringLiteral("MOD_SEP"));
+    aBatteryTop = Y + 96;
+    aLoggerTop = Y + 144;
+    const int sensorTop = Y + 240;
+    if (aTexts)
+        MakeLabel(aPanel, QStringLiteral("TYPE_DL"), X, Y + 146, 40, 32,
+                  TypeIDToModelCode(p.iTypeID) + QStringLiteral(" #") + QString::number(p.iSerialID));
+    int y = sensorTop;
+    for (int i = 0; i < p.NumOfSen; ++i) {
+        const TSenMDL &s = p.SEN[size_t(i)];
+        QString tile;
+        bool label = true;
+        switch (s.SensorID) {
+        case 16:
+        case 17:
+        case 32: tile = s.iTypeID == 20 || s.iTypeID == 21 ? QStringLiteral("MOD_UPDATE") : QStringLiteral("MOD_SEP"); break;
+        case 48:
+        case 208:
+            tile = QStringLiteral("MOD_SEP");
+            label = s.iTypeID == 30;
+            break;
+        case 64: tile = QStringLiteral("MOD_CND_WTW_UPDATE"); break;
+        case 80:
+        case 96: tile = QStringLiteral("MOD_PHV_UPDATE"); break;
+        default: break;
+        }
+        if (!tile.isEmpty()) {
+            AddPictureTile(aPanel, QStringLiteral("IMAGE_SEN_%1").arg(i), x, y, tile);
+            if (aTexts && label)
+                MakeLabel(aPanel, QStringLiteral("TYPE_SEN_%1").arg(i), X, y, 40, 32, TypeIDToModelCode(s.iTypeID));
+            y += kTile;
+        }
+        if (aTexts) {
+            const QString name = s.READ.sAlias.isEmpty() ? SensorIDToName(s.SensorID) : s.READ.sAlias;
+            MakeLabel(aPanel, QStringLiteral("NAME_SEN_%1").arg(i), X + 96, sensorTop + 48 * i, 100, 32,
+                      name + QLatin1Char('\n') + s.RangeStr());
+        }
+    }
+    const bool rect = p.NumOfSen > 0 && p.SEN[size_t(p.NumOfSen - 1)].iTypeID >= 20 &&
+                      p.SEN[size_t(p.NumOfSen - 1)].iTypeID <= 31;
+    AddPictureTile(aPanel, QStringLiteral("IMAGE_TAIL"), x, y,
+                   rect ? QStringLiteral("MOD_TAIL_RECT_UPDATE") : QStringLiteral("MOD_TAIL_ROUND_WC_UPDATE"));
+    if (aTexts) {
+        MakeLabel(aPanel, QStringLiteral("NAME_BATT"), X + 96, aBatteryTop, 80, 32, LangText("Batterie", "Battery"));
+        MakeLabel(aPanel, QStringLiteral("NAME_DL"), X + 96, aLoggerTop, 80, 32,
+                  p.iTypeID == kTypeInterface ? LangText("Schnittstelle", "Interface")
+                                              : LangText("Datenlogger", "Data logger"));
+    }
+    aBottom = y + kTile;
+    return sensorTop;
+}
+
+void BuildProbeColumn(TPbMDL &p, QWidget *aColumn, const QString &aSuffix)
+{
+    if (p.NumOfSen <= 0)
+        return;
+    int batteryTop = 0, loggerTop = 0, bottom = 0;
+    const int sensorTop = DrawProbePicture(aColumn, p, -30, 10, false, batteryTop, loggerTop, bottom);
+    for (int i = 0; i < p.NumOfSen; ++i) {
+        const TSenMDL &s = p.SEN[size_t(i)];
+        const int top = sensorTop + 48 * i;
+        MakeLabel(aColumn, QStringLiteral("PROBE_MODE_") + aSuffix + QString::number(i), 88, top, 104, 12,
+                  s.IsPrsSensor() ? ModeIDToLongText(s.READ.iModeID, s.SensorID) : SensorIDToName(s.SensorID));
+        QLabel *v = MakeLabel(aColumn, QStringLiteral("PROBE_VAL_") + aSuffix + QString::number(i), 88, top + 13, 104, 28);
+        v->setWordWrap(false);
+        v->setStyleSheet(QStringLiteral("background: white; font-size: 10pt; font-weight: bold"));
+    }
+    aColumn->setMinimumHeight(bottom + 10);
+}
+
+void ClearProbeColumn(QWidget *aColumn)
+{
+    for (QLabel *l : aColumn->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+        delete l;
+}
+
+void UpdateProbeColumn(TPbMDL &p, QWidget *aColumn, const QString &aSuffix)
+{
+    for (int i = 0; i < p.NumOfSen; ++i) {
+        QLabel *v = aColumn->findChild<QLabel *>(QStringLiteral("PROBE_VAL_") + aSuffix + QString::number(i));
+        if (!v)
+            continue;
+        const TSenMDL &s = p.SEN[size_t(i)];
+        v->setText(s.IsNoValue(s.ValueDig) ? QStringLiteral("ERROR")
+                                           : ValueText(s.DigVal2EndVal(s.READ.iModeID, s.READ.iUnitID, s.ValueDig), s));
+    }
+}
+
 TBatteryState BatteryState(const TPbMDL &p)
 {
     TBatteryState b;
@@ -201,53 +298,9 @@ void TProbePage::BuildProbeDetail(TKVTarget_MDLV2 &t, int aSlot)
     TPbMDL &p = t.PB[size_t(aSlot)];
     if (p.NumOfSen <= 0)
         return;
-    // Picture: tiles stacked at x = 50 from y = 10, texts at 10 and 106.
-    const int X = 10, Y = 10, x = X + 40;
-    AddPictureTile(PanelPBi8144, QStringLiteral("IMAGE_TOP_1"), x, Y, QStringLiteral("CABLE"));
-    AddPictureTile(PanelPBi8144, QStringLiteral("IMAGE_TOP_2"), x, Y + 48, QStringLiteral("TOP_UPDATE"));
-    AddPictureTile(PanelPBi8144, QStringLiteral("IMAGE_BATT"), x, Y + 96, QStringLiteral("MOD_SEP"));
-    AddPictureTile(PanelPBi8144, QStringLiteral("IMAGE_DL_1"), x, Y + 144, QStringLiteral("MOD_UPDATE"));
-    AddPictureTile(PanelPBi8144, QStringLiteral("IMAGE_DL_2"), x, Y + 192, QStringLiteral("MOD_SEP"));
-    const int batteryTop = Y + 96, loggerTop = Y + 144, sensorTop = Y + 240;
-    MakeLabel(PanelPBi8144, QStringLiteral("TYPE_DL"), X, Y + 146, 40, 32,
-              TypeIDToModelCode(p.iTypeID) + QStringLiteral(" #") + QString::number(p.iSerialID));
-    int y = sensorTop;
-    for (int i = 0; i < p.NumOfSen; ++i) {
-        const TSenMDL &s = p.SEN[size_t(i)];
-        QString tile;
-        bool label = true;
-        switch (s.SensorID) {
-        case 16:
-        case 17:
-        case 32: tile = s.iTypeID == 20 || s.iTypeID == 21 ? QStringLiteral("MOD_UPDATE") : QStringLiteral("MOD_SEP"); break;
-        case 48:
-        case 208:
-            tile = QStringLiteral("MOD_SEP");
-            label = s.iTypeID == 30;
-            break;
-        case 64: tile = QStringLiteral("MOD_CND_WTW_UPDATE"); break;
-        case 80:
-        case 96: tile = QStringLiteral("MOD_PHV_UPDATE"); break;
-        default: break;
-        }
-        if (!tile.isEmpty()) {
-            AddPictureTile(PanelPBi8144, QStringLiteral("IMAGE_SEN_%1").arg(i), x, y, tile);
-            if (label)
-                MakeLabel(PanelPBi8144, QStringLiteral("TYPE_SEN_%1").arg(i), X, y, 40, 32, TypeIDToModelCode(s.iTypeID));
-            y += kTile;
-        }
-        const QString name = s.READ.sAlias.isEmpty() ? SensorIDToName(s.SensorID) : s.READ.sAlias;
-        MakeLabel(PanelPBi8144, QStringLiteral("NAME_SEN_%1").arg(i), X + 96, sensorTop + 48 * i, 100, 32,
-                  name + QLatin1Char('\n') + s.RangeStr());
-    }
-    const TSenMDL &last = p.SEN[size_t(p.NumOfSen - 1)];
-    AddPictureTile(PanelPBi8144, QStringLiteral("IMAGE_TAIL"), x, y,
-                   last.iTypeID >= 20 && last.iTypeID <= 31 ? QStringLiteral("MOD_TAIL_RECT_UPDATE")
-                                                           : QStringLiteral("MOD_TAIL_ROUND_WC_UPDATE"));
-    MakeLabel(PanelPBi8144, QStringLiteral("NAME_BATT"), X + 96, batteryTop, 80, 32, LangText("Batterie", "Battery"));
-    MakeLabel(PanelPBi8144, QStringLiteral("NAME_DL"), X + 96, loggerTop, 80, 32,
-              p.iTypeID == kTypeInterface ? LangText("Schnittstelle", "Interface") : LangText("Datenlogger", "Data logger"));
-    PanelPBi8144->setMinimumHeight(y + kTile + 10);
+    int batteryTop = 0, loggerTop = 0, bottom = 0;
+    DrawProbePicture(PanelPBi8144, p, 10, 10, true, batteryTop, loggerTop, bottom);
+    PanelPBi8144->setMinimumHeight(bottom + 10);
 
     if (p.iTypeID != kTypeInterface)
         MakeLabel(PanelPBi8144Parent, QStringLiteral("LABEL_VAL_BATT_") + Suffix(), 0, HeaderHeight, 240, 20);
@@ -265,6 +318,7 @@ void TProbePage::BuildProbeDetail(TKVTarget_MDLV2 &t, int aSlot)
             QLabel *v = MakeLabel(PanelPBi8144Parent, QStringLiteral("PROBE_VAL_%1%2%3_").arg(i).arg(kind).arg(j) + Suffix(),
                                   0, top + 15, 360, 30);
             v->setToolTip(mode);
+            v->setWordWrap(false);
             v->setStyleSheet(QStringLiteral("background: white; font-size: 14pt; font-weight: bold"));
         }
     }

@@ -33,6 +33,16 @@ TBatteryState BatteryState(const TPbMDL &aProbe);
 // sensor cannot give and for a missing value.
 QString ProbeRowText(TPbMDL &aProbe, int aSensor, int aModeID);
 
+// The picture of a probe on a panel, tiles at x = X + 40 from y = Y, with
+// type and name texts when aTexts; the top of the sensors is returned.
+int DrawProbePicture(QWidget *aPanel, const TPbMDL &aProbe, int X, int Y, bool aTexts, int &aBatteryTop,
+                     int &aLoggerTop, int &aBottom);
+// An overview channel column: picture and one value panel per sensor;
+// "ERROR" for a missing value.
+void BuildProbeColumn(TPbMDL &aProbe, QWidget *aColumn, const QString &aSuffix);
+void ClearProbeColumn(QWidget *aColumn);
+void UpdateProbeColumn(TPbMDL &aProbe, QWidget *aColumn, const QString &aSuffix);
+
 class TProbePage : public QWidget {
 public:
     explicit TProbePage(QWidget *parent = nullptr);
