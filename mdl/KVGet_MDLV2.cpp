@@ -222,6 +222,24 @@ bool GetPrbParamMDL(const TKVPkt &P, TKVTarget_MDLV2 &T, int slot) {
     return true;
 }
 
+// 164 for one slot's settings: u8[8] the request's slot flags | 8 bytes
+// slot header | settings block: u8 +0 255 | text 16 at +4 name | Single +20
+// casing top (m) | +24 ground level (m) | +28 density (g/cm3); so the name
+// lies at 20 and the three Singles at 36, 40 and 44.
+bool GetPrbParamV3MDL(const TKVPkt &P, TKVTarget_MDLV2 &T, int slot) {
+    constexpr int32_t kUnitMm = 33;
+    if (slot < 0 || slot >= kMaxPB_MDL || !Fits(P, 0, 48))
+        return false;
+    TPbMDLParam &r = T.PB[size_t(slot)].READ;
+    r.Name = Text(P, 20, 16);
+    r.ROK = int32_t(std::nearbyint(double(P.GetSingle(36)) * 1000.0));
+    r.GOK = int32_t(std::nearbyint(double(P.GetSingle(40)) * 1000.0));
+    r.ROKUnit = r.GOKUnit = kUnitMm;
+    r.MediaDensity = int32_t(std::nearbyint(double(P.GetSingle(44)) * 1000.0));
+    BaseUnits(r);
+    return true;
+}
+
 // P2 (18): u8 1 sensors | u8 2 type | u16 4 serial | u8 6 battery volt | u8 7 battery
 bool GetPrbIdentMDL(const TKVPkt &P, TKVTarget_MDLV2 &T, int slot) {
     if (slot < 0 || slot >= kMaxPB_MDL || !Fits(P, 0, 8))

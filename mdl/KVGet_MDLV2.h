@@ -40,6 +40,9 @@ bool GetValuesAIMDL(const TKVPkt &P, TKVTarget_MDLV2 &T);
 bool GetValuesDIMDL(const TKVPkt &P, TKVTarget_MDLV2 &T);
 bool GetPrbParamMDL(const TKVPkt &P, TKVTarget_MDLV2 &T, int ASlot);
 bool GetPrbIdentMDL(const TKVPkt &P, TKVTarget_MDLV2 &T, int ASlot);
+// The answer to command 164 that asked for the settings block (flag 0x02)
+// of one slot only: its name and heights (unit 33) and density.
+bool GetPrbParamV3MDL(const TKVPkt &P, TKVTarget_MDLV2 &T, int ASlot);
 bool GetSenDefsMDL(const TKVPkt &P, TKVTarget_MDLV2 &T, int ASlot);
 // ACopyAlways: the slot's reference values go to every sensor with a
 // parameter, defined or not (the status poll); else only defined ones.

@@ -1,7 +1,18 @@
 #include "programs/multilogger/MainUnit.h"
 
+#include "programs/multilogger/AdminForm.h"
+#include "programs/multilogger/DlgTools.h"
+#include "programs/multilogger/OptionsEnvDlg.h"
+#include "programs/multilogger/OptionsTargetDlg.h"
+#include "programs/multilogger/ReadOptionsDlg.h"
+#include "mdl/KVGraphListMDL.h"
+#include "programs/multilogger/ProbePages.h"
+#include "programs/multilogger/StatusPages.h"
+#include "programs/multilogger/Strings.h"
+
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVEnv.h"
+#include "base/KVHotKeyManager.h"
 #include "base/KVLocalization.h"
 #include "base/KVTrace.h"
 #include "base/KVVersion.h"
@@ -9,15 +20,29 @@
 #include "devicedb/KVDbsLocate.h"
 #include "devicedb/KVDbsModule.h"
 #include "platform/KVRegistry.h"
+#include "views/KVGrid_MDLV2.h"
+#include "views/KVPad_MDLV2.h"
+#include "mdl/KVGet_MDLV2.h"
+#include "mdl/KVMake_MDLV2.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QStringDecoder>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QListWidget>
+
+#include <algorithm>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace MultiV2 {
@@ -28,12 +53,27 @@ constexpr int kTraceLink = 8;
 constexpr int kTraceJobs = 6;
 constexpr int kWindowWidth = 1000;
 constexpr int kWindowHeight = 800;
-constexpr const char *kRegKey = "SOFTWARE\\KELVARA\\LIMNORO_NG\\MULTI_V2";
+constexpr int kCmdTimeoutMs = 4000;
+constexpr int kRetryPauseMs = 500;
+constexpr int kStatusClockMs = 333;
+constexpr int kHotKeyTickMs = 250;
+constexpr int kOverviewChannels = 4;
+constexpr int kGraphWriteTimeoutMs = 4000;
+constexpr int kJobGraphicWrite = 65;
+constexpr int kJobSenOptionPBRead = 24;
+constexpr int kJobPrbOptionPBRead = 31;
+constexpr int kFilePktSize = 512;
+constexpr int kReadPktSize = 1000;
+// Largest time a read asks for: the greatest signed 32-bit value.
+constexpr uint32_t kReadToEnd = 2147483647u;
+// Packet size used when the option asks for 0.
+constexpr int kDefaultXLPktsize = 1024;
 
-QString Title()
-{
-    return LangText("Limnoro NG Multi-Datenlogger V2", "Limnoro NG Multi Data Logger V2");
-}
+// Job codes of this window.
+constexpr int kJobQuery = 1, kJobValue = 2, kJobDelay = 6, kJobRead = 7, kJobFileRead = 41, kJobFileReadMdlLog = 42,
+              kJobFileErase = 43, kJobFileReadRecordXml = 44, kJobStatus = 58;
+
+QString Title() { return TxtProgramTitle(); }
 
 } // namespace
 
@@ -67,18 +107,33 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     StatusMD.Target = &MDL;
     StatusMD.DoCtrlUpdate = false;
     DelayMD.Name = QStringLiteral("DelayMD");
-    for (TKVAction *a : {static_cast<TKVAction *>(&QueryMD), static_cast<TKVAction *>(&ValueMD),
-                         static_cast<TKVAction *>(&StatusMD), static_cast<TKVAction *>(&DelayMD)})
+    CmdMD.Name = QStringLiteral("CmdMD");
+    ReadMD.Name = QStringLiteral("ReadMD");
+    ReadMD.TargetMDL = &MDL;
+    ReadMD.FileDTA = &Files.ActualDTA;
+    ReadMD.FileLOG = &Files.ActualLOG;
+    ReadMD.PktSize = kReadPktSize;
+    ReadMD.UseXL = true;
+    FileReadMD.Name = QStringLiteral("FileReadMD");
+    FileReadMdlLogMD.Name = QStringLiteral("FileReadMdlLogMD");
+    FileReadMdlLogMD.PktSize = kFilePktSize;
+    FileReadRecordXmlMD.Name = QStringLiteral("FileReadRecordXmlMD");
+    FileReadRecordXmlMD.PktSize = kFilePktSize;
+    for (TKVFileReadMDB *f : {&FileReadMD, &FileReadMdlLogMD, &FileReadRecordXmlMD}) {
+        f->Target = &MDL;
+        f->UseXL = true;
+    }
+    for (TKVAction *a : AllActions())
         WireAction(*a);
 
     ClientSocket.OnLookup = [this](TKVClientSocket *) {
-        Memo(LangText("%1 wird gesucht ..", "Searching for %1 ..").arg(sTargetIP));
+        Memo(TxtSearchingFor().arg(sTargetIP));
     };
     ClientSocket.OnConnecting = [this](TKVClientSocket *) {
-        Memo(LangText("Verbindung wird aufgebaut ..", "Establishing connection .."));
+        Memo(TxtConnecting());
     };
     ClientSocket.OnConnect = [this](TKVClientSocket *) {
-        Memo(LangText("Verbindung zu %1 [Port %2] hergestellt", "Connected to %1 [port %2]")
+        Memo(TxtConnectedTo()
                  .arg(sTargetIP)
                  .arg(iTargetPort));
         IsConnected = true;
@@ -88,7 +143,7 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     ClientSocket.OnError = [this](TKVClientSocket *, int aCode) {
         if (!IsConnected && !IsFirstCall && !ClientSocket.Active() && !TimExec.isActive() && ExecMD.NumOfItem == 0)
             return; // nothing open: a late report of a connection already ended
-        Memo(LangText("FEHLER [%1]", "ERROR [%1]").arg(aCode));
+        Memo(TxtErrorCode().arg(aCode));
         const QString text = LangText("Verbindung zu %1 [Port %2] fehlgeschlagen:\r\n%3",
                                       "Connection to %1 [port %2] failed:\r\n%3")
                                  .arg(sTargetIP)
@@ -115,26 +170,28 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     DetectPkt.OnRsComACK = [this](TKVDetect *) { Fan(2); };
     DetectPkt.OnRsComNAK = [this](TKVDetect *) { Fan(3); };
     connect(&TimAction, &QTimer::timeout, this, [this] {
-        QueryMD.ExeHandler(4);
-        ValueMD.ExeHandler(4);
-        DelayMD.ExeHandler(4);
-        StatusMD.ExeHandler(4);
+        for (TKVAction *a : AllActions())
+            a->ExeHandler(4);
     });
     connect(&TimExec, &QTimer::timeout, this, [this] { ExecMD.Execute(); });
 
     ExecMD.OnQuery = [this](TKVExecMDB *, int32_t, int32_t) {
         Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[KVQuery]-----------------"));
-        Memo(LangText("Suche MDL ...", "Searching for MDL ..."));
-        QueryMD.UseXL = bUseXL;
+        Bar(QStringLiteral("KVQuery"));
+        Memo(TxtSearchingMDL());
+        QueryMD.UseXL = OptEnv.bUseXL;
+        Wait(true);
         QueryMD.Start();
     };
     ExecMD.OnValue = [this](TKVExecMDB *, int32_t, int32_t) {
         Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[KVValue]-----------------"));
-        ValueMD.UseXL = bUseXL;
+        Bar(QStringLiteral("KVValue"));
+        ValueMD.UseXL = OptEnv.bUseXL;
         ValueMD.Start();
     };
     ExecMD.OnStatus = [this](TKVExecMDB *, int32_t, int32_t) {
         Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[KVStatus]-----------------"));
+        Bar(QStringLiteral("KVStatus"));
         StatusMD.Start();
     };
     ExecMD.OnDelay = [this](TKVExecMDB *, int32_t aStartAt, int32_t aDelay) {
@@ -142,6 +199,69 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
         DelayMD.DelayTime = aDelay;
         DelayMD.StartTo(aStartAt);
     };
+    ExecMD.OnRead = [this](TKVExecMDB *, int32_t, int32_t) { ExecMDRead(); };
+    ExecMD.OnFileRead = [this](TKVExecMDB *, int32_t, int32_t) {
+        Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[KVFileRead]-----------------"));
+        Bar(QStringLiteral("KVFileRead"));
+        ExecFileRead(FileReadMD, QString(), FileReadMD.DestPath);
+    };
+    ExecMD.OnFileReadMdlLog = [this](TKVExecMDB *, int32_t, int32_t) {
+        Bar(QStringLiteral("KVFileReadMdlLog"));
+        ExecFileRead(FileReadMdlLogMD, MDL.MAIN.sLOG + QStringLiteral("system.log"), sRootPathMDLLOG);
+    };
+    ExecMD.OnFileReadRecordXml = [this](TKVExecMDB *, int32_t, int32_t) {
+        Bar(QStringLiteral("KVFileReadRecordXML"));
+        ExecFileRead(FileReadRecordXmlMD, MDL.MAIN.sREC + QStringLiteral("record.xml"), sRootPathRECXML);
+    };
+    ExecMD.OnFileErase = [this](TKVExecMDB *, int32_t, int32_t) {
+        fCmdJob = kJobFileErase;
+        Bar(QStringLiteral("KVCmd Erase MDL.LOG"));
+        MakeFileEraseMDL(SPkt, MDL.MAIN.sFLASH + MDL.MAIN.sROOT + MDL.MAIN.sLOG + QStringLiteral("system.log"),
+                         MDL.MAIN.iMaxPCtoMDLPktSize);
+        CmdMD.DelayTime = kCmdTimeoutMs;
+        CmdMD.Start();
+    };
+    ExecMD.OnGraphicWrite = [this](TKVExecMDB *, int32_t, int32_t) {
+        Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[KVCmd GraphicWrite]-----------------"));
+        fCmdJob = kJobGraphicWrite;
+        SaveGraphList();
+        MDL.GRAPHIC.ListToPkt(SPkt);
+        CmdMD.DelayTime = kGraphWriteTimeoutMs;
+        CmdMD.Start();
+    };
+    ExecMD.OnSenOptionPBi8144Read = [this](TKVExecMDB *, int32_t, int32_t) {
+        Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[KVCmd SenOptionReadPBi8144]-----------------"));
+        fCmdJob = kJobSenOptionPBRead;
+        MakeCmdByteMDL(SPkt, MDLV2::kCmdSenOptRead, uint8_t(PBIndexMemory));
+        CmdMD.DelayTime = kCmdTimeoutMs;
+        CmdMD.Start();
+    };
+    ExecMD.OnPrbOptionReadPBI8144 = [this](TKVExecMDB *, int32_t, int32_t) {
+        Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[KVCmd PrbOptionReadPBi8144]-----------------"));
+        fCmdJob = kJobPrbOptionPBRead;
+        // V3xx: the settings block of that one slot (164); else command 64.
+        if (MDL.MAIN.bV3xx)
+            MakePrbOptionReadPBMDL(SPkt, uint8_t(PBIndexMemory));
+        else
+            MakeCmdByteMDL(SPkt, MDLV2::kCmdPrbOptRead, uint8_t(PBIndexMemory));
+        CmdMD.DelayTime = kCmdTimeoutMs;
+        CmdMD.Start();
+    };
+    ReadMD.OnActionOK = [this](TKVAction *, int, int) { ReadOK(); };
+    ReadMD.OnActionError = [this](TKVAction *, int, int) { ReadError(); };
+    ReadMD.OnActionCancel = ReadMD.OnActionError;
+    ReadMD.OnActionAgain = [this](TKVAction *, int, int) { TraceRead("AGAIN"); };
+    ReadMD.OnPercent = [this](TKVAction *, int, int) { TraceRead("PERCENT"); };
+    ReadMD.OnActionReset = [this](TKVAction *, int, int) { TraceRead("RESET"); };
+    ReadMD.OnActionTimeout = [this](TKVAction *, int, int) { TraceRead("TMO"); };
+    for (TKVFileReadMDB *f : {&FileReadMD, &FileReadMdlLogMD, &FileReadRecordXmlMD}) {
+        f->OnActionOK = [this, f](TKVAction *, int, int) { FileReadDone(*f, 1); };
+        f->OnActionError = [this, f](TKVAction *, int, int) { FileReadDone(*f, 2); };
+        f->OnActionCancel = [this, f](TKVAction *, int, int) { FileReadDone(*f, 3); };
+    }
+    CmdMD.OnActionOK = [this](TKVAction *, int, int) { CmdOK(); };
+    CmdMD.OnActionError = [this](TKVAction *, int, int) { CmdError(); };
+    CmdMD.OnActionCancel = CmdMD.OnActionError;
     QueryMD.OnActionOK = [this](TKVAction *, int, int) { QueryOK(); };
     QueryMD.OnActionError = [this](TKVAction *, int, int) { QueryError(); };
     QueryMD.OnActionCancel = QueryMD.OnActionError;
@@ -149,41 +269,127 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     ValueMD.OnActionError = [this](TKVAction *, int, int) { CycleError("ValuePB"); };
     ValueMD.OnActionCancel = ValueMD.OnActionError;
     StatusMD.OnActionOK = [this](TKVAction *, int, int) { StatusOK(); };
+    StatusMD.OnCtrlChanged = [this](TKVAction *, int, int) { LoggerPage->ShowControlState(MDL); };
+    StatusMD.OnPBi8144Changed = [this](TKVAction *, int, int aSlot) { ProbeChanged(aSlot); };
     StatusMD.OnActionError = [this](TKVAction *, int, int) { CycleError("StatusPB"); };
     StatusMD.OnActionCancel = StatusMD.OnActionError;
     DelayMD.OnActionOK = [this](TKVAction *, int, int) { ExecMD.SignalOK(); };
 
-    // Window.
+    // Window: the pages while connected, the status memo otherwise.
     auto *central = new QWidget(this);
     auto *lay = new QVBoxLayout(central);
-    LblOverview = new QLabel(central);
+    Pages = new QTabWidget(central);
+    Pages->setObjectName(QStringLiteral("PageControl"));
+    auto *overview = new QWidget;
+    overview->setObjectName(QStringLiteral("TabHPC"));
+    auto *ovLay = new QHBoxLayout(overview);
+    LblOverview = new QLabel(overview);
     LblOverview->setObjectName(QStringLiteral("LblOverview"));
     LblOverview->setTextFormat(Qt::PlainText);
     LblOverview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    LblOverview->hide();
+    ovLay->addWidget(LblOverview);
+    for (int n = 0; n < kOverviewChannels; ++n) {
+        auto *col = new QVBoxLayout;
+        OverviewNames[size_t(n)] = new QLabel(overview);
+        OverviewNames[size_t(n)]->setTextFormat(Qt::PlainText);
+        OverviewNames[size_t(n)]->setObjectName(QStringLiteral("LabelAutoPB%1Name").arg(n));
+        OverviewColumns[size_t(n)] = new QWidget(overview);
+        OverviewColumns[size_t(n)]->setObjectName(QStringLiteral("PanelAutoPB%1Main").arg(n));
+        OverviewColumns[size_t(n)]->setFixedWidth(198);
+        OverviewColumns[size_t(n)]->setAutoFillBackground(true);
+        QPalette pal = OverviewColumns[size_t(n)]->palette();
+        pal.setColor(QPalette::Window, QColor(192, 192, 192));
+        OverviewColumns[size_t(n)]->setPalette(pal);
+        col->addWidget(new QLabel(LangText("Kanal %1", "Channel %1").arg(n + 1), overview));
+        col->addWidget(OverviewNames[size_t(n)]);
+        col->addWidget(OverviewColumns[size_t(n)], 1);
+        ovLay->addLayout(col);
+    }
+    ovLay->addStretch(1);
+    Pages->addTab(overview, LangText("Ü&bersicht", "&Overview"));
+    LoggerPage = new TLoggerPage;
+    Pages->addTab(LoggerPage, QStringLiteral("M&DL"));
+    ProbePage = new TProbePage;
+    Pages->addTab(ProbePage, LangText("&Sonden", "Pro&bes"));
+    connect(ProbePage->ListBoxPBi8144, &QListWidget::currentRowChanged, this, [this](int aRow) {
+        if (IsConnected && ProbePage->SelectSlot(MDL, aRow)) {
+            const bool sensors = MDL.PB[size_t(aRow)].NumOfSen > 0;
+            Acts.SetModeTOC->setEnabled(sensors);
+            Acts.OptionsSenSelectPB->setEnabled(sensors);
+        }
+    });
+    GridAI = new QTableWidget;
+    GridAI->setObjectName(QStringLiteral("GridAI"));
+    GridAI->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Pages->addTab(GridAI, QStringLiteral("A&nalog-IN"));
+    GridDI = new QTableWidget;
+    GridDI->setObjectName(QStringLiteral("GridDI"));
+    GridDI->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Pages->addTab(GridDI, QStringLiteral("D&igital-IN"));
+    GridDTA = new TKVGridDTA_MDLV2;
+    GridDTA->setObjectName(QStringLiteral("GridDTA"));
+    GridDTA->fFileDTA = &Files.MainDTA;
+    GridDTA->fFileLOG = &Files.MainLOG;
+    GridDTA->fTarget = &MDL;
+    Pages->addTab(GridDTA, LangText("&Tabelle", "&Table"));
+    auto *logPage = new QWidget;
+    auto *logLay = new QVBoxLayout(logPage);
+    GridLOG = new TKVGridLOG_MDLV2(logPage);
+    GridLOG->setObjectName(QStringLiteral("GridLOG"));
+    GridLOG->fFileLOG = &Files.MainLOG;
+    GridLOG->fTarget = &MDL;
+    LblNoEntries = new QLabel(TxtNoEntries(), logPage);
+    LblNoEntries->setAlignment(Qt::AlignCenter);
+    logLay->addWidget(GridLOG, 1);
+    logLay->addWidget(LblNoEntries, 1);
+    Pages->addTab(logPage, LangText("&Protokoll", "&Log"));
+    auto *mdlLogPage = new QWidget;
+    auto *mdlLogLay = new QVBoxLayout(mdlLogPage);
+    LblLogOutdated = new QLabel(LangText("ACHTUNG: Die Logdatei ist möglicherweise veraltet, bitte aktualisieren !",
+                                         "ATTENTION: The log file may be out of date, please refresh it!"),
+                                mdlLogPage);
+    LblLogOutdated->setObjectName(QStringLiteral("LabelLogOutdated"));
+    LblLogOutdated->setStyleSheet(QStringLiteral("background: red; color: white; font-weight: bold; padding: 4px"));
+    MemoMdlLog = new QPlainTextEdit(mdlLogPage);
+    MemoMdlLog->setObjectName(QStringLiteral("MemoMdlLog"));
+    MemoMdlLog->setReadOnly(true);
+    MemoMdlLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    mdlLogLay->addWidget(LblLogOutdated);
+    mdlLogLay->addWidget(MemoMdlLog, 1);
+    Pages->addTab(mdlLogPage, LangText("&3-Logdatei", "&3-Log file"));
+    Pages->hide();
     StatusMemo = new QPlainTextEdit(central);
     StatusMemo->setObjectName(QStringLiteral("StatusMemo"));
     StatusMemo->setReadOnly(true);
-    lay->addWidget(LblOverview, 1);
+    lay->addWidget(Pages, 1);
     lay->addWidget(StatusMemo, 1);
     setCentralWidget(central);
 
-    ActConnect = new QAction(LangText("&Verbindung herstellen", "&Establish connection"), this);
-    ActConnect->setObjectName(QStringLiteral("Connect"));
-    ActConnect->setShortcut(QKeySequence(Qt::Key_F2));
-    ActConnect->setToolTip(LangText("Verbindung zur Sonde herstellen", "Establish connection to probe"));
+    Acts.Create(this);
+    ActConnect = Acts.Connect;
+    ActRecRead = Acts.RecRead;
+    ActLogFileRefresh = Acts.LogFileRefresh;
+    ActLogFileErase = Acts.LogFileErase;
+    ActConnect->setToolTip(TxtConnectHint());
     connect(ActConnect, &QAction::triggered, this, [this] { ConnectExecute(); });
-    auto *actEnd = new QAction(LangText("Programm &beenden", "E&xit program"), this);
-    actEnd->setObjectName(QStringLiteral("EndProgram"));
-    actEnd->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
-    connect(actEnd, &QAction::triggered, this, &QWidget::close);
-    QMenu *file = menuBar()->addMenu(LangText("&Datei", "&File"));
-    file->addAction(ActConnect);
-    file->addSeparator();
-    file->addAction(actEnd);
-    QToolBar *tb = addToolBar(QStringLiteral("Main"));
-    tb->setObjectName(QStringLiteral("ToolBarMain"));
-    tb->addAction(ActConnect);
+    connect(Acts.EndProgram, &QAction::triggered, this, &QWidget::close);
+    connect(ActRecRead, &QAction::triggered, this, [this] { RecReadAsk(); });
+    connect(ActLogFileRefresh, &QAction::triggered, this, [this] { LogFileRefreshExecute(); });
+    connect(ActLogFileErase, &QAction::triggered, this, [this] { LogFileEraseExecute(); });
+    connect(Acts.OptionsEnv, &QAction::triggered, this, [this] { OptionsEnvExecute(); });
+    connect(Acts.OptionsTarget, &QAction::triggered, this, [this] { OptionsTargetExecute(); });
+    connect(Acts.ShowInfos, &QAction::triggered, this, [this] { ShowInfosExecute(); });
+    connect(Acts.GraphSave, &QAction::triggered, this, [this] { GraphSaveExecute(); });
+    StatusTimer.setInterval(kStatusClockMs);
+    connect(&StatusTimer, &QTimer::timeout, this, [this] {
+        LblClock->setText(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy  hh:mm:ss")));
+    });
+    StatusTimer.start();
+    HotKeys = new TKVHotKeyManager(this);
+    HotKeys->OnHotKeyPressed = [this](quint32 aKey, quint16) { HotKeyPressed(aKey); };
+    TimHotkeys.setInterval(kHotKeyTickMs);
+    connect(&TimHotkeys, &QTimer::timeout, this, [this] { UpdateHotKeys(); });
+    TimHotkeys.start();
 
     LblState = new QLabel(this);
     LblState->setObjectName(QStringLiteral("LblState"));
@@ -196,6 +402,19 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     statusBar()->addWidget(LblState);
     statusBar()->addWidget(LblTarget);
     statusBar()->addWidget(LblIdent, 1);
+    LblProject = new QLabel(this);
+    LblProject->setObjectName(QStringLiteral("LblProject"));
+    LblUser = new QLabel(this);
+    LblUser->setObjectName(QStringLiteral("LblUser"));
+    for (QLabel *l : {LblProject, LblUser}) {
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        l->setTextFormat(Qt::PlainText);
+        statusBar()->addPermanentWidget(l);
+    }
+    LblClock = new QLabel(this);
+    LblClock->setObjectName(QStringLiteral("LblClock"));
+    LblClock->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    statusBar()->addPermanentWidget(LblClock);
     ShowState(false);
 }
 
@@ -222,14 +441,27 @@ void TMainForm::WireAction(TKVAction &a)
     a.OnActionTcpIpWrite = [this](TKVAction *, const uint8_t *aBuf, int aLen) {
         if (Trace->TraceLevel >= kTraceLink)
             Trace->TraceIt(kTraceLink, svINFO, QStringLiteral("SND: ") + HexBytes(aBuf, aLen));
+        if (Admin) {
+            if (aLen > 1)
+                Admin->AdminBarWriteCmd(aBuf[1]);
+            Admin->AdminBarWriteTimeout(TimAction.interval());
+            Admin->AdminBarWriteError(DetectPkt.NumPktErr);
+        }
     };
+}
+
+std::vector<TKVAction *> TMainForm::AllActions()
+{
+    return {&QueryMD, &ValueMD, &CmdMD, &StatusMD, &FileReadMD, &FileReadMdlLogMD, &FileReadRecordXmlMD, &ReadMD,
+            &DelayMD};
 }
 
 void TMainForm::Fan(uint8_t aWhat)
 {
-    QueryMD.ExeHandler(aWhat);
-    ValueMD.ExeHandler(aWhat);
-    StatusMD.ExeHandler(aWhat);
+    // Only the running action reacts; the delay takes no packets.
+    for (TKVAction *a : AllActions())
+        if (a != &DelayMD)
+            a->ExeHandler(aWhat);
 }
 
 void TMainForm::showEvent(QShowEvent *e)
@@ -247,24 +479,13 @@ void TMainForm::FormShow()
     setWindowTitle(Title() + QStringLiteral("  V ") +
                    GetFileVersionStr(QCoreApplication::applicationFilePath(), false));
 
-    // Target options: only the values that exist are taken.
-    QString optIP = QStringLiteral("127.0.0.0");
-    int optPort = 4040, optID = 0, optType = 0;
-    {
-        kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_READ);
-        if (reg.OpenKeyReadOnly(QString::fromLatin1(kRegKey))) {
-            if (reg.ValueExists(QStringLiteral("TargetIP")))
-                optIP = reg.ReadString(QStringLiteral("TargetIP"));
-            if (reg.ValueExists(QStringLiteral("TargetPort")))
-                optPort = reg.ReadInteger(QStringLiteral("TargetPort"));
-            if (reg.ValueExists(QStringLiteral("TargetID")))
-                optID = reg.ReadInteger(QStringLiteral("TargetID"));
-            if (reg.ValueExists(QStringLiteral("TargetType")))
-                optType = reg.ReadInteger(QStringLiteral("TargetType"));
-            if (reg.ValueExists(QStringLiteral("UseXL")))
-                bUseXL = reg.ReadBool(QStringLiteral("UseXL"));
-        }
-    }
+    TableOptions.SetDefaults();
+    TableOptions.LoadFromRegistry(kvplatform::HKEY_CURRENT_USER, QString::fromLatin1(kRegKeyMulti));
+    OptEnv.SetDefaults();
+    OptEnv.LoadFromRegistry(kvplatform::HKEY_CURRENT_USER, QString::fromLatin1(kRegKeyMulti),
+                            QString::fromLatin1(kRegKeySetup));
+    const QString optIP = OptEnv.sTargetIP;
+    const int optPort = OptEnv.iTargetPort, optID = OptEnv.iTargetID, optType = OptEnv.iTargetType;
     bIsAdmin = CmdLine.bIsAdmin;
     sTargetIP = CmdLine.sTargetIP.isEmpty() ? optIP : CmdLine.sTargetIP;
     iTargetPort = CmdLine.iTargetPort ? CmdLine.iTargetPort : optPort;
@@ -319,8 +540,26 @@ void TMainForm::FormShow()
 
     Log->LogIt(svINFO, QStringLiteral("%1 started at %2")
                            .arg(Title(), QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yy hh:mm:ss"))));
-    if (bIsAdmin)
+    if (bIsAdmin) {
         Log->LogIt(svINFO, QStringLiteral("Administrator mode (ADMIN=TRUE)"));
+        Admin = new TAdminForm(this);
+        Admin->mTraceFilename = Trace->GetFullPath();
+        Admin->setGeometry(geometry().left() + frameGeometry().width() + 2, geometry().top(), 500, height());
+        Admin->show();
+    }
+    SetToolBars(this, Acts.MainBars, false, Env->iMainToolBarSize, Env->iColorGroup, Env->iMainToolBarPos);
+    SetToolBars(this, Acts.GraphBars, true, Env->iGraphToolBarSize, Env->iColorGroup, Env->iGraphToolBarPos);
+    // The graph bar belongs to the graph page.
+    for (QToolBar *tb : Acts.GraphBars)
+        tb->setVisible(false);
+    const bool project = !Env->ActiveProject.sName.isEmpty() &&
+                         Env->ActiveProject.sName.compare(QStringLiteral("default"), Qt::CaseInsensitive) != 0;
+    LblProject->setText(project ? TxtProject() + QStringLiteral(": ") + sPrjName + QStringLiteral(" (") + sPrjPath +
+                                      QStringLiteral(")")
+                                : TxtMeasurementDataDirectory() + QStringLiteral(": ") + sPrjPath);
+    LblUser->setText(OptEnv.sUserID + QStringLiteral(" (") + OptEnv.sUserName + QStringLiteral(")"));
+    EnableUnConnectedActions();
+    Acts.ShowInfos->setChecked(OptEnv.bShowInfo);
     Trace->TraceIt(3, svINFO, QStringLiteral("Program started"));
 }
 
@@ -332,7 +571,7 @@ QString TMainForm::AddressText() const
 
 void TMainForm::ShowTarget()
 {
-    LblTarget->setText(LangText("Remote Verbindung", "Remote connection") + QStringLiteral(": ") + AddressText());
+    LblTarget->setText(TxtRemoteConnection() + QStringLiteral(": ") + AddressText());
 }
 
 void TMainForm::ShowState(bool aConnected)
@@ -395,33 +634,50 @@ void TMainForm::ConnectON()
     ClientSocket.Port = uint16_t(iTargetPort);
     IsFirstCall = true;
     IsNewCmdPending = false;
-    ActConnect->setEnabled(false);
+    KeepDisabled = false;
+    IsGrpListChanged = false;
+    IsAutoReadError = false;
+    DisableAllActions();
     SPkt.SerialID = RPkt.SerialID = uint16_t(iTargetID & 0xFFFF);
     SPkt.TypeID = RPkt.TypeID = uint8_t(iTargetType & 0xFF);
     ExecMD.Clear();
     ExecMD.SignalOK();
-    ExecMD.Insert(1);
-    statusBar()->showMessage(LangText("Verbindung wird hergestellt ..", "Establishing connection .."));
+    ExecMD.Insert(kJobQuery);
+    statusBar()->showMessage(TxtConnectStarted());
     ClientSocket.Open();
 }
 
 void TMainForm::ConnectOFF(bool /*aError*/)
 {
     Trace->TraceIt(3, svINFO, QStringLiteral("Connect: OFF"));
-    for (TKVAction *a : {static_cast<TKVAction *>(&QueryMD), static_cast<TKVAction *>(&ValueMD),
-                         static_cast<TKVAction *>(&StatusMD), static_cast<TKVAction *>(&DelayMD)})
+    const bool wasReading = ReadMD.Enabled;
+    for (TKVAction *a : AllActions())
         a->Stop();
     TimAction.stop();
+    // What a broken read brought is kept: merged like a finished read.
+    if (wasReading)
+        MergeRead();
+    Wait(false);
     IsFirstCall = false;
     ExecMD.Clear();
     ExecMD.SignalOK();
     TimExec.stop();
-    LblOverview->hide();
+    Pages->hide();
     StatusMemo->show();
+    Files.MarkNotInitialised();
+    ProbePage->ClearProbeDetail();
+    for (int n = 0; n < kOverviewChannels; ++n) {
+        ClearProbeColumn(OverviewColumns[size_t(n)]);
+        OverviewNames[size_t(n)]->clear();
+    }
+    ProbePage->ListBoxPBi8144->clear();
+    ProbePage->ListBoxPBi8144ItemIndexAct = -1;
     IsConnected = false;
     MDL.InitMDL();
     ClientSocket.Close();
-    ActConnect->setEnabled(true);
+    KeepDisabled = false;
+    MDL.GRAPHIC.ClearMainList();
+    EnableUnConnectedActions();
     ShowState(false);
     LblIdent->clear();
     statusBar()->clearMessage();
@@ -430,7 +686,7 @@ void TMainForm::ConnectOFF(bool /*aError*/)
 
 void TMainForm::RemoteClosed()
 {
-    Memo(LangText("Verbindung getrennt", "Connection closed"));
+    Memo(TxtConnectionClosed());
     if (!IsConnected && !IsFirstCall)
         return;
     const QString text = LangText("Die Verbindung zu %1 wurde von der Gegenstelle getrennt.",
@@ -446,32 +702,62 @@ void TMainForm::QueryOK()
     if (!QueryMD.bMDLogActive) {
         Log->LogIt(svINFO, QStringLiteral("Connected to MDL but running in service-mode"));
         ConnectOFF(true);
-        Message(LangText("Der MDL befindet sich im Service-Modus !\r\nBitte verwenden sie das Programm \"KVMDLDiag\" "
-                         "um Diagnose-\r\nfunktionen auszuführen und den Service-Modus zu beenden.",
-                         "The MDL is in service mode!\r\nPlease use the program \"KVMDLDiag\" to run diagnostic\r\n"
-                         "functions and to exit service mode."),
+        Message(TxtServiceMode(),
                 mtError, {mbOK});
         return;
     }
     if (MDL.MAIN.iSerialID == 0 || MDL.MAIN.iTypeID == 0) {
         Log->LogIt(svINFO, QStringLiteral("Connected to MDL but invalid data, no serial ID received."));
         ConnectOFF(true);
-        Message(LangText("Ungültige Daten von MDL empfangen.\r\nVerbindung beendet.",
-                         "Invalid data received from MDL.\r\nConnection closed."),
+        Message(TxtInvalidData(),
                 mtError, {mbOK});
         return;
     }
+    RecStatusOld = 255;
     IsNewCmdPending = false;
+    Wait(false);
     IsConnected = true;
+    KeepDisabled = false;
     StatusMemo->hide();
     ShowOverview();
-    LblOverview->show();
+    Pages->show();
+    Pages->setCurrentIndex(0);
     ShowIdentity();
     ShowState(true);
-    ActConnect->setEnabled(true);
     statusBar()->clearMessage();
+    ShowLoggerPages(true);
     ExecMD.SignalOK();
-    ExecMD.Insert(2);
+    InitPathsAfterQuery();
+    Files.InitMainFiles(MDL, sPrjPath, Trace);
+    if (MDL.STATUS.iRecStatus >= 2) {
+        if (Files.MainDataReady()) {
+            UpdateTablePage();
+            UpdateLogPage();
+            BuildGraphList();
+            SaveGraphList();
+        }
+        MDL.SaveToFile(Files.sPathDEV);
+        if (MDL.READ.iNumOfRec > 0 && MDL.TIME.First > 0 && OptEnv.bAutoRead) {
+            const uint32_t from = Files.MainDTA.IsInitDone() && Files.MainDataExists() && Files.MainDTA.NumOfRec() > 0
+                                      ? Files.MainDTA.Last() + 1
+                                      : MDL.TIME.First;
+            PrepareRead(from, MDL.TIME.Last);
+            ExecMD.Insert(kJobValue);
+            ExecMD.Insert(kJobRead);
+            EnableConnectedActions();
+            DisableAllActions();
+        } else {
+            EnableConnectedActions();
+        }
+    } else {
+        EnableConnectedActions();
+    }
+    UpdateTablePage();
+    UpdateLogPage();
+    LblLogOutdated->show();
+    if (QFileInfo::exists(sRootPathMDLLOG))
+        LoadMdlLogMemo();
+    ExecMD.Insert(kJobValue);
     IsFirstCall = false;
     Log->LogIt(svINFO, QStringLiteral("Connected to MDL [%1 #%2, Status=\"%3\"]")
                            .arg(MDL.MAIN.sNameID)
@@ -483,34 +769,54 @@ void TMainForm::QueryError()
 {
     statusBar()->clearMessage();
     ConnectOFF(true);
-    Message(LangText("Es konnte keine Verbindung hergestellt werden\r\noder die Sonde wurde nicht gefunden.\r\n"
-                     "Bitte überprüfen Sie die angeschlossene Sonde,\r\nund die Steckverbindungen. Achten Sie darauf,\r\n"
-                     "dass die richtige Schnittstelle eingestellt ist.\r\nWenn die Sonde über einen Datenbus "
-                     "angeschlossen\r\nist, so überprüfen Sie bitte den ausgewählten\r\nTyp und die Seriennummer.",
-                     "A connection could not be established\r\nor the probe was not found.\r\nPlease check the "
-                     "connected probe\r\nand the plug connections. Make sure\r\nthe correct interface is set.\r\n"
-                     "If the probe is connected via a data bus,\r\nplease check the selected\r\ntype and the serial "
-                     "number."),
+    Message(TxtNoConnection(),
             mtError, {mbOK});
 }
 
 void TMainForm::ValueOK()
 {
     ++ValueCount;
+    if (MDL.NumAI() > 0)
+        UpdateGridAI(*GridAI, MDL);
+    if (MDL.NumDI() > 0)
+        UpdateGridDI(*GridDI, MDL);
+    if (MDL.NumPB() > 0) {
+        ProbePage->UpdateProbeDetail(MDL);
+        ProbePage->UpdateProbeWell(MDL);
+        for (int n = 0; n < std::min(kOverviewChannels, MDL.NumPB()); ++n)
+            UpdateProbeColumn(MDL.PB[size_t(n)], OverviewColumns[size_t(n)],
+                              QStringLiteral("PBAUTO_%1_").arg(n));
+    }
     ShowOverview();
     ExecMD.SignalOK();
-    ExecMD.Insert(58);
+    ExecMD.Insert(kJobStatus);
 }
 
 void TMainForm::StatusOK()
 {
     ++StatusCount;
     ExecMD.SignalOK();
-    // The cycle never piles up jobs while no user command waits.
-    if (!IsNewCmdPending)
+    // The cycle never piles up jobs while no user command waits; and no
+    // automatic read is prepared while one does, nor after a failed read.
+    if (!IsNewCmdPending) {
         ExecMD.Flush();
-    ExecMD.Insert(2);
+        if (MDL.STATUS.iRecStatus > 1 && MDL.READ.iNumOfRec > 0 && OptEnv.bAutoRead && !IsAutoReadError &&
+            !Files.MainDTA.Path().isEmpty()) {
+            if (!Files.MainDataExists()) {
+                PrepareRead(0, kReadToEnd);
+                ExecMD.Insert(kJobRead);
+            } else if (Files.MainDTA.IsInitDone() && Files.MainDTA.Last() < (MDL.TIME.Last & 0x7FFFFFFFu)) {
+                PrepareRead(Files.MainDTA.Last() + 1, kReadToEnd);
+                ExecMD.Insert(kJobRead);
+            }
+        }
+    }
+    ExecMD.Insert(kJobValue);
     ShowOverview();
+    LoggerPage->ShowRecordingStatus(MDL);
+    if (MDL.STATUS.iRecStatus != RecStatusOld)
+        EnableConnectedActions();
+    RecStatusOld = MDL.STATUS.iRecStatus;
 }
 
 void TMainForm::CycleError(const char *aWhat)
@@ -518,20 +824,558 @@ void TMainForm::CycleError(const char *aWhat)
     Trace->TraceIt(1, svERROR, QString::fromLatin1(aWhat) + QStringLiteral(" action failed"));
     if (!IsConnected)
         return;
-    const int r = Message(LangText("Die Verbindung wurde unterbrochen.\r\n\r\nWählen Sie OK zum Beenden oder Wiederholen,"
-                                   "\r\num die Verbindung wieder herzustellen.",
-                                   "The connection was interrupted.\r\n\r\nChoose OK to exit or Retry\r\nto "
-                                   "re-establish the connection."),
+    const int r = Message(TxtConnectionInterrupted(),
                           mtError, {mbOK, mbRetry});
     if (r == mrRetry && ClientSocket.Active()) {
         ExecMD.SignalOK();
-        ExecMD.Insert(6, 0, 500);
-        ExecMD.Insert(2);
+        ExecMD.Insert(kJobDelay, 0, kRetryPauseMs);
+        ExecMD.Insert(kJobValue);
         return;
     }
     ConnectOFF(true);
     if (r == mrRetry)
         ConnectON();
+}
+
+// ---- reading ---------------------------------------------------------------
+
+uint16_t TMainForm::XLPktSize() const
+{
+    return uint16_t(std::min<int>(MDL.MAIN.iMaxMDLtoPCPktSize, std::clamp(OptEnv.iXLPktsize, 0, 0xFFFF)));
+}
+
+void TMainForm::InitPathsAfterQuery()
+{
+    const QString digits = QStringLiteral("%1").arg(MDL.MAIN.iSerialID & 0xFFF, 3, 16, QLatin1Char('0')).toUpper();
+    sRootPathMDLLOG = sPrjPath + QStringLiteral("MDL") + digits + QStringLiteral(".LOG");
+    sRootPathRECXML = sPrjPath + QStringLiteral("REC") + digits + QStringLiteral(".XML");
+}
+
+void TMainForm::PrepareRead(uint32_t aFrom, uint32_t aTo)
+{
+    ReadMD.StartTime = ReadMD.fFrom = aFrom;
+    ReadMD.StopTime = ReadMD.fTo = aTo;
+    ReadMD.RegisterAccess = false;
+    ReadMD.User = OptEnv.UserWord();
+    ReadMD.UseXL = OptEnv.bUseXL;
+    ReadMD.PktSizeXL = XLPktSize();
+}
+
+void TMainForm::RecReadExecute(uint32_t aFrom, uint32_t aTo)
+{
+    Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[RecReadExecute-OK]"));
+    DisableAllActions();
+    PrepareRead(aFrom, aTo);
+    IsNewCmdPending = true;
+    IsFirstConvert = true;
+    ExecMD.Flush();
+    ExecMD.Insert(kJobRead);
+    ExecMD.Insert(kJobValue);
+}
+
+void TMainForm::ExecMDRead()
+{
+    Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[KVRead]-----------------"));
+        Bar(QStringLiteral("KVRead"));
+    ReadMD.UseXL = OptEnv.bUseXL;
+    if (MDL.MAIN.iMaxMDLtoPCPktSize < OptEnv.iXLPktsize) {
+        ReadMD.PktSizeXL = MDL.MAIN.iMaxMDLtoPCPktSize;
+    } else {
+        if (OptEnv.iXLPktsize == 0)
+            OptEnv.iXLPktsize = kDefaultXLPktsize;
+        ReadMD.PktSizeXL = OptEnv.iXLPktsize;
+    }
+    // Records a broken read left behind are merged first: a read appends to
+    // the actual files in time order.
+    if (QFileInfo::exists(Files.ActualDTA.Path()) || QFileInfo::exists(Files.ActualLOG.Path()))
+        MergeRead();
+    ReadMD.Start();
+}
+
+void TMainForm::TraceRead(const char *aWhat)
+{
+    Trace->TraceIt(kTraceJobs, svINFO,
+                   QStringLiteral("[KVRead] %1 fActTime = %2, %3")
+                       .arg(QString::fromLatin1(aWhat))
+                       .arg(ReadMD.ActTime)
+                       .arg(DevTimeLocalText(ReadMD.ActTime, MDL.IsUTC())));
+}
+
+void TMainForm::MergeRead()
+{
+    const TKVMergeResult r = Files.InsertFilesAfterRead(Trace);
+    if (!r.Ok && !r.Error.isEmpty()) {
+        Log->LogIt(svERROR, r.Error);
+        Message(LangText("Datei-E/A-Fehler:\r\n%1", "File I/O error:\r\n%1").arg(r.Error), mtError, {mbOK});
+    }
+    UpdateTablePage();
+    UpdateLogPage();
+}
+
+void TMainForm::ReadOK()
+{
+    TraceRead("OK");
+    ++ReadCount;
+    statusBar()->clearMessage();
+    IsNewCmdPending = false;
+    KeepDisabled = false;
+    ExecMD.SignalOK();
+    EnableConnectedActions();
+    Files.InitMainFiles(MDL, sPrjPath, Trace);
+    MergeRead();
+    if (Files.MainDataReady()) {
+        if (OptEnv.bAutoConvert)
+            IsFirstConvert = false; // no conversion runs after a read
+        BuildGraphList();
+        SaveGraphList();
+    }
+}
+
+void TMainForm::ReadError()
+{
+    TraceRead("ERROR");
+    statusBar()->clearMessage();
+    KeepDisabled = false;
+    // What arrived before the failure is kept.
+    ReadOK();
+    ExecMD.Flush();
+    ExecMD.Insert(kJobValue);
+    IsAutoReadError = true;
+    Message(TxtAutoReadCanceled(),
+            mtError, {mbOK});
+}
+
+void TMainForm::ExecFileRead(TKVFileReadMDB &aAction, const QString &aFile, const QString &aDest)
+{
+    if (&aAction != &FileReadMD) {
+        Wait(true);
+        aAction.SourcePath = MDL.MAIN.sFLASH + MDL.MAIN.sROOT + aFile;
+        aAction.DestPath = aDest;
+        aAction.PktSize = kFilePktSize;
+    }
+    aAction.UseXL = OptEnv.bUseXL;
+    aAction.PktSizeXL = XLPktSize();
+    aAction.Start();
+}
+
+void TMainForm::FileReadDone(TKVFileReadMDB &aAction, int aResult)
+{
+    Wait(false);
+    const bool mdlLog = &aAction == &FileReadMdlLogMD;
+    if (mdlLog) {
+        statusBar()->clearMessage();
+        IsNewCmdPending = false; // the refresh sequence ends here
+    }
+    ExecMD.SignalOK();
+    if (aResult == 1) {
+        if (mdlLog && QFileInfo::exists(sRootPathMDLLOG)) {
+            Pages->setCurrentWidget(MemoMdlLog->parentWidget());
+            LoadMdlLogMemo();
+            LblLogOutdated->hide();
+        }
+        return;
+    }
+    // A refused open ends as cancel; for the logger log, which the user asked
+    // for, that is reported like a failed copy.
+    if (aResult != 2 && !mdlLog)
+        return;
+    if (mdlLog) {
+        Log->LogIt(svERROR, QStringLiteral("Unable to read Logfile from MDL"));
+        Message(TxtMdlLogNotRead(),
+                mtError, {mbOK});
+    } else if (&aAction == &FileReadRecordXmlMD) {
+        Log->LogIt(svERROR, QStringLiteral("Unable to read record.xml from MDL"));
+        Message(TxtRecordXmlNotRead(),
+                mtError, {mbOK});
+    } else {
+        Log->LogIt(svERROR, QStringLiteral("Unable to read file from MDL"));
+        Message(TxtFileNotRead(), mtError, {mbOK});
+    }
+}
+
+void TMainForm::LoadMdlLogMemo()
+{
+    QFile f(sRootPathMDLLOG);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    MemoMdlLog->setPlainText(QStringDecoder("windows-1252").decode(f.readAll()));
+}
+
+void TMainForm::LogFileRefreshExecute()
+{
+    // A user sequence: the next status result must not flush it.
+    ExecMD.Flush();
+    IsNewCmdPending = true;
+    ExecMD.Insert(kJobFileReadMdlLog);
+    ExecMD.Insert(kJobValue);
+}
+
+void TMainForm::LogFileEraseExecute()
+{
+    if (Message(TxtDeleteLoggerLog(),
+                mtWarning, {mbYes, mbNo, mbCancel}) != mrYes)
+        return;
+    ExecMD.Flush();
+    IsNewCmdPending = true;
+    ExecMD.Insert(kJobFileErase);
+    ExecMD.Insert(kJobValue);
+}
+
+void TMainForm::CmdOK()
+{
+    // Only a reply packet carries the options asked for; a decoder that
+    // refuses it ends in the error handler like a refused command.
+    const bool slot = PBIndexMemory >= 0 && PBIndexMemory < MDL.NumPB();
+    if (fCmdJob == kJobSenOptionPBRead &&
+        !(CmdMD.HasReply && slot && GetSenOptsMDL(RPkt, MDL, PBIndexMemory, false)))
+        return CmdError();
+    if (fCmdJob == kJobPrbOptionPBRead &&
+        !(CmdMD.HasReply && slot &&
+          (MDL.MAIN.bV3xx ? GetPrbParamV3MDL(RPkt, MDL, PBIndexMemory) : GetPrbParamMDL(RPkt, MDL, PBIndexMemory))))
+        return CmdError();
+    switch (fCmdJob) {
+    case kJobSenOptionPBRead:
+    case kJobPrbOptionPBRead: {
+        IsNewCmdPending = false;
+        if (PBIndexMemory == ProbePage->ListBoxPBi8144ItemIndexAct) {
+            ProbePage->ShowProbeDetailHeader(MDL);
+            ProbePage->UpdateProbeDetail(MDL);
+            ProbePage->UpdateProbeWell(MDL);
+        }
+        if (QListWidgetItem *it = ProbePage->ListBoxPBi8144->item(PBIndexMemory))
+            it->setText(MDL.GetFullNameOfPBi8144(PBIndexMemory));
+        const bool sensors = MDL.PB[size_t(PBIndexMemory)].NumOfSen > 0;
+        Acts.SetModeTOC->setEnabled(sensors);
+        Acts.OptionsSenSelectPB->setEnabled(sensors);
+        KeepDisabled = false;
+        EnableConnectedActions();
+        MDL.SaveToFile(Files.sPathDEV);
+        break;
+    }
+    case kJobFileErase:
+        IsNewCmdPending = false;
+        MemoMdlLog->clear();
+        QFile::remove(sRootPathMDLLOG);
+        KeepDisabled = false;
+        break;
+    case kJobGraphicWrite:
+        IsNewCmdPending = false;
+        IsGrpListChanged = false;
+        KeepDisabled = false;
+        EnableConnectedActions();
+        break;
+    default: break;
+    }
+    ExecMD.SignalOK();
+}
+
+void TMainForm::CmdError()
+{
+    switch (fCmdJob) {
+    case kJobFileErase:
+        Trace->TraceIt(1, svERROR, QStringLiteral("Unable to erase MDL.LOG"));
+        Message(TxtLogFileNotDeleted(), mtError, {mbOK});
+        break;
+    case kJobPrbOptionPBRead: Trace->TraceIt(1, svERROR, QStringLiteral("Read PB iOptions I8144 failed")); break;
+    case kJobGraphicWrite:
+        Trace->TraceIt(1, svERROR, QStringLiteral("Saving graphic failed"));
+        Message(LangText("Grafik-Einstellungen konnten nicht gespeichert werden.", "Graph settings could not be saved."),
+                mtError, {mbOK});
+        break;
+    default: Trace->TraceIt(1, svERROR, QStringLiteral("CmdPB action failed")); break;
+    }
+    IsNewCmdPending = false;
+    KeepDisabled = false;
+    EnableConnectedActions();
+    ExecMD.SignalOK();
+    ExecMD.Insert(kJobDelay, 0, kRetryPauseMs);
+    ExecMD.Insert(kJobValue);
+}
+
+// ---- pages -----------------------------------------------------------------
+
+void TMainForm::UpdateTablePage()
+{
+    // The grid is the page: without a grid to show (no data yet, or a
+    // recording that has not started) the page is not offered.
+    const bool ready = Files.MainDTA.IsInitDone() && Files.MainDataExists() && MDL.STATUS.iRecStatus > 3;
+    Pages->setTabVisible(Pages->indexOf(GridDTA), ready);
+    if (!ready) {
+        GridDTA->hide();
+        return;
+    }
+    GridDTA->show();
+    GridDTA->Init();
+    GridDTA->AssignPad(TablePad(MDL, TableOptions, bIsAdmin));
+}
+
+void TMainForm::UpdateLogPage()
+{
+    const bool ready = Files.MainDTA.IsInitDone() && Files.MainDataExists();
+    const int tab = Pages->indexOf(GridLOG->parentWidget());
+    Pages->setTabVisible(tab, ready);
+    if (MDL.STATUS.iRecStatus <= 3 || !QFileInfo::exists(Files.MainLOG.Path())) {
+        GridLOG->hide();
+        LblNoEntries->show();
+        return;
+    }
+    GridLOG->fIsAdmin = bIsAdmin;
+    GridLOG->fTimeAsUTC = false;
+    GridLOG->Init();
+    GridLOG->DrawValuesFromFile();
+    if (GridLOG->rowCount() > 1 && GridLOG->columnCount() > 6)
+        GridLOG->setCurrentCell(1, 6);
+    GridLOG->show();
+    LblNoEntries->hide();
+}
+
+void TMainForm::Bar(const QString &aAction)
+{
+    if (Admin)
+        Admin->AdminBarWriteAction(aAction);
+}
+
+void TMainForm::Wait(bool aOn)
+{
+    if (aOn && !QGuiApplication::overrideCursor())
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else if (!aOn)
+        while (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
+}
+
+// ---- options and enabling --------------------------------------------------
+
+void TMainForm::RecReadAsk()
+{
+    uint32_t from = 0, to = 0;
+    if (OnReadOptions) {
+        if (!OnReadOptions(from, to))
+            return;
+    } else {
+        TReadOptionsDlgForm dlg(this);
+        dlg.LoggerFirst = MDL.TIME.First;
+        dlg.LoggerLast = MDL.TIME.Last;
+        dlg.LoggerUTC = MDL.IsUTC();
+        dlg.MainReady = Files.MainDTA.IsInitDone() && Files.MainDataExists() && Files.MainDTA.NumOfRec() > 0;
+        dlg.MainLast = Files.MainDTA.Last();
+        if (dlg.ShowModal() != QDialog::Accepted)
+            return;
+        from = uint32_t(dlg.ReadFrom);
+        to = uint32_t(dlg.ReadTo);
+    }
+    RecReadExecute(from, to);
+}
+
+void TMainForm::SaveOptions()
+{
+    try {
+        OptEnv.SaveToRegistry(kvplatform::HKEY_CURRENT_USER, QString::fromLatin1(kRegKeyMulti),
+                              QString::fromLatin1(kRegKeySetup));
+    } catch (const std::exception &e) {
+        Log->LogIt(svERROR, QString::fromLocal8Bit(e.what()));
+        Message(LangText("Die Einstellungen konnten nicht gespeichert werden:\r\n%1",
+                         "The settings could not be saved:\r\n%1")
+                    .arg(QString::fromLocal8Bit(e.what())),
+                mtError, {mbOK});
+    }
+}
+
+void TMainForm::OptionsEnvExecute()
+{
+    TOptionsEnvDlgForm dlg(this);
+    dlg.SetData(OptEnv);
+    if (dlg.ShowModal() != QDialog::Accepted)
+        return;
+    dlg.GetData(OptEnv);
+    SaveOptions();
+}
+
+void TMainForm::OptionsTargetExecute()
+{
+    TOptionsTargetDlgForm dlg(this);
+    dlg.SetData(OptEnv);
+    if (dlg.ShowModal() != QDialog::Accepted)
+        return;
+    dlg.GetData(OptEnv);
+    SaveOptions();
+    // The open connection keeps its address; the next one takes the new one.
+    sTargetIP = OptEnv.sTargetIP;
+    iTargetPort = OptEnv.iTargetPort;
+    ShowTarget();
+}
+
+void TMainForm::ShowInfosExecute()
+{
+    OptEnv.bShowInfo = !OptEnv.bShowInfo;
+    Acts.ShowInfos->setChecked(OptEnv.bShowInfo);
+    SaveOptions();
+}
+
+void TMainForm::GraphSaveExecute()
+{
+    DisableAllActions();
+    ExecMD.Flush();
+    IsNewCmdPending = true;
+    ExecMD.Insert(kJobGraphicWrite);
+    ExecMD.Insert(kJobValue);
+}
+
+void TMainForm::BuildGraphList()
+{
+    // The logger's list, once: the elements whose sensor exists and is recorded.
+    if (MDL.GRAPHIC.GetNumOfItems() > 0 || MDL.GRAPHIC.fInitList.empty())
+        return;
+    for (const auto &e : MDL.GRAPHIC.fInitList) {
+        const TSenMDL *s = MDL.GetSensorByGroup(e->iGroup, e->iGroupIdx, e->iGroupSubIdx);
+        if (s && s->IsRec)
+            MDL.GRAPHIC.Add(*e);
+    }
+    MDL.GRAPHIC.ClearInitList();
+}
+
+void TMainForm::SaveGraphList()
+{
+    if (Files.sRootPathGRP.isEmpty())
+        return;
+    try {
+        SaveGrpToXml(Files.sRootPathGRP, MDL.GRAPHIC);
+    } catch (const std::exception &e) {
+        Log->LogIt(svERROR, QStringLiteral("%1: %2").arg(Files.sRootPathGRP, QString::fromLocal8Bit(e.what())));
+    }
+}
+
+void TMainForm::DisableAllActions()
+{
+    Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("Entering DisableAll"));
+    DisableAll(Acts);
+    KeepDisabled = true;
+}
+
+void TMainForm::EnableUnConnectedActions()
+{
+    Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("Entering EnableUnConnected"));
+    EnableUnConnected(Acts);
+    Wait(false);
+}
+
+void TMainForm::EnableConnectedActions()
+{
+    Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("Entering EnableConnected"));
+    if (!KeepDisabled) {
+        Pages->show();
+        const int status = MDL.STATUS.iRecStatus, flags = MDL.STATUS.iFlags;
+        Trace->TraceIt(kTraceJobs, svINFO,
+                       QStringLiteral("Entering EnableRecStatus [Status=%1 Flags=%2]")
+                           .arg(status, 0, 16)
+                           .arg(flags, 0, 16));
+        const bool canResume = MDL.READ.iNumOfCtrl > 0 && MDL.READ.iActiveCtrl >= 0;
+        EnableRecStatus(Acts, RecStatusActions(status, flags, canResume, bIsAdmin));
+        Acts.EndProgram->setEnabled(true);
+        Acts.OptionsEnv->setEnabled(false);
+        Acts.OptionsTarget->setEnabled(false);
+        Acts.OptionsTab->setEnabled(true);
+        Acts.OptionsAI->setEnabled(MDL.NumAI() > 0);
+        Acts.OptionsDI->setEnabled(MDL.NumDI() > 0);
+        for (QAction *a : Acts.SensorPageActions()) {
+            a->setVisible(true);
+            a->setEnabled(true);
+        }
+        Acts.LogFileRefresh->setEnabled(true);
+        Acts.LogFileErase->setEnabled(true);
+        for (QAction *a : {Acts.SetModeTOC, Acts.SetLocation}) {
+            a->setVisible(true);
+            a->setEnabled(true);
+        }
+        Acts.Connect->setEnabled(true);
+        Acts.MenuRecord->menuAction()->setVisible(true);
+        Acts.MenuGraph->menuAction()->setVisible(true);
+    }
+    Wait(false);
+}
+
+void TMainForm::ShowLoggerPages(bool aBuildGrids)
+{
+    LoggerPage->ShowDeviceIdentity(MDL);
+    LoggerPage->ShowRecordingStatus(MDL);
+    LoggerPage->ShowRecordingNames(MDL);
+    LoggerPage->ShowControlState(MDL);
+    Pages->setTabVisible(Pages->indexOf(GridAI), MDL.NumAI() > 0);
+    Pages->setTabVisible(Pages->indexOf(ProbePage), MDL.NumPB() > 0);
+    if (aBuildGrids && MDL.NumPB() > 0)
+        ProbePage->BuildProbePages(MDL);
+    if (aBuildGrids)
+        for (int n = 0; n < kOverviewChannels; ++n)
+            RebuildOverviewColumn(n);
+    Pages->setTabVisible(Pages->indexOf(GridDI), MDL.NumDI() > 0);
+    if (!aBuildGrids)
+        return;
+    if (MDL.NumAI() > 0) {
+        BuildGridAI(*GridAI, MDL);
+        UpdateGridAI(*GridAI, MDL);
+    }
+    if (MDL.NumDI() > 0) {
+        BuildGridDI(*GridDI, MDL);
+        UpdateGridDI(*GridDI, MDL);
+    }
+}
+
+void TMainForm::RebuildOverviewColumn(int n)
+{
+    ClearProbeColumn(OverviewColumns[size_t(n)]);
+    OverviewNames[size_t(n)]->clear();
+    if (n >= MDL.NumPB())
+        return;
+    TPbMDL &p = MDL.PB[size_t(n)];
+    OverviewNames[size_t(n)]->setText(p.READ.Name);
+    const QString suffix = QStringLiteral("PBAUTO_%1_").arg(n);
+    BuildProbeColumn(p, OverviewColumns[size_t(n)], suffix);
+    UpdateProbeColumn(p, OverviewColumns[size_t(n)], suffix);
+}
+
+void TMainForm::ProbeChanged(int aSlot)
+{
+    if (aSlot < 0 || aSlot >= MDL.NumPB())
+        return;
+    if (aSlot < kOverviewChannels)
+        RebuildOverviewColumn(aSlot);
+    if (QListWidgetItem *it = ProbePage->ListBoxPBi8144->item(aSlot))
+        it->setText(MDL.GetFullNameOfPBi8144(aSlot));
+    if (aSlot != ProbePage->ListBoxPBi8144ItemIndexAct)
+        return;
+    ProbePage->ClearProbeDetail();
+    ProbePage->BuildProbeDetail(MDL, aSlot);
+    ProbePage->ShowProbeDetailHeader(MDL);
+    ProbePage->UpdateProbeDetail(MDL);
+    ProbePage->UpdateProbeWell(MDL);
+    const bool sensors = MDL.PB[size_t(aSlot)].NumOfSen > 0;
+    Acts.SetModeTOC->setEnabled(sensors);
+    Acts.OptionsSenSelectPB->setEnabled(sensors);
+}
+
+void TMainForm::UpdateHotKeys()
+{
+    // Keys only while this window itself is active, and only those of the
+    // page shown.
+    THotKeyPage page = THotKeyPage::Other;
+    if (isActiveWindow() && IsConnected && Pages->isVisible() && Pages->currentWidget() == ProbePage)
+        page = THotKeyPage::Probes;
+    if (page == fHotKeyPage)
+        return;
+    fHotKeyPage = page;
+    HotKeys->ClearHotKeys();
+    for (uint32_t k : BaseHotKeysOf(page))
+        HotKeys->AddHotKey(k);
+}
+
+void TMainForm::HotKeyPressed(quint32 aKey)
+{
+    if (fHotKeyPage != THotKeyPage::Probes)
+        return;
+    QListWidget *list = ProbePage->ListBoxPBi8144;
+    const int row = list->currentRow() + (aKey == kHotKeyCtrlDown ? 1 : aKey == kHotKeyCtrlUp ? -1 : 0);
+    if (row >= 0 && row < list->count())
+        list->setCurrentRow(row); // then as a click
 }
 
 } // namespace MultiV2

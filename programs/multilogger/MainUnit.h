@@ -14,18 +14,36 @@
 #include "mdl/KVTarget_MDLV2.h"
 #include "platform/KVClientSocket.h"
 #include "programs/multilogger/CommandLine.h"
+#include "programs/multilogger/MainActions.h"
+#include "programs/multilogger/MainFiles.h"
+#include "programs/multilogger/OptionsEnv.h"
+#include "programs/multilogger/TableOptions.h"
 
 #include <QMainWindow>
 #include <QStringList>
 #include <QTimer>
 
+#include <array>
 #include <functional>
+#include <vector>
 
 class QAction;
 class QLabel;
 class QPlainTextEdit;
+class QTabWidget;
+class TKVGridDTA_MDLV2;
+class TKVGridLOG_MDLV2;
+
+class QTableWidget;
+
+namespace MultiV2 {
+class TAdminForm;
+class TLoggerPage;
+class TProbePage;
+}
 class TKVEnv;
 class TKVDbsModul;
+class TKVHotKeyManager;
 class TKVLog;
 class TKVTrace;
 
@@ -38,11 +56,16 @@ public:
 
     // Message boxes go here when set (the tests answer them).
     std::function<int(const QString &, TMsgDlgType, TMsgDlgButtons)> OnMessage;
+    // Shows the read-options dialog: true on OK with the period to read.
+    std::function<bool(uint32_t &, uint32_t &)> OnReadOptions;
 
     TKVEnv *Env;
     TKVDbsModul *Dbs;
     TKVTrace *Trace;
     TKVLog *Log;
+    TOptionsEnv OptEnv;
+    TMainFiles Files;
+    TTableOptions TableOptions;
 
     TCommandLine CmdLine;
     QString sTargetIP;
@@ -57,7 +80,16 @@ public:
     bool IsConnected = false;
     bool IsFirstCall = false;
     bool IsNewCmdPending = false;
-    bool bUseXL = false;
+    bool KeepDisabled = false;
+    bool IsGrpListChanged = false;
+    bool IsFirstConvert = false;
+    // A failed read stops automatic reading until the next connect.
+    bool IsAutoReadError = false;
+    int32_t RecStatusOld = 255;
+    int PBIndexMemory = 0; // probe-bus slot a probe job works on
+    int SNIndexMemory = 0; // and its sensor
+    QString sRootPathMDLLOG; // local copy of the logger's "system.log"
+    QString sRootPathRECXML; // local copy of its "record.xml"
 
     TKVClientSocket ClientSocket;
     TKVTcpIp TcpIP;
@@ -70,14 +102,39 @@ public:
     TKVValueMDB ValueMD;
     TKVStatusMDB StatusMD;
     TKVDelayMDB DelayMD;
+    TKVCmdMDB CmdMD;
+    TKVReadMDB ReadMD;
+    TKVFileReadMDB FileReadMD, FileReadMdlLogMD, FileReadRecordXmlMD;
     QTimer TimExec;
     QTimer TimAction;
 
     // Results seen since the program started.
     int ValueCount = 0;
     int StatusCount = 0;
+    int ReadCount = 0; // read results, OK or error
 
+    TMainActions Acts;
+    QTimer StatusTimer; // the PC's clock in the status bar
+    QTimer TimHotkeys;  // registers the keys of the page shown
+    TKVHotKeyManager *HotKeys = nullptr;
+    QLabel *LblClock = nullptr;
+    QLabel *LblProject = nullptr; // project or data folder
+    QLabel *LblUser = nullptr;
     QAction *ActConnect = nullptr;
+    QAction *ActRecRead = nullptr, *ActLogFileRefresh = nullptr, *ActLogFileErase = nullptr;
+    QTabWidget *Pages = nullptr;
+    TKVGridDTA_MDLV2 *GridDTA = nullptr;
+    TKVGridLOG_MDLV2 *GridLOG = nullptr;
+    QLabel *LblNoEntries = nullptr;
+    QPlainTextEdit *MemoMdlLog = nullptr;
+    QLabel *LblLogOutdated = nullptr; // until the logger log was refreshed
+    TAdminForm *Admin = nullptr; // with ADMIN=TRUE
+    TLoggerPage *LoggerPage = nullptr;
+    TProbePage *ProbePage = nullptr;
+    QTableWidget *GridAI = nullptr, *GridDI = nullptr;
+    // Overview: the picture columns of probe-bus channels 0..3 and their names.
+    std::array<QWidget *, 4> OverviewColumns{};
+    std::array<QLabel *, 4> OverviewNames{};
     QLabel *LblState = nullptr;   // connection state
     QLabel *LblTarget = nullptr;  // address, port and expected id
     QLabel *LblIdent = nullptr;   // the logger found
@@ -87,12 +144,31 @@ public:
     void ConnectExecute();
     void ConnectON();
     void ConnectOFF(bool aError);
+    // Registers the keys of the page shown (called by the hot-key timer).
+    void UpdateHotKeys();
+
+    // Reading (the read-options dialog's result, device seconds).
+    void RecReadExecute(uint32_t aFrom, uint32_t aTo);
+    void LogFileRefreshExecute();
+    void RecReadAsk();
+    void OptionsEnvExecute();
+    void OptionsTargetExecute();
+    void ShowInfosExecute();
+    void GraphSaveExecute();
+    // Action states of the connection (the shared rules of MainActions).
+    void DisableAllActions();
+    void EnableUnConnectedActions();
+    void EnableConnectedActions();
+    void LogFileEraseExecute();
+    // Packet size of reads: the logger's maximum or the option's, the smaller.
+    uint16_t XLPktSize() const;
 
 protected:
     void showEvent(QShowEvent *e) override;
 
 private:
     void FormShow();
+    std::vector<TKVAction *> AllActions();
     void WireAction(TKVAction &a);
     void Fan(uint8_t aWhat);
     void Memo(const QString &aText);
@@ -110,7 +186,34 @@ private:
     void CycleError(const char *aWhat);
     void RemoteClosed();
 
+    void PrepareRead(uint32_t aFrom, uint32_t aTo);
+    void ExecMDRead();
+    void ReadOK();
+    void ReadError();
+    void MergeRead();
+    void ExecFileRead(TKVFileReadMDB &aAction, const QString &aFile, const QString &aDest);
+    void FileReadDone(TKVFileReadMDB &aAction, int aResult);
+    void CmdOK();
+    void CmdError();
+    void InitPathsAfterQuery();
+    void UpdateTablePage();
+    void UpdateLogPage();
+    void LoadMdlLogMemo();
+    void TraceRead(const char *aWhat);
+    void Wait(bool aOn);
+    void Bar(const QString &aAction);
+    void SaveOptions();
+    void ShowLoggerPages(bool aBuildGrids);
+    void ProbeChanged(int aSlot);
+    void RebuildOverviewColumn(int n);
+    void HotKeyPressed(quint32 aKey);
+    void BuildGraphList();
+    void SaveGraphList();
+    void SetStatusText(const QString &aText);
+
     TKVPinMaskMDL fPinMask;
+    int fCmdJob = 0; // the job that started CmdMD
+    THotKeyPage fHotKeyPage = THotKeyPage::Other;
     QStringList fArgs;
     bool fShown = false;
 };

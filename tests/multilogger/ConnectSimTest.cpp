@@ -4,9 +4,15 @@
 #include "base/KVLocalization.h"
 #include "base/KVTrace.h"
 #include "programs/multilogger/MainUnit.h"
+#include "tests/multilogger/SimRig.h"
 #include "tests/sim/MdlSimServer.h"
 
 #include <QAction>
+#include <QListWidget>
+#include <QTableWidget>
+
+#include "programs/multilogger/ProbePages.h"
+#include "programs/multilogger/StatusPages.h"
 #include <QFile>
 #include <QLabel>
 #include <QTcpServer>
@@ -20,36 +26,8 @@ using MultiV2::TMainForm;
 
 namespace {
 
-// Generous: the machine running the tests may be loaded.
-constexpr int kWaitMs = 120000;
-
-struct Rig {
-    MdlSimServer server;
-    std::unique_ptr<TMainForm> form;
-    QStringList messages;
-
-    explicit Rig(MdlFirmware fw, const QStringList &extra = {})
-    {
-        limnoro::sim::MakeDemoLogger(server.sim, fw, 2, 2, 1, 20);
-        server.sim.cfg.pin = "9876";
-        EXPECT_TRUE(server.Listen());
-        Start(QStringList{QStringLiteral("IP=127.0.0.1"), QStringLiteral("PORT=%1").arg(server.Port())} + extra);
-    }
-    void Start(const QStringList &args)
-    {
-        form = std::make_unique<TMainForm>(args);
-        form->OnMessage = [this](const QString &t, TMsgDlgType, TMsgDlgButtons) {
-            messages << t;
-            return mrOk;
-        };
-        form->show();
-    }
-    bool ConnectAndWait()
-    {
-        form->ActConnect->trigger();
-        return QTest::qWaitFor([&] { return form->IsConnected && !form->IsFirstCall; }, kWaitMs);
-    }
-};
+using mltest::kWaitMs;
+using mltest::Rig;
 
 QString NotConnected() { return LangText("Nicht verbunden", "Not connected"); }
 
@@ -71,6 +49,12 @@ TEST(MultiConnect, QueryFillsImageThenValuesAndStatusAlternate)
         EXPECT_TRUE(f.LblOverview->isVisibleTo(&f));
         EXPECT_TRUE(f.LblOverview->text().contains(QString::fromStdString(c.nameId)));
         EXPECT_TRUE(f.LblTarget->text().contains(QStringLiteral("127.0.0.1 [%1]").arg(rig.server.Port())));
+        // Pages filled from the logger: its identity, inputs and probes.
+        EXPECT_EQ(f.LoggerPage->LabelTabMDLSerID->text(), QString::number(c.serialId));
+        EXPECT_EQ(f.GridAI->rowCount(), int(c.ai.size()) + 1);
+        EXPECT_EQ(f.GridDI->rowCount(), int(c.di.size()) + 1);
+        EXPECT_EQ(f.ProbePage->ListBoxPBi8144->count(), int(c.numPB));
+        EXPECT_EQ(f.ProbePage->LabelPBi8144Name->text(), QString::fromStdString(c.pbSlots[0].name));
 
         // Each value result queues the status and each status result the values.
         ASSERT_TRUE(QTest::qWaitFor([&] { return f.ValueCount >= 3 && f.StatusCount >= 2; }, kWaitMs));

@@ -1,0 +1,418 @@
+#include "programs/multilogger/ProbePages.h"
+
+#include "base/KVDecl_MDLV2.h"
+#include "base/KVLocalization.h"
+#include "base/KVValue.h"
+#include "mdl/KVTarget_MDLV2.h"
+#include "programs/multilogger/ActionStates.h"
+#include "programs/multilogger/Strings.h"
+#include "views/KVGroundWater.h"
+#include "views/KVModulePictures.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+namespace MultiV2 {
+
+namespace {
+
+constexpr int kTile = 48;
+constexpr int32_t kNoValue = 65520;
+constexpr int kTypePellam = 9;
+constexpr int kTypeInterface = 6;
+constexpr int kUnitTenthMm = 32;
+constexpr int kUnitMetre = 36;
+constexpr int kRowHeight = 48;
+
+QString Suffix() { return QString::fromLatin1(kSuffixProbePage); }
+
+// Modes of the rows of a sensor: level sensors 0, 2, 3, 4; others 0, 1.
+QList<int> RowModes(const TSenMDL &s)
+{
+    return s.IsPrsSensor() ? QList<int>{0, 2, 3, 4} : QList<int>{0, 1};
+}
+
+QLabel *MakeLabel(QWidget *owner, const QString &name, int x, int y, int w, int h, const QString &text = {})
+{
+    auto *l = new QLabel(text, owner);
+    l->setObjectName(name);
+    l->setTextFormat(Qt::PlainText);
+    l->setGeometry(x, y, w, h);
+    l->setWordWrap(true);
+    l->show();
+    return l;
+}
+
+QLabel *AddPictureTile(QWidget *owner, const QString &name, int x, int y, const QString &image)
+{
+    QLabel *l = MakeLabel(owner, name, x, y, kTile, kTile);
+    l->setPixmap(ModulePicture(image)); // an unknown picture leaves the tile empty
+    return l;
+}
+
+QString ValueText(double v, const TSenMDL &s)
+{
+    return QString::number(v, 'f', std::clamp(s.READ.iPrec, 0, 9)) + QLatin1Char(' ') + UnitIDToSymbol(s.READ.iUnitID);
+}
+
+} // namespace
+
+int DrawProbePicture(QWidget *aPanel, const TPbMDL &p, int X, int Y, bool aTexts, int &aBatteryTop, int &aLoggerTop,
+                     int &aBottom)
+{
+    // Tiles stacked at x = X + 40 from y = Y; texts at X and X + 96.
+    const int x = X + 40;
+    AddPictureTile(aPanel, QStringLiteral("IMAGE_TOP_1"), x, Y, QStringLiteral("CABLE"));
+    AddPictureTile(aPanel, QStringLiteral("IMAGE_TOP_2"), x, Y + 48, QStringLiteral("TOP_UPDATE"));
+    AddPictureTile(aPanel, QStringLiteral("IMAGE_BATT"), x, Y + 96, QStringLiteral("MOD_SEP"));
+    AddPictureTile(aPanel, QStringLiteral("IMAGE_DL_1"), x, Y + 144, QStringLiteral("MOD_UPDATE"));
+    AddPictureTile(aPanel, QStringLiteral("IMAGE_DL_2"), x, Y + 192, QStringLiteral("MOD_SEP"));
+    aBatteryTop = Y + 96;
+    aLoggerTop = Y + 144;
+    const int sensorTop = Y + 240;
+    if (aTexts)
+        MakeLabel(aPanel, QStringLiteral("TYPE_DL"), X, Y + 146, 40, 32,
+                  TypeIDToModelCode(p.iTypeID) + QStringLiteral(" #") + QString::number(p.iSerialID));
+    int y = sensorTop;
+    for (int i = 0; i < p.NumOfSen; ++i) {
+        const TSenMDL &s = p.SEN[size_t(i)];
+        QString tile;
+        bool label = true;
+        switch (s.SensorID) {
+        case 16:
+        case 17:
+        case 32: tile = s.iTypeID == 20 || s.iTypeID == 21 ? QStringLiteral("MOD_UPDATE") : QStringLiteral("MOD_SEP"); break;
+        case 48:
+        case 208:
+            tile = QStringLiteral("MOD_SEP");
+            label = s.iTypeID == 30;
+            break;
+        case 64: tile = QStringLiteral("MOD_CND_WTW_UPDATE"); break;
+        case 80:
+        case 96: tile = QStringLiteral("MOD_PHV_UPDATE"); break;
+        default: break;
+        }
+        if (!tile.isEmpty()) {
+            AddPictureTile(aPanel, QStringLiteral("IMAGE_SEN_%1").arg(i), x, y, tile);
+            if (aTexts && label)
+                MakeLabel(aPanel, QStringLiteral("TYPE_SEN_%1").arg(i), X, y, 40, 32, TypeIDToModelCode(s.iTypeID));
+            y += kTile;
+        }
+        if (aTexts) {
+            const QString name = s.READ.sAlias.isEmpty() ? SensorIDToName(s.SensorID) : s.READ.sAlias;
+            MakeLabel(aPanel, QStringLiteral("NAME_SEN_%1").arg(i), X + 96, sensorTop + 48 * i, 100, 32,
+                      name + QLatin1Char('\n') + s.RangeStr());
+        }
+    }
+    const bool rect = p.NumOfSen > 0 && p.SEN[size_t(p.NumOfSen - 1)].iTypeID >= 20 &&
+                      p.SEN[size_t(p.NumOfSen - 1)].iTypeID <= 31;
+    AddPictureTile(aPanel, QStringLiteral("IMAGE_TAIL"), x, y,
+                   rect ? QStringLiteral("MOD_TAIL_RECT_UPDATE") : QStringLiteral("MOD_TAIL_ROUND_WC_UPDATE"));
+    if (aTexts) {
+        MakeLabel(aPanel, QStringLiteral("NAME_BATT"), X + 96, aBatteryTop, 80, 32, LangText("Batterie", "Battery"));
+        MakeLabel(aPanel, QStringLiteral("NAME_DL"), X + 96, aLoggerTop, 80, 32,
+                  p.iTypeID == kTypeInterface ? LangText("Schnittstelle", "Interface")
+                                              : LangText("Datenlogger", "Data logger"));
+    }
+    aBottom = y + kTile;
+    return sensorTop;
+}
+
+void BuildProbeColumn(TPbMDL &p, QWidget *aColumn, const QString &aSuffix)
+{
+    if (p.NumOfSen <= 0)
+        return;
+    int batteryTop = 0, loggerTop = 0, bottom = 0;
+    const int sensorTop = DrawProbePicture(aColumn, p, -30, 10, false, batteryTop, loggerTop, bottom);
+    for (int i = 0; i < p.NumOfSen; ++i) {
+        const TSenMDL &s = p.SEN[size_t(i)];
+        const int top = sensorTop + 48 * i;
+        MakeLabel(aColumn, QStringLiteral("PROBE_MODE_") + aSuffix + QString::number(i), 88, top, 104, 12,
+                  s.IsPrsSensor() ? ModeIDToLongText(s.READ.iModeID, s.SensorID) : SensorIDToName(s.SensorID));
+        QLabel *v = MakeLabel(aColumn, QStringLiteral("PROBE_VAL_") + aSuffix + QString::number(i), 88, top + 13, 104, 28);
+        v->setWordWrap(false);
+        v->setStyleSheet(QStringLiteral("background: white; font-size: 10pt; font-weight: bold"));
+    }
+    aColumn->setMinimumHeight(bottom + 10);
+}
+
+void ClearProbeColumn(QWidget *aColumn)
+{
+    for (QLabel *l : aColumn->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+        delete l;
+}
+
+void UpdateProbeColumn(TPbMDL &p, QWidget *aColumn, const QString &aSuffix)
+{
+    for (int i = 0; i < p.NumOfSen; ++i) {
+        QLabel *v = aColumn->findChild<QLabel *>(QStringLiteral("PROBE_VAL_") + aSuffix + QString::number(i));
+        if (!v)
+            continue;
+        const TSenMDL &s = p.SEN[size_t(i)];
+        v->setText(s.IsNoValue(s.ValueDig) ? QStringLiteral("ERROR")
+                                           : ValueText(s.DigVal2EndVal(s.READ.iModeID, s.READ.iUnitID, s.ValueDig), s));
+    }
+}
+
+TBatteryState BatteryState(const TPbMDL &p)
+{
+    TBatteryState b;
+    if (p.iTypeID == kTypeInterface)
+        return b;
+    if (p.iTypeID == kTypePellam) {
+        const int pct = BatteryPercent(p.Battery);
+        const QString tail = QStringLiteral("[%1%]").arg(pct);
+        if (pct <= 0)
+            b = {TxtBatteryEmpty() + tail, Qt::white, QStringLiteral("red"), false};
+        else if (pct <= 5)
+            b = {TxtBatteryAlmostEmpty() + tail, Qt::white, QStringLiteral("red"), false};
+        else if (pct <= 10)
+            b = {TxtBatteryWeak() + tail, Qt::black, QStringLiteral("yellow"), false};
+        else
+            b = {QStringLiteral("%1%").arg(pct), pct < 91 ? Qt::black : Qt::darkGreen, QString(), pct >= 91};
+        return b;
+    }
+    b.Text = QStringLiteral("%1V = %2%").arg(QString::number(p.BatteryVolt / 10.0, 'f', 1)).arg(p.Battery);
+    if (p.Battery <= 29)
+        b.Font = Qt::white, b.Background = QStringLiteral("red");
+    else if (p.Battery >= 91)
+        b.Font = Qt::darkGreen, b.Green = true;
+    return b;
+}
+
+QString ProbeRowText(TPbMDL &p, int i, int mode)
+{
+    const TSenMDL &s = p.SEN[size_t(i)];
+    const bool possible = mode == 2   ? p.CanDoROK(i)
+                          : mode == 3 ? p.CanDoGOK(i)
+                          : mode == 4 ? p.CanDoNN(i)
+                          : mode == 1 ? p.CanDoREL(i)
+                                      : true;
+    if (!possible)
+        return QStringLiteral("-");
+    const double v = s.DigVal2EndVal(mode, s.READ.iUnitID, s.ValueDig);
+    // A missing value is shown as "-", never as a number made from its marker.
+    if (s.IsNoValue(s.ValueDig))
+        return QStringLiteral("-");
+    return ValueText(v, s);
+}
+
+TProbePage::TProbePage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TabPBi8144"));
+    auto *lay = new QHBoxLayout(this);
+    ListBoxPBi8144 = new QListWidget(this);
+    ListBoxPBi8144->setObjectName(QStringLiteral("ListBoxPBi8144"));
+    ListBoxPBi8144->setMaximumWidth(220);
+    lay->addWidget(ListBoxPBi8144);
+    PanelPBi8144 = new QWidget(this);
+    PanelPBi8144->setObjectName(QStringLiteral("PanelPBi8144"));
+    PanelPBi8144->setFixedWidth(230);
+    PanelPBi8144->setAutoFillBackground(true);
+    QPalette p = PanelPBi8144->palette();
+    p.setColor(QPalette::Window, QColor(192, 192, 192));
+    PanelPBi8144->setPalette(p);
+    lay->addWidget(PanelPBi8144);
+    auto *right = new QVBoxLayout;
+    auto *header = new QGridLayout;
+    const auto head = [this, header](const char *name, const QString &caption, int row) {
+        auto *l = new QLabel(this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setTextFormat(Qt::PlainText);
+        header->addWidget(new QLabel(caption, this), row, 0);
+        header->addWidget(l, row, 1);
+        return l;
+    };
+    LabelPBi8144Name = head("LabelPBi8144Name", LangText("Messstelle", "Measurement point"), 0);
+    LabelPBi8144ROK = head("LabelPBi8144ROK", LangText("ROK", "Top of casing"), 1);
+    LabelPBi8144GOK = head("LabelPBi8144GOK", LangText("GOK", "Ground level"), 2);
+    LabelPBi8144Density = head("LabelPBi8144Density", LangText("Dichte", "Density"), 3);
+    LabelPBi8144TOCDefined = head("LabelPBi8144TOCDefined", LangText("Abstich", "Datum"), 4);
+    right->addLayout(header);
+    auto *values = new QHBoxLayout;
+    PanelPBi8144Parent = new QWidget(this);
+    PanelPBi8144Parent->setObjectName(QStringLiteral("PanelPBi8144Parent"));
+    PanelPBi8144Parent->setMinimumSize(380, 420);
+    values->addWidget(PanelPBi8144Parent, 1);
+    auto *well = new QVBoxLayout;
+    WaterPBi8144 = new TKVGroundWater(this);
+    WaterPBi8144->setObjectName(QStringLiteral("WaterPBi8144"));
+    WaterPBi8144->setMinimumSize(200, 360);
+    PanelPBi8144Water = new QLabel(this);
+    PanelPBi8144Water->setObjectName(QStringLiteral("PanelPBi8144Water"));
+    PanelPBi8144Water->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    well->addWidget(WaterPBi8144, 1);
+    well->addWidget(PanelPBi8144Water);
+    values->addLayout(well);
+    right->addLayout(values, 1);
+    lay->addLayout(right, 1);
+    connect(ListBoxPBi8144, &QListWidget::currentRowChanged, this, [this](int) {});
+}
+
+QLabel *TProbePage::Find(const QString &aName) const
+{
+    QLabel *l = PanelPBi8144->findChild<QLabel *>(aName);
+    return l ? l : PanelPBi8144Parent->findChild<QLabel *>(aName);
+}
+
+void TProbePage::BuildProbePages(TKVTarget_MDLV2 &t)
+{
+    ListBoxPBi8144->clear();
+    for (int n = 0; n < t.NumPB(); ++n)
+        ListBoxPBi8144->addItem(t.GetFullNameOfPBi8144(n));
+    ListBoxPBi8144->setCurrentRow(0);
+    ListBoxPBi8144ItemIndexAct = 0;
+    ClearProbeDetail();
+    BuildProbeDetail(t, 0);
+    ShowProbeDetailHeader(t);
+    UpdateProbeDetail(t);
+    UpdateProbeWell(t);
+}
+
+bool TProbePage::SelectSlot(TKVTarget_MDLV2 &t, int aSlot)
+{
+    if (aSlot == ListBoxPBi8144ItemIndexAct || aSlot < 0 || aSlot >= t.NumPB())
+        return false;
+    ClearProbeDetail();
+    BuildProbeDetail(t, aSlot);
+    ListBoxPBi8144ItemIndexAct = aSlot;
+    ShowProbeDetailHeader(t);
+    UpdateProbeDetail(t);
+    UpdateProbeWell(t);
+    return true;
+}
+
+void TProbePage::ClearProbeDetail()
+{
+    for (QWidget *host : {PanelPBi8144, PanelPBi8144Parent})
+        for (QLabel *l : host->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+            delete l;
+}
+
+void TProbePage::BuildProbeDetail(TKVTarget_MDLV2 &t, int aSlot)
+{
+    ListBoxPBi8144ItemIndexAct = aSlot;
+    TPbMDL &p = t.PB[size_t(aSlot)];
+    if (p.NumOfSen <= 0)
+        return;
+    int batteryTop = 0, loggerTop = 0, bottom = 0;
+    DrawProbePicture(PanelPBi8144, p, 10, 10, true, batteryTop, loggerTop, bottom);
+    PanelPBi8144->setMinimumHeight(bottom + 10);
+
+    if (p.iTypeID != kTypeInterface)
+        MakeLabel(PanelPBi8144Parent, QStringLiteral("LABEL_VAL_BATT_") + Suffix(), 0, HeaderHeight, 240, 20);
+    // A row per sensor and mode.
+    int row = 0;
+    for (int i = 0; i < p.NumOfSen; ++i) {
+        const TSenMDL &s = p.SEN[size_t(i)];
+        const QList<int> modes = RowModes(s);
+        const QString kind = s.IsPrsSensor() ? QStringLiteral("_LVL_") : QStringLiteral("_SEN_");
+        for (int j = 0; j < modes.size(); ++j, ++row) {
+            const int top = HeaderHeight + 24 + kRowHeight * row;
+            const QString mode = ModeIDToLongText(modes[j], s.SensorID);
+            MakeLabel(PanelPBi8144Parent, QStringLiteral("PROBE_MODE_%1%2%3_").arg(i).arg(kind).arg(j) + Suffix(), 0, top,
+                      360, 14, mode);
+            QLabel *v = MakeLabel(PanelPBi8144Parent, QStringLiteral("PROBE_VAL_%1%2%3_").arg(i).arg(kind).arg(j) + Suffix(),
+                                  0, top + 15, 360, 30);
+            v->setToolTip(mode);
+            v->setWordWrap(false);
+            v->setStyleSheet(QStringLiteral("background: white; font-size: 14pt; font-weight: bold"));
+        }
+    }
+    PanelPBi8144Parent->setMinimumHeight(HeaderHeight + 24 + kRowHeight * row);
+}
+
+void TProbePage::UpdateProbeDetail(TKVTarget_MDLV2 &t)
+{
+    if (ListBoxPBi8144ItemIndexAct < 0 || ListBoxPBi8144ItemIndexAct >= t.NumPB())
+        return;
+    TPbMDL &p = t.PB[size_t(ListBoxPBi8144ItemIndexAct)];
+    if (QLabel *b = Find(QStringLiteral("LABEL_VAL_BATT_") + Suffix())) {
+        const TBatteryState s = BatteryState(p);
+        b->setText(s.Text);
+        QString css = QStringLiteral("font-weight: bold; color: %1;")
+                          .arg(s.Font == Qt::white ? "white" : s.Green ? "green" : "black");
+        if (!s.Background.isEmpty())
+            css += QStringLiteral("background: %1;").arg(s.Background);
+        b->setStyleSheet(css);
+    }
+    for (int i = 0; i < p.NumOfSen; ++i) {
+        const TSenMDL &s = p.SEN[size_t(i)];
+        const QList<int> modes = RowModes(s);
+        const QString kind = s.IsPrsSensor() ? QStringLiteral("_LVL_") : QStringLiteral("_SEN_");
+        for (int j = 0; j < modes.size(); ++j)
+            if (QLabel *v = Find(QStringLiteral("PROBE_VAL_%1%2%3_").arg(i).arg(kind).arg(j) + Suffix()))
+                v->setText(ProbeRowText(p, i, modes[j]));
+    }
+}
+
+void TProbePage::UpdateProbeWell(TKVTarget_MDLV2 &t)
+{
+    if (ListBoxPBi8144ItemIndexAct < 0 || ListBoxPBi8144ItemIndexAct >= t.NumPB())
+        return;
+    TPbMDL &p = t.PB[size_t(ListBoxPBi8144ItemIndexAct)];
+    TKVGroundWater &w = *WaterPBi8144;
+    w.ExistPrs = p.PrsExist;
+    const int k = p.PrsSenIdx;
+    if (!p.PrsExist || p.NumOfSen <= 0 || k < 0 || k >= p.NumOfSen) {
+        w.hide();
+        PanelPBi8144Water->clear();
+        return;
+    }
+    w.show();
+    const TSenMDL &s = p.SEN[size_t(k)];
+    if (s.ValueDig >= kNoValue) {
+        w.IsError = true;
+        w.update();
+        return;
+    }
+    w.IsTOCDefined = p.IsTOCDefined();
+    w.MaxValue = w.IsTOCDefined ? s.READ.dParam1 + s.READ.dParam2 : 1.5 * ValToBaseUnit(s.UnitID, s.RangeMax);
+    w.UnitID = uint8_t(s.READ.iUnitID);
+    w.Comma = uint8_t(std::clamp(s.READ.iPrec, 0, 9));
+    w.IsROKDefined = p.IsROKDefined();
+    w.IsGOKDefined = p.IsGOKDefined();
+    w.ROK = int32_t(p.READ.ROKInBaseUnit);
+    w.GOK = int32_t(p.READ.GOKInBaseUnit);
+    w.Value = s.DigVal2EndVal(0, s.READ.iUnitID, s.ValueDig);
+    w.AbstichROK = s.DigVal2EndVal(2, s.READ.iUnitID, s.ValueDig);
+    w.AbstichGOK = s.DigVal2EndVal(3, s.READ.iUnitID, s.ValueDig);
+    w.ValueNN = s.DigVal2EndVal(4, s.READ.iUnitID, s.ValueDig);
+    w.IsInWater = s.ValueDig > 4;
+    w.IsError = false;
+    w.update();
+    if (!w.IsInWater && w.IsTOCDefined)
+        PanelPBi8144Water->setText(TxtFallenDry());
+    else if (w.Value >= w.MaxValue)
+        PanelPBi8144Water->setText(TxtFlooded());
+    else
+        PanelPBi8144Water->clear();
+}
+
+void TProbePage::ShowProbeDetailHeader(TKVTarget_MDLV2 &t)
+{
+    if (ListBoxPBi8144ItemIndexAct < 0 || ListBoxPBi8144ItemIndexAct >= t.NumPB())
+        return;
+    TPbMDL &p = t.PB[size_t(ListBoxPBi8144ItemIndexAct)];
+    LabelPBi8144Name->setText(p.READ.Name);
+    const int k = p.PrsSenIdx;
+    if (p.IsTOCDefined() && p.PrsExist && k >= 0 && k < p.NumOfSen) {
+        const TSenMDL &s = p.SEN[size_t(k)];
+        LabelPBi8144TOCDefined->setText(TxtDatumFormat()
+                                            .arg(ConvertUnit(kUnitTenthMm, kUnitMetre, s.READ.dParam1), 0, 'f', 2)
+                                            .arg(ConvertUnit(kUnitTenthMm, kUnitMetre, s.READ.dParam2), 0, 'f', 2));
+    } else {
+        LabelPBi8144TOCDefined->setText(TxtNotDefined());
+    }
+    const auto height = [](int unit, int value) {
+        return unit != 0 ? QStringLiteral("%1 m").arg(ConvertUnit(unit, kUnitMetre, value), 0, 'f', 2) : TxtNotDefined();
+    };
+    LabelPBi8144GOK->setText(height(p.READ.GOKUnit, p.READ.GOK));
+    LabelPBi8144ROK->setText(height(p.READ.ROKUnit, p.READ.ROK));
+    LabelPBi8144Density->setText(QStringLiteral("%1 kg/m3").arg(p.READ.MediaDensity / 1000.0, 0, 'f', 2));
+}
+
+} // namespace MultiV2

@@ -1,0 +1,314 @@
+#include "programs/multilogger/StatusPages.h"
+
+#include "base/KVDecl_MDLV2.h"
+#include "base/KVLocalization.h"
+#include "base/KVTimeZone.h"
+#include "mdl/KVTarget_MDLV2.h"
+#include "programs/multilogger/DlgTools.h"
+#include "views/KVGridCtrl_MDLV2.h"
+#include "views/KVModulePictures.h"
+
+#include <QDateTime>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace MultiV2 {
+
+namespace {
+
+constexpr int32_t kNoValue = 65520;
+QLabel *Value(QWidget *parent, const char *name)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+void SetCell(QTableWidget &g, int row, int col, const QString &text)
+{
+    auto *it = g.item(row, col);
+    if (!it) {
+        it = new QTableWidgetItem;
+        it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        g.setItem(row, col, it);
+    }
+    it->setText(text);
+}
+
+void Header(QTableWidget &g, const QStringList &captions, const QList<int> &widths, int rows)
+{
+    g.clear();
+    g.setColumnCount(int(captions.size()));
+    g.setRowCount(rows);
+    g.horizontalHeader()->hide();
+    g.verticalHeader()->hide();
+    for (int c = 0; c < captions.size(); ++c) {
+        SetCell(g, 0, c, captions[c]);
+        g.setColumnWidth(c, widths[c]);
+        QFont f = g.font();
+        f.setBold(true);
+        g.item(0, c)->setFont(f);
+    }
+}
+
+QString Fixed(double v, int prec) { return QString::number(v, 'f', std::clamp(prec, 0, 9)); }
+
+} // namespace
+
+std::pair<QColor, QColor> StatusColours(int aRecStatus)
+{
+    switch (aRecStatus) {
+    case 0: return {Qt::gray, QColor(192, 192, 192)};
+    case 1:
+    case 7: return {Qt::black, Qt::red};
+    case 2:
+    case 3:
+    case 6: return {Qt::black, Qt::yellow};
+    case 4: return {Qt::white, Qt::blue};
+    case 5: return {Qt::black, QColor(0, 255, 0)};
+    default: return {Qt::black, Qt::black};
+    }
+}
+
+TLoggerPage::TLoggerPage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TabRecord"));
+    auto *lay = new QVBoxLayout(this);
+    Sub = new QTabWidget(this);
+    TabStatus = new QWidget;
+    auto *sl = new QVBoxLayout(TabStatus);
+    auto *ident = new QFormLayout;
+    LabelTabMainTypeID = Value(TabStatus, "LabelTabMainTypeID");
+    LabelTabMDLSerID = Value(TabStatus, "LabelTabMDLSerID");
+    LabelTabMdlIDName = Value(TabStatus, "LabelTabMdlIDName");
+    LabelTabMainWinConID = Value(TabStatus, "LabelTabMainWinConID");
+    LabelTabMainVersion = Value(TabStatus, "LabelTabMainVersion");
+    LabelTabMainOS = Value(TabStatus, "LabelTabMainOS");
+    PanelTabMDLStatus = Value(TabStatus, "PanelTabMDLStatus");
+    PanelTabMDLStatus->setAutoFillBackground(true);
+    PanelTabMDLStatus->setAlignment(Qt::AlignCenter);
+    PanelTabMDLStatus->setMinimumWidth(200);
+    ident->addRow(LangText("Typ:", "Type:"), LabelTabMainTypeID);
+    ident->addRow(LangText("Seriennummer:", "Serial number:"), LabelTabMDLSerID);
+    ident->addRow(LangText("Name:", "Name:"), LabelTabMdlIDName);
+    ident->addRow(LangText("Verbindungs-ID:", "Connection id:"), LabelTabMainWinConID);
+    ident->addRow(LangText("Firmware:", "Firmware:"), LabelTabMainVersion);
+    ident->addRow(LangText("Betriebssystem:", "Operating system:"), LabelTabMainOS);
+    ident->addRow(LangText("Status:", "Status:"), PanelTabMDLStatus);
+    sl->addLayout(ident);
+    GroupRecData = new QGroupBox(LangText("Aufzeichnung", "Recording"), TabStatus);
+    GroupRecData->setObjectName(QStringLiteral("GroupRecData"));
+    auto *rec = new QFormLayout(GroupRecData);
+    LabelUser = Value(GroupRecData, "LabelUser");
+    LabelTabMdlRecName = Value(GroupRecData, "LabelTabMdlRecName");
+    LabelTabMdlTSName = Value(GroupRecData, "LabelTabMdlTSName");
+    LabelTabMdlMPName = Value(GroupRecData, "LabelTabMdlMPName");
+    LabelTabMdlRecNo = Value(GroupRecData, "LabelTabMdlRecNo");
+    LabelTimeFirst = Value(GroupRecData, "LabelTimeFirst");
+    LabelTimeLast = Value(GroupRecData, "LabelTimeLast");
+    LabelTimeNext = Value(GroupRecData, "LabelTimeNext");
+    LabelTabMDLNumOfRec = Value(GroupRecData, "LabelTabMDLNumOfRec");
+    LabelTabMdlCtrlType = Value(GroupRecData, "LabelTabMdlCtrlType");
+    LabelTabMDLCtrl = Value(GroupRecData, "LabelTabMDLCtrl");
+    rec->addRow(LangText("Benutzer:", "User:"), LabelUser);
+    rec->addRow(LangText("Aufzeichnung:", "Recording:"), LabelTabMdlRecName);
+    rec->addRow(LangText("Messfeld:", "Measuring field:"), LabelTabMdlTSName);
+    rec->addRow(LangText("Messstelle:", "Measuring point:"), LabelTabMdlMPName);
+    rec->addRow(QString(), LabelTabMdlRecNo);
+    rec->addRow(LangText("Erste Messung:", "First measurement:"), LabelTimeFirst);
+    rec->addRow(LangText("Letzte Messung:", "Last measurement:"), LabelTimeLast);
+    rec->addRow(LangText("Nächste Messung:", "Next measurement:"), LabelTimeNext);
+    rec->addRow(LangText("Anzahl Messungen:", "Number of records:"), LabelTabMDLNumOfRec);
+    rec->addRow(LangText("Steuerung:", "Control:"), LabelTabMdlCtrlType);
+    rec->addRow(QString(), LabelTabMDLCtrl);
+    sl->addWidget(GroupRecData);
+    sl->addStretch(1);
+    TabRecCtrl = new QWidget;
+    TabRecCtrl->setObjectName(QStringLiteral("TabRecCtrl"));
+    auto *cl = new QVBoxLayout(TabRecCtrl);
+    auto *counts = new QFormLayout;
+    LabelCtrlMax = Value(TabRecCtrl, "LabelCtrlMax");
+    LabelCtrlFree = Value(TabRecCtrl, "LabelCtrlFree");
+    LabelControlNext = Value(TabRecCtrl, "LabelControlNext");
+    counts->addRow(LangText("Aufträge maximal:", "Jobs at most:"), LabelCtrlMax);
+    counts->addRow(LangText("Aufträge frei:", "Jobs free:"), LabelCtrlFree);
+    counts->addRow(LangText("Nächste Messung:", "Next measurement:"), LabelControlNext);
+    GridCtrl = new TKVGridCtrl_MDLV2(TabRecCtrl);
+    GridCtrl->setObjectName(QStringLiteral("GridCtrl"));
+    // Interval, table, two spare places, the running job.
+    for (const char *icon : {"check-val", "opt-val", "options", "options", "read"})
+        CtrlImages.push_back(ToolIcon(QString::fromLatin1(icon), kIconGroupBlue));
+    GridCtrl->fImageList = &CtrlImages;
+    cl->addLayout(counts);
+    cl->addWidget(GridCtrl, 1);
+    Sub->addTab(TabStatus, LangText("&1-Status", "&1-Status"));
+    Sub->addTab(TabRecCtrl, LangText("&2-Steuerung", "&2-Control"));
+    lay->addWidget(Sub);
+}
+
+void TLoggerPage::ShowDeviceIdentity(const TKVTarget_MDLV2 &t)
+{
+    LabelTabMainTypeID->setText(TypeIDToModelCode(t.MAIN.iTypeID));
+    LabelTabMDLSerID->setText(QString::number(t.MAIN.iSerialID));
+    LabelTabMdlIDName->setText(t.MAIN.sNameID);
+    LabelTabMainWinConID->setText(QStringLiteral("%1").arg(quint64(t.MAIN.i64WinConID), 16, 16, QLatin1Char('0')).toUpper());
+    LabelTabMainVersion->setText(t.MAIN.sVersion);
+    LabelTabMainOS->setText(t.MAIN.sOSVersion);
+}
+
+void TLoggerPage::ShowRecordingStatus(const TKVTarget_MDLV2 &t)
+{
+    const int status = t.STATUS.iRecStatus;
+    const auto [font, back] = StatusColours(status);
+    QPalette p = PanelTabMDLStatus->palette();
+    p.setColor(QPalette::WindowText, font);
+    p.setColor(QPalette::Window, back);
+    PanelTabMDLStatus->setPalette(p);
+    PanelTabMDLStatus->setText(RecStatusToText(status));
+    GroupRecData->setVisible(status >= 2);
+    if (status >= 2) {
+        const auto time = [&t](uint32_t v) {
+            return int32_t(v) <= 0 ? QString() : DevTimeLocalText(v, t.IsUTC());
+        };
+        LabelTimeFirst->setText(time(t.TIME.First));
+        LabelTimeLast->setText(time(t.TIME.Last));
+    }
+    const bool running = status == 4 || status == 5;
+    LabelTimeNext->setText(running ? DevTimeLocalText(t.TIME.Next, t.IsUTC()) : QString());
+    LabelControlNext->setText(LabelTimeNext->text());
+    LabelTabMDLNumOfRec->setText(running ? QString::number(t.READ.iNumOfRec) : QString());
+}
+
+void TLoggerPage::ShowRecordingNames(const TKVTarget_MDLV2 &t)
+{
+    const bool shown = t.STATUS.iRecStatus >= 2;
+    GroupRecData->setVisible(shown);
+    LabelUser->setText(shown ? t.READ.User : QString());
+    LabelTabMdlRecName->setText(shown ? t.READ.Name : QString());
+    LabelTabMdlTSName->setText(shown ? t.READ.TS_Name : QString());
+    LabelTabMdlMPName->setText(shown ? t.READ.MP_Name : QString());
+    LabelTabMdlRecNo->setText(shown ? LangText("Interne Nummer: ", "Internal number: ") + QString::number(t.READ.iRecCounter)
+                                    : QString());
+}
+
+void TLoggerPage::ShowControlState(TKVTarget_MDLV2 &t)
+{
+    const int status = t.STATUS.iRecStatus;
+    const int tab = Sub->indexOf(TabRecCtrl);
+    if (status < 2) {
+        Sub->setTabVisible(tab, false);
+        for (QLabel *l : {LabelTabMdlCtrlType, LabelTabMDLCtrl, LabelCtrlMax, LabelCtrlFree})
+            l->clear();
+        return;
+    }
+    // Only a control index inside the list names a control job.
+    const bool active = t.READ.iActiveCtrl >= 0 && t.READ.iActiveCtrl < t.READ.iNumOfCtrl &&
+                        t.READ.iActiveCtrl < kMaxCtrl_MDL;
+    if (status == 5 && active) {
+        const TControlMDL &c = t.READ.CTRL[size_t(t.READ.iActiveCtrl)];
+        if (c.iOptions == 2) {
+            LabelTabMdlCtrlType->setText(LangText("Messtabelle", "Measurement table"));
+            LabelTabMDLCtrl->setText(c.Name);
+        } else {
+            LabelTabMdlCtrlType->setText(LangText("Messintervall", "Measurement interval"));
+            LabelTabMDLCtrl->setText(SecondsToDurationStr(int32_t(c.DELTA)));
+        }
+    } else {
+        LabelTabMdlCtrlType->clear();
+        LabelTabMDLCtrl->clear();
+    }
+    Sub->setTabVisible(tab, true);
+    t.CalculateCtrlTimes();
+    GridCtrl->fTarget = &t;
+    GridCtrl->Refresh();
+    if (active) {
+        LabelCtrlMax->setText(QString::number(t.READ.MaxCtrl));
+        LabelCtrlFree->setText(QString::number(t.READ.MaxCtrl - t.READ.iNumOfCtrl));
+    } else if (t.READ.iActiveCtrl < 0 || t.READ.iNumOfCtrl <= 0) {
+        LabelCtrlMax->clear();
+        LabelCtrlFree->clear();
+    }
+}
+
+void TLoggerPage::MarkStatusOutdated()
+{
+    for (QLabel *l : {LabelUser, PanelTabMDLStatus, LabelTabMDLNumOfRec, LabelTimeFirst, LabelTimeLast, LabelTimeNext,
+                      LabelControlNext}) {
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, Qt::gray);
+        l->setPalette(p);
+    }
+}
+
+void BuildGridAI(QTableWidget &g, const TKVTarget_MDLV2 &t)
+{
+    Header(g,
+           {LangText("Kan.", "Ch."), LangText("Aufz.", "Rec."), QStringLiteral("Sensor"), LangText("Messwert", "Measured value"),
+            LangText("Einheit", "Unit"), LangText("von", "from"), LangText("bis", "to"), QString(), LangText("Typ", "Type"),
+            LangText("Rohwert", "Raw value"), QStringLiteral("Digital"), QStringLiteral("Digits"), QStringLiteral("RangeMin"),
+            QStringLiteral("RangeMax"), QStringLiteral("Median")},
+           {30, 30, 150, 60, 60, 60, 60, 5, 50, 50, 50, 50, 55, 55, 55}, t.NumAI() + 1);
+    const bool median = t.STATUS.iOptions & 1;
+    for (int i = 0; i < t.NumAI(); ++i) {
+        const TSenMDL &s = t.AI[size_t(i)];
+        const int r = i + 1;
+        SetCell(g, r, 0, QString::number(i));
+        SetCell(g, r, 1, s.IsRec ? LangText("JA", "YES") : LangText("NEIN", "NO"));
+        SetCell(g, r, 2, s.READ.sAlias);
+        SetCell(g, r, 4, s.READ.sAliasUnit);
+        SetCell(g, r, 5, QString::asprintf("%.2f", s.READ.dRangeMin));
+        SetCell(g, r, 6, QString::asprintf("%.2f", s.READ.dRangeMax));
+        SetCell(g, r, 8, SensorIDToSignalName(s.SensorID));
+        SetCell(g, r, 11, QString::number(s.Digits));
+        SetCell(g, r, 12, QString::number(s.RangeMin));
+        SetCell(g, r, 13, QString::number(s.RangeMax));
+        SetCell(g, r, 14, !median ? QString() : s.READ.iMedian == 0 ? LangText("AUS", "OFF") : QString::number(s.READ.iMedian));
+    }
+}
+
+void UpdateGridAI(QTableWidget &g, const TKVTarget_MDLV2 &t)
+{
+    for (int i = 0; i < t.NumAI() && i + 1 < g.rowCount(); ++i) {
+        const TSenMDL &s = t.AI[size_t(i)];
+        const int r = i + 1;
+        if (s.ValueDig >= kNoValue) {
+            for (int c : {3, 9, 10})
+                SetCell(g, r, c, QStringLiteral("-"));
+            continue;
+        }
+        SetCell(g, r, 3, Fixed(s.DigVal2EndVal(0, 0, s.ValueDig), s.READ.iPrec));
+        SetCell(g, r, 9, Fixed(s.DigVal2SenVal(s.ValueDig), s.READ.iPrec));
+        SetCell(g, r, 10, QString::number(s.ValueDig));
+    }
+}
+
+void BuildGridDI(QTableWidget &g, const TKVTarget_MDLV2 &t)
+{
+    Header(g, {LangText("Kan.", "Ch."), LangText("Aufz.", "Rec."), LangText("Beschreibung", "Description"),
+               LangText("Zustand", "State"), QString()},
+           {30, 30, 150, 60, 60}, t.NumDI() + 1);
+    for (int i = 0; i < t.NumDI(); ++i) {
+        const TSenMDL &s = t.DI[size_t(i)];
+        SetCell(g, i + 1, 0, QString::number(i + 1));
+        SetCell(g, i + 1, 1, s.IsRec ? LangText("JA", "YES") : LangText("NEIN", "NO"));
+        SetCell(g, i + 1, 2, s.READ.sAlias);
+    }
+}
+
+void UpdateGridDI(QTableWidget &g, const TKVTarget_MDLV2 &t)
+{
+    for (int i = 0; i < t.NumDI() && i + 1 < g.rowCount(); ++i) {
+        const TSenMDL &s = t.DI[size_t(i)];
+        SetCell(g, i + 1, 3, s.ValueDig == 1 ? s.READ.sAliasON : s.READ.sAliasOFF);
+    }
+}
+
+} // namespace MultiV2

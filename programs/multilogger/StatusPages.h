@@ -1,0 +1,59 @@
+#pragma once
+// The pages that show the logger's identity, recording state and inputs:
+// the logger page ("M&DL") with its status and control sub-pages, and the
+// analog- and digital-input grids. Filled from the logger image.
+
+#include <QColor>
+#include <QIcon>
+#include <QString>
+#include <QWidget>
+
+#include <utility>
+#include <vector>
+
+class QGroupBox;
+class QLabel;
+class QTableWidget;
+class QTabWidget;
+class TKVGridCtrl_MDLV2;
+class TKVTarget_MDLV2;
+
+namespace MultiV2 {
+
+// Font and background of the recording status panels.
+std::pair<QColor, QColor> StatusColours(int aRecStatus);
+
+class TLoggerPage : public QWidget {
+public:
+    explicit TLoggerPage(QWidget *parent = nullptr);
+
+    QTabWidget *Sub = nullptr;
+    QWidget *TabStatus = nullptr, *TabRecCtrl = nullptr;
+    QLabel *LabelTabMainTypeID = nullptr, *LabelTabMDLSerID = nullptr, *LabelTabMdlIDName = nullptr,
+           *LabelTabMainWinConID = nullptr, *LabelTabMainVersion = nullptr, *LabelTabMainOS = nullptr;
+    QLabel *PanelTabMDLStatus = nullptr;
+    QGroupBox *GroupRecData = nullptr;
+    QLabel *LabelTimeFirst = nullptr, *LabelTimeLast = nullptr, *LabelTimeNext = nullptr,
+           *LabelTabMDLNumOfRec = nullptr, *LabelUser = nullptr, *LabelTabMdlRecName = nullptr,
+           *LabelTabMdlTSName = nullptr, *LabelTabMdlMPName = nullptr, *LabelTabMdlRecNo = nullptr;
+    QLabel *LabelTabMdlCtrlType = nullptr, *LabelTabMDLCtrl = nullptr, *LabelCtrlMax = nullptr,
+           *LabelCtrlFree = nullptr, *LabelControlNext = nullptr;
+    TKVGridCtrl_MDLV2 *GridCtrl = nullptr;
+    std::vector<QIcon> CtrlImages; // of the control-job grid
+
+    void ShowDeviceIdentity(const TKVTarget_MDLV2 &t);
+    void ShowRecordingStatus(const TKVTarget_MDLV2 &t);
+    void ShowRecordingNames(const TKVTarget_MDLV2 &t);
+    void ShowControlState(TKVTarget_MDLV2 &t);
+    // Greys the status fields while a command changes the logger.
+    void MarkStatusOutdated();
+};
+
+// Analog-input grid: 15 columns, a header row and a row per input.
+void BuildGridAI(QTableWidget &aGrid, const TKVTarget_MDLV2 &t);
+void UpdateGridAI(QTableWidget &aGrid, const TKVTarget_MDLV2 &t);
+// Digital-input grid: 5 columns, a header row and a row per input.
+void BuildGridDI(QTableWidget &aGrid, const TKVTarget_MDLV2 &t);
+void UpdateGridDI(QTableWidget &aGrid, const TKVTarget_MDLV2 &t);
+
+} // namespace MultiV2

@@ -1,0 +1,124 @@
+// Renders the multi-data-logger program's windows (main window before a
+// connection, settings, target address, read options, admin window) in
+// German and English to PNG files, for a person to look at.
+// Usage: render_multilogger [output folder] (default: render_multilogger_out).
+
+#include "base/KVLocalization.h"
+#include "programs/multilogger/AdminForm.h"
+#include "programs/multilogger/MainUnit.h"
+#include "programs/multilogger/OptionsEnv.h"
+#include "programs/multilogger/OptionsEnvDlg.h"
+#include "programs/multilogger/OptionsTargetDlg.h"
+#include "programs/multilogger/ReadOptionsDlg.h"
+#include "tests/tools/RenderCheck.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+QString outDir;
+
+QString suffix() { return IsLangEnglish() ? QStringLiteral("_en") : QStringLiteral("_de"); }
+
+void save(QWidget *w, const QString &name)
+{
+    QApplication::processEvents();
+    rendercheck::Check(w, name);
+    if (rendercheck::CheckOnly())
+        return;
+    const QString path = outDir + "/" + name + suffix() + ".png";
+    if (!w->grab().save(path))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    else
+        std::printf("%s\n", qPrintable(path));
+}
+
+template <class D> void saveModal(D &d, const QString &name, std::function<void()> before = {})
+{
+    QTimer::singleShot(200, &d, [&d, name, before] {
+        if (before)
+            before();
+        save(&d, name);
+        d.reject();
+    });
+    d.ShowModal();
+}
+
+void renderWindows(const QString &home)
+{
+    MultiV2::TMainForm main({QStringLiteral("IP=192.168.10.20"), QStringLiteral("PORT=4040"),
+                             QStringLiteral("PRJROOT=") + home + QStringLiteral("/project/")});
+    main.show();
+    save(&main, QStringLiteral("multilogger_main"));
+
+    MultiV2::TOptionsEnv opt;
+    MultiV2::TOptionsEnvDlgForm env;
+    env.SetData(opt);
+    saveModal(env, QStringLiteral("multilogger_settings_options"));
+    saveModal(env, QStringLiteral("multilogger_settings_conversion"), [&env] { env.Pages->setCurrentIndex(1); });
+
+    MultiV2::TOptionsTargetDlgForm target;
+    opt.sTargetIP = QStringLiteral("192.168.10.20");
+    opt.iTargetID = 1234;
+    opt.iTargetType = 58;
+    target.SetData(opt);
+    saveModal(target, QStringLiteral("multilogger_target"));
+
+    MultiV2::TReadOptionsDlgForm read;
+    read.LoggerFirst = 1009843200; // 2027-01-01
+    read.LoggerLast = 1009843200 + 25 * 86400;
+    read.LoggerUTC = true;
+    saveModal(read, QStringLiteral("multilogger_read_options"));
+    read.MainReady = true;
+    read.MainLast = 1009843200 + 20 * 86400;
+    saveModal(read, QStringLiteral("multilogger_read_options_period"), [&read] { read.RadioPeriod->setChecked(true); });
+
+    MultiV2::TAdminForm admin;
+    const QString trc = home + QStringLiteral("/admin.trc");
+    QFile f(trc);
+    if (f.open(QIODevice::WriteOnly))
+        f.write("26.12.26 21:00:01 LimnoroNG.MultiV2 [6] [KVStatus]-----------------\r\n"
+                "26.12.26 21:00:01 LimnoroNG.MultiV2 [8] SND: 02 3A 00 00 10 00 00 4C 03 \r\n"
+                "26.12.26 21:00:01 LimnoroNG.MultiV2 [8] REC: 06 \r\n");
+    f.close();
+    admin.mTraceFilename = trc;
+    admin.resize(500, 360);
+    admin.show();
+    admin.AdminBarWriteAction(QStringLiteral("KVStatus"));
+    admin.AdminBarWriteCmd(0x10);
+    admin.AdminBarWriteTimeout(4000);
+    admin.AdminBarWriteError(0);
+    save(&admin, QStringLiteral("multilogger_admin"));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    rendercheck::TakeCheckFlag(argc, argv);
+    // Settings and files of a throw-away home, so that nothing of the user's
+    // is read or written.
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
+    qputenv("HOME", home.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath() + "/render_multilogger_out";
+    QDir().mkpath(outDir);
+    for (int lang : {kLangGerman, kLangEnglish}) {
+        CachedLanguage = lang;
+        InstallQtTranslator();
+        renderWindows(home.path());
+    }
+    return rendercheck::Finish();
+}
