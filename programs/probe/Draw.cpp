@@ -4,6 +4,7 @@
 #include "device/KVTarget.h"
 #include "programs/probe/Strings.h"
 #include "base/KVTime.h"
+#include "base/KVValue.h"
 #include "base/KVDecl.h"
 #include "base/KVLocalization.h"
 #include "device/KVSensor.h"
@@ -98,15 +99,16 @@ TLocationPageTexts LocationPageTexts(const TKVTarget &t)
     r.RecName = t.READ.sName;
     r.TSName = i.sTSName;
     r.MPName = i.sMPName;
-    // Heights are kept in millimetres; their unit is the one they were
-    // entered in, 0 when they are not defined.
-    const auto height = [](uint8_t unit, int32_t mm) {
+    // A height's raw value is in the unit it came with (a device file's in
+    // mm, the probe's reply in the unit it names); its base-unit value is
+    // the same whichever way it was read. Unit 0: not defined.
+    const auto height = [](uint8_t unit, double base) {
         if (unit == 0)
             return LangText("nicht definiert", "not defined");
-        return QString::asprintf("%.2f m", mm / 1000.0);
+        return QString::asprintf("%.2f m", ValFromBaseUnit(36, base));
     };
-    r.GOK = height(i.iGOKUnit, i.iGOK);
-    r.ROK = height(i.iROKUnit, i.iROK);
+    r.GOK = height(i.iGOKUnit, i.dGOKInBaseUnit);
+    r.ROK = height(i.iROKUnit, i.dROKInBaseUnit);
     if (t.IsPlexa()) {
         r.IsTOCDefined = r.MPDensity = QStringLiteral("-");
         r.MPAngle.Text = QStringLiteral("-");

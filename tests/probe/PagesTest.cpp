@@ -6,6 +6,8 @@
 #include "device/KVTarget.h"
 #include "programs/probe/Draw.h"
 
+#include "base/KVValue.h"
+
 #include <gtest/gtest.h>
 
 using namespace Probe;
@@ -115,6 +117,7 @@ TEST(ProbeLocationPage, HeightsDensityAngleAndPlexa)
     t.READ.INFO.iGOKUnit = 0;
     t.READ.INFO.iROK = 121300; // mm, entered in cm
     t.READ.INFO.iROKUnit = 34;
+    t.READ.INFO.dROKInBaseUnit = ValToBaseUnit(33, 121300);
     t.READ.INFO.iMediaDensity = 999800;
     t.READ.INFO.iAngle = 0;
     TLocationPageTexts l = LocationPageTexts(t);
@@ -130,6 +133,13 @@ TEST(ProbeLocationPage, HeightsDensityAngleAndPlexa)
 
     t.READ.INFO.iAngle = 1250;
     EXPECT_EQ(LocationPageTexts(t).MPAngle, (TLabelText{"12.50 degrees", kRed}));
+
+    // A height the probe answered in tenths of a millimetre (unit 32) shows
+    // in metres too, not as its raw value read as millimetres.
+    t.READ.INFO.iROK = 31201;
+    t.READ.INFO.iROKUnit = 32;
+    t.READ.INFO.dROKInBaseUnit = ValToBaseUnit(32, 31201);
+    EXPECT_EQ(LocationPageTexts(t).ROK, "3.12 m");
 
     t.MAIN.iTypeID = 57; // Plexa
     l = LocationPageTexts(t);
