@@ -909,7 +909,8 @@ void MakeDemoProbe(SimProbe &p)
         s.rangeMax = hi;
         s.baseCalDate = 0x5A0C;
         s.userCalDate = 0x5B01;
-        s.outUnitId = 36;
+        // Shown in the sensor's own unit; the level sensor below in metres.
+        s.outUnitId = unit;
         s.displayFormat = 0x63;
         s.liveValue = 30000 + serial;
         return s;
@@ -917,6 +918,7 @@ void MakeDemoProbe(SimProbe &p)
     c.sensors = {sensor(16, 18, 701, 0, 200), sensor(48, 51, 702, -5, 50), sensor(64, 67, 703, 0, 2000),
                  sensor(225, 153, 704, 4, 20)};
     c.sensors[0].alias = "Level";
+    c.sensors[0].outUnitId = 36;
     c.sensors[0].calcUnit[0] = 33;
     c.sensors[0].calcUnit[1] = 33;
     c.sensors[0].calcParam[0] = 1500;
@@ -953,8 +955,8 @@ void MakeDemoProbe(SimProbe &p)
     e.name = "Every minute";
     e.delta = 60;
     c.ctrl = {e};
-    c.gokUnit = 36;
-    c.rokUnit = 36;
+    c.gokUnit = 33; // mm: 120.5 m and 121.3 m
+    c.rokUnit = 33;
     c.gok = 120500;
     c.rok = 121300;
     c.density = 999700;
