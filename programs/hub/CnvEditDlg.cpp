@@ -310,20 +310,24 @@ TCnvEditDlgForm::TCnvEditDlgForm(QWidget *aOwner) : TKVDialogForm(aOwner) {
 void TCnvEditDlgForm::SetTexts() {
     findChild<QLabel *>(QStringLiteral("LabelName"))->setText(HubText("Be&zeichnung", "Descri&ption"));
     Tabs->setTabText(0, HubText("&Kopfzeilen", "&Header lines"));
-    Tabs->setTabText(1, HubText("&Liste", "&List"));
-    Tabs->setTabText(2, HubText("&Vorschau", "&Preview"));
-    findChild<QLabel *>(QStringLiteral("LabelLines"))->setText(HubText("&Zeilen", "&Lines"));
-    findChild<QLabel *>(QStringLiteral("LabelContent"))->setText(HubText("&Inhalt der Zeile", "&Line content"));
+    Tabs->setTabText(1, HubText("&Liste", "L&ist"));
+    Tabs->setTabText(2, HubText("&Vorschau", "Pre&view"));
+    findChild<QLabel *>(QStringLiteral("LabelLines"))->setText(HubText("Ze&ilen", "Line&s"));
+    findChild<QLabel *>(QStringLiteral("LabelContent"))->setText(HubText("In&halt der Zeile", "Line con&tent"));
     findChild<QLabel *>(QStringLiteral("LabelColumns"))->setText(HubText("&Spalten", "&Columns"));
-    for (QPushButton *b : {BtnLineNew, BtnElemNew, BtnColNew}) b->setText(HubText("&Neu", "&New"));
+    // The line buttons share the header tab with the element buttons; only
+    // the element buttons carry keys.
+    BtnLineNew->setText(HubText("Neu", "New"));
+    BtnLineDel->setText(HubText("Löschen", "Delete"));
+    for (QPushButton *b : {BtnElemNew, BtnColNew}) b->setText(HubText("&Neu", "&New"));
     for (QPushButton *b : {BtnElemEdit, BtnColEdit}) b->setText(HubText("&Bearbeiten", "&Edit"));
-    for (QPushButton *b : {BtnLineDel, BtnElemDel, BtnColDel}) b->setText(HubText("&Löschen", "&Delete"));
-    for (QPushButton *b : {BtnLineUp, BtnElemUp, BtnColUp}) b->setText(HubText("Nach &oben", "&Up"));
-    for (QPushButton *b : {BtnLineDown, BtnElemDown, BtnColDown}) b->setText(HubText("Nach &unten", "Do&wn"));
+    for (QPushButton *b : {BtnElemDel, BtnColDel}) b->setText(HubText("Lösch&en", "&Delete"));
+    for (QPushButton *b : {BtnLineUp, BtnElemUp, BtnColUp}) b->setText(HubText("Nach oben", "Up"));
+    for (QPushButton *b : {BtnLineDown, BtnElemDown, BtnColDown}) b->setText(HubText("Nach unten", "Down"));
     for (int i = 0; i < 2; ++i) {
         findChild<QGroupBox *>(QStringLiteral("GroupComma%1").arg(i))->setTitle(HubText("Dezimalzeichen", "Decimal separator"));
         RadioComma[i]->setText(HubText("K&omma", "C&omma"));
-        RadioPeriod[i]->setText(HubText("P&unkt", "&Period"));
+        RadioPeriod[i]->setText(HubText("P&unkt", "Pe&riod"));
     }
     BtnCancel->setText(HubText("Abbrechen", "Cancel"));
     BtnSave->setText(HubText("Speichern", "Save"));

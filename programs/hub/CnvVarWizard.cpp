@@ -299,6 +299,9 @@ void TCnvVarWizard::showValueControls(const TCnvVarDef &aDef) {
     QString heading = HubText(aDef.HeadGerman, aDef.HeadEnglish);
     if (heading.isEmpty()) heading = HubText(aDef.OutGerman, aDef.OutEnglish).remove(QStringLiteral(" [%s]"));
     LabelHeading->setText(heading);
+    // The format pages name the moment they format.
+    if (aDef.Page == TCnvVarPage::Date) labelDate_->setText(heading);
+    if (aDef.Page == TCnvVarPage::Time) labelTime_->setText(heading);
     const bool unit = aDef.UnitGroup != kNoUnits;
     for (QWidget *w : {static_cast<QWidget *>(labelUnit_), static_cast<QWidget *>(ComboUnit)}) w->setVisible(unit);
     for (QWidget *w : {static_cast<QWidget *>(labelPrec_), static_cast<QWidget *>(SpinPrec)}) w->setVisible(aDef.Prec);

@@ -46,17 +46,17 @@ struct TFolderDef {
 
 // In the order of the page: setup, data, temporary, text, styles.
 const TFolderDef kFolders[kNumOfSetupFolders] = {
-    {&TKVEnv::sPathSetup, "Verzeichnis für Konfigurationsdaten (&SETUP)", "Directory for configuration data (&SETUP)",
+    {&TKVEnv::sPathSetup, "Verzeichnis für Konfigurationsdaten (S&ETUP)", "Directory for configuration data (&SETUP)",
      "Verzeichnis für Konfigurationsdaten", "Directory for configuration data", "Das Verzeichnis für Konfigurationsdateien",
      "The directory for configuration files"},
-    {&TKVEnv::sPathData, "Verzeichnis für &Messdaten", "Directory for &measurement data", "Verzeichnis für Messdaten",
+    {&TKVEnv::sPathData, "Verzeichnis für Messda&ten", "Directory for meas&urement data", "Verzeichnis für Messdaten",
      "Directory for measurement data", "Das Verzeichnis für Messdaten", "The directory for measurement data"},
-    {&TKVEnv::sPathTemp, "Verzeichnis für temp&oräre Dateien (log + trace)", "Directory for temp&orary files (log + trace)",
+    {&TKVEnv::sPathTemp, "Verzeichnis für temp&oräre Dateien (log + trace)", "Directory for tempora&ry files (log + trace)",
      "Verzeichnis für temporäre Dateien", "Directory for temporary files", "Das Verzeichnis für temporäre Dateien",
      "The directory for temporary files"},
-    {&TKVEnv::sPathAscii, "Verzeichnis für &Textdateien", "Directory for &text files", "Verzeichnis für Textdateien",
+    {&TKVEnv::sPathAscii, "Verzeichnis für Te&xtdateien", "Directory for &text files", "Verzeichnis für Textdateien",
      "Directory for text files", "Das Verzeichnis für Textdateien", "The directory for text files"},
-    {&TKVEnv::sPathStyles, "Verzeichnis für St&yles / Designvorlagen", "Directory for st&yles / design templates",
+    {&TKVEnv::sPathStyles, "Verzeichnis für St&yles / Designvorlagen", "Directory for styl&es / design templates",
      "Verzeichnis für Styles", "Directory for styles", "Das Verzeichnis für Styles", "The directory for styles"},
 };
 // Apply checks them in this order.
@@ -70,11 +70,11 @@ struct TProgramDef {
 const TProgramDef kPrograms[kNumOfSetupPrograms] = {
     {&TKVEnv::sPathExeHandheld, "EditExeTDS", "&Handgerät", "&Handheld"},
     {&TKVEnv::sPathExeMDLV2, "EditExeMultiV2", "Multi-Datenlogger (MDL) V&2.x", "Multi data logger (MDL) V&2.x"},
-    {&TKVEnv::sPathExeCalib, "EditExeCalib", "&Kalibrierprogramm", "&Calibration program"},
-    {&TKVEnv::sPathExePellam, "EditExePellam", "&PELLAM Sonden", "&PELLAM probes"},
-    {&TKVEnv::sPathExeProbes, "EditExeProbes", "MULTI &Sonden", "MULTI &probes"},
-    {&TKVEnv::sPathExeConnect, "EditExeConnect", "&Suchprogramm", "&Search program"},
-    {&TKVEnv::sPathExeDatabase, "EditExeDatabase", "&Sonden Datenbank", "&Probe database"},
+    {&TKVEnv::sPathExeCalib, "EditExeCalib", "Ka&librierprogramm", "Calibra&tion program"},
+    {&TKVEnv::sPathExePellam, "EditExePellam", "P&ELLAM Sonden", "P&ELLAM probes"},
+    {&TKVEnv::sPathExeProbes, "EditExeProbes", "MULTI S&onden", "MULTI p&robes"},
+    {&TKVEnv::sPathExeConnect, "EditExeConnect", "S&uchprogramm", "&Search program"},
+    {&TKVEnv::sPathExeDatabase, "EditExeDatabase", "Sonden Date&nbank", "Probe data&base"},
     {&TKVEnv::sPathExeMdlViewer, "EditExeMdlViewer", "MDL Viewer", "MDL Viewer"},
     {&TKVEnv::sPathExeKdlViewer, "EditExeKdlViewer", "KDL Viewer", "KDL Viewer"},
     {&TKVEnv::sPathExeTextEditor, "EditExeTextEditor", "Externer Texteditor", "External text editor"},
@@ -87,8 +87,8 @@ struct TPageDef {
 const TPageDef kPageNames[kNumOfSetupPages] = {
     {"&Projekte", "&Projects"},           {"&Darstellung", "&Appearance"},
     {"&Symbole", "&Icons"},               {"&Messtabellen", "&Measurement tables"},
-    {"&Verzeichnisse", "&Directories"},   {"&Ausführungsprogramme", "&Applications"},
-    {"&Konvertierungs-Formate", "&Conversion formats"}, {"&Sprache", "&Language"},
+    {"&Verzeichnisse", "&Directories"},   {"&Ausführungsprogramme", "Applicati&ons"},
+    {"&Konvertierungs-Formate", "Con&version formats"}, {"Sp&rache", "&Language"},
 };
 
 QString withSlash(const QString &aPath) {
@@ -418,11 +418,11 @@ void TMainSetupForm::SetTexts() {
     title(spFormats, "Konvertierungs-Formate", "Conversion formats");
     for (QPushButton *b : {BtnPrjNew, BtnTabNew, BtnFmtNew}) b->setText(L("&Neu", "&New"));
     for (QPushButton *b : {BtnPrjEdit, BtnTabEdit, BtnFmtEdit}) b->setText(L("&Bearbeiten", "&Edit"));
-    for (QPushButton *b : {BtnPrjDelete, BtnTabDelete, BtnFmtDelete}) b->setText(L("&Löschen", "&Delete"));
+    for (QPushButton *b : {BtnPrjDelete, BtnTabDelete, BtnFmtDelete}) b->setText(L("&Löschen", "Dele&te"));
     BtnTabCopy->setText(L("Kopieren", "Copy"));
-    BtnFmtCopy->setText(L("&Kopieren", "&Copy"));
-    BtnPreview->setText(L("&Vorschau", "&Preview"));
-    BtnRegisterStyle->setText(L("Angezeigten &Stil übernehmen", "Apply displayed &style"));
+    BtnFmtCopy->setText(L("Kop&ieren", "Cop&y"));
+    BtnPreview->setText(L("V&orschau", "P&review"));
+    BtnRegisterStyle->setText(L("Angezeigten S&til übernehmen", "Apply displayed &style"));
     label(QStringLiteral("LabelViewStyleCaption"))->setText(L("Angezeigter Stil", "Displayed style"));
     label(QStringLiteral("LabelRegStyleCaption"))->setText(L("Registrierter Stil", "Registered style"));
     const char *const colors[][2] = {{"Akzentfarbe Orange", "Orange accent color"}, {"Akzentfarbe Blau", "Blue accent color"},
@@ -455,11 +455,11 @@ void TMainSetupForm::SetTexts() {
                     "specified directories. Otherwise reading and editing measurement data is not possible."));
     for (int i = 0; i < kNumOfSetupPrograms; ++i)
         label(QStringLiteral("LabelExe%1").arg(i))->setText(L(kPrograms[i].LabelDe, kPrograms[i].LabelEn));
-    for (QPushButton *b : BtnApply) b->setText(L("&Übernehmen", "&Apply"));
+    for (QPushButton *b : BtnApply) b->setText(L("&Übernehmen", "Appl&y"));
     label(QStringLiteral("LabelLanguageTitle"))->setText(L("<b>Sprache</b>", "<b>Language</b>"));
     label(QStringLiteral("LabelLanguageNote"))
         ->setText(L("Wählen Sie die Sprache der Benutzeroberfläche.", "Choose the user interface language."));
-    label(QStringLiteral("LabelLanguage"))->setText(L("&Sprache", "&Language"));
+    label(QStringLiteral("LabelLanguage"))->setText(L("Sprac&he", "La&nguage"));
     ComboLanguage->setItemText(0, L("Deutsch", "German"));
     if (GridTables) GridTables->DrawList(&pTabList);
     CnvEditDlg->SetTexts();
@@ -520,7 +520,7 @@ void TMainSetupForm::fillStyles() {
     BtnRegisterStyle->setEnabled(iViewItemIndex >= 0);
     const QString shown = styles_.ActiveStyle().Name;
     LabelViewStyle->setText(shown.isEmpty() ? QString::fromLatin1(kDefaultStyleName) : shown);
-    LabelRegStyle->setText(env_.sStyleName);
+    LabelRegStyle->setText(env_.sStyleName.isEmpty() ? QString::fromLatin1(kDefaultStyleName) : env_.sStyleName);
 }
 
 void TMainSetupForm::fillTables() {
@@ -710,7 +710,7 @@ void TMainSetupForm::StyleRegister() {
         done = L("Der neue Stil wurde registriert.", "The new style has been registered.") + restart;
     }
     env_.SaveToRegistry();
-    LabelRegStyle->setText(env_.sStyleName);
+    LabelRegStyle->setText(env_.sStyleName.isEmpty() ? QString::fromLatin1(kDefaultStyleName) : env_.sStyleName);
     HubMessage(done, mtInformation, {mbOK});
 }
 

@@ -117,9 +117,9 @@ TEST_F(SetupForm, EveryPageHasItsButtonAndTitleInBothLanguages) {
         {spIcons, "&Symbole", "&Icons", "ComboMainSize"},
         {spTables, "&Messtabellen", "&Measurement tables", "GridTables"},
         {spFolders, "&Verzeichnisse", "&Directories", "EditFolder0"},
-        {spPrograms, "&Ausführungsprogramme", "&Applications", "EditExeTDS"},
-        {spFormats, "&Konvertierungs-Formate", "&Conversion formats", "ListFormats"},
-        {spLanguage, "&Sprache", "&Language", "ComboLanguage"},
+        {spPrograms, "&Ausführungsprogramme", "Applicati&ons", "EditExeTDS"},
+        {spFormats, "&Konvertierungs-Formate", "Con&version formats", "ListFormats"},
+        {spLanguage, "Sp&rache", "&Language", "ComboLanguage"},
     };
     EXPECT_EQ(form->Pages->currentIndex(), int(spProjects));
     EXPECT_FALSE(form->bIsChanged);
