@@ -304,7 +304,7 @@ TCnvEditDlgForm::TCnvEditDlgForm(QWidget *aOwner) : TKVDialogForm(aOwner) {
     });
     connect(BtnOK, &QPushButton::clicked, this, &TCnvEditDlgForm::okClicked);
     SetTexts();
-    resize(720, 480);
+    setMinimumSize(720, 480);
 }
 
 void TCnvEditDlgForm::SetTexts() {

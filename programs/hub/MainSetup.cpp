@@ -209,7 +209,7 @@ TMainSetupForm::TMainSetupForm(TKVEnv &aEnv, TKVStyles &aStyles, QWidget *aOwner
     connect(GridTables, &QTableWidget::itemSelectionChanged, this, [this] { enableTableButtons(); });
 
     SetTexts();
-    resize(900, 600);
+    setMinimumSize(900, 560);
 }
 
 TMainSetupForm::~TMainSetupForm() = default;
