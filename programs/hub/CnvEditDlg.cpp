@@ -59,6 +59,18 @@ QString sensorText(const TCnvElem &e, const QString &a, const QString &b, const 
 
 } // namespace
 
+QString CnvNewFormatFile(const QString &aChosen) {
+    if (aChosen.isEmpty()) return QString();
+    QString target = aChosen;
+    if (QFileInfo(target).suffix().isEmpty()) target += QStringLiteral(".LFW");
+    if (!QFileInfo::exists(target)) return target;
+    HubMessage(HubText("Die Datei ", "The file ") + target.toUpper() +
+                   HubText(" existiert bereits.\r\nBitte geben Sie einen anderen Dateinamen an.",
+                           " already exists.\r\nPlease specify a different file name."),
+               mtError, {mbOK});
+    return QString();
+}
+
 TDateTime CnvNow() {
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime base(QDate(1899, 12, 30), QTime(0, 0));
@@ -528,16 +540,10 @@ bool TCnvEditDlgForm::SaveToFile() {
     if (!IsRead) {
         target = OnSaveFileName ? OnSaveFileName(Path)
                                 : QFileDialog::getSaveFileName(this, QString(), Path,
-                                                               QStringLiteral("LimnLite Konvertierungsformat (*.lfw)"));
+                                                               QStringLiteral("LimnLite Konvertierungsformat (*.lfw)"),
+                                                               nullptr, QFileDialog::DontConfirmOverwrite);
+        target = CnvNewFormatFile(target);
         if (target.isEmpty()) return false;
-        if (QFileInfo(target).suffix().isEmpty()) target += QStringLiteral(".LFW");
-        if (QFileInfo::exists(target)) {
-            HubMessage(HubText("Die Datei ", "The file ") + target.toUpper() +
-                           HubText(" existiert bereits.\r\nBitte geben Sie einen anderen Dateinamen an.",
-                                   " already exists.\r\nPlease specify a different file name."),
-                       mtError, {mbOK});
-            return false;
-        }
     }
     try {
         TKVCnvIniFile ini;

@@ -30,6 +30,10 @@ QString CnvPreviewText(const TCnvElem &aElem, int aLine, int32_t aComma, TDateTi
 // The preview: one line per header line, five data lines when the data
 // line has elements, then "...".
 QStringList CnvPreviewLines(const TCnvRowList &aRows, const TCnvElemList &aList, int32_t aComma, TDateTime aNow);
+// The file a new format goes to: the chosen one, with ".LFW" when it has no
+// extension; empty when nothing was chosen or, after the error box, when the
+// file exists (a new format never overwrites one).
+QString CnvNewFormatFile(const QString &aChosen);
 // The current local time as a day count.
 TDateTime CnvNow();
 

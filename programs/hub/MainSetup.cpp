@@ -824,16 +824,8 @@ void TMainSetupForm::FormatEdit() {
 void TMainSetupForm::FormatCopy() {
     const int row = ListFormats->currentRow();
     if (row < 0 || row >= int(IniFileList.size())) return;
-    QString target = saveName(true);
+    const QString target = CnvNewFormatFile(saveName(true));
     if (target.isEmpty()) return;
-    if (QFileInfo(target).suffix().isEmpty()) target += QStringLiteral(".LFW");
-    if (QFileInfo::exists(target)) {
-        HubMessage(L("Die Datei ", "The file ") + target.toUpper() +
-                       L(" existiert bereits.\r\nBitte geben Sie einen anderen Dateinamen an.",
-                         " already exists.\r\nPlease specify a different file name."),
-                   mtError, {mbOK});
-        return;
-    }
     // A failed copy is reported; the list gets no entry for a file that is not there.
     if (!CopyFileByBlocks(LfwPath + IniFileList[size_t(row)].FileName, target)) {
         QFile::remove(target);

@@ -18,6 +18,7 @@
 #include "device/KVTarget.h"
 #include "platform/KVFormat.h"
 #include "tests/common/TestEnv.h"
+#include "tests/hub/HubAnswerQueue.h"
 
 #include <QComboBox>
 #include <QDirIterator>
@@ -49,27 +50,14 @@ protected:
     void SetUp() override {
         saved = CachedLanguage;
         CachedLanguage = kLangGerman;
-        SetModalRunner([this](QDialog *d) {
-            if (steps.empty()) return int(mrCancel);
-            auto step = std::move(steps.front());
-            steps.pop_front();
-            return step(d);
-        });
-        SetMessageRunner([this](const QString &t, TMsgDlgType) {
-            messages << t;
-            return answer;
-        });
     }
-    void TearDown() override {
-        SetModalRunner({});
-        SetMessageRunner({});
-        CachedLanguage = saved;
-    }
+    void TearDown() override { CachedLanguage = saved; }
     int saved = 0;
     limnoro::test::IsolatedHome home;
-    std::deque<std::function<int(QDialog *)>> steps;
-    QStringList messages;
-    int answer = mrYes;
+    hubtest::AnswerQueue queue;
+    std::deque<std::function<int(QDialog *)>> &steps = queue.steps;
+    std::deque<int> &answers = queue.answers;
+    QStringList &messages = queue.messages;
 };
 
 // Picks a variable on page 1, presses Next and lets `set` fill the page.
@@ -457,13 +445,13 @@ TEST_F(CnvFormat, EditorButtonsClosingAndQuestions) {
     EXPECT_TRUE(dlg.RadioPeriod[0]->isChecked());
     EXPECT_EQ(dlg.Comma(), 1);
     EXPECT_TRUE(dlg.IsChanged);
-    answer = mrNo;
+    answers = {mrNo};
     dlg.setResult(0);
     dlg.BtnCancel->click();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith("Die Änderungen wurden noch nicht gespeichert."));
     EXPECT_EQ(dlg.result(), 0); // still open
-    answer = mrYes;
+    answers = {mrYes};
     dlg.BtnCancel->click();
     EXPECT_EQ(dlg.result(), mrCancel);
 

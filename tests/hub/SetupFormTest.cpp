@@ -13,6 +13,7 @@
 #include "base/KVStyles.h"
 #include "platform/KVRegistry.h"
 #include "tests/common/TestEnv.h"
+#include "tests/hub/HubAnswerQueue.h"
 #include "views/KVCtrlTableDlg.h"
 #include "views/KVCtrlTablesGrid.h"
 
@@ -69,19 +70,6 @@ protected:
         env.ProjectList.Add(TKVEnvProjectListItem{"default", env.sPathData, ""});
         env.ProjectList.Add(TKVEnvProjectListItem{"Default", home.path("other/"), "zweites"});
         env.WriteProjectListToRegistry();
-        SetModalRunner([this](QDialog *d) {
-            if (steps.empty()) return int(mrCancel);
-            auto step = std::move(steps.front());
-            steps.pop_front();
-            return step(d);
-        });
-        SetMessageRunner([this](const QString &t, TMsgDlgType) {
-            messages << t;
-            if (answers.empty()) return int(mrYes);
-            const int a = answers.front();
-            answers.pop_front();
-            return a;
-        });
         form = std::make_unique<TMainSetupForm>(env, styles);
         form->OnApplyEnvironment = [this] { ++applied; };
         form->bIsStart = true;
@@ -89,8 +77,6 @@ protected:
     }
     void TearDown() override {
         form.reset();
-        SetModalRunner({});
-        SetMessageRunner({});
         CachedLanguage = saved;
     }
 
@@ -98,10 +84,11 @@ protected:
     limnoro::test::IsolatedHome home;
     TKVEnv env;
     TKVStyles styles;
+    hubtest::AnswerQueue queue;
+    std::deque<std::function<int(QDialog *)>> &steps = queue.steps;
+    std::deque<int> &answers = queue.answers;
+    QStringList &messages = queue.messages;
     std::unique_ptr<TMainSetupForm> form;
-    std::deque<std::function<int(QDialog *)>> steps;
-    std::deque<int> answers;
-    QStringList messages;
     int applied = 0;
 };
 
