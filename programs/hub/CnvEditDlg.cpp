@@ -540,7 +540,7 @@ bool TCnvEditDlgForm::SaveToFile() {
     if (!IsRead) {
         target = OnSaveFileName ? OnSaveFileName(Path)
                                 : QFileDialog::getSaveFileName(this, QString(), Path,
-                                                               QStringLiteral("LimnLite Konvertierungsformat (*.lfw)"),
+                                                               QStringLiteral("LimnLite Konvertierungsformat (*.lfw *.LFW)"),
                                                                nullptr, QFileDialog::DontConfirmOverwrite);
         target = CnvNewFormatFile(target);
         if (target.isEmpty()) return false;
