@@ -10,11 +10,11 @@
 ECnvFormatText::ECnvFormatText(const QString &aText, const QString &aPath)
     : EKVFileError(
           LangText(QStringLiteral("Das Konvertierungsformat kann den Text \"%1\" nicht speichern: "
-                                  "Komma, Anführungszeichen, Zeilenumbruch und Zeichen außerhalb "
-                                  "des Zeichensatzes sind nicht erlaubt"),
-                   QStringLiteral("The conversion format cannot store the text \"%1\": commas, "
-                                  "double quotes, line breaks and characters outside the code "
-                                  "page are not allowed"))
+                                  "Zeilenumbrüche, Zeichen außerhalb des Zeichensatzes und die "
+                                  "Folge \",\" sind nicht erlaubt"),
+                   QStringLiteral("The conversion format cannot store the text \"%1\": line "
+                                  "breaks, characters outside the code page and the sequence "
+                                  "\",\" are not allowed"))
               .arg(aText),
           aPath) {}
 
@@ -31,20 +31,20 @@ bool HasLineBreak(const QString &text) {
 }
 
 void CheckItemText(const QString &text, const QString &path) {
-    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) || HasLineBreak(text) ||
-        !Encodable(text))
-        throw ECnvFormatText(text, path);
+    if (HasLineBreak(text) || !Encodable(text)) throw ECnvFormatText(text, path);
 }
 
 QString Quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
-QString ItemLine(int i, const TCnvElem &e) {
-    return QStringLiteral("Item%1=%2,%3,%4,%5,%6,%7,").arg(i).arg(e.iType).arg(e.iLen).arg(e.iPrec)
+QString ItemValue(const TCnvElem &e) {
+    return QStringLiteral("%1,%2,%3,%4,%5,%6,").arg(e.iType).arg(e.iLen).arg(e.iPrec)
                .arg(e.iSensor).arg(e.iAlignment).arg(e.iUnit) +
            Quoted(e.sText) + QLatin1Char(',') + Quoted(e.sAltText) + QLatin1Char(',') +
            Quoted(e.sFormat) + QLatin1Char(',') + Quoted(e.sFill) + QLatin1Char(',') +
            Quoted(e.sOutput);
 }
+
+QString ItemLine(int i, const TCnvElem &e) { return QStringLiteral("Item%1=").arg(i) + ItemValue(e); }
 
 // Writes the whole text at once through a temporary file beside the target,
 // so an existing format survives any failure.
@@ -85,6 +85,24 @@ QString Unquoted(const QString &field) {
 
 QStringList Fields(const QString &value) { return value.split(QLatin1Char(',')).mid(0, kMaxItemFields); }
 
+const QString kTextSeparator = QStringLiteral("\",\"");
+constexpr int kItemNumbers = 6;
+constexpr int kItemTexts = 5;
+
+// The five texts of an item laid out as the editor writes them: after the
+// sixth comma, from the first to the last double quote of the value, split
+// at the four "," between them (a text may hold commas and quotes). False
+// for a value laid out otherwise.
+bool QuotedTexts(const QString &value, QStringList &texts) {
+    int at = -1;
+    for (int n = 0; n < kItemNumbers; ++n)
+        if ((at = value.indexOf(QLatin1Char(','), at + 1)) < 0) return false;
+    const QString rest = value.mid(at + 1);
+    if (rest.size() < 2 || !rest.startsWith(QLatin1Char('"')) || !rest.endsWith(QLatin1Char('"'))) return false;
+    texts = rest.mid(1, rest.size() - 2).split(kTextSeparator);
+    return texts.size() == kItemTexts;
+}
+
 // The first field of a value as a strict integer; false when it is none.
 bool CountOf(const QString &value, int32_t &count) {
     bool ok = false;
@@ -101,11 +119,17 @@ TCnvElem ElemOf(const QString &value) {
     e.iSensor = LeadingInt(f.value(3));
     e.iAlignment = LeadingInt(f.value(4));
     e.iUnit = LeadingInt(f.value(5));
-    e.sText = Unquoted(f.value(6));
-    e.sAltText = Unquoted(f.value(7));
-    e.sFormat = Unquoted(f.value(8));
-    e.sFill = Unquoted(f.value(9));
-    e.sOutput = Unquoted(f.value(10));
+    QStringList texts;
+    if (!QuotedTexts(value, texts)) {
+        // Older files and hand-made lines: every comma ends a field.
+        texts.clear();
+        for (int k = kItemNumbers; k < kItemNumbers + kItemTexts; ++k) texts.append(Unquoted(f.value(k)));
+    }
+    e.sText = texts[0];
+    e.sAltText = texts[1];
+    e.sFormat = texts[2];
+    e.sFill = texts[3];
+    e.sOutput = texts[4];
     return e;
 }
 
@@ -129,6 +153,12 @@ void TKVCnvIniFile::SaveToFile(const QString &AFileName, const QString &AName, i
     auto check = [&](const TCnvElem &e) {
         for (const QString *t : {&e.sText, &e.sAltText, &e.sFormat, &e.sFill, &e.sOutput})
             CheckItemText(*t, AFileName);
+        // A text holding "," would split elsewhere on reading.
+        const TCnvElem back = ElemOf(ItemValue(e));
+        for (const auto &[written, read] : {std::pair{&e.sText, &back.sText}, {&e.sAltText, &back.sAltText},
+                                            {&e.sFormat, &back.sFormat}, {&e.sFill, &back.sFill},
+                                            {&e.sOutput, &back.sOutput}})
+            if (*written != *read) throw ECnvFormatText(*written, AFileName);
     };
     for (const auto &row : AListOfRows)
         for (const auto &e : row) check(e);
@@ -183,6 +213,14 @@ void TKVCnvIniFile::ReadFromFile(const QString &AFileName, QString &AName, int32
     items = std::min(items, kMaxFormatItems);
     for (int32_t i = 0; i < items; ++i)
         AListOfListItems.append(ElemOf(index.ItemParam(QStringLiteral("List"), QStringLiteral("Item%1").arg(i))));
+}
+
+QStringList CnvItemFields(const QString &aValue) {
+    QStringList texts;
+    if (!QuotedTexts(aValue, texts)) return aValue.split(QLatin1Char(','));
+    QStringList fields = aValue.split(QLatin1Char(',')).mid(0, kItemNumbers);
+    for (const QString &t : texts) fields.append(Quoted(t));
+    return fields;
 }
 
 QString CnvPadToLength(const QString &aText, bool aLeft, int32_t aLen, const QString &aFill) {

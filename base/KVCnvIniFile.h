@@ -16,10 +16,14 @@
 //   NumOfItems=<k>
 //   Item0=...
 //
-// An item value is split at every comma and only the outer quotes of a text
-// are removed, so a text can hold neither a comma nor a double quote; such a
-// text, a line break, or a character outside the code page is refused when
-// the format is saved (ECnvFormatText), and nothing is written.
+// The texts of an item are read from the first double quote after the sixth
+// comma to the last one of the line and split at the four "," between them,
+// so a text may hold commas and double quotes (the separators "," and the
+// double quote, and their display texts). A value laid out otherwise (older
+// hand-made lines) is split at every comma. A line break, a character outside
+// the code page, or a text that would not read back as written (one holding
+// the sequence ",") is refused when the format is saved (ECnvFormatText),
+// and nothing is written.
 
 #include "base/KVCnvElem.h"
 #include "base/KVDecl_MDLV2.h"
@@ -59,6 +63,11 @@ public:
     void ReadFromFile(const QString &AFileName, QString &AName, int32_t &AComma,
                       TCnvRowList &AListOfRows, TCnvElemList &AListOfListItems);
 };
+
+// The fields of an item value as a comma split gives them to a checker: the
+// six numbers, then the five texts each within its double quotes (texts
+// holding commas stay whole).
+QStringList CnvItemFields(const QString &aValue);
 
 // PadToLength for the user-format converter.
 QString CnvPadToLength(const QString &aText, bool aLeft, int32_t aLen, const QString &aFill);

@@ -150,7 +150,7 @@ QString TKVCnvUsrKDL::CheckFormatFile(const QString &APath) {
                                           .arg(name)
                                           .arg(items)
                                           .arg(i));
-            const QStringList fields = item.value.split(QLatin1Char(','));
+            const QStringList fields = CnvItemFields(item.value);
             bool whole = fields.size() >= kItemFields;  // later fields are free
             for (int k = kItemNumbers; whole && k < kItemFields; ++k) {
                 const QString &text = fields[k];

@@ -14,6 +14,7 @@
 #include "views/KVModulePictures.h"
 #include "programs/hub/ExportForm.h"
 #include "programs/hub/ImportForm.h"
+#include "programs/hub/MainSetup.h" // setup form, conversion formats
 
 // ---- Projects, user, options, admin window, tool bars, about box ---------
 #include "programs/hub/AdminForm.h"
@@ -159,6 +160,7 @@ TMainForm::TMainForm(QWidget *aParent) : QMainWindow(aParent), DBS(new TKVDbsMod
     StatusTimer->setInterval(333);
     connect(StatusTimer, &QTimer::timeout, this, &TMainForm::UpdateStatus);
     CreateImportExport();
+    CreateMainSetup();
 }
 
 TMainForm::~TMainForm() = default;
@@ -827,6 +829,32 @@ void TMainForm::ExportDataExecute() {
         OnShowForm(ExportForm);
     else
         ExportForm->ShowModal();
+}
+
+// ---- setup form, conversion formats ------------------------------------------
+
+void TMainForm::CreateMainSetup() {
+    MainSetupForm = new TMainSetupForm(ENV, STYLE, this);
+    MainSetupForm->OnApplyEnvironment = [this] { ApplyEnvironmentChanges(); };
+    MainSetupForm->OnStylePreview = [this] { bStartAfterStyleChange = true; };
+    OptionsMainSetup->setEnabled(true);
+    connect(OptionsMainSetup, &QAction::triggered, this, &TMainForm::OptionsMainSetupExecute);
+}
+
+void TMainForm::OptionsMainSetupExecute() {
+    MainSetupForm->bIsStart = true;
+    MainSetupForm->iStyleItemIndex = 0;
+    if (OnShowForm)
+        OnShowForm(MainSetupForm);
+    else
+        RunModal(MainSetupForm);
+    RefreshExecutablePathsAndAvailability();
+}
+
+void TMainForm::ApplyEnvironmentChanges() {
+    ShowToolBar();
+    DockToolBars(!bDataTreeVisible);
+    RefreshExecutablePathsAndAvailability();
 }
 
 void TMainForm::closeEvent(QCloseEvent *aEvent) {

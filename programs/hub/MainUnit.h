@@ -31,6 +31,7 @@ namespace ManagerNG {
 
 class TExportForm;
 class TImportForm;
+class TMainSetupForm; // setup form, conversion formats
 // ---- Projects, user, options, admin window, tool bars, about box ---------
 class TAdminForm;
 class TOptionsEnvDlgForm;
@@ -148,6 +149,17 @@ public:
     void CreateImportExport();
     void ImportDataExecute();
     void ExportDataExecute();
+    // ---- setup form, conversion formats ---------------------------------
+    // "&Preferences" shows the setup form (created with the window); after
+    // it closed the program paths are read again and the programs checked.
+    TMainSetupForm *MainSetupForm = nullptr;
+    // Set by a style preview: the window is shown anew and skips its
+    // start-up dialogs.
+    bool bStartAfterStyleChange = false;
+    void CreateMainSetup();
+    void OptionsMainSetupExecute();
+    // The environment's tool bars, colours and program paths on screen.
+    void ApplyEnvironmentChanges();
     // ---- Projects, user, options, admin window, tool bars, about box -----
     TOptionsEnv OptEnv;
     TKVStyles STYLE;

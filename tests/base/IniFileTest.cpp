@@ -205,8 +205,8 @@ TEST(CnvIniFile, ReadingIsLenientAboutWhatIsMissingOrMalformed) {
     ASSERT_EQ(rows.size(), 2);
     EXPECT_TRUE(rows[0].isEmpty());  // the count is not a number
     ASSERT_EQ(rows[1].size(), 2);    // the second item line is missing: an empty element
-    // A comma inside a text splits it: the fields after it shift.
-    EXPECT_EQ(rows[1][0], Elem(7, 0, -3, 4, 5, 6, "", "", "c", "d", "e"));
+    // A comma inside a quoted text stays in it.
+    EXPECT_EQ(rows[1][0], Elem(7, 0, -3, 4, 5, 6, "a,b", "c", "d", "e", "f"));
     EXPECT_EQ(rows[1][1], TCnvElem());
     // An absurd count is bounded, not allocated.
     EXPECT_EQ(list.size(), kMaxFormatItems);
@@ -231,7 +231,8 @@ TEST(CnvIniFile, TextsThatCannotBeReadBackAreRefusedAndTheOldFileStays) {
     TKVCnvIniFile cnv;
     cnv.SaveToFile(path, "Alt", 0, {}, {Elem(1, 0, 0, 0, 0, 0, "ok")});
     const QByteArray before = ReadFile(path);
-    const char *refused[] = {"a,b", "say \"hi\"", "two\r\nlines", "\xce\xa9 (outside the code page)"};
+    // A text holding "," would split elsewhere on reading.
+    const char *refused[] = {"a\",\"b", "two\r\nlines", "\xce\xa9 (outside the code page)"};
     for (const char *text : refused) {
         EXPECT_THROW(cnv.SaveToFile(path, "Neu", 0, {}, {Elem(1, 0, 0, 0, 0, 0, text)}), ECnvFormatText) << text;
         EXPECT_THROW(cnv.SaveToFile(path, "Neu", 0, {{Elem(1, 0, 0, 0, 0, 0, "", "", "", text)}}, {}),
@@ -244,6 +245,53 @@ TEST(CnvIniFile, TextsThatCannotBeReadBackAreRefusedAndTheOldFileStays) {
     cnv.Init(path);
     EXPECT_EQ(cnv.GetName(), "A, \"B\"");
     EXPECT_THROW(cnv.SaveToFile(home.path("no/folder/X.LFW"), "X", 0, {}, {}), EInOutError);
+}
+
+// The data line's separators "," and the double quote and their display
+// texts are written unchanged and read back; lines of older files whose
+// texts are laid out otherwise read as they always did.
+TEST(CnvIniFile, CommasAndQuotesInTextsReadBackAsWritten) {
+    IsolatedHome home;
+    const QString path = home.path("SEP.LFW");
+    const TCnvElemList list = {Elem(16, 1, 0, 0, 0, 0, ",", "", "", "", "Delimiter ,"),
+                               Elem(16, 1, 0, 0, 0, 0, "\"", "", "", "", "Delimiter \""),
+                               Elem(32, 0, 0, 0, 0, 0, "say \"hi\", then", "-", "", "\"\"", "Text \"say \"hi\", then\""),
+                               Elem(49, 0, 0, 0, 0, 0, "", "a,b,c", "dd.mm.yyyy", ",", "")};
+    TKVCnvIniFile cnv;
+    cnv.SaveToFile(path, "Sep", 0, {{list[2]}}, list);
+    const QByteArray bytes = ReadFile(path);
+    EXPECT_TRUE(bytes.contains("Item0=16,1,0,0,0,0,\",\",\"\",\"\",\"\",\"Delimiter ,\"\r\n"));
+    EXPECT_TRUE(bytes.contains("Item1=16,1,0,0,0,0,\"\"\",\"\",\"\",\"\",\"Delimiter \"\"\r\n"));
+    QString name;
+    int32_t comma = 1;
+    TCnvRowList rows;
+    TCnvElemList back;
+    cnv.ReadFromFile(path, name, comma, rows, back);
+    EXPECT_EQ(back, list);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0], TCnvElemList{list[2]});
+    // The converter's check of the file's layout takes the same fields.
+    EXPECT_EQ(CnvItemFields("16,1,0,0,0,0,\",\",\"\",\"\",\"\",\"Delimiter ,\""),
+              QStringList({"16", "1", "0", "0", "0", "0", "\",\"", "\"\"", "\"\"", "\"\"", "\"Delimiter ,\""}));
+
+    struct Case {
+        const char *value;
+        TCnvElem read;
+    };
+    const Case older[] = {
+        {"1,2,3,4,5,6,\"a\",\"b\",\"c\",\"d\",\"e\"", Elem(1, 2, 3, 4, 5, 6, "a", "b", "c", "d", "e")},
+        // more fields than five texts: the first five, as before
+        {"1,0,0,0,0,0,\"a\",\"b\",\"c\",\"d\",\"e\",\"f\"", Elem(1, 0, 0, 0, 0, 0, "a", "b", "c", "d", "e")},
+        {"1,0,0,0,0,0,a,b,c,d,e,9", Elem(1, 0, 0, 0, 0, 0, "a", "b", "c", "d", "e")},
+        {"1,0,0,0,0,0,\"a\"", Elem(1, 0, 0, 0, 0, 0, "a")},
+    };
+    for (const Case &c : older) {
+        WriteFile(path, QByteArray("[Main]\r\nName=\"O\"\r\n[Header]\r\nNumOfRows=0\r\n[List]\r\nNumOfItems=1\r\nItem0=") +
+                            c.value + "\r\n");
+        cnv.ReadFromFile(path, name, comma, rows, back);
+        ASSERT_EQ(back.size(), 1) << c.value;
+        EXPECT_EQ(back[0], c.read) << c.value;
+    }
 }
 
 TEST(CnvIniFile, PadToLengthForTheConverter) {

@@ -20,6 +20,9 @@ TEST(HubDemoProject, ProjectListsFourRecordingsAndTheDatabaseHoldsTheirDevices) 
     QTemporaryDir dir;
     const QString prj = dir.path() + "/Demo", setup = dir.path() + "/Setup/";
     QProcess p;
+    // The tool finds the fixtures through its own source path, which the
+    // compiler may have recorded relative to the build folder.
+    p.setWorkingDirectory(QCoreApplication::applicationDirPath() + "/..");
     p.start(tool, {prj, setup, "5123"});
     ASSERT_TRUE(p.waitForFinished(120000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
