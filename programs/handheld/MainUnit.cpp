@@ -508,7 +508,11 @@ bool TMainForm::ImportTook(const QString &aName) const {
     if (TKVInsNewFiles::IsImportDevName(aName)) return true;
     for (const QString &f : ReadFiles) {
         if (!TKVInsNewFiles::IsImportDevName(f) || passed.contains(f.toUpper())) continue;
-        if (TKVInsNewFiles::RecordFileKind(aName, QFileInfo(f).completeBaseName()) != 0) return true;
+        // Data and log files carry the device file's name with their own kind letter.
+        const QString rest = QFileInfo(f).completeBaseName().mid(1);
+        if (TKVInsNewFiles::RecordFileKind(aName, QLatin1Char('D') + rest) != 0 ||
+            TKVInsNewFiles::RecordFileKind(aName, QLatin1Char('L') + rest) != 0)
+            return true;
     }
     return false;
 }
