@@ -258,6 +258,19 @@ TEST_F(Handheld, ASecondFileOfOneNameIsNeverCopiedOverTheFirst) {
     EXPECT_EQ(readAll(data + "al123401.dev"), "other bytes");
 }
 
+// After an OK import only the files the import took leave the PC; a file
+// it did not take stays in the read folder and is named in the log.
+TEST_F(Handheld, ClearImportFolderKeepsWhatTheImportDidNotTake) {
+    writeFile(device + kDataFolder + "notes.txt", "field notes");
+    w->ConnectExecute();
+    w->ExecReadExecute();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[1], "Measurement data read and imported successfully");
+    EXPECT_EQ(QDir(w->sReadPath).entryList(QDir::Files), QStringList{"notes.txt"});
+    const QString log = QString::fromUtf8(readAll(w->sImportPath + "android_autoconnect.log"));
+    EXPECT_TRUE(log.contains("ClearImportFolder: kept in \"" + w->sReadPath + "\": notes.txt"));
+}
+
 // The cases that end without a read: no device, no data folder, an empty
 // data folder, only data files, no project.
 TEST_F(Handheld, ConnectAndReadRefusalsCarryTheirMessages) {
