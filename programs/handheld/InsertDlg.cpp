@@ -2,6 +2,7 @@
 
 #include "base/KVLocalization.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -109,12 +110,18 @@ void TInsertDlgForm::showEvent(QShowEvent *aEvent) {
 
 // The labels show the state before the step.
 void TInsertDlgForm::TimActionTimer() {
-    LabelDst->setText(InsNewFiles.fPathActive);
+    SetActiveFile(InsNewFiles.fPathActive);
     const bool logger = QFileInfo(InsNewFiles.fPathSrcDEV).fileName().mid(1, 1).toUpper() == QLatin1String("M");
     LabelProject->setText(logger ? MDL.READ.TS_Name : KDL.READ.INFO.sTSName);
     LabelName->setText(logger ? MDL.READ.MP_Name : KDL.READ.INFO.sMPName);
     LabelRecName->setText(logger ? MDL.READ.Name : KDL.READ.INFO.sName);
     InsNewFiles.ExeHandler(kEvTimer);
+}
+
+void TInsertDlgForm::SetActiveFile(const QString &aPath) {
+    const QString native = QDir::toNativeSeparators(aPath);
+    LabelDst->setToolTip(native);
+    LabelDst->setText(LabelDst->fontMetrics().elidedText(native, Qt::ElideMiddle, kValueWidth));
 }
 
 // Closing the dialog in any way stops a running import.

@@ -43,6 +43,8 @@ public:
 
     void Translate();
     void TimActionTimer();
+    // The file under way, shortened in the middle to the label's width.
+    void SetActiveFile(const QString &aPath);
 
 protected:
     void showEvent(QShowEvent *aEvent) override;

@@ -192,7 +192,8 @@ void TMainForm::Translate() {
     Connect->setToolTip(L("Verbindung zu Android Handgerät herstellen", "Establish connection to Android handheld"));
     ExecRead->setText(L("Daten &auslesen", "&Read data"));
     ExecRead->setToolTip(L("Auslesen und Importieren der Messdaten starten", "Start reading and importing measurement data"));
-    Disconnect->setText(L("&Kontakt beenden", "&Disconnect"));
+    // "&K" leads to Connect already.
+    Disconnect->setText(L("Kon&takt beenden", "&Disconnect"));
     Disconnect->setToolTip(L("Verbindung zu Handgerät beenden", "Disconnect from handheld"));
     OptionsEnv->setText(L("&Einstellungen", "&Settings"));
     OptionsEnv->setToolTip(L("Programmeinstellungen ändern", "Change program settings"));
