@@ -26,6 +26,8 @@ QString outDir;
 QString suffix() { return IsLangEnglish() ? QStringLiteral("_en") : QStringLiteral("_de"); }
 
 void save(QWidget *w, const QString &name) {
+    // Dialogs are grabbed without being shown: lay them out as showing would.
+    if (!w->isVisible()) w->adjustSize();
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     rendercheck::Check(w, name);
     if (rendercheck::CheckOnly()) return;
