@@ -156,14 +156,18 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent) {
     right->addWidget(PanelDevice);
     right->addStretch(1);
     PanelDevice->setMinimumWidth(kPictureWidth * 2);
+    // The window keeps its layout when the panel hides and shows.
+    QSizePolicy keep = PanelDevice->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    PanelDevice->setSizePolicy(keep);
 
     OptionsEnvDlg = new TOptionsEnvDlgForm(this);
     InsertDlg = new TInsertDlgForm(this);
     AdminForm = new TAdminForm(this);
     InsertDlg->OnMessage = [this](const QString &t, TMsgDlgType k) { Message(t, k); };
 
-    // Start: the temporary folder and the style.
-    Env.GetTempPathFromRegistry();
+    // Start: the temporary folder (its default for a new user) and the style.
+    Env.FindAndSetTempPath();
     if (Env.GetActiveStyleFromRegistry()) STYLE.SetStyleFromFile(Env.sStyleFilePath);
     SetDefaults();
     Translate();
@@ -479,6 +483,7 @@ void TMainForm::ExecReadExecute() {
         Message(L("Import der Messdaten fehlgeschlagen oder abgebrochen !", "Import of measurement data failed or was cancelled!"), mtError);
         return;
     }
+    AutoConnectLog(QStringLiteral("ExecReadExecute: import ended OK"));
     QStringList failures;
     if (OptEnv.bDeleteFromDevice) DeleteReadFilesOnHandheld(failures);
     ClearImportFolder();
