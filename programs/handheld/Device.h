@@ -31,6 +31,10 @@ inline constexpr qint64 kMaxHandheldFileBytes = qint64(1) << 30;
 // control character, not "." or "..", no drive colon.
 bool IsSafeHandheldName(const QString &aName);
 
+// How the log lines write a value and a flag: "value", True / False.
+inline QString Quoted(const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
+inline QString TrueFalse(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
+
 class THandheldDevice {
 public:
     explicit THandheldDevice(TLogProc aLog) : fLog(std::move(aLog)) {}

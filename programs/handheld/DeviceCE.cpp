@@ -15,8 +15,6 @@ namespace Android {
 
 namespace {
 
-QString Quoted(const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
-QString TrueFalse(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
 
 constexpr int kDevMinSize = 58;
 constexpr int kUnitMm = 33;

@@ -11,8 +11,6 @@ const char *const kNameTerms[] = {"Nautiz", "Algiz", "Handheld"};
 // Below the package folder.
 const char *const kPathPieces[] = {"files", "limn", "data"};
 
-QString Quoted(const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
-QString TrueFalse(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
 QString Key(const QString &aName) { return aName.toLower(); }
 
 } // namespace

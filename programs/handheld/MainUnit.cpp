@@ -34,8 +34,6 @@ namespace {
 QString L(const char *aGerman, const char *aEnglish) {
     return LangText(QString::fromUtf8(aGerman), QString::fromUtf8(aEnglish));
 }
-QString Quoted(const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
-QString TrueFalse(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
 const QString kCrLf = QStringLiteral("\r\n");
 
 constexpr int kStepTextWidth = 460;

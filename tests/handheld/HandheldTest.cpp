@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -87,6 +88,8 @@ public:
     }
     void DeleteFile(const QString &AFileName) override { deleted << AFileName; }
     void Close() override {}
+    qint64 ReportedSize(const QString &AFileName) const override { return sizes.value(AFileName, -1); }
+    QHash<QString, qint64> sizes;
     QString folder;
     QStringList names, deleted;
     int reads = 0;
@@ -217,6 +220,24 @@ TEST_F(Handheld, HandheldVanishingMidCopyEndsWithAnErrorAndNoImport) {
     EXPECT_TRUE(fake->deleted.isEmpty());
     const QStringList copied = QDir(w->sReadPath).entryList(QDir::Files | QDir::Hidden);
     EXPECT_EQ(copied, names.mid(0, 2));
+}
+
+// A copy that does not reach the size the handheld reported is an error:
+// it never takes the file's name, and nothing is imported.
+TEST_F(Handheld, ACopyShorterThanReportedIsAnError) {
+    const QString src = base + "fake/";
+    copyFixtures(src);
+    const QStringList names = QDir(src).entryList(QDir::Files, QDir::Name);
+    auto *fake = new TFakeHandheld(src, names);
+    fake->sizes.insert(names[1], QFileInfo(src + names[1]).size() + 10);
+    w->OnDetectHandheld = [fake] { return fake; };
+    w->ConnectExecute();
+    messages.clear();
+    w->ExecReadExecute();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("Error reading measurement data\r\n" + names[1] + ": ")) << messages[0].toStdString();
+    EXPECT_EQ(QDir(w->sReadPath).entryList(QDir::Files | QDir::Hidden), names.mid(0, 1));
+    EXPECT_TRUE(tree(project).empty());
 }
 
 // Names from the handheld become paths only when they are plain names; the
@@ -494,6 +515,17 @@ TEST(HandheldCE, FolderBackedHandheld) {
     Rapi::UnloadRapi();
     qputenv(kCeSimVar, root.toUtf8());
     EXPECT_EQ(TCeHandheld::WmdcState(), wsReady);
+    {
+        // An options file above the bound is not read: the root's data folder.
+        writeFile(root + "/limn/config/mainopt.xml",
+                  "<UseCard>1</UseCard><Card>SD Card</Card>" + QByteArray(int(kMaxMainOptBytes), ' '));
+        std::unique_ptr<TCeHandheld> big(TCeHandheld::TryConnect(kCeConnectTimeoutMs, "X8", {}));
+        ASSERT_NE(big, nullptr);
+        EXPECT_EQ(big->DisplayName(), "X8");
+        EXPECT_FALSE(big->LocateDataFolder());
+        EXPECT_FALSE(big->fUseCard);
+        writeFile(root + "/limn/config/mainopt.xml", "<UseCard>1</UseCard><Card>SD Card</Card>");
+    }
     std::unique_ptr<TCeHandheld> h(TCeHandheld::TryConnect(kCeConnectTimeoutMs, "", [&log](const QString &t) { log << t; }));
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(h->DisplayName(), "Windows CE");
