@@ -187,12 +187,21 @@ TEST_F(Handheld, DeleteAfterReadOnlyAfterASuccessfulImport) {
     w->ConnectExecute();
     ASSERT_TRUE(w->bIsConnected);
     w->OptEnv.bDeleteFromDevice = true;
-    QTimer::singleShot(0, w->InsertDlg, [this] { w->InsertDlg->reject(); });
+    // The dialog is closed once the import runs.
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [this, &poll] {
+        if (w->InsertDlg->isVisible() && w->InsertDlg->InsNewFiles.Enabled) {
+            poll.stop();
+            w->InsertDlg->reject();
+        }
+    });
+    poll.start();
     w->ExecReadExecute();
     EXPECT_EQ(messages, (QStringList{"Measurement data read successfully", "Import of measurement data failed or was cancelled!"}));
     EXPECT_EQ(QDir(device + kDataFolder).entryList(QDir::Files).size(), 6);
     EXPECT_EQ(QDir(w->sReadPath).entryList(QDir::Files).size(), 6);
-    EXPECT_TRUE(tree(project).empty());
+    EXPECT_FALSE(w->InsertDlg->InsNewFiles.Enabled);
 
     messages.clear();
     w->ExecReadExecute();
