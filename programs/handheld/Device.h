@@ -33,6 +33,8 @@ bool IsSafeHandheldName(const QString &aName);
 
 // How the log lines write a value and a flag: "value", True / False.
 inline QString Quoted(const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
+// "<class>: <message>" of a failure, as the log lines name it.
+QString ExceptionText(const std::exception &e);
 inline QString TrueFalse(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
 
 class THandheldDevice {

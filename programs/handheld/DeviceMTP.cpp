@@ -27,7 +27,7 @@ TDevice *TMtpHandheld::FindKnownDevice(TDeviceManager &AManager, const QString &
     try {
         AManager.RefreshDevices();
     } catch (const std::exception &e) {
-        log(QStringLiteral("MTP: RefreshDevices failed: PortableError: ") + QString::fromUtf8(e.what()));
+        log(QStringLiteral("MTP: RefreshDevices failed: ") + ExceptionText(e));
         return nullptr;
     }
     const int count = AManager.DeviceCount();
@@ -142,7 +142,7 @@ bool TMtpHandheld::LocateDataFolder() {
         try {
             if (TDeviceObject *o = fContent->Find(fDataPathOverride, true)) found = o->ID();
         } catch (const std::exception &e) {
-            Log(QStringLiteral("MTP: registry AndroidPath failed: PortableError: ") + QString::fromUtf8(e.what()));
+            Log(QStringLiteral("MTP: registry AndroidPath failed: ") + ExceptionText(e));
         }
         if (!found.isEmpty())
             fDataFolderName = fDataPathOverride;

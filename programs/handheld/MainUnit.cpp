@@ -320,8 +320,7 @@ void TMainForm::ConnectExecute() {
         Handheld.reset(DetectHandheld());
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
-        AutoConnectLog(QStringLiteral("ConnectExecute: open failed: ") + QString::fromUtf8(typeid(e).name()) +
-                       QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        AutoConnectLog(QStringLiteral("ConnectExecute: open failed: ") + ExceptionText(e));
         Handheld.reset();
         Message(L("Handgerät konnte nicht geöffnet werden !", "Handheld could not be opened!") + kCrLf +
                     QString::fromUtf8(e.what()),
@@ -360,7 +359,7 @@ void TMainForm::ConnectExecute() {
         found = Handheld->LocateDataFolder();
         if (found) Handheld->ListFiles(files);
     } catch (const std::exception &e) {
-        AutoConnectLog(QStringLiteral("ConnectExecute: data folder failed: ") + QString::fromUtf8(e.what()));
+        AutoConnectLog(QStringLiteral("ConnectExecute: data folder failed: ") + ExceptionText(e));
         found = false;
     }
     if (!found) {
@@ -455,7 +454,7 @@ void TMainForm::ExecReadExecute() {
         }
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
-        AutoConnectLog(QStringLiteral("ExecReadExecute: read failed: ") + QString::fromUtf8(e.what()));
+        AutoConnectLog(QStringLiteral("ExecReadExecute: read failed: ") + ExceptionText(e));
         Message(L("Fehler beim Auslesen von Messdaten", "Error reading measurement data") + kCrLf + QString::fromUtf8(e.what()), mtError);
         return;
     }

@@ -225,6 +225,8 @@ TEST_F(Handheld, HandheldVanishingMidCopyEndsWithAnErrorAndNoImport) {
     messages.clear();
     w->ExecReadExecute();
     EXPECT_EQ(messages, QStringList{"Error reading measurement data\r\nUSB device disconnected"});
+    EXPECT_TRUE(QString::fromUtf8(readAll(w->sImportPath + "android_autoconnect.log"))
+                    .contains("| ExecReadExecute: read failed: EHandheldError: USB device disconnected\r\n"));
     EXPECT_TRUE(tree(project).empty());
     EXPECT_TRUE(fake->deleted.isEmpty());
     const QStringList copied = QDir(w->sReadPath).entryList(QDir::Files | QDir::Hidden);
