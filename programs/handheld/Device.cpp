@@ -1,0 +1,33 @@
+#include "programs/handheld/Device.h"
+
+#include "platform/KVRegistry.h"
+#include "platform/Portable.h"
+
+namespace Android {
+
+bool IsSafeHandheldName(const QString &aName) {
+    if (aName.isEmpty() || aName == QLatin1String(".") || aName == QLatin1String("..")) return false;
+    for (const QChar c : aName) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':')) return false;
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
+    }
+    return true;
+}
+
+QString ExceptionText(const std::exception &e) {
+    const char *cls = "Exception";
+    if (dynamic_cast<const EHandheldError *>(&e))
+        cls = "EHandheldError";
+    else if (dynamic_cast<const kvplatform::PortableError *>(&e))
+        cls = "PortableError";
+    else if (dynamic_cast<const kvplatform::ERegistryException *>(&e))
+        cls = "ERegistryException";
+    return QString::fromLatin1(cls) + QStringLiteral(": ") + QString::fromUtf8(e.what());
+}
+
+void THandheldDevice::GetInfo(QStringList &ALines) const {
+    ALines << QStringLiteral("Device: ") + DisplayName() << QStringLiteral("Connection: ") + ConnectionType()
+           << QStringLiteral("Data folder: ") + DataFolderName();
+}
+
+} // namespace Android
