@@ -154,7 +154,7 @@ int main(int argc, char **argv) {
     IncludeBackslash(setup);
     bool okPort = false;
     const int port = args.value(2).toInt(&okPort);
-    const QString repo = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../..");
+    const QString repo = QStringLiteral(LIMNORO_SOURCE_DIR);
     const uint32_t first = DateTimeToDevTime(kvplatform::EncodeDateTime(2026, 11, 2, 0, 0, 0));
     try {
         const bool ok =
