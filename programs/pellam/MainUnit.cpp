@@ -6,6 +6,9 @@
 #include "base/KVLocalization.h"
 #include "base/KVOptionsComDlg.h"
 #include "base/KVVersion.h"
+#include "base/KVWarnSystime.h"
+#include "programs/pellam/RecordDlg.h"
+#include "programs/pellam/StartDlg.h"
 #include "device/CommInt.h"
 #include "device/KVMakePBB.h"
 #include "programs/pellam/Draw.h"
@@ -84,7 +87,7 @@ const ActionDef kActionDefs[] = {
 };
 // Commands whose dialogs come with a later version of the program: present,
 // never offered.
-const char *const kLaterActions[] = {"RecWrite", "RecControl", "RecStart", "RecRTC", "SetModeTOC", "SetLocation",
+const char *const kLaterActions[] = {"RecControl", "RecRTC", "SetModeTOC", "SetLocation",
                                      "WriteTxt", "SetAlarmForPrs", "SetAlarmForTmp", "SetAlarmPortOptions",
                                      "OptionsSen", "OptionsSen0", "OptionsSen1", "SetModeREL0", "SetModeREL1",
                                      "OptionsEnv"};
@@ -134,6 +137,8 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     OptionsComDlg = new TOptionsComDlgForm(this);
     OptionsValDlg = new TOptionsValDlgForm(this);
     OptionsTabDlg = new TOptionsTabDlgForm(this);
+    RecordDlg = new TRecordDlgForm(this);
+    StartDlg = new TStartDlgForm(this);
 }
 
 TMainForm::~TMainForm()
@@ -211,6 +216,8 @@ void TMainForm::CreateActions()
     Action("RecRead")->setShortcut(QKeySequence(QStringLiteral("F4")));
     connect(Action("RecRead"), &QAction::triggered, this, [this] { RecReadExecute(); });
     connect(Action("RecPause"), &QAction::triggered, this, [this] { RecPauseExecute(); });
+    connect(Action("RecWrite"), &QAction::triggered, this, [this] { RecWriteExecute(); });
+    connect(Action("RecStart"), &QAction::triggered, this, [this] { RecStartExecute(); });
     connect(Action("RecErase"), &QAction::triggered, this, [this] { RecEraseExecute(); });
     connect(Action("ActivateAlarmPrs"), &QAction::triggered, this, [this] { AlarmOnOffExecute(false); });
     connect(Action("ActivateAlarmTmp"), &QAction::triggered, this, [this] { AlarmOnOffExecute(true); });
@@ -561,7 +568,7 @@ void TMainForm::WireLink()
     RecordPB.OnActionOK = [this](TKVAction *, int, int) {
         unsetCursor();
         Log->LogIt(svINFO, QStringLiteral("Programmed for recording [%1/%2/%3,Sys=%4]")
-                               .arg(KDL.WRITE.INFO.sTSName, KDL.WRITE.INFO.sMPName, objectName(),
+                               .arg(KDL.WRITE.INFO.sTSName, KDL.WRITE.INFO.sMPName, KDL.WRITE.sName,
                                     QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yy HH:mm:ss"))));
         ShowStatusBarText(QString());
         Exec.SignalOK();
@@ -1295,6 +1302,72 @@ void TMainForm::RecPauseExecute()
         return;
     }
     QueueCommand(TCommand::RecPause);
+}
+
+int TMainForm::ShowDialog(TKVDialogForm *aDialog)
+{
+    return OnDialog ? OnDialog(aDialog) : aDialog->ShowModal();
+}
+
+int TMainForm::WarnSystime()
+{
+    if (OnWarnSystime)
+        return OnWarnSystime();
+    TKVWarnSystime warn(this);
+    return warn.Execute();
+}
+
+void TMainForm::ClearStatusLabels()
+{
+    for (const char *n : {"LABEL_REC_STATUS", "LABEL_FLAG_STATUS", "LABEL_ERR_STATUS"})
+        if (auto *l = TabProbe->findChild<QLabel *>(QString::fromLatin1(n)))
+            l->clear();
+}
+
+void TMainForm::RecWriteExecute()
+{
+    if (!IsConnected)
+        return;
+    Exec.Flush();
+    Exec.Lock();
+    if (WarnSystime() != mrYes) {
+        Exec.UnLock();
+        return;
+    }
+    RecordDlg->Target = &KDL;
+    RecordDlg->PrjPath = sPrjPath;
+    RecordDlg->OnMessage = OnMessage;
+    RecordDlg->FormShow();
+    if (ShowDialog(RecordDlg) != mrOk) {
+        Exec.UnLock();
+        return;
+    }
+    Trace->TraceIt(3, svINFO, QStringLiteral("Try to program datalogger for recording"));
+    ShowStatusBarText(LangText("Datenlogger wird programmiert, bitte warten ...", "Programming data logger, please wait ..."));
+    setCursor(Qt::BusyCursor);
+    IsActionPending = true;
+    IsFirstContact = true;
+    ClearStatusLabels();
+    QueueCommand(TCommand::RecWrite);
+}
+
+void TMainForm::RecStartExecute()
+{
+    if (!IsConnected)
+        return;
+    Exec.Flush();
+    Exec.Lock();
+    StartDlg->Target = &KDL;
+    StartDlg->FormShow();
+    if (ShowDialog(StartDlg) != mrOk) {
+        Exec.UnLock();
+        return;
+    }
+    StartDlg->FormCloseOK();
+    TCommandArgs a;
+    a.StartAt = int32_t(StartDlg->Start);
+    ClearStatusLabels();
+    QueueCommand(TCommand::RecStart, a);
 }
 
 void TMainForm::RecEraseExecute()

@@ -41,8 +41,12 @@ class QToolBar;
 class QMenu;
 class QScrollArea;
 class TOptionsComDlgForm;
+class TKVDialogForm;
 
 namespace Pellam {
+
+class TRecordDlgForm;
+class TStartDlgForm;
 
 inline constexpr int kRetryPauseMs = 500;
 inline constexpr int kGhostMs = 7500;
@@ -130,11 +134,20 @@ public:
     TOptionsComDlgForm *OptionsComDlg;
     TOptionsValDlgForm *OptionsValDlg;
     TOptionsTabDlgForm *OptionsTabDlg;
+    TRecordDlgForm *RecordDlg;
+    TStartDlgForm *StartDlg;
     QAction *Action(const QString &aName) const;
 
     // Message boxes go through here; tests replace it.
     std::function<int(const QString &, TMsgDlgType, TMsgDlgButtons)> OnMessage;
     int Message(const QString &aText, TMsgDlgType aType, TMsgDlgButtons aButtons);
+    // The programming dialogs are shown modally through here (after their
+    // opening step ran); tests drive them in its place.
+    std::function<int(TKVDialogForm *)> OnDialog;
+    int ShowDialog(TKVDialogForm *aDialog);
+    // The question before the probe's clock or recording is set from the PC.
+    std::function<int()> OnWarnSystime;
+    int WarnSystime();
 
     // Start-up (run once when the window is first shown).
     void FormShow();
@@ -166,6 +179,10 @@ public:
     // Device commands confirmed by their messages; the queue is emptied and
     // locked while a question is open.
     void RecPauseExecute();
+    // New recording and resume: their dialogs fill the programming data.
+    void RecWriteExecute();
+    void RecStartExecute();
+    void ClearStatusLabels();
     void RecEraseExecute();
     void AlarmOnOffExecute(bool aTemperature);
     void EraseAlarmExecute(bool aTemperature);

@@ -10,6 +10,13 @@
 #include "platform/KVRegistry.h"
 #include "programs/pellam/MainUnit.h"
 #include "programs/pellam/Draw.h"
+#include "programs/pellam/RecordDlg.h"
+#include "programs/pellam/RecordWrnDlg.h"
+#include "programs/pellam/StartDlg.h"
+#include "base/EditValueDlg.h"
+#include <QComboBox>
+#include <QCheckBox>
+#include <QSpinBox>
 #include "views/KVReadDlg.h"
 #include "programs/pellam/Strings.h"
 #include "tests/common/TestEnv.h"
@@ -575,4 +582,85 @@ TEST_F(PellamProgram, ReadingAllDataOrAPeriodAgainLeavesTheMainFileAsTheProbeHol
         EXPECT_EQ(fileBytes(mainPath), all);
         EXPECT_TRUE(QDir(project + "NEW").entryList(QDir::Files).isEmpty());
     }
+}
+
+TEST_F(PellamProgram, ANewRecordingFromTheWizardIsWhatTheNextQueryFinds)
+{
+    TMainForm &w = Start({});
+    ASSERT_TRUE(WaitConnected());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect; }, kReadWaitMs));
+    ASSERT_TRUE(WaitIdle());
+    // Declining the clock question queues nothing.
+    w.OnWarnSystime = [] { return int(mrNo); };
+    int from = Requests();
+    w.RecWriteExecute();
+    EXPECT_FALSE(w.Exec.IsLocked);
+    QTest::qWait(600);
+    EXPECT_TRUE(Writes(CommandsSince(from)).empty());
+
+    w.OnWarnSystime = [] { return int(mrYes); };
+    w.OnDialog = [&](TKVDialogForm *d) {
+        auto *r = dynamic_cast<TRecordDlgForm *>(d);
+        if (!r)
+            return int(mrCancel);
+        r->TimDelayTimer();
+        r->EditProject->setEditText("north field");
+        r->BtnNextClick();
+        r->EditName->setEditText("well 12");
+        r->BtnNextClick();
+        r->OnHeightDialog = [](TKVEditValueDlgForm &e) {
+            e.SetValue(101.25);
+            return int(mrOk);
+        };
+        r->BtnROKInputClick();
+        r->BtnNextClick();
+        r->EditRecName->setEditText("spring");
+        r->BtnNextClick();
+        r->EditDelta->setValue(15);
+        r->DeltaUnit->SetIndex(0);
+        r->BtnNextClick();
+        r->BtnNextClick();
+        r->CheckBoxV7x->setChecked(false);
+        r->OnWarning = [](TRecordWrnDlgForm &) { return int(mrOk); };
+        r->BtnNextClick();
+        return r->result();
+    };
+    from = Requests();
+    w.RecWriteExecute();
+    EXPECT_TRUE(w.IsActionPending);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.IsActionPending && w.IsConnected; }, kReadWaitMs)) << messages.join("|").toStdString();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(messages.filter("could not").isEmpty()) << messages.join("|").toStdString();
+    // The probe holds the programming; the query after it read it back.
+    const auto cfg = port.Locked([](sim::SimProbe &p) { return p.cfg; });
+    EXPECT_EQ(cfg.recName, "SPRING");
+    EXPECT_EQ(cfg.tsName, "NORTH FIELD");
+    EXPECT_EQ(cfg.mpName, "WELL 12");
+    ASSERT_FALSE(cfg.ctrl.empty());
+    EXPECT_EQ(cfg.ctrl[0].delta, 900u);
+    EXPECT_EQ(cfg.recOptions & 0x04, 0x04);
+    EXPECT_EQ(cfg.rok, 1012500);
+    EXPECT_EQ(cfg.rokUnit, 32);
+    EXPECT_EQ(w.KDL.READ.sName, "SPRING");
+    EXPECT_EQ(w.KDL.READ.INFO.sMPName, "WELL 12");
+    EXPECT_EQ(w.KDL.READ.CTRL[0].DELTA, 900u);
+    EXPECT_TRUE(w.KDL.IsUTC());
+    EXPECT_TRUE(w.KDL.IsROKDefined());
+    EXPECT_GE(w.KDL.STATUS.iRecStatus, 4);
+    // The wizard remembers the names for the next recording.
+    kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_READ);
+    ASSERT_TRUE(reg.OpenKeyReadOnly(kPellamKey));
+    EXPECT_EQ(reg.ReadString("RecWriteRecName"), "SPRING");
+
+    // Pause, then resume at once from the start dialog.
+    answer = mrYes;
+    w.RecPauseExecute();
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_EQ(w.KDL.STATUS.iRecStatus, 6);
+    w.OnDialog = [](TKVDialogForm *d) { return dynamic_cast<TStartDlgForm *>(d) ? int(mrOk) : int(mrCancel); };
+    from = Requests();
+    w.RecStartExecute();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Writes(CommandsSince(from)), std::vector<int>{104});
+    EXPECT_EQ(w.KDL.STATUS.iRecStatus, 5);
 }

@@ -1,0 +1,100 @@
+#pragma once
+// Pieces the programming dialogs of the Pellam program share: their
+// message boxes (tests answer them), the name boxes' character filter, the
+// conversion of a picked local date and time to device time, and the
+// heights of the measurement point entered in metres.
+
+#include "base/KVMessageBox.h"
+#include "base/KVTime.h"
+#include "device/KVTarget.h"
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <QValidator>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class QButtonGroup;
+class QComboBox;
+class QGroupBox;
+class QVBoxLayout;
+class QWidget;
+
+namespace Pellam {
+
+// A message box; tests replace it with their own answer.
+using TMessageFn = std::function<int(const QString &, TMsgDlgType, TMsgDlgButtons)>;
+int Say(const TMessageFn &aHook, const QString &aText, TMsgDlgType aType, TMsgDlgButtons aButtons);
+
+// The characters a name typed for the probe may hold: blank to "-",
+// digits, ";" to "[" and "]" to "z", lower case turned to upper case;
+// everything else (".", "/", ":", "\", umlauts, control characters) is
+// dropped. The result is cut to aMaxLen characters.
+QString FilterProbeName(const QString &aText, int aMaxLen);
+
+// Filters a name box as it is typed.
+class TProbeNameValidator : public QValidator {
+public:
+    TProbeNameValidator(int aMaxLen, QObject *parent) : QValidator(parent), fMaxLen(aMaxLen) {}
+    State validate(QString &aInput, int &aPos) const override;
+
+private:
+    int fMaxLen;
+};
+// An editable name box with the filter and its field width.
+void MakeNameBox(QComboBox *aBox, int aMaxLen);
+
+// A picked date and time of day as a date-time value (days since 1899-12-30).
+TDateTime PickedDateTime(const QDate &aDate, const QTime &aTime);
+// Whether a local time exists: a time in the hour the clocks skip when
+// daylight saving begins does not.
+bool LocalTimeExists(const QDate &aDate, const QTime &aTime);
+// A picked local time as device time; aToUTC converts it with the offset
+// valid at that moment. Nothing for a local time that does not exist.
+std::optional<uint32_t> PickedToDevTime(const QDate &aDate, const QTime &aTime, bool aToUTC);
+// The PC's present time as device time, in UTC or local time.
+uint32_t NowAsDevTime(bool aUTC);
+// A device time as date-time value for the pickers; aFromUTC converts a
+// UTC time to local time.
+QDateTime DevTimeToPicker(uint32_t aDevTime, bool aFromUTC);
+// "dd.mm.yyyy hh:mm:ss" of a device time, in local time when aFromUTC.
+QString DevTimeConfirmText(uint32_t aDevTime, bool aFromUTC);
+
+// Heights: the probe takes them as signed 32-bit numbers in 1/10 mm.
+// A height in metres whose 1/10 mm do not fit gives nothing.
+std::optional<int32_t> MetresToTenthMm(double aMetres);
+// A stored height in metres (0 for an undefined unit).
+double HeightMetres(int32_t aValue, uint8_t aUnitID);
+// "%.2f m" of a height, or "nicht def." / "not def." when undefined.
+QString HeightLabel(int32_t aValue, uint8_t aUnitID);
+// Sets the top of casing or the ground level of aInfo to aTenthMm, unit 32,
+// the base-unit height with it.
+void SetROK(TInfo &aInfo, int32_t aTenthMm);
+void SetGOK(TInfo &aInfo, int32_t aTenthMm);
+// The message for a height out of the probe's range.
+QString HeightOutOfRangeText();
+// A base-unit value (limit, hysteresis) that fits the probe's 32-bit field.
+std::optional<int32_t> BaseValueToField(double aBaseValue);
+
+// A radio group whose choices are set at each opening (the time units).
+class TRadioChoice {
+public:
+    TRadioChoice(QGroupBox *aBox);
+    void SetItems(const QStringList &aItems);
+    int Index() const;
+    void SetIndex(int aIndex);
+    int Count() const;
+    QGroupBox *Box;
+
+private:
+    QButtonGroup *fGroup;
+    QVBoxLayout *fLayout;
+};
+
+// Interval of a count and a unit index of the minute/hour/day/week list, in
+// seconds, computed without overflow; indexes beyond take seconds.
+int64_t CountTimesUnit(int64_t aCount, int aUnitIndex);
+
+} // namespace Pellam
