@@ -6,6 +6,9 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QTimeEdit>
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -173,6 +176,45 @@ void TRadioChoice::SetIndex(int aIndex)
 }
 
 int TRadioChoice::Count() const { return int(fGroup->buttons().size()); }
+
+TTimeChoice MakeTimeChoice(QWidget *aParent, const QString &aWhat, const QString &aFirstName, const QString &aTitle,
+                           const QString &aFirstText, const QString &aAtText)
+{
+    TTimeChoice c;
+    c.Group = new QGroupBox(aTitle, aParent);
+    c.Group->setObjectName(QStringLiteral("Group") + aWhat);
+    auto *grid = new QGridLayout(c.Group);
+    c.RadioFirst = new QRadioButton(aFirstText, c.Group);
+    c.RadioFirst->setObjectName(QStringLiteral("Radio") + aWhat + aFirstName);
+    c.RadioAt = new QRadioButton(aAtText, c.Group);
+    c.RadioAt->setObjectName(QStringLiteral("Radio") + aWhat + QStringLiteral("At"));
+    c.Date = new QDateEdit(c.Group);
+    c.Date->setObjectName(QStringLiteral("Edit") + aWhat + QStringLiteral("Date"));
+    c.Date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    c.Date->setCalendarPopup(true);
+    c.Time = new QTimeEdit(c.Group);
+    c.Time->setObjectName(QStringLiteral("Edit") + aWhat + QStringLiteral("Time"));
+    c.Time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    grid->addWidget(c.RadioFirst, 0, 0);
+    grid->addWidget(c.RadioAt, 1, 0);
+    grid->addWidget(c.Date, 1, 1);
+    grid->addWidget(c.Time, 1, 2);
+    grid->setColumnStretch(3, 1);
+    QObject::connect(c.RadioAt, &QRadioButton::toggled, c.Group, [c](bool on) {
+        c.Date->setEnabled(on);
+        c.Time->setEnabled(on);
+    });
+    c.RadioFirst->setChecked(true);
+    c.Date->setEnabled(false);
+    c.Time->setEnabled(false);
+    return c;
+}
+
+void SetPicker(const TTimeChoice &aChoice, const QDateTime &aValue)
+{
+    aChoice.Date->setDate(aValue.date());
+    aChoice.Time->setTime(aValue.time());
+}
 
 int64_t CountTimesUnit(int64_t aCount, int aUnitIndex)
 {

@@ -17,6 +17,9 @@
 #include <optional>
 
 class QButtonGroup;
+class QDateEdit;
+class QRadioButton;
+class QTimeEdit;
 class QComboBox;
 class QGroupBox;
 class QVBoxLayout;
@@ -92,6 +95,20 @@ private:
     QButtonGroup *fGroup;
     QVBoxLayout *fLayout;
 };
+
+// A start or stop choice: at once / never, or at a picked date and time
+// (pickers enabled only while that choice is selected). Object names:
+// Group<aWhat>, Radio<aWhat><aFirstName>, Radio<aWhat>At, Edit<aWhat>Date,
+// Edit<aWhat>Time.
+struct TTimeChoice {
+    QGroupBox *Group;
+    QRadioButton *RadioFirst, *RadioAt;
+    QDateEdit *Date;
+    QTimeEdit *Time;
+};
+TTimeChoice MakeTimeChoice(QWidget *aParent, const QString &aWhat, const QString &aFirstName, const QString &aTitle,
+                           const QString &aFirstText, const QString &aAtText);
+void SetPicker(const TTimeChoice &aChoice, const QDateTime &aValue);
 
 // Interval of a count and a unit index of the minute/hour/day/week list, in
 // seconds, computed without overflow; indexes beyond take seconds.

@@ -7,6 +7,7 @@
 #include "base/KVOptionsComDlg.h"
 #include "base/KVVersion.h"
 #include "base/KVWarnSystime.h"
+#include "programs/pellam/ControlDlg.h"
 #include "programs/pellam/RecordDlg.h"
 #include "programs/pellam/StartDlg.h"
 #include "device/CommInt.h"
@@ -87,7 +88,7 @@ const ActionDef kActionDefs[] = {
 };
 // Commands whose dialogs come with a later version of the program: present,
 // never offered.
-const char *const kLaterActions[] = {"RecControl", "RecRTC", "SetModeTOC", "SetLocation",
+const char *const kLaterActions[] = {"RecRTC", "SetModeTOC", "SetLocation",
                                      "WriteTxt", "SetAlarmForPrs", "SetAlarmForTmp", "SetAlarmPortOptions",
                                      "OptionsSen", "OptionsSen0", "OptionsSen1", "SetModeREL0", "SetModeREL1",
                                      "OptionsEnv"};
@@ -139,6 +140,7 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     OptionsTabDlg = new TOptionsTabDlgForm(this);
     RecordDlg = new TRecordDlgForm(this);
     StartDlg = new TStartDlgForm(this);
+    ControlDlg = new TKVPellamNG_ControlForm(this);
 }
 
 TMainForm::~TMainForm()
@@ -218,6 +220,7 @@ void TMainForm::CreateActions()
     connect(Action("RecPause"), &QAction::triggered, this, [this] { RecPauseExecute(); });
     connect(Action("RecWrite"), &QAction::triggered, this, [this] { RecWriteExecute(); });
     connect(Action("RecStart"), &QAction::triggered, this, [this] { RecStartExecute(); });
+    connect(Action("RecControl"), &QAction::triggered, this, [this] { RecControlExecute(); });
     connect(Action("RecErase"), &QAction::triggered, this, [this] { RecEraseExecute(); });
     connect(Action("ActivateAlarmPrs"), &QAction::triggered, this, [this] { AlarmOnOffExecute(false); });
     connect(Action("ActivateAlarmTmp"), &QAction::triggered, this, [this] { AlarmOnOffExecute(true); });
@@ -1368,6 +1371,26 @@ void TMainForm::RecStartExecute()
     a.StartAt = int32_t(StartDlg->Start);
     ClearStatusLabels();
     QueueCommand(TCommand::RecStart, a);
+}
+
+void TMainForm::RecControlExecute()
+{
+    if (!IsConnected)
+        return;
+    Exec.Flush();
+    Exec.Lock();
+    ControlDlg->Target = &KDL;
+    ControlDlg->IsAdmin = CmdLine.IsAdmin;
+    ControlDlg->OnMessage = OnMessage;
+    ControlDlg->FormShow();
+    if (ShowDialog(ControlDlg) != mrOk) {
+        Exec.UnLock();
+        return;
+    }
+    ControlDlg->FormCloseOK();
+    ValuePB.DoCtrlUpdate = true;
+    ClearStatusLabels();
+    QueueCommand(TCommand::RecControl);
 }
 
 void TMainForm::RecEraseExecute()

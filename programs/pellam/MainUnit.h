@@ -47,6 +47,7 @@ namespace Pellam {
 
 class TRecordDlgForm;
 class TStartDlgForm;
+class TKVPellamNG_ControlForm;
 
 inline constexpr int kRetryPauseMs = 500;
 inline constexpr int kGhostMs = 7500;
@@ -136,6 +137,7 @@ public:
     TOptionsTabDlgForm *OptionsTabDlg;
     TRecordDlgForm *RecordDlg;
     TStartDlgForm *StartDlg;
+    TKVPellamNG_ControlForm *ControlDlg;
     QAction *Action(const QString &aName) const;
 
     // Message boxes go through here; tests replace it.
@@ -182,6 +184,7 @@ public:
     // New recording and resume: their dialogs fill the programming data.
     void RecWriteExecute();
     void RecStartExecute();
+    void RecControlExecute();
     void ClearStatusLabels();
     void RecEraseExecute();
     void AlarmOnOffExecute(bool aTemperature);

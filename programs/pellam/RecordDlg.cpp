@@ -48,17 +48,6 @@ QWidget *Page(QStackedWidget *book, const QString &name, QVBoxLayout *&layout)
     return p;
 }
 
-void Pickers(QWidget *parent, QDateEdit *&date, QTimeEdit *&time, const QString &dateName, const QString &timeName)
-{
-    date = new QDateEdit(parent);
-    date->setObjectName(dateName);
-    date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    date->setCalendarPopup(true);
-    time = new QTimeEdit(parent);
-    time->setObjectName(timeName);
-    time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-}
-
 void ReadIfInt(kvplatform::TKVRegistry &reg, const char *name, int &v)
 {
     if (reg.ValueExists(QString::fromLatin1(name)))
@@ -164,35 +153,25 @@ TRecordDlgForm::TRecordDlgForm(QWidget *owner) : TKVDialogForm(owner)
     l->addStretch();
 
     Page(Notebook, QStringLiteral("Zeiten"), l);
-    GroupStart = new QGroupBox(LangText("Start", "Start"), this);
-    GroupStart->setObjectName(QStringLiteral("GroupStart"));
-    auto *gs = new QGridLayout(GroupStart);
-    RadioStartNow = new QRadioButton(LangText("&Sofort", "&Immediately"), GroupStart);
-    RadioStartNow->setObjectName(QStringLiteral("RadioStartNow"));
-    RadioStartAt = new QRadioButton(LangText("S&tartzeit (lokal)", "S&tart time (local)"), GroupStart);
-    RadioStartAt->setObjectName(QStringLiteral("RadioStartAt"));
-    Pickers(GroupStart, EditStartDate, EditStartTime, QStringLiteral("EditStartDate"), QStringLiteral("EditStartTime"));
-    gs->addWidget(RadioStartNow, 0, 0);
-    gs->addWidget(RadioStartAt, 1, 0);
-    gs->addWidget(EditStartDate, 1, 1);
-    gs->addWidget(EditStartTime, 1, 2);
+    const TTimeChoice start = MakeTimeChoice(this, QStringLiteral("Start"), QStringLiteral("Now"), LangText("Start", "Start"),
+                                             LangText("&Sofort", "&Immediately"),
+                                             LangText("S&tartzeit (lokal)", "S&tart time (local)"));
+    GroupStart = start.Group;
+    RadioStartNow = start.RadioFirst;
+    RadioStartAt = start.RadioAt;
+    EditStartDate = start.Date;
+    EditStartTime = start.Time;
+    const TTimeChoice stop = MakeTimeChoice(this, QStringLiteral("Stop"), QStringLiteral("Never"), LangText("Stopp", "Stop"),
+                                            LangText("&Keine Zeitbegrenzung", "&No time limit"),
+                                            LangText("St&opzeit (lokal)", "St&op time (local)"));
+    GroupStop = stop.Group;
+    RadioStopNever = stop.RadioFirst;
+    RadioStopAt = stop.RadioAt;
+    EditStopDate = stop.Date;
+    EditStopTime = stop.Time;
     l->addWidget(GroupStart);
-    GroupStop = new QGroupBox(LangText("Stopp", "Stop"), this);
-    GroupStop->setObjectName(QStringLiteral("GroupStop"));
-    auto *gp = new QGridLayout(GroupStop);
-    RadioStopNever = new QRadioButton(LangText("&Keine Zeitbegrenzung", "&No time limit"), GroupStop);
-    RadioStopNever->setObjectName(QStringLiteral("RadioStopNever"));
-    RadioStopAt = new QRadioButton(LangText("St&opzeit (lokal)", "St&op time (local)"), GroupStop);
-    RadioStopAt->setObjectName(QStringLiteral("RadioStopAt"));
-    Pickers(GroupStop, EditStopDate, EditStopTime, QStringLiteral("EditStopDate"), QStringLiteral("EditStopTime"));
-    gp->addWidget(RadioStopNever, 0, 0);
-    gp->addWidget(RadioStopAt, 1, 0);
-    gp->addWidget(EditStopDate, 1, 1);
-    gp->addWidget(EditStopTime, 1, 2);
     l->addWidget(GroupStop);
     l->addStretch();
-    for (QRadioButton *r : {RadioStartNow, RadioStartAt, RadioStopNever, RadioStopAt})
-        connect(r, &QRadioButton::toggled, this, [this] { EnablePickers(); });
 
     Page(Notebook, QStringLiteral("Einstellungen"), l);
     CheckBoxV7x = new QCheckBox(LangText("&Kompatibilität mit älteren Versionen", "&Compatibility with older versions"), this);
@@ -248,14 +227,6 @@ void TRecordDlgForm::UpdateNext(QComboBox *aBox)
 {
     if (Notebook->currentWidget() && Notebook->currentWidget()->isAncestorOf(aBox))
         BtnNext->setEnabled(!aBox->currentText().isEmpty());
-}
-
-void TRecordDlgForm::EnablePickers()
-{
-    EditStartDate->setEnabled(RadioStartAt->isChecked());
-    EditStartTime->setEnabled(RadioStartAt->isChecked());
-    EditStopDate->setEnabled(RadioStopAt->isChecked());
-    EditStopTime->setEnabled(RadioStopAt->isChecked());
 }
 
 int TRecordDlgForm::Execute()
@@ -362,7 +333,6 @@ void TRecordDlgForm::TimDelayTimer()
     const QDateTime stop = DevTimeToPicker((now + 86400) / 86400 * 86400, false);
     EditStopDate->setDate(stop.date());
     EditStopTime->setTime(stop.time());
-    EnablePickers();
     BtnNext->setEnabled(!EditProject->currentText().isEmpty());
 }
 

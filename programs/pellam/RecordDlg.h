@@ -88,7 +88,6 @@ public:
 
 private:
     void UpdateNext(QComboBox *aBox);
-    void EnablePickers();
     QLabel *fTitle;
 };
 

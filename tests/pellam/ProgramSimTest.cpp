@@ -10,6 +10,7 @@
 #include "platform/KVRegistry.h"
 #include "programs/pellam/MainUnit.h"
 #include "programs/pellam/Draw.h"
+#include "programs/pellam/ControlDlg.h"
 #include "programs/pellam/RecordDlg.h"
 #include "programs/pellam/RecordWrnDlg.h"
 #include "programs/pellam/StartDlg.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QCheckBox>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include "views/KVReadDlg.h"
 #include "programs/pellam/Strings.h"
 #include "tests/common/TestEnv.h"
@@ -663,4 +665,38 @@ TEST_F(PellamProgram, ANewRecordingFromTheWizardIsWhatTheNextQueryFinds)
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(Writes(CommandsSince(from)), std::vector<int>{104});
     EXPECT_EQ(w.KDL.STATUS.iRecStatus, 5);
+}
+
+TEST_F(PellamProgram, ANewIntervalFromTheDialogRunsOnTheProbe)
+{
+    TMainForm &w = Start({});
+    ASSERT_TRUE(WaitConnected());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect; }, kReadWaitMs));
+    ASSERT_TRUE(WaitIdle());
+    // Cancel leaves the probe alone.
+    w.OnDialog = [](TKVDialogForm *) { return int(mrCancel); };
+    int from = Requests();
+    w.RecControlExecute();
+    EXPECT_FALSE(w.Exec.IsLocked);
+    QTest::qWait(500);
+    EXPECT_EQ(Requests(), from);
+    w.OnDialog = [](TKVDialogForm *d) {
+        auto *c = dynamic_cast<TKVPellamNG_ControlForm *>(d);
+        if (!c)
+            return int(mrCancel);
+        c->EditDelta->setValue(2);
+        c->DeltaUnit->SetIndex(1);
+        c->BtnNextClick();
+        c->BtnNextClick();
+        return c->Notebook->currentIndex() == 2 ? int(mrOk) : int(mrCancel);
+    };
+    w.RecControlExecute();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(port.Locked([](sim::SimProbe &p) { return p.cfg.ctrl.empty() ? 0u : p.cfg.ctrl[0].delta; }), 7200u);
+    // A new query reads the interval back.
+    w.Exec.Insert(kJobQuery);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Exec.NumOfItem == 0; }, kReadWaitMs));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(w.KDL.READ.CTRL[w.KDL.READ.iActiveCtrl].DELTA, 7200u);
+    EXPECT_TRUE(messages.filter("could not").isEmpty()) << messages.join("|").toStdString();
 }
