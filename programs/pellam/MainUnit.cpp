@@ -7,7 +7,9 @@
 #include "base/KVOptionsComDlg.h"
 #include "base/KVVersion.h"
 #include "base/KVWarnSystime.h"
+#include "programs/pellam/AlarmPortOptionsDlg.h"
 #include "programs/pellam/ControlDlg.h"
+#include "programs/pellam/SetSensorThrDlg.h"
 #include "programs/pellam/RecordDlg.h"
 #include "programs/pellam/StartDlg.h"
 #include "device/CommInt.h"
@@ -89,7 +91,7 @@ const ActionDef kActionDefs[] = {
 // Commands whose dialogs come with a later version of the program: present,
 // never offered.
 const char *const kLaterActions[] = {"RecRTC", "SetModeTOC", "SetLocation",
-                                     "WriteTxt", "SetAlarmForPrs", "SetAlarmForTmp", "SetAlarmPortOptions",
+                                     "WriteTxt",
                                      "OptionsSen", "OptionsSen0", "OptionsSen1", "SetModeREL0", "SetModeREL1",
                                      "OptionsEnv"};
 
@@ -141,6 +143,8 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     RecordDlg = new TRecordDlgForm(this);
     StartDlg = new TStartDlgForm(this);
     ControlDlg = new TKVPellamNG_ControlForm(this);
+    SetSensorThrDlg = new TSetSensorThrDlgForm(this);
+    AlarmPortOptionsDlg = new TAlarmPortOptionsDlgForm(this);
 }
 
 TMainForm::~TMainForm()
@@ -221,6 +225,9 @@ void TMainForm::CreateActions()
     connect(Action("RecWrite"), &QAction::triggered, this, [this] { RecWriteExecute(); });
     connect(Action("RecStart"), &QAction::triggered, this, [this] { RecStartExecute(); });
     connect(Action("RecControl"), &QAction::triggered, this, [this] { RecControlExecute(); });
+    connect(Action("SetAlarmForPrs"), &QAction::triggered, this, [this] { SetAlarmExecute(false); });
+    connect(Action("SetAlarmForTmp"), &QAction::triggered, this, [this] { SetAlarmExecute(true); });
+    connect(Action("SetAlarmPortOptions"), &QAction::triggered, this, [this] { SetAlarmPortOptionsExecute(); });
     connect(Action("RecErase"), &QAction::triggered, this, [this] { RecEraseExecute(); });
     connect(Action("ActivateAlarmPrs"), &QAction::triggered, this, [this] { AlarmOnOffExecute(false); });
     connect(Action("ActivateAlarmTmp"), &QAction::triggered, this, [this] { AlarmOnOffExecute(true); });
@@ -1391,6 +1398,55 @@ void TMainForm::RecControlExecute()
     ValuePB.DoCtrlUpdate = true;
     ClearStatusLabels();
     QueueCommand(TCommand::RecControl);
+}
+
+void TMainForm::SetAlarmExecute(bool aTemperature)
+{
+    if (!IsConnected)
+        return;
+    const int index = aTemperature ? TmpSensor : PrsSensor;
+    if (!KDL.Sen(index))
+        return;
+    Exec.Flush();
+    Exec.Lock();
+    TSetSensorThrDlgForm *d = SetSensorThrDlg;
+    d->Target = &KDL;
+    d->iSenID = aTemperature ? kSensorIdTemp : kSensorIdLevel;
+    d->iSenIndex = index;
+    d->iComma = aTemperature ? OptionsValDlg->CommaTmp : OptionsValDlg->CommaPrs;
+    d->OnMessage = OnMessage;
+    d->FormShow();
+    if (ShowDialog(d) != mrOk) {
+        Exec.UnLock();
+        return;
+    }
+    WriteAlarmPB.SenIndex = d->iSenIndex;
+    WriteAlarmPB.EnableNow = d->bActivate;
+    ShowStatusBarText(LangText(" Einstellungen der Alarmfunktion werden gespeichert ..", " Saving alarm function settings .."));
+    ClearStatusLabels();
+    QueueCommand(TCommand::SetAlarm);
+}
+
+void TMainForm::SetAlarmPortOptionsExecute()
+{
+    if (!IsConnected)
+        return;
+    Exec.Flush();
+    Exec.Lock();
+    TAlarmPortOptionsDlgForm *d = AlarmPortOptionsDlg;
+    d->Mode = KDL.READ.ALARM.Mode;
+    d->PulseWidth = KDL.READ.ALARM.PulseWidth;
+    d->OnMessage = OnMessage;
+    d->FormShow();
+    if (ShowDialog(d) != mrOk) {
+        Exec.UnLock();
+        return;
+    }
+    d->FormCloseOK();
+    KDL.WRITE.ALARM.Mode = d->Mode;
+    KDL.WRITE.ALARM.PulseWidth = d->PulseWidth;
+    ClearStatusLabels();
+    QueueCommand(TCommand::SetAlarmPortOptions);
 }
 
 void TMainForm::RecEraseExecute()

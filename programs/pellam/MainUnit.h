@@ -48,6 +48,8 @@ namespace Pellam {
 class TRecordDlgForm;
 class TStartDlgForm;
 class TKVPellamNG_ControlForm;
+class TSetSensorThrDlgForm;
+class TAlarmPortOptionsDlgForm;
 
 inline constexpr int kRetryPauseMs = 500;
 inline constexpr int kGhostMs = 7500;
@@ -138,6 +140,8 @@ public:
     TRecordDlgForm *RecordDlg;
     TStartDlgForm *StartDlg;
     TKVPellamNG_ControlForm *ControlDlg;
+    TSetSensorThrDlgForm *SetSensorThrDlg;
+    TAlarmPortOptionsDlgForm *AlarmPortOptionsDlg;
     QAction *Action(const QString &aName) const;
 
     // Message boxes go through here; tests replace it.
@@ -185,6 +189,10 @@ public:
     void RecWriteExecute();
     void RecStartExecute();
     void RecControlExecute();
+    // Alarm limits of the level (false) or temperature channel, and the
+    // alarm output.
+    void SetAlarmExecute(bool aTemperature);
+    void SetAlarmPortOptionsExecute();
     void ClearStatusLabels();
     void RecEraseExecute();
     void AlarmOnOffExecute(bool aTemperature);

@@ -10,7 +10,10 @@
 #include "platform/KVRegistry.h"
 #include "programs/pellam/MainUnit.h"
 #include "programs/pellam/Draw.h"
+#include "programs/pellam/AlarmPortOptionsDlg.h"
 #include "programs/pellam/ControlDlg.h"
+#include "programs/pellam/SetSensorThrDlg.h"
+#include <QDoubleSpinBox>
 #include "programs/pellam/RecordDlg.h"
 #include "programs/pellam/RecordWrnDlg.h"
 #include "programs/pellam/StartDlg.h"
@@ -698,5 +701,57 @@ TEST_F(PellamProgram, ANewIntervalFromTheDialogRunsOnTheProbe)
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.Exec.NumOfItem == 0; }, kReadWaitMs));
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(w.KDL.READ.CTRL[w.KDL.READ.iActiveCtrl].DELTA, 7200u);
+    EXPECT_TRUE(messages.filter("could not").isEmpty()) << messages.join("|").toStdString();
+}
+
+TEST_F(PellamProgram, AlarmLimitsAndTheAlarmOutputFromTheirDialogsReachTheProbe)
+{
+    TMainForm &w = Start({});
+    ASSERT_TRUE(WaitConnected());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect; }, kReadWaitMs));
+    ASSERT_TRUE(WaitIdle());
+    answer = mrYes;
+    // Level: upper limit 2.5 m over the sensor, lower 0.5 m, monitoring on.
+    w.OnDialog = [](TKVDialogForm *d) {
+        auto *a = dynamic_cast<TSetSensorThrDlgForm *>(d);
+        if (!a)
+            return int(mrCancel);
+        a->BtnNextClick();
+        a->CheckBoxHigh->setChecked(true);
+        a->EditHigh->setValue(ValFromBaseUnit(a->iAlarmUnitID, 25000));
+        a->CheckBoxLow->setChecked(true);
+        a->EditLow->setValue(ValFromBaseUnit(a->iAlarmUnitID, 5000));
+        a->BtnNextClick();
+        a->BtnNextClick();
+        a->BtnOKClick();
+        return a->result();
+    };
+    int from = Requests();
+    w.SetAlarmExecute(false);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_FALSE(Writes(CommandsSince(from)).empty());
+    const auto s0 = port.Locked([](sim::SimProbe &p) { return p.cfg.sensors[0]; });
+    EXPECT_EQ(s0.alarmHigh, 25000);
+    EXPECT_EQ(s0.alarmLow, 5000);
+    EXPECT_EQ(s0.alarmOptions & 0x03, 0x03);
+    // The alarm read after it shows the limits.
+    EXPECT_TRUE(w.KDL.Sen(0)->READ.ALARM.bIsHighDefined);
+    EXPECT_EQ(w.KDL.Sen(0)->READ.ALARM.iHigh, 25000);
+    EXPECT_EQ(w.KDL.Sen(0)->READ.ALARM.iLow, 5000);
+
+    // Alarm output: the pulse choice with 4 s.
+    w.OnDialog = [](TKVDialogForm *d) {
+        auto *o = dynamic_cast<TAlarmPortOptionsDlgForm *>(d);
+        if (!o)
+            return int(mrCancel);
+        o->RadioBtnAlarmPulse->setChecked(true);
+        o->EditAlarmPulseLen->setValue(4000);
+        return o->FormCloseQuery() ? int(mrOk) : int(mrCancel);
+    };
+    w.SetAlarmPortOptionsExecute();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(port.Locked([](sim::SimProbe &p) { return int(p.cfg.alarmOutMode); }), 0);
+    EXPECT_EQ(port.Locked([](sim::SimProbe &p) { return int(p.cfg.pulseWidth); }), 4000);
+    EXPECT_EQ(w.KDL.READ.ALARM.PulseWidth, 4000);
     EXPECT_TRUE(messages.filter("could not").isEmpty()) << messages.join("|").toStdString();
 }
