@@ -1,11 +1,15 @@
 #include "programs/pellam/DlgTools.h"
 
+#include "base/EditGOKDlg.h"
+#include "base/EditROKDlg.h"
 #include "base/KVLocalization.h"
 #include "base/KVTimeZone.h"
 #include "base/KVValue.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QTimeEdit>
@@ -15,6 +19,7 @@
 #include <QLineEdit>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace Pellam {
 
@@ -137,6 +142,40 @@ QString HeightOutOfRangeText()
 {
     return LangText("Der Wert liegt außerhalb des Bereichs, den die Sonde speichern kann.",
                     "The value is outside the range the probe can store.");
+}
+
+bool EnterHeight(QWidget *aParent, const THeightRow &aRow, bool aROK, const THeightDialogFn &aHook, const TMessageFn &aSay)
+{
+    const TInfo &i = *aRow.Info;
+    std::unique_ptr<TKVEditValueDlgForm> dlg;
+    if (aROK) {
+        dlg = std::make_unique<TEditROKDlgForm>(aParent);
+        dlg->SetValue(i.iROKUnit != 0 ? HeightMetres(i.iROK, i.iROKUnit) : 0.0);
+    } else {
+        dlg = std::make_unique<TEditGOKDlgForm>(aParent);
+        dlg->SetValue(i.iGOKUnit != 0 ? HeightMetres(i.iGOK, i.iGOKUnit) : HeightMetres(i.iROK, i.iROKUnit));
+    }
+    if ((aHook ? aHook(*dlg) : dlg->ShowModal()) != mrOk)
+        return false;
+    return ApplyHeight(aRow, aROK, dlg->Value(), aSay);
+}
+
+bool ApplyHeight(const THeightRow &aRow, bool aROK, double aMetres, const TMessageFn &aSay)
+{
+    const auto v = MetresToTenthMm(aMetres);
+    if (!v) {
+        Say(aSay, HeightOutOfRangeText(), mtError, {mbOK});
+        return false;
+    }
+    if (aROK) {
+        SetROK(*aRow.Info, *v);
+        aRow.LabelROK->setText(QString::asprintf("%.2f m", aMetres));
+        aRow.BtnGOK->setEnabled(true);
+    } else {
+        SetGOK(*aRow.Info, *v);
+        aRow.LabelGOK->setText(QString::asprintf("%.2f m", aMetres));
+    }
+    return true;
 }
 
 std::optional<int32_t> BaseValueToField(double aBaseValue)

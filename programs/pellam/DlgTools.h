@@ -17,6 +17,9 @@
 #include <optional>
 
 class QButtonGroup;
+class QLabel;
+class QPushButton;
+class TKVEditValueDlgForm;
 class QDateEdit;
 class QRadioButton;
 class QTimeEdit;
@@ -78,6 +81,20 @@ void SetROK(TInfo &aInfo, int32_t aTenthMm);
 void SetGOK(TInfo &aInfo, int32_t aTenthMm);
 // The message for a height out of the probe's range.
 QString HeightOutOfRangeText();
+// The ROK and GOK buttons of the record wizard and the location dialog on
+// aInfo (the programming data): the entry dialog preset in metres (the GOK
+// from the ROK while it has none), then ApplyHeight: the label shows
+// "%.2f m", the height goes in as 1/10 mm with unit 32, and a ROK enables
+// the GOK button. A height that does not fit is refused with a message.
+using THeightDialogFn = std::function<int(TKVEditValueDlgForm &)>;
+struct THeightRow {
+    TInfo *Info = nullptr;
+    QLabel *LabelROK = nullptr, *LabelGOK = nullptr;
+    QPushButton *BtnGOK = nullptr;
+};
+bool EnterHeight(QWidget *aParent, const THeightRow &aRow, bool aROK, const THeightDialogFn &aHook, const TMessageFn &aSay);
+bool ApplyHeight(const THeightRow &aRow, bool aROK, double aMetres, const TMessageFn &aSay);
+
 // A base-unit value (limit, hysteresis) that fits the probe's 32-bit field.
 std::optional<int32_t> BaseValueToField(double aBaseValue);
 

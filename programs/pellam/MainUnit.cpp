@@ -9,6 +9,10 @@
 #include "base/KVWarnSystime.h"
 #include "programs/pellam/AlarmPortOptionsDlg.h"
 #include "programs/pellam/ControlDlg.h"
+#include "programs/pellam/EditLocationDlg.h"
+#include "programs/pellam/GraphEditDlg.h"
+#include "programs/pellam/OptionsEnvDlg.h"
+#include "programs/pellam/OptionsSenDlg.h"
 #include "programs/pellam/SetSensorThrDlg.h"
 #include "programs/pellam/RecordDlg.h"
 #include "programs/pellam/StartDlg.h"
@@ -25,6 +29,9 @@
 #include "views/KVProbeColumn.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
@@ -90,10 +97,7 @@ const ActionDef kActionDefs[] = {
 };
 // Commands whose dialogs come with a later version of the program: present,
 // never offered.
-const char *const kLaterActions[] = {"RecRTC", "SetModeTOC", "SetLocation",
-                                     "WriteTxt",
-                                     "OptionsSen", "OptionsSen0", "OptionsSen1", "SetModeREL0", "SetModeREL1",
-                                     "OptionsEnv"};
+const char *const kLaterActions[] = {"RecRTC", "SetModeTOC", "WriteTxt", "OptionsSen", "SetModeREL0", "SetModeREL1"};
 
 QLabel *MakeLabel(QWidget *parent, const QString &name, const QRect &geometry, int pointSize, bool bold)
 {
@@ -145,6 +149,10 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     ControlDlg = new TKVPellamNG_ControlForm(this);
     SetSensorThrDlg = new TSetSensorThrDlgForm(this);
     AlarmPortOptionsDlg = new TAlarmPortOptionsDlgForm(this);
+    OptionsEnvDlg = new TOptionsEnvDlgForm(this);
+    EditLocationDlg = new TEditLocationDlgForm(this);
+    OptionsSenDlg = new TOptionsSenDlgForm(this);
+    GraphEditDlg = new TGraphEditDlgForm(this);
 }
 
 TMainForm::~TMainForm()
@@ -228,6 +236,10 @@ void TMainForm::CreateActions()
     connect(Action("SetAlarmForPrs"), &QAction::triggered, this, [this] { SetAlarmExecute(false); });
     connect(Action("SetAlarmForTmp"), &QAction::triggered, this, [this] { SetAlarmExecute(true); });
     connect(Action("SetAlarmPortOptions"), &QAction::triggered, this, [this] { SetAlarmPortOptionsExecute(); });
+    connect(Action("OptionsEnv"), &QAction::triggered, this, [this] { OptionsEnvExecute(); });
+    connect(Action("SetLocation"), &QAction::triggered, this, [this] { SetLocationExecute(); });
+    for (int i = 0; i < 2; ++i)
+        connect(Action(QStringLiteral("OptionsSen%1").arg(i)), &QAction::triggered, this, [this, i] { OptionsSenExecute(i); });
     connect(Action("RecErase"), &QAction::triggered, this, [this] { RecEraseExecute(); });
     connect(Action("ActivateAlarmPrs"), &QAction::triggered, this, [this] { AlarmOnOffExecute(false); });
     connect(Action("ActivateAlarmTmp"), &QAction::triggered, this, [this] { AlarmOnOffExecute(true); });
@@ -305,6 +317,7 @@ void TMainForm::CreateWidgets()
             });
         }
     });
+    connect(ListBoxGrp, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) { GraphEdit(ListBoxGrp->row(item)); });
     connect(ListBoxGrp, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
         const int i = ListBoxGrp->row(item);
         TKVGraphElemKVL *e = KDL.GRAPHIC.MainItem(i);
@@ -1449,6 +1462,112 @@ void TMainForm::SetAlarmPortOptionsExecute()
     QueueCommand(TCommand::SetAlarmPortOptions);
 }
 
+void TMainForm::OptionsEnvExecute()
+{
+    OptionsEnvDlg->SetupPath = Env->sPathSetup;
+    OptionsEnvDlg->OnMessage = OnMessage;
+    OptionsEnvDlg->SetData(OptEnv);
+    OptionsEnvDlg->FormShow();
+    if (ShowDialog(OptionsEnvDlg) != mrOk)
+        return;
+    OptionsEnvDlg->FormCloseOK();
+    OptionsEnvDlg->GetData(OptEnv);
+    try {
+        OptEnv.SaveToRegistry(kvplatform::HKEY_CURRENT_USER, QString::fromLatin1(kPellamKey), QString::fromLatin1(kPellamSetupKey));
+    } catch (const kvplatform::ERegistryException &e) {
+        Log->LogIt(svERROR, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void TMainForm::SetLocationExecute()
+{
+    if (!IsConnected)
+        return;
+    Exec.Lock();
+    Exec.Flush();
+    EditLocationDlg->Target = &KDL;
+    EditLocationDlg->OnMessage = OnMessage;
+    EditLocationDlg->FormShow();
+    if (ShowDialog(EditLocationDlg) != mrOk) {
+        Exec.UnLock();
+        return;
+    }
+    ShowStatusBarText(LangText("Daten der Messstelle werden gespeichert ..", "Saving measurement point data .."));
+    ClearStatusLabels();
+    QueueCommand(TCommand::SetLocation);
+}
+
+void TMainForm::OptionsSenExecute(int aIndex)
+{
+    TSensor *s = KDL.Sen(aIndex);
+    if (!s || aIndex >= KDL.iNumOfSen)
+        return;
+    TOptionsSenDlgForm *d = OptionsSenDlg;
+    const bool canSave = KDL.STATUS.iRecStatus > 3;
+    d->bSaveAvailable = canSave;
+    d->fSensorID = s->iSensorID;
+    d->fUnitID = s->READ.OUTPUT.iUnitID;
+    d->EditAlias->setText(s->READ.ALIAS.sAlias);
+    d->EditComma->setValue(s->READ.OUTPUT.iPrec);
+    d->FormShow();
+    if (ShowDialog(d) != mrOk)
+        return;
+    d->FormCloseOK();
+    s->WRITE.OUTPUT = s->READ.OUTPUT;
+    s->WRITE.OUTPUT.iUnitID = d->fUnitID;
+    s->WRITE.ALIAS = s->READ.ALIAS;
+    // The probe keeps its texts in one byte per character.
+    s->WRITE.ALIAS.sAlias = QString::fromLatin1(d->EditAlias->text().toLatin1());
+    s->WRITE.ALIAS.bIsDefault = false;
+    s->WRITE.ALIAS.bIsChanged = true;
+    s->READ.ALIAS = s->WRITE.ALIAS;
+    s->WRITE.ALIAS.sAliasUnit.clear();
+    s->WRITE.OUTPUT.iPrec = uint8_t(d->EditComma->value());
+    s->WRITE.CALC.bIsChanged = true;
+    if (canSave && d->CheckSave->isChecked()) {
+        Exec.Flush();
+        ShowStatusBarText(LangText("Einstellungen werden gespeichert ..", "Saving settings .."));
+        QueueCommand(TCommand::OptionsSen);
+        return;
+    }
+    s->READ.OUTPUT = s->WRITE.OUTPUT;
+    s->READ.ALIAS = s->WRITE.ALIAS;
+    KDL.ConvertSensorPARAMToOUTPUT();
+    UpdateTablePage();
+    UpdateProbeValues();
+    UpdateGraphPage(true);
+}
+
+void TMainForm::GraphEdit(int aRow)
+{
+    TKVGraphElemKVL *e = aRow >= 0 && aRow < KDL.GRAPHIC.GetNumOfItems() ? KDL.GRAPHIC.MainItem(aRow) : nullptr;
+    if (!e)
+        return;
+    GraphEditDlg->Target = &KDL;
+    GraphEditDlg->Data = *e;
+    GraphEditDlg->FormShow();
+    if (ShowDialog(GraphEditDlg) != mrOk)
+        return;
+    GraphEditDlg->FormCloseOK();
+    const bool unitChanged = GraphEditDlg->Data.iUnitID != e->iUnitID;
+    *e = GraphEditDlg->Data;
+    if (TSensor *s = KDL.Sen(e->iSensorIdx)) {
+        Grp->UpdateSensor(aRow, e->iDotID, e->iLineID, e->iOptions, e->iColor, e->iUnitID, e->iModeID,
+                          GraphElementAxisText(e->iSensorIdx, s, e->iUnitID, e->iModeID), GraphElementHint(e->iSensorIdx, s, e->iModeID),
+                          unitChanged, false, s->READ.PARAM);
+        if (GraphEditDlg->CheckBoxAsDefault->isChecked()) {
+            try {
+                SaveGraphElementDefault(s->iSensorID, e->iModeID, *e);
+            } catch (const kvplatform::ERegistryException &x) {
+                Log->LogIt(svERROR, QString::fromLocal8Bit(x.what()));
+            }
+        }
+    }
+    Grp->update();
+    ListBoxGrp->update();
+    SaveGraphListToXml();
+}
+
 void TMainForm::RecEraseExecute()
 {
     Exec.Flush();
@@ -2023,7 +2142,10 @@ void TMainForm::BuildProbePage()
         bo->setIcon(ToolIcon(QStringLiteral("opt-val"), Env->iColorGroup));
         bo->setToolTip(Strings::SensorSettings());
         bo->setGeometry(819, y + 15, 108, 32);
-        bo->setEnabled(false);
+        QAction *options = Action(QStringLiteral("OptionsSen%1").arg(i));
+        bo->setEnabled(options->isEnabled());
+        connect(options, &QAction::changed, bo, [bo, options] { bo->setEnabled(options->isEnabled()); });
+        connect(bo, &QPushButton::clicked, options, &QAction::trigger);
         bo->show();
     }
     MakeBevel(TabProbe, QStringLiteral("BEVEL_TAIL"), kPanelProbeWidth, kFirstRowTop + kRowStep * n, width - kPanelProbeWidth + 82);

@@ -50,6 +50,10 @@ class TStartDlgForm;
 class TKVPellamNG_ControlForm;
 class TSetSensorThrDlgForm;
 class TAlarmPortOptionsDlgForm;
+class TOptionsEnvDlgForm;
+class TEditLocationDlgForm;
+class TOptionsSenDlgForm;
+class TGraphEditDlgForm;
 
 inline constexpr int kRetryPauseMs = 500;
 inline constexpr int kGhostMs = 7500;
@@ -142,6 +146,10 @@ public:
     TKVPellamNG_ControlForm *ControlDlg;
     TSetSensorThrDlgForm *SetSensorThrDlg;
     TAlarmPortOptionsDlgForm *AlarmPortOptionsDlg;
+    TOptionsEnvDlgForm *OptionsEnvDlg;
+    TEditLocationDlgForm *EditLocationDlg;
+    TOptionsSenDlgForm *OptionsSenDlg;
+    TGraphEditDlgForm *GraphEditDlg;
     QAction *Action(const QString &aName) const;
 
     // Message boxes go through here; tests replace it.
@@ -193,6 +201,11 @@ public:
     // alarm output.
     void SetAlarmExecute(bool aTemperature);
     void SetAlarmPortOptionsExecute();
+    void OptionsEnvExecute();
+    void SetLocationExecute();
+    void OptionsSenExecute(int aIndex);
+    // The curve aRow of the graph list in the graph element dialog.
+    void GraphEdit(int aRow);
     void ClearStatusLabels();
     void RecEraseExecute();
     void AlarmOnOffExecute(bool aTemperature);

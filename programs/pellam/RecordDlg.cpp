@@ -1,7 +1,5 @@
 #include "programs/pellam/RecordDlg.h"
 
-#include "base/EditGOKDlg.h"
-#include "base/EditROKDlg.h"
 #include "base/KVEditComp.h"
 #include "base/KVFileTools.h"
 #include "base/KVLocalization.h"
@@ -484,48 +482,15 @@ void TRecordDlgForm::SaveToKDL()
     w.sName = FilterProbeName(EditRecName->currentText(), kRecNameLen);
 }
 
-void TRecordDlgForm::BtnROKInputClick()
-{
-    TEditROKDlgForm dlg(this);
-    const TInfo &i = Target->WRITE.INFO;
-    dlg.SetValue(i.iROKUnit != 0 ? HeightMetres(i.iROK, i.iROKUnit) : 0.0);
-    if ((OnHeightDialog ? OnHeightDialog(dlg) : dlg.ShowModal()) == mrOk)
-        ApplyROK(dlg.Value());
-}
+void TRecordDlgForm::BtnROKInputClick() { EnterHeight(this, Heights(), true, OnHeightDialog, OnMessage); }
 
-void TRecordDlgForm::BtnGOKInputClick()
-{
-    TEditGOKDlgForm dlg(this);
-    const TInfo &i = Target->WRITE.INFO;
-    dlg.SetValue(i.iGOKUnit != 0 ? HeightMetres(i.iGOK, i.iGOKUnit) : HeightMetres(i.iROK, i.iROKUnit));
-    if ((OnHeightDialog ? OnHeightDialog(dlg) : dlg.ShowModal()) == mrOk)
-        ApplyGOK(dlg.Value());
-}
+void TRecordDlgForm::BtnGOKInputClick() { EnterHeight(this, Heights(), false, OnHeightDialog, OnMessage); }
 
-bool TRecordDlgForm::ApplyROK(double aMetres)
-{
-    const auto v = MetresToTenthMm(aMetres);
-    if (!v) {
-        Say(OnMessage, HeightOutOfRangeText(), mtError, {mbOK});
-        return false;
-    }
-    SetROK(Target->WRITE.INFO, *v);
-    LabelActROK->setText(QString::asprintf("%.2f m", aMetres));
-    BtnGOKInput->setEnabled(true);
-    return true;
-}
+bool TRecordDlgForm::ApplyROK(double aMetres) { return ApplyHeight(Heights(), true, aMetres, OnMessage); }
 
-bool TRecordDlgForm::ApplyGOK(double aMetres)
-{
-    const auto v = MetresToTenthMm(aMetres);
-    if (!v) {
-        Say(OnMessage, HeightOutOfRangeText(), mtError, {mbOK});
-        return false;
-    }
-    SetGOK(Target->WRITE.INFO, *v);
-    LabelActGOK->setText(QString::asprintf("%.2f m", aMetres));
-    return true;
-}
+bool TRecordDlgForm::ApplyGOK(double aMetres) { return ApplyHeight(Heights(), false, aMetres, OnMessage); }
+
+THeightRow TRecordDlgForm::Heights() { return {&Target->WRITE.INFO, LabelActROK, LabelActGOK, BtnGOKInput}; }
 
 void TRecordDlgForm::reject()
 {

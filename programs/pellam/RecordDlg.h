@@ -63,7 +63,7 @@ public:
 
     TMessageFn OnMessage;
     // Shows the height entry and the warning; tests answer in their place.
-    std::function<int(TKVEditValueDlgForm &)> OnHeightDialog;
+    THeightDialogFn OnHeightDialog;
     std::function<int(TRecordWrnDlgForm &)> OnWarning;
 
     int Execute();
@@ -87,6 +87,7 @@ public:
     void reject() override;
 
 private:
+    THeightRow Heights();
     void UpdateNext(QComboBox *aBox);
     QLabel *fTitle;
 };

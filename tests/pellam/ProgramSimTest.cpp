@@ -12,6 +12,12 @@
 #include "programs/pellam/Draw.h"
 #include "programs/pellam/AlarmPortOptionsDlg.h"
 #include "programs/pellam/ControlDlg.h"
+#include "programs/pellam/EditLocationDlg.h"
+#include "programs/pellam/GraphEditDlg.h"
+#include "programs/pellam/OptionsSenDlg.h"
+#include "base/KVSetOfPrb.h"
+#include <QButtonGroup>
+#include <QLineEdit>
 #include "programs/pellam/SetSensorThrDlg.h"
 #include <QDoubleSpinBox>
 #include "programs/pellam/RecordDlg.h"
@@ -754,4 +760,75 @@ TEST_F(PellamProgram, AlarmLimitsAndTheAlarmOutputFromTheirDialogsReachTheProbe)
     EXPECT_EQ(port.Locked([](sim::SimProbe &p) { return int(p.cfg.pulseWidth); }), 4000);
     EXPECT_EQ(w.KDL.READ.ALARM.PulseWidth, 4000);
     EXPECT_TRUE(messages.filter("could not").isEmpty()) << messages.join("|").toStdString();
+}
+
+TEST_F(PellamProgram, LocationSensorSettingsAndGraphElementFromTheirDialogs)
+{
+    TMainForm &w = Start({});
+    ASSERT_TRUE(WaitConnected());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect; }, kReadWaitMs));
+    ASSERT_TRUE(WaitIdle());
+    // Location: ROK 310.2 m, GOK 309.9 m.
+    w.OnDialog = [](TKVDialogForm *d) {
+        auto *l = dynamic_cast<TEditLocationDlgForm *>(d);
+        if (!l)
+            return int(mrCancel);
+        l->ApplyROK(310.2);
+        l->ApplyGOK(309.9);
+        return int(mrOk);
+    };
+    w.SetLocationExecute();
+    ASSERT_TRUE(WaitIdle());
+    auto cfg = port.Locked([](sim::SimProbe &p) { return p.cfg; });
+    EXPECT_EQ(cfg.rok, 3102000);
+    EXPECT_EQ(cfg.gok, 3099000);
+    EXPECT_EQ(cfg.rokUnit, 32);
+    EXPECT_TRUE(w.KDL.IsROKDefined() && w.KDL.IsGOKDefined());
+    EXPECT_DOUBLE_EQ(w.KDL.READ.INFO.dROKInBaseUnit, 3102000.0);
+
+    // Sensor settings saved into the probe: name and unit.
+    ASSERT_TRUE(w.Action("OptionsSen0")->isEnabled());
+    w.OnDialog = [](TKVDialogForm *d) {
+        auto *o = dynamic_cast<TOptionsSenDlgForm *>(d);
+        if (!o)
+            return int(mrCancel);
+        EXPECT_TRUE(o->CheckSave->isVisibleTo(o));
+        o->EditAlias->setText("PEGEL A");
+        o->ComboBoxUnit->setCurrentIndex(UnitIDToUnitListIndex(32, 35)); // cm
+        o->EditComma->setValue(1);
+        o->CheckSave->setChecked(true);
+        return int(mrOk);
+    };
+    const int from = Requests();
+    w.Action("OptionsSen0")->trigger();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_FALSE(CommandsSince(from).empty());
+    cfg = port.Locked([](sim::SimProbe &p) { return p.cfg; });
+    EXPECT_EQ(cfg.sensors[0].alias, "PEGEL A");
+    EXPECT_EQ(w.KDL.Sen(0)->READ.ALIAS.sAlias, "PEGEL A");
+    EXPECT_EQ(w.KDL.Sen(0)->READ.OUTPUT.iUnitID, 35);
+    EXPECT_TRUE(messages.filter("could not").isEmpty()) << messages.join("|").toStdString();
+
+    // Graph element "as default": the registry defaults of its sensor and mode.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.KDL.GRAPHIC.GetNumOfItems() > 0; }, kConnectWaitMs));
+    w.OnDialog = [](TKVDialogForm *d) {
+        auto *g = dynamic_cast<TGraphEditDlgForm *>(d);
+        if (!g)
+            return int(mrCancel);
+        g->GroupDots->button(0)->setChecked(true);
+        g->CheckBoxLines->setChecked(false);
+        g->CheckBoxAsDefault->setChecked(true);
+        return int(mrOk);
+    };
+    w.GraphEdit(0);
+    const TKVGraphElemKVL e = *w.KDL.GRAPHIC.MainItem(0);
+    EXPECT_EQ(e.iOptions & 0x01, 0x01);
+    TKVGraphElemKVL stored;
+    ASSERT_TRUE(LoadGraphElementDefault(w.KDL.Sen(e.iSensorIdx)->iSensorID, e.iModeID, stored));
+    EXPECT_EQ(stored.iDotID, 1);
+    EXPECT_EQ(stored.iOptions, e.iOptions & ~0x02);
+    std::vector<TKVGraphElemKVL> file;
+    TKVXMLParser xml;
+    ASSERT_TRUE(LoadGraphListFile(xml, w.Files.RootPathGRP, file));
+    EXPECT_EQ(file.at(0).iDotID, 1);
 }
