@@ -7,6 +7,7 @@
 #include "base/KVOptionsComDlg.h"
 #include "base/KVVersion.h"
 #include "base/KVWarnSystime.h"
+#include "programs/pellam/AdjustRtcDlg.h"
 #include "programs/pellam/AlarmPortOptionsDlg.h"
 #include "programs/pellam/ControlDlg.h"
 #include "programs/pellam/EditLocationDlg.h"
@@ -97,7 +98,7 @@ const ActionDef kActionDefs[] = {
 };
 // Commands whose dialogs come with a later version of the program: present,
 // never offered.
-const char *const kLaterActions[] = {"RecRTC", "SetModeTOC", "WriteTxt", "OptionsSen", "SetModeREL0", "SetModeREL1"};
+const char *const kLaterActions[] = {"SetModeTOC", "WriteTxt", "OptionsSen", "SetModeREL0", "SetModeREL1"};
 
 QLabel *MakeLabel(QWidget *parent, const QString &name, const QRect &geometry, int pointSize, bool bold)
 {
@@ -236,6 +237,7 @@ void TMainForm::CreateActions()
     connect(Action("SetAlarmForPrs"), &QAction::triggered, this, [this] { SetAlarmExecute(false); });
     connect(Action("SetAlarmForTmp"), &QAction::triggered, this, [this] { SetAlarmExecute(true); });
     connect(Action("SetAlarmPortOptions"), &QAction::triggered, this, [this] { SetAlarmPortOptionsExecute(); });
+    connect(Action("RecRTC"), &QAction::triggered, this, [this] { RecRTCExecute(); });
     connect(Action("OptionsEnv"), &QAction::triggered, this, [this] { OptionsEnvExecute(); });
     connect(Action("SetLocation"), &QAction::triggered, this, [this] { SetLocationExecute(); });
     for (int i = 0; i < 2; ++i)
@@ -468,6 +470,7 @@ void TMainForm::WireLink()
         WakeUpPB.Start();
     };
     Exec.OnRead = [this](TKVExecPBB *, int32_t, int32_t) { ExecRead(); };
+    Exec.OnRtc = [this](TKVExecPBB *, int32_t, int32_t) { ExecRtc(); };
     Exec.Trace = Trace;
     const auto entering = [this](const char *name) {
         Trace->TraceIt(kTraceLevelJobs, svINFO, QStringLiteral("Entering ") + QString::fromLatin1(name));
@@ -1892,6 +1895,75 @@ void TMainForm::ExecRead()
         Exec.Insert(kJobWakeUp);
         Exec.Insert(kJobWakeUp);
         Exec.Insert(IsBatteryEmpty && KDL.STATUS.iRecStatus == 5 ? kJobRecSuspend : kJobValue);
+    } else {
+        ConnectOFF();
+    }
+}
+
+void TMainForm::RecRTCExecute()
+{
+    if (!IsConnected)
+        return;
+    Exec.Flush();
+    Exec.Lock();
+    if (WarnSystime() != mrYes) {
+        Exec.UnLock();
+        return;
+    }
+    ReadFrom = Files.MainDataReady() ? Files.MainDTA.Last() + 1 : KDL.Time.iFirst;
+    ReadTo = kOpenEnd;
+    Files.InitActualFiles(KDL, sPrjPath, Trace);
+    Exec.Flush();
+    Exec.UnLock();
+    QueueCommand(TCommand::RecRTC, {}, false);
+}
+
+void TMainForm::ExecRtc()
+{
+    Trace->TraceIt(kTraceLevelJobs, svINFO, QStringLiteral("Entering ExecRtc"));
+    ClearStatusLabels();
+    const QString port = PortName();
+    ComPB.Close();
+    Exec.Lock();
+    {
+        TAdjustRtcDlgForm dlg(KDL, Trace, this);
+        dlg.First = KDL.Time.iFirst;
+        dlg.ReadFrom = ReadFrom;
+        dlg.ReadTo = ReadTo;
+        dlg.RtcPB.FileDTA = &Files.ActualDTA;
+        dlg.RtcPB.FileLOG = &Files.ActualLOG;
+        dlg.RtcPB.MaxBaud = OptEnv.iMaxBaud;
+        dlg.RtcPB.PktSize = OptEnv.PacketSize();
+        dlg.RtcPB.User = OptEnv.UserWord();
+        dlg.OnMessage = OnMessage;
+        if (OnReadDialog)
+            OnReadDialog(&dlg);
+        dlg.Execute(port, SPkt, RPkt);
+    }
+    ShowStatusBarText(QString());
+    TKVMergeResult r;
+    MergeAfterRead(r);
+    const QString fmt = QStringLiteral("dd.MM.yy-HH:mm:ss");
+    if (r.Records < 1)
+        Log->LogIt(svINFO, QStringLiteral("Read data [Num=%1]").arg(r.Records));
+    else
+        Log->LogIt(svINFO, QStringLiteral("Read data [Num=%1, From=%2, To=%3]")
+                               .arg(r.Records)
+                               .arg(DevTimeText(r.First, false, fmt), DevTimeText(r.Last, false, fmt)));
+    KDL.ConvertSensorPARAMToOUTPUT();
+    UpdateGraphPage(true);
+    UpdateTablePage();
+    UpdateLogPage();
+    IsReadDirect = false;
+    if (OpenComPort()) {
+        LabelStatusDevice->setText((IsLocal ? Strings::ProbeOn() : Strings::DataBusOn()) + QLatin1Char(' ') + PortName());
+        Exec.SignalOK();
+        Exec.Flush();
+        Exec.UnLock();
+        EnableConnected();
+        Exec.Insert(kJobWakeUp);
+        Exec.Insert(kJobWakeUp);
+        Exec.Insert(kJobQuery);
     } else {
         ConnectOFF();
     }

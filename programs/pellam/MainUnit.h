@@ -206,6 +206,9 @@ public:
     void OptionsSenExecute(int aIndex);
     // The curve aRow of the graph list in the graph element dialog.
     void GraphEdit(int aRow);
+    // The clock: the question, then job 43 runs the clock dialog.
+    void RecRTCExecute();
+    void ExecRtc();
     void ClearStatusLabels();
     void RecEraseExecute();
     void AlarmOnOffExecute(bool aTemperature);

@@ -10,7 +10,10 @@
 #include "platform/KVRegistry.h"
 #include "programs/pellam/MainUnit.h"
 #include "programs/pellam/Draw.h"
+#include "programs/pellam/AdjustRtcDlg.h"
 #include "programs/pellam/AlarmPortOptionsDlg.h"
+#include <QPlainTextEdit>
+#include <tuple>
 #include "programs/pellam/ControlDlg.h"
 #include "programs/pellam/EditLocationDlg.h"
 #include "programs/pellam/GraphEditDlg.h"
@@ -831,4 +834,151 @@ TEST_F(PellamProgram, LocationSensorSettingsAndGraphElementFromTheirDialogs)
     TKVXMLParser xml;
     ASSERT_TRUE(LoadGraphListFile(xml, w.Files.RootPathGRP, file));
     EXPECT_EQ(file.at(0).iDotID, 1);
+}
+
+namespace {
+// What a clock adjustment must keep of the probe's programming.
+struct ProbeProgramming {
+    std::string recName, mpName, tsName;
+    uint32_t delta = 0;
+    uint8_t recOptions = 0;
+    int32_t rok = 0;
+    std::vector<std::tuple<std::string, uint8_t, int32_t, int32_t, uint8_t, int32_t>> sensors;
+    bool operator==(const ProbeProgramming &) const = default;
+};
+ProbeProgramming Programming(const sim::SimProbe &p)
+{
+    ProbeProgramming r{p.cfg.recName, p.cfg.mpName, p.cfg.tsName, p.cfg.ctrl.empty() ? 0u : p.cfg.ctrl[0].delta,
+                       uint8_t(p.cfg.recOptions & 0x04), p.cfg.rok, {}};
+    for (const sim::SimSensor &s : p.cfg.sensors)
+        r.sensors.emplace_back(s.alias, uint8_t(s.alarmOptions & 0x0F), s.alarmLow, s.alarmHigh, s.calcUnit[0], s.calcParam[0]);
+    return r;
+}
+} // namespace
+
+TEST_F(PellamProgram, TheClockAdjustmentReadsErasesAndProgramsTheProbeAgain)
+{
+    port.Locked([](sim::SimProbe &p) {
+        p.cfg.clockOffset = -12; // the probe's clock is 12 s slow
+        p.cfg.recName = "AUTUMN";
+        p.cfg.mpName = "WELL 4";
+        p.cfg.tsName = "FIELD 2";
+        p.cfg.rok = 1500000;
+        p.cfg.rokUnit = 32;
+        p.cfg.sensors[0].alias = "PEGEL";
+        p.cfg.sensors[0].alarmOptions = 0x0E;
+        p.cfg.sensors[0].alarmHigh = 30000;
+        p.cfg.sensors[0].alarmUnit = 36;
+        p.cfg.sensors[0].calcUnit[0] = 16;
+        p.cfg.sensors[0].calcParam[0] = 1234;
+        p.cfg.sensors[0].calcUnit[1] = 16;
+        p.cfg.sensors[0].calcParam[1] = 5678;
+        return 0;
+    });
+    TMainForm &w = Start({});
+    ASSERT_TRUE(WaitConnected());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect; }, kReadWaitMs));
+    ASSERT_TRUE(WaitIdle());
+    // Two records more arrive before the adjustment: it reads them first.
+    port.Locked([](sim::SimProbe &p) {
+        p.FillHistory(2, p.RecordTime(int(p.records.size() / (p.cfg.RecSize() + 4u)) - 1) + 60, 60, 0);
+        return 0;
+    });
+    const ProbeProgramming before = port.Locked([](sim::SimProbe &p) { return Programming(p); });
+    const QString mainPath = w.Files.MainDTA.Path();
+
+    w.OnWarnSystime = [] { return int(mrYes); };
+    QString log;
+    bool closeRefused = false;
+    w.OnReadDialog = [&](QWidget *d) {
+        auto *rtc = dynamic_cast<TAdjustRtcDlgForm *>(d);
+        if (!rtc)
+            return;
+        auto *tick = new QTimer(rtc);
+        tick->setInterval(50);
+        QObject::connect(tick, &QTimer::timeout, rtc, [&, rtc] {
+            if (rtc->IsCritical() && !closeRefused) {
+                rtc->reject(); // the close box while the probe is erased
+                closeRefused = rtc->isVisible();
+            }
+            if (rtc->BtnOK->isEnabled() && rtc->isVisible()) {
+                log = rtc->MemoLog->toPlainText();
+                rtc->BtnOK->click();
+            }
+        });
+        tick->start();
+    };
+    int from = Requests();
+    w.RecRTCExecute();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !log.isEmpty(); }, 2 * kReadWaitMs)) << messages.join("|").toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsConnected && !w.Exec.IsLocked; }, kReadWaitMs));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(closeRefused);
+    EXPECT_TRUE(log.contains("Reading data")) << log.toStdString();
+    EXPECT_TRUE(log.contains("The RTC of the probe is 12s too slow")) << log.toStdString();
+    for (const char *step : {"Saving data ", "Deleting recording and data ", "Reprogramming probe ", "Starting recording ",
+                             "Saving sensor settings ", "Setting datum ", "*****", "RTC adjustment completed successfully"})
+        EXPECT_TRUE(log.contains(step)) << step << "\n" << log.toStdString();
+    EXPECT_FALSE(messages.filter("The probe is being erased").isEmpty());
+    EXPECT_FALSE(messages.filter("The RTC adjustment was completed successfully.").isEmpty());
+    const std::vector<int> cmds = CommandsSince(from);
+    EXPECT_NE(std::find(cmds.begin(), cmds.end(), 106), cmds.end());
+    // The clocks agree now; the programming is what it was; the records read
+    // before the erase are in the main data file.
+    EXPECT_LE(std::abs(port.Locked([](sim::SimProbe &p) { return int(p.cfg.clockOffset); })), 1);
+    const ProbeProgramming after = port.Locked([](sim::SimProbe &p) { return Programming(p); });
+    EXPECT_EQ(after.recName, before.recName);
+    EXPECT_EQ(after.mpName, before.mpName);
+    EXPECT_EQ(after.tsName, before.tsName);
+    EXPECT_EQ(after.delta, before.delta);
+    EXPECT_EQ(after.recOptions, before.recOptions);
+    EXPECT_EQ(after.rok, before.rok);
+    for (size_t i = 0; i < before.sensors.size() && i < after.sensors.size(); ++i) {
+        const auto &[a0, a1, a2, a3, a4, a5] = after.sensors[i];
+        const auto &[b0, b1, b2, b3, b4, b5] = before.sensors[i];
+        EXPECT_EQ(a0, b0) << i;
+        EXPECT_EQ(a1, b1) << i;
+        EXPECT_EQ(a2, b2) << i;
+        EXPECT_EQ(a3, b3) << i;
+        // The datum is set again from the level of the moment (the user is
+        // asked to check it): defined again, not bit for bit the old pair.
+        EXPECT_EQ(a4 != 0, b4 != 0) << i;
+        (void)a5;
+        (void)b5;
+    }
+    EXPECT_GE(port.Locked([](sim::SimProbe &p) { return int(p.cfg.recStatus); }), 4);
+    EXPECT_EQ(QFile(mainPath).size(), qint64(kRecords + 2) * w.KDL.READ.iRecSizeWithT);
+    EXPECT_EQ(w.KDL.READ.sName, "AUTUMN");
+
+    // Equal clocks: nothing is erased (a run that straddles a second may
+    // see one second, so up to three tries).
+    bool inSync = false;
+    for (int attempt = 0; attempt < 3 && !inSync; ++attempt) {
+        log.clear();
+        from = Requests();
+        w.RecRTCExecute();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !log.isEmpty(); }, 2 * kReadWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsConnected && !w.Exec.IsLocked; }, kReadWaitMs));
+        ASSERT_TRUE(WaitIdle());
+        inSync = log.contains("Both clocks are running in sync.");
+    }
+    ASSERT_TRUE(inSync) << log.toStdString();
+    EXPECT_TRUE(log.contains("No RTC adjustment required.")) << log.toStdString();
+    const std::vector<int> again = CommandsSince(from);
+    EXPECT_EQ(std::find(again.begin(), again.end(), 106), again.end());
+}
+
+TEST_F(PellamProgram, AClockDialogOnAPortThatCannotBeOpenedSaysSo)
+{
+    CachedLanguage = kLangEnglish;
+    TKVTarget t;
+    TAdjustRtcDlgForm d(t, nullptr);
+    QStringList said;
+    d.OnMessage = [&](const QString &m, TMsgDlgType, TMsgDlgButtons) {
+        said << m;
+        return int(mrOk);
+    };
+    TKVPkt none;
+    EXPECT_EQ(d.Execute("COM16", none, none), mrCancel);
+    EXPECT_EQ(said.join("|"), "Cannot initialize interface");
 }
