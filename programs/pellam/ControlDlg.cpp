@@ -49,7 +49,7 @@ TKVPellamNG_ControlForm::TKVPellamNG_ControlForm(QWidget *owner) : TKVDialogForm
     p0->setObjectName(QStringLiteral("Steuerung"));
     auto *l0 = new QVBoxLayout(p0);
     auto *row = new QHBoxLayout;
-    auto *label = new QLabel(LangText("&Messtakt", "&Interval"), p0);
+    auto *label = new QLabel(LangText("Messta&kt", "&Interval"), p0);
     EditDelta = new QSpinBox(p0);
     EditDelta->setObjectName(QStringLiteral("EditDelta"));
     EditDelta->setRange(-99999, 99999999);
@@ -120,7 +120,7 @@ TKVPellamNG_ControlForm::TKVPellamNG_ControlForm(QWidget *owner) : TKVDialogForm
     buttons->addStretch();
     BtnPrev = new QPushButton(LangText("&Zurück", "&Back"), this);
     BtnPrev->setObjectName(QStringLiteral("BtnPrev"));
-    BtnNext = new QPushButton(LangText("&Weiter", "&Next"), this);
+    BtnNext = new QPushButton(LangText("&Weiter", "Ne&xt"), this);
     BtnNext->setObjectName(QStringLiteral("BtnNext"));
     BtnNext->setDefault(true);
     BtnOK = AddResultButton(QStringLiteral("OK"), mrOk, QStringLiteral("BtnOK"));

@@ -81,12 +81,17 @@ TGraphEditDlgForm::TGraphEditDlgForm(QWidget *owner) : TKVDialogForm(owner)
     ComboBoxWidth->setItemDelegate(new TLineWidthDelegate(ComboBoxWidth));
     ComboBoxPBUnit = new QComboBox(this);
     ComboBoxPBUnit->setObjectName(QStringLiteral("ComboBoxPBUnit"));
-    grid->addWidget(new QLabel(LangText("&Farbe", "&Color"), this), 0, 0);
-    grid->addWidget(ColorPicker, 0, 1);
-    grid->addWidget(new QLabel(LangText("&Stärke", "&Line width"), this), 1, 0);
-    grid->addWidget(ComboBoxWidth, 1, 1);
-    grid->addWidget(new QLabel(LangText("&Einheit", "&Unit"), this), 2, 0);
-    grid->addWidget(ComboBoxPBUnit, 2, 1);
+    const struct {
+        const char *de, *en;
+        QWidget *w;
+    } rows[] = {{"&Farbe", "&Color", ColorPicker}, {"&Stärke", "&Line width", ComboBoxWidth}, {"&Einheit", "&Unit", ComboBoxPBUnit}};
+    int r = 0;
+    for (const auto &row : rows) {
+        auto *l = new QLabel(LangText(QString::fromUtf8(row.de), QString::fromUtf8(row.en)), this);
+        l->setBuddy(row.w);
+        grid->addWidget(l, r, 0);
+        grid->addWidget(row.w, r++, 1);
+    }
     outer->addLayout(grid);
 
     auto *dots = new QGroupBox(LangText("&Werte anzeigen als", "&Display values as"), this);
@@ -103,9 +108,9 @@ TGraphEditDlgForm::TGraphEditDlgForm(QWidget *owner) : TKVDialogForm(owner)
         dl->addWidget(r, i % 5, i / 5);
     }
     outer->addWidget(dots);
-    CheckBoxLines = new QCheckBox(LangText("mit Linien &verbinden", "Connect with &lines"), this);
+    CheckBoxLines = new QCheckBox(LangText("mit Linien &verbinden", "Connect with li&nes"), this);
     CheckBoxLines->setObjectName(QStringLiteral("CheckBoxLines"));
-    CheckBoxBigSym = new QCheckBox(LangText("&Große Symbole verwenden", "Use &large icons"), this);
+    CheckBoxBigSym = new QCheckBox(LangText("&Große Symbole verwenden", "Use lar&ge icons"), this);
     CheckBoxBigSym->setObjectName(QStringLiteral("CheckBoxBigSym"));
     CheckBoxAsDefault = new QCheckBox(LangText("&Als Standard für diesen Sensortyp speichern", "&Save as default for this sensor type"), this);
     CheckBoxAsDefault->setObjectName(QStringLiteral("CheckBoxAsDefault"));

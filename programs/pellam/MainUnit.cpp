@@ -1,6 +1,11 @@
 #include "programs/pellam/MainUnit.h"
 
 #include "base/KVAbout.h"
+#include "base/KVEditREL.h"
+#include "base/KVEditTOC.h"
+#include "base/KVWarnTOC.h"
+#include "base/KVValue.h"
+#include "base/TxtInputDlg.h"
 #include "base/KVComPorts.h"
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVLocalization.h"
@@ -96,9 +101,7 @@ const ActionDef kActionDefs[] = {
     {"ShowAboutDlg", "&Info ...", "&About ...", "info", nullptr},
     {"EndProgram", "&Beenden", "E&xit", "exit", "Ctrl+X"},
 };
-// Commands whose dialogs come with a later version of the program: present,
-// never offered.
-const char *const kLaterActions[] = {"SetModeTOC", "WriteTxt", "OptionsSen", "SetModeREL0", "SetModeREL1"};
+
 
 QLabel *MakeLabel(QWidget *parent, const QString &name, const QRect &geometry, int pointSize, bool bold)
 {
@@ -218,8 +221,6 @@ void TMainForm::CreateActions()
             a->setVisible(false);
             fActions[a->objectName()] = a;
         }
-    for (const char *name : kLaterActions)
-        Action(QString::fromLatin1(name))->setToolTip(Strings::NotYetAvailable());
     // Until a port is open only the port, the about box and the end are offered.
     for (auto &[name, action] : fActions)
         if (name != QLatin1String("OptionsCom") && name != QLatin1String("ShowAboutDlg") && name != QLatin1String("EndProgram"))
@@ -238,6 +239,11 @@ void TMainForm::CreateActions()
     connect(Action("SetAlarmForTmp"), &QAction::triggered, this, [this] { SetAlarmExecute(true); });
     connect(Action("SetAlarmPortOptions"), &QAction::triggered, this, [this] { SetAlarmPortOptionsExecute(); });
     connect(Action("RecRTC"), &QAction::triggered, this, [this] { RecRTCExecute(); });
+    connect(Action("OptionsSen"), &QAction::triggered, this, [this] { OptionsSenExecute(std::max(0, PrsSensor)); });
+    connect(Action("WriteTxt"), &QAction::triggered, this, [this] { WriteTxtExecute(); });
+    connect(Action("SetModeTOC"), &QAction::triggered, this, [this] { SetModeTOCExecute(); });
+    for (int i = 0; i < 2; ++i)
+        connect(Action(QStringLiteral("SetModeREL%1").arg(i)), &QAction::triggered, this, [this, i] { SetModeRELExecute(i); });
     connect(Action("OptionsEnv"), &QAction::triggered, this, [this] { OptionsEnvExecute(); });
     connect(Action("SetLocation"), &QAction::triggered, this, [this] { SetLocationExecute(); });
     for (int i = 0; i < 2; ++i)
@@ -1022,10 +1028,6 @@ void TMainForm::ApplyActionStates(const TActionStates &aStates)
         if (state.Enabled)
             a->setEnabled(*state.Enabled);
     }
-    // The programming commands come with a later version of the program.
-    for (const char *name : kLaterActions)
-        if (QAction *a = Action(QString::fromLatin1(name)))
-            a->setEnabled(false);
 }
 
 void TMainForm::DisableAll()
@@ -1969,6 +1971,76 @@ void TMainForm::ExecRtc()
     }
 }
 
+void TMainForm::WriteTxtExecute()
+{
+    if (!IsConnected)
+        return;
+    Exec.Flush();
+    Exec.Lock();
+    TTxtInputDlgForm dlg(LangText("Bitte geben Sie den Text für das Logbuch ein:", "Please enter the text for the log book:"), this);
+    if (ShowDialog(&dlg) != mrOk) {
+        Exec.UnLock();
+        return;
+    }
+    UserText = dlg.EditTxt->text();
+    QueueCommand(TCommand::WriteTxt);
+}
+
+void TMainForm::SetModeTOCExecute()
+{
+    if (!IsConnected || !KDL.Sen(PrsSensor))
+        return;
+    Exec.Flush();
+    Exec.Lock();
+    double metres = 0;
+    bool ok = false;
+    if (OnValueEntry) {
+        ok = OnValueEntry(PrsSensor, metres);
+    } else {
+        TKVWarnTOC warn(this);
+        if (warn.Execute()) {
+            TKVEditTOC edit(this);
+            ok = edit.Execute();
+            metres = edit.Value;
+        }
+    }
+    if (!ok) {
+        Exec.UnLock();
+        return;
+    }
+    ShowStatusBarText(LangText("Abstichwerte werden gespeichert ..", "Saving datum values .."));
+    ClearStatusLabels();
+    TCommandArgs a;
+    a.DatumMetres = metres;
+    a.PrsSensor = PrsSensor;
+    QueueCommand(TCommand::SetModeTOC, a);
+}
+
+void TMainForm::SetModeRELExecute(int aIndex)
+{
+    TSensor *s = KDL.Sen(aIndex);
+    if (!IsConnected || !s)
+        return;
+    Exec.Flush();
+    Exec.Lock();
+    const uint8_t unit = s->READ.OUTPUT.iUnitID;
+    double value = ValFromBaseUnit(unit, s->READ.PARAM.GetONE());
+    const bool ok = OnValueEntry ? OnValueEntry(aIndex, value)
+                                 : TKVEditREL(this).Execute(s->iSensorID, unit, s->IsAI(), s->READ.ALIAS.sAliasUnit, value);
+    if (!ok) {
+        QueueCommand(TCommand::SetModeRELCancel, {}, false);
+        return;
+    }
+    TSensorCalcSet &c = s->WRITE.CALC;
+    c.iUnitID[0] = uint8_t(BaseUnitIDOf(unit));
+    c.iParam[0] = BaseValueToField(std::trunc(ValToBaseUnit(unit, value))).value_or(0);
+    c.iUnitID[1] = 0;
+    c.iParam[1] = 0;
+    c.bIsChanged = true;
+    ShowStatusBarText(LangText("Einstellungen werden gespeichert ..", "Saving settings .."));
+    QueueCommand(TCommand::SetModeREL);
+}
+
 void TMainForm::DoAutoConvert()
 {
     for (TAutoConversion kind : AutoConversions(OptEnv.bCnvTxt, OptEnv.bCnvAqi, OptEnv.bCnvXls, OptEnv.bCnvUsr,
@@ -2207,7 +2279,10 @@ void TMainForm::BuildProbePage()
         bm->setIcon(ToolIcon(level ? QStringLiteral("set-toc") : QStringLiteral("check-val"), Env->iColorGroup));
         bm->setToolTip(level ? Strings::SetDatum() : Strings::Normalization());
         bm->setGeometry(703, y + 15, 108, 32);
-        bm->setEnabled(false);
+        QAction *mode = Action(level ? QStringLiteral("SetModeTOC") : QStringLiteral("SetModeREL%1").arg(i));
+        bm->setEnabled(mode->isEnabled());
+        connect(mode, &QAction::changed, bm, [bm, mode] { bm->setEnabled(mode->isEnabled()); });
+        connect(bm, &QPushButton::clicked, mode, &QAction::trigger);
         bm->show();
         auto *bo = new QPushButton(Strings::Setting(), TabProbe);
         bo->setObjectName(QStringLiteral("BUTTON_OPTIONS_%1").arg(i));

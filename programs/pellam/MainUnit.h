@@ -208,6 +208,13 @@ public:
     void GraphEdit(int aRow);
     // The clock: the question, then job 43 runs the clock dialog.
     void RecRTCExecute();
+    // Log entry, datum of the level sensor, normalization of sensor n.
+    void WriteTxtExecute();
+    void SetModeTOCExecute();
+    void SetModeRELExecute(int aIndex);
+    // The datum and normalization entries (with the datum warning before
+    // the datum); tests answer in their place. True with OK.
+    std::function<bool(int aSensorIndex, double &aValue)> OnValueEntry;
     void ExecRtc();
     void ClearStatusLabels();
     void RecEraseExecute();

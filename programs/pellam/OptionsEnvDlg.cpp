@@ -56,7 +56,7 @@ TOptionsEnvDlgForm::TOptionsEnvDlgForm(QWidget *owner) : TKVDialogForm(owner)
     auto *read = new QGroupBox(LangText("Auslesen", "Reading"), TabGeneral);
     auto *readL = new QVBoxLayout(read);
     auto *pkt = new QGroupBox(LangText("Paketgröße", "Packet size"), read);
-    RadioPktsize = Radios(pkt, {QStringLiteral("&64 Bytes"), QStringLiteral("1&28 Bytes"), QStringLiteral("2&56 Bytes")}, 3,
+    RadioPktsize = Radios(pkt, {QStringLiteral("6&4 Bytes"), QStringLiteral("12&8 Bytes"), QStringLiteral("25&6 Bytes")}, 3,
                           QStringLiteral("RadioPktsize"));
     readL->addWidget(pkt);
     CheckBoxAutoRead = new QCheckBox(LangText("&Meßdaten automatisch aktualisieren", "&Automatically update measurement data"), read);
@@ -83,9 +83,9 @@ TOptionsEnvDlgForm::TOptionsEnvDlgForm(QWidget *owner) : TKVDialogForm(owner)
     CheckBoxAutoConvert = new QCheckBox(LangText("&Daten beim Auslesen automatisch konvertieren", "&Automatically convert data when reading"), target);
     CheckBoxAutoConvert->setObjectName(QStringLiteral("CheckBoxAutoConvert"));
     RadioTxt = new QRadioButton(LangText("&Standard Textformat", "&Standard text format"), target);
-    RadioAqi = new QRadioButton(LangText("&AquaInfo Transferformat", "&AquaInfo transfer format"), target);
+    RadioAqi = new QRadioButton(LangText("A&quaInfo Transferformat", "A&quaInfo transfer format"), target);
     RadioXls = new QRadioButton(QStringLiteral("E&xcel "), target);
-    RadioUsr = new QRadioButton(LangText("&Eigenes Format", "&Custom format"), target);
+    RadioUsr = new QRadioButton(LangText("&Eigenes Format", "C&ustom format"), target);
     RadioHPC = new QRadioButton(LangText("&Hydra Textformat", "&Hydra text format"), target);
     UsrFileBox = new QComboBox(target);
     UsrFileBox->setObjectName(QStringLiteral("UsrFileBox"));

@@ -129,7 +129,7 @@ TRecordDlgForm::TRecordDlgForm(QWidget *owner) : TKVDialogForm(owner)
 
     Page(Notebook, QStringLiteral("Steuerung"), l);
     auto *row = new QHBoxLayout;
-    auto *deltaLabel = new QLabel(LangText("&Messtakt", "&Interval"), this);
+    auto *deltaLabel = new QLabel(LangText("Messta&kt", "&Interval"), this);
     EditDelta = new QSpinBox(this);
     EditDelta->setObjectName(QStringLiteral("EditDelta"));
     EditDelta->setRange(0, 99999999);

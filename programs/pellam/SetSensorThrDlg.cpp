@@ -132,11 +132,15 @@ TSetSensorThrDlgForm::TSetSensorThrDlgForm(QWidget *owner) : TKVDialogForm(owner
     LabelDeltaUnit = Named(p2, QStringLiteral("LabelDeltaUnit"));
     l2->addWidget(RadioRepReset, 0, 0, 1, 4);
     l2->addWidget(RadioRepTime, 1, 0, 1, 4);
-    l2->addWidget(new QLabel(LangText("&Wartezeit", "&Waiting time"), p2), 2, 1);
+    auto *waitLabel = new QLabel(LangText("Wartez&eit", "&Waiting time"), p2);
+    waitLabel->setBuddy(EditTimeDelta);
+    l2->addWidget(waitLabel, 2, 1);
     l2->addWidget(EditTimeDelta, 2, 2);
     l2->addWidget(ComboTimeUnit, 2, 3);
     l2->addWidget(RadioRepValue, 3, 0, 1, 4);
-    l2->addWidget(new QLabel(LangText("&Hysterese (Abstand vom GW)", "&Hysteresis (distance from limit)"), p2), 4, 1);
+    auto *hystLabel = new QLabel(LangText("&Hysterese (Abstand vom GW)", "&Hysteresis (distance from limit)"), p2);
+    hystLabel->setBuddy(EditDelta);
+    l2->addWidget(hystLabel, 4, 1);
     l2->addWidget(EditDelta, 4, 2);
     l2->addWidget(LabelDeltaUnit, 4, 3);
     l2->setColumnMinimumWidth(0, 20);

@@ -11,6 +11,7 @@
 #include "programs/pellam/MainUnit.h"
 #include "programs/pellam/Draw.h"
 #include "programs/pellam/AdjustRtcDlg.h"
+#include "base/TxtInputDlg.h"
 #include "programs/pellam/AlarmPortOptionsDlg.h"
 #include <QPlainTextEdit>
 #include <tuple>
@@ -981,4 +982,48 @@ TEST_F(PellamProgram, AClockDialogOnAPortThatCannotBeOpenedSaysSo)
     TKVPkt none;
     EXPECT_EQ(d.Execute("COM16", none, none), mrCancel);
     EXPECT_EQ(said.join("|"), "Cannot initialize interface");
+}
+
+TEST_F(PellamProgram, LogEntryDatumAndNormalizationFromTheirEntries)
+{
+    TMainForm &w = Start({});
+    ASSERT_TRUE(WaitConnected());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect; }, kReadWaitMs));
+    ASSERT_TRUE(WaitIdle());
+    w.OnDialog = [](TKVDialogForm *d) {
+        auto *t = dynamic_cast<TTxtInputDlgForm *>(d);
+        if (!t)
+            return int(mrCancel);
+        t->EditTxt->setText("Logger checked");
+        return int(mrOk);
+    };
+    ASSERT_TRUE(w.Action("WriteTxt")->isEnabled());
+    w.Action("WriteTxt")->trigger();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(port.Locked([](sim::SimProbe &p) { return p.userTexts.empty() ? std::string() : p.userTexts.back(); }),
+              "Logger checked");
+    // Datum 1.2345 m: the probe gets whole millimetres and the datum is defined after.
+    w.OnValueEntry = [](int, double &v) {
+        v = 1.2345;
+        return true;
+    };
+    ASSERT_TRUE(w.Action("SetModeTOC")->isEnabled());
+    w.Action("SetModeTOC")->trigger();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_NE(port.Locked([](sim::SimProbe &p) { return int(p.cfg.sensors[0].calcUnit[0]); }), 0);
+    // Normalization of the temperature: cancelled leaves it, OK writes it.
+    w.OnValueEntry = [](int, double &) { return false; };
+    int from = Requests();
+    w.SetModeRELExecute(1);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(Writes(CommandsSince(from)).empty());
+    w.OnValueEntry = [](int, double &v) {
+        v = 2.5;
+        return true;
+    };
+    w.SetModeRELExecute(1);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(port.Locked([](sim::SimProbe &p) { return p.cfg.sensors[1].calcParam[0]; }),
+              int32_t(std::trunc(ValToBaseUnit(w.KDL.Sen(1)->READ.OUTPUT.iUnitID, 2.5))));
+    EXPECT_TRUE(messages.filter("could not").isEmpty()) << messages.join("|").toStdString();
 }
