@@ -30,6 +30,16 @@ constexpr int kPageField = 0, kPagePoint = 1, kPageHeights = 2, kPageRecName = 3
               kPageSettings = 6, kPageWait = 7;
 constexpr int kCollectRec = 4, kCollectPrj = 0, kCollectMes = 2;
 
+QString PageTitle(int aPage)
+{
+    static const char *const kTitles[][2] = {
+        {"Messfeld", "Measurement field"}, {"Messtelle", "Measurement point"},
+        {"Daten der Messtelle", "Measurement point data"}, {"Aufzeichnung", "Recording"},
+        {"Steuerung", "Interval"}, {"Zeiten", "Times"}, {"Einstellungen", "Settings"}, {"Hinweis", "Note"}};
+    return aPage >= 0 && aPage < 8 ? LangText(QString::fromLatin1(kTitles[aPage][0]), QString::fromLatin1(kTitles[aPage][1]))
+                                   : QString();
+}
+
 QLabel *Text(const QString &aText, QWidget *parent)
 {
     auto *l = new QLabel(aText, parent);
@@ -210,10 +220,7 @@ TRecordDlgForm::TRecordDlgForm(QWidget *owner) : TKVDialogForm(owner)
     connect(BtnNext, &QPushButton::clicked, this, [this] { BtnNextClick(); });
     for (QComboBox *box : {EditProject, EditName, EditRecName})
         connect(box, &QComboBox::editTextChanged, this, [this, box] { UpdateNext(box); });
-    connect(Notebook, &QStackedWidget::currentChanged, this, [this](int i) {
-        if (QWidget *p = Notebook->widget(i))
-            fTitle->setText(p->objectName());
-    });
+    connect(Notebook, &QStackedWidget::currentChanged, this, [this](int i) { fTitle->setText(PageTitle(i)); });
 
     TimDelay.setInterval(100);
     TimDelay.setSingleShot(true);
@@ -246,7 +253,7 @@ void TRecordDlgForm::FormShow()
     CheckBoxV7x->setChecked(true);
     LoadFromRegistry();
     Notebook->setCurrentIndex(kPageWait);
-    fTitle->setText(Notebook->currentWidget()->objectName());
+    fTitle->setText(PageTitle(kPageWait));
     BtnNext->setEnabled(false);
     BtnPrev->setEnabled(false);
     TimDelay.start();
