@@ -26,7 +26,7 @@ TAdjustRtcDlgForm::TAdjustRtcDlgForm(TKVTarget &aTarget, TKVTrace *aTrace, QWidg
 {
     setObjectName(QStringLiteral("AdjustRtcDlg"));
     setWindowTitle(LangText("RTC Anpassung", "RTC adjustment"));
-    resize(460, 340);
+    setMinimumSize(460, 340);
     auto *outer = new QVBoxLayout(this);
     MemoLog = new QPlainTextEdit(this);
     MemoLog->setObjectName(QStringLiteral("MemoLog"));

@@ -263,6 +263,7 @@ void TKVPellamNG_ControlForm::BtnNextClick()
         if (TimeIsValid()) {
             BtnNext->hide();
             BtnOK->show();
+            BtnOK->setDefault(true);
             SaveToKDL();
             Notebook->setCurrentIndex(kPageConfirm);
             DrawConfirmData();

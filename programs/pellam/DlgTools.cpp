@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QTimeEdit>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <QLineEdit>
@@ -253,6 +254,33 @@ void SetPicker(const TTimeChoice &aChoice, const QDateTime &aValue)
 {
     aChoice.Date->setDate(aValue.date());
     aChoice.Time->setTime(aValue.time());
+}
+
+TWizardButtons AddWizardButtons(QWidget *aDialog, QVBoxLayout *aOuter, const QString &aPrev, const QString &aNext)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    TWizardButtons b{new QPushButton(LangText("Abbruch", "Cancel"), aDialog), new QPushButton(aPrev, aDialog),
+                     new QPushButton(aNext, aDialog)};
+    b.Cancel->setObjectName(QStringLiteral("BtnCancel"));
+    b.Prev->setObjectName(QStringLiteral("BtnPrev"));
+    b.Next->setObjectName(QStringLiteral("BtnNext"));
+    b.Next->setDefault(true);
+    for (QPushButton *p : {b.Cancel, b.Prev, b.Next})
+        row->addWidget(p);
+    aOuter->addLayout(row);
+    return b;
+}
+
+void AddFormRows(QWidget *aParent, QGridLayout *aGrid, std::initializer_list<TFormRow> aRows)
+{
+    int r = 0;
+    for (const TFormRow &row : aRows) {
+        auto *l = new QLabel(LangText(QString::fromUtf8(row.German), QString::fromUtf8(row.English)), aParent);
+        l->setBuddy(row.Control);
+        aGrid->addWidget(l, r, 0);
+        aGrid->addWidget(row.Control, r++, 1);
+    }
 }
 
 int64_t CountTimesUnit(int64_t aCount, int aUnitIndex)

@@ -14,9 +14,11 @@
 #include <QValidator>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 class QButtonGroup;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class TKVEditValueDlgForm;
@@ -126,6 +128,20 @@ struct TTimeChoice {
 TTimeChoice MakeTimeChoice(QWidget *aParent, const QString &aWhat, const QString &aFirstName, const QString &aTitle,
                            const QString &aFirstText, const QString &aAtText);
 void SetPicker(const TTimeChoice &aChoice, const QDateTime &aValue);
+
+// The "Abbruch", back and next buttons at the bottom right of a wizard;
+// next is the default button.
+struct TWizardButtons {
+    QPushButton *Cancel, *Prev, *Next;
+};
+TWizardButtons AddWizardButtons(QWidget *aDialog, QVBoxLayout *aOuter, const QString &aPrev, const QString &aNext);
+
+// Rows 0.. of a form: a label in the user's language leading to its control.
+struct TFormRow {
+    const char *German, *English; // UTF-8
+    QWidget *Control;
+};
+void AddFormRows(QWidget *aParent, QGridLayout *aGrid, std::initializer_list<TFormRow> aRows);
 
 // Interval of a count and a unit index of the minute/hour/day/week list, in
 // seconds, computed without overflow; indexes beyond take seconds.

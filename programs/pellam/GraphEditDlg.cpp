@@ -7,6 +7,7 @@
 #include "base/KVSetOfPrb.h"
 #include "device/KVSensor.h"
 #include "device/KVTarget.h"
+#include "programs/pellam/DlgTools.h"
 #include "programs/pellam/OptionsValDlg.h"
 
 #include <QButtonGroup>
@@ -81,17 +82,7 @@ TGraphEditDlgForm::TGraphEditDlgForm(QWidget *owner) : TKVDialogForm(owner)
     ComboBoxWidth->setItemDelegate(new TLineWidthDelegate(ComboBoxWidth));
     ComboBoxPBUnit = new QComboBox(this);
     ComboBoxPBUnit->setObjectName(QStringLiteral("ComboBoxPBUnit"));
-    const struct {
-        const char *de, *en;
-        QWidget *w;
-    } rows[] = {{"&Farbe", "&Color", ColorPicker}, {"&Stärke", "&Line width", ComboBoxWidth}, {"&Einheit", "&Unit", ComboBoxPBUnit}};
-    int r = 0;
-    for (const auto &row : rows) {
-        auto *l = new QLabel(LangText(QString::fromUtf8(row.de), QString::fromUtf8(row.en)), this);
-        l->setBuddy(row.w);
-        grid->addWidget(l, r, 0);
-        grid->addWidget(row.w, r++, 1);
-    }
+    AddFormRows(this, grid, {{"&Farbe", "&Color", ColorPicker}, {"&Stärke", "&Line width", ComboBoxWidth}, {"&Einheit", "&Unit", ComboBoxPBUnit}});
     outer->addLayout(grid);
 
     auto *dots = new QGroupBox(LangText("&Werte anzeigen als", "&Display values as"), this);

@@ -1883,6 +1883,11 @@ void TMainForm::ExecRead()
     }
     if (OptEnv.bAutoConvert && result == mrOk)
         DoAutoConvert();
+    ResumeAfterOwnPort(IsBatteryEmpty && KDL.STATUS.iRecStatus == 5 ? kJobRecSuspend : kJobValue);
+}
+
+void TMainForm::ResumeAfterOwnPort(int aLastJob)
+{
     KDL.ConvertSensorPARAMToOUTPUT();
     UpdateGraphPage(true);
     UpdateTablePage();
@@ -1896,7 +1901,7 @@ void TMainForm::ExecRead()
         EnableConnected();
         Exec.Insert(kJobWakeUp);
         Exec.Insert(kJobWakeUp);
-        Exec.Insert(IsBatteryEmpty && KDL.STATUS.iRecStatus == 5 ? kJobRecSuspend : kJobValue);
+        Exec.Insert(aLastJob);
     } else {
         ConnectOFF();
     }
@@ -1952,23 +1957,7 @@ void TMainForm::ExecRtc()
         Log->LogIt(svINFO, QStringLiteral("Read data [Num=%1, From=%2, To=%3]")
                                .arg(r.Records)
                                .arg(DevTimeText(r.First, false, fmt), DevTimeText(r.Last, false, fmt)));
-    KDL.ConvertSensorPARAMToOUTPUT();
-    UpdateGraphPage(true);
-    UpdateTablePage();
-    UpdateLogPage();
-    IsReadDirect = false;
-    if (OpenComPort()) {
-        LabelStatusDevice->setText((IsLocal ? Strings::ProbeOn() : Strings::DataBusOn()) + QLatin1Char(' ') + PortName());
-        Exec.SignalOK();
-        Exec.Flush();
-        Exec.UnLock();
-        EnableConnected();
-        Exec.Insert(kJobWakeUp);
-        Exec.Insert(kJobWakeUp);
-        Exec.Insert(kJobQuery);
-    } else {
-        ConnectOFF();
-    }
+    ResumeAfterOwnPort(kJobQuery);
 }
 
 void TMainForm::WriteTxtExecute()

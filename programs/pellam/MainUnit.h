@@ -216,6 +216,9 @@ public:
     // the datum); tests answer in their place. True with OK.
     std::function<bool(int aSensorIndex, double &aValue)> OnValueEntry;
     void ExecRtc();
+    // After the read or clock dialog: values, pages, the window's port
+    // again and the wake-ups before aLastJob (or disconnected).
+    void ResumeAfterOwnPort(int aLastJob);
     void ClearStatusLabels();
     void RecEraseExecute();
     void AlarmOnOffExecute(bool aTemperature);

@@ -4,6 +4,7 @@
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
 #include "base/KVSetOfPrb.h"
+#include "programs/pellam/DlgTools.h"
 #include "programs/pellam/OptionsValDlg.h"
 
 #include <QCheckBox>
@@ -29,17 +30,7 @@ TOptionsSenDlgForm::TOptionsSenDlgForm(QWidget *owner) : TKVDialogForm(owner)
     EditComma = new QSpinBox(this);
     EditComma->setObjectName(QStringLiteral("EditComma"));
     EditComma->setRange(0, 6);
-    const struct {
-        const char *de, *en;
-        QWidget *w;
-    } rows[] = {{"&Name", "&Name", EditAlias}, {"&Einheit", "&Unit", ComboBoxUnit}, {"&Auflösung", "&Resolution", EditComma}};
-    int r = 0;
-    for (const auto &row : rows) {
-        auto *l = new QLabel(LangText(QString::fromUtf8(row.de), QString::fromUtf8(row.en)), this);
-        l->setBuddy(row.w);
-        grid->addWidget(l, r, 0);
-        grid->addWidget(row.w, r++, 1);
-    }
+    AddFormRows(this, grid, {{"&Name", "&Name", EditAlias}, {"&Einheit", "&Unit", ComboBoxUnit}, {"&Auflösung", "&Resolution", EditComma}});
     grid->addWidget(new QLabel(LangText("Stellen", "digits"), this), 2, 2);
     outer->addLayout(grid);
     CheckSave = new QCheckBox(LangText("Einstellungen in &Sonde speichern", "Save settings in &probe"), this);

@@ -175,18 +175,10 @@ TSetSensorThrDlgForm::TSetSensorThrDlgForm(QWidget *owner) : TKVDialogForm(owner
     Notebook->addWidget(p3);
     connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOKClick(); });
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    BtnCancel = new QPushButton(LangText("Abbruch", "Cancel"), this);
-    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
-    BtnPrev = new QPushButton(LangText("&Zurück", "&Back"), this);
-    BtnPrev->setObjectName(QStringLiteral("BtnPrev"));
-    BtnNext = new QPushButton(LangText("&Weiter", "&Next"), this);
-    BtnNext->setObjectName(QStringLiteral("BtnNext"));
-    BtnNext->setDefault(true);
-    for (QPushButton *b : {BtnCancel, BtnPrev, BtnNext})
-        buttons->addWidget(b);
-    outer->addLayout(buttons);
+    const TWizardButtons buttons = AddWizardButtons(this, outer, LangText("&Zurück", "&Back"), LangText("&Weiter", "&Next"));
+    BtnCancel = buttons.Cancel;
+    BtnPrev = buttons.Prev;
+    BtnNext = buttons.Next;
     connect(BtnCancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(BtnPrev, &QPushButton::clicked, this, [this] { BtnPrevClick(); });
     connect(BtnNext, &QPushButton::clicked, this, [this] { BtnNextClick(); });
