@@ -1,11 +1,27 @@
 #include "programs/pellam/MainUnit.h"
 
 #include "base/KVAbout.h"
+#include "base/KVEditREL.h"
+#include "base/KVEditTOC.h"
+#include "base/KVWarnTOC.h"
+#include "base/KVValue.h"
+#include "base/TxtInputDlg.h"
 #include "base/KVComPorts.h"
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVLocalization.h"
 #include "base/KVOptionsComDlg.h"
 #include "base/KVVersion.h"
+#include "base/KVWarnSystime.h"
+#include "programs/pellam/AdjustRtcDlg.h"
+#include "programs/pellam/AlarmPortOptionsDlg.h"
+#include "programs/pellam/ControlDlg.h"
+#include "programs/pellam/EditLocationDlg.h"
+#include "programs/pellam/GraphEditDlg.h"
+#include "programs/pellam/OptionsEnvDlg.h"
+#include "programs/pellam/OptionsSenDlg.h"
+#include "programs/pellam/SetSensorThrDlg.h"
+#include "programs/pellam/RecordDlg.h"
+#include "programs/pellam/StartDlg.h"
 #include "device/CommInt.h"
 #include "device/KVMakePBB.h"
 #include "programs/pellam/Draw.h"
@@ -19,6 +35,9 @@
 #include "views/KVProbeColumn.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
@@ -82,12 +101,7 @@ const ActionDef kActionDefs[] = {
     {"ShowAboutDlg", "&Info ...", "&About ...", "info", nullptr},
     {"EndProgram", "&Beenden", "E&xit", "exit", "Ctrl+X"},
 };
-// Commands whose dialogs come with a later version of the program: present,
-// never offered.
-const char *const kLaterActions[] = {"RecWrite", "RecControl", "RecStart", "RecRTC", "SetModeTOC", "SetLocation",
-                                     "WriteTxt", "SetAlarmForPrs", "SetAlarmForTmp", "SetAlarmPortOptions",
-                                     "OptionsSen", "OptionsSen0", "OptionsSen1", "SetModeREL0", "SetModeREL1",
-                                     "OptionsEnv"};
+
 
 QLabel *MakeLabel(QWidget *parent, const QString &name, const QRect &geometry, int pointSize, bool bold)
 {
@@ -134,6 +148,15 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     OptionsComDlg = new TOptionsComDlgForm(this);
     OptionsValDlg = new TOptionsValDlgForm(this);
     OptionsTabDlg = new TOptionsTabDlgForm(this);
+    RecordDlg = new TRecordDlgForm(this);
+    StartDlg = new TStartDlgForm(this);
+    ControlDlg = new TKVPellamNG_ControlForm(this);
+    SetSensorThrDlg = new TSetSensorThrDlgForm(this);
+    AlarmPortOptionsDlg = new TAlarmPortOptionsDlgForm(this);
+    OptionsEnvDlg = new TOptionsEnvDlgForm(this);
+    EditLocationDlg = new TEditLocationDlgForm(this);
+    OptionsSenDlg = new TOptionsSenDlgForm(this);
+    GraphEditDlg = new TGraphEditDlgForm(this);
 }
 
 TMainForm::~TMainForm()
@@ -198,8 +221,6 @@ void TMainForm::CreateActions()
             a->setVisible(false);
             fActions[a->objectName()] = a;
         }
-    for (const char *name : kLaterActions)
-        Action(QString::fromLatin1(name))->setToolTip(Strings::NotYetAvailable());
     // Until a port is open only the port, the about box and the end are offered.
     for (auto &[name, action] : fActions)
         if (name != QLatin1String("OptionsCom") && name != QLatin1String("ShowAboutDlg") && name != QLatin1String("EndProgram"))
@@ -211,6 +232,22 @@ void TMainForm::CreateActions()
     Action("RecRead")->setShortcut(QKeySequence(QStringLiteral("F4")));
     connect(Action("RecRead"), &QAction::triggered, this, [this] { RecReadExecute(); });
     connect(Action("RecPause"), &QAction::triggered, this, [this] { RecPauseExecute(); });
+    connect(Action("RecWrite"), &QAction::triggered, this, [this] { RecWriteExecute(); });
+    connect(Action("RecStart"), &QAction::triggered, this, [this] { RecStartExecute(); });
+    connect(Action("RecControl"), &QAction::triggered, this, [this] { RecControlExecute(); });
+    connect(Action("SetAlarmForPrs"), &QAction::triggered, this, [this] { SetAlarmExecute(false); });
+    connect(Action("SetAlarmForTmp"), &QAction::triggered, this, [this] { SetAlarmExecute(true); });
+    connect(Action("SetAlarmPortOptions"), &QAction::triggered, this, [this] { SetAlarmPortOptionsExecute(); });
+    connect(Action("RecRTC"), &QAction::triggered, this, [this] { RecRTCExecute(); });
+    connect(Action("OptionsSen"), &QAction::triggered, this, [this] { OptionsSenExecute(std::max(0, PrsSensor)); });
+    connect(Action("WriteTxt"), &QAction::triggered, this, [this] { WriteTxtExecute(); });
+    connect(Action("SetModeTOC"), &QAction::triggered, this, [this] { SetModeTOCExecute(); });
+    for (int i = 0; i < 2; ++i)
+        connect(Action(QStringLiteral("SetModeREL%1").arg(i)), &QAction::triggered, this, [this, i] { SetModeRELExecute(i); });
+    connect(Action("OptionsEnv"), &QAction::triggered, this, [this] { OptionsEnvExecute(); });
+    connect(Action("SetLocation"), &QAction::triggered, this, [this] { SetLocationExecute(); });
+    for (int i = 0; i < 2; ++i)
+        connect(Action(QStringLiteral("OptionsSen%1").arg(i)), &QAction::triggered, this, [this, i] { OptionsSenExecute(i); });
     connect(Action("RecErase"), &QAction::triggered, this, [this] { RecEraseExecute(); });
     connect(Action("ActivateAlarmPrs"), &QAction::triggered, this, [this] { AlarmOnOffExecute(false); });
     connect(Action("ActivateAlarmTmp"), &QAction::triggered, this, [this] { AlarmOnOffExecute(true); });
@@ -288,6 +325,7 @@ void TMainForm::CreateWidgets()
             });
         }
     });
+    connect(ListBoxGrp, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) { GraphEdit(ListBoxGrp->row(item)); });
     connect(ListBoxGrp, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
         const int i = ListBoxGrp->row(item);
         TKVGraphElemKVL *e = KDL.GRAPHIC.MainItem(i);
@@ -438,6 +476,7 @@ void TMainForm::WireLink()
         WakeUpPB.Start();
     };
     Exec.OnRead = [this](TKVExecPBB *, int32_t, int32_t) { ExecRead(); };
+    Exec.OnRtc = [this](TKVExecPBB *, int32_t, int32_t) { ExecRtc(); };
     Exec.Trace = Trace;
     const auto entering = [this](const char *name) {
         Trace->TraceIt(kTraceLevelJobs, svINFO, QStringLiteral("Entering ") + QString::fromLatin1(name));
@@ -561,7 +600,7 @@ void TMainForm::WireLink()
     RecordPB.OnActionOK = [this](TKVAction *, int, int) {
         unsetCursor();
         Log->LogIt(svINFO, QStringLiteral("Programmed for recording [%1/%2/%3,Sys=%4]")
-                               .arg(KDL.WRITE.INFO.sTSName, KDL.WRITE.INFO.sMPName, objectName(),
+                               .arg(KDL.WRITE.INFO.sTSName, KDL.WRITE.INFO.sMPName, KDL.WRITE.sName,
                                     QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yy HH:mm:ss"))));
         ShowStatusBarText(QString());
         Exec.SignalOK();
@@ -989,10 +1028,6 @@ void TMainForm::ApplyActionStates(const TActionStates &aStates)
         if (state.Enabled)
             a->setEnabled(*state.Enabled);
     }
-    // The programming commands come with a later version of the program.
-    for (const char *name : kLaterActions)
-        if (QAction *a = Action(QString::fromLatin1(name)))
-            a->setEnabled(false);
 }
 
 void TMainForm::DisableAll()
@@ -1295,6 +1330,247 @@ void TMainForm::RecPauseExecute()
         return;
     }
     QueueCommand(TCommand::RecPause);
+}
+
+int TMainForm::ShowDialog(TKVDialogForm *aDialog)
+{
+    return OnDialog ? OnDialog(aDialog) : aDialog->ShowModal();
+}
+
+int TMainForm::WarnSystime()
+{
+    if (OnWarnSystime)
+        return OnWarnSystime();
+    TKVWarnSystime warn(this);
+    return warn.Execute();
+}
+
+void TMainForm::ClearStatusLabels()
+{
+    for (const char *n : {"LABEL_REC_STATUS", "LABEL_FLAG_STATUS", "LABEL_ERR_STATUS"})
+        if (auto *l = TabProbe->findChild<QLabel *>(QString::fromLatin1(n)))
+            l->clear();
+}
+
+void TMainForm::RecWriteExecute()
+{
+    if (!IsConnected)
+        return;
+    Exec.Flush();
+    Exec.Lock();
+    if (WarnSystime() != mrYes) {
+        Exec.UnLock();
+        return;
+    }
+    RecordDlg->Target = &KDL;
+    RecordDlg->PrjPath = sPrjPath;
+    RecordDlg->OnMessage = OnMessage;
+    RecordDlg->FormShow();
+    if (ShowDialog(RecordDlg) != mrOk) {
+        Exec.UnLock();
+        return;
+    }
+    Trace->TraceIt(3, svINFO, QStringLiteral("Try to program datalogger for recording"));
+    ShowStatusBarText(LangText("Datenlogger wird programmiert, bitte warten ...", "Programming data logger, please wait ..."));
+    setCursor(Qt::BusyCursor);
+    IsActionPending = true;
+    IsFirstContact = true;
+    ClearStatusLabels();
+    QueueCommand(TCommand::RecWrite);
+}
+
+void TMainForm::RecStartExecute()
+{
+    if (!IsConnected)
+        return;
+    Exec.Flush();
+    Exec.Lock();
+    StartDlg->Target = &KDL;
+    StartDlg->FormShow();
+    if (ShowDialog(StartDlg) != mrOk) {
+        Exec.UnLock();
+        return;
+    }
+    StartDlg->FormCloseOK();
+    TCommandArgs a;
+    a.StartAt = int32_t(StartDlg->Start);
+    ClearStatusLabels();
+    QueueCommand(TCommand::RecStart, a);
+}
+
+void TMainForm::RecControlExecute()
+{
+    if (!IsConnected)
+        return;
+    Exec.Flush();
+    Exec.Lock();
+    ControlDlg->Target = &KDL;
+    ControlDlg->IsAdmin = CmdLine.IsAdmin;
+    ControlDlg->OnMessage = OnMessage;
+    ControlDlg->FormShow();
+    if (ShowDialog(ControlDlg) != mrOk) {
+        Exec.UnLock();
+        return;
+    }
+    ControlDlg->FormCloseOK();
+    ValuePB.DoCtrlUpdate = true;
+    ClearStatusLabels();
+    QueueCommand(TCommand::RecControl);
+}
+
+void TMainForm::SetAlarmExecute(bool aTemperature)
+{
+    if (!IsConnected)
+        return;
+    const int index = aTemperature ? TmpSensor : PrsSensor;
+    if (!KDL.Sen(index))
+        return;
+    Exec.Flush();
+    Exec.Lock();
+    TSetSensorThrDlgForm *d = SetSensorThrDlg;
+    d->Target = &KDL;
+    d->iSenID = aTemperature ? kSensorIdTemp : kSensorIdLevel;
+    d->iSenIndex = index;
+    d->iComma = aTemperature ? OptionsValDlg->CommaTmp : OptionsValDlg->CommaPrs;
+    d->OnMessage = OnMessage;
+    d->FormShow();
+    if (ShowDialog(d) != mrOk) {
+        Exec.UnLock();
+        return;
+    }
+    WriteAlarmPB.SenIndex = d->iSenIndex;
+    WriteAlarmPB.EnableNow = d->bActivate;
+    ShowStatusBarText(LangText(" Einstellungen der Alarmfunktion werden gespeichert ..", " Saving alarm function settings .."));
+    ClearStatusLabels();
+    QueueCommand(TCommand::SetAlarm);
+}
+
+void TMainForm::SetAlarmPortOptionsExecute()
+{
+    if (!IsConnected)
+        return;
+    Exec.Flush();
+    Exec.Lock();
+    TAlarmPortOptionsDlgForm *d = AlarmPortOptionsDlg;
+    d->Mode = KDL.READ.ALARM.Mode;
+    d->PulseWidth = KDL.READ.ALARM.PulseWidth;
+    d->OnMessage = OnMessage;
+    d->FormShow();
+    if (ShowDialog(d) != mrOk) {
+        Exec.UnLock();
+        return;
+    }
+    d->FormCloseOK();
+    KDL.WRITE.ALARM.Mode = d->Mode;
+    KDL.WRITE.ALARM.PulseWidth = d->PulseWidth;
+    ClearStatusLabels();
+    QueueCommand(TCommand::SetAlarmPortOptions);
+}
+
+void TMainForm::OptionsEnvExecute()
+{
+    OptionsEnvDlg->SetupPath = Env->sPathSetup;
+    OptionsEnvDlg->OnMessage = OnMessage;
+    OptionsEnvDlg->SetData(OptEnv);
+    OptionsEnvDlg->FormShow();
+    if (ShowDialog(OptionsEnvDlg) != mrOk)
+        return;
+    OptionsEnvDlg->FormCloseOK();
+    OptionsEnvDlg->GetData(OptEnv);
+    try {
+        OptEnv.SaveToRegistry(kvplatform::HKEY_CURRENT_USER, QString::fromLatin1(kPellamKey), QString::fromLatin1(kPellamSetupKey));
+    } catch (const kvplatform::ERegistryException &e) {
+        Log->LogIt(svERROR, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void TMainForm::SetLocationExecute()
+{
+    if (!IsConnected)
+        return;
+    Exec.Lock();
+    Exec.Flush();
+    EditLocationDlg->Target = &KDL;
+    EditLocationDlg->OnMessage = OnMessage;
+    EditLocationDlg->FormShow();
+    if (ShowDialog(EditLocationDlg) != mrOk) {
+        Exec.UnLock();
+        return;
+    }
+    ShowStatusBarText(LangText("Daten der Messstelle werden gespeichert ..", "Saving measurement point data .."));
+    ClearStatusLabels();
+    QueueCommand(TCommand::SetLocation);
+}
+
+void TMainForm::OptionsSenExecute(int aIndex)
+{
+    TSensor *s = KDL.Sen(aIndex);
+    if (!s || aIndex >= KDL.iNumOfSen)
+        return;
+    TOptionsSenDlgForm *d = OptionsSenDlg;
+    const bool canSave = KDL.STATUS.iRecStatus > 3;
+    d->bSaveAvailable = canSave;
+    d->fSensorID = s->iSensorID;
+    d->fUnitID = s->READ.OUTPUT.iUnitID;
+    d->EditAlias->setText(s->READ.ALIAS.sAlias);
+    d->EditComma->setValue(s->READ.OUTPUT.iPrec);
+    d->FormShow();
+    if (ShowDialog(d) != mrOk)
+        return;
+    d->FormCloseOK();
+    s->WRITE.OUTPUT = s->READ.OUTPUT;
+    s->WRITE.OUTPUT.iUnitID = d->fUnitID;
+    s->WRITE.ALIAS = s->READ.ALIAS;
+    // The probe keeps its texts in one byte per character.
+    s->WRITE.ALIAS.sAlias = QString::fromLatin1(d->EditAlias->text().toLatin1());
+    s->WRITE.ALIAS.bIsDefault = false;
+    s->WRITE.ALIAS.bIsChanged = true;
+    s->READ.ALIAS = s->WRITE.ALIAS;
+    s->WRITE.ALIAS.sAliasUnit.clear();
+    s->WRITE.OUTPUT.iPrec = uint8_t(d->EditComma->value());
+    s->WRITE.CALC.bIsChanged = true;
+    if (canSave && d->CheckSave->isChecked()) {
+        Exec.Flush();
+        ShowStatusBarText(LangText("Einstellungen werden gespeichert ..", "Saving settings .."));
+        QueueCommand(TCommand::OptionsSen);
+        return;
+    }
+    s->READ.OUTPUT = s->WRITE.OUTPUT;
+    s->READ.ALIAS = s->WRITE.ALIAS;
+    KDL.ConvertSensorPARAMToOUTPUT();
+    UpdateTablePage();
+    UpdateProbeValues();
+    UpdateGraphPage(true);
+}
+
+void TMainForm::GraphEdit(int aRow)
+{
+    TKVGraphElemKVL *e = aRow >= 0 && aRow < KDL.GRAPHIC.GetNumOfItems() ? KDL.GRAPHIC.MainItem(aRow) : nullptr;
+    if (!e)
+        return;
+    GraphEditDlg->Target = &KDL;
+    GraphEditDlg->Data = *e;
+    GraphEditDlg->FormShow();
+    if (ShowDialog(GraphEditDlg) != mrOk)
+        return;
+    GraphEditDlg->FormCloseOK();
+    const bool unitChanged = GraphEditDlg->Data.iUnitID != e->iUnitID;
+    *e = GraphEditDlg->Data;
+    if (TSensor *s = KDL.Sen(e->iSensorIdx)) {
+        Grp->UpdateSensor(aRow, e->iDotID, e->iLineID, e->iOptions, e->iColor, e->iUnitID, e->iModeID,
+                          GraphElementAxisText(e->iSensorIdx, s, e->iUnitID, e->iModeID), GraphElementHint(e->iSensorIdx, s, e->iModeID),
+                          unitChanged, false, s->READ.PARAM);
+        if (GraphEditDlg->CheckBoxAsDefault->isChecked()) {
+            try {
+                SaveGraphElementDefault(s->iSensorID, e->iModeID, *e);
+            } catch (const kvplatform::ERegistryException &x) {
+                Log->LogIt(svERROR, QString::fromLocal8Bit(x.what()));
+            }
+        }
+    }
+    Grp->update();
+    ListBoxGrp->update();
+    SaveGraphListToXml();
 }
 
 void TMainForm::RecEraseExecute()
@@ -1607,6 +1883,11 @@ void TMainForm::ExecRead()
     }
     if (OptEnv.bAutoConvert && result == mrOk)
         DoAutoConvert();
+    ResumeAfterOwnPort(IsBatteryEmpty && KDL.STATUS.iRecStatus == 5 ? kJobRecSuspend : kJobValue);
+}
+
+void TMainForm::ResumeAfterOwnPort(int aLastJob)
+{
     KDL.ConvertSensorPARAMToOUTPUT();
     UpdateGraphPage(true);
     UpdateTablePage();
@@ -1620,10 +1901,133 @@ void TMainForm::ExecRead()
         EnableConnected();
         Exec.Insert(kJobWakeUp);
         Exec.Insert(kJobWakeUp);
-        Exec.Insert(IsBatteryEmpty && KDL.STATUS.iRecStatus == 5 ? kJobRecSuspend : kJobValue);
+        Exec.Insert(aLastJob);
     } else {
         ConnectOFF();
     }
+}
+
+void TMainForm::RecRTCExecute()
+{
+    if (!IsConnected)
+        return;
+    Exec.Flush();
+    Exec.Lock();
+    if (WarnSystime() != mrYes) {
+        Exec.UnLock();
+        return;
+    }
+    ReadFrom = Files.MainDataReady() ? Files.MainDTA.Last() + 1 : KDL.Time.iFirst;
+    ReadTo = kOpenEnd;
+    Files.InitActualFiles(KDL, sPrjPath, Trace);
+    Exec.Flush();
+    Exec.UnLock();
+    QueueCommand(TCommand::RecRTC, {}, false);
+}
+
+void TMainForm::ExecRtc()
+{
+    Trace->TraceIt(kTraceLevelJobs, svINFO, QStringLiteral("Entering ExecRtc"));
+    ClearStatusLabels();
+    const QString port = PortName();
+    ComPB.Close();
+    Exec.Lock();
+    {
+        TAdjustRtcDlgForm dlg(KDL, Trace, this);
+        dlg.First = KDL.Time.iFirst;
+        dlg.ReadFrom = ReadFrom;
+        dlg.ReadTo = ReadTo;
+        dlg.RtcPB.FileDTA = &Files.ActualDTA;
+        dlg.RtcPB.FileLOG = &Files.ActualLOG;
+        dlg.RtcPB.MaxBaud = OptEnv.iMaxBaud;
+        dlg.RtcPB.PktSize = OptEnv.PacketSize();
+        dlg.RtcPB.User = OptEnv.UserWord();
+        dlg.OnMessage = OnMessage;
+        if (OnReadDialog)
+            OnReadDialog(&dlg);
+        dlg.Execute(port, SPkt, RPkt);
+    }
+    ShowStatusBarText(QString());
+    TKVMergeResult r;
+    MergeAfterRead(r);
+    const QString fmt = QStringLiteral("dd.MM.yy-HH:mm:ss");
+    if (r.Records < 1)
+        Log->LogIt(svINFO, QStringLiteral("Read data [Num=%1]").arg(r.Records));
+    else
+        Log->LogIt(svINFO, QStringLiteral("Read data [Num=%1, From=%2, To=%3]")
+                               .arg(r.Records)
+                               .arg(DevTimeText(r.First, false, fmt), DevTimeText(r.Last, false, fmt)));
+    ResumeAfterOwnPort(kJobQuery);
+}
+
+void TMainForm::WriteTxtExecute()
+{
+    if (!IsConnected)
+        return;
+    Exec.Flush();
+    Exec.Lock();
+    TTxtInputDlgForm dlg(LangText("Bitte geben Sie den Text für das Logbuch ein:", "Please enter the text for the log book:"), this);
+    if (ShowDialog(&dlg) != mrOk) {
+        Exec.UnLock();
+        return;
+    }
+    UserText = dlg.EditTxt->text();
+    QueueCommand(TCommand::WriteTxt);
+}
+
+void TMainForm::SetModeTOCExecute()
+{
+    if (!IsConnected || !KDL.Sen(PrsSensor))
+        return;
+    Exec.Flush();
+    Exec.Lock();
+    double metres = 0;
+    bool ok = false;
+    if (OnValueEntry) {
+        ok = OnValueEntry(PrsSensor, metres);
+    } else {
+        TKVWarnTOC warn(this);
+        if (warn.Execute()) {
+            TKVEditTOC edit(this);
+            ok = edit.Execute();
+            metres = edit.Value;
+        }
+    }
+    if (!ok) {
+        Exec.UnLock();
+        return;
+    }
+    ShowStatusBarText(LangText("Abstichwerte werden gespeichert ..", "Saving datum values .."));
+    ClearStatusLabels();
+    TCommandArgs a;
+    a.DatumMetres = metres;
+    a.PrsSensor = PrsSensor;
+    QueueCommand(TCommand::SetModeTOC, a);
+}
+
+void TMainForm::SetModeRELExecute(int aIndex)
+{
+    TSensor *s = KDL.Sen(aIndex);
+    if (!IsConnected || !s)
+        return;
+    Exec.Flush();
+    Exec.Lock();
+    const uint8_t unit = s->READ.OUTPUT.iUnitID;
+    double value = ValFromBaseUnit(unit, s->READ.PARAM.GetONE());
+    const bool ok = OnValueEntry ? OnValueEntry(aIndex, value)
+                                 : TKVEditREL(this).Execute(s->iSensorID, unit, s->IsAI(), s->READ.ALIAS.sAliasUnit, value);
+    if (!ok) {
+        QueueCommand(TCommand::SetModeRELCancel, {}, false);
+        return;
+    }
+    TSensorCalcSet &c = s->WRITE.CALC;
+    c.iUnitID[0] = uint8_t(BaseUnitIDOf(unit));
+    c.iParam[0] = BaseValueToField(std::trunc(ValToBaseUnit(unit, value))).value_or(0);
+    c.iUnitID[1] = 0;
+    c.iParam[1] = 0;
+    c.bIsChanged = true;
+    ShowStatusBarText(LangText("Einstellungen werden gespeichert ..", "Saving settings .."));
+    QueueCommand(TCommand::SetModeREL);
 }
 
 void TMainForm::DoAutoConvert()
@@ -1864,14 +2268,20 @@ void TMainForm::BuildProbePage()
         bm->setIcon(ToolIcon(level ? QStringLiteral("set-toc") : QStringLiteral("check-val"), Env->iColorGroup));
         bm->setToolTip(level ? Strings::SetDatum() : Strings::Normalization());
         bm->setGeometry(703, y + 15, 108, 32);
-        bm->setEnabled(false);
+        QAction *mode = Action(level ? QStringLiteral("SetModeTOC") : QStringLiteral("SetModeREL%1").arg(i));
+        bm->setEnabled(mode->isEnabled());
+        connect(mode, &QAction::changed, bm, [bm, mode] { bm->setEnabled(mode->isEnabled()); });
+        connect(bm, &QPushButton::clicked, mode, &QAction::trigger);
         bm->show();
         auto *bo = new QPushButton(Strings::Setting(), TabProbe);
         bo->setObjectName(QStringLiteral("BUTTON_OPTIONS_%1").arg(i));
         bo->setIcon(ToolIcon(QStringLiteral("opt-val"), Env->iColorGroup));
         bo->setToolTip(Strings::SensorSettings());
         bo->setGeometry(819, y + 15, 108, 32);
-        bo->setEnabled(false);
+        QAction *options = Action(QStringLiteral("OptionsSen%1").arg(i));
+        bo->setEnabled(options->isEnabled());
+        connect(options, &QAction::changed, bo, [bo, options] { bo->setEnabled(options->isEnabled()); });
+        connect(bo, &QPushButton::clicked, options, &QAction::trigger);
         bo->show();
     }
     MakeBevel(TabProbe, QStringLiteral("BEVEL_TAIL"), kPanelProbeWidth, kFirstRowTop + kRowStep * n, width - kPanelProbeWidth + 82);

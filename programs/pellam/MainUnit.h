@@ -41,8 +41,19 @@ class QToolBar;
 class QMenu;
 class QScrollArea;
 class TOptionsComDlgForm;
+class TKVDialogForm;
 
 namespace Pellam {
+
+class TRecordDlgForm;
+class TStartDlgForm;
+class TKVPellamNG_ControlForm;
+class TSetSensorThrDlgForm;
+class TAlarmPortOptionsDlgForm;
+class TOptionsEnvDlgForm;
+class TEditLocationDlgForm;
+class TOptionsSenDlgForm;
+class TGraphEditDlgForm;
 
 inline constexpr int kRetryPauseMs = 500;
 inline constexpr int kGhostMs = 7500;
@@ -130,11 +141,27 @@ public:
     TOptionsComDlgForm *OptionsComDlg;
     TOptionsValDlgForm *OptionsValDlg;
     TOptionsTabDlgForm *OptionsTabDlg;
+    TRecordDlgForm *RecordDlg;
+    TStartDlgForm *StartDlg;
+    TKVPellamNG_ControlForm *ControlDlg;
+    TSetSensorThrDlgForm *SetSensorThrDlg;
+    TAlarmPortOptionsDlgForm *AlarmPortOptionsDlg;
+    TOptionsEnvDlgForm *OptionsEnvDlg;
+    TEditLocationDlgForm *EditLocationDlg;
+    TOptionsSenDlgForm *OptionsSenDlg;
+    TGraphEditDlgForm *GraphEditDlg;
     QAction *Action(const QString &aName) const;
 
     // Message boxes go through here; tests replace it.
     std::function<int(const QString &, TMsgDlgType, TMsgDlgButtons)> OnMessage;
     int Message(const QString &aText, TMsgDlgType aType, TMsgDlgButtons aButtons);
+    // The programming dialogs are shown modally through here (after their
+    // opening step ran); tests drive them in its place.
+    std::function<int(TKVDialogForm *)> OnDialog;
+    int ShowDialog(TKVDialogForm *aDialog);
+    // The question before the probe's clock or recording is set from the PC.
+    std::function<int()> OnWarnSystime;
+    int WarnSystime();
 
     // Start-up (run once when the window is first shown).
     void FormShow();
@@ -166,6 +193,33 @@ public:
     // Device commands confirmed by their messages; the queue is emptied and
     // locked while a question is open.
     void RecPauseExecute();
+    // New recording and resume: their dialogs fill the programming data.
+    void RecWriteExecute();
+    void RecStartExecute();
+    void RecControlExecute();
+    // Alarm limits of the level (false) or temperature channel, and the
+    // alarm output.
+    void SetAlarmExecute(bool aTemperature);
+    void SetAlarmPortOptionsExecute();
+    void OptionsEnvExecute();
+    void SetLocationExecute();
+    void OptionsSenExecute(int aIndex);
+    // The curve aRow of the graph list in the graph element dialog.
+    void GraphEdit(int aRow);
+    // The clock: the question, then job 43 runs the clock dialog.
+    void RecRTCExecute();
+    // Log entry, datum of the level sensor, normalization of sensor n.
+    void WriteTxtExecute();
+    void SetModeTOCExecute();
+    void SetModeRELExecute(int aIndex);
+    // The datum and normalization entries (with the datum warning before
+    // the datum); tests answer in their place. True with OK.
+    std::function<bool(int aSensorIndex, double &aValue)> OnValueEntry;
+    void ExecRtc();
+    // After the read or clock dialog: values, pages, the window's port
+    // again and the wake-ups before aLastJob (or disconnected).
+    void ResumeAfterOwnPort(int aLastJob);
+    void ClearStatusLabels();
     void RecEraseExecute();
     void AlarmOnOffExecute(bool aTemperature);
     void EraseAlarmExecute(bool aTemperature);

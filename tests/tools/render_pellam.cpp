@@ -5,12 +5,31 @@
 #include "base/KVLocalization.h"
 #include "base/KVTrace.h"
 #include "device/KVTarget.h"
+#include "base/KVTime.h"
+#include "device/KVSensor.h"
+#include "programs/pellam/AdjustRtcDlg.h"
+#include "programs/pellam/AlarmPortOptionsDlg.h"
+#include "programs/pellam/ControlDlg.h"
+#include "programs/pellam/EditLocationDlg.h"
+#include "programs/pellam/GraphEditDlg.h"
+#include "programs/pellam/OptionsEnv.h"
+#include "programs/pellam/OptionsEnvDlg.h"
+#include "programs/pellam/OptionsSenDlg.h"
 #include "programs/pellam/OptionsTabDlg.h"
+#include "programs/pellam/RecordDlg.h"
+#include "programs/pellam/RecordWrnDlg.h"
+#include "programs/pellam/SetSensorThrDlg.h"
+#include "programs/pellam/StartDlg.h"
 #include "programs/pellam/OptionsValDlg.h"
 #include "views/KVReadDlg.h"
 #include "tests/tools/RenderCheck.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
@@ -48,6 +67,136 @@ template <class D> void saveModal(D &d, const QString &name)
     d.Execute();
 }
 
+// Every page of a wizard, shown without its modal loop.
+void savePages(QDialog &d, QStackedWidget *book, const QString &name)
+{
+    d.show();
+    for (int i = 0; i < book->count(); ++i) {
+        book->setCurrentIndex(i);
+        save(&d, name + QStringLiteral("_%1").arg(i));
+    }
+    d.hide();
+}
+
+void renderProgrammingDialogs(uint32_t first)
+{
+    using namespace Pellam;
+    TKVTarget t;
+    t.MAIN.iTypeID = 9;
+    t.MAIN.iVersion = 9100;
+    t.MAIN.iHW_OPT_2 = 0x20;
+    t.Time.iActual = first + 3 * 86400;
+    t.InsertSenPrb(16, 32, 36, 2, 1, 0, 0, 0, 0, 10000, 0, 10, false);
+    t.InsertSenPrb(16, 48, 51, 2, 2, 0, 0, 0, 0, 50000, 0, 50, false);
+    t.Sen(0)->READ.OUTPUT.iUnitID = 36;
+    t.Sen(1)->READ.OUTPUT.iUnitID = 51;
+    t.Sen(0)->READ.CALC.iUnitID[0] = 16;
+    t.READ.INFO.iROKUnit = 32;
+    t.READ.INFO.iROK = 1012500;
+    t.READ.INFO.sMPName = QStringLiteral("BRUNNEN 12");
+    t.READ.CTRL[0].iOptions = 1;
+    t.READ.CTRL[0].DELTA = 900;
+
+    TRecordDlgForm rec;
+    rec.Target = &t;
+    rec.PrjPath = QDir::tempPath() + QStringLiteral("/render_pellam_none/");
+    rec.FormShow();
+    rec.TimDelayTimer();
+    rec.EditProject->setEditText(QStringLiteral("NORDFELD"));
+    rec.EditName->setEditText(QStringLiteral("BRUNNEN 12"));
+    rec.EditRecName->setEditText(QStringLiteral("FRUEHJAHR"));
+    rec.ApplyROK(101.25);
+    savePages(rec, rec.Notebook, QStringLiteral("pellam_record"));
+    rec.SaveToKDL();
+    rec.WrnDlg->FormShow(t);
+    rec.WrnDlg->show();
+    save(rec.WrnDlg, QStringLiteral("pellam_record_warning"));
+    rec.WrnDlg->hide();
+
+    TStartDlgForm start;
+    start.Target = &t;
+    start.FormShow();
+    start.show();
+    save(&start, QStringLiteral("pellam_start"));
+    start.hide();
+
+    TKVPellamNG_ControlForm ctrl;
+    ctrl.Target = &t;
+    ctrl.IsAdmin = true;
+    ctrl.FormShow();
+    ctrl.SaveToKDL();
+    ctrl.DrawConfirmData();
+    savePages(ctrl, ctrl.Notebook, QStringLiteral("pellam_interval"));
+
+    TSetSensorThrDlgForm thr;
+    thr.Target = &t;
+    thr.iSenID = 32;
+    thr.iSenIndex = 0;
+    thr.FormShow();
+    thr.CheckBoxHigh->setChecked(true);
+    thr.BtnNextClick();
+    thr.BtnNextClick();
+    thr.BtnNextClick();
+    savePages(thr, thr.Notebook, QStringLiteral("pellam_alarm"));
+
+    TAlarmPortOptionsDlgForm port;
+    port.PulseWidth = 6000;
+    port.FormShow();
+    port.show();
+    save(&port, QStringLiteral("pellam_alarm_output"));
+    port.hide();
+
+    TOptionsEnvDlgForm env;
+    TOptionsEnv opt;
+    env.SetData(opt);
+    env.FormShow();
+    env.show();
+    for (int i = 0; i < env.Pages->count(); ++i) {
+        env.Pages->setCurrentIndex(i);
+        save(&env, QStringLiteral("pellam_settings_%1").arg(i));
+    }
+    env.hide();
+
+    TEditLocationDlgForm loc;
+    loc.Target = &t;
+    loc.FormShow();
+    loc.show();
+    save(&loc, QStringLiteral("pellam_location"));
+    loc.hide();
+
+    TOptionsSenDlgForm sen;
+    sen.fSensorID = 32;
+    sen.fUnitID = 36;
+    sen.bSaveAvailable = true;
+    sen.FormShow();
+    sen.show();
+    save(&sen, QStringLiteral("pellam_sensor_options"));
+    sen.hide();
+
+    TGraphEditDlgForm grp;
+    grp.Target = &t;
+    grp.Data.iSensorIdx = 0;
+    grp.Data.iUnitID = 36;
+    grp.Data.iColor = 0x0000C0;
+    grp.Data.iLineID = 1;
+    grp.Data.iDotID = 2;
+    grp.FormShow();
+    grp.show();
+    save(&grp, QStringLiteral("pellam_graph_element"));
+    grp.hide();
+
+    TKVTrace trace;
+    TAdjustRtcDlgForm rtc(t, &trace);
+    rtc.RtcPB.OnActionMessage(&rtc.RtcPB, LangText("Daten auslesen", "Reading data") + QStringLiteral("\r\nOK\r\n") +
+                                              LangText("Status und Systemzeit lesen OK\r\n", "Reading status and system time OK\r\n") +
+                                              LangText("Die RTC der Sonde ist um 12s zu langsam\r\n", "The RTC of the probe is 12s too slow\r\n") +
+                                              LangText("Daten sichern OK\r\n", "Saving data OK\r\n") +
+                                              LangText("Aufzeichnung und Daten löschen OK\r\n", "Deleting recording and data OK\r\n"));
+    rtc.show();
+    save(&rtc, QStringLiteral("pellam_clock"));
+    rtc.hide();
+}
+
 void renderDialogs()
 {
     const uint32_t first = 1009843200; // 2026-12-01
@@ -70,6 +219,8 @@ void renderDialogs()
     read.show();
     save(&read, QStringLiteral("pellam_read"));
     read.hide();
+
+    renderProgrammingDialogs(first);
 
     Pellam::TOptionsValDlgForm val;
     saveModal(val, QStringLiteral("pellam_value_options"));
