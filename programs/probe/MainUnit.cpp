@@ -1780,7 +1780,7 @@ void TMainForm::BuildProbePage()
             val->setStyleSheet(QStringLiteral("background: white; padding-left: 2px;"));
             val->setToolTip(ModeIDToLongText(modes[j], s->iSensorID));
         }
-        MakeLabel(TabProbe, QStringLiteral("PROBE_UNIT_%1").arg(i), QRect(level ? 620 : 424, y + 15, level ? 75 : 90, 32), 14, true);
+        MakeLabel(TabProbe, QStringLiteral("PROBE_UNIT_%1").arg(i), QRect(level ? 620 : 424, y + 15, level ? 75 : 270, 32), 14, true);
         auto *bm = new QPushButton(level ? Strings::Datum() : Strings::Normalization(), TabProbe);
         bm->setObjectName(QStringLiteral("BUTTON_MODE_%1").arg(i));
         bm->setIcon(ToolIcon(level ? QStringLiteral("set-toc") : QStringLiteral("check-val"), Env->iColorGroup));
@@ -2450,6 +2450,15 @@ void TMainForm::UpdateAlarmPages()
 
 void TMainForm::WireAlarmButtons()
 {
+    // The row's datum or normalisation button and its settings button stand
+    // for the channel's actions and follow their enabled state.
+    for (int i = 0; i < kMaxSensors; ++i) {
+        const bool level = KDL.Sen(i) && IsPressureRow(KDL.Sen(i)->iSensorID);
+        BindButton(TabProbe->findChild<QPushButton *>(QStringLiteral("BUTTON_MODE_%1").arg(i)),
+                   Action(level ? QStringLiteral("SetModeTOC") : QStringLiteral("SetModeREL%1").arg(i)));
+        BindButton(TabProbe->findChild<QPushButton *>(QStringLiteral("BUTTON_OPTIONS_%1").arg(i)),
+                   Action(QStringLiteral("OptionsSen%1").arg(i)));
+    }
     for (int i = 0; i < kMaxSensors; ++i) {
         auto *b = TabProbe->findChild<QPushButton *>(QStringLiteral("PROBE_ALARM_SPDBTN_%1").arg(i));
         if (!b)

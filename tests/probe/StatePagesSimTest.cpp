@@ -101,6 +101,17 @@ TEST_F(ProbeStatePages, AlarmAndControlPagesShowWhatTheProbeReported)
     EXPECT_EQ(w.Pages->currentWidget(), w.TabAlarm);
     EXPECT_EQ(w.PagesAlarm->currentIndex(), 2);
 
+    // A row's datum or normalisation and settings buttons are offered with
+    // their actions while the probe records.
+    for (int i = 0; i < int(p.cfg.sensors.size()); ++i) {
+        auto *mode = Find<QPushButton>(w.TabProbe, QString("BUTTON_MODE_%1").arg(i));
+        auto *options = Find<QPushButton>(w.TabProbe, QString("BUTTON_OPTIONS_%1").arg(i));
+        ASSERT_TRUE(mode && options) << i;
+        EXPECT_TRUE(options->isEnabled()) << i;
+        EXPECT_EQ(options->isEnabled(), w.Action(QString("OptionsSen%1").arg(i))->isEnabled()) << i;
+        EXPECT_EQ(mode->isEnabled(), w.Action(i == 0 ? QString("SetModeTOC") : QString("SetModeREL%1").arg(i))->isEnabled()) << i;
+    }
+
     // Control page: one row per job below the captions, the sensors it records.
     EXPECT_EQ(w.GridCTRL->rowCount(), int(p.cfg.ctrl.size()) + 2);
     ASSERT_NE(w.GridCTRL->item(1, 1), nullptr);
