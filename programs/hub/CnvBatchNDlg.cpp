@@ -34,7 +34,7 @@ int32_t CnvBatchPercent(int32_t aIndex, int32_t aCount) {
 
 QString CnvBatchTimeText(int32_t aDevTime) {
     // Device time counts seconds from 1995-01-01 00:00 of the device's clock.
-    const QDateTime base(QDate(1995, 1, 1), QTime(0, 0), QTimeZone::UTC);
+    const QDateTime base(QDate(1995, 1, 1), QTime(0, 0), Qt::UTC);
     return base.addSecs(uint32_t(aDevTime)).toString(QStringLiteral("dd.MM.yyyy, hh:mm:ss"));
 }
 

@@ -26,7 +26,7 @@ namespace ManagerNG {
 
 namespace {
 constexpr int32_t kSecondsPerDay = 86400;
-const QDateTime kDevEpoch(QDate(1995, 1, 1), QTime(0, 0), QTimeZone::UTC);
+const QDateTime kDevEpoch(QDate(1995, 1, 1), QTime(0, 0), Qt::UTC);
 
 int32_t TodayAsDevTime() {
     const int32_t now = CnvWallToDevTime(QDate::currentDate(), QTime::currentTime());
@@ -37,7 +37,7 @@ QDateTime DevToWall(int32_t aDev) { return kDevEpoch.addSecs(uint32_t(aDev)); }
 } // namespace
 
 int32_t CnvWallToDevTime(const QDate &aDate, const QTime &aTime) {
-    const qint64 s = kDevEpoch.secsTo(QDateTime(aDate, aTime, QTimeZone::UTC));
+    const qint64 s = kDevEpoch.secsTo(QDateTime(aDate, aTime, Qt::UTC));
     if (s < 0)
         return 0;
     return s > INT32_MAX ? INT32_MAX : int32_t(s);
@@ -240,7 +240,7 @@ void TCnvSelectDlgForm::SetDefaults() {
 void TCnvSelectDlgForm::LoadFromRegistry() {
     try {
         kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_READ);
-        if (!reg.OpenKeyReadOnly(kManagerKey))
+        if (!reg.OpenKeyReadOnly(QString::fromLatin1(kManagerKey)))
             return;
         auto i = [&reg](const char *n, int32_t &v) {
             if (reg.ValueExists(QString::fromLatin1(n)))
@@ -270,7 +270,7 @@ void TCnvSelectDlgForm::LoadFromRegistry() {
 void TCnvSelectDlgForm::SaveToRegistry() {
     try {
         kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_ALL_ACCESS);
-        if (!reg.OpenKey(kManagerKey, true))
+        if (!reg.OpenKey(QString::fromLatin1(kManagerKey), true))
             return;
         reg.WriteInteger(QStringLiteral("CnvFromDateN"), CnvFrom);
         reg.WriteInteger(QStringLiteral("CnvToDateN"), CnvTo);

@@ -5,6 +5,7 @@
 // format is chosen, since the batch would then start nothing.
 
 #include "base/KVCnvIniFile.h"
+#include "programs/hub/OptionsEnv.h"
 
 #include <QDialog>
 #include <QString>
@@ -23,8 +24,6 @@ class QRadioButton;
 class QTimeEdit;
 
 namespace ManagerNG {
-
-inline const QString kManagerKey = QStringLiteral("SOFTWARE\\KELVARA\\LIMNORO_NG\\MANAGER");
 
 struct TKVCnvIniListItem {
     QString FileName;  // upper case, without folder
