@@ -293,12 +293,15 @@ void TCnvSelectDlgForm::SetData() {
     CheckBoxOverwrite->setChecked(OverwriteFlag);
     CheckBoxSkip->setChecked(SkipFlag);
     CheckBoxViewAfterExec->setChecked(ViewFlag);
+    // At most one format is checked: the first stored one in the order of
+    // the buttons.
     fFormats->setExclusive(false);
-    RadioTxt->setChecked(bCnvTxt);
-    RadioAqi->setChecked(bCnvAqi && !bCnvTxt);
-    RadioXls->setChecked(bCnvXls && !RadioTxt->isChecked() && !RadioAqi->isChecked());
-    RadioHpc->setChecked(bCnvHpc && !fFormats->checkedButton());
-    RadioUsr->setChecked(bCnvUsr && !fFormats->checkedButton());
+    bool any = false;
+    for (auto [r, on] : {std::pair{RadioTxt, bCnvTxt}, {RadioAqi, bCnvAqi}, {RadioXls, bCnvXls}, {RadioHpc, bCnvHpc},
+                         {RadioUsr, bCnvUsr}}) {
+        r->setChecked(on && !any);
+        any = any || on;
+    }
     fFormats->setExclusive(true);
     (AllFlag ? RGroupAll : RGroupPeriod)->setChecked(true);
     const QDateTime from = DevToWall(CnvFrom), to = DevToWall(CnvTo);
