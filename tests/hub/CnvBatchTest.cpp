@@ -13,6 +13,12 @@
 #include "platform/KVRegistry.h"
 #include "programs/hub/CnvToAqiNDlg.h"
 #include "programs/hub/CnvToTxtNDlg.h"
+#include "programs/hub/CnvToXlsNDlg.h"
+#include "conversion/KVOptCnvXlsKDL.h"
+#include "conversion/KVOptCnvXlsMDL.h"
+
+#include <QProcess>
+#include <QStandardPaths>
 #include "tests/common/TestEnv.h"
 
 #include <QDir>
@@ -291,6 +297,64 @@ TEST_F(CnvBatch, EmptyListEndsWithItsMessage) {
     dlg.SetData(&list, true, false, false, 0, 0, false);
     EXPECT_EQ(Drive(dlg), kCnvBatchError);
     EXPECT_EQ(messages, QStringList({"Die Liste ist leer."}));
+}
+
+TEST_F(CnvBatch, ExcelWorkbooksForProbeAndLoggerData) {
+    TKVOptCnvXlsKDL x;
+    KVOptCnvXlsKDL::SetDefaults(x);
+    x.Path = out;
+    KVOptCnvXlsKDL::SaveToRegistry(kvplatform::HKEY_CURRENT_USER, kOptCnvXlsKDLKey, x);
+    TKVOptCnvXlsMDL m;
+    KVOptCnvXlsMDL::SetDefaults(m);
+    m.Path = out;
+    KVOptCnvXlsMDL::SaveToRegistry(kvplatform::HKEY_CURRENT_USER, kOptCnvXlsMDLKey, m);
+    const auto list = List({"01", "M"});
+    {
+        TCnvToXlsNDlgForm dlg;
+        Bind(dlg);
+        dlg.SetData(&list, true, false, false, 0, 0);
+        EXPECT_EQ(Drive(dlg), QDialog::Accepted);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+        EXPECT_TRUE(edited.isEmpty());  // workbooks are never opened in the text editor
+        EXPECT_FALSE(dlg.fExcel || dlg.fWorkbook || dlg.fXlsxWorkbook);
+    }
+    const QStringList files = OutFiles();
+    ASSERT_EQ(files.size(), 2) << files.join(' ').toStdString();
+    const QString soffice = QStandardPaths::findExecutable("soffice");
+    if (!soffice.isEmpty()) {
+        // The office suite reads both workbooks (its own profile, so that a
+        // running instance of the user is not disturbed).
+        for (const QString &f : files) {
+            QProcess p;
+            p.start(soffice, {"-env:UserInstallation=file://" + home.path("lo"), "--headless", "--convert-to", "csv",
+                              "--outdir", home.path("csv"), out + f});
+            ASSERT_TRUE(p.waitForFinished(180000));
+            EXPECT_TRUE(QFileInfo(home.path("csv/") + QFileInfo(f).completeBaseName() + ".csv").size() > 0)
+                << f.toStdString() << p.readAllStandardError().data();
+        }
+    }
+}
+
+// A workbook that cannot be prepared fails its recording like a converter
+// error instead of leaving the batch waiting.
+TEST_F(CnvBatch, ExcelThatCannotStart) {
+    TKVOptCnvXlsMDL m;
+    KVOptCnvXlsMDL::SetDefaults(m);
+    m.Path = out;
+    KVOptCnvXlsMDL::SaveToRegistry(kvplatform::HKEY_CURRENT_USER, kOptCnvXlsMDLKey, m);
+    for (bool skip : {false, true}) {
+        SCOPED_TRACE(skip);
+        messages.clear();
+        TCnvToXlsNDlgForm dlg;
+        Bind(dlg);
+        dlg.CreateApplication = [] { return std::unique_ptr<kvplatform::TKVExcelApplication>(); };
+        const auto list = List({"01", "M"});
+        dlg.SetData(&list, true, false, skip, 0, 0);
+        EXPECT_EQ(Drive(dlg), skip ? QDialog::Accepted : kCnvBatchError);
+        EXPECT_EQ(messages, skip ? QStringList() : QStringList({"Excel konnte nicht gestartet werden !"}));
+        EXPECT_EQ(dlg.fSkipped.size(), skip ? 1 : 0);
+        EXPECT_EQ(OutFiles(), skip ? QStringList({"DM123005.xlsx"}) : QStringList());
+    }
 }
 
 TEST(CnvBatchPercent, RoundsHalfToEven) {
