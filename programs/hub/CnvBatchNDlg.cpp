@@ -161,6 +161,17 @@ void TCnvBatchNDlgForm::BindEngines() {
     }
 }
 
+void TCnvBatchNDlgForm::SetDataBase(const std::vector<TRecordingItem> *aList, bool aAll, bool aOverwrite,
+                                    bool aSkip, int32_t aFrom, int32_t aTo, bool aView) {
+    fList = aList;
+    fAll = aAll;
+    fOverwrite = aOverwrite;
+    fSkip = aSkip;
+    fFrom = aAll ? 0 : aFrom;
+    fTo = aAll ? kCnvAllTo : aTo;
+    fView = aView;
+}
+
 int32_t TCnvBatchNDlgForm::PercentOfAll() const {
     return CnvBatchPercent(fListIdx, fList ? int32_t(fList->size()) : 0);
 }

@@ -136,6 +136,9 @@ protected:
     // batch ends with the error text.
     void RecordingFailed(const QString &aText);
 
+    // What SetData of every format stores; the whole period when aAll.
+    void SetDataBase(const std::vector<TRecordingItem> *aList, bool aAll, bool aOverwrite, bool aSkip,
+                     int32_t aFrom, int32_t aTo, bool aView);
     void BindEngines();
     void Retranslate();
     QString CurrentName() const;

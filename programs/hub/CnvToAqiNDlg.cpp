@@ -15,13 +15,7 @@ TCnvToAqiNDlgForm::TCnvToAqiNDlgForm(QWidget *aParent) : TCnvBatchNDlgForm(aPare
 
 void TCnvToAqiNDlgForm::SetData(const std::vector<TRecordingItem> *aList, bool aAll, bool aOverwrite, bool aSkip,
                                 int32_t aFrom, int32_t aTo, bool aView) {
-    fList = aList;
-    fAll = aAll;
-    fOverwrite = aOverwrite;
-    fSkip = aSkip;
-    fFrom = aAll ? 0 : aFrom;
-    fTo = aAll ? kCnvAllTo : aTo;
-    fView = aView;
+    SetDataBase(aList, aAll, aOverwrite, aSkip, aFrom, aTo, aView);
 }
 
 QString TCnvToAqiNDlgForm::RefusedTypeText() const {

@@ -13,13 +13,7 @@ TCnvToTxtNDlgForm::TCnvToTxtNDlgForm(QWidget *aParent) : TCnvBatchNDlgForm(aPare
 
 void TCnvToTxtNDlgForm::SetData(const std::vector<TRecordingItem> *aList, bool aAll, bool aOverwrite, bool aSkip,
                                 int32_t aFrom, int32_t aTo, bool aView) {
-    fList = aList;
-    fAll = aAll;
-    fOverwrite = aOverwrite;
-    fSkip = aSkip;
-    fFrom = aAll ? 0 : aFrom;
-    fTo = aAll ? kCnvAllTo : aTo;
-    fView = aView;
+    SetDataBase(aList, aAll, aOverwrite, aSkip, aFrom, aTo, aView);
 }
 
 void TCnvToTxtNDlgForm::LoadOptions() {

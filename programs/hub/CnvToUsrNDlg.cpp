@@ -14,14 +14,8 @@ TCnvToUsrNDlgForm::TCnvToUsrNDlgForm(QWidget *aParent) : TCnvBatchNDlgForm(aPare
 
 void TCnvToUsrNDlgForm::SetData(const std::vector<TRecordingItem> *aList, const QString &aLfwSelected, bool aAll,
                                 bool aOverwrite, bool aSkip, int32_t aFrom, int32_t aTo, bool aView) {
-    fList = aList;
     fLFWSelected = aLfwSelected;
-    fAll = aAll;
-    fOverwrite = aOverwrite;
-    fSkip = aSkip;
-    fFrom = aAll ? 0 : aFrom;
-    fTo = aAll ? kCnvAllTo : aTo;
-    fView = aView;
+    SetDataBase(aList, aAll, aOverwrite, aSkip, aFrom, aTo, aView);
 }
 
 bool TCnvToUsrNDlgForm::TakesType(uint8_t aType) const { return CnvTakesProbeType(aType); }

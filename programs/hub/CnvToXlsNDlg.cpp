@@ -24,13 +24,7 @@ TCnvToXlsNDlgForm::~TCnvToXlsNDlgForm() {
 
 void TCnvToXlsNDlgForm::SetData(const std::vector<TRecordingItem> *aList, bool aAll, bool aOverwrite, bool aSkip,
                                 int32_t aFrom, int32_t aTo) {
-    fList = aList;
-    fAll = aAll;
-    fOverwrite = aOverwrite;
-    fSkip = aSkip;
-    fFrom = aAll ? 0 : aFrom;
-    fTo = aAll ? kCnvAllTo : aTo;
-    fView = false;
+    SetDataBase(aList, aAll, aOverwrite, aSkip, aFrom, aTo, false);
 }
 
 QString TCnvToXlsNDlgForm::TargetFilterText() const {
