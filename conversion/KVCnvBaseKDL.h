@@ -100,6 +100,8 @@ public:
 
     // The text of fStatus in the current language, with fStatusText.
     QString StatusText() const;
+    // Drops an unfinished temporary target (a run stopped from outside).
+    void RemoveTemp();
 
 protected:
     // ---- what an engine adds to the frame
@@ -176,7 +178,6 @@ protected:
     bool WriteTarget(const QString &AText, bool ACreate);
     bool WriteTargetBytes(const QByteArray &ABytes, bool ACreate);
     bool CommitTarget();
-    void RemoveTemp();
     // The target and the system's text of the last failed write.
     QString fWriteError;
     QString WriteErrorText(int AErrno) const;

@@ -42,6 +42,8 @@ int32_t TKVCnvBaseMDL::PercentOfFile() const {
 
 QString TKVCnvBaseMDL::StatusText() const { return KVCnvDecl::CnvErrorToStr(fStatus); }
 
+void TKVCnvBaseMDL::RemoveTemp() { fOut.reset(); }
+
 void TKVCnvBaseMDL::Fail(int32_t ACode) {
     fStatus = ACode;
     fOut.reset();  // an unfinished temporary target goes

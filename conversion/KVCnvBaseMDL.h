@@ -45,6 +45,8 @@ public:
     bool GetDTAData();
     // The text of fStatus in the current language.
     QString StatusText() const;
+    // Drops an unfinished temporary target (a run stopped from outside).
+    void RemoveTemp();
 
     // ---- inputs, set before Start
     TKVTarget_MDLV2 *fTarget = nullptr;  // the dialog's, not owned

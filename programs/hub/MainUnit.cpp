@@ -132,6 +132,147 @@ bool DeleteRecording(const QString &aProjectPath, const QString &aFileName) {
     return DeleteRecordingFiles(devPath);
 }
 
+// ---- batch conversion and the conversion option dialogs -----------------
+void TMainForm::CreateConversion() {
+    ConvertN->setVisible(true);
+    Convert = new QAction(L("&Konvertieren", "&Convert"), this);
+    Convert->setObjectName(QStringLiteral("Convert"));
+    GRID->insertAction(Erase, Convert);
+    connect(ConvertN, &QAction::triggered, this, &TMainForm::ConvertNExecute);
+    connect(Convert, &QAction::triggered, this, &TMainForm::ConvertExecute);
+
+    CnvSelectDlgForm = new TCnvSelectDlgForm(this);
+    CnvToTxtNDlgForm = new TCnvToTxtNDlgForm(this);
+    CnvToAqiNDlgForm = new TCnvToAqiNDlgForm(this);
+    CnvToUsrNDlgForm = new TCnvToUsrNDlgForm(this);
+    CnvToXlsNDlgForm = new TCnvToXlsNDlgForm(this);
+    CnvToHpcNDlgForm = new TCnvToHpcNDlgForm(this);
+    for (TCnvBatchNDlgForm *d : std::initializer_list<TCnvBatchNDlgForm *>{
+             CnvToTxtNDlgForm, CnvToAqiNDlgForm, CnvToUsrNDlgForm, CnvToXlsNDlgForm, CnvToHpcNDlgForm})
+        d->OnOpenInEditor = [this](const QString &f) { return OpenInEditor(f); };
+    OptionsCnvTxtKdlDlgForm = new TOptionsCnvTxtKdlDlgForm(this);
+    OptionsCnvAqiKdlDlgForm = new TOptionsCnvAqiKdlDlgForm(this);
+    OptionsCnvUsrKdlDlgForm = new TOptionsCnvUsrKdlDlgForm(this);
+    OptionsCnvXlsKdlDlgForm = new TOptionsCnvXlsKdlDlgForm(this);
+    OptionsCnvHpcKdlDlgForm = new TOptionsCnvHpcKdlDlgForm(this);
+    OptionsCnvTxtMdlDlgForm = new TOptionsCnvTxtMdlDlgForm(this);
+    OptionsCnvHpcMdlDlgForm = new TOptionsCnvHpcMdlDlgForm(this);
+    OptionsCnvXlsMdlDlgForm = new TOptionsCnvXlsMdlDlgForm(this);
+
+    QMenu *cnv = nullptr;
+    for (QAction *m : menuBar()->actions())
+        if (QMenu *menu = m->menu(); menu && menu->actions().contains(OptionsEnv)) {
+            cnv = new QMenu(L("&Konvertierung", "&Conversion"), menu);
+            menu->insertMenu(OptionsEnv, cnv);
+        }
+    auto option = [this, cnv](const char *name, const char *german, const char *english,
+                              TOptionsCnvKdlDlgBase *dlg, const QString &key) {
+        auto *a = new QAction(L(german, english), this);
+        a->setObjectName(QString::fromLatin1(name));
+        if (cnv) cnv->addAction(a);
+        connect(a, &QAction::triggered, this, [this, dlg, key] {
+            dlg->fKey = key;
+            dlg->fKeyRoot = kvplatform::HKEY_CURRENT_USER;
+            dlg->fOnline = false;
+            if (OnShowForm) OnShowForm(dlg);
+            else dlg->ShowModal();
+        });
+        return a;
+    };
+    OptionsCnvTxtKDL = option("OptionsCnvTxtKDL", "&Textformat (Sonden)", "&Text format (probes)",
+                              OptionsCnvTxtKdlDlgForm, kOptCnvTxtKDLKey);
+    OptionsCnvAqIKDL = option("OptionsCnvAqIKDL", "&AquaInfo (Sonden)", "&AquaInfo (probes)", OptionsCnvAqiKdlDlgForm,
+                              kOptCnvAqiKDLKey);
+    OptionsCnvXlsKDL = option("OptionsCnvXlsKDL", "&Excel (Sonden)", "&Excel (probes)", OptionsCnvXlsKdlDlgForm,
+                              kOptCnvXlsKDLKey);
+    OptionsCnvHpcKDL = option("OptionsCnvHpcKDL", "&Hydra Textformat (Sonden)", "&Hydra text format (probes)",
+                              OptionsCnvHpcKdlDlgForm, kOptCnvHpcKDLKey);
+    OptionsCnvUsrKDL = option("OptionsCnvUsrKDL", "E&igenes Format (Sonden)", "&Custom format (probes)",
+                              OptionsCnvUsrKdlDlgForm, kOptCnvUsrKDLKey);
+    if (cnv) cnv->addSeparator();
+    OptionsCnvTxtMDL = option("OptionsCnvTxtMDL", "Te&xtformat (MDL)", "Te&xt format (MDL)", OptionsCnvTxtMdlDlgForm,
+                              kOptCnvTxtMDLKey);
+    OptionsCnvXlsMDL = option("OptionsCnvXlsMDL", "E&xcel (MDL)", "E&xcel (MDL)", OptionsCnvXlsMdlDlgForm,
+                              kOptCnvXlsMDLKey);
+    OptionsCnvHpcMDL = option("OptionsCnvHpcMDL", "H&ydra Textformat (MDL)", "H&ydra text format (MDL)",
+                              OptionsCnvHpcMdlDlgForm, kOptCnvHpcMDLKey);
+    TCnvSelectDlgForm *s = CnvSelectDlgForm;
+    s->OnOptTxtKDL = [this] { OptionsCnvTxtKDL->trigger(); };
+    s->OnOptAqiKDL = [this] { OptionsCnvAqIKDL->trigger(); };
+    s->OnOptXlsKDL = [this] { OptionsCnvXlsKDL->trigger(); };
+    s->OnOptHpcKDL = [this] { OptionsCnvHpcKDL->trigger(); };
+    s->OnOptUsrKDL = [this] { OptionsCnvUsrKDL->trigger(); };
+    s->OnOptTxtMDL = [this] { OptionsCnvTxtMDL->trigger(); };
+    s->OnOptXlsMDL = [this] { OptionsCnvXlsMDL->trigger(); };
+    s->OnOptHpcMDL = [this] { OptionsCnvHpcMDL->trigger(); };
+}
+
+void TMainForm::ConvertNExecute() {
+    if (!GRID || GRID->rowCount() == 0) return;
+    const std::vector<TRecordingItem> items = CheckedItems();
+    if (items.empty()) {
+        message(L("Keine Daten zur Konvertierung ausgewählt !", "No data selected for conversion!"));
+        return;
+    }
+    DoConvertN(items);
+}
+
+void TMainForm::ConvertExecute() {
+    if (TRecordingItem *it = GetViewItem(iActualRow)) DoConvertN({*it});
+}
+
+QString TMainForm::BatchEndText(int aResult, const QStringList &aSkipped) {
+    if (aResult == QDialog::Accepted && !aSkipped.isEmpty())
+        // A batch that passed recordings over has not converted everything.
+        return L("Konvertierung beendet; %1 Aufzeichnung(en) übersprungen:", "Conversion ended; %1 recording(s) skipped:")
+                   .arg(aSkipped.size()) +
+               "\n\n" + aSkipped.join('\n');
+    if (aResult == QDialog::Accepted) return L("Konvertierung erfolgreich beendet !", "Conversion completed successfully!");
+    if (aResult == QDialog::Rejected) return L("Konvertierung abgebrochen !", "Conversion canceled!");
+    return L("Fehler bei Konvertierung", "Error during conversion");
+}
+
+void TMainForm::DoConvertN(const std::vector<TRecordingItem> &aItems) {
+    TCnvSelectDlgForm *sel = CnvSelectDlgForm;
+    sel->NumOfRecords = uint32_t(aItems.size());
+    sel->SetupFolder = ENV.sPathSetup;
+    if ((OnShowForm ? OnShowForm(sel) : sel->exec()) != QDialog::Accepted) return;
+    const QString root = IncludeBackslash(ENV.ActiveProject.sPath);
+    auto run = [&](TCnvBatchNDlgForm *d) {
+        d->fRootDTA = root;
+        const int r = OnShowForm ? OnShowForm(d) : d->exec();
+        const QString text = BatchEndText(r, d->fSkipped);
+        if (OnMessage) OnMessage(text);
+        else ShowMsgDlg(text, r == QDialog::Accepted && d->fSkipped.isEmpty() ? mtInformation
+                              : r == QDialog::Rejected                        ? mtInformation
+                                                                               : mtWarning,
+                        {mbOK});
+    };
+    const bool all = sel->AllFlag, ow = sel->OverwriteFlag, skip = sel->SkipFlag, view = sel->ViewFlag;
+    const int32_t from = sel->CnvFrom, to = sel->CnvTo;
+    if (sel->bCnvTxt) {
+        CnvToTxtNDlgForm->SetData(&aItems, all, ow, skip, from, to, view);
+        run(CnvToTxtNDlgForm);
+    }
+    if (sel->bCnvAqi) {
+        CnvToAqiNDlgForm->SetData(&aItems, all, ow, skip, from, to, view);
+        run(CnvToAqiNDlgForm);
+    }
+    if (sel->bCnvXls) {
+        CnvToXlsNDlgForm->SetData(&aItems, all, ow, skip, from, to);
+        run(CnvToXlsNDlgForm);
+    }
+    if (sel->bCnvUsr) {
+        CnvToUsrNDlgForm->SetData(&aItems, sel->LfwSelected, all, ow, skip, from, to, view);
+        run(CnvToUsrNDlgForm);
+    }
+    if (sel->bCnvHpc) {
+        CnvToHpcNDlgForm->SetData(&aItems, all, ow, skip, from, to, view);
+        run(CnvToHpcNDlgForm);
+    }
+}
+// ---- end of batch conversion ---------------------------------------------
+
 TMainForm::TMainForm(QWidget *aParent) : QMainWindow(aParent), DBS(new TKVDbsModul(this)) {
     setObjectName(QStringLiteral("MainForm"));
     LOG.FileName = QStringLiteral("LimnoroNG.Manager.log");
@@ -161,6 +302,7 @@ TMainForm::TMainForm(QWidget *aParent) : QMainWindow(aParent), DBS(new TKVDbsMod
     connect(StatusTimer, &QTimer::timeout, this, &TMainForm::UpdateStatus);
     CreateImportExport();
     CreateMainSetup();
+    CreateConversion();
 }
 
 TMainForm::~TMainForm() = default;

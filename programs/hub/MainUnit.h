@@ -7,6 +7,7 @@
 #include "programs/hub/DataTree.h"
 #include "programs/hub/Launcher.h"
 #include "programs/hub/RecordingList.h"
+#include "programs/hub/CnvDialogs.h"
 
 // ---- Projects, user, options, admin window, tool bars, about box ---------
 #include "base/KVAbout.h"
@@ -66,6 +67,38 @@ bool DeleteRecording(const QString &aProjectPath, const QString &aFileName);
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
+    // ---- batch conversion and the conversion option dialogs -------------
+    // "&Konvertieren" converts the checked recordings, the grid's context
+    // entry the recording under the mouse; the selection dialog chooses the
+    // format and one batch dialog per format runs it. The eight option
+    // actions open the converters' settings. All dialogs live as long as
+    // the window.
+    QAction *Convert = nullptr;
+    QAction *OptionsCnvTxtKDL = nullptr, *OptionsCnvAqIKDL = nullptr, *OptionsCnvUsrKDL = nullptr,
+            *OptionsCnvXlsKDL = nullptr, *OptionsCnvHpcKDL = nullptr, *OptionsCnvTxtMDL = nullptr,
+            *OptionsCnvHpcMDL = nullptr, *OptionsCnvXlsMDL = nullptr;
+    TCnvSelectDlgForm *CnvSelectDlgForm = nullptr;
+    TCnvToTxtNDlgForm *CnvToTxtNDlgForm = nullptr;
+    TCnvToAqiNDlgForm *CnvToAqiNDlgForm = nullptr;
+    TCnvToUsrNDlgForm *CnvToUsrNDlgForm = nullptr;
+    TCnvToXlsNDlgForm *CnvToXlsNDlgForm = nullptr;
+    TCnvToHpcNDlgForm *CnvToHpcNDlgForm = nullptr;
+    TOptionsCnvTxtKdlDlgForm *OptionsCnvTxtKdlDlgForm = nullptr;
+    TOptionsCnvAqiKdlDlgForm *OptionsCnvAqiKdlDlgForm = nullptr;
+    TOptionsCnvUsrKdlDlgForm *OptionsCnvUsrKdlDlgForm = nullptr;
+    TOptionsCnvXlsKdlDlgForm *OptionsCnvXlsKdlDlgForm = nullptr;
+    TOptionsCnvHpcKdlDlgForm *OptionsCnvHpcKdlDlgForm = nullptr;
+    TOptionsCnvTxtMdlDlgForm *OptionsCnvTxtMdlDlgForm = nullptr;
+    TOptionsCnvHpcMdlDlgForm *OptionsCnvHpcMdlDlgForm = nullptr;
+    TOptionsCnvXlsMdlDlgForm *OptionsCnvXlsMdlDlgForm = nullptr;
+    void CreateConversion();
+    void ConvertNExecute();
+    void ConvertExecute();
+    // Runs the selection and the batch over aItems; the final message.
+    void DoConvertN(const std::vector<TRecordingItem> &aItems);
+    // The end message of a batch: its result and what "skip" passed over.
+    static QString BatchEndText(int aResult, const QStringList &aSkipped);
+    // ---- end of batch conversion ------------------------------------------
     explicit TMainForm(QWidget *aParent = nullptr);
     ~TMainForm() override;
 
