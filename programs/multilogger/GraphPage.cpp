@@ -8,6 +8,7 @@
 #include "views/KVGraphElemMDL.h"
 #include "views/KVGraphMDL.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -63,7 +64,9 @@ public:
         initStyleOption(&opt, i);
         const QString text = opt.text, sensor = i.data(kSensorTextRole).toString();
         opt.text.clear();
-        QStyledItemDelegate::paint(p, opt, i);
+        const QWidget *w = opt.widget;
+        QStyle *style = w ? w->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, p, w);
         const QRect r = o.rect;
         const int checkW = 22; // the check box on the left
         p->save();

@@ -1399,7 +1399,7 @@ constexpr uint32_t kVkUp = 0x26, kVkDown = 0x28, kVkLeft = 0x25, kVkRight = 0x27
 void TMainForm::CreateGraphPart()
 {
     GraphPage = new TGraphPage(MDL, Files.MainDTA);
-    Pages->insertTab(Pages->indexOf(GridDTA), GraphPage, LangText("&Grafik", "&Graph"));
+    Pages->insertTab(Pages->indexOf(GridDTA), GraphPage, LangText("&Grafik", "Gr&aph"));
     Pages->setTabVisible(Pages->indexOf(GraphPage), false);
     GraphPage->MenuGraphic = new QMenu(this);
     GraphPage->MenuGraphic->setObjectName(QStringLiteral("MenuGraphic"));
