@@ -1374,7 +1374,7 @@ void TMainForm::HotKeyPressed(quint32 aKey)
 
 } // namespace MultiV2
 
-// ---- Graph page, graph commands and graph hot keys -----------------------
+// ---- Graph page, graph commands and graph hot keys; table and value options
 // The graph page draws the main data file; its check list is the logger's
 // graph list, which GraphSave sends back with job 65.
 
@@ -1383,6 +1383,8 @@ void TMainForm::HotKeyPressed(quint32 aKey)
 #include "views/KVGraphElemMDL.h"
 #include "views/KVGraphMDL.h"
 #include "views/KVSelectGraphDlgMDL.h"
+#include "programs/multilogger/OptionsTabDlg.h"
+#include "programs/multilogger/OptionsValDlg.h"
 
 #include <QMenu>
 
@@ -1437,6 +1439,18 @@ void TMainForm::CreateGraphPart()
     connect(Acts.GraphZoomOutY, &QAction::triggered, this, [g] { g->ZoomOutY(); });
     connect(Acts.GraphScrollHomeY, &QAction::triggered, this, [g] { g->ScrollHomeY(); });
     connect(Acts.GraphScrollEndY, &QAction::triggered, this, [g] { g->ScrollEndY(); });
+    connect(Acts.OptionsTab, &QAction::triggered, this, [this] {
+        TOptionsTabDlgForm dlg(this);
+        if (dlg.ShowModal() != mrOk)
+            return;
+        TableOptions = dlg.Options;
+        if (IsConnected)
+            UpdateTablePage();
+    });
+    connect(Acts.OptionsVal, &QAction::triggered, this, [this] {
+        TOptionsValDlgForm dlg(this);
+        dlg.ShowModal();
+    });
 }
 
 void TMainForm::ShowGraphPart()

@@ -10,7 +10,9 @@
 #include "programs/multilogger/MainUnit.h"
 #include "programs/multilogger/OptionsEnv.h"
 #include "programs/multilogger/OptionsEnvDlg.h"
+#include "programs/multilogger/OptionsTabDlg.h"
 #include "programs/multilogger/OptionsTargetDlg.h"
+#include "programs/multilogger/OptionsValDlg.h"
 #include "programs/multilogger/ReadOptionsDlg.h"
 #include "tests/sim/MdlSimServer.h"
 #include "tests/tools/RenderCheck.h"
@@ -88,6 +90,11 @@ void renderWindows(const QString &home)
     read.MainReady = true;
     read.MainLast = 1009843200 + 20 * 86400;
     saveModal(read, QStringLiteral("multilogger_read_options_period"), [&read] { read.RadioPeriod->setChecked(true); });
+
+    MultiV2::TOptionsTabDlgForm tab;
+    saveModal(tab, QStringLiteral("multilogger_table_options"));
+    MultiV2::TOptionsValDlgForm val;
+    saveModal(val, QStringLiteral("multilogger_value_defaults"));
 
     MultiV2::TAdminForm admin;
     const QString trc = home + QStringLiteral("/admin.trc");
