@@ -5,12 +5,14 @@
 #include "base/KVMessageBox.h"
 #include "platform/KVRegistry.h"
 #include "programs/multilogger/OptionsEnv.h"
+#include "programs/multilogger/OptionsInputDlg.h"
 #include "programs/multilogger/OptionsTabDlg.h"
 #include "programs/multilogger/OptionsValDlg.h"
 #include "tests/common/TestEnv.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QSpinBox>
 
 #include <gtest/gtest.h>
@@ -100,6 +102,65 @@ TEST(MultiOptionsDlg, ValueDefaultsStoreUnitsAndDecimalsPerQuantity)
     mixed.LoadFromRegistry(HKEY_CURRENT_USER, kKey);
     EXPECT_EQ(mixed.ViewComma[vkTmp], 2);
     EXPECT_EQ(mixed.ViewComma[vkCnd], 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MultiOptionsDlg, AnalogInputMedianLengthsAndFields)
+{
+    const struct {
+        int length;
+        bool ok;
+    } cases[] = {{0, true}, {1, false}, {3, true}, {4, false}, {9, true}, {14, false}, {15, true}};
+    for (const auto &c : cases) {
+        MultiV2::TOptionsAIDlgForm dlg;
+        QStringList errors;
+        dlg.OnError = [&](const QString &t) { errors << t; };
+        dlg.CanDoMedian = true;
+        dlg.Median = 3;
+        dlg.Alias = QStringLiteral("Well");
+        dlg.FormShow();
+        dlg.SpinMedian->setValue(c.length);
+        dlg.EditAlias->setText(QStringLiteral("Brunnen 7"));
+        dlg.done(mrOk);
+        EXPECT_EQ(errors.isEmpty(), c.ok) << c.length;
+        // A refused length stores nothing.
+        EXPECT_EQ(dlg.Median, c.ok ? c.length : 3) << c.length;
+        EXPECT_EQ(dlg.Alias, c.ok ? QStringLiteral("Brunnen 7") : QStringLiteral("Well")) << c.length;
+    }
+    // 17 cannot be entered; the alias is cut at 16 characters.
+    MultiV2::TOptionsAIDlgForm dlg;
+    dlg.CanDoMedian = true;
+    dlg.FormShow();
+    dlg.SpinMedian->setValue(17);
+    EXPECT_EQ(dlg.SpinMedian->value(), 15);
+    dlg.EditAlias->setText(QStringLiteral("12345678901234567890"));
+    EXPECT_EQ(dlg.EditAlias->text().size(), MultiV2::kMaxAliasLen);
+    // Without median filtering the field is off, shows 0 and keeps the value.
+    MultiV2::TOptionsAIDlgForm off;
+    off.Median = 5;
+    off.FormShow();
+    EXPECT_FALSE(off.SpinMedian->isEnabled());
+    EXPECT_EQ(off.SpinMedian->value(), 0);
+    off.done(mrOk);
+    EXPECT_EQ(off.Median, 5);
+}
+
+TEST(MultiOptionsDlg, DigitalInputTextsAndCaptions)
+{
+    MultiV2::TOptionsDIDlgForm dlg;
+    dlg.InfoStr = MultiV2::DIOptionsCaption(0);
+    dlg.FormShow();
+    dlg.EditAlias->setText(QStringLiteral("Pump"));
+    dlg.EditOFF->setText(QStringLiteral("stopped-long"));
+    dlg.EditON->setText(QStringLiteral("running"));
+    dlg.done(mrOk);
+    EXPECT_EQ(dlg.Alias, QStringLiteral("Pump"));
+    EXPECT_EQ(dlg.AliasOFF, QStringLiteral("stopped-")); // 8 characters at most
+    EXPECT_EQ(dlg.AliasON, QStringLiteral("running"));
+    EXPECT_TRUE(MultiV2::AIOptionsCaption(2).endsWith(QStringLiteral(" 3")));
 }
 
 } // namespace

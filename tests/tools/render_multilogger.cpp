@@ -10,6 +10,7 @@
 #include "programs/multilogger/MainUnit.h"
 #include "programs/multilogger/OptionsEnv.h"
 #include "programs/multilogger/OptionsEnvDlg.h"
+#include "programs/multilogger/OptionsInputDlg.h"
 #include "programs/multilogger/OptionsTabDlg.h"
 #include "programs/multilogger/OptionsTargetDlg.h"
 #include "programs/multilogger/OptionsValDlg.h"
@@ -95,6 +96,22 @@ void renderWindows(const QString &home)
     saveModal(tab, QStringLiteral("multilogger_table_options"));
     MultiV2::TOptionsValDlgForm val;
     saveModal(val, QStringLiteral("multilogger_value_defaults"));
+
+    MultiV2::TOptionsAIDlgForm ai;
+    ai.InfoStr = MultiV2::AIOptionsCaption(0);
+    ai.Alias = QStringLiteral("Brunnen 7");
+    ai.AliasUnit = QStringLiteral("m");
+    ai.Max = 10;
+    ai.Comma = 2;
+    ai.CanDoMedian = true;
+    ai.Median = 5;
+    saveModal(ai, QStringLiteral("multilogger_ai_options"));
+    MultiV2::TOptionsDIDlgForm di;
+    di.InfoStr = MultiV2::DIOptionsCaption(1);
+    di.Alias = QStringLiteral("Pumpe");
+    di.AliasOFF = QStringLiteral("AUS");
+    di.AliasON = QStringLiteral("EIN");
+    saveModal(di, QStringLiteral("multilogger_di_options"));
 
     MultiV2::TAdminForm admin;
     const QString trc = home + QStringLiteral("/admin.trc");
