@@ -26,7 +26,7 @@ const TKVTextPairs kPairs{
     {"Bereich &von", "Range &from"},
     {"Bereich &bis", "Range &to"},
     {"&Medianfilter (Länge)", "&Median filter (length)"},
-    {"Text Zustand &AUS", "Text of state &OFF"},
+    {"Text Zustand A&US", "Text of state &OFF"},
     {"Text Zustand &EIN", "Text of state O&N"},
 };
 
@@ -146,7 +146,7 @@ TOptionsDIDlgForm::TOptionsDIDlgForm(QWidget *owner) : TKVDialogForm(owner)
     EditOFF = Edit(this, "EditOFF", kMaxStateTextLen);
     EditON = Edit(this, "EditON", kMaxStateTextLen);
     f->addRow(QStringLiteral("&Alias"), EditAlias);
-    f->addRow(QStringLiteral("Text Zustand &AUS"), EditOFF);
+    f->addRow(QStringLiteral("Text Zustand A&US"), EditOFF);
     f->addRow(QStringLiteral("Text Zustand &EIN"), EditON);
     outer->addLayout(f);
     QPushButton *ok = nullptr, *cancel = nullptr;
