@@ -53,16 +53,6 @@ TRecActionStates RecStatusActions(int32_t aStatus, int32_t aFlags, bool aCanResu
     return s;
 }
 
-int BatteryPercent(int32_t aBattery)
-{
-    const double x = aBattery * 1.35135 - 35.135135;
-    if (x <= 0)
-        return 0;
-    if (x >= 97)
-        return 100;
-    return int(std::nearbyint(x));
-}
-
 int ToolBarPixels(int32_t aSize, bool aGraphBar)
 {
     switch (aSize) {
@@ -79,6 +69,14 @@ std::vector<uint32_t> BaseHotKeysOf(THotKeyPage aPage)
     switch (aPage) {
     case THotKeyPage::Probes: return {kHotKeyCtrlDown, kHotKeyCtrlUp};
     case THotKeyPage::Sensors: return {ctrl | 'N', ctrl | 'M', ctrl | 'A', ctrl | 'S'};
+    case THotKeyPage::Graph: {
+        constexpr uint32_t shift = 0x2000, alt = 0x8000;
+        constexpr uint32_t up = 0x26, down = 0x28, left = 0x25, right = 0x27, home = 0x24, end = 0x23, space = 0x20;
+        return {shift | up,  shift | down, shift | left, shift | right, up,          down,        left,
+                right,       home,         end,          shift | home,  shift | end, alt | up,    alt | down,
+                ctrl | space, ctrl | down, ctrl | up,    ctrl | 'N',    ctrl | 'B',  ctrl | 'E',  ctrl | 'S',
+                ctrl | 'I'};
+    }
     default: return {};
     }
 }

@@ -4,6 +4,8 @@
 // display: the battery state of a Pellam-line probe and the tool-bar
 // variants of the shared settings.
 
+#include "device/KVBattery.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -25,10 +27,6 @@ struct TRecActionStates {
 // aCanResume: the READ set has control items and an active one.
 TRecActionStates RecStatusActions(int32_t aStatus, int32_t aFlags, bool aCanResume, bool aAdmin);
 
-// Battery percentage from the probe's battery value: 0 at or below about
-// 26, 100 from 97 on.
-int BatteryPercent(int32_t aBattery);
-
 // Edge length in pixels of the tool-bar variant for a size setting (1, 2, 3
 // = 24, 32, 48; the graph bars know only 24 and 32); 0: no bar shown.
 int ToolBarPixels(int32_t aSize, bool aGraphBar);
@@ -37,7 +35,8 @@ int ToolBarPixels(int32_t aSize, bool aGraphBar);
 enum class THotKeyPage { Other, Probes, Sensors, Graph };
 // The base keys a page acts on (hot key values: virtual key | 0x2000 Shift,
 // 0x4000 Ctrl, 0x8000 Alt): on the probes page Ctrl+Down and Ctrl+Up, on a
-// sensor page Ctrl+N, Ctrl+M, Ctrl+A and Ctrl+S, elsewhere none.
+// sensor page Ctrl+N, Ctrl+M, Ctrl+A and Ctrl+S, on the graph page its
+// scrolling, list and element keys, elsewhere none.
 std::vector<uint32_t> BaseHotKeysOf(THotKeyPage aPage);
 
 inline constexpr uint32_t kHotKeyCtrlDown = 0x4000 | 0x28;

@@ -2,6 +2,7 @@
 
 #include "programs/multilogger/AdminForm.h"
 #include "programs/multilogger/DlgTools.h"
+#include "programs/multilogger/GraphPage.h"
 #include "programs/multilogger/OptionsEnvDlg.h"
 #include "programs/multilogger/OptionsTargetDlg.h"
 #include "programs/multilogger/ReadOptionsDlg.h"
@@ -366,6 +367,7 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     setCentralWidget(central);
 
     Acts.Create(this);
+    CreateGraphPart();
     ActConnect = Acts.Connect;
     ActRecRead = Acts.RecRead;
     ActLogFileRefresh = Acts.LogFileRefresh;
@@ -676,7 +678,7 @@ void TMainForm::ConnectOFF(bool /*aError*/)
     MDL.InitMDL();
     ClientSocket.Close();
     KeepDisabled = false;
-    MDL.GRAPHIC.ClearMainList();
+    ClearGraphPart();
     EnableUnConnectedActions();
     ShowState(false);
     LblIdent->clear();
@@ -733,7 +735,7 @@ void TMainForm::QueryOK()
         if (Files.MainDataReady()) {
             UpdateTablePage();
             UpdateLogPage();
-            BuildGraphList();
+            ShowGraphPart();
             SaveGraphList();
         }
         MDL.SaveToFile(Files.sPathDEV);
@@ -926,7 +928,7 @@ void TMainForm::ReadOK()
     if (Files.MainDataReady()) {
         if (OptEnv.bAutoConvert)
             IsFirstConvert = false; // no conversion runs after a read
-        BuildGraphList();
+        ShowGraphPart();
         SaveGraphList();
     }
 }
@@ -1221,19 +1223,6 @@ void TMainForm::GraphSaveExecute()
     ExecMD.Insert(kJobValue);
 }
 
-void TMainForm::BuildGraphList()
-{
-    // The logger's list, once: the elements whose sensor exists and is recorded.
-    if (MDL.GRAPHIC.GetNumOfItems() > 0 || MDL.GRAPHIC.fInitList.empty())
-        return;
-    for (const auto &e : MDL.GRAPHIC.fInitList) {
-        const TSenMDL *s = MDL.GetSensorByGroup(e->iGroup, e->iGroupIdx, e->iGroupSubIdx);
-        if (s && s->IsRec)
-            MDL.GRAPHIC.Add(*e);
-    }
-    MDL.GRAPHIC.ClearInitList();
-}
-
 void TMainForm::SaveGraphList()
 {
     if (Files.sRootPathGRP.isEmpty())
@@ -1360,8 +1349,11 @@ void TMainForm::UpdateHotKeys()
     THotKeyPage page = THotKeyPage::Other;
     if (isActiveWindow() && IsConnected && Pages->isVisible() && Pages->currentWidget() == ProbePage)
         page = THotKeyPage::Probes;
+    if (isActiveWindow() && IsConnected && Pages->isVisible() && Pages->currentWidget() == GraphPage)
+        page = THotKeyPage::Graph;
     if (page == fHotKeyPage)
         return;
+    GraphPageEntered(page == THotKeyPage::Graph);
     fHotKeyPage = page;
     HotKeys->ClearHotKeys();
     for (uint32_t k : BaseHotKeysOf(page))
@@ -1370,12 +1362,274 @@ void TMainForm::UpdateHotKeys()
 
 void TMainForm::HotKeyPressed(quint32 aKey)
 {
+    if (fHotKeyPage == THotKeyPage::Graph)
+        return GraphHotKeyPressed(aKey);
     if (fHotKeyPage != THotKeyPage::Probes)
         return;
     QListWidget *list = ProbePage->ListBoxPBi8144;
     const int row = list->currentRow() + (aKey == kHotKeyCtrlDown ? 1 : aKey == kHotKeyCtrlUp ? -1 : 0);
     if (row >= 0 && row < list->count())
         list->setCurrentRow(row); // then as a click
+}
+
+} // namespace MultiV2
+
+// ---- Graph page, graph commands and graph hot keys; table and value options
+// The graph page draws the main data file; its check list is the logger's
+// graph list, which GraphSave sends back with job 65.
+
+#include "views/KVAxisYMDL.h"
+#include "views/KVGraphEditDlgMDL.h"
+#include "views/KVGraphElemMDL.h"
+#include "views/KVGraphMDL.h"
+#include "views/KVSelectGraphDlgMDL.h"
+#include "programs/multilogger/OptionsTabDlg.h"
+#include "programs/multilogger/OptionsValDlg.h"
+
+#include <QMenu>
+
+namespace MultiV2 {
+
+namespace {
+
+constexpr uint32_t kKeyShift = 0x2000, kKeyCtrl = 0x4000, kKeyAlt = 0x8000;
+constexpr uint32_t kVkUp = 0x26, kVkDown = 0x28, kVkLeft = 0x25, kVkRight = 0x27, kVkHome = 0x24, kVkEnd = 0x23,
+                   kVkSpace = 0x20;
+
+} // namespace
+
+void TMainForm::CreateGraphPart()
+{
+    GraphPage = new TGraphPage(MDL, Files.MainDTA);
+    Pages->insertTab(Pages->indexOf(GridDTA), GraphPage, LangText("&Grafik", "Gr&aph"));
+    Pages->setTabVisible(Pages->indexOf(GraphPage), false);
+    GraphPage->MenuGraphic = new QMenu(this);
+    GraphPage->MenuGraphic->setObjectName(QStringLiteral("MenuGraphic"));
+    GraphPage->MenuGraphic->addActions(Acts.GraphActions());
+    connect(Pages, &QTabWidget::currentChanged, this, [this] {
+        if (IsConnected && Pages->currentWidget() == GraphPage)
+            ShowGraphPart();
+    });
+    connect(GraphPage->ListBoxGrp, &QListWidget::itemDoubleClicked, this, [this] { GraphEditExecute(); });
+    connect(Acts.GraphNew, &QAction::triggered, this, [this] { GraphNewExecute(); });
+    connect(Acts.GraphEdit, &QAction::triggered, this, [this] { GraphEditExecute(); });
+    connect(Acts.GraphDelete, &QAction::triggered, this, [this] { GraphDeleteExecute(); });
+    connect(Acts.GraphScan, &QAction::triggered, this, [this] { GraphScanExecute(); });
+    connect(Acts.GraphListUp, &QAction::triggered, this, [this] { GraphListUpExecute(); });
+    connect(Acts.GraphListDown, &QAction::triggered, this, [this] { GraphListDownExecute(); });
+    TKVGraphMDL *g = GraphPage->GRP;
+    connect(Acts.GraphLogX, &QAction::triggered, this, [this, g] {
+        g->LogXOnOff();
+        EnableGraphPart();
+    });
+    connect(Acts.GraphInvertColor, &QAction::triggered, this, [this, g] {
+        g->InvertBG();
+        Acts.GraphInvertColor->setChecked(g->bIsBlackBG);
+    });
+    connect(Acts.GraphAllInOne, &QAction::triggered, this, [g] { g->SetAllInOneMode(); });
+    connect(Acts.GraphZoomAll, &QAction::triggered, this, [g] { g->ZoomAll(); });
+    connect(Acts.GraphZoomLast, &QAction::triggered, this, [g] { g->Restore(); });
+    connect(Acts.GraphZoomAllX, &QAction::triggered, this, [g] { g->ZoomAllX(); });
+    connect(Acts.GraphZoomInX, &QAction::triggered, this, [g] { g->ZoomInX(); });
+    connect(Acts.GraphZoomOutX, &QAction::triggered, this, [g] { g->ZoomOutX(); });
+    connect(Acts.GraphScrollHomeX, &QAction::triggered, this, [g] { g->ScrollHomeX(); });
+    connect(Acts.GraphScrollEndX, &QAction::triggered, this, [g] { g->ScrollEndX(); });
+    connect(Acts.GraphZoomAllY, &QAction::triggered, this, [g] { g->ZoomAllY(g->ActiveChn); });
+    connect(Acts.GraphZoomInY, &QAction::triggered, this, [g] { g->ZoomInY(); });
+    connect(Acts.GraphZoomOutY, &QAction::triggered, this, [g] { g->ZoomOutY(); });
+    connect(Acts.GraphScrollHomeY, &QAction::triggered, this, [g] { g->ScrollHomeY(); });
+    connect(Acts.GraphScrollEndY, &QAction::triggered, this, [g] { g->ScrollEndY(); });
+    connect(Acts.OptionsTab, &QAction::triggered, this, [this] {
+        TOptionsTabDlgForm dlg(this);
+        if (dlg.ShowModal() != mrOk)
+            return;
+        TableOptions = dlg.Options;
+        if (IsConnected)
+            UpdateTablePage();
+    });
+    connect(Acts.OptionsVal, &QAction::triggered, this, [this] {
+        TOptionsValDlgForm dlg(this);
+        dlg.ShowModal();
+    });
+}
+
+void TMainForm::ShowGraphPart()
+{
+    if (!GraphPage)
+        return;
+    Pages->setTabVisible(Pages->indexOf(GraphPage), true);
+    GraphPage->ShowGraphPage();
+    if (fHotKeyPage == THotKeyPage::Graph)
+        EnableGraphPart();
+}
+
+void TMainForm::ClearGraphPart()
+{
+    if (!GraphPage) {
+        MDL.GRAPHIC.ClearMainList();
+        return;
+    }
+    GraphPage->ClearGraphPage();
+    Pages->setTabVisible(Pages->indexOf(GraphPage), false);
+}
+
+void TMainForm::EnableGraphPart()
+{
+    EnableGraphActions(Acts, Files.MainDataReady(), GraphPage->NumOfElements(), GraphPage->GRP->bIsLogX);
+    Acts.GraphInvertColor->setChecked(GraphPage->GRP->bIsBlackBG);
+}
+
+void TMainForm::GraphPageEntered(bool aOn)
+{
+    if (aOn)
+        EnableGraphPart();
+    else
+        DisableGraphActions(Acts);
+}
+
+void TMainForm::GraphListChanged()
+{
+    IsGrpListChanged = true;
+    SaveGraphList();
+    if (fHotKeyPage == THotKeyPage::Graph)
+        EnableGraphPart();
+}
+
+bool TMainForm::RunSelectGraph(TKVGraphElemMDL &aElem)
+{
+    if (OnSelectGraph)
+        return OnSelectGraph(aElem);
+    if (!SelectGraphDlg)
+        SelectGraphDlg = new MDL::TSelectGraphDlgForm(this);
+    SelectGraphDlg->Target = &MDL;
+    if (SelectGraphDlg->exec() != mrOk)
+        return false;
+    aElem = SelectGraphDlg->Data;
+    return true;
+}
+
+bool TMainForm::RunEditGraph(TKVGraphElemMDL &aElem)
+{
+    if (OnEditGraph)
+        return OnEditGraph(aElem);
+    if (!GraphEditDlg)
+        GraphEditDlg = new MDL::TGraphEditDlgForm(this);
+    GraphEditDlg->Target = &MDL;
+    GraphEditDlg->Data = aElem;
+    if (GraphEditDlg->exec() != mrOk)
+        return false;
+    aElem = GraphEditDlg->Data;
+    return true;
+}
+
+void TMainForm::GraphNewExecute()
+{
+    if (!GraphPage || GraphPage->NumOfElements() >= MDL::kMaxGraphElements)
+        return;
+    HotKeys->ClearHotKeys();
+    fHotKeyPage = THotKeyPage::Other; // the timer registers the keys again
+    TKVGraphElemMDL e{};
+    if (RunSelectGraph(e) && GraphPage->AddGraphElement(e, true))
+        GraphListChanged();
+}
+
+void TMainForm::GraphEditExecute()
+{
+    const int i = GraphPage ? GraphPage->ListBoxGrp->currentRow() : -1;
+    TKVGraphElemMDL *cur = GraphPage ? GraphPage->Element(i) : nullptr;
+    if (!cur)
+        return;
+    HotKeys->ClearHotKeys();
+    fHotKeyPage = THotKeyPage::Other;
+    TKVGraphElemMDL e = *cur;
+    if (!RunEditGraph(e))
+        return;
+    GraphPage->UpdateGraphElement(i, e);
+    GraphListChanged();
+}
+
+void TMainForm::GraphDeleteExecute()
+{
+    const int i = GraphPage ? GraphPage->ListBoxGrp->currentRow() : -1;
+    if (!GraphPage || !GraphPage->Element(i))
+        return;
+    HotKeys->ClearHotKeys();
+    fHotKeyPage = THotKeyPage::Other;
+    if (Message(LangText(QStringLiteral("Sensor aus Grafikliste entfernen ?"),
+                         QStringLiteral("Remove sensor from graph list?")),
+                mtWarning, {mbYes, mbNo, mbCancel}) != mbYes)
+        return;
+    GraphPage->DeleteGraphElement(i);
+    GraphListChanged();
+}
+
+void TMainForm::GraphScanExecute()
+{
+    if (!GraphPage)
+        return;
+    const QString text =
+        LangText(QStringLiteral("Die Grafikliste wird gelöscht und anschließend neu erzeugt.\r\nDabei werden alle "
+                                "aufgezeichneten Sensoren in die Liste übernommen.\r\nListe jetzt neu anlegen ?"),
+                 QStringLiteral("The graph list will be deleted and then recreated.\r\nAll recorded sensors will be "
+                                "added to the list.\r\nRecreate the list now?"));
+    if (Message(text, mtWarning, {mbYes, mbNo, mbCancel}) != mbYes)
+        return;
+    GraphPage->ScanRecordedSensors();
+    GraphListChanged();
+}
+
+void TMainForm::GraphListUpExecute()
+{
+    if (!GraphPage)
+        return;
+    GraphPage->MoveGraphElementUp();
+    GraphListChanged();
+}
+
+void TMainForm::GraphListDownExecute()
+{
+    if (!GraphPage)
+        return;
+    GraphPage->MoveGraphElementDown();
+    GraphListChanged();
+}
+
+void TMainForm::GraphHotKeyPressed(quint32 aKey)
+{
+    TKVGraphMDL *g = GraphPage->GRP;
+    QListWidget *list = GraphPage->ListBoxGrp;
+    auto selectRow = [list](int aRow) {
+        if (aRow >= 0 && aRow < list->count())
+            list->setCurrentRow(aRow); // the page takes it as a click
+    };
+    switch (aKey) {
+    case kKeyShift | kVkUp: g->ScrollUp(); break;
+    case kKeyShift | kVkDown: g->ScrollDown(); break;
+    case kKeyShift | kVkLeft: g->ScrollLeft(); break;
+    case kKeyShift | kVkRight: g->ScrollRight(); break;
+    case kVkUp: g->ScrollUpFast(); break;
+    case kVkDown: g->ScrollDownFast(); break;
+    case kVkLeft: g->ScrollLeftFast(); break;
+    case kVkRight: g->ScrollRightFast(); break;
+    case kVkHome: g->ScrollHomeX(); break;
+    case kVkEnd: g->ScrollEndX(); break;
+    case kKeyShift | kVkHome: g->ScrollHomeY(); break;
+    case kKeyShift | kVkEnd: g->ScrollEndY(); break;
+    case kKeyAlt | kVkUp: Acts.GraphListUp->trigger(); break;
+    case kKeyAlt | kVkDown: Acts.GraphListDown->trigger(); break;
+    case kKeyCtrl | kVkSpace:
+        if (QListWidgetItem *it = list->currentItem())
+            it->setCheckState(it->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        break;
+    case kKeyCtrl | kVkDown: selectRow(list->currentRow() + 1); break;
+    case kKeyCtrl | kVkUp: selectRow(list->currentRow() - 1); break;
+    case kKeyCtrl | 'N': Acts.GraphNew->trigger(); break;
+    case kKeyCtrl | 'B': Acts.GraphEdit->trigger(); break;
+    case kKeyCtrl | 'E': Acts.GraphDelete->trigger(); break;
+    case kKeyCtrl | 'S': Acts.GraphSave->trigger(); break;
+    case kKeyCtrl | 'I': Acts.GraphScan->trigger(); break;
+    default: break;
+    }
 }
 
 } // namespace MultiV2

@@ -36,7 +36,12 @@ class TKVGridLOG_MDLV2;
 
 class QTableWidget;
 
+namespace MDL {
+class TGraphEditDlgForm;
+class TSelectGraphDlgForm;
+}
 namespace MultiV2 {
+class TGraphPage;
 class TAdminForm;
 class TLoggerPage;
 class TProbePage;
@@ -207,7 +212,6 @@ private:
     void ProbeChanged(int aSlot);
     void RebuildOverviewColumn(int n);
     void HotKeyPressed(quint32 aKey);
-    void BuildGraphList();
     void SaveGraphList();
     void SetStatusText(const QString &aText);
 
@@ -216,6 +220,32 @@ private:
     THotKeyPage fHotKeyPage = THotKeyPage::Other;
     QStringList fArgs;
     bool fShown = false;
+
+    // ---- Graph page, graph commands and graph hot keys -------------------
+public:
+    TGraphPage *GraphPage = nullptr;
+    // The new-element and edit dialogs; the tests answer them here.
+    std::function<bool(TKVGraphElemMDL &)> OnSelectGraph, OnEditGraph;
+    MDL::TSelectGraphDlgForm *SelectGraphDlg = nullptr;
+    MDL::TGraphEditDlgForm *GraphEditDlg = nullptr;
+    void GraphNewExecute();
+    void GraphEditExecute();
+    void GraphDeleteExecute();
+    void GraphScanExecute();
+    void GraphListUpExecute();
+    void GraphListDownExecute();
+
+private:
+    void CreateGraphPart();
+    void ShowGraphPart();
+    void ClearGraphPart();
+    void EnableGraphPart();
+    // Graph actions follow the page: enabled on the graph page, off elsewhere.
+    void GraphPageEntered(bool aOn);
+    void GraphHotKeyPressed(quint32 aKey);
+    bool RunSelectGraph(TKVGraphElemMDL &aElem);
+    bool RunEditGraph(TKVGraphElemMDL &aElem);
+    void GraphListChanged();
 };
 
 } // namespace MultiV2

@@ -19,17 +19,6 @@ const char *const kAlarmActions[7] = {"SetAlarmForPrs", "SetAlarmForTmp", "Activ
 
 bool IsSupportedTypeID(int aTypeID) { return aTypeID == kPellamTypeID; }
 
-int BatteryPercent(uint8_t aBattery)
-{
-    // Linear over the usable voltage range of the battery value.
-    const double x = aBattery * 1.35135 - 35.135135;
-    if (x <= 0)
-        return 0;
-    if (x >= 97)
-        return 100;
-    return int(std::nearbyint(x));
-}
-
 TConnectMode DecideConnectMode(const TCommandLine &aLine, int aRegPortPrb, TKVDbsModul *aDbs)
 {
     TConnectMode m;

@@ -3,6 +3,7 @@
 // the battery charge, the automatic first read, which actions a recording
 // status offers and the job sequence of every device command.
 
+#include "device/KVBattery.h"
 #include "programs/pellam/CommandLine.h"
 #include "views/KVAutoConvertKDL.h"
 
@@ -21,9 +22,6 @@ namespace Pellam {
 // The one device type the program serves: KVP10.
 inline constexpr int kPellamTypeID = 9;
 bool IsSupportedTypeID(int aTypeID);
-
-// Battery charge in per cent from the status's battery value.
-int BatteryPercent(uint8_t aBattery);
 
 // How the program reaches its probe.
 struct TConnectMode {

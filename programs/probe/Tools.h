@@ -2,6 +2,7 @@
 // Decisions of the probe program that need no window: the connection mode,
 // the battery charge, and which actions a recording status offers.
 
+#include "device/KVBattery.h"
 #include "programs/probe/CommandLine.h"
 #include "views/KVAutoConvertKDL.h"
 
@@ -18,9 +19,6 @@ namespace Probe {
 
 // Device type ids the program serves: KVL10, KVL30, KVI00, KVP00, PLX10, PLX30.
 bool IsSupportedTypeID(int aTypeID);
-
-// Battery charge in per cent from the status's battery value.
-int BatteryPercent(uint8_t aBattery);
 
 // How the program reaches its probe.
 struct TConnectMode {

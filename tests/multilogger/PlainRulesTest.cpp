@@ -37,6 +37,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include <cmath>
 #include <ctime>
 
@@ -102,7 +105,16 @@ TEST(MultiRules, BatteryAndToolBars)
     EXPECT_EQ(BaseHotKeysOf(THotKeyPage::Probes), (std::vector<uint32_t>{kHotKeyCtrlDown, kHotKeyCtrlUp}));
     EXPECT_EQ(BaseHotKeysOf(THotKeyPage::Sensors).size(), 4u);
     EXPECT_TRUE(BaseHotKeysOf(THotKeyPage::Other).empty());
-    EXPECT_TRUE(BaseHotKeysOf(THotKeyPage::Graph).empty());
+    // The graph page: its scrolling, list and element keys, once each, and
+    // none of the sensor page's own (Ctrl+M page manager, Ctrl+A align).
+    const std::vector<uint32_t> graph = BaseHotKeysOf(THotKeyPage::Graph);
+    EXPECT_EQ(graph.size(), 22u);
+    EXPECT_EQ(std::set<uint32_t>(graph.begin(), graph.end()).size(), graph.size());
+    for (uint32_t k : {0x4000u | 'N', 0x4000u | 'B', 0x4000u | 'E', 0x4000u | 'S', 0x4000u | 'I', 0x8000u | 0x26,
+                       0x2000u | 0x24, 0x4000u | 0x20, kHotKeyCtrlDown})
+        EXPECT_NE(std::find(graph.begin(), graph.end(), k), graph.end()) << std::hex << k;
+    for (uint32_t k : {0x4000u | 'M', 0x4000u | 'A'})
+        EXPECT_EQ(std::find(graph.begin(), graph.end(), k), graph.end()) << std::hex << k;
 }
 
 TEST(MultiRules, WindowActionsPerState)

@@ -1,19 +1,29 @@
 // Renders the multi-data-logger program's windows (main window before a
-// connection, settings, target address, read options, admin window) in
-// German and English to PNG files, for a person to look at.
+// connection, settings, target address, read options, admin window, and,
+// connected to the simulated logger, the graph page with its element
+// dialogs) in German and English to PNG files, for a person to look at.
 // Usage: render_multilogger [output folder] (default: render_multilogger_out).
 
 #include "base/KVLocalization.h"
 #include "programs/multilogger/AdminForm.h"
+#include "programs/multilogger/GraphPage.h"
 #include "programs/multilogger/MainUnit.h"
 #include "programs/multilogger/OptionsEnv.h"
 #include "programs/multilogger/OptionsEnvDlg.h"
+#include "programs/multilogger/OptionsInputDlg.h"
+#include "programs/multilogger/OptionsTabDlg.h"
 #include "programs/multilogger/OptionsTargetDlg.h"
+#include "programs/multilogger/OptionsValDlg.h"
 #include "programs/multilogger/ReadOptionsDlg.h"
+#include "tests/sim/MdlSimServer.h"
 #include "tests/tools/RenderCheck.h"
+#include "views/KVGraphEditDlgMDL.h"
+#include "views/KVSelectGraphDlgMDL.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QListWidget>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -82,6 +92,27 @@ void renderWindows(const QString &home)
     read.MainLast = 1009843200 + 20 * 86400;
     saveModal(read, QStringLiteral("multilogger_read_options_period"), [&read] { read.RadioPeriod->setChecked(true); });
 
+    MultiV2::TOptionsTabDlgForm tab;
+    saveModal(tab, QStringLiteral("multilogger_table_options"));
+    MultiV2::TOptionsValDlgForm val;
+    saveModal(val, QStringLiteral("multilogger_value_defaults"));
+
+    MultiV2::TOptionsAIDlgForm ai;
+    ai.InfoStr = MultiV2::AIOptionsCaption(0);
+    ai.Alias = QStringLiteral("Brunnen 7");
+    ai.AliasUnit = QStringLiteral("m");
+    ai.Max = 10;
+    ai.Comma = 2;
+    ai.CanDoMedian = true;
+    ai.Median = 5;
+    saveModal(ai, QStringLiteral("multilogger_ai_options"));
+    MultiV2::TOptionsDIDlgForm di;
+    di.InfoStr = MultiV2::DIOptionsCaption(1);
+    di.Alias = QStringLiteral("Pumpe");
+    di.AliasOFF = QStringLiteral("AUS");
+    di.AliasON = QStringLiteral("EIN");
+    saveModal(di, QStringLiteral("multilogger_di_options"));
+
     MultiV2::TAdminForm admin;
     const QString trc = home + QStringLiteral("/admin.trc");
     QFile f(trc);
@@ -98,6 +129,64 @@ void renderWindows(const QString &home)
     admin.AdminBarWriteTimeout(4000);
     admin.AdminBarWriteError(0);
     save(&admin, QStringLiteral("multilogger_admin"));
+}
+
+bool waitFor(const std::function<bool()> &aDone, int aMs)
+{
+    QDeadlineTimer t(aMs);
+    while (!aDone() && !t.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return aDone();
+}
+
+// Connected to the simulated logger after its automatic read: the graph
+// page and the element dialogs over the logger's channels.
+void renderGraph(const QString &home)
+{
+    limnoro::sim::MdlSimServer server;
+    limnoro::sim::MakeDemoLogger(server.sim, limnoro::sim::MdlFirmware::V3, 2, 2, 2, 600);
+    server.sim.cfg.recStatus = 5;
+    server.sim.cfg.typeId = 58;
+    server.sim.cfg.flags = 1;
+    if (!server.Listen()) {
+        std::fprintf(stderr, "simulator: %s\n", qPrintable(server.Error()));
+        return;
+    }
+    const QString prj = home + QStringLiteral("/graph") + suffix() + QStringLiteral("/");
+    QDir().mkpath(prj);
+    MultiV2::TMainForm main({QStringLiteral("IP=127.0.0.1"), QStringLiteral("PORT=%1").arg(server.Port()),
+                             QStringLiteral("PRJROOT=") + prj});
+    main.OnMessage = [](const QString &, TMsgDlgType, TMsgDlgButtons) { return int(mbYes); };
+    main.resize(1200, 760);
+    main.show();
+    main.ActConnect->trigger();
+    if (!waitFor([&] { return main.IsConnected && main.ReadCount >= 1 && !main.IsNewCmdPending; }, 60000)) {
+        std::fprintf(stderr, "no read from the simulator\n");
+        return;
+    }
+    main.Pages->setCurrentWidget(main.GraphPage);
+    main.GraphScanExecute();
+    waitFor([] { return false; }, 600);
+    save(&main, QStringLiteral("multilogger_graph"));
+
+    MDL::TSelectGraphDlgForm sel(&main);
+    sel.Target = &main.MDL;
+    saveModal(sel, QStringLiteral("multilogger_graph_new_group"));
+    saveModal(sel, QStringLiteral("multilogger_graph_new_probe"), [&sel] {
+        sel.RadioPB->setChecked(true);
+        sel.Next();
+    });
+    saveModal(sel, QStringLiteral("multilogger_graph_new_options"), [&sel] {
+        sel.RadioPB->setChecked(true);
+        sel.Next();
+        sel.Next();
+    });
+    MDL::TGraphEditDlgForm edit(&main);
+    edit.Target = &main.MDL;
+    if (TKVGraphElemMDL *e = main.GraphPage->Element(0))
+        edit.Data = *e;
+    saveModal(edit, QStringLiteral("multilogger_graph_edit"));
+    main.ConnectOFF(false);
 }
 
 } // namespace
@@ -119,6 +208,7 @@ int main(int argc, char **argv)
         CachedLanguage = lang;
         InstallQtTranslator();
         renderWindows(home.path());
+        renderGraph(home.path());
     }
     return rendercheck::Finish();
 }
