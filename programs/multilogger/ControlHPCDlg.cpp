@@ -45,13 +45,8 @@ void TControlHPCDlgForm::done(int r)
         TControlMDL job;
         WriteCtrlChoice(job, c);
         const QString err = CheckCtrlTimes(job, fTarget.READ, OnNow ? OnNow() : NowDevUTC());
-        if (!err.isEmpty()) {
-            if (OnError)
-                OnError(err);
-            else
-                ShowMsgDlg(err, mtError, {mbOK});
-            return;
-        }
+        if (!err.isEmpty())
+            return ReportDlgError(OnError, err);
         if (CtrlNeedsReplaceQuestion(c)) {
             const QString q = LangText("Die aktive Steuerung wird ersetzt und alle\r\nvorhandenen Aufträge in der "
                                        "Warteschlange\r\nwerden gelöscht.\r\n\r\nNeuen Auftrag speichern ?",
@@ -77,6 +72,7 @@ TStartDlgForm::TStartDlgForm(uint32_t aLoggerActual, QWidget *owner) : TKVDialog
     EditStartDate = new QDateEdit(this);
     EditStartDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     EditStartDate->setCalendarPopup(true);
+    EditStartDate->setMinimumWidth(120);
     EditStartTime = new QTimeEdit(this);
     EditStartTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     g->addWidget(RadioNow, 0, 0);

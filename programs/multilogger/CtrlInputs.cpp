@@ -1,6 +1,7 @@
 #include "programs/multilogger/CtrlInputs.h"
 
 #include "base/KVLocalization.h"
+#include "base/KVMessageBox.h"
 #include "base/KVTimeZone.h"
 #include "platform/KVRegistry.h"
 #include "programs/multilogger/DlgTools.h"
@@ -66,6 +67,14 @@ QString CheckCtrlTimes(const TControlMDL &c, const TRecordMDL &aRead, uint32_t a
         return LangText("Startzeit liegt vor bereits programmierter Startzeit !",
                         "Start time is before an already programmed start time!");
     return QString();
+}
+
+void ReportDlgError(const std::function<void(const QString &)> &aHandler, const QString &aText)
+{
+    if (aHandler)
+        aHandler(aText);
+    else
+        ShowMsgDlg(aText, mtError, {mbOK});
 }
 
 void TCtrlRegistry::Load(int aNumTables)
@@ -147,7 +156,9 @@ TCtrlInputs::TCtrlInputs(bool aRecordDialog, QWidget *parent) : QWidget(parent)
         d = new QDateEdit(w);
         d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         d->setCalendarPopup(true);
+        d->setMinimumWidth(120);
         t = new QTimeEdit(w);
+        t->setMinimumWidth(90);
         t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
         row->addWidget(d);
         row->addWidget(t);

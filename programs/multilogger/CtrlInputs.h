@@ -11,6 +11,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -52,6 +54,9 @@ void WriteCtrlChoice(TControlMDL &aCtrl, const TCtrlChoice &aChoice);
 // The time check of a control job about to be written; an empty text when
 // it passes, else the message. aNow: the current UTC device time.
 QString CheckCtrlTimes(const TControlMDL &aCtrl, const TRecordMDL &aRead, uint32_t aNow);
+
+// A refused OK: the message to aHandler when set, else an error box.
+void ReportDlgError(const std::function<void(const QString &)> &aHandler, const QString &aText);
 
 // Stored choices under the program key; read ones only when present (a
 // table index only below aNumTables).

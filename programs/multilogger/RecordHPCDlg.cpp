@@ -332,13 +332,8 @@ void TRecordHPCDlgForm::done(int r)
     if (r == QDialog::Accepted) {
         const TRecordChoice c = Choice();
         const QString err = CheckRecordChoice(fTarget, c, OnNow ? OnNow() : NowDevUTC());
-        if (!err.isEmpty()) {
-            if (OnError)
-                OnError(err);
-            else
-                ShowMsgDlg(err, mtError, {mbOK});
-            return;
-        }
+        if (!err.isEmpty())
+            return ReportDlgError(OnError, err);
         WriteRecordChoice(fTarget, c);
         Ctrl->Stored().Save(c.Ctrl.Table);
         try {
