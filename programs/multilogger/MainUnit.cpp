@@ -10,6 +10,12 @@
 #include "programs/multilogger/ProbePages.h"
 #include "programs/multilogger/StatusPages.h"
 #include "programs/multilogger/Strings.h"
+#include "programs/multilogger/ControlHPCDlg.h"
+#include "programs/multilogger/RecordHPCDlg.h"
+#include "base/KVWarnSystime.h"
+#include "base/TxtInputDlg.h"
+#include <QCheckBox>
+#include <QLineEdit>
 
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVEnv.h"
@@ -77,6 +83,337 @@ constexpr int kJobQuery = 1, kJobValue = 2, kJobDelay = 6, kJobRead = 7, kJobFil
 QString Title() { return TxtProgramTitle(); }
 
 } // namespace
+
+// ---- Device commands: recording, control jobs, log text --------------------
+// Each command shows its dialog, writes into WRITE and queues its jobs after
+// a flush; the value job ends every sequence. The results come back through
+// RecordMD, ControlMD or CmdMD (by the job that started it).
+
+namespace {
+constexpr int kJobRecord = 3, kJobControl = 4, kJobControlClear = 5, kJobUserText = 40, kJobRecErase = 70,
+              kJobRecSuspend = 71, kJobRecStart = 72;
+constexpr int kCmdEraseTimeoutMs = 5000;
+} // namespace
+
+void TMainForm::CmdStatusText(const QString &aText) { statusBar()->showMessage(aText); }
+
+void TMainForm::InitDeviceCommands()
+{
+    RecordMD.Name = QStringLiteral("RecordMD");
+    RecordMD.Target = &MDL;
+    ControlMD.Name = QStringLiteral("ControlMD");
+    ControlMD.Target = &MDL;
+    const auto startCmd = [this](int aJob, int aDelay) {
+        fCmdJob = aJob;
+        CmdMD.DelayTime = aDelay;
+        CmdMD.Start();
+    };
+    ExecMD.OnRecord = [this](TKVExecMDB *, int32_t, int32_t) {
+        Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[KVRecord]-----------------"));
+        Bar(QStringLiteral("KVRecord"));
+        RecordMD.Start();
+    };
+    ExecMD.OnControl = [this](TKVExecMDB *, int32_t, int32_t) {
+        Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[KVControl]-----------------"));
+        Bar(QStringLiteral("KVControl"));
+        ControlMD.User = OptEnv.sUserID;
+        ControlMD.Start();
+    };
+    ExecMD.OnControlClear = [this, startCmd](TKVExecMDB *, int32_t, int32_t) {
+        CmdStatusText(LangText("Anstehende Steuerungsaufträge werden gelöscht !", "Pending control tasks will be deleted!"));
+        MakeCmdMDL(SPkt, MDLV2::kCmdCtrlClear);
+        startCmd(kJobControlClear, kCmdTimeoutMs);
+    };
+    ExecMD.OnUserText = [this, startCmd](TKVExecMDB *, int32_t, int32_t) {
+        Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("Entering ExecUserText"));
+        CmdStatusText(LangText("Protokolleintrag wird gespeichert ..", "Saving log entry .."));
+        MakeUserTextMDL(SPkt, UserIDToWord(OptEnv.sUserID), sUserText);
+        startCmd(kJobUserText, kCmdTimeoutMs);
+    };
+    ExecMD.OnRecErase = [this, startCmd](TKVExecMDB *, int32_t, int32_t) {
+        Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("Entering ExecRecErase"));
+        Bar(QStringLiteral("KVRecErase"));
+        LoggerPage->MarkStatusOutdated();
+        CmdStatusText(LangText("Aufzeichnung und Daten werden gelöscht ...", "Deleting recording and data ..."));
+        MakeCmdMDL(SPkt, MDLV2::kCmdRecErase);
+        startCmd(kJobRecErase, kCmdEraseTimeoutMs);
+    };
+    ExecMD.OnRecSuspend = [this, startCmd](TKVExecMDB *, int32_t, int32_t) {
+        Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[KVRecSuspend]-----------------"));
+        Bar(QStringLiteral("KVRecSuspend"));
+        LoggerPage->MarkStatusOutdated();
+        CmdStatusText(LangText("Aufzeichnung wird unterbrochen ...", "Pausing recording ..."));
+        MakeRecSuspendMDL(SPkt, UserIDToWord(OptEnv.sUserID));
+        startCmd(kJobRecSuspend, kCmdTimeoutMs);
+    };
+    // Resume: request 104 with the user word and the start chosen in the
+    // resume dialog (0 = at once), carried by the job.
+    ExecMD.OnRecStart = [this, startCmd](TKVExecMDB *, int32_t aStartAt, int32_t) {
+        Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("Entering ExecRecStart"));
+        LoggerPage->MarkStatusOutdated();
+        CmdStatusText(LangText("Aufzeichnung wird fortgesetzt ...", "Resuming recording ..."));
+        MakeRecStartMDL(SPkt, UserIDToWord(OptEnv.sUserID), uint32_t(aStartAt));
+        startCmd(kJobRecStart, kCmdTimeoutMs);
+    };
+
+    RecordMD.OnActionOK = [this](TKVAction *, int, int) {
+        IsNewCmdPending = false;
+        ExecMD.SignalOK(); // the query queued after it follows
+    };
+    RecordMD.OnActionError = [this](TKVAction *, int, int) {
+        CmdStatusText(QString());
+        Message(LangText("Die Programmierung konnte nicht durchgeführt werden !", "Programming could not be performed!"),
+                mtError, {mbOK});
+        ExecMD.SignalOK();
+        Wait(false);
+        ConnectOFF(true);
+    };
+    RecordMD.OnActionCancel = RecordMD.OnActionError;
+    ControlMD.OnActionOK = [this](TKVAction *, int, int) {
+        IsNewCmdPending = false;
+        Wait(false);
+        LoggerPage->ShowControlState(MDL);
+        CmdStatusText(QString());
+        KeepDisabled = false;
+        EnableConnectedActions();
+        ExecMD.SignalOK();
+    };
+    const auto controlFailed = [this](bool aBufferFull) {
+        IsNewCmdPending = false;
+        KeepDisabled = false;
+        EnableConnectedActions();
+        Wait(false);
+        if (aBufferFull) {
+            Log->LogIt(svERROR, QStringLiteral("Unable to save control item (buffer full)"));
+            Message(LangText("Der Steuerungsauftrag konnte nicht gespeichert werden,\r\nweil der Pufferspeicher für "
+                             "Steuerungsaufträge voll ist !\r\nBitte wählen sie zuerst \"Steuerungsauträge löschen\"\r\n"
+                             "und versuchen sie es dann erneut.",
+                             "The control job could not be saved\r\nbecause the buffer for control jobs is full!\r\n"
+                             "Please first select \"Delete control jobs\"\r\nand then try again."),
+                    mtError, {mbOK});
+        } else {
+            Log->LogIt(svERROR, QStringLiteral("Unable to save control item."));
+            Message(LangText("Der Steuerungsauftrag konnte nicht gespeichert werden !", "The control task could not be saved!"),
+                    mtError, {mbOK});
+        }
+        ExecMD.SignalOK();
+    };
+    ControlMD.OnActionError = [controlFailed](TKVAction *, int, int) { controlFailed(false); };
+    ControlMD.OnActionCancel = [controlFailed](TKVAction *, int, int) { controlFailed(true); };
+
+    connect(Acts.RecWrite, &QAction::triggered, this, [this] { RecWriteExecute(); });
+    connect(Acts.RecPause, &QAction::triggered, this, [this] { RecPauseExecute(); });
+    connect(Acts.RecStart, &QAction::triggered, this, [this] { RecStartExecute(); });
+    connect(Acts.RecErase, &QAction::triggered, this, [this] { RecEraseExecute(); });
+    connect(Acts.RecControlNew, &QAction::triggered, this, [this] { RecControlNewExecute(); });
+    connect(Acts.RecControlErase, &QAction::triggered, this, [this] { RecControlEraseExecute(); });
+    connect(Acts.WriteTxt, &QAction::triggered, this, [this] { WriteTxtExecute(); });
+}
+
+void TMainForm::RecWriteExecute()
+{
+    if ((OnWarnSystime ? OnWarnSystime() : TKVWarnSystime(this).Execute()) != mrYes)
+        return;
+    bool clearTOCx = false, clearPBx = false;
+    if (OnRecordDialog) {
+        if (!OnRecordDialog(MDL, clearTOCx, clearPBx))
+            return;
+    } else {
+        TRecordHPCDlgForm dlg(MDL, this);
+        dlg.ProjectPath = sPrjPath;
+        dlg.SetupPath = Env->sPathSetup;
+        if (dlg.exec() != QDialog::Accepted)
+            return;
+        TRecordHPCConfirmDlgForm confirm(MDL, this);
+        if (confirm.exec() != QDialog::Accepted)
+            return;
+        clearTOCx = confirm.CheckBoxClearTOCx->isChecked();
+        clearPBx = confirm.CheckBoxClearPBx->isChecked();
+    }
+    Trace->TraceIt(3, svINFO, QStringLiteral("Try to program MDL for recording"));
+    RecordMD.ClearTOCx = clearTOCx;
+    RecordMD.ClearPBx = clearPBx;
+    RecordMD.User = OptEnv.sUserID;
+    RecordMD.SysTime = NowDevUTC();
+    CmdStatusText(LangText("Datenlogger wird programmiert ...", "Programming data logger ..."));
+    ExecMD.Flush();
+    IsNewCmdPending = true;
+    ExecMD.Insert(kJobRecord);
+    ExecMD.Insert(kJobQuery);
+    DisableAllActions();
+    LoggerPage->MarkStatusOutdated();
+}
+
+void TMainForm::RecPauseExecute()
+{
+    if (Message(LangText("Die laufende Aufzeichnung wird angehalten\r\nund kann zu einem späteren Zeitpunkt wieder\r\n"
+                         "fortgesetzt werden.\r\n\r\nAufzeichnung jetzt anhalten ?",
+                         "The current recording will be paused\r\nand can be resumed at a\r\nlater time.\r\n\r\n"
+                         "Pause recording now?"),
+                mtWarning, {mbYes, mbNo, mbCancel}) != mrYes)
+        return;
+    ExecMD.Flush();
+    IsNewCmdPending = true;
+    ExecMD.Insert(kJobRecSuspend);
+    ExecMD.Insert(kJobStatus);
+    DisableAllActions();
+    LoggerPage->MarkStatusOutdated();
+}
+
+void TMainForm::RecStartExecute()
+{
+    uint32_t start = 0;
+    if (OnStartDialog) {
+        if (!OnStartDialog(start))
+            return;
+    } else {
+        TStartDlgForm dlg(MDL.TIME.Actual, this);
+        if (dlg.exec() != QDialog::Accepted)
+            return;
+        start = dlg.Start;
+    }
+    ExecMD.Flush();
+    IsNewCmdPending = true;
+    ExecMD.Insert(kJobRecStart, int32_t(start));
+    ExecMD.Insert(kJobValue);
+    DisableAllActions();
+    LoggerPage->MarkStatusOutdated();
+}
+
+void TMainForm::RecEraseExecute()
+{
+    if (Message(LangText("Alle enthaltenen Messdaten und die\r\nProgrammierdaten werden gelöscht.\r\n\r\n"
+                         "Wollen Sie den Datenlogger wirklich löschen ?",
+                         "All contained measurement data and the\r\nprogramming data will be deleted.\r\n\r\n"
+                         "Do you really want to delete the data logger?"),
+                mtWarning, {mbYes, mbNo, mbCancel}) != mrYes)
+        return;
+    if (Message(LangText("Bitte prüfen Sie, ob alle benötigten Daten ausgelesen wurden,\r\ndenn gelöschte Daten können "
+                         "nicht rekonstruiert werden.\r\n\r\nWollen Sie den Datenlogger jetzt löschen ?",
+                         "Please check whether all required data has been read,\r\nsince deleted data cannot be "
+                         "recovered.\r\n\r\nDo you want to delete the data logger now?"),
+                mtWarning, {mbYes, mbNo, mbCancel}) != mrYes)
+        return;
+    ExecMD.Flush();
+    IsNewCmdPending = true;
+    DisableAllActions();
+    CmdStatusText(LangText("ACHTUNG! Sonde wird gelöscht ...", "WARNING! Deleting probe ..."));
+    ExecMD.Insert(kJobRecErase);
+    ExecMD.Insert(kJobQuery);
+    LoggerPage->MarkStatusOutdated();
+}
+
+void TMainForm::RecControlNewExecute()
+{
+    if (OnControlDialog) {
+        if (!OnControlDialog(MDL))
+            return;
+    } else {
+        TControlHPCDlgForm dlg(MDL, this);
+        dlg.SetupPath = Env->sPathSetup;
+        if (dlg.exec() != QDialog::Accepted)
+            return;
+    }
+    ExecMD.Flush();
+    IsNewCmdPending = true;
+    DisableAllActions();
+    StatusMD.DoCtrlUpdate = true;
+    ExecMD.Insert(kJobControl);
+    ExecMD.Insert(kJobValue);
+    LoggerPage->MarkStatusOutdated();
+}
+
+void TMainForm::RecControlEraseExecute()
+{
+    if (Message(LangText("Alle anstehenden Steuerungsaufträge werden gelöscht\r\nund die Aufzeichnung unterbrochen\r\n"
+                         "Aufträge jetzt löschen ?",
+                         "All pending control tasks will be deleted\r\nand the recording paused\r\nDelete tasks now?"),
+                mtWarning, {mbYes, mbNo, mbCancel}) != mrYes)
+        return;
+    // The queue is not flushed: the jobs follow what is queued.
+    IsNewCmdPending = true;
+    DisableAllActions();
+    ExecMD.Insert(kJobControlClear);
+    ExecMD.Insert(kJobValue);
+    LoggerPage->MarkStatusOutdated();
+}
+
+void TMainForm::WriteTxtExecute()
+{
+    QString text;
+    if (OnTextDialog) {
+        if (!OnTextDialog(text))
+            return;
+    } else {
+        TTxtInputDlgForm dlg(LangText("Bitte geben Sie den Text ein, der im Aufzeichnungsprotokoll gespeichert werden "
+                                      "soll (max. 24 Zeichen).",
+                                      "Please enter the text to be saved in the recording log (max. 24 characters)."),
+                             this);
+        dlg.setWindowTitle(LangText("Protokolleintrag", "Log entry"));
+        if (dlg.exec() != QDialog::Accepted)
+            return;
+        text = dlg.EditTxt->text();
+    }
+    sUserText = text.left(TTxtInputDlgForm::kMaxTextLength);
+    ExecMD.Flush();
+    IsNewCmdPending = true;
+    ExecMD.Insert(kJobUserText);
+    ExecMD.Insert(kJobValue);
+    DisableAllActions();
+}
+
+bool TMainForm::DeviceCmdOK()
+{
+    switch (fCmdJob) {
+    case kJobControlClear:
+        IsNewCmdPending = false;
+        Log->LogIt(svINFO, QStringLiteral("All control jobs cleared."));
+        KeepDisabled = false;
+        RecStatusOld = 255;
+        return true;
+    case kJobUserText:
+        IsNewCmdPending = false;
+        KeepDisabled = false;
+        EnableConnectedActions();
+        return true;
+    case kJobRecErase:
+        IsNewCmdPending = false;
+        CmdStatusText(LangText("Sonde erfolgreich gelöscht ...", "Probe deleted successfully ..."));
+        Wait(false);
+        KeepDisabled = false;
+        return true;
+    case kJobRecSuspend:
+    case kJobRecStart:
+        IsNewCmdPending = false;
+        KeepDisabled = false;
+        return true;
+    default: return false;
+    }
+}
+
+bool TMainForm::DeviceCmdErrorReport()
+{
+    const auto report = [this](const char *aTrace, const QString &aBox) {
+        CmdStatusText(QString());
+        Trace->TraceIt(1, svERROR, QString::fromLatin1(aTrace));
+        if (!aBox.isEmpty())
+            Message(aBox, mtError, {mbOK});
+        return true;
+    };
+    switch (fCmdJob) {
+    case kJobUserText:
+        return report("Saving user text failed", LangText("Protokolltext konnte nicht gespeichert werden", "Log text could not be saved"));
+    case kJobRecErase:
+        return report("Erase record data failed", LangText("MDL konnte nicht gelöscht werden", "MDL could not be deleted"));
+    case kJobRecSuspend:
+        return report("Suspend recording failed",
+                      LangText("Aufzeichnung konnte nicht unterbrochen werden", "Recording could not be paused"));
+    case kJobRecStart:
+        return report("Start recording failed",
+                      LangText("Aufzeichnung konnte nicht gestartet werden", "Recording could not be started"));
+    default: return false;
+    }
+}
 
 TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     : QMainWindow(parent), Env(new TKVEnv(this)), Dbs(new TKVDbsModul(this)), Trace(new TKVTrace(this)),
@@ -382,6 +719,7 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     connect(Acts.OptionsTarget, &QAction::triggered, this, [this] { OptionsTargetExecute(); });
     connect(Acts.ShowInfos, &QAction::triggered, this, [this] { ShowInfosExecute(); });
     connect(Acts.GraphSave, &QAction::triggered, this, [this] { GraphSaveExecute(); });
+    InitDeviceCommands();
     StatusTimer.setInterval(kStatusClockMs);
     connect(&StatusTimer, &QTimer::timeout, this, [this] {
         LblClock->setText(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy  hh:mm:ss")));
@@ -455,7 +793,7 @@ void TMainForm::WireAction(TKVAction &a)
 std::vector<TKVAction *> TMainForm::AllActions()
 {
     return {&QueryMD, &ValueMD, &CmdMD, &StatusMD, &FileReadMD, &FileReadMdlLogMD, &FileReadRecordXmlMD, &ReadMD,
-            &DelayMD};
+            &DelayMD, &RecordMD, &ControlMD};
 }
 
 void TMainForm::Fan(uint8_t aWhat)
@@ -1035,6 +1373,8 @@ void TMainForm::CmdOK()
         !(CmdMD.HasReply && slot &&
           (MDL.MAIN.bV3xx ? GetPrbParamV3MDL(RPkt, MDL, PBIndexMemory) : GetPrbParamMDL(RPkt, MDL, PBIndexMemory))))
         return CmdError();
+    if (DeviceCmdOK())
+        return ExecMD.SignalOK();
     switch (fCmdJob) {
     case kJobSenOptionPBRead:
     case kJobPrbOptionPBRead: {
@@ -1084,7 +1424,7 @@ void TMainForm::CmdError()
         Message(LangText("Grafik-Einstellungen konnten nicht gespeichert werden.", "Graph settings could not be saved."),
                 mtError, {mbOK});
         break;
-    default: Trace->TraceIt(1, svERROR, QStringLiteral("CmdPB action failed")); break;
+    default: if (!DeviceCmdErrorReport()) Trace->TraceIt(1, svERROR, QStringLiteral("CmdPB action failed")); break;
     }
     IsNewCmdPending = false;
     KeepDisabled = false;

@@ -168,6 +168,30 @@ public:
     // Packet size of reads: the logger's maximum or the option's, the smaller.
     uint16_t XLPktSize() const;
 
+    // ---- Device commands: recording, control jobs, log text ----
+    TKVRecordMDB RecordMD;
+    TKVControlMDB ControlMD;
+    // The dialogs of the commands; the tests answer them. Empty: shown.
+    // Recording: true on OK of both dialogs, with the two clearing choices.
+    std::function<bool(TKVTarget_MDLV2 &, bool &aClearTOCx, bool &aClearPBx)> OnRecordDialog;
+    std::function<int()> OnWarnSystime;
+    std::function<bool(uint32_t &aStart)> OnStartDialog; // 0 = at once
+    std::function<bool(TKVTarget_MDLV2 &)> OnControlDialog;
+    std::function<bool(QString &)> OnTextDialog;
+    QString sUserText; // of the log entry being written
+    void InitDeviceCommands();
+    void RecWriteExecute();
+    void RecPauseExecute();
+    void RecStartExecute();
+    void RecEraseExecute();
+    void RecControlNewExecute();
+    void RecControlEraseExecute();
+    void WriteTxtExecute();
+    // Result of a device command run by CmdMD; false for other jobs.
+    bool DeviceCmdOK();
+    bool DeviceCmdErrorReport();
+    void CmdStatusText(const QString &aText);
+
 protected:
     void showEvent(QShowEvent *e) override;
 

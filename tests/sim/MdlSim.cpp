@@ -939,11 +939,20 @@ MdlReply MdlSim::Reply(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t>
         cfg.maskPB = U32(d, 16);
         cfg.ctrl.clear();
         records.clear();
+        cfg.recStatus = 2; // programmed, waiting for its start request
         return ack;
     case 106:
         records.clear();
+        cfg.ctrl.clear();
+        cfg.recStatus = 1; // not programmed
         return ack;
-    case 113: case 104: case 105: case 144: case 49: case 51: case 53: case 65: case 161: case 163: case 165:
+    case 104: // resume or start: u16 0 user | u32 2 start (0 = at once)
+        cfg.recStatus = U32(d, 2) == 0 ? 5 : 4;
+        return ack;
+    case 105: // pause: u16 0 user
+        cfg.recStatus = 6;
+        return ack;
+    case 113: case 144: case 49: case 51: case 53: case 65: case 161: case 163: case 165:
     case 209: case 211: case 213: case 215: case 130: case 83:
         // Writes the program's tests look at through `received`; the logger
         // takes them as they come.

@@ -16,6 +16,8 @@
 #include "programs/multilogger/OptionsValDlg.h"
 #include "programs/multilogger/ReadOptionsDlg.h"
 #include "tests/sim/MdlSimServer.h"
+#include "programs/multilogger/ControlHPCDlg.h"
+#include "programs/multilogger/RecordHPCDlg.h"
 #include "tests/tools/RenderCheck.h"
 #include "views/KVGraphEditDlgMDL.h"
 #include "views/KVSelectGraphDlgMDL.h"
@@ -112,6 +114,40 @@ void renderWindows(const QString &home)
     di.AliasOFF = QStringLiteral("AUS");
     di.AliasON = QStringLiteral("EIN");
     saveModal(di, QStringLiteral("multilogger_di_options"));
+    // Recording commands: a logger with two analog inputs, a switch input
+    // and two probe-bus slots, the second without sensors.
+    TKVTarget_MDLV2 mdl;
+    mdl.InitMDL();
+    mdl.MAIN.iNumOfAI = 2;
+    mdl.MAIN.iNumOfDI = 1;
+    mdl.MAIN.iNumOfPB = 2;
+    mdl.PB[0].iTypeID = 18;
+    mdl.PB[0].NumOfSen = 3;
+    mdl.AI[0].READ.sAlias = QStringLiteral("Druck");
+    mdl.TIME.Actual = 1009843200 + 3 * 86400 + 5000;
+    MultiV2::TRecordHPCDlgForm rec(mdl);
+    saveModal(rec, QStringLiteral("multilogger_record_new"));
+    MultiV2::TRecordHPCDlgForm rec2(mdl);
+    saveModal(rec2, QStringLiteral("multilogger_record_new_table"), [&rec2] {
+        rec2.Ctrl->RadioTable->setChecked(true);
+        rec2.Ctrl->RadioStartAt->setChecked(true);
+        rec2.Ctrl->RadioStopAt->setChecked(true);
+    });
+    MultiV2::TRecordChoice ch;
+    ch.Ctrl.Delta = 90;
+    ch.Ctrl.DeltaUnit = 1;
+    ch.MaskAI = 1;
+    ch.MaskPB = 1;
+    ch.Field = QStringLiteral("WASSERWERK NORD");
+    ch.Point = QStringLiteral("BRUNNEN 3");
+    ch.RecName = QStringLiteral("PUMPVERSUCH");
+    MultiV2::WriteRecordChoice(mdl, ch);
+    MultiV2::TRecordHPCConfirmDlgForm confirm(mdl);
+    saveModal(confirm, QStringLiteral("multilogger_record_confirm"));
+    MultiV2::TControlHPCDlgForm ctrl(mdl);
+    saveModal(ctrl, QStringLiteral("multilogger_control_new"));
+    MultiV2::TStartDlgForm start(mdl.TIME.Actual);
+    saveModal(start, QStringLiteral("multilogger_resume"), [&start] { start.RadioAt->setChecked(true); });
 
     MultiV2::TAdminForm admin;
     const QString trc = home + QStringLiteral("/admin.trc");

@@ -1,0 +1,269 @@
+// The recording commands of the main window against the simulated logger
+// through the real socket: the requests reach the logger in their order and
+// change its state; a refused request ends in its message.
+
+#include "base/KVLocalization.h"
+#include "mdl/KVMake_MDLV2.h"
+#include "programs/multilogger/RecordHPCDlg.h"
+#include "tests/multilogger/SimRig.h"
+
+#include <QAction>
+
+#include <gtest/gtest.h>
+
+using limnoro::sim::MdlFault;
+using limnoro::sim::MdlFirmware;
+using mltest::kWaitMs;
+using mltest::Rig;
+using namespace MDLV2;
+
+namespace {
+
+struct CmdRig : Rig {
+    size_t mark = 0;
+    explicit CmdRig(int aRecStatus) : Rig(MdlFirmware::V3, {}, 0)
+    {
+        server.sim.cfg.recStatus = uint8_t(aRecStatus);
+        form->OnWarnSystime = [] { return mrYes; };
+    }
+    void Mark() { mark = server.sim.received.size(); }
+    std::vector<int> Since() const
+    {
+        std::vector<int> out;
+        for (size_t i = mark; i < server.sim.received.size(); ++i)
+            out.push_back(server.sim.received[i].first);
+        return out;
+    }
+    bool Seen(int aCmd) const
+    {
+        const std::vector<int> s = Since();
+        return std::find(s.begin(), s.end(), aCmd) != s.end();
+    }
+    // The commands appear in this order (others may lie between them).
+    ::testing::AssertionResult InOrder(const std::vector<int> &aCmds) const
+    {
+        const std::vector<int> s = Since();
+        auto it = s.begin();
+        for (int c : aCmds) {
+            it = std::find(it, s.end(), c);
+            if (it == s.end())
+                return ::testing::AssertionFailure() << "request " << c << " missing or out of order";
+            ++it;
+        }
+        return ::testing::AssertionSuccess();
+    }
+    const std::vector<uint8_t> &Data(int aCmd) const
+    {
+        for (size_t i = server.sim.received.size(); i-- > mark;)
+            if (server.sim.received[i].first == aCmd)
+                return server.sim.received[i].second;
+        static const std::vector<uint8_t> none;
+        return none;
+    }
+    bool Done()
+    {
+        return QTest::qWaitFor([&] { return !form->IsNewCmdPending && !form->KeepDisabled; }, kWaitMs);
+    }
+};
+
+uint32_t U32At(const std::vector<uint8_t> &d, size_t p)
+{
+    return p + 4 <= d.size() ? uint32_t(d[p]) | uint32_t(d[p + 1]) << 8 | uint32_t(d[p + 2]) << 16 | uint32_t(d[p + 3]) << 24
+                             : 0xFFFFFFFFu;
+}
+
+} // namespace
+
+TEST(MultiDeviceCommands, NewRecordingProgramsClearsAndQueriesAgain)
+{
+    CmdRig rig(3);
+    ASSERT_TRUE(rig.ConnectAndWait());
+    rig.form->OnRecordDialog = [](TKVTarget_MDLV2 &t, bool &clearTOCx, bool &clearPBx) {
+        MultiV2::TRecordChoice c;
+        c.Ctrl.Delta = 90;
+        c.Ctrl.DeltaUnit = 1;
+        c.MaskAI = 1;
+        c.MaskPB = 1;
+        c.Field = QStringLiteral("FELD");
+        c.Point = QStringLiteral("P1");
+        c.RecName = QStringLiteral("TEST");
+        MultiV2::WriteRecordChoice(t, c);
+        clearTOCx = clearPBx = true;
+        return true;
+    };
+    rig.Mark();
+    ASSERT_TRUE(rig.form->Acts.RecWrite->isEnabled());
+    rig.form->Acts.RecWrite->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.Seen(0) && rig.form->IsConnected && !rig.form->IsFirstCall &&
+                                             !rig.form->IsNewCmdPending; },
+                                kWaitMs));
+    // Program, control job, names, start; datum and point data cleared; query.
+    EXPECT_TRUE(rig.InOrder({kCmdRecProgram, kCmdCtrlWrite, kCmdLocationWrite, kCmdRecStart, 53, kCmdPrbOptWrite, 0}));
+    ASSERT_EQ(rig.server.sim.cfg.ctrl.size(), 1u);
+    EXPECT_EQ(rig.server.sim.cfg.ctrl[0].delta, 5400);
+    EXPECT_EQ(rig.server.sim.cfg.maskAI, 1u);
+    EXPECT_EQ(rig.server.sim.cfg.recStatus, 5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.form->MDL.STATUS.iRecStatus == 5; }, kWaitMs));
+}
+
+TEST(MultiDeviceCommands, NewRecordingRefusedEndsConnection)
+{
+    CmdRig rig(3);
+    ASSERT_TRUE(rig.ConnectAndWait());
+    rig.form->OnRecordDialog = [](TKVTarget_MDLV2 &t, bool &, bool &) {
+        MultiV2::TRecordChoice c;
+        c.MaskAI = 1;
+        MultiV2::WriteRecordChoice(t, c);
+        return true;
+    };
+    rig.server.sim.faults.push_back({kCmdRecProgram, MdlFault::Nak, 1});
+    rig.form->RecWriteExecute();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.form->IsConnected; }, kWaitMs));
+    EXPECT_TRUE(rig.messages.contains(LangText("Die Programmierung konnte nicht durchgeführt werden !",
+                                               "Programming could not be performed!")));
+}
+
+TEST(MultiDeviceCommands, PauseResumeEraseReachTheLoggerInOrder)
+{
+    CmdRig rig(5);
+    ASSERT_TRUE(rig.ConnectAndWait());
+    rig.answer = mrYes;
+
+    rig.Mark();
+    rig.form->RecPauseExecute();
+    ASSERT_TRUE(rig.Done());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.form->MDL.STATUS.iRecStatus == 6; }, kWaitMs));
+    EXPECT_TRUE(rig.InOrder({kCmdRecSuspend, 176}));
+    EXPECT_EQ(rig.server.sim.cfg.recStatus, 6);
+
+    // Resume at a time: request 104 carries it.
+    rig.Mark();
+    rig.form->OnStartDialog = [](uint32_t &start) {
+        start = 1000000000u;
+        return true;
+    };
+    rig.form->RecStartExecute();
+    ASSERT_TRUE(rig.Done());
+    ASSERT_TRUE(rig.InOrder({kCmdRecStart}));
+    EXPECT_EQ(U32At(rig.Data(kCmdRecStart), 2), 1000000000u);
+    EXPECT_EQ(rig.server.sim.cfg.recStatus, 4);
+
+    // Erase needs two Yes; a No to the second sends nothing.
+    int asked = 0;
+    rig.form->OnMessage = [&](const QString &, TMsgDlgType, TMsgDlgButtons) { return ++asked == 2 ? mrNo : mrYes; };
+    rig.Mark();
+    rig.form->RecEraseExecute();
+    EXPECT_EQ(asked, 2);
+    QTest::qWait(300);
+    EXPECT_FALSE(rig.Seen(kCmdRecErase));
+
+    rig.form->OnMessage = [](const QString &, TMsgDlgType, TMsgDlgButtons) { return mrYes; };
+    rig.Mark();
+    rig.form->RecEraseExecute();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.Seen(0) && !rig.form->IsFirstCall && !rig.form->IsNewCmdPending; },
+                                kWaitMs));
+    EXPECT_TRUE(rig.InOrder({kCmdRecErase, 0}));
+    EXPECT_EQ(rig.server.sim.cfg.recStatus, 1);
+}
+
+TEST(MultiDeviceCommands, RefusedCommandsEndInTheirMessages)
+{
+    struct Case {
+        int cmd;
+        std::function<void(MultiV2::TMainForm &)> run;
+        const char *de, *en;
+    };
+    const std::vector<Case> cases = {
+        {kCmdRecSuspend, [](MultiV2::TMainForm &f) { f.RecPauseExecute(); },
+         "Aufzeichnung konnte nicht unterbrochen werden", "Recording could not be paused"},
+        {kCmdRecStart, [](MultiV2::TMainForm &f) { f.RecStartExecute(); },
+         "Aufzeichnung konnte nicht gestartet werden", "Recording could not be started"},
+        {kCmdRecErase, [](MultiV2::TMainForm &f) { f.RecEraseExecute(); }, "MDL konnte nicht gelöscht werden",
+         "MDL could not be deleted"},
+        {kCmdUserText, [](MultiV2::TMainForm &f) { f.WriteTxtExecute(); },
+         "Protokolltext konnte nicht gespeichert werden", "Log text could not be saved"},
+        // A refused control job means a full job buffer.
+        {kCmdCtrlWrite, [](MultiV2::TMainForm &f) { f.RecControlNewExecute(); },
+         "Der Steuerungsauftrag konnte nicht gespeichert werden,\r\nweil der Pufferspeicher für Steuerungsaufträge voll "
+         "ist !\r\nBitte wählen sie zuerst \"Steuerungsauträge löschen\"\r\nund versuchen sie es dann erneut.",
+         "The control job could not be saved\r\nbecause the buffer for control jobs is full!\r\nPlease first select "
+         "\"Delete control jobs\"\r\nand then try again."},
+    };
+    CmdRig rig(5);
+    ASSERT_TRUE(rig.ConnectAndWait());
+    rig.answer = mrYes;
+    rig.form->OnStartDialog = [](uint32_t &s) {
+        s = 0;
+        return true;
+    };
+    rig.form->OnTextDialog = [](QString &t) {
+        t = QStringLiteral("Pumpe an");
+        return true;
+    };
+    rig.form->OnControlDialog = [](TKVTarget_MDLV2 &t) {
+        t.WRITE.CTRL[0].iOptions = 1;
+        t.WRITE.CTRL[0].DELTA = 60;
+        t.WRITE.CTRL[0].Start = 0;
+        t.WRITE.CTRL[0].Stop = 2147483647u;
+        return true;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cmd);
+        rig.messages.clear();
+        rig.server.sim.faults.push_back({c.cmd, MdlFault::Nak, 1});
+        rig.Mark();
+        c.run(*rig.form);
+        const QString want = LangText(c.de, c.en);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rig.messages.contains(want); }, kWaitMs)) << rig.messages.join('|').toStdString();
+        EXPECT_TRUE(rig.form->IsConnected);
+        ASSERT_TRUE(rig.Done());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rig.Seen(176); }, kWaitMs)) << "the cycle goes on";
+    }
+}
+
+TEST(MultiDeviceCommands, ControlJobClearAndLogText)
+{
+    CmdRig rig(5);
+    ASSERT_TRUE(rig.ConnectAndWait());
+    rig.answer = mrYes;
+    rig.form->OnControlDialog = [](TKVTarget_MDLV2 &t) {
+        t.WRITE.CTRL[0].iOptions = 1;
+        t.WRITE.CTRL[0].DELTA = 600;
+        t.WRITE.CTRL[0].Start = 0;
+        t.WRITE.CTRL[0].Stop = 2147483647u;
+        return true;
+    };
+    rig.server.sim.cfg.ctrl.clear();
+    rig.Mark();
+    rig.form->RecControlNewExecute();
+    ASSERT_TRUE(rig.Done());
+    EXPECT_TRUE(rig.InOrder({kCmdCtrlWrite}));
+    ASSERT_EQ(rig.server.sim.cfg.ctrl.size(), 1u);
+    EXPECT_EQ(rig.server.sim.cfg.ctrl[0].delta, 600);
+
+    // A full buffer refuses the job: its own message.
+    rig.server.sim.cfg.maxCtrl = 1;
+    rig.messages.clear();
+    rig.form->RecControlNewExecute();
+    ASSERT_TRUE(rig.Done());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.messages.isEmpty(); }, kWaitMs));
+    EXPECT_TRUE(rig.messages.first().contains(LangText("Pufferspeicher", "buffer for control jobs is full")));
+
+    rig.Mark();
+    rig.form->RecControlEraseExecute();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.Seen(kCmdCtrlClear) && !rig.form->IsNewCmdPending; }, kWaitMs));
+    EXPECT_TRUE(rig.server.sim.cfg.ctrl.empty());
+
+    rig.form->OnTextDialog = [](QString &t) {
+        t = QStringLiteral("Pumpe an, 20 m3/h, Brunnen 3"); // longer than a log entry takes
+        return true;
+    };
+    rig.Mark();
+    rig.form->WriteTxtExecute();
+    ASSERT_TRUE(rig.Done());
+    ASSERT_TRUE(rig.InOrder({kCmdUserText}));
+    const std::vector<uint8_t> &d = rig.Data(kCmdUserText);
+    const QByteArray text(reinterpret_cast<const char *>(d.data()) + 2, qsizetype(d.size()) - 2);
+    EXPECT_TRUE(text.startsWith("Pumpe an, 20 m3/h, Brunn")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Brunnen"));
+}
