@@ -70,7 +70,7 @@ protected:
         main = std::make_unique<TMainForm>(QStringList{"PRJROOT=" + project});
         main->OnMessage = [this](const QString &text, TMsgDlgType, TMsgDlgButtons) {
             messages << text;
-            return mrNo;
+            return answer;
         };
         main->show();
         return *main;
@@ -86,6 +86,7 @@ protected:
     sim::SimProbePort port;
     std::unique_ptr<TMainForm> main;
     QStringList messages;
+    int answer = mrNo;
     QString project;
     uint32_t stateTime = 0;
 };
@@ -250,4 +251,30 @@ TEST_F(PellamPages, GraphKeysAndCommandsOnlyOnTheDrawnGraphAndTheCurveEditKeepsI
     // Away from the graph the keys go.
     w.Pages->setCurrentWidget(w.TabRecord);
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.HotKeyManager->Count() == 0; }, kConnectWaitMs));
+}
+
+TEST_F(PellamPages, BannersForAnEmptyBatteryAndWhileTheProbeIsErased)
+{
+    {
+        TMainForm &w = Start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsConnected; }, kConnectWaitMs));
+        EXPECT_FALSE(w.PanelLowBatt->isVisibleTo(&w));
+        // Erasing: red while the probe is erased, green once it is, gone
+        // after the query that follows.
+        answer = mrYes;
+        w.RecEraseExecute();
+        EXPECT_TRUE(w.PanelAttention->isVisibleTo(&w));
+        EXPECT_EQ(w.PanelAttention->text(), "ATTENTION! Probe is being erased, please wait ...");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.PanelAttention->text() == "Probe erased successfully, please wait ..."; },
+                                    kConnectWaitMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w.PanelAttention->isVisibleTo(&w); }, kConnectWaitMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.KDL.STATUS.iRecStatus < 2; }, kConnectWaitMs));
+        main.reset();
+    }
+    // A probe whose battery is empty (battery value 26: 0 %).
+    port.Locked([](sim::SimProbe &p) { return p.cfg.batteryLevel = 26; });
+    TMainForm &w = Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsConnected; }, kConnectWaitMs));
+    EXPECT_TRUE(w.IsBatteryEmpty);
+    EXPECT_TRUE(w.PanelLowBatt->isVisibleTo(&w));
 }
