@@ -7,6 +7,7 @@
 #include "base/KVValue.h"
 #include "base/TxtInputDlg.h"
 #include "base/KVComPorts.h"
+#include "base/KVHotKeyManager.h"
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVLocalization.h"
 #include "base/KVOptionsComDlg.h"
@@ -24,10 +25,17 @@
 #include "programs/pellam/StartDlg.h"
 #include "device/CommInt.h"
 #include "device/KVMakePBB.h"
+#include "programs/pellam/AlarmPage.h"
 #include "programs/pellam/Draw.h"
+#include "programs/pellam/RecordPage.h"
+#include "device/KVGraphDeclKVL.h"
 #include "device/KVGraphElements.h"
+#include "platform/KVRegistry.h"
 #include "device/KVProbeLink.h"
+#include "views/KVGraphHotKeys.h"
 #include "views/KVGraphKVL.h"
+#include "views/KVGroundWater.h"
+#include "views/KVThresholdView.h"
 #include "views/KVGrid.h"
 #include "views/KVReadDlg.h"
 #include "programs/pellam/Strings.h"
@@ -129,6 +137,388 @@ QFrame *MakeBevel(QWidget *parent, const QString &name, int x, int y, int w)
 }
 
 } // namespace
+
+// ---- recording and alarm pages ------------------------------------------
+
+void TMainForm::CreateRecordAndAlarmPages()
+{
+    const auto banner = [this](const char *aName) {
+        auto *l = new QLabel(centralWidget());
+        l->setObjectName(QString::fromLatin1(aName));
+        l->setTextFormat(Qt::PlainText);
+        l->setAlignment(Qt::AlignCenter);
+        l->setAutoFillBackground(true);
+        l->setMargin(8);
+        QFont f = l->font();
+        f.setPointSize(12);
+        f.setBold(true);
+        l->setFont(f);
+        if (auto *layout = qobject_cast<QVBoxLayout *>(centralWidget()->layout()))
+            layout->insertWidget(0, l);
+        l->hide();
+        return l;
+    };
+    PanelLowBatt = banner("PanelLowBatt");
+    PanelLowBatt->setText(LangText("Batterie leer! Bitte die Batterie wechseln.", "Battery empty! Please replace the battery."));
+    PanelLowBatt->setStyleSheet(QStringLiteral("background: #FF0000; color: white;"));
+    PanelAttention = banner("PanelAttention");
+    TabRecord = new QWidget;
+    TabRecord->setObjectName(QStringLiteral("TabRecord"));
+    BuildRecordPage(TabRecord);
+    Pages->insertTab(Pages->indexOf(TabProbe) + 1, TabRecord, LangText("A&ufzeichnung", "Rec&ording"));
+    TabAlarm = new QWidget;
+    TabAlarm->setObjectName(QStringLiteral("TabAlarm"));
+    BuildAlarmPage(TabAlarm);
+    Pages->insertTab(Pages->indexOf(TabAdmin), TabAlarm, LangText("A&larmfunktion", "A&larm function"));
+    // The sheets' buttons run the window's alarm commands and are offered
+    // exactly when those are.
+    const auto wire = [this](QWidget *aParent, const char *aButton, const char *aAction) {
+        auto *b = aParent->findChild<QPushButton *>(QString::fromLatin1(aButton));
+        QAction *a = Action(QString::fromLatin1(aAction));
+        if (!b || !a)
+            return;
+        connect(b, &QPushButton::clicked, a, &QAction::trigger);
+        const auto follow = [b, a] {
+            b->setEnabled(a->isEnabled());
+            b->setVisible(a->isVisible());
+        };
+        connect(a, &QAction::changed, b, follow);
+        follow();
+    };
+    QWidget *prs = TabAlarm->findChild<QWidget *>(QStringLiteral("TabSheetAlarmPrs"));
+    QWidget *tmp = TabAlarm->findChild<QWidget *>(QStringLiteral("TabSheetAlarmTmp"));
+    wire(prs, "BtnAlarmActivate", "ActivateAlarmPrs");
+    wire(prs, "BtnAlarmErase", "EraseAlarmPrs");
+    wire(prs, "BtnAlarmSet", "SetAlarmForPrs");
+    wire(tmp, "BtnAlarmActivate", "ActivateAlarmTmp");
+    wire(tmp, "BtnAlarmErase", "EraseAlarmTmp");
+    wire(tmp, "BtnAlarmSet", "SetAlarmForTmp");
+    wire(TabAlarm, "BtnAlarmPortOptions", "SetAlarmPortOptions");
+}
+
+void TMainForm::UpdateStatusLabels()
+{
+    if (!IsConnected || !TabRecord)
+        return;
+    const TStatusTexts st = StatusTexts(KDL, Files.MainDataReady());
+    const auto paint = [](QLabel *l, const TColoredText &t) {
+        if (!l)
+            return;
+        l->setText(t.Text);
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, t.Color);
+        l->setPalette(p);
+    };
+    paint(TabProbe->findChild<QLabel *>(QStringLiteral("LABEL_REC_STATUS")), st.Rec);
+    paint(TabProbe->findChild<QLabel *>(QStringLiteral("LABEL_FLAG_STATUS")), st.Flag);
+    paint(TabProbe->findChild<QLabel *>(QStringLiteral("LABEL_ERR_STATUS")), st.Err);
+    paint(TabRecord->findChild<QLabel *>(QStringLiteral("LabelRecStatus")), st.Rec);
+    paint(TabRecord->findChild<QLabel *>(QStringLiteral("LabelRecSystime")),
+          {DevTimeText(KDL.Time.iActual, KDL.IsUTC()), QColor(0x00, 0x80, 0x80)});
+    const TLabelTexts texts = RecordPageTexts(KDL, CmdLine.IsAdmin);
+    Pages->setTabVisible(Pages->indexOf(TabRecord), !texts.empty());
+    FillLabels(TabRecord, texts);
+    if (IsGhosted)
+        GhostPages(true);
+}
+
+void TMainForm::UpdateLivePages()
+{
+    if (!IsConnected || !TabRecord)
+        return;
+    auto *water = TabRecord->findChild<TKVGroundWater *>(QStringLiteral("Water"));
+    const QString panel = FillGroundWater(*water, KDL, PrsExist ? PrsSensor : -1);
+    TabRecord->findChild<QLabel *>(QStringLiteral("PanelWater"))->setText(panel);
+    FillLabels(TabRecord, LocationValueTexts(KDL));
+
+    const bool alarm = KDL.UseAlarmOption();
+    Pages->setTabVisible(Pages->indexOf(TabAlarm), alarm);
+    if (!alarm)
+        return;
+    TabAlarm->findChild<QLabel *>(QStringLiteral("PanelAlarmStatus"))->setVisible(AnyAlarmActive(KDL));
+    TabAlarm->findChild<QLabel *>(QStringLiteral("LabelAlarmPortOption"))
+        ->setText(AlarmPortOptionText(KDL.READ.ALARM.Mode, KDL.READ.ALARM.PulseWidth));
+    auto *sheets = TabAlarm->findChild<QTabWidget *>(QStringLiteral("PagesAlarm"));
+    const std::pair<const char *, int> channels[] = {{"TabSheetAlarmPrs", PrsExist ? PrsSensor : -1},
+                                                     {"TabSheetAlarmTmp", TmpExist ? TmpSensor : -1}};
+    int number = 1;
+    for (const auto &[name, channel] : channels) {
+        QWidget *sheet = sheets->findChild<QWidget *>(QString::fromLatin1(name));
+        sheets->setTabVisible(sheets->indexOf(sheet), channel >= 0);
+        if (channel >= 0) {
+            FillAlarmSheet(sheet, AlarmSheetTexts(KDL, channel, number));
+            auto *view = sheet->findChild<TKVThresholdView *>(QStringLiteral("ThresholdView"));
+            FillThresholdView(*view, KDL, channel);
+            view->fIsGhosted = IsGhosted;
+        }
+        ++number;
+    }
+}
+
+void TMainForm::ShowAttention(TAttention aKind)
+{
+    const bool done = aKind == TAttention::Programmed || aKind == TAttention::Erased;
+    QString text;
+    switch (aKind) {
+    case TAttention::Programming:
+        text = LangText("ACHTUNG! Sonde wird programmiert, bitte warten ...", "WARNING! Programming probe, please wait ...");
+        break;
+    case TAttention::Programmed:
+        text = LangText("Sonde erfolgreich programmiert, bitte warten ...", "Probe programmed successfully, please wait ...");
+        break;
+    case TAttention::Erasing:
+        text = LangText("ACHTUNG! Sonde wird gelöscht, bitte warten ...", "ATTENTION! Probe is being erased, please wait ...");
+        break;
+    case TAttention::Erased:
+        text = LangText("Sonde erfolgreich gelöscht, bitte warten ...", "Probe erased successfully, please wait ...");
+        break;
+    }
+    PanelAttention->setText(text);
+    PanelAttention->setStyleSheet(done ? QStringLiteral("background: #00FF00; color: black;")
+                                       : QStringLiteral("background: #FF0000; color: white;"));
+    PanelAttention->show();
+    if (aKind == TAttention::Erasing && TabAlarm)
+        TabAlarm->findChild<QLabel *>(QStringLiteral("PanelAlarmStatus"))->hide();
+}
+
+void TMainForm::ShowBatteryPanels()
+{
+    PanelAttention->hide();
+    PanelLowBatt->setVisible(IsBatteryEmpty);
+}
+
+void TMainForm::CreateGraphCommands()
+{
+    QMenu *menu = new QMenu(LangText("G&rafik", "G&raph"), this);
+    menu->setObjectName(QStringLiteral("MenuGraph"));
+    menuBar()->insertMenu(menuBar()->actions().value(menuBar()->actions().size() - 1), menu);
+    for (const TGraphCommand &d : GraphCommands()) {
+        auto *a = new QAction(LangText(d.German, d.English), this);
+        a->setObjectName(QString::fromLatin1(d.Name));
+        a->setIcon(ToolIcon(QString::fromLatin1(d.Icon), Env->iColorGroup));
+        if (d.Shortcut)
+            a->setShortcut(QKeySequence(QString::fromLatin1(d.Shortcut)));
+        a->setEnabled(false);
+        fActions[a->objectName()] = a;
+        menu->addAction(a);
+        addAction(a);
+    }
+    auto *go = new QAction(LangText("Zur Grafik", "Go to graph"), this);
+    go->setObjectName(QStringLiteral("GoToGraph"));
+    go->setShortcut(QKeySequence(QStringLiteral("F12")));
+    fActions[go->objectName()] = go;
+    menu->addAction(go);
+    addAction(go);
+    Action("GraphInvertColor")->setCheckable(true);
+    Action("GraphLogX")->setCheckable(true);
+    // The graph's pop-up menu offers the same commands.
+    Grp->setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (const TGraphCommand &d : GraphCommands())
+        Grp->addAction(Action(QString::fromLatin1(d.Name)));
+    const auto on = [this](const char *name, std::function<void()> f) {
+        connect(Action(QString::fromLatin1(name)), &QAction::triggered, this, [f] { f(); });
+    };
+    on("GraphAllInOne", [this] { Grp->SetAllInOneMode(); });
+    on("GraphZoomAll", [this] { Grp->ZoomAll(); });
+    on("GraphZoomLast", [this] { Grp->Restore(); });
+    on("GraphZoomAllX", [this] { Grp->ZoomAllX(); });
+    on("GraphZoomInX", [this] { Grp->ZoomInX(); });
+    on("GraphZoomOutX", [this] { Grp->ZoomOutX(); });
+    on("GraphScrollHomeX", [this] { Grp->ScrollHomeX(); });
+    on("GraphScrollEndX", [this] { Grp->ScrollEndX(); });
+    on("GraphZoomAllY", [this] { Grp->ZoomAllY(Grp->iActiveChn); });
+    on("GraphZoomInY", [this] { Grp->ZoomInY(); });
+    on("GraphZoomOutY", [this] { Grp->ZoomOutY(); });
+    on("GraphScrollHomeY", [this] { Grp->ScrollHomeY(); });
+    on("GraphScrollEndY", [this] { Grp->ScrollEndY(); });
+    on("GraphInvertColor", [this] {
+        Grp->InvertBG();
+        IsGraphBlackBG = Grp->bIsBlackBG;
+        Action("GraphInvertColor")->setChecked(IsGraphBlackBG);
+        SaveToRegistry();
+    });
+    on("GraphLogX", [this] {
+        Grp->LogXOnOff();
+        EnableGraphCommands(true);
+    });
+    on("GraphListUp", [this] { MoveGraphElement(-1); });
+    on("GraphListDown", [this] { MoveGraphElement(1); });
+    on("GraphEdit", [this] { GraphEdit(); });
+    on("GoToGraph", [this] { GoToGraph(); });
+    connect(ListBoxGrp, &QListWidget::itemDoubleClicked, this, [this] { GraphEdit(); });
+    // A click on an entry makes its curve the active one.
+    connect(ListBoxGrp, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (QListWidgetItem *item = ListBoxGrp->item(row))
+            Grp->SetSenAsActive(row, item->checkState() == Qt::Checked);
+    });
+    HotKeyManager = new TKVHotKeyManager(this);
+    HotKeyManager->OnHotKeyPressed = [this](quint32, quint16 index) { HotKeyManagerHotKeyPressed(index); };
+    TimHotkeys.setInterval(250);
+    connect(&TimHotkeys, &QTimer::timeout, this, [this] { TimHotkeysTimer(); });
+    TimHotkeys.start();
+}
+
+void TMainForm::TimHotkeysTimer()
+{
+    const bool onGraph = isActiveWindow() && Pages->isVisible() && Pages->isTabVisible(Pages->indexOf(TabGraph)) &&
+                         Pages->currentWidget() == TabGraph && IsGraphView && IsConnected;
+    if (onGraph) {
+        RegisterGraphHotKeys();
+        EnableGraphCommands(!KeepDisabled && Files.MainDataReady());
+    } else {
+        ReleaseGraphHotKeys();
+        EnableGraphCommands(false);
+    }
+}
+
+void TMainForm::EnableGraphCommands(bool aEnable)
+{
+    for (const TGraphCommand &d : GraphCommands())
+        Action(QString::fromLatin1(d.Name))->setEnabled(aEnable);
+    if (!aEnable)
+        return;
+    Action("GraphLogX")->setChecked(Grp->bIsLogX);
+    Action("GraphInvertColor")->setChecked(Grp->bIsBlackBG);
+    for (const char *n : kGraphLinearXCommands)
+        Action(QString::fromLatin1(n))->setEnabled(!Grp->bIsLogX);
+}
+
+void TMainForm::RegisterGraphHotKeys()
+{
+    if (IsGraphKeysOn)
+        return;
+    HotKeyManager->ClearHotKeys();
+    GraphKeyIndex.clear();
+    const std::vector<TGraphHotKey> &keys = GraphHotKeys();
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (const quint16 index = HotKeyManager->AddHotKey(keys[i].HotKey))
+            GraphKeyIndex[index] = int(i);
+    IsGraphKeysOn = true;
+}
+
+void TMainForm::ReleaseGraphHotKeys()
+{
+    // Away from the graph no keys are held: an idle set without actions
+    // would only take Ctrl+A, Ctrl+S and the like from the program's edits.
+    if (!IsGraphKeysOn)
+        return;
+    HotKeyManager->ClearHotKeys();
+    GraphKeyIndex.clear();
+    IsGraphKeysOn = false;
+}
+
+void TMainForm::SelectGraphElement(int aRow)
+{
+    if (aRow < 0 || aRow >= ListBoxGrp->count())
+        return;
+    ListBoxGrp->setCurrentRow(aRow);
+    Grp->SetSenAsActive(aRow, ListBoxGrp->item(aRow)->checkState() == Qt::Checked);
+}
+
+void TMainForm::MoveGraphElement(int aStep)
+{
+    const int i = ListBoxGrp->currentRow();
+    const int j = i + aStep;
+    if (i < 0 || j < 0 || j >= ListBoxGrp->count() || j >= KDL.GRAPHIC.GetNumOfItems())
+        return;
+    if (aStep < 0)
+        Grp->ListUp();
+    else
+        Grp->ListDown();
+    {
+        const QSignalBlocker block(ListBoxGrp);
+        QListWidgetItem *item = ListBoxGrp->takeItem(i);
+        ListBoxGrp->insertItem(j, item);
+        ListBoxGrp->setCurrentRow(j);
+    }
+    std::vector<TKVGraphElemKVL> list = KDL.GRAPHIC.MainList();
+    std::swap(list[size_t(i)], list[size_t(j)]);
+    KDL.GRAPHIC.ClearMainList();
+    for (const TKVGraphElemKVL &e : list)
+        KDL.GRAPHIC.AddToMainList(e);
+    KDL.FindMinAndMaxValues(Files.MainDTA.Path());
+    Grp->InitAxis();
+    Grp->SetSenAsActive(j, ListBoxGrp->item(j)->checkState() == Qt::Checked);
+    SaveGraphListToXml();
+}
+
+void TMainForm::HotKeyManagerHotKeyPressed(quint16 aIndex)
+{
+    if (Pages->currentWidget() != TabGraph)
+        return;
+    const auto it = GraphKeyIndex.find(aIndex);
+    if (it == GraphKeyIndex.end())
+        return;
+    const int row = ListBoxGrp->currentRow();
+    switch (GraphHotKeys()[size_t(it->second)].Key) {
+    case TGraphKey::ScrollUp: Grp->ScrollUp(); break;
+    case TGraphKey::ScrollDown: Grp->ScrollDown(); break;
+    case TGraphKey::ScrollLeft: Grp->ScrollLeft(); break;
+    case TGraphKey::ScrollRight: Grp->ScrollRight(); break;
+    case TGraphKey::ScrollUpFast: Grp->ScrollUpFast(); break;
+    case TGraphKey::ScrollDownFast: Grp->ScrollDownFast(); break;
+    case TGraphKey::ScrollLeftFast: Grp->ScrollLeftFast(); break;
+    case TGraphKey::ScrollRightFast: Grp->ScrollRightFast(); break;
+    case TGraphKey::NextElement: SelectGraphElement(row + 1); break;
+    case TGraphKey::PreviousElement: SelectGraphElement(row - 1); break;
+    case TGraphKey::HomeX: Grp->ScrollHomeX(); break;
+    case TGraphKey::EndX: Grp->ScrollEndX(); break;
+    case TGraphKey::HomeY: Grp->ScrollHomeY(); break;
+    case TGraphKey::EndY: Grp->ScrollEndY(); break;
+    case TGraphKey::ListUp: MoveGraphElement(-1); break;
+    case TGraphKey::ListDown: MoveGraphElement(1); break;
+    case TGraphKey::ToggleElement:
+        if (QListWidgetItem *item = ListBoxGrp->currentItem())
+            item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        break;
+    case TGraphKey::EditElement: GraphEdit(); break;
+    }
+}
+
+void TMainForm::GraphEdit()
+{
+    // The dialog has the keys while it is open.
+    ReleaseGraphHotKeys();
+    GraphEdit(ListBoxGrp->currentRow());
+    TimHotkeysTimer();
+}
+
+void TMainForm::GoToGraph()
+{
+    if (IsConnected && KDL.STATUS.iRecStatus > 1 && Files.MainDataReady())
+        Pages->setCurrentWidget(TabGraph);
+}
+
+void TMainForm::GotoAlarmPage()
+{
+    if (IsConnected && TabAlarm && Pages->isTabVisible(Pages->indexOf(TabAlarm)))
+        Pages->setCurrentWidget(TabAlarm);
+}
+
+void TMainForm::GhostPages(bool aGhost)
+{
+    if (!TabRecord)
+        return;
+    for (QLabel *l : TabRecord->findChildren<QLabel *>()) {
+        const QString n = l->objectName();
+        if (n.startsWith(QLatin1String("LOCATION_VAL_")))
+            l->setStyleSheet(aGhost ? QStringLiteral("color: silver;") : QString());
+        else if (n.startsWith(QLatin1String("LabelRec")) || n == QLatin1String("PanelWater"))
+            l->setStyleSheet(aGhost ? QStringLiteral("color: grey;") : QString());
+    }
+    if (auto *batt = TabProbe->findChild<QLabel *>(QStringLiteral("LABEL_VAL_BATT")))
+        batt->setStyleSheet(aGhost ? QStringLiteral("color: grey;") : QString());
+    if (auto *water = TabRecord->findChild<TKVGroundWater *>(QStringLiteral("Water"))) {
+        water->IsGhosted = aGhost;
+        water->update();
+    }
+    // The threshold picture has no meta-object of its own: found by name.
+    for (QWidget *w : TabAlarm->findChildren<QWidget *>(QStringLiteral("ThresholdView"))) {
+        auto *view = static_cast<TKVThresholdView *>(w);
+        view->fIsGhosted = aGhost;
+        view->update();
+    }
+}
 
 TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     : QMainWindow(parent), Env(new TKVEnv(this)), Dbs(new TKVDbsModul(this)), Trace(new TKVTrace(this)),
@@ -256,7 +646,7 @@ void TMainForm::CreateActions()
     connect(Action("Refresh"), &QAction::triggered, this, [this] { RefreshExecute(); });
     connect(Action("OptionsVal"), &QAction::triggered, this, [this] { OptionsValExecute(); });
     connect(Action("OptionsTab"), &QAction::triggered, this, [this] { OptionsTabExecute(); });
-    connect(Action("GotoAlarm"), &QAction::triggered, this, [this] { Pages->setCurrentWidget(TabProbe); });
+    connect(Action("GotoAlarm"), &QAction::triggered, this, [this] { GotoAlarmPage(); });
 }
 
 void TMainForm::CreateWidgets()
@@ -391,6 +781,8 @@ void TMainForm::CreateWidgets()
     statusBar()->addPermanentWidget(LabelStatusProjectName);
     statusBar()->addPermanentWidget(LabelStatusUserID);
     statusBar()->addPermanentWidget(LabelStatusLocalTime);
+    CreateRecordAndAlarmPages();
+    CreateGraphCommands();
     Pages->hide();
     PanelIntro->hide();
 }
@@ -603,10 +995,12 @@ void TMainForm::WireLink()
                                .arg(KDL.WRITE.INFO.sTSName, KDL.WRITE.INFO.sMPName, KDL.WRITE.sName,
                                     QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yy HH:mm:ss"))));
         ShowStatusBarText(QString());
+        ShowAttention(TAttention::Programmed);
         Exec.SignalOK();
     };
     RecordPB.OnActionError = [this](TKVAction *, int, int) {
         unsetCursor();
+        PanelAttention->hide();
         IsActionPending = false;
         Log->LogIt(svERROR, QStringLiteral("Programming failed"));
         Message(LangText("Die Programmierung konnte nicht durchgeführt werden!", "Programming could not be performed!"), mtError, {mbOK});
@@ -951,6 +1345,7 @@ void TMainForm::ConnectOFF()
                                                            &WriteAlarmPB, &ReadSenOptPB, &WriteSenOptPB, &DelayPB, &WakeUpPB})
         a->Stop();
     TimGhost.stop();
+    PanelAttention->hide();
     KeepDisabled = false;
     ClearProbePage();
     RemoveAllGraphElements();
@@ -1183,6 +1578,7 @@ void TMainForm::QueryOK()
     Files.MainDTA.SetInvalid();
     Files.MainLOG.SetInvalid();
     IsBatteryEmpty = BatteryPercent(KDL.STATUS.iBattery) <= 0;
+    ShowBatteryPanels();
     if (KDL.STATUS.iRecStatus > 1) {
         Files.InitMainFiles(KDL, sPrjPath, Trace);
         if (QFileInfo::exists(Files.RootPathOPT)) {
@@ -1292,6 +1688,7 @@ void TMainForm::Ghost()
     for (QLabel *l : TabProbe->findChildren<QLabel *>())
         if (l->objectName().startsWith(QLatin1String("PROBE_VAL_")) || l->objectName().startsWith(QLatin1String("LABEL_")))
             l->setStyleSheet(QStringLiteral("color: silver;"));
+    GhostPages(true);
 }
 
 void TMainForm::UnGhost()
@@ -1303,6 +1700,7 @@ void TMainForm::UnGhost()
     for (QLabel *l : TabProbe->findChildren<QLabel *>())
         if (l->objectName().startsWith(QLatin1String("PROBE_VAL_")) || l->objectName().startsWith(QLatin1String("LABEL_")))
             l->setStyleSheet(QString());
+    GhostPages(false);
     UpdateStatusDisplay();
     UpdateProbeValues();
 }
@@ -1560,6 +1958,14 @@ void TMainForm::GraphEdit(int aRow)
         Grp->UpdateSensor(aRow, e->iDotID, e->iLineID, e->iOptions, e->iColor, e->iUnitID, e->iModeID,
                           GraphElementAxisText(e->iSensorIdx, s, e->iUnitID, e->iModeID), GraphElementHint(e->iSensorIdx, s, e->iModeID),
                           unitChanged, false, s->READ.PARAM);
+        if (unitChanged) {
+            KDL.FindMinAndMaxValues(Files.MainDTA.Path());
+            Grp->InitAxis();
+        }
+        if (QListWidgetItem *item = ListBoxGrp->item(aRow)) {
+            const QSignalBlocker block(ListBoxGrp);
+            item->setCheckState((e->iOptions & 0x02) ? Qt::Checked : Qt::Unchecked);
+        }
         if (GraphEditDlg->CheckBoxAsDefault->isChecked()) {
             try {
                 SaveGraphElementDefault(s->iSensorID, e->iModeID, *e);
@@ -1594,6 +2000,7 @@ void TMainForm::RecEraseExecute()
         return;
     }
     ShowStatusBarText(LangText("Aufzeichnung und Daten werden gelöscht, bitte warten ...", "Deleting recording and data, please wait ..."));
+    ShowAttention(TAttention::Erasing);
     QueueCommand(TCommand::RecErase);
 }
 
@@ -1680,6 +2087,7 @@ void TMainForm::CmdOK()
         break;
     case kJobRecErase:
         Log->LogIt(svINFO, QStringLiteral("Probe memory erased."));
+        ShowAttention(TAttention::Erased);
         KeepDisabled = false;
         break;
     case kJobRecSuspend:
@@ -1762,6 +2170,7 @@ void TMainForm::CmdError()
     Trace->TraceIt(1, svERROR, QString::fromLatin1(row ? row->trace : "CmdPB action failed"));
     if (row && row->de)
         Message(LangText(row->de, row->en), mtError, {mbOK});
+    PanelAttention->hide();
     Exec.SignalOK();
     Exec.Insert(kJobDelay, 0, kRetryPauseMs);
     for (int j : {kJobWakeUp, kJobWakeUp, kJobValue, kJobValue})
@@ -2314,6 +2723,7 @@ void TMainForm::UpdateProbeValues()
         if (auto *u = TabProbe->findChild<QLabel *>(QStringLiteral("PROBE_UNIT_%1").arg(i)))
             u->setText(SensorUnitText(KDL, i));
     }
+    UpdateLivePages();
 }
 
 void TMainForm::UpdateStatusDisplay()
@@ -2324,6 +2734,7 @@ void TMainForm::UpdateStatusDisplay()
         l->setText((KDL.STATUS.iFlags & 0x01) ? Strings::ContainsData() : Strings::ContainsNoData());
     if (auto *l = TabProbe->findChild<QLabel *>(QStringLiteral("LABEL_ERR_STATUS")))
         l->setText(KDL.iNumOfSen == 0 ? Strings::NoSensors() : QString());
+    UpdateStatusLabels();
 }
 
 } // namespace Pellam

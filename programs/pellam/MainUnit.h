@@ -42,6 +42,7 @@ class QMenu;
 class QScrollArea;
 class TOptionsComDlgForm;
 class TKVDialogForm;
+class TKVHotKeyManager;
 
 namespace Pellam {
 
@@ -61,6 +62,45 @@ inline constexpr int kGhostMs = 7500;
 
 class TMainForm : public QMainWindow {
 public:
+    // ---- recording and alarm pages ----------------------------------------
+    QWidget *TabRecord = nullptr; // recording page
+    QWidget *TabAlarm = nullptr;  // alarm page (probes with the alarm option)
+    void CreateRecordAndAlarmPages();
+    // Status labels of the probe and recording pages and the recording's
+    // texts, on every status event.
+    void UpdateStatusLabels();
+    // Well picture, current values and the alarm page, on every value event.
+    void UpdateLivePages();
+    void GotoAlarmPage();
+    // Greys the live texts and pictures of the pages (aGhost) or undoes it.
+    void GhostPages(bool aGhost);
+    // Banners above the pages: what a programming or erasing command is
+    // doing (until the probe has been queried again), and an empty battery.
+    QLabel *PanelAttention = nullptr;
+    QLabel *PanelLowBatt = nullptr;
+    enum class TAttention { Programming, Programmed, Erasing, Erased };
+    void ShowAttention(TAttention aKind);
+    // After a query: the attention banner goes, the battery banner follows
+    // IsBatteryEmpty.
+    void ShowBatteryPanels();
+    // Graph commands and hot keys. The graph keys are held only while this
+    // window is active on a drawn graph page (a dialog keeps its own arrow
+    // and Home/End keys); the timer checks that every 250 ms.
+    TKVHotKeyManager *HotKeyManager = nullptr;
+    QTimer TimHotkeys;
+    void CreateGraphCommands();
+    void TimHotkeysTimer();
+    void RegisterGraphHotKeys();
+    void ReleaseGraphHotKeys();
+    void HotKeyManagerHotKeyPressed(quint16 aIndex);
+    void EnableGraphCommands(bool aEnable);
+    void SelectGraphElement(int aRow);
+    void MoveGraphElement(int aStep); // GraphListUp (-1), GraphListDown (+1)
+    void GraphEdit();
+    void GoToGraph();
+    bool IsGraphKeysOn = false;
+    std::map<quint16, int> GraphKeyIndex; // registration index -> entry of GraphHotKeys()
+
     // aArgs: the command line after the program name.
     explicit TMainForm(const QStringList &aArgs, QWidget *parent = nullptr);
     ~TMainForm() override;

@@ -11,7 +11,7 @@
 #include "base/KVVersion.h"
 #include "device/CommInt.h"
 #include "programs/probe/Draw.h"
-#include "programs/probe/Graph.h"
+#include "views/KVGraphHotKeys.h"
 #include "device/KVProbeLink.h"
 #include "views/KVGraphKVL.h"
 #include "views/KVGroundWater.h"

@@ -9,7 +9,7 @@
 #include "base/KVHotKeyManager.h"
 #include "base/KVDecl_MDLV2.h"
 #include "programs/probe/Draw.h"
-#include "programs/probe/Graph.h"
+#include "views/KVGraphHotKeys.h"
 #include "programs/probe/MainUnit.h"
 #include "views/KVReadDlg.h"
 #include "programs/probe/Strings.h"

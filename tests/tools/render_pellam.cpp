@@ -3,6 +3,7 @@
 // look at. Usage: render_pellam [output folder] (default: render_pellam_out).
 
 #include "base/KVLocalization.h"
+#include "base/KVTime.h"
 #include "base/KVTrace.h"
 #include "device/KVTarget.h"
 #include "base/KVTime.h"
@@ -15,12 +16,16 @@
 #include "programs/pellam/OptionsEnv.h"
 #include "programs/pellam/OptionsEnvDlg.h"
 #include "programs/pellam/OptionsSenDlg.h"
+#include "programs/pellam/AlarmPage.h"
 #include "programs/pellam/OptionsTabDlg.h"
 #include "programs/pellam/RecordDlg.h"
 #include "programs/pellam/RecordWrnDlg.h"
 #include "programs/pellam/SetSensorThrDlg.h"
 #include "programs/pellam/StartDlg.h"
 #include "programs/pellam/OptionsValDlg.h"
+#include "programs/pellam/RecordPage.h"
+#include "views/KVGroundWater.h"
+#include "views/KVThresholdView.h"
 #include "views/KVReadDlg.h"
 #include "tests/tools/RenderCheck.h"
 
@@ -33,6 +38,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -228,6 +234,83 @@ void renderDialogs()
     saveModal(tab, QStringLiteral("pellam_table_options"));
 }
 
+// The recording page and the alarm page of a recording probe whose level
+// undershot its lower limit.
+void renderPages()
+{
+    const uint32_t t0 = 1009843200; // 2026-12-01
+    TKVTarget t;
+    t.MAIN.iTypeID = 9;
+    t.MAIN.iHW_OPT_1 = 0x21;
+    t.STATUS.iRecStatus = 5;
+    t.STATUS.iFlags = 0x01;
+    t.InsertSenPrb(9, 32, 32, 2, 1, 0, 0, 0, 0, 65000, 0, 100000, false);
+    t.InsertSenPrb(9, 48, 51, 2, 2, 0, 0, 0, 0, 65000, -5, 50, false);
+    for (int i = 0; i < 2; ++i) {
+        t.SEN[size_t(i)]->READ.OUTPUT.SetDefaults(t.SEN[size_t(i)]->iSensorID);
+        t.SEN[size_t(i)]->iValueDig = 30000;
+        t.SEN[size_t(i)]->iDigitsMax = 40000;
+        t.SEN[size_t(i)]->bIsRec = true;
+    }
+    t.SEN[0]->READ.OUTPUT.iUnitID = 36;
+    t.ConvertSensorPARAMToOUTPUT();
+    t.READ.iOptions = 0x01;
+    t.READ.iUser = 0x4B4C;
+    t.READ.iNumOfRec = 12480;
+    t.READ.iFreeOfRec = 512000;
+    t.Time.iFirst = t0;
+    t.Time.iLast = t0 + 8 * 86400;
+    t.Time.iNext = t0 + 8 * 86400 + 60;
+    t.Time.iActual = t0 + 8 * 86400 + 30;
+    t.READ.iNumOfCtrl = 1;
+    t.READ.CTRL[0].iOptions = 1;
+    t.READ.CTRL[0].DELTA = 60;
+    t.READ.CTRL[0].Start = t0;
+    t.READ.CTRL[0].Stop = kCtrlOpenEnd;
+    t.READ.sName = QStringLiteral("Pellam run");
+    t.READ.INFO.sTSName = QStringLiteral("Pellam field");
+    t.READ.INFO.sMPName = QStringLiteral("Gauge 3");
+    TSensorAlarmSet &a = t.SEN[0]->READ.ALARM;
+    a.bIsLowDefined = a.bIsHighDefined = a.bIsLowEnabled = true;
+    a.iLow = 5000;
+    a.iHigh = 80000;
+    a.Status = 0x10;
+    a.StatusTime = t0 + 8 * 86400 - 120;
+    a.iRepMode = 1;
+    a.iRepTime = 600;
+
+    QWidget record;
+    record.resize(1000, 640);
+    Pellam::BuildRecordPage(&record);
+    const Pellam::TStatusTexts st = Pellam::StatusTexts(t, true);
+    Pellam::FillLabels(&record, Pellam::RecordPageTexts(t, false));
+    Pellam::FillLabels(&record, Pellam::LocationValueTexts(t));
+    Pellam::FillLabels(&record, {{QStringLiteral("LabelRecStatus"), st.Rec.Text},
+                                 {QStringLiteral("LabelRecSystime"), DevTimeText(t.Time.iActual, false)}});
+    auto *water = record.findChild<TKVGroundWater *>(QStringLiteral("Water"));
+    Pellam::FillLabels(&record, {{QStringLiteral("PanelWater"), Pellam::FillGroundWater(*water, t, 0)}});
+    record.show();
+    save(&record, QStringLiteral("pellam_page_recording"));
+    record.hide();
+
+    QWidget alarm;
+    alarm.resize(1000, 640);
+    Pellam::BuildAlarmPage(&alarm);
+    alarm.findChild<QLabel *>(QStringLiteral("PanelAlarmStatus"))->setVisible(Pellam::AnyAlarmActive(t));
+    Pellam::FillLabels(&alarm, {{QStringLiteral("LabelAlarmPortOption"), Pellam::AlarmPortOptionText(0, 5000)}});
+    auto *sheets = alarm.findChild<QTabWidget *>(QStringLiteral("PagesAlarm"));
+    for (int i = 0; i < 2; ++i) {
+        QWidget *sheet = sheets->widget(i);
+        Pellam::FillAlarmSheet(sheet, Pellam::AlarmSheetTexts(t, i, i + 1));
+        Pellam::FillThresholdView(*sheet->findChild<TKVThresholdView *>(QStringLiteral("ThresholdView")), t, i);
+    }
+    alarm.show();
+    save(&alarm, QStringLiteral("pellam_page_alarm"));
+    sheets->setCurrentIndex(1);
+    save(&alarm, QStringLiteral("pellam_page_alarm_tmp"));
+    alarm.hide();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -245,6 +328,7 @@ int main(int argc, char **argv)
         CachedLanguage = lang;
         InstallQtTranslator();
         renderDialogs();
+        renderPages();
     }
     return rendercheck::Finish();
 }

@@ -1,12 +1,11 @@
 #pragma once
-// Hot keys of the graph page; its curves come from device/KVGraphElements.
+// Hot keys of the graph page of the probe programs (the probe program and
+// Pellam); the page's curves come from device/KVGraphElements.
 
 #include "device/KVGraphElements.h"
 
 #include <QtGlobal>
 #include <vector>
-
-namespace Probe {
 
 // What a hot key of the graph page does.
 enum class TGraphKey {
@@ -24,4 +23,12 @@ struct TGraphHotKey {
 // Home/End keys). No keys are held while the graph is not in use.
 const std::vector<TGraphHotKey> &GraphHotKeys();
 
-} // namespace Probe
+// The commands of the graph page: action name, German and English caption,
+// icon name and shortcut (nullptr: none).
+struct TGraphCommand {
+    const char *Name, *German, *English, *Icon, *Shortcut;
+};
+const std::vector<TGraphCommand> &GraphCommands();
+// The commands a logarithmic time axis disables.
+inline constexpr const char *kGraphLinearXCommands[] = {"GraphZoomAllX", "GraphZoomAll", "GraphScrollHomeX",
+                                                         "GraphScrollEndX", "GraphZoomLast"};
