@@ -11,7 +11,9 @@
 
 class QPainter;
 
+// Q_OBJECT so that qobject_cast and findChildren tell it from other widgets.
 class TKVThresholdView : public QWidget {
+    Q_OBJECT
 public:
     explicit TKVThresholdView(QWidget *parent = nullptr);
 

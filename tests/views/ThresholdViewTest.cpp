@@ -5,6 +5,7 @@
 #include "tests/views/ViewsTestUtil.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -146,4 +147,15 @@ TEST(ThresholdView, EveryCaptionStaysInsideTheViewInBothLanguages) {
         ASSERT_NE(gok, nullptr);
         EXPECT_LE(gok->box.right(), 71); // left of the ground line's arrows at x 80
     }
+}
+
+// Looking the view up among a window's children finds the view only.
+TEST(ThresholdViewLookup, FindChildrenTellsItFromOtherWidgets) {
+    QWidget window;
+    new QWidget(&window);
+    auto *view = new TKVThresholdView(&window);
+    new QLabel(&window);
+    const auto found = window.findChildren<TKVThresholdView *>();
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.first(), view);
 }
