@@ -17,7 +17,7 @@
 #include "programs/viewer_mdl/OptionsGrpDlg.h"
 #include "programs/viewer_mdl/OptionsTabDlg.h"
 #include "programs/viewer_mdl/PrintMDL.h"
-#include "programs/viewer_mdl/SelectGraphDlg.h"
+#include "views/KVSelectGraphDlgMDL.h"
 #include "views/KVFilterDlg.h"
 #include "views/KVPrintDlg.h"
 #include "device/KVGraphDeclKVL.h"
@@ -431,7 +431,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     PrintDlg = new TPrintDlgForm(this);
     PrintDlg->fKey = kViewerMDLKey;
     PrintDlg->IsMDL = true;
-    SelectGraphDlg = new TSelectGraphDlgForm(this);
+    SelectGraphDlg = new ::MDL::TSelectGraphDlgForm(this);
     SelectGraphDlg->Target = &MDL;
     Print = std::make_unique<TKVPrint>();
     Print->SetScaling(pscMetric10); // tenths of a millimetre, as the report's coordinates

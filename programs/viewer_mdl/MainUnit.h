@@ -31,13 +31,15 @@ class TPrintDlgForm;
 class TKVGraphMDL;
 class TKVGridDTA_MDLV2;
 class TKVGridLOG_MDLV2;
+namespace MDL {
+class TSelectGraphDlgForm;
+}
 
 namespace Viewer::MDL {
 
 class TConversions;
 class TOptionsTabDlgForm;
 class TOptionsFilterDlgForm;
-class TSelectGraphDlgForm;
 class TOptionsGrpDlgForm;
 
 inline const QString kViewerMDLKey = QStringLiteral("SOFTWARE\\KELVARA\\LIMNORO_NG\\VIEWER\\MDL");
@@ -75,7 +77,7 @@ public:
     TOptionsTabDlgForm *OptionsTabDlg = nullptr;
     TFilterDlgForm *FilterDlg = nullptr;
     TPrintDlgForm *PrintDlg = nullptr;
-    TSelectGraphDlgForm *SelectGraphDlg = nullptr;
+    ::MDL::TSelectGraphDlgForm *SelectGraphDlg = nullptr;
     std::unique_ptr<TConversions> Cnv;
     std::unique_ptr<TKVPrint> Print;
     // The table options dialog as a dialog (its record's column list and

@@ -11,7 +11,7 @@
 #include "programs/viewer_mdl/OptionsFilterDlg.h"
 #include "programs/viewer_mdl/OptionsGrpDlg.h"
 #include "programs/viewer_mdl/PrintMDL.h"
-#include "programs/viewer_mdl/SelectGraphDlg.h"
+#include "views/KVSelectGraphDlgMDL.h"
 #include "tests/tools/RenderCheck.h"
 
 #include "base/KVLocalization.h"

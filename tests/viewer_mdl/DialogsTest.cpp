@@ -4,7 +4,7 @@
 #include "programs/viewer_mdl/OptionsFilterDlg.h"
 #include "programs/viewer_mdl/OptionsGrpDlg.h"
 #include "programs/viewer_mdl/OptionsTabDlg.h"
-#include "programs/viewer_mdl/SelectGraphDlg.h"
+#include "views/KVSelectGraphDlgMDL.h"
 #include "tests/viewer_mdl/ViewerMdlFixture.h"
 
 #include "base/KVColorPickerButton.h"
@@ -39,7 +39,7 @@ struct Fixture {
 TEST(ViewerMdlSelectGraph, InputsProbesAndWhatOKGives) {
     CachedLanguage = 1;
     Fixture f;
-    TSelectGraphDlgForm d;
+    ::MDL::TSelectGraphDlgForm d;
     d.Target = &f.t;
     d.show();
     EXPECT_EQ(d.windowTitle(), "Select graph sensor");
@@ -49,12 +49,12 @@ TEST(ViewerMdlSelectGraph, InputsProbesAndWhatOKGives) {
     // A probe sensor first, with a mode and unit of its own.
     d.RadioPB->setChecked(true);
     d.Next();
-    ASSERT_EQ(d.Pages->currentIndex(), TSelectGraphDlgForm::pgPB);
+    ASSERT_EQ(d.Pages->currentIndex(), ::MDL::TSelectGraphDlgForm::pgPB);
     d.ListPB->setCurrentRow(0);
     d.FillSensors();
     d.ListSen->setCurrentRow(0); // the level sensor of the probe with its datum
     d.Next();
-    ASSERT_EQ(d.Pages->currentIndex(), TSelectGraphDlgForm::pgOptions);
+    ASSERT_EQ(d.Pages->currentIndex(), ::MDL::TSelectGraphDlgForm::pgOptions);
     EXPECT_TRUE(d.BoxMode->isVisible());
     EXPECT_GE(d.BoxMode->count(), 2);
     EXPECT_EQ(d.BoxMode->itemText(0), "Level over sensor");
@@ -77,7 +77,7 @@ TEST(ViewerMdlSelectGraph, InputsProbesAndWhatOKGives) {
     d.show();
     d.RadioAI->setChecked(true);
     d.Next();
-    ASSERT_EQ(d.Pages->currentIndex(), TSelectGraphDlgForm::pgAI);
+    ASSERT_EQ(d.Pages->currentIndex(), ::MDL::TSelectGraphDlgForm::pgAI);
     d.ListAI->setCurrentRow(1);
     d.Next();
     EXPECT_FALSE(d.BoxMode->isVisible());
@@ -105,7 +105,7 @@ TEST(ViewerMdlSelectGraph, InputsProbesAndWhatOKGives) {
     // Back from the options goes to the probe page; Cancel changes nothing.
     const TKVGraphElemMDL before = d.Data;
     d.Back();
-    EXPECT_EQ(d.Pages->currentIndex(), TSelectGraphDlgForm::pgPB);
+    EXPECT_EQ(d.Pages->currentIndex(), ::MDL::TSelectGraphDlgForm::pgPB);
     d.BtnCancel->click();
     EXPECT_EQ(d.result(), mrCancel);
     EXPECT_EQ(d.Data.iGroup, before.iGroup);
@@ -124,7 +124,7 @@ TEST(ViewerMdlSelectGraph, InputsProbesAndWhatOKGives) {
 TEST(ViewerMdlSelectGraph, LoggerWithoutAnalogInputs) {
     Fixture f;
     f.t.MAIN.iNumOfAI = 0;
-    TSelectGraphDlgForm d;
+    ::MDL::TSelectGraphDlgForm d;
     d.Target = &f.t;
     d.show();
     EXPECT_FALSE(d.RadioAI->isEnabled());
