@@ -1,5 +1,7 @@
 #include "views/KVGraphHotKeys.h"
 
+#include "views/KVGraphKVL.h"
+
 #include "base/KVHotKeyManager.h"
 
 const std::vector<TGraphHotKey> &GraphHotKeys()
@@ -45,4 +47,23 @@ const std::vector<TGraphCommand> &GraphCommands()
         {"GraphEdit", "Grafik b&earbeiten", "&Edit curve", "edit", nullptr},
     };
     return commands;
+}
+
+bool ScrollGraphByKey(TKVGraphKVL &g, TGraphKey aKey)
+{
+    switch (aKey) {
+    case TGraphKey::ScrollUp: g.ScrollUp(); return true;
+    case TGraphKey::ScrollDown: g.ScrollDown(); return true;
+    case TGraphKey::ScrollLeft: g.ScrollLeft(); return true;
+    case TGraphKey::ScrollRight: g.ScrollRight(); return true;
+    case TGraphKey::ScrollUpFast: g.ScrollUpFast(); return true;
+    case TGraphKey::ScrollDownFast: g.ScrollDownFast(); return true;
+    case TGraphKey::ScrollLeftFast: g.ScrollLeftFast(); return true;
+    case TGraphKey::ScrollRightFast: g.ScrollRightFast(); return true;
+    case TGraphKey::HomeX: g.ScrollHomeX(); return true;
+    case TGraphKey::EndX: g.ScrollEndX(); return true;
+    case TGraphKey::HomeY: g.ScrollHomeY(); return true;
+    case TGraphKey::EndY: g.ScrollEndY(); return true;
+    default: return false;
+    }
 }

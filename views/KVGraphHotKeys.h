@@ -32,3 +32,8 @@ const std::vector<TGraphCommand> &GraphCommands();
 // The commands a logarithmic time axis disables.
 inline constexpr const char *kGraphLinearXCommands[] = {"GraphZoomAllX", "GraphZoomAll", "GraphScrollHomeX",
                                                          "GraphScrollEndX", "GraphZoomLast"};
+
+class TKVGraphKVL;
+// Scrolls aGraph for a scrolling or home/end key; false for the keys that
+// act on the curve list, which each program handles itself.
+bool ScrollGraphByKey(TKVGraphKVL &aGraph, TGraphKey aKey);

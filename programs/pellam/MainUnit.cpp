@@ -450,21 +450,12 @@ void TMainForm::HotKeyManagerHotKeyPressed(quint16 aIndex)
     if (it == GraphKeyIndex.end())
         return;
     const int row = ListBoxGrp->currentRow();
-    switch (GraphHotKeys()[size_t(it->second)].Key) {
-    case TGraphKey::ScrollUp: Grp->ScrollUp(); break;
-    case TGraphKey::ScrollDown: Grp->ScrollDown(); break;
-    case TGraphKey::ScrollLeft: Grp->ScrollLeft(); break;
-    case TGraphKey::ScrollRight: Grp->ScrollRight(); break;
-    case TGraphKey::ScrollUpFast: Grp->ScrollUpFast(); break;
-    case TGraphKey::ScrollDownFast: Grp->ScrollDownFast(); break;
-    case TGraphKey::ScrollLeftFast: Grp->ScrollLeftFast(); break;
-    case TGraphKey::ScrollRightFast: Grp->ScrollRightFast(); break;
+    const TGraphKey key = GraphHotKeys()[size_t(it->second)].Key;
+    if (ScrollGraphByKey(*Grp, key))
+        return;
+    switch (key) {
     case TGraphKey::NextElement: SelectGraphElement(row + 1); break;
     case TGraphKey::PreviousElement: SelectGraphElement(row - 1); break;
-    case TGraphKey::HomeX: Grp->ScrollHomeX(); break;
-    case TGraphKey::EndX: Grp->ScrollEndX(); break;
-    case TGraphKey::HomeY: Grp->ScrollHomeY(); break;
-    case TGraphKey::EndY: Grp->ScrollEndY(); break;
     case TGraphKey::ListUp: MoveGraphElement(-1); break;
     case TGraphKey::ListDown: MoveGraphElement(1); break;
     case TGraphKey::ToggleElement:
@@ -472,6 +463,7 @@ void TMainForm::HotKeyManagerHotKeyPressed(quint16 aIndex)
             item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
         break;
     case TGraphKey::EditElement: GraphEdit(); break;
+    default: break; // scrolling, above
     }
 }
 

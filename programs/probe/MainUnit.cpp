@@ -1184,21 +1184,12 @@ void TMainForm::GraphHotKeyPressed(quint16 aIndex)
     if (it == fHotKeyIndex.end())
         return;
     const int row = ListBoxGrp->currentRow();
-    switch (GraphHotKeys()[size_t(it->second)].Key) {
-    case TGraphKey::ScrollUp: Grp->ScrollUp(); break;
-    case TGraphKey::ScrollDown: Grp->ScrollDown(); break;
-    case TGraphKey::ScrollLeft: Grp->ScrollLeft(); break;
-    case TGraphKey::ScrollRight: Grp->ScrollRight(); break;
-    case TGraphKey::ScrollUpFast: Grp->ScrollUpFast(); break;
-    case TGraphKey::ScrollDownFast: Grp->ScrollDownFast(); break;
-    case TGraphKey::ScrollLeftFast: Grp->ScrollLeftFast(); break;
-    case TGraphKey::ScrollRightFast: Grp->ScrollRightFast(); break;
+    const TGraphKey key = GraphHotKeys()[size_t(it->second)].Key;
+    if (ScrollGraphByKey(*Grp, key))
+        return;
+    switch (key) {
     case TGraphKey::NextElement: SelectGraphElement(row + 1); break;
     case TGraphKey::PreviousElement: SelectGraphElement(row - 1); break;
-    case TGraphKey::HomeX: Grp->ScrollHomeX(); break;
-    case TGraphKey::EndX: Grp->ScrollEndX(); break;
-    case TGraphKey::HomeY: Grp->ScrollHomeY(); break;
-    case TGraphKey::EndY: Grp->ScrollEndY(); break;
     case TGraphKey::ListUp: MoveGraphElement(-1); break;
     case TGraphKey::ListDown: MoveGraphElement(1); break;
     case TGraphKey::ToggleElement:
@@ -1206,6 +1197,7 @@ void TMainForm::GraphHotKeyPressed(quint16 aIndex)
             item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
         break;
     case TGraphKey::EditElement: GraphEditExecute(); break;
+    default: break; // scrolling, above
     }
 }
 
