@@ -720,6 +720,7 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     connect(Acts.ShowInfos, &QAction::triggered, this, [this] { ShowInfosExecute(); });
     connect(Acts.GraphSave, &QAction::triggered, this, [this] { GraphSaveExecute(); });
     InitDeviceCommands();
+    InitSensorPages();
     StatusTimer.setInterval(kStatusClockMs);
     connect(&StatusTimer, &QTimer::timeout, this, [this] {
         LblClock->setText(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy  hh:mm:ss")));
@@ -1012,6 +1013,7 @@ void TMainForm::ConnectOFF(bool /*aError*/)
     }
     ProbePage->ListBoxPBi8144->clear();
     ProbePage->ListBoxPBi8144ItemIndexAct = -1;
+    ClearSensorPages();
     IsConnected = false;
     MDL.InitMDL();
     ClientSocket.Close();
@@ -1066,6 +1068,7 @@ void TMainForm::QueryOK()
     ShowState(true);
     statusBar()->clearMessage();
     ShowLoggerPages(true);
+    BuildSensorPages();
     ExecMD.SignalOK();
     InitPathsAfterQuery();
     Files.InitMainFiles(MDL, sPrjPath, Trace);
@@ -1128,6 +1131,7 @@ void TMainForm::ValueOK()
                               QStringLiteral("PBAUTO_%1_").arg(n));
     }
     ShowOverview();
+    RefreshSensorPages();
     ExecMD.SignalOK();
     ExecMD.Insert(kJobStatus);
 }
@@ -1375,6 +1379,8 @@ void TMainForm::CmdOK()
         return CmdError();
     if (DeviceCmdOK())
         return ExecMD.SignalOK();
+    if (SensorPagesCmdOK())
+        return ExecMD.SignalOK();
     switch (fCmdJob) {
     case kJobSenOptionPBRead:
     case kJobPrbOptionPBRead: {
@@ -1424,7 +1430,7 @@ void TMainForm::CmdError()
         Message(LangText("Grafik-Einstellungen konnten nicht gespeichert werden.", "Graph settings could not be saved."),
                 mtError, {mbOK});
         break;
-    default: if (!DeviceCmdErrorReport()) Trace->TraceIt(1, svERROR, QStringLiteral("CmdPB action failed")); break;
+    default: if (!DeviceCmdErrorReport() && !SensorPagesCmdErrorReport()) Trace->TraceIt(1, svERROR, QStringLiteral("CmdPB action failed")); break;
     }
     IsNewCmdPending = false;
     KeepDisabled = false;
@@ -1691,6 +1697,8 @@ void TMainForm::UpdateHotKeys()
         page = THotKeyPage::Probes;
     if (isActiveWindow() && IsConnected && Pages->isVisible() && Pages->currentWidget() == GraphPage)
         page = THotKeyPage::Graph;
+    if (isActiveWindow() && IsConnected && Pages->isVisible() && Pages->currentWidget() == TabMain)
+        page = THotKeyPage::Sensors;
     if (page == fHotKeyPage)
         return;
     GraphPageEntered(page == THotKeyPage::Graph);
@@ -1704,6 +1712,8 @@ void TMainForm::HotKeyPressed(quint32 aKey)
 {
     if (fHotKeyPage == THotKeyPage::Graph)
         return GraphHotKeyPressed(aKey);
+    if (fHotKeyPage == THotKeyPage::Sensors)
+        return SensorPageHotKey(aKey);
     if (fHotKeyPage != THotKeyPage::Probes)
         return;
     QListWidget *list = ProbePage->ListBoxPBi8144;
@@ -1968,6 +1978,384 @@ void TMainForm::GraphHotKeyPressed(quint32 aKey)
     case kKeyCtrl | 'E': Acts.GraphDelete->trigger(); break;
     case kKeyCtrl | 'S': Acts.GraphSave->trigger(); break;
     case kKeyCtrl | 'I': Acts.GraphScan->trigger(); break;
+    default: break;
+    }
+}
+
+} // namespace MultiV2
+
+// ---- Sensor pages (desktop) -------------------------------------------------
+// The eight desktop pages of the logger with their sensor panels. Editing
+// changes only the desktop in the image and marks the page changed; "Save"
+// writes each changed page (elements, then colours), the page manager the
+// names and visibility of all pages.
+
+#include "programs/multilogger/DesktopRequests.h"
+#include "views/KVPad_MDLV2.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+
+namespace MultiV2 {
+
+namespace {
+
+constexpr int kJobDesktopWrite = 61, kJobDesktopColorWrite = 63, kJobDesktopMainWrite = 67;
+constexpr int kDesktopPageTimeoutMs = 6000;
+constexpr int kDesktopMainTimeoutMs = 4000;
+constexpr int kNewPanelStep = 10;
+constexpr int kDefaultPanelLen = 6;
+constexpr int kDlgSensorChoice = 0;
+
+bool ValidDesktopPage(int aPage) { return aPage >= 0 && aPage < kDesktopTabs; }
+
+} // namespace
+
+void TMainForm::InitSensorPages()
+{
+    TabMain = new TSensorPagesTab;
+    Pages->insertTab(Pages->indexOf(LoggerPage), TabMain, LangText("S&ensoren", "S&ensors"));
+    PanelDrag = new TSensorPanelDrag(this);
+    PanelDrag->OnDropped = [this](QWidget *) { fCurrentPanel.clear(); };
+    SensorPanels.Pages = TabMain->MainTabs;
+    SensorPanels.Target = &MDL;
+    SensorPanels.OnSensorSettings = [this](TKVSensorPanelMDL *p) { TabMainPanelSettings(p); };
+    SensorPanels.OnRemove = [this](TKVSensorPanelMDL *p) { TabMainRemovePanel(p); };
+    SensorPanels.OnMouseDown = [this](TKVSensorPanelMDL *p, QMouseEvent *e) { SensorPanelPressed(p, e); };
+    TabMain->MenuTabMain->addActions({Acts.TabMainNew, Acts.TabMainSelectSen, Acts.TabMainDeleteSen});
+    TabMain->MenuTabMain->addSeparator();
+    TabMain->MenuTabMain->addActions({Acts.TabMainSnapToGrid, Acts.TabMainManage, Acts.TabMainSave});
+    connect(Acts.TabMainNew, &QAction::triggered, this, [this] { TabMainNewExecute(); });
+    connect(Acts.TabMainDeleteSen, &QAction::triggered, this, [this] { TabMainDeleteSenExecute(); });
+    connect(Acts.TabMainSelectSen, &QAction::triggered, this, [this] { TabMainSelectSenExecute(); });
+    connect(Acts.TabMainSnapToGrid, &QAction::triggered, this, [this] { TabMainSnapToGridExecute(); });
+    connect(Acts.TabMainSave, &QAction::triggered, this, [this] { TabMainSaveExecute(); });
+    connect(Acts.TabMainManage, &QAction::triggered, this, [this] { TabMainManageExecute(); });
+    connect(GridDTA->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int aCol) { GridDTAHeaderReleased(aCol); });
+
+    ExecMD.OnDesktopWrite = [this](TKVExecMDB *, int32_t aPage, int32_t) {
+        Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[KVCmd DesktopWrite]-----------------"));
+        DisableAllActions();
+        IsNewCmdPending = true;
+        StartDesktopCmd(kJobDesktopWrite, aPage, kDesktopPageTimeoutMs);
+    };
+    ExecMD.OnDesktopColorWrite = [this](TKVExecMDB *, int32_t aPage, int32_t) {
+        Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[KVCmd DesktopColorWrite]-----------------"));
+        StartDesktopCmd(kJobDesktopColorWrite, aPage, kDesktopPageTimeoutMs);
+    };
+    ExecMD.OnDesktopMainWrite = [this](TKVExecMDB *, int32_t, int32_t) {
+        Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[KVCmd DesktopMainWrite]-----------------"));
+        DisableAllActions();
+        IsNewCmdPending = true;
+        StartDesktopCmd(kJobDesktopMainWrite, 0, kDesktopMainTimeoutMs);
+    };
+}
+
+void TMainForm::StartDesktopCmd(int aJob, int aPage, int aDelay)
+{
+    fCmdJob = aJob;
+    CmdMD.InfoTag = aPage;
+    bool ok = true;
+    if (aJob == kJobDesktopMainWrite) {
+        MakeDesktopMainRequest(SPkt, MDL.DESK);
+    } else {
+        // The page comes with the job: only 0..7 names a page.
+        ok = aJob == kJobDesktopWrite ? MakeDesktopPageRequest(SPkt, MDL.DESK, aPage)
+                                      : MakeDesktopColorRequest(SPkt, MDL.DESK, aPage);
+        if (ok && aJob == kJobDesktopWrite)
+            fDesktopPageWritten[size_t(aPage)] = false;
+    }
+    if (!ok) {
+        Trace->TraceIt(1, svERROR, QStringLiteral("Desktop page %1 out of range").arg(aPage));
+        return CmdError();
+    }
+    Bar(QStringLiteral("KVCmd"));
+    CmdMD.DelayTime = aDelay;
+    CmdMD.Start();
+}
+
+bool TMainForm::SensorPagesCmdOK()
+{
+    const int page = CmdMD.InfoTag;
+    switch (fCmdJob) {
+    case kJobDesktopWrite:
+        if (ValidDesktopPage(page))
+            fDesktopPageWritten[size_t(page)] = true;
+        KeepDisabled = true; // the page's colours follow
+        return true;
+    case kJobDesktopColorWrite:
+        IsNewCmdPending = false;
+        KeepDisabled = false;
+        // Saved only when the logger took the elements of the page too.
+        if (ValidDesktopPage(page) && fDesktopPageWritten[size_t(page)])
+            MDL.DESK.Tabs[size_t(page)].IsChanged = false;
+        EnableConnectedActions();
+        return true;
+    case kJobDesktopMainWrite:
+        IsNewCmdPending = false;
+        KeepDisabled = false;
+        EnableConnectedActions();
+        return true;
+    default: return false;
+    }
+}
+
+bool TMainForm::SensorPagesCmdErrorReport()
+{
+    const auto report = [this](const char *aTrace, const QString &aBox) {
+        Trace->TraceIt(1, svERROR, QString::fromLatin1(aTrace));
+        Message(aBox, mtError, {mbOK});
+        return true;
+    };
+    const QString desktop = LangText("Desktop konnte nicht gespeichert werden.", "Desktop could not be saved.");
+    switch (fCmdJob) {
+    case kJobDesktopWrite: return report("Saving desktop failed", desktop);
+    case kJobDesktopColorWrite:
+        return report("Saving desktop colors failed",
+                      LangText("Desktopfarben konnte nicht gespeichert werden.", "Desktop colors could not be saved."));
+    case kJobDesktopMainWrite: return report("Saving main desktop failed", desktop);
+    default: return false;
+    }
+}
+
+void TMainForm::BuildSensorPages()
+{
+    TabMainNewX.fill(0);
+    TabMainNewY.fill(0);
+    fCurrentPanel.clear();
+    KVSensorPanel_MDLV2::ClearSensorPanels(SensorPanels);
+    // Pages not shown yet have no size of their own: they get that of the
+    // page area, against which the stored positions are placed.
+    if (centralWidget()->layout())
+        centralWidget()->layout()->activate();
+    if (QWidget *shown = Pages->currentWidget(); shown && shown != TabMain)
+        TabMain->SizePages(shown->size());
+    KVSensorPanel_MDLV2::BuildSensorPanels(SensorPanels);
+    KVSensorPanel_MDLV2::UpdateSensorPanels(SensorPanels, true);
+    TabMain->ShowHeader(*LoggerPage);
+}
+
+void TMainForm::RefreshSensorPages()
+{
+    KVSensorPanel_MDLV2::UpdateSensorPanels(SensorPanels, false);
+    TabMain->ShowHeader(*LoggerPage);
+}
+
+void TMainForm::ClearSensorPages()
+{
+    fCurrentPanel.clear();
+    KVSensorPanel_MDLV2::ClearSensorPanels(SensorPanels);
+    TabMain->ClearHeader();
+}
+
+bool TMainForm::ActivateDesktopPage(int aPage)
+{
+    if (!ValidDesktopPage(aPage) || aPage >= TabMain->MainTabs->count())
+        return false;
+    Pages->setCurrentWidget(TabMain);
+    TabMain->MainTabs->setCurrentIndex(aPage);
+    return true;
+}
+
+int TMainForm::ActiveDesktopPage() const
+{
+    const int page = TabMain->MainTabs->currentIndex();
+    return ValidDesktopPage(page) ? page : -1;
+}
+
+int TMainForm::PanelPage(const TKVSensorPanelMDL *aPanel) const
+{
+    if (!aPanel || !aPanel->parentWidget())
+        return -1;
+    const int page = TabMain->MainTabs->indexOf(aPanel->parentWidget());
+    return ValidDesktopPage(page) ? page : -1;
+}
+
+void TMainForm::SensorPanelPressed(TKVSensorPanelMDL *aPanel, QMouseEvent *aEvent)
+{
+    const int page = PanelPage(aPanel);
+    if (page < 0 || !ActivateDesktopPage(page))
+        return;
+    fCurrentPanel = aPanel;
+    if (aEvent->button() != Qt::LeftButton)
+        return;
+    MDL.DESK.Tabs[size_t(page)].IsChanged = true;
+    PanelDrag->Start(aPanel, aEvent->globalPosition().toPoint());
+}
+
+void TMainForm::TabMainNewExecute()
+{
+    const int page = ActiveDesktopPage();
+    if (!ActivateDesktopPage(page))
+        return;
+    TKVSensorPanelMDL *panel = KVSensorPanel_MDLV2::AddSensorPanel(
+        SensorPanels, page, true, -1, TabMainNewY[size_t(page)], TabMainNewX[size_t(page)]);
+    if (!panel)
+        return;
+    TabMainNewX[size_t(page)] += kNewPanelStep;
+    TabMainNewY[size_t(page)] += kNewPanelStep;
+    MDL.DESK.Tabs[size_t(page)].IsChanged = true;
+    fCurrentPanel = panel;
+}
+
+void TMainForm::TabMainDeleteSenExecute()
+{
+    if (fCurrentPanel && PanelPage(fCurrentPanel) == ActiveDesktopPage())
+        TabMainRemovePanel(fCurrentPanel);
+}
+
+void TMainForm::TabMainSelectSenExecute()
+{
+    if (fCurrentPanel && PanelPage(fCurrentPanel) == ActiveDesktopPage())
+        TabMainPanelSettings(fCurrentPanel);
+}
+
+// The element is the one the panel shows (its page and list index), not a
+// number read out of a menu item's name.
+void TMainForm::TabMainRemovePanel(TKVSensorPanelMDL *aPanel)
+{
+    const int page = PanelPage(aPanel);
+    const int index = aPanel ? aPanel->ListIndex() : -1;
+    if (!ActivateDesktopPage(page) || !MDL.DESK.Elem(page, index))
+        return;
+    if (fCurrentPanel == aPanel)
+        fCurrentPanel.clear();
+    MDL.DESK.Remove(page, index);
+    KVSensorPanel_MDLV2::RemoveSensorPanel(SensorPanels, page, index, true);
+    MDL.DESK.Tabs[size_t(page)].IsChanged = true;
+}
+
+void TMainForm::TabMainPanelSettings(TKVSensorPanelMDL *aPanel)
+{
+    const int page = PanelPage(aPanel);
+    const int index = aPanel ? aPanel->ListIndex() : -1;
+    TKVDesktopElem *e = MDL.DESK.Elem(page, index);
+    if (!e || !ActivateDesktopPage(page) || !OnSensorDialog)
+        return;
+    TSensorDlgFields f;
+    f.SelectedCol1 = e->ColorBG;
+    f.SelectedCol2 = e->Color;
+    f.SelectedCol3 = e->ColorValBG;
+    f.SelectedCol4 = e->ColorVal;
+    f.SelectedCol5 = e->ColorHeaderBG;
+    f.SelectedCol6 = e->ColorHeader;
+    f.SelectedTitle = e->Header;
+    f.SelectedGroup = e->Group;
+    f.SelectedIdx = e->GroupIdx;
+    f.SelectedSubIdx = e->GroupSubIdx;
+    f.SelectedMode = e->ModeID;
+    f.SelectedUnitID = e->UnitID;
+    f.SelectedPrec = e->Prec;
+    f.Sensor = e->Sensor;
+    const int kind = !e->Sensor ? kDlgSensorChoice : e->Group == kGroupAI ? kGroupAI : e->Group == kGroupDI ? kGroupDI
+                                                                                                            : kGroupPB;
+    if (!OnSensorDialog(f, kind))
+        return;
+    // The dialog ran modally: the element may be gone with the connection.
+    e = MDL.DESK.Elem(page, index);
+    if (!e || e->Panel != aPanel)
+        return;
+    int32_t unit = e->UnitID, prec = e->Prec, mode = e->ModeID;
+    if (kind == kDlgSensorChoice) {
+        TSenMDL *s = MDL.GetSensorByGroup(f.SelectedGroup, f.SelectedIdx, f.SelectedSubIdx);
+        if (!s)
+            return;
+        MDL.DESK.AssignSensor(page, index, f.SelectedGroup, f.SelectedIdx, f.SelectedSubIdx, s);
+        unit = f.SelectedUnitID;
+        prec = f.SelectedPrec;
+        mode = f.SelectedMode;
+    } else if (kind == kGroupAI) {
+        prec = f.SelectedPrec;
+    } else if (kind == kGroupPB) {
+        unit = f.SelectedUnitID;
+        prec = f.SelectedPrec;
+        mode = f.SelectedMode;
+    }
+    MDL.DESK.AssignColors(page, index, f.SelectedCol1, f.SelectedCol2, f.SelectedCol3, f.SelectedCol4,
+                          f.SelectedCol5, f.SelectedCol6);
+    MDL.DESK.AssignViewOptions(page, index, unit, kDefaultPanelLen, prec, mode,
+                               f.SelectedTitle.left(kDesktopHeaderLen));
+    // Kept until the pages are saved, like a moved panel.
+    MDL.DESK.Tabs[size_t(page)].IsChanged = true;
+    KVSensorPanel_MDLV2::UpdateSensorPanels(SensorPanels, false);
+}
+
+void TMainForm::TabMainSnapToGridExecute()
+{
+    const int page = ActiveDesktopPage();
+    if (!ActivateDesktopPage(page))
+        return;
+    KVSensorPanel_MDLV2::SnapSensorPanelsToGrid(SensorPanels);
+    MDL.DESK.Tabs[size_t(page)].IsChanged = true;
+}
+
+void TMainForm::TabMainSaveExecute()
+{
+    // Nothing changed: only the value job, and no sequence that nothing
+    // would end (the actions stayed disabled otherwise).
+    if (!MDL.DESK.IsDesktopChanged()) {
+        ExecMD.Insert(kJobValue);
+        return;
+    }
+    ExecMD.Flush();
+    IsNewCmdPending = true;
+    DisableAllActions();
+    for (int p = 0; p < kDesktopTabs; ++p)
+        if (MDL.DESK.Tabs[size_t(p)].IsChanged) {
+            ExecMD.Insert(kJobDesktopWrite, p);
+            ExecMD.Insert(kJobDesktopColorWrite, p);
+        }
+    ExecMD.Insert(kJobValue);
+}
+
+void TMainForm::TabMainManageExecute()
+{
+    if (!OnPageManagerDialog)
+        return;
+    QTabWidget *tabs = TabMain->MainTabs;
+    TPageManagerFields f;
+    for (int p = 0; p < kDesktopTabs && p < tabs->count(); ++p) {
+        f.Texts[size_t(p)] = PageManagerText(p, tabs->tabText(p));
+        f.Shown[size_t(p)] = tabs->isTabVisible(p);
+    }
+    if (!OnPageManagerDialog(f))
+        return;
+    for (int p = 0; p < kDesktopTabs && p < tabs->count(); ++p) {
+        TKVDesktopTabs &tab = MDL.DESK.Tabs[size_t(p)];
+        tab.Name = f.Texts[size_t(p)];
+        tab.IsVisible = f.Shown[size_t(p)];
+        tabs->setTabText(p, DesktopPageCaption(p, tab.Name));
+        tabs->setTabVisible(p, tab.IsVisible);
+    }
+    ExecMD.Flush();
+    IsNewCmdPending = true;
+    DisableAllActions();
+    ExecMD.Insert(kJobDesktopMainWrite);
+    ExecMD.Insert(kJobValue);
+}
+
+void TMainForm::GridDTAHeaderReleased(int aCol)
+{
+    if (aCol < 0 || aCol >= GridDTA->ColCount())
+        return;
+    TKVPadItemMDL &c = GridDTA->Pad.Items[size_t(aCol)];
+    if (c.What != kColValueMDL || !c.Sensor || c.Group != kGroupPB || c.GroupIdx < 0 || c.GroupIdx >= MDL.NumPB())
+        return;
+    c.ModeID = MDL.PB[size_t(c.GroupIdx)].GetNextModeID(c.GroupSubIdx, c.ModeID);
+    c.Sensor->READ.iModeID = c.ModeID;
+    GridDTA->horizontalHeader()->viewport()->update();
+    GridDTA->viewport()->update();
+}
+
+void TMainForm::SensorPageHotKey(quint32 aKey)
+{
+    constexpr quint32 ctrl = 0x4000;
+    switch (aKey) {
+    case ctrl | 'N': Acts.TabMainNew->trigger(); break;
+    case ctrl | 'M': Acts.TabMainManage->trigger(); break;
+    case ctrl | 'A': Acts.TabMainSnapToGrid->trigger(); break;
+    case ctrl | 'S': Acts.TabMainSave->trigger(); break;
     default: break;
     }
 }

@@ -18,6 +18,9 @@
 #include "programs/multilogger/MainFiles.h"
 #include "programs/multilogger/OptionsEnv.h"
 #include "programs/multilogger/TableOptions.h"
+#include "programs/multilogger/SensorDlgFields.h"
+#include "programs/multilogger/SensorPages.h"
+#include "views/KVSensorPanel_MDLV2.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -270,6 +273,50 @@ private:
     bool RunSelectGraph(TKVGraphElemMDL &aElem);
     bool RunEditGraph(TKVGraphElemMDL &aElem);
     void GraphListChanged();
+
+    // ---- Sensor pages (desktop) ----
+public:
+    TSensorPagesTab *TabMain = nullptr;
+    TKVSensorPanelsMDL SensorPanels; // the desktop pages, the image and the panels' handlers
+    TSensorPanelDrag *PanelDrag = nullptr;
+    // Where the next new panel of each page goes.
+    std::array<int32_t, 8> TabMainNewX{}, TabMainNewY{};
+    // The sensor-page dialogs; the lead's dialogs or the tests answer them.
+    // Empty: nothing happens. aKind 0: sensor choice for an element without
+    // a sensor; 1 edit an analog input, 2 a digital input, 4 a probe sensor.
+    std::function<bool(TSensorDlgFields &, int aKind)> OnSensorDialog;
+    std::function<bool(TPageManagerFields &)> OnPageManagerDialog;
+    void InitSensorPages();
+    // After the query: panels built from the desktop; after values: the
+    // active page refreshed; on disconnect: all removed.
+    void BuildSensorPages();
+    void RefreshSensorPages();
+    void ClearSensorPages();
+    void TabMainNewExecute();
+    void TabMainDeleteSenExecute();
+    void TabMainSelectSenExecute();
+    void TabMainSnapToGridExecute();
+    void TabMainSaveExecute();
+    void TabMainManageExecute();
+    // The panel's own remove and settings actions.
+    void TabMainRemovePanel(TKVSensorPanelMDL *aPanel);
+    void TabMainPanelSettings(TKVSensorPanelMDL *aPanel);
+    // A left-button release on a heading of the table grid.
+    void GridDTAHeaderReleased(int aCol);
+    void SensorPageHotKey(quint32 aKey);
+    // Result of a desktop write run by CmdMD; false for other jobs.
+    bool SensorPagesCmdOK();
+    bool SensorPagesCmdErrorReport();
+
+private:
+    // The sensor page shown with desktop page aPage; false outside 0..7.
+    bool ActivateDesktopPage(int aPage);
+    int ActiveDesktopPage() const;
+    int PanelPage(const TKVSensorPanelMDL *aPanel) const;
+    void SensorPanelPressed(TKVSensorPanelMDL *aPanel, QMouseEvent *aEvent);
+    void StartDesktopCmd(int aJob, int aPage, int aDelay);
+    QPointer<TKVSensorPanelMDL> fCurrentPanel; // the panel last pressed or added
+    std::array<bool, 8> fDesktopPageWritten{}; // elements of the page accepted
 };
 
 } // namespace MultiV2

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace limnoro::sim {
 
@@ -269,7 +270,10 @@ MdlAnswer MdlSim::Answer(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_
     return a;
 }
 
+std::optional<MdlReply> ReplyDesktopWrite(MdlSimConfig &c, uint8_t cmd, const std::vector<uint8_t> &d);
+
 MdlReply MdlSim::Reply(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t> &d) {
+    if (auto r = ReplyDesktopWrite(cfg, cmd, d)) return *r;
     const MdlSimConfig &c = cfg;
     const bool v3 = c.fw == MdlFirmware::V3;
     const bool xlFw = c.fw != MdlFirmware::Classic;
@@ -1100,6 +1104,61 @@ void MakeDemoLogger(MdlSim &sim, MdlFirmware fw, int numAI, int numDI, int numPB
     c.files["system.log"] = big;
     const std::string xml = "<?xml version=\"1.0\"?><record name=\"Sim recording\"/>";
     c.files["record.xml"] = std::vector<uint8_t>(xml.begin(), xml.end());
+}
+
+// ---- Desktop writes: the logger keeps the pages it is sent and answers
+// them to 208, 210 and 214.
+// 209: u8 0 page | 2 + 24 e element e: u8 +0 group | +1 index | +2 sub-index |
+//      u16 +4 top | u16 +6 left | u8 +8 length | +9 precision | +10 unit |
+//      +11 mode | +12 header 12
+// 211: u8 0 page | 2 + 24 e six u32 colours of element e
+// 215: u8 0..7 page shown | 8 + 24 p name of page p, 24
+// A short request or a page outside 0..7 is refused.
+std::optional<MdlReply> ReplyDesktopWrite(MdlSimConfig &c, uint8_t cmd, const std::vector<uint8_t> &d) {
+    constexpr size_t kPageReq = 578, kMainReq = 200, kElem = 24;
+    if (cmd != 209 && cmd != 211 && cmd != 215)
+        return std::nullopt;
+    const MdlReply ack{MdlReply::Ack, {}};
+    const MdlReply nak{MdlReply::Nak, {}};
+    const auto text = [&d](size_t p, size_t n) {
+        std::string t;
+        for (size_t i = 0; i < n && p + i < d.size() && d[p + i] != 0; ++i)
+            t += static_cast<char>(d[p + i]);
+        return t;
+    };
+    if (cmd == 215) {
+        if (d.size() < kMainReq)
+            return nak;
+        for (size_t p = 0; p < c.pages.size(); ++p) {
+            c.pages[p].visible = d[p] != 0;
+            c.pages[p].name = text(8 + 24 * p, 24);
+        }
+        return ack;
+    }
+    if (d.size() < kPageReq || d[0] >= c.pages.size())
+        return nak;
+    MdlSimPage &page = c.pages[d[0]];
+    page.present = true;
+    for (size_t k = 0; k < page.elems.size(); ++k) {
+        MdlSimDeskElem &e = page.elems[k];
+        const size_t b = 2 + kElem * k;
+        if (cmd == 211) {
+            for (size_t q = 0; q < e.colors.size(); ++q)
+                e.colors[q] = U32(d, b + 4 * q);
+            continue;
+        }
+        e.group = d[b];
+        e.groupIdx = d[b + 1];
+        e.groupSubIdx = d[b + 2];
+        e.top = static_cast<uint16_t>(U16(d, b + 4));
+        e.left = static_cast<uint16_t>(U16(d, b + 6));
+        e.len = d[b + 8];
+        e.prec = d[b + 9];
+        e.unitId = d[b + 10];
+        e.modeId = d[b + 11];
+        e.header = text(b + 12, 12);
+    }
+    return ack;
 }
 
 } // namespace limnoro::sim

@@ -33,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <array>
 #include <cstdio>
 
 namespace {
@@ -225,6 +226,76 @@ void renderGraph(const QString &home)
     main.ConnectOFF(false);
 }
 
+// Connected to the simulated logger: the sensor pages with panels of an
+// analog input, a switch input and a probe's level and temperature, and a
+// panel just added.
+void renderSensorPages(const QString &home)
+{
+    limnoro::sim::MdlSimServer server;
+    limnoro::sim::MakeDemoLogger(server.sim, limnoro::sim::MdlFirmware::V3, 2, 2, 2, 0);
+    server.sim.cfg.recStatus = 5;
+    server.sim.cfg.typeId = 58;
+    auto &page = server.sim.cfg.pages[0];
+    page.name = "Brunnen 3";
+    const std::array<uint32_t, 6> orange = {0x0080FF, 0x000000, 0xFFFFFF, 0x000000, 0x808080, 0xFFFFFF};
+    const std::array<uint32_t, 6> blue = {0xFFC080, 0x400000, 0xFFFFFF, 0x800000, 0x800000, 0xFFFFFF};
+    struct E {
+        uint8_t group, idx, sub, unit, mode, prec;
+        uint16_t top, left;
+        const char *header;
+        std::array<uint32_t, 6> colours;
+    };
+    const E elems[] = {{1, 0, 0, 0, 0, 2, 16, 16, "Druck AI", orange},
+                       {1, 1, 0, 0, 0, 1, 80, 16, "Strom", orange},
+                       {2, 0, 0, 0, 0, 0, 144, 16, "Pumpe", orange},
+                       {4, 0, 0, 33, 2, 2, 16, 320, "Abstich ROK", blue},
+                       {4, 0, 0, 33, 4, 2, 80, 320, "Pegel NN", blue},
+                       {4, 0, 1, 48, 0, 2, 144, 320, "Temperatur", blue}};
+    for (size_t k = 0; k < page.elems.size(); ++k)
+        page.elems[k] = {};
+    for (size_t k = 0; k < std::size(elems); ++k) {
+        auto &e = page.elems[k];
+        e.group = elems[k].group;
+        e.groupIdx = elems[k].idx;
+        e.groupSubIdx = elems[k].sub;
+        e.unitId = elems[k].unit;
+        e.modeId = elems[k].mode;
+        e.len = 6;
+        e.prec = elems[k].prec;
+        e.top = elems[k].top;
+        e.left = elems[k].left;
+        e.header = elems[k].header;
+        e.colors = elems[k].colours;
+    }
+    if (!server.Listen()) {
+        std::fprintf(stderr, "simulator: %s\n", qPrintable(server.Error()));
+        return;
+    }
+    const QString prj = home + QStringLiteral("/pages") + suffix() + QStringLiteral("/");
+    QDir().mkpath(prj);
+    MultiV2::TMainForm main({QStringLiteral("IP=127.0.0.1"), QStringLiteral("PORT=%1").arg(server.Port()),
+                             QStringLiteral("PRJROOT=") + prj});
+    main.OnMessage = [](const QString &, TMsgDlgType, TMsgDlgButtons) { return int(mbNo); };
+    main.resize(1200, 760);
+    main.show();
+    main.ActConnect->trigger();
+    if (!waitFor([&] { return main.IsConnected && main.ValueCount >= 2; }, 60000)) {
+        std::fprintf(stderr, "no values from the simulator\n");
+        return;
+    }
+    main.Pages->setCurrentWidget(main.TabMain);
+    main.TabMain->MainTabs->setCurrentIndex(0);
+    main.TabMainNewX[0] = 640;
+    main.TabMainNewY[0] = 16;
+    main.Acts.TabMainNew->trigger();
+    const int values = main.ValueCount;
+    waitFor([&] { return main.ValueCount > values; }, 10000);
+    save(&main, QStringLiteral("multilogger_sensor_pages"));
+    main.TabMain->MainTabs->setCurrentIndex(1);
+    save(&main, QStringLiteral("multilogger_sensor_pages_2"));
+    main.ConnectOFF(true);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -245,6 +316,7 @@ int main(int argc, char **argv)
         InstallQtTranslator();
         renderWindows(home.path());
         renderGraph(home.path());
+        renderSensorPages(home.path());
     }
     return rendercheck::Finish();
 }
