@@ -69,6 +69,17 @@ QLabel *MakeLabel(QWidget *parent, const QString &aName, const QRect &aRect, con
     return l;
 }
 
+// The label's text shown whole: its font shrinks from aSize down to 6 points
+// when the face the system substitutes is wider than the one asked for.
+void FitText(QLabel *l, const QString &aText, int aSize) {
+    QFont f = l->font();
+    f.setPointSize(aSize);
+    while (f.pointSize() > 6 && QFontMetrics(f).horizontalAdvance(aText) > l->width() - 4)
+        f.setPointSize(f.pointSize() - 1);
+    l->setFont(f);
+    l->setText(aText);
+}
+
 QWidget *Page(const TKVSensorPanelsMDL &h, int aPage) {
     return h.Pages && aPage >= 0 && aPage < h.Pages->count() ? h.Pages->widget(aPage) : nullptr;
 }
@@ -295,7 +306,7 @@ static void UpdatePage(const TKVSensorPanelsMDL &aHost, int p) {
         }
         if (auto *l = Part<QLabel>(page, kSensorLabel, p, i)) {
             SetText(l, e.Color);
-            l->setText(s.IsPrsSensor() ? ModeIDToLongText(e.ModeID, s.SensorID) : s.GetSensorStr());
+            FitText(l, s.IsPrsSensor() ? ModeIDToLongText(e.ModeID, s.SensorID) : s.GetSensorStr(), 8);
         }
         for (const QString &part : {kValue, kUnit}) {
             auto *l = Part<QLabel>(page, part, p, i);
@@ -306,7 +317,7 @@ static void UpdatePage(const TKVSensorPanelsMDL &aHost, int p) {
         }
         SetBack(Part<QWidget>(page, kLeft, p, i), e.ColorValBG);
         if (auto *l = Part<QLabel>(page, kValue, p, i))
-            l->setText(ValueText(e, s));
+            FitText(l, ValueText(e, s), 28);
         if (auto *l = Part<QLabel>(page, kUnit, p, i))
             l->setText(s.IsAI() || s.IsDI() ? s.GetUnitStr() + QLatin1Char(' ') : UnitIDToSymbol(e.UnitID));
     }

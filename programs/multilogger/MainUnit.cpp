@@ -2014,7 +2014,7 @@ bool ValidDesktopPage(int aPage) { return aPage >= 0 && aPage < kDesktopTabs; }
 void TMainForm::InitSensorPages()
 {
     TabMain = new TSensorPagesTab;
-    Pages->insertTab(Pages->indexOf(LoggerPage), TabMain, LangText("S&ensoren", "S&ensors"));
+    Pages->insertTab(Pages->indexOf(LoggerPage), TabMain, LangText("Sensor&werte", "Sensor &values"));
     PanelDrag = new TSensorPanelDrag(this);
     PanelDrag->OnDropped = [this](QWidget *) { fCurrentPanel.clear(); };
     SensorPanels.Pages = TabMain->MainTabs;

@@ -248,9 +248,9 @@ void renderSensorPages(const QString &home)
     const E elems[] = {{1, 0, 0, 0, 0, 2, 16, 16, "Druck AI", orange},
                        {1, 1, 0, 0, 0, 1, 80, 16, "Strom", orange},
                        {2, 0, 0, 0, 0, 0, 144, 16, "Pumpe", orange},
-                       {4, 0, 0, 33, 2, 2, 16, 320, "Abstich ROK", blue},
-                       {4, 0, 0, 33, 4, 2, 80, 320, "Pegel NN", blue},
-                       {4, 0, 1, 48, 0, 2, 144, 320, "Temperatur", blue}};
+                       {4, 0, 0, 36, 2, 3, 16, 320, "Abstich ROK", blue},
+                       {4, 0, 0, 36, 4, 3, 80, 320, "Pegel NN", blue},
+                       {4, 0, 1, 51, 0, 2, 144, 320, "Temperatur", blue}};
     for (size_t k = 0; k < page.elems.size(); ++k)
         page.elems[k] = {};
     for (size_t k = 0; k < std::size(elems); ++k) {
