@@ -416,3 +416,28 @@ TEST(MultiSensorPages, TableHeadingStepsAProbeColumnsMode)
     click(0);
     EXPECT_EQ(f.GridDTA->Pad.Items[0].ModeID, 0);
 }
+
+// Stored places stay where they are on a page of the window's size, even
+// though the sensor pages were not shown yet when the panels were built; a
+// place below the page is pulled back into it.
+TEST(MultiSensorPages, StoredPlacesAreKeptInsideThePage)
+{
+    PagesRig rig;
+    auto &elems = rig.server.sim.cfg.pages[0].elems;
+    elems[0].top = 400;
+    elems[0].left = 600;
+    elems[1].top = 3000;
+    elems[1].left = 20;
+    ASSERT_TRUE(rig.ConnectAndWait());
+    ASSERT_NE(rig.Panel(0, 0), nullptr);
+    ASSERT_NE(rig.Panel(0, 1), nullptr);
+    EXPECT_EQ(rig.Panel(0, 0)->pos(), QPoint(600, 400));
+    rig.form->Pages->setCurrentWidget(rig.form->TabMain);
+    QWidget *page = rig.form->TabMain->MainTabs->widget(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->isVisible() && page->height() > 300; }, kWaitMs));
+    const int bottom = page->height() - TKVSensorPanelMDL::kHeight / 2;
+    EXPECT_NEAR(rig.Panel(0, 1)->y(), bottom, 16);
+    EXPECT_EQ(rig.Panel(0, 1)->x(), 20);
+    EXPECT_EQ(rig.form->MDL.DESK.Tabs[0].Items[1].Top, rig.Panel(0, 1)->y());
+    EXPECT_FALSE(rig.form->MDL.DESK.Tabs[0].IsChanged);
+}
