@@ -15,6 +15,7 @@
 #include "programs/multilogger/OptionsTargetDlg.h"
 #include "programs/multilogger/OptionsValDlg.h"
 #include "programs/multilogger/ReadOptionsDlg.h"
+#include "programs/multilogger/SensorPages.h"
 #include "tests/sim/MdlSimServer.h"
 #include "programs/multilogger/ControlHPCDlg.h"
 #include "programs/multilogger/RecordHPCDlg.h"
@@ -26,6 +27,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QListWidget>
+#include <QMenu>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -291,6 +293,15 @@ void renderSensorPages(const QString &home)
     const int values = main.ValueCount;
     waitFor([&] { return main.ValueCount > values; }, 10000);
     save(&main, QStringLiteral("multilogger_sensor_pages"));
+    QMenu *menu = main.TabMain->MenuTabMain;
+    menu->popup(main.TabMain->mapToGlobal(QPoint(700, 400)));
+    save(menu, QStringLiteral("multilogger_sensor_pages_menu"));
+    menu->hide();
+    if (auto *panelMenu = main.TabMain->findChild<QMenu *>(QStringLiteral("MENU_TABMAIN_0_3"))) {
+        panelMenu->popup(main.TabMain->mapToGlobal(QPoint(400, 300)));
+        save(panelMenu, QStringLiteral("multilogger_sensor_panel_menu"));
+        panelMenu->hide();
+    }
     main.TabMain->MainTabs->setCurrentIndex(1);
     save(&main, QStringLiteral("multilogger_sensor_pages_2"));
     main.ConnectOFF(true);
