@@ -2016,7 +2016,6 @@ void TMainForm::InitSensorPages()
     TabMain = new TSensorPagesTab;
     Pages->insertTab(Pages->indexOf(LoggerPage), TabMain, LangText("Sensor&werte", "Sensor &values"));
     PanelDrag = new TSensorPanelDrag(this);
-    PanelDrag->OnDropped = [this](QWidget *) { fCurrentPanel.clear(); };
     SensorPanels.Pages = TabMain->MainTabs;
     SensorPanels.Target = &MDL;
     SensorPanels.OnSensorSettings = [this](TKVSensorPanelMDL *p) { TabMainPanelSettings(p); };

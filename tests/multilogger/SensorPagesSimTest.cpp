@@ -141,6 +141,8 @@ TEST(MultiSensorPages, NewPanelSavedPageByPageAndFoundAfterReconnect)
     f.OnSensorDialog = [&](MultiV2::TSensorDlgFields &d, int aKind) {
         ++dialogs;
         kind = aKind;
+        if (aKind != 0)
+            return false; // cancelled: nothing changes
         EXPECT_EQ(d.SelectedCol5, 0x808080u); // a new panel's grey title
         d.SelectedGroup = 1;
         d.SelectedIdx = 1;
@@ -176,6 +178,10 @@ TEST(MultiSensorPages, NewPanelSavedPageByPageAndFoundAfterReconnect)
     EXPECT_EQ(moved->pos(), from + QPoint(100, 60));
     EXPECT_TRUE(f.MDL.DESK.Tabs[2].IsChanged);
     EXPECT_FALSE(f.MDL.DESK.Tabs[0].IsChanged);
+    // The page menu's settings act on the panel just moved.
+    f.Acts.TabMainSelectSen->trigger();
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(kind, 1);
 
     rig.Mark();
     f.Acts.TabMainSave->trigger();
