@@ -33,6 +33,8 @@ const TKVTextPairs kPairs{
 
 constexpr int kListWidth = 260;
 constexpr int kListHeight = 160;
+// Room a title bar takes beside its caption (icon and buttons).
+constexpr int kTitleBarButtons = 140;
 
 } // namespace
 
@@ -75,6 +77,8 @@ void TOptionsSenDlgForm::FormShow()
     TranslateForm(this);
     setWindowTitle(LangText(QStringLiteral("Einstellungen"), QStringLiteral("Settings")) + QLatin1Char(' ') +
                    SensorIDToName(SensorID));
+    // Wide enough for the caption beside the title bar's buttons.
+    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + kTitleBarButtons);
     QStringList units;
     FillUnitList(SensorID, units);
     BoxUnit->clear();

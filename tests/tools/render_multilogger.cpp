@@ -31,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -223,6 +224,12 @@ void renderGraph(const QString &home)
     if (TKVGraphElemMDL *e = main.GraphPage->Element(0))
         edit.Data = *e;
     saveModal(edit, QStringLiteral("multilogger_graph_edit"));
+    // The input pages whose options the grids' pop-up menus open.
+    main.Pages->setCurrentWidget(main.GridAI);
+    main.GridAI->setCurrentCell(1, 2);
+    save(&main, QStringLiteral("multilogger_analog_inputs"));
+    main.Pages->setCurrentWidget(main.GridDI);
+    save(&main, QStringLiteral("multilogger_digital_inputs"));
     // Display settings of the probe on slot 0 and of its first sensor.
     MultiV2::TOptionsSenSelectDlgForm senSelect(main.MDL, 0, &main);
     saveModal(senSelect, QStringLiteral("multilogger_display_settings"));
