@@ -1253,22 +1253,19 @@ void TMainForm::InitInputOptions()
     SenOptionDIWriteMD.OnActionError = [writeFailed](TKVAction *, int, int) { writeFailed("Unable to save DI-Data"); };
     SenOptionDIWriteMD.OnActionCancel = SenOptionDIWriteMD.OnActionError;
     // Reads: the page's grid rebuilt from READ.
-    SenOptionAIReadMD.OnActionOK = [this](TKVAction *, int, int) {
-        KeepDisabled = false;
-        EnableConnectedActions();
-        IsNewCmdPending = false;
-        BuildGridAI(*GridAI, MDL);
-        UpdateGridAI(*GridAI, MDL);
-        ExecMD.SignalOK();
+    using TGridFill = void (*)(QTableWidget &, const TKVTarget_MDLV2 &);
+    const auto readDone = [this](QTableWidget *aGrid, TGridFill aBuild, TGridFill aUpdate) {
+        return [this, aGrid, aBuild, aUpdate](TKVAction *, int, int) {
+            KeepDisabled = false;
+            EnableConnectedActions();
+            IsNewCmdPending = false;
+            aBuild(*aGrid, MDL);
+            aUpdate(*aGrid, MDL);
+            ExecMD.SignalOK();
+        };
     };
-    SenOptionDIReadMD.OnActionOK = [this](TKVAction *, int, int) {
-        KeepDisabled = false;
-        EnableConnectedActions();
-        IsNewCmdPending = false;
-        BuildGridDI(*GridDI, MDL);
-        UpdateGridDI(*GridDI, MDL);
-        ExecMD.SignalOK();
-    };
+    SenOptionAIReadMD.OnActionOK = readDone(GridAI, BuildGridAI, UpdateGridAI);
+    SenOptionDIReadMD.OnActionOK = readDone(GridDI, BuildGridDI, UpdateGridDI);
     // A failed read ends the sequence too, so the actions come back.
     const auto readFailed = [this](TKVAction *, int, int) {
         IsNewCmdPending = false;
@@ -1334,13 +1331,8 @@ void TMainForm::OptionsAIExecute()
     s.WRITE.dRangeMax = dlg.Max;
     s.WRITE.iPrec = dlg.Comma;
     s.WRITE.iMedian = dlg.CanDoMedian ? dlg.Median : 0;
-    ExecMD.Flush();
-    IsNewCmdPending = true;
     SenOptionAIWriteMD.IndexAI = SenOptionAIReadMD.IndexAI = ch;
-    DisableAllActions();
-    ExecMD.Insert(kJobSenOptionAIWrite);
-    ExecMD.Insert(kJobSenOptionAIRead);
-    ExecMD.Insert(kJobValue);
+    QueueInputOptions(kJobSenOptionAIWrite, kJobSenOptionAIRead);
 }
 
 void TMainForm::OptionsDIExecute()
@@ -1360,12 +1352,17 @@ void TMainForm::OptionsDIExecute()
     s.WRITE.sAlias = dlg.Alias.left(kMaxAliasLen);
     s.WRITE.sAliasOFF = dlg.AliasOFF.left(kMaxStateTextLen);
     s.WRITE.sAliasON = dlg.AliasON.left(kMaxStateTextLen);
+    SenOptionDIWriteMD.IndexDI = SenOptionDIReadMD.IndexDI = ch;
+    QueueInputOptions(kJobSenOptionDIWrite, kJobSenOptionDIRead);
+}
+
+void TMainForm::QueueInputOptions(int aWriteJob, int aReadJob)
+{
     ExecMD.Flush();
     IsNewCmdPending = true;
     DisableAllActions();
-    SenOptionDIWriteMD.IndexDI = SenOptionDIReadMD.IndexDI = ch;
-    ExecMD.Insert(kJobSenOptionDIWrite);
-    ExecMD.Insert(kJobSenOptionDIRead);
+    ExecMD.Insert(aWriteJob);
+    ExecMD.Insert(aReadJob);
     ExecMD.Insert(kJobValue);
 }
 
@@ -1661,8 +1658,9 @@ void TMainForm::CmdError()
                 mtError, {mbOK});
         break;
     default:
-        if (InputOptionsCmdErrorReport()) break;
-        if (!DeviceCmdErrorReport()) Trace->TraceIt(1, svERROR, QStringLiteral("CmdPB action failed")); break;
+        if (!InputOptionsCmdErrorReport() && !DeviceCmdErrorReport())
+            Trace->TraceIt(1, svERROR, QStringLiteral("CmdPB action failed"));
+        break;
     }
     IsNewCmdPending = false;
     KeepDisabled = false;

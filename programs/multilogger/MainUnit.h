@@ -219,6 +219,8 @@ public:
 
 private:
     void InputOptionsEnableByPage();
+    // Write job, its read-back and the value job, after a flush.
+    void QueueInputOptions(int aWriteJob, int aReadJob);
 
 protected:
     void showEvent(QShowEvent *e) override;
