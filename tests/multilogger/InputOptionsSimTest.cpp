@@ -9,6 +9,7 @@
 #include "programs/multilogger/ProbePages.h"
 #include "tests/multilogger/SimRig.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -336,4 +337,34 @@ TEST(InputOptionsSimFaults, RowWithoutChannelDoesNothing)
     QTest::qWait(1500);
     for (int c : {kCmdAIOptWriteV3, kCmdDIOptWriteV3, kCmdPrbOptWriteV3})
         EXPECT_EQ(rig.Sent(c), nullptr) << c;
+}
+
+// Each input family's options act on its own page only, and stay disabled
+// while a command sequence runs.
+TEST(InputOptionsSimFaults, OptionsFollowThePageShown)
+{
+    OptRig rig(MdlFirmware::V3);
+    ASSERT_TRUE(rig.ConnectAndWait());
+    QAction *ai = rig.form->Acts.OptionsAI, *di = rig.form->Acts.OptionsDI;
+    const auto settles = [&](bool aAI, bool aDI) {
+        return QTest::qWaitFor([&] { return ai->isEnabled() == aAI && di->isEnabled() == aDI; }, kWaitMs);
+    };
+    rig.form->Pages->setCurrentWidget(rig.form->GridAI);
+    EXPECT_TRUE(settles(true, false));
+    rig.form->Pages->setCurrentWidget(rig.form->GridDI);
+    EXPECT_TRUE(settles(false, true));
+    rig.form->Pages->setCurrentWidget(rig.form->ProbePage);
+    EXPECT_TRUE(settles(false, false));
+
+    // A running sequence: the page does not bring the action back.
+    rig.form->OnOptionsDIDialog = [](MultiV2::TOptionsDIDlgForm &) { return true; };
+    rig.form->GridDI->setCurrentCell(1, 0);
+    rig.server.sim.faults.push_back({kCmdDIOptWriteV3, MdlFault::Silence, 1});
+    rig.form->Pages->setCurrentWidget(rig.form->GridDI);
+    rig.form->OptionsDIExecute();
+    QTest::qWait(1000);
+    EXPECT_TRUE(rig.form->KeepDisabled);
+    EXPECT_FALSE(di->isEnabled());
+    ASSERT_TRUE(rig.Finished(kCmdDIConfigV3));
+    EXPECT_TRUE(settles(false, true));
 }
