@@ -721,6 +721,7 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     connect(Acts.GraphSave, &QAction::triggered, this, [this] { GraphSaveExecute(); });
     InitDeviceCommands();
     InitSensorPages();
+    InitInputOptions();
     StatusTimer.setInterval(kStatusClockMs);
     connect(&StatusTimer, &QTimer::timeout, this, [this] {
         LblClock->setText(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy  hh:mm:ss")));
@@ -794,7 +795,8 @@ void TMainForm::WireAction(TKVAction &a)
 std::vector<TKVAction *> TMainForm::AllActions()
 {
     return {&QueryMD, &ValueMD, &CmdMD, &StatusMD, &FileReadMD, &FileReadMdlLogMD, &FileReadRecordXmlMD, &ReadMD,
-            &DelayMD, &RecordMD, &ControlMD};
+            &DelayMD, &RecordMD, &ControlMD, &SenOptionAIReadMD, &SenOptionAIWriteMD, &SenOptionDIReadMD,
+            &SenOptionDIWriteMD};
 }
 
 void TMainForm::Fan(uint8_t aWhat)
@@ -1181,6 +1183,235 @@ void TMainForm::CycleError(const char *aWhat)
         ConnectON();
 }
 
+// ---- Input and display options: analog and digital inputs, probe display ----
+// The options dialogs fill the WRITE set of the input or probe sensor; the
+// write job sends it, the read job after it refreshes READ and the page, and
+// the value job ends the sequence.
+
+namespace {
+constexpr int kJobSenOptionAIRead = 20, kJobSenOptionAIWrite = 21, kJobSenOptionDIRead = 22,
+              kJobSenOptionDIWrite = 23, kJobSenOptionPBWrite = 25;
+// Bit 0 of the logger's status options: its analog inputs can filter.
+constexpr int32_t kStatusOptMedian = 0x01;
+
+QString TxtSensorOptionsNotSaved()
+{
+    return LangText("Die Sensoreinstellungen konnten nicht gespeichert werden.", "The sensor settings could not be saved.");
+}
+} // namespace
+
+void TMainForm::InitInputOptions()
+{
+    SenOptionAIReadMD.Name = QStringLiteral("SenOptionAIReadMD");
+    SenOptionAIWriteMD.Name = QStringLiteral("SenOptionAIWriteMD");
+    SenOptionDIReadMD.Name = QStringLiteral("SenOptionDIReadMD");
+    SenOptionDIWriteMD.Name = QStringLiteral("SenOptionDIWriteMD");
+    const struct {
+        TKVExecMDB::TOnExecute *job;
+        TKVSenOptionMDB *action;
+        const char *name;
+    } jobs[] = {{&ExecMD.OnSenOptionAIRead, &SenOptionAIReadMD, "KVSenOptionsAIRead"},
+                {&ExecMD.OnSenOptionAIWrite, &SenOptionAIWriteMD, "KVSenOptionsAIWrite"},
+                {&ExecMD.OnSenOptionDIRead, &SenOptionDIReadMD, "KVSenOptionsDIRead"},
+                {&ExecMD.OnSenOptionDIWrite, &SenOptionDIWriteMD, "KVSenOptionsDIWrite"}};
+    for (const auto &j : jobs) {
+        j.action->Target = &MDL;
+        const QString name = QString::fromLatin1(j.name);
+        TKVSenOptionMDB *action = j.action;
+        *j.job = [this, name, action](TKVExecMDB *, int32_t, int32_t) {
+            Trace->TraceIt(kTraceJobs, svINFO, QLatin1Char('[') + name + QStringLiteral("]-----------------"));
+            Bar(name);
+            action->Start();
+        };
+    }
+    ExecMD.OnSenOptionPBi8144Write = [this](TKVExecMDB *, int32_t, int32_t) {
+        Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[KVCmd SenOptionWritePBi8144]-----------------"));
+        fCmdJob = kJobSenOptionPBWrite;
+        const int slot = std::clamp(PBIndexMemory, 0, kMaxPB_MDL - 1);
+        const int sen = std::clamp(SNIndexMemory, 0, kMaxSenPerPB - 1);
+        const TSenMDLParam &w = MDL.PB[size_t(slot)].SEN[size_t(sen)].WRITE;
+        if (MDL.MAIN.bV3xx)
+            MakePrbOptionSenWriteMDL(SPkt, uint8_t(slot), uint8_t(sen), uint8_t(w.iUnitID), uint8_t(w.iPrec),
+                                     uint8_t(w.iLen));
+        else
+            MakeSenOptionWritePBMDL(SPkt, uint8_t(slot), uint8_t(sen), uint8_t(w.iPrec), uint8_t(w.iLen),
+                                    uint8_t(w.iUnitID), 0, 0, MDLV2::kSenOptKindDisplay, UserIDToWord(OptEnv.sUserID));
+        CmdMD.DelayTime = kCmdTimeoutMs;
+        CmdMD.Start();
+    };
+
+    // Writes: OK lets the read queued after them follow.
+    SenOptionAIWriteMD.OnActionOK = [this](TKVAction *, int, int) { ExecMD.SignalOK(); };
+    SenOptionDIWriteMD.OnActionOK = SenOptionAIWriteMD.OnActionOK;
+    // A refused write clears KeepDisabled for both kinds of input: the read
+    // after it may fail as well, and the actions must not stay disabled.
+    const auto writeFailed = [this](const char *aLog) {
+        Log->LogIt(svERROR, QString::fromLatin1(aLog));
+        Message(TxtSensorOptionsNotSaved(), mtError, {mbOK});
+        ExecMD.SignalOK();
+        KeepDisabled = false;
+        EnableConnectedActions();
+    };
+    SenOptionAIWriteMD.OnActionError = [writeFailed](TKVAction *, int, int) { writeFailed("Unable to save AI-Data"); };
+    SenOptionAIWriteMD.OnActionCancel = SenOptionAIWriteMD.OnActionError;
+    SenOptionDIWriteMD.OnActionError = [writeFailed](TKVAction *, int, int) { writeFailed("Unable to save DI-Data"); };
+    SenOptionDIWriteMD.OnActionCancel = SenOptionDIWriteMD.OnActionError;
+    // Reads: the page's grid rebuilt from READ.
+    using TGridFill = void (*)(QTableWidget &, const TKVTarget_MDLV2 &);
+    const auto readDone = [this](QTableWidget *aGrid, TGridFill aBuild, TGridFill aUpdate) {
+        return [this, aGrid, aBuild, aUpdate](TKVAction *, int, int) {
+            KeepDisabled = false;
+            EnableConnectedActions();
+            IsNewCmdPending = false;
+            aBuild(*aGrid, MDL);
+            aUpdate(*aGrid, MDL);
+            ExecMD.SignalOK();
+        };
+    };
+    SenOptionAIReadMD.OnActionOK = readDone(GridAI, BuildGridAI, UpdateGridAI);
+    SenOptionDIReadMD.OnActionOK = readDone(GridDI, BuildGridDI, UpdateGridDI);
+    // A failed read ends the sequence too, so the actions come back.
+    const auto readFailed = [this](TKVAction *, int, int) {
+        IsNewCmdPending = false;
+        KeepDisabled = false;
+        EnableConnectedActions();
+        ExecMD.SignalOK();
+    };
+    SenOptionAIReadMD.OnActionError = SenOptionAIReadMD.OnActionCancel = readFailed;
+    SenOptionDIReadMD.OnActionError = SenOptionDIReadMD.OnActionCancel = readFailed;
+
+    connect(Acts.OptionsAI, &QAction::triggered, this, [this] { OptionsAIExecute(); });
+    connect(Acts.OptionsDI, &QAction::triggered, this, [this] { OptionsDIExecute(); });
+    connect(Acts.OptionsSenSelectPB, &QAction::triggered, this, [this] { OptionsSenSelectPBExecute(); });
+    // The input grids and the probe list carry their options as pop-up menu.
+    for (QTableWidget *g : {GridAI, GridDI}) {
+        g->setSelectionBehavior(QAbstractItemView::SelectRows);
+        g->setSelectionMode(QAbstractItemView::SingleSelection);
+        g->setContextMenuPolicy(Qt::ActionsContextMenu);
+    }
+    GridAI->addAction(Acts.OptionsAI);
+    GridDI->addAction(Acts.OptionsDI);
+    ProbePage->ListBoxPBi8144->setContextMenuPolicy(Qt::ActionsContextMenu);
+    ProbePage->ListBoxPBi8144->addAction(Acts.OptionsSenSelectPB);
+    connect(&StatusTimer, &QTimer::timeout, this, [this] { InputOptionsEnableByPage(); });
+}
+
+void TMainForm::InputOptionsEnableByPage()
+{
+    // While the pages are shown each input family's options act only on its
+    // own page, and not while a command sequence keeps the actions disabled.
+    if (!Pages->isVisible() || KeepDisabled)
+        return;
+    const auto onPage = [this](QWidget *aPage) {
+        return Pages->isTabVisible(Pages->indexOf(aPage)) && Pages->currentWidget() == aPage;
+    };
+    Acts.OptionsAI->setEnabled(MDL.NumAI() > 0 && onPage(GridAI));
+    Acts.OptionsDI->setEnabled(MDL.NumDI() > 0 && onPage(GridDI));
+}
+
+void TMainForm::OptionsAIExecute()
+{
+    const int ch = GridAI->currentRow() - 1; // row 0 holds the captions
+    if (ch < 0 || ch >= MDL.NumAI())
+        return;
+    TSenMDL &s = MDL.AI[size_t(ch)];
+    TOptionsAIDlgForm dlg(this);
+    dlg.InfoStr = AIOptionsCaption(ch);
+    dlg.Alias = s.READ.sAlias;
+    dlg.AliasUnit = s.READ.sAliasUnit;
+    dlg.Min = s.READ.dRangeMin;
+    dlg.Max = s.READ.dRangeMax;
+    dlg.Comma = s.READ.iPrec;
+    dlg.Median = s.READ.iMedian;
+    dlg.CanDoMedian = (MDL.STATUS.iOptions & kStatusOptMedian) != 0;
+    if (!(OnOptionsAIDialog ? OnOptionsAIDialog(dlg) : dlg.ShowModal() == mrOk))
+        return;
+    // The write sends the whole set (also the display length): it starts
+    // from what the logger holds.
+    s.WRITE = s.READ;
+    s.WRITE.sAlias = dlg.Alias.left(kMaxAliasLen);
+    s.WRITE.sAliasUnit = dlg.AliasUnit.left(kMaxAliasUnitLen);
+    s.WRITE.dRangeMin = dlg.Min;
+    s.WRITE.dRangeMax = dlg.Max;
+    s.WRITE.iPrec = dlg.Comma;
+    s.WRITE.iMedian = dlg.CanDoMedian ? dlg.Median : 0;
+    SenOptionAIWriteMD.IndexAI = SenOptionAIReadMD.IndexAI = ch;
+    QueueInputOptions(kJobSenOptionAIWrite, kJobSenOptionAIRead);
+}
+
+void TMainForm::OptionsDIExecute()
+{
+    const int ch = GridDI->currentRow() - 1;
+    if (ch < 0 || ch >= MDL.NumDI())
+        return;
+    TSenMDL &s = MDL.DI[size_t(ch)];
+    TOptionsDIDlgForm dlg(this);
+    dlg.InfoStr = DIOptionsCaption(ch);
+    dlg.Alias = s.READ.sAlias;
+    dlg.AliasOFF = s.READ.sAliasOFF;
+    dlg.AliasON = s.READ.sAliasON;
+    if (!(OnOptionsDIDialog ? OnOptionsDIDialog(dlg) : dlg.ShowModal() == mrOk))
+        return;
+    s.WRITE = s.READ;
+    s.WRITE.sAlias = dlg.Alias.left(kMaxAliasLen);
+    s.WRITE.sAliasOFF = dlg.AliasOFF.left(kMaxStateTextLen);
+    s.WRITE.sAliasON = dlg.AliasON.left(kMaxStateTextLen);
+    SenOptionDIWriteMD.IndexDI = SenOptionDIReadMD.IndexDI = ch;
+    QueueInputOptions(kJobSenOptionDIWrite, kJobSenOptionDIRead);
+}
+
+void TMainForm::QueueInputOptions(int aWriteJob, int aReadJob)
+{
+    ExecMD.Flush();
+    IsNewCmdPending = true;
+    DisableAllActions();
+    ExecMD.Insert(aWriteJob);
+    ExecMD.Insert(aReadJob);
+    ExecMD.Insert(kJobValue);
+}
+
+void TMainForm::OptionsSenSelectPBExecute()
+{
+    const int slot = ProbePage->ListBoxPBi8144ItemIndexAct; // the probe shown
+    if (slot < 0 || slot >= MDL.NumPB())
+        return;
+    TOptionsSenSelectDlgForm dlg(MDL, slot, this);
+    dlg.OnSettingsOK = [this](int aSlot, int aSensor) { SenDisplayWrite(aSlot, aSensor); };
+    if (OnOptionsSenSelectDialog)
+        OnOptionsSenSelectDialog(dlg);
+    else
+        dlg.ShowModal();
+}
+
+void TMainForm::SenDisplayWrite(int aSlot, int aSensor)
+{
+    ExecMD.Flush();
+    IsNewCmdPending = true;
+    PBIndexMemory = aSlot;
+    SNIndexMemory = aSensor;
+    ExecMD.Insert(kJobSenOptionPBWrite);
+    ExecMD.Insert(kJobSenOptionPBRead);
+    ExecMD.Insert(kJobValue);
+}
+
+bool TMainForm::InputOptionsCmdOK()
+{
+    if (fCmdJob != kJobSenOptionPBWrite)
+        return false;
+    IsNewCmdPending = false; // the read-back queued after it follows
+    return true;
+}
+
+bool TMainForm::InputOptionsCmdErrorReport()
+{
+    if (fCmdJob != kJobSenOptionPBWrite)
+        return false;
+    CmdStatusText(QString());
+    Trace->TraceIt(1, svERROR, QStringLiteral("Unable to save sensor options"));
+    Message(TxtSensorOptionsNotSaved(), mtError, {mbOK});
+    return true;
+}
+
 // ---- reading ---------------------------------------------------------------
 
 uint16_t TMainForm::XLPktSize() const
@@ -1381,6 +1612,8 @@ void TMainForm::CmdOK()
         return ExecMD.SignalOK();
     if (SensorPagesCmdOK())
         return ExecMD.SignalOK();
+    if (InputOptionsCmdOK())
+        return ExecMD.SignalOK();
     switch (fCmdJob) {
     case kJobSenOptionPBRead:
     case kJobPrbOptionPBRead: {
@@ -1430,7 +1663,10 @@ void TMainForm::CmdError()
         Message(LangText("Grafik-Einstellungen konnten nicht gespeichert werden.", "Graph settings could not be saved."),
                 mtError, {mbOK});
         break;
-    default: if (!DeviceCmdErrorReport() && !SensorPagesCmdErrorReport()) Trace->TraceIt(1, svERROR, QStringLiteral("CmdPB action failed")); break;
+    default:
+        if (!InputOptionsCmdErrorReport() && !DeviceCmdErrorReport() && !SensorPagesCmdErrorReport())
+            Trace->TraceIt(1, svERROR, QStringLiteral("CmdPB action failed"));
+        break;
     }
     IsNewCmdPending = false;
     KeepDisabled = false;

@@ -17,6 +17,8 @@
 #include "programs/multilogger/MainActions.h"
 #include "programs/multilogger/MainFiles.h"
 #include "programs/multilogger/OptionsEnv.h"
+#include "programs/multilogger/OptionsInputDlg.h"
+#include "programs/multilogger/OptionsSenDlg.h"
 #include "programs/multilogger/TableOptions.h"
 #include "programs/multilogger/SensorDlgFields.h"
 #include "programs/multilogger/SensorPages.h"
@@ -194,6 +196,34 @@ public:
     bool DeviceCmdOK();
     bool DeviceCmdErrorReport();
     void CmdStatusText(const QString &aText);
+
+protected:
+public:
+    // ---- Input and display options: analog and digital inputs, probe display ----
+    TKVSenOptionReadAIMDB SenOptionAIReadMD;
+    TKVSenOptionWriteAIMDB SenOptionAIWriteMD;
+    TKVSenOptionReadDIMDB SenOptionDIReadMD;
+    TKVSenOptionWriteDIMDB SenOptionDIWriteMD;
+    // The options dialogs; the tests answer them here. Empty: shown. The
+    // input dialogs give true on OK.
+    std::function<bool(TOptionsAIDlgForm &)> OnOptionsAIDialog;
+    std::function<bool(TOptionsDIDlgForm &)> OnOptionsDIDialog;
+    std::function<void(TOptionsSenSelectDlgForm &)> OnOptionsSenSelectDialog;
+    void InitInputOptions();
+    // Options of the input in the grid row selected (row 1 = channel 0).
+    void OptionsAIExecute();
+    void OptionsDIExecute();
+    // Display settings of the probe shown on the probe page.
+    void OptionsSenSelectPBExecute();
+    // Writes the display settings in the WRITE set of a probe sensor.
+    void SenDisplayWrite(int aSlot, int aSensor);
+    bool InputOptionsCmdOK();
+    bool InputOptionsCmdErrorReport();
+
+private:
+    void InputOptionsEnableByPage();
+    // Write job, its read-back and the value job, after a flush.
+    void QueueInputOptions(int aWriteJob, int aReadJob);
 
 protected:
     void showEvent(QShowEvent *e) override;

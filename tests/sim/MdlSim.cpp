@@ -245,6 +245,7 @@ MdlAnswer MdlSim::Answer(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_
     MdlReply r = Reply(s, cmd, data);
     if (faulty && fault == MdlFault::Nak)
         r.kind = MdlReply::Nak;
+    if (r.kind == MdlReply::Ack) KeepInputOptions(cmd, data);
     if (faulty && fault == MdlFault::ShortPacket && r.kind == MdlReply::Data) {
         r.kind = MdlReply::Data;
         r.data.resize(r.data.size() / 2);
@@ -1159,6 +1160,109 @@ std::optional<MdlReply> ReplyDesktopWrite(MdlSimConfig &c, uint8_t cmd, const st
         e.header = text(b + 12, 12);
     }
     return ack;
+}
+
+// ---- input and probe display options -------------------------------------
+// The logger keeps the option writes it acknowledged, so that the next read
+// (48/50/52, 160/162/164 and the XL configuration) returns them. Request
+// layouts (data offsets, little-endian, texts zero-padded):
+//   49  u8 0 input | u8 1 median | u8 2 length | u8 3 precision | 4 text 16 alias
+//       | 20 text 8 unit | i32 28 range min x 1000 | i32 32 range max x 1000
+//   51  u8 0 input | 4 text 16 alias | 20 text 8 off state | 28 text 8 on state
+//   53  u8 0 slot | u8 1 sensor | u8 4 kind; kind 2 (display): u8 12 unit
+//       | u8 14 length | u8 15 precision (kind 1, the datum, is not kept here)
+//   161 u8 0 input | u8 1 blocks | u8 2 text given; blocks from 4 (12 with a
+//       text): bit 1 (44) +4 alias, +20 unit, Single +28 min, Single +32 max;
+//       bit 2 (4) +0 median; bit 3 (8) +0 length, +1 precision
+//   163 as 161; bit 1 (36) +4 alias, +20 off state, +28 on state
+//   165 u8 0 slot | u8 1 blocks | u8 3 sensor; without the probe block (bit 1)
+//       the display block (bit 3) at 4: length, precision, unit
+void MdlSim::KeepInputOptions(uint8_t cmd, const std::vector<uint8_t> &d) {
+    auto text = [&d](size_t p, size_t n) {
+        std::string s;
+        for (size_t i = p; i < p + n && i < d.size() && d[i] != 0; ++i)
+            s += static_cast<char>(d[i]);
+        return s;
+    };
+    auto single = [&d](size_t p) {
+        const uint32_t b = U32(d, p);
+        float f;
+        std::memcpy(&f, &b, 4);
+        return static_cast<double>(f);
+    };
+    auto sensor = [this](size_t slot, size_t j) -> MdlSimSensor * {
+        if (slot >= cfg.numPB || slot >= cfg.pbSlots.size() || j >= cfg.pbSlots[slot].sensors.size())
+            return nullptr;
+        return &cfg.pbSlots[slot].sensors[j];
+    };
+    const size_t n = U8(d, 0);
+    switch (cmd) {
+    case 49:
+        if (n < cfg.ai.size() && d.size() >= 36) {
+            MdlSimAI &a = cfg.ai[n];
+            a.median = U8(d, 1);
+            a.len = U8(d, 2);
+            a.prec = U8(d, 3);
+            a.alias = text(4, 16);
+            a.unitText = text(20, 8);
+            a.dRangeMin = static_cast<int32_t>(U32(d, 28)) / 1000.0;
+            a.dRangeMax = static_cast<int32_t>(U32(d, 32)) / 1000.0;
+        }
+        break;
+    case 51:
+        if (n < cfg.di.size() && d.size() >= 36) {
+            cfg.di[n].alias = text(4, 16);
+            cfg.di[n].textOff = text(20, 8);
+            cfg.di[n].textOn = text(28, 8);
+        }
+        break;
+    case 53:
+        if (MdlSimSensor *x = sensor(n, U8(d, 1)); x && U8(d, 4) == 2 && d.size() >= 16) {
+            x->viewUnitId = U8(d, 12);
+            x->len = U8(d, 14);
+            x->prec = U8(d, 15);
+            x->optFlags |= 2;
+        }
+        break;
+    case 161:
+        if (n < cfg.ai.size()) {
+            MdlSimAI &a = cfg.ai[n];
+            const uint8_t fl = U8(d, 1);
+            size_t p = U8(d, 2) ? 12 : 4;
+            if ((fl & 0x02) && d.size() >= p + 44) {
+                a.alias = text(p + 4, 16);
+                a.unitText = text(p + 20, 8);
+                a.dRangeMin = single(p + 28);
+                a.dRangeMax = single(p + 32);
+            }
+            p += fl & 0x02 ? 44 : 0;
+            if ((fl & 0x04) && d.size() >= p + 4)
+                a.median = U8(d, p);
+            p += fl & 0x04 ? 4 : 0;
+            if ((fl & 0x08) && d.size() >= p + 8) {
+                a.len = U8(d, p);
+                a.prec = U8(d, p + 1);
+            }
+        }
+        break;
+    case 163:
+        if (const size_t p = U8(d, 2) ? 12 : 4; n < cfg.di.size() && (U8(d, 1) & 0x02) && d.size() >= p + 36) {
+            cfg.di[n].alias = text(p + 4, 16);
+            cfg.di[n].textOff = text(p + 20, 8);
+            cfg.di[n].textOn = text(p + 28, 8);
+        }
+        break;
+    case 165:
+        if (MdlSimSensor *x = sensor(n, U8(d, 3));
+            x && !(U8(d, 1) & 0x02) && (U8(d, 1) & 0x08) && d.size() >= 12) {
+            x->len = U8(d, 4);
+            x->prec = U8(d, 5);
+            x->viewUnitId = U8(d, 6);
+            x->optFlags |= 2;
+        }
+        break;
+    default: break;
+    }
 }
 
 } // namespace limnoro::sim

@@ -203,6 +203,8 @@ public:
 
 private:
     MdlReply Reply(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t> &data);
+    // Keeps an acknowledged input or probe display option write.
+    void KeepInputOptions(uint8_t cmd, const std::vector<uint8_t> &data);
 };
 
 // The demonstration logger of each firmware generation: AI inputs, DI

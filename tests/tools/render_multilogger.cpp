@@ -11,6 +11,7 @@
 #include "programs/multilogger/OptionsEnv.h"
 #include "programs/multilogger/OptionsEnvDlg.h"
 #include "programs/multilogger/OptionsInputDlg.h"
+#include "programs/multilogger/OptionsSenDlg.h"
 #include "programs/multilogger/OptionsTabDlg.h"
 #include "programs/multilogger/OptionsTargetDlg.h"
 #include "programs/multilogger/OptionsValDlg.h"
@@ -32,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -225,6 +227,20 @@ void renderGraph(const QString &home)
     if (TKVGraphElemMDL *e = main.GraphPage->Element(0))
         edit.Data = *e;
     saveModal(edit, QStringLiteral("multilogger_graph_edit"));
+    // The input pages whose options the grids' pop-up menus open.
+    main.Pages->setCurrentWidget(main.GridAI);
+    main.GridAI->setCurrentCell(1, 2);
+    save(&main, QStringLiteral("multilogger_analog_inputs"));
+    main.Pages->setCurrentWidget(main.GridDI);
+    save(&main, QStringLiteral("multilogger_digital_inputs"));
+    // Display settings of the probe on slot 0 and of its first sensor.
+    MultiV2::TOptionsSenSelectDlgForm senSelect(main.MDL, 0, &main);
+    saveModal(senSelect, QStringLiteral("multilogger_display_settings"));
+    MultiV2::TOptionsSenDlgForm sen(&main);
+    sen.SensorID = main.MDL.PB[0].SEN[0].SensorID;
+    sen.UnitID = main.MDL.PB[0].SEN[0].READ.iUnitID;
+    sen.Prec = main.MDL.PB[0].SEN[0].READ.iPrec;
+    saveModal(sen, QStringLiteral("multilogger_display_settings_sensor"));
     main.ConnectOFF(false);
 }
 
