@@ -34,7 +34,7 @@ const TKVTextPairs kPairs{
     {"&Nachkommastellen", "&Decimals"},
     {"&Einheit", "&Unit"},
     {"&Modus", "&Mode"},
-    {"Farben", "Colours"},
+    {"Farben", "Colors"},
     {"HG Sensor/Daten", "BG sensor/data"},
     {"VG Sensor/Daten", "FG sensor/data"},
     {"HG Messwert", "BG measured value"},
@@ -141,6 +141,7 @@ TSenOptionsPanel::TSenOptionsPanel(int32_t aGroup, QWidget *parent) : QWidget(pa
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(2, 1);
     outer->addWidget(colors);
+    outer->addStretch(1);
 }
 
 void TSenOptionsPanel::SetColors(const TSensorDlgFields &f)
