@@ -43,8 +43,12 @@ const TKVTextPairs kPairs{
     {"VG Titel", "FG title"},
 };
 
-const char *const kColorLabels[kPanelColors] = {"HG Sensor/Daten", "VG Sensor/Daten", "HG Messwert",
-                                                "VG Messwert",     "HG Titel",        "VG Titel"};
+// German and English, so that a label is wide enough for either language
+// whichever the dialog was laid out in first.
+const char *const kColorLabels[kPanelColors][2] = {
+    {"HG Sensor/Daten", "BG sensor/data"}, {"VG Sensor/Daten", "FG sensor/data"},
+    {"HG Messwert", "BG measured value"},  {"VG Messwert", "FG measured value"},
+    {"HG Titel", "BG title"},              {"VG Titel", "FG title"}};
 
 constexpr uint32_t TSensorDlgFields::*kColorFields[kPanelColors] = {
     &TSensorDlgFields::SelectedCol1, &TSensorDlgFields::SelectedCol2, &TSensorDlgFields::SelectedCol3,
@@ -135,7 +139,11 @@ TSenOptionsPanel::TSenOptionsPanel(int32_t aGroup, QWidget *parent) : QWidget(pa
         BtnColor[size_t(i)] = b;
         // Background and text colour of one area side by side.
         const int row = i / 2, col = (i % 2) * 2;
-        grid->addWidget(new QLabel(QString::fromUtf8(kColorLabels[i]), colors), row, col);
+        auto *label = new QLabel(QString::fromUtf8(kColorLabels[i][0]), colors);
+        const QFontMetrics fm = label->fontMetrics();
+        label->setMinimumWidth(std::max(fm.horizontalAdvance(label->text()),
+                                        fm.horizontalAdvance(QString::fromUtf8(kColorLabels[i][1]))));
+        grid->addWidget(label, row, col);
         grid->addWidget(b, row, col + 1);
     }
     grid->setColumnStretch(0, 1);

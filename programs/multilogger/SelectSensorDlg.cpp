@@ -5,10 +5,10 @@
 #include "base/KVMessageBox.h"
 #include "mdl/KVTarget_MDLV2.h"
 #include "programs/multilogger/EditSenDlg.h"
+#include "views/KVDialogButtons.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -35,8 +35,6 @@ const TKVTextPairs kPairs{
     {"&Sonde", "&Probe"},
     {"S&ensoren", "S&ensors"},
     {"Serielle Sonde", "Serial probe"},
-    {"&Zurück", "&Back"},
-    {"&Weiter", "&Next"},
 };
 
 QWidget *Page(QStackedWidget *pages, const char *title, QGroupBox **box = nullptr)
@@ -130,24 +128,9 @@ TSelectSensorDlgForm::TSelectSensorDlgForm(TKVTarget_MDLV2 &aTarget, QWidget *ow
     Page(Pages, "Serielle Sonde");
     Page(Pages, "Serielle Sonde");
 
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    auto button = [&](const char *text, const char *name) {
-        auto *b = new QPushButton(QString::fromUtf8(text), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        row->addWidget(b);
-        return b;
-    };
-    BtnBack = button("&Zurück", "BtnBack");
-    BtnNext = button("&Weiter", "BtnNext");
-    BtnOK = button("OK", "BtnOK");
-    BtnCancel = button("Abbruch", "BtnCancel");
-    outer->addLayout(row);
+    outer->addLayout(WizardButtonRow(this, BtnBack, BtnNext, BtnOK, BtnCancel));
     connect(BtnBack, &QPushButton::clicked, this, [this] { Back(); });
     connect(BtnNext, &QPushButton::clicked, this, [this] { Next(); });
-    connect(BtnOK, &QPushButton::clicked, this, [this] { done(mrOk); });
-    connect(BtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 }
 
 void TSelectSensorDlgForm::FormShow()
