@@ -37,9 +37,11 @@ namespace {
 
 constexpr int32_t kLevel = 32, kRelPressure = 16, kTemperature = 48, kCurrent = 225, kSwitch = 240;
 
-struct English {
-    English() { CachedLanguage = kLangEnglish; }
-    ~English() { CachedLanguage = kLangGerman; }
+// The language of one test; the one before comes back after it.
+struct Language {
+    int saved = CachedLanguage;
+    explicit Language(int aLanguage) { CachedLanguage = aLanguage; }
+    ~Language() { CachedLanguage = saved; }
 };
 
 struct Logger {
@@ -136,12 +138,14 @@ TEST(SensorPageSelectWizard, GroupButtonsFollowWhatTheLoggerHas)
         {0, 2, 3, false, true, true, 1},
         {0, 0, 3, false, false, true, 2}, // neither analog nor digital inputs
     };
+    Language de(kLangGerman);
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.nAI << " AI, " << c.nDI << " DI");
         Logger l(c.nAI, c.nDI, c.nPB);
         TSelectSensorDlgForm d(l.t);
         d.Fields.Sensor = &l.t.AI[0];
         d.show();
+        EXPECT_EQ(d.windowTitle(), QString::fromUtf8("Sensor auswählen"));
         EXPECT_EQ(d.RadioAI->isEnabled(), c.ai);
         EXPECT_EQ(d.RadioDI->isEnabled(), c.di);
         EXPECT_EQ(d.RadioPB->isEnabled(), c.pb);
@@ -165,7 +169,7 @@ TEST(SensorPageSelectWizard, GroupButtonsFollowWhatTheLoggerHas)
 
 TEST(SensorPageSelectWizard, ListsCountInputsFromOneAndNameEverySlot)
 {
-    English en;
+    Language en(kLangEnglish);
     Logger l;
     TSelectSensorDlgForm d(l.t);
     d.show();
@@ -247,7 +251,7 @@ TEST(SensorPageSelectWizard, DigitalInputToTheFields)
 
 TEST(SensorPageSelectWizard, ProbeSensorWithUnitModeAndDecimals)
 {
-    English en;
+    Language en(kLangEnglish);
     Logger l;
     TSelectSensorDlgForm d(l.t);
     d.Fields = Preset();
@@ -292,7 +296,7 @@ TEST(SensorPageSelectWizard, ProbeSensorWithUnitModeAndDecimals)
 
 TEST(SensorPageSelectWizard, SlotsWithoutSensorsOrDatumAndTheWayBack)
 {
-    English en;
+    Language en(kLangEnglish);
     Logger l;
     TSelectSensorDlgForm d(l.t);
     d.show();
@@ -381,7 +385,7 @@ TEST(SensorPageModes, EachModeOnlyAfterThePreviousOneAndWhenTheSlotCanGiveIt)
 
 TEST(SensorPageEditDialogs, ProbeModesRoundTripThroughTheirItems)
 {
-    English en;
+    Language en(kLangEnglish);
     Logger l;
     const int32_t unit = UnitListIndexToUnitID(kLevel, 1);
     const int32_t modes[4] = {0, 2, 3, 4};
@@ -513,7 +517,7 @@ TEST(SensorPageTexts, ThirteenCharacterTitlesAndTwentyFiveCharacterPageNamesCann
 
 TEST(SensorPageManager, MarksAndNamesWithThePageNameDialog)
 {
-    English en;
+    Language en(kLangEnglish);
     TTabMainDlgForm d;
     for (int i = 0; i < 8; ++i) {
         d.Fields.Texts[size_t(i)] = QStringLiteral("Page %1").arg(i + 1);
