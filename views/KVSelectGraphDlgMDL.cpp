@@ -8,6 +8,7 @@
 #include "mdl/KVPb_MDLV2.h"
 #include "mdl/KVSen_MDLV2.h"
 #include "mdl/KVTarget_MDLV2.h"
+#include "views/KVDialogButtons.h"
 #include "views/KVGraphEditDlgMDL.h"
 #include "views/KVGraphElemMDL.h"
 
@@ -160,25 +161,10 @@ TSelectGraphDlgForm::TSelectGraphDlgForm(QWidget *owner) : TKVDialogForm(owner) 
     g5->addWidget(BoxUnit, 6, 1);
     Pages->addWidget(p5);
 
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    auto button = [&](const char *text, const char *name) {
-        auto *b = new QPushButton(QString::fromUtf8(text), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        row->addWidget(b);
-        return b;
-    };
-    BtnBack = button("&Zurück", "BtnBack");
-    BtnNext = button("&Weiter", "BtnNext");
-    BtnOK = button("OK", "BtnOK");
-    BtnCancel = button("Abbruch", "BtnCancel");
+    outer->addLayout(WizardButtonRow(this, BtnBack, BtnNext, BtnOK, BtnCancel));
     BtnNext->setDefault(true);
-    outer->addLayout(row);
     connect(BtnBack, &QPushButton::clicked, this, [this] { Back(); });
     connect(BtnNext, &QPushButton::clicked, this, [this] { Next(); });
-    connect(BtnOK, &QPushButton::clicked, this, [this] { done(mrOk); });
-    connect(BtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     setMinimumSize(420, 360);
 }
 

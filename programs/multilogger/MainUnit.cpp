@@ -2227,6 +2227,9 @@ void TMainForm::GraphHotKeyPressed(quint32 aKey)
 // names and visibility of all pages.
 
 #include "programs/multilogger/DesktopRequests.h"
+#include "programs/multilogger/EditSenDlg.h"
+#include "programs/multilogger/SelectSensorDlg.h"
+#include "programs/multilogger/TabMainDlg.h"
 #include "views/KVPad_MDLV2.h"
 
 #include <QHeaderView>
@@ -2285,6 +2288,39 @@ void TMainForm::InitSensorPages()
         IsNewCmdPending = true;
         StartDesktopCmd(kJobDesktopMainWrite, 0, kDesktopMainTimeoutMs);
     };
+    // The dialogs the pages open; the tests put their own answers here.
+    OnSensorDialog = [this](TSensorDlgFields &aFields, int aKind) { return RunSensorDialog(aFields, aKind); };
+    OnPageManagerDialog = [this](TPageManagerFields &aFields) {
+        TTabMainDlgForm dlg(this);
+        dlg.Fields = aFields;
+        if (dlg.ShowModal() != mrOk)
+            return false;
+        aFields = dlg.Fields;
+        return true;
+    };
+}
+
+bool TMainForm::RunSensorDialog(TSensorDlgFields &aFields, int aKind)
+{
+    std::unique_ptr<TEditSenDlgForm> edit;
+    switch (aKind) {
+    case kDlgSensorChoice: {
+        TSelectSensorDlgForm dlg(MDL, this);
+        dlg.Fields = aFields;
+        if (dlg.ShowModal() != mrOk)
+            return false;
+        aFields = dlg.Fields;
+        return true;
+    }
+    case kGroupAI: edit = std::make_unique<TEditSenAIDlgForm>(this); break;
+    case kGroupDI: edit = std::make_unique<TEditSenDIDlgForm>(this); break;
+    default: edit = std::make_unique<TEditSenPBDlgForm>(MDL, this); break;
+    }
+    edit->Fields = aFields;
+    if (edit->ShowModal() != mrOk)
+        return false;
+    aFields = edit->Fields;
+    return true;
 }
 
 void TMainForm::StartDesktopCmd(int aJob, int aPage, int aDelay)

@@ -316,6 +316,8 @@ public:
     // a sensor; 1 edit an analog input, 2 a digital input, 4 a probe sensor.
     std::function<bool(TSensorDlgFields &, int aKind)> OnSensorDialog;
     std::function<bool(TPageManagerFields &)> OnPageManagerDialog;
+    // The real dialogs behind OnSensorDialog: the sensor choice or the edit dialog of the element's kind.
+    bool RunSensorDialog(TSensorDlgFields &aFields, int aKind);
     void InitSensorPages();
     // After the query: panels built from the desktop; after values: the
     // active page refreshed; on disconnect: all removed.

@@ -20,6 +20,9 @@
 #include "tests/sim/MdlSimServer.h"
 #include "programs/multilogger/ControlHPCDlg.h"
 #include "programs/multilogger/RecordHPCDlg.h"
+#include "programs/multilogger/EditSenDlg.h"
+#include "programs/multilogger/SelectSensorDlg.h"
+#include "programs/multilogger/TabMainDlg.h"
 #include "tests/tools/RenderCheck.h"
 #include "views/KVGraphEditDlgMDL.h"
 #include "views/KVSelectGraphDlgMDL.h"
@@ -323,6 +326,95 @@ void renderSensorPages(const QString &home)
     main.ConnectOFF(true);
 }
 
+// The sensor-page dialogs over a logger with two analog and two digital
+// inputs and two probes, the first with a level sensor and its datum.
+void renderSensorPageDialogs()
+{
+    TKVTarget_MDLV2 mdl;
+    mdl.InitMDL();
+    mdl.MAIN.iNumOfAI = 2;
+    mdl.MAIN.iNumOfDI = 2;
+    mdl.MAIN.iNumOfPB = 2;
+    for (int i = 0; i < 2; ++i) {
+        mdl.AI[size_t(i)].Init(0, 225, 153, 65535, 0, 20000, kGroupAI, i, 0, -1);
+        mdl.DI[size_t(i)].Init(0, 240, 0, 1, 0, 1, kGroupDI, i, 0, -1);
+        mdl.DI[size_t(i)].READ.sAliasOFF = QStringLiteral("AUS");
+        mdl.DI[size_t(i)].READ.sAliasON = QStringLiteral("EIN");
+    }
+    mdl.AI[0].READ.sAlias = QStringLiteral("Druck");
+    mdl.AI[0].READ.sAliasUnit = QStringLiteral("bar");
+    mdl.DI[0].READ.sAlias = QStringLiteral("Pumpe");
+    for (int s = 0; s < 2; ++s) {
+        TPbMDL &pb = mdl.PB[size_t(s)];
+        pb.iTypeID = 18;
+        pb.iSerialID = uint16_t(4711 + s);
+        pb.NumOfSen = 2;
+        pb.SEN[0].Init(18, 32, 36, 65535, 0, 100000, kGroupPB, s, 0, -1);
+        pb.SEN[1].Init(18, 48, 51, 65535, 0, 50000, kGroupPB, s, 1, -1);
+    }
+    mdl.PB[0].READ.Name = QStringLiteral("WASSERWERK NORD BRUNNEN 3");
+    mdl.PB[0].SEN[0].READ.bParamExist = true;
+    mdl.PB[0].READ.ROKUnit = 36;
+    mdl.PB[0].READ.GOKUnit = 36;
+
+    MultiV2::TTabMainDlgForm pages;
+    for (int i = 0; i < 8; ++i) {
+        pages.Fields.Texts[size_t(i)] = LangText(QStringLiteral("Seite %1"), QStringLiteral("Page %1")).arg(i + 1);
+        pages.Fields.Shown[size_t(i)] = i < 3;
+    }
+    pages.Fields.Texts[1] = QStringLiteral("Brunnen 3 Pegel und Temp");
+    saveModal(pages, QStringLiteral("multilogger_sensor_pages"));
+    MultiV2::TTabCaptionDlgForm caption;
+    caption.TabCaption = pages.Fields.Texts[1];
+    saveModal(caption, QStringLiteral("multilogger_sensor_page_name"));
+
+    MultiV2::TSelectSensorDlgForm sel(mdl);
+    sel.Fields.SelectedTitle = QStringLiteral("Pegel");
+    saveModal(sel, QStringLiteral("multilogger_sensor_select_group"));
+    struct Step {
+        QRadioButton *radio;
+        int nexts;
+        const char *name;
+    };
+    const Step steps[] = {
+        {sel.RadioAI, 1, "multilogger_sensor_select_ai"},
+        {sel.RadioAI, 2, "multilogger_sensor_select_ai_options"},
+        {sel.RadioDI, 1, "multilogger_sensor_select_di"},
+        {sel.RadioDI, 2, "multilogger_sensor_select_di_options"},
+        {sel.RadioPB, 1, "multilogger_sensor_select_probe"},
+        {sel.RadioPB, 2, "multilogger_sensor_select_probe_options"},
+    };
+    for (const Step &st : steps)
+        saveModal(sel, QString::fromLatin1(st.name), [&sel, st] {
+            st.radio->setChecked(true);
+            for (int i = 0; i < st.nexts; ++i)
+                sel.Next();
+        });
+
+    MultiV2::TSensorDlgFields f;
+    f.SelectedTitle = QStringLiteral("Pegel");
+    f.SelectedPrec = 2;
+    f.SelectedGroup = kGroupAI;
+    f.Sensor = &mdl.AI[0];
+    MultiV2::TEditSenAIDlgForm editAI;
+    editAI.Fields = f;
+    saveModal(editAI, QStringLiteral("multilogger_sensor_edit_ai"));
+    f.SelectedGroup = kGroupDI;
+    f.Sensor = &mdl.DI[0];
+    MultiV2::TEditSenDIDlgForm editDI;
+    editDI.Fields = f;
+    saveModal(editDI, QStringLiteral("multilogger_sensor_edit_di"));
+    f.SelectedGroup = kGroupPB;
+    f.SelectedIdx = 0;
+    f.SelectedSubIdx = 0;
+    f.SelectedMode = 3;
+    f.SelectedUnitID = 36;
+    f.Sensor = &mdl.PB[0].SEN[0];
+    MultiV2::TEditSenPBDlgForm editPB(mdl);
+    editPB.Fields = f;
+    saveModal(editPB, QStringLiteral("multilogger_sensor_edit_probe"));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -344,6 +436,7 @@ int main(int argc, char **argv)
         renderWindows(home.path());
         renderGraph(home.path());
         renderSensorPages(home.path());
+        renderSensorPageDialogs();
     }
     return rendercheck::Finish();
 }
