@@ -1563,6 +1563,7 @@ void TMainForm::CmdOK()
         if (QListWidgetItem *it = ProbePage->ListBoxPBi8144->item(PBIndexMemory))
             it->setText(MDL.GetFullNameOfPBi8144(PBIndexMemory));
         if (fCmdJob == kJobPrbOptionPBRead) {
+            CmdStatusText(QString()); // "Saving measurement point data .." is over
             ProbePage->ListBoxPBi8144->setEnabled(true);
             if (PBIndexMemory < kOverviewChannels)
                 RebuildOverviewColumn(PBIndexMemory);

@@ -8,11 +8,14 @@
 #include "mdl/KVMake_MDLV2.h"
 #include "programs/multilogger/LocationHPCDlg.h"
 #include "programs/multilogger/ProbePages.h"
+#include "programs/multilogger/Strings.h"
 #include "tests/multilogger/SimRig.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QLabel>
 #include <QListWidget>
+#include <QStatusBar>
 
 #include <gtest/gtest.h>
 
@@ -25,7 +28,6 @@ using namespace MDLV2;
 namespace {
 
 struct LocRig : Rig {
-    size_t mark = 0;
     explicit LocRig(MdlFirmware fw, int aLevelSensorId = 16) : Rig(fw, {}, 0)
     {
         server.sim.cfg.typeId = 58;
@@ -38,35 +40,10 @@ struct LocRig : Rig {
         form->ProbePage->ListBoxPBi8144->setCurrentRow(0);
         return true;
     }
-    void Mark() { mark = server.sim.received.size(); }
-    std::vector<int> Since() const
+    // Until the sequence has ended and its requests were seen in this order.
+    bool Done(const std::vector<int> &aCmds)
     {
-        std::vector<int> out;
-        for (size_t i = mark; i < server.sim.received.size(); ++i)
-            out.push_back(server.sim.received[i].first);
-        return out;
-    }
-    bool Seen(int aCmd) const
-    {
-        const std::vector<int> s = Since();
-        return std::find(s.begin(), s.end(), aCmd) != s.end();
-    }
-    ::testing::AssertionResult InOrder(const std::vector<int> &aCmds) const
-    {
-        const std::vector<int> s = Since();
-        auto it = s.begin();
-        for (int c : aCmds) {
-            it = std::find(it, s.end(), c);
-            if (it == s.end())
-                return ::testing::AssertionFailure() << "request " << c << " missing or out of order";
-            ++it;
-        }
-        return ::testing::AssertionSuccess();
-    }
-    // Until the sequence has ended and the value cycle runs on.
-    bool Done(int aValueCmd)
-    {
-        return QTest::qWaitFor([&] { return !form->IsNewCmdPending && !form->KeepDisabled && Seen(aValueCmd); },
+        return QTest::qWaitFor([&] { return !form->IsNewCmdPending && !form->KeepDisabled && InOrder(aCmds); },
                                kWaitMs);
     }
 };
@@ -109,8 +86,7 @@ TEST(MultiLocation, MeasuringPointIsWrittenReadBackAndKeptByTheLogger)
         rig.form->SetLocationExecute();
         EXPECT_FALSE(rig.form->ProbePage->ListBoxPBi8144->isEnabled());
         EXPECT_EQ(rig.form->PBIndexMemory, 0);
-        ASSERT_TRUE(rig.Done(f.value));
-        EXPECT_TRUE(rig.InOrder({f.write, f.read, f.value}));
+        ASSERT_TRUE(rig.Done({f.write, f.read, f.value}));
         const limnoro::sim::MdlSimSlot &sl = rig.server.sim.cfg.pbSlots[0];
         EXPECT_EQ(sl.name, "BRUNNEN 7");
         if (f.fw == MdlFirmware::V3) {
@@ -126,6 +102,7 @@ TEST(MultiLocation, MeasuringPointIsWrittenReadBackAndKeptByTheLogger)
         EXPECT_DOUBLE_EQ(pb.READ.ROKInBaseUnit, 123450.0);
         EXPECT_TRUE(rig.form->ProbePage->ListBoxPBi8144->isEnabled());
         EXPECT_TRUE(rig.form->ProbePage->ListBoxPBi8144->item(0)->text().contains(QStringLiteral("BRUNNEN 7")));
+        EXPECT_TRUE(rig.form->statusBar()->currentMessage().isEmpty()) << "the saving text stays";
         EXPECT_TRUE(rig.messages.isEmpty()) << rig.messages.join(QStringLiteral(" | ")).toStdString();
     }
 }
@@ -145,7 +122,7 @@ TEST(MultiLocation, DeletedMeasuringPointTakesTheDefaultDensity)
     };
     rig.Mark();
     rig.form->SetLocationExecute();
-    ASSERT_TRUE(rig.Done(kCmdValuesAI));
+    ASSERT_TRUE(rig.Done({kCmdPrbOptWrite, kCmdPrbOptRead, kCmdValuesAI}));
     const limnoro::sim::MdlSimSlot &sl = rig.server.sim.cfg.pbSlots[0];
     EXPECT_EQ(sl.density, 999800);
     EXPECT_EQ(sl.rokUnit, 0);
@@ -176,8 +153,7 @@ TEST(MultiLocation, DatumIsSetAndErasedOnTheLevelSensor)
         };
         rig.Mark();
         rig.form->SetModeTOCExecute();
-        ASSERT_TRUE(rig.Done(kCmdValuesV3));
-        EXPECT_TRUE(rig.InOrder({kCmdSenOptWrite, kCmdSenOptRead, kCmdValuesV3}));
+        ASSERT_TRUE(rig.Done({kCmdSenOptWrite, kCmdSenOptRead, kCmdValuesV3}));
         const limnoro::sim::MdlSimSensor &x = rig.server.sim.cfg.pbSlots[0].sensors[0];
         EXPECT_EQ(x.paramUnitId, s.wantUnit);
         EXPECT_EQ(x.param1, s.wantParam);
@@ -185,6 +161,12 @@ TEST(MultiLocation, DatumIsSetAndErasedOnTheLevelSensor)
         EXPECT_EQ(r.iParamUnitID, s.wantUnit);
         EXPECT_DOUBLE_EQ(r.dParam1, s.wantParam);
         EXPECT_EQ(r.bParamExist, !s.erase);
+        // The probe page tells whether a datum is defined.
+        const QString shown = rig.form->ProbePage->LabelPBi8144TOCDefined->text();
+        if (s.erase)
+            EXPECT_EQ(shown, MultiV2::TxtNotDefined());
+        else
+            EXPECT_TRUE(shown.contains(QStringLiteral("1.50m"))) << shown.toStdString();
     }
     EXPECT_EQ(shownProbe, QStringLiteral("Probe 0"));
     EXPECT_EQ(shownChannel, LangText("Kanal 1", "Channel 1"));
@@ -241,8 +223,7 @@ TEST(MultiLocation, RefusedWritesEndInTheirMessages)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.messages.isEmpty(); }, kWaitMs));
         EXPECT_EQ(rig.messages.first(), LangText(c.de, c.en));
         // The read-back still follows and the cycle goes on; the list is usable again.
-        ASSERT_TRUE(rig.Done(kCmdValuesV3));
-        EXPECT_TRUE(rig.InOrder({c.cmd, c.datum ? kCmdSenOptRead : kCmdPrbOptReadV3}));
+        ASSERT_TRUE(rig.Done({c.cmd, c.datum ? kCmdSenOptRead : kCmdPrbOptReadV3, kCmdValuesV3}));
         EXPECT_TRUE(QTest::qWaitFor([&] { return rig.form->ProbePage->ListBoxPBi8144->isEnabled(); }, kWaitMs));
         EXPECT_TRUE(rig.form->IsConnected);
     }
