@@ -179,21 +179,27 @@ void TLocationHPCDlgForm::FormShow() {
     EditName->setFocus();
 }
 
+bool TLocationHPCDlgForm::InputHeight(TKVEditValueDlgForm &aDialog, double aPreset, int32_t &aValue,
+                                      int32_t &aUnitID, QLabel *aLabel) {
+    aDialog.SetValue(aPreset);
+    if (!Run(aDialog))
+        return false;
+    const double m = aDialog.Value();
+    aLabel->setText(QString::asprintf("%.2f m", m));
+    const int32_t v = LocationHeightToBase(m);
+    if (v != aValue || aUnitID != kUnitTenthMM)
+        IsChanged = true;
+    aValue = v;
+    aUnitID = kUnitTenthMM;
+    return true;
+}
+
 void TLocationHPCDlgForm::InputROK() {
     if (!fTarget)
         return;
     TPbMDLParam &w = fTarget->WRITE;
-    EditROKDlg->SetValue(LocationHeightInMetres(w.ROK, w.ROKUnit));
-    if (!Run(*EditROKDlg))
-        return;
-    const double m = EditROKDlg->Value();
-    LabelActROK->setText(QString::asprintf("%.2f m", m));
-    const int32_t v = LocationHeightToBase(m);
-    if (v != w.ROK || w.ROKUnit != kUnitTenthMM)
-        IsChanged = true;
-    w.ROK = v;
-    w.ROKUnit = kUnitTenthMM;
-    BtnGOK->setEnabled(true);
+    if (InputHeight(*EditROKDlg, LocationHeightInMetres(w.ROK, w.ROKUnit), w.ROK, w.ROKUnit, LabelActROK))
+        BtnGOK->setEnabled(true);
 }
 
 void TLocationHPCDlgForm::InputGOK() {
@@ -201,17 +207,9 @@ void TLocationHPCDlgForm::InputGOK() {
         return;
     TPbMDLParam &w = fTarget->WRITE;
     // Without a ground level the top of casing is the likeliest start.
-    EditGOKDlg->SetValue(w.GOKUnit != 0 ? LocationHeightInMetres(w.GOK, w.GOKUnit)
-                                        : LocationHeightInMetres(w.ROK, w.ROKUnit));
-    if (!Run(*EditGOKDlg))
-        return;
-    const double m = EditGOKDlg->Value();
-    LabelActGOK->setText(QString::asprintf("%.2f m", m));
-    const int32_t v = LocationHeightToBase(m);
-    if (v != w.GOK || w.GOKUnit != kUnitTenthMM)
-        IsChanged = true;
-    w.GOK = v;
-    w.GOKUnit = kUnitTenthMM;
+    const double preset = w.GOKUnit != 0 ? LocationHeightInMetres(w.GOK, w.GOKUnit)
+                                         : LocationHeightInMetres(w.ROK, w.ROKUnit);
+    InputHeight(*EditGOKDlg, preset, w.GOK, w.GOKUnit, LabelActGOK);
 }
 
 void TLocationHPCDlgForm::InputDensity() {
