@@ -12,6 +12,9 @@
 #include "programs/multilogger/Strings.h"
 #include "programs/multilogger/ControlHPCDlg.h"
 #include "programs/multilogger/RecordHPCDlg.h"
+#include "programs/multilogger/EditTOCDlg.h"
+#include "programs/multilogger/LocationHPCDlg.h"
+#include "base/KVValue.h"
 #include "base/KVWarnSystime.h"
 #include "base/TxtInputDlg.h"
 #include <QCheckBox>
@@ -44,6 +47,7 @@
 #include <QListWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -83,6 +87,175 @@ constexpr int kJobQuery = 1, kJobValue = 2, kJobDelay = 6, kJobRead = 7, kJobFil
 QString Title() { return TxtProgramTitle(); }
 
 } // namespace
+
+// ---- Measuring point and datum of a probe ----------------------------------
+// Both commands work on the probe chosen in the probe list. The measuring
+// point (name, heights, density) is written with job 30 and read back with
+// job 31; the datum of the probe's level sensor is written with job 28 and
+// the sensor options read back with job 24. The value job ends both.
+
+namespace {
+constexpr int kJobSenOptionParPBWrite = 28, kJobPrbOptionPBWrite = 30;
+constexpr int32_t kUnitTenthMM = 32, kUnitMetre = 36;
+// Sensor index of command 165 that addresses the probe's own settings
+// rather than one of its sensors.
+constexpr uint8_t kSenIdxProbeSettings = 255;
+
+// The first level sensor among the probe's sensors in use, or -1.
+int LevelSensorOf(const TPbMDL &aProbe)
+{
+    for (int j = 0; j < std::clamp(aProbe.NumOfSen, 0, kMaxSenPerPB); ++j)
+        if (aProbe.SEN[size_t(j)].IsLevelSensor())
+            return j;
+    return -1;
+}
+
+QString SavedHeightText(const char *aName, int32_t aValue, int32_t aUnitID)
+{
+    if (aUnitID == 0)
+        return QString::fromLatin1(aName) + QStringLiteral(" n.def. ");
+    return QString::fromLatin1(aName) + QString::asprintf(" = %.2fm ", LocationHeightInMetres(aValue, aUnitID));
+}
+} // namespace
+
+void TMainForm::InitLocationCommands()
+{
+    connect(Acts.SetLocation, &QAction::triggered, this, [this] { SetLocationExecute(); });
+    connect(Acts.SetModeTOC, &QAction::triggered, this, [this] { SetModeTOCExecute(); });
+    ExecMD.OnPrbOptionWritePBi8144 = [this](TKVExecMDB *, int32_t, int32_t) {
+        Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[KVCmd PrbOptionWritePBi8144]-----------------"));
+        fCmdJob = kJobPrbOptionPBWrite;
+        const int slot = std::clamp(PBIndexMemory, 0, kMaxPB_MDL - 1);
+        const TPbMDLParam &w = MDL.PB[size_t(slot)].WRITE;
+        // V3xx: the probe block of command 165; else command 65.
+        if (MDL.MAIN.bV3xx)
+            MakePrbOptionWritePBMDL(SPkt, uint8_t(slot), kSenIdxProbeSettings, MDL, OptEnv.sUserID,
+                                    MDLV2::kPrbBlockProbe);
+        else
+            MakePBRecordMDL(SPkt, uint8_t(slot), OptEnv.UserWord(), w.Name, w.MediaDensity, w.ROK, w.GOK,
+                            uint8_t(w.ROKUnit), uint8_t(w.GOKUnit));
+        CmdMD.DelayTime = kCmdTimeoutMs;
+        CmdMD.Start();
+    };
+    ExecMD.OnSenOptionParPBi8144Write = [this](TKVExecMDB *, int32_t, int32_t) {
+        Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[KVCmd SenOptionWriteParPBi8144]-----------------"));
+        fCmdJob = kJobSenOptionParPBWrite;
+        const int slot = std::clamp(PBIndexMemory, 0, kMaxPB_MDL - 1);
+        const int sen = std::max(LevelSensorOf(MDL.PB[size_t(slot)]), 0);
+        const TSenMDLParam &w = MDL.PB[size_t(slot)].SEN[size_t(sen)].WRITE;
+        const double v = std::nearbyint(std::clamp(w.dParam1, -2147483648.0, 2147483647.0));
+        MakeSenOptionWritePBMDL(SPkt, uint8_t(slot), uint8_t(sen), 0, 0, 0, std::isfinite(v) ? int32_t(v) : 0,
+                                uint8_t(w.iParamUnitID), MDLV2::kSenOptKindParam, OptEnv.UserWord());
+        CmdMD.DelayTime = kCmdTimeoutMs;
+        CmdMD.Start();
+    };
+}
+
+void TMainForm::SetLocationExecute()
+{
+    const int slot = ProbePage->ListBoxPBi8144->currentRow();
+    if (slot < 0 || slot >= MDL.NumPB())
+        return;
+    TPbMDL &pb = MDL.PB[size_t(slot)];
+    if (OnLocationDialog) {
+        if (!OnLocationDialog(pb))
+            return;
+    } else {
+        TLocationHPCDlgForm dlg(this);
+        dlg.fTarget = &pb;
+        if (dlg.ShowModal() != mrOk)
+            return;
+    }
+    ApplyLocationReferenceRule(pb.WRITE);
+    PBIndexMemory = slot;
+    DisableAllActions();
+    ProbePage->ListBoxPBi8144->setEnabled(false);
+    CmdStatusText(LangText("Daten der Messstelle werden gespeichert ..", "Saving measurement point data .."));
+    ExecMD.Flush();
+    IsNewCmdPending = true;
+    ExecMD.Insert(kJobPrbOptionPBWrite);
+    ExecMD.Insert(kJobPrbOptionPBRead);
+    ExecMD.Insert(kJobValue);
+    LoggerPage->MarkStatusOutdated();
+}
+
+void TMainForm::SetModeTOCExecute()
+{
+    const int slot = ProbePage->ListBoxPBi8144->currentRow();
+    if (slot < 0 || slot >= MDL.NumPB())
+        return;
+    TPbMDL &pb = MDL.PB[size_t(slot)];
+    bool erase = false;
+    double metres = 0;
+    const QString channel = LangText("Kanal ", "Channel ") + QString::number(slot + 1);
+    if (OnTOCDialog) {
+        if (!OnTOCDialog(pb.READ.Name, channel, erase, metres))
+            return;
+    } else {
+        TEditTOCDlgForm dlg(this);
+        dlg.LabelPB->setText(pb.READ.Name);
+        dlg.LabelKN->setText(channel);
+        if (dlg.ShowModal() != mrOk)
+            return;
+        erase = dlg.IsErase();
+        metres = dlg.Value();
+    }
+    const int sen = LevelSensorOf(pb);
+    if (sen < 0) {
+        Message(LangText("Der Abstich kann nur eingestellt werden,\r\nwenn die Sonde einen Pegelsensor enthält.",
+                         "The datum can only be set\r\nif the probe contains a level sensor."),
+                mtError, {mbOK});
+        return;
+    }
+    DisableAllActions();
+    TSenMDLParam &w = pb.SEN[size_t(sen)].WRITE;
+    w.dParam1 = erase ? 0.0 : ConvertUnit(kUnitMetre, kUnitTenthMM, metres);
+    w.iParamUnitID = erase ? 0 : kUnitTenthMM;
+    PBIndexMemory = slot;
+    SNIndexMemory = sen;
+    ExecMD.Flush();
+    IsNewCmdPending = true;
+    ExecMD.Insert(kJobSenOptionParPBWrite);
+    ExecMD.Insert(kJobSenOptionPBRead);
+    ExecMD.Insert(kJobValue);
+}
+
+bool TMainForm::LocationCmdOK()
+{
+    switch (fCmdJob) {
+    case kJobSenOptionParPBWrite: IsNewCmdPending = false; return true;
+    case kJobPrbOptionPBWrite: {
+        IsNewCmdPending = false;
+        const TPbMDLParam &w = MDL.PB[size_t(std::clamp(PBIndexMemory, 0, kMaxPB_MDL - 1))].WRITE;
+        Log->LogIt(svINFO, LangText("Sondeneinstellungen Kanal %1 gespeichert [%2, %3, %4]",
+                                    "Probe settings channel %1 saved [%2, %3, %4]")
+                               .arg(PBIndexMemory)
+                               .arg(w.Name, SavedHeightText("GND", w.GOK, w.GOKUnit),
+                                    SavedHeightText("TOC", w.ROK, w.ROKUnit)));
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool TMainForm::LocationCmdErrorReport()
+{
+    const auto report = [this](const char *aTrace, const QString &aBox) {
+        CmdStatusText(QString());
+        Trace->TraceIt(1, svERROR, QString::fromLatin1(aTrace));
+        Message(aBox, mtError, {mbOK});
+        return true;
+    };
+    switch (fCmdJob) {
+    case kJobSenOptionParPBWrite:
+        return report("Unable to save sensor options", LangText("Die Sensoreinstellungen konnten nicht gespeichert werden.",
+                                                                "The sensor settings could not be saved."));
+    case kJobPrbOptionPBWrite:
+        return report("Write PB iOptions I8144 failed", LangText("Daten der Messstelle konnten nicht geändert werden",
+                                                                 "Measurement point data could not be changed"));
+    default: return false;
+    }
+}
 
 // ---- Device commands: recording, control jobs, log text --------------------
 // Each command shows its dialog, writes into WRITE and queues its jobs after
@@ -722,6 +895,7 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     InitDeviceCommands();
     InitSensorPages();
     InitInputOptions();
+    InitLocationCommands();
     StatusTimer.setInterval(kStatusClockMs);
     connect(&StatusTimer, &QTimer::timeout, this, [this] {
         LblClock->setText(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy  hh:mm:ss")));
@@ -1614,6 +1788,8 @@ void TMainForm::CmdOK()
         return ExecMD.SignalOK();
     if (InputOptionsCmdOK())
         return ExecMD.SignalOK();
+    if (LocationCmdOK())
+        return ExecMD.SignalOK();
     switch (fCmdJob) {
     case kJobSenOptionPBRead:
     case kJobPrbOptionPBRead: {
@@ -1625,6 +1801,12 @@ void TMainForm::CmdOK()
         }
         if (QListWidgetItem *it = ProbePage->ListBoxPBi8144->item(PBIndexMemory))
             it->setText(MDL.GetFullNameOfPBi8144(PBIndexMemory));
+        if (fCmdJob == kJobPrbOptionPBRead) {
+            CmdStatusText(QString()); // "Saving measurement point data .." is over
+            ProbePage->ListBoxPBi8144->setEnabled(true);
+            if (PBIndexMemory < kOverviewChannels)
+                RebuildOverviewColumn(PBIndexMemory);
+        }
         const bool sensors = MDL.PB[size_t(PBIndexMemory)].NumOfSen > 0;
         Acts.SetModeTOC->setEnabled(sensors);
         Acts.OptionsSenSelectPB->setEnabled(sensors);
@@ -1657,14 +1839,18 @@ void TMainForm::CmdError()
         Trace->TraceIt(1, svERROR, QStringLiteral("Unable to erase MDL.LOG"));
         Message(TxtLogFileNotDeleted(), mtError, {mbOK});
         break;
-    case kJobPrbOptionPBRead: Trace->TraceIt(1, svERROR, QStringLiteral("Read PB iOptions I8144 failed")); break;
+    case kJobPrbOptionPBRead:
+        Trace->TraceIt(1, svERROR, QStringLiteral("Read PB iOptions I8144 failed"));
+        ProbePage->ListBoxPBi8144->setEnabled(true); // a measuring-point save disabled it
+        break;
     case kJobGraphicWrite:
         Trace->TraceIt(1, svERROR, QStringLiteral("Saving graphic failed"));
         Message(LangText("Grafik-Einstellungen konnten nicht gespeichert werden.", "Graph settings could not be saved."),
                 mtError, {mbOK});
         break;
     default:
-        if (!InputOptionsCmdErrorReport() && !DeviceCmdErrorReport() && !SensorPagesCmdErrorReport())
+        if (!InputOptionsCmdErrorReport() && !DeviceCmdErrorReport() && !SensorPagesCmdErrorReport() &&
+            !LocationCmdErrorReport())
             Trace->TraceIt(1, svERROR, QStringLiteral("CmdPB action failed"));
         break;
     }

@@ -197,6 +197,19 @@ public:
     bool DeviceCmdErrorReport();
     void CmdStatusText(const QString &aText);
 
+    // ---- Measuring point and datum of a probe ----
+    // The dialogs of the two commands; the tests answer them. Empty: shown.
+    // Measuring point: true on OK, with the probe's WRITE set filled.
+    std::function<bool(TPbMDL &)> OnLocationDialog;
+    // Datum: true on OK; aErase, or the datum in m.
+    std::function<bool(const QString &aProbe, const QString &aChannel, bool &aErase, double &aMetres)> OnTOCDialog;
+    void InitLocationCommands();
+    void SetLocationExecute();
+    void SetModeTOCExecute();
+    // Result of a measuring-point or datum job run by CmdMD; false for others.
+    bool LocationCmdOK();
+    bool LocationCmdErrorReport();
+
 protected:
 public:
     // ---- Input and display options: analog and digital inputs, probe display ----

@@ -398,8 +398,10 @@ void TProbePage::ShowProbeDetailHeader(TKVTarget_MDLV2 &t)
         return;
     TPbMDL &p = t.PB[size_t(ListBoxPBi8144ItemIndexAct)];
     LabelPBi8144Name->setText(p.READ.Name);
+    // The pressure sensor is looked up here: nothing else sets PrsSenIdx.
+    const bool prs = p.ExistPrsSensor();
     const int k = p.PrsSenIdx;
-    if (p.IsTOCDefined() && p.PrsExist && k >= 0 && k < p.NumOfSen) {
+    if (p.IsTOCDefined() && prs && k >= 0 && k < p.NumOfSen) {
         const TSenMDL &s = p.SEN[size_t(k)];
         LabelPBi8144TOCDefined->setText(TxtDatumFormat()
                                             .arg(ConvertUnit(kUnitTenthMm, kUnitMetre, s.READ.dParam1), 0, 'f', 2)

@@ -20,45 +20,10 @@ using namespace MDLV2;
 namespace {
 
 struct CmdRig : Rig {
-    size_t mark = 0;
     explicit CmdRig(int aRecStatus) : Rig(MdlFirmware::V3, {}, 0)
     {
         server.sim.cfg.recStatus = uint8_t(aRecStatus);
         form->OnWarnSystime = [] { return mrYes; };
-    }
-    void Mark() { mark = server.sim.received.size(); }
-    std::vector<int> Since() const
-    {
-        std::vector<int> out;
-        for (size_t i = mark; i < server.sim.received.size(); ++i)
-            out.push_back(server.sim.received[i].first);
-        return out;
-    }
-    bool Seen(int aCmd) const
-    {
-        const std::vector<int> s = Since();
-        return std::find(s.begin(), s.end(), aCmd) != s.end();
-    }
-    // The commands appear in this order (others may lie between them).
-    ::testing::AssertionResult InOrder(const std::vector<int> &aCmds) const
-    {
-        const std::vector<int> s = Since();
-        auto it = s.begin();
-        for (int c : aCmds) {
-            it = std::find(it, s.end(), c);
-            if (it == s.end())
-                return ::testing::AssertionFailure() << "request " << c << " missing or out of order";
-            ++it;
-        }
-        return ::testing::AssertionSuccess();
-    }
-    const std::vector<uint8_t> &Data(int aCmd) const
-    {
-        for (size_t i = server.sim.received.size(); i-- > mark;)
-            if (server.sim.received[i].first == aCmd)
-                return server.sim.received[i].second;
-        static const std::vector<uint8_t> none;
-        return none;
     }
     bool Done()
     {

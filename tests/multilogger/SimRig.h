@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace mltest {
 
@@ -43,6 +45,44 @@ struct Rig {
     {
         form->ActConnect->trigger();
         return QTest::qWaitFor([&] { return form->IsConnected && !form->IsFirstCall; }, kWaitMs);
+    }
+
+    // The requests the logger received since Mark, by command.
+    size_t mark = 0;
+    void Mark() { mark = server.sim.received.size(); }
+    std::vector<int> Since() const
+    {
+        std::vector<int> out;
+        for (size_t i = mark; i < server.sim.received.size(); ++i)
+            out.push_back(server.sim.received[i].first);
+        return out;
+    }
+    bool Seen(int aCmd) const
+    {
+        const std::vector<int> s = Since();
+        return std::find(s.begin(), s.end(), aCmd) != s.end();
+    }
+    // The commands appear in this order (others may lie between them).
+    ::testing::AssertionResult InOrder(const std::vector<int> &aCmds) const
+    {
+        const std::vector<int> s = Since();
+        auto it = s.begin();
+        for (int c : aCmds) {
+            it = std::find(it, s.end(), c);
+            if (it == s.end())
+                return ::testing::AssertionFailure() << "request " << c << " missing or out of order";
+            ++it;
+        }
+        return ::testing::AssertionSuccess();
+    }
+    // The data of the last such request since Mark (empty when none).
+    const std::vector<uint8_t> &Data(int aCmd) const
+    {
+        for (size_t i = server.sim.received.size(); i-- > mark;)
+            if (server.sim.received[i].first == aCmd)
+                return server.sim.received[i].second;
+        static const std::vector<uint8_t> none;
+        return none;
     }
 };
 

@@ -283,6 +283,8 @@ MdlReply MdlSim::Reply(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t>
     const MdlReply ack{MdlReply::Ack, {}};
     const MdlReply nak{MdlReply::Nak, {}};
     auto slotOf = [&](size_t i) -> const MdlSimSlot * { return i < nPB ? &c.pbSlots[i] : nullptr; };
+    bool ReplyMeasuringPoint(MdlSimConfig &, uint8_t, const std::vector<uint8_t> &, MdlReply &);
+    if (MdlReply own; ReplyMeasuringPoint(cfg, cmd, d, own)) return own;
     switch (cmd) {
     case 0: { // identify: u64 0 connection id | 8 text 16 name
         Buf b(24);
@@ -1262,6 +1264,74 @@ void MdlSim::KeepInputOptions(uint8_t cmd, const std::vector<uint8_t> &d) {
         }
         break;
     default: break;
+    }
+}
+
+// ---- Measuring point and datum writes --------------------------------------
+// The logger keeps what these requests write, so that the reads after them
+// (64, 164, 52) answer it: a probe's name, heights and density (65, and 165
+// with its probe block), and the datum parameter of a sensor (53 in its
+// parameter form). Other forms of these requests are left to the common ack.
+bool ReplyMeasuringPoint(MdlSimConfig &c, uint8_t cmd, const std::vector<uint8_t> &d, MdlReply &aReply) {
+    constexpr uint8_t kKindParam = 1, kProbeBlock = 0x02;
+    auto text = [&d](size_t p, size_t n) {
+        std::string t;
+        for (size_t i = p; i < p + n && i < d.size() && d[i]; ++i)
+            t += static_cast<char>(d[i]);
+        return t;
+    };
+    // Singles in m (heights) and kg/m3 (density), kept in mm and g/m3.
+    auto thousandths = [&d](size_t p) {
+        const uint32_t b = U32(d, p);
+        float f;
+        std::memcpy(&f, &b, 4);
+        return static_cast<int32_t>(std::lround(static_cast<double>(f) * 1000.0));
+    };
+    auto answer = [&aReply](MdlReply::Kind aKind) {
+        aReply = {aKind, {}};
+        return true;
+    };
+    const size_t slot = U8(d, 0);
+    const bool known = slot < c.numPB;
+    switch (cmd) {
+    case 53: { // u8 0 slot | u8 1 sensor | u16 2 user | u8 4 kind | u8 6 unit | i32 8 value
+        if (U8(d, 4) != kKindParam)
+            return false;
+        const size_t sen = U8(d, 1);
+        if (!known || sen >= c.pbSlots[slot].sensors.size())
+            return answer(MdlReply::Nak);
+        MdlSimSensor &x = c.pbSlots[slot].sensors[sen];
+        x.paramUnitId = U8(d, 6);
+        x.param1 = static_cast<int32_t>(U32(d, 8));
+        x.optFlags |= 0x01;
+        return answer(MdlReply::Ack);
+    }
+    case 65: { // u8 0 slot | u16 2 user | u8 4 / 5 ground / casing-top unit | i32 6 / 10 | i32 14 density | 18 name
+        if (!known)
+            return answer(MdlReply::Nak);
+        MdlSimSlot &sl = c.pbSlots[slot];
+        sl.gokUnit = U8(d, 4);
+        sl.rokUnit = U8(d, 5);
+        sl.gok = static_cast<int32_t>(U32(d, 6));
+        sl.rok = static_cast<int32_t>(U32(d, 10));
+        sl.density = static_cast<int32_t>(U32(d, 14));
+        sl.name = text(18, 16);
+        return answer(MdlReply::Ack);
+    }
+    case 165: { // u8 0 slot | u8 1 blocks; probe block: 8 name | Single 24 casing top | 28 ground | 32 density
+        if (!(U8(d, 1) & kProbeBlock))
+            return false;
+        if (!known)
+            return answer(MdlReply::Nak);
+        MdlSimSlot &sl = c.pbSlots[slot];
+        sl.name = text(8, 16);
+        sl.rok = thousandths(24);
+        sl.gok = thousandths(28);
+        sl.rokUnit = sl.gokUnit = 33; // mm, as command 164 answers them
+        sl.density = thousandths(32);
+        return answer(MdlReply::Ack);
+    }
+    default: return false;
     }
 }
 

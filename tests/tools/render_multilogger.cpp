@@ -23,6 +23,11 @@
 #include "programs/multilogger/EditSenDlg.h"
 #include "programs/multilogger/SelectSensorDlg.h"
 #include "programs/multilogger/TabMainDlg.h"
+#include "programs/multilogger/EditTOCDlg.h"
+#include "programs/multilogger/LocationHPCDlg.h"
+#include "base/EditDensDlg.h"
+#include "base/EditGOKDlg.h"
+#include "base/EditROKDlg.h"
 #include "tests/tools/RenderCheck.h"
 #include "views/KVGraphEditDlgMDL.h"
 #include "views/KVSelectGraphDlgMDL.h"
@@ -173,6 +178,30 @@ void renderWindows(const QString &home)
     admin.AdminBarWriteTimeout(4000);
     admin.AdminBarWriteError(0);
     save(&admin, QStringLiteral("multilogger_admin"));
+
+    // Measuring point and datum of a probe, with the height and density
+    // dialogs as the measuring-point dialog opens them.
+    TPbMDL probe;
+    probe.READ.Name = QStringLiteral("BRUNNEN 7");
+    probe.READ.ROK = 125000;
+    probe.READ.ROKUnit = 32;
+    probe.READ.MediaDensity = 999800;
+    MultiV2::TLocationHPCDlgForm loc;
+    loc.fTarget = &probe;
+    saveModal(loc, QStringLiteral("multilogger_location"));
+    saveModal(loc, QStringLiteral("multilogger_location_delete"), [&loc] { loc.RadioDelete->setChecked(true); });
+    loc.FormShow();
+    loc.EditROKDlg->SetValue(12.5);
+    saveModal(*loc.EditROKDlg, QStringLiteral("multilogger_location_rok"));
+    loc.EditGOKDlg->SetValue(12.5);
+    saveModal(*loc.EditGOKDlg, QStringLiteral("multilogger_location_gok"));
+    loc.EditDensDlg->SetValue(999.8);
+    saveModal(*loc.EditDensDlg, QStringLiteral("multilogger_location_density"));
+    MultiV2::TEditTOCDlgForm toc;
+    toc.LabelPB->setText(probe.READ.Name);
+    toc.LabelKN->setText(LangText("Kanal 1", "Channel 1"));
+    saveModal(toc, QStringLiteral("multilogger_datum"));
+    saveModal(toc, QStringLiteral("multilogger_datum_delete"), [&toc] { toc.RadioErase->setChecked(true); });
 }
 
 bool waitFor(const std::function<bool()> &aDone, int aMs)
