@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 constexpr long kMaxRecords = 1000000;
@@ -25,6 +26,46 @@ bool Arg(const char *arg, const char *key, long &value) {
 
 void OnSignal(int) { QCoreApplication::quit(); }
 } // namespace
+
+// The demo logger's desktop is made for the tests (overlapping elements,
+// colour numbers 1..5). Started by hand, the logger shows what a field
+// logger would: a page with the probes' sensors and one with the inputs,
+// panels one under the other in the program's default colours.
+void FieldDesktop(limnoro::sim::MdlSimConfig &c) {
+    struct Item { uint8_t group, idx, sub; const char *header; };
+    const std::vector<std::vector<Item>> pages = {
+        {{4, 0, 0, "Pegel P1"}, {4, 0, 1, "Temp. P1"}, {4, 1, 0, "Pegel P2"}, {4, 1, 2, "Leitf. P2"}},
+        {{1, 0, 0, "AI 1"}, {1, 1, 0, "AI 2"}, {2, 0, 0, "Pumpe"}}};
+    const char *names[] = {"Brunnen", "Eingaenge"};
+    for (size_t p = 0; p < c.pages.size(); ++p) {
+        limnoro::sim::MdlSimPage &pg = c.pages[p];
+        pg = limnoro::sim::MdlSimPage{};
+        if (p >= pages.size())
+            continue;
+        pg.visible = true;
+        pg.name = names[p];
+        size_t k = 0;
+        for (const Item &it : pages[p]) {
+            if ((it.group == 4 && (it.idx >= c.numPB || it.sub >= c.pbSlots[it.idx].sensors.size())) || (it.group == 1 && it.idx >= c.ai.size()) ||
+                (it.group == 2 && it.idx >= c.di.size()))
+                continue;
+            limnoro::sim::MdlSimDeskElem &e = pg.elems[k];
+            e.group = it.group;
+            e.groupIdx = it.idx;
+            e.groupSubIdx = it.sub;
+            e.top = static_cast<uint16_t>(16 + 64 * k);
+            e.left = 16;
+            e.len = 6;
+            e.prec = 2;
+            // Levels in metres, the other sensors in their own display unit.
+            if (it.group == 4)
+                e.unitId = it.sub == 0 ? 36 : c.pbSlots[it.idx].sensors[it.sub].viewUnitId;
+            e.header = it.header;
+            e.colors = {0x0080FFu, 0x000000u, 0xFFFFFFu, 0x000000u, 0xFF0000u, 0xFFFFFFu};
+            ++k;
+        }
+    }
+}
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
@@ -67,6 +108,7 @@ int main(int argc, char **argv) {
     limnoro::sim::MakeDemoLogger(server.sim, fw, int(ai), int(di), int(pb), int(records));
     if (serial >= 0)
         server.sim.cfg.serialId = static_cast<uint16_t>(serial);
+    FieldDesktop(server.sim.cfg);
     if (!server.Listen(static_cast<uint16_t>(port))) {
         std::fprintf(stderr, "mdl_sim: cannot listen: %s\n", qPrintable(server.Error()));
         return 1;
