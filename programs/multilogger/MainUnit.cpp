@@ -1,6 +1,9 @@
 #include "programs/multilogger/MainUnit.h"
 
 #include "programs/multilogger/AdminForm.h"
+#include "programs/multilogger/Countdown.h"
+#include "programs/multilogger/ElidedLabel.h"
+#include "views/KVGraphMDL.h"
 #include "programs/multilogger/DlgTools.h"
 #include "programs/multilogger/GraphPage.h"
 #include "programs/multilogger/OptionsEnvDlg.h"
@@ -51,6 +54,7 @@
 #include <QToolBar>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <QFormLayout>
 
 namespace MultiV2 {
 
@@ -720,6 +724,7 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     connect(Acts.ShowInfos, &QAction::triggered, this, [this] { ShowInfosExecute(); });
     connect(Acts.GraphSave, &QAction::triggered, this, [this] { GraphSaveExecute(); });
     InitDeviceCommands();
+    InitCoreLeftovers();
     StatusTimer.setInterval(kStatusClockMs);
     connect(&StatusTimer, &QTimer::timeout, this, [this] {
         LblClock->setText(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy  hh:mm:ss")));
@@ -733,7 +738,7 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
 
     LblState = new QLabel(this);
     LblState->setObjectName(QStringLiteral("LblState"));
-    LblTarget = new QLabel(this);
+    LblTarget = new TElidedLabel(this);
     LblTarget->setObjectName(QStringLiteral("LblTarget"));
     LblIdent = new QLabel(this);
     LblIdent->setObjectName(QStringLiteral("LblIdent"));
@@ -742,7 +747,7 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     statusBar()->addWidget(LblState);
     statusBar()->addWidget(LblTarget);
     statusBar()->addWidget(LblIdent, 1);
-    LblProject = new QLabel(this);
+    LblProject = new TElidedLabel(this);
     LblProject->setObjectName(QStringLiteral("LblProject"));
     LblUser = new QLabel(this);
     LblUser->setObjectName(QStringLiteral("LblUser"));
@@ -824,6 +829,7 @@ void TMainForm::FormShow()
     OptEnv.SetDefaults();
     OptEnv.LoadFromRegistry(kvplatform::HKEY_CURRENT_USER, QString::fromLatin1(kRegKeyMulti),
                             QString::fromLatin1(kRegKeySetup));
+    LoadFromRegistry();
     const QString optIP = OptEnv.sTargetIP;
     const int optPort = OptEnv.iTargetPort, optID = OptEnv.iTargetID, optType = OptEnv.iTargetType;
     bIsAdmin = CmdLine.bIsAdmin;
@@ -1020,6 +1026,7 @@ void TMainForm::ConnectOFF(bool /*aError*/)
     EnableUnConnectedActions();
     ShowState(false);
     LblIdent->clear();
+    CoreConnectOFF();
     statusBar()->clearMessage();
     Trace->TraceIt(3, svINFO, QStringLiteral("Connection to %1 Port=%2 closed").arg(sTargetIP).arg(iTargetPort));
 }
@@ -1098,6 +1105,7 @@ void TMainForm::QueryOK()
     if (QFileInfo::exists(sRootPathMDLLOG))
         LoadMdlLogMemo();
     ExecMD.Insert(kJobValue);
+    CoreQueryOK();
     IsFirstCall = false;
     Log->LogIt(svINFO, QStringLiteral("Connected to MDL [%1 #%2, Status=\"%3\"]")
                            .arg(MDL.MAIN.sNameID)
@@ -1128,6 +1136,7 @@ void TMainForm::ValueOK()
                               QStringLiteral("PBAUTO_%1_").arg(n));
     }
     ShowOverview();
+    CoreValueOK();
     ExecMD.SignalOK();
     ExecMD.Insert(kJobStatus);
 }
@@ -1157,6 +1166,7 @@ void TMainForm::StatusOK()
     if (MDL.STATUS.iRecStatus != RecStatusOld)
         EnableConnectedActions();
     RecStatusOld = MDL.STATUS.iRecStatus;
+    CoreStatusOK();
 }
 
 void TMainForm::CycleError(const char *aWhat)
@@ -1434,6 +1444,197 @@ void TMainForm::CmdError()
     ExecMD.Insert(kJobValue);
 }
 
+// ---- Core leftovers: help panels, countdown and logger clock, overview
+// analog inputs and channel headers, admin information, graph background
+// The countdown timer runs the whole time; the query and every status result
+// reload its two values from the logger's actual and next times.
+
+void TMainForm::InitCoreLeftovers()
+{
+    // Help lines under the pages, one per page.
+    HelpPanels.Create(centralWidget());
+    if (auto *lay = qobject_cast<QBoxLayout *>(centralWidget()->layout()))
+        lay->insertWidget(lay->indexOf(Pages) + 1, HelpPanels.Host);
+    QWidget *overview = Pages->widget(0);
+    HelpPanels.Add(overview, QStringLiteral("PanelHPCInfo"), TxtHelpOverview(), true);
+    HelpPanels.Add(LoggerPage, QStringLiteral("PanelMDLInfo"), TxtHelpLogger(), true);
+    HelpPanels.Add(ProbePage, QStringLiteral("PanelPBi8144Info"), TxtHelpProbes());
+    HelpPanels.Add(GridAI, QStringLiteral("PanelAIInfo"), TxtHelpAI());
+    HelpPanels.Add(GridDI, QStringLiteral("PanelDIInfo"), TxtHelpDI());
+    HelpPanels.Add(GridDTA, QStringLiteral("PanelTabInfo"), TxtHelpTable());
+    HelpPanels.Add(GridLOG->parentWidget(), QStringLiteral("PanelLogInfo"), TxtHelpLog());
+    HelpPanels.Add(GraphPage, QStringLiteral("PanelGrpInfo"), TxtHelpGraph());
+    connect(Pages, &QTabWidget::currentChanged, this, [this] { HelpPanels.Follow(Pages); });
+
+    // Overview: the logger's clock and countdown under its summary, the
+    // analog-input column after it, the measuring point under each
+    // channel's name.
+    auto *ovLay = qobject_cast<QBoxLayout *>(overview->layout());
+    auto *info = new QVBoxLayout;
+    ovLay->insertLayout(ovLay->indexOf(LblOverview), info);
+    ovLay->removeWidget(LblOverview);
+    info->addWidget(LblOverview);
+    auto *clock = new QFormLayout;
+    LabelTabHPCSystime = new QLabel(overview);
+    LabelTabHPCSystime->setObjectName(QStringLiteral("LabelTabHPCSystime"));
+    LabelTabHPCCountdown = new QLabel(overview);
+    LabelTabHPCCountdown->setObjectName(QStringLiteral("LabelTabHPCCountdown"));
+    clock->addRow(LangText("Logger-Zeit:", "Logger time:"), LabelTabHPCSystime);
+    clock->addRow(LangText("Nächste Messung in:", "Next measurement in:"), LabelTabHPCCountdown);
+    info->addLayout(clock);
+    info->addStretch(1);
+    auto *aiCol = new QVBoxLayout;
+    auto *aiCaption = new QLabel(LangText("Analoge Eingänge", "Analog inputs"), overview);
+    aiCaption->setObjectName(QStringLiteral("LabelAutoAICaption"));
+    PanelAutoAI = new QWidget(overview);
+    PanelAutoAI->setObjectName(QStringLiteral("PanelAutoAI"));
+    PanelAutoAI->setFixedWidth(176);
+    PanelAutoAI->setAutoFillBackground(true);
+    QPalette pal = PanelAutoAI->palette();
+    pal.setColor(QPalette::Window, QColor(192, 192, 192));
+    PanelAutoAI->setPalette(pal);
+    aiCol->addWidget(aiCaption);
+    aiCol->addWidget(PanelAutoAI, 1);
+    ovLay->insertLayout(ovLay->indexOf(info) + 1, aiCol);
+    aiCaption->hide();
+    PanelAutoAI->hide();
+    for (int n = 0; n < kOverviewChannels; ++n) {
+        QLabel *name = OverviewNames[size_t(n)];
+        name->setStyleSheet(QStringLiteral("font-weight: bold"));
+        QBoxLayout *col = nullptr;
+        for (int i = 0; i < ovLay->count() && !col; ++i)
+            if (auto *l = qobject_cast<QBoxLayout *>(ovLay->itemAt(i)->layout()); l && l->indexOf(name) >= 0)
+                col = l;
+        if (!col)
+            continue;
+        auto *head = new QFormLayout;
+        head->setHorizontalSpacing(4);
+        head->setVerticalSpacing(0);
+        const auto add = [&](const QString &aCaption, const char *aPart) {
+            auto *l = new QLabel(overview);
+            l->setObjectName(QStringLiteral("LabelAutoPB%1%2").arg(n).arg(QLatin1String(aPart)));
+            l->setTextFormat(Qt::PlainText);
+            head->addRow(aCaption, l);
+            return l;
+        };
+        LabelAutoPBROK[size_t(n)] = add(QStringLiteral("ROK:"), "ROK");
+        LabelAutoPBGOK[size_t(n)] = add(QStringLiteral("GOK:"), "GOK");
+        LabelAutoPBDens[size_t(n)] = add(LangText("Dichte:", "Density:"), "Dens");
+        LabelAutoPBTOCDef[size_t(n)] = add(LangText("Bezug:", "Datum:"), "TOCDef");
+        col->insertLayout(col->indexOf(name) + 1, head);
+    }
+
+    TimCountdown.setInterval(kCountdownMs);
+    connect(&TimCountdown, &QTimer::timeout, this, [this] { TimCountdownTimer(); });
+    TimCountdown.start();
+    connect(Acts.GraphInvertColor, &QAction::triggered, this, [this] { IsGraphBlackBG = GraphPage->GRP->bIsBlackBG; });
+}
+
+void TMainForm::ShowInfoPanels(bool aFlag) { HelpPanels.ShowInfoPanels(Pages, aFlag, IsConnected); }
+
+void TMainForm::LoadFromRegistry()
+{
+    LoadGraphBlackBG(kvplatform::HKEY_CURRENT_USER, QString::fromLatin1(kRegKeyMulti), IsGraphBlackBG);
+    if (GraphPage)
+        GraphPage->GRP->SetBG(IsGraphBlackBG);
+}
+
+void TMainForm::SaveToRegistry()
+{
+    try {
+        SaveGraphBlackBG(kvplatform::HKEY_CURRENT_USER, QString::fromLatin1(kRegKeyMulti), IsGraphBlackBG);
+    } catch (const std::exception &e) {
+        Log->LogIt(svERROR, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void TMainForm::ReloadCountdown()
+{
+    SystimeValue = MDL.TIME.Actual;
+    CountdownValue = int32_t(MDL.TIME.Next - MDL.TIME.Actual);
+}
+
+void TMainForm::TimCountdownTimer()
+{
+    const TCountdownTick t = CountdownTick(IsConnected, MDL.STATUS.iRecStatus, CountdownValue);
+    CountdownValue = t.Next;
+    for (QLabel *l : {LabelTabHPCCountdown, LoggerPage->LabelTabMDLCountdown})
+        l->setText(t.Text);
+    if (!IsConnected)
+        return;
+    const QString now = DevTimeLocalText(SystimeValue, MDL.IsUTC());
+    for (QLabel *l : {LabelTabHPCSystime, LoggerPage->LabelTabMDLSystime, LoggerPage->LabelCtrlSystime})
+        l->setText(now);
+    ++SystimeValue;
+}
+
+void TMainForm::ShowProbeColumnHeader(int n)
+{
+    if (n < 0 || n >= kOverviewChannels)
+        return;
+    const bool probe = n < MDL.NumPB();
+    const TProbeHeader h = probe ? ProbeHeaderTexts(MDL.PB[size_t(n)], true) : TProbeHeader{};
+    OverviewNames[size_t(n)]->setText(probe ? MDL.PB[size_t(n)].READ.Name : QString());
+    LabelAutoPBROK[size_t(n)]->setText(h.ROK);
+    LabelAutoPBGOK[size_t(n)]->setText(h.GOK);
+    LabelAutoPBDens[size_t(n)]->setText(h.Density);
+    LabelAutoPBTOCDef[size_t(n)]->setText(h.TOCDef);
+    LabelAutoPBTOCDef[size_t(n)]->setToolTip(h.TOCDef);
+}
+
+void TMainForm::RebuildOverviewAI()
+{
+    const QString suffix = QString::fromLatin1(kSuffixOverviewAI);
+    RemoveAIPanels(PanelAutoAI, suffix);
+    const bool shown = IsConnected && MDL.NumAI() > 0;
+    PanelAutoAI->setVisible(shown);
+    if (QLabel *c = PanelAutoAI->parentWidget()->findChild<QLabel *>(QStringLiteral("LabelAutoAICaption")))
+        c->setVisible(shown);
+    if (!shown)
+        return;
+    CreateAIPanels(PanelAutoAI, MDL, suffix);
+    UpdateAIPanels(PanelAutoAI, MDL, suffix);
+}
+
+void TMainForm::ShowAdminInfo()
+{
+    if (Admin)
+        Admin->ShowAdminInfo(AdminInfoLines(Files.MainDTA, MDL));
+}
+
+void TMainForm::CoreQueryOK()
+{
+    ReloadCountdown();
+    RebuildOverviewAI();
+    for (int n = 0; n < kOverviewChannels; ++n)
+        ShowProbeColumnHeader(n);
+    if (GraphPage)
+        GraphPage->GRP->SetBG(IsGraphBlackBG);
+    ShowInfoPanels(OptEnv.bShowInfo);
+    ShowAdminInfo();
+}
+
+void TMainForm::CoreValueOK() { UpdateAIPanels(PanelAutoAI, MDL, QString::fromLatin1(kSuffixOverviewAI)); }
+
+void TMainForm::CoreStatusOK()
+{
+    ReloadCountdown();
+    // A read may have offered the table and log pages since.
+    ShowInfoPanels(OptEnv.bShowInfo);
+    ShowAdminInfo();
+}
+
+void TMainForm::CoreConnectOFF()
+{
+    RebuildOverviewAI();
+    for (int n = 0; n < kOverviewChannels; ++n)
+        ShowProbeColumnHeader(n);
+    for (QLabel *l : {LabelTabHPCSystime, LabelTabHPCCountdown, LoggerPage->LabelTabMDLSystime,
+                      LoggerPage->LabelTabMDLCountdown, LoggerPage->LabelCtrlSystime})
+        l->clear();
+    ShowInfoPanels(false);
+}
+
 // ---- pages -----------------------------------------------------------------
 
 void TMainForm::UpdateTablePage()
@@ -1552,6 +1753,7 @@ void TMainForm::ShowInfosExecute()
     OptEnv.bShowInfo = !OptEnv.bShowInfo;
     Acts.ShowInfos->setChecked(OptEnv.bShowInfo);
     SaveOptions();
+    ShowInfoPanels(OptEnv.bShowInfo);
 }
 
 void TMainForm::GraphSaveExecute()
@@ -1653,6 +1855,7 @@ void TMainForm::RebuildOverviewColumn(int n)
 {
     ClearProbeColumn(OverviewColumns[size_t(n)]);
     OverviewNames[size_t(n)]->clear();
+    ShowProbeColumnHeader(n);
     if (n >= MDL.NumPB())
         return;
     TPbMDL &p = MDL.PB[size_t(n)];
@@ -1789,7 +1992,8 @@ void TMainForm::CreateGraphPart()
     });
     connect(Acts.OptionsVal, &QAction::triggered, this, [this] {
         TOptionsValDlgForm dlg(this);
-        dlg.ShowModal();
+        if (dlg.ShowModal() == mrOk)
+            SaveToRegistry();
     });
 }
 

@@ -392,27 +392,80 @@ void TProbePage::UpdateProbeWell(TKVTarget_MDLV2 &t)
         PanelPBi8144Water->clear();
 }
 
+TProbeHeader ProbeHeaderTexts(const TPbMDL &p, bool aShort)
+{
+    TProbeHeader h;
+    const int k = p.PrsSenIdx;
+    if (p.IsTOCDefined() && p.PrsExist && k >= 0 && k < p.NumOfSen) {
+        const TSenMDL &s = p.SEN[size_t(k)];
+        h.TOCDef = TxtDatumFormat()
+                       .arg(ConvertUnit(kUnitTenthMm, kUnitMetre, s.READ.dParam1), 0, 'f', 2)
+                       .arg(ConvertUnit(kUnitTenthMm, kUnitMetre, s.READ.dParam2), 0, 'f', 2);
+    } else {
+        h.TOCDef = TxtNotDefined();
+    }
+    const QString none = aShort ? QStringLiteral("n.def.") : TxtNotDefined();
+    const auto height = [&none](int unit, int value) {
+        return unit != 0 ? QStringLiteral("%1 m").arg(ConvertUnit(unit, kUnitMetre, value), 0, 'f', 2) : none;
+    };
+    h.GOK = height(p.READ.GOKUnit, p.READ.GOK);
+    h.ROK = height(p.READ.ROKUnit, p.READ.ROK);
+    h.Density = QStringLiteral("%1 kg/m3").arg(p.READ.MediaDensity / 1000.0, 0, 'f', 2);
+    return h;
+}
+
 void TProbePage::ShowProbeDetailHeader(TKVTarget_MDLV2 &t)
 {
     if (ListBoxPBi8144ItemIndexAct < 0 || ListBoxPBi8144ItemIndexAct >= t.NumPB())
         return;
     TPbMDL &p = t.PB[size_t(ListBoxPBi8144ItemIndexAct)];
     LabelPBi8144Name->setText(p.READ.Name);
-    const int k = p.PrsSenIdx;
-    if (p.IsTOCDefined() && p.PrsExist && k >= 0 && k < p.NumOfSen) {
-        const TSenMDL &s = p.SEN[size_t(k)];
-        LabelPBi8144TOCDefined->setText(TxtDatumFormat()
-                                            .arg(ConvertUnit(kUnitTenthMm, kUnitMetre, s.READ.dParam1), 0, 'f', 2)
-                                            .arg(ConvertUnit(kUnitTenthMm, kUnitMetre, s.READ.dParam2), 0, 'f', 2));
-    } else {
-        LabelPBi8144TOCDefined->setText(TxtNotDefined());
+    const TProbeHeader h = ProbeHeaderTexts(p, false);
+    LabelPBi8144TOCDefined->setText(h.TOCDef);
+    LabelPBi8144GOK->setText(h.GOK);
+    LabelPBi8144ROK->setText(h.ROK);
+    LabelPBi8144Density->setText(h.Density);
+}
+
+namespace {
+constexpr int kMaxOverviewAI = 8;
+QString AIName(const QString &aSuffix, int i) { return QStringLiteral("AI_NAME_") + aSuffix + QString::number(i); }
+QString AIValue(const QString &aSuffix, int i) { return QStringLiteral("AI_VAL_") + aSuffix + QString::number(i); }
+} // namespace
+
+void CreateAIPanels(QWidget *aOwner, const TKVTarget_MDLV2 &t, const QString &aSuffix)
+{
+    for (int i = 0; i < std::min(t.NumAI(), kMaxOverviewAI); ++i) {
+        const TSenMDL &s = t.AI[size_t(i)];
+        QLabel *n = MakeLabel(aOwner, AIName(aSuffix, i), 8, 100 + 48 * i, 160, 16,
+                              s.GetSensorStr() + QStringLiteral(" [") + s.GetUnitStr() + QStringLiteral("]"));
+        n->setWordWrap(false);
+        n->setToolTip(n->text());
+        n->setStyleSheet(QStringLiteral("background: rgb(255, 128, 0); font-size: 8pt"));
+        QLabel *v = MakeLabel(aOwner, AIValue(aSuffix, i), 8, 115 + 48 * i, 160, 28);
+        v->setWordWrap(false);
+        v->setStyleSheet(QStringLiteral("background: white; font-family: 'Arial Narrow'; font-size: 16pt; "
+                                        "font-weight: bold"));
     }
-    const auto height = [](int unit, int value) {
-        return unit != 0 ? QStringLiteral("%1 m").arg(ConvertUnit(unit, kUnitMetre, value), 0, 'f', 2) : TxtNotDefined();
-    };
-    LabelPBi8144GOK->setText(height(p.READ.GOKUnit, p.READ.GOK));
-    LabelPBi8144ROK->setText(height(p.READ.ROKUnit, p.READ.ROK));
-    LabelPBi8144Density->setText(QStringLiteral("%1 kg/m3").arg(p.READ.MediaDensity / 1000.0, 0, 'f', 2));
+}
+
+void RemoveAIPanels(QWidget *aOwner, const QString &aSuffix)
+{
+    for (int i = 0; i < kMaxOverviewAI; ++i)
+        for (const QString &name : {AIName(aSuffix, i), AIValue(aSuffix, i)})
+            delete aOwner->findChild<QLabel *>(name, Qt::FindDirectChildrenOnly);
+}
+
+void UpdateAIPanels(QWidget *aOwner, const TKVTarget_MDLV2 &t, const QString &aSuffix)
+{
+    for (int i = 0; i < std::min(t.NumAI(), kMaxOverviewAI); ++i) {
+        QLabel *v = aOwner->findChild<QLabel *>(AIValue(aSuffix, i), Qt::FindDirectChildrenOnly);
+        if (!v)
+            continue;
+        const TSenMDL &s = t.AI[size_t(i)];
+        v->setText(s.IsNoValue(s.ValueDig) ? QStringLiteral("ERROR")
+                                           : ValueText(s.DigVal2EndVal(s.READ.iModeID, s.READ.iUnitID, s.ValueDig), s));
+    }
 }
 
 } // namespace MultiV2

@@ -103,6 +103,10 @@ TLoggerPage::TLoggerPage(QWidget *parent) : QWidget(parent)
     ident->addRow(LangText("Firmware:", "Firmware:"), LabelTabMainVersion);
     ident->addRow(LangText("Betriebssystem:", "Operating system:"), LabelTabMainOS);
     ident->addRow(LangText("Status:", "Status:"), PanelTabMDLStatus);
+    LabelTabMDLSystime = Value(TabStatus, "LabelTabMDLSystime");
+    LabelTabMDLCountdown = Value(TabStatus, "LabelTabMDLCountdown");
+    ident->addRow(LangText("Logger-Zeit:", "Logger time:"), LabelTabMDLSystime);
+    ident->addRow(LangText("Nächste Messung in:", "Next measurement in:"), LabelTabMDLCountdown);
     sl->addLayout(ident);
     GroupRecData = new QGroupBox(LangText("Aufzeichnung", "Recording"), TabStatus);
     GroupRecData->setObjectName(QStringLiteral("GroupRecData"));
@@ -141,6 +145,8 @@ TLoggerPage::TLoggerPage(QWidget *parent) : QWidget(parent)
     counts->addRow(LangText("Aufträge maximal:", "Jobs at most:"), LabelCtrlMax);
     counts->addRow(LangText("Aufträge frei:", "Jobs free:"), LabelCtrlFree);
     counts->addRow(LangText("Nächste Messung:", "Next measurement:"), LabelControlNext);
+    LabelCtrlSystime = Value(TabRecCtrl, "LabelCtrlSystime");
+    counts->addRow(LangText("Logger-Zeit:", "Logger time:"), LabelCtrlSystime);
     GridCtrl = new TKVGridCtrl_MDLV2(TabRecCtrl);
     GridCtrl->setObjectName(QStringLiteral("GridCtrl"));
     // Interval, table, two spare places, the running job.

@@ -1,0 +1,51 @@
+#include "programs/multilogger/ElidedLabel.h"
+
+#include <QHelpEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QToolTip>
+
+#include <algorithm>
+
+namespace MultiV2 {
+
+namespace {
+// Room the label keeps at least: a few characters around the "...".
+constexpr int kMinChars = 12;
+} // namespace
+
+TElidedLabel::TElidedLabel(QWidget *parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
+
+QString TElidedLabel::ShownText() const
+{
+    const QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    return fontMetrics().elidedText(text(), Qt::ElideMiddle, r.width());
+}
+
+QSize TElidedLabel::minimumSizeHint() const
+{
+    const QSize full = QLabel::minimumSizeHint();
+    const int w = std::min(full.width(), fontMetrics().averageCharWidth() * kMinChars + 2 * (frameWidth() + margin()));
+    return {w, full.height()};
+}
+
+void TElidedLabel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    drawFrame(&p);
+    const QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    style()->drawItemText(&p, r, int(alignment()), palette(), isEnabled(), ShownText(), foregroundRole());
+}
+
+bool TElidedLabel::event(QEvent *e)
+{
+    // The whole text, also when it is shown shortened.
+    if (e->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        if (!text().isEmpty())
+            QToolTip::showText(static_cast<QHelpEvent *>(e)->globalPos(), text(), this);
+        return true;
+    }
+    return QLabel::event(e);
+}
+
+} // namespace MultiV2
