@@ -9,12 +9,10 @@
 
 namespace MultiV2 {
 
-namespace {
-// Room the label keeps at least: a few characters around the "...".
-constexpr int kMinChars = 12;
-} // namespace
-
-TElidedLabel::TElidedLabel(QWidget *parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
+TElidedLabel::TElidedLabel(QWidget *parent, int aMinChars) : QLabel(parent), fMinChars(aMinChars)
+{
+    setTextFormat(Qt::PlainText);
+}
 
 QString TElidedLabel::ShownText() const
 {
@@ -25,7 +23,7 @@ QString TElidedLabel::ShownText() const
 QSize TElidedLabel::minimumSizeHint() const
 {
     const QSize full = QLabel::minimumSizeHint();
-    const int w = std::min(full.width(), fontMetrics().averageCharWidth() * kMinChars + 2 * (frameWidth() + margin()));
+    const int w = std::min(full.width(), fontMetrics().averageCharWidth() * fMinChars + 2 * (frameWidth() + margin()));
     return {w, full.height()};
 }
 

@@ -9,7 +9,8 @@ namespace MultiV2 {
 
 class TElidedLabel : public QLabel {
 public:
-    explicit TElidedLabel(QWidget *parent = nullptr);
+    // aMinChars: characters kept at least before the text is shortened.
+    explicit TElidedLabel(QWidget *parent = nullptr, int aMinChars = 12);
 
     // The text as it is drawn at the current width.
     QString ShownText() const;
@@ -19,6 +20,9 @@ public:
 protected:
     void paintEvent(QPaintEvent *e) override;
     bool event(QEvent *e) override;
+
+private:
+    int fMinChars = 12;
 };
 
 } // namespace MultiV2

@@ -55,6 +55,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QFormLayout>
+#include <QScrollArea>
 
 namespace MultiV2 {
 
@@ -738,7 +739,7 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
 
     LblState = new QLabel(this);
     LblState->setObjectName(QStringLiteral("LblState"));
-    LblTarget = new TElidedLabel(this);
+    LblTarget = new TElidedLabel(this, 60); // the address gives way after the folder
     LblTarget->setObjectName(QStringLiteral("LblTarget"));
     LblIdent = new QLabel(this);
     LblIdent->setObjectName(QStringLiteral("LblIdent"));
@@ -1449,6 +1450,11 @@ void TMainForm::CmdError()
 // The countdown timer runs the whole time; the query and every status result
 // reload its two values from the logger's actual and next times.
 
+namespace {
+// Width of the overview's first column (summary, clock, analog inputs).
+constexpr int kOverviewFirstColumn = 176;
+} // namespace
+
 void TMainForm::InitCoreLeftovers()
 {
     // Help lines under the pages, one per page.
@@ -1456,7 +1462,6 @@ void TMainForm::InitCoreLeftovers()
     if (auto *lay = qobject_cast<QBoxLayout *>(centralWidget()->layout()))
         lay->insertWidget(lay->indexOf(Pages) + 1, HelpPanels.Host);
     QWidget *overview = Pages->widget(0);
-    HelpPanels.Add(overview, QStringLiteral("PanelHPCInfo"), TxtHelpOverview(), true);
     HelpPanels.Add(LoggerPage, QStringLiteral("PanelMDLInfo"), TxtHelpLogger(), true);
     HelpPanels.Add(ProbePage, QStringLiteral("PanelPBi8144Info"), TxtHelpProbes());
     HelpPanels.Add(GridAI, QStringLiteral("PanelAIInfo"), TxtHelpAI());
@@ -1466,38 +1471,61 @@ void TMainForm::InitCoreLeftovers()
     HelpPanels.Add(GraphPage, QStringLiteral("PanelGrpInfo"), TxtHelpGraph());
     connect(Pages, &QTabWidget::currentChanged, this, [this] { HelpPanels.Follow(Pages); });
 
-    // Overview: the logger's clock and countdown under its summary, the
-    // analog-input column after it, the measuring point under each
-    // channel's name.
+    // Overview: a first column with the logger's summary, its clock and
+    // countdown and the analog inputs, then the four channels, each with its
+    // measuring point under the name. The page scrolls when the window is
+    // narrower than its columns.
     auto *ovLay = qobject_cast<QBoxLayout *>(overview->layout());
-    auto *info = new QVBoxLayout;
-    ovLay->insertLayout(ovLay->indexOf(LblOverview), info);
+    ovLay->setContentsMargins(4, 4, 4, 4);
+    ovLay->setSpacing(4);
+    if (auto *lay = centralWidget()->layout())
+        lay->setContentsMargins(2, 2, 2, 2);
+    auto *first = new QWidget(overview);
+    first->setObjectName(QStringLiteral("PanelAutoInfo"));
+    first->setFixedWidth(kOverviewFirstColumn);
+    auto *info = new QVBoxLayout(first);
+    info->setContentsMargins(0, 0, 0, 0);
+    ovLay->insertWidget(ovLay->indexOf(LblOverview), first);
     ovLay->removeWidget(LblOverview);
+    LblOverview->setParent(first);
+    LblOverview->setWordWrap(true);
     info->addWidget(LblOverview);
-    auto *clock = new QFormLayout;
-    LabelTabHPCSystime = new QLabel(overview);
+    LabelTabHPCSystime = new QLabel(first);
     LabelTabHPCSystime->setObjectName(QStringLiteral("LabelTabHPCSystime"));
-    LabelTabHPCCountdown = new QLabel(overview);
+    LabelTabHPCCountdown = new QLabel(first);
     LabelTabHPCCountdown->setObjectName(QStringLiteral("LabelTabHPCCountdown"));
-    clock->addRow(LangText("Logger-Zeit:", "Logger time:"), LabelTabHPCSystime);
-    clock->addRow(LangText("Nächste Messung in:", "Next measurement in:"), LabelTabHPCCountdown);
-    info->addLayout(clock);
-    info->addStretch(1);
-    auto *aiCol = new QVBoxLayout;
-    auto *aiCaption = new QLabel(LangText("Analoge Eingänge", "Analog inputs"), overview);
+    for (QLabel *l : {LabelTabHPCSystime, LabelTabHPCCountdown})
+        l->setStyleSheet(QStringLiteral("font-weight: bold"));
+    info->addSpacing(6);
+    info->addWidget(new QLabel(LangText("Logger-Zeit:", "Logger time:"), first));
+    info->addWidget(LabelTabHPCSystime);
+    info->addWidget(new QLabel(LangText("Nächste Messung in:", "Next measurement in:"), first));
+    info->addWidget(LabelTabHPCCountdown);
+    info->addSpacing(6);
+    auto *aiCaption = new QLabel(LangText("Analoge Eingänge", "Analog inputs"), first);
     aiCaption->setObjectName(QStringLiteral("LabelAutoAICaption"));
-    PanelAutoAI = new QWidget(overview);
+    PanelAutoAI = new QWidget(first);
     PanelAutoAI->setObjectName(QStringLiteral("PanelAutoAI"));
-    PanelAutoAI->setFixedWidth(176);
     PanelAutoAI->setAutoFillBackground(true);
     QPalette pal = PanelAutoAI->palette();
     pal.setColor(QPalette::Window, QColor(192, 192, 192));
     PanelAutoAI->setPalette(pal);
-    aiCol->addWidget(aiCaption);
-    aiCol->addWidget(PanelAutoAI, 1);
-    ovLay->insertLayout(ovLay->indexOf(info) + 1, aiCol);
+    info->addWidget(aiCaption);
+    info->addWidget(PanelAutoAI, 1);
     aiCaption->hide();
     PanelAutoAI->hide();
+    info->addStretch(0);
+    const int ovTab = Pages->indexOf(overview);
+    const QString ovTitle = Pages->tabText(ovTab);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("TabHPCScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    Pages->removeTab(ovTab);
+    scroll->setWidget(overview);
+    Pages->insertTab(ovTab, scroll, ovTitle);
+    Pages->setCurrentIndex(0);
+    HelpPanels.Add(scroll, QStringLiteral("PanelHPCInfo"), TxtHelpOverview(), true);
     for (int n = 0; n < kOverviewChannels; ++n) {
         QLabel *name = OverviewNames[size_t(n)];
         name->setStyleSheet(QStringLiteral("font-weight: bold"));
@@ -1572,7 +1600,7 @@ void TMainForm::ShowProbeColumnHeader(int n)
 {
     if (n < 0 || n >= kOverviewChannels)
         return;
-    const bool probe = n < MDL.NumPB();
+    const bool probe = n < MDL.NumPB() && (MDL.PB[size_t(n)].iTypeID != 0 || MDL.PB[size_t(n)].NumOfSen > 0);
     const TProbeHeader h = probe ? ProbeHeaderTexts(MDL.PB[size_t(n)], true) : TProbeHeader{};
     OverviewNames[size_t(n)]->setText(probe ? MDL.PB[size_t(n)].READ.Name : QString());
     LabelAutoPBROK[size_t(n)]->setText(h.ROK);

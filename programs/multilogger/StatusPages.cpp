@@ -9,6 +9,7 @@
 #include "views/KVModulePictures.h"
 
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -17,6 +18,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace MultiV2 {
@@ -24,6 +26,7 @@ namespace MultiV2 {
 namespace {
 
 constexpr int32_t kNoValue = 65520;
+constexpr int kCellPadding = 12;
 QLabel *Value(QWidget *parent, const char *name)
 {
     auto *l = new QLabel(parent);
@@ -52,10 +55,24 @@ void Header(QTableWidget &g, const QStringList &captions, const QList<int> &widt
     g.verticalHeader()->hide();
     for (int c = 0; c < captions.size(); ++c) {
         SetCell(g, 0, c, captions[c]);
-        g.setColumnWidth(c, widths[c]);
         QFont f = g.font();
         f.setBold(true);
         g.item(0, c)->setFont(f);
+        // At least as wide as the caption in bold, so that no heading is cut.
+        g.setColumnWidth(c, std::max(widths[c], QFontMetrics(f).horizontalAdvance(captions[c]) + kCellPadding));
+    }
+}
+
+// Widens the columns to what the rows hold once they are filled; never
+// narrower than before.
+void FitColumns(QTableWidget &g)
+{
+    for (int c = 0; c < g.columnCount(); ++c) {
+        int w = g.columnWidth(c);
+        for (int r = 1; r < g.rowCount(); ++r)
+            if (const QTableWidgetItem *it = g.item(r, c))
+                w = std::max(w, g.fontMetrics().horizontalAdvance(it->text()) + kCellPadding);
+        g.setColumnWidth(c, w);
     }
 }
 
@@ -278,6 +295,7 @@ void BuildGridAI(QTableWidget &g, const TKVTarget_MDLV2 &t)
         SetCell(g, r, 13, QString::number(s.RangeMax));
         SetCell(g, r, 14, !median ? QString() : s.READ.iMedian == 0 ? LangText("AUS", "OFF") : QString::number(s.READ.iMedian));
     }
+    FitColumns(g);
 }
 
 void UpdateGridAI(QTableWidget &g, const TKVTarget_MDLV2 &t)
@@ -294,6 +312,7 @@ void UpdateGridAI(QTableWidget &g, const TKVTarget_MDLV2 &t)
         SetCell(g, r, 9, Fixed(s.DigVal2SenVal(s.ValueDig), s.READ.iPrec));
         SetCell(g, r, 10, QString::number(s.ValueDig));
     }
+    FitColumns(g);
 }
 
 void BuildGridDI(QTableWidget &g, const TKVTarget_MDLV2 &t)
@@ -306,7 +325,9 @@ void BuildGridDI(QTableWidget &g, const TKVTarget_MDLV2 &t)
         SetCell(g, i + 1, 0, QString::number(i + 1));
         SetCell(g, i + 1, 1, s.IsRec ? LangText("JA", "YES") : LangText("NEIN", "NO"));
         SetCell(g, i + 1, 2, s.READ.sAlias);
+        SetCell(g, i + 1, 3, s.READ.sAliasON.size() > s.READ.sAliasOFF.size() ? s.READ.sAliasON : s.READ.sAliasOFF);
     }
+    FitColumns(g);
 }
 
 void UpdateGridDI(QTableWidget &g, const TKVTarget_MDLV2 &t)
