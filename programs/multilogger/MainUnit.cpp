@@ -1675,7 +1675,8 @@ void TMainForm::UpdateTablePage()
         GridDTA->hide();
         return;
     }
-    GridDTA->show();
+    // The page control shows the grid when its tab is chosen; showing it
+    // here would paint it over the page in front.
     GridDTA->Init();
     GridDTA->AssignPad(TablePad(MDL, TableOptions, bIsAdmin));
 }

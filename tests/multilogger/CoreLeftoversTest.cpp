@@ -263,6 +263,17 @@ TEST(MultiCountdown, LoggerClockAndCountdownOnThePages)
     EXPECT_TRUE(info.contains(QStringLiteral("iMaskAI = 0000000000000003"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("MainDTA.Path = ") + f.Files.MainDTA.Path()));
 
+    // Once the read offers the table page, its grid stays behind the page
+    // in front.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.Pages->isTabVisible(f.Pages->indexOf(f.GridDTA)); }, kWaitMs));
+    f.Pages->setCurrentWidget(f.LoggerPage);
+    const int reads = f.ReadCount;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.StatusCount > 0 && f.ReadCount >= reads; }, kWaitMs));
+    EXPECT_FALSE(f.GridDTA->isVisible());
+    EXPECT_TRUE(f.LoggerPage->isVisible());
+    f.Pages->setCurrentWidget(f.GridDTA);
+    EXPECT_TRUE(f.GridDTA->isVisible());
+
     // Not connected: counting and clock stop, the labels empty.
     f.ConnectOFF(false);
     f.TimCountdownTimer();
