@@ -113,6 +113,7 @@ TLoggerPage::TLoggerPage(QWidget *parent) : QWidget(parent)
     PanelTabMDLStatus->setAutoFillBackground(true);
     PanelTabMDLStatus->setAlignment(Qt::AlignCenter);
     PanelTabMDLStatus->setMinimumWidth(200);
+    PanelTabMDLStatus->setMaximumWidth(320); // a status, not a bar across the page
     ident->addRow(LangText("Typ:", "Type:"), LabelTabMainTypeID);
     ident->addRow(LangText("Seriennummer:", "Serial number:"), LabelTabMDLSerID);
     ident->addRow(LangText("Name:", "Name:"), LabelTabMdlIDName);
