@@ -1,5 +1,9 @@
 #include "programs/multilogger/AdminForm.h"
 
+#include "device/KVFiles.h"
+#include "mdl/KVTarget_MDLV2.h"
+#include "programs/multilogger/DlgTools.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -128,6 +132,25 @@ void TAdminForm::AdminBarWriteCmd(int aCmd)
 void TAdminForm::AdminBarWriteTimeout(int aTmo) { SetPanel(2, QStringLiteral("TMO = %1").arg(aTmo)); }
 
 void TAdminForm::AdminBarWriteError(int aErr) { SetPanel(3, QStringLiteral("ERR = %1").arg(aErr)); }
+
+QStringList AdminInfoLines(const TKVFileDTA &d, const TKVTarget_MDLV2 &t)
+{
+    const auto hex = [](quint64 v, int digits) {
+        return QStringLiteral("%1").arg(v, digits, 16, QLatin1Char('0')).toUpper();
+    };
+    const bool records = d.IsInitDone() && d.NumOfRec() > 0;
+    return {QStringLiteral("MainDTA.Path = ") + d.Path(),
+            QStringLiteral("MainDTA.iNumOfRec = %1").arg(d.NumOfRec()),
+            QStringLiteral("MainDTA.Size = %1").arg(d.Size()),
+            QStringLiteral("MainDTA.Last = ") + (records ? DevTimeLocalText(d.Last(), t.IsUTC()) : QStringLiteral("-")),
+            QStringLiteral("RecCounter = %1").arg(t.READ.iRecCounter),
+            QStringLiteral("iMaskAI = ") + hex(t.READ.iMaskAI, 16),
+            QStringLiteral("iMaskDI = ") + hex(t.READ.iMaskDI, 16),
+            QStringLiteral("iMaskPB = ") + hex(t.READ.iMaskPB, 16),
+            QStringLiteral("iErrStatus = ") + hex(quint32(t.STATUS.iErrStatus), 8)};
+}
+
+void TAdminForm::ShowAdminInfo(const QStringList &aLines) { LabelAdminInfo->setText(aLines.join(QLatin1Char('\n'))); }
 
 QString TAdminForm::PanelText(int aIndex) const
 {

@@ -1,6 +1,9 @@
 #include "programs/multilogger/MainUnit.h"
 
 #include "programs/multilogger/AdminForm.h"
+#include "programs/multilogger/Countdown.h"
+#include "programs/multilogger/ElidedLabel.h"
+#include "views/KVGraphMDL.h"
 #include "programs/multilogger/DlgTools.h"
 #include "programs/multilogger/GraphPage.h"
 #include "programs/multilogger/OptionsEnvDlg.h"
@@ -55,6 +58,8 @@
 #include <QToolBar>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <QFormLayout>
+#include <QScrollArea>
 
 namespace MultiV2 {
 
@@ -896,6 +901,7 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     InitSensorPages();
     InitInputOptions();
     InitLocationCommands();
+    InitCoreLeftovers();
     StatusTimer.setInterval(kStatusClockMs);
     connect(&StatusTimer, &QTimer::timeout, this, [this] {
         LblClock->setText(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy  hh:mm:ss")));
@@ -909,7 +915,7 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
 
     LblState = new QLabel(this);
     LblState->setObjectName(QStringLiteral("LblState"));
-    LblTarget = new QLabel(this);
+    LblTarget = new TElidedLabel(this, 60); // the address gives way after the folder
     LblTarget->setObjectName(QStringLiteral("LblTarget"));
     LblIdent = new QLabel(this);
     LblIdent->setObjectName(QStringLiteral("LblIdent"));
@@ -918,7 +924,7 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     statusBar()->addWidget(LblState);
     statusBar()->addWidget(LblTarget);
     statusBar()->addWidget(LblIdent, 1);
-    LblProject = new QLabel(this);
+    LblProject = new TElidedLabel(this);
     LblProject->setObjectName(QStringLiteral("LblProject"));
     LblUser = new QLabel(this);
     LblUser->setObjectName(QStringLiteral("LblUser"));
@@ -1001,6 +1007,7 @@ void TMainForm::FormShow()
     OptEnv.SetDefaults();
     OptEnv.LoadFromRegistry(kvplatform::HKEY_CURRENT_USER, QString::fromLatin1(kRegKeyMulti),
                             QString::fromLatin1(kRegKeySetup));
+    LoadFromRegistry();
     const QString optIP = OptEnv.sTargetIP;
     const int optPort = OptEnv.iTargetPort, optID = OptEnv.iTargetID, optType = OptEnv.iTargetType;
     bIsAdmin = CmdLine.bIsAdmin;
@@ -1198,6 +1205,7 @@ void TMainForm::ConnectOFF(bool /*aError*/)
     EnableUnConnectedActions();
     ShowState(false);
     LblIdent->clear();
+    CoreConnectOFF();
     statusBar()->clearMessage();
     Trace->TraceIt(3, svINFO, QStringLiteral("Connection to %1 Port=%2 closed").arg(sTargetIP).arg(iTargetPort));
 }
@@ -1277,6 +1285,7 @@ void TMainForm::QueryOK()
     if (QFileInfo::exists(sRootPathMDLLOG))
         LoadMdlLogMemo();
     ExecMD.Insert(kJobValue);
+    CoreQueryOK();
     IsFirstCall = false;
     Log->LogIt(svINFO, QStringLiteral("Connected to MDL [%1 #%2, Status=\"%3\"]")
                            .arg(MDL.MAIN.sNameID)
@@ -1308,6 +1317,7 @@ void TMainForm::ValueOK()
     }
     ShowOverview();
     RefreshSensorPages();
+    CoreValueOK();
     ExecMD.SignalOK();
     ExecMD.Insert(kJobStatus);
 }
@@ -1337,6 +1347,7 @@ void TMainForm::StatusOK()
     if (MDL.STATUS.iRecStatus != RecStatusOld)
         EnableConnectedActions();
     RecStatusOld = MDL.STATUS.iRecStatus;
+    CoreStatusOK();
 }
 
 void TMainForm::CycleError(const char *aWhat)
@@ -1862,6 +1873,226 @@ void TMainForm::CmdError()
     ExecMD.Insert(kJobValue);
 }
 
+// ---- Core leftovers: help panels, countdown and logger clock, overview
+// analog inputs and channel headers, admin information, graph background
+// The countdown timer runs the whole time; the query and every status result
+// reload its two values from the logger's actual and next times.
+
+namespace {
+// Width of the overview's first column (summary, clock, analog inputs).
+constexpr int kOverviewFirstColumn = 176;
+} // namespace
+
+void TMainForm::InitCoreLeftovers()
+{
+    // Help lines under the pages, one per page.
+    HelpPanels.Create(centralWidget());
+    if (auto *lay = qobject_cast<QBoxLayout *>(centralWidget()->layout()))
+        lay->insertWidget(lay->indexOf(Pages) + 1, HelpPanels.Host);
+    QWidget *overview = Pages->widget(0);
+    HelpPanels.Add(LoggerPage, QStringLiteral("PanelMDLInfo"), TxtHelpLogger(), true);
+    HelpPanels.Add(ProbePage, QStringLiteral("PanelPBi8144Info"), TxtHelpProbes());
+    HelpPanels.Add(GridAI, QStringLiteral("PanelAIInfo"), TxtHelpAI());
+    HelpPanels.Add(GridDI, QStringLiteral("PanelDIInfo"), TxtHelpDI());
+    HelpPanels.Add(GridDTA, QStringLiteral("PanelTabInfo"), TxtHelpTable());
+    HelpPanels.Add(GridLOG->parentWidget(), QStringLiteral("PanelLogInfo"), TxtHelpLog());
+    HelpPanels.Add(GraphPage, QStringLiteral("PanelGrpInfo"), TxtHelpGraph());
+    HelpPanels.Add(TabMain, QStringLiteral("PanelMainInfo"), TxtHelpSensors());
+    connect(Pages, &QTabWidget::currentChanged, this, [this] { HelpPanels.Follow(Pages); });
+
+    // Overview: a first column with the logger's summary, its clock and
+    // countdown and the analog inputs, then the four channels, each with its
+    // measuring point under the name. The page scrolls when the window is
+    // narrower than its columns.
+    auto *ovLay = qobject_cast<QBoxLayout *>(overview->layout());
+    ovLay->setContentsMargins(4, 4, 4, 4);
+    ovLay->setSpacing(4);
+    if (auto *lay = centralWidget()->layout())
+        lay->setContentsMargins(2, 2, 2, 2);
+    auto *first = new QWidget(overview);
+    first->setObjectName(QStringLiteral("PanelAutoInfo"));
+    first->setFixedWidth(kOverviewFirstColumn);
+    auto *info = new QVBoxLayout(first);
+    info->setContentsMargins(0, 0, 0, 0);
+    ovLay->insertWidget(ovLay->indexOf(LblOverview), first);
+    ovLay->removeWidget(LblOverview);
+    LblOverview->setParent(first);
+    LblOverview->setWordWrap(true);
+    info->addWidget(LblOverview);
+    LabelTabHPCSystime = new QLabel(first);
+    LabelTabHPCSystime->setObjectName(QStringLiteral("LabelTabHPCSystime"));
+    LabelTabHPCCountdown = new QLabel(first);
+    LabelTabHPCCountdown->setObjectName(QStringLiteral("LabelTabHPCCountdown"));
+    for (QLabel *l : {LabelTabHPCSystime, LabelTabHPCCountdown})
+        l->setStyleSheet(QStringLiteral("font-weight: bold"));
+    info->addSpacing(6);
+    info->addWidget(new QLabel(LangText("Logger-Zeit:", "Logger time:"), first));
+    info->addWidget(LabelTabHPCSystime);
+    info->addWidget(new QLabel(LangText("Nächste Messung in:", "Next measurement in:"), first));
+    info->addWidget(LabelTabHPCCountdown);
+    info->addSpacing(6);
+    auto *aiCaption = new QLabel(LangText("Analoge Eingänge", "Analog inputs"), first);
+    aiCaption->setObjectName(QStringLiteral("LabelAutoAICaption"));
+    PanelAutoAI = new QWidget(first);
+    PanelAutoAI->setObjectName(QStringLiteral("PanelAutoAI"));
+    PanelAutoAI->setAutoFillBackground(true);
+    QPalette pal = PanelAutoAI->palette();
+    pal.setColor(QPalette::Window, QColor(192, 192, 192));
+    PanelAutoAI->setPalette(pal);
+    info->addWidget(aiCaption);
+    info->addWidget(PanelAutoAI, 1);
+    aiCaption->hide();
+    PanelAutoAI->hide();
+    info->addStretch(0);
+    const int ovTab = Pages->indexOf(overview);
+    const QString ovTitle = Pages->tabText(ovTab);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("TabHPCScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    Pages->removeTab(ovTab);
+    scroll->setWidget(overview);
+    Pages->insertTab(ovTab, scroll, ovTitle);
+    Pages->setCurrentIndex(0);
+    HelpPanels.Add(scroll, QStringLiteral("PanelHPCInfo"), TxtHelpOverview(), true);
+    for (int n = 0; n < kOverviewChannels; ++n) {
+        QLabel *name = OverviewNames[size_t(n)];
+        name->setStyleSheet(QStringLiteral("font-weight: bold"));
+        QBoxLayout *col = nullptr;
+        for (int i = 0; i < ovLay->count() && !col; ++i)
+            if (auto *l = qobject_cast<QBoxLayout *>(ovLay->itemAt(i)->layout()); l && l->indexOf(name) >= 0)
+                col = l;
+        if (!col)
+            continue;
+        auto *head = new QFormLayout;
+        head->setHorizontalSpacing(4);
+        head->setVerticalSpacing(0);
+        const auto add = [&](const QString &aCaption, const char *aPart) {
+            auto *l = new QLabel(overview);
+            l->setObjectName(QStringLiteral("LabelAutoPB%1%2").arg(n).arg(QLatin1String(aPart)));
+            l->setTextFormat(Qt::PlainText);
+            head->addRow(aCaption, l);
+            return l;
+        };
+        LabelAutoPBROK[size_t(n)] = add(QStringLiteral("ROK:"), "ROK");
+        LabelAutoPBGOK[size_t(n)] = add(QStringLiteral("GOK:"), "GOK");
+        LabelAutoPBDens[size_t(n)] = add(LangText("Dichte:", "Density:"), "Dens");
+        LabelAutoPBTOCDef[size_t(n)] = add(LangText("Bezug:", "Datum:"), "TOCDef");
+        col->insertLayout(col->indexOf(name) + 1, head);
+    }
+
+    TimCountdown.setInterval(kCountdownMs);
+    connect(&TimCountdown, &QTimer::timeout, this, [this] { TimCountdownTimer(); });
+    TimCountdown.start();
+    connect(Acts.GraphInvertColor, &QAction::triggered, this, [this] { IsGraphBlackBG = GraphPage->GRP->bIsBlackBG; });
+}
+
+void TMainForm::ShowInfoPanels(bool aFlag) { HelpPanels.ShowInfoPanels(Pages, aFlag, IsConnected); }
+
+void TMainForm::LoadFromRegistry()
+{
+    LoadGraphBlackBG(kvplatform::HKEY_CURRENT_USER, QString::fromLatin1(kRegKeyMulti), IsGraphBlackBG);
+    if (GraphPage)
+        GraphPage->GRP->SetBG(IsGraphBlackBG);
+}
+
+void TMainForm::SaveToRegistry()
+{
+    try {
+        SaveGraphBlackBG(kvplatform::HKEY_CURRENT_USER, QString::fromLatin1(kRegKeyMulti), IsGraphBlackBG);
+    } catch (const std::exception &e) {
+        Log->LogIt(svERROR, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void TMainForm::ReloadCountdown()
+{
+    SystimeValue = MDL.TIME.Actual;
+    CountdownValue = int32_t(MDL.TIME.Next - MDL.TIME.Actual);
+}
+
+void TMainForm::TimCountdownTimer()
+{
+    const TCountdownTick t = CountdownTick(IsConnected, MDL.STATUS.iRecStatus, CountdownValue);
+    CountdownValue = t.Next;
+    for (QLabel *l : {LabelTabHPCCountdown, LoggerPage->LabelTabMDLCountdown, TabMain->LabelTabMainCountdown})
+        l->setText(t.Text);
+    if (!IsConnected)
+        return;
+    const QString now = DevTimeLocalText(SystimeValue, MDL.IsUTC());
+    for (QLabel *l : {LabelTabHPCSystime, LoggerPage->LabelTabMDLSystime, LoggerPage->LabelCtrlSystime,
+                      TabMain->LabelTabMainSystime})
+        l->setText(now);
+    ++SystimeValue;
+}
+
+void TMainForm::ShowProbeColumnHeader(int n)
+{
+    if (n < 0 || n >= kOverviewChannels)
+        return;
+    const bool probe = n < MDL.NumPB() && (MDL.PB[size_t(n)].iTypeID != 0 || MDL.PB[size_t(n)].NumOfSen > 0);
+    const TProbeHeader h = probe ? ProbeHeaderTexts(MDL.PB[size_t(n)], true) : TProbeHeader{};
+    OverviewNames[size_t(n)]->setText(probe ? MDL.PB[size_t(n)].READ.Name : QString());
+    LabelAutoPBROK[size_t(n)]->setText(h.ROK);
+    LabelAutoPBGOK[size_t(n)]->setText(h.GOK);
+    LabelAutoPBDens[size_t(n)]->setText(h.Density);
+    LabelAutoPBTOCDef[size_t(n)]->setText(h.TOCDef);
+    LabelAutoPBTOCDef[size_t(n)]->setToolTip(h.TOCDef);
+}
+
+void TMainForm::RebuildOverviewAI()
+{
+    const QString suffix = QString::fromLatin1(kSuffixOverviewAI);
+    RemoveAIPanels(PanelAutoAI, suffix);
+    const bool shown = IsConnected && MDL.NumAI() > 0;
+    PanelAutoAI->setVisible(shown);
+    if (QLabel *c = PanelAutoAI->parentWidget()->findChild<QLabel *>(QStringLiteral("LabelAutoAICaption")))
+        c->setVisible(shown);
+    if (!shown)
+        return;
+    CreateAIPanels(PanelAutoAI, MDL, suffix);
+    UpdateAIPanels(PanelAutoAI, MDL, suffix);
+}
+
+void TMainForm::ShowAdminInfo()
+{
+    if (Admin)
+        Admin->ShowAdminInfo(AdminInfoLines(Files.MainDTA, MDL));
+}
+
+void TMainForm::CoreQueryOK()
+{
+    ReloadCountdown();
+    RebuildOverviewAI();
+    for (int n = 0; n < kOverviewChannels; ++n)
+        ShowProbeColumnHeader(n);
+    if (GraphPage)
+        GraphPage->GRP->SetBG(IsGraphBlackBG);
+    ShowInfoPanels(OptEnv.bShowInfo);
+    ShowAdminInfo();
+}
+
+void TMainForm::CoreValueOK() { UpdateAIPanels(PanelAutoAI, MDL, QString::fromLatin1(kSuffixOverviewAI)); }
+
+void TMainForm::CoreStatusOK()
+{
+    ReloadCountdown();
+    // A read may have offered the table and log pages since.
+    ShowInfoPanels(OptEnv.bShowInfo);
+    ShowAdminInfo();
+}
+
+void TMainForm::CoreConnectOFF()
+{
+    RebuildOverviewAI();
+    for (int n = 0; n < kOverviewChannels; ++n)
+        ShowProbeColumnHeader(n);
+    for (QLabel *l : {LabelTabHPCSystime, LabelTabHPCCountdown, LoggerPage->LabelTabMDLSystime,
+                      LoggerPage->LabelTabMDLCountdown, LoggerPage->LabelCtrlSystime})
+        l->clear();
+    ShowInfoPanels(false);
+}
+
 // ---- pages -----------------------------------------------------------------
 
 void TMainForm::UpdateTablePage()
@@ -1874,7 +2105,8 @@ void TMainForm::UpdateTablePage()
         GridDTA->hide();
         return;
     }
-    GridDTA->show();
+    // The page control shows the grid when its tab is chosen; showing it
+    // here would paint it over the page in front.
     GridDTA->Init();
     GridDTA->AssignPad(TablePad(MDL, TableOptions, bIsAdmin));
 }
@@ -1980,6 +2212,7 @@ void TMainForm::ShowInfosExecute()
     OptEnv.bShowInfo = !OptEnv.bShowInfo;
     Acts.ShowInfos->setChecked(OptEnv.bShowInfo);
     SaveOptions();
+    ShowInfoPanels(OptEnv.bShowInfo);
 }
 
 void TMainForm::GraphSaveExecute()
@@ -2081,6 +2314,7 @@ void TMainForm::RebuildOverviewColumn(int n)
 {
     ClearProbeColumn(OverviewColumns[size_t(n)]);
     OverviewNames[size_t(n)]->clear();
+    ShowProbeColumnHeader(n);
     if (n >= MDL.NumPB())
         return;
     TPbMDL &p = MDL.PB[size_t(n)];
@@ -2221,7 +2455,8 @@ void TMainForm::CreateGraphPart()
     });
     connect(Acts.OptionsVal, &QAction::triggered, this, [this] {
         TOptionsValDlgForm dlg(this);
-        dlg.ShowModal();
+        if (dlg.ShowModal() == mrOk)
+            SaveToRegistry();
     });
 }
 

@@ -14,6 +14,7 @@
 #include "mdl/KVTarget_MDLV2.h"
 #include "platform/KVClientSocket.h"
 #include "programs/multilogger/CommandLine.h"
+#include "programs/multilogger/HelpPanels.h"
 #include "programs/multilogger/MainActions.h"
 #include "programs/multilogger/MainFiles.h"
 #include "programs/multilogger/OptionsEnv.h"
@@ -284,6 +285,35 @@ private:
     void HotKeyPressed(quint32 aKey);
     void SaveGraphList();
     void SetStatusText(const QString &aText);
+
+    // ---- Core leftovers: help panels, countdown and logger clock, overview
+    // analog inputs and channel headers, admin information, graph background
+public:
+    THelpPanels HelpPanels;
+    QTimer TimCountdown;        // the countdown labels and the logger clock
+    int32_t CountdownValue = 0; // seconds to the logger's next measurement
+    uint32_t SystimeValue = 0;  // the logger's clock (device seconds)
+    bool IsGraphBlackBG = false;
+    QWidget *PanelAutoAI = nullptr; // analog-input column of the overview
+    QLabel *LabelTabHPCSystime = nullptr, *LabelTabHPCCountdown = nullptr;
+    // Header of overview channels 0..3 below the name (LabelAutoPB<n>Name).
+    std::array<QLabel *, 4> LabelAutoPBROK{}, LabelAutoPBGOK{}, LabelAutoPBDens{}, LabelAutoPBTOCDef{};
+    void ShowInfoPanels(bool aFlag);
+    // "GraphBlackBG" under the program's key.
+    void LoadFromRegistry();
+    void SaveToRegistry();
+    void TimCountdownTimer();
+    void ShowProbeColumnHeader(int aChannel);
+    void RebuildOverviewAI();
+    void ShowAdminInfo();
+
+private:
+    void InitCoreLeftovers();
+    void ReloadCountdown();
+    void CoreQueryOK();
+    void CoreValueOK();
+    void CoreStatusOK();
+    void CoreConnectOFF();
 
     TKVPinMaskMDL fPinMask;
     int fCmdJob = 0; // the job that started CmdMD

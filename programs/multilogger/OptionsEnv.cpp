@@ -87,3 +87,22 @@ void TOptionsEnv::SaveToRegistry(TKVRootKey ARoot, const QString &APath, const Q
 uint16_t TOptionsEnv::UserWord() const { return UserIDToWord(sUserID); }
 
 } // namespace MultiV2
+
+namespace MultiV2 {
+
+void LoadGraphBlackBG(TKVRootKey aRoot, const QString &aPath, bool &aBlack)
+{
+    TKVRegistry reg(aRoot, KEY_READ);
+    if (reg.KeyExists(aPath) && reg.OpenKeyReadOnly(aPath))
+        ReadBool(reg, QStringLiteral("GraphBlackBG"), aBlack);
+}
+
+void SaveGraphBlackBG(TKVRootKey aRoot, const QString &aPath, bool aBlack)
+{
+    TKVRegistry reg(aRoot, KEY_ALL_ACCESS);
+    if (!reg.OpenKey(aPath, true))
+        throw ERegistryException("the program key cannot be opened");
+    reg.WriteBool(QStringLiteral("GraphBlackBG"), aBlack);
+}
+
+} // namespace MultiV2

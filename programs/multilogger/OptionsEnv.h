@@ -43,3 +43,14 @@ struct TOptionsEnv {
 };
 
 } // namespace MultiV2
+
+namespace MultiV2 {
+
+// The main window's own setting: the graph's black background, the value
+// "GraphBlackBG" under the program's key. The load takes it only when the
+// key and the value exist (else aBlack keeps its value); the save throws
+// ERegistryException when the key cannot be written.
+void LoadGraphBlackBG(kvplatform::TKVRootKey aRoot, const QString &aPath, bool &aBlack);
+void SaveGraphBlackBG(kvplatform::TKVRootKey aRoot, const QString &aPath, bool aBlack);
+
+} // namespace MultiV2

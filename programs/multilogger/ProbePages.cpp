@@ -26,6 +26,9 @@ constexpr int kTypeInterface = 6;
 constexpr int kUnitTenthMm = 32;
 constexpr int kUnitMetre = 36;
 constexpr int kRowHeight = 48;
+// Largest size of the overview's value texts; smaller where a text is long.
+constexpr int kColumnValuePt = 14;
+constexpr int kCaptionPt = 9;
 
 QString Suffix() { return QString::fromLatin1(kSuffixProbePage); }
 
@@ -51,6 +54,35 @@ QLabel *AddPictureTile(QWidget *owner, const QString &name, int x, int y, const 
     QLabel *l = MakeLabel(owner, name, x, y, kTile, kTile);
     l->setPixmap(ModulePicture(image)); // an unknown picture leaves the tile empty
     return l;
+}
+
+// A value panel's text in bold, the font made smaller until the text fits
+// the panel (down to 6 points); the whole text also as tool tip.
+void FitText(QLabel *l, const QString &aText, int aMaxPt)
+{
+    QFont f = l->font();
+    f.setBold(true);
+    int pt = aMaxPt;
+    f.setPointSize(pt);
+    while (pt > 6 && (QFontMetrics(f).horizontalAdvance(aText) > l->width() - 4 || QFontMetrics(f).height() > l->height())) {
+        f.setPointSize(--pt);
+    }
+    l->setFont(f);
+    l->setText(aText);
+    l->setToolTip(aText);
+}
+
+// A caption in at most 9 points, smaller where it would not fit.
+void FitCaption(QLabel *l, const QString &aText)
+{
+    QFont f = l->font();
+    int pt = kCaptionPt;
+    f.setPointSize(pt);
+    while (pt > 6 && QFontMetrics(f).horizontalAdvance(aText) > l->width())
+        f.setPointSize(--pt);
+    l->setFont(f);
+    l->setText(aText);
+    l->setToolTip(aText);
 }
 
 QString ValueText(double v, const TSenMDL &s)
@@ -98,13 +130,19 @@ int DrawProbePicture(QWidget *aPanel, const TPbMDL &p, int X, int Y, bool aTexts
         if (!tile.isEmpty()) {
             AddPictureTile(aPanel, QStringLiteral("IMAGE_SEN_%1").arg(i), x, y, tile);
             if (aTexts && label)
-                MakeLabel(aPanel, QStringLiteral("TYPE_SEN_%1").arg(i), X, y, 40, 32, TypeIDToModelCode(s.iTypeID));
+                FitCaption(MakeLabel(aPanel, QStringLiteral("TYPE_SEN_%1").arg(i), X, y, 40, 32),
+                           TypeIDToModelCode(s.iTypeID));
             y += kTile;
         }
         if (aTexts) {
             const QString name = s.READ.sAlias.isEmpty() ? SensorIDToName(s.SensorID) : s.READ.sAlias;
-            MakeLabel(aPanel, QStringLiteral("NAME_SEN_%1").arg(i), X + 96, sensorTop + 48 * i, 100, 32,
-                      name + QLatin1Char('\n') + s.RangeStr());
+            // Up to three lines (a long sensor name wraps) within the tile.
+            QLabel *l = MakeLabel(aPanel, QStringLiteral("NAME_SEN_%1").arg(i), X + 96, sensorTop + 48 * i, 100, 46,
+                                  name + QLatin1Char('\n') + s.RangeStr());
+            l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            QFont f = l->font();
+            f.setPointSize(8);
+            l->setFont(f);
         }
     }
     const bool rect = p.NumOfSen > 0 && p.SEN[size_t(p.NumOfSen - 1)].iTypeID >= 20 &&
@@ -130,11 +168,12 @@ void BuildProbeColumn(TPbMDL &p, QWidget *aColumn, const QString &aSuffix)
     for (int i = 0; i < p.NumOfSen; ++i) {
         const TSenMDL &s = p.SEN[size_t(i)];
         const int top = sensorTop + 48 * i;
-        MakeLabel(aColumn, QStringLiteral("PROBE_MODE_") + aSuffix + QString::number(i), 88, top, 104, 12,
-                  s.IsPrsSensor() ? ModeIDToLongText(s.READ.iModeID, s.SensorID) : SensorIDToName(s.SensorID));
+        QLabel *m = MakeLabel(aColumn, QStringLiteral("PROBE_MODE_") + aSuffix + QString::number(i), 88, top, 104, 13);
+        m->setWordWrap(false);
+        FitCaption(m, s.IsPrsSensor() ? ModeIDToLongText(s.READ.iModeID, s.SensorID) : SensorIDToName(s.SensorID));
         QLabel *v = MakeLabel(aColumn, QStringLiteral("PROBE_VAL_") + aSuffix + QString::number(i), 88, top + 13, 104, 28);
         v->setWordWrap(false);
-        v->setStyleSheet(QStringLiteral("background: white; font-size: 10pt; font-weight: bold"));
+        v->setStyleSheet(QStringLiteral("background: white"));
     }
     aColumn->setMinimumHeight(bottom + 10);
 }
@@ -152,8 +191,9 @@ void UpdateProbeColumn(TPbMDL &p, QWidget *aColumn, const QString &aSuffix)
         if (!v)
             continue;
         const TSenMDL &s = p.SEN[size_t(i)];
-        v->setText(s.IsNoValue(s.ValueDig) ? QStringLiteral("ERROR")
-                                           : ValueText(s.DigVal2EndVal(s.READ.iModeID, s.READ.iUnitID, s.ValueDig), s));
+        FitText(v, s.IsNoValue(s.ValueDig) ? QStringLiteral("ERROR")
+                                           : ValueText(s.DigVal2EndVal(s.READ.iModeID, s.READ.iUnitID, s.ValueDig), s),
+                kColumnValuePt);
     }
 }
 
@@ -392,29 +432,84 @@ void TProbePage::UpdateProbeWell(TKVTarget_MDLV2 &t)
         PanelPBi8144Water->clear();
 }
 
+TProbeHeader ProbeHeaderTexts(const TPbMDL &p, bool aShort)
+{
+    TProbeHeader h;
+    // The pressure sensor is looked up here: nothing sets PrsSenIdx before.
+    int k = -1;
+    for (int i = 0; i < p.NumOfSen && i < int(p.SEN.size()) && k < 0; ++i)
+        if (p.SEN[size_t(i)].IsPrsSensor())
+            k = i;
+    if (p.IsTOCDefined() && k >= 0) {
+        const TSenMDL &s = p.SEN[size_t(k)];
+        h.TOCDef = TxtDatumFormat()
+                       .arg(ConvertUnit(kUnitTenthMm, kUnitMetre, s.READ.dParam1), 0, 'f', 2)
+                       .arg(ConvertUnit(kUnitTenthMm, kUnitMetre, s.READ.dParam2), 0, 'f', 2);
+    } else {
+        h.TOCDef = TxtNotDefined();
+    }
+    const QString none = aShort ? QStringLiteral("n.def.") : TxtNotDefined();
+    const auto height = [&none](int unit, int value) {
+        return unit != 0 ? QStringLiteral("%1 m").arg(ConvertUnit(unit, kUnitMetre, value), 0, 'f', 2) : none;
+    };
+    h.GOK = height(p.READ.GOKUnit, p.READ.GOK);
+    h.ROK = height(p.READ.ROKUnit, p.READ.ROK);
+    h.Density = QStringLiteral("%1 kg/m3").arg(p.READ.MediaDensity / 1000.0, 0, 'f', 2);
+    return h;
+}
+
 void TProbePage::ShowProbeDetailHeader(TKVTarget_MDLV2 &t)
 {
     if (ListBoxPBi8144ItemIndexAct < 0 || ListBoxPBi8144ItemIndexAct >= t.NumPB())
         return;
     TPbMDL &p = t.PB[size_t(ListBoxPBi8144ItemIndexAct)];
     LabelPBi8144Name->setText(p.READ.Name);
-    // The pressure sensor is looked up here: nothing else sets PrsSenIdx.
-    const bool prs = p.ExistPrsSensor();
-    const int k = p.PrsSenIdx;
-    if (p.IsTOCDefined() && prs && k >= 0 && k < p.NumOfSen) {
-        const TSenMDL &s = p.SEN[size_t(k)];
-        LabelPBi8144TOCDefined->setText(TxtDatumFormat()
-                                            .arg(ConvertUnit(kUnitTenthMm, kUnitMetre, s.READ.dParam1), 0, 'f', 2)
-                                            .arg(ConvertUnit(kUnitTenthMm, kUnitMetre, s.READ.dParam2), 0, 'f', 2));
-    } else {
-        LabelPBi8144TOCDefined->setText(TxtNotDefined());
+    const TProbeHeader h = ProbeHeaderTexts(p, false);
+    LabelPBi8144TOCDefined->setText(h.TOCDef);
+    LabelPBi8144GOK->setText(h.GOK);
+    LabelPBi8144ROK->setText(h.ROK);
+    LabelPBi8144Density->setText(h.Density);
+}
+
+namespace {
+constexpr int kMaxOverviewAI = 8;
+QString AIName(const QString &aSuffix, int i) { return QStringLiteral("AI_NAME_") + aSuffix + QString::number(i); }
+QString AIValue(const QString &aSuffix, int i) { return QStringLiteral("AI_VAL_") + aSuffix + QString::number(i); }
+} // namespace
+
+void CreateAIPanels(QWidget *aOwner, const TKVTarget_MDLV2 &t, const QString &aSuffix)
+{
+    for (int i = 0; i < std::min(t.NumAI(), kMaxOverviewAI); ++i) {
+        const TSenMDL &s = t.AI[size_t(i)];
+        QLabel *n = MakeLabel(aOwner, AIName(aSuffix, i), 8, 100 + 48 * i, 160, 16,
+                              s.GetSensorStr() + QStringLiteral(" [") + s.GetUnitStr() + QStringLiteral("]"));
+        n->setWordWrap(false);
+        n->setToolTip(n->text());
+        n->setStyleSheet(QStringLiteral("background: rgb(255, 128, 0); font-size: 8pt"));
+        QLabel *v = MakeLabel(aOwner, AIValue(aSuffix, i), 8, 115 + 48 * i, 160, 28);
+        v->setWordWrap(false);
+        v->setStyleSheet(QStringLiteral("background: white"));
     }
-    const auto height = [](int unit, int value) {
-        return unit != 0 ? QStringLiteral("%1 m").arg(ConvertUnit(unit, kUnitMetre, value), 0, 'f', 2) : TxtNotDefined();
-    };
-    LabelPBi8144GOK->setText(height(p.READ.GOKUnit, p.READ.GOK));
-    LabelPBi8144ROK->setText(height(p.READ.ROKUnit, p.READ.ROK));
-    LabelPBi8144Density->setText(QStringLiteral("%1 kg/m3").arg(p.READ.MediaDensity / 1000.0, 0, 'f', 2));
+}
+
+void RemoveAIPanels(QWidget *aOwner, const QString &aSuffix)
+{
+    for (int i = 0; i < kMaxOverviewAI; ++i)
+        for (const QString &name : {AIName(aSuffix, i), AIValue(aSuffix, i)})
+            delete aOwner->findChild<QLabel *>(name, Qt::FindDirectChildrenOnly);
+}
+
+void UpdateAIPanels(QWidget *aOwner, const TKVTarget_MDLV2 &t, const QString &aSuffix)
+{
+    for (int i = 0; i < std::min(t.NumAI(), kMaxOverviewAI); ++i) {
+        QLabel *v = aOwner->findChild<QLabel *>(AIValue(aSuffix, i), Qt::FindDirectChildrenOnly);
+        if (!v)
+            continue;
+        const TSenMDL &s = t.AI[size_t(i)];
+        FitText(v, s.IsNoValue(s.ValueDig) ? QStringLiteral("ERROR")
+                                           : ValueText(s.DigVal2EndVal(s.READ.iModeID, s.READ.iUnitID, s.ValueDig), s),
+                kColumnValuePt + 2);
+    }
 }
 
 } // namespace MultiV2

@@ -43,6 +43,22 @@ void BuildProbeColumn(TPbMDL &aProbe, QWidget *aColumn, const QString &aSuffix);
 void ClearProbeColumn(QWidget *aColumn);
 void UpdateProbeColumn(TPbMDL &aProbe, QWidget *aColumn, const QString &aSuffix);
 
+// The header texts of a probe's measuring point: datum ("not defined"
+// without one), ground level and top of casing ("not defined", or "n.def."
+// with aShort for the overview columns), density.
+struct TProbeHeader {
+    QString TOCDef, GOK, ROK, Density;
+};
+TProbeHeader ProbeHeaderTexts(const TPbMDL &aProbe, bool aShort);
+
+// The analog-input column of the overview (suffix "AIAUTO_"): a name and a
+// value panel for each of the first eight inputs; "ERROR" for a missing
+// value.
+inline constexpr const char *kSuffixOverviewAI = "AIAUTO_";
+void CreateAIPanels(QWidget *aOwner, const TKVTarget_MDLV2 &t, const QString &aSuffix);
+void RemoveAIPanels(QWidget *aOwner, const QString &aSuffix);
+void UpdateAIPanels(QWidget *aOwner, const TKVTarget_MDLV2 &t, const QString &aSuffix);
+
 class TProbePage : public QWidget {
 public:
     explicit TProbePage(QWidget *parent = nullptr);

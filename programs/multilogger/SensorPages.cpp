@@ -78,6 +78,21 @@ TSensorPagesTab::TSensorPagesTab(QWidget *parent) : QWidget(parent)
             grid->addWidget(caption, r, 2 * c);
             grid->addWidget(cells[r][c].second, r, 2 * c + 1);
         }
+    // The logger's clock and the seconds to its next measurement, kept by
+    // the countdown timer.
+    LabelTabMainSystime = Value(head, "LabelTabMainSystime");
+    LabelTabMainCountdown = Value(head, "LabelTabMainCountdown");
+    const std::pair<QString, QLabel *> clock[2] = {{LangText("Logger-Zeit:", "Logger time:"), LabelTabMainSystime},
+                                                    {LangText("Nächste Messung in:", "Next measurement in:"),
+                                                     LabelTabMainCountdown}};
+    for (int c = 0; c < 2; ++c) {
+        auto *caption = new QLabel(clock[c].first, head);
+        QFont f = caption->font();
+        f.setBold(true);
+        caption->setFont(f);
+        grid->addWidget(caption, 3, 2 * c);
+        grid->addWidget(clock[c].second, 3, 2 * c + 1);
+    }
     grid->addWidget(LabelTabMainRecNo, 1, 6);
     grid->addWidget(LabelTabMainCtrl, 2, 6);
     grid->setColumnStretch(7, 1);
@@ -117,7 +132,8 @@ void TSensorPagesTab::ClearHeader()
 {
     for (QLabel *l : {LabelTabMainSerial, LabelTabMainNameID, PanelTabMainStatus, LabelTabMainRecName,
                       LabelTabMainTSName, LabelTabMainMPName, LabelTabMainRecNo, LabelTabMainNext,
-                      LabelTabMainNumOfRec, LabelTabMainCtrlType, LabelTabMainCtrl})
+                      LabelTabMainNumOfRec, LabelTabMainCtrlType, LabelTabMainCtrl, LabelTabMainSystime,
+                      LabelTabMainCountdown})
         l->clear();
 }
 

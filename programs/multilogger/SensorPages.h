@@ -29,7 +29,8 @@ public:
     QLabel *LabelTabMainSerial = nullptr, *LabelTabMainNameID = nullptr, *PanelTabMainStatus = nullptr,
            *LabelTabMainNext = nullptr, *LabelTabMainNumOfRec = nullptr, *LabelTabMainRecName = nullptr,
            *LabelTabMainTSName = nullptr, *LabelTabMainMPName = nullptr, *LabelTabMainRecNo = nullptr,
-           *LabelTabMainCtrlType = nullptr, *LabelTabMainCtrl = nullptr;
+           *LabelTabMainCtrlType = nullptr, *LabelTabMainCtrl = nullptr, *LabelTabMainSystime = nullptr,
+           *LabelTabMainCountdown = nullptr;
 
     // The header shows what the logger page shows (one set of rules for
     // both), colours of the status panel included.

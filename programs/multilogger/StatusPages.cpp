@@ -9,6 +9,7 @@
 #include "views/KVModulePictures.h"
 
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -17,6 +18,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace MultiV2 {
@@ -24,6 +26,7 @@ namespace MultiV2 {
 namespace {
 
 constexpr int32_t kNoValue = 65520;
+constexpr int kCellPadding = 12;
 QLabel *Value(QWidget *parent, const char *name)
 {
     auto *l = new QLabel(parent);
@@ -52,10 +55,24 @@ void Header(QTableWidget &g, const QStringList &captions, const QList<int> &widt
     g.verticalHeader()->hide();
     for (int c = 0; c < captions.size(); ++c) {
         SetCell(g, 0, c, captions[c]);
-        g.setColumnWidth(c, widths[c]);
         QFont f = g.font();
         f.setBold(true);
         g.item(0, c)->setFont(f);
+        // At least as wide as the caption in bold, so that no heading is cut.
+        g.setColumnWidth(c, std::max(widths[c], QFontMetrics(f).horizontalAdvance(captions[c]) + kCellPadding));
+    }
+}
+
+// Widens the columns to what the rows hold once they are filled; never
+// narrower than before.
+void FitColumns(QTableWidget &g)
+{
+    for (int c = 0; c < g.columnCount(); ++c) {
+        int w = g.columnWidth(c);
+        for (int r = 1; r < g.rowCount(); ++r)
+            if (const QTableWidgetItem *it = g.item(r, c))
+                w = std::max(w, g.fontMetrics().horizontalAdvance(it->text()) + kCellPadding);
+        g.setColumnWidth(c, w);
     }
 }
 
@@ -96,6 +113,7 @@ TLoggerPage::TLoggerPage(QWidget *parent) : QWidget(parent)
     PanelTabMDLStatus->setAutoFillBackground(true);
     PanelTabMDLStatus->setAlignment(Qt::AlignCenter);
     PanelTabMDLStatus->setMinimumWidth(200);
+    PanelTabMDLStatus->setMaximumWidth(320); // a status, not a bar across the page
     ident->addRow(LangText("Typ:", "Type:"), LabelTabMainTypeID);
     ident->addRow(LangText("Seriennummer:", "Serial number:"), LabelTabMDLSerID);
     ident->addRow(LangText("Name:", "Name:"), LabelTabMdlIDName);
@@ -103,6 +121,10 @@ TLoggerPage::TLoggerPage(QWidget *parent) : QWidget(parent)
     ident->addRow(LangText("Firmware:", "Firmware:"), LabelTabMainVersion);
     ident->addRow(LangText("Betriebssystem:", "Operating system:"), LabelTabMainOS);
     ident->addRow(LangText("Status:", "Status:"), PanelTabMDLStatus);
+    LabelTabMDLSystime = Value(TabStatus, "LabelTabMDLSystime");
+    LabelTabMDLCountdown = Value(TabStatus, "LabelTabMDLCountdown");
+    ident->addRow(LangText("Logger-Zeit:", "Logger time:"), LabelTabMDLSystime);
+    ident->addRow(LangText("Nächste Messung in:", "Next measurement in:"), LabelTabMDLCountdown);
     sl->addLayout(ident);
     GroupRecData = new QGroupBox(LangText("Aufzeichnung", "Recording"), TabStatus);
     GroupRecData->setObjectName(QStringLiteral("GroupRecData"));
@@ -141,6 +163,8 @@ TLoggerPage::TLoggerPage(QWidget *parent) : QWidget(parent)
     counts->addRow(LangText("Aufträge maximal:", "Jobs at most:"), LabelCtrlMax);
     counts->addRow(LangText("Aufträge frei:", "Jobs free:"), LabelCtrlFree);
     counts->addRow(LangText("Nächste Messung:", "Next measurement:"), LabelControlNext);
+    LabelCtrlSystime = Value(TabRecCtrl, "LabelCtrlSystime");
+    counts->addRow(LangText("Logger-Zeit:", "Logger time:"), LabelCtrlSystime);
     GridCtrl = new TKVGridCtrl_MDLV2(TabRecCtrl);
     GridCtrl->setObjectName(QStringLiteral("GridCtrl"));
     // Interval, table, two spare places, the running job.
@@ -272,6 +296,7 @@ void BuildGridAI(QTableWidget &g, const TKVTarget_MDLV2 &t)
         SetCell(g, r, 13, QString::number(s.RangeMax));
         SetCell(g, r, 14, !median ? QString() : s.READ.iMedian == 0 ? LangText("AUS", "OFF") : QString::number(s.READ.iMedian));
     }
+    FitColumns(g);
 }
 
 void UpdateGridAI(QTableWidget &g, const TKVTarget_MDLV2 &t)
@@ -288,6 +313,7 @@ void UpdateGridAI(QTableWidget &g, const TKVTarget_MDLV2 &t)
         SetCell(g, r, 9, Fixed(s.DigVal2SenVal(s.ValueDig), s.READ.iPrec));
         SetCell(g, r, 10, QString::number(s.ValueDig));
     }
+    FitColumns(g);
 }
 
 void BuildGridDI(QTableWidget &g, const TKVTarget_MDLV2 &t)
@@ -300,7 +326,9 @@ void BuildGridDI(QTableWidget &g, const TKVTarget_MDLV2 &t)
         SetCell(g, i + 1, 0, QString::number(i + 1));
         SetCell(g, i + 1, 1, s.IsRec ? LangText("JA", "YES") : LangText("NEIN", "NO"));
         SetCell(g, i + 1, 2, s.READ.sAlias);
+        SetCell(g, i + 1, 3, s.READ.sAliasON.size() > s.READ.sAliasOFF.size() ? s.READ.sAliasON : s.READ.sAliasOFF);
     }
+    FitColumns(g);
 }
 
 void UpdateGridDI(QTableWidget &g, const TKVTarget_MDLV2 &t)

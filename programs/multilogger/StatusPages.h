@@ -38,6 +38,9 @@ public:
            *LabelTabMdlTSName = nullptr, *LabelTabMdlMPName = nullptr, *LabelTabMdlRecNo = nullptr;
     QLabel *LabelTabMdlCtrlType = nullptr, *LabelTabMDLCtrl = nullptr, *LabelCtrlMax = nullptr,
            *LabelCtrlFree = nullptr, *LabelControlNext = nullptr;
+    // The logger's clock (status and control tab) and the seconds to its
+    // next measurement, advanced by the main window's countdown timer.
+    QLabel *LabelTabMDLSystime = nullptr, *LabelTabMDLCountdown = nullptr, *LabelCtrlSystime = nullptr;
     TKVGridCtrl_MDLV2 *GridCtrl = nullptr;
     std::vector<QIcon> CtrlImages; // of the control-job grid
 

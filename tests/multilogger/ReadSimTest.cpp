@@ -128,7 +128,11 @@ TEST(MultiRead, AutomaticReadGivesTheLoggersStoreAndASecondReadAddsNothing)
         ASSERT_TRUE(rig.WaitReads(3));
         EXPECT_EQ(ReadAll(rig.DataPath()), Bytes(sim.records));
         EXPECT_TRUE(f.Pages->isTabVisible(f.Pages->indexOf(f.GridDTA)));
-        EXPECT_FALSE(f.GridDTA->isHidden());
+        // Shown when its tab is chosen (not painted over the page in front).
+        QWidget *front = f.Pages->currentWidget();
+        f.Pages->setCurrentWidget(f.GridDTA);
+        EXPECT_TRUE(f.GridDTA->isVisible());
+        f.Pages->setCurrentWidget(front);
         EXPECT_EQ(f.GridDTA->RowCount(), sim.NumRecords() + 1);
         EXPECT_FALSE(f.GridLOG->isHidden());
         EXPECT_TRUE(f.LblNoEntries->isHidden());

@@ -17,6 +17,7 @@
 #include "programs/multilogger/OptionsValDlg.h"
 #include "programs/multilogger/ReadOptionsDlg.h"
 #include "programs/multilogger/SensorPages.h"
+#include "programs/multilogger/StatusPages.h"
 #include "tests/sim/MdlSimServer.h"
 #include "programs/multilogger/ControlHPCDlg.h"
 #include "programs/multilogger/RecordHPCDlg.h"
@@ -444,6 +445,41 @@ void renderSensorPageDialogs()
     saveModal(editPB, QStringLiteral("multilogger_sensor_edit_probe"));
 }
 
+// The overview page with the help lines on, its analog-input column and
+// channel headers filled, while a recording runs (clock and countdown).
+void renderOverview(const QString &home)
+{
+    limnoro::sim::MdlSimServer server;
+    limnoro::sim::MakeDemoLogger(server.sim, limnoro::sim::MdlFirmware::V3, 4, 2, 3, 30);
+    server.sim.cfg.recStatus = 5;
+    server.sim.cfg.typeId = 58;
+    if (!server.Listen()) {
+        std::fprintf(stderr, "simulator: %s\n", qPrintable(server.Error()));
+        return;
+    }
+    const QString prj = home + QStringLiteral("/overview") + suffix() + QStringLiteral("/");
+    QDir().mkpath(prj);
+    MultiV2::TMainForm main({QStringLiteral("IP=127.0.0.1"), QStringLiteral("PORT=%1").arg(server.Port()),
+                             QStringLiteral("PRJROOT=") + prj});
+    main.OnMessage = [](const QString &, TMsgDlgType, TMsgDlgButtons) { return int(mbYes); };
+    main.show();
+    main.ActConnect->trigger();
+    if (!waitFor([&] { return main.IsConnected && main.StatusCount >= 1 && !main.IsNewCmdPending; }, 60000)) {
+        std::fprintf(stderr, "no status from the simulator\n");
+        return;
+    }
+    main.Acts.ShowInfos->trigger();
+    main.CountdownValue = 42;
+    main.TimCountdownTimer();
+    waitFor([] { return false; }, 300);
+    save(&main, QStringLiteral("multilogger_overview"));
+    main.Pages->setCurrentWidget(main.LoggerPage);
+    waitFor([] { return false; }, 300);
+    save(&main, QStringLiteral("multilogger_logger_page"));
+    main.Acts.ShowInfos->trigger();
+    main.ConnectOFF(false);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -466,6 +502,7 @@ int main(int argc, char **argv)
         renderGraph(home.path());
         renderSensorPages(home.path());
         renderSensorPageDialogs();
+        renderOverview(home.path());
     }
     return rendercheck::Finish();
 }
