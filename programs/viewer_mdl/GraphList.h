@@ -27,6 +27,7 @@
 // line width outside 0..7 is dropped before it reaches the graph.
 
 #include "mdl/KVGraphDesktop_MDLV2.h"
+#include "views/KVGraphElemMDL.h"
 
 #include <QString>
 #include <vector>
@@ -34,19 +35,21 @@
 class TKVTarget_MDLV2;
 class TKVXMLParser;
 class TXMLItem;
-struct TSenMDL;
 
 namespace Viewer::MDL {
 
 // Elements a user may create; a file may bring more.
-inline constexpr int kMaxGraphElements = 16;
+using ::MDL::kMaxGraphElements;
 // Elements a graph-list file may hold at all.
 inline constexpr int kMaxGraphListFileItems = 64;
-inline constexpr int kMaxGraphLineID = 7;
-inline constexpr int kMaxGraphDotID = 10;
+using ::MDL::kMaxGraphDotID;
+using ::MDL::kMaxGraphLineID;
+
+// The scan, the sensor of an element and its texts are the shared ones of
+// views/KVGraphElemMDL in the viewer's wording (TGraphTextStyle::Viewer).
 
 // Colour (as 0x00BBGGRR) of the n-th element the scan creates; 0 past 15.
-int32_t DefaultGraphColor(int n);
+inline int32_t DefaultGraphColor(int n) { return ::MDL::GraphPaletteColor(n); }
 
 // The elements of a scan over every recorded channel: the sensors of the
 // probe slots in order, then the analog, then the digital inputs; at most
