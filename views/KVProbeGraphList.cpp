@@ -6,6 +6,7 @@
 #include "device/KVGraphElements.h"
 #include "device/KVSensor.h"
 #include "device/KVTarget.h"
+#include "platform/KVRegistry.h"
 #include "views/KVGraphKVL.h"
 
 #include <QFileInfo>
@@ -117,6 +118,41 @@ void SaveGraphList(TKVTarget &aTarget, TKVXMLParser &aXML, const QString &aPath,
         SaveGraphListFile(aXML, aPath, aTarget.GRAPHIC.MainList());
     } catch (const std::exception &e) {
         aLog.LogIt(svWARNING, QStringLiteral("Graph list %1 not written: %2").arg(aPath, QString::fromLocal8Bit(e.what())));
+    }
+}
+
+TSensor *TakeEditedGraphElement(TKVGraphKVL &aGraph, TKVTarget &aTarget, QListWidget &aList, int aRow,
+                                const TKVGraphElemKVL &aEdited, const QString &aDataPath, bool aSetCheckMark)
+{
+    TKVGraphElemKVL *e = aTarget.GRAPHIC.MainItem(aRow);
+    if (!e)
+        return nullptr;
+    const bool unitChanged = aEdited.iUnitID != e->iUnitID;
+    *e = aEdited;
+    TSensor *s = aTarget.Sen(e->iSensorIdx);
+    if (!s)
+        return nullptr;
+    aGraph.UpdateSensor(aRow, e->iDotID, e->iLineID, e->iOptions, e->iColor, e->iUnitID, e->iModeID,
+                        GraphElementAxisText(e->iSensorIdx, s, e->iUnitID, e->iModeID),
+                        GraphElementHint(e->iSensorIdx, s, e->iModeID), unitChanged, false, s->READ.PARAM);
+    if (unitChanged) {
+        aTarget.FindMinAndMaxValues(aDataPath);
+        aGraph.InitAxis();
+    }
+    if (aSetCheckMark)
+        if (QListWidgetItem *item = aList.item(aRow)) {
+            const QSignalBlocker block(&aList);
+            item->setCheckState((e->iOptions & 0x02) ? Qt::Checked : Qt::Unchecked);
+        }
+    return s;
+}
+
+void SaveGraphElementDefault(const TSensor &aSensor, const TKVGraphElemKVL &aElem, TKVLog &aLog)
+{
+    try {
+        ::SaveGraphElementDefault(aSensor.iSensorID, aElem.iModeID, aElem);
+    } catch (const kvplatform::ERegistryException &x) {
+        aLog.LogIt(svERROR, QString::fromLocal8Bit(x.what()));
     }
 }
 

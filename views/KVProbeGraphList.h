@@ -18,6 +18,7 @@ class TKVHotKeyManager;
 class TKVLog;
 class TKVTarget;
 class TKVXMLParser;
+class TSensor;
 
 namespace ProbeGraph {
 
@@ -44,6 +45,16 @@ void LoadGraphList(TKVGraphKVL &aGraph, TKVTarget &aTarget, QListWidget &aList, 
 // Writes the main list to the graph-list file aPath (empty: nothing); a
 // failure is logged.
 void SaveGraphList(TKVTarget &aTarget, TKVXMLParser &aXML, const QString &aPath, TKVLog &aLog);
+// Takes the curve dialog's element aEdited into row aRow of the main list.
+// With the element's sensor the graph's curve follows (its value ranges
+// found anew over aDataPath after a change of unit) and, with
+// aSetCheckMark, the list entry's check mark follows the shown bit. The
+// element's sensor, or nullptr (only the element changed).
+TSensor *TakeEditedGraphElement(TKVGraphKVL &aGraph, TKVTarget &aTarget, QListWidget &aList, int aRow,
+                                const TKVGraphElemKVL &aEdited, const QString &aDataPath, bool aSetCheckMark);
+// Stores aElem as the default look of curves of its sensor type and mode;
+// a failure is logged.
+void SaveGraphElementDefault(const TSensor &aSensor, const TKVGraphElemKVL &aElem, TKVLog &aLog);
 // Makes row aRow current and the graph's active curve (rows outside the
 // list: nothing).
 void SelectGraphElement(TKVGraphKVL &aGraph, QListWidget &aList, int aRow);

@@ -1910,28 +1910,11 @@ void TMainForm::GraphEdit(int aRow)
     if (ShowDialog(GraphEditDlg) != mrOk)
         return;
     GraphEditDlg->FormCloseOK();
-    const bool unitChanged = GraphEditDlg->Data.iUnitID != e->iUnitID;
-    *e = GraphEditDlg->Data;
-    if (TSensor *s = KDL.Sen(e->iSensorIdx)) {
-        Grp->UpdateSensor(aRow, e->iDotID, e->iLineID, e->iOptions, e->iColor, e->iUnitID, e->iModeID,
-                          GraphElementAxisText(e->iSensorIdx, s, e->iUnitID, e->iModeID), GraphElementHint(e->iSensorIdx, s, e->iModeID),
-                          unitChanged, false, s->READ.PARAM);
-        if (unitChanged) {
-            KDL.FindMinAndMaxValues(Files.MainDTA.Path());
-            Grp->InitAxis();
-        }
-        if (QListWidgetItem *item = ListBoxGrp->item(aRow)) {
-            const QSignalBlocker block(ListBoxGrp);
-            item->setCheckState((e->iOptions & 0x02) ? Qt::Checked : Qt::Unchecked);
-        }
-        if (GraphEditDlg->CheckBoxAsDefault->isChecked()) {
-            try {
-                SaveGraphElementDefault(s->iSensorID, e->iModeID, *e);
-            } catch (const kvplatform::ERegistryException &x) {
-                Log->LogIt(svERROR, QString::fromLocal8Bit(x.what()));
-            }
-        }
-    }
+    // The list entry's check mark follows the shown bit of the edited element.
+    TSensor *s = ProbeGraph::TakeEditedGraphElement(*Grp, KDL, *ListBoxGrp, aRow, GraphEditDlg->Data,
+                                                    Files.MainDTA.Path(), true);
+    if (s && GraphEditDlg->CheckBoxAsDefault->isChecked())
+        ProbeGraph::SaveGraphElementDefault(*s, GraphEditDlg->Data, *Log);
     Grp->update();
     ListBoxGrp->update();
     SaveGraphListToXml();

@@ -2392,29 +2392,15 @@ void TMainForm::GraphEditExecute()
     ReleaseGraphHotKeys();
     GraphEditDlg->Data = *e;
     GraphEditDlg->Sensor = KDL.Sen(e->iSensorIdx);
-    const uint8_t unitBefore = e->iUnitID;
     const int result = OnGraphEdit ? OnGraphEdit(*GraphEditDlg) : GraphEditDlg->ShowModal();
     if (result == mrOk) {
-        *e = GraphEditDlg->Data;
-        if (TSensor *s = KDL.Sen(e->iSensorIdx)) {
-            Grp->UpdateSensor(k, e->iDotID, e->iLineID, e->iOptions, e->iColor, e->iUnitID, e->iModeID,
-                              GraphElementAxisText(e->iSensorIdx, s, e->iUnitID, e->iModeID),
-                              GraphElementHint(e->iSensorIdx, s, e->iModeID), e->iUnitID != unitBefore, false,
-                              s->READ.PARAM);
-            if (e->iUnitID != unitBefore) {
-                KDL.FindMinAndMaxValues(Files.MainDTA.Path());
-                Grp->InitAxis();
-            }
+        if (TSensor *s = ProbeGraph::TakeEditedGraphElement(*Grp, KDL, *ListBoxGrp, k, GraphEditDlg->Data,
+                                                            Files.MainDTA.Path(), false)) {
             Grp->update();
             ListBoxGrp->viewport()->update();
             SaveGraphListToXml();
-            if (GraphEditDlg->CheckBoxAsDefault->isChecked()) {
-                try {
-                    SaveGraphElementDefault(s->iSensorID, e->iModeID, *e);
-                } catch (const kvplatform::ERegistryException &x) {
-                    Log->LogIt(svERROR, QString::fromLocal8Bit(x.what()));
-                }
-            }
+            if (GraphEditDlg->CheckBoxAsDefault->isChecked())
+                ProbeGraph::SaveGraphElementDefault(*s, GraphEditDlg->Data, *Log);
         }
     }
     if (Pages->currentWidget() == TabGraph && IsGraphView && isActiveWindow())
