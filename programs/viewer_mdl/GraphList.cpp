@@ -4,6 +4,7 @@
 #include "base/KVFileTools.h"
 #include "base/KVLocalization.h"
 #include "base/KVXMLParser.h"
+#include "mdl/KVGraphListMDL.h"
 #include "mdl/KVSen_MDLV2.h"
 #include "mdl/KVTarget_MDLV2.h"
 
@@ -15,31 +16,6 @@
 namespace Viewer::MDL {
 
 namespace {
-
-// Child names of an ELEMENT in the order they are written.
-constexpr const char *kChildNames[9] = {"Group",  "GroupIdx", "GroupSubIdx", "Options", "UnitID",
-                                        "ModeID", "DotID",    "LineID",      "Color"};
-
-int32_t *Field(TKVGraphElemMDL &e, int i) {
-    int32_t *const f[9] = {&e.iGroup,  &e.iGroupIdx, &e.iGroupSubIdx, &e.iOptions, &e.iUnitID,
-                           &e.iModeID, &e.iDotID,    &e.iLineID,      &e.iColor};
-    return f[i];
-}
-
-// A whole decimal number that fits 32 bits (blanks around it allowed).
-bool Int32Of(const QString &aText, int32_t &aValue) {
-    const QString t = aText.trimmed();
-    if (t.isEmpty())
-        return false;
-    for (int i = 0; i < t.size(); ++i)
-        if (!t[i].isDigit() && !(i == 0 && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))))
-            return false;
-    bool ok = false;
-    const int v = t.toInt(&ok, 10);
-    if (ok)
-        aValue = v;
-    return ok;
-}
 
 constexpr ::MDL::TGraphTextStyle kStyle = ::MDL::TGraphTextStyle::Viewer;
 
@@ -77,24 +53,6 @@ QString GraphElementSensorName(TKVTarget_MDLV2 &t, const TKVGraphElemMDL &e) {
     return ::MDL::GraphElementSensorText(t, e, kStyle);
 }
 
-void GraphListToXml(TKVXMLParser &aXML, const std::vector<TKVGraphElemMDL> &aList) {
-    aXML.Clear();
-    TXMLItem *root = aXML.GetRoot();
-    root->SetName(QStringLiteral("GRAPHIC"));
-    root->SetParamValue(QStringLiteral("Num"), QString::number(aList.size()));
-    int index = 0;
-    for (TKVGraphElemMDL e : aList) {
-        TXMLItem *item = root->New();
-        item->SetName(QStringLiteral("ELEMENT"));
-        item->SetParamValue(QStringLiteral("Index"), QString::number(index++));
-        for (int i = 0; i < 9; ++i) {
-            TXMLItem *child = item->New();
-            child->SetName(QString::fromLatin1(kChildNames[i]));
-            child->SetText(QString::number(*Field(e, i)));
-        }
-    }
-}
-
 bool GraphListFromXml(const TXMLItem &aRoot, std::vector<TKVGraphElemMDL> &aList, QString *aError) {
     aList.clear();
     if (aRoot.Name().isEmpty()) {
@@ -112,12 +70,7 @@ bool GraphListFromXml(const TXMLItem &aRoot, std::vector<TKVGraphElemMDL> &aList
         if (!item)
             continue;
         TKVGraphElemMDL e;
-        bool ok = true;
-        for (int f = 0; f < 9 && ok; ++f) {
-            const TXMLItem *child = item->GetSubItems(item->IndexOfName(QString::fromLatin1(kChildNames[f])));
-            ok = child && Int32Of(child->Text(), *Field(e, f));
-        }
-        if (ok && ::MDL::GraphElementInRange(e))
+        if (GraphElementFromXml(*item, e) && ::MDL::GraphElementInRange(e))
             aList.push_back(e);
     }
     return true;
@@ -148,10 +101,8 @@ bool ReadGraphListFile(const QString &aPath, std::vector<TKVGraphElemMDL> &aList
 }
 
 bool WriteGraphListFile(const QString &aPath, const std::vector<TKVGraphElemMDL> &aList, QString *aError) {
-    TKVXMLParser xml;
     try {
-        GraphListToXml(xml, aList);
-        xml.SaveToFile(aPath);
+        SaveGrpToXml(aPath, aList);
         return true;
     } catch (const EKVFileError &e) {
         if (aError)

@@ -33,7 +33,6 @@
 #include <vector>
 
 class TKVTarget_MDLV2;
-class TKVXMLParser;
 class TXMLItem;
 
 namespace Viewer::MDL {
@@ -70,15 +69,14 @@ QString GraphElementHintText(TKVTarget_MDLV2 &aTarget, const TKVGraphElemMDL &aE
 // alias or type name of an input.
 QString GraphElementSensorName(TKVTarget_MDLV2 &aTarget, const TKVGraphElemMDL &aElem);
 
-// The document of a list (the parser is cleared first).
-void GraphListToXml(TKVXMLParser &aXML, const std::vector<TKVGraphElemMDL> &aList);
 // The well-formed elements below the root; false with the reason when the
 // document is empty or holds too many.
 bool GraphListFromXml(const TXMLItem &aRoot, std::vector<TKVGraphElemMDL> &aList, QString *aError = nullptr);
 // Reads a graph-list file. A file that cannot be read, does not parse or is
 // refused gives false, an empty list and the reason; it never throws.
 bool ReadGraphListFile(const QString &aPath, std::vector<TKVGraphElemMDL> &aList, QString *aError = nullptr);
-// Writes the list (replacing the file as a whole); false with the reason.
+// Writes the list (replacing the file as a whole, in the layout of
+// mdl/KVGraphListMDL); false with the reason.
 bool WriteGraphListFile(const QString &aPath, const std::vector<TKVGraphElemMDL> &aList,
                         QString *aError = nullptr);
 
