@@ -46,6 +46,14 @@ bool Number(const TXMLItem &aItem, const char *aName, int32_t &aValue)
 
 } // namespace
 
+bool GraphElementFromXml(const TXMLItem &aItem, TKVGraphElemMDL &aElem)
+{
+    for (const Field &f : kFields)
+        if (!Number(aItem, f.name, aElem.*f.member))
+            return false;
+    return true;
+}
+
 void SaveGrpToXml(const QString &aPath, const std::vector<TKVGraphElemMDL> &aList)
 {
     TKVXMLParser xml;
@@ -85,10 +93,7 @@ bool LoadGrpFromXml(const QString &aPath, std::vector<TKVGraphElemMDL> &aList, Q
         for (int i = 0; i < root.CountChildItems() && int(aList.size()) < kMaxGraphItems; ++i) {
             const TXMLItem *item = root.GetSubItems(i);
             TKVGraphElemMDL e;
-            bool ok = item != nullptr;
-            for (const Field &f : kFields)
-                ok = ok && Number(*item, f.name, e.*f.member);
-            if (ok)
+            if (item && GraphElementFromXml(*item, e))
                 aList.push_back(e);
         }
     } catch (const EKVFileError &e) {

@@ -27,6 +27,12 @@
 #include <vector>
 
 class TKVXMLParser;
+class TXMLItem;
+
+// One ELEMENT: its nine children, each a whole decimal number of 32 bits
+// (blanks around it allowed); false when one is missing or holds anything
+// else. The logger data viewer reads its own copy of the file with it.
+bool GraphElementFromXml(const TXMLItem &aItem, TKVGraphElemMDL &aElem);
 
 // Rewrites the whole file; throws what the parser throws on a failed write.
 void SaveGrpToXml(const QString &aPath, const std::vector<TKVGraphElemMDL> &aList);

@@ -30,6 +30,7 @@ namespace {
 
 const TKVTextPairs kPairs{
     {"Grafikelement bearbeiten", "Edit graph element"},
+    {"Grafik Einstellungen", "Graph settings"},
     {"&Farbe", "&Color"},
     {"&Stärke", "Line &width"},
     {"&Werte anzeigen als", "&Display values as"},
@@ -71,19 +72,23 @@ void FillLineWidthList(QListWidget *aList)
     aList->setFixedHeight(kGraphLineWidths * kItemHeight + 6);
 }
 
-TGraphEditDlgForm::TGraphEditDlgForm(QWidget *owner) : TKVDialogForm(owner)
+TGraphEditDlgForm::TGraphEditDlgForm(QWidget *owner, const TGraphEditDlgOptions &aOptions)
+    : TKVDialogForm(owner), Options(aOptions)
 {
     setObjectName(QStringLiteral("GraphEditDlgForm"));
     auto *outer = new QVBoxLayout(this);
     LabelSensor = new QLabel(this);
     LabelSensor->setObjectName(QStringLiteral("LabelSensor"));
-    LabelSensor->setTextFormat(Qt::PlainText);
-    QFont bold = LabelSensor->font();
-    bold.setBold(true);
-    LabelSensor->setFont(bold);
     LabelMode = new QLabel(this);
     LabelMode->setObjectName(QStringLiteral("LabelMode"));
-    LabelMode->setTextFormat(Qt::PlainText);
+    if (Options.HeadFromTarget) {
+        // The sensor's and probe's names come from the logger: no markup.
+        LabelSensor->setTextFormat(Qt::PlainText);
+        QFont bold = LabelSensor->font();
+        bold.setBold(true);
+        LabelSensor->setFont(bold);
+        LabelMode->setTextFormat(Qt::PlainText);
+    }
     outer->addWidget(LabelSensor);
     outer->addWidget(LabelMode);
     auto *top = new QHBoxLayout;
@@ -119,6 +124,9 @@ TGraphEditDlgForm::TGraphEditDlgForm(QWidget *owner) : TKVDialogForm(owner)
     left->addWidget(BoxUnit, 7, 0);
     left->addWidget(modeLabel, 8, 0);
     left->addWidget(BoxMode, 9, 0);
+    if (!Options.UnitAndMode)
+        for (QWidget *w : std::initializer_list<QWidget *>{unitLabel, BoxUnit, modeLabel, BoxMode})
+            w->hide();
     left->setRowStretch(10, 1);
     auto *dots = new QGroupBox(QStringLiteral("&Werte anzeigen als"), this);
     dots->setObjectName(QStringLiteral("GroupDots"));
@@ -143,7 +151,7 @@ TGraphEditDlgForm::TGraphEditDlgForm(QWidget *owner) : TKVDialogForm(owner)
 
 void TGraphEditDlgForm::FormShow()
 {
-    setWindowTitle(TranslateText(QStringLiteral("Grafikelement bearbeiten")));
+    setWindowTitle(TranslateText(QString::fromUtf8(Options.Title)));
     TranslateForm(this);
     BtnColor->SetSelectionColor(TColor(Data.iColor) & 0xFFFFFFu);
     ListWidth->setCurrentRow(std::clamp(int(Data.iLineID), 0, kGraphLineWidths - 1));
@@ -153,14 +161,16 @@ void TGraphEditDlgForm::FormShow()
     CheckBig->setChecked((Data.iOptions & kGraphOptBigSymbols) != 0);
     BoxUnit->clear();
     BoxMode->clear();
-    LabelSensor->clear();
-    LabelMode->clear();
     const TSenMDL *s = Target ? GraphElementSensor(*Target, Data) : nullptr;
-    if (s && Target) {
-        LabelSensor->setText(GraphElementListText(*Target, Data));
-        LabelMode->setText(GraphElementSensorText(*Target, Data));
+    if (Options.HeadFromTarget) {
+        LabelSensor->clear();
+        LabelMode->clear();
+        if (s && Target) {
+            LabelSensor->setText(GraphElementListText(*Target, Data));
+            LabelMode->setText(GraphElementSensorText(*Target, Data));
+        }
     }
-    const bool probe = s && Data.iGroup == kGroupPB;
+    const bool probe = Options.UnitAndMode && s && Data.iGroup == kGroupPB;
     BoxUnit->setEnabled(probe);
     if (probe) {
         QStringList units;
@@ -182,7 +192,7 @@ void TGraphEditDlgForm::TakeData()
     const bool lines = CheckLines->isChecked() || dot == 0;
     Data.iOptions = (Data.iOptions & ~(kGraphOptLines | kGraphOptBigSymbols)) | (lines ? kGraphOptLines : 0) |
                     (CheckBig->isChecked() ? kGraphOptBigSymbols : 0);
-    const TSenMDL *s = Target ? GraphElementSensor(*Target, Data) : nullptr;
+    const TSenMDL *s = Target && Options.UnitAndMode ? GraphElementSensor(*Target, Data) : nullptr;
     if (s && Data.iGroup == kGroupPB) {
         if (BoxUnit->count() > 0)
             Data.iUnitID = UnitListIndexToUnitID(s->SensorID, uint8_t(std::max(0, BoxUnit->currentIndex())));

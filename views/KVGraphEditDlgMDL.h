@@ -3,7 +3,8 @@
 // lines, large symbols and, for a probe sensor, unit and value mode. The
 // caller puts the element into Data (and the logger into Target), shows the
 // dialog and takes Data back after OK; group, indexes and the visible bit
-// stay as they were.
+// stay as they were. The logger data viewer shows it without unit and mode
+// and fills its head itself (TGraphEditDlgOptions).
 
 #include "base/KVDialogForm.h"
 #include "mdl/KVGraphDesktop_MDLV2.h"
@@ -25,9 +26,24 @@ inline constexpr int kGraphDots = 10;      // symbols 1..10
 // pixels inside the left edge to 8 inside the right, 8 below the top.
 void FillLineWidthList(QListWidget *aList);
 
+// What a program shows of the dialog beyond colour, width, symbol, lines
+// and large symbols.
+struct TGraphEditDlgOptions {
+    // Window title, designed in German.
+    const char *Title = "Grafikelement bearbeiten";
+    // The unit and value-mode boxes of a probe sensor; without them Data
+    // keeps its unit and mode.
+    bool UnitAndMode = true;
+    // Showing writes the element of Target into the head labels, the first
+    // in bold; without, they stay plain and the caller sets their texts.
+    bool HeadFromTarget = true;
+};
+
 class TGraphEditDlgForm : public TKVDialogForm {
 public:
-    explicit TGraphEditDlgForm(QWidget *owner = nullptr);
+    explicit TGraphEditDlgForm(QWidget *owner = nullptr, const TGraphEditDlgOptions &aOptions = {});
+
+    const TGraphEditDlgOptions Options;
 
     TKVTarget_MDLV2 *Target = nullptr;
     TKVGraphElemMDL Data{};

@@ -30,9 +30,22 @@ bool IndexInRange(const TKVGraphElemMDL &e)
     }
 }
 
-QString ProbeSensorShort(const TSenMDL &s, int32_t aMode)
+QString ProbeSensorShort(const TSenMDL &s, int32_t aMode, TGraphTextStyle aStyle)
 {
+    if (aStyle == TGraphTextStyle::Viewer)
+        return s.IsPrsSensor() ? ModeIDToText(aMode) : SensorIDToName(s.SensorID);
     return s.IsLevelSensor() ? ModeIDToShortText(aMode, s.SensorID) : SensorIDToName(s.SensorID);
+}
+
+// Name of an analog input that has no alias.
+QString InputName(const TSenMDL &s, TGraphTextStyle aStyle)
+{
+    return aStyle == TGraphTextStyle::Viewer ? SensorIDToName(s.SensorID) : SensorIDToSignalName(s.SensorID);
+}
+
+QString ProbeWord(TGraphTextStyle aStyle)
+{
+    return aStyle == TGraphTextStyle::Viewer ? QStringLiteral("Sonde") : QStringLiteral("Probe");
 }
 
 } // namespace
@@ -48,7 +61,7 @@ int32_t GraphPaletteColor(int n)
     return rgb[n][0] | (rgb[n][1] << 8) | (rgb[n][2] << 16);
 }
 
-std::vector<TKVGraphElemMDL> ScanRecordedSensors(TKVTarget_MDLV2 &t, int *aFound)
+std::vector<TKVGraphElemMDL> ScanRecordedSensors(TKVTarget_MDLV2 &t, int *aFound, TGraphTextStyle aStyle)
 {
     std::vector<TKVGraphElemMDL> list;
     int n = 0;
@@ -69,6 +82,8 @@ std::vector<TKVGraphElemMDL> ScanRecordedSensors(TKVTarget_MDLV2 &t, int *aFound
     };
     for (int s = 0; s < std::min(t.NumPB(), int(kMaxPB_MDL)); ++s) {
         TPbMDL &pb = t.PB[size_t(s)];
+        if (aStyle == TGraphTextStyle::Viewer && !pb.IsRec)
+            continue;
         for (int j = 0; j < std::clamp(pb.NumOfSen, 0, int(pb.SEN.size())); ++j) {
             TSenMDL &sen = pb.SEN[size_t(j)];
             if (sen.IsRec)
@@ -86,27 +101,35 @@ std::vector<TKVGraphElemMDL> ScanRecordedSensors(TKVTarget_MDLV2 &t, int *aFound
     return list;
 }
 
-TSenMDL *GraphElementSensor(TKVTarget_MDLV2 &t, const TKVGraphElemMDL &e)
+bool GraphElementInRange(const TKVGraphElemMDL &e)
 {
-    if (!IndexInRange(e))
+    return IndexInRange(e) && e.iGroupSubIdx >= -1 && e.iGroupSubIdx < kMaxSenPerPB && e.iDotID >= 1 &&
+           e.iDotID <= kMaxGraphDotID && e.iLineID >= 0 && e.iLineID <= kMaxGraphLineID;
+}
+
+TSenMDL *GraphElementSensor(TKVTarget_MDLV2 &t, const TKVGraphElemMDL &e, TGraphTextStyle aStyle)
+{
+    if (!(aStyle == TGraphTextStyle::Viewer ? GraphElementInRange(e) : IndexInRange(e)))
         return nullptr;
     return t.GetSensorByGroup(e.iGroup, e.iGroupIdx, e.iGroup == kGroupPB ? e.iGroupSubIdx : 0);
 }
 
-QString GraphElementListText(TKVTarget_MDLV2 &t, const TKVGraphElemMDL &e)
+QString GraphElementListText(TKVTarget_MDLV2 &t, const TKVGraphElemMDL &e, TGraphTextStyle aStyle)
 {
-    if (!GraphElementSensor(t, e))
+    if (!GraphElementSensor(t, e, aStyle))
         return UnknownSensor();
     switch (e.iGroup) {
     case kGroupAI: return Numbered("Analog-IN", e.iGroupIdx + 1);
     case kGroupDI: return Numbered("Digital-IN", e.iGroupIdx + 1);
-    default: return QStringLiteral("Probe") + t.GetNameOfPBi8144(e.iGroupIdx);
+    default:
+        return ProbeWord(aStyle) + t.GetNameOfPBi8144(e.iGroupIdx) +
+               (aStyle == TGraphTextStyle::Viewer ? QStringLiteral(", ") : QString());
     }
 }
 
-QString GraphElementCaption(TKVTarget_MDLV2 &t, const TKVGraphElemMDL &e)
+QString GraphElementCaption(TKVTarget_MDLV2 &t, const TKVGraphElemMDL &e, TGraphTextStyle aStyle)
 {
-    const TSenMDL *s = GraphElementSensor(t, e);
+    const TSenMDL *s = GraphElementSensor(t, e, aStyle);
     if (!s)
         return UnknownSensor();
     switch (e.iGroup) {
@@ -114,47 +137,53 @@ QString GraphElementCaption(TKVTarget_MDLV2 &t, const TKVGraphElemMDL &e)
         if (!s->READ.sAlias.isEmpty())
             return Numbered("Analog-IN", e.iGroupIdx + 1) + s->READ.sAlias + QStringLiteral(" [") +
                    s->READ.sAliasUnit + QLatin1Char(']');
-        return Numbered("Analog-IN", e.iGroupIdx + 1) + SensorIDToSignalName(s->SensorID) + QStringLiteral(" [") +
+        return Numbered("Analog-IN", e.iGroupIdx + 1) + InputName(*s, aStyle) + QStringLiteral(" [") +
                UnitIDToSymbol(s->READ.iUnitID) + QLatin1Char(']');
     case kGroupDI:
         return Numbered("Digital-IN", e.iGroupIdx + 1) +
                (s->READ.sAlias.isEmpty() ? SensorIDToName(s->SensorID) : s->READ.sAlias);
     default:
-        return QStringLiteral("Probe") + t.GetNameOfPBi8144(e.iGroupIdx) + QStringLiteral(", ") +
-               ProbeSensorShort(*s, e.iModeID) + QStringLiteral(" [") + UnitIDToSymbol(e.iUnitID) + QLatin1Char(']');
+        return ProbeWord(aStyle) + t.GetNameOfPBi8144(e.iGroupIdx) + QStringLiteral(", ") +
+               ProbeSensorShort(*s, e.iModeID, aStyle) + QStringLiteral(" [") + UnitIDToSymbol(e.iUnitID) +
+               QLatin1Char(']');
     }
 }
 
-QString GraphElementHint(TKVTarget_MDLV2 &t, const TKVGraphElemMDL &e)
+QString GraphElementHint(TKVTarget_MDLV2 &t, const TKVGraphElemMDL &e, TGraphTextStyle aStyle)
 {
-    const TSenMDL *s = GraphElementSensor(t, e);
+    const TSenMDL *s = GraphElementSensor(t, e, aStyle);
     if (!s)
         return UnknownSensor();
     switch (e.iGroup) {
     case kGroupAI:
-        return Numbered("Analog-IN", e.iGroupIdx) + SensorIDToSignalName(s->SensorID) + QStringLiteral(", ") +
+        return Numbered("Analog-IN", e.iGroupIdx) + InputName(*s, aStyle) + QStringLiteral(", ") +
                s->READ.sAlias + QStringLiteral(" (") + s->READ.sAliasUnit + QLatin1Char(')');
     case kGroupDI:
         return Numbered("Digital-IN", e.iGroupIdx) + s->READ.sAlias + QStringLiteral(" (") + s->READ.sAliasOFF +
                QLatin1Char('/') + s->READ.sAliasON + QLatin1Char(')');
     default:
+        if (aStyle == TGraphTextStyle::Viewer)
+            return t.GetNameOfPBi8144(e.iGroupIdx) + QStringLiteral(", ") + ProbeSensorShort(*s, e.iModeID, aStyle);
         return t.GetNameOfPBi8144(e.iGroupIdx) + QStringLiteral(", ") +
                (s->IsLevelSensor() ? ModeIDToLongText(e.iModeID, s->SensorID) : SensorIDToName(s->SensorID));
     }
 }
 
-QString GraphElementSensorText(TKVTarget_MDLV2 &t, const TKVGraphElemMDL &e)
+QString GraphElementSensorText(TKVTarget_MDLV2 &t, const TKVGraphElemMDL &e, TGraphTextStyle aStyle)
 {
-    const TSenMDL *s = GraphElementSensor(t, e);
+    const TSenMDL *s = GraphElementSensor(t, e, aStyle);
     if (!s)
-        return QString();
+        return aStyle == TGraphTextStyle::Viewer ? UnknownSensor() : QString();
+    if (aStyle == TGraphTextStyle::Viewer)
+        return e.iGroup == kGroupPB ? ProbeSensorShort(*s, e.iModeID, aStyle)
+                                    : s->READ.sAlias.isEmpty() ? SensorIDToName(s->SensorID) : s->READ.sAlias;
     switch (e.iGroup) {
     case kGroupPB:
         if (s->IsLevelSensor())
             return ModeIDToShortText(e.iModeID, s->SensorID) + QStringLiteral(" [") + UnitIDToSymbol(e.iUnitID) +
                    QLatin1Char(']');
         return SensorIDToName(s->SensorID);
-    case kGroupAI: return s->READ.sAlias.isEmpty() ? SensorIDToSignalName(s->SensorID) : s->READ.sAlias;
+    case kGroupAI: return s->READ.sAlias.isEmpty() ? InputName(*s, aStyle) : s->READ.sAlias;
     default: return s->READ.sAlias.isEmpty() ? SensorIDToName(s->SensorID) : s->READ.sAlias;
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Texts and layout numbers of a probe's value page, shown alike by the probe
-// program and Pellam: the battery label and the value panels of each sensor
-// row.
+// program and Pellam: the battery label, the status labels and the value
+// panels of each sensor row.
 
 #include <QColor>
 #include <QString>
@@ -25,6 +25,26 @@ struct TBatteryText {
 };
 // Text and colour of the battery label for a charge in per cent.
 TBatteryText BatteryLabelText(int aPercent);
+
+// A label's text and font colour.
+struct TLabelText {
+    QString Text;
+    QColor Color = Qt::black;
+    bool operator==(const TLabelText &o) const { return Text == o.Text && Color == o.Color; }
+};
+
+// Font colour of a recording status.
+QColor RecStatusColor(int aRecStatus);
+
+// The three status labels of the probe page: recording status, whether the
+// probe holds data, and a fault or what is missing. With
+// aInterfaceModule a probe of the interface-module type, which cannot
+// record, says so on the first two and shows "current measured value" on
+// the third (the probe program); Pellam's probes are never of that type.
+struct TStatusTexts {
+    TLabelText Rec, Flag, Err;
+};
+TStatusTexts StatusDisplayTexts(const TKVTarget &aTarget, bool aMainDataReady, bool aInterfaceModule = true);
 
 // Value modes of a sensor row: 0, 2, 3, 4 for pressure and level sensors,
 // 0 and 1 for the others.

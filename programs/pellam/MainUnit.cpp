@@ -33,6 +33,7 @@
 #include "platform/KVRegistry.h"
 #include "device/KVProbeLink.h"
 #include "views/KVGraphHotKeys.h"
+#include "views/KVProbeGraphList.h"
 #include "views/KVGraphKVL.h"
 #include "views/KVGroundWater.h"
 #include "views/KVThresholdView.h"
@@ -385,35 +386,17 @@ void TMainForm::EnableGraphCommands(bool aEnable)
 
 void TMainForm::RegisterGraphHotKeys()
 {
-    if (IsGraphKeysOn)
-        return;
-    HotKeyManager->ClearHotKeys();
-    GraphKeyIndex.clear();
-    const std::vector<TGraphHotKey> &keys = GraphHotKeys();
-    for (size_t i = 0; i < keys.size(); ++i)
-        if (const quint16 index = HotKeyManager->AddHotKey(keys[i].HotKey))
-            GraphKeyIndex[index] = int(i);
-    IsGraphKeysOn = true;
+    ProbeGraph::RegisterGraphHotKeys(*HotKeyManager, GraphKeyIndex, IsGraphKeysOn);
 }
 
 void TMainForm::ReleaseGraphHotKeys()
 {
     // Away from the graph no keys are held: an idle set without actions
     // would only take Ctrl+A, Ctrl+S and the like from the program's edits.
-    if (!IsGraphKeysOn)
-        return;
-    HotKeyManager->ClearHotKeys();
-    GraphKeyIndex.clear();
-    IsGraphKeysOn = false;
+    ProbeGraph::ReleaseGraphHotKeys(*HotKeyManager, GraphKeyIndex, IsGraphKeysOn);
 }
 
-void TMainForm::SelectGraphElement(int aRow)
-{
-    if (aRow < 0 || aRow >= ListBoxGrp->count())
-        return;
-    ListBoxGrp->setCurrentRow(aRow);
-    Grp->SetSenAsActive(aRow, ListBoxGrp->item(aRow)->checkState() == Qt::Checked);
-}
+void TMainForm::SelectGraphElement(int aRow) { ProbeGraph::SelectGraphElement(*Grp, *ListBoxGrp, aRow); }
 
 void TMainForm::MoveGraphElement(int aStep)
 {
@@ -446,25 +429,8 @@ void TMainForm::HotKeyManagerHotKeyPressed(quint16 aIndex)
 {
     if (Pages->currentWidget() != TabGraph)
         return;
-    const auto it = GraphKeyIndex.find(aIndex);
-    if (it == GraphKeyIndex.end())
-        return;
-    const int row = ListBoxGrp->currentRow();
-    const TGraphKey key = GraphHotKeys()[size_t(it->second)].Key;
-    if (ScrollGraphByKey(*Grp, key))
-        return;
-    switch (key) {
-    case TGraphKey::NextElement: SelectGraphElement(row + 1); break;
-    case TGraphKey::PreviousElement: SelectGraphElement(row - 1); break;
-    case TGraphKey::ListUp: MoveGraphElement(-1); break;
-    case TGraphKey::ListDown: MoveGraphElement(1); break;
-    case TGraphKey::ToggleElement:
-        if (QListWidgetItem *item = ListBoxGrp->currentItem())
-            item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-        break;
-    case TGraphKey::EditElement: GraphEdit(); break;
-    default: break; // scrolling, above
-    }
+    ProbeGraph::GraphHotKeyPressed(*Grp, *ListBoxGrp, GraphKeyIndex, aIndex,
+                                   {[this](int aStep) { MoveGraphElement(aStep); }, [this] { GraphEdit(); }});
 }
 
 void TMainForm::GraphEdit()
@@ -1944,28 +1910,11 @@ void TMainForm::GraphEdit(int aRow)
     if (ShowDialog(GraphEditDlg) != mrOk)
         return;
     GraphEditDlg->FormCloseOK();
-    const bool unitChanged = GraphEditDlg->Data.iUnitID != e->iUnitID;
-    *e = GraphEditDlg->Data;
-    if (TSensor *s = KDL.Sen(e->iSensorIdx)) {
-        Grp->UpdateSensor(aRow, e->iDotID, e->iLineID, e->iOptions, e->iColor, e->iUnitID, e->iModeID,
-                          GraphElementAxisText(e->iSensorIdx, s, e->iUnitID, e->iModeID), GraphElementHint(e->iSensorIdx, s, e->iModeID),
-                          unitChanged, false, s->READ.PARAM);
-        if (unitChanged) {
-            KDL.FindMinAndMaxValues(Files.MainDTA.Path());
-            Grp->InitAxis();
-        }
-        if (QListWidgetItem *item = ListBoxGrp->item(aRow)) {
-            const QSignalBlocker block(ListBoxGrp);
-            item->setCheckState((e->iOptions & 0x02) ? Qt::Checked : Qt::Unchecked);
-        }
-        if (GraphEditDlg->CheckBoxAsDefault->isChecked()) {
-            try {
-                SaveGraphElementDefault(s->iSensorID, e->iModeID, *e);
-            } catch (const kvplatform::ERegistryException &x) {
-                Log->LogIt(svERROR, QString::fromLocal8Bit(x.what()));
-            }
-        }
-    }
+    // The list entry's check mark follows the shown bit of the edited element.
+    TSensor *s = ProbeGraph::TakeEditedGraphElement(*Grp, KDL, *ListBoxGrp, aRow, GraphEditDlg->Data,
+                                                    Files.MainDTA.Path(), true);
+    if (s && GraphEditDlg->CheckBoxAsDefault->isChecked())
+        ProbeGraph::SaveGraphElementDefault(*s, GraphEditDlg->Data, *Log);
     Grp->update();
     ListBoxGrp->update();
     SaveGraphListToXml();
@@ -2450,88 +2399,29 @@ int TMainForm::RunConversion(TAutoConversion aKind)
 
 // ---- graph, table and log pages ------------------------------------------
 
-void TMainForm::ClearGraph()
-{
-    Grp->Clear();
-    KDL.GRAPHIC.ClearMainList();
-    ListBoxGrp->clear();
-}
+void TMainForm::ClearGraph() { ProbeGraph::ClearGraph(*Grp, KDL, *ListBoxGrp); }
 
-void TMainForm::RemoveAllGraphElements()
-{
-    for (int i = KDL.GRAPHIC.GetNumOfItems() - 1; i >= 0; --i) {
-        KDL.GRAPHIC.Delete(i);
-        Grp->RemoveSensor(i);
-        delete ListBoxGrp->takeItem(i);
-    }
-    Grp->Lock();
-    Grp->update();
-    Grp->bIsInitDone = false;
-}
+void TMainForm::RemoveAllGraphElements() { ProbeGraph::RemoveAllGraphElements(*Grp, KDL, *ListBoxGrp); }
 
-void TMainForm::AddGraphElement(const TKVGraphElemKVL &e)
-{
-    TSensor *s = KDL.Sen(e.iSensorIdx);
-    if (!s)
-        return;
-    Grp->AddSensor(s, GraphElementAxisText(e.iSensorIdx, s, e.iUnitID, e.iModeID),
-                   GraphElementHint(e.iSensorIdx, s, e.iModeID), e.iDotID, e.iLineID, e.iOptions, e.iColor, e.iUnitID,
-                   e.iModeID, s->READ.PARAM);
-    auto *item = new QListWidgetItem(GraphElementCaption(e.iSensorIdx, s, e.iModeID));
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState((e.iOptions & 0x02) ? Qt::Checked : Qt::Unchecked);
-    const QSignalBlocker block(ListBoxGrp);
-    ListBoxGrp->addItem(item);
-}
+void TMainForm::AddGraphElement(const TKVGraphElemKVL &e) { ProbeGraph::AddGraphElement(*Grp, KDL, *ListBoxGrp, e); }
 
-void TMainForm::FillGraphList()
-{
-    ListBoxGrp->clear();
-    for (const TKVGraphElemKVL &e : KDL.GRAPHIC.MainList())
-        AddGraphElement(e);
-    if (ListBoxGrp->count() > 0)
-        ListBoxGrp->setCurrentRow(0);
-}
+void TMainForm::FillGraphList() { ProbeGraph::FillGraphList(*Grp, KDL, *ListBoxGrp); }
 
 void TMainForm::AddMissingGraphElements()
 {
-    for (const TKVGraphElemKVL &e : MissingGraphElements(KDL, KDL.GRAPHIC)) {
-        KDL.GRAPHIC.AddToMainList(e);
-        AddGraphElement(e);
-    }
+    ProbeGraph::AddMissingGraphElements(*Grp, KDL, *ListBoxGrp);
     ShowGraph();
 }
 
 void TMainForm::ShowGraph()
 {
-    if (Files.MainDataReady() && !Grp->AxisYList.empty() && KDL.GRAPHIC.GetNumOfItems() > 0) {
-        KDL.FindMinAndMaxValues(Files.MainDTA.Path());
-        if (Grp->bIsInitDone) {
-            Grp->InitAxis();
-            Grp->InitialZoom();
-        } else {
-            Grp->Init();
-            Grp->InitAxis();
-            Grp->ZoomAll();
-            IsGraphView = true;
-            fGraphFitted = Pages->currentWidget() == TabGraph;
-        }
-        Grp->update();
-    } else {
-        Grp->Lock();
+    if (ProbeGraph::ShowGraph(*Grp, KDL, Files.MainDataReady(), Files.MainDTA.Path())) {
+        IsGraphView = true;
+        fGraphFitted = Pages->currentWidget() == TabGraph;
     }
 }
 
-void TMainForm::SaveGraphListToXml()
-{
-    if (Files.RootPathGRP.isEmpty())
-        return;
-    try {
-        SaveGraphListFile(*XML, Files.RootPathGRP, KDL.GRAPHIC.MainList());
-    } catch (const std::exception &e) {
-        Log->LogIt(svWARNING, QStringLiteral("Graph list %1 not written: %2").arg(Files.RootPathGRP, QString::fromLocal8Bit(e.what())));
-    }
-}
+void TMainForm::SaveGraphListToXml() { ProbeGraph::SaveGraphList(KDL, *XML, Files.RootPathGRP, *Log); }
 
 void TMainForm::UpdateGraphPage(bool aRefresh)
 {
@@ -2549,22 +2439,7 @@ void TMainForm::UpdateGraphPage(bool aRefresh)
         else
             Grp->update();
     } else {
-        KDL.GRAPHIC.ClearInitList();
-        std::vector<TKVGraphElemKVL> init;
-        if (QFileInfo::exists(Files.RootPathGRP)) {
-            QString error;
-            if (!LoadGraphListFile(*XML, Files.RootPathGRP, init, &error))
-                Log->LogIt(svWARNING, QStringLiteral("Graph list %1 not read (%2): defaults used").arg(Files.RootPathGRP, error));
-        }
-        if (init.empty())
-            init = GraphDefaultElements(KDL);
-        for (const TKVGraphElemKVL &e : init)
-            KDL.GRAPHIC.AddToInitList(e);
-        if (Grp->AxisYList.empty() && KDL.GRAPHIC.GetNumOfInitItems() > 0) {
-            MoveInitListToMainList(KDL, KDL.GRAPHIC);
-            if (KDL.GRAPHIC.GetNumOfItems() > 0)
-                FillGraphList();
-        }
+        ProbeGraph::LoadGraphList(*Grp, KDL, *ListBoxGrp, *XML, Files.RootPathGRP, *Log);
         AddMissingGraphElements();
     }
     Grp->SetBG(IsGraphBlackBG);

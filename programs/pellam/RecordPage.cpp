@@ -20,8 +20,6 @@ namespace Pellam {
 
 namespace {
 
-const QColor kTeal(0x00, 0x80, 0x80), kOrange(0xFF, 0x80, 0x00), kBlue(0x00, 0x00, 0xFF), kGreen(0x00, 0x80, 0x00),
-    kGrey(0x80, 0x80, 0x80), kRed(0xFF, 0x00, 0x00);
 constexpr uint16_t kNoActiveCtrl = 255;
 constexpr uint16_t kInWaterDigits = 4; // raw digits above this: the probe hangs in water
 
@@ -52,38 +50,6 @@ QString Height(bool aDefined, double aMetres)
 }
 
 } // namespace
-
-QColor RecStatusColor(int s)
-{
-    switch (s) {
-    case 0: return kTeal;
-    case 1: return kOrange;
-    case 2: case 3: return Qt::black;
-    case 4: return kBlue;
-    case 5: return kGreen;
-    case 7: return kGrey;
-    default: return kRed;
-    }
-}
-
-TStatusTexts StatusTexts(const TKVTarget &t, bool aMainDataReady)
-{
-    TStatusTexts r;
-    const int status = t.STATUS.iRecStatus;
-    const bool hasData = (t.STATUS.iFlags & 0x01) != 0;
-    r.Rec = {hasData && status == 4 ? LangText("Start mit neuem Messintervall", "Start with new measurement interval")
-                                    : RecStatusToText(status),
-             RecStatusColor(status)};
-    r.Flag = {hasData ? Strings::ContainsData() : Strings::ContainsNoData(), Qt::black};
-    r.Err.Color = kRed;
-    if (t.iNumOfSen == 0)
-        r.Err.Text = Strings::NoSensors();
-    else if (t.STATUS.iErrStatus != 0)
-        r.Err.Text = (t.STATUS.iErrStatus & 0x10) ? LangText("Sonde geändert", "Probe changed") : LangText("Störung", "Fault");
-    else if (hasData && !aMainDataReady)
-        r.Err.Text = LangText("Keine Daten gelesen", "No data read");
-    return r;
-}
 
 TLabelTexts RecordPageTexts(TKVTarget &t, bool aIsAdmin)
 {

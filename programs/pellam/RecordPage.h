@@ -5,6 +5,8 @@
 // device image alone, so they are checked without a window; the page's
 // labels are made and filled by name.
 
+#include "views/KVProbePage.h"
+
 #include <QColor>
 #include <QString>
 #include <utility>
@@ -16,21 +18,15 @@ class TKVTarget;
 
 namespace Pellam {
 
-// A label's text and font colour.
-struct TColoredText {
-    QString Text;
-    QColor Color = Qt::black;
-    bool operator==(const TColoredText &o) const { return Text == o.Text && Color == o.Color; }
-};
-
-// Font colour of a recording status.
-QColor RecStatusColor(int aRecStatus);
-
-// The status labels of the probe page; Rec also goes to LabelRecStatus.
-struct TStatusTexts {
-    TColoredText Rec, Flag, Err;
-};
-TStatusTexts StatusTexts(const TKVTarget &aTarget, bool aMainDataReady);
+// A label's text and font colour, and the status labels of the probe page
+// (Rec also goes to LabelRecStatus): the shared ones of views/KVProbePage.
+using TColoredText = ::ProbePage::TLabelText;
+using ::ProbePage::RecStatusColor;
+using ::ProbePage::TStatusTexts;
+inline TStatusTexts StatusTexts(const TKVTarget &aTarget, bool aMainDataReady)
+{
+    return ::ProbePage::StatusDisplayTexts(aTarget, aMainDataReady, false);
+}
 
 // Label name and text of every value label of the recording page, in
 // page order (captions that change with the device included). Empty below

@@ -16,51 +16,8 @@
 namespace Probe {
 
 namespace {
-const QColor kTeal(0x00, 0x80, 0x80), kOrange(0xFF, 0x80, 0x00), kBlue(0x00, 0x00, 0xFF), kGreen(0x00, 0x80, 0x00),
-    kGrey(0x80, 0x80, 0x80), kRed(0xFF, 0x00, 0x00);
-constexpr uint8_t kTypeInterface = 6;
+const QColor kRed(0xFF, 0x00, 0x00);
 } // namespace
-
-QColor RecStatusColor(int s)
-{
-    switch (s) {
-    case 0: return kTeal;
-    case 1: return kOrange;
-    case 2: case 3: return Qt::black;
-    case 4: return kBlue;
-    case 5: return kGreen;
-    case 7: return kGrey;
-    default: return kRed;
-    }
-}
-
-TStatusTexts StatusDisplayTexts(const TKVTarget &t, bool aMainDataReady)
-{
-    TStatusTexts r;
-    const int status = t.STATUS.iRecStatus;
-    const bool hasData = (t.STATUS.iFlags & 0x01) != 0;
-    const bool iface = t.MAIN.iTypeID == kTypeInterface;
-    if (iface)
-        r.Rec = {LangText("Interface Modul", "Interface module"), kBlue};
-    else if (hasData && status == 4)
-        r.Rec = {LangText("Start mit neuem Messintervall", "Start with new measurement interval"), RecStatusColor(status)};
-    else
-        r.Rec = {RecStatusToText(status), RecStatusColor(status)};
-    if (iface)
-        r.Flag = {LangText("(keine Aufzeichnung möglich!)", "(no recording possible!)"), kRed};
-    else
-        r.Flag = {hasData ? Strings::ContainsData() : Strings::ContainsNoData(), Qt::black};
-    r.Err.Color = kRed;
-    if (t.iNumOfSen == 0)
-        r.Err.Text = Strings::NoSensors();
-    else if (iface)
-        r.Err = {LangText("Aktueller Messwert", "Current measured value"), kGreen};
-    else if (t.STATUS.iErrStatus != 0)
-        r.Err.Text = (t.STATUS.iErrStatus & 0x10) ? LangText("Sonde geändert", "Probe changed") : LangText("Störung", "Fault");
-    else if (hasData && !aMainDataReady)
-        r.Err.Text = LangText("Keine Daten gelesen", "No data read");
-    return r;
-}
 
 TRecordPageTexts RecordPageTexts(const TKVTarget &t)
 {

@@ -17,21 +17,8 @@ using namespace ::ProbePage;
 
 namespace Probe {
 
-// A label's text and font colour.
-struct TLabelText {
-    QString Text;
-    QColor Color = Qt::black;
-    bool operator==(const TLabelText &o) const { return Text == o.Text && Color == o.Color; }
-};
-
-// Font colour of a recording status.
-QColor RecStatusColor(int aRecStatus);
-
-// The three status labels of the probe page.
-struct TStatusTexts {
-    TLabelText Rec, Flag, Err;
-};
-TStatusTexts StatusDisplayTexts(const TKVTarget &aTarget, bool aMainDataReady);
+// TLabelText, RecStatusColor and the status labels (StatusDisplayTexts)
+// are the shared ones of views/KVProbePage.
 
 // The recording page; texts left empty where the device says nothing.
 struct TRecordPageTexts {

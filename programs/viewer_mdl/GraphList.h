@@ -27,26 +27,28 @@
 // line width outside 0..7 is dropped before it reaches the graph.
 
 #include "mdl/KVGraphDesktop_MDLV2.h"
+#include "views/KVGraphElemMDL.h"
 
 #include <QString>
 #include <vector>
 
 class TKVTarget_MDLV2;
-class TKVXMLParser;
 class TXMLItem;
-struct TSenMDL;
 
 namespace Viewer::MDL {
 
 // Elements a user may create; a file may bring more.
-inline constexpr int kMaxGraphElements = 16;
+using ::MDL::kMaxGraphElements;
 // Elements a graph-list file may hold at all.
 inline constexpr int kMaxGraphListFileItems = 64;
-inline constexpr int kMaxGraphLineID = 7;
-inline constexpr int kMaxGraphDotID = 10;
+using ::MDL::kMaxGraphDotID;
+using ::MDL::kMaxGraphLineID;
+
+// The scan, the sensor of an element and its texts are the shared ones of
+// views/KVGraphElemMDL in the viewer's wording (TGraphTextStyle::Viewer).
 
 // Colour (as 0x00BBGGRR) of the n-th element the scan creates; 0 past 15.
-int32_t DefaultGraphColor(int n);
+inline int32_t DefaultGraphColor(int n) { return ::MDL::GraphPaletteColor(n); }
 
 // The elements of a scan over every recorded channel: the sensors of the
 // probe slots in order, then the analog, then the digital inputs; at most
@@ -67,15 +69,14 @@ QString GraphElementHintText(TKVTarget_MDLV2 &aTarget, const TKVGraphElemMDL &aE
 // alias or type name of an input.
 QString GraphElementSensorName(TKVTarget_MDLV2 &aTarget, const TKVGraphElemMDL &aElem);
 
-// The document of a list (the parser is cleared first).
-void GraphListToXml(TKVXMLParser &aXML, const std::vector<TKVGraphElemMDL> &aList);
 // The well-formed elements below the root; false with the reason when the
 // document is empty or holds too many.
 bool GraphListFromXml(const TXMLItem &aRoot, std::vector<TKVGraphElemMDL> &aList, QString *aError = nullptr);
 // Reads a graph-list file. A file that cannot be read, does not parse or is
 // refused gives false, an empty list and the reason; it never throws.
 bool ReadGraphListFile(const QString &aPath, std::vector<TKVGraphElemMDL> &aList, QString *aError = nullptr);
-// Writes the list (replacing the file as a whole); false with the reason.
+// Writes the list (replacing the file as a whole, in the layout of
+// mdl/KVGraphListMDL); false with the reason.
 bool WriteGraphListFile(const QString &aPath, const std::vector<TKVGraphElemMDL> &aList,
                         QString *aError = nullptr);
 

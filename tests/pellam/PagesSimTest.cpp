@@ -11,8 +11,7 @@
 #include "base/KVTime.h"
 #include "programs/pellam/MainUnit.h"
 #include "tests/common/TestEnv.h"
-#include "tests/sim/SimProbe.h"
-#include "tests/sim/SimProbePort.h"
+#include "tests/sim/SimProbeProgramFixture.h"
 #include "base/KVColorPickerButton.h"
 #include "programs/pellam/GraphEditDlg.h"
 #include "views/KVGraphHotKeys.h"
@@ -37,12 +36,11 @@ namespace {
 
 constexpr int kConnectWaitMs = 30000; // generous: CI runs loaded
 
-class PellamPages : public ::testing::Test {
+class PellamPages : public sim::SimProbeProgram<TMainForm> {
 protected:
-    void SetUp() override
+    PellamPages() { answer = mrNo; }
+    void MakeProbe(sim::SimProbe &p) override
     {
-        CachedLanguage = kLangEnglish;
-        sim::SimProbe &p = port.Probe();
         sim::MakePellamProbe(p);
         p.cfg.serialId = 201;
         p.cfg.growWhileRunning = false;
@@ -55,27 +53,8 @@ protected:
         level.repMode = 1;
         level.repTime = 600;
         p.cfg.alarmOutMode = 1;
-        ASSERT_TRUE(port.Start()) << port.Error();
-        StoreComPortPath("COM1", QString::fromStdString(port.Path()));
-        project = home.path("project/");
-        QDir().mkpath(project);
     }
-    void TearDown() override
-    {
-        main.reset();
-        port.StopPort();
-        CachedLanguage = kLangUnknown;
-    }
-    TMainForm &Start()
-    {
-        main = std::make_unique<TMainForm>(QStringList{"PRJROOT=" + project});
-        main->OnMessage = [this](const QString &text, TMsgDlgType, TMsgDlgButtons) {
-            messages << text;
-            return answer;
-        };
-        main->show();
-        return *main;
-    }
+    TMainForm &Start() { return SimProbeProgram::Start({}); }
     template <class T = QLabel> T *Find(QWidget *parent, const char *name)
     {
         T *w = parent->findChild<T *>(QString::fromLatin1(name));
@@ -83,12 +62,6 @@ protected:
         return w;
     }
 
-    limnoro::test::IsolatedHome home;
-    sim::SimProbePort port;
-    std::unique_ptr<TMainForm> main;
-    QStringList messages;
-    int answer = mrNo;
-    QString project;
     uint32_t stateTime = 0;
 };
 

@@ -35,8 +35,7 @@
 #include "views/KVReadDlg.h"
 #include "programs/pellam/Strings.h"
 #include "tests/common/TestEnv.h"
-#include "tests/sim/SimProbe.h"
-#include "tests/sim/SimProbePort.h"
+#include "tests/sim/SimProbeProgramFixture.h"
 
 #include "views/KVGraphKVL.h"
 
@@ -72,58 +71,20 @@ QByteArray bytes(const std::vector<uint8_t> &v)
     return QByteArray(reinterpret_cast<const char *>(v.data()), qsizetype(v.size()));
 }
 
-class PellamProgram : public ::testing::Test {
+class PellamProgram : public sim::SimProbeProgram<TMainForm> {
 protected:
-    void SetUp() override
+    void MakeProbe(sim::SimProbe &p) override
     {
-        CachedLanguage = kLangEnglish;
-        sim::SimProbe &p = port.Probe();
         sim::MakePellamProbe(p);
         p.cfg.serialId = 200;
         p.cfg.flags |= 0x01; // holds data
         p.cfg.growWhileRunning = false;
-        const uint32_t now = p.Now();
-        // The history ends ten minutes ago, so records added later lie in the past too.
-        p.cfg.recStart = now - (kRecords + 10) * 60;
-        p.cfg.ctrl[0].start = p.cfg.recStart;
-        p.FillHistory(kRecords, p.cfg.recStart, 60, 0);
-        ASSERT_TRUE(port.Start()) << port.Error();
-        StoreComPortPath("COM1", QString::fromStdString(port.Path()));
-        project = home.path("project/");
-        QDir().mkpath(project);
-    }
-    void TearDown() override
-    {
-        main.reset();
-        port.StopPort();
-        CachedLanguage = kLangUnknown;
+        FillRecentHistory(p, kRecords);
     }
 
-    // The window with the command line; messages are collected, not shown.
-    TMainForm &Start(QStringList args)
-    {
-        args << "PRJROOT=" + project;
-        main = std::make_unique<TMainForm>(args);
-        main->OnMessage = [this](const QString &text, TMsgDlgType, TMsgDlgButtons) {
-            messages << text;
-            return answer;
-        };
-        main->show();
-        return *main;
-    }
-
-    bool WaitConnected()
-    {
-        return QTest::qWaitFor([this] { return main->IsConnected; }, kConnectWaitMs);
-    }
+    bool WaitConnected() { return SimProbeProgram::WaitConnected(kConnectWaitMs); }
 
     static constexpr int kRecords = 300;
-    limnoro::test::IsolatedHome home;
-    sim::SimProbePort port;
-    std::unique_ptr<TMainForm> main;
-    QStringList messages;
-    int answer = mrOk;
-    QString project;
 
     int Requests() { return port.Locked([](sim::SimProbe &p) { return int(p.commandLog.size()); }); }
     std::vector<int> CommandsSince(int aFrom)

@@ -20,8 +20,7 @@
 #include "programs/probe/OptionsSenSelectDlg.h"
 #include "programs/probe/SetSensorThrDlg.h"
 #include "tests/common/TestEnv.h"
-#include "tests/sim/SimProbe.h"
-#include "tests/sim/SimProbePort.h"
+#include "tests/sim/SimProbeProgramFixture.h"
 #include "views/KVGrid.h"
 
 #include <QCheckBox>
@@ -47,40 +46,21 @@ namespace {
 constexpr int kConnectWaitMs = 30000; // generous: CI runs loaded
 constexpr int kCommandWaitMs = 30000;
 
-class ProbeSettings : public ::testing::Test {
+class ProbeSettings : public sim::SimProbeProgram<TMainForm> {
 protected:
-    void SetUp() override {
-        CachedLanguage = kLangEnglish;
-        sim::MakeDemoProbe(port.Probe());
-        sim::SimProbe &p = port.Probe();
+    ProbeSettings() { answer = mrYes; }
+    void MakeProbe(sim::SimProbe &p) override {
+        sim::MakeDemoProbe(p);
         p.cfg.typeId = 3;
         p.cfg.serialId = 200;
         p.cfg.growWhileRunning = false;
         p.cfg.hwOpt1 |= 0x20; // alarm option
-        const uint32_t now = p.Now();
-        p.cfg.recStart = now - 40 * 60;
-        p.cfg.ctrl[0].start = p.cfg.recStart;
-        p.FillHistory(30, p.cfg.recStart, 60, 0);
-        ASSERT_TRUE(port.Start()) << port.Error();
-        StoreComPortPath("COM1", QString::fromStdString(port.Path()));
-        project = home.path("project/");
-        QDir().mkpath(project);
-    }
-    void TearDown() override {
-        main.reset();
-        port.StopPort();
-        CachedLanguage = kLangUnknown;
+        FillRecentHistory(p, 30);
     }
 
     // Connected, with the first read done and polling running.
     TMainForm &Connect() {
-        main = std::make_unique<TMainForm>(QStringList{"PRJROOT=" + project});
-        main->OnMessage = [this](const QString &text, TMsgDlgType, TMsgDlgButtons) {
-            messages << text;
-            return answer;
-        };
-        main->show();
-        TMainForm &w = *main;
+        TMainForm &w = Start({});
         EXPECT_TRUE(QTest::qWaitFor([&] { return w.IsConnected; }, kConnectWaitMs)) << messages.join("|").toStdString();
         EXPECT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect && w.ValuePB.Enabled; },
                                     kConnectWaitMs));
@@ -116,13 +96,6 @@ protected:
         port.Locked([=](sim::SimProbe &p) { p.AddFault({aFault, aCommand, 0, 1}); });
     }
     template <class F> auto Sim(F f) { return port.Locked(f); }
-
-    limnoro::test::IsolatedHome home;
-    sim::SimProbePort port;
-    std::unique_ptr<TMainForm> main;
-    QStringList messages;
-    int answer = mrYes;
-    QString project;
 };
 
 TEST_F(ProbeSettings, MeasurementPointIsWrittenThenReadBackInto10thMm) {
