@@ -30,19 +30,10 @@ namespace {
 namespace SP = KVSensorPanel_MDLV2;
 
 struct PagesRig : Rig {
-    size_t mark = 0;
     PagesRig() : Rig(MdlFirmware::V3, {}, 0)
     {
         server.sim.cfg.typeId = 58;
         server.sim.cfg.recStatus = 3;
-    }
-    void Mark() { mark = server.sim.received.size(); }
-    std::vector<int> Since() const
-    {
-        std::vector<int> out;
-        for (size_t i = mark; i < server.sim.received.size(); ++i)
-            out.push_back(server.sim.received[i].first);
-        return out;
     }
     // The desktop writes since the mark, with the page of 209 and 211.
     std::vector<std::pair<int, int>> Writes() const
