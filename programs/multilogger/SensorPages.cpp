@@ -158,7 +158,9 @@ QString DesktopPageCaption(int aPage, const QString &aName)
 
 QString PageManagerText(int aPage, const QString &aCaption)
 {
-    if (aCaption.startsWith(QLatin1Char('&')))
+    // A page without a name of its own ("&3-") is listed by its number, so
+    // that the manager shows no empty entries.
+    if (aCaption.startsWith(QLatin1Char('&')) && aCaption.size() > 3)
         return aCaption.mid(3);
     return LangText("Seite ", "Page ") + QString::number(aPage + 1);
 }

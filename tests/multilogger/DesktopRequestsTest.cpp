@@ -4,6 +4,8 @@
 #include "device/KVPkt.h"
 #include "mdl/KVDesktop_MDLV2.h"
 #include "programs/multilogger/DesktopRequests.h"
+#include "programs/multilogger/SensorPages.h"
+#include "base/KVLocalization.h"
 
 #include <QWidget>
 
@@ -132,4 +134,21 @@ TEST(DesktopRequests, PageOutsideTheDesktopBuildsNothing)
         EXPECT_FALSE(MakeDesktopColorRequest(p, desk, page)) << page;
         EXPECT_EQ(p.iSizeUse, 0u) << page;
     }
+}
+
+// The page manager lists a page by its own name, or by its number when it
+// has none (a caption of only "&n-" must not give an empty entry).
+TEST(MultiDesktopPages, PageManagerTextOfACaption)
+{
+    CachedLanguage = kLangEnglish;
+    const struct {
+        int page;
+        const char *caption;
+        const char *text;
+    } cases[] = {
+        {0, "&1-Brunnen", "Brunnen"}, {2, "&3-", "Page 3"}, {4, "Pumpen", "Page 5"}, {7, "&8-A", "A"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(PageManagerText(c.page, QString::fromUtf8(c.caption)), QString::fromUtf8(c.text)) << c.caption;
+    // What the manager writes back comes out again.
+    EXPECT_EQ(PageManagerText(5, DesktopPageCaption(5, QStringLiteral("Pegel"))), QStringLiteral("Pegel"));
 }
