@@ -1140,10 +1140,38 @@ int TMainForm::Message(const QString &aText, TMsgDlgType aType, TMsgDlgButtons a
 
 void TMainForm::ConnectExecute()
 {
-    if (IsConnected || IsFirstCall)
+    if (IsConnected || IsFirstCall) {
+        if (KeepUnsavedChanges())
+            return;
         ConnectOFF(false);
-    else
+    } else {
         ConnectON();
+    }
+}
+
+bool TMainForm::KeepUnsavedChanges()
+{
+    // Only No goes on to disconnect: Yes saves first (the connection stays
+    // open for the writes), Cancel keeps everything as it is.
+    int answer = mrNone;
+    if (IsGrpListChanged) {
+        answer = Message(LangText("Die Grafikeinstellungen wurden geändert !\r\nWollen sie die Einstellungen speichern ?",
+                                  "The graph settings have been changed!\r\nDo you want to save the settings?"),
+                         mtWarning, {mbYes, mbNo, mbCancel});
+        if (answer == mrYes) {
+            ExecMD.Flush();
+            IsNewCmdPending = true;
+            ExecMD.Insert(kJobGraphicWrite);
+            ExecMD.Insert(kJobValue);
+        }
+    } else if (MDL.DESK.IsDesktopChanged()) {
+        answer = Message(LangText("Die Seite 'Übersicht' wurde geändert !\r\nWollen sie die Änderungen speichern ?",
+                                  "The page 'Overview' has been changed!\r\nDo you want to save the changes?"),
+                         mtWarning, {mbYes, mbNo, mbCancel});
+        if (answer == mrYes)
+            TabMainSaveExecute();
+    }
+    return answer == mrYes || answer == mrCancel;
 }
 
 void TMainForm::ConnectON()

@@ -155,6 +155,9 @@ public:
     void ConnectExecute();
     void ConnectON();
     void ConnectOFF(bool aError);
+    // Before the user disconnects: asks to save changed graph settings or
+    // sensor pages; true when the connection stays (Yes saves, Cancel).
+    bool KeepUnsavedChanges();
     // Registers the keys of the page shown (called by the hot-key timer).
     void UpdateHotKeys();
 

@@ -438,3 +438,29 @@ TEST(MultiSensorPages, StoredPlacesAreKeptInsideThePage)
     EXPECT_EQ(rig.form->MDL.DESK.Tabs[0].Items[1].Top, rig.Panel(0, 1)->y());
     EXPECT_FALSE(rig.form->MDL.DESK.Tabs[0].IsChanged);
 }
+
+// Disconnecting with a changed sensor page asks first: No disconnects,
+// Cancel keeps everything, Yes saves the page and stays connected.
+TEST(MultiSensorPages, DisconnectAsksToSaveAChangedPage)
+{
+    for (const int answer : {mrCancel, mrYes, mrNo}) {
+        PagesRig rig;
+        ASSERT_TRUE(rig.ConnectAndWait());
+        MultiV2::TMainForm &f = *rig.form;
+        f.MDL.DESK.Tabs[1].IsChanged = true;
+        rig.answer = answer;
+        rig.messages.clear();
+        rig.Mark();
+        f.ActConnect->trigger();
+        ASSERT_EQ(rig.messages.size(), 1) << answer;
+        EXPECT_TRUE(rig.messages[0].contains(QStringLiteral("Overview"))) << rig.messages[0].toStdString();
+        EXPECT_EQ(f.IsConnected, answer != mrNo) << answer;
+        if (answer == mrYes) {
+            ASSERT_TRUE(rig.Done());
+            EXPECT_TRUE(rig.InOrder({kCmdDesktopWrite, kCmdDesktopColorWrite}));
+            EXPECT_FALSE(f.MDL.DESK.IsDesktopChanged());
+        } else {
+            EXPECT_FALSE(rig.Seen(kCmdDesktopWrite)) << answer;
+        }
+    }
+}
