@@ -393,7 +393,7 @@ void renderSensorPageDialogs()
         pages.Fields.Shown[size_t(i)] = i < 3;
     }
     pages.Fields.Texts[1] = QStringLiteral("Brunnen 3 Pegel und Temp");
-    saveModal(pages, QStringLiteral("multilogger_sensor_pages"));
+    saveModal(pages, QStringLiteral("multilogger_page_manager"));
     MultiV2::TTabCaptionDlgForm caption;
     caption.TabCaption = pages.Fields.Texts[1];
     saveModal(caption, QStringLiteral("multilogger_sensor_page_name"));
