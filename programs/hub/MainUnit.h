@@ -189,6 +189,10 @@ public:
     // Set by a style preview: the window is shown anew and skips its
     // start-up dialogs.
     bool bStartAfterStyleChange = false;
+    // After a style preview: tool bar, compact height and status bar as the
+    // start-up road sets them, without its dialogs; clears the flag. Does
+    // nothing while the flag is not set.
+    void ShowAfterStyleChange();
     void CreateMainSetup();
     void OptionsMainSetupExecute();
     // The environment's tool bars, colours and program paths on screen.
