@@ -992,6 +992,7 @@ void TMainForm::ExportDataExecute() {
 void TMainForm::CreateMainSetup() {
     MainSetupForm = new TMainSetupForm(ENV, STYLE, this);
     MainSetupForm->OnApplyEnvironment = [this] { ApplyEnvironmentChanges(); };
+    MainSetupForm->OnLanguageChanged = [this] { LanguageChangedExecute(); };
     MainSetupForm->OnStylePreview = [this] {
         bStartAfterStyleChange = true;
         // The new style sheet is in place; the window is laid out anew once
@@ -1025,6 +1026,25 @@ void TMainForm::ShowAfterStyleChange() {
     }
     setStatusProject();
     SetStatusUser();
+    UpdateStatus();
+}
+
+void TMainForm::LanguageChangedExecute() {
+    // The same recordings give a tree of the same shape: only the captions
+    // of the fixed nodes differ, so they are taken over node by node and the
+    // items keep their nodes, checks and selection.
+    const TDataTree fresh = BuildDataTree(ListOfAll);
+    std::function<void(QTreeWidgetItem *, TDataNode &, const TDataNode &)> relabel =
+        [&](QTreeWidgetItem *aItem, TDataNode &aNode, const TDataNode &aFresh) {
+            aNode.Text = aFresh.Text;
+            aItem->setText(0, aNode.Text);
+            const int n = std::min<int>(aItem->childCount(), int(aNode.Children.size()));
+            for (int i = 0; i < n && i < int(aFresh.Children.size()); ++i)
+                relabel(aItem->child(i), *aNode.Children[size_t(i)], *aFresh.Children[size_t(i)]);
+        };
+    if (fresh.size() == Tree.size() && TREE->topLevelItemCount() == int(Tree.size()))
+        for (size_t i = 0; i < Tree.size(); ++i) relabel(TREE->topLevelItem(int(i)), *Tree[i], *fresh[i]);
+    setStatusProject();
     UpdateStatus();
 }
 

@@ -193,6 +193,9 @@ public:
     // start-up road sets them, without its dialogs; clears the flag. Does
     // nothing while the flag is not set.
     void ShowAfterStyleChange();
+    // After a language change: the texts the window builds itself (tree
+    // captions, status bar) in the new language; checks and selection stay.
+    void LanguageChangedExecute();
     void CreateMainSetup();
     void OptionsMainSetupExecute();
     // The environment's tool bars, colours and program paths on screen.

@@ -10,6 +10,7 @@
 #include "base/KVLocalization.h"
 #include "platform/KVRegistry.h"
 #include "tests/common/TestEnv.h"
+#include "tests/hub/HubTestFiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace ManagerNG;
@@ -84,6 +86,19 @@ TEST_F(HubFollowsSetup, LanguageChangedInTheSetupFormTranslatesTheMainWindowAtOn
     w->ENV.iColorGroup = 1;
     w->ShowToolBar();
     ASSERT_NE(w->ToolBarMain, nullptr);
+    // A project of one recording, checked in the grid.
+    const QString prj = home.path("prj/");
+    hubtest::writeFile(prj + "L/L0001/AL000101.DEV", hubtest::devHeader(false, 8, "F", "P", "R"));
+    w->ENV.ActiveProject.sName = QStringLiteral("Nord");
+    w->ENV.ActiveProject.sPath = prj;
+    w->CreateListOfAllFiles();
+    w->BuildTreeWidget();
+    w->SelectFirstRoot();
+    ASSERT_EQ(w->GRID->rowCount(), 1);
+    w->SetRowChecked(1, true);
+    w->CountCheckedRows();
+    ASSERT_EQ(w->TREE->topLevelItemCount(), 3);
+    QTreeWidgetItem *const first = w->TREE->currentItem();
     for (int lang : {kLangEnglish, kLangGerman}) {
         SCOPED_TRACE(lang);
         w->MainSetupForm->LanguageChanged(lang);
@@ -106,6 +121,15 @@ TEST_F(HubFollowsSetup, LanguageChangedInTheSetupFormTranslatesTheMainWindowAtOn
         EXPECT_EQ(button->toolTip(), en ? "Exit Limnoro Manager" : "Limnoro Manager beenden");
         EXPECT_EQ(w->GRID->horizontalHeaderItem(1)->text(), en ? "Data logger" : "Datenlogger");
         EXPECT_EQ(w->GRID->horizontalHeaderItem(8)->text(), en ? "Last record" : "Letzter DS");
+        // What the window builds itself follows as well; checks and the
+        // selected node stay.
+        EXPECT_EQ(w->TREE->topLevelItem(0)->text(0), en ? "Data logger" : "Datenlogger");
+        EXPECT_EQ(w->TREE->topLevelItem(2)->text(0), en ? "Recordings" : "Aufzeichnungen");
+        EXPECT_EQ(w->TREE->topLevelItem(1)->child(0)->text(0), "F");
+        EXPECT_EQ(w->TREE->currentItem(), first);
+        EXPECT_TRUE(w->IsRowChecked(1));
+        EXPECT_EQ(w->LabelStatusNumSelected->text(), en ? "1 selected" : "1 gewählt");
+        EXPECT_EQ(w->LabelStatusProjectHeader->text(), en ? "Project" : "Projekt");
     }
 }
 
