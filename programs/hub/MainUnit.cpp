@@ -655,14 +655,20 @@ void TMainForm::SelectFirstRoot() {
     FillRecordingGrid();
 }
 
+void TMainForm::setGridHeaders() {
+    // Set by the window in each language, not through the form-text table:
+    // "REC" and "Rec" share one key there.
+    GRID->setHorizontalHeaderLabels({QString(), L("Datenlogger", "Data logger"), L("AUFZ", "REC"),
+                                     L("Messfeld", "Measurement field"), L("Messstelle", "Measurement point"),
+                                     L("Aufzeichnung", "Recording"), L("DS", "Rec"), L("Erster DS", "First record"),
+                                     L("Letzter DS", "Last record")});
+}
+
 void TMainForm::FillRecordingGrid() {
     iActualRow = iActualCol = -1;
     iActualNumOfCheckedRows = 0;
     iCheckBoxRangeAnchorRow = -1;
-    GRID->setHorizontalHeaderLabels({QString(), F("Datenlogger", "Data logger"), F("AUFZ", "REC"),
-                                     F("Messfeld", "Measurement field"), F("Messstelle", "Measurement point"),
-                                     F("Aufzeichnung", "Recording"), F("DS", "Rec"), F("Erster DS", "First record"),
-                                     F("Letzter DS", "Last record")});
+    setGridHeaders();
     setHeaderChecked(false);
     // An empty view keeps no placeholder row: there is nothing to check.
     GRID->setRowCount(int(ListOfView.size()));
@@ -1044,6 +1050,8 @@ void TMainForm::LanguageChangedExecute() {
         };
     if (fresh.size() == Tree.size() && TREE->topLevelItemCount() == int(Tree.size()))
         for (size_t i = 0; i < Tree.size(); ++i) relabel(TREE->topLevelItem(int(i)), *Tree[i], *fresh[i]);
+    setGridHeaders();
+    setHeaderChecked(headerChecked_);
     setStatusProject();
     UpdateStatus();
 }

@@ -253,6 +253,7 @@ private:
     void createProjectDialogs();
     void createToolBars();
     void setStatusProject();
+    void setGridHeaders();
     void rebuildAfterChange();
     int ask(const QString &aText, bool aWarning);
     int selectDevice(const QString &aCaption, const QString &aText, const QString &aOKText, bool aSkip,

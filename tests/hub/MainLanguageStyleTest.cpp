@@ -120,6 +120,9 @@ TEST_F(HubFollowsSetup, LanguageChangedInTheSetupFormTranslatesTheMainWindowAtOn
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->toolTip(), en ? "Exit Limnoro Manager" : "Limnoro Manager beenden");
         EXPECT_EQ(w->GRID->horizontalHeaderItem(1)->text(), en ? "Data logger" : "Datenlogger");
+        // "REC" and "Rec" are two columns of their own in both directions.
+        EXPECT_EQ(w->GRID->horizontalHeaderItem(2)->text(), en ? "REC" : "AUFZ");
+        EXPECT_EQ(w->GRID->horizontalHeaderItem(6)->text(), en ? "Rec" : "DS");
         EXPECT_EQ(w->GRID->horizontalHeaderItem(8)->text(), en ? "Last record" : "Letzter DS");
         // What the window builds itself follows as well; checks and the
         // selected node stay.
