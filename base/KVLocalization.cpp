@@ -317,8 +317,14 @@ void translateOne(QObject *o) {
         for (QAction *a : menu->actions())
             TranslateMenuItem(a);
     }
-    if (auto *a = qobject_cast<QAction *>(o))
-        TranslateMenuItem(a);
+    // walk() has marked the action visited already: translate it here, as
+    // TranslateMenuItem would skip it (an action that is a child of the form
+    // and reached before its menu kept its old text).
+    if (auto *a = qobject_cast<QAction *>(o)) {
+        translateAction(a);
+        if (QMenu *sub = a->menu())
+            walk(sub);
+    }
 }
 
 void walk(QObject *o) {

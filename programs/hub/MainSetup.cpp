@@ -869,6 +869,7 @@ void TMainSetupForm::LanguageChanged(int aIndex) {
     TranslateAllForms();
     SetTexts();
     fillProjects();
+    if (OnLanguageChanged) OnLanguageChanged();
 }
 
 } // namespace ManagerNG

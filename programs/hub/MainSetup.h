@@ -61,6 +61,8 @@ public:
     // shows the program anew.
     std::function<void()> OnApplyEnvironment;
     std::function<void()> OnStylePreview;
+    // After every form was translated into a newly chosen language.
+    std::function<void()> OnLanguageChanged;
     // Choosers; dialogs unless replaced (tests). Empty when cancelled.
     std::function<QString(const QString &aTitle, const QString &aStart)> OnChooseFolder;
     std::function<QString(const QString &aStart)> OnChooseFile;

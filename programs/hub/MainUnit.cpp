@@ -72,6 +72,15 @@ QString L(const char *aGerman, const char *aEnglish) {
     return LangText(QString::fromUtf8(aGerman), QString::fromUtf8(aEnglish));
 }
 
+// A text the window shows on a menu, action, label or grid header: the pair
+// also goes into the form-text table, so that translating all forms after a
+// language change gives the window its other texts at once.
+QString F(const char *aGerman, const char *aEnglish) {
+    const QString german = QString::fromUtf8(aGerman), english = QString::fromUtf8(aEnglish);
+    AddTextPair(german, english);
+    return LangText(german, english);
+}
+
 QString timeCell(int32_t aTime) {
     if (aTime <= 0 || aTime == INT32_MAX) return QString();
     return kvplatform::FormatDateTime(QStringLiteral("dd.mm.yyyy, hh:nn:ss"), DevTimeToDateTime(uint32_t(aTime)));
@@ -135,7 +144,7 @@ bool DeleteRecording(const QString &aProjectPath, const QString &aFileName) {
 // ---- batch conversion and the conversion option dialogs -----------------
 void TMainForm::CreateConversion() {
     ConvertN->setVisible(true);
-    Convert = new QAction(L("&Konvertieren", "&Convert"), this);
+    Convert = new QAction(F("&Konvertieren", "&Convert"), this);
     Convert->setObjectName(QStringLiteral("Convert"));
     GRID->insertAction(Erase, Convert);
     connect(ConvertN, &QAction::triggered, this, &TMainForm::ConvertNExecute);
@@ -162,12 +171,12 @@ void TMainForm::CreateConversion() {
     QMenu *cnv = nullptr;
     for (QAction *m : menuBar()->actions())
         if (QMenu *menu = m->menu(); menu && menu->actions().contains(OptionsEnv)) {
-            cnv = new QMenu(L("&Konvertierung", "&Conversion"), menu);
+            cnv = new QMenu(F("&Konvertierung", "&Conversion"), menu);
             menu->insertMenu(OptionsEnv, cnv);
         }
     auto option = [this, cnv](const char *name, const char *german, const char *english,
                               TOptionsCnvKdlDlgBase *dlg, const QString &key) {
-        auto *a = new QAction(L(german, english), this);
+        auto *a = new QAction(F(german, english), this);
         a->setObjectName(QString::fromLatin1(name));
         if (cnv) cnv->addAction(a);
         connect(a, &QAction::triggered, this, [this, dlg, key] {
@@ -321,7 +330,7 @@ void TMainForm::message(const QString &aText) {
 
 void TMainForm::createActions() {
     auto make = [this](const QString &aName, const char *aGerman, const char *aEnglish, const char *aIcon) {
-        auto *a = new QAction(L(aGerman, aEnglish), this);
+        auto *a = new QAction(F(aGerman, aEnglish), this);
         a->setObjectName(aName);
         if (aIcon) a->setIcon(ToolIcon(QString::fromLatin1(aIcon), kIconGroupBlue));
         a->setProperty("iconBase", QString::fromLatin1(aIcon ? aIcon : ""));
@@ -396,17 +405,17 @@ void TMainForm::createMenus() {
     QMenu *kelvara = menuBar()->addMenu(QStringLiteral("&Kelvara"));
     kelvara->addActions({OpenProjectDlg, OpenProjectManager, OpenIDDlg});
     kelvara->addSeparator();
-    QMenu *connectTo = kelvara->addMenu(L("&Kontakt herstellen zu ..", "&Connect to .."));
+    QMenu *connectTo = kelvara->addMenu(F("&Kontakt herstellen zu ..", "&Connect to .."));
     connectTo->addActions({ExeConnect, ExeBUS, ExeHandheld, ExeMDL_V2, ExeMDL_V3, ExeCalib});
     kelvara->addAction(RefreshAct);
     kelvara->addAction(ExeDatabase);
     kelvara->addSeparator();
     kelvara->addAction(EndProgram);
-    QMenu *data = menuBar()->addMenu(L("&Messdaten", "&Measurement data"));
+    QMenu *data = menuBar()->addMenu(F("&Messdaten", "&Measurement data"));
     data->addActions({OpenViewerN, ConvertN, EraseN});
     data->addSeparator();
     data->addAction(ShowDataTreeAct);
-    QMenu *settings = menuBar()->addMenu(L("&Einstellungen", "&Settings"));
+    QMenu *settings = menuBar()->addMenu(F("&Einstellungen", "&Settings"));
     settings->addActions({OptionsMainSetup, OptionsEnv});
     settings->addSeparator();
     settings->addAction(ShowAboutDlg);
@@ -498,7 +507,11 @@ void TMainForm::RefreshExecutablePathsAndAvailability() {
 }
 
 void TMainForm::FormShow(const QStringList &aArgs) {
-    if (started_) return;
+    if (started_) {
+        // Shown anew by a style change: the start-up road has run already.
+        ShowAfterStyleChange();
+        return;
+    }
     started_ = true;
     if (ENV.GetActiveStyleFromRegistry()) STYLE.SetStyleFromFile(ENV.sStyleFilePath);
     const QString version = GetFileVersionStr(QCoreApplication::applicationFilePath(), false);
@@ -522,6 +535,7 @@ void TMainForm::FormShow(const QStringList &aArgs) {
     Params = GetCommandLineParams(aArgs);
     Trace.TraceLevel = Params.TraceLevel;
     OptEnv.Load();
+    TranslateAllForms();
     ENV.FindAndSetDataPath();
     // A new user has no active project yet: the welcome dialog asks, and
     // cancelling it makes the default project (the data folder) the active one.
@@ -570,11 +584,11 @@ void TMainForm::FormShow(const QStringList &aArgs) {
 void TMainForm::setStatusProject() {
     const auto &p = ENV.ActiveProject;
     if (!p.sName.isEmpty() && p.sName != QString::fromLatin1(kDefaultProjectName)) {
-        LabelStatusProjectHeader->setText(L("Projekt", "Project"));
+        LabelStatusProjectHeader->setText(F("Projekt", "Project"));
         LabelStatusProjectName->setText(p.sName + QStringLiteral(" (") + QDir::toNativeSeparators(p.sPath) +
                                         QStringLiteral(")"));
     } else {
-        LabelStatusProjectHeader->setText(L("Messdaten Verzeichnis", "Measurement data directory"));
+        LabelStatusProjectHeader->setText(F("Messdaten Verzeichnis", "Measurement data directory"));
         LabelStatusProjectName->setText(QDir::toNativeSeparators(p.sPath));
     }
 }
@@ -641,14 +655,20 @@ void TMainForm::SelectFirstRoot() {
     FillRecordingGrid();
 }
 
-void TMainForm::FillRecordingGrid() {
-    iActualRow = iActualCol = -1;
-    iActualNumOfCheckedRows = 0;
-    iCheckBoxRangeAnchorRow = -1;
+void TMainForm::setGridHeaders() {
+    // Set by the window in each language, not through the form-text table:
+    // "REC" and "Rec" share one key there.
     GRID->setHorizontalHeaderLabels({QString(), L("Datenlogger", "Data logger"), L("AUFZ", "REC"),
                                      L("Messfeld", "Measurement field"), L("Messstelle", "Measurement point"),
                                      L("Aufzeichnung", "Recording"), L("DS", "Rec"), L("Erster DS", "First record"),
                                      L("Letzter DS", "Last record")});
+}
+
+void TMainForm::FillRecordingGrid() {
+    iActualRow = iActualCol = -1;
+    iActualNumOfCheckedRows = 0;
+    iCheckBoxRangeAnchorRow = -1;
+    setGridHeaders();
     setHeaderChecked(false);
     // An empty view keeps no placeholder row: there is nothing to check.
     GRID->setRowCount(int(ListOfView.size()));
@@ -738,7 +758,7 @@ void TMainForm::setHeaderChecked(bool aState) {
         GRID->setHorizontalHeaderItem(0, head);
     }
     head->setText(aState ? QStringLiteral("\u2611") : QStringLiteral("\u2610"));
-    head->setToolTip(L("Alle wählen oder abwählen", "Check or uncheck all"));
+    head->setToolTip(F("Alle wählen oder abwählen", "Check or uncheck all"));
 }
 
 void TMainForm::GridHeaderClicked(int aColumn) {
@@ -910,7 +930,7 @@ void TMainForm::RefreshExecute() {
         resize(std::max(width(), fullWidth()), kFullHeight);
     else if (HeightOnDataTreeVisible != HeightOnStart)
         resize(width(), HeightOnDataTreeVisible);
-    ShowDataTreeAct->setText(L("Messdatenliste verbergen", "Hide measurement data list"));
+    ShowDataTreeAct->setText(F("Messdatenliste verbergen", "Hide measurement data list"));
     ShowDataTreeAct->setProperty("iconBase", QStringLiteral("list-up"));
     ShowDataTreeAct->setIcon(ToolIcon(QStringLiteral("list-up"), kIconGroupBlue));
     bDataTreeVisible = true;
@@ -921,7 +941,7 @@ void TMainForm::ShowDataTreeExecute() {
         RefreshExecute();
         return;
     }
-    ShowDataTreeAct->setText(L("Messdatenliste anzeigen", "Show measurement data list"));
+    ShowDataTreeAct->setText(F("Messdatenliste anzeigen", "Show measurement data list"));
     ShowDataTreeAct->setProperty("iconBase", QStringLiteral("list-down"));
     ShowDataTreeAct->setIcon(ToolIcon(QStringLiteral("list-down"), kIconGroupBlue));
     bDataTreeVisible = false;
@@ -934,9 +954,9 @@ void TMainForm::ShowDataTreeExecute() {
 // ---- import and export of recordings ------------------------------------------
 
 void TMainForm::CreateImportExport() {
-    ImportData = new QAction(L("&Importieren", "&Import"), this);
+    ImportData = new QAction(F("&Importieren", "&Import"), this);
     ImportData->setObjectName(QStringLiteral("ImportData"));
-    ExportData = new QAction(L("&Exportieren", "&Export"), this);
+    ExportData = new QAction(F("&Exportieren", "&Export"), this);
     ExportData->setObjectName(QStringLiteral("ExportData"));
     ExportData->setEnabled(false);
     // In the measurement data menu, after delete and before the list switch.
@@ -978,7 +998,13 @@ void TMainForm::ExportDataExecute() {
 void TMainForm::CreateMainSetup() {
     MainSetupForm = new TMainSetupForm(ENV, STYLE, this);
     MainSetupForm->OnApplyEnvironment = [this] { ApplyEnvironmentChanges(); };
-    MainSetupForm->OnStylePreview = [this] { bStartAfterStyleChange = true; };
+    MainSetupForm->OnLanguageChanged = [this] { LanguageChangedExecute(); };
+    MainSetupForm->OnStylePreview = [this] {
+        bStartAfterStyleChange = true;
+        // The new style sheet is in place; the window is laid out anew once
+        // the events of the change have been handled.
+        QTimer::singleShot(0, this, &TMainForm::ShowAfterStyleChange);
+    };
     OptionsMainSetup->setEnabled(true);
     connect(OptionsMainSetup, &QAction::triggered, this, &TMainForm::OptionsMainSetupExecute);
 }
@@ -991,6 +1017,43 @@ void TMainForm::OptionsMainSetupExecute() {
     else
         RunModal(MainSetupForm);
     RefreshExecutablePathsAndAvailability();
+}
+
+void TMainForm::ShowAfterStyleChange() {
+    if (!bStartAfterStyleChange) return;
+    bStartAfterStyleChange = false;
+    // The look of the window without the welcome dialogs of the start: the
+    // user is in the middle of the setup and has chosen project and user.
+    ShowToolBar();
+    DockToolBars(!bDataTreeVisible);
+    if (!bDataTreeVisible) {
+        resize(width(), ToolBarHeight + kCompactExtra);
+        HeightOnStart = height();
+    }
+    setStatusProject();
+    SetStatusUser();
+    UpdateStatus();
+}
+
+void TMainForm::LanguageChangedExecute() {
+    // The same recordings give a tree of the same shape: only the captions
+    // of the fixed nodes differ, so they are taken over node by node and the
+    // items keep their nodes, checks and selection.
+    const TDataTree fresh = BuildDataTree(ListOfAll);
+    std::function<void(QTreeWidgetItem *, TDataNode &, const TDataNode &)> relabel =
+        [&](QTreeWidgetItem *aItem, TDataNode &aNode, const TDataNode &aFresh) {
+            aNode.Text = aFresh.Text;
+            aItem->setText(0, aNode.Text);
+            const int n = std::min<int>(aItem->childCount(), int(aNode.Children.size()));
+            for (int i = 0; i < n && i < int(aFresh.Children.size()); ++i)
+                relabel(aItem->child(i), *aNode.Children[size_t(i)], *aFresh.Children[size_t(i)]);
+        };
+    if (fresh.size() == Tree.size() && TREE->topLevelItemCount() == int(Tree.size()))
+        for (size_t i = 0; i < Tree.size(); ++i) relabel(TREE->topLevelItem(int(i)), *Tree[i], *fresh[i]);
+    setGridHeaders();
+    setHeaderChecked(headerChecked_);
+    setStatusProject();
+    UpdateStatus();
 }
 
 void TMainForm::ApplyEnvironmentChanges() {
@@ -1011,13 +1074,13 @@ void TMainForm::closeEvent(QCloseEvent *aEvent) {
 // ---- Projects, user, options, admin window, tool bars, about box ---------
 
 void TMainForm::createProjectDialogs() {
-    OpenProjectDlg = new QAction(L("Projekt ö&ffnen", "&Open project"), this);
+    OpenProjectDlg = new QAction(F("Projekt ö&ffnen", "&Open project"), this);
     OpenProjectDlg->setObjectName(QStringLiteral("OpenProjectDlg"));
     OpenProjectDlg->setShortcut(Qt::ALT | Qt::Key_F3);
     OpenProjectDlg->setIcon(ToolIcon(QStringLiteral("read"), kIconGroupOrange));
-    OpenProjectManager = new QAction(L("&Projektverwaltung", "&Project manager"), this);
+    OpenProjectManager = new QAction(F("&Projektverwaltung", "&Project manager"), this);
     OpenProjectManager->setObjectName(QStringLiteral("OpenProjectManager"));
-    OpenIDDlg = new QAction(L("Benutzerdaten &eingeben", "&Enter user details"), this);
+    OpenIDDlg = new QAction(F("Benutzerdaten &eingeben", "&Enter user details"), this);
     OpenIDDlg->setObjectName(QStringLiteral("OpenIDDlg"));
     connect(OpenProjectDlg, &QAction::triggered, this, &TMainForm::OpenProjectDlgExecute);
     connect(OpenProjectManager, &QAction::triggered, this, &TMainForm::OpenProjectManagerExecute);

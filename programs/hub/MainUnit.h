@@ -189,6 +189,13 @@ public:
     // Set by a style preview: the window is shown anew and skips its
     // start-up dialogs.
     bool bStartAfterStyleChange = false;
+    // After a style preview: tool bar, compact height and status bar as the
+    // start-up road sets them, without its dialogs; clears the flag. Does
+    // nothing while the flag is not set.
+    void ShowAfterStyleChange();
+    // After a language change: the texts the window builds itself (tree
+    // captions, status bar) in the new language; checks and selection stay.
+    void LanguageChangedExecute();
     void CreateMainSetup();
     void OptionsMainSetupExecute();
     // The environment's tool bars, colours and program paths on screen.
@@ -246,6 +253,7 @@ private:
     void createProjectDialogs();
     void createToolBars();
     void setStatusProject();
+    void setGridHeaders();
     void rebuildAfterChange();
     int ask(const QString &aText, bool aWarning);
     int selectDevice(const QString &aCaption, const QString &aText, const QString &aOKText, bool aSkip,

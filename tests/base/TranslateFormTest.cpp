@@ -116,8 +116,13 @@ TEST(Localization, FormsTranslateBothWaysThroughTheirTexts) {
     model->setHorizontalHeaderLabels({"Sonde"});
     auto *view = new QTableView(form);
     view->setModel(model);
+    // Actions the form owns before its menu exists: one later put into the
+    // menu, one only on a tool bar (reached as a child alone).
+    QAction *early = new QAction("S&chließen", form);
+    QAction *toolOnly = new QAction("Deutsch", form);
     auto *bar = new QMenuBar(form);
     QMenu *file = bar->addMenu("&Datei");
+    file->addAction(early);
     QAction *open = file->addAction("Öffnen");
     open->setStatusTip("Messstelle");
     QAction *shared = new QAction("&Ja", form);
@@ -152,6 +157,8 @@ TEST(Localization, FormsTranslateBothWaysThroughTheirTexts) {
     EXPECT_EQ(open->text(), "Open");
     EXPECT_EQ(open->statusTip(), "Measurement point");
     EXPECT_EQ(shared->text(), "&Yes");
+    EXPECT_EQ(early->text(), "&Close");
+    EXPECT_EQ(toolOnly->text(), "German");
     EXPECT_EQ(loose.itemText(0), "Ja");
 
     // The user switches to German: every open form follows, and back again.
@@ -166,6 +173,8 @@ TEST(Localization, FormsTranslateBothWaysThroughTheirTexts) {
     EXPECT_EQ(tree->headerItem()->text(1), "Status");
     EXPECT_EQ(file->title(), "&Datei");
     EXPECT_EQ(shared->text(), "&Ja");
+    EXPECT_EQ(early->text(), "S&chließen");
+    EXPECT_EQ(toolOnly->text(), "Deutsch");
     EXPECT_EQ(model->horizontalHeaderItem(0)->text(), "Sonde");
     reg.WriteInteger(kLanguageValue, 1);
     TranslateAllForms();

@@ -21,5 +21,5 @@ TEST(HubRender, EveryWindowInBothLanguagesHasNoCutTextAndNoMnemonicClash) {
     const QString stdOut = QString::fromLocal8Bit(p.readAllStandardOutput());
     const QString stdErr = QString::fromLocal8Bit(p.readAllStandardError());
     EXPECT_EQ(p.exitCode(), 0) << stdErr.toStdString();
-    EXPECT_TRUE(stdOut.contains("checked 22 windows")) << stdOut.toStdString();
+    EXPECT_TRUE(stdOut.contains("checked 24 windows")) << stdOut.toStdString();
 }

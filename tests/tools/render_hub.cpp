@@ -9,6 +9,7 @@
 #include "base/KVLocalization.h"
 #include "programs/hub/AdminForm.h"
 #include "programs/hub/HtmlList.h"
+#include "programs/hub/MainSetup.h"
 #include "programs/hub/MainUnit.h"
 #include "programs/hub/OptionsEnvDlg.h"
 #include "programs/hub/ProjectItem.h"
@@ -104,6 +105,13 @@ void renderAll(const QString &aRepo) {
     w.GridRowClicked(1, false);
     w.CheckRowRange(1, 1, true);
     save(&w, QStringLiteral("hub_main_full"));
+    // The language switched in the settings: the window follows at once
+    // (saved as hub_main_switched_<from>_<to>), then back.
+    const int before = IsLangEnglish() ? kLangEnglish : kLangGerman;
+    const QString from = suffix();
+    w.MainSetupForm->LanguageChanged(before == kLangEnglish ? kLangGerman : kLangEnglish);
+    save(&w, QStringLiteral("hub_main_switched") + from);
+    w.MainSetupForm->LanguageChanged(before);
 
     pendingNames = {QStringLiteral("hub_welcome_project")};
     w.OpenProjectDlgExecute();
@@ -169,7 +177,8 @@ int main(int argc, char **argv) {
         qputenv("HOME", home.path().toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
         qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toLocal8Bit());
-        CachedLanguage = lang;
+        // The start translates all windows by the stored setting.
+        WriteLanguageSetting(lang);
         InstallQtTranslator();
         renderAll(repo);
     }
