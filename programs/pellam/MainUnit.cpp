@@ -26,6 +26,7 @@
 #include "device/CommInt.h"
 #include "device/KVMakePBB.h"
 #include "programs/pellam/AlarmPage.h"
+#include "programs/pellam/GraphListItem.h"
 #include "programs/pellam/Draw.h"
 #include "programs/pellam/RecordPage.h"
 #include "device/KVGraphDeclKVL.h"
@@ -719,6 +720,8 @@ void TMainForm::CreateWidgets()
     Grp->fFileDTA = &Files.MainDTA;
     ListBoxGrp = new QListWidget(split);
     ListBoxGrp->setObjectName(QStringLiteral("ListBoxGrp"));
+    ListBoxGrp->setItemDelegate(new TGraphListItemDelegate(
+        [this](int aRow) -> const TKVGraphElemKVL * { return KDL.GRAPHIC.MainItem(aRow); }, ListBoxGrp));
     split->setStretchFactor(0, 4);
     split->setStretchFactor(1, 1);
     split->setSizes({760, 200});

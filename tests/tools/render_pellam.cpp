@@ -43,6 +43,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -334,7 +335,8 @@ template <class F> bool waitFor(F aDone, int aMs)
 
 // The main window connected to a simulated Pellam probe whose level
 // undershot its lower limit: the probe page (the level's rows in the alarm
-// colour) and the table page after Down was pressed twice.
+// colour), the graph page with its element list and the table page after
+// Down was pressed twice.
 void renderMainWindow(const QString &aRoot)
 {
     limnoro::sim::SimProbePort port;
@@ -367,6 +369,10 @@ void renderMainWindow(const QString &aRoot)
         w.Pages->setCurrentWidget(w.TabProbe);
         waitFor([] { return false; }, 300);
         saveShot(&w, QStringLiteral("pellam_main_probe"));
+        w.Pages->setCurrentWidget(w.TabGraph);
+        waitFor([&] { return w.IsGraphView && w.ListBoxGrp->count() > 0; }, 10000);
+        waitFor([] { return false; }, 500);
+        saveShot(&w, QStringLiteral("pellam_main_graph"));
         w.activateWindow();
         w.Pages->setCurrentWidget(w.TabTable);
         if (!waitFor([&] { return !w.TableKeyIndex.empty(); }, 5000))
