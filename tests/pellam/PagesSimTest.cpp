@@ -58,6 +58,16 @@ protected:
         p.cfg.alarmOutMode = 1;
     }
     TMainForm &Start() { return SimProbeProgram::Start({}); }
+    // Started on a probe holding 200 records of the last few hours.
+    TMainForm &StartWithHistory()
+    {
+        port.Locked([](sim::SimProbe &p) {
+            p.cfg.flags |= 0x01;
+            FillRecentHistory(p, 200);
+            return 0;
+        });
+        return Start();
+    }
     template <class T = QLabel> T *Find(QWidget *parent, const char *name)
     {
         T *w = parent->findChild<T *>(QString::fromLatin1(name));
@@ -139,14 +149,7 @@ TEST_F(PellamPages, RecordingAndAlarmPagesShowWhatTheProbeReported)
 
 TEST_F(PellamPages, GraphKeysAndCommandsOnlyOnTheDrawnGraphAndTheCurveEditKeepsItsFile)
 {
-    port.Locked([](sim::SimProbe &p) {
-        p.cfg.flags |= 0x01;
-        p.cfg.recStart = p.Now() - 210 * 60;
-        p.cfg.ctrl[0].start = p.cfg.recStart;
-        p.FillHistory(200, p.cfg.recStart, 60, 0);
-        return 0;
-    });
-    TMainForm &w = Start();
+    TMainForm &w = StartWithHistory();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsConnected; }, kConnectWaitMs)) << messages.join("|").toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsGraphView && !w.IsReadDirect; }, 60000));
     ASSERT_GE(w.ListBoxGrp->count(), 2);
@@ -303,14 +306,7 @@ TEST_F(PellamPages, AValueRowTurnsYellowWhileItsSensorsLimitIsCrossed)
 
 TEST_F(PellamPages, OnTheTablePageUpAndDownMoveTheCurrentRecord)
 {
-    port.Locked([](sim::SimProbe &p) {
-        p.cfg.flags |= 0x01;
-        p.cfg.recStart = p.Now() - 210 * 60;
-        p.cfg.ctrl[0].start = p.cfg.recStart;
-        p.FillHistory(200, p.cfg.recStart, 60, 0);
-        return 0;
-    });
-    TMainForm &w = Start();
+    TMainForm &w = StartWithHistory();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsConnected; }, kConnectWaitMs)) << messages.join("|").toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect; }, 60000));
     const QAbstractItemModel *model = w.GridDTA->model();
