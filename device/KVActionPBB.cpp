@@ -1755,3 +1755,12 @@ int TKVCmdPBB::ExeHandler(uint8_t AWhat)
 }
 
 bool ApplyRecInfoPBB(TKVTarget &ATarget, const TKVPktIN &APkt) { return ApplyLocation(ATarget, APkt); }
+
+bool ApplyCalcPBB(TKVTarget &ATarget, int ASensor, const TKVPktIN &APkt)
+{
+    TPBBCalc c;
+    if (!SenOK(&ATarget, ASensor) || !GetCalcPBB(APkt, c))
+        return false;
+    ApplyCalc(*ATarget.SEN[size_t(ASensor)], c);
+    return true;
+}

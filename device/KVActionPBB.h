@@ -265,3 +265,9 @@ public:
 // measuring-point data, heights converted from the unit each byte names;
 // false, and nothing changed, for a reply too short for the layout.
 bool ApplyRecInfoPBB(TKVTarget &ATarget, const TKVPktIN &APkt);
+
+// Takes a calculation-set answer (command 57) into the sensor's READ
+// calculation set and its base-unit parameters, so the datum or the
+// normalisation counts as defined at once; false, and nothing changed, for a
+// reply too short for the layout or a sensor the image does not have.
+bool ApplyCalcPBB(TKVTarget &ATarget, int ASensor, const TKVPktIN &APkt);

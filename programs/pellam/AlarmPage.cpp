@@ -84,10 +84,16 @@ QString AlarmPortOptionText(int aMode, int aPulseWidthMs)
     return LangText("Impuls mit Pulsdauer %1 ms", "Pulse with pulse duration %1 ms").arg(aPulseWidthMs);
 }
 
+bool SensorAlarmActive(const TKVTarget &t, int aChannel)
+{
+    const TSensor *s = aChannel < t.iNumOfSen ? t.Sen(aChannel) : nullptr;
+    return s && (s->READ.ALARM.Status & (kAlarmLowBit | kAlarmHighBit));
+}
+
 bool AnyAlarmActive(const TKVTarget &t)
 {
     for (int i = 0; i < t.iNumOfSen && i < kMaxSensors; ++i)
-        if (const TSensor *s = t.Sen(i); s && (s->READ.ALARM.Status & (kAlarmLowBit | kAlarmHighBit)))
+        if (SensorAlarmActive(t, i))
             return true;
     return false;
 }

@@ -37,6 +37,8 @@ QString AlarmPortOptionText(int aMode, int aPulseWidthMs);
 
 // Any limit of any sensor crossed (alarm state bit 4 or 5).
 bool AnyAlarmActive(const TKVTarget &aTarget);
+// A limit of this sensor crossed (alarm state bit 4 or 5); false without one.
+bool SensorAlarmActive(const TKVTarget &aTarget, int aChannel);
 
 // Fills a threshold picture from channel aChannel (level or temperature).
 void FillThresholdView(TKVThresholdView &aView, TKVTarget &aTarget, int aChannel);

@@ -26,6 +26,7 @@
 #include "device/CommInt.h"
 #include "device/KVMakePBB.h"
 #include "programs/pellam/AlarmPage.h"
+#include "programs/pellam/GraphListItem.h"
 #include "programs/pellam/Draw.h"
 #include "programs/pellam/RecordPage.h"
 #include "device/KVGraphDeclKVL.h"
@@ -43,6 +44,8 @@
 #include "views/KVModulePictures.h"
 #include "views/KVProbeColumn.h"
 
+#include <algorithm>
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -73,6 +76,17 @@ constexpr int kQueueTickMs = 250;
 constexpr int kClockTickMs = 333;
 constexpr int kTraceLevelJobs = 6;
 constexpr int kPanelProbeWidth = 220;
+
+// A value row: yellow while its sensor's limit is crossed, else white; the
+// text turns silver while the values are stale.
+QString ValueRowStyle(bool aAlarm, bool aGhosted)
+{
+    return QStringLiteral("background: %1; padding-left: 2px;%2")
+        .arg(aAlarm ? QStringLiteral("yellow") : QStringLiteral("white"),
+             aGhosted ? QStringLiteral(" color: silver;") : QString());
+}
+
+bool IsValueRow(const QLabel *aLabel) { return aLabel->objectName().startsWith(QLatin1String("PROBE_VAL_")); }
 constexpr const char *kValueFont = "DejaVu Sans";
 
 // Action name, German and English caption, icon.
@@ -363,13 +377,57 @@ void TMainForm::TimHotkeysTimer()
 {
     const bool onGraph = isActiveWindow() && Pages->isVisible() && Pages->isTabVisible(Pages->indexOf(TabGraph)) &&
                          Pages->currentWidget() == TabGraph && IsGraphView && IsConnected;
+    const bool onTable = isActiveWindow() && Pages->isVisible() && Pages->currentWidget() == TabTable && IsConnected;
     if (onGraph) {
+        ReleaseTableHotKeys();
         RegisterGraphHotKeys();
         EnableGraphCommands(!KeepDisabled && Files.MainDataReady());
     } else {
         ReleaseGraphHotKeys();
         EnableGraphCommands(false);
+        if (onTable)
+            RegisterTableHotKeys();
+        else
+            ReleaseTableHotKeys();
     }
+}
+
+void TMainForm::RegisterTableHotKeys()
+{
+    if (IsTableKeysOn)
+        return;
+    HotKeyManager->ClearHotKeys();
+    TableKeyIndex.clear();
+    for (const TGraphHotKey &k : GraphHotKeys()) {
+        const int step = k.Key == TGraphKey::ScrollUpFast ? -1 : k.Key == TGraphKey::ScrollDownFast ? 1 : 0;
+        if (step != 0)
+            if (const quint16 index = HotKeyManager->AddHotKey(k.HotKey))
+                TableKeyIndex[index] = step;
+    }
+    IsTableKeysOn = true;
+}
+
+void TMainForm::ReleaseTableHotKeys()
+{
+    if (!IsTableKeysOn)
+        return;
+    HotKeyManager->ClearHotKeys();
+    TableKeyIndex.clear();
+    IsTableKeysOn = false;
+}
+
+void TMainForm::MoveTableRow(int aStep)
+{
+    const QAbstractItemModel *model = GridDTA->model();
+    const int rows = model ? model->rowCount() : 0;
+    if (rows <= 0)
+        return;
+    const QModelIndex current = GridDTA->currentIndex();
+    // Never above the first record: the header row is not a row to stand on.
+    const int row = std::clamp((current.isValid() ? current.row() : 0) + aStep, 0, rows - 1);
+    const QModelIndex next = model->index(row, current.isValid() ? current.column() : 0);
+    GridDTA->setCurrentIndex(next);
+    GridDTA->scrollTo(next);
 }
 
 void TMainForm::EnableGraphCommands(bool aEnable)
@@ -427,6 +485,11 @@ void TMainForm::MoveGraphElement(int aStep)
 
 void TMainForm::HotKeyManagerHotKeyPressed(quint16 aIndex)
 {
+    if (Pages->currentWidget() == TabTable) {
+        if (const auto it = TableKeyIndex.find(aIndex); it != TableKeyIndex.end())
+            MoveTableRow(it->second);
+        return;
+    }
     if (Pages->currentWidget() != TabGraph)
         return;
     ProbeGraph::GraphHotKeyPressed(*Grp, *ListBoxGrp, GraphKeyIndex, aIndex,
@@ -657,6 +720,8 @@ void TMainForm::CreateWidgets()
     Grp->fFileDTA = &Files.MainDTA;
     ListBoxGrp = new QListWidget(split);
     ListBoxGrp->setObjectName(QStringLiteral("ListBoxGrp"));
+    ListBoxGrp->setItemDelegate(new TGraphListItemDelegate(
+        [this](int aRow) -> const TKVGraphElemKVL * { return KDL.GRAPHIC.MainItem(aRow); }, ListBoxGrp));
     split->setStretchFactor(0, 4);
     split->setStretchFactor(1, 1);
     split->setSizes({760, 200});
@@ -1643,9 +1708,12 @@ void TMainForm::Ghost()
 {
     Trace->TraceIt(kTraceLevelJobs, svINFO, QStringLiteral("Entering Ghost"));
     IsGhosted = true;
-    for (QLabel *l : TabProbe->findChildren<QLabel *>())
-        if (l->objectName().startsWith(QLatin1String("PROBE_VAL_")) || l->objectName().startsWith(QLatin1String("LABEL_")))
+    for (QLabel *l : TabProbe->findChildren<QLabel *>()) {
+        if (IsValueRow(l))
+            l->setStyleSheet(ValueRowStyle(l->property("alarm").toBool(), true));
+        else if (l->objectName().startsWith(QLatin1String("LABEL_")))
             l->setStyleSheet(QStringLiteral("color: silver;"));
+    }
     GhostPages(true);
 }
 
@@ -1655,9 +1723,12 @@ void TMainForm::UnGhost()
         return;
     Trace->TraceIt(kTraceLevelJobs, svINFO, QStringLiteral("Entering UnGhost"));
     IsGhosted = false;
-    for (QLabel *l : TabProbe->findChildren<QLabel *>())
-        if (l->objectName().startsWith(QLatin1String("PROBE_VAL_")) || l->objectName().startsWith(QLatin1String("LABEL_")))
+    for (QLabel *l : TabProbe->findChildren<QLabel *>()) {
+        if (IsValueRow(l))
+            l->setStyleSheet(ValueRowStyle(l->property("alarm").toBool(), false));
+        else if (l->objectName().startsWith(QLatin1String("LABEL_")))
             l->setStyleSheet(QString());
+    }
     GhostPages(false);
     UpdateStatusDisplay();
     UpdateProbeValues();
@@ -2016,10 +2087,10 @@ void TMainForm::CmdOK()
     switch (job) {
     case kJobCalcWrite: Log->LogIt(svINFO, QStringLiteral("Set TOC mode")); break;
     case kJobCalcRead:
-        if (TSensor *s = KDL.Sen(PrsSensor); s && RPkt.iSizeUse >= 12) {
-            s->READ.PARAM.dParamONEbase = RPkt.GetInt32(4);
-            s->READ.PARAM.dParamTWObase = RPkt.GetInt32(8);
-        }
+        // The calculation set is what marks the datum as defined: taking only
+        // the parameters would leave the ROK, GOK and sea-level rows at "-"
+        // until the next query read the set again.
+        ApplyCalcPBB(KDL, PrsSensor, RPkt);
         KDL.ConvertSensorPARAMToOUTPUT();
         UpdateProbeValues();
         UpdateTablePage();
@@ -2535,7 +2606,7 @@ void TMainForm::BuildProbePage()
             QLabel *val = MakeLabel(TabProbe, QStringLiteral("PROBE_VAL_%1_%2_%3").arg(i).arg(kind).arg(j),
                                     QRect(x, y + 15, 90, 32), 12, true);
             val->setAutoFillBackground(true);
-            val->setStyleSheet(QStringLiteral("background: white; padding-left: 2px;"));
+            val->setStyleSheet(ValueRowStyle(false, IsGhosted));
             val->setToolTip(ModeIDToLongText(modes[j], s->iSensorID));
         }
         MakeLabel(TabProbe, QStringLiteral("PROBE_UNIT_%1").arg(i), QRect(level ? 620 : 424, y + 15, level ? 75 : 90, 32), 14, true);
@@ -2584,9 +2655,13 @@ void TMainForm::UpdateProbeValues()
         const bool level = IsPressureRow(s->iSensorID);
         const QString kind = level ? QStringLiteral("LVL") : QStringLiteral("SEN");
         const std::vector<uint8_t> modes = RowModes(s->iSensorID);
+        const bool alarm = KDL.UseAlarmOption() && SensorAlarmActive(KDL, i);
         for (size_t j = 0; j < modes.size(); ++j)
-            if (auto *l = TabProbe->findChild<QLabel *>(QStringLiteral("PROBE_VAL_%1_%2_%3").arg(i).arg(kind).arg(j)))
+            if (auto *l = TabProbe->findChild<QLabel *>(QStringLiteral("PROBE_VAL_%1_%2_%3").arg(i).arg(kind).arg(j))) {
                 l->setText(SensorValueText(KDL, i, modes[j]));
+                l->setProperty("alarm", alarm);
+                l->setStyleSheet(ValueRowStyle(alarm, IsGhosted));
+            }
         if (auto *u = TabProbe->findChild<QLabel *>(QStringLiteral("PROBE_UNIT_%1").arg(i)))
             u->setText(SensorUnitText(KDL, i));
     }

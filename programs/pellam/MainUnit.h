@@ -100,6 +100,13 @@ public:
     void GoToGraph();
     bool IsGraphKeysOn = false;
     std::map<quint16, int> GraphKeyIndex; // registration index -> entry of GraphHotKeys()
+    // On the table page the graph page's Up and Down keys move the table's
+    // current record; held only while the window is active on that page.
+    void RegisterTableHotKeys();
+    void ReleaseTableHotKeys();
+    void MoveTableRow(int aStep); // Up (-1), Down (+1)
+    bool IsTableKeysOn = false;
+    std::map<quint16, int> TableKeyIndex; // registration index -> row step
 
     // aArgs: the command line after the program name.
     explicit TMainForm(const QStringList &aArgs, QWidget *parent = nullptr);

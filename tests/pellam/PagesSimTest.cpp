@@ -15,13 +15,16 @@
 #include "base/KVColorPickerButton.h"
 #include "programs/pellam/GraphEditDlg.h"
 #include "views/KVGraphHotKeys.h"
+#include "views/KVGrid.h"
 #include "views/KVGroundWater.h"
 #include "views/KVThresholdView.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QDir>
 #include <QCheckBox>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -55,6 +58,16 @@ protected:
         p.cfg.alarmOutMode = 1;
     }
     TMainForm &Start() { return SimProbeProgram::Start({}); }
+    // Started on a probe holding 200 records of the last few hours.
+    TMainForm &StartWithHistory()
+    {
+        port.Locked([](sim::SimProbe &p) {
+            p.cfg.flags |= 0x01;
+            FillRecentHistory(p, 200);
+            return 0;
+        });
+        return Start();
+    }
     template <class T = QLabel> T *Find(QWidget *parent, const char *name)
     {
         T *w = parent->findChild<T *>(QString::fromLatin1(name));
@@ -136,14 +149,7 @@ TEST_F(PellamPages, RecordingAndAlarmPagesShowWhatTheProbeReported)
 
 TEST_F(PellamPages, GraphKeysAndCommandsOnlyOnTheDrawnGraphAndTheCurveEditKeepsItsFile)
 {
-    port.Locked([](sim::SimProbe &p) {
-        p.cfg.flags |= 0x01;
-        p.cfg.recStart = p.Now() - 210 * 60;
-        p.cfg.ctrl[0].start = p.cfg.recStart;
-        p.FillHistory(200, p.cfg.recStart, 60, 0);
-        return 0;
-    });
-    TMainForm &w = Start();
+    TMainForm &w = StartWithHistory();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsConnected; }, kConnectWaitMs)) << messages.join("|").toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsGraphView && !w.IsReadDirect; }, 60000));
     ASSERT_GE(w.ListBoxGrp->count(), 2);
@@ -254,4 +260,86 @@ TEST_F(PellamPages, BannersForAnEmptyBatteryAndWhileTheProbeIsErased)
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsConnected; }, kConnectWaitMs));
     EXPECT_TRUE(w.IsBatteryEmpty);
     EXPECT_TRUE(w.PanelLowBatt->isVisibleTo(&w));
+}
+
+namespace {
+
+QColor Background(QLabel *aLabel)
+{
+    // A corner of the label, away from its text.
+    return aLabel->grab().toImage().pixelColor(1, aLabel->height() - 2);
+}
+
+} // namespace
+
+TEST_F(PellamPages, AValueRowTurnsYellowWhileItsSensorsLimitIsCrossed)
+{
+    TMainForm &w = Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsConnected; }, kConnectWaitMs)) << messages.join("|").toStdString();
+    QLabel *level = Find(w.TabProbe, "PROBE_VAL_0_LVL_0");
+    QLabel *temp = Find(w.TabProbe, "PROBE_VAL_1_SEN_1");
+    ASSERT_TRUE(level && temp);
+    const QColor yellow(Qt::yellow), white(Qt::white);
+    // The level undershot its lower limit: each of its rows, and only its.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Background(level) == yellow; }, kConnectWaitMs));
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(Background(Find(w.TabProbe, QStringLiteral("PROBE_VAL_0_LVL_%1").arg(i).toLatin1().constData())), yellow) << i;
+    EXPECT_EQ(Background(temp), white);
+    // Stale values keep the alarm colour behind their silver text.
+    w.Ghost();
+    EXPECT_EQ(Background(level), yellow);
+    EXPECT_TRUE(level->styleSheet().contains("silver"));
+    w.UnGhost();
+    EXPECT_EQ(Background(level), yellow);
+    EXPECT_FALSE(level->styleSheet().contains("silver"));
+
+    // The alarm released and the temperature's upper limit exceeded: the
+    // next value cycles swap the colours.
+    port.Locked([](sim::SimProbe &p) {
+        p.cfg.sensors[0].alarmState = 0;
+        p.cfg.sensors[1].alarmOptions = 0x0A;
+        p.cfg.sensors[1].alarmState = 0x20;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Background(level) == white && Background(temp) == yellow; },
+                                kConnectWaitMs));
+}
+
+TEST_F(PellamPages, OnTheTablePageUpAndDownMoveTheCurrentRecord)
+{
+    TMainForm &w = StartWithHistory();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsConnected; }, kConnectWaitMs)) << messages.join("|").toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect; }, 60000));
+    const QAbstractItemModel *model = w.GridDTA->model();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount() >= 3 && model->columnCount() >= 2; }, kConnectWaitMs));
+    const int last = model->rowCount() - 1;
+    w.activateWindow();
+    w.Pages->setCurrentWidget(w.TabTable);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.HotKeyManager->Count() == 2; }, kConnectWaitMs))
+        << w.HotKeyManager->Count();
+    const auto press = [&](int step) {
+        for (const auto &[index, s] : w.TableKeyIndex)
+            if (s == step)
+                return w.HotKeyManagerHotKeyPressed(index);
+        ADD_FAILURE() << "key not registered";
+    };
+    const auto at = [&](int row) { w.GridDTA->setCurrentIndex(model->index(row, 1)); };
+    // Each press one record; the column stays; the first and the last
+    // record are the ends.
+    const struct {
+        int from, step, to;
+    } cases[] = {{0, -1, 0}, {0, 1, 1}, {1, 1, 2}, {2, -1, 1}, {last, 1, last}, {last, -1, last - 1}};
+    for (const auto &c : cases) {
+        at(c.from);
+        press(c.step);
+        EXPECT_EQ(w.GridDTA->currentIndex().row(), c.to) << c.from << " " << c.step;
+        EXPECT_EQ(w.GridDTA->currentIndex().column(), 1);
+    }
+    // The graph page takes its own keys; elsewhere none are held.
+    w.Pages->setCurrentWidget(w.TabRecord);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.HotKeyManager->Count() == 0; }, kConnectWaitMs));
+    w.Pages->setCurrentWidget(w.TabTable);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.HotKeyManager->Count() == 2; }, kConnectWaitMs));
+    w.Action("GoToGraph")->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.HotKeyManager->Count() == int(GraphHotKeys().size()); }, kConnectWaitMs));
+    EXPECT_TRUE(w.TableKeyIndex.empty());
 }

@@ -14,6 +14,7 @@
 #include "base/TxtInputDlg.h"
 #include "programs/pellam/AlarmPortOptionsDlg.h"
 #include <QPlainTextEdit>
+#include <algorithm>
 #include <tuple>
 #include "programs/pellam/ControlDlg.h"
 #include "programs/pellam/EditLocationDlg.h"
@@ -987,4 +988,41 @@ TEST_F(PellamProgram, LogEntryDatumAndNormalizationFromTheirEntries)
     EXPECT_EQ(port.Locked([](sim::SimProbe &p) { return p.cfg.sensors[1].calcParam[0]; }),
               int32_t(std::trunc(ValToBaseUnit(w.KDL.Sen(1)->READ.OUTPUT.iUnitID, 2.5))));
     EXPECT_TRUE(messages.filter("could not").isEmpty()) << messages.join("|").toStdString();
+}
+
+TEST_F(PellamProgram, ANewDatumShowsAtOnceWithoutAnotherQuery)
+{
+    TMainForm &w = Start({});
+    ASSERT_TRUE(WaitConnected());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect; }, kReadWaitMs));
+    ASSERT_TRUE(WaitIdle());
+    auto *rokRow = w.TabProbe->findChild<QLabel *>(QStringLiteral("PROBE_VAL_%1_LVL_1").arg(w.PrsSensor));
+    auto *datum = w.TabRecord->findChild<QLabel *>(QStringLiteral("LabelRecTOC"));
+    ASSERT_TRUE(rokRow && datum);
+    ASSERT_FALSE(w.KDL.IsTOCDefined());
+    EXPECT_EQ(rokRow->text(), "-");
+
+    w.OnValueEntry = [](int, double &v) {
+        v = 1.2345;
+        return true;
+    };
+    const int from = Requests();
+    w.Action("SetModeTOC")->trigger();
+    ASSERT_TRUE(WaitIdle());
+    // Only the datum's own sequence and value cycles ran: no sensor list was
+    // asked for again, so what shows came from the calculation-set answer.
+    const std::vector<int> since = CommandsSince(from);
+    ASSERT_EQ(std::count(since.begin(), since.end(), int(PBB::kCmdSensors)), 0);
+    ASSERT_EQ(std::count(since.begin(), since.end(), int(PBB::kCmdCalcRead)), 1);
+
+    const auto [unit, param] = port.Locked([](sim::SimProbe &p) {
+        return std::pair(p.cfg.sensors[0].calcUnit[0], p.cfg.sensors[0].calcParam[1]);
+    });
+    TSensor &prs = *w.KDL.Sen(w.PrsSensor);
+    EXPECT_TRUE(w.KDL.IsTOCDefined());
+    EXPECT_EQ(prs.READ.CALC.iUnitID[0], unit);
+    EXPECT_EQ(prs.READ.CALC.iParam[1], param);
+    EXPECT_DOUBLE_EQ(prs.READ.PARAM.dParamTWObase, prs.GetBaseParamTWO(prs.READ.CALC.iUnitID[1], param));
+    EXPECT_NE(rokRow->text(), "-");
+    EXPECT_TRUE(datum->text().startsWith("defined with RWL=1.23m at LoS=")) << datum->text().toStdString();
 }

@@ -28,6 +28,11 @@
 #include "views/KVThresholdView.h"
 #include "views/KVReadDlg.h"
 #include "tests/tools/RenderCheck.h"
+#include "base/KVComPorts.h"
+#include "programs/pellam/MainUnit.h"
+#include "tests/sim/SimProbe.h"
+#include "tests/sim/SimProbePort.h"
+#include "views/KVGrid.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -36,7 +41,9 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -50,17 +57,22 @@ QString outDir;
 
 QString suffix() { return IsLangEnglish() ? QStringLiteral("_en") : QStringLiteral("_de"); }
 
-void save(QWidget *w, const QString &name)
+void saveShot(QWidget *w, const QString &name)
 {
     QApplication::processEvents();
-    rendercheck::Check(w, name);
-    if (rendercheck::CheckOnly())
-        return;
     const QString path = outDir + "/" + name + suffix() + ".png";
     if (!w->grab().save(path))
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
     else
         std::printf("%s\n", qPrintable(path));
+}
+
+void save(QWidget *w, const QString &name)
+{
+    QApplication::processEvents();
+    rendercheck::Check(w, name);
+    if (!rendercheck::CheckOnly())
+        saveShot(w, name);
 }
 
 // Shows a modal dialog through its own opening, saves it, closes it.
@@ -311,6 +323,71 @@ void renderPages()
     alarm.hide();
 }
 
+// Keeps the event loop going until aDone or aMs pass.
+template <class F> bool waitFor(F aDone, int aMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!aDone() && t.elapsed() < aMs)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    return aDone();
+}
+
+// The main window connected to a simulated Pellam probe whose level
+// undershot its lower limit: the probe page (the level's rows in the alarm
+// colour), the graph page with its element list and the table page after
+// Down was pressed twice.
+void renderMainWindow(const QString &aRoot)
+{
+    limnoro::sim::SimProbePort port;
+    limnoro::sim::SimProbe &p = port.Probe();
+    limnoro::sim::MakePellamProbe(p);
+    p.cfg.serialId = 200;
+    p.cfg.flags |= 0x01;
+    p.cfg.growWhileRunning = false;
+    const uint32_t first = p.Now() - 300 * 60;
+    p.cfg.recStart = first;
+    p.cfg.ctrl[0].start = first;
+    p.FillHistory(290, first, 60, 0);
+    p.cfg.sensors[0].alarmOptions = 0x07;
+    p.cfg.sensors[0].alarmState = 0x10;
+    if (!port.Start()) {
+        std::fprintf(stderr, "cannot start the simulated probe: %s\n", port.Error().c_str());
+        return;
+    }
+    StoreComPortPath(QStringLiteral("COM1"), QString::fromStdString(port.Path()));
+    // The window takes its language from the settings.
+    WriteLanguageSetting(CachedLanguage);
+    {
+        Pellam::TMainForm w({QStringLiteral("PRJROOT=") + aRoot + suffix()});
+        w.OnMessage = [](const QString &, TMsgDlgType, TMsgDlgButtons) { return int(mrOk); };
+        w.show();
+        w.activateWindow();
+        if (!waitFor([&] { return w.IsConnected && w.Files.MainDataReady() && !w.IsReadDirect; }, 60000))
+            std::fprintf(stderr, "the main window did not connect\n");
+        waitFor([] { return false; }, 1500);
+        w.Pages->setCurrentWidget(w.TabProbe);
+        waitFor([] { return false; }, 300);
+        saveShot(&w, QStringLiteral("pellam_main_probe"));
+        w.Pages->setCurrentWidget(w.TabGraph);
+        waitFor([&] { return w.IsGraphView && w.ListBoxGrp->count() > 0; }, 10000);
+        waitFor([] { return false; }, 500);
+        saveShot(&w, QStringLiteral("pellam_main_graph"));
+        w.activateWindow();
+        w.Pages->setCurrentWidget(w.TabTable);
+        if (!waitFor([&] { return !w.TableKeyIndex.empty(); }, 5000))
+            std::fprintf(stderr, "the table page holds no keys\n");
+        for (int i = 0; i < 2; ++i)
+            for (const auto &[index, step] : w.TableKeyIndex)
+                if (step > 0)
+                    w.HotKeyManagerHotKeyPressed(index);
+        waitFor([] { return false; }, 300);
+        saveShot(&w, QStringLiteral("pellam_main_table"));
+        w.close();
+    }
+    port.StopPort();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -329,6 +406,10 @@ int main(int argc, char **argv)
         InstallQtTranslator();
         renderDialogs();
         renderPages();
+        // The main window needs the simulated probe: for a person to look
+        // at, not part of the mnemonic check.
+        if (!rendercheck::CheckOnly())
+            renderMainWindow(home.path() + QStringLiteral("/project"));
     }
     return rendercheck::Finish();
 }
