@@ -3690,17 +3690,8 @@ void TMainForm::SettingsCmdOK()
     switch (job) {
     case kJobCalcWrite: Log->LogIt(svINFO, QString::asprintf("Set TOC mode [%.2f m]", TOCValue)); break;
     case kJobCalcRead:
-        // u8 unit id at data offset 2, u8 second unit id at 3, i32 parameter
-        // at 4, i32 second parameter at 8.
-        if (TSensor *s = KDL.Sen(PrsSensor); s && CmdPB.RPkt && CmdPB.RPkt->What == pkData && CmdPB.RPkt->iSizeUse >= 12) {
-            TSensorCalcSet &c = s->READ.CALC;
-            c.iUnitID[0] = CmdPB.RPkt->GetUInt8(2);
-            c.iUnitID[1] = CmdPB.RPkt->GetUInt8(3);
-            c.iParam[0] = CmdPB.RPkt->GetInt32(4);
-            c.iParam[1] = CmdPB.RPkt->GetInt32(8);
-            s->READ.PARAM.InitONEandTWO(s->GetBaseParamONE(c.iUnitID[0], c.iParam[0]),
-                                        s->GetBaseParamTWO(c.iUnitID[1], c.iParam[1]));
-        }
+        if (CmdPB.RPkt && CmdPB.RPkt->What == pkData)
+            ApplyCalcPBB(KDL, PrsSensor, *CmdPB.RPkt);
         RefreshSensorViews();
         break;
     case kJobRecInfoWrite:
