@@ -59,7 +59,7 @@ const TSenMDL *TPbMDL::Sen(int32_t aChn) const
     return aChn >= 0 && aChn < usedSensors() ? &SEN[size_t(aChn)] : nullptr;
 }
 
-int32_t TPbMDL::firstPrsSensor() const
+int32_t TPbMDL::FirstPrsSensor() const
 {
     for (int32_t i = 0; i < usedSensors(); ++i)
         if (SEN[size_t(i)].IsPrsSensor())
@@ -69,7 +69,7 @@ int32_t TPbMDL::firstPrsSensor() const
 
 bool TPbMDL::ExistPrsSensor()
 {
-    const int32_t i = firstPrsSensor();
+    const int32_t i = FirstPrsSensor();
     if (i >= 0)
         PrsSenIdx = i;
     return i >= 0;
@@ -77,7 +77,7 @@ bool TPbMDL::ExistPrsSensor()
 
 int32_t TPbMDL::GetPrsSensor()
 {
-    PrsSenIdx = firstPrsSensor();
+    PrsSenIdx = FirstPrsSensor();
     return PrsSenIdx;
 }
 
@@ -107,7 +107,7 @@ int32_t TPbMDL::GetIndexOfSensor(int32_t ASensorID) const
 
 bool TPbMDL::IsTOCDefined() const
 {
-    const int32_t i = firstPrsSensor();
+    const int32_t i = FirstPrsSensor();
     return i >= 0 && SEN[size_t(i)].IsParamDefined();
 }
 

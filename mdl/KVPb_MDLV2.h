@@ -61,6 +61,8 @@ public:
 
     bool ExistPrsSensor();
     int32_t GetPrsSensor();
+    // The first pressure sensor of the probe, -1 without one; sets nothing.
+    int32_t FirstPrsSensor() const;
     int32_t CountOfPrsSensor() const;
     bool ExistNormalSensor() const;
     int32_t GetIndexOfSensor(int32_t ASensorID) const;
@@ -78,5 +80,4 @@ public:
 
 private:
     int32_t usedSensors() const;
-    int32_t firstPrsSensor() const;
 };

@@ -436,10 +436,7 @@ TProbeHeader ProbeHeaderTexts(const TPbMDL &p, bool aShort)
 {
     TProbeHeader h;
     // The pressure sensor is looked up here: nothing sets PrsSenIdx before.
-    int k = -1;
-    for (int i = 0; i < p.NumOfSen && i < int(p.SEN.size()) && k < 0; ++i)
-        if (p.SEN[size_t(i)].IsPrsSensor())
-            k = i;
+    const int k = p.FirstPrsSensor();
     if (p.IsTOCDefined() && k >= 0) {
         const TSenMDL &s = p.SEN[size_t(k)];
         h.TOCDef = TxtDatumFormat()
