@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -115,4 +118,11 @@ TEST(ProgramStart, DesktopNamesAndTheSharedFolders) {
     if (share.isEmpty()) GTEST_SKIP() << "no share folder beside the tests";
     EXPECT_TRUE(share.endsWith("/share/"));
     EXPECT_TRUE(QFileInfo(share).isDir());
+    // The window icon comes from the icon theme's files the build drew.
+    if (!QFileInfo(share + "icons/hicolor").isDir()) GTEST_SKIP() << "no icons drawn yet";
+    const QIcon icon = KVProgramIcon("LimnoroNG.ManagerNG");
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.availableSizes().size(), 8);
+    EXPECT_EQ(icon.pixmap(48).size(), QSize(48, 48));
+    EXPECT_NE(KVProgramIcon("LimnoroNG.Probe").pixmap(48).toImage(), icon.pixmap(48).toImage());
 }
