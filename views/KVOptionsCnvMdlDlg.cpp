@@ -42,6 +42,9 @@ const TKVTextPairs kPairs{
     {"Tre&nnzeichen (ASCII-Wert)", "Sepa&rator (ASCII value)"},
     {"Kopftext &unten", "Header text &bottom"},
     {"Abstand zur &vorherigen Messung", "Interval since pre&vious measurement"},
+    {"Pegel-/Drucksensoren", "Level/pressure sensors"},
+    {"Andere Sensoren in Sonden", "Other sensors in probes"},
+    {"Ascii Code eingeben (31=kein Zeichen, 32=Leerzeichen)", "Enter the ASCII code (31 = no character, 32 = blank)"},
 };
 
 const QStringList kPrsModes{"&Druck/Pegel ü. Sensor", "Abstich bzgl. &ROK", "Abstich bzgl. &GOK",
@@ -128,6 +131,7 @@ TOptionsCnvTxtMdlDlgForm::TOptionsCnvTxtMdlDlgForm(QWidget *owner) : TOptionsCnv
     chars->addRow(QString::fromUtf8("Ersatzte&xt bei Fehlwerten"), EditErrText);
     auto charRow = [&](const char *label, QSpinBox *&spin, QLabel *&panel, const char *name, const char *pname) {
         spin = NewSpin(0, 255, name);
+        spin->setToolTip(QStringLiteral("Ascii Code eingeben (31=kein Zeichen, 32=Leerzeichen)"));
         panel = new QLabel;
         panel->setObjectName(QString::fromLatin1(pname));
         panel->setFrameShape(QFrame::Panel);

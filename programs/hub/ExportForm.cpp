@@ -136,7 +136,9 @@ void TExportForm::translate() {
 void TExportForm::SetData(const std::vector<TRecordingItem> &aList) {
     ExportList = aList;
     translate();
-    setWindowTitle(L("Export von %1 Aufzeichnungen", "Export of %1 recordings").arg(ExportList.size()));
+    setWindowTitle((ExportList.size() == 1 ? L("Export von %1 Aufzeichnung", "Export of %1 recording")
+                                           : L("Export von %1 Aufzeichnungen", "Export of %1 recordings"))
+                       .arg(ExportList.size()));
 }
 
 void TExportForm::ResetForShow() {

@@ -249,8 +249,10 @@ void TImportForm::importerOK() {
         message(L("Import erfolgreich beendet.", "Import completed successfully."), mtInformation);
         return;
     }
-    const QString text = L("Import beendet; %1 Dateien wurden übergangen (siehe import_error.log).",
-                           "Import completed; %1 files were passed over (see import_error.log).")
+    const QString text = (passed == 1 ? L("Import beendet; %1 Datei wurde übergangen (siehe import_error.log).",
+                                          "Import completed; %1 file was passed over (see import_error.log).")
+                                        : L("Import beendet; %1 Dateien wurden übergangen (siehe import_error.log).",
+                                            "Import completed; %1 files were passed over (see import_error.log)."))
                              .arg(passed);
     addLine(text);
     message(text, mtWarning);

@@ -236,7 +236,7 @@ TEST_F(HubImportExport, FailuresAreReportedAndLeaveNoTemporaryFolder) {
              z.Close();
              return zipDir + "unreadable.zip";
          },
-         "Import completed; 1 files were passed over"},
+         "Import completed; 1 file was passed over"},
         {"a project folder blocked by a file",
          [&] {
              QDir(target).removeRecursively();
