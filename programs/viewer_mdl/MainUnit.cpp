@@ -60,6 +60,9 @@ namespace {
 QString L(const char *de, const char *en) { return LangText(QString::fromUtf8(de), QString::fromUtf8(en)); }
 
 QString InvalidFileText() { return QStringLiteral("Invalid file"); }
+
+constexpr int kPrintMargin = 127; // tenths of a millimetre
+constexpr int kFormWidth = 900, kFormHeight = 700;
 QString NoDataText() { return L("Keine Messdaten gefunden !", "No measurement data found!"); }
 
 void SetRow(QTableWidget *g, int row, const QStringList &cells) {
@@ -435,6 +438,10 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     SelectGraphDlg->Target = &MDL;
     Print = std::make_unique<TKVPrint>();
     Print->SetScaling(pscMetric10); // tenths of a millimetre, as the report's coordinates
+    // Half an inch on every side, as the paper's printable area needs.
+    for (auto set : {&TKVPrint::SetMarginLeft, &TKVPrint::SetMarginTop, &TKVPrint::SetMarginRight,
+                     &TKVPrint::SetMarginBottom})
+        (Print.get()->*set)(kPrintMargin);
     GRP->SetPrinter(Print.get());
     HotKeys = new TKVHotKeyManager(this);
     HotKeys->OnHotKeyPressed = [this](quint32 aKey, quint16) { HotKeyPressed(aKey); };
@@ -1237,14 +1244,27 @@ void TMainForm::PrintData() {
         return;
     }
     Print->ApplyCopies(1);
+    if (PrintDlg->PrinterFile.isEmpty() && PrintDlg->PrinterIndex >= 0)
+        Print->SetCurrentPrinter(PrintDlg->PrinterIndex);
+    // Each printout is a job of its own. A job that cannot start is
+    // reported, and the run stops there: the next would fail the same way.
+    auto started = [this](int aFailedBefore) {
+        if (Print->FailedStarts() == aFailedBefore)
+            return true;
+        Message(Print->StartError(), mtError);
+        return false;
+    };
     if (PrintDlg->CheckGrp->isChecked()) {
         const QString title = L("Kelvara Messdaten Grafik", "Kelvara measurement data graph");
         Print->SetTitle(title);
         Print->SetOrientation(PrintDlg->Landscape() ? poLandscape : poPortrait);
         if (OnPrintJob)
             OnPrintJob(title);
+        const int failed = Print->FailedStarts();
         GRP->Print(PrintDlg->CheckNoColors->isChecked(), PrintDlg->CheckHeader->isChecked(),
                    PrintDlg->CheckLegend->isChecked());
+        if (!started(failed))
+            return;
     }
     if (PrintDlg->CheckLog->isChecked()) {
         const QString title = L("Kelvara Protokoll", "Kelvara report");
@@ -1260,7 +1280,9 @@ void TMainForm::PrintData() {
                 break;
             items.push_back(item);
         }
+        const int failed = Print->FailedStarts();
         PrintReport(*Print, items, MDL, RecordingLine());
+        started(failed);
     }
 }
 
