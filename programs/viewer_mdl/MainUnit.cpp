@@ -1187,7 +1187,9 @@ QString TMainForm::RecordingLine() const {
 }
 
 void TMainForm::DoConvert(const QString &aNameDEV, bool aFiltered, uint32_t aTo, uint32_t aFrom) {
-    Cnv->sPrjPath = sPrjPath;
+    // The converters read the cleaned copies the pages show, never records
+    // the viewer leaves out.
+    Cnv->sPrjPath = Work.Root();
     Cnv->DoConvert(aNameDEV, aFiltered, aTo, aFrom);
 }
 
