@@ -391,6 +391,8 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     graphBarLay->setContentsMargins(0, 0, 0, 0);
     GraphToolBar = new QToolBar(graphBarBox);
     GRP = new TKVGraphMDL(graphBarBox);
+    // Every element a graph-list file brings gets its curve.
+    GRP->fMaxCurves = kMaxGraphListFileItems;
     graphBarLay->addWidget(GraphToolBar);
     graphBarLay->addWidget(GRP, 1);
     PanelGrpInfo = new QLabel(graphSide);
@@ -725,12 +727,9 @@ void TMainForm::SetUpGraphPage() {
 
 void TMainForm::InitGraph(std::vector<TKVGraphElemMDL> aInitList) {
     if (GRP->AxisYList.empty() && !aInitList.empty()) {
-        GraphList.clear();
-        // The graph draws at most kMaxGraphElements curves; list, graph and
-        // list box must stay one to one, so a longer file is cut there.
-        for (const TKVGraphElemMDL &e : UsableGraphElements(MDL, aInitList))
-            if (int(GraphList.size()) < kMaxGraphElements)
-                GraphList.push_back(e);
+        // Every usable element of the file loads, also past the 16 a user
+        // may create (GraphNew stays off until fewer remain).
+        GraphList = UsableGraphElements(MDL, aInitList);
         if (!GraphList.empty()) {
             ListBoxGrp->clear();
             for (const TKVGraphElemMDL &e : GraphList)
