@@ -93,6 +93,12 @@ void ShowTab(QTabWidget *aTabs, QWidget *aPage, bool aVisible) {
 
 QString YesNo(bool b) { return b ? L("JA", "YES") : L("NEIN", "NO"); }
 
+// Unit and mode the graph shows an element in. Only a probe sensor has
+// them; an input may carry those of an earlier element (the select-graph
+// dialog keeps them), which would turn its value axis round.
+int32_t ShownUnit(const TKVGraphElemMDL &e) { return e.iGroup == kGroupPB ? e.iUnitID : 0; }
+int32_t ShownMode(const TKVGraphElemMDL &e) { return e.iGroup == kGroupPB ? e.iModeID : 0; }
+
 // Owner-drawn entry of the graph list: the list text in bold, the sensor
 // name below it, and a sample of the curve's line and symbol.
 class TGraphListDelegate : public QStyledItemDelegate {
@@ -776,7 +782,7 @@ void TMainForm::AddGraphElement(const TKVGraphElemMDL &aElem, bool aAddToList) {
     if (aAddToList && int(GRP->AxisYList.size()) >= kMaxGraphElements)
         return;
     if (!GRP->AddSensor(s, GraphElementAxisText(MDL, aElem), GraphElementHintText(MDL, aElem), aElem.iDotID,
-                        aElem.iLineID, aElem.iOptions, aElem.iColor, aElem.iUnitID, aElem.iModeID))
+                        aElem.iLineID, aElem.iOptions, aElem.iColor, ShownUnit(aElem), ShownMode(aElem)))
         return;
     if (aAddToList)
         GraphList.push_back(aElem);
@@ -903,7 +909,7 @@ void TMainForm::GraphEdit() {
         return;
     const bool modeChanged = e.iModeID != GraphList[size_t(i)].iModeID;
     GraphList[size_t(i)] = e;
-    GRP->UpdateSensor(i, e.iDotID, e.iLineID, e.iOptions, e.iColor, e.iUnitID, e.iModeID,
+    GRP->UpdateSensor(i, e.iDotID, e.iLineID, e.iOptions, e.iColor, ShownUnit(e), ShownMode(e),
                       GraphElementAxisText(MDL, e), GraphElementHintText(MDL, e), modeChanged);
     GRP->update();
     ListBoxGrp->viewport()->update();

@@ -10,6 +10,7 @@
 #include "base/KVHotKeyManager.h"
 #include "base/KVMessageBox.h"
 #include "mdl/KVSen_MDLV2.h"
+#include "views/KVAxisYMDL.h"
 #include "views/KVGraphMDL.h"
 #include "views/KVGrid_MDLV2.h"
 #include "views/KVOptTab_MDLV2.h"
@@ -265,6 +266,39 @@ TEST_F(ViewerMdlGraphPage, ListLimitsNewDeleteScanAndMoves) {
     std::vector<TKVGraphElemMDL> stored;
     ASSERT_TRUE(ReadGraphListFile(mng(), stored));
     EXPECT_EQ(stored, form->GraphList);
+}
+
+TEST_F(ViewerMdlGraphPage, AnInputKeepsItsElementsUnitAndModeButIsShownWithoutThem) {
+    Open();
+    struct Case {
+        int32_t group, idx;
+    } const cases[] = {{kGroupAI, 1}, {kGroupDI, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.group);
+        // What the select-graph dialog gives after a probe sensor: the
+        // probe's unit, mode and sub index stay in the element.
+        const TKVGraphElemMDL made{c.group, c.idx, 1, 2, 36, 0xFF, 1, 1, 3};
+        form->OnSelectGraph = [&](TKVGraphElemMDL &e) {
+            e = made;
+            return true;
+        };
+        const size_t before = form->GraphList.size();
+        form->GraphNew();
+        ASSERT_EQ(form->GraphList.size(), before + 1);
+        EXPECT_EQ(form->GraphList.back(), made);
+        std::vector<TKVGraphElemMDL> stored;
+        ASSERT_TRUE(ReadGraphListFile(mng(), stored));
+        EXPECT_EQ(stored.back(), made);
+        // The value axis of an input has no datum mode: it is not turned round.
+        const ::MDL::TKVAxisY *axis = form->GRP->AxisYList.back();
+        EXPECT_EQ(axis->fModeID, 0);
+        EXPECT_EQ(axis->fUnitID, 0);
+        form->ListBoxGrp->setCurrentRow(int(before));
+        form->OnEditGraph = [](TKVGraphElemMDL &) { return true; };
+        form->GraphEdit();
+        EXPECT_EQ(form->GRP->AxisYList.back()->fModeID, 0);
+        EXPECT_EQ(form->GraphList.back(), made);
+    }
 }
 
 TEST_F(ViewerMdlGraphPage, DamagedWorkingListGivesEmptyGraphAndAReason) {
