@@ -43,6 +43,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QToolBar>
@@ -80,6 +81,35 @@ void SetupGrid(QTableWidget *g, const QList<int> &widths, const QStringList &hea
     g->setHorizontalHeaderLabels(header);
     for (int c = 0; c < widths.size(); ++c)
         g->setColumnWidth(c, widths[c]);
+}
+
+// The designed widths, widened where a heading or a cell needs more (a
+// range of -10000 digits, an English heading).
+void FitGridColumns(QTableWidget *g) {
+    for (int c = 0; c < g->columnCount(); ++c) {
+        const int designed = g->columnWidth(c);
+        g->resizeColumnToContents(c);
+        if (g->columnWidth(c) < designed)
+            g->setColumnWidth(c, designed);
+    }
+}
+
+// Keeps a window whole on the screen it opens on: no larger than the
+// screen's free area, and moved inside it.
+void FitOnScreen(QWidget *w) {
+    const QScreen *screen = w->screen();
+    if (!screen)
+        return;
+    const QRect avail = screen->availableGeometry();
+    const QSize frame = w->frameGeometry().size() - w->size();
+    const QSize size = w->size().boundedTo(avail.size() - frame);
+    if (size != w->size())
+        w->resize(size);
+    const QRect r = w->frameGeometry();
+    const int x = std::clamp(r.x(), avail.left(), std::max(avail.left(), avail.right() + 1 - r.width()));
+    const int y = std::clamp(r.y(), avail.top(), std::max(avail.top(), avail.bottom() + 1 - r.height()));
+    if (x != r.x() || y != r.y())
+        w->move(x, y);
 }
 
 // QTabWidget shows the page of a tab made visible even when another page
@@ -282,6 +312,9 @@ void TMainForm::BuildActions() {
 
 TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     MDL.FileDEV = &MainDEV;
+    // The designed size from the first show on, not only after the command
+    // line was read.
+    resize(kFormWidth, kFormHeight);
     BuildActions();
     auto sub = [this](QMenu *aParent, const char *de, const char *en) {
         QMenu *m = aParent ? aParent->addMenu(QString()) : menuBar()->addMenu(QString());
@@ -459,6 +492,14 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     GridDTA->fFileLOG = &MainLOG;
     GridDTA->fTarget = &MDL;
     GridDTA->verticalHeader()->setDefaultSectionSize(14 + 4);
+    // The table's pop-up menu: its one entry runs the table options.
+    TablePopup = new QMenu(this);
+    ActTableSettings = TablePopup->addAction(QString());
+    ActTableSettings->setObjectName(QStringLiteral("TableSettings"));
+    connect(ActTableSettings, &QAction::triggered, this, [this] { OptionsTab(); });
+    GridDTA->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(GridDTA, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { TablePopup->popup(GridDTA->viewport()->mapToGlobal(p)); });
     // A click on the header of a probe sensor's column steps its display mode.
     connect(GridDTA->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int aCol) { TableHeaderClick(aCol); });
     TabTable = GridDTA;
@@ -525,6 +566,7 @@ void TMainForm::Translate() {
           "Keys: arrows = scroll, Shift+arrows = scroll finely, Home/End = start/end, Ctrl+Up/Down = choose "
           "sensor, Ctrl+Space = sensor on/off, Alt+Up/Down = list up/down, Ctrl+N = new, Ctrl+B = edit, "
           "Ctrl+E = remove, Ctrl+I = recreate list"));
+    ActTableSettings->setText(L("&Einstellungen", "&Settings"));
     ActView[0]->setText(L("&Aufzeichnung", "&Recording"));
     ActView[1]->setText(L("Messdaten-&Grafik", "Measurement data &graph"));
     ActView[2]->setText(L("Messdaten-&Tabelle", "Measurement data &table"));
@@ -551,7 +593,8 @@ QString TMainForm::TimeText(uint32_t aTime) const {
 void TMainForm::FormShow(const QStringList &aArgs) {
     const QString version = GetFileVersionStr(QCoreApplication::applicationFilePath(), false);
     LabelProgramInfo->setText(QStringLiteral("Limnoro NG Viewer  V ") + version);
-    resize(900, 700);
+    resize(kFormWidth, kFormHeight);
+    FitOnScreen(this);
     CmdLine = ParseCommandLine(aArgs);
     Parameters = CmdLine.Parameters;
     IsAdmin = CmdLine.IsAdmin;
@@ -680,6 +723,7 @@ void TMainForm::FillInputTables() {
                     SensorIDToSignalName(s.SensorID), QString::number(s.Digits), QString::number(s.RangeMin),
                     QString::number(s.RangeMax)});
         }
+        FitGridColumns(GridAI);
     }
     const int nDI = MDL.NumDI();
     ShowTab(PagesRec, TabMdlDI, nDI > 0);
@@ -693,6 +737,7 @@ void TMainForm::FillInputTables() {
             SetRow(GridDI, i,
                    {QString::number(i + 1), YesNo(s.IsRec), s.READ.sAlias, s.READ.sAliasOFF, s.READ.sAliasON});
         }
+        FitGridColumns(GridDI);
     }
 }
 
