@@ -101,6 +101,8 @@ void SetOwnTexts(TOptionsCnvKdlDlgBase &d, const char *aFileAutoGerman) {
     if (d.CheckBoxFileName)
         d.CheckBoxFileName->setText(
             LangText(QString::fromUtf8(aFileAutoGerman), QStringLiteral("Generate file name automatically")));
+    if (auto *from = d.findChild<QGroupBox *>(QStringLiteral("GroupFileAuto")))
+        from->setTitle(LangText(QStringLiteral("Dateiname erzeugen aus"), QStringLiteral("Generate file name from")));
 }
 
 // Record and controls move together: defaults and loads fill the controls,
@@ -350,7 +352,8 @@ TOptionsCnvXlsMdlDlgForm::TOptionsCnvXlsMdlDlgForm(QWidget *owner) : TOptionsCnv
     l->addWidget(PathRow(QStringLiteral("&Verzeichnis")));
     auto *form = new QFormLayout;
     EditErrText = NewEdit("EditErrText", 6);
-    form->addRow(QString::fromUtf8("Ersa&tztext bei Fehlwerten"), EditErrText);
+    // Worded as in the text dialog, whose pair gives the design's English.
+    form->addRow(QString::fromUtf8("Ersatzte&xt bei Fehlwerten"), EditErrText);
     auto *dt = new QGridLayout;
     WithDate = NewCheck("&Datum", "WithDate");
     EditDateMask = NewEdit("EditDateMask");

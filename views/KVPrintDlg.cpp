@@ -35,6 +35,10 @@ const TKVTextPairs kPairs{
     {"&Drucker ändern", "Change &printer"},
 };
 
+// Widest the printer's name or file is shown; the middle of a longer path
+// gives way (the whole stands in the tool tip).
+constexpr int kMaxPrinterLabelWidth = 640;
+
 } // namespace
 
 TPrintDlgForm::TPrintDlgForm(QWidget *owner) : TKVDialogForm(owner) {
@@ -62,15 +66,19 @@ TPrintDlgForm::TPrintDlgForm(QWidget *owner) : TKVDialogForm(owner) {
     ol->addWidget(portrait);
     ol->addWidget(landscape);
     auto *printerBox = new QGroupBox(QStringLiteral("Drucken auf .."), this);
-    auto *pl = new QHBoxLayout(printerBox);
+    // The printer's name or the file on a line of its own: a path is long.
+    auto *pl = new QVBoxLayout(printerBox);
     LabelPrinter = new QLabel(printerBox);
     LabelPrinter->setObjectName(QStringLiteral("LabelPrinter"));
     LabelPrinter->setTextFormat(Qt::PlainText);
     BtnPrinter = new QPushButton(QStringLiteral("&Drucker ändern"), printerBox);
     BtnPrinter->setObjectName(QStringLiteral("BtnPrinter"));
     BtnPrinter->setAutoDefault(false);
-    pl->addWidget(LabelPrinter, 1);
-    pl->addWidget(BtnPrinter);
+    pl->addWidget(LabelPrinter);
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    buttonRow->addWidget(BtnPrinter);
+    pl->addLayout(buttonRow);
 
     ChoosePrinter = [this](TKVPrinterChoice &aChoice) {
         QPrinter printer(QPrinter::HighResolution);
@@ -93,7 +101,7 @@ TPrintDlgForm::TPrintDlgForm(QWidget *owner) : TKVDialogForm(owner) {
         TKVPrinterChoice c = Choice();
         if (ChoosePrinter && ChoosePrinter(c))
             ApplyChoice(c);
-        LabelPrinter->setText(PrinterName());
+        ShowPrinterName();
     });
     connect(CheckGrp, &QCheckBox::toggled, this, [this] { CheckGrpClick(); });
 
@@ -193,6 +201,16 @@ QString TPrintDlgForm::PrinterName() const {
                           : name;
 }
 
+void TPrintDlgForm::ShowPrinterName() {
+    const QString name = PrinterName();
+    LabelPrinter->setToolTip(name);
+    LabelPrinter->setText(LabelPrinter->fontMetrics().elidedText(name, Qt::ElideMiddle, kMaxPrinterLabelWidth));
+    if (isVisible()) {
+        layout()->activate();
+        resize(size().expandedTo(sizeHint()));
+    }
+}
+
 bool TPrintDlgForm::Landscape() const { return GroupOrientation->checkedId() == 1; }
 
 void TPrintDlgForm::CheckGrpClick() {
@@ -216,7 +234,7 @@ void TPrintDlgForm::showEvent(QShowEvent *e) {
             PrinterFile = chosen.OutputFile;
         if (chosen.HasPageSize)
             fPaper = chosen;
-        LabelPrinter->setText(PrinterName());
+        ShowPrinterName();
         CheckTab->setVisible(!IsMDL);
         CheckGrpClick();
     }

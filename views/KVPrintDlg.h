@@ -61,6 +61,7 @@ protected:
 
 private:
     void CheckGrpClick();
+    void ShowPrinterName();
     void ApplyChoice(const TKVPrinterChoice &aChoice);
     TKVPrinterChoice fPaper; // the paper of the last set-up
 };

@@ -7,6 +7,7 @@
 #include "tests/common/TestEnv.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 
 #include <QLabel>
 #include <QTableWidget>
@@ -123,6 +124,9 @@ TEST(ViewerMdlCnvOptions, TheirOwnTextsInBothLanguages) {
         EXPECT_EQ(hpc.CheckBoxFileName->text(), en ? "Generate file name automatically" : "Dateiname autom. erzeugen");
         EXPECT_EQ(xls.CheckBoxFileName->text(), en ? "Generate file name automatically" : "Dateiname automatisch erzeugen");
         EXPECT_EQ(xls.CheckBoxHeader->text(), en ? "Create automatic &info page" : "Automatische &Infoseite erzeugen");
+        for (TOptionsCnvKdlDlgBase *d : std::initializer_list<TOptionsCnvKdlDlgBase *>{&txt, &xls})
+            EXPECT_EQ(d->findChild<QGroupBox *>("GroupFileAuto")->title(),
+                      en ? "Generate file name from" : "Dateiname erzeugen aus");
         for (TOptionsCnvKdlDlgBase *d : std::initializer_list<TOptionsCnvKdlDlgBase *>{&txt, &hpc, &xls})
             d->hide();
     }
