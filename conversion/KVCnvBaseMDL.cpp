@@ -1,5 +1,6 @@
 #include "conversion/KVCnvBaseMDL.h"
 
+#include "base/KVLocalization.h"
 #include "base/KVTime.h"
 #include "base/KVTimeZone.h"
 #include "conversion/KVCnvDecl.h"
@@ -81,6 +82,7 @@ void TKVCnvBaseMDL::RunStep() {
 void TKVCnvBaseMDL::StepStart() {
     fOut.reset();
     fStatus = 0;
+    fWarning.clear();
     fBytes = 0;
     fFromIs = fFrom;
     fToIs = fTo;
@@ -181,6 +183,15 @@ bool TKVCnvBaseMDL::GetDTAData() {
     }
     fSize = int32_t(f.size());
     fNumOfRec = fSize / fRecSize;
+    if (const int32_t tail = fSize % fRecSize; tail != 0)
+        fWarning = LangText(QStringLiteral("Die Messdatendatei %1 (%2 Bytes) ist kein Vielfaches der "
+                                           "Datensatzgröße (%3 Bytes): %4 Bytes am Ende nicht konvertiert."),
+                            QStringLiteral("The measurement data file %1 (%2 bytes) is not a multiple of the "
+                                           "record size (%3 bytes): %4 bytes at the end not converted."))
+                       .arg(fPathDTA)
+                       .arg(fSize)
+                       .arg(fRecSize)
+                       .arg(tail);
     auto timeAt = [&](qint64 offset, int32_t &out) {
         uint8_t b[4];
         if (!f.seek(offset) || f.read(reinterpret_cast<char *>(b), 4) != 4)

@@ -10,6 +10,7 @@
 #include "views/KVAxisXKVL.h"
 #include "views/KVAxisYKVL.h"
 #include "views/KVPlotKVL.h"
+#include "views/KVPrintDlg.h"
 #include "views/KVViewPaint.h"
 
 #include <QFontDatabase>
@@ -725,8 +726,10 @@ void TKVGraphKVL::Print(bool ANoColors, bool AHeader, bool ALegend) {
     Plot->fPrinter = fPrinter;
     if (active)
         active->fPrinter = fPrinter;
-    if (!fPrinter->BeginDoc())
+    if (!fPrinter->BeginDoc()) {
+        ShowPrintStartError(*fPrinter);
         return;
+    }
     QPainter *c = fPrinter->Canvas();
     if (c) {
         KVGraphDeclKVL::SetGraphFont(*c, QFontDatabase::families());

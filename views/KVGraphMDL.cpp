@@ -129,7 +129,7 @@ void TKVGraphMDL::Style(MDL::TKVAxisY &a, const QString &asAxis, const QString &
 
 bool TKVGraphMDL::AddSensor(TSenMDL *aSensor, const QString &asAxis, const QString &asHint, int32_t aDotID,
                             int32_t aLineID, int32_t aOptions, int32_t aColor, int32_t aUnitID, int32_t aModeID) {
-    if (int(AxisYList.size()) >= kMaxCurvesMDL)
+    if (int(AxisYList.size()) >= fMaxCurves)
         return false;
     auto *a = new MDL::TKVAxisY(this);
     a->fSensor = aSensor;
@@ -661,7 +661,7 @@ void TKVGraphMDL::PrintHeader(int32_t ALeft, int32_t ATop, int32_t, int32_t, boo
     const QString labels[5] = {LangText("Messtelle", "Measurement point"), LangText("Messfeld", "Measurement field"),
                                LangText("Aufzeichnung", "Recording"), LangText("Gerätetyp", "Device type"),
                                LangText("Seriennummer", "Serial number")};
-    const QString values[5] = {fTarget->READ.TS_Name, fTarget->READ.MP_Name, fTarget->READ.Name,
+    const QString values[5] = {fTarget->READ.MP_Name, fTarget->READ.TS_Name, fTarget->READ.Name,
                                TypeIDToModelCode(fTarget->MAIN.iTypeID),
                                QStringLiteral("#") + QString::number(fTarget->MAIN.iSerialID)};
     QFont plain = c->font(), bold = plain;

@@ -98,6 +98,16 @@ QLineEdit *NewEdit(const char *name, int maxLen = 0) {
     return e;
 }
 
+// Texts these dialogs word apart from the probe dialogs, whose form-text
+// pairs take the same German texts: set after the form is translated.
+void SetOwnTexts(TOptionsCnvKdlDlgBase &d, const char *aFileAutoGerman) {
+    if (d.CheckBoxFileName)
+        d.CheckBoxFileName->setText(
+            LangText(QString::fromUtf8(aFileAutoGerman), QStringLiteral("Generate file name automatically")));
+    if (auto *from = d.findChild<QGroupBox *>(QStringLiteral("GroupFileAuto")))
+        from->setTitle(LangText(QStringLiteral("Dateiname erzeugen aus"), QStringLiteral("Generate file name from")));
+}
+
 // Record and controls move together: defaults and loads fill the controls,
 // a save takes them first.
 template <class D, class R> void Defaults(D &d, R &rec, void (*aDefaults)(R &)) {
@@ -225,6 +235,7 @@ void TOptionsCnvTxtMdlDlgForm::UpdateGroups() {
 }
 
 void TOptionsCnvTxtMdlDlgForm::AfterShow() {
+    SetOwnTexts(*this, "Dateiname automatisch erzeugen");
     UpdateGroups();
     PanelSep->setText(CharCodeText(EditSep->value()));
     PanelFill->setText(CharCodeText(EditFill->value()));
@@ -314,6 +325,8 @@ TOptionsCnvHpcMdlDlgForm::TOptionsCnvHpcMdlDlgForm(QWidget *owner) : TOptionsCnv
     setMinimumWidth(460);
 }
 
+void TOptionsCnvHpcMdlDlgForm::AfterShow() { SetOwnTexts(*this, "Dateiname autom. erzeugen"); }
+
 void TOptionsCnvHpcMdlDlgForm::SetDefaults() { Defaults(*this, fData, KVOptCnvHpcMDL::SetDefaults); }
 void TOptionsCnvHpcMdlDlgForm::LoadFromRegistry() { Load(*this, fData, KVOptCnvHpcMDL::LoadFromRegistry); }
 void TOptionsCnvHpcMdlDlgForm::SaveToRegistry() { Save(*this, fData, KVOptCnvHpcMDL::SaveToRegistry); }
@@ -343,7 +356,8 @@ TOptionsCnvXlsMdlDlgForm::TOptionsCnvXlsMdlDlgForm(QWidget *owner) : TOptionsCnv
     l->addWidget(PathRow(QStringLiteral("&Verzeichnis")));
     auto *form = new QFormLayout;
     EditErrText = NewEdit("EditErrText", 6);
-    form->addRow(QString::fromUtf8("Ersa&tztext bei Fehlwerten"), EditErrText);
+    // Worded as in the text dialog, whose pair gives the design's English.
+    form->addRow(QString::fromUtf8("Ersatzte&xt bei Fehlwerten"), EditErrText);
     auto *dt = new QGridLayout;
     WithDate = NewCheck("&Datum", "WithDate");
     EditDateMask = NewEdit("EditDateMask");
@@ -385,6 +399,13 @@ TOptionsCnvXlsMdlDlgForm::TOptionsCnvXlsMdlDlgForm(QWidget *owner) : TOptionsCnv
     connect(EditDateMask, &QLineEdit::textChanged, this, [this] { DrawDemo(); });
     connect(EditTimeMask, &QLineEdit::textChanged, this, [this] { DrawDemo(); });
     setMinimumWidth(620);
+}
+
+void TOptionsCnvXlsMdlDlgForm::AfterShow() {
+    SetOwnTexts(*this, "Dateiname automatisch erzeugen");
+    CheckBoxHeader->setText(
+        LangText(QStringLiteral("Automatische &Infoseite erzeugen"), QStringLiteral("Create automatic &info page")));
+    DrawDemo();
 }
 
 void TOptionsCnvXlsMdlDlgForm::accept() {

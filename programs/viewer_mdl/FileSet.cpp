@@ -100,11 +100,14 @@ bool TWorkingCopy::Create(const QString &aTempFolder) {
 QString TWorkingCopy::Folder() const { return fDir ? fDir->path() : QString(); }
 
 bool TWorkingCopy::CopyOne(const QString &aFrom, const QString &aTo, int aRecSize) {
+    QDir().mkpath(QFileInfo(aTo).path());
     QFile::remove(aTo);
     if (!QFileInfo(aFrom).isFile())
         return true; // nothing to copy: no copy
-    // One pass: the cleaned records go straight into the copy.
-    if (aRecSize > 4 ? CopyCleanedDataFile(aFrom, aTo, aRecSize) < 0 : !CopyFileByBlocks(aFrom, aTo)) {
+    // One pass: the cleaned records go straight into the copy; the device
+    // file (aRecSize 0) is copied as it is.
+    const bool ok = aRecSize > 4 ? CopyCleanedDataFile(aFrom, aTo, aRecSize) >= 0 : CopyFileByBlocks(aFrom, aTo);
+    if (!ok) {
         QFile::remove(aTo);
         fError = aFrom;
         return false;
@@ -115,9 +118,12 @@ bool TWorkingCopy::CopyOne(const QString &aFrom, const QString &aTo, int aRecSiz
 bool TWorkingCopy::CopyRecords(const TRecordingPaths &aProject, int aRecSizeWithT) {
     if (!fDir)
         return false;
-    fMDL = fDir->filePath(aProject.NameMDL);
-    fLOG = fDir->filePath(aProject.NameLOG);
-    return CopyOne(aProject.MDL, fMDL, aRecSizeWithT) && CopyOne(aProject.LOG, fLOG, kLogItemSize);
+    if (fPaths.Root.isEmpty() && !MakeRecordingPaths(fDir->path(), aProject.NameDEV, fPaths)) {
+        fError = aProject.NameDEV;
+        return false;
+    }
+    return CopyOne(aProject.DEV, fPaths.DEV, 0) && CopyOne(aProject.MDL, fPaths.MDL, aRecSizeWithT) &&
+           CopyOne(aProject.LOG, fPaths.LOG, kLogItemSize);
 }
 
 } // namespace Viewer::MDL
