@@ -128,6 +128,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *) override;
+    void changeEvent(QEvent *e) override;
     bool eventFilter(QObject *aObj, QEvent *aEvent) override;
 
 private:
