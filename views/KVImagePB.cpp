@@ -98,9 +98,13 @@ void Box(QWidget *panel, const QString &name, int x, int y, int w, int h, const 
 
 constexpr double kLabelPoints = 8, kMinLabelPoints = 6;
 
+// Room left between a label's text and what stands right of it (the picture
+// beside a type label).
+constexpr int kLabelGap = 2;
+
 bool Fits(const QFontMetrics &fm, const QString &text, int w, int h) {
     for (const QString &word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-        if (fm.horizontalAdvance(word) > w)
+        if (fm.horizontalAdvance(word) > w - kLabelGap)
             return false;
     return fm.boundingRect(QRect(0, 0, w, 10 * h), Qt::TextWordWrap, text).height() <= h;
 }
