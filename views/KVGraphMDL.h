@@ -130,6 +130,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *) override;
+    void changeEvent(QEvent *e) override;
     bool eventFilter(QObject *aObj, QEvent *aEvent) override;
 
 private:
