@@ -11,17 +11,45 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTreeView>
 
 namespace {
 
 constexpr int kDeviceColumn = 0;
 constexpr int kDescriptionColumn = 1;
-// The list of devices may be wider than the dialog, up to this width.
-constexpr int kMaxPopupWidth = 1000;
+// The list of devices may be wider than the dialog; a long path is cut in
+// its middle (its tool tip tells it whole) so the description stays in view.
+constexpr int kMaxPathColumnWidth = 380;
+constexpr int kMaxDescriptionColumnWidth = 360;
 constexpr int kPopupMargin = 24;
+// Room the path label asks for at least, in average characters.
+constexpr int kPathLabelMinChars = 16;
+
+// A path shown whole where there is room for it, else cut in its middle
+// (its tool tip tells it whole); the label's text is always the whole path.
+class TPathLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override
+    {
+        QSize s = QLabel::minimumSizeHint();
+        s.setWidth(fontMetrics().averageCharWidth() * kPathLabelMinChars);
+        return s;
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QRect r = contentsRect();
+        style()->drawItemText(&p, r, int(alignment()), palette(), isEnabled(),
+                              fontMetrics().elidedText(text(), Qt::ElideMiddle, r.width()), foregroundRole());
+    }
+};
 
 QString TextDevice() { return LangText(QStringLiteral("Gerät:"), QStringLiteral("Device:")); }
 QString TextOpens() { return LangText(QStringLiteral("Öffnet:"), QStringLiteral("Opens:")); }
@@ -31,11 +59,10 @@ QString TextUnmapped()
 {
     return LangText(QStringLiteral("(keinem Gerät zugeordnet)"), QStringLiteral("(not mapped to a device)"));
 }
+// Shown in the empty edit: what an empty entry opens.
 QString TextDefaultHint(const QString &aDefault)
 {
-    return LangText(QStringLiteral("Leer lassen für die Standardzuordnung (%1)."),
-                    QStringLiteral("Leave empty for the default assignment (%1)."))
-        .arg(aDefault);
+    return LangText(QStringLiteral("leer: Standard %1"), QStringLiteral("empty: default %1")).arg(aDefault);
 }
 QString TextChooseHint() { return LangText(QStringLiteral("Gerät wählen"), QStringLiteral("Choose a device")); }
 
@@ -63,6 +90,7 @@ TKVComPortChooser::TKVComPortChooser(QWidget *parent) : QWidget(parent)
     view->setAllColumnsShowFocus(true);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setUniformRowHeights(true);
+    view->setTextElideMode(Qt::ElideMiddle);
     ComboBoxDevice->setView(view);
     ComboBoxDevice->setModelColumn(kDeviceColumn);
 
@@ -76,7 +104,7 @@ TKVComPortChooser::TKVComPortChooser(QWidget *parent) : QWidget(parent)
     fGrid->addWidget(deviceLabel, 1, 0);
     fGrid->addLayout(deviceRow, 1, 1);
 
-    LabelPath = new QLabel(this);
+    LabelPath = new TPathLabel(this);
     LabelPath->setObjectName(QStringLiteral("LabelPath"));
     LabelPath->setTextFormat(Qt::PlainText);
     LabelPath->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -115,8 +143,9 @@ void TKVComPortChooser::RefreshDevices()
     auto *view = static_cast<QTreeView *>(ComboBoxDevice->view());
     view->resizeColumnToContents(kDeviceColumn);
     view->resizeColumnToContents(kDescriptionColumn);
-    const int wanted = view->columnWidth(kDeviceColumn) + view->columnWidth(kDescriptionColumn) + kPopupMargin;
-    view->setMinimumWidth(std::min(wanted, kMaxPopupWidth));
+    view->setColumnWidth(kDeviceColumn, std::min(view->columnWidth(kDeviceColumn), kMaxPathColumnWidth));
+    view->setColumnWidth(kDescriptionColumn, std::min(view->columnWidth(kDescriptionColumn), kMaxDescriptionColumnWidth));
+    view->setMinimumWidth(view->columnWidth(kDeviceColumn) + view->columnWidth(kDescriptionColumn) + kPopupMargin);
     ComboBoxDevice->setEditText(text);
     ComboBoxDevice->blockSignals(false);
     UpdatePathLabel();
@@ -154,6 +183,8 @@ void TKVComPortChooser::UpdatePathLabel()
         return;
     }
     const QString path = typed.isEmpty() ? ComPortDevicePath(fPortName) : typed;
-    LabelPath->setText(QFileInfo::exists(path) ? path : path + QLatin1Char(' ') + TextMissing());
+    const QString shown = QFileInfo::exists(path) ? path : path + QLatin1Char(' ') + TextMissing();
+    LabelPath->setText(shown);
+    LabelPath->setToolTip(shown);
     LabelDescription->setText(SerialDeviceDescription(path, sSysRoot));
 }

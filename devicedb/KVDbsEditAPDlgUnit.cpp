@@ -127,7 +127,7 @@ TKVDbsEditAPDlgForm::TKVDbsEditAPDlgForm(QWidget *owner) : QDialog(owner) {
     // The port name and the serial device it stands for, as in Options >
     // Port; the name is what the programs open for this connection.
     ComPortChooser = new TKVComPortChooser(kind);
-    auto *comLabel = new QLabel(LangText(QStringLiteral("Schnittstelle:"), QStringLiteral("Port:")), kind);
+    auto *comLabel = new QLabel(LangText(QStringLiteral("Schnittstelle:"), QStringLiteral("Port name:")), kind);
     comLabel->setBuddy(ComboBoxCOMPort);
     ComPortChooser->Grid()->addWidget(comLabel, 0, 0);
     ComPortChooser->Grid()->addWidget(ComboBoxCOMPort, 0, 1, Qt::AlignLeft);

@@ -272,7 +272,7 @@ TEST(OptionsComDlg, TheOnlyAdapterIsChosenForAnUnmappedCOM1)
         // Another port gets no proposal; back on COM1 it is there again.
         dlg.ComboBoxPort->setCurrentIndex(1);
         EXPECT_EQ(dlg.ComboBoxDevice->currentText(), QString());
-        EXPECT_EQ(dlg.ComboBoxDevice->lineEdit()->placeholderText(), "Leave empty for the default assignment (/dev/ttyS1).");
+        EXPECT_EQ(dlg.ComboBoxDevice->lineEdit()->placeholderText(), "empty: default /dev/ttyS1");
         dlg.ComboBoxPort->setCurrentIndex(0);
         QTest::mouseClick(dlg.ButtonOK, Qt::LeftButton);
     });
