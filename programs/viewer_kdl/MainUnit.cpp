@@ -1,6 +1,7 @@
 #include "programs/viewer_kdl/MainUnit.h"
 
 #include "base/KVAbout.h"
+#include "base/KVDialogForm.h"
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVFileTools.h"
 #include "base/KVLocalization.h"
@@ -209,25 +210,6 @@ template <typename F> bool SaveAtomic(const QString &aPath, F aWrite) {
         QFile::remove(temp);
         return false;
     }
-}
-
-// The window whole on its screen: no larger than the screen's free area
-// (less the window's frame) and moved inside it. The default size of 900 x
-// 700 does not fit a small screen, nor one scaled up (QT_SCALE_FACTOR=2).
-void FitOnItsScreen(QWidget &w) {
-    QScreen *screen = w.screen() ? w.screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect free = screen->availableGeometry();
-    const QSize frame = w.frameGeometry().size() - w.geometry().size();
-    const QSize room = (free.size() - frame).expandedTo(w.minimumSize());
-    if (w.width() > room.width() || w.height() > room.height())
-        w.resize(w.size().boundedTo(room));
-    const QRect f = w.frameGeometry();
-    const int x = std::clamp(f.left(), free.left(), std::max(free.left(), free.right() + 1 - f.width()));
-    const int y = std::clamp(f.top(), free.top(), std::max(free.top(), free.bottom() + 1 - f.height()));
-    if (x != f.left() || y != f.top())
-        w.move(x, y);
 }
 
 } // namespace
@@ -650,7 +632,7 @@ void TMainForm::FormShow(const QStringList &aArgs) {
     LabelProgramInfo->setText(Strings::ProgramTitle() + QStringLiteral("  V ") +
                               GetFileVersionStr(QApplication::applicationFilePath(), false));
     resize(900, 700);
-    FitOnItsScreen(*this);
+    FitOnScreen(this);
     ENV.FindAndSetProgramPath();
     ENV.FindAndSetSetupPath();
     ENV.FindAndSetAsciiPath();

@@ -94,24 +94,6 @@ void FitGridColumns(QTableWidget *g) {
     }
 }
 
-// Keeps a window whole on the screen it opens on: no larger than the
-// screen's free area, and moved inside it.
-void FitOnScreen(QWidget *w) {
-    const QScreen *screen = w->screen();
-    if (!screen)
-        return;
-    const QRect avail = screen->availableGeometry();
-    const QSize frame = w->frameGeometry().size() - w->size();
-    const QSize size = w->size().boundedTo(avail.size() - frame);
-    if (size != w->size())
-        w->resize(size);
-    const QRect r = w->frameGeometry();
-    const int x = std::clamp(r.x(), avail.left(), std::max(avail.left(), avail.right() + 1 - r.width()));
-    const int y = std::clamp(r.y(), avail.top(), std::max(avail.top(), avail.bottom() + 1 - r.height()));
-    if (x != r.x() || y != r.y())
-        w->move(x, y);
-}
-
 // QTabWidget shows the page of a tab made visible even when another page
 // is current; only the current page may be on screen.
 void ShowTab(QTabWidget *aTabs, QWidget *aPage, bool aVisible) {
@@ -594,7 +576,7 @@ void TMainForm::FormShow(const QStringList &aArgs) {
     const QString version = GetFileVersionStr(QCoreApplication::applicationFilePath(), false);
     LabelProgramInfo->setText(QStringLiteral("Limnoro NG Viewer  V ") + version);
     resize(kFormWidth, kFormHeight);
-    FitOnScreen(this);
+    ::FitOnScreen(this);
     CmdLine = ParseCommandLine(aArgs);
     Parameters = CmdLine.Parameters;
     IsAdmin = CmdLine.IsAdmin;
