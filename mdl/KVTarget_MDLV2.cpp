@@ -11,7 +11,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
+#include <unistd.h>
 #include <limits>
 #include <vector>
 
@@ -97,7 +100,8 @@ constexpr int kSenAlias = 48;
 
 constexpr uint16_t kNoByteOffset = 0xFFFF;
 constexpr double kMilli = 1000.0;
-constexpr int kSearchBlockBytes = 64 * 1024;
+// Bytes read at once by the min/max scan.
+constexpr int kScanBlockBytes = 1024 * 1024;
 constexpr int kDIWordInputs = 16;
 
 int32_t ScaledToInt(double v) {
@@ -547,29 +551,62 @@ void TKVTarget_MDLV2::FindMinAndMaxValues(const QString &aPathDTA)
     std::erase_if(scanned, [rec](const TSenMDL *x) { return x->ByteOffset < 0 || x->ByteOffset + 2 > rec; });
     if (rec <= 4 || scanned.empty())
         return;
-    QFile f(aPathDTA);
-    if (!f.open(QIODevice::ReadOnly))
+    // Each sensor's part of the chain is looked up once: where its digits
+    // lie and the digits that carry a value (from the first that does up to
+    // the "no value" mark; below it a broken loop). The extremes are kept in
+    // locals and handed to the sensors at the end.
+    struct Lane {
+        TSenMDL *sensor;
+        int32_t offset, from, min, max;
+    };
+    std::vector<Lane> lanes;
+    for (TSenMDL *x : scanned) {
+        int32_t lo = 0, hi = int32_t(kNoValueMDL);
+        while (lo < hi) {
+            const int32_t mid = lo + (hi - lo) / 2;
+            if (x->IsNoValue(mid))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        lanes.push_back({x, x->ByteOffset, lo, x->READ.iMin, x->READ.iMax});
+    }
+    const int fd = ::open(QFile::encodeName(aPathDTA).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return;
-    std::vector<uint8_t> block(size_t(rec) * size_t(std::max(1, kSearchBlockBytes / rec)));
+    std::vector<uint8_t> block(size_t(rec) * size_t(std::max(1, kScanBlockBytes / rec)));
     for (;;) {
-        const qint64 got = f.read(reinterpret_cast<char *>(block.data()), qint64(block.size()));
-        if (got <= 0)
-            return;
-        const int records = int(got / rec);
-        for (int r = 0; r < records; ++r) {
-            const uint8_t *p = block.data() + size_t(r) * size_t(rec);
-            if (BufferToCardinal(p, 0) & 0x80000000u)
+        // Whole blocks; a short read is the end of the file, and a short
+        // record there ends the scan.
+        size_t got = 0;
+        while (got < block.size()) {
+            const ssize_t n = ::read(fd, block.data() + got, block.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += size_t(n);
+        }
+        const size_t records = got / size_t(rec);
+        const uint8_t *p = block.data();
+        for (size_t r = 0; r < records; ++r, p += rec) {
+            if (p[3] & 0x80u)
                 continue; // marker record
-            for (TSenMDL *x : scanned) {
-                const int32_t v = BufferToWord(p, x->ByteOffset);
-                if (x->IsNoValue(v))
+            for (Lane &l : lanes) {
+                const int32_t v = int32_t(p[l.offset] | p[l.offset + 1] << 8);
+                if (v < l.from || v >= int32_t(kNoValueMDL))
                     continue;
-                x->READ.iMin = std::min(x->READ.iMin, v);
-                x->READ.iMax = std::max(x->READ.iMax, v);
+                l.min = std::min(l.min, v);
+                l.max = std::max(l.max, v);
             }
         }
-        if (got % rec != 0)
-            return; // a short record ends the scan
+        if (got < block.size())
+            break;
+    }
+    ::close(fd);
+    for (const Lane &l : lanes) {
+        l.sensor->READ.iMin = l.min;
+        l.sensor->READ.iMax = l.max;
     }
 }
 
