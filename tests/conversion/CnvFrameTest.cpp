@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 using limnoro::test::IsolatedHome;
@@ -354,6 +355,57 @@ TEST_F(CnvFrame, TheTargetIsOnTheDiskBeforeTheRunReportsOK) {
     EXPECT_TRUE(IsReplaceTempName(QFileInfo(temp).fileName(), TKVReplaceKind::Target)) << text;
     EXPECT_TRUE(atEnd.mid(0, renameAt).contains("fdatasync " + temp)) << text;
     EXPECT_TRUE(atEnd.mid(renameAt + 1).contains("fsync " + QFileInfo(target).absolutePath())) << text;
+}
+
+}  // namespace
+
+namespace {
+
+// A run keeps the data file it opened at the scan: a file put in its place
+// while the steps go on (a read merged meanwhile) changes nothing of the
+// run, and the target is the table of the whole file the run began with.
+TEST_F(CnvFrame, ARunReadsTheDataFileItOpenedToTheEnd) {
+    ASSERT_EQ(engine.RunToEnd(), kCnvOK);
+    ASSERT_GT(engine.fNumOfRec, 0);
+    const int recSize = engine.fSize / engine.fNumOfRec;
+    // A file of several chunks: the fixture's whole records again and again.
+    QByteArray records;
+    {
+        QFile f(DataPath());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        records = f.read(qint64(engine.fNumOfRec) * recSize);
+    }
+    QByteArray big;
+    while (big.size() < 6 * kCnvChunkBytes)
+        big += records;
+    auto write = [&](const QString &path, const QByteArray &bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    write(DataPath(), big);
+    ASSERT_EQ(engine.RunToEnd(), kCnvOK);
+    QByteArray whole;
+    {
+        QFile f(TargetPath());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        whole = f.readAll();
+    }
+    ends.clear();
+    engine.Start();
+    while (engine.Step() && !(engine.Action == 4 && engine.fIndexDTA > 0)) {
+    }
+    ASSERT_EQ(engine.Action, 4);
+    ASSERT_LT(engine.fIndexDTA, engine.fNumOfRec);
+    // Another file takes the name; the old one is gone from the folder.
+    write(DataPath() + ".new", records);
+    ASSERT_EQ(::rename(QFile::encodeName(DataPath() + ".new").constData(), QFile::encodeName(DataPath()).constData()), 0);
+    while (engine.Step()) {
+    }
+    EXPECT_EQ(ends, QStringList{"OK"});
+    QFile f(TargetPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), whole);
 }
 
 }  // namespace
