@@ -11,7 +11,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -564,36 +566,73 @@ void TKVTarget::FindMinAndMaxValues(const QString &APathDTA)
     const int fd = ::open(QFile::encodeName(APathDTA).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return;
-    std::vector<uint8_t> block(size_t(rec) * size_t(std::max(1, kScanBlockBytes / rec)));
+    // Up to eight sensors side by side behind the time, none adjusted: a
+    // block's extremes of all of them at once, as 16-bit lanes, and only
+    // where a block beats the extremes so far, their first record in it.
+    // The lanes are compared as signed numbers (digits with the top bit
+    // flipped), for which every x86-64 processor has minimum and maximum.
+    using TLanes = int16_t __attribute__((vector_size(16)));
+    const bool wide = std::endian::native == std::endian::little && !lanes.empty() && lanes.size() <= 8 &&
+                      std::none_of(lanes.begin(), lanes.end(), [](const Lane &l) { return l.adjust; });
+    std::vector<uint8_t> block(size_t(rec) * size_t(std::max(1, kScanBlockBytes / rec)) + sizeof(TLanes));
+    const size_t capacity = block.size() - sizeof(TLanes);
+    // Beats the extremes so far with what the records [aFrom, aTo) hold of
+    // lane aLane: its first record of a new extreme.
+    auto sweep = [&](const uint8_t *aFrom, size_t aCount, Lane &l) {
+        const uint8_t *p = aFrom;
+        for (size_t r = 0; r < aCount; ++r, p += rec) {
+            const uint32_t t = BufferToCardinal(p, 0);
+            if (t & 0x80000000u)
+                continue;
+            uint16_t v = uint16_t(p[l.offset] | p[l.offset + 1] << 8);
+            if (l.adjust)
+                v = l.sensor->GetDigitVal(v);
+            if (v >= kNoValueDigits)
+                continue;
+            if (v < l.min) {
+                l.min = v;
+                l.minTime = t;
+            }
+            if (v > l.max) {
+                l.max = v;
+                l.maxTime = t;
+            }
+        }
+    };
     size_t have = 0; // bytes of a record cut by the last read, kept at the front
     for (;;) {
-        const ssize_t got = ::read(fd, block.data() + have, block.size() - have);
+        const ssize_t got = ::read(fd, block.data() + have, capacity - have);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
             break;
         const size_t bytes = have + size_t(got);
         const size_t records = bytes / size_t(rec);
-        const uint8_t *p = block.data();
-        for (size_t r = 0; r < records; ++r, p += rec) {
-            const uint32_t t = BufferToCardinal(p, 0);
-            if (t & 0x80000000u)
-                continue; // marker record, no measurement
-            for (Lane &l : lanes) {
-                uint16_t v = uint16_t(p[l.offset] | p[l.offset + 1] << 8);
-                if (l.adjust)
-                    v = l.sensor->GetDigitVal(v);
-                if (v >= kNoValueDigits)
-                    continue;
-                if (v < l.min) {
-                    l.min = v;
-                    l.minTime = t;
-                }
-                if (v > l.max) {
-                    l.max = v;
-                    l.maxTime = t;
-                }
+        if (wide && records > 0) {
+            const TLanes flip = TLanes{} ^ int16_t(INT16_MIN);
+            const TLanes noValue = TLanes{} + int16_t(int(kNoValueDigits) ^ 0x8000);
+            TLanes lo = TLanes{} + int16_t(INT16_MAX), hi = TLanes{} + int16_t(INT16_MIN);
+            const uint8_t *p = block.data();
+            for (size_t r = 0; r < records; ++r, p += rec) {
+                if (p[3] & 0x80u)
+                    continue; // marker record
+                TLanes v;
+                std::memcpy(&v, p + 4, sizeof v); // the block has room behind its last record
+                v ^= flip;
+                const TLanes valid = v < noValue;
+                lo = valid ? (v < lo ? v : lo) : lo;
+                hi = valid ? (v > hi ? v : hi) : hi;
             }
+            for (size_t k = 0; k < lanes.size(); ++k) {
+                Lane &l = lanes[k];
+                const uint16_t blockMin = uint16_t(lo[k] ^ INT16_MIN), blockMax = uint16_t(hi[k] ^ INT16_MIN);
+                const bool any = blockMin <= blockMax;
+                if (any && (blockMin < l.min || blockMax > l.max))
+                    sweep(block.data(), records, l);
+            }
+        } else {
+            for (Lane &l : lanes)
+                sweep(block.data(), records, l);
         }
         have = bytes - records * size_t(rec);
         std::memmove(block.data(), block.data() + records * size_t(rec), have);
