@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 #include <limits>
@@ -574,13 +576,26 @@ void TKVTarget_MDLV2::FindMinAndMaxValues(const QString &aPathDTA)
     const int fd = ::open(QFile::encodeName(aPathDTA).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return;
-    std::vector<uint8_t> block(size_t(rec) * size_t(std::max(1, kScanBlockBytes / rec)));
+    // Up to eight channels side by side behind the time: a block's extremes
+    // of all of them at once.
+    using TLanes = int16_t __attribute__((vector_size(16)));
+    bool wide = std::endian::native == std::endian::little && lanes.size() <= 8;
+    TLanes from = TLanes{} + int16_t(INT16_MAX);
+    for (size_t k = 0; k < lanes.size() && wide; ++k) {
+        wide = lanes[k].offset == 4 + 2 * int32_t(k) && lanes[k].from <= int32_t(kNoValueMDL);
+        if (wide)
+            from[k] = int16_t(lanes[k].from ^ 0x8000);
+    }
+    const TLanes flip = TLanes{} ^ int16_t(INT16_MIN);
+    const TLanes noValue = TLanes{} + int16_t(int32_t(kNoValueMDL) ^ 0x8000);
+    std::vector<uint8_t> block(size_t(rec) * size_t(std::max(1, kScanBlockBytes / rec)) + sizeof(TLanes));
+    const size_t capacity = block.size() - sizeof(TLanes);
     for (;;) {
         // Whole blocks; a short read is the end of the file, and a short
         // record there ends the scan.
         size_t got = 0;
-        while (got < block.size()) {
-            const ssize_t n = ::read(fd, block.data() + got, block.size() - got);
+        while (got < capacity) {
+            const ssize_t n = ::read(fd, block.data() + got, capacity - got);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -589,18 +604,41 @@ void TKVTarget_MDLV2::FindMinAndMaxValues(const QString &aPathDTA)
         }
         const size_t records = got / size_t(rec);
         const uint8_t *p = block.data();
-        for (size_t r = 0; r < records; ++r, p += rec) {
-            if (p[3] & 0x80u)
-                continue; // marker record
-            for (Lane &l : lanes) {
-                const int32_t v = int32_t(p[l.offset] | p[l.offset + 1] << 8);
-                if (v < l.from || v >= int32_t(kNoValueMDL))
-                    continue;
-                l.min = std::min(l.min, v);
-                l.max = std::max(l.max, v);
+        if (wide) {
+            // All channels at once as 16-bit lanes, compared as signed
+            // numbers (digits with the top bit flipped).
+            TLanes lo = TLanes{} + int16_t(INT16_MAX), hi = TLanes{} + int16_t(INT16_MIN);
+            for (size_t r = 0; r < records; ++r, p += rec) {
+                if (p[3] & 0x80u)
+                    continue; // marker record
+                TLanes v;
+                std::memcpy(&v, p + 4, sizeof v); // the block has room behind its last record
+                v ^= flip;
+                const TLanes valid = (v >= from) & (v < noValue);
+                lo = valid ? (v < lo ? v : lo) : lo;
+                hi = valid ? (v > hi ? v : hi) : hi;
+            }
+            for (size_t k = 0; k < lanes.size(); ++k) {
+                const int32_t blockMin = uint16_t(lo[k] ^ INT16_MIN), blockMax = uint16_t(hi[k] ^ INT16_MIN);
+                if (blockMin > blockMax)
+                    continue; // no value of the channel in the block
+                lanes[k].min = std::min(lanes[k].min, blockMin);
+                lanes[k].max = std::max(lanes[k].max, blockMax);
+            }
+        } else {
+            for (size_t r = 0; r < records; ++r, p += rec) {
+                if (p[3] & 0x80u)
+                    continue; // marker record
+                for (Lane &l : lanes) {
+                    const int32_t v = int32_t(p[l.offset] | p[l.offset + 1] << 8);
+                    if (v < l.from || v >= int32_t(kNoValueMDL))
+                        continue;
+                    l.min = std::min(l.min, v);
+                    l.max = std::max(l.max, v);
+                }
             }
         }
-        if (got < block.size())
+        if (got < capacity)
             break;
     }
     ::close(fd);
