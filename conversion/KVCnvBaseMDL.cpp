@@ -33,7 +33,13 @@ QString FitToLen(const QString &AText, int32_t ALen, bool ARight, QChar AFill) {
 
 TKVCnvBaseMDL::TKVCnvBaseMDL() = default;
 
-TKVCnvBaseMDL::~TKVCnvBaseMDL() = default;
+TKVCnvBaseMDL::~TKVCnvBaseMDL() { CloseInput(); }
+
+void TKVCnvBaseMDL::CloseInput() {
+    if (fInFd >= 0)
+        ::close(fInFd);
+    fInFd = -1;
+}
 
 int32_t TKVCnvBaseMDL::PercentOfFile() const {
     if (fNumOfRec <= 0)
@@ -43,11 +49,15 @@ int32_t TKVCnvBaseMDL::PercentOfFile() const {
 
 QString TKVCnvBaseMDL::StatusText() const { return KVCnvDecl::CnvErrorToStr(fStatus); }
 
-void TKVCnvBaseMDL::RemoveTemp() { fOut.reset(); }
+void TKVCnvBaseMDL::RemoveTemp() {
+    fOut.reset();
+    CloseInput();
+}
 
 void TKVCnvBaseMDL::Fail(int32_t ACode) {
     fStatus = ACode;
     fOut.reset();  // an unfinished temporary target goes
+    CloseInput();
     TerminateError(ACode);
 }
 
@@ -81,6 +91,7 @@ void TKVCnvBaseMDL::RunStep() {
 
 void TKVCnvBaseMDL::StepStart() {
     fOut.reset();
+    CloseInput();
     fStatus = 0;
     fWarning.clear();
     fBytes = 0;
@@ -249,31 +260,28 @@ void TKVCnvBaseMDL::StepHeader() {
 
 bool TKVCnvBaseMDL::ReadBlock() {
     fBlockRecs = 0;
-    const int fd = ::open(QFile::encodeName(fPathDTA).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
+    if (fInFd < 0) {
+        fInFd = ::open(QFile::encodeName(fPathDTA).constData(), O_RDONLY | O_CLOEXEC);
+        if (fInFd < 0)
+            return false;
     }
+    struct stat st {};
+    if (::fstat(fInFd, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
     fSizeDTA = int32_t(std::min<qint64>(st.st_size, INT32_MAX) / fRecSize);
     const qint64 want = qint64(std::max<int32_t>(1, fMaxInBuf)) * fRecSize;
     fBlock.resize(want);
     qint64 got = 0;
     while (got < want) {
-        const ssize_t n = ::pread(fd, fBlock.data() + got, size_t(want - got), off_t(fIndexDTA) * fRecSize + got);
+        const ssize_t n = ::pread(fInFd, fBlock.data() + got, size_t(want - got), off_t(fIndexDTA) * fRecSize + got);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            ::close(fd);
+        if (n < 0)
             return false;
-        }
         if (n == 0)
             break;
         got += n;
     }
-    ::close(fd);
     fBlockRecs = int32_t(got / fRecSize);
     return true;
 }
@@ -327,6 +335,7 @@ void TKVCnvBaseMDL::StepEnd() {
         return;
     }
     fOut.reset();
+    CloseInput();
     TerminateOK(0);
 }
 

@@ -114,6 +114,9 @@ protected:
 
     // Reads the next block of records into fBlock; false on a read error.
     bool ReadBlock();
+    // The data file, open from the first block to the end of the run.
+    int fInFd = -1;
+    void CloseInput();
     QByteArray fBlock;
     int32_t fBlockRecs = 0;
     int32_t fRecSize = 0;

@@ -1198,6 +1198,15 @@ int TKVReadMDB::ExeHandler(uint8_t AWhat) {
     return Action;
 }
 
+// What the read appended is on the disk before it reports its end.
+bool TKVReadMDB::FinishWork() {
+    QString error;
+    if (FinishAppends({FileDTA, FileLOG}, error))
+        return true;
+    TraceFailure(error);
+    return false;
+}
+
 void TKVReadMDB::DoPercentRec() {
     if (!OnPercent || fFrom == fTo)
         return;
