@@ -25,7 +25,9 @@
 #include <QStringList>
 #include <memory>
 
-class QTemporaryDir;
+namespace kvplatform {
+class TKVWorkFolder;
+}
 
 namespace Viewer::MDL {
 
@@ -76,7 +78,7 @@ public:
 
 private:
     bool CopyOne(const QString &aFrom, const QString &aTo, int aRecSize);
-    std::unique_ptr<QTemporaryDir> fDir;
+    std::unique_ptr<kvplatform::TKVWorkFolder> fDir;
     QString fMDL, fLOG;
     QString fError;
 };
