@@ -414,7 +414,7 @@ void TKVInsNewFiles::LogImportError(const QString &AMessage) {
 // ---- archives --------------------------------------------------------------
 
 int64_t ImportFreeReserve(int64_t ATotalBytes) {
-    return std::max<int64_t>(kImportFreeReserveBytes, ATotalBytes / 100 * kImportFreeReservePercent);
+    return std::max<int64_t>(kImportFreeReserveBytes, ATotalBytes * kImportFreeReservePercent / 100);
 }
 
 TKVImportUnpackResult UnpackImportArchive(const QString &AArchive, const QString &AFolder, int64_t AMaxEntryBytes,

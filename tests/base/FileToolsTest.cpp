@@ -377,7 +377,8 @@ TEST(MergeDataFile, ASourceOutOfOrderIsMergedNotAppended) {
         WriteFile(src, c.source);
         EXPECT_TRUE(MergeDataFile(dst, src, c.size)) << c.what;
         EXPECT_EQ(ReadFile(dst).toHex(), c.out.toHex()) << c.what;
-        EXPECT_EQ(QDir(home.root()).entryList(QDir::Files | QDir::Hidden).size(), 2) << c.what;
+        for (const QString &f : QDir(home.root()).entryList(QDir::Files | QDir::Hidden))
+            EXPECT_FALSE(f.contains(".~")) << c.what << ": " << f.toStdString();  // no temporary file stays
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -96,14 +97,25 @@ TEST(DurableWriters, WholeFilesAreSyncedThenRenamedThenTheirFolderSynced)
             synctest::SyncProbe probe;
             c.write(c.path);
             const QStringList events = probe.Events();
+            const QString all = QString(c.what) + ": " + events.join(" | ");
+            // The data synced first (a rename then puts the file in place,
+            // or QSaveFile links its unnamed file there), the folder after.
+            int synced = -1;
+            for (int i = 0; i < events.size() && synced < 0; ++i)
+                if ((events[i].startsWith("fdatasync ") || events[i].startsWith("fsync ")) &&
+                    events[i] != "fsync " + folder)
+                    synced = i;
+            ASSERT_GE(synced, 0) << all.toStdString();
             const int rename = at(events, "rename ", " -> " + c.path);
-            ASSERT_GE(rename, 0) << c.what << ": " << events.join(" | ").toStdString();
-            const QString temp = events[rename].mid(7, events[rename].indexOf(" -> ") - 7);
-            const int synced = std::max(at(events, "fdatasync ", temp), at(events, "fsync " + temp, temp));
-            EXPECT_GE(synced, 0) << c.what << ": " << events.join(" | ").toStdString();
-            EXPECT_LT(synced, rename) << c.what;
+            if (rename >= 0) {
+                const QString temp = events[rename].mid(7, events[rename].indexOf(" -> ") - 7);
+                // QSaveFile syncs its file while it has no name yet.
+                EXPECT_TRUE(events[synced].endsWith(temp) || events[synced].endsWith("(deleted)")) << all.toStdString();
+                EXPECT_LT(synced, rename) << all.toStdString();
+            }
             const int folderSynced = events.lastIndexOf("fsync " + folder);
-            EXPECT_GT(folderSynced, rename) << c.what << ": " << events.join(" | ").toStdString();
+            EXPECT_GT(folderSynced, std::max(synced, rename)) << all.toStdString();
+            EXPECT_EQ(read(c.path).isEmpty(), false) << c.what;
         }
         EXPECT_TRUE(QFileInfo::exists(c.path)) << c.what;
     }
@@ -126,8 +138,9 @@ TEST(DurableWriters, WhatAKilledWriterLeftGoesWithTheNextAndOnlyThat)
     }
     const QByteArray before = read(zip);
     QByteArray big(1 << 20, '\0');
+    QRandomGenerator random(39); // data that do not compress
     for (int i = 0; i < big.size(); ++i)
-        big[i] = char((i * 2654435761u) >> 24);
+        big[i] = char(random.bounded(256));
     const int status = faulttest::InChild([&] {
         WriteFault kill(".~new", 100000, TFault::Kill);
         kvplatform::TKVZipWriter z(zip);
