@@ -272,8 +272,10 @@ void TKVInsNewFiles::StepDevice() {
     if (!QDir().mkpath(fPathDstDEV)) throw EInOutError(kIOPathNotFound, fPathDstDEV);
     DoActionAgain(1, 0);
     const QString target = fPathDstDEV + QLatin1Char('/') + fNameDEV;
+    // Locked also when nothing is to be written: the lock removes what a
+    // killed import left in the folder.
+    const TKVFolderLock lock(fPathDstDEV);
     if (!FilesEqual(target, fPathSrcDEV)) {
-        const TKVFolderLock lock(fPathDstDEV);
         TKVReplaceFile out(target);
         QFile in(fPathSrcDEV);
         if (!in.open(QIODevice::ReadOnly)) throw EInOutError(kIOReadError, fPathSrcDEV, in.errorString());

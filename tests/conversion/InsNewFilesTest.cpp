@@ -8,6 +8,7 @@
 #include "base/KVLocalization.h"
 #include "platform/KVZip.h"
 #include "tests/common/TestEnv.h"
+#include "tests/device/WriteFault.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <map>
 #include <set>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -626,4 +628,79 @@ TEST_F(InsNewFilesTest, DataFilesWithoutAValidRecordAreRefusedNotMerged) {
     EXPECT_EQ(ins.fMergedFiles, 1);
     EXPECT_EQ(ins.fEmptyFiles, 2);
     EXPECT_EQ(ReadAll(ProbeData()), Records(Range(kT0, 10)));
+}
+
+// An import killed at any write into the project loses nothing the project
+// held and leaves no half-written file: every record file there is whole
+// records in time order holding all it held before. The next import then
+// completes the project and removes what the killed one left.
+TEST_F(InsNewFilesTest, AKillAtAnyWriteLosesNothingAndTheNextImportCompletes) {
+    Flatten(limnoro::test::fixturePath("conversion/recording"), src);
+    ASSERT_TRUE(Run());
+    const auto before = Tree(dst);
+    const QByteArray kdl = before.at("L/L1234/01/DL123401.KDL");
+    const std::vector<uint32_t> last = TimesOf(kdl.right(kProbeRec), kProbeRec);
+    ASSERT_EQ(last.size(), 1u);
+    WriteAll(src + "DL123401.001", Records(Range((last[0] & 0x7FFFFFFFu) + 60, 400)));
+    // The finished import, and the bytes it writes into the project.
+    limnoro::test::IsolatedHome other;
+    const QString done = other.path("project/");
+    {
+        QDirIterator it(dst, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            WriteAll(done + QDir(dst).relativeFilePath(f), ReadAll(f));
+        }
+    }
+    int64_t total = 0;
+    {
+        const QString saved = dst;
+        dst = done;
+        faulttest::WriteFault count(done, INT64_MAX, faulttest::TFault::DiskFull);
+        ASSERT_TRUE(Run());
+        total = count.Bytes();
+        dst = saved;
+    }
+    const auto after = Tree(done);
+    ASSERT_GT(total, 0);
+    const auto wholeAndOrdered = [](const QByteArray &data, int32_t size) {
+        if (data.size() % size != 0) return false;
+        const std::vector<uint32_t> t = TimesOf(data, size);
+        for (size_t i = 1; i < t.size(); ++i)
+            if ((t[i] & 0x7FFFFFFFu) < (t[i - 1] & 0x7FFFFFFFu)) return false;
+        return true;
+    };
+    constexpr int kPoints = 16;
+    for (int k = 0; k < kPoints; ++k) {
+        const int64_t at = total * k / kPoints;
+        SCOPED_TRACE(at);
+        const QString project = home.path(QStringLiteral("kill%1/").arg(k));
+        for (const auto &[name, bytes] : before) WriteAll(project + name, bytes);
+        const QString saved = dst;
+        dst = project;
+        const int status = faulttest::InChild([&] {
+            faulttest::WriteFault kill(project, at, faulttest::TFault::Kill);
+            Run();
+            return 0;
+        });
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        for (const auto &[name, bytes] : Tree(project)) {
+            if (IsReplaceTempName(QFileInfo(name).fileName(), TKVReplaceKind::Record)) continue;
+            ASSERT_TRUE(before.count(name) || after.count(name)) << name.toStdString();
+            if (name.endsWith(".KDL") || name.endsWith(".LOG")) {
+                const int32_t size = name.endsWith(".KDL") ? kProbeRec : 32;
+                EXPECT_TRUE(wholeAndOrdered(bytes, size)) << name.toStdString();
+                // Everything held before is still there.
+                const QByteArray old = before.count(name) ? before.at(name) : QByteArray();
+                for (qsizetype o = 0; o + size <= old.size(); o += size)
+                    EXPECT_TRUE(bytes.contains(old.mid(o, size))) << name.toStdString() << " lost a record";
+            } else if (before.count(name)) {
+                EXPECT_TRUE(bytes == before.at(name) || bytes == after.at(name)) << name.toStdString();
+            }
+        }
+        ASSERT_TRUE(Run()) << "the next import";
+        EXPECT_EQ(Tree(project), after);
+        dst = saved;
+        if (HasFailure()) break;
+    }
 }
