@@ -595,9 +595,11 @@ TEST_F(InsNewFilesTest, ArchiveEntriesAreBoundedAndDuplicatesDecidedEach) {
     const QString zip = MakeArchive(home.path("room.zip"), {{kProbeDev, dev}, {"DL123401.KDL", data}});
     const QString unpack = home.path("room/");
     QDir().mkpath(unpack);
-    const int64_t free = QStorageInfo(unpack).bytesAvailable();
+    // A reserve beyond what is free now, with a margin: other programs
+    // may free space on this disk meanwhile.
+    const int64_t reserve = QStorageInfo(unpack).bytesAvailable() + (int64_t(1) << 30);
     try {
-        UnpackImportArchive(zip, unpack, kMaxImportEntryBytes, {}, free - 100);
+        UnpackImportArchive(zip, unpack, kMaxImportEntryBytes, {}, reserve);
         ADD_FAILURE() << "an unpacking past the reserve was not refused";
     } catch (const kvplatform::TKVZipError &e) {
         EXPECT_TRUE(e.Message.contains("not enough free space")) << e.Message.toStdString();
