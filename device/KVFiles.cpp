@@ -1,11 +1,12 @@
 #include "device/KVFiles.h"
 
 #include "base/KVBytes.h"
-#include "base/KVFileTools.h"
 #include "base/KVDecl_MDLV2.h"
+#include "base/KVFileTools.h"
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
 #include "base/KVTrace.h"
+#include "platform/KVDurableFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -866,7 +867,7 @@ bool TKVFileDEV::ReplaceWith(const QByteArray &aContent)
     // count written. Buffered, the failing flush inside commit() goes unseen
     // and a truncated file would replace the old one.
     if (fPath.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || f.write(aContent) != aContent.size()
-        || !f.commit()) {
+        || !kvplatform::CommitAndSyncFolder(f)) {
         reportMakeFailure(ShowErrMessage, fPath.isEmpty() ? kIOErrNotOpen : ErrorCodeFor(true), fPath,
                           [this](int c) { IOErrorMessage(c); });
         return false;

@@ -2,6 +2,7 @@
 
 #include "base/KVFileTools.h"
 #include "base/KVLocalization.h"
+#include "platform/KVDurableFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -256,7 +257,7 @@ int TKVFilter::ExeHandler(uint8_t AWhat) {
     case 4:
         fFileDTA.reset();
         FilterFlush(fParams, fInt, fOut);
-        if (!WriteOut(true) || !fFileFDL->commit()) {
+        if (!WriteOut(true) || !kvplatform::CommitAndSyncFolder(*fFileFDL)) {
             fFileFDL.reset();
             fMsg = LangText(QStringLiteral("Fehler bei der Filterung"), QStringLiteral("Error during filtering"));
             TerminateError(0);

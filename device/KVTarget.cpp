@@ -6,6 +6,7 @@
 #include "base/KVValue.h"
 #include "device/KVFileDecl.h"
 #include "device/KVFiles.h"
+#include "platform/KVDurableFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -1033,7 +1034,7 @@ int32_t TKVTarget::SaveToFileRecordXml(const QString &APath)
     for (const QString &line : l)
         bytes += QStringToAnsi(line) + "\r\n";
     QSaveFile f(APath);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !kvplatform::CommitAndSyncFolder(f)) {
         fail(LangText(QStringLiteral("Datei kann nicht geschrieben werden: %1 (%2)"),
                       QStringLiteral("Cannot write the file: %1 (%2)"))
                  .arg(APath, f.errorString()));

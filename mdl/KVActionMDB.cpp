@@ -4,6 +4,7 @@
 #include "mdl/KVGet_MDLV2.h"
 #include "mdl/KVMake_MDLV2.h"
 #include "mdl/KVTarget_MDLV2.h"
+#include "platform/KVDurableFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -1126,7 +1127,7 @@ void TKVFileReadMDB::Run(uint8_t AWhat) {
     case 5:
         // Any answer to the close ends the copy; only a complete copy
         // replaces the destination.
-        if (fComplete && fActBytes == fSize && fFile && fFile->commit()) {
+        if (fComplete && fActBytes == fSize && fFile && kvplatform::CommitAndSyncFolder(*fFile)) {
             fFile.reset();
             return TerminateOK(0);
         }

@@ -1,11 +1,11 @@
 #include "programs/viewer_mdl/FileSet.h"
 
 #include "base/KVFileTools.h"
+#include "platform/KVDurableFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 namespace Viewer::MDL {
 
@@ -87,17 +87,18 @@ TWorkingCopy::~TWorkingCopy() = default;
 
 bool TWorkingCopy::Create(const QString &aTempFolder) {
     const QString base = aTempFolder.isEmpty() ? QDir::tempPath() : aTempFolder;
-    QDir().mkpath(base);
-    fDir = std::make_unique<QTemporaryDir>(QDir(base).filePath(QStringLiteral("LimnoroNG.Viewer.MDL-XXXXXX")));
-    if (!fDir->isValid()) {
-        fError = fDir->errorString();
+    // The folder holds its owner's lock while the viewer runs; those of
+    // viewers that were killed go when the next one starts.
+    fDir = std::make_unique<kvplatform::TKVWorkFolder>();
+    if (!fDir->Create(base, QStringLiteral("LimnoroNG.Viewer.MDL-"))) {
+        fError = fDir->ErrorString();
         fDir.reset();
         return false;
     }
     return true;
 }
 
-QString TWorkingCopy::Folder() const { return fDir ? fDir->path() : QString(); }
+QString TWorkingCopy::Folder() const { return fDir ? fDir->Path() : QString(); }
 
 bool TWorkingCopy::CopyOne(const QString &aFrom, const QString &aTo, int aRecSize) {
     QDir().mkpath(QFileInfo(aTo).path());
@@ -118,7 +119,7 @@ bool TWorkingCopy::CopyOne(const QString &aFrom, const QString &aTo, int aRecSiz
 bool TWorkingCopy::CopyRecords(const TRecordingPaths &aProject, int aRecSizeWithT) {
     if (!fDir)
         return false;
-    if (fPaths.Root.isEmpty() && !MakeRecordingPaths(fDir->path(), aProject.NameDEV, fPaths)) {
+    if (fPaths.Root.isEmpty() && !MakeRecordingPaths(fDir->Path(), aProject.NameDEV, fPaths)) {
         fError = aProject.NameDEV;
         return false;
     }

@@ -26,7 +26,9 @@
 #include <QStringList>
 #include <memory>
 
-class QTemporaryDir;
+namespace kvplatform {
+class TKVWorkFolder;
+}
 
 namespace Viewer::MDL {
 
@@ -82,7 +84,7 @@ public:
 
 private:
     bool CopyOne(const QString &aFrom, const QString &aTo, int aRecSize);
-    std::unique_ptr<QTemporaryDir> fDir;
+    std::unique_ptr<kvplatform::TKVWorkFolder> fDir;
     TRecordingPaths fPaths;
     QString fError;
 };
