@@ -39,7 +39,7 @@ struct Queried : LinkRig {
         query.UseXL = true;
         Wire(query);
         const bool ok = Run(query) == 1;
-        actions.clear();
+        Unwire(query);
         commandsSent.clear();
         server.sim.received.clear();
         return ok;
@@ -300,10 +300,13 @@ QByteArray ExpectedLog(const MdlSim &sim, uint32_t from, uint32_t to) {
 }
 
 struct DataRead {
+    LinkRig &rig;
     TKVReadMDB read;
     ReadFiles files;
     std::vector<int> percents;
-    DataRead(LinkRig &rig, uint32_t from, uint32_t to, bool xl) {
+    // Off the rig's link before it goes: the rig may live on.
+    ~DataRead() { rig.Unwire(read); }
+    DataRead(LinkRig &aRig, uint32_t from, uint32_t to, bool xl) : rig(aRig) {
         read.FileDTA = &files.dta;
         read.FileLOG = &files.log;
         read.TargetMDL = rig.target.get();
@@ -421,7 +424,8 @@ TEST(ActionsMDL, DataReadMends) {
 }
 
 TEST(ActionsMDL, FileCopyInBlocks) {
-    Queried rig(MdlFirmware::Classic, 1, 1, 1);
+    // A day of recording: a text log of several blocks.
+    Queried rig(MdlFirmware::Classic, 1, 1, 1, 1440);
     ASSERT_TRUE(rig.Start());
     limnoro::test::IsolatedHome home;
     const QString dest = home.path("mdl/log/system.log");
@@ -438,7 +442,13 @@ TEST(ActionsMDL, FileCopyInBlocks) {
     for (const auto &r : rig.server.sim.received)
         if (r.first == 82)
             offsets.push_back(r.second[4] | r.second[5] << 8);
-    EXPECT_EQ(offsets, (std::vector<uint32_t>{0, 512, 1024}));
+    // One block request per 512 bytes of the text log.
+    const size_t size = rig.server.sim.cfg.files["system.log"].size();
+    ASSERT_GT(size, 512u);
+    std::vector<uint32_t> blocks;
+    for (uint32_t o = 0; o < size; o += 512)
+        blocks.push_back(o);
+    EXPECT_EQ(offsets, blocks);
     EXPECT_EQ(rig.Received().back(), 81);
     EXPECT_EQ(QDir(home.path("mdl/log")).entryList(QDir::Files), QStringList{"system.log"});
 }
