@@ -13,6 +13,7 @@
 #include "tests/mdl/MdlTestUtil.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -421,6 +422,26 @@ TEST(ActionsMDL, DataReadMends) {
         EXPECT_GT(data.size(), 0);
         EXPECT_EQ(data, Bytes(sim.records).left(data.size()));
     }
+}
+
+// Another program works on the recording folder under its lock and adds to
+// the actual file meanwhile: the read waits for the lock before it appends,
+// so its records follow what the other program wrote and nothing
+// interleaves.
+TEST(ActionsMDL, DataReadAppendsUnderTheRecordingFolderLock) {
+    Queried rig(MdlFirmware::Classic, 2, 2, 1, 100);
+    ASSERT_TRUE(rig.Start());
+    DataRead r(rig, 0, 0x7FFFFFFF, false);
+    const QString folder = r.files.home.path("rec");
+    QProcess holder;
+    holder.start(QStringLiteral("flock"),
+                 {QStringLiteral("-x"), folder, QStringLiteral("-c"),
+                  QStringLiteral("echo held; sleep 1.5; printf OTHER >> '%1'").arg(r.files.dta.Path())});
+    ASSERT_TRUE(holder.waitForReadyRead(LinkRig::kWaitMs)) << "flock did not start";
+    ASSERT_EQ(rig.Run(r.read), 1);
+    holder.waitForFinished(LinkRig::kWaitMs);
+    EXPECT_EQ(holder.exitCode(), 0);
+    EXPECT_EQ(r.files.Data(), QByteArray("OTHER") + Bytes(rig.server.sim.records));
 }
 
 TEST(ActionsMDL, FileCopyInBlocks) {

@@ -88,7 +88,9 @@ TEST(SimLoggerMDL, ComesAsAnMdl00RecordingUpToThePresent) {
         EXPECT_LE(t.TIME.Last, t.TIME.Actual);
         EXPECT_GT(t.TIME.Last + sim.cfg.interval, t.TIME.Actual);
         EXPECT_EQ(t.TIME.Next, t.TIME.Last + sim.cfg.interval);
-        EXPECT_EQ(t.TIME.Last - t.TIME.First, uint32_t(119) * sim.cfg.interval);
+        // 120 records at the interval, one more for each minute the test ran.
+        EXPECT_GE(t.TIME.Last - t.TIME.First, uint32_t(119) * sim.cfg.interval);
+        EXPECT_EQ((t.TIME.Last - t.TIME.First) / sim.cfg.interval + 1, uint32_t(sim.NumRecords()));
     }
 }
 
