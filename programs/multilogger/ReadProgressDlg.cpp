@@ -6,7 +6,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -77,7 +76,6 @@ void TReadProgressDlgForm::Begin(uint32_t aFrom, uint32_t aTo, uint32_t aLast, b
 
 void TReadProgressDlgForm::Progress(uint32_t aActTime, int aRecords, int aLogItems, bool aLogPart)
 {
-    const QLocale loc;
     if (!aLogPart) {
         fRecords = aRecords;
         LabelActTime->setText(DevTimeLocalText(aActTime, fUTC));
@@ -88,10 +86,11 @@ void TReadProgressDlgForm::Progress(uint32_t aActTime, int aRecords, int aLogIte
     } else {
         Bar->setValue(100);
     }
-    LabelRecords->setText(loc.toString(fRecords));
-    LabelLogItems->setText(loc.toString(aLogPart ? aLogItems : 0));
+    // Counts without group separators: the same in both languages.
+    LabelRecords->setText(QString::number(fRecords));
+    LabelLogItems->setText(QString::number(aLogPart ? aLogItems : 0));
     if (fClock.isValid() && fClock.elapsed() >= kMinSpeedMs)
-        LabelSpeed->setText(LangText("%1 Datensätze/s", "%1 records/s").arg(loc.toString(RecordsPerSecond(), 'f', 0)));
+        LabelSpeed->setText(LangText("%1 Datensätze/s", "%1 records/s").arg(std::lround(RecordsPerSecond())));
 }
 
 double TReadProgressDlgForm::RecordsPerSecond() const

@@ -323,7 +323,7 @@ TOverviewHeader::TOverviewHeader(QWidget *parent) : QWidget(parent)
          {LangText("Messstelle:", "Measuring point:"), LabelTabHPCMPName}},
         {{LangText("Nächste Messung:", "Next measurement:"), LabelTabHPCNext},
          {LangText("Anzahl Messungen:", "Number of records:"), LabelTabHPCNumOfRec},
-         {QString(), LabelTabHPCRecNo}},
+         {QString(), nullptr}},
         {{LangText("Steuerung:", "Control:"), LabelTabHPCCtrltype}, {QString(), LabelTabHPCCtrl}, {QString(), nullptr}}};
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) {
@@ -334,6 +334,8 @@ TOverviewHeader::TOverviewHeader(QWidget *parent) : QWidget(parent)
             grid->addWidget(caption, r + 1, 1 + 2 * c);
             grid->addWidget(cells[r][c].second, r + 1, 2 + 2 * c);
         }
+    // The internal number under the measuring point, over caption and value.
+    grid->addWidget(LabelTabHPCRecNo, 3, 5, 1, 2);
     grid->setColumnStretch(2, 2);
     grid->setColumnStretch(4, 2);
     grid->setColumnStretch(6, 1);

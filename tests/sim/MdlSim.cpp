@@ -1271,6 +1271,7 @@ void MakeDemoLogger(MdlSim &sim, MdlFirmware fw, int numAI, int numDI, int numPB
         const int ns = 2 + i % 2;
         for (int j = 0; j < ns; ++j) {
             MdlSimSensor x;
+            x.typeId = s.typeId; // the probe's own modules
             x.sensorId = j == 0 ? 16 : j == 1 ? 48 : 64;
             // Measured in the base units, shown as a user sets them: m, °C, µS/cm.
             x.unitId = static_cast<uint8_t>(j == 0 ? 32 : j == 1 ? 48 : 64);
