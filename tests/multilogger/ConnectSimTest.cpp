@@ -148,7 +148,7 @@ TEST(MultiConnect, ExpectedIdentityChecked)
 {
     {
         // The hub names the logger: its replies carry that id and are taken.
-        Rig rig(MdlFirmware::V3, {QStringLiteral("ID=1234"), QStringLiteral("TYPE=40"), QStringLiteral("ADMIN=TRUE")});
+        Rig rig(MdlFirmware::V3, {QStringLiteral("ID=1234"), QStringLiteral("TYPE=58"), QStringLiteral("ADMIN=TRUE")});
         EXPECT_FALSE(rig.form->IsLocal);
         EXPECT_TRUE(rig.form->SPkt.CheckID);
         ASSERT_TRUE(rig.ConnectAndWait()) << rig.messages.join(" | ").toStdString();
@@ -164,7 +164,7 @@ TEST(MultiConnect, ExpectedIdentityChecked)
     }
     {
         // Another logger answers at that address: nothing is taken from it.
-        Rig rig(MdlFirmware::V3, {QStringLiteral("ID=999"), QStringLiteral("TYPE=40")});
+        Rig rig(MdlFirmware::V3, {QStringLiteral("ID=999"), QStringLiteral("TYPE=58")});
         rig.form->ActConnect->trigger();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.messages.isEmpty(); }, kWaitMs));
         EXPECT_NE(rig.form->MDL.MAIN.iSerialID, 1234);
