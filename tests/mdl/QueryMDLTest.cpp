@@ -206,6 +206,9 @@ TEST_P(QueryMDL, FillsTheImageOfTheLogger) {
     limnoro::sim::MakeDemoLogger(rig.server.sim, qc.fw, qc.ai, qc.di, qc.pb, 30);
     if (qc.maxPkt)
         rig.server.sim.cfg.maxMDLtoPC = qc.maxPkt;
+    // The clock held at the present while queried: its counters and store
+    // are compared at one moment.
+    rig.server.sim.cfg.fixedTime = rig.server.sim.Now();
     ASSERT_TRUE(rig.Connect());
     TKVQueryMDB q;
     q.Name = QStringLiteral("QueryMD");

@@ -67,6 +67,10 @@ TEST(SimLoggerMDL, ComesAsAnMdl00RecordingUpToThePresent) {
         SCOPED_TRACE(int(fw));
         SimRig rig(fw, 120);
         const uint32_t before = PcNowUTC();
+        // Held at the present while it is queried, so that the counters and
+        // the store are compared at one moment (the clock runs in the tests
+        // below).
+        rig.server.sim.cfg.fixedTime = rig.server.sim.Now();
         ASSERT_TRUE(rig.Query());
         const TKVTarget_MDLV2 &t = *rig.target;
         const MdlSim &sim = rig.server.sim;
@@ -88,7 +92,8 @@ TEST(SimLoggerMDL, ComesAsAnMdl00RecordingUpToThePresent) {
         EXPECT_LE(t.TIME.Last, t.TIME.Actual);
         EXPECT_GT(t.TIME.Last + sim.cfg.interval, t.TIME.Actual);
         EXPECT_EQ(t.TIME.Next, t.TIME.Last + sim.cfg.interval);
-        // 120 records at the interval, one more for each minute the test ran.
+        // 120 records at the interval (one more when a minute began since
+        // the logger was made).
         EXPECT_GE(t.TIME.Last - t.TIME.First, uint32_t(119) * sim.cfg.interval);
         EXPECT_EQ((t.TIME.Last - t.TIME.First) / sim.cfg.interval + 1, uint32_t(sim.NumRecords()));
     }
