@@ -1,5 +1,6 @@
 #include "programs/probe/MainUnit.h"
 
+#include "base/KVRegValues.h"
 #include "base/KVAbout.h"
 #include "base/KVComPorts.h"
 #include "base/KVHotKeyManager.h"
