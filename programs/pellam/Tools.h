@@ -7,6 +7,7 @@
 #include "device/KVProbeCommands.h"
 #include "programs/pellam/CommandLine.h"
 #include "views/KVAutoConvertKDL.h"
+#include "views/KVProbeActions.h"
 
 #include <QString>
 #include <array>
@@ -28,14 +29,6 @@ bool IsSupportedTypeID(int aTypeID);
 // (base/KVDevCommandLine) with the device types the program serves.
 using TConnectMode = TDevConnectMode;
 TConnectMode DecideConnectMode(const TCommandLine &aLine, int aRegPortPrb, TKVDbsModul *aDbs);
-
-// Visibility and enabled state an action is set to; an empty part leaves
-// that part of the action as it is.
-struct TActionState {
-    std::optional<bool> Visible;
-    std::optional<bool> Enabled;
-};
-using TActionStates = std::map<QString, TActionState>;
 
 struct TRecStatusInput {
     int RecStatus = 0;
