@@ -247,10 +247,9 @@ TKVProbeMainForm::TKVProbeMainForm(const TKVProbeFramePolicy &aPolicy, const QSt
             return;
         AdminPanelActive->setText(QStringLiteral("ACTIVE=") + ActiveActionName);
         AdminPanelFailed->setText(LastFailedCmd < 0 ? QString()
-                                                    : QStringLiteral("Failed CMD=%1h")
-                                                          .arg(LastFailedCmd & 0xFF, 2, 16, QLatin1Char('0'))
-                                                          .toUpper()
-                                                          .replace(QStringLiteral("FAILED"), QStringLiteral("Failed")));
+                                                    : QStringLiteral("Failed CMD=") +
+                                                          QStringLiteral("%1").arg(LastFailedCmd & 0xFF, 2, 16, QLatin1Char('0')).toUpper() +
+                                                          QLatin1Char('h'));
         AdminPanelReset->setText(QStringLiteral("RESET=%1").arg(ResetCount));
     });
 }
@@ -588,7 +587,7 @@ void TKVProbeMainForm::CreateWidgets()
         "verschieben, Strg+Pfeil auf/ab nächste Kurve, Strg+Leertaste Kurve an/aus, Strg+B bearbeiten",
         "Graph: F10 whole view, F8/F9 zoom the time/value axis in (Shift: out), arrow keys scroll, Ctrl+Up/Down "
         "next curve, Ctrl+Space curve on/off, Ctrl+B edit"));
-    PanelGrpInfo->setObjectName(QStringLiteral("PanelGrpInfo"));
+    PanelGrpInfo->setObjectName(Policy.InfoPanelName);
     PanelGrpInfo->setWordWrap(true);
     PanelGrpInfo->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     PanelGrpInfo->setTextFormat(Qt::PlainText);
@@ -989,6 +988,7 @@ void TKVProbeMainForm::WireSession()
         UpdateLogPage();
         if (OptEnv.bAutoConvert)
             DoAutoConvert();
+        ShowIndicator(false);
         Exec.SignalOK();
         Exec.UnLock();
         Exec.Insert(kJobWakeUp);

@@ -89,6 +89,7 @@ struct TKVProbeFramePolicy {
     std::function<int(const QString &)> TypeOfModel;
     std::function<bool(int)> IsSupportedType;
     bool HasReadInterval = true; // the options keep the periodic reads' interval
+    QString InfoPanelName = QStringLiteral("PanelGrpInfo"); // the graph page's help line
     bool ReadOnEmptyBattery = false; // the first query reads at once on an empty battery
     TKVProbeSessionPolicy Session;
     TKVProbeRowPolicy Rows;

@@ -76,6 +76,7 @@ TKVProbeFramePolicy PellamFramePolicy()
     // Type ids are 6 bits; the program serves only its own type.
     p.IsSupportedType = [](int aType) { return aType <= 63 && IsSupportedTypeID(aType); };
     p.HasReadInterval = false;
+    p.InfoPanelName = QStringLiteral("PanelGraphInfo");
     p.ReadOnEmptyBattery = true;
     p.Session.RequestedTypes = {kPellamTypeID};
     p.Session.QueryAtMaxBaud = false;
