@@ -31,3 +31,28 @@ struct TDevCommandLine {
 // end counts as one and becomes "/").
 void ParseDevCommandLine(const QStringList &aArgs, TDevCommandLine &aLine,
                          const std::function<int(const QString &)> &aTypeOfModel);
+
+namespace kvplatform {
+class TClientDataSet;
+}
+
+// How a probe program reaches its probe.
+struct TDevConnectMode {
+    bool IsLocal = true;     // direct on the probe port
+    QString PortName;        // "COM1".."COM16" (or "Standard COM")
+    bool IsSupported = true; // the data-bus device type is served
+    QString Error;           // a data-bus look-up that found no record: no port
+};
+
+// Direct mode when neither ID= nor TYPE= named a device; the port is then
+// the probe port of the settings (index 0 = "COM1"). On the data bus the
+// port is the access point's (its field "AccessCOMPort"): with both
+// DEVINDEX= and APINDEX= the two records are looked up in the device
+// database (aAP, aDev), and a record that is not found gives an error
+// naming the index (no port is opened then, never the port of whatever
+// record the table happens to stand on). With one index or none no look-up
+// takes place and the access-point table's current record (its first when
+// it stands on none) gives the port. aSupported tells the device types the
+// program serves.
+TDevConnectMode DecideConnectMode(const TDevCommandLine &aLine, int aRegPortPrb, kvplatform::TClientDataSet *aAP,
+                                  kvplatform::TClientDataSet *aDev, const std::function<bool(int)> &aSupported);

@@ -4,7 +4,9 @@
 #include "base/KVLocalization.h"
 #include "device/KVProbeTexts.h"
 #include "device/KVTarget.h"
+#include "views/KVGroundWater.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ProbePage {
@@ -12,6 +14,7 @@ namespace ProbePage {
 namespace {
 constexpr uint16_t kNoValue = 65520;
 constexpr uint8_t kTypeInterface = 6;
+constexpr uint16_t kInWaterDigits = 4;
 const QColor kTeal(0x00, 0x80, 0x80), kOrange(0xFF, 0x80, 0x00), kBlue(0x00, 0x00, 0xFF), kGreen(0x00, 0x80, 0x00),
     kGrey(0x80, 0x80, 0x80), kRed(0xFF, 0x00, 0x00);
 } // namespace
@@ -115,6 +118,48 @@ QString SensorUnitText(const TKVTarget &aTarget, int aChannel)
         return s->READ.ALIAS.sAliasUnit;
     const QString unit = UnitIDToSymbol(s->READ.OUTPUT.iUnitID);
     return s->IsLF20() ? unit + QStringLiteral(" (20C)") : unit;
+}
+
+QString FillWellPicture(TKVGroundWater &w, TKVTarget &t, int aPrsSensor)
+{
+    TSensor *s = aPrsSensor >= 0 ? t.Sen(aPrsSensor) : nullptr;
+    w.ExistPrs = s != nullptr;
+    w.setVisible(s != nullptr);
+    if (!s)
+        return QString();
+    if (s->iValueDig >= kNoValue) {
+        w.IsError = true;
+        w.update();
+        return QString();
+    }
+    const auto v = [s](uint8_t mode) { return s->DigitValToOutputVal(s->iValueDig, mode); };
+    w.IsError = false;
+    w.UnitID = s->READ.OUTPUT.iUnitID;
+    w.Comma = s->READ.OUTPUT.iPrec;
+    w.IsTOCDefined = t.IsTOCDefined();
+    w.IsROKDefined = t.IsROKDefined();
+    w.IsGOKDefined = t.IsGOKDefined();
+    w.ROK = int32_t(t.READ.INFO.dROKInBaseUnit);
+    w.GOK = int32_t(t.READ.INFO.dGOKInBaseUnit);
+    // The casing top's level over the probe when the datum is known, else
+    // half as much again as the sensor's range.
+    w.MaxValue = w.IsTOCDefined ? v(0) + v(2)
+                                : 1.5 * s->DigitValToOutputVal(uint16_t(std::min<uint32_t>(s->iDigitsMax, kNoValue - 1)), 0);
+    // Along an inclined bore the level and the datum values are longer by
+    // 1/cos of the angle; the level above sea level is not.
+    const double angle = t.READ.INFO.iAngle / 100.0;
+    const double f = angle >= 1 ? 1.0 / std::cos(angle * M_PI / 180.0) : 1.0;
+    w.Value = v(0) * f;
+    w.AbstichROK = v(2) * f;
+    w.AbstichGOK = v(3) * f;
+    w.ValueNN = v(4);
+    w.IsInWater = s->iValueDig > kInWaterDigits;
+    w.update();
+    if (!w.IsInWater)
+        return ProbeTexts::ProbeFellDry();
+    if (w.MaxValue > 0 && w.Value >= w.MaxValue)
+        return ProbeTexts::ProbeFlooded();
+    return QString();
 }
 
 } // namespace ProbePage

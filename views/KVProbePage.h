@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+class TKVGroundWater;
 class TKVTarget;
 
 namespace ProbePage {
@@ -57,5 +58,12 @@ bool IsPressureRow(uint8_t aSensorID);
 QString SensorValueText(TKVTarget &aTarget, int aChannel, uint8_t aMode);
 // Unit text of a row.
 QString SensorUnitText(const TKVTarget &aTarget, int aChannel);
+
+// Fills the well picture from the pressure channel aPrsSensor (hidden
+// without one): the level, the datum values and the level above sea level,
+// the level over the sensor and the datum values along an inclined bore;
+// the text of the panel under it ("Probe has fallen dry!", "Probe is
+// flooded!" or empty).
+QString FillWellPicture(TKVGroundWater &aWater, TKVTarget &aTarget, int aPrsSensor);
 
 } // namespace ProbePage

@@ -59,7 +59,7 @@ TKVPellamNG_ControlForm::TKVPellamNG_ControlForm(QWidget *owner) : TKVDialogForm
     row->addWidget(EditDelta);
     GroupDeltaUnit = new QGroupBox(LangText("Einheit", "Unit"), p0);
     GroupDeltaUnit->setObjectName(QStringLiteral("GroupDeltaUnit"));
-    DeltaUnit = new TRadioChoice(GroupDeltaUnit);
+    DeltaUnit = std::make_unique<TRadioChoice>(GroupDeltaUnit);
     row->addWidget(GroupDeltaUnit);
     row->addStretch();
     l0->addLayout(row);

@@ -29,7 +29,7 @@ public:
     QStackedWidget *Notebook;
     QSpinBox *EditDelta;
     QGroupBox *GroupDeltaUnit, *GroupStart, *GroupStop;
-    TRadioChoice *DeltaUnit;
+    std::unique_ptr<TRadioChoice> DeltaUnit; // owned: the group box holds only its buttons
     QRadioButton *RadioStartNow, *RadioStartAt, *RadioStopNever, *RadioStopAt;
     QDateEdit *EditStartDate, *EditStopDate;
     QTimeEdit *EditStartTime, *EditStopTime;

@@ -111,7 +111,7 @@ TOptionsEnvDlgForm::TOptionsEnvDlgForm(QWidget *owner) : TKVDialogForm(owner)
 
 void TOptionsEnvDlgForm::UpdateUsrBox() { UsrFileBox->setEnabled(RadioUsr->isChecked()); }
 
-void TOptionsEnvDlgForm::SetData(const TOptionsEnv &r)
+void TOptionsEnvDlgForm::SetData(const TKVProbeOptionsEnv &r)
 {
     CheckBoxAutoContact->setChecked(r.bAutoContact);
     CheckBoxAutoRead->setChecked(r.bAutoRead);
@@ -141,7 +141,7 @@ void TOptionsEnvDlgForm::SetData(const TOptionsEnv &r)
     UpdateUsrBox();
 }
 
-void TOptionsEnvDlgForm::GetData(TOptionsEnv &r) const
+void TOptionsEnvDlgForm::GetData(TKVProbeOptionsEnv &r) const
 {
     r.bAutoContact = CheckBoxAutoContact->isChecked();
     r.bAutoRead = CheckBoxAutoRead->isChecked();
@@ -198,7 +198,7 @@ void TOptionsEnvDlgForm::FormCloseOK()
             mtInformation, {mbOK});
 }
 
-int TOptionsEnvDlgForm::Execute(TOptionsEnv &ARec)
+int TOptionsEnvDlgForm::Execute(TKVProbeOptionsEnv &ARec)
 {
     SetData(ARec);
     FormShow();

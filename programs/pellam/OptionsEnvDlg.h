@@ -15,9 +15,9 @@ class QComboBox;
 class QRadioButton;
 class QTabWidget;
 
-namespace Pellam {
+class TKVProbeOptionsEnv; // the probe programs' options record
 
-class TOptionsEnv;
+namespace Pellam {
 
 class TOptionsEnvDlgForm : public TKVDialogForm {
 public:
@@ -40,13 +40,13 @@ public:
     QComboBox *UsrFileBox;
     TMessageFn OnMessage;
 
-    void SetData(const TOptionsEnv &ARec);
-    void GetData(TOptionsEnv &ARec) const;
+    void SetData(const TKVProbeOptionsEnv &ARec);
+    void GetData(TKVProbeOptionsEnv &ARec) const;
     void UpdateFileBox();
     void FormShow();
     // OK with AquaInfo chosen: the note on datum values.
     void FormCloseOK();
-    int Execute(TOptionsEnv &ARec);
+    int Execute(TKVProbeOptionsEnv &ARec);
 
 private:
     void UpdateUsrBox();

@@ -149,7 +149,7 @@ TRecordDlgForm::TRecordDlgForm(QWidget *owner) : TKVDialogForm(owner)
     row->addWidget(EditDelta);
     GroupDeltaUnit = new QGroupBox(LangText("Einheit", "Unit"), this);
     GroupDeltaUnit->setObjectName(QStringLiteral("GroupDeltaUnit"));
-    DeltaUnit = new TRadioChoice(GroupDeltaUnit);
+    DeltaUnit = std::make_unique<TRadioChoice>(GroupDeltaUnit);
     row->addWidget(GroupDeltaUnit);
     row->addStretch();
     l->addLayout(row);
@@ -203,7 +203,7 @@ TRecordDlgForm::TRecordDlgForm(QWidget *owner) : TKVDialogForm(owner)
     l->addWidget(wait);
     l->addStretch();
 
-    const TWizardButtons buttons = AddWizardButtons(this, outer, LangText("Zurück", "Back"), LangText("Weiter", "Next"));
+    const TWizardButtons buttons = AddWizardButtons(this, outer, LangText("&Zurück", "&Back"), LangText("&Weiter", "&Next"));
     BtnCancel = buttons.Cancel;
     BtnPrev = buttons.Prev;
     BtnNext = buttons.Next;

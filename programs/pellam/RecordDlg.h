@@ -8,6 +8,7 @@
 #include "base/KVDialogForm.h"
 #include "programs/pellam/DlgTools.h"
 
+#include <memory>
 #include <QStringList>
 #include <QTimer>
 
@@ -58,7 +59,7 @@ public:
     QCheckBox *CheckBoxV7x;
     QPushButton *BtnCancel, *BtnPrev, *BtnNext;
     QTimer TimDelay;
-    TRadioChoice *DeltaUnit;
+    std::unique_ptr<TRadioChoice> DeltaUnit; // owned: the group box holds only its buttons
     TRecordWrnDlgForm *WrnDlg;
 
     TMessageFn OnMessage;

@@ -112,45 +112,6 @@ TLabelTexts RecordPageTexts(TKVTarget &t, bool aIsAdmin)
     return r;
 }
 
-QString FillGroundWater(TKVGroundWater &w, TKVTarget &t, int aPrsSensor)
-{
-    TSensor *s = aPrsSensor >= 0 ? t.Sen(aPrsSensor) : nullptr;
-    w.ExistPrs = s != nullptr;
-    w.setVisible(s != nullptr);
-    if (!s)
-        return QString();
-    if (s->iValueDig >= kNoValueDigits) {
-        w.IsError = true;
-        w.update();
-        return QString();
-    }
-    const auto v = [s](uint8_t mode) { return s->DigitValToOutputVal(s->iValueDig, mode); };
-    w.IsError = false;
-    w.UnitID = s->READ.OUTPUT.iUnitID;
-    w.Comma = s->READ.OUTPUT.iPrec;
-    w.IsTOCDefined = t.IsTOCDefined();
-    w.IsROKDefined = t.IsROKDefined();
-    w.IsGOKDefined = t.IsGOKDefined();
-    w.ROK = int32_t(t.READ.INFO.dROKInBaseUnit);
-    w.GOK = int32_t(t.READ.INFO.dGOKInBaseUnit);
-    // The casing top's level over the probe when the datum is known, else
-    // half as much again as the sensor's range.
-    w.MaxValue = w.IsTOCDefined
-                     ? v(0) + v(2)
-                     : 1.5 * s->DigitValToOutputVal(uint16_t(std::min<uint32_t>(s->iDigitsMax, kNoValueDigits - 1)), 0);
-    w.Value = v(0);
-    w.AbstichROK = v(2);
-    w.AbstichGOK = v(3);
-    w.ValueNN = v(4);
-    w.IsInWater = s->iValueDig > kInWaterDigits;
-    w.update();
-    if (!w.IsInWater)
-        return Strings::ProbeFellDry();
-    if (w.MaxValue > 0 && w.Value >= w.MaxValue)
-        return Strings::ProbeFlooded();
-    return QString();
-}
-
 TLabelTexts LocationValueTexts(TKVTarget &t)
 {
     TLabelTexts r;

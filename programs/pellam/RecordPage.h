@@ -36,7 +36,10 @@ TLabelTexts RecordPageTexts(TKVTarget &aTarget, bool aIsAdmin);
 
 // Fills the well picture from the pressure channel aPrsSensor (the
 // picture is hidden without one) and gives the text of the panel under it.
-QString FillGroundWater(TKVGroundWater &aWater, TKVTarget &aTarget, int aPrsSensor);
+inline QString FillGroundWater(TKVGroundWater &aWater, TKVTarget &aTarget, int aPrsSensor)
+{
+    return ::ProbePage::FillWellPicture(aWater, aTarget, aPrsSensor);
+}
 
 // The value group: "LOCATION_VAL_<n>" with each sensor's value in its
 // output unit.

@@ -3,7 +3,6 @@
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVDbsTools.h"
 #include "base/KVLocalization.h"
-#include "devicedb/KVDbsLocate.h"
 #include "device/KVTarget.h"
 #include "devicedb/KVDbsModule.h"
 
@@ -21,44 +20,8 @@ bool IsSupportedTypeID(int aTypeID) { return aTypeID == kPellamTypeID; }
 
 TConnectMode DecideConnectMode(const TCommandLine &aLine, int aRegPortPrb, TKVDbsModul *aDbs)
 {
-    TConnectMode m;
-    m.IsLocal = aLine.TargetID == 0 && aLine.TargetType == 0;
-    if (m.IsLocal) {
-        m.PortName = ComIndexToName(aRegPortPrb);
-        return m;
-    }
-    // Type ids are 6 bits; the program serves only its own type.
-    m.IsSupported = aLine.TargetType <= 63 && IsSupportedTypeID(aLine.TargetType);
-    kvplatform::TClientDataSet *ap = aDbs ? aDbs->APDataSet : nullptr;
-    if (!ap || !ap->Active()) {
-        m.Error = LangText("Die Gerätedatenbank ist nicht geladen: keine Schnittstelle.",
-                           "The device database is not loaded: no port.");
-        return m;
-    }
-    if (aLine.iIndexAP >= 0 && LocateByIndex(*ap, aLine.iIndexAP) < 0) {
-        m.Error = LangText("Zugangspunkt %1 ist nicht in der Gerätedatenbank: keine Schnittstelle.",
-                           "Access point %1 is not in the device database: no port.")
-                      .arg(aLine.iIndexAP);
-        return m;
-    }
-    if (aLine.iIndexDEV >= 0 && (!aDbs->DEVDataSet || LocateByIndex(*aDbs->DEVDataSet, aLine.iIndexDEV) < 0)) {
-        m.Error = LangText("Gerät %1 ist nicht in der Gerätedatenbank: keine Schnittstelle.",
-                           "Device %1 is not in the device database: no port.")
-                      .arg(aLine.iIndexDEV);
-        return m;
-    }
-    // Without an access-point index the connection tool's probe port is the
-    // table's first access point.
-    if (aLine.iIndexAP < 0 && ap->RecNo() <= 0)
-        ap->First();
-    int com = 0;
-    try {
-        com = ap->FieldByName(QStringLiteral("AccessCOMPort"))->AsInteger();
-    } catch (const std::exception &) {
-        com = 0;
-    }
-    m.PortName = ComNumberToName(uint8_t(com >= 0 && com <= 255 ? com : 0));
-    return m;
+    return ::DecideConnectMode(aLine, aRegPortPrb, aDbs ? aDbs->APDataSet : nullptr, aDbs ? aDbs->DEVDataSet : nullptr,
+                               IsSupportedTypeID);
 }
 
 TActionStates EnableRecStatusStates(const TRecStatusInput &in)
@@ -147,45 +110,6 @@ TActionStates EnableRecStatusStates(const TRecStatusInput &in)
     if (in.IsAdmin)
         erase();
     return s;
-}
-
-bool AutoReadStarts(const TAutoReadInput &in)
-{
-    if (in.RecStatus < 4)
-        return false;
-    if (in.BatteryEmpty)
-        return true;
-    return in.AutoRead && in.FirstContact && (in.Flags & 0x01) && (!in.MainDataReady || in.DeviceLast > in.MainLast);
-}
-
-std::vector<TJob> CommandJobs(TCommand aCommand, const TCommandArgs &a)
-{
-    const TJob wake{kJobWakeUp};
-    switch (aCommand) {
-    case TCommand::RecWrite: return {wake, wake, wake, {kJobRecord}, {kJobQuery}};
-    case TCommand::RecControl: return {wake, wake, {kJobControl}, {kJobValue}};
-    case TCommand::RecPause: return {wake, wake, {kJobRecSuspend}};
-    case TCommand::RecStart: return {wake, wake, {kJobRecStart, a.StartAt}, {kJobValue}};
-    case TCommand::RecErase: return {wake, {kJobRecErase}, wake, wake, {kJobQuery}};
-    case TCommand::RecRead: return {{kJobRead}};
-    case TCommand::RecRTC: return {{kJobRtc}, {kJobQuery}};
-    case TCommand::WriteTxt: return {wake, wake, {kJobUserText}, {kJobValue}};
-    case TCommand::SetLocation: return {wake, wake, {kJobRecInfoWrite}, {kJobRecInfoRead}};
-    case TCommand::SetModeTOC:
-        // The datum goes to the probe in whole millimetres.
-        return {wake, wake, {kJobValue}, {kJobCalcWrite, 0, int32_t(std::trunc(a.DatumMetres * 1000.0))},
-                {kJobCalcRead, 0, a.PrsSensor}};
-    case TCommand::SetModeREL:
-    case TCommand::OptionsSen: return {wake, wake, {kJobWriteSenOpt}, {kJobReadSenOpt}};
-    case TCommand::SetModeRELCancel: return {wake, wake, {kJobValue}};
-    case TCommand::SetAlarm: return {wake, wake, {kJobAlarmWrite}, {kJobAlarmRead}, {kJobValue}};
-    case TCommand::AlarmOnOff:
-        return {wake, wake, {a.AlarmEnabled ? kJobAlarmOff : kJobAlarmOn, 0, 0, a.SensorIndex}, {kJobAlarmRead}, {kJobValue}};
-    case TCommand::EraseAlarm: return {wake, wake, {kJobAlarmReset, 0, 0, a.SensorIndex}, {kJobAlarmRead}, {kJobValue}};
-    case TCommand::SetAlarmPortOptions: return {wake, wake, {kJobAlarmPreset}, {kJobAlarmRead}, {kJobValue}};
-    case TCommand::Refresh: return {{kJobValue}};
-    }
-    return {};
 }
 
 QString AdminPageText(const TKVTarget &t)

@@ -159,7 +159,7 @@ int TOptionsEnvDlgForm::Ask(const QString &aText, TMsgDlgType aType, TMsgDlgButt
     return OnMessage ? OnMessage(aText, aType, aButtons) : ShowMsgDlg(aText, aType, aButtons);
 }
 
-void TOptionsEnvDlgForm::SetData(const TOptionsEnv &o) {
+void TOptionsEnvDlgForm::SetData(const TKVProbeOptionsEnv &o) {
     CheckBoxAutoContact->setChecked(o.bAutoContact);
     CheckBoxAutoRead->setChecked(o.bAutoRead);
     EditReadInterval->SetInteger(o.iReadInterval);
@@ -187,7 +187,7 @@ void TOptionsEnvDlgForm::SetData(const TOptionsEnv &o) {
     FormatClicked();
 }
 
-void TOptionsEnvDlgForm::GetData(TOptionsEnv &o) const {
+void TOptionsEnvDlgForm::GetData(TKVProbeOptionsEnv &o) const {
     o.bAutoContact = CheckBoxAutoContact->isChecked();
     o.bAutoRead = CheckBoxAutoRead->isChecked();
     o.iReadInterval = EditReadInterval->ValueInteger();

@@ -19,16 +19,16 @@ class QRadioButton;
 class QTabWidget;
 class TKVEdit;
 
-namespace Probe {
+class TKVProbeOptionsEnv; // the probe programs' options record
 
-class TOptionsEnv;
+namespace Probe {
 
 class TOptionsEnvDlgForm : public TKVDialogForm {
 public:
     explicit TOptionsEnvDlgForm(QWidget *owner = nullptr);
 
-    void SetData(const TOptionsEnv &aOptions);
-    void GetData(TOptionsEnv &aOptions) const;
+    void SetData(const TKVProbeOptionsEnv &aOptions);
+    void GetData(TKVProbeOptionsEnv &aOptions) const;
     void UpdateFileBox();
     void FilesToList();
     // What OK checks: a read interval of 0 or less would start a read on

@@ -1,5 +1,6 @@
 #include "programs/probe/OptionsTabDlg.h"
 
+#include "base/KVRegValues.h"
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
 #include "base/KVPad.h"

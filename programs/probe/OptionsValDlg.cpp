@@ -1,5 +1,6 @@
 #include "programs/probe/OptionsValDlg.h"
 
+#include "base/KVRegValues.h"
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"

@@ -1,5 +1,6 @@
 #include "programs/probe/RecordDlg.h"
 
+#include "base/KVRegValues.h"
 #include "base/EditDensDlg.h"
 #include "base/EditGOKDlg.h"
 #include "base/EditROKDlg.h"

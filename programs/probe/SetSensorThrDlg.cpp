@@ -132,7 +132,7 @@ TSetSensorThrDlgForm::TSetSensorThrDlgForm(QWidget *owner) : TKVDialogForm(owner
     outer->addWidget(Notebook, 1);
 
     QVBoxLayout *b = nullptr;
-    QWidget *p0 = AddWizardPage(Notebook, "Pegel Bezugsgröße", "PageReference", b);
+    QWidget *p0 = AddWizardPage(Notebook, "PageReference", "Pegel Bezugsgröße", b);
     RadioButtonLvl = Radio(p0, "Pegel über Sensor", "RadioButtonLvl");
     RadioButtonROK = Radio(p0, "Abstich bzgl. ROK", "RadioButtonROK");
     RadioButtonGOK = Radio(p0, "Abstich bzgl. GOK", "RadioButtonGOK");
@@ -141,7 +141,7 @@ TSetSensorThrDlgForm::TSetSensorThrDlgForm(QWidget *owner) : TKVDialogForm(owner
         b->addWidget(r);
     b->addStretch();
 
-    QWidget *p1 = AddWizardPage(Notebook, "Grenzwerte", "PageLimits", b);
+    QWidget *p1 = AddWizardPage(Notebook, "PageLimits", "Grenzwerte", b);
     const auto limitGroup = [&](const char *check, const char *checkName, const char *groupName, const char *head,
                                 const char *headName, const char *modeName, const char *editName,
                                 const char *unitName, QCheckBox *&box, QGroupBox *&group, QLabel *&headLabel,
@@ -171,7 +171,7 @@ TSetSensorThrDlgForm::TSetSensorThrDlgForm(QWidget *owner) : TKVDialogForm(owner
                EditLow, LabelUnitLow);
     b->addStretch();
 
-    QWidget *p2 = AddWizardPage(Notebook, "Freigabe", "PageRelease", b);
+    QWidget *p2 = AddWizardPage(Notebook, "PageRelease", "Freigabe", b);
     RadioRepReset = Radio(p2, "&Jeden Alarm manuell wieder aktivieren", "RadioRepReset");
     RadioRepTime = Radio(p2, "&Automatische Freigabe nach Wartezeit", "RadioRepTime");
     RadioRepValue = Radio(p2, "A&utomatische Freigabe nach Messwertänderung", "RadioRepValue");
@@ -201,7 +201,7 @@ TSetSensorThrDlgForm::TSetSensorThrDlgForm(QWidget *owner) : TKVDialogForm(owner
     b->addLayout(deltaRow);
     b->addStretch();
 
-    QWidget *p3 = AddWizardPage(Notebook, "Zusammenfassung", "PageSummary", b);
+    QWidget *p3 = AddWizardPage(Notebook, "PageSummary", "Zusammenfassung", b);
     LabelConfirm = Label(p3, QStringLiteral("Bitte bestätigen"), "LabelConfirm");
     auto *grid = new QGridLayout;
     LabelThrHighMode = Label(p3, QString(), "LabelThrHighMode");

@@ -1,37 +1,12 @@
 #pragma once
-// Which tool bar the probe program shows, from the environment's settings:
-// each bar exists in every size and colour group ("ToolBarMain32Bl",
-// "GraphBar24Or", "GraphListBar32Gn", ...), and exactly the one the settings
-// name is shown, on the side they name.
+// Which tool bar the probe program shows, from the environment's settings
+// (views/KVProbeActions), and the actions on its bars.
 
-#include <QString>
-#include <QStringList>
-#include <optional>
+#include "views/KVProbeActions.h"
 
 namespace Probe {
 
-// Bar families: the main bar (24, 32 and 48 pixels), the graph bar and the
-// bar of the graph list (24 and 32 pixels).
-enum class TToolBarFamily { Main, Graph, GraphList };
-
-// Object-name prefix of a family: "ToolBarMain", "GraphBar", "GraphListBar".
-QString ToolBarPrefix(TToolBarFamily aFamily);
-// Icon sizes a family comes in.
-QList<int> ToolBarSizes(TToolBarFamily aFamily);
-// Colour group suffix: 0 "Or", 2 "Gn", any other "Bl".
-QString ToolBarGroup(int aColorGroup);
-// Every bar of a family, sizes first, then the groups Or, Bl, Gn.
-QStringList ToolBarNames(TToolBarFamily aFamily);
-// Icon size of a size setting: 1, 2, 3 give 24, 32, 48 (3 only for the
-// main bar); 0 for any other setting, which shows no bar.
-int ToolBarIconSize(TToolBarFamily aFamily, int aSizeSetting);
-// The bar the settings show; empty when none.
-QString ShownToolBar(TToolBarFamily aFamily, int aSizeSetting, int aColorGroup);
-
-// The side of a position setting: 0 left, 1 top, 2 right, 3 bottom; any
-// other value leaves the bars where they are.
-enum class TToolBarSide { Left, Top, Right, Bottom };
-std::optional<TToolBarSide> ToolBarSide(int aPosition);
+using namespace ::ProbeToolBars;
 
 // Actions on each family's bars, in order; "-" a separator.
 QStringList ToolBarActions(TToolBarFamily aFamily);

@@ -3,7 +3,6 @@
 #include "base/KVDbsTools.h"
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVLocalization.h"
-#include "devicedb/KVDbsLocate.h"
 #include "devicedb/KVDbsModule.h"
 
 #include <algorithm>
@@ -26,43 +25,8 @@ bool IsSupportedTypeID(int aTypeID)
 
 TConnectMode DecideConnectMode(const TCommandLine &aLine, int aRegPortPrb, TKVDbsModul *aDbs)
 {
-    TConnectMode m;
-    m.IsLocal = aLine.TargetID == 0 && aLine.TargetType == 0;
-    if (m.IsLocal) {
-        m.PortName = ComIndexToName(aRegPortPrb);
-        return m;
-    }
-    m.IsSupported = IsSupportedTypeID(aLine.TargetType);
-    kvplatform::TClientDataSet *ap = aDbs ? aDbs->APDataSet : nullptr;
-    if (!ap || !ap->Active()) {
-        m.Error = LangText("Die Gerätedatenbank ist nicht geladen: keine Schnittstelle.",
-                           "The device database is not loaded: no port.");
-        return m;
-    }
-    if (aLine.iIndexDEV >= 0 && aLine.iIndexAP >= 0) {
-        if (LocateByIndex(*ap, aLine.iIndexAP) < 0) {
-            m.Error = LangText("Zugangspunkt %1 ist nicht in der Gerätedatenbank: keine Schnittstelle.",
-                               "Access point %1 is not in the device database: no port.")
-                          .arg(aLine.iIndexAP);
-            return m;
-        }
-        if (!aDbs->DEVDataSet || LocateByIndex(*aDbs->DEVDataSet, aLine.iIndexDEV) < 0) {
-            m.Error = LangText("Gerät %1 ist nicht in der Gerätedatenbank: keine Schnittstelle.",
-                               "Device %1 is not in the device database: no port.")
-                          .arg(aLine.iIndexDEV);
-            return m;
-        }
-    } else if (ap->RecNo() <= 0) {
-        ap->First();
-    }
-    int com = 0;
-    try {
-        com = ap->FieldByName(QStringLiteral("AccessCOMPort"))->AsInteger();
-    } catch (const std::exception &) {
-        com = 0;
-    }
-    m.PortName = ComNumberToName(uint8_t(com >= 0 && com <= 255 ? com : 0));
-    return m;
+    return ::DecideConnectMode(aLine, aRegPortPrb, aDbs ? aDbs->APDataSet : nullptr, aDbs ? aDbs->DEVDataSet : nullptr,
+                               IsSupportedTypeID);
 }
 
 TActionStates EnableRecStatusStates(const TRecStatusInput &in)

@@ -5,6 +5,7 @@
 #include "device/KVBattery.h"
 #include "programs/probe/CommandLine.h"
 #include "views/KVAutoConvertKDL.h"
+#include "views/KVProbeActions.h"
 
 #include <QString>
 #include <array>
@@ -20,29 +21,10 @@ namespace Probe {
 // Device type ids the program serves: KVL10, KVL30, KVI00, KVP00, PLX10, PLX30.
 bool IsSupportedTypeID(int aTypeID);
 
-// How the program reaches its probe.
-struct TConnectMode {
-    bool IsLocal = true;       // direct on the probe port
-    QString PortName;          // "COM1".."COM16" (or "Standard COM")
-    bool IsSupported = true;   // the data-bus device type is served
-    QString Error;             // a data-bus look-up that found no record
-};
-
-// Direct mode when neither ID= nor TYPE= named a device; the port is then
-// the probe port of the settings (index 0 = "COM1"). On the data bus the
-// port is the access point's; with DEVINDEX= and APINDEX= both records are
-// looked up in the device database, and a record that is not found gives
-// an error naming the index (no port is opened then). Without both indexes
-// the access-point table's current record gives the port.
+// How the program reaches its probe: the probe programs' one rule
+// (base/KVDevCommandLine) with the device types the program serves.
+using TConnectMode = TDevConnectMode;
 TConnectMode DecideConnectMode(const TCommandLine &aLine, int aRegPortPrb, TKVDbsModul *aDbs);
-
-// Visibility and enabled state an action is set to; an empty part leaves
-// that part of the action as it is.
-struct TActionState {
-    std::optional<bool> Visible;
-    std::optional<bool> Enabled;
-};
-using TActionStates = std::map<QString, TActionState>;
 
 struct TRecStatusInput {
     int RecStatus = 0;

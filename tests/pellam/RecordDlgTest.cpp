@@ -381,3 +381,42 @@ TEST(PellamStartDlg, ResumesAtOnceOrAtTheTimeInTheDevicesBase)
     EXPECT_EQ(d.Start, (1000001234u + 3600) / 3600 * 3600);
     CachedLanguage = kLangUnknown;
 }
+
+// The wizard's page buttons answer their Alt keys in either language: the
+// German "&Weiter" with Alt+W, "&Zurück" with Alt+Z.
+TEST(PellamRecordWizardKeys, AltKeysTurnThePages)
+{
+    const struct {
+        int lang;
+        Qt::Key next, back;
+    } cases[] = {{kLangGerman, Qt::Key_W, Qt::Key_Z}, {kLangEnglish, Qt::Key_N, Qt::Key_B}};
+    limnoro::test::IsolatedHome home;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lang);
+        CachedLanguage = c.lang;
+        TKVTarget target;
+        target.MAIN.iTypeID = 9;
+        target.MAIN.iVersion = 9100;
+        target.iNumOfSen = 2;
+        TRecordDlgForm dlg;
+        dlg.Target = &target;
+        dlg.PrjPath = home.path("project/");
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        dlg.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        dlg.FormShow();
+        dlg.TimDelayTimer();
+        dlg.EditProject->setEditText("F");
+        dlg.EditName->setEditText("P");
+        dlg.EditRecName->setEditText("R");
+        ASSERT_TRUE(dlg.BtnNext->isEnabled());
+        // A button's key clicks it a moment later, as it shows the press.
+        QTest::keyClick(&dlg, c.next, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.Notebook->currentIndex() == 1; }, 2000));
+        QTest::keyClick(&dlg, c.back, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.Notebook->currentIndex() == 0; }, 2000));
+        dlg.hide();
+    }
+    CachedLanguage = kLangUnknown;
+}

@@ -314,11 +314,13 @@ TEST_F(ProbeProgram, GraphKeysOnlyWhileTheWindowItselfShowsTheGraph)
     dlg.close();
     w.activateWindow();
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.HotKeyManager->Count() > 0; }, kConnectWaitMs));
-    w.Pages->setCurrentWidget(w.TabProbe);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.HotKeyManager->Count() == 0; }, kConnectWaitMs));
-    // The graph actions follow the data.
     EXPECT_TRUE(w.Action("GraphZoomAll")->isEnabled());
     EXPECT_TRUE(w.Action("GraphLogX")->isEnabled());
+    // Away from the graph page its keys are released and its actions rest.
+    w.Pages->setCurrentWidget(w.TabProbe);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.HotKeyManager->Count() == 0; }, kConnectWaitMs));
+    EXPECT_FALSE(w.Action("GraphZoomAll")->isEnabled());
+    EXPECT_FALSE(w.Action("GraphLogX")->isEnabled());
 }
 
 TEST_F(ProbeProgram, RecordAndLocationPagesAndTheDatumSectionToggle)

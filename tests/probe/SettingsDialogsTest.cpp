@@ -205,6 +205,32 @@ TEST_F(Settings, LimitPairsThatTheWizardRefuses) {
     EXPECT_FALSE(dlg.BtnNext->isEnabled());
 }
 
+TEST_F(Settings, WizardPagesCarryTheirTitlesInBothLanguages) {
+    const struct {
+        const char *page, *german, *english;
+    } pages[] = {
+        {"PageReference", "Pegel Bezugsgröße", "Level reference"},
+        {"PageLimits", "Grenzwerte", "Limit values"},
+        {"PageRelease", "Freigabe", "Release"},
+        {"PageSummary", "Zusammenfassung", "Summary"},
+    };
+    AddSensor(32, kUnitM);
+    for (const int lang : {kLangGerman, kLangEnglish}) {
+        CachedLanguage = lang;
+        TSetSensorThrDlgForm dlg;
+        dlg.pTarget = &target;
+        dlg.Prepare();
+        for (const auto &p : pages) {
+            SCOPED_TRACE(p.page);
+            auto *page = dlg.findChild<QWidget *>(QString::fromLatin1(p.page));
+            ASSERT_NE(page, nullptr);
+            const QList<QLabel *> labels = page->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
+            ASSERT_FALSE(labels.isEmpty());
+            EXPECT_EQ(labels.first()->text(), QString::fromUtf8(lang == kLangGerman ? p.german : p.english));
+        }
+    }
+}
+
 TEST_F(Settings, WaitingTimeIsShownInTheLargestWholeUnit) {
     const struct {
         int32_t seconds;

@@ -143,7 +143,6 @@ TEST_F(ProbeStatePages, CurveDialogChangesTheCurveTheFileAndTheDefault)
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsGraphView && !w.IsReadDirect && w.Exec.IsPending; }, kReadWaitMs))
         << messages.join("|").toStdString();
     ASSERT_GT(w.ListBoxGrp->count(), 1);
-    EXPECT_TRUE(w.Action("GraphEdit")->isEnabled());
     w.ListBoxGrp->setCurrentRow(1);
     const TKVGraphElemKVL before = *w.KDL.GRAPHIC.MainItem(1);
     int shown = 0;
@@ -158,6 +157,7 @@ TEST_F(ProbeStatePages, CurveDialogChangesTheCurveTheFileAndTheDefault)
         return int(mrOk);
     };
     w.Pages->setCurrentWidget(w.TabGraph);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.Action("GraphEdit")->isEnabled(); }, kConnectWaitMs));
     // The help line stands under the graph until F1 switches it off.
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.PanelGrpInfo->isVisible(); }, kConnectWaitMs));
     w.Action("ShowInfos")->trigger();

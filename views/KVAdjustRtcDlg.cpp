@@ -1,7 +1,6 @@
-#include "programs/probe/AdjustRtcDlg.h"
+#include "views/KVAdjustRtcDlg.h"
 
 #include "base/KVLocalization.h"
-#include "base/KVMessageBox.h"
 #include "base/KVTrace.h"
 #include "device/CommInt.h"
 #include "device/KVProbeLink.h"
@@ -10,34 +9,40 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
-
-namespace Probe {
 
 namespace {
 constexpr int kRtcCredit = 3;
 constexpr int kSettleMs = 500; // the probe's line settles before and after
-const TKVTextPairs kPairs{{"RTC Anpassung", "RTC adjustment"}};
+constexpr int kTraceLevelResult = 6;
+// The clock action's steps from the erase on (the programming follows it).
+constexpr int kFirstEraseStep = 40;
 } // namespace
 
 TAdjustRtcDlgForm::TAdjustRtcDlgForm(TKVTarget &aTarget, TKVTrace *aTrace, QWidget *owner)
-    : TKVDialogForm(owner), fTarget(aTarget), fTrace(aTrace) {
+    : TKVDialogForm(owner), fTarget(aTarget), fTrace(aTrace)
+{
     setObjectName(QStringLiteral("AdjustRtcDlgForm"));
-    setWindowTitle(QStringLiteral("RTC Anpassung"));
+    setWindowTitle(LangText("RTC Anpassung", "RTC adjustment"));
+    setMinimumSize(460, 340);
     auto *outer = new QVBoxLayout(this);
     MemoLog = new QPlainTextEdit(this);
     MemoLog->setObjectName(QStringLiteral("MemoLog"));
     MemoLog->setReadOnly(true);
-    MemoLog->setMinimumSize(380, 200);
-    outer->addWidget(MemoLog);
+    MemoLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    outer->addWidget(MemoLog, 1);
     auto *row = new QHBoxLayout;
     row->addStretch();
-    BtnOK = AddResultButton(QStringLiteral("OK"), mrOk, QStringLiteral("BtnOK"));
+    BtnOK = new QPushButton(QStringLiteral("OK"), this);
+    BtnOK->setObjectName(QStringLiteral("BtnOK"));
+    connect(BtnOK, &QPushButton::clicked, this, [this] { Finish(mrOk); });
     row->addWidget(BtnOK);
     outer->addLayout(row);
 
     SetUpProbeLink(SPkt, RPkt, DetectPkt);
     AttachAction(RtcPB, TimAction, SPkt, RPkt, ComPB, DetectPkt, aTrace, kRtcCredit);
+    RtcPB.Name = QStringLiteral("RtcPB");
     RtcPB.LimnTarget = &aTarget;
     DetectPkt.OnRsComPkt = [this](TKVDetect *) { RtcPB.ExeHandler(kEvPacket); };
     DetectPkt.OnRsComACK = [this](TKVDetect *) { RtcPB.ExeHandler(kEvAck); };
@@ -53,16 +58,20 @@ TAdjustRtcDlgForm::TAdjustRtcDlgForm(TKVTarget &aTarget, TKVTrace *aTrace, QWidg
                                 HexBytes(SPkt.Data.data(), int(std::min<size_t>(SPkt.iSizeMax, sizeof(SPkt.Data)))));
     };
     RtcPB.OnActionAgain = [this](TKVAction *, int, int) {
-        if (RtcPB.StartTime < fTarget.Time.iLast)
+        ++Count;
+        if (RtcPB.StartTime < fTarget.Time.iLast) {
+            MemoLog->moveCursor(QTextCursor::End);
             MemoLog->insertPlainText(QStringLiteral("."));
+        }
     };
     RtcPB.OnActionMessage = [this](TKVAction *, const QString &aText) {
         MemoLog->moveCursor(QTextCursor::End);
         MemoLog->insertPlainText(QString(aText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        MemoLog->verticalScrollBar()->setValue(MemoLog->verticalScrollBar()->maximum());
     };
     RtcPB.OnActionOK = [this](TKVAction *, int, int) {
         if (fTrace)
-            fTrace->TraceIt(6, svINFO, QStringLiteral("RtcPB OK"));
+            fTrace->TraceIt(kTraceLevelResult, svINFO, QStringLiteral("RtcPB OK"));
         BtnOK->setEnabled(true);
         const QString text = LangText("Die RTC Anpassung wurde erfolgreich beendet.\r\nBitte kontrollieren Sie nun "
                                       "Abstich und stellen diesen\r\nbei Bedarf neu ein.",
@@ -71,7 +80,7 @@ TAdjustRtcDlgForm::TAdjustRtcDlgForm(TKVTarget &aTarget, TKVTrace *aTrace, QWidg
         if (OnInformation)
             OnInformation(text);
         else
-            ShowMsgDlg(text, mtInformation, {mbOK});
+            Say(text, mtInformation);
     };
     RtcPB.OnActionError = [this](TKVAction *, int, int) {
         if (fTrace)
@@ -82,37 +91,51 @@ TAdjustRtcDlgForm::TAdjustRtcDlgForm(TKVTarget &aTarget, TKVTrace *aTrace, QWidg
         if (fTrace)
             fTrace->TraceIt(1, svERROR, QStringLiteral("RtcPB RESET"));
     };
-    connect(this, &QDialog::finished, this, [this] {
-        RtcPB.Enabled = false;
-        RtcPB.Stop();
-        ComPB.Close();
-    });
 }
 
-TAdjustRtcDlgForm::~TAdjustRtcDlgForm() {
+TAdjustRtcDlgForm::~TAdjustRtcDlgForm()
+{
+    RtcPB.Enabled = false;
     RtcPB.Stop();
     ComPB.Close();
 }
 
-bool TAdjustRtcDlgForm::OpenComPort() {
+int TAdjustRtcDlgForm::Say(const QString &aText, TMsgDlgType aType)
+{
+    return OnMessage ? OnMessage(aText, aType, {mbOK}) : ShowMsgDlg(aText, aType, {mbOK});
+}
+
+bool TAdjustRtcDlgForm::OpenComPort()
+{
     ComPB.Close();
     try {
         ComPB.SetDeviceName(PortName);
         ComPB.SetBaudRate(br9600);
         ComPB.Open();
-    } catch (const ECommError &) {
+    } catch (const ECommError &e) {
+        // A port held elsewhere is told, not passed over in silence.
+        if (fTrace)
+            fTrace->TraceIt(1, svERROR, PortName + QStringLiteral(": ") + e.Message);
+        Say(LangText("Die Schnittstelle kann nicht initialisiert werden", "Cannot initialize interface"), mtError);
         return false;
     }
     return true;
 }
 
-int TAdjustRtcDlgForm::Execute(const TKVPkt &aIdentity) {
+int TAdjustRtcDlgForm::Execute(const TKVPkt &aIdentity) { return Execute(PortName, aIdentity, aIdentity); }
+
+int TAdjustRtcDlgForm::Execute(const QString &aPortName, const TKVPkt &aSendIdentity, const TKVPkt &aReceiveIdentity)
+{
     TranslateForm(this);
-    SPkt.CheckID = RPkt.CheckID = aIdentity.CheckID;
-    SPkt.SerialID = RPkt.SerialID = aIdentity.SerialID;
-    SPkt.TypeID = RPkt.TypeID = aIdentity.TypeID;
-    fProgress = 0;
+    PortName = aPortName;
+    Count = 0;
     MemoLog->clear();
+    SPkt.CheckID = aSendIdentity.CheckID;
+    SPkt.SerialID = aSendIdentity.SerialID;
+    SPkt.TypeID = aSendIdentity.TypeID;
+    RPkt.CheckID = aReceiveIdentity.CheckID;
+    RPkt.SerialID = aReceiveIdentity.SerialID;
+    RPkt.TypeID = aReceiveIdentity.TypeID;
     if (!OpenComPort())
         return mrCancel;
     RtcPB.StartTime = ReadFrom;
@@ -126,15 +149,26 @@ int TAdjustRtcDlgForm::Execute(const TKVPkt &aIdentity) {
     return ShowModal();
 }
 
-void TAdjustRtcDlgForm::Finish(int aResult) {
+bool TAdjustRtcDlgForm::IsCritical() const { return RtcPB.Enabled && RtcPB.Action >= kFirstEraseStep; }
+
+// Closing while the action reads stops it; the data read so far stays in the
+// actual files for the main window to merge. From the erase on the probe is
+// not left half programmed.
+void TAdjustRtcDlgForm::reject()
+{
+    if (IsCritical()) {
+        Say(LangText("Die Sonde wird gerade gelöscht und neu programmiert.\r\nBitte warten Sie, bis die Anpassung beendet ist.",
+                     "The probe is being erased and programmed again.\r\nPlease wait until the adjustment has ended."),
+            mtWarning);
+        return;
+    }
+    Finish(BtnOK->isEnabled() ? mrOk : mrCancel);
+}
+
+void TAdjustRtcDlgForm::Finish(int aResult)
+{
     RtcPB.Enabled = false;
     RtcPB.Stop();
     ComPB.Close();
     done(aResult);
 }
-
-// Closing while the action runs stops it; the data read so far stays in the
-// actual files for the main window to merge.
-void TAdjustRtcDlgForm::reject() { Finish(BtnOK->isEnabled() ? mrOk : mrCancel); }
-
-} // namespace Probe

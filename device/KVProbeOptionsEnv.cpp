@@ -1,19 +1,17 @@
-#include "programs/pellam/OptionsEnv.h"
-
-#include "base/KVRegValues.h"
+#include "device/KVProbeOptionsEnv.h"
 
 #include "base/KVDecl.h"
-
-namespace Pellam {
+#include "base/KVRegValues.h"
 
 using namespace kvplatform;
 
-void TOptionsEnv::SetDefaults()
+void TKVProbeOptionsEnv::SetDefaults()
 {
     sUserID = QStringLiteral("##");
     sUserName = QStringLiteral("--");
     bAutoContact = true;
     bAutoRead = true;
+    iReadInterval = 60;
     iBaud = 0;
     iMaxBaud = 2;
     iPktsize = 2;
@@ -28,7 +26,30 @@ void TOptionsEnv::SetDefaults()
     bTOCSection = false;
 }
 
-void TOptionsEnv::LoadFromRegistry(TKVRootKey ARoot, const QString &APath, const QString &ASetup)
+TKVProbeOptionsEnv &TKVProbeOptionsEnv::operator=(const TKVProbeOptionsEnv &o)
+{
+    // The program's kind stays: only the values are taken.
+    sUserID = o.sUserID;
+    sUserName = o.sUserName;
+    bAutoContact = o.bAutoContact;
+    bAutoRead = o.bAutoRead;
+    iReadInterval = o.iReadInterval;
+    iBaud = o.iBaud;
+    iMaxBaud = o.iMaxBaud;
+    iPktsize = o.iPktsize;
+    bAutoConvert = o.bAutoConvert;
+    bCnvTxt = o.bCnvTxt;
+    bCnvAqi = o.bCnvAqi;
+    bCnvXls = o.bCnvXls;
+    bCnvUsr = o.bCnvUsr;
+    bCnvHpc = o.bCnvHpc;
+    iCnvUsrSelected = o.iCnvUsrSelected;
+    sCnvUsrSelected = o.sCnvUsrSelected;
+    bTOCSection = o.bTOCSection;
+    return *this;
+}
+
+void TKVProbeOptionsEnv::LoadFromRegistry(TKVRootKey ARoot, const QString &APath, const QString &ASetup)
 {
     {
         TKVRegistry reg(ARoot, KEY_ALL_ACCESS);
@@ -36,6 +57,8 @@ void TOptionsEnv::LoadFromRegistry(TKVRootKey ARoot, const QString &APath, const
         if (open) {
             ReadRegBool(reg, "AutoContact", bAutoContact);
             ReadRegBool(reg, "AutoRead", bAutoRead);
+            if (HasReadInterval)
+                ReadRegInt(reg, "ReadInterval", iReadInterval);
             ReadRegInt(reg, "Baud", iBaud);
             ReadRegInt(reg, "MaxBaud", iMaxBaud);
             ReadRegInt(reg, "Pktsize", iPktsize);
@@ -56,7 +79,7 @@ void TOptionsEnv::LoadFromRegistry(TKVRootKey ARoot, const QString &APath, const
     }
 }
 
-void TOptionsEnv::SaveToRegistry(TKVRootKey ARoot, const QString &APath, const QString &) const
+void TKVProbeOptionsEnv::SaveToRegistry(TKVRootKey ARoot, const QString &APath, const QString &) const
 {
     TKVRegistry reg(ARoot, KEY_ALL_ACCESS);
     if (!reg.OpenKey(APath, true))
@@ -69,6 +92,8 @@ void TOptionsEnv::SaveToRegistry(TKVRootKey ARoot, const QString &APath, const Q
     reg.WriteBool(QStringLiteral("CnvXls"), bCnvXls);
     reg.WriteBool(QStringLiteral("CnvUsr"), bCnvUsr);
     reg.WriteBool(QStringLiteral("CnvHpc"), bCnvHpc);
+    if (HasReadInterval)
+        reg.WriteInteger(QStringLiteral("ReadInterval"), iReadInterval);
     reg.WriteInteger(QStringLiteral("Baud"), iBaud);
     reg.WriteInteger(QStringLiteral("MaxBaud"), iMaxBaud);
     reg.WriteInteger(QStringLiteral("Pktsize"), iPktsize);
@@ -77,7 +102,7 @@ void TOptionsEnv::SaveToRegistry(TKVRootKey ARoot, const QString &APath, const Q
     reg.WriteBool(QStringLiteral("TOCSection"), bTOCSection);
 }
 
-uint16_t TOptionsEnv::PacketSize() const
+uint16_t TKVProbeOptionsEnv::PacketSize() const
 {
     switch (iPktsize) {
     case 0: return 64;
@@ -86,6 +111,4 @@ uint16_t TOptionsEnv::PacketSize() const
     }
 }
 
-uint16_t TOptionsEnv::UserWord() const { return UserIDToWord(sUserID); }
-
-} // namespace Pellam
+uint16_t TKVProbeOptionsEnv::UserWord() const { return UserIDToWord(sUserID); }
