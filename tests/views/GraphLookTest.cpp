@@ -129,10 +129,7 @@ std::unique_ptr<viewtest::PaintRecorder> PaintWeek(TKVAxisX &a) {
     a.fOffset = 0;
     a.fIndex = 10;
     a.ZoomIn(); // index 9: hours, days and the year
-    auto r = std::make_unique<viewtest::PaintRecorder>(a.width(), a.height());
-    QPainter p(r.get());
-    a.Paint(p);
-    return r;
+    return viewtest::Recorded(a);
 }
 
 } // namespace
