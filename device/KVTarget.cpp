@@ -6,6 +6,7 @@
 #include "base/KVValue.h"
 #include "device/KVFileDecl.h"
 #include "device/KVFiles.h"
+#include "device/KVLaneScan.h"
 #include "platform/KVDurableFiles.h"
 
 #include <QFile>
@@ -568,15 +569,13 @@ void TKVTarget::FindMinAndMaxValues(const QString &APathDTA)
     if (fd < 0)
         return;
     // Up to eight sensors side by side behind the time, none adjusted: a
-    // block's extremes of all of them at once, as 16-bit lanes, and only
-    // where a block beats the extremes so far, their first record in it.
-    // The lanes are compared as signed numbers (digits with the top bit
-    // flipped), for which every x86-64 processor has minimum and maximum.
-    using TLanes = int16_t __attribute__((vector_size(16)));
-    const bool wide = std::endian::native == std::endian::little && !lanes.empty() && lanes.size() <= 8 &&
+    // block's extremes of all of them at once, and only where a block beats
+    // the extremes so far, their first record in it.
+    const bool wide = std::endian::native == std::endian::little && !lanes.empty() &&
+                      lanes.size() <= kDigitLanes &&
                       std::none_of(lanes.begin(), lanes.end(), [](const Lane &l) { return l.adjust; });
-    std::vector<uint8_t> block(size_t(rec) * size_t(std::max(1, kScanBlockBytes / rec)) + sizeof(TLanes));
-    const size_t capacity = block.size() - sizeof(TLanes);
+    std::vector<uint8_t> block = LaneScanBlock(rec, kScanBlockBytes);
+    const size_t capacity = block.size() - sizeof(TKVDigitLanes);
     // Beats the extremes so far with what the records [aFrom, aTo) hold of
     // lane aLane: its first record of a new extreme.
     auto sweep = [&](const uint8_t *aFrom, size_t aCount, Lane &l) {
@@ -610,23 +609,10 @@ void TKVTarget::FindMinAndMaxValues(const QString &APathDTA)
         const size_t bytes = have + size_t(got);
         const size_t records = bytes / size_t(rec);
         if (wide && records > 0) {
-            const TLanes flip = TLanes{} ^ int16_t(INT16_MIN);
-            const TLanes noValue = TLanes{} + int16_t(int(kNoValueDigits) ^ 0x8000);
-            TLanes lo = TLanes{} + int16_t(INT16_MAX), hi = TLanes{} + int16_t(INT16_MIN);
-            const uint8_t *p = block.data();
-            for (size_t r = 0; r < records; ++r, p += rec) {
-                if (p[3] & 0x80u)
-                    continue; // marker record
-                TLanes v;
-                std::memcpy(&v, p + 4, sizeof v); // the block has room behind its last record
-                v ^= flip;
-                const TLanes valid = v < noValue;
-                lo = valid ? (v < lo ? v : lo) : lo;
-                hi = valid ? (v > hi ? v : hi) : hi;
-            }
+            const TKVLaneExtremes e = LaneExtremes(block.data(), records, rec, {}, kNoValueDigits);
             for (size_t k = 0; k < lanes.size(); ++k) {
                 Lane &l = lanes[k];
-                const uint16_t blockMin = uint16_t(lo[k] ^ INT16_MIN), blockMax = uint16_t(hi[k] ^ INT16_MIN);
+                const int32_t blockMin = e.Min[k], blockMax = e.Max[k];
                 const bool any = blockMin <= blockMax;
                 if (any && (blockMin < l.min || blockMax > l.max))
                     sweep(block.data(), records, l);

@@ -5,6 +5,7 @@
 #include "base/KVLocalization.h"
 #include "base/KVValue.h"
 #include "device/KVFileDecl.h"
+#include "device/KVLaneScan.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -578,18 +579,15 @@ void TKVTarget_MDLV2::FindMinAndMaxValues(const QString &aPathDTA)
         return;
     // Up to eight channels side by side behind the time: a block's extremes
     // of all of them at once.
-    using TLanes = int16_t __attribute__((vector_size(16)));
-    bool wide = std::endian::native == std::endian::little && lanes.size() <= 8;
-    TLanes from = TLanes{} + int16_t(INT16_MAX);
+    bool wide = std::endian::native == std::endian::little && lanes.size() <= kDigitLanes;
+    std::array<uint16_t, kDigitLanes> from{};
     for (size_t k = 0; k < lanes.size() && wide; ++k) {
         wide = lanes[k].offset == 4 + 2 * int32_t(k) && lanes[k].from <= int32_t(kNoValueMDL);
         if (wide)
-            from[k] = int16_t(lanes[k].from ^ 0x8000);
+            from[k] = uint16_t(lanes[k].from);
     }
-    const TLanes flip = TLanes{} ^ int16_t(INT16_MIN);
-    const TLanes noValue = TLanes{} + int16_t(int32_t(kNoValueMDL) ^ 0x8000);
-    std::vector<uint8_t> block(size_t(rec) * size_t(std::max(1, kScanBlockBytes / rec)) + sizeof(TLanes));
-    const size_t capacity = block.size() - sizeof(TLanes);
+    std::vector<uint8_t> block = LaneScanBlock(rec, kScanBlockBytes);
+    const size_t capacity = block.size() - sizeof(TKVDigitLanes);
     for (;;) {
         // Whole blocks; a short read is the end of the file, and a short
         // record there ends the scan.
@@ -605,21 +603,9 @@ void TKVTarget_MDLV2::FindMinAndMaxValues(const QString &aPathDTA)
         const size_t records = got / size_t(rec);
         const uint8_t *p = block.data();
         if (wide) {
-            // All channels at once as 16-bit lanes, compared as signed
-            // numbers (digits with the top bit flipped).
-            TLanes lo = TLanes{} + int16_t(INT16_MAX), hi = TLanes{} + int16_t(INT16_MIN);
-            for (size_t r = 0; r < records; ++r, p += rec) {
-                if (p[3] & 0x80u)
-                    continue; // marker record
-                TLanes v;
-                std::memcpy(&v, p + 4, sizeof v); // the block has room behind its last record
-                v ^= flip;
-                const TLanes valid = (v >= from) & (v < noValue);
-                lo = valid ? (v < lo ? v : lo) : lo;
-                hi = valid ? (v > hi ? v : hi) : hi;
-            }
+            const TKVLaneExtremes e = LaneExtremes(block.data(), records, rec, from, kNoValueMDL);
             for (size_t k = 0; k < lanes.size(); ++k) {
-                const int32_t blockMin = uint16_t(lo[k] ^ INT16_MIN), blockMax = uint16_t(hi[k] ^ INT16_MIN);
+                const int32_t blockMin = e.Min[k], blockMax = e.Max[k];
                 if (blockMin > blockMax)
                     continue; // no value of the channel in the block
                 lanes[k].min = std::min(lanes[k].min, blockMin);

@@ -45,6 +45,19 @@ QString Pick(const char *aGerman, const char *aEnglish)
 
 } // namespace
 
+const char *const kNumberedPointStyles[kPointStyles][2] = {
+    {"&1) Pixel", "&1) Pixel"},
+    {"&2) Punkt", "&2) Dot"},
+    {"&3) Kreis", "&3) Circle"},
+    {"&4) Quadrat", "&4) Square"},
+    {"&5) Kreuz +", "&5) Cross +"},
+    {"&6) Kreuz X", "&6) Cross X"},
+    {"&7) Dreieck oben", "&7) Triangle up"},
+    {"&8) Dreieck unten", "&8) Triangle down"},
+    {"&9) Raute", "&9) Diamond"},
+    {"&0) Fadenkreuz", "&0) Crosshair"},
+};
+
 TGraphEditDlgWording TGraphEditDlgWording::Probe()
 {
     static const char *const kDots[kPointStyles][2] = {
@@ -77,19 +90,6 @@ TGraphEditDlgWording TGraphEditDlgWording::Probe()
 
 TGraphEditDlgWording TGraphEditDlgWording::Viewer()
 {
-    // The point styles numbered as their keys: Alt+1 .. Alt+9, Alt+0.
-    static const char *const kDots[kPointStyles][2] = {
-        {"&1) Pixel", "&1) Pixel"},
-        {"&2) Punkt", "&2) Dot"},
-        {"&3) Kreis", "&3) Circle"},
-        {"&4) Quadrat", "&4) Square"},
-        {"&5) Kreuz +", "&5) Cross +"},
-        {"&6) Kreuz X", "&6) Cross X"},
-        {"&7) Dreieck oben", "&7) Triangle up"},
-        {"&8) Dreieck unten", "&8) Triangle down"},
-        {"&9) Raute", "&9) Diamond"},
-        {"&0) Fadenkreuz", "&0) Crosshair"},
-    };
     TGraphEditDlgWording w;
     w.Title = Pick("Grafik Einstellungen", "Graph settings");
     w.Colour = Pick("&Farbe", "&Colour");
@@ -97,7 +97,7 @@ TGraphEditDlgWording TGraphEditDlgWording::Viewer()
     w.Unit = Pick("&Einheit", "&Unit");
     w.Dots = Pick("&Werte anzeigen als", "Show &values as");
     for (int i = 0; i < kPointStyles; ++i)
-        w.DotNames[i] = Pick(kDots[i][0], kDots[i][1]);
+        w.DotNames[i] = Pick(kNumberedPointStyles[i][0], kNumberedPointStyles[i][1]);
     w.Lines = Pick("mit Linien &verbinden", "connect with &lines");
     w.BigSymbols = Pick("&Große Symbole verwenden", "use &big symbols");
     w.AsDefault = Pick("&Als Standard für diesen Sensortyp speichern", "&Save as default for this sensor type");

@@ -20,6 +20,10 @@ class TSensor;
 inline constexpr int kLineWidths = 7;  // width items 0..6, the pen one wider
 inline constexpr int kPointStyles = 10; // point styles 1..10
 
+// The point styles numbered as their keys, Alt+1 .. Alt+9, Alt+0 (German,
+// English), as the viewers' graph dialogs name them.
+extern const char *const kNumberedPointStyles[kPointStyles][2];
+
 // The dialog's texts, which each program words its own way: each text is
 // picked in the language of the run when the dialog is built and again
 // each time it is shown.

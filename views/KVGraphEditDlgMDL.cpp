@@ -7,6 +7,7 @@
 #include "mdl/KVSen_MDLV2.h"
 #include "mdl/KVTarget_MDLV2.h"
 #include "views/KVDialogButtons.h"
+#include "views/KVGraphEditDlg.h"
 #include "views/KVGraphElemMDL.h"
 
 #include <QButtonGroup>
@@ -34,21 +35,19 @@ const TKVTextPairs kPairs{
     {"&Farbe", "&Color"},
     {"&Stärke", "Line &width"},
     {"&Werte anzeigen als", "&Display values as"},
-    {"&1) Pixel", "&1) Pixel"},
-    {"&2) Punkt", "&2) Dot"},
-    {"&3) Kreis", "&3) Circle"},
-    {"&4) Quadrat", "&4) Square"},
-    {"&5) Kreuz +", "&5) Cross +"},
-    {"&6) Kreuz X", "&6) Cross X"},
-    {"&7) Dreieck oben", "&7) Triangle up"},
-    {"&8) Dreieck unten", "&8) Triangle down"},
-    {"&9) Raute", "&9) Diamond"},
-    {"&0) Fadenkreuz", "&0) Crosshair"},
     {"mit Linien &verbinden", "Connect with &lines"},
     {"&Große Symbole verwenden", "Use large s&ymbols"},
     {"&Einheit", "&Unit"},
     {"&Anzeige als", "Displ&ay as"},
 };
+
+// The point styles are named as in the probe viewer's dialog.
+static_assert(kGraphDots == kPointStyles);
+const bool kDotPairs = [] {
+    for (const auto &dot : kNumberedPointStyles)
+        AddTextPair(QString::fromUtf8(dot[0]), QString::fromUtf8(dot[1]));
+    return true;
+}();
 
 constexpr int kItemHeight = 18;
 
@@ -132,11 +131,8 @@ TGraphEditDlgForm::TGraphEditDlgForm(QWidget *owner, const TGraphEditDlgOptions 
     dots->setObjectName(QStringLiteral("GroupDots"));
     auto *dl = new QVBoxLayout(dots);
     GroupDots = new QButtonGroup(dots);
-    const char *const names[kGraphDots] = {"&1) Pixel",   "&2) Punkt",   "&3) Kreis",        "&4) Quadrat",
-                                           "&5) Kreuz +", "&6) Kreuz X", "&7) Dreieck oben", "&8) Dreieck unten",
-                                           "&9) Raute",   "&0) Fadenkreuz"};
     for (int i = 0; i < kGraphDots; ++i) {
-        auto *b = new QRadioButton(QString::fromUtf8(names[i]));
+        auto *b = new QRadioButton(QString::fromUtf8(kNumberedPointStyles[i][0]));
         b->setObjectName(QStringLiteral("Dot%1").arg(i));
         GroupDots->addButton(b, i);
         dl->addWidget(b);

@@ -23,16 +23,6 @@ const QColor kSteelDark(0x6E, 0x72, 0x76);
 const QColor kOutline(0x40, 0x40, 0x40);
 const QColor kBand(0x1E, 0x5A, 0xA8);
 
-QLinearGradient SteelGradient(qreal left, qreal width)
-{
-    QLinearGradient g(left, 0, left + width, 0);
-    g.setColorAt(0.0, kSteelDark);
-    g.setColorAt(0.35, kSteelLight);
-    g.setColorAt(0.65, kSteel);
-    g.setColorAt(1.0, kSteelDark);
-    return g;
-}
-
 void Tube(QPainter &p, int top, int height)
 {
     p.setPen(QPen(kOutline, 1));
@@ -412,6 +402,16 @@ const std::map<QString, Glyph> &Glyphs()
 }
 
 } // namespace
+
+QLinearGradient SteelGradient(qreal aLeft, qreal aWidth)
+{
+    QLinearGradient g(aLeft, 0, aLeft + aWidth, 0);
+    g.setColorAt(0.0, kSteelDark);
+    g.setColorAt(0.35, kSteelLight);
+    g.setColorAt(0.65, kSteel);
+    g.setColorAt(1.0, kSteelDark);
+    return g;
+}
 
 QStringList ModulePictureNames()
 {

@@ -21,6 +21,8 @@
 #include <QString>
 #include <QStringList>
 
+class QLinearGradient;
+
 inline constexpr int kModulePictureSize = 48;
 inline constexpr int kPlexaPictureWidth = 96;
 inline constexpr int kPlexaPictureHeight = 24;
@@ -29,6 +31,10 @@ inline constexpr int kPlexaPictureHeight = 24;
 inline constexpr int kIconGroupOrange = 0;
 inline constexpr int kIconGroupBlue = 1;
 inline constexpr int kIconGroupGreen = 2;
+
+// The brushed steel of a probe's tube, from aLeft across aWidth pixels
+// (the program icons draw their probes with it too).
+QLinearGradient SteelGradient(qreal aLeft, qreal aWidth);
 
 // Names of all module pictures.
 QStringList ModulePictureNames();

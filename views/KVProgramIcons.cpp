@@ -13,19 +13,7 @@
 namespace {
 
 const QColor kOutline(0x40, 0x40, 0x40);
-const QColor kSteelLight(0xF2, 0xF2, 0xF2);
-const QColor kSteel(0xB4, 0xB8, 0xBC);
-const QColor kSteelDark(0x6E, 0x72, 0x76);
 const QColor kWater(0x3C, 0x8C, 0xE6);
-
-QLinearGradient steel(qreal aLeft, qreal aWidth) {
-    QLinearGradient g(aLeft, 0, aLeft + aWidth, 0);
-    g.setColorAt(0.0, kSteelDark);
-    g.setColorAt(0.35, kSteelLight);
-    g.setColorAt(0.65, kSteel);
-    g.setColorAt(1.0, kSteelDark);
-    return g;
-}
 
 // ---- device pictures, drawn in a 16-unit box -------------------------------
 
@@ -36,7 +24,7 @@ void probe(QPainter &p, qreal aLeft, qreal aWidth, qreal aTop, qreal aBottom, co
     QPainterPath tube;
     tube.addRoundedRect(QRectF(aLeft, aTop, aWidth, aBottom - aTop), aWidth / 2.5, aWidth / 2.5);
     p.setPen(QPen(kOutline, 0.8));
-    p.setBrush(steel(aLeft, aWidth));
+    p.setBrush(SteelGradient(aLeft, aWidth));
     p.drawPath(tube);
     p.setPen(Qt::NoPen);
     p.setBrush(aBand);
@@ -101,7 +89,7 @@ void wellPoint(QPainter &p, bool aCapped) {
     p.setBrush(QColor(0x4C, 0xA0, 0x3C));
     p.drawRect(QRectF(0.5, 6, 15, 1.6));
     p.setPen(QPen(kOutline, 0.8));
-    p.setBrush(steel(6, 4));
+    p.setBrush(SteelGradient(6, 4));
     p.drawRect(QRectF(6, 2.5, 4, 13));
     p.setPen(Qt::NoPen);
     p.setBrush(kWater);

@@ -86,6 +86,14 @@ std::string OpenError(TComm &c) {
     return "";
 }
 
+// An empty plain file in the test's home: a path that opens but is no port;
+// empty when it cannot be made.
+QString PlainFile(const limnoro::test::IsolatedHome &aHome) {
+    const QString file = aHome.path("plain.txt");
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly) ? file : QString();
+}
+
 TEST(CommTest, SecondOpenOfAPortFails) {
     PtyPair pty;
     ASSERT_FALSE(pty.path.isEmpty());
@@ -103,10 +111,8 @@ TEST(CommTest, SecondOpenOfAPortFails) {
 
 TEST(CommTest, OpenRefusesWhatIsNoPort) {
     limnoro::test::IsolatedHome home;
-    const QString file = home.path("plain.txt");
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
+    const QString file = PlainFile(home);
+    ASSERT_FALSE(file.isEmpty());
     struct Case {
         QString path;
         std::string message;
@@ -374,10 +380,8 @@ TEST(CommErrors, FailedOpensNameTheDeviceTheSystemTextAndWhatToDo) {
     PtyPair pty;
     Port holder(pty.path);
     holder.Open();
-    const QString file = home.path("plain.txt");
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
+    const QString file = PlainFile(home);
+    ASSERT_FALSE(file.isEmpty());
     struct Case {
         QString path;
         int language;

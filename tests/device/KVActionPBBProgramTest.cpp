@@ -179,11 +179,7 @@ TEST_F(ProbeSimTest, ANewRecordingAfterAnEraseShowsItsValuesInUnits)
     ASSERT_EQ(link.Run(r, 60000), End::OK);
 
     TKVTarget fresh;
-    TKVQueryPBB q;
-    q.Target = &fresh;
-    q.Credit = 2;
-    q.ReqTypeID.set(port.Snapshot().cfg.typeId);
-    ASSERT_EQ(link.Run(q, 60000), End::OK);
+    ASSERT_TRUE(Query(fresh));
     ASSERT_EQ(fresh.iNumOfSen, 4);
     fresh.ConvertSensorPARAMToOUTPUT();
     for (int i = 0; i < fresh.iNumOfSen; ++i) {
@@ -205,11 +201,7 @@ TEST_F(ProbeSimTest, ANewRecordingAfterAnEraseShowsItsValuesInUnits)
     w.Target = &fresh;
     ASSERT_EQ(link.Run(w, 30000), End::OK);
     TKVTarget again;
-    TKVQueryPBB q2;
-    q2.Target = &again;
-    q2.Credit = 2;
-    q2.ReqTypeID.set(port.Snapshot().cfg.typeId);
-    ASSERT_EQ(link.Run(q2, 60000), End::OK);
+    ASSERT_TRUE(Query(again));
     again.ConvertSensorPARAMToOUTPUT();
     EXPECT_EQ(again.SEN[1]->READ.ALIAS.sAlias, QStringLiteral("Water"));
     EXPECT_EQ(again.SEN[1]->READ.OUTPUT.iUnitID, 59);

@@ -59,10 +59,12 @@ protected:
     }
 
     // Fills the image the way a connected program has it: a full query.
-    bool Query(int maxBaud = 0)
+    bool Query(int maxBaud = 0) { return Query(target, maxBaud); }
+    // The same query into another image.
+    bool Query(TKVTarget &aInto, int maxBaud = 0)
     {
         TKVQueryPBB q;
-        q.Target = &target;
+        q.Target = &aInto;
         q.Credit = 2;
         q.MaxBaud = maxBaud;
         q.ReqTypeID.set(port.Snapshot().cfg.typeId);

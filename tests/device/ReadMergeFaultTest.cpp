@@ -113,6 +113,23 @@ struct Project {
     }
 };
 
+// A read after the project's one (access counter 42) with its actual files
+// in the project, its data file holding aCount records from aFirst.
+struct NextRead {
+    TKVTarget target;
+    TKVPointFiles files;
+    QByteArray data;
+
+    NextRead(const QString &aRoot, uint32_t aFirst, int aCount)
+    {
+        device(target, 42, 3);
+        files.InitMainFiles(target, aRoot, nullptr);
+        files.InitActualFiles(target, aRoot, nullptr);
+        data = records(aFirst, aCount);
+        write(files.ActualDTA.Path(), data);
+    }
+};
+
 } // namespace
 
 // A disk that fills up at the device file, the cleaning or the merge: the
@@ -181,16 +198,10 @@ TEST(ReadMergeFaults, AKillAtAnyWriteIsMendedByTheNextRead)
             break;
 
         // The next read: a new access counter, new records.
-        TKVTarget next;
-        device(next, 42, 3);
-        TKVPointFiles files;
-        files.InitMainFiles(next, p.root, nullptr);
-        files.InitActualFiles(next, p.root, nullptr);
-        const QByteArray third = records(kT0 + 500 * 60, 50);
-        write(files.ActualDTA.Path(), third);
-        const TKVMergeResult r = files.InsertFilesAfterRead(next, true, false, nullptr);
+        NextRead next(p.root, kT0 + 500 * 60, 50);
+        const TKVMergeResult r = next.files.InsertFilesAfterRead(next.target, true, false, nullptr);
         EXPECT_TRUE(r.Ok) << r.Error.toStdString();
-        EXPECT_EQ(read(files.MainDTA.Path()), p.oldData + p.newData + third);
+        EXPECT_EQ(read(next.files.MainDTA.Path()), p.oldData + p.newData + next.data);
         EXPECT_EQ(filesBelow(p.root), QStringList({"L/L00C8/07/DL00C807.KDL", "L/L00C8/AL00C807.DEV"}));
     }
 }
@@ -201,17 +212,11 @@ TEST(ReadMergeFaults, TheActualFileOfARunningReadIsNotTaken)
 {
     Project p;
     p.StartRead();
-    TKVTarget other;
-    device(other, 42, 3);
-    TKVPointFiles second;
-    second.InitMainFiles(other, p.root, nullptr);
-    second.InitActualFiles(other, p.root, nullptr);
-    const QByteArray running = records(kT0 + 600 * 60, 10);
-    write(second.ActualDTA.Path(), running);
+    NextRead running(p.root, kT0 + 600 * 60, 10);
     ASSERT_TRUE(p.files.InsertFilesAfterRead(p.target, true, false, nullptr).Ok);
-    EXPECT_EQ(read(second.ActualDTA.Path()), running);
+    EXPECT_EQ(read(running.files.ActualDTA.Path()), running.data);
     EXPECT_EQ(read(p.files.MainDTA.Path()), p.oldData + p.newData);
-    ASSERT_TRUE(second.InsertFilesAfterRead(other, true, false, nullptr).Ok);
-    EXPECT_EQ(read(p.files.MainDTA.Path()), p.oldData + p.newData + running);
-    EXPECT_FALSE(QFileInfo::exists(second.ActualDTA.Path()));
+    ASSERT_TRUE(running.files.InsertFilesAfterRead(running.target, true, false, nullptr).Ok);
+    EXPECT_EQ(read(p.files.MainDTA.Path()), p.oldData + p.newData + running.data);
+    EXPECT_FALSE(QFileInfo::exists(running.files.ActualDTA.Path()));
 }

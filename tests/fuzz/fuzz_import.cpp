@@ -7,9 +7,9 @@
 
 #include "tests/fuzz/FuzzCommon.h"
 
-#include "conversion/KVInsNewFiles.h"
 #include "device/KVFiles.h"
 #include "platform/KVZip.h"
+#include "tests/common/ImportRecordings.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -80,15 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         limnoro::fuzz::WriteFile(source + QStringLiteral("DL123401.KDL"), take());
         limnoro::fuzz::WriteFile(source + QStringLiteral("LL123401.LOG"), take());
     }
-    TKVTarget kdl;
-    TKVTarget_MDLV2 mdl;
-    TKVInsNewFiles ins;
-    ins.fTarget = &kdl;
-    ins.fTargetMDL = &mdl;
-    ins.fValidate = ins.fLOGToDTA = true;
-    ins.fRootSrc = source;
-    ins.fRootDst = project;
-    ins.RunToEnd();
+    limnoro::test::ImportRecordings(source, project);
     QDirIterator it(project, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString f = it.next();

@@ -12,6 +12,7 @@
 #include "conversion/KVInsNewFiles.h"
 #include "platform/KVFileLock.h"
 #include "platform/KVRegistry.h"
+#include "tests/common/ImportRecordings.h"
 #include "tests/common/TestEnv.h"
 #include "tests/platform/FakeMtp.h"
 
@@ -132,15 +133,7 @@ protected:
         const QString raw = base + "raw/", ref = base + "reference/";
         copyFixtures(raw);
         QDir().mkpath(ref);
-        TKVTarget kdl;
-        TKVTarget_MDLV2 mdl;
-        TKVInsNewFiles ins;
-        ins.fTarget = &kdl;
-        ins.fTargetMDL = &mdl;
-        ins.fValidate = ins.fLOGToDTA = true;
-        ins.fRootSrc = raw;
-        ins.fRootDst = ref;
-        EXPECT_TRUE(ins.RunToEnd());
+        EXPECT_TRUE(limnoro::test::ImportRecordings(raw, ref));
         return tree(ref);
     }
     QStringList importFolder() const {

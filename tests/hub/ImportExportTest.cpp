@@ -8,6 +8,7 @@
 
 #include "base/KVLocalization.h"
 #include "platform/KVZip.h"
+#include "tests/common/ImportRecordings.h"
 #include "tests/common/TestEnv.h"
 #include "tests/hub/HubTestFiles.h"
 
@@ -68,17 +69,7 @@ protected:
                 ASSERT_TRUE(QFile::copy(f, raw + QFileInfo(f).fileName()));
             }
         }
-        {
-            TKVTarget kdl;
-            TKVTarget_MDLV2 mdl;
-            TKVInsNewFiles ins;
-            ins.fTarget = &kdl;
-            ins.fTargetMDL = &mdl;
-            ins.fValidate = ins.fLOGToDTA = true;
-            ins.fRootSrc = raw;
-            ins.fRootDst = source;
-            ASSERT_TRUE(ins.RunToEnd());
-        }
+        ASSERT_TRUE(limnoro::test::ImportRecordings(raw, source));
         ASSERT_EQ(tree(source).size(), 6u);
         for (TKVEnv *env : {&w.ENV, &env2}) {
             env->sPathTemp = base + "temp/";

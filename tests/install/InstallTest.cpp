@@ -8,6 +8,7 @@
 #include "programs/hub/MainUnit.h"
 
 #include "base/KVEnv.h"
+#include "tests/common/CopyTree.h"
 #include "tests/common/TestEnv.h"
 
 #include <QDeadlineTimer>
@@ -41,18 +42,6 @@ const QStringList kDesktopFiles{"de.kelvara.LimnoroNG.ManagerNG.desktop", "de.ke
 QString readText(const QString &aPath) {
     QFile f(aPath);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-bool copyTree(const QString &aFrom, const QString &aTo) {
-    QDirIterator it(aFrom, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString f = it.next();
-        const QString target = aTo + f.mid(aFrom.size());
-        QDir().mkpath(QFileInfo(target).path());
-        if (!QFile::copy(f, target)) return false;
-        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
-    return true;
 }
 
 // One installation for all tests of this process.
@@ -176,8 +165,8 @@ TEST_F(Installed, ProgramsDesktopFilesIconsAndFileTypes) {
 
 TEST_F(Installed, ViewersOpenARecordingGivenByItsPath) {
     const QString project = prefixDir->path() + "/Projekt";
-    ASSERT_TRUE(copyTree(limnoro::test::fixturePath("conversion/recording"), project));
-    ASSERT_TRUE(copyTree(limnoro::test::fixturePath("mdl/project"), project));
+    ASSERT_TRUE(limnoro::test::CopyTree(limnoro::test::fixturePath("conversion/recording"), project));
+    ASSERT_TRUE(limnoro::test::CopyTree(limnoro::test::fixturePath("mdl/project"), project));
     QString output;
     EXPECT_TRUE(runUntil("LimnoroNG.Viewer.KDL", {project + "/L/L1234/AL123401.DEV"},
                          [] { return viewerOpened("LimnoroNG.Viewer.KDL", "DL123401.KDL"); }, &output))
@@ -206,7 +195,7 @@ TEST_F(Installed, TheInstalledHubStartsAndLaunchesTheInstalledPrograms) {
     // The hub as the installed one sees itself: its program folder is the
     // prefix's bin/; every launcher finds its program there and a recording
     // opens in the installed viewer.
-    ASSERT_TRUE(copyTree(limnoro::test::fixturePath("conversion/recording"), env.sPathData.chopped(1)));
+    ASSERT_TRUE(limnoro::test::CopyTree(limnoro::test::fixturePath("conversion/recording"), env.sPathData.chopped(1)));
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", "/usr/bin:/bin");
     TMainForm hub;

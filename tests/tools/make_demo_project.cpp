@@ -17,6 +17,7 @@
 #include "device/KVTarget.h"
 #include "platform/KVClientDataSet.h"
 #include "platform/KVFormat.h"
+#include "tests/common/CopyTree.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -84,17 +85,8 @@ bool writeRecording(const QString &aRoot, uint8_t aTypeID, uint16_t aSerial, int
 }
 
 bool copyTree(const QString &aFrom, const QString &aTo) {
-    QDirIterator it(aFrom, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString f = it.next();
-        const QString target = aTo + f.mid(aFrom.size());
-        QDir().mkpath(QFileInfo(target).path());
-        QFile::remove(target);
-        if (!QFile::copy(f, target)) return fail(QStringLiteral("cannot copy ") + f);
-        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                          QFileDevice::ReadOther);
-    }
-    return true;
+    QString failed;
+    return limnoro::test::CopyTree(aFrom, aTo, &failed) || fail(QStringLiteral("cannot copy ") + failed);
 }
 
 void addDevice(TKVDbsModul &aDbs, int aType, int aSerial, int aAccessPoint, int aAccessType, const QString &aText) {

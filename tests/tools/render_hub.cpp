@@ -17,11 +17,11 @@
 #include "programs/hub/Utility.h"
 #include "programs/hub/WelcomeIDDlg.h"
 #include "programs/hub/WelcomeProjectDlg.h"
+#include "tests/common/CopyTree.h"
 #include "tests/tools/RenderCheck.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -50,16 +50,6 @@ void save(QWidget *w, const QString &name) {
         std::printf("%s\n", qPrintable(path));
 }
 
-void copyTree(const QString &aFrom, const QString &aTo) {
-    QDirIterator it(aFrom, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString f = it.next();
-        const QString target = aTo + f.mid(aFrom.size());
-        QDir().mkpath(QFileInfo(target).path());
-        QFile::copy(f, target);
-    }
-}
-
 // Each modal dialog of the hub is saved under the next name and closed.
 QStringList pendingNames;
 
@@ -74,8 +64,8 @@ int saveAndCancel(QDialog *d) {
 void renderAll(const QString &aRepo) {
     QTemporaryDir work;
     const QString prj = work.path() + "/Brunnen Nord/";
-    copyTree(aRepo + "/tests/fixtures/conversion/recording", prj);
-    copyTree(aRepo + "/tests/fixtures/mdl/project", prj);
+    limnoro::test::CopyTree(aRepo + "/tests/fixtures/conversion/recording", prj);
+    limnoro::test::CopyTree(aRepo + "/tests/fixtures/mdl/project", prj);
 
     ManagerNG::SetMessageRunner([](const QString &, TMsgDlgType) { return mrOk; });
     ManagerNG::SetModalRunner(saveAndCancel);

@@ -7,11 +7,11 @@
 #include "base/KVCnvIniFile.h"
 #include "base/KVLocalization.h"
 #include "programs/hub/CnvDialogs.h"
+#include "tests/common/CopyTree.h"
 #include "tests/tools/RenderCheck.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -41,16 +41,6 @@ void save(QWidget *w, const QString &name) {
         std::printf("%s\n", qPrintable(path));
 }
 
-void copyTree(const QString &aFrom, const QString &aTo) {
-    QDirIterator it(aFrom, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString f = it.next();
-        const QString target = aTo + f.mid(aFrom.size());
-        QDir().mkpath(QFileInfo(target).path());
-        QFile::copy(f, target);
-    }
-}
-
 // Runs a batch on its timers' handlers until the converter has done a few
 // steps, then saves the dialog and closes it.
 void renderRunner(TCnvBatchNDlgForm &d, const QString &name) {
@@ -75,8 +65,8 @@ void renderRunner(TCnvBatchNDlgForm &d, const QString &name) {
 
 void renderAll(const QString &repo, const QString &home) {
     const QString root = home + "/data/";
-    copyTree(repo + "/tests/fixtures/conversion/recording", root);
-    copyTree(repo + "/tests/fixtures/mdl/project", root);
+    limnoro::test::CopyTree(repo + "/tests/fixtures/conversion/recording", root);
+    limnoro::test::CopyTree(repo + "/tests/fixtures/mdl/project", root);
     const QString setup = home + "/setup/";
     QDir().mkpath(setup);
 

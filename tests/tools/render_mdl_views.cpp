@@ -16,6 +16,7 @@
 #include "views/KVGrid_MDLV2.h"
 #include "views/KVPlotMDL.h"
 #include "views/KVSensorPanel_MDLV2.h"
+#include "tests/views/MdlGraphOpen.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,13 +39,7 @@ void AddCurves(TKVGraphMDL &g, TKVTarget_MDLV2 &t, bool en) {
     g.AddSensor(&t.AI[0], "Durchfluss [l/s]", "", 9, 0, 0b011, 0x800080, 0, 0);
     g.AddSensor(&t.AI[2], "Batterie [V]", "", 3, 0, 0b011, 0x008080, 0, 0);
     g.AddSensor(&t.DI[0], "Pumpe", "", 5, 0, 0b011, 0x000080, 0, 0);
-    t.FindMinAndMaxValues(g.fFileDTA->Path());
-    for (MDL::TKVAxisY *a : g.AxisYList) {
-        a->CalcMAX();
-        a->CalcMIN();
-    }
-    g.SetSenAsActive(0, true);
-    g.CheckAndUnlock();
+    mdlview::OpenCurves(g, t);
     g.ZoomAll();
 }
 

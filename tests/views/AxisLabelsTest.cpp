@@ -122,12 +122,7 @@ struct TimeAxis {
         axis.fIndex = aIndex + 1;
         axis.ZoomIn(); // the scale's own first tick at the level asked for
     }
-    std::unique_ptr<viewtest::PaintRecorder> Paint() {
-        auto r = std::make_unique<viewtest::PaintRecorder>(axis.width(), axis.height());
-        QPainter p(r.get());
-        axis.Paint(p);
-        return r;
-    }
+    std::unique_ptr<viewtest::PaintRecorder> Paint() { return viewtest::Recorded(axis); }
 };
 
 } // namespace

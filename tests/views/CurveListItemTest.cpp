@@ -21,13 +21,6 @@ TKVGraphElemKVL Curve(uint8_t aDot, int aOptions = 3) {
     return e;
 }
 
-const viewtest::DrawnText *Text(const viewtest::PaintRecorder &r, const QString &s) {
-    for (const viewtest::DrawnText &t : r.texts)
-        if (t.text == s)
-            return &t;
-    return nullptr;
-}
-
 } // namespace
 
 TEST(CurveListItem, EachStylePlacesCaptionAndSample) {
@@ -52,8 +45,8 @@ TEST(CurveListItem, EachStylePlacesCaptionAndSample) {
                 PaintCurveListItem(p, entry, QStringLiteral("Leitfähigkeit#Normierter Wert"), &e, c.style, Qt::black,
                                    Qt::white, QApplication::font());
             }
-            const viewtest::DrawnText *head = Text(r, QStringLiteral("Leitfähigkeit"));
-            const viewtest::DrawnText *tail = Text(r, QStringLiteral("Normierter Wert"));
+            const viewtest::DrawnText *head = r.Find(QStringLiteral("Leitfähigkeit"));
+            const viewtest::DrawnText *tail = r.Find(QStringLiteral("Normierter Wert"));
             ASSERT_NE(head, nullptr);
             ASSERT_NE(tail, nullptr);
             EXPECT_EQ(head->box.left(), entry.left() + c.textLeft);

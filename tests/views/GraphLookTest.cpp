@@ -10,6 +10,7 @@
 #include "views/KVGraphKVL.h"
 #include "views/KVGraphMDL.h"
 
+#include "tests/views/MdlGraphOpen.h"
 #include "tests/views/MdlViewsTestUtil.h"
 #include "tests/views/PaintRecorder.h"
 #include "tests/views/ViewsTestUtil.h"
@@ -49,13 +50,7 @@ struct LoggerGraph {
         graph.resize(1000, 500);
         graph.SetSource(&rec.target, &rec.dta);
         graph.AddSensor(&rec.target.PB[0].SEN[0], "Pegel", "Level", 3, 1, 3, 0xFF0000, 36, 0);
-        rec.target.FindMinAndMaxValues(rec.dta.Path());
-        for (MDL::TKVAxisY *a : graph.AxisYList) {
-            a->CalcMAX();
-            a->CalcMIN();
-        }
-        graph.SetSenAsActive(0, true);
-        graph.CheckAndUnlock();
+        mdlview::OpenCurves(graph, rec.target);
         graph.ZoomAll();
     }
 };
@@ -134,10 +129,7 @@ std::unique_ptr<viewtest::PaintRecorder> PaintWeek(TKVAxisX &a) {
     a.fOffset = 0;
     a.fIndex = 10;
     a.ZoomIn(); // index 9: hours, days and the year
-    auto r = std::make_unique<viewtest::PaintRecorder>(a.width(), a.height());
-    QPainter p(r.get());
-    a.Paint(p);
-    return r;
+    return viewtest::Recorded(a);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "base/KVDecl.h"
 #include "base/KVPrinter.h"
+#include "tests/views/MdlGraphOpen.h"
 #include "tests/views/MdlViewsTestUtil.h"
 
 #include <QFile>
@@ -30,13 +31,7 @@ struct Graph {
         g.AddSensor(&rec.target.AI[0], "Durchfluss", "AI 1", 4, 0, 3, 0x0000FF, 0, 0);
         g.AddSensor(&rec.target.DI[0], "Pumpe", "DI 1", 2, 0, 3, 0x008000, 0, 0);
         g.AddSensor(&rec.target.PB[0].SEN[0], "Pegel", "Level", 3, 1, 3, 0xFF0000, 36, 0);
-        rec.target.FindMinAndMaxValues(rec.dta.Path());
-        for (MDL::TKVAxisY *a : g.AxisYList) {
-            a->CalcMAX();
-            a->CalcMIN();
-        }
-        g.SetSenAsActive(0, true);
-        g.CheckAndUnlock();
+        mdlview::OpenCurves(g, rec.target);
         g.ZoomAll();
     }
 };
@@ -471,13 +466,7 @@ TEST(MdlPlot, ColumnWiseDrawingPaintsWhatEveryRecordDrawnOnItsOwnPaints) {
         g.AddSensor(&rec.target.DI[0], "Pumpe", "", c.dot, 0, c.options, 0x808000, 0, 0);
         g.AddSensor(&rec.target.PB[0].SEN[0], "Pegel", "", c.dot, 0, c.options, 0xFF0000, 36, 0);
         g.AddSensor(&rec.target.PB[0].SEN[1], "Temp", "", c.dot, 0, c.options, 0xFF00FF, 51, 0);
-        rec.target.FindMinAndMaxValues(rec.dta.Path());
-        for (MDL::TKVAxisY *a : g.AxisYList) {
-            a->CalcMAX();
-            a->CalcMIN();
-        }
-        g.SetSenAsActive(1, true);
-        g.CheckAndUnlock();
+        mdlview::OpenCurves(g, rec.target, 1);
         if (c.allInOne)
             g.SetAllInOneMode();
         g.ZoomAll();

@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QString>
 #include <QTransform>
+#include <memory>
 #include <vector>
 
 namespace viewtest {
@@ -112,5 +113,14 @@ private:
     int w_, h_;
     Engine engine_;
 };
+
+// What aView's own Paint draws, recorded at the view's size.
+template <class TView>
+std::unique_ptr<PaintRecorder> Recorded(TView &aView) {
+    auto r = std::make_unique<PaintRecorder>(aView.width(), aView.height());
+    QPainter p(r.get());
+    aView.Paint(p);
+    return r;
+}
 
 } // namespace viewtest

@@ -133,17 +133,13 @@ TEST(ThresholdView, EveryCaptionStaysInsideTheViewInBothLanguages) {
         v.fIsLowDefined = v.fIsHighDefined = true;
         v.fThrLow = 3;
         v.fThrHigh = 9;
-        viewtest::PaintRecorder r(v.width(), v.height());
-        {
-            QPainter p(&r);
-            v.Paint(p);
-        }
-        ASSERT_GE(r.texts.size(), 8u);
-        for (const viewtest::DrawnText &t : r.texts) {
+        const auto r = viewtest::Recorded(v);
+        ASSERT_GE(r->texts.size(), 8u);
+        for (const viewtest::DrawnText &t : r->texts) {
             EXPECT_GE(t.box.left(), 0) << lang << " " << t.text.toStdString();
             EXPECT_LE(t.box.right(), v.width()) << lang << " " << t.text.toStdString();
         }
-        const viewtest::DrawnText *gok = r.Find(lang ? "Datum GOK" : "Abstich GOK");
+        const viewtest::DrawnText *gok = r->Find(lang ? "Datum GOK" : "Abstich GOK");
         ASSERT_NE(gok, nullptr);
         EXPECT_LE(gok->box.right(), 71); // left of the ground line's arrows at x 80
     }
