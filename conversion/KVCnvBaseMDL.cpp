@@ -356,7 +356,7 @@ QString TKVCnvBaseMDL::PeriodText(uint32_t ATime) const {
     return kvplatform::FormatDateTime(QStringLiteral("dd.mm.yyyy, hh:mm:ss"), RecordDateTime(ATime));
 }
 
-bool TKVCnvBaseMDL::ChannelValue(const TKVPadItemMDL &AItem, int32_t ADigits, double &AValue, bool &AUndefined) {
+bool TKVCnvBaseMDL::ChannelValue(const TKVCnvPadItemMDL &AItem, int32_t ADigits, double &AValue, bool &AUndefined) {
     AUndefined = false;
     const TSenMDL *sen = AItem.Sensor;
     if (!sen || ADigits >= kNoValueMDL || sen->IsNoValue(ADigits))

@@ -39,7 +39,7 @@ public:
 
     TKVTarget_MDLV2 *Target() const { return fTarget; }
     void SetTarget(TKVTarget_MDLV2 *ATarget) { fTarget = ATarget; }
-    const TKVPad_MDLV2 &Pad() const { return fPad; }
+    const TKVCnvPad_MDLV2 &Pad() const { return fPad; }
     int32_t ExeFrom() const { return fFromIs; }
     int32_t ExeTo() const { return fToIs; }
 
@@ -82,7 +82,7 @@ public:
     int32_t fIndexTXT = 0;
     int32_t fFirstTXT = 0;
     int32_t fPrevTXT = 0;
-    TKVPad_MDLV2 fPad;
+    TKVCnvPad_MDLV2 fPad;
     // What a run passed over without failing; empty when nothing.
     QString fWarning;
 
@@ -130,7 +130,7 @@ protected:
     // when the digits carry no value (missing, broken loop) or the chain
     // gives no finite number; AUndefined is set for a datum mode whose
     // parameters the pressure sensor lacks.
-    static bool ChannelValue(const TKVPadItemMDL &AItem, int32_t ADigits, double &AValue, bool &AUndefined);
+    static bool ChannelValue(const TKVCnvPadItemMDL &AItem, int32_t ADigits, double &AValue, bool &AUndefined);
 
 private:
     bool RecordSizeRefused() const;

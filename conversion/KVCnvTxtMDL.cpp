@@ -10,7 +10,7 @@
 
 namespace KVCnvMDL {
 
-QString ColumnText(const TKVTarget_MDLV2 &ATarget, const TKVPadItemMDL &AItem) {
+QString ColumnText(const TKVTarget_MDLV2 &ATarget, const TKVCnvPadItemMDL &AItem) {
     const TSenMDL *sen = AItem.Sensor;
     switch (AItem.What) {
     case kPadLineNumber:
@@ -152,7 +152,7 @@ void TKVCnvTxtMDL::AppendFitted(QByteArray &AOut, const char *AText, qsizetype A
 }
 
 void TKVCnvTxtMDL::AppendPadded(QByteArray &AOut, const char *AText, qsizetype ALen,
-                                const TKVPadItemMDL &AItem) const {
+                                const TKVCnvPadItemMDL &AItem) const {
     const char fill = fHasFill ? fFill : ' ';
     const qsizetype missing = (AItem.Alignment == saLeft || AItem.Alignment == saRight) ? AItem.Len - ALen : 0;
     if (AItem.Alignment == saRight && missing > 0)
@@ -162,7 +162,7 @@ void TKVCnvTxtMDL::AppendPadded(QByteArray &AOut, const char *AText, qsizetype A
         AppendRun(AOut, missing, fill);
 }
 
-void TKVCnvTxtMDL::AppendValue(const TKVPadItemMDL &AItem, const TValueRecMDL &ARec, QByteArray &AOut) const {
+void TKVCnvTxtMDL::AppendValue(const TKVCnvPadItemMDL &AItem, const TValueRecMDL &ARec, QByteArray &AOut) const {
     const bool right = AItem.Alignment == saRight;
     const int32_t digits = AItem.RecIdx >= 0 && AItem.RecIdx < kValueRecMDLValues ? ARec.Value[AItem.RecIdx]
                                                                                    : int32_t(kNoValueMDL);
@@ -209,7 +209,7 @@ void TKVCnvTxtMDL::AppendLineBytes(const TValueRecMDL &ARec, QByteArray &AOut) c
     kvplatform::TDecodedDateTime when{};
     char buf[kvplatform::kFormatBufferSize];
     for (int32_t i = 0; i < fPad.NumOfItem; ++i) {
-        const TKVPadItemMDL &it = fPad.Items[size_t(i)];
+        const TKVCnvPadItemMDL &it = fPad.Items[size_t(i)];
         switch (it.What) {
         case kPadLineNumber: {
             const int n = std::snprintf(buf, sizeof buf, "%d", int(fIndexTXT));

@@ -31,11 +31,11 @@ private:
     QString ColumnLine(int32_t AIndex) const;
     // The line as Windows-1252 bytes; one character is one byte.
     void AppendLineBytes(const TValueRecMDL &ARec, QByteArray &AOut) const;
-    void AppendValue(const TKVPadItemMDL &AItem, const TValueRecMDL &ARec, QByteArray &AOut) const;
+    void AppendValue(const TKVCnvPadItemMDL &AItem, const TValueRecMDL &ARec, QByteArray &AOut) const;
     // Fits AText (ALen bytes) to the column width as FitToLen does.
     void AppendFitted(QByteArray &AOut, const char *AText, qsizetype ALen, int32_t AWidth, bool ARight) const;
     // Fills to the width without cutting (line numbers, time columns).
-    void AppendPadded(QByteArray &AOut, const char *AText, qsizetype ALen, const TKVPadItemMDL &AItem) const;
+    void AppendPadded(QByteArray &AOut, const char *AText, qsizetype ALen, const TKVCnvPadItemMDL &AItem) const;
 
     // Per column, made at the start of a run: date/time formats and the
     // column's fixed texts in Windows-1252.
@@ -49,5 +49,5 @@ private:
 namespace KVCnvMDL {
 // The description of column AItem used by the text header and the workbook's
 // info sheet ("ANALOG-IN [1] = Durchfluss [l/s]", ...), without its number.
-QString ColumnText(const TKVTarget_MDLV2 &ATarget, const TKVPadItemMDL &AItem);
+QString ColumnText(const TKVTarget_MDLV2 &ATarget, const TKVCnvPadItemMDL &AItem);
 } // namespace KVCnvMDL
