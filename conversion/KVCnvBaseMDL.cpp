@@ -124,6 +124,7 @@ bool TKVCnvBaseMDL::StepLocate() {
         return false;
     }
     BuildPad();
+    ResolveChains();
     // The record must hold exactly the recorded channels (time, input
     // states, two bytes per input and probe sensor): anything else would
     // decode values past the record's end or from the next record.
@@ -271,17 +272,9 @@ bool TKVCnvBaseMDL::ReadBlock() {
     fSizeDTA = int32_t(std::min<qint64>(st.st_size, INT32_MAX) / fRecSize);
     const qint64 want = qint64(std::max<int32_t>(1, fMaxInBuf)) * fRecSize;
     fBlock.resize(want);
-    qint64 got = 0;
-    while (got < want) {
-        const ssize_t n = ::pread(fInFd, fBlock.data() + got, size_t(want - got), off_t(fIndexDTA) * fRecSize + got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        got += n;
-    }
+    const qint64 got = KVCnvUtil::ReadAt(fInFd, fBlock.data(), want, qint64(fIndexDTA) * fRecSize);
+    if (got < 0)
+        return false;
     fBlockRecs = int32_t(got / fRecSize);
     return true;
 }
@@ -291,8 +284,9 @@ void TKVCnvBaseMDL::StepBlock() {
         Fail(kCnvErrWrite);
         return;
     }
-    QByteArray text;
-    text.reserve(qsizetype(fBlockRecs) * (fPad.NumOfItem * 8 + 2));
+    std::string &text = fText;
+    text.clear();
+    text.reserve(size_t(fBlockRecs) * size_t(fPad.NumOfItem * 8 + 2));
     TValueRecMDL rec;
     const uint8_t *p = reinterpret_cast<const uint8_t *>(fBlock.constData());
     for (int32_t i = 0; i < fBlockRecs; ++i, p += fRecSize) {
@@ -311,8 +305,8 @@ void TKVCnvBaseMDL::StepBlock() {
     fIndexDTA += fBlockRecs;
     fBytes += fBlockRecs * fRecSize;
     try {
-        if (!text.isEmpty())
-            fOut->Write(text.constData(), size_t(text.size()));
+        if (!text.empty())
+            fOut->Write(text.data(), text.size());
     } catch (const std::exception &) {
         Fail(kCnvErrWrite);
         return;

@@ -94,7 +94,7 @@ QString TKVCnvHpcMDL::PadToStr(const TValueRecMDL &ARec) const {
                                                                                : int32_t(kNoValueMDL);
         double v = 0;
         bool undefined = false;
-        if (!ChannelValue(it, digits, v, undefined))
+        if (!ChannelValue(i, digits, v, undefined))
             line += blank;
         else
             line += KVCnvMDL::HydraField(KVCnvMDL::HydraNumber(v));
@@ -102,6 +102,7 @@ QString TKVCnvHpcMDL::PadToStr(const TValueRecMDL &ARec) const {
     return line;
 }
 
-void TKVCnvHpcMDL::AppendLine(const TValueRecMDL &ARec, QByteArray &AOut) {
-    KVCnvFmt::AppendAnsi(AOut, PadToStr(ARec));
+void TKVCnvHpcMDL::AppendLine(const TValueRecMDL &ARec, std::string &AOut) {
+    const QByteArray line = KVCnvFmt::Ansi(PadToStr(ARec));
+    AOut.append(line.constData(), size_t(line.size()));
 }

@@ -204,7 +204,7 @@ void TKVCnvXlsMDL::PadToExcel(const TValueRecMDL &ARec) {
         }
         double v = 0;
         bool undefined = false;
-        if (!ChannelValue(it, digits, v, undefined))
+        if (!ChannelValue(i, digits, v, undefined))
             c.SetItem(row, col, QStringLiteral("ERR"));
         else
             c.SetItem(row, col, v);
