@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
 #include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -188,12 +187,16 @@ bool TKVCnvBaseMDL::GetDTAData() {
     fNumOfRec = 0;
     if (fRecSize <= 4)
         return true;
-    QFile f(fPathDTA);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > qint64(INT32_MAX)) {
+    // The data file stays open for the blocks that follow; a folder is no
+    // data file.
+    CloseInput();
+    fInFd = ::open(QFile::encodeName(fPathDTA).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fInFd < 0 || ::fstat(fInFd, &st) != 0 || S_ISDIR(st.st_mode) || st.st_size > qint64(INT32_MAX)) {
         Fail(kCnvErrScanFailed);
         return false;
     }
-    fSize = int32_t(f.size());
+    fSize = int32_t(st.st_size);
     fNumOfRec = fSize / fRecSize;
     if (const int32_t tail = fSize % fRecSize; tail != 0)
         fWarning = LangText(QStringLiteral("Die Messdatendatei %1 (%2 Bytes) ist kein Vielfaches der "
@@ -204,23 +207,15 @@ bool TKVCnvBaseMDL::GetDTAData() {
                        .arg(fSize)
                        .arg(fRecSize)
                        .arg(tail);
-    auto timeAt = [&](qint64 offset, int32_t &out) {
-        uint8_t b[4];
-        if (!f.seek(offset) || f.read(reinterpret_cast<char *>(b), 4) != 4)
-            return false;
-        out = int32_t((uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24) &
-                      ~kRecMarkerBit);
-        return true;
-    };
     if (fNumOfRec >= 1) {
-        if (!timeAt(0, fFirst)) {
+        if (!KVCnvUtil::RecordTimeAt(fInFd, 0, fFirst)) {
             fNumOfRec = 0;
             Fail(kCnvErrScanFailed);
             return false;
         }
         fLast = fFirst;
     }
-    if (fNumOfRec >= 2 && !timeAt(qint64(fNumOfRec - 1) * fRecSize, fLast)) {
+    if (fNumOfRec >= 2 && !KVCnvUtil::RecordTimeAt(fInFd, qint64(fNumOfRec - 1) * fRecSize, fLast)) {
         fNumOfRec = 0;
         Fail(kCnvErrScanFailed);
         return false;
@@ -350,26 +345,11 @@ QString TKVCnvBaseMDL::PeriodText(uint32_t ATime) const {
     return kvplatform::FormatDateTime(QStringLiteral("dd.mm.yyyy, hh:mm:ss"), RecordDateTime(ATime));
 }
 
-bool TKVCnvBaseMDL::ChannelValue(const TKVCnvPadItemMDL &AItem, int32_t ADigits, double &AValue, bool &AUndefined) {
-    AUndefined = false;
-    const TSenMDL *sen = AItem.Sensor;
-    if (!sen || ADigits >= kNoValueMDL || sen->IsNoValue(ADigits))
-        return false;
-    double v = 0;
-    if (AItem.Group == kGroupPB) {
-        if (sen->IsPrsSensor() && AItem.ModeID != 0 && !sen->IsParamDefined()) {
-            AUndefined = true;
-            return false;
-        }
-        v = sen->SenVal2BasVal(sen->UnitID, sen->DigVal2SenVal(ADigits));
-        v = TSenMDL::BasVal2OptVal(AItem.ModeID, v, sen->READ.dParam1, sen->READ.dParam2, sen->READ.dROK,
-                                   sen->READ.dGOK);
-        v = sen->BasVal2EndVal(AItem.UnitID, v);
-    } else {
-        v = sen->DigVal2EndVal(AItem.ModeID, AItem.UnitID, ADigits);
+void TKVCnvBaseMDL::ResolveChains() {
+    fChains.assign(size_t(fPad.NumOfItem), TSenChainMDL{});
+    for (int32_t i = 0; i < fPad.NumOfItem; ++i) {
+        const TKVCnvPadItemMDL &it = fPad.Items[size_t(i)];
+        if (it.Sensor)
+            fChains[size_t(i)] = it.Sensor->ResolveChain(it.ModeID, it.UnitID);
     }
-    if (!std::isfinite(v))
-        return false;
-    AValue = v;
-    return true;
 }
