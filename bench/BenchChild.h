@@ -36,6 +36,13 @@ struct Measured {
     bool ok = false;
 };
 
+// The peak resident memory of this process so far.
+inline long PeakKiB() {
+    rusage ru{};
+    ::getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_maxrss;
+}
+
 // Runs `fn` in a child process; `fn` fills in its own times (what it
 // prepares first is not timed). The child's own peak resident memory comes
 // back with them. A child that fails or dies comes back with ok false.
@@ -49,9 +56,7 @@ inline Measured InChildMeasuring(const std::function<void(Measured &)> &fn) {
         ::close(pipefd[0]);
         Measured m;
         fn(m);
-        rusage ru{};
-        ::getrusage(RUSAGE_SELF, &ru);
-        m.peakKiB = ru.ru_maxrss;
+        m.peakKiB = PeakKiB();
         m.ok = true;
         (void)!::write(pipefd[1], &m, sizeof m);
         ::_exit(0);
@@ -220,8 +225,9 @@ inline std::vector<double> RoundRatios(const Side &a, const Side &b, int aWhichA
 }
 
 // "what  min / median / max  (goal <= g: met|NOT met)": the goal holds in
-// the median of the rounds and, with aEveryRound, no round exceeds 1.10 of it.
-inline bool PrintGoal(const char *what, const std::vector<double> &aRatios, double goal, bool aEveryRound = false) {
+// the median of the rounds and, with a round limit (above 0), no round
+// exceeds that limit.
+inline bool PrintGoal(const char *what, const std::vector<double> &aRatios, double goal, double aRoundLimit = 0) {
     if (aRatios.empty()) {
         std::printf("%-44s no figures\n", what);
         return false;
@@ -229,10 +235,12 @@ inline bool PrintGoal(const char *what, const std::vector<double> &aRatios, doub
     const double lo = *std::min_element(aRatios.begin(), aRatios.end());
     const double hi = *std::max_element(aRatios.begin(), aRatios.end());
     const double med = Median(aRatios);
-    const bool met = med <= goal && (!aEveryRound || hi <= 1.10 * goal);
+    const bool met = med <= goal && (aRoundLimit <= 0 || hi <= aRoundLimit);
+    char limit[64] = "";
+    if (aRoundLimit > 0)
+        std::snprintf(limit, sizeof limit, ", no round above %.3f", aRoundLimit);
     std::printf("%-44s %6.3f / %6.3f / %6.3f  (min / median / max of %zu rounds; goal <= %.2f%s: %s)\n", what, lo,
-                med, hi, aRatios.size(), goal, aEveryRound ? ", no round above 1.10 of it" : "",
-                met ? "met" : "NOT met");
+                med, hi, aRatios.size(), goal, limit, met ? "met" : "NOT met");
     return met;
 }
 

@@ -9,29 +9,20 @@
 // round (min / median / max) and the goal it checks: at most 1.2.
 //
 //   bench_conversion_text [--rounds=N]   (default 5)
-#include "bench/BenchChild.h"
+#include "bench/BenchCompare.h"
 #include "bench/BenchText.h"
 #include "base/KVFileTools.h"
-#include "base/KVTime.h"
-#include "platform/KVFormat.h"
 
 #include <QDir>
-#include <QFile>
 
-#include <charconv>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kRecords = 1000000;
 constexpr int kChannels = bench::kRecChannels;
-constexpr int kRecSize = bench::kRecordSize;
-constexpr int kColumnWidth = 6; // the default width of every value column
 constexpr double kGoal = 1.2;
-constexpr size_t kBlock = 1 << 20;
 
 bench::Recording gRec;
 QString gOut;
@@ -44,61 +35,8 @@ void RunEngine() {
         ::_exit(1);
 }
 
-// dd.mm.yy hh:nn:ss, then each value padded behind to six characters, one
-// blank between columns, CR LF; the input read in blocks.
 void RunBaseline() {
-    const int in = ::open(QFile::encodeName(gRec.dataPath).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        ::_exit(1);
-    const bool ok = bench::WriteFileReplacing(BaselinePath(), [&](int fd) {
-        std::vector<char> data((kBlock / kRecSize) * kRecSize);
-        std::string buf;
-        buf.reserve(kBlock + 4096);
-        auto two = [&](int v) {
-            buf += char('0' + v / 10);
-            buf += char('0' + v % 10);
-        };
-        ssize_t got;
-        while ((got = ::read(in, data.data(), data.size())) > 0) {
-            for (ssize_t at = 0; at + kRecSize <= got; at += kRecSize) {
-                const uint8_t *p = reinterpret_cast<const uint8_t *>(data.data()) + at;
-                uint32_t time;
-                std::memcpy(&time, p, 4);
-                const kvplatform::TDecodedDateTime d = kvplatform::DecodeDateTime(DevTimeToDateTime(time));
-                two(d.Day);
-                buf += '.';
-                two(d.Month);
-                buf += '.';
-                two(d.Year % 100);
-                buf += ' ';
-                two(d.Hour);
-                buf += ':';
-                two(d.Minute);
-                buf += ':';
-                two(d.Second);
-                for (int c = 0; c < kChannels; ++c) {
-                    uint16_t raw;
-                    std::memcpy(&raw, p + 4 + 2 * c, 2);
-                    char num[32];
-                    const auto res = std::to_chars(num, num + sizeof num, raw / 1000.0, std::chars_format::fixed, 2);
-                    const int n = int(res.ptr - num);
-                    buf += ' ';
-                    buf.append(num, size_t(n));
-                    for (int k = n; k < kColumnWidth; ++k)
-                        buf += ' ';
-                }
-                buf += "\r\n";
-                if (buf.size() >= kBlock) {
-                    if (!bench::WriteAll(fd, buf.data(), buf.size()))
-                        return false;
-                    buf.clear();
-                }
-            }
-        }
-        return got == 0 && bench::WriteAll(fd, buf.data(), buf.size());
-    });
-    ::close(in);
-    if (!ok)
+    if (!bench::WriteTextTableBaseline<kChannels>(gRec.dataPath, BaselinePath()))
         ::_exit(1);
 }
 
@@ -112,27 +50,15 @@ int main(int argc, char **argv) {
     QDir().mkpath(gOut);
     std::printf("text table of %d records x %d channels, %d rounds, sides alternating (round 1 cold)\n", kRecords,
                 kChannels, rounds);
-    bench::PrintLoad();
     bench::Side engine{"text engine, stepped", RunEngine, {}, {}};
     bench::Side baseline{"to_chars + write loop", RunBaseline, {}, {}};
-    const QString dev = DevPathOfFileName(gRec.root, bench::kRecDevName);
-    bench::Alternate({&engine, &baseline}, rounds, [&](int round) {
-        if (round == 0)
-            for (const QString &f : {gRec.dataPath, dev})
-                bench::DropFromCache(f);
-    });
-    std::printf("\n");
-    bench::PrintSide(engine);
-    bench::PrintSide(baseline);
-    QFile a(EnginePath()), b(BaselinePath());
-    a.open(QIODevice::ReadOnly);
-    b.open(QIODevice::ReadOnly);
-    std::printf("same bytes: %s (%lld bytes)\n", a.size() > 0 && a.readAll() == b.readAll() ? "yes" : "NO",
-                (long long)a.size());
-    const std::vector<double> ratios = bench::RoundRatios(engine, baseline);
-    bench::PrintGoal("text engine / to_chars loop", ratios, kGoal);
-    if (!ratios.empty())
-        bench::PrintGoal("  cold round only", {ratios.front()}, kGoal);
-    bench::PrintLoad();
+    bench::Comparison c;
+    c.what = "text engine / to_chars loop";
+    c.goal = kGoal;
+    c.coldAlone = true;
+    c.coldInputs = {gRec.dataPath, DevPathOfFileName(gRec.root, bench::kRecDevName)};
+    c.productFile = EnginePath();
+    c.baselineFile = BaselinePath();
+    bench::Compare(engine, baseline, rounds, c);
     return 0;
 }

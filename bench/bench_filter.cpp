@@ -11,7 +11,7 @@
 // it checks: at most 1.5, and no round above 1.65.
 //
 //   bench_filter [--rounds=N]   (default 5)
-#include "bench/BenchChild.h"
+#include "bench/BenchCompare.h"
 #include "device/KVFilter.h"
 #include "device/KVTarget.h"
 
@@ -160,23 +160,15 @@ int main(int argc, char **argv) {
     std::printf("interval filter (average, %u s) of %d records x %d channels, %d rounds, sides alternating "
                 "(round 1 cold)\n",
                 kInterval, kRecords, kChannels, rounds);
-    bench::PrintLoad();
     bench::Side action{"filter step action", RunAction, {}, {}};
     bench::Side plain{"streaming loop", RunPlain, {}, {}};
-    bench::Alternate({&action, &plain}, rounds, [&](int round) {
-        if (round == 0)
-            for (const QString &f : {gKdl, gDev})
-                bench::DropFromCache(f);
-    });
-    std::printf("\n");
-    bench::PrintSide(action);
-    bench::PrintSide(plain);
-    QFile a(gFdlAction), b(gFdlPlain);
-    a.open(QIODevice::ReadOnly);
-    b.open(QIODevice::ReadOnly);
-    std::printf("same bytes: %s (%lld bytes)\n", a.size() > 0 && a.readAll() == b.readAll() ? "yes" : "NO",
-                (long long)a.size());
-    bench::PrintGoal("filter / streaming loop", bench::RoundRatios(action, plain), kGoal, true);
-    bench::PrintLoad();
+    bench::Comparison c;
+    c.what = "filter / streaming loop";
+    c.goal = kGoal;
+    c.roundLimit = 1.10 * kGoal;
+    c.coldInputs = {gKdl, gDev};
+    c.productFile = gFdlAction;
+    c.baselineFile = gFdlPlain;
+    bench::Compare(action, plain, rounds, c);
     return 0;
 }

@@ -27,7 +27,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
@@ -142,8 +141,6 @@ void BM_MdlRead100k(benchmark::State &state) {
             return;
         }
         const double floor = exchanges * kPauseS;
-        rusage ru{};
-        ::getrusage(RUSAGE_SELF, &ru);
         state.SetIterationTime(measured);
         state.counters["records"] = records;
         state.counters["exchanges"] = exchanges;
@@ -151,7 +148,7 @@ void BM_MdlRead100k(benchmark::State &state) {
         gRatios.push_back(measured / floor);
         std::printf("read of %d records (%d-byte packets, %d exchanges): %.2f s over a pacing floor of %.2f s: "
                     "ratio %.3f; peak memory of the program side %ld KiB\n",
-                    records, read.PktSizeXL, exchanges, measured, floor, measured / floor, ru.ru_maxrss);
+                    records, read.PktSizeXL, exchanges, measured, floor, measured / floor, bench::PeakKiB());
         socket.Close();
         sim.terminate();
         sim.waitForFinished(10000);
@@ -168,9 +165,7 @@ int main(int argc, char **argv) {
     bench::PrintLoad();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const bool every = !gRatios.empty() && *std::max_element(gRatios.begin(), gRatios.end()) <= kGoal;
-    bench::PrintGoal("read time / pacing floor", gRatios, kGoal);
-    std::printf("every round at most %.2f: %s\n", kGoal, every ? "met" : "NOT met");
+    bench::PrintGoal("read time / pacing floor", gRatios, kGoal, kGoal);
     bench::PrintLoad();
     return 0;
 }

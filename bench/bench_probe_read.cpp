@@ -136,7 +136,7 @@ int main(int argc, char **argv)
     bench::PrintLoad();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    bench::PrintGoal("read time / wire time", gRatios, kGoal, true);
+    bench::PrintGoal("read time / wire time", gRatios, kGoal, 1.10 * kGoal);
     bench::PrintLoad();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "base/KVTimeZone.h"
 #include "base/KVValue.h"
 #include "conversion/KVCnvDecl.h"
+#include "conversion/KVCnvUtil.h"
 #include "platform/KVCodePage.h"
 #include "platform/KVFormat.h"
 
@@ -227,26 +228,6 @@ void TKVCnvBaseKDL::CloseFiles() {
     fOutBuf.clear();
 }
 
-namespace {
-
-// Reads up to aSize bytes at aOffset; the count, or -1 on a read error.
-qint64 ReadAt(int aFd, char *aTo, qint64 aSize, qint64 aOffset) {
-    qint64 got = 0;
-    while (got < aSize) {
-        const ssize_t n = ::pread(aFd, aTo + got, size_t(aSize - got), off_t(aOffset + got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        got += n;
-    }
-    return got;
-}
-
-} // namespace
-
 bool TKVCnvBaseKDL::GetDTAData() {
     fFirst = -1;
     fLast = -1;
@@ -278,16 +259,8 @@ bool TKVCnvBaseKDL::GetDTAData() {
                                            "(%1 bytes): %2"))
                        .arg(tail)
                        .arg(fPathDTA);
-    auto timeAt = [&](qint64 offset, int32_t &out) {
-        uint8_t b[4];
-        if (ReadAt(fInFd, reinterpret_cast<char *>(b), 4, offset) != 4)
-            return false;
-        out = int32_t((uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24) &
-                      ~kRecMarkerBit);
-        return true;
-    };
     if (fNumOfRec >= 1) {
-        if (!timeAt(0, fFirst)) {
+        if (!KVCnvUtil::RecordTimeAt(fInFd, 0, fFirst)) {
             fNumOfRec = 0;
             Fail(kCnvErrScanFailed);
             return false;
@@ -295,7 +268,7 @@ bool TKVCnvBaseKDL::GetDTAData() {
         fLast = fFirst;
     }
     if (fNumOfRec >= 2) {
-        if (!timeAt(qint64(fNumOfRec - 1) * fRecSize, fLast)) {
+        if (!KVCnvUtil::RecordTimeAt(fInFd, qint64(fNumOfRec - 1) * fRecSize, fLast)) {
             fNumOfRec = 0;
             Fail(kCnvErrScanFailed);
             return false;
@@ -420,7 +393,7 @@ bool TKVCnvBaseKDL::ReadChunk() {
     // at least one record per chunk, however large a record is
     const qint64 want = qint64(std::max<int32_t>(1, kCnvChunkBytes / fRecSize)) * fRecSize;
     fChunk.resize(want);
-    const qint64 got = ReadAt(fInFd, fChunk.data(), want, qint64(fIndexDTA) * fRecSize);
+    const qint64 got = KVCnvUtil::ReadAt(fInFd, fChunk.data(), want, qint64(fIndexDTA) * fRecSize);
     if (got < 0)
         return false;
     fChunk.resize(got);

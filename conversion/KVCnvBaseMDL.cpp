@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
 #include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -124,6 +123,7 @@ bool TKVCnvBaseMDL::StepLocate() {
         return false;
     }
     BuildPad();
+    ResolveChains();
     // The record must hold exactly the recorded channels (time, input
     // states, two bytes per input and probe sensor): anything else would
     // decode values past the record's end or from the next record.
@@ -187,12 +187,16 @@ bool TKVCnvBaseMDL::GetDTAData() {
     fNumOfRec = 0;
     if (fRecSize <= 4)
         return true;
-    QFile f(fPathDTA);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > qint64(INT32_MAX)) {
+    // The data file stays open for the blocks that follow; a folder is no
+    // data file.
+    CloseInput();
+    fInFd = ::open(QFile::encodeName(fPathDTA).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fInFd < 0 || ::fstat(fInFd, &st) != 0 || S_ISDIR(st.st_mode) || st.st_size > qint64(INT32_MAX)) {
         Fail(kCnvErrScanFailed);
         return false;
     }
-    fSize = int32_t(f.size());
+    fSize = int32_t(st.st_size);
     fNumOfRec = fSize / fRecSize;
     if (const int32_t tail = fSize % fRecSize; tail != 0)
         fWarning = LangText(QStringLiteral("Die Messdatendatei %1 (%2 Bytes) ist kein Vielfaches der "
@@ -203,23 +207,15 @@ bool TKVCnvBaseMDL::GetDTAData() {
                        .arg(fSize)
                        .arg(fRecSize)
                        .arg(tail);
-    auto timeAt = [&](qint64 offset, int32_t &out) {
-        uint8_t b[4];
-        if (!f.seek(offset) || f.read(reinterpret_cast<char *>(b), 4) != 4)
-            return false;
-        out = int32_t((uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24) &
-                      ~kRecMarkerBit);
-        return true;
-    };
     if (fNumOfRec >= 1) {
-        if (!timeAt(0, fFirst)) {
+        if (!KVCnvUtil::RecordTimeAt(fInFd, 0, fFirst)) {
             fNumOfRec = 0;
             Fail(kCnvErrScanFailed);
             return false;
         }
         fLast = fFirst;
     }
-    if (fNumOfRec >= 2 && !timeAt(qint64(fNumOfRec - 1) * fRecSize, fLast)) {
+    if (fNumOfRec >= 2 && !KVCnvUtil::RecordTimeAt(fInFd, qint64(fNumOfRec - 1) * fRecSize, fLast)) {
         fNumOfRec = 0;
         Fail(kCnvErrScanFailed);
         return false;
@@ -271,17 +267,9 @@ bool TKVCnvBaseMDL::ReadBlock() {
     fSizeDTA = int32_t(std::min<qint64>(st.st_size, INT32_MAX) / fRecSize);
     const qint64 want = qint64(std::max<int32_t>(1, fMaxInBuf)) * fRecSize;
     fBlock.resize(want);
-    qint64 got = 0;
-    while (got < want) {
-        const ssize_t n = ::pread(fInFd, fBlock.data() + got, size_t(want - got), off_t(fIndexDTA) * fRecSize + got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        got += n;
-    }
+    const qint64 got = KVCnvUtil::ReadAt(fInFd, fBlock.data(), want, qint64(fIndexDTA) * fRecSize);
+    if (got < 0)
+        return false;
     fBlockRecs = int32_t(got / fRecSize);
     return true;
 }
@@ -291,8 +279,9 @@ void TKVCnvBaseMDL::StepBlock() {
         Fail(kCnvErrWrite);
         return;
     }
-    QByteArray text;
-    text.reserve(qsizetype(fBlockRecs) * (fPad.NumOfItem * 8 + 2));
+    std::string &text = fText;
+    text.clear();
+    text.reserve(size_t(fBlockRecs) * size_t(fPad.NumOfItem * 8 + 2));
     TValueRecMDL rec;
     const uint8_t *p = reinterpret_cast<const uint8_t *>(fBlock.constData());
     for (int32_t i = 0; i < fBlockRecs; ++i, p += fRecSize) {
@@ -311,8 +300,8 @@ void TKVCnvBaseMDL::StepBlock() {
     fIndexDTA += fBlockRecs;
     fBytes += fBlockRecs * fRecSize;
     try {
-        if (!text.isEmpty())
-            fOut->Write(text.constData(), size_t(text.size()));
+        if (!text.empty())
+            fOut->Write(text.data(), text.size());
     } catch (const std::exception &) {
         Fail(kCnvErrWrite);
         return;
@@ -356,26 +345,11 @@ QString TKVCnvBaseMDL::PeriodText(uint32_t ATime) const {
     return kvplatform::FormatDateTime(QStringLiteral("dd.mm.yyyy, hh:mm:ss"), RecordDateTime(ATime));
 }
 
-bool TKVCnvBaseMDL::ChannelValue(const TKVPadItemMDL &AItem, int32_t ADigits, double &AValue, bool &AUndefined) {
-    AUndefined = false;
-    const TSenMDL *sen = AItem.Sensor;
-    if (!sen || ADigits >= kNoValueMDL || sen->IsNoValue(ADigits))
-        return false;
-    double v = 0;
-    if (AItem.Group == kGroupPB) {
-        if (sen->IsPrsSensor() && AItem.ModeID != 0 && !sen->IsParamDefined()) {
-            AUndefined = true;
-            return false;
-        }
-        v = sen->SenVal2BasVal(sen->UnitID, sen->DigVal2SenVal(ADigits));
-        v = TSenMDL::BasVal2OptVal(AItem.ModeID, v, sen->READ.dParam1, sen->READ.dParam2, sen->READ.dROK,
-                                   sen->READ.dGOK);
-        v = sen->BasVal2EndVal(AItem.UnitID, v);
-    } else {
-        v = sen->DigVal2EndVal(AItem.ModeID, AItem.UnitID, ADigits);
+void TKVCnvBaseMDL::ResolveChains() {
+    fChains.assign(size_t(fPad.NumOfItem), TSenChainMDL{});
+    for (int32_t i = 0; i < fPad.NumOfItem; ++i) {
+        const TKVCnvPadItemMDL &it = fPad.Items[size_t(i)];
+        if (it.Sensor)
+            fChains[size_t(i)] = it.Sensor->ResolveChain(it.ModeID, it.UnitID);
     }
-    if (!std::isfinite(v))
-        return false;
-    AValue = v;
-    return true;
 }

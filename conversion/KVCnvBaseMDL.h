@@ -26,8 +26,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 // Largest record the engines decode.
 inline constexpr int32_t kMaxRecSizeMDL = 4096;
@@ -39,7 +42,7 @@ public:
 
     TKVTarget_MDLV2 *Target() const { return fTarget; }
     void SetTarget(TKVTarget_MDLV2 *ATarget) { fTarget = ATarget; }
-    const TKVPad_MDLV2 &Pad() const { return fPad; }
+    const TKVCnvPad_MDLV2 &Pad() const { return fPad; }
     int32_t ExeFrom() const { return fFromIs; }
     int32_t ExeTo() const { return fToIs; }
 
@@ -82,7 +85,7 @@ public:
     int32_t fIndexTXT = 0;
     int32_t fFirstTXT = 0;
     int32_t fPrevTXT = 0;
-    TKVPad_MDLV2 fPad;
+    TKVCnvPad_MDLV2 fPad;
     // What a run passed over without failing; empty when nothing.
     QString fWarning;
 
@@ -95,8 +98,8 @@ protected:
     virtual bool IsOverwriteOption() const = 0;
     // Header lines (each with CR LF) in the system's ANSI code page.
     virtual void AppendHeader(QByteArray &AOut) = 0;
-    // One data line without its line end.
-    virtual void AppendLine(const TValueRecMDL &ARec, QByteArray &AOut) = 0;
+    // One data line without its line end, in the system's ANSI code page.
+    virtual void AppendLine(const TValueRecMDL &ARec, std::string &AOut) = 0;
     virtual void AppendFooter(QByteArray &) {}
 
     void RunStep() override;
@@ -119,6 +122,7 @@ protected:
     void CloseInput();
     QByteArray fBlock;
     int32_t fBlockRecs = 0;
+    std::string fText;  // the lines of a block, kept for the next one
     int32_t fRecSize = 0;
 
     // Device time as a day count (local time for UTC recordings).
@@ -126,13 +130,31 @@ protected:
     // "dd.mm.yyyy, hh:mm:ss" of a device time.
     QString PeriodText(uint32_t ATime) const;
 
-    // The value of a recorded channel in the column's unit and mode. False
-    // when the digits carry no value (missing, broken loop) or the chain
-    // gives no finite number; AUndefined is set for a datum mode whose
-    // parameters the pressure sensor lacks.
-    static bool ChannelValue(const TKVPadItemMDL &AItem, int32_t ADigits, double &AValue, bool &AUndefined);
+    // The value of a recorded channel in the unit and mode of column
+    // AColumn. False when the digits carry no value (missing, broken loop)
+    // or the chain gives no finite number; AUndefined is set for a datum
+    // mode whose parameters the pressure sensor lacks.
+    bool ChannelValue(int32_t AColumn, int32_t ADigits, double &AValue, bool &AUndefined) const {
+        AUndefined = false;
+        const TKVCnvPadItemMDL &it = fPad.Items[size_t(AColumn)];
+        const TSenMDL *sen = it.Sensor;
+        if (!sen || ADigits >= kNoValueMDL || sen->IsNoValue(ADigits))
+            return false;
+        if (it.Group == kGroupPB && sen->IsPrsSensor() && it.ModeID != 0 && !sen->IsParamDefined()) {
+            AUndefined = true;
+            return false;
+        }
+        const double v = fChains[size_t(AColumn)].DigVal2EndVal(ADigits);
+        if (!std::isfinite(v))
+            return false;
+        AValue = v;
+        return true;
+    }
 
 private:
+    // The value chain of every column, resolved once the columns are built.
+    std::vector<TSenChainMDL> fChains;
+    void ResolveChains();
     bool RecordSizeRefused() const;
     void StepHeader();
     void StepBlock();

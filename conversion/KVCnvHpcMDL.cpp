@@ -36,7 +36,7 @@ void TKVCnvHpcMDL::AppendHeader(QByteArray &AOut) {
     const TKVTarget_MDLV2 &t = *fTarget;
     QString names, units, rests;
     for (int32_t i = 0; i < fPad.NumOfItem; ++i) {
-        const TKVPadItemMDL &it = fPad.Items[size_t(i)];
+        const TKVCnvPadItemMDL &it = fPad.Items[size_t(i)];
         if (it.What == kPadTimeOffset) {
             names += HydraField(QStringLiteral("\"Zeit\""));
             units += HydraField(QStringLiteral("\"min\""));
@@ -82,7 +82,7 @@ QString TKVCnvHpcMDL::PadToStr(const TValueRecMDL &ARec) const {
     QString line;
     const QString blank(kHydraFieldLen, QLatin1Char(' '));
     for (int32_t i = 0; i < fPad.NumOfItem; ++i) {
-        const TKVPadItemMDL &it = fPad.Items[size_t(i)];
+        const TKVCnvPadItemMDL &it = fPad.Items[size_t(i)];
         if (it.What == kPadTimeOffset) {
             // counted from the first record of the whole file, the moment
             // the header names as the start of the test
@@ -94,7 +94,7 @@ QString TKVCnvHpcMDL::PadToStr(const TValueRecMDL &ARec) const {
                                                                                : int32_t(kNoValueMDL);
         double v = 0;
         bool undefined = false;
-        if (!ChannelValue(it, digits, v, undefined))
+        if (!ChannelValue(i, digits, v, undefined))
             line += blank;
         else
             line += KVCnvMDL::HydraField(KVCnvMDL::HydraNumber(v));
@@ -102,6 +102,7 @@ QString TKVCnvHpcMDL::PadToStr(const TValueRecMDL &ARec) const {
     return line;
 }
 
-void TKVCnvHpcMDL::AppendLine(const TValueRecMDL &ARec, QByteArray &AOut) {
-    KVCnvFmt::AppendAnsi(AOut, PadToStr(ARec));
+void TKVCnvHpcMDL::AppendLine(const TValueRecMDL &ARec, std::string &AOut) {
+    const QByteArray line = KVCnvFmt::Ansi(PadToStr(ARec));
+    AOut.append(line.constData(), size_t(line.size()));
 }

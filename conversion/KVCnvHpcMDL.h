@@ -21,7 +21,7 @@ protected:
     bool IsFileAuto() const override { return fOptions.FileAuto; }
     bool IsOverwriteOption() const override { return fOptions.Overwrite; }
     void AppendHeader(QByteArray &AOut) override;
-    void AppendLine(const TValueRecMDL &ARec, QByteArray &AOut) override;
+    void AppendLine(const TValueRecMDL &ARec, std::string &AOut) override;
 };
 
 namespace KVCnvMDL {

@@ -10,7 +10,7 @@
 
 namespace KVCnvMDL {
 
-QString ColumnText(const TKVTarget_MDLV2 &ATarget, const TKVPadItemMDL &AItem) {
+QString ColumnText(const TKVTarget_MDLV2 &ATarget, const TKVCnvPadItemMDL &AItem) {
     const TSenMDL *sen = AItem.Sensor;
     switch (AItem.What) {
     case kPadLineNumber:
@@ -127,58 +127,51 @@ void TKVCnvTxtMDL::AppendHeader(QByteArray &AOut) {
         AppendLineAnsi(AOut, o.HeaderBtn);
 }
 
-namespace {
-
-void AppendRun(QByteArray &AOut, qsizetype ACount, char AChar) {
-    const qsizetype at = AOut.size();
-    AOut.resize(at + ACount);
-    std::memset(AOut.data() + at, AChar, size_t(ACount));
-}
-
-} // namespace
-
-void TKVCnvTxtMDL::AppendFitted(QByteArray &AOut, const char *AText, qsizetype ALen, int32_t AWidth,
+void TKVCnvTxtMDL::AppendFitted(std::string &AOut, const char *AText, size_t ALen, int32_t AWidth,
                                 bool ARight) const {
-    if (AWidth > 0 && ALen >= AWidth) {
-        AOut.append(AText, AWidth);
+    if (AWidth > 0 && ALen >= size_t(AWidth)) {
+        AOut.append(AText, size_t(AWidth));
         return;
     }
-    const qsizetype missing = AWidth > 0 && fHasFill ? AWidth - ALen : 0;
+    const size_t missing = AWidth > 0 && fHasFill ? size_t(AWidth) - ALen : 0;
     if (ARight && missing > 0)
-        AppendRun(AOut, missing, fFill);
+        AOut.append(missing, fFill);
     AOut.append(AText, ALen);
     if (!ARight && missing > 0)
-        AppendRun(AOut, missing, fFill);
+        AOut.append(missing, fFill);
 }
 
-void TKVCnvTxtMDL::AppendPadded(QByteArray &AOut, const char *AText, qsizetype ALen,
-                                const TKVPadItemMDL &AItem) const {
+void TKVCnvTxtMDL::AppendPadded(std::string &AOut, const char *AText, size_t ALen,
+                                const TKVCnvPadItemMDL &AItem) const {
     const char fill = fHasFill ? fFill : ' ';
-    const qsizetype missing = (AItem.Alignment == saLeft || AItem.Alignment == saRight) ? AItem.Len - ALen : 0;
+    const bool pads = (AItem.Alignment == saLeft || AItem.Alignment == saRight) && size_t(AItem.Len) > ALen;
+    const size_t missing = pads ? size_t(AItem.Len) - ALen : 0;
     if (AItem.Alignment == saRight && missing > 0)
-        AppendRun(AOut, missing, fill);
+        AOut.append(missing, fill);
     AOut.append(AText, ALen);
     if (AItem.Alignment == saLeft && missing > 0)
-        AppendRun(AOut, missing, fill);
+        AOut.append(missing, fill);
 }
 
-void TKVCnvTxtMDL::AppendValue(const TKVPadItemMDL &AItem, const TValueRecMDL &ARec, QByteArray &AOut) const {
+void TKVCnvTxtMDL::AppendValue(int32_t AColumn, const TValueRecMDL &ARec, std::string &AOut) const {
+    const TKVCnvPadItemMDL &AItem = fPad.Items[size_t(AColumn)];
     const bool right = AItem.Alignment == saRight;
     const int32_t digits = AItem.RecIdx >= 0 && AItem.RecIdx < kValueRecMDLValues ? ARec.Value[AItem.RecIdx]
                                                                                    : int32_t(kNoValueMDL);
     if (digits >= kNoValueMDL) {
-        AppendFitted(AOut, fErrAnsi.constData(), fErrAnsi.size(), AItem.Len, right);
+        AppendFitted(AOut, fErrAnsi.constData(), size_t(fErrAnsi.size()), AItem.Len, right);
         return;
     }
     char buf[kvplatform::kFormatBufferSize];
     if (AItem.Group == kGroupDI) {
         if (fOptions.DIVal) {
             const int n = std::snprintf(buf, sizeof buf, "%d", int(digits));
-            AppendFitted(AOut, buf, n, AItem.Len, right);
+            AppendFitted(AOut, buf, size_t(n), AItem.Len, right);
         } else {
             // the alias texts stand as they are
             const auto &alias = fAliasAnsi[size_t(AItem.GroupIdx)];
-            AOut += digits == 1 ? alias.second : alias.first;
+            const QByteArray &text = digits == 1 ? alias.second : alias.first;
+            AOut.append(text.constData(), size_t(text.size()));
         }
         return;
     }
@@ -187,33 +180,33 @@ void TKVCnvTxtMDL::AppendValue(const TKVPadItemMDL &AItem, const TValueRecMDL &A
     // A probe-bus value is cut to its width before it is fitted, so a width
     // of 0 leaves it empty.
     const bool cutToNothing = AItem.Group == kGroupPB && AItem.Len == 0;
-    if (!ChannelValue(AItem, digits, v, undefined)) {
+    if (!ChannelValue(AColumn, digits, v, undefined)) {
         if (undefined) {
             if (!cutToNothing)
                 AppendFitted(AOut, "-", 1, AItem.Len, right);
         } else {
-            AppendFitted(AOut, fErrAnsi.constData(), fErrAnsi.size(), AItem.Len, right);
+            AppendFitted(AOut, fErrAnsi.constData(), size_t(fErrAnsi.size()), AItem.Len, right);
         }
         return;
     }
     if (cutToNothing)
         return;
     const int n = kvplatform::FloatToFixedChars(buf, v, 15, AItem.Prec, fDecimal);
-    AppendFitted(AOut, buf, n, AItem.Len, right);
+    AppendFitted(AOut, buf, size_t(n), AItem.Len, right);
 }
 
-void TKVCnvTxtMDL::AppendLineBytes(const TValueRecMDL &ARec, QByteArray &AOut) const {
+void TKVCnvTxtMDL::AppendLineBytes(const TValueRecMDL &ARec, std::string &AOut) const {
     const uint32_t time = ARec.Time & ~kRecMarkerBit;
-    const qsizetype begin = AOut.size();
+    const size_t begin = AOut.size();
     bool decoded = false;
     kvplatform::TDecodedDateTime when{};
     char buf[kvplatform::kFormatBufferSize];
     for (int32_t i = 0; i < fPad.NumOfItem; ++i) {
-        const TKVPadItemMDL &it = fPad.Items[size_t(i)];
+        const TKVCnvPadItemMDL &it = fPad.Items[size_t(i)];
         switch (it.What) {
         case kPadLineNumber: {
             const int n = std::snprintf(buf, sizeof buf, "%d", int(fIndexTXT));
-            AppendPadded(AOut, buf, n, it);
+            AppendPadded(AOut, buf, size_t(n), it);
             break;
         }
         case kPadDate:
@@ -233,11 +226,11 @@ void TKVCnvTxtMDL::AppendLineBytes(const TValueRecMDL &ARec, QByteArray &AOut) c
             for (int k = 0; k < n; ++k)
                 if (buf[k] == '.')
                     buf[k] = ',';
-            AppendPadded(AOut, buf, n, it);
+            AppendPadded(AOut, buf, size_t(n), it);
             break;
         }
         case kPadValue:
-            AppendValue(it, ARec, AOut);
+            AppendValue(i, ARec, AOut);
             break;
         default:
             break;
@@ -248,12 +241,12 @@ void TKVCnvTxtMDL::AppendLineBytes(const TValueRecMDL &ARec, QByteArray &AOut) c
 }
 
 QString TKVCnvTxtMDL::PadToStr(const TValueRecMDL &ARec) const {
-    QByteArray line;
+    std::string line;
     AppendLineBytes(ARec, line);
-    return kvplatform::AnsiToString(line);
+    return kvplatform::AnsiToString(QByteArray(line.data(), qsizetype(line.size())));
 }
 
-void TKVCnvTxtMDL::AppendLine(const TValueRecMDL &ARec, QByteArray &AOut) { AppendLineBytes(ARec, AOut); }
+void TKVCnvTxtMDL::AppendLine(const TValueRecMDL &ARec, std::string &AOut) { AppendLineBytes(ARec, AOut); }
 
 void TKVCnvTxtMDL::AppendFooter(QByteArray &AOut) {
     if (!fOptions.Footer.isEmpty())

@@ -9,6 +9,7 @@
 #include "platform/KVFormat.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class TKVCnvTxtMDL : public TKVCnvBaseMDL {
@@ -24,18 +25,18 @@ protected:
     bool IsFileAuto() const override { return fOptions.FileAuto; }
     bool IsOverwriteOption() const override { return fOptions.Overwrite; }
     void AppendHeader(QByteArray &AOut) override;
-    void AppendLine(const TValueRecMDL &ARec, QByteArray &AOut) override;
+    void AppendLine(const TValueRecMDL &ARec, std::string &AOut) override;
     void AppendFooter(QByteArray &AOut) override;
 
 private:
     QString ColumnLine(int32_t AIndex) const;
     // The line as Windows-1252 bytes; one character is one byte.
-    void AppendLineBytes(const TValueRecMDL &ARec, QByteArray &AOut) const;
-    void AppendValue(const TKVPadItemMDL &AItem, const TValueRecMDL &ARec, QByteArray &AOut) const;
+    void AppendLineBytes(const TValueRecMDL &ARec, std::string &AOut) const;
+    void AppendValue(int32_t AColumn, const TValueRecMDL &ARec, std::string &AOut) const;
     // Fits AText (ALen bytes) to the column width as FitToLen does.
-    void AppendFitted(QByteArray &AOut, const char *AText, qsizetype ALen, int32_t AWidth, bool ARight) const;
+    void AppendFitted(std::string &AOut, const char *AText, size_t ALen, int32_t AWidth, bool ARight) const;
     // Fills to the width without cutting (line numbers, time columns).
-    void AppendPadded(QByteArray &AOut, const char *AText, qsizetype ALen, const TKVPadItemMDL &AItem) const;
+    void AppendPadded(std::string &AOut, const char *AText, size_t ALen, const TKVCnvPadItemMDL &AItem) const;
 
     // Per column, made at the start of a run: date/time formats and the
     // column's fixed texts in Windows-1252.
@@ -49,5 +50,5 @@ private:
 namespace KVCnvMDL {
 // The description of column AItem used by the text header and the workbook's
 // info sheet ("ANALOG-IN [1] = Durchfluss [l/s]", ...), without its number.
-QString ColumnText(const TKVTarget_MDLV2 &ATarget, const TKVPadItemMDL &AItem);
+QString ColumnText(const TKVTarget_MDLV2 &ATarget, const TKVCnvPadItemMDL &AItem);
 } // namespace KVCnvMDL

@@ -1,6 +1,10 @@
 #include "conversion/KVCnvUtil.h"
 
+#include "conversion/KVCnvBaseKDL.h"
+
 #include <algorithm>
+#include <cerrno>
+#include <unistd.h>
 
 namespace KVCnvUtil {
 
@@ -29,6 +33,30 @@ QString SafeFileName(const QString &name, const QString &fallback) {
         if (c != QLatin1Char('.') && !c.isSpace())
             onlyDots = false;
     return onlyDots ? fallback : r;
+}
+
+qint64 ReadAt(int aFd, char *aTo, qint64 aSize, qint64 aOffset) {
+    qint64 got = 0;
+    while (got < aSize) {
+        const ssize_t n = ::pread(aFd, aTo + got, size_t(aSize - got), off_t(aOffset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += n;
+    }
+    return got;
+}
+
+bool RecordTimeAt(int aFd, qint64 aOffset, int32_t &aTime) {
+    uint8_t b[4];
+    if (ReadAt(aFd, reinterpret_cast<char *>(b), 4, aOffset) != 4)
+        return false;
+    aTime = int32_t((uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24) &
+                    ~kRecMarkerBit);
+    return true;
 }
 
 } // namespace KVCnvUtil

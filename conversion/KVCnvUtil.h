@@ -1,7 +1,8 @@
 #pragma once
-// Helpers shared by the probe-data conversion engines.
+// Helpers shared by the conversion engines.
 
 #include <QString>
+#include <QtGlobal>
 #include <cstdint>
 
 namespace KVCnvUtil {
@@ -23,5 +24,15 @@ QString PadToLength(const QString &aText, bool aAlignRight, int32_t aLen, const 
 // characters become "_", and a name that is empty or only dots and blanks
 // (".", "..") is replaced by `fallback`.
 QString SafeFileName(const QString &name, const QString &fallback);
+
+// Reads up to aSize bytes at aOffset of an open file, going on after an
+// interrupted or short read; the count (less at the end of the file), or -1
+// on a read error.
+qint64 ReadAt(int aFd, char *aTo, qint64 aSize, qint64 aOffset);
+
+// The time of the record at aOffset of a data file: the u32 little-endian
+// at its start with bit 31 (the log marker) cleared. False when the four
+// bytes cannot be read.
+bool RecordTimeAt(int aFd, qint64 aOffset, int32_t &aTime);
 
 } // namespace KVCnvUtil

@@ -137,7 +137,7 @@ void TKVCnvXlsMDL::FillInfo(TKVXlsxSheet &ASheet) {
     text(9, 1, LangText(QStringLiteral("Spalten"), QStringLiteral("Columns")));
     ASheet.SetBold(9, 1, 9, 2);
     for (int32_t i = 0; i < fPad.NumOfItem; ++i) {
-        const TKVPadItemMDL &it = fPad.Items[size_t(i)];
+        const TKVCnvPadItemMDL &it = fPad.Items[size_t(i)];
         QString desc;
         if (it.What == kPadDate)
             desc = LangText(QStringLiteral("Datum"), QStringLiteral("Date"));
@@ -158,7 +158,7 @@ void TKVCnvXlsMDL::FillHeadings() {
     TKVXlsxCells &c = fData->Cells();
     auto text = [&c](int32_t row, int32_t col, const QString &s) { c.SetItem(row, col, CellText(s)); };
     for (int32_t i = 0; i < fPad.NumOfItem; ++i) {
-        const TKVPadItemMDL &it = fPad.Items[size_t(i)];
+        const TKVCnvPadItemMDL &it = fPad.Items[size_t(i)];
         const int32_t col = i + 1;
         const TSenMDL *sen = it.Sensor;
         if (it.What == kPadDate) {
@@ -188,7 +188,7 @@ void TKVCnvXlsMDL::PadToExcel(const TValueRecMDL &ARec) {
     const int32_t row = fEY + 1;
     const double when = RecordDateTime(ARec.Time);
     for (int32_t i = 0; i < fPad.NumOfItem; ++i) {
-        const TKVPadItemMDL &it = fPad.Items[size_t(i)];
+        const TKVCnvPadItemMDL &it = fPad.Items[size_t(i)];
         const int32_t col = i + 1;
         if (it.What == kPadDate || it.What == kPadTime) {
             c.SetItem(row, col, kvplatform::FormatDateTime(it.FormatStr, when));
@@ -204,7 +204,7 @@ void TKVCnvXlsMDL::PadToExcel(const TValueRecMDL &ARec) {
         }
         double v = 0;
         bool undefined = false;
-        if (!ChannelValue(it, digits, v, undefined))
+        if (!ChannelValue(i, digits, v, undefined))
             c.SetItem(row, col, QStringLiteral("ERR"));
         else
             c.SetItem(row, col, v);

@@ -44,7 +44,7 @@ protected:
     bool IsFileAuto() const override { return fOptions.FileAuto; }
     bool IsOverwriteOption() const override { return fOptions.Overwrite; }
     void AppendHeader(QByteArray &) override {}
-    void AppendLine(const TValueRecMDL &, QByteArray &) override {}
+    void AppendLine(const TValueRecMDL &, std::string &) override {}
     void RunStep() override;
 
 private:

@@ -23,8 +23,8 @@ const std::vector<F> &Fields() {
     return fields;
 }
 
-TKVPadItemMDL &AddHydra(TKVPad_MDLV2 &APad) {
-    TKVPadItemMDL &it = APad.Add();
+TKVCnvPadItemMDL &AddHydra(TKVCnvPad_MDLV2 &APad) {
+    TKVCnvPadItemMDL &it = APad.Add();
     it.GroupIdx = it.GroupSubIdx = it.RecIdx = -1;
     it.Len = 10;
     it.Prec = 3;
@@ -47,9 +47,9 @@ void SaveToRegistry(kvplatform::TKVRootKey ARootKey, const QString &AKey, const 
     KVOptCnvFields::Save(ARootKey, AKey, ARec, Fields());
 }
 
-void OptionsToPad(TKVTarget_MDLV2 &ATarget, TKVPad_MDLV2 &APad, const TKVOptCnvHpcMDL &ARec) {
+void OptionsToPad(TKVTarget_MDLV2 &ATarget, TKVCnvPad_MDLV2 &APad, const TKVOptCnvHpcMDL &ARec) {
     APad.Clear();
-    TKVPadItemMDL &time = AddHydra(APad);
+    TKVCnvPadItemMDL &time = AddHydra(APad);
     time.What = kPadTimeOffset;
     time.UnitID = 246;
     const int32_t numDI = KVPadMDL::RecordedDI(ATarget);
@@ -58,7 +58,7 @@ void OptionsToPad(TKVTarget_MDLV2 &ATarget, TKVPad_MDLV2 &APad, const TKVOptCnvH
     std::map<int32_t, int32_t> perKind;
     int32_t pbCount = 0;
     KVPadMDL::ForEachSlotSensor(ATarget, [&](int32_t slot, int32_t j, TSenMDL &sen) {
-        TKVPadItemMDL &it = AddHydra(APad);
+        TKVCnvPadItemMDL &it = AddHydra(APad);
         it.What = kPadValue;
         it.Group = kGroupPB;
         it.GroupIdx = slot;
@@ -94,7 +94,7 @@ void OptionsToPad(TKVTarget_MDLV2 &ATarget, TKVPad_MDLV2 &APad, const TKVOptCnvH
         TSenMDL &sen = ATarget.AI[size_t(n)];
         if (!sen.IsRec)
             continue;
-        TKVPadItemMDL &it = AddHydra(APad);
+        TKVCnvPadItemMDL &it = AddHydra(APad);
         it.What = kPadValue;
         it.Group = kGroupAI;
         it.GroupIdx = n;

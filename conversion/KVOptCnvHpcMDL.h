@@ -27,6 +27,6 @@ void LoadFromRegistry(kvplatform::TKVRootKey ARootKey, const QString &AKey, TKVO
 void SaveToRegistry(kvplatform::TKVRootKey ARootKey, const QString &AKey, const TKVOptCnvHpcMDL &ARec);
 // Time in minutes, then the probe-bus sensors and the analog inputs; no
 // digital inputs. Every column is 10 characters wide.
-void OptionsToPad(TKVTarget_MDLV2 &ATarget, TKVPad_MDLV2 &APad, const TKVOptCnvHpcMDL &ARec);
+void OptionsToPad(TKVTarget_MDLV2 &ATarget, TKVCnvPad_MDLV2 &APad, const TKVOptCnvHpcMDL &ARec);
 
 } // namespace KVOptCnvHpcMDL

@@ -51,27 +51,27 @@ void SaveToRegistry(kvplatform::TKVRootKey ARootKey, const QString &AKey, const 
     KVOptCnvFields::Save(ARootKey, AKey, ARec, Fields());
 }
 
-void OptionsToPad(TKVTarget_MDLV2 &ATarget, TKVPad_MDLV2 &APad, const TKVOptCnvTxtMDL &ARec) {
+void OptionsToPad(TKVTarget_MDLV2 &ATarget, TKVCnvPad_MDLV2 &APad, const TKVOptCnvTxtMDL &ARec) {
     APad.Clear();
     const TStrAlignment align = ARec.AlignIndex == 0 ? saLeft : saRight;
     if (ARec.WithIndex) {
-        TKVPadItemMDL &it = APad.Add();
+        TKVCnvPadItemMDL &it = APad.Add();
         it.What = kPadLineNumber;
         it.Len = Byte(ARec.IndexLen);
         it.Alignment = align;
     }
     if (ARec.WithDate) {
-        TKVPadItemMDL &it = APad.Add();
+        TKVCnvPadItemMDL &it = APad.Add();
         it.What = kPadDate;
         it.FormatStr = ARec.DateFormat;
     }
     if (ARec.WithTime) {
-        TKVPadItemMDL &it = APad.Add();
+        TKVCnvPadItemMDL &it = APad.Add();
         it.What = kPadTime;
         it.FormatStr = ARec.TimeFormat;
     }
     if (ARec.WithTDiff) {
-        TKVPadItemMDL &it = APad.Add();
+        TKVCnvPadItemMDL &it = APad.Add();
         it.What = kPadTimeDiff;
         it.UnitID = ARec.TDiffUnit;
         it.Len = Byte(ARec.TDiffLen);
@@ -79,7 +79,7 @@ void OptionsToPad(TKVTarget_MDLV2 &ATarget, TKVPad_MDLV2 &APad, const TKVOptCnvT
         it.Alignment = align;
     }
     if (ARec.WithTOffs) {
-        TKVPadItemMDL &it = APad.Add();
+        TKVCnvPadItemMDL &it = APad.Add();
         it.What = kPadTimeOffset;
         it.UnitID = ARec.TOffsUnit;
         it.Len = Byte(ARec.TOffsLen);
@@ -90,7 +90,7 @@ void OptionsToPad(TKVTarget_MDLV2 &ATarget, TKVPad_MDLV2 &APad, const TKVOptCnvT
     const int32_t numAI = KVPadMDL::RecordedAI(ATarget);
     int32_t pbCount = 0;
     KVPadMDL::ForEachSlotSensor(ATarget, [&](int32_t slot, int32_t j, TSenMDL &sen) {
-        TKVPadItemMDL &it = APad.Add();
+        TKVCnvPadItemMDL &it = APad.Add();
         it.What = kPadValue;
         it.Group = kGroupPB;
         it.GroupIdx = slot;
@@ -120,7 +120,7 @@ void OptionsToPad(TKVTarget_MDLV2 &ATarget, TKVPad_MDLV2 &APad, const TKVOptCnvT
         TSenMDL &sen = ATarget.AI[size_t(n)];
         if (!sen.IsRec)
             continue;
-        TKVPadItemMDL &it = APad.Add();
+        TKVCnvPadItemMDL &it = APad.Add();
         it.What = kPadValue;
         it.Group = kGroupAI;
         it.GroupIdx = n;
@@ -137,7 +137,7 @@ void OptionsToPad(TKVTarget_MDLV2 &ATarget, TKVPad_MDLV2 &APad, const TKVOptCnvT
             TSenMDL &sen = ATarget.DI[size_t(n)];
             if (!sen.IsRec)
                 continue;
-            TKVPadItemMDL &it = APad.Add();
+            TKVCnvPadItemMDL &it = APad.Add();
             it.What = kPadValue;
             it.Group = kGroupDI;
             it.GroupIdx = n;

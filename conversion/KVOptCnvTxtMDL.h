@@ -71,6 +71,6 @@ void SetDefaults(TKVOptCnvTxtMDL &ARec);
 void LoadFromRegistry(kvplatform::TKVRootKey ARootKey, const QString &AKey, TKVOptCnvTxtMDL &ARec);
 void SaveToRegistry(kvplatform::TKVRootKey ARootKey, const QString &AKey, const TKVOptCnvTxtMDL &ARec);
 // The text table's columns for the recorded channels of ATarget.
-void OptionsToPad(TKVTarget_MDLV2 &ATarget, TKVPad_MDLV2 &APad, const TKVOptCnvTxtMDL &ARec);
+void OptionsToPad(TKVTarget_MDLV2 &ATarget, TKVCnvPad_MDLV2 &APad, const TKVOptCnvTxtMDL &ARec);
 
 } // namespace KVOptCnvTxtMDL

@@ -40,15 +40,15 @@ void SaveToRegistry(kvplatform::TKVRootKey ARootKey, const QString &AKey, const 
     KVOptCnvFields::Save(ARootKey, AKey, ARec, Fields());
 }
 
-void OptionsToPad(TKVTarget_MDLV2 &ATarget, TKVPad_MDLV2 &APad, const TKVOptCnvXlsMDL &ARec) {
+void OptionsToPad(TKVTarget_MDLV2 &ATarget, TKVCnvPad_MDLV2 &APad, const TKVOptCnvXlsMDL &ARec) {
     APad.Clear();
     if (ARec.WithDate) {
-        TKVPadItemMDL &it = APad.Add();
+        TKVCnvPadItemMDL &it = APad.Add();
         it.What = kPadDate;
         it.FormatStr = ARec.DateFormat;
     }
     if (ARec.WithTime) {
-        TKVPadItemMDL &it = APad.Add();
+        TKVCnvPadItemMDL &it = APad.Add();
         it.What = kPadTime;
         it.FormatStr = ARec.TimeFormat;
     }
@@ -57,7 +57,7 @@ void OptionsToPad(TKVTarget_MDLV2 &ATarget, TKVPad_MDLV2 &APad, const TKVOptCnvX
         TSenMDL &sen = ATarget.DI[size_t(n)];
         if (!sen.IsRec)
             continue;
-        TKVPadItemMDL &it = APad.Add();
+        TKVCnvPadItemMDL &it = APad.Add();
         it.What = kPadValue;
         it.Group = kGroupDI;
         it.GroupIdx = n;
@@ -68,7 +68,7 @@ void OptionsToPad(TKVTarget_MDLV2 &ATarget, TKVPad_MDLV2 &APad, const TKVOptCnvX
         TSenMDL &sen = ATarget.AI[size_t(n)];
         if (!sen.IsRec)
             continue;
-        TKVPadItemMDL &it = APad.Add();
+        TKVCnvPadItemMDL &it = APad.Add();
         it.What = kPadValue;
         it.Group = kGroupAI;
         it.GroupIdx = n;
@@ -80,7 +80,7 @@ void OptionsToPad(TKVTarget_MDLV2 &ATarget, TKVPad_MDLV2 &APad, const TKVOptCnvX
         it.Sensor = &sen;
     }
     KVPadMDL::ForEachSlotSensor(ATarget, [&](int32_t slot, int32_t j, TSenMDL &sen) {
-        TKVPadItemMDL &it = APad.Add();
+        TKVCnvPadItemMDL &it = APad.Add();
         it.What = kPadValue;
         it.Group = kGroupPB;
         it.GroupIdx = slot;

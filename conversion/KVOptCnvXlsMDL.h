@@ -39,6 +39,6 @@ void LoadFromRegistry(kvplatform::TKVRootKey ARootKey, const QString &AKey, TKVO
 void SaveToRegistry(kvplatform::TKVRootKey ARootKey, const QString &AKey, const TKVOptCnvXlsMDL &ARec);
 // Date, time, then the digital inputs, the analog inputs and the probe-bus
 // sensors in record order.
-void OptionsToPad(TKVTarget_MDLV2 &ATarget, TKVPad_MDLV2 &APad, const TKVOptCnvXlsMDL &ARec);
+void OptionsToPad(TKVTarget_MDLV2 &ATarget, TKVCnvPad_MDLV2 &APad, const TKVOptCnvXlsMDL &ARec);
 
 } // namespace KVOptCnvXlsMDL

@@ -2,17 +2,17 @@
 
 #include "mdl/KVTarget_MDLV2.h"
 
-void TKVPad_MDLV2::Clear() {
-    for (TKVPadItemMDL &item : Items)
-        item = TKVPadItemMDL{};
+void TKVCnvPad_MDLV2::Clear() {
+    for (TKVCnvPadItemMDL &item : Items)
+        item = TKVCnvPadItemMDL{};
     NumOfItem = 0;
 }
 
-TKVPadItemMDL &TKVPad_MDLV2::Add() {
+TKVCnvPadItemMDL &TKVCnvPad_MDLV2::Add() {
     // The list is sized for the largest logger; a longer one would be a
     // corrupt image, whose surplus columns share the last item.
     if (NumOfItem < kMaxPadItemsMDL)
-        Items[size_t(NumOfItem++)] = TKVPadItemMDL{};
+        Items[size_t(NumOfItem++)] = TKVCnvPadItemMDL{};
     return Items[size_t(NumOfItem - 1)];
 }
 

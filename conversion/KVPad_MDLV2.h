@@ -29,7 +29,7 @@ inline constexpr int32_t kPadValue = 48;
 // fit in 133.
 inline constexpr int kMaxPadItemsMDL = 136;
 
-struct TKVPadItemMDL {
+struct TKVCnvPadItemMDL {
     int32_t What = 0;
     uint8_t Group = 0;  // kGroupAI, kGroupDI, kGroupPB
     int32_t GroupIdx = 0;
@@ -46,15 +46,15 @@ struct TKVPadItemMDL {
     int32_t SenTypeIdx = 0;
 };
 
-struct TKVPad_MDLV2 {
+struct TKVCnvPad_MDLV2 {
     int32_t NumOfItem = 0;
-    std::array<TKVPadItemMDL, kMaxPadItemsMDL> Items;
+    std::array<TKVCnvPadItemMDL, kMaxPadItemsMDL> Items;
 
     // Empty list of fresh items: a list is always rebuilt from scratch, so
     // nothing of a previous recording's columns survives into the next.
     void Clear();
     // Appends a fresh item and returns it.
-    TKVPadItemMDL &Add();
+    TKVCnvPadItemMDL &Add();
 };
 
 namespace KVPadMDL {

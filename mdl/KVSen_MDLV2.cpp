@@ -280,10 +280,45 @@ double TSenMDL::DigVal2EndVal(int32_t AModeID, int32_t aUnitID, int32_t AValue) 
 {
     if (IsNoValue(AValue))
         return kNoValueMDL;
+    return ResolveChain(AModeID, aUnitID).DigVal2EndVal(AValue);
+}
+
+TSenChainMDL TSenMDL::ResolveChain(int32_t AModeID, int32_t aUnitID) const
+{
+    // The steps of DigVal2SenVal, SenVal2BasVal, BasVal2OptVal and
+    // BasVal2EndVal, each unit looked up here instead of per value.
+    TSenChainMDL c;
+    c.Sen = this;
+    c.Loop420 = SensorID == kSenAI_4_20mA;
+    c.RangeMin = RangeMin;
+    c.RangeMax = RangeMax;
+    c.Digits = Digits;
+    c.FactorDig2Base = FactorDig2Base;
+    auto conversion = [](int32_t id) { return IsChainUnit(id) ? UnitConversionOf(id) : TUnitConversion{}; };
+    c.ToBase = conversion(UnitID);
     // Modes 3 and 4 need the real references: with zeros, mode 3 would read
     // as mode 2 and mode 4 as its negation.
-    const double base = SenVal2BasVal(UnitID, DigVal2SenVal(AValue));
-    return BasVal2EndVal(aUnitID, BasVal2OptVal(AModeID, base, READ.dParam1, READ.dParam2, READ.dROK, READ.dGOK));
+    c.ModeID = AModeID;
+    c.Param1 = READ.dParam1;
+    c.Param2 = READ.dParam2;
+    c.ROK = READ.dROK;
+    c.GOK = READ.dGOK;
+    c.Alias = usesAlias();
+    if (c.Alias) {
+        c.FromBase = conversion(UnitID);
+        c.AliasMin = READ.dRangeMin;
+        c.AliasMax = READ.dRangeMax;
+    } else {
+        if (IsAI() && aUnitID == 0)
+            aUnitID = READ.iUnitID != 0 ? READ.iUnitID : UnitID;
+        c.FromBase = conversion(aUnitID);
+    }
+    return c;
+}
+
+double TSenChainMDL::AliasScale(double AValue) const
+{
+    return Sen->SenVal2EndValAI(AValue, AliasMin, AliasMax);
 }
 
 double TSenMDL::limitInRangeUnit(int32_t aSenVal) const

@@ -7,8 +7,10 @@
 // Conversions never raise: a fault or an unknown unit gives 0.
 
 #include "base/KVDecl_MDLV2.h"
+#include "base/KVValue.h"
 
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 
 // Channel groups.
@@ -53,6 +55,44 @@ public:
     // Digits that carry no value: 65520 and above, and for a 4-20 mA input
     // anything below a tenth of its scale.
     bool IsNoValue(int32_t AValue) const;
+};
+
+class TSenMDL;
+
+// The value chain of one channel for one value mode and display unit, with
+// its units looked up once, so that a whole column of digits converts
+// without a lookup per value. Gives exactly what DigVal2EndVal gives for
+// digits that carry a value (the caller sorts out IsNoValue first). It
+// reads the channel as it was when resolved: resolve again after changing
+// the channel's range, units, alias or references.
+struct TSenChainMDL {
+    const TSenMDL *Sen = nullptr;  // not owned
+    bool Loop420 = false;  // a 4-20 mA input
+    int32_t RangeMin = 0;
+    int32_t RangeMax = 0;
+    int32_t Digits = 0;
+    double FactorDig2Base = 0;
+    TUnitConversion ToBase;  // sensor value -> base value
+    int32_t ModeID = 0;
+    double Param1 = 0, Param2 = 0, ROK = 0, GOK = 0;
+    // An analog input with an alias: the base value back to the sensor's
+    // unit, then onto the alias scale; else the base value in the display
+    // unit.
+    bool Alias = false;
+    TUnitConversion FromBase;  // base value -> display unit, or -> sensor value
+    double AliasMin = 0, AliasMax = 0;
+
+    double DigVal2EndVal(int32_t AValue) const {
+        const double sen = Loop420 ? std::max(DivValue(double(RangeMax) * AValue, Digits), double(RangeMin))
+                                   : RangeMin + AValue * FactorDig2Base;
+        double v = ToBase.ToBase(sen);
+        if (ModeID != 0)
+            v = CalcOptionVal(ModeID, v, Param1, Param2, ROK, GOK);
+        return Alias ? AliasScale(FromBase.FromBase(v)) : FromBase.FromBase(v);
+    }
+
+private:
+    double AliasScale(double AValue) const;
 };
 
 // Display settings of a channel (as read from the logger, or to be written).
@@ -110,6 +150,8 @@ public:
     // The whole chain with READ's parameters and references. Digits without
     // a value (IsNoValue) give the marker 65520.
     double DigVal2EndVal(int32_t AModeID, int32_t aUnitID, int32_t AValue) const;
+    // That chain resolved for a column of values.
+    TSenChainMDL ResolveChain(int32_t AModeID, int32_t aUnitID) const;
 
     QString RangeStr() const;
     QString GetShortRangeStr() const;

@@ -202,10 +202,10 @@ struct Col {
     bool operator==(const Col &) const = default;
 };
 
-std::vector<Col> Cols(const TKVPad_MDLV2 &p) {
+std::vector<Col> Cols(const TKVCnvPad_MDLV2 &p) {
     std::vector<Col> v;
     for (int i = 0; i < p.NumOfItem; ++i) {
-        const TKVPadItemMDL &it = p.Items[size_t(i)];
+        const TKVCnvPadItemMDL &it = p.Items[size_t(i)];
         v.push_back({it.What, it.Group, it.GroupIdx, it.GroupSubIdx, it.RecIdx, it.ModeID, it.UnitID, it.Len, it.Prec,
                      it.Alignment, it.SenTypeIdx});
     }
@@ -224,7 +224,7 @@ TEST_F(PadMDL, TextColumnsFollowTheRecordLayout) {
     o.WithIndex = o.WithTDiff = o.WithTOffs = true;
     o.AlignIndex = 1;
     o.PrsMode = 2;
-    TKVPad_MDLV2 pad;
+    TKVCnvPad_MDLV2 pad;
     KVOptCnvTxtMDL::OptionsToPad(target, pad, o);
     // DI 2 is not recorded: two DI values, so the analog values start at 2;
     // the probe sensors follow the four analog inputs.
@@ -267,8 +267,8 @@ TEST_F(PadMDL, TextColumnsFollowTheRecordLayout) {
 
 TEST_F(PadMDL, EveryBuildStartsFromFreshItems) {
     // A list reused for another logger keeps nothing of the one before.
-    TKVPad_MDLV2 pad;
-    for (TKVPadItemMDL &it : pad.Items) {
+    TKVCnvPad_MDLV2 pad;
+    for (TKVCnvPadItemMDL &it : pad.Items) {
         it.What = 99, it.Group = 7, it.ModeID = 4, it.UnitID = 77, it.Len = 3, it.Prec = 9;
         it.FormatStr = "stale", it.Sensor = &target.AI[0], it.SenTypeIdx = 5, it.Dot = ',';
     }
@@ -276,7 +276,7 @@ TEST_F(PadMDL, EveryBuildStartsFromFreshItems) {
     TKVOptCnvTxtMDL t;
     KVOptCnvTxtMDL::SetDefaults(t);
     KVOptCnvTxtMDL::OptionsToPad(target, pad, t);
-    TKVPad_MDLV2 fresh;
+    TKVCnvPad_MDLV2 fresh;
     KVOptCnvTxtMDL::OptionsToPad(target, fresh, t);
     EXPECT_EQ(Cols(pad), Cols(fresh));
     for (int i = 0; i < kMaxPadItemsMDL; ++i) {
@@ -293,7 +293,7 @@ TEST_F(PadMDL, HydraAndWorkbookColumns) {
     TKVOptCnvHpcMDL h;
     KVOptCnvHpcMDL::SetDefaults(h);
     h.PrsMode = 3;
-    TKVPad_MDLV2 pad;
+    TKVCnvPad_MDLV2 pad;
     KVOptCnvHpcMDL::OptionsToPad(target, pad, h);
     const std::vector<Col> hydra = {
         {34, 0, -1, -1, -1, 0, 246, 10, 3, saRight, 0},

@@ -169,6 +169,56 @@ TEST(SenMDLChain, AnalogInputAliasAndUnitZero)
     EXPECT_DOUBLE_EQ(f.SenVal2EndValAI(12, 5, 5), 0); // empty alias range
 }
 
+// A chain resolved once for a column gives, value by value, exactly the
+// number the single steps give (conversion files must not change by a bit),
+// for every kind of channel: scaled, 4-20 mA, alias, unit 0, datum modes,
+// pressure through the density, and a unit outside the chain (0).
+TEST(SenMDLChain, ResolvedChainEqualsTheSteps)
+{
+    struct Case {
+        const char *what;
+        SenSpec spec;
+        int32_t mode, unit;
+        const char *alias;
+    };
+    constexpr SenSpec k010V{232, 148, 10000, 0, 10, kGroupAI};
+    constexpr SenSpec kPressure{16, 18, 20000, 0, 200, kGroupPB};
+    const Case cases[] = {
+        {"0-10 V in V", k010V, 0, 148, ""},
+        {"0-10 V, unit 0", k010V, 0, 0, ""},
+        {"0-10 V, alias", k010V, 0, 148, "Flow"},
+        {"4-20 mA in mA", k420mA, 0, 153, ""},
+        {"4-20 mA, alias", k420mA, 0, 0, "Level"},
+        {"level in m, mode 2", kLevelMM, 2, 36, ""},
+        {"level in cm, mode 3", kLevelMM, 3, 34, ""},
+        {"level, mode 4", kLevelMM, 4, 36, ""},
+        {"pressure in mbar, mode 1", kPressure, 1, 20, ""},
+        {"pressure as level", kPressure, 0, 36, ""},
+        {"unknown unit", k010V, 0, 7, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TSenMDL s = makeSensor(c.spec);
+        s.READ.sAlias = QString::fromLatin1(c.alias);
+        s.READ.dRangeMin = 2.5;
+        s.READ.dRangeMax = 750;
+        s.READ.dParam1 = 50000;
+        s.READ.dParam2 = 1234;
+        s.READ.dROK = 12000;
+        s.READ.dGOK = 2000;
+        const TSenChainMDL chain = s.ResolveChain(c.mode, c.unit);
+        for (int32_t d = 0; d <= c.spec.digits; d += 7) {
+            if (s.IsNoValue(d))
+                continue;
+            const double steps = s.BasVal2EndVal(
+                c.unit, TSenMDL::BasVal2OptVal(c.mode, s.SenVal2BasVal(s.UnitID, s.DigVal2SenVal(d)), s.READ.dParam1,
+                                               s.READ.dParam2, s.READ.dROK, s.READ.dGOK));
+            ASSERT_EQ(chain.DigVal2EndVal(d), steps) << d;
+            ASSERT_EQ(s.DigVal2EndVal(c.mode, c.unit, d), steps) << d;
+        }
+    }
+}
+
 // Texts of the channel kinds.
 TEST(SenMDLTexts, NamesUnitsRangesAndValues)
 {

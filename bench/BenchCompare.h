@@ -1,0 +1,61 @@
+#pragma once
+// A product path against the plainest code doing the same work, as the
+// comparison benchmarks run it: both sides in child processes of their own
+// (each its own peak memory), alternating round by round, the first round
+// cold (the inputs dropped from the page cache before each side), the others
+// warm; then both sides' figures, whether both wrote the same bytes, and the
+// ratio of each round (min / median / max) against the goal.
+
+#include "bench/BenchChild.h"
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// "same bytes: yes|NO (N bytes)": both files hold the same bytes and are not
+// empty.
+inline bool PrintSameBytes(const QString &aProduct, const QString &aBaseline) {
+    QFile a(aProduct), b(aBaseline);
+    const bool opened = a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly);
+    const bool same = opened && a.size() > 0 && a.size() == b.size() && a.readAll() == b.readAll();
+    std::printf("same bytes: %s (%lld bytes)\n", same ? "yes" : "NO", (long long)a.size());
+    return same;
+}
+
+struct Comparison {
+    std::string what;              // the ratio's name, "engine / loop"
+    double goal = 1.0;
+    double roundLimit = 0;         // no round above it; 0 when the goal has no such limit
+    bool coldAlone = false;        // the cold round's ratio printed alone too
+    QStringList coldInputs;        // dropped from the page cache before each side of round 1
+    QString productFile, baselineFile;  // what both sides wrote, compared byte for byte
+};
+
+// Runs both sides for aRounds rounds and prints everything; whether the goal
+// is met and both wrote the same bytes.
+inline bool Compare(Side &aProduct, Side &aBaseline, int aRounds, const Comparison &c) {
+    PrintLoad();
+    Alternate({&aProduct, &aBaseline}, aRounds, [&](int round) {
+        if (round == 0)
+            for (const QString &f : c.coldInputs)
+                DropFromCache(f);
+    });
+    std::printf("\n");
+    PrintSide(aProduct);
+    PrintSide(aBaseline);
+    const bool same = PrintSameBytes(c.productFile, c.baselineFile);
+    const std::vector<double> ratios = RoundRatios(aProduct, aBaseline);
+    const bool met = PrintGoal(c.what.c_str(), ratios, c.goal, c.roundLimit);
+    if (c.coldAlone && !ratios.empty())
+        PrintGoal("  cold round only", {ratios.front()}, c.goal);
+    PrintLoad();
+    return met && same;
+}
+
+} // namespace bench
