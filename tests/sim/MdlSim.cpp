@@ -1235,16 +1235,20 @@ void MakeDemoLogger(MdlSim &sim, MdlFirmware fw, int numAI, int numDI, int numPB
     numPB = std::clamp(numPB, 0, 8);
     for (int n = 0; n < numAI; ++n) {
         MdlSimAI a;
+        // Current inputs (0..20 mA) as they leave the factory: the
+        // measuring range starts at 0 mA and the displayed range is the
+        // current itself, so no input reads below 0 mA. The loops carry
+        // 4 mA and more, one input a little above the other.
         a.unitId = static_cast<uint8_t>(n % 2 ? 34 : 33);
-        a.rangeMin = -1000 * n;
+        a.rangeMin = 0;
         a.rangeMax = 20000 + n;
         a.alias = "AI " + std::to_string(n + 1);
-        a.unitText = n % 2 ? "mA" : "V";
+        a.unitText = "mA";
         a.median = static_cast<uint8_t>(n);
         a.prec = static_cast<uint8_t>(1 + n % 3);
-        a.dRangeMin = -1.5 * n;
+        a.dRangeMin = 0;
         a.dRangeMax = 20 + 0.25 * n;
-        a.value = 1000u + 17u * static_cast<uint32_t>(n);
+        a.value = 13000u + 3250u * static_cast<uint32_t>(n % 12);
         c.ai.push_back(a);
     }
     for (int n = 0; n < numDI; ++n) {
