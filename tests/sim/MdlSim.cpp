@@ -1281,12 +1281,15 @@ void MakeDemoLogger(MdlSim &sim, MdlFirmware fw, int numAI, int numDI, int numPB
             x.unitId = static_cast<uint8_t>(j == 0 ? 32 : j == 1 ? 48 : 64);
             x.digits = 60000;
             x.rangeMin = -5 * j;
-            x.rangeMax = 100000 + j;
+            // Conductivity up to 2000 µS/cm, the others to 100 m or 100 °C.
+            x.rangeMax = j == 2 ? 2000000 : 100000 + j;
             x.optFlags = j == 0 ? 3 : 2;
             x.viewUnitId = static_cast<uint8_t>(j == 0 ? 36 : j == 1 ? 51 : 67);
             x.len = 10;
             x.prec = static_cast<uint8_t>(2 + j);
-            x.value = 30000u + 100u * static_cast<uint32_t>(i) + static_cast<uint32_t>(j);
+            // Groundwater as a field probe sees it: 5 m over the sensor,
+            // about 10.5 °C and 500 µS/cm.
+            x.value = (j == 0 ? 30000u : j == 1 ? 6300u : 15000u) + 100u * static_cast<uint32_t>(i) + static_cast<uint32_t>(j);
             if (j == 0) {
                 // The datum as the logger keeps it after it was set: the
                 // depth to water measured then and the level over the
