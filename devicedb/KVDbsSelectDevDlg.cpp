@@ -6,13 +6,20 @@
 #include "base/KVMessageBox.h"
 #include "devicedb/KVDbsModule.h"
 
+#include <QAbstractItemModel>
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
 
 constexpr int kClientWidth = 646;
+// The usual width of the last column (the connection).
+constexpr int kLastColumnWidth = 180;
 constexpr int kHeightWithSkip = 468;
 constexpr int kHeightWithoutSkip = 428;
 constexpr int kSelectTimerMs = 500;
@@ -67,7 +74,8 @@ TKVDbsSelectDevDlgForm::TKVDbsSelectDevDlgForm(QWidget *owner, TKVDbsModul *ADbs
         {QStringLiteral("Information"), LangText(QStringLiteral("Gruppe / Verwendung"), QStringLiteral("Group / usage")), 140,
          false},
         {QStringLiteral("AccessPointStr"),
-         LangText(QStringLiteral("zugewiesene Verbindung"), QStringLiteral("Assigned connection")), 180, false},
+         LangText(QStringLiteral("zugewiesene Verbindung"), QStringLiteral("Assigned connection")), kLastColumnWidth,
+         false},
     });
 
     SelectTimer = new QTimer(this);
@@ -99,7 +107,37 @@ void TKVDbsSelectDevDlgForm::SetData(const QString &aCaption, const QString &aTe
     kvplatform::TClientDataSet *ds = fDbsModul ? fDbsModul->DEVDataSet : nullptr;
     BtnOK->setEnabled(ds && ds->Active() && ds->RecordCount() > 0);
     BtnSkip->setVisible(aSkip);
-    setFixedSize(kClientWidth, aSkip ? kHeightWithSkip : kHeightWithoutSkip);
+    const int height = aSkip ? kHeightWithSkip : kHeightWithoutSkip;
+    setFixedSize(kClientWidth, height);
+    setFixedSize(FittingWidth(), height);
+}
+
+int TKVDbsSelectDevDlgForm::FittingWidth() {
+    // The assigned connection (e.g. "mdl_sim [IP] (127.0.0.1, Port 5000)")
+    // is shown whole: its column takes its longest text, and the dialog
+    // grows to hold all the columns, up to the screen's width.
+    QAbstractItemModel *m = DBGridDev->model();
+    if (!m || m->columnCount() == 0)
+        return kClientWidth;
+    const int last = m->columnCount() - 1;
+    int columns = 0;
+    for (int c = 0; c < last; ++c)
+        columns += DBGridDev->columnWidth(c);
+    const QFontMetrics fm(DBGridDev->font());
+    int lastWidth = kLastColumnWidth;
+    for (int r = 0; r < m->rowCount(); ++r)
+        lastWidth = std::max(lastWidth, fm.horizontalAdvance(m->index(r, last).data().toString()) + 12);
+    DBGridDev->setColumnWidth(last, lastWidth);
+    // What the dialog holds besides the grid's columns: margins, frame,
+    // row header and a vertical scroll bar that more rows bring.
+    if (layout())
+        layout()->activate();
+    const int chrome = width() - DBGridDev->viewport()->width() +
+                       (DBGridDev->verticalScrollBar()->isVisible() ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    int width = std::max(kClientWidth, chrome + columns + lastWidth);
+    if (const QScreen *screen = this->screen())
+        width = std::min(width, std::max(kClientWidth, screen->availableGeometry().width()));
+    return width;
 }
 
 void TKVDbsSelectDevDlgForm::showEvent(QShowEvent *e) {

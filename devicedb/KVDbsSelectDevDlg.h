@@ -41,5 +41,8 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    // Width that shows every column whole (the last one widened to its texts).
+    int FittingWidth();
+
     TKVDbsModul *fDbsModul;
 };

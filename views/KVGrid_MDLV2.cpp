@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QHeaderView>
+#include <QStyle>
 #include <QPlainTextEdit>
 #include <algorithm>
 
@@ -142,14 +143,26 @@ void TKVGridDTA_MDLV2::AssignPad(const TKVPad_MDLV2 &APad) {
     Pad.NumOfItem = APad.Count();
     Refresh();
     // The widths are those of the column kinds, widened where this font
-    // needs more room for the header or the longest text of the kind.
+    // needs more room for the header or the longest text of the kind. The
+    // header's lines are measured as the header draws them (its own font,
+    // the style's section margins), so that a heading such as
+    // "Temp. außen" is never cut to "Temp. außer".
     const QFontMetrics fm(font());
+    QHeaderView *head = horizontalHeader();
+    const QFontMetrics hfm(head->font());
+    const int headPad = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, head) + 6;
+    int headLines = 1;
     for (int i = 0; i < ColCount(); ++i) {
         const TKVPadItemMDL &c = Pad.Items[size_t(i)];
         int w = ColumnWidth(c.What);
         if (w <= 0)
             continue;
-        QStringList texts = HeaderLines(c);
+        const QStringList heading = HeaderLines(c);
+        headLines = std::max(headLines, int(heading.size()));
+        for (const QString &t : heading)
+            w = std::max(w, hfm.horizontalAdvance(t) + headPad);
+        w = std::max(w, head->sectionSizeHint(i));
+        QStringList texts;
         switch (c.What) {
         case kColRowMDL: texts << QStringLiteral("88888"); break;
         case kColDateMDL: texts << QStringLiteral("88.88.8888"); break;
@@ -165,6 +178,8 @@ void TKVGridDTA_MDLV2::AssignPad(const TKVPad_MDLV2 &APad) {
             w = std::max(w, fm.horizontalAdvance(t) + 10);
         setColumnWidth(i, w);
     }
+    // Tall enough for the most lines a heading has.
+    head->setMinimumHeight(std::max(kHeaderHeight, headLines * hfm.lineSpacing() + headPad));
 }
 
 void TKVGridDTA_MDLV2::Init() {

@@ -410,7 +410,9 @@ void TMainForm::ConnectExecute() {
         SetNumOfFiles(L("Keine auslesbaren Dateien gefunden !", "No readable files found!"), false);
         ExecRead->setEnabled(false);
     } else {
-        SetNumOfFiles(QString::number(files.size()) + L(" auslesbaren Dateien gefunden !", " readable files found!"), true);
+        SetNumOfFiles(QString::number(files.size()) + (files.size() == 1 ? L(" auslesbare Datei gefunden !", " readable file found!")
+                                                                        : L(" auslesbaren Dateien gefunden !", " readable files found!")),
+                      true);
         ExecRead->setEnabled(true);
     }
     ShowDeviceInfo(files);

@@ -210,6 +210,7 @@ void TCnvBatchNDlgForm::FormShow() {
     GaugeCnvFile->setValue(0);
     fSkipped.clear();
     fWritten.clear();
+    fWarnings.clear();
     fAllKDL = fAllMDL = false;
     if (fAll) {
         fFrom = 0;
@@ -346,6 +347,11 @@ void TCnvBatchNDlgForm::EngineOK() {
         done(kCnvBatchError);
         return;
     }
+    // The converter's warning is read before Release: it names what the
+    // file leaves out, and the user must learn of it.
+    const QString warning = mdl ? EngineMDL()->fWarning : EngineKDL().fWarning;
+    if (!warning.isEmpty())
+        fWarnings << CurrentName() + "\n" + warning;
     Release();
     fWritten << path;
     GaugeCnvFile->setValue(100);

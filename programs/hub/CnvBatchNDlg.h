@@ -74,6 +74,9 @@ public:
     // Recordings passed over with "skip" (their names), and the files written.
     QStringList fSkipped;
     QStringList fWritten;
+    // Recordings converted with a warning of their converter (something left
+    // out without failing): the recording's name, a line break, the text.
+    QStringList fWarnings;
 
     // Messages (error icon, OK), the overwrite question (6, 12, 7, 2), the
     // target choice and the editor; tests replace them.

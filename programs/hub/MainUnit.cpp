@@ -236,12 +236,27 @@ void TMainForm::ConvertExecute() {
     if (TRecordingItem *it = GetViewItem(iActualRow)) DoConvertN({*it});
 }
 
-QString TMainForm::BatchEndText(int aResult, const QStringList &aSkipped) {
-    if (aResult == QDialog::Accepted && !aSkipped.isEmpty())
-        // A batch that passed recordings over has not converted everything.
-        return L("Konvertierung beendet; %1 Aufzeichnung(en) übersprungen:", "Conversion ended; %1 recording(s) skipped:")
-                   .arg(aSkipped.size()) +
-               "\n\n" + aSkipped.join('\n');
+QString TMainForm::BatchEndText(int aResult, const QStringList &aSkipped, const QStringList &aWarnings) {
+    if (aResult == QDialog::Accepted && (!aSkipped.isEmpty() || !aWarnings.isEmpty())) {
+        // A batch that passed recordings over has not converted everything,
+        // and one with warnings has left something out of a file.
+        QStringList parts;
+        if (!aSkipped.isEmpty())
+            parts << (aSkipped.size() == 1 ? L("Konvertierung beendet; 1 Aufzeichnung übersprungen:",
+                                               "Conversion ended; 1 recording skipped:")
+                                           : L("Konvertierung beendet; %1 Aufzeichnungen übersprungen:",
+                                               "Conversion ended; %1 recordings skipped:")
+                                                 .arg(aSkipped.size())) +
+                         "\n\n" + aSkipped.join('\n');
+        if (!aWarnings.isEmpty())
+            parts << (aWarnings.size() == 1 ? L("Konvertierung beendet; Warnung bei 1 Aufzeichnung:",
+                                                "Conversion ended; warning for 1 recording:")
+                                            : L("Konvertierung beendet; Warnungen bei %1 Aufzeichnungen:",
+                                                "Conversion ended; warnings for %1 recordings:")
+                                                  .arg(aWarnings.size())) +
+                         "\n\n" + aWarnings.join(QStringLiteral("\n\n"));
+        return parts.join(QStringLiteral("\n\n"));
+    }
     if (aResult == QDialog::Accepted) return L("Konvertierung erfolgreich beendet !", "Conversion completed successfully!");
     if (aResult == QDialog::Rejected) return L("Konvertierung abgebrochen !", "Conversion canceled!");
     return L("Fehler bei Konvertierung", "Error during conversion");
@@ -256,11 +271,12 @@ void TMainForm::DoConvertN(const std::vector<TRecordingItem> &aItems) {
     auto run = [&](TCnvBatchNDlgForm *d) {
         d->fRootDTA = root;
         const int r = OnShowForm ? OnShowForm(d) : d->exec();
-        const QString text = BatchEndText(r, d->fSkipped);
+        const QString text = BatchEndText(r, d->fSkipped, d->fWarnings);
+        const bool clean = d->fSkipped.isEmpty() && d->fWarnings.isEmpty();
         if (OnMessage) OnMessage(text);
-        else ShowMsgDlg(text, r == QDialog::Accepted && d->fSkipped.isEmpty() ? mtInformation
-                              : r == QDialog::Rejected                        ? mtInformation
-                                                                               : mtWarning,
+        else ShowMsgDlg(text, r == QDialog::Accepted && clean ? mtInformation
+                              : r == QDialog::Rejected        ? mtInformation
+                                                              : mtWarning,
                         {mbOK});
     };
     const bool all = sel->AllFlag, ow = sel->OverwriteFlag, skip = sel->SkipFlag, view = sel->ViewFlag;

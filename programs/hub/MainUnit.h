@@ -98,7 +98,7 @@ public:
     // Runs the selection and the batch over aItems; the final message.
     void DoConvertN(const std::vector<TRecordingItem> &aItems);
     // The end message of a batch: its result and what "skip" passed over.
-    static QString BatchEndText(int aResult, const QStringList &aSkipped);
+    static QString BatchEndText(int aResult, const QStringList &aSkipped, const QStringList &aWarnings = {});
     // ---- end of batch conversion ------------------------------------------
     explicit TMainForm(QWidget *aParent = nullptr);
     ~TMainForm() override;

@@ -1735,29 +1735,24 @@ TKVMergeResult TMainForm::MergeRead()
     return r;
 }
 
-void TMainForm::ReadOK()
+void TMainForm::FinishRead(const char *aOutcome)
 {
-    TraceRead("OK");
+    TraceRead(aOutcome);
     EndRead();
     IsNewCmdPending = false;
     KeepDisabled = false;
     ExecMD.SignalOK();
     EnableConnectedActions();
     ShowAdminInfo();
+    // Also after a failure: what arrived before it is kept.
     MergeAndShowRead();
 }
 
+void TMainForm::ReadOK() { FinishRead("OK"); }
+
 void TMainForm::ReadError()
 {
-    TraceRead("ERROR");
-    EndRead();
-    IsNewCmdPending = false;
-    KeepDisabled = false;
-    ExecMD.SignalOK();
-    EnableConnectedActions();
-    ShowAdminInfo();
-    // What arrived before the failure is kept.
-    MergeAndShowRead();
+    FinishRead("ERROR");
     ExecMD.Flush();
     ExecMD.Insert(kJobValue);
     IsAutoReadError = true;

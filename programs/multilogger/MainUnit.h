@@ -288,6 +288,9 @@ private:
     void ExecMDRead();
     void ReadOK();
     void ReadError();
+    // The end both outcomes of a read share: the program free again and
+    // what arrived merged and shown.
+    void FinishRead(const char *aOutcome);
     TKVMergeResult MergeRead();
     // The actual files merged into the main files and the pages refreshed.
     TKVMergeResult MergeAndShowRead();

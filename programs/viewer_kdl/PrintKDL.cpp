@@ -10,9 +10,11 @@
 #include "views/KVViewPaint.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
+#include <vector>
 
 namespace Viewer::KDL {
 
@@ -74,6 +76,26 @@ void PrintTable(TKVPrint &p, TKVGridDTA &g, const QString &aHeading, bool (*aAsk
         p.SelectFont(c->font());
         c->setPen(QPen(Qt::black, 1));
         c->setBrush(Qt::NoBrush);
+        // Each column is as wide as its kind asks, or as its widest heading
+        // line or value plus a gap, so that neighbouring headings never run
+        // together. The log text (width 0) takes the rest of the line.
+        std::vector<int> widths(size_t(std::max(0, g.ColCount())));
+        {
+            SetFont(p, 8, false);
+            const QFontMetrics plain = c->fontMetrics();
+            const int gap = plain.horizontalAdvance(QStringLiteral("MM"));
+            for (int col = 0; col < g.ColCount(); ++col) {
+                int w = TableColumnWidth(g.PadList[size_t(col)]->iWhat);
+                if (w > 0) {
+                    const QStringList lines = g.CellText(col, 0).split(QLatin1Char('\n'));
+                    for (int l = 0; l < std::min<int>(3, int(lines.size())); ++l)
+                        w = std::max(w, plain.horizontalAdvance(lines[l]) + gap);
+                    for (int i = 1; i <= records; ++i)
+                        w = std::max(w, plain.horizontalAdvance(g.CellText(col, i).trimmed()) + gap);
+                }
+                widths[size_t(col)] = w;
+            }
+        }
         for (int k = 0; k < P; ++k) {
             SetFont(p, 10, true);
             kvviews::TextOutTop(*c, 0, 0, aHeading);
@@ -84,14 +106,14 @@ void PrintTable(TKVPrint &p, TKVGridDTA &g, const QString &aHeading, bool (*aAsk
                 const QStringList lines = g.CellText(col, 0).split(QLatin1Char('\n'));
                 for (int l = 0; l < std::min<int>(3, int(lines.size())); ++l)
                     kvviews::TextOutTop(*c, x, 40 + 25 * l, lines[l]);
-                x += TableColumnWidth(g.PadList[size_t(col)]->iWhat);
+                x += widths[size_t(col)];
             }
             int y = kTableTop;
             for (int i = k * R; i < std::min(records, k * R + R); ++i) {
                 x = 0;
                 for (int col = 0; col < g.ColCount(); ++col) {
                     kvviews::TextOutTop(*c, x, y, g.CellText(col, i + 1).trimmed());
-                    x += TableColumnWidth(g.PadList[size_t(col)]->iWhat);
+                    x += widths[size_t(col)];
                 }
                 y += kTableRow;
             }
@@ -114,11 +136,26 @@ void PrintLog(TKVPrint &p, const TKVGridLOG &g, bool aAdmin, const QString &aHea
     // Columns of the log grid: number, (time digits for administrators),
     // date, time, user id, entry.
     const int skip = aAdmin ? 1 : 0;
-    const int xs[] = {0, 100, 300, 500, 600};
+    int xs[] = {0, 100, 300, 500, 600};
     if (c) {
         KVGraphDeclKVL::SetGraphFont(*c, QFontDatabase::families());
         p.SelectFont(c->font());
         c->setPen(QPen(Qt::black, 1));
+        // A column starts where the widest text of the one before it ends
+        // (headings bold, entries plain) plus a gap, and never left of its
+        // usual place: a date and a time never run together, whatever the
+        // printer's font.
+        int widths[5] = {};
+        for (const bool bold : {true, false}) {
+            SetFont(p, 10, bold);
+            const QFontMetrics fm = c->fontMetrics();
+            for (int i = bold ? 0 : 1; i <= (bold ? 0 : items); ++i)
+                for (int col = 0; col < 4; ++col)
+                    widths[col] = std::max(widths[col], fm.horizontalAdvance(g.Cells(col == 0 ? 0 : col + skip, i)));
+        }
+        const int gap = c->fontMetrics().horizontalAdvance(QStringLiteral("MM"));
+        for (int col = 1; col < 5; ++col)
+            xs[col] = std::max(xs[col], xs[col - 1] + widths[col - 1] + gap);
         for (int k = 0; k < P; ++k) {
             SetFont(p, 16, true);
             kvviews::TextOutTop(*c, 0, 0, Strings::LogHeading());

@@ -50,7 +50,16 @@ QString GraphElementHintText(TKVTarget_MDLV2 &t, const TKVGraphElemMDL &e) {
 }
 
 QString GraphElementSensorName(TKVTarget_MDLV2 &t, const TKVGraphElemMDL &e) {
-    return ::MDL::GraphElementSensorText(t, e, kStyle);
+    const QString text = ::MDL::GraphElementSensorText(t, e, kStyle);
+    if (!text.isEmpty() || e.iGroup != kGroupPB)
+        return text;
+    // A pressure sensor's raw channel (mode 0) has no mode text: the entry
+    // names the channel as the table's heading does, then the sensor.
+    const TSenMDL *s = GraphElementSensor(t, e);
+    if (!s)
+        return text;
+    const QString shortText = ModeIDToShortText(e.iModeID, s->SensorID);
+    return shortText.isEmpty() ? SensorIDToName(s->SensorID) : shortText;
 }
 
 bool GraphListFromXml(const TXMLItem &aRoot, std::vector<TKVGraphElemMDL> &aList, QString *aError) {

@@ -13,9 +13,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
+#include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using limnoro::test::IsolatedHome;
 
@@ -135,6 +139,50 @@ TEST(SelectDevDialog, SelectedDevicesAreAssignedToTheCurrentAccessPoint) {
     for (again.DEVDataSet->First(); !again.DEVDataSet->Eof(); again.DEVDataSet->Next())
         onTwo += again.DEVDataSet->FieldByName("AccessPoint")->AsInteger() == 2;
     EXPECT_EQ(onTwo, 3);
+}
+
+TEST(SelectDevDialog, TheAssignedConnectionIsShownWhole) {
+    // A logger on the simulator's TCP/IP access point: the chooser is
+    // widened so that its connection text is not cut.
+    Db d;
+    ASSERT_TRUE(d.gotoAP(2));
+    d.db.APDataSet->Edit();
+    d.db.APDataSet->FieldByName("Information")->SetAsString("mdl_sim");
+    d.db.APDataSet->FieldByName("AccessIP")->SetAsString("127.0.0.1");
+    d.db.APDataSet->FieldByName("AccessPort")->SetAsInteger(5000);
+    d.db.APDataSet->Post();
+    TClientDataSet *dev = d.db.DEVDataSet;
+    d.db.RemoveDeviceLink();
+    dev->Append();
+    dev->FieldByName("TypeID")->SetAsInteger(58);
+    dev->FieldByName("TypeIDStr")->SetAsString("MDL00");
+    dev->FieldByName("SerialID")->SetAsInteger(1234);
+    dev->FieldByName("AccessPoint")->SetAsInteger(2);
+    dev->FieldByName("AccessType")->SetAsInteger(3);
+    dev->Post();
+    d.db.SaveToFile();
+    d.db.RestoreDeviceLink();
+    TKVDbsSelectDev select;
+    dbtest::ModalScript script;
+    script.On<TKVDbsSelectDevDlgForm>([](TKVDbsSelectDevDlgForm *dlg) {
+        QAbstractItemModel *m = dlg->DBGridDev->model();
+        const int last = m->columnCount() - 1;
+        const QFontMetrics fm(dlg->DBGridDev->font());
+        int columns = 0, longest = 0;
+        for (int c = 0; c <= last; ++c)
+            columns += dlg->DBGridDev->columnWidth(c);
+        for (int r = 0; r < m->rowCount(); ++r)
+            longest = std::max(longest, fm.horizontalAdvance(m->index(r, last).data().toString()));
+        EXPECT_GT(longest, 170) << m->index(m->rowCount() - 1, last).data().toString().toStdString();
+        EXPECT_GE(dlg->DBGridDev->columnWidth(last), longest + 6);
+        // The grid's viewport holds all the columns: no text is cut at the
+        // dialog's edge.
+        EXPECT_GE(dlg->DBGridDev->viewport()->width(), columns);
+        dlg->BtnCancel->click();
+    });
+    d.db.DEVDataSet->SetFiltered(false);
+    EXPECT_EQ(select.Execute(&d.db, "Assign", "Pick", "Assign", false), mrCancel);
+    EXPECT_TRUE(script.Done());
 }
 
 TEST(SelectDevDialog, CancelSkipAndEmptyOKChangeNothing) {

@@ -344,6 +344,15 @@ TEST_F(Handheld, ConnectAndReadRefusalsCarryTheirMessages) {
     w->sPrjPath = base + "nowhere/";
     w->ExecReadExecute();
     EXPECT_EQ(messages, QStringList{"Project target folder invalid or not found:\r\n" + base + "nowhere/"});
+
+    // One file left: the count reads in the singular.
+    w->DisconnectExecute();
+    const QStringList left = QDir(data).entryList(QDir::Files, QDir::Name);
+    ASSERT_GE(left.size(), 2);
+    for (qsizetype i = 1; i < left.size(); ++i) QFile::remove(data + left[i]);
+    w->ConnectExecute();
+    EXPECT_EQ(w->LabelNumOfFiles->text(), "1 readable file found!");
+    EXPECT_TRUE(w->ExecRead->isEnabled());
 }
 
 // The search for the handheld among several devices.

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -78,6 +79,23 @@ TEST_F(CnvSelect, FreshRegistryShowsTheDefaults) {
     dlg.NumOfRecords = 2;
     dlg.FormShow();
     EXPECT_EQ(dlg.windowTitle(), "Messdaten-Konvertierung von 2 Aufzeichnungen");
+}
+
+TEST_F(CnvSelect, WindowIsAsWideAsItsTitle) {
+    // A title bar of the window's width shows the whole title, the number
+    // of recordings included, in both languages.
+    for (int lang : {kLangGerman, kLangEnglish}) {
+        CachedLanguage = lang;
+        dlg.NumOfRecords = 1234;
+        dlg.FormShow();
+        dlg.show();
+        QFont bold = dlg.font();
+        bold.setBold(true);
+        const int title = QFontMetrics(bold).horizontalAdvance(dlg.windowTitle());
+        EXPECT_GE(dlg.width(), title + 120) << dlg.windowTitle().toStdString();
+        EXPECT_GE(dlg.width(), dlg.minimumSizeHint().width());
+        dlg.hide();
+    }
 }
 
 TEST_F(CnvSelect, PeriodCheck) {

@@ -28,18 +28,28 @@ TEST(HubConvert, EndTextsOfABatch) {
     CachedLanguage = kLangEnglish;
     struct Case {
         int result;
-        QStringList skipped;
+        QStringList skipped, warnings;
         QString text;
     };
     const std::vector<Case> cases = {
-        {QDialog::Accepted, {}, "Conversion completed successfully!"},
-        {QDialog::Rejected, {}, "Conversion canceled!"},
-        {kCnvBatchError, {}, "Error during conversion"},
-        {QDialog::Accepted, {"F / P / R (AM123005.DEV)", "F / P / S (AL000101.DEV)"},
-         "Conversion ended; 2 recording(s) skipped:\n\nF / P / R (AM123005.DEV)\nF / P / S (AL000101.DEV)"},
+        {QDialog::Accepted, {}, {}, "Conversion completed successfully!"},
+        {QDialog::Rejected, {}, {}, "Conversion canceled!"},
+        {kCnvBatchError, {}, {}, "Error during conversion"},
+        {QDialog::Accepted, {"F / P / R (AM123005.DEV)"}, {}, "Conversion ended; 1 recording skipped:\n\nF / P / R (AM123005.DEV)"},
+        {QDialog::Accepted, {"F / P / R (AM123005.DEV)", "F / P / S (AL000101.DEV)"}, {},
+         "Conversion ended; 2 recordings skipped:\n\nF / P / R (AM123005.DEV)\nF / P / S (AL000101.DEV)"},
+        {QDialog::Accepted, {}, {"F / P / R (AL123401.DEV)\nIncomplete record"},
+         "Conversion ended; warning for 1 recording:\n\nF / P / R (AL123401.DEV)\nIncomplete record"},
+        {QDialog::Accepted, {"F / P / S (AL000101.DEV)"}, {"F / P / R (AL123401.DEV)\nA", "F / P / T (AM123005.DEV)\nB"},
+         "Conversion ended; 1 recording skipped:\n\nF / P / S (AL000101.DEV)\n\n"
+         "Conversion ended; warnings for 2 recordings:\n\nF / P / R (AL123401.DEV)\nA\n\nF / P / T (AM123005.DEV)\nB"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(TMainForm::BatchEndText(c.result, c.skipped), c.text);
+        EXPECT_EQ(TMainForm::BatchEndText(c.result, c.skipped, c.warnings), c.text);
+    CachedLanguage = kLangGerman;
+    EXPECT_EQ(TMainForm::BatchEndText(QDialog::Accepted, {"R"}), "Konvertierung beendet; 1 Aufzeichnung übersprungen:\n\nR");
+    EXPECT_EQ(TMainForm::BatchEndText(QDialog::Accepted, {}, {"R\nW"}),
+              "Konvertierung beendet; Warnung bei 1 Aufzeichnung:\n\nR\nW");
     CachedLanguage = saved;
 }
 
@@ -117,6 +127,23 @@ TEST_F(HubConvertRun, CheckedRecordingsAreConvertedAndTheResultReported) {
     EXPECT_EQ(messages, QStringList({"Konvertierung erfolgreich beendet !"}));
     EXPECT_TRUE(QFileInfo::exists(out + "DL123401.TXT"));
     EXPECT_TRUE(edited.isEmpty());  // view after execution is off by default
+}
+
+TEST_F(HubConvertRun, ACutDataFileEndsWithItsWarningNotAsSuccess) {
+    // A copy cut inside its last record converts its whole records; the
+    // end message names the recording and what was left out.
+    const QString data = root + "L/L1234/01/DL123401.KDL";
+    QFile f(data);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(f.size() - 3));
+    f.close();
+    w.SetRowChecked(1, true);
+    w.CountCheckedRows();
+    w.ConvertNExecute();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("Konvertierung beendet; Warnung bei 1 Aufzeichnung:\n\n")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains("(AL123401.DEV)\nUnvollständiger Datensatz am Ende der Messdatendatei")) << messages[0].toStdString();
+    EXPECT_TRUE(QFileInfo::exists(out + "DL123401.TXT"));
 }
 
 TEST_F(HubConvertRun, TheEightOptionActionsOpenTheirDialogsWithTheirKeys) {

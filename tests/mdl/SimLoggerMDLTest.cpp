@@ -99,6 +99,32 @@ TEST(SimLoggerMDL, ComesAsAnMdl00RecordingUpToThePresent) {
     }
 }
 
+TEST(SimLoggerMDL, CurrentInputsReadZeroToTwentyMilliamps) {
+    // A current input of a logger reads 0 mA with no current and its full
+    // range at full scale; the loops of the demo carry 4 mA and more. Shown
+    // through the library's value chain as the program shows them.
+    for (MdlFirmware fw : kFirmwares) {
+        SCOPED_TRACE(int(fw));
+        SimRig rig(fw);
+        rig.server.sim.cfg.fixedTime = rig.server.sim.Now();
+        ASSERT_TRUE(rig.Query());
+        const TKVTarget_MDLV2 &t = *rig.target;
+        ASSERT_EQ(t.MAIN.iNumOfAI, 2);
+        for (int n = 0; n < t.MAIN.iNumOfAI; ++n) {
+            SCOPED_TRACE(n);
+            const TSenMDL &ai = t.AI[size_t(n)];
+            ASSERT_EQ(ai.SensorID, 224);
+            EXPECT_EQ(ai.READ.sAliasUnit, QStringLiteral("mA"));
+            const auto shown = [&ai](int32_t aDigits) { return ai.DigVal2EndVal(ai.READ.iModeID, ai.READ.iUnitID, aDigits); };
+            EXPECT_NEAR(shown(0), 0.0, 1e-9);
+            EXPECT_NEAR(shown(ai.Digits), ai.READ.dRangeMax, 1e-6);
+            const double live = shown(int32_t(rig.server.sim.cfg.ai[size_t(n)].value));
+            EXPECT_GE(live, 4.0 - 1e-6);
+            EXPECT_LE(live, 20.0);
+        }
+    }
+}
+
 TEST(SimLoggerMDL, ClockRunsAndRecordsFollowIt) {
     MdlSim sim;
     limnoro::sim::MakeDemoLogger(sim, MdlFirmware::V3, 1, 1, 1, 10);

@@ -1235,16 +1235,20 @@ void MakeDemoLogger(MdlSim &sim, MdlFirmware fw, int numAI, int numDI, int numPB
     numPB = std::clamp(numPB, 0, 8);
     for (int n = 0; n < numAI; ++n) {
         MdlSimAI a;
+        // Current inputs (0..20 mA) as they leave the factory: the
+        // measuring range starts at 0 mA and the displayed range is the
+        // current itself, so no input reads below 0 mA. The loops carry
+        // 4 mA and more, one input a little above the other.
         a.unitId = static_cast<uint8_t>(n % 2 ? 34 : 33);
-        a.rangeMin = -1000 * n;
+        a.rangeMin = 0;
         a.rangeMax = 20000 + n;
         a.alias = "AI " + std::to_string(n + 1);
-        a.unitText = n % 2 ? "mA" : "V";
+        a.unitText = "mA";
         a.median = static_cast<uint8_t>(n);
         a.prec = static_cast<uint8_t>(1 + n % 3);
-        a.dRangeMin = -1.5 * n;
+        a.dRangeMin = 0;
         a.dRangeMax = 20 + 0.25 * n;
-        a.value = 1000u + 17u * static_cast<uint32_t>(n);
+        a.value = 13000u + 3250u * static_cast<uint32_t>(n % 12);
         c.ai.push_back(a);
     }
     for (int n = 0; n < numDI; ++n) {
@@ -1277,12 +1281,15 @@ void MakeDemoLogger(MdlSim &sim, MdlFirmware fw, int numAI, int numDI, int numPB
             x.unitId = static_cast<uint8_t>(j == 0 ? 32 : j == 1 ? 48 : 64);
             x.digits = 60000;
             x.rangeMin = -5 * j;
-            x.rangeMax = 100000 + j;
+            // Conductivity up to 2000 µS/cm, the others to 100 m or 100 °C.
+            x.rangeMax = j == 2 ? 2000000 : 100000 + j;
             x.optFlags = j == 0 ? 3 : 2;
             x.viewUnitId = static_cast<uint8_t>(j == 0 ? 36 : j == 1 ? 51 : 67);
             x.len = 10;
             x.prec = static_cast<uint8_t>(2 + j);
-            x.value = 30000u + 100u * static_cast<uint32_t>(i) + static_cast<uint32_t>(j);
+            // Groundwater as a field probe sees it: 5 m over the sensor,
+            // about 10.5 °C and 500 µS/cm.
+            x.value = (j == 0 ? 30000u : j == 1 ? 6300u : 15000u) + 100u * static_cast<uint32_t>(i) + static_cast<uint32_t>(j);
             if (j == 0) {
                 // The datum as the logger keeps it after it was set: the
                 // depth to water measured then and the level over the

@@ -6,7 +6,9 @@
 // logger fixture (MDL #291). The device database of the setup folder (by
 // default the one of the current settings) gets the probe and the Pellam
 // probe on the local port and the logger on a TCP/IP access point at
-// 127.0.0.1 and the given port (as mdl_sim prints it; 5000 by default).
+// 127.0.0.1 and the given port (5000 by default, as `mdl_sim PORT=5000`
+// listens). The logger is the one mdl_sim plays when no SERIAL= is given,
+// so the logger program, started from the hub, takes its replies.
 // Then: Project manager, New, choose the project folder, open it.
 
 #include "base/KVDecl_MDLV2.h"
@@ -18,6 +20,7 @@
 #include "platform/KVClientDataSet.h"
 #include "platform/KVFormat.h"
 #include "tests/common/CopyTree.h"
+#include "tests/sim/MdlSim.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -120,7 +123,8 @@ bool writeDatabase(const QString &aSetup, int aPort) {
     const int tcp = ap->FieldByName(QStringLiteral("Index"))->AsInteger();
     addDevice(dbs, 3, 200, kDefaultAccessPoint, kAccessTypeLocal, QStringLiteral("KVL Demo"));
     addDevice(dbs, 9, 257, kDefaultAccessPoint, kAccessTypeLocal, QStringLiteral("Pellam Demo"));
-    addDevice(dbs, 58, 0x123, tcp, kAccessTypeTcpIp, QStringLiteral("MDL Demo"));
+    const limnoro::sim::MdlSimConfig logger;
+    addDevice(dbs, logger.typeId, logger.serialId, tcp, kAccessTypeTcpIp, QStringLiteral("MDL Demo"));
     dbs.SaveToFile();
     dbs.RestoreDeviceLink();
     std::printf("%s\n", qPrintable(aSetup));

@@ -161,6 +161,13 @@ TEST(ViewerMdlGraphListFile, ElementTexts) {
         TKVGraphElemMDL pb = Elem(kGroupPB, 0, 0, 0);
         EXPECT_EQ(GraphElementListText(t, pb), "Sonde" + t.GetNameOfPBi8144(0) + ", ");
         EXPECT_TRUE(GraphElementAxisText(t, pb).endsWith(" [m]")) << qPrintable(GraphElementAxisText(t, pb));
+        // The list's second line names the channel: the mode of a level, and
+        // for the raw level (mode 0, no mode text) the level over the sensor.
+        ASSERT_TRUE(t.PB[0].SEN[0].IsLevelSensor());
+        pb.iModeID = 0;
+        EXPECT_EQ(GraphElementSensorName(t, pb), lang ? "Level o.Sen." : QString::fromUtf8("Pegel ü.Sen."));
+        pb.iModeID = 2;
+        EXPECT_EQ(GraphElementSensorName(t, pb), lang ? "Datum ROK" : "Abstich ROK");
         TKVGraphElemMDL bad = Elem(3, 0, 0, 0);
         EXPECT_EQ(GraphElementListText(t, bad), lang ? "unknown sensor" : "unbekannter Sensor");
     }

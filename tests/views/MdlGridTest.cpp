@@ -6,8 +6,13 @@
 #include "tests/views/MdlViewsTestUtil.h"
 
 #include <QFile>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QStyle>
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using mdlview::Language;
 using mdlview::Recording;
@@ -208,6 +213,40 @@ TEST(MdlGridDTA, Headers) {
     Language l(mdlview::kGerman);
     EXPECT_EQ(t.grid.CellText(0, 0), "Nr.");
     EXPECT_EQ(t.grid.CellText(1, 0), "Zeit seit\nerster Ms.\ns");
+}
+
+TEST(MdlGridDTA, HeadingsAreReadableWhateverTheHeaderFont) {
+    // A style may draw the header in a font of its own (here bold and
+    // larger than the cells): every line of every heading keeps its whole
+    // width inside its section's margins, and the header is tall enough for
+    // the lines.
+    for (int lang : {mdlview::kGerman, mdlview::kEnglish}) {
+        Language l(lang);
+        Table t;
+        QFont f = t.grid.font();
+        f.setBold(true);
+        f.setPointSizeF(f.pointSizeF() * 1.4);
+        t.grid.horizontalHeader()->setFont(f);
+        t.add(Col(kColRowMDL));
+        t.add(Col(kColDateMDL));
+        t.add(Col(kColTimeMDL));
+        t.add(Col(kColSinceFirstMDL, kUnitIdSeconds));
+        for (int n = 0; n < 4; ++n)
+            t.value(kGroupAI, n);
+        t.value(kGroupDI, 0);
+        t.value(kGroupPB, 0, 0);
+        t.init();
+        const QFontMetrics fm(f);
+        const int margin = 2 * t.grid.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, t.grid.horizontalHeader());
+        int lines = 1;
+        for (int col = 0; col < t.grid.ColCount(); ++col) {
+            const QStringList heading = t.grid.CellText(col, 0).split('\n');
+            lines = std::max(lines, int(heading.size()));
+            for (const QString &line : heading)
+                EXPECT_GE(t.grid.columnWidth(col), fm.horizontalAdvance(line) + margin) << line.toStdString();
+        }
+        EXPECT_GE(t.grid.horizontalHeader()->minimumHeight(), lines * fm.lineSpacing());
+    }
 }
 
 TEST(MdlGridDTA, AnalogInputWithoutAliasShowsItsUnitsValue) {
