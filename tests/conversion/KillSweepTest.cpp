@@ -42,6 +42,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -160,6 +161,9 @@ struct TEngine {
     const char *name;
     TConvert convert;
 };
+
+// Test names and messages show the engine by its name.
+void PrintTo(const TEngine &aEngine, std::ostream *aOut) { *aOut << aEngine.name; }
 
 const std::vector<TEngine> &Engines() {
     static const std::vector<TEngine> engines = {
