@@ -25,6 +25,7 @@
 #include "conversion/KVXlsxExcel.h"
 #include "conversion/KVXlsxWriter.h"
 #include "platform/KVFormat.h"
+#include "platform/KVZip.h"
 #include "tests/common/CommitKill.h"
 #include "tests/common/TestEnv.h"
 #include "tests/conversion/CnvFixture.h"
@@ -198,6 +199,24 @@ QByteArray ReadAll(const QString &path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
+// What a target holds: its bytes; of a workbook the bytes of its parts, as
+// the archive also holds the time it was written (to two seconds).
+QByteArray Content(const QString &path) {
+    const QByteArray bytes = ReadAll(path);
+    if (!bytes.startsWith("PK"))
+        return bytes;
+    QByteArray parts;
+    try {
+        kvplatform::TKVZipReader zip(path);
+        for (const char *entry : {"[Content_Types].xml", "xl/workbook.xml", "xl/styles.xml",
+                                  "xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml"})
+            parts += zip.Read(QString::fromLatin1(entry)) + '\n';
+    } catch (const std::exception &) {
+        return "<unreadable workbook>";
+    }
+    return parts;
+}
+
 // Every file below a folder with its bytes, by relative path.
 std::map<QString, QByteArray> Tree(const QString &folder) {
     std::map<QString, QByteArray> files;
@@ -284,7 +303,8 @@ TEST_P(ConversionKillSweep, EveryCutKeepsTheOlderTargetAndTheNextRunLeavesNoTemp
         all = count.Bytes();
     }
     ASSERT_EQ(whole.code, kCnvOK);
-    const QByteArray fresh = ReadAll(whole.target);
+    const QByteArray fresh = Content(whole.target);
+    ASSERT_NE(fresh, "<unreadable workbook>");
     ASSERT_GT(all, 2);
     const QString name = QFileInfo(whole.target).fileName();
     const std::map<QString, QByteArray> recording = Tree(root);
@@ -326,7 +346,7 @@ TEST_P(ConversionKillSweep, EveryCutKeepsTheOlderTargetAndTheNextRunLeavesNoTemp
                     EXPECT_NE(r.code, kCnvOK);
                 }
                 if (newTarget)
-                    EXPECT_EQ(ReadAll(whole.target), fresh);
+                    EXPECT_EQ(Content(whole.target), fresh);
                 else if (withOlder)
                     EXPECT_EQ(ReadAll(whole.target), older);
                 else
@@ -336,7 +356,7 @@ TEST_P(ConversionKillSweep, EveryCutKeepsTheOlderTargetAndTheNextRunLeavesNoTemp
                 Age(out);
                 const TRun next = engine.convert(root, out);
                 EXPECT_EQ(next.code, kCnvOK);
-                EXPECT_EQ(ReadAll(whole.target), fresh);
+                EXPECT_EQ(Content(whole.target), fresh);
                 EXPECT_EQ(Names(out).join(' ').toStdString(), name.toStdString());
                 EXPECT_TRUE(Tree(root) == recording) << "the recording's files changed";
             }
