@@ -2,11 +2,9 @@
 
 #include "base/KVFileTools.h"
 #include "base/KVLocalization.h"
-#include "platform/KVDurableFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -107,7 +105,7 @@ TKVFilter::~TKVFilter() = default;
 void TKVFilter::Abort() {
     Stop();
     fFileDTA.reset();
-    fFileFDL.reset(); // an uncommitted save file leaves the old file alone
+    fFileFDL.reset(); // an uncommitted file goes and leaves the old one alone
 }
 
 int32_t TKVFilter::PercentOfAll() const {
@@ -155,7 +153,14 @@ bool TKVFilter::WriteOut(bool aAll) {
     if (fOut.empty() || (!aAll && fOut.size() < size_t(kFilterWriteBytes)))
         return true;
     const qint64 n = qint64(fOut.size());
-    const bool ok = fFileFDL && fFileFDL->write(reinterpret_cast<const char *>(fOut.data()), n) == n;
+    bool ok = false;
+    try {
+        if (fFileFDL) {
+            fFileFDL->Write(fOut.data(), fOut.size());
+            ok = true;
+        }
+    } catch (const std::exception &) {
+    }
     fDstIndex += n / fParams.RecSizeWithT;
     fOut.clear();
     return ok;
@@ -217,8 +222,12 @@ int TKVFilter::ExeHandler(uint8_t AWhat) {
             TerminateError(0);
             break;
         }
-        fFileFDL = std::make_unique<QSaveFile>(fPathFDL);
-        if (!fFileFDL->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        // A temporary file of its own beside the filtered file, named and
+        // locked, so that what a killed run left there goes with the next
+        // run into the folder, on every file system.
+        try {
+            fFileFDL = std::make_unique<TKVReplaceFile>(fPathFDL, TKVReplaceKind::Target);
+        } catch (const std::exception &) {
             fFileFDL.reset();
             fMsg = LangText(QStringLiteral("Fehler bei der Filterung"), QStringLiteral("Error during filtering"));
             TerminateError(0);
@@ -254,10 +263,17 @@ int TKVFilter::ExeHandler(uint8_t AWhat) {
         }
         SetTimerTo(kFilterStepMs, fSrcIndex < fSizeDTA ? 3 : 4);
         break;
-    case 4:
+    case 4: {
         fFileDTA.reset();
         FilterFlush(fParams, fInt, fOut);
-        if (!WriteOut(true) || !kvplatform::CommitAndSyncFolder(*fFileFDL)) {
+        bool committed = WriteOut(true);
+        try {
+            if (committed)
+                fFileFDL->Commit();
+        } catch (const std::exception &) {
+            committed = false;
+        }
+        if (!committed) {
             fFileFDL.reset();
             fMsg = LangText(QStringLiteral("Fehler bei der Filterung"), QStringLiteral("Error during filtering"));
             TerminateError(0);
@@ -266,6 +282,7 @@ int TKVFilter::ExeHandler(uint8_t AWhat) {
         fFileFDL.reset();
         SetTimerTo(kFilterStepMs, 5);
         break;
+    }
     case 5:
         TerminateOK(0);
         break;

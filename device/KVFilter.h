@@ -30,7 +30,7 @@
 #include <vector>
 
 class QFile;
-class QSaveFile;
+class TKVReplaceFile;
 
 inline constexpr int kFilterMaxChannels = 8;
 inline constexpr uint16_t kFilterNoValue = 0xFFF0;
@@ -130,5 +130,6 @@ private:
     std::vector<uint8_t> fOut;
     std::vector<uint8_t> fIn;
     std::unique_ptr<QFile> fFileDTA; // open for the run: one block per step
-    std::unique_ptr<QSaveFile> fFileFDL;
+    // The new filtered file, beside it until the run ends with success.
+    std::unique_ptr<TKVReplaceFile> fFileFDL;
 };
