@@ -164,6 +164,21 @@ QString TextPortNotMapped()
                     "No device of this computer is set for %1.\r\nPlease assign a device to %1 under "
                     "Options > Port.");
 }
+// The probe did not answer on the device a port name stands for by itself.
+QString TextPortNotMappedTried()
+{
+    return LangText("Für %1 ist keine Schnittstelle des Rechners eingetragen; versucht wurde %2.\r\nBitte wählen Sie "
+                    "unter Optionen > Schnittstelle für %1 das Gerät, an dem die Sonde angeschlossen ist.",
+                    "No device of this computer is set for %1; %2 was tried.\r\nPlease choose the device the probe "
+                    "is connected to for %1 under Options > Port.");
+}
+QString TextPortNotMappedTriedBus()
+{
+    return LangText("Für %1 ist keine Schnittstelle des Rechners eingetragen; versucht wurde %2.\r\nBitte wählen Sie "
+                    "in der Gerätedatenbank beim Zugangspunkt für %1 das Gerät des Datenbusses.",
+                    "No device of this computer is set for %1; %2 was tried.\r\nPlease choose the data bus's device "
+                    "for %1 at the access point in the device database.");
+}
 QString TextPortNotMappedBus()
 {
     return LangText("Für %1 ist keine Schnittstelle des Rechners eingetragen.\r\nBitte ordnen Sie %1 in der "
@@ -1527,7 +1542,14 @@ void TKVProbeMainForm::QueryError(bool aNotRequested)
         Message(ProbeTexts::DeviceNotSupported(), mtError, {mbOK});
     } else {
         Log->LogIt(svERROR, QStringLiteral("Unable to connect probe at port ") + PortName());
-        Message(ProbeTexts::ConnectFailed(), mtError, {mbOK});
+        // A port name nobody set stands for a device of its own (COM1 for
+        // the first built-in port): the user is told which one was tried and
+        // where to choose the probe's.
+        QString text = ProbeTexts::ConnectFailed();
+        if (StoredComPortPath(PortName()).isEmpty())
+            text += QStringLiteral("\r\n\r\n") +
+                    (IsPreselectedPort ? TextPortNotMappedTriedBus() : TextPortNotMappedTried()).arg(PortName(), ComPortDevicePath(PortName()));
+        Message(text, mtError, {mbOK});
     }
     ShowIndicator(false);
 }
