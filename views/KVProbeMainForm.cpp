@@ -354,8 +354,6 @@ void TKVProbeMainForm::CreateActions()
             menu = menuHelp;
         MakeAction(d, menu);
     }
-    if (Policy.OptionsValCaption)
-        Action("OptionsVal")->setText(Policy.OptionsValCaption());
     for (const TKVActionDef &d : kGraphActionDefs)
         MakeAction(d, MenuGraph);
     MakeAction({"GoToGraph", "Zur &Grafik", "Go to &graph", "graph", "F12"}, MenuGraph);
@@ -1101,7 +1099,7 @@ void TKVProbeMainForm::FormShow()
 {
     PlaceOnScreen();
     const QString version = GetFileVersionStr(QCoreApplication::applicationFilePath(), false);
-    setWindowTitle(Policy.MainCaption() + QStringLiteral("  V ") + version);
+    setWindowTitle(Policy.Texts.MainCaption() + QStringLiteral("  V ") + version);
     PanelAttention->hide();
     PanelLowBatt->hide();
     PanelAlarmStatus->hide();
@@ -1208,7 +1206,7 @@ void TKVProbeMainForm::FormShow()
         EnableNoPort();
     }
     Log->LogIt(svINFO, QStringLiteral("%1 started at %2")
-                           .arg(Policy.MainCaption(), QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yy HH:mm:ss"))));
+                           .arg(Policy.Texts.MainCaption(), QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yy HH:mm:ss"))));
 }
 
 bool TKVProbeMainForm::OpenComPort()
@@ -1235,7 +1233,7 @@ bool TKVProbeMainForm::OpenComPort()
     const QString path = StoredComPortPath(PortName());
     LabelStatusDevice->setText(PortName() + QStringLiteral(" = ") + ComPortDevicePath(PortName()) + QStringLiteral(": ") + why);
     LabelStatusDevice->setToolTip(LabelStatusDevice->text());
-    QString text = Policy.PortCannotBeInitialized().arg(PortName());
+    QString text = Policy.Texts.PortCannotBeInitialized().arg(PortName());
     if (path.isEmpty())
         text += QStringLiteral("\r\n\r\n") + (IsPreselectedPort ? TextPortNotMappedBus() : TextPortNotMapped()).arg(PortName());
     if (!why.isEmpty())
@@ -1274,7 +1272,7 @@ void TKVProbeMainForm::ConnectOFF()
 {
     QAction *c = Action("Connect");
     c->setText(ProbeTexts::ConnectCaption());
-    c->setToolTip(Policy.ConnectHint());
+    c->setToolTip(Policy.Texts.ConnectHint());
     c->setIcon(ToolIcon(QStringLiteral("connect"), Env->iColorGroup));
     Session.StopAll();
     TimGhost.stop();
@@ -1386,7 +1384,7 @@ void TKVProbeMainForm::ShowAboutDlgExecute()
 {
     TKVAbout about(this);
     about.ProductMain = ProbeTexts::ProductName();
-    about.ProductName = Policy.ProductInfo();
+    about.ProductName = Policy.Texts.ProductInfo();
     about.Version = ProbeTexts::VersionPrefix() + GetFileVersionStr(QCoreApplication::applicationFilePath(), true);
     about.Execute();
 }
@@ -1488,8 +1486,8 @@ void TKVProbeMainForm::QueryOK()
     UpdateLogPage();
     EnableConnected();
     QAction *c = Action("Connect");
-    c->setText(Policy.DisconnectCaption());
-    c->setToolTip(Policy.DisconnectHint());
+    c->setText(Policy.Texts.DisconnectCaption());
+    c->setToolTip(Policy.Texts.DisconnectHint());
     c->setIcon(ToolIcon(QStringLiteral("disconnect"), Env->iColorGroup));
     Log->LogIt(svINFO, QStringLiteral("Connected to probe [%1 #%2, %3, Bat=%4%]")
                            .arg(TypeIDToModelCode(KDL.MAIN.iTypeID))
@@ -1567,7 +1565,7 @@ void TKVProbeMainForm::ValueOK()
 void TKVProbeMainForm::ValueError()
 {
     QApplication::restoreOverrideCursor();
-    if (Message(Policy.ConnectionInterrupted(), mtError, {mbOK, mbRetry}) == mrRetry)
+    if (Message(Policy.Texts.ConnectionInterrupted(), mtError, {mbOK, mbRetry}) == mrRetry)
         Session.RetryPoll();
     else
         ConnectOFF();

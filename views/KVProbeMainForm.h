@@ -80,6 +80,12 @@ struct TKVProbeRowPolicy {
     bool RefreshButton = false;
 };
 
+// Texts the programs word apart, in the order given.
+struct TKVProbeFrameTexts {
+    std::function<QString()> MainCaption, ProductInfo, ConnectHint, DisconnectCaption, DisconnectHint,
+        ConnectionInterrupted, PortCannotBeInitialized;
+};
+
 struct TKVProbeFramePolicy {
     QString Application; // "LimnoroNG.Probe": the trace and log files' application
     QString ProgramKey;  // the program's registry key below HKEY_CURRENT_USER
@@ -94,9 +100,7 @@ struct TKVProbeFramePolicy {
     TKVProbeSessionPolicy Session;
     TKVProbeRowPolicy Rows;
     TReadDlgWording ReadWording;
-    // Texts the programs word apart.
-    std::function<QString()> MainCaption, ProductInfo, ConnectHint, DisconnectCaption, DisconnectHint,
-        ConnectionInterrupted, OptionsValCaption, PortCannotBeInitialized;
+    TKVProbeFrameTexts Texts;
     // The tool bars' actions, by family ("-" a separator).
     std::function<QStringList(TToolBarFamily)> ToolBarActions;
 };

@@ -88,18 +88,9 @@ TKVProbeFramePolicy PellamFramePolicy()
     p.Rows.GhostStaleValues = true;
     p.Rows.RefreshButton = true;
     p.ReadWording = TReadDlgWording::Pellam();
-    p.MainCaption = Strings::MainCaption;
-    p.ProductInfo = Strings::ProductInfo;
-    p.ConnectHint = Strings::ConnectHint;
-    p.DisconnectCaption = Strings::DisconnectCaption;
-    p.DisconnectHint = Strings::DisconnectHint;
-    p.PortCannotBeInitialized = Strings::PortCannotBeInitialized;
-    p.ConnectionInterrupted = [] {
-        return LangText("Die Verbindung wurde unterbrochen.\r\n\r\nWählen Sie OK zum Beenden oder Wiederholen\r\num die "
-                        "Verbindung wieder herzustellen.",
-                        "The connection was interrupted.\r\n\r\nChoose OK to exit or Retry\r\nto re-establish the connection.");
-    };
-    p.OptionsValCaption = [] { return LangText("&Anzeige ...", "&Display ..."); };
+    p.Texts = {Strings::MainCaption,       Strings::ProductInfo,           Strings::ConnectHint,
+               Strings::DisconnectCaption, Strings::DisconnectHint,        Strings::ConnectionInterrupted,
+               Strings::PortCannotBeInitialized};
     p.ToolBarActions = PellamToolBarActions;
     return p;
 }

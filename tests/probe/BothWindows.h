@@ -52,7 +52,7 @@ struct ProbeWindow {
     static int ModelCode(const QString &aCode) { return Probe::ModelCodeToTypeID(aCode); }
     static TDevConnectMode Decide(const TDevCommandLine &aLine, int aPort, TKVDbsModul *aDbs)
     {
-        return Probe::DecideConnectMode(aLine, aPort, aDbs);
+        return ::DecideConnectMode(aLine, aPort, aDbs, Probe::IsSupportedTypeID);
     }
 };
 
@@ -73,7 +73,7 @@ struct PellamWindow {
     static int ModelCode(const QString &aCode) { return Pellam::ModelCodeToTypeID(aCode); }
     static TDevConnectMode Decide(const TDevCommandLine &aLine, int aPort, TKVDbsModul *aDbs)
     {
-        return Pellam::DecideConnectMode(aLine, aPort, aDbs);
+        return ::DecideConnectMode(aLine, aPort, aDbs, Pellam::IsSupportedTypeID);
     }
 };
 
