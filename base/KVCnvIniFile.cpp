@@ -2,6 +2,7 @@
 
 #include "base/KVLocalization.h"
 #include "platform/KVCodePage.h"
+#include "platform/KVDurableFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -57,7 +58,7 @@ void WriteWhole(const QString &path, const QString &text) {
     }
     const QByteArray bytes = kvplatform::StringToAnsi(text);
     if (f.write(bytes) != bytes.size()) fail(kIOWriteError);
-    if (!f.commit()) fail(kIOWriteError);
+    if (!kvplatform::CommitAndSyncFolder(f)) fail(kIOWriteError);
 }
 
 // Leading optional sign and decimal digits; 0 when there are none.

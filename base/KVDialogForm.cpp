@@ -8,7 +8,10 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
+#include <QPointer>
 #include <QStyle>
+#include <QTimer>
+#include <QWindow>
 #include <algorithm>
 
 TKVDialogForm::TKVDialogForm(QWidget *owner) : QDialog(owner) {
@@ -39,6 +42,85 @@ void CentreOnMainWindow(QWidget *aWindow) {
     at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - aWindow->width())));
     at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - aWindow->height())));
     aWindow->move(at);
+}
+
+namespace {
+
+// The frame a window manager puts around a window: known once the window
+// is shown; before that, room for a title bar and thin borders.
+QMargins frameOf(const QWidget *aWindow) {
+    if (aWindow->isVisible())
+        if (const QWindow *handle = aWindow->windowHandle())
+            return handle->frameMargins();
+    const int border = 4;
+    const int title = aWindow->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, aWindow);
+    return QMargins(border, std::max(title, 24) + border, border, border);
+}
+
+// The screen a window is on, or will be shown on.
+const QScreen *screenOf(const QWidget *aWindow) {
+    if (aWindow->isVisible() || aWindow->testAttribute(Qt::WA_Moved))
+        if (const QScreen *s = QGuiApplication::screenAt(aWindow->geometry().center()))
+            return s;
+    if (const QScreen *s = aWindow->screen())
+        return s;
+    return QGuiApplication::primaryScreen();
+}
+
+class TWholeOnScreen : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *aObject, QEvent *aEvent) override {
+        if (aEvent->type() != QEvent::Show || !aObject->isWidgetType())
+            return false;
+        auto *w = static_cast<QWidget *>(aObject);
+        const Qt::WindowType type = w->windowType();
+        if (!w->isWindow() || (type != Qt::Window && type != Qt::Dialog))
+            return false;
+        FitOnScreen(w);
+        QTimer::singleShot(0, w, [p = QPointer<QWidget>(w)] {
+            if (p && p->isVisible())
+                FitOnScreen(p);
+        });
+        return false;
+    }
+};
+
+} // namespace
+
+void FitOnScreen(QWidget *aWindow) {
+    if (!aWindow)
+        return;
+    QWidget *w = aWindow->window();
+    if (w->isMaximized() || w->isFullScreen() || w->isMinimized())
+        return;
+    const QScreen *screen = screenOf(w);
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QMargins frame = frameOf(w);
+    const int maxWidth = std::max(1, area.width() - frame.left() - frame.right());
+    const int maxHeight = std::max(1, area.height() - frame.top() - frame.bottom());
+    if (w->width() > maxWidth || w->height() > maxHeight)
+        w->resize(std::min(w->width(), maxWidth), std::min(w->height(), maxHeight));
+    // A window not placed yet is placed by the window manager, inside the
+    // screen once it fits.
+    if (!w->isVisible() && !w->testAttribute(Qt::WA_Moved))
+        return;
+    const QRect g = w->geometry();
+    const int left = area.left() + frame.left(), top = area.top() + frame.top();
+    const int x = std::clamp(g.x(), left, std::max(left, area.right() + 1 - frame.right() - g.width()));
+    const int y = std::clamp(g.y(), top, std::max(top, area.bottom() + 1 - frame.bottom() - g.height()));
+    if (x != g.x() || y != g.y())
+        w->move(x - frame.left(), y - frame.top());
+}
+
+void KeepWindowsWholeOnScreen(QApplication &aApp) {
+    static QPointer<TWholeOnScreen> filter;
+    if (filter)
+        return;
+    filter = new TWholeOnScreen(&aApp);
+    aApp.installEventFilter(filter);
 }
 
 int TKVDialogForm::ShowModal() {

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class QApplication;
 class QPushButton;
 class QLabel;
 class QVBoxLayout;
@@ -13,6 +14,20 @@ class QVBoxLayout;
 // without one), kept whole on that screen: a main window lower than the
 // dialog would otherwise put the dialog's title above the screen's edge.
 void CentreOnMainWindow(QWidget *aWindow);
+
+// Keeps a window whole on its screen's free area: one larger than that area
+// (a large default size, a large font, QT_SCALE_FACTOR=2) is made smaller,
+// down to its minimum size, and one already placed that reaches over an
+// edge is moved back onto the screen. A window that fits is left where it
+// is, or where the window manager will put it. Before the window is shown
+// its frame is not known yet; room for a title bar is kept then.
+void FitOnScreen(QWidget *aWindow);
+
+// Fits every main window and dialog of the program on its screen each time
+// it is shown, and once more after the events queued by the show, so that a
+// window that sizes itself right after show() is caught too. Installed by
+// the programs' start routine.
+void KeepWindowsWholeOnScreen(QApplication &aApp);
 
 class TKVDialogForm : public QDialog {
 public:

@@ -3,6 +3,7 @@
 #include "base/KVLocalization.h"
 #include "base/KVTime.h"
 #include "platform/KVCodePage.h"
+#include "platform/KVDurableFiles.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -484,6 +486,24 @@ public:
         return tail;
     }
     void Close() { fd_.Close(); }
+    // Moves past the records after the current one that lie wholly in a
+    // hole of a sparse file (bytes never written, all 0), up to the last of
+    // them; the number passed. A file system without holes passes none.
+    int64_t SkipHole() {
+        const int64_t next = pos_ + 1;
+        if (next >= count_) return 0;
+        off_t data = ::lseek(fd_.Get(), off_t(next * size_), SEEK_DATA);
+        if (data < 0) {
+            if (errno != ENXIO) return 0;
+            data = off_t(count_ * size_); // a hole up to the end
+        }
+        const int64_t firstWithData = std::min<int64_t>(int64_t(data) / size_, count_);
+        if (firstWithData - 1 <= pos_) return 0;
+        const int64_t passed = firstWithData - 1 - pos_;
+        pos_ = firstWithData - 1;
+        Fill();
+        return passed;
+    }
 
 private:
     void Fill() {
@@ -567,9 +587,6 @@ namespace {
 
 // Pause between two tries of a folder lock that another process holds.
 constexpr int kFolderLockPollMs = 20;
-// Random characters in a temporary name, and tries before giving up.
-constexpr int kTempRandomChars = 8;
-constexpr int kTempNameTries = 100;
 
 const char *TempSuffix(TKVReplaceKind aKind) {
     return aKind == TKVReplaceKind::Record ? ".~rec" : ".~new";
@@ -660,46 +677,22 @@ TKVFolderLock::~TKVFolderLock() {
 }
 
 bool IsReplaceTempName(const QString &aFileName, TKVReplaceKind aKind) {
-    const QString suffix = QLatin1String(TempSuffix(aKind));
-    if (!aFileName.endsWith(suffix)) return false;
-    // name "." random suffix
-    const qsizetype randomAt = aFileName.size() - suffix.size() - kTempRandomChars;
-    if (randomAt < 2 || aFileName[randomAt - 1] != QLatin1Char('.')) return false;
-    for (qsizetype i = randomAt; i < randomAt + kTempRandomChars; ++i)
-        if (!aFileName[i].isLetterOrNumber() || aFileName[i].unicode() >= 128) return false;
-    return true;
+    return kvplatform::IsOwnedTempName(aFileName, TempSuffix(aKind));
 }
 
 int CreateReplaceTemp(const QString &aTarget, TKVReplaceKind aKind, QString &aTempPath) {
-    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    const QString folder = FolderOf(aTarget);
-    const QString name = aTarget.mid(folder.size());
-    int err = EEXIST;
-    for (int attempt = 0; attempt < kTempNameTries; ++attempt) {
-        QString random;
-        for (int i = 0; i < kTempRandomChars; ++i)
-            random += QLatin1Char(kChars[QRandomGenerator::global()->bounded(int(sizeof kChars - 1))]);
-        aTempPath = folder + name + QLatin1Char('.') + random + QLatin1String(TempSuffix(aKind));
-        int fd = -1;
-        do {
-            fd = ::open(Native(aTempPath).constData(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        } while (fd < 0 && errno == EINTR);
-        if (fd >= 0) return fd;
-        err = errno;
-        if (err != EEXIST) break;
-    }
-    RaiseIOErrorFromErrno(err, aTempPath, true);
+    // A record rewrite's leftovers go with the next lock of its folder; a
+    // target's with the next target written into its folder, once their
+    // writer has ended.
+    if (aKind == TKVReplaceKind::Target) kvplatform::RemoveStaleOwnedTemps(FolderOfPath(aTarget), TempSuffix(aKind));
+    const int fd = kvplatform::CreateOwnedTemp(aTarget, TempSuffix(aKind), aTempPath);
+    if (fd < 0) RaiseIOErrorFromErrno(errno, aTempPath, true);
+    return fd;
 }
 
 void SyncFolderOf(const QString &aPath) {
-    const QString folder = FolderOfPath(aPath);
-    const int fd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) RaiseIOErrorFromErrno(errno, folder, true);
-    const int rc = ::fsync(fd);
-    const int err = errno;
-    ::close(fd);
-    if (rc != 0 && err != EINVAL && err != EROFS) RaiseIOErrorFromErrno(err, folder, true);
+    const int err = kvplatform::SyncFolderOf(aPath);
+    if (err != 0) RaiseIOErrorFromErrno(err, FolderOfPath(aPath), true);
 }
 
 void ReplaceByTemp(const QString &aTempPath, const QString &aTarget) {
@@ -709,6 +702,7 @@ void ReplaceByTemp(const QString &aTempPath, const QString &aTarget) {
         if (::fdatasync(fd.Get()) != 0 && errno != EINVAL) RaiseIOErrorFromErrno(errno, aTempPath, true);
     }
     if (::rename(Native(aTempPath).constData(), Native(aTarget).constData()) != 0) throw EOSError(errno, aTarget);
+    kvplatform::ReleaseOwnedTemp(aTempPath);
     SyncFolderOf(aTarget);
 }
 
@@ -750,13 +744,17 @@ void TKVReplaceFile::Commit() {
     if (rc != 0) RaiseIOErrorFromErrno(errno, path_, true);
     if (::rename(Native(path_).constData(), Native(target_).constData()) != 0) throw EOSError(errno, target_);
     done_ = true;
+    kvplatform::ReleaseOwnedTemp(path_);
     SyncFolderOf(target_);
 }
 
 void TKVReplaceFile::Discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!done_) ::unlink(Native(path_).constData());
+    if (!done_) {
+        ::unlink(Native(path_).constData());
+        kvplatform::ReleaseOwnedTemp(path_);
+    }
     done_ = true;
 }
 
@@ -854,6 +852,9 @@ template <class Keep> int32_t FilterCleanRecords(RecordReader &in, int32_t aRecS
     uint64_t lastKey = kKeyStart;
     SameSecondItems second;
     for (; !in.AtEnd(); in.Advance()) {
+        // A record of zeros may start a hole of a sparse file: the records
+        // in it are dropped without reading them.
+        if (LE32(in.Current()) == 0) dropped += int32_t(in.SkipHole());
         const uint8_t *rec = in.Current();
         const uint32_t t = Masked(rec);
         bool keep = t > kEarliestRecTime && t < now;
@@ -925,90 +926,163 @@ int32_t CopyCleanedDataFile(const QString &aSource, const QString &aTarget, int3
     return ok ? dropped : -1;
 }
 
+namespace {
+
+// Merged records gathered and handed to the replacement a block at a time,
+// not record by record.
+class BlockWriter {
+public:
+    BlockWriter(TKVReplaceFile &aOut, int32_t aRecSize) : out_(aOut), rs_(size_t(aRecSize)) {
+        block_.reserve(kMergeBlockBytes + rs_);
+    }
+    void Put(const uint8_t *rec) {
+        block_.insert(block_.end(), rec, rec + rs_);
+        if (block_.size() >= kMergeBlockBytes) Flush();
+    }
+    void Flush() {
+        if (!block_.empty()) out_.Write(block_.data(), block_.size());
+        block_.clear();
+    }
+
+private:
+    TKVReplaceFile &out_;
+    size_t rs_;
+    std::vector<uint8_t> block_;
+};
+
+// Appends the target's records (when there is a target) and then the
+// source's, as long as each source record follows the one before it the
+// way the merge would keep it. False at the first one that does not: the
+// append is then no merge, and the caller merges instead.
+bool AppendInOrder(BlockWriter &out, RecordReader *dst, RecordReader &src, int32_t aRecSize) {
+    const bool log = IsLogItemSize(aRecSize);
+    if (dst)
+        for (; !dst->AtEnd(); dst->Advance()) out.Put(dst->Current());
+    SameSecondItems second;
+    uint64_t lastKey = kKeyStart;
+    for (; !src.AtEnd(); src.Advance()) {
+        const uint8_t *rec = src.Current();
+        if (log) {
+            if (!second.Take(rec, aRecSize, Masked(rec))) return false;
+        } else {
+            const uint64_t key = DataKey(rec, aRecSize);
+            if (key <= lastKey) return false;
+            lastKey = key;
+        }
+        out.Put(rec);
+    }
+    return true;
+}
+
+// The records of both files by time into out; a missing target (dst null)
+// counts as an empty one.
+void MergeByTime(BlockWriter &out, RecordReader *dst, RecordReader &src, int32_t aRecSize) {
+    const auto dstAtEnd = [&] { return !dst || dst->AtEnd(); };
+    if (IsLogItemSize(aRecSize)) {
+        SameSecondItems second;
+        while (!dstAtEnd() || !src.AtEnd()) {
+            const uint64_t td = dstAtEnd() ? kTimeExhausted : Masked(dst->Current());
+            const uint64_t ts = src.AtEnd() ? kTimeExhausted : Masked(src.Current());
+            RecordReader &from = td <= ts ? *dst : src;
+            const uint8_t *rec = from.Current();
+            if (second.Take(rec, aRecSize, Masked(rec))) out.Put(rec);
+            from.Advance();
+        }
+        return;
+    }
+    // Each file's current key is computed once, when that file moves on.
+    uint64_t lastKey = kKeyStart;
+    uint64_t kd = dstAtEnd() ? kKeyExhausted : DataKey(dst->Current(), aRecSize);
+    uint64_t ks = src.AtEnd() ? kKeyExhausted : DataKey(src.Current(), aRecSize);
+    while (kd != kKeyExhausted || ks != kKeyExhausted) {
+        // Equal keys: the source (the fresh read) replaces the target's record.
+        const bool fromDst = kd < ks;
+        const uint64_t key = fromDst ? kd : ks;
+        if (key > lastKey) {
+            out.Put(fromDst ? dst->Current() : src.Current());
+            lastKey = key;
+        }
+        if (fromDst || kd == ks) {
+            dst->Advance();
+            kd = dst->AtEnd() ? kKeyExhausted : DataKey(dst->Current(), aRecSize);
+        }
+        if (!fromDst) {
+            src.Advance();
+            ks = src.AtEnd() ? kKeyExhausted : DataKey(src.Current(), aRecSize);
+        }
+    }
+}
+
+} // namespace
+
 bool MergeDataFile(const QString &aTarget, const QString &aSource, int32_t aRecSize) {
     constexpr int32_t kTimeBytes = 4;
     if (aRecSize < kTimeBytes || !Exists(aSource)) return false;
     const TKVFolderLock lock(FolderOfPath(aTarget));
-    if (!Exists(aTarget)) {
-        TKVReplaceFile out(aTarget);
-        RecordReader src(aSource, int32_t(kReadBlockBytes));
-        for (; !src.AtEnd(); src.Advance()) out.Write(src.Current(), size_t(kReadBlockBytes));
-        if (src.HasPartial()) {
-            const std::vector<uint8_t> tail = src.Tail();
-            out.Write(tail.data(), tail.size());
+    const bool haveTarget = Exists(aTarget);
+    if (haveTarget && FilesEqual(aTarget, aSource)) return true;
+
+    {
+        // The fast path: the source follows the target (or there is none).
+        RecordReader src(aSource, aRecSize);
+        std::unique_ptr<RecordReader> dst;
+        if (haveTarget) {
+            dst = std::make_unique<RecordReader>(aTarget, aRecSize);
+            if (src.Count() == 0) return false;
         }
-        out.Commit();
-        return true;
+        bool append = !dst || dst->Count() == 0;
+        if (!append) {
+            const std::vector<uint8_t> last = dst->RecordAt(dst->Count() - 1);
+            const uint8_t *first = src.Current();
+            append = IsLogItemSize(aRecSize) ? Masked(last.data()) < Masked(first)
+                                             : DataKey(last.data(), aRecSize) < DataKey(first, aRecSize);
+        }
+        if (append) {
+            TKVReplaceFile out(aTarget);
+            BlockWriter put(out, aRecSize);
+            if (AppendInOrder(put, dst.get(), src, aRecSize)) {
+                put.Flush();
+                // A new target is the source as it is, trailing bytes too.
+                if (!dst && src.HasPartial()) {
+                    const std::vector<uint8_t> tail = src.Tail();
+                    out.Write(tail.data(), tail.size());
+                }
+                src.Close();
+                if (dst) dst->Close();
+                out.Commit();
+                return true;
+            }
+            // Out of order: the replacement goes, and the files are merged.
+        }
     }
-    if (FilesEqual(aTarget, aSource)) return true;
 
     RecordReader src(aSource, aRecSize);
-    RecordReader dst(aTarget, aRecSize);
-    if (src.Count() == 0) return false;
-    const bool log = IsLogItemSize(aRecSize);
-
-    bool append = dst.Count() == 0;
-    if (!append) {
-        const std::vector<uint8_t> last = dst.RecordAt(dst.Count() - 1);
-        const uint8_t *first = src.Current();
-        append = log ? Masked(last.data()) < Masked(first)
-                     : DataKey(last.data(), aRecSize) < DataKey(first, aRecSize);
-    }
-
+    std::unique_ptr<RecordReader> dst;
+    if (haveTarget) dst = std::make_unique<RecordReader>(aTarget, aRecSize);
     TKVReplaceFile out(aTarget);
-    const size_t rs = size_t(aRecSize);
-    // The merged records are gathered here and handed on a block at a time,
-    // not record by record.
-    std::vector<uint8_t> block;
-    block.reserve(kMergeBlockBytes + rs);
-    auto put = [&](const uint8_t *rec) {
-        block.insert(block.end(), rec, rec + rs);
-        if (block.size() >= kMergeBlockBytes) {
-            out.Write(block.data(), block.size());
-            block.clear();
-        }
-    };
-    if (append) {
-        for (; !dst.AtEnd(); dst.Advance()) put(dst.Current());
-        for (; !src.AtEnd(); src.Advance()) put(src.Current());
-    } else if (log) {
-        SameSecondItems second;
-        while (!dst.AtEnd() || !src.AtEnd()) {
-            const uint64_t td = dst.AtEnd() ? kTimeExhausted : Masked(dst.Current());
-            const uint64_t ts = src.AtEnd() ? kTimeExhausted : Masked(src.Current());
-            RecordReader &from = td <= ts ? dst : src;
-            const uint8_t *rec = from.Current();
-            if (second.Take(rec, aRecSize, Masked(rec))) put(rec);
-            from.Advance();
-        }
-    } else {
-        // Each file's current key is computed once, when that file moves on.
-        uint64_t lastKey = kKeyStart;
-        uint64_t kd = dst.AtEnd() ? kKeyExhausted : DataKey(dst.Current(), aRecSize);
-        uint64_t ks = src.AtEnd() ? kKeyExhausted : DataKey(src.Current(), aRecSize);
-        while (kd != kKeyExhausted || ks != kKeyExhausted) {
-            // Equal keys: the source (the fresh read) replaces the target's record.
-            const bool fromDst = kd < ks;
-            const uint64_t key = fromDst ? kd : ks;
-            if (key > lastKey) {
-                put(fromDst ? dst.Current() : src.Current());
-                lastKey = key;
-            }
-            if (fromDst || kd == ks) {
-                dst.Advance();
-                kd = dst.AtEnd() ? kKeyExhausted : DataKey(dst.Current(), aRecSize);
-            }
-            if (!fromDst) {
-                src.Advance();
-                ks = src.AtEnd() ? kKeyExhausted : DataKey(src.Current(), aRecSize);
-            }
-        }
-    }
-    if (!block.empty()) out.Write(block.data(), block.size());
+    BlockWriter put(out, aRecSize);
+    MergeByTime(put, dst.get(), src, aRecSize);
+    put.Flush();
     src.Close();
-    dst.Close();
+    if (dst) dst->Close();
     out.Commit();
     return true;
+}
+
+void CopyFileReplace(const QString &aSource, const QString &aTarget) {
+    Fd in;
+    if (!in.Open(aSource, O_RDONLY)) RaiseIOErrorFromErrno(errno, aSource, false);
+    const TKVFolderLock lock(FolderOfPath(aTarget));
+    TKVReplaceFile out(aTarget, TKVReplaceKind::Record);
+    std::vector<char> block(kWriteBlockBytes);
+    for (;;) {
+        const ssize_t n = in.ReadFull(block.data(), block.size());
+        if (n < 0) RaiseIOErrorFromErrno(errno, aSource, false);
+        if (n == 0) break;
+        out.Write(block.data(), size_t(n));
+    }
+    in.Close();
+    out.Commit();
 }
 
 bool MergeLogMarks(const QString &aDataFile, const QString &aLogFile, int32_t aRecSize) {

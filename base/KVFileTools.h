@@ -178,6 +178,10 @@ enum class TKVReplaceKind { Record, Target };
 int CreateReplaceTemp(const QString &aTarget, TKVReplaceKind aKind, QString &aTempPath);
 // True for the names CreateReplaceTemp gives.
 bool IsReplaceTempName(const QString &aFileName, TKVReplaceKind aKind);
+// The temporary file carries its writer's lock until it is put in place or
+// removed (also when the writer closes it between steps); one of kind
+// Target whose writer has ended is removed by the next CreateReplaceTemp of
+// a target in its folder.
 // Puts a finished temporary file in place of aTarget: its data synced to
 // disk, renamed onto the target, then the folder synced so the rename
 // survives a power cut. Raises EInOutError (the temporary file is then
@@ -225,6 +229,11 @@ void DeleteFileIfExists(const QString &aPath);
 // Creates or overwrites the target with the source's bytes, in blocks of
 // 1024; False when a file cannot be opened or a block fails. Never throws.
 bool CopyFileByBlocks(const QString &aSource, const QString &aTarget);
+// Copies the source onto the target in one step, the way record files are
+// rewritten: under the lock of the target's folder through a temporary file
+// beside it, synced and renamed, the folder synced. Raises EInOutError; the
+// target is then as it was and no temporary file stays.
+void CopyFileReplace(const QString &aSource, const QString &aTarget);
 // Size in bytes; 0 when the file cannot be opened.
 int64_t FileByteSize(const QString &aPath);
 // First four bytes as an unsigned 32-bit value (flag included; missing bytes
@@ -248,9 +257,11 @@ int32_t CleanDataFile(const QString &aPath, int32_t aRecSize);
 // source is only read. Without a record kept no target stays. The number
 // dropped, or -1 (and no target) when a file cannot be read or written.
 int32_t CopyCleanedDataFile(const QString &aSource, const QString &aTarget, int32_t aRecSize);
-// Merges the source's records into the target by time (appended when they
-// all follow the target's last record). A missing target becomes a copy of
-// the source. False when the source is missing or holds no record.
+// Merges the source's records into the target by time. They are appended
+// as they are only when each follows the one before it and the first
+// follows the target's last record; a source out of order is merged record
+// by record, so the target stays in order. A missing target becomes a copy
+// of a source in order. False when the source is missing or holds no record.
 bool MergeDataFile(const QString &aTarget, const QString &aSource, int32_t aRecSize);
 // Inserts the times of the log items as marker records into the data file,
 // in time order; a marker goes before a measurement of the same second and

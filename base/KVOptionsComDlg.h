@@ -1,8 +1,11 @@
 #pragma once
 // Port dialog of the programs that reach a device through a serial port:
 // the port name (COM1..COM16) and the device path it stands for, chosen
-// from the serial devices present or typed in.
+// from the serial devices present (each with what the system tells of it)
+// or typed in. The device chooser is the one of the device database's
+// connection dialog.
 
+#include "base/KVComPortChooser.h"
 #include "base/KVDialogForm.h"
 
 #include <QString>
@@ -18,8 +21,9 @@ public:
 
     // Port index 0..15 (0 = "COM1"): set before showing, read after OK.
     int iPort = 0;
-    // Folder the serial devices are listed from.
+    // Folders the serial devices and their descriptions are read from.
     QString sDevRoot = QStringLiteral("/dev");
+    QString sSysRoot = QStringLiteral("/sys");
 
     // Shows modally. After OK the path typed or chosen for the selected
     // port is stored (an empty path removes the mapping); a failed store
@@ -29,7 +33,8 @@ public:
     bool PathChanged() const { return fPathChanged; }
 
     QComboBox *ComboBoxPort;
-    QComboBox *ComboBoxDevice;
+    TKVComPortChooser *Chooser;
+    QComboBox *ComboBoxDevice; // the chooser's
     QLabel *LabelPath;
     QPushButton *ButtonRefresh;
     QPushButton *ButtonOK;
@@ -42,6 +47,5 @@ public:
 
 private:
     void PortChanged();
-    void UpdatePathLabel();
     bool fPathChanged = false;
 };

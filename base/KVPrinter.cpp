@@ -1,5 +1,9 @@
 #include "base/KVPrinter.h"
 
+#include "base/KVLocalization.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QPainter>
 #include <QPrinter>
@@ -14,7 +18,121 @@ constexpr int kUnitsDot = 1;
 constexpr int kUnitsMil = 1000;
 constexpr int kUnitsMetric10 = 254;
 constexpr int kUnitsMetric100 = 2540;
+
+// The program's printer choice and the run that uses it. Everything runs on
+// the main thread.
+struct TChoiceState {
+    TKVPrinterChoice Choice;
+    quint64 Generation = 0; // 0: nothing chosen yet
+    int RunJobs = 0;        // jobs of this run written to the chosen file
+    bool RunFailureReported = false;
+};
+
+TChoiceState &ChoiceState() {
+    static TChoiceState s;
+    return s;
+}
 } // namespace
+
+void TKVPrint::SetChosenPrinter(const TKVPrinterChoice &aChoice) {
+    TChoiceState &s = ChoiceState();
+    s.Choice = aChoice;
+    ++s.Generation;
+    s.RunJobs = 0;
+}
+
+TKVPrinterChoice TKVPrint::ChosenPrinter() { return ChoiceState().Choice; }
+
+TKVPrinterChoice TKVPrint::ChoiceOf(const QPrinter &aPrinter) {
+    TKVPrinterChoice c;
+    if (aPrinter.outputFormat() == QPrinter::PdfFormat || !aPrinter.outputFileName().isEmpty())
+        c.OutputFile = aPrinter.outputFileName();
+    else
+        c.PrinterName = aPrinter.printerName();
+    c.PageSize = aPrinter.pageLayout().pageSize();
+    c.HasPageSize = c.PageSize.isValid();
+    return c;
+}
+
+void TKVPrint::BeginPrintRun() {
+    TChoiceState &s = ChoiceState();
+    s.RunJobs = 0;
+    s.RunFailureReported = false;
+}
+
+bool TKVPrint::TakeStartFailureReport() {
+    TChoiceState &s = ChoiceState();
+    if (s.RunFailureReported)
+        return false;
+    s.RunFailureReported = true;
+    return true;
+}
+
+QString TKVPrint::NumberedJobFile(const QString &aFile, int aJob) {
+    if (aJob <= 1 || aFile.isEmpty())
+        return aFile;
+    const qsizetype slash = aFile.lastIndexOf(QLatin1Char('/'));
+    const QString folder = aFile.left(slash + 1), name = aFile.mid(slash + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString number = QLatin1Char('-') + QString::number(aJob);
+    if (dot <= 0)
+        return folder + name + number;
+    return folder + name.left(dot) + number + name.mid(dot);
+}
+
+void TKVPrint::ChoiceOverridden() {
+    fChoiceSeen = ChoiceState().Generation;
+    fFileFromChoice = false;
+}
+
+void TKVPrint::TakeChoice() {
+    const TChoiceState &s = ChoiceState();
+    if (PrintOpened || fChoiceSeen == s.Generation)
+        return;
+    fChoiceSeen = s.Generation;
+    const TKVPrinterChoice &c = s.Choice;
+    if (c.HasPageSize) {
+        const QPageLayout::Orientation o = printer_->pageLayout().orientation();
+        printer_->setPageSize(c.PageSize);
+        printer_->setPageOrientation(o);
+    }
+    if (c.ToFile()) {
+        printer_->setOutputFormat(QPrinter::PdfFormat);
+        printer_->setOutputFileName(c.OutputFile);
+        fFileFromChoice = true;
+    } else {
+        printer_->setOutputFileName(QString());
+        printer_->setOutputFormat(QPrinter::NativeFormat);
+        printer_->setPrinterName(c.PrinterName.isEmpty() ? QPrinterInfo::defaultPrinterName() : c.PrinterName);
+        fFileFromChoice = false;
+    }
+    printer_->setFullPage(true);
+}
+
+QString TKVPrint::DescribeStartFailure() const {
+    const QString file = printer_->outputFileName();
+    if (printer_->outputFormat() == QPrinter::PdfFormat || !file.isEmpty()) {
+        QString why;
+        if (file.isEmpty())
+            why = LangText(QStringLiteral("Es ist keine Datei angegeben."), QStringLiteral("No file is given."));
+        else if (!QFileInfo(file).absoluteDir().exists())
+            why = LangText(QStringLiteral("Der Ordner existiert nicht."), QStringLiteral("The folder does not exist."));
+        else
+            why = LangText(QStringLiteral("Die Datei kann nicht geschrieben werden."),
+                           QStringLiteral("The file cannot be written."));
+        return LangText(QStringLiteral("Der Druck in die Datei %1 konnte nicht gestartet werden."),
+                        QStringLiteral("Printing to the file %1 could not be started."))
+                   .arg(QDir::toNativeSeparators(file)) +
+               QStringLiteral("\r\n") + why;
+    }
+    const QString name = printer_->printerName();
+    if (name.isEmpty())
+        return LangText(QStringLiteral("Der Druck konnte nicht gestartet werden: kein Drucker eingerichtet."),
+                        QStringLiteral("Printing could not be started: no printer set up."));
+    return LangText(QStringLiteral("Der Druck auf dem Drucker %1 konnte nicht gestartet werden."),
+                    QStringLiteral("Printing on the printer %1 could not be started."))
+        .arg(name);
+}
 
 TKVPrint::TKVPrint(QObject *owner) : QObject(owner), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
     caps_.LogPixelsX = caps_.LogPixelsY = kDefaultResolutionDpi;
@@ -91,6 +209,7 @@ int TKVPrint::MinMarginBottom() const {
 }
 
 void TKVPrint::ReadDeviceCaps() {
+    TakeChoice();
     const int dpi = printer_->resolution();
     caps_.LogPixelsX = caps_.LogPixelsY = dpi > 0 ? dpi : kDefaultResolutionDpi;
     const QRectF paper = printer_->paperRect(QPrinter::DevicePixel);
@@ -193,7 +312,9 @@ void TKVPrint::SetCurrentPrinter(int index) {
     const QStringList names = Printers();
     if (PrintOpened || index < 0 || index >= names.size())
         return;
+    ChoiceOverridden();
     printer_->setOutputFileName(QString());
+    printer_->setOutputFormat(QPrinter::NativeFormat);
     printer_->setPrinterName(names[index]);
     printer_->setFullPage(true);
     ReadDeviceCaps();
@@ -205,6 +326,7 @@ TPrinterOrientation TKVPrint::Orientation() const {
 void TKVPrint::SetOrientation(TPrinterOrientation o) {
     if (PrintOpened)
         return;
+    TakeChoice();
     printer_->setPageOrientation(o == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     ReadDeviceCaps();
 }
@@ -212,6 +334,7 @@ void TKVPrint::SetOrientation(TPrinterOrientation o) {
 void TKVPrint::SetOutputFileName(const QString &path) {
     if (PrintOpened)
         return;
+    ChoiceOverridden();
     printer_->setOutputFileName(path);
     if (!path.isEmpty())
         printer_->setOutputFormat(QPrinter::PdfFormat);
@@ -228,12 +351,21 @@ bool TKVPrint::BeginDoc() {
     if (PrintOpened)
         return true;
     ReadDeviceCaps();
+    // The chosen file gets the run's next job number.
+    const int job = fFileFromChoice ? ChoiceState().RunJobs + 1 : 0;
+    if (fFileFromChoice)
+        printer_->setOutputFileName(NumberedJobFile(ChoiceState().Choice.OutputFile, job));
     painter_ = std::make_unique<QPainter>();
     fAborted = false;
     if (!painter_->begin(printer_.get())) {
         painter_.reset();
+        fStartError = DescribeStartFailure();
+        ++fFailedStarts;
         return false;
     }
+    fStartError.clear();
+    if (fFileFromChoice)
+        ChoiceState().RunJobs = job;
     PrintOpened = true;
     fPageNumber = 1;
     const TKVPrintLayout l = ComputeLayout(caps_, fScaling, fMarginLeft, fMarginTop, fMarginRight, fMarginBottom);

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QObject>
 #include <QPageLayout>
+#include <QPageSize>
 #include <QStringList>
 
 #include <memory>
@@ -30,6 +31,18 @@ struct TKVPrintLayout {
     int PrintWidth = 0, PrintHeight = 0; // in the unit of the scaling
     double ScaleX = 1, ScaleY = 1;       // device pixels per unit
     double OriginX = 0, OriginY = 0;     // logical (0, 0) in device pixels from the paper corner
+};
+
+// The printer the user picked in the system's print set-up. The platform
+// has one printer for the whole program: every print component takes the
+// latest pick at its next job, unless the program set a printer or a file on
+// that component since.
+struct TKVPrinterChoice {
+    QString PrinterName; // an installed printer; empty: the system's default one
+    QString OutputFile;  // a PDF file instead of a printer
+    bool HasPageSize = false;
+    QPageSize PageSize;
+    bool ToFile() const { return !OutputFile.isEmpty(); }
 };
 
 class TKVPrint : public QObject {
@@ -91,8 +104,30 @@ public:
     void SetResolution(int dpi);
     QPrinter *Printer() const { return printer_.get(); }
 
-    // Starts the job; false when the printer or file cannot be opened.
+    // ---- the program's printer choice
+    static void SetChosenPrinter(const TKVPrinterChoice &aChoice);
+    static TKVPrinterChoice ChosenPrinter();
+    // What a printer configured by the system's set-up dialog is set to.
+    static TKVPrinterChoice ChoiceOf(const QPrinter &aPrinter);
+    // A print run begins (the print options were confirmed). When a run
+    // sends several jobs to the chosen file, the first writes that file and
+    // the next ones the same name with "-2", "-3", ... before the extension,
+    // so no job overwrites another.
+    static void BeginPrintRun();
+    // True for the first failed start of a run, so that one run reports a
+    // printer that cannot start once, not once per job.
+    static bool TakeStartFailureReport();
+    // The file of the n-th job (from 1) of a run to aFile.
+    static QString NumberedJobFile(const QString &aFile, int aJob);
+
+    // Starts the job; false when the printer or file cannot be opened, with
+    // the reason in StartError.
     bool BeginDoc();
+    // Why the last BeginDoc failed, in the current language, naming the
+    // printer or the file; empty after a start.
+    QString StartError() const { return fStartError; }
+    // Failed starts so far (a caller compares before and after a job).
+    int FailedStarts() const { return fFailedStarts; }
     void EndDoc();
     void Abort();
     void NewPage();
@@ -111,6 +146,12 @@ private:
     QFont DeviceFont() const;
     void ApplyFont();
     void RestoreFont();
+    // Takes the program's printer choice when it is newer than what this
+    // component was last set to.
+    void TakeChoice();
+    // Marks the choice as seen: a printer or file set on this component wins.
+    void ChoiceOverridden();
+    QString DescribeStartFailure() const;
 
     TScaling fScaling = pscDot;
     int fMarginLeft = 0, fMarginTop = 0, fMarginRight = 0, fMarginBottom = 0;
@@ -122,6 +163,10 @@ private:
     bool PrintOpened = false;
     bool fAborted = false;
     int fPageNumber = 0;
+    quint64 fChoiceSeen = 0;
+    bool fFileFromChoice = false; // the output file is the program's chosen one
+    QString fStartError;
+    int fFailedStarts = 0;
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;
 };

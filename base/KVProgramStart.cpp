@@ -1,22 +1,194 @@
 #include "base/KVProgramStart.h"
 
+#include "base/KVDialogForm.h"
+#include "base/KVFileTools.h"
 #include "base/KVLocalization.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QRegularExpression>
 #include <QString>
+#include <QUrl>
 
 #include <csignal>
 
+namespace {
+
+// Sizes of the icon theme's PNG folders the build writes.
+constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
+QString L(const char *aGerman, const char *aEnglish) {
+    return LangText(QString::fromUtf8(aGerman), QString::fromUtf8(aEnglish));
+}
+
+bool isNameValue(const QString &aArg) {
+    static const QRegularExpression kKey(QStringLiteral("^[A-Za-z_]+="));
+    return kKey.match(aArg).hasMatch();
+}
+
+QString localPath(const QString &aArg) {
+    if (aArg.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive)) {
+        const QUrl url(aArg);
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    }
+    return aArg;
+}
+
+// The entry of aFolder named aName regardless of letter case; empty when
+// there is none.
+QString entryNoCase(const QString &aFolder, const QString &aName) {
+    const QDir dir(aFolder);
+    if (QFileInfo::exists(dir.filePath(aName)))
+        return dir.filePath(aName);
+    for (const QString &e : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        if (e.compare(aName, Qt::CaseInsensitive) == 0)
+            return dir.filePath(e);
+    return QString();
+}
+
+bool isLoggerLetter(QChar aLetter) { return aLetter.toUpper() == QLatin1Char('M'); }
+bool isProbeLetter(QChar aLetter) { return QStringLiteral("LPBIU").contains(aLetter.toUpper()); }
+
+} // namespace
 
 void KVProgramStart(QApplication &app, const char *programName) {
     // With SIGXFSZ at its default a write past `ulimit -f` kills the process
     // and leaves a temporary file behind; ignored, the write fails with EFBIG
     // and the ordinary error path cleans up.
     std::signal(SIGXFSZ, SIG_IGN);
-    (void)app;
-    QApplication::setApplicationName(QString::fromLatin1(programName));
+    const QString name = QString::fromLatin1(programName);
+    QApplication::setApplicationName(name);
+    // The desktop matches the windows to the program's .desktop file and icon.
+    QGuiApplication::setDesktopFileName(KVDesktopId(name));
+    const QIcon icon = KVProgramIcon(name);
+    if (!icon.isNull())
+        QApplication::setWindowIcon(icon);
     // Qt's own texts (standard buttons, file dialogs, context menus) in the
     // suite's language from the first window on.
     InstallQtTranslator();
+    // Every window opens whole on its screen, whatever its default size.
+    KeepWindowsWholeOnScreen(app);
 }
 
+QString KVDesktopId(const QString &aProgram) { return QStringLiteral("de.kelvara.") + aProgram; }
+
+QString KVShareFolder() {
+    const QFileInfo share(QCoreApplication::applicationDirPath() + QStringLiteral("/../share"));
+    return share.isDir() ? share.canonicalFilePath() + QLatin1Char('/') : QString();
+}
+
+QString KVSharedDataFolder() {
+    const QString share = KVShareFolder();
+    if (share.isEmpty() || !QFileInfo(share + QStringLiteral("limnoro")).isDir())
+        return QString();
+    return share + QStringLiteral("limnoro/");
+}
+
+QIcon KVProgramIcon(const QString &aProgram) {
+    const QString id = KVDesktopId(aProgram);
+    QIcon icon;
+    const QString share = KVShareFolder();
+    if (!share.isEmpty())
+        for (int size : kIconSizes) {
+            const QString file = share + QStringLiteral("icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(id);
+            if (QFileInfo(file).isFile())
+                icon.addFile(file, QSize(size, size));
+        }
+    if (icon.isNull())
+        icon = QIcon::fromTheme(id);
+    return icon;
+}
+
+TKVRecordingPath KVRecordingPathArguments(const QStringList &aArgs, TKVRecordingFamily aFamily) {
+    TKVRecordingPath r;
+    QString given;
+    for (const QString &a : aArgs) {
+        if (isNameValue(a) || a.isEmpty()) {
+            r.Arguments << a;
+            continue;
+        }
+        // The first path counts; a file manager hands over one file.
+        if (!r.IsPath) given = localPath(a);
+        r.IsPath = true;
+    }
+    if (!r.IsPath) return r;
+
+    const QFileInfo file(given);
+    const QString shown = QDir::toNativeSeparators(file.absoluteFilePath());
+    if (!file.isFile()) {
+        r.Error = L("Die Datei\r\n%1\r\nwurde nicht gefunden.", "The file\r\n%1\r\nwas not found.").arg(shown);
+        return r;
+    }
+    // The device file names the recording; a data or event-log file lies in
+    // the recording's folder below it.
+    const QString name = file.fileName().toUpper();
+    const QString ext = name.section(QLatin1Char('.'), -1);
+    const QChar kind = name.isEmpty() ? QChar() : name.at(0);
+    const bool devFile = kind == QLatin1Char('A') && ext == QStringLiteral("DEV");
+    const bool recFile = (kind == QLatin1Char('D') && (ext == QStringLiteral("KDL") || ext == QStringLiteral("MDL"))) ||
+                         (kind == QLatin1Char('L') && ext == QStringLiteral("LOG"));
+    const QString devName = QStringLiteral("A") + name.mid(1, 7) + QStringLiteral(".DEV");
+    if (name.size() != 12 || (!devFile && !recFile) || !IsDevFileName(devName)) {
+        r.Error = L("Die Datei\r\n%1\r\nist keine Datei einer Aufzeichnung (erwartet: die Gerätedatei A???????.DEV "
+                    "oder ihre Daten- oder Ereignisdatei).",
+                    "The file\r\n%1\r\nis not a file of a recording (expected: the device file A???????.DEV or its "
+                    "data or event-log file).")
+                      .arg(shown);
+        return r;
+    }
+    const QChar letter = devName.at(1);
+    const bool logger = isLoggerLetter(letter);
+    if (!logger && !isProbeLetter(letter)) {
+        r.Error = L("Die Datei\r\n%1\r\ngehört zu keiner bekannten Gerätefamilie.",
+                    "The file\r\n%1\r\nbelongs to no known device family.")
+                      .arg(shown);
+        return r;
+    }
+    if (logger != (aFamily == TKVRecordingFamily::Logger)) {
+        r.Error = logger ? L("Die Datei\r\n%1\r\ngehört zu einer Aufzeichnung eines Multi-Datenloggers.\r\n"
+                             "Bitte öffnen Sie sie mit dem MDL Viewer.",
+                             "The file\r\n%1\r\nbelongs to a recording of a multi data logger.\r\n"
+                             "Please open it with the MDL viewer.")
+                         : L("Die Datei\r\n%1\r\ngehört zu einer Sondenaufzeichnung.\r\n"
+                             "Bitte öffnen Sie sie mit dem KDL Viewer.",
+                             "The file\r\n%1\r\nbelongs to a probe recording.\r\nPlease open it with the KDL viewer.");
+        r.Error = r.Error.arg(shown);
+        return r;
+    }
+    QString devPath = file.absoluteFilePath();
+    QDir devFolder = file.absoluteDir();
+    if (recFile) {
+        // <device folder>/<record counter>/D...KDL
+        if (devFolder.dirName().compare(RecPartOfFileName(devName), Qt::CaseInsensitive) != 0 || !devFolder.cdUp()) {
+            r.Error = L("Die Datei\r\n%1\r\nliegt nicht im Ordner ihrer Aufzeichnung (%2).",
+                        "The file\r\n%1\r\ndoes not lie in the folder of its recording (%2).")
+                          .arg(shown, RecPartOfFileName(devName));
+            return r;
+        }
+        devPath = entryNoCase(devFolder.path(), devName);
+        if (devPath.isEmpty() || !QFileInfo(devPath).isFile()) {
+            r.Error = L("Zu der Datei\r\n%1\r\nfehlt die Gerätedatei %2.", "The device file %2 of the file\r\n%1\r\nis missing.")
+                          .arg(shown, devName);
+            return r;
+        }
+    }
+    // <project>/L/L1234/AL123401.DEV
+    const QString devPart = DevPartOfFileName(devName).toUpper();
+    QDir letterFolder = devFolder;
+    const bool laidOut = devFolder.dirName().compare(devPart, Qt::CaseInsensitive) == 0 && letterFolder.cdUp() &&
+                         letterFolder.dirName().compare(QString(letter), Qt::CaseInsensitive) == 0;
+    QDir project = letterFolder;
+    if (!laidOut || !project.cdUp()) {
+        r.Error = L("Die Aufzeichnung\r\n%1\r\nliegt nicht im Ordner eines Projekts (erwartet: <Projekt>/%2/%3).",
+                    "The recording\r\n%1\r\ndoes not lie in a project folder (expected: <project>/%2/%3).")
+                      .arg(QDir::toNativeSeparators(devPath), DevFolderOfFileName(devName), devName);
+        return r;
+    }
+    QString root = project.absolutePath();
+    r.Arguments.prepend(QStringLiteral("DEV=") + QFileInfo(devPath).fileName());
+    r.Arguments.prepend(QStringLiteral("PRJROOT=") + root);
+    return r;
+}

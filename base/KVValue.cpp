@@ -14,16 +14,7 @@ constexpr double kLevelPerPressure = 10000000.0 / kGravity;
 
 double Finite(double v) { return std::isfinite(v) ? v : 0.0; }
 
-// How a unit maps onto its base unit: base = (value - offset) * factor for
-// linear rows (factor = mul / div, kept apart so that the arithmetic is the
-// same in both directions); pressure rows scale to Pa first and then go
-// through the density.
-struct Conversion {
-    enum Kind { None, Linear, Pressure } kind = None;
-    double mul = 1.0;
-    double offset = 0.0;
-    double div = 1.0;
-};
+using Conversion = TUnitConversion;
 
 Conversion ConversionOf(int32_t id) {
     auto lin = [](double mul, double offset = 0.0, double div = 1.0) {
@@ -114,25 +105,11 @@ int32_t BaseUnitIDOf(int32_t id) {
     return 0;
 }
 
-double ValToBaseUnit(int32_t aUnitID, double aValue) {
-    const Conversion c = ConversionOf(aUnitID);
-    switch (c.kind) {
-    case Conversion::Linear: return Finite((aValue - c.offset) * c.mul / c.div);
-    case Conversion::Pressure: return Finite(PressureToLevel(aValue * c.mul));
-    case Conversion::None: break;
-    }
-    return 0.0;
-}
+TUnitConversion UnitConversionOf(int32_t aUnitID) { return ConversionOf(aUnitID); }
 
-double ValFromBaseUnit(int32_t aUnitID, double aValue) {
-    const Conversion c = ConversionOf(aUnitID);
-    switch (c.kind) {
-    case Conversion::Linear: return Finite(aValue * c.div / c.mul + c.offset);
-    case Conversion::Pressure: return Finite(LevelToPressure(aValue) / c.mul);
-    case Conversion::None: break;
-    }
-    return 0.0;
-}
+double ValToBaseUnit(int32_t aUnitID, double aValue) { return ConversionOf(aUnitID).ToBase(aValue); }
+
+double ValFromBaseUnit(int32_t aUnitID, double aValue) { return ConversionOf(aUnitID).FromBase(aValue); }
 
 double ConvertUnit(int32_t aFromUnit, int32_t aToUnit, double aValue) {
     return ValFromBaseUnit(aToUnit, ValToBaseUnit(aFromUnit, aValue));

@@ -7,6 +7,7 @@
 // conductivity 64 (nS/cm), pH 80 (1/1000 pH), voltage 145 (mV), current 152
 // (uA), time 245 (s). Unit ids 1..5 are decimal scale steps of 10^(n-1).
 
+#include <cmath>
 #include <cstdint>
 
 // Density of the medium above the pressure sensor in g/m3 (kg/m3 x 1000).
@@ -28,6 +29,37 @@ double LevelToPressure(double level);
 
 // Base unit id of a unit's group, 0 for an id outside every group.
 int32_t BaseUnitIDOf(int32_t aUnitID);
+
+// How a unit maps onto the base unit of its group: base = (value - offset)
+// * mul / div for linear units (mul and div kept apart so that the
+// arithmetic is the same both ways); pressure units scale to Pa first and
+// then go through the density. Looked up once, it converts a whole column
+// of values exactly as ValToBaseUnit and ValFromBaseUnit do.
+struct TUnitConversion {
+    enum Kind { None, Linear, Pressure } kind = None;
+    double mul = 1.0;
+    double offset = 0.0;
+    double div = 1.0;
+
+    static double Finite(double v) { return std::isfinite(v) ? v : 0.0; }
+    double ToBase(double aValue) const {
+        switch (kind) {
+        case Linear: return Finite((aValue - offset) * mul / div);
+        case Pressure: return Finite(PressureToLevel(aValue * mul));
+        case None: break;
+        }
+        return 0.0;
+    }
+    double FromBase(double aValue) const {
+        switch (kind) {
+        case Linear: return Finite(aValue * div / mul + offset);
+        case Pressure: return Finite(LevelToPressure(aValue) / mul);
+        case None: break;
+        }
+        return 0.0;
+    }
+};
+TUnitConversion UnitConversionOf(int32_t aUnitID);
 
 // Unit -> base unit of its group and back; 0 for a unit id without a
 // conversion and for a result that is not a finite number.

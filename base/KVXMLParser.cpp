@@ -2,6 +2,7 @@
 
 #include "base/KVDecl_MDLV2.h"
 #include "platform/KVCodePage.h"
+#include "platform/KVDurableFiles.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -678,6 +679,6 @@ void TKVXMLParser::SaveToFile(const QString &FileName) {
         file.cancelWriting();
         return;
     }
-    if (!file.commit()) throw EInOutError(kIOWriteError, FileName, file.errorString());
+    if (!kvplatform::CommitAndSyncFolder(file)) throw EInOutError(kIOWriteError, FileName, file.errorString());
     if (OnSaved) OnSaved(this);
 }

@@ -8,10 +8,12 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -28,6 +30,7 @@ namespace bench {
 struct Measured {
     double seconds = 0;   // the measured work
     double seconds2 = 0;  // a second figure of the same child (a repeat), when it has one
+    double seconds3 = 0;  // a third one, when it has one
     uint64_t check = 0;   // what the work produced, to compare the sides
     long peakKiB = 0;
     bool ok = false;
@@ -166,10 +169,14 @@ struct Side {
     }
 };
 
-// Runs every side once per round, in the same order each round.
-inline void Alternate(std::vector<Side *> sides, int rounds) {
+// Runs every side once per round, in the same order each round; aBefore
+// (when set) runs in this process before each side's run, with the round
+// (0 the cold one), e.g. to drop the inputs from the page cache.
+inline void Alternate(std::vector<Side *> sides, int rounds, const std::function<void(int)> &aBefore = {}) {
     for (int r = 0; r < rounds; ++r)
         for (Side *s : sides) {
+            if (aBefore)
+                aBefore(r);
             s->rounds.push_back(s->measure ? InChildMeasuring(s->measure) : InChild(s->run));
             const Measured &m = s->rounds.back();
             std::printf("  round %d %-36s %8.4f s", r + 1, s->name.c_str(), m.seconds);
@@ -194,6 +201,75 @@ inline void DropFromCache(const QString &path) {
     ::fdatasync(fd);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     ::close(fd);
+}
+
+// The ratio a / b of each round: of the first figures, or of the figures
+// aWhich (1, 2, 3) of each side.
+inline double Figure(const Measured &m, int aWhich) {
+    return aWhich == 3 ? m.seconds3 : aWhich == 2 ? m.seconds2 : m.seconds;
+}
+inline std::vector<double> RoundRatios(const Side &a, const Side &b, int aWhichA = 1, int aWhichB = 0) {
+    std::vector<double> r;
+    for (size_t i = 0; i < a.rounds.size() && i < b.rounds.size(); ++i) {
+        const double x = Figure(a.rounds[i], aWhichA);
+        const double y = Figure(b.rounds[i], aWhichB ? aWhichB : aWhichA);
+        if (y > 0)
+            r.push_back(x / y);
+    }
+    return r;
+}
+
+// "what  min / median / max  (goal <= g: met|NOT met)": the goal holds in
+// the median of the rounds and, with aEveryRound, no round exceeds 1.10 of it.
+inline bool PrintGoal(const char *what, const std::vector<double> &aRatios, double goal, bool aEveryRound = false) {
+    if (aRatios.empty()) {
+        std::printf("%-44s no figures\n", what);
+        return false;
+    }
+    const double lo = *std::min_element(aRatios.begin(), aRatios.end());
+    const double hi = *std::max_element(aRatios.begin(), aRatios.end());
+    const double med = Median(aRatios);
+    const bool met = med <= goal && (!aEveryRound || hi <= 1.10 * goal);
+    std::printf("%-44s %6.3f / %6.3f / %6.3f  (min / median / max of %zu rounds; goal <= %.2f%s: %s)\n", what, lo,
+                med, hi, aRatios.size(), goal, aEveryRound ? ", no round above 1.10 of it" : "",
+                met ? "met" : "NOT met");
+    return met;
+}
+
+// Writes aPath through a temporary file beside it (aWrite fills it) that is
+// synced and renamed over it, then syncs the folder (unless aSyncFolder is
+// false): what the programs do to put a finished file in place. False on a
+// failure.
+inline bool WriteFileReplacing(const QString &aPath, const std::function<bool(int)> &aWrite, bool aSyncFolder = true) {
+    const QByteArray path = QFile::encodeName(aPath);
+    const QByteArray temp = path + ".bench-tmp";
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    bool ok = aWrite(fd) && ::fdatasync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temp.constData(), path.constData()) == 0;
+    const QByteArray folder = QFile::encodeName(QFileInfo(aPath).absolutePath());
+    const int dfd = aSyncFolder ? ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    if (dfd >= 0) {
+        ok = ::fsync(dfd) == 0 && ok;
+        ::close(dfd);
+    }
+    return ok;
+}
+
+// Writes all of aLen bytes; false on a failure.
+inline bool WriteAll(int aFd, const char *aData, size_t aLen) {
+    while (aLen > 0) {
+        const ssize_t n = ::write(aFd, aData, aLen);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        aData += n;
+        aLen -= size_t(n);
+    }
+    return true;
 }
 
 // "a / b = r (goal <= g, met|NOT met)".

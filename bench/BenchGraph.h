@@ -98,9 +98,12 @@ inline void DrawTrace(QPainter &p, TKVGraphKVL &graph, const std::vector<TKVPlot
 
 inline uint64_t PictureSum(const QImage &img);
 
-// Opens the recording as the viewer does and times the plot's first frame
-// (seconds) and a repaint (seconds2); the check sum of the picture.
+// Opens the recording as the viewer does (its min/max scan included) and
+// times the opening with the plot's first frame (seconds), a repaint
+// (seconds2) and the first frame alone (seconds3); the check sum of the
+// picture.
 inline void FrameAndRepaint(const Recording &rec, int plotWidth, Measured &m) {
+    const auto opened = std::chrono::steady_clock::now();
     GraphScene scene(rec, plotWidth);
     QImage img(scene.Plot().size(), QImage::Format_RGB32);
     auto paint = [&](const char *what) {
@@ -113,7 +116,8 @@ inline void FrameAndRepaint(const Recording &rec, int plotWidth, Measured &m) {
         LIMNORO_BENCH_DUMP(what);
         return s;
     };
-    m.seconds = paint("frame first");
+    m.seconds3 = paint("frame first");
+    m.seconds = Since(opened);
     m.seconds2 = paint("frame repaint");
     m.check = PictureSum(img);
 }

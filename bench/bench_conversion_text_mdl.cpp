@@ -1,10 +1,15 @@
 // The text engine of logger recordings over 1,000,000 records of 20 analog
 // inputs, stepped like a dialog steps it, against a plain loop of
-// std::to_chars and write() producing the same bytes. Each side runs in a
-// child process of its own (time and own peak memory), alternately, cold
-// (first run after writing the recording) and warm. Prints both times,
-// their ratio (goal: at most 1.5), the peak memory of each and whether the
-// outputs are the same bytes.
+// std::to_chars and write() producing the same bytes. Both put their file
+// in place the same way: a temporary file beside the target, synced and
+// renamed over it, the folder synced. Each side runs in a child process of
+// its own (its own peak memory); the sides alternate round by round, the
+// first round cold (both inputs, the device and the data file, dropped from
+// the page cache before each side), the others warm. Prints both sides'
+// figures, the ratio of each round (min / median / max) and the goal it
+// checks: at most 1.2.
+//
+//   bench_conversion_text_mdl [--rounds=N]   (default 5)
 #include "bench/BenchChild.h"
 #include "bench/BenchRecordingMDL.h"
 #include "base/KVFileTools.h"
@@ -15,9 +20,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 #include <charconv>
 #include <cstdio>
@@ -31,31 +33,16 @@ constexpr int kRecords = 1000000;
 constexpr int kChannels = 20;
 constexpr int kRecSize = 4 + 2 * kChannels;
 constexpr int kColumnWidth = 6;
+constexpr double kGoal = 1.2;
+constexpr size_t kBlock = 1 << 20;
 
-struct Recording {
-    QTemporaryDir dir;
-    QString root, out, devName;
-};
+QString gRoot, gOut, gDevName;
 
-Recording &TheRecording() {
-    static Recording r;
-    static bool made = false;
-    if (made)
-        return r;
-    made = true;
-    r.root = r.dir.path() + "/data/";
-    r.out = r.dir.path() + "/out/";
-    QDir().mkpath(r.out);
-    // multiples of 10 digits: values of exactly two decimals
-    r.devName = bench::WriteLoggerRecording(r.root, kChannels, kRecords, 1000, 10, false);
-    return r;
-}
-
-QString EnginePath() { return TheRecording().out + "engine.TXT"; }
-QString BaselinePath() { return TheRecording().out + "baseline.TXT"; }
+QString EnginePath() { return gOut + "engine.TXT"; }
+QString BaselinePath() { return gOut + "baseline.TXT"; }
+QString DataPath() { return RecPathOfFileName(gRoot, ToMDLFileName(gDevName)); }
 
 void RunEngine() {
-    Recording &r = TheRecording();
     CachedLanguage = kLangGerman;
     kvplatform::SetFormatSettings(kvplatform::TFormatSettings::Invariant());
     TKVTarget_MDLV2 target;
@@ -65,108 +52,109 @@ void RunEngine() {
     e.fOptions.HeaderTop.clear();
     e.fOptions.HeaderBtn.clear();
     e.fOverwrite = true;
-    e.fRootDTA = r.root;
-    e.fNameDEV = r.devName;
-    e.fRootTXT = r.out;
+    e.fRootDTA = gRoot;
+    e.fNameDEV = gDevName;
+    e.fRootTXT = gOut;
     e.SetTarget(&target);
     e.Start();
     while (e.Step()) {
     }
     QFile::remove(EnginePath());
-    QFile::rename(e.fPathTXT, EnginePath());
+    if (e.fStatus != 0 || !QFile::rename(e.fPathTXT, EnginePath()))
+        ::_exit(1);
 }
 
 // dd.mm.yy hh:nn:ss, then each value padded behind to six characters, one
-// blank between columns, CR LF.
+// blank between columns, CR LF; the input read in blocks.
 void RunBaseline() {
-    Recording &r = TheRecording();
-    QFile in(RecPathOfFileName(r.root, ToMDLFileName(r.devName)));
-    in.open(QIODevice::ReadOnly);
-    const QByteArray data = in.readAll();
-    const int fd = ::open(QFile::encodeName(BaselinePath()).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::string buf;
-    buf.reserve(1 << 20);
-    auto two = [&](int v) {
-        buf += char('0' + v / 10);
-        buf += char('0' + v % 10);
-    };
-    for (int i = 0; i < kRecords; ++i) {
-        const uint8_t *p = reinterpret_cast<const uint8_t *>(data.constData()) + qsizetype(i) * kRecSize;
-        uint32_t time;
-        std::memcpy(&time, p, 4);
-        const kvplatform::TDecodedDateTime d = kvplatform::DecodeDateTime(DevTimeToDateTime(time));
-        two(d.Day);
-        buf += '.';
-        two(d.Month);
-        buf += '.';
-        two(d.Year % 100);
-        buf += ' ';
-        two(d.Hour);
-        buf += ':';
-        two(d.Minute);
-        buf += ':';
-        two(d.Second);
-        for (int c = 0; c < kChannels; ++c) {
-            uint16_t raw;
-            std::memcpy(&raw, p + 4 + 2 * c, 2);
-            char num[32];
-            const auto res = std::to_chars(num, num + sizeof num, raw / 1000.0, std::chars_format::fixed, 2);
-            const int n = int(res.ptr - num);
-            buf += ' ';
-            buf.append(num, size_t(n));
-            for (int k = n; k < kColumnWidth; ++k)
+    const int in = ::open(QFile::encodeName(DataPath()).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        ::_exit(1);
+    const bool ok = bench::WriteFileReplacing(BaselinePath(), [&](int fd) {
+        std::vector<char> data((kBlock / kRecSize) * kRecSize);
+        std::string buf;
+        buf.reserve(kBlock + 4096);
+        auto two = [&](int v) {
+            buf += char('0' + v / 10);
+            buf += char('0' + v % 10);
+        };
+        ssize_t got;
+        while ((got = ::read(in, data.data(), data.size())) > 0) {
+            for (ssize_t at = 0; at + kRecSize <= got; at += kRecSize) {
+                const uint8_t *p = reinterpret_cast<const uint8_t *>(data.data()) + at;
+                uint32_t time;
+                std::memcpy(&time, p, 4);
+                const kvplatform::TDecodedDateTime d = kvplatform::DecodeDateTime(DevTimeToDateTime(time));
+                two(d.Day);
+                buf += '.';
+                two(d.Month);
+                buf += '.';
+                two(d.Year % 100);
                 buf += ' ';
+                two(d.Hour);
+                buf += ':';
+                two(d.Minute);
+                buf += ':';
+                two(d.Second);
+                for (int c = 0; c < kChannels; ++c) {
+                    uint16_t raw;
+                    std::memcpy(&raw, p + 4 + 2 * c, 2);
+                    char num[32];
+                    const auto res = std::to_chars(num, num + sizeof num, raw / 1000.0, std::chars_format::fixed, 2);
+                    const int n = int(res.ptr - num);
+                    buf += ' ';
+                    buf.append(num, size_t(n));
+                    for (int k = n; k < kColumnWidth; ++k)
+                        buf += ' ';
+                }
+                buf += "\r\n";
+                if (buf.size() >= kBlock) {
+                    if (!bench::WriteAll(fd, buf.data(), buf.size()))
+                        return false;
+                    buf.clear();
+                }
+            }
         }
-        buf += "\r\n";
-        if (buf.size() > (1u << 20) - 512) {
-            (void)!::write(fd, buf.data(), buf.size());
-            buf.clear();
-        }
-    }
-    (void)!::write(fd, buf.data(), buf.size());
-    ::close(fd);
+        return got == 0 && bench::WriteAll(fd, buf.data(), buf.size());
+    });
+    ::close(in);
+    if (!ok)
+        ::_exit(1);
 }
-
-using bench::InChild;
-using bench::Measured;
-
-Measured gEngine[2], gBaseline[2];
-
-// Cold and warm, the two sides alternately.
-void BM_TextEngineMDLvsToChars(benchmark::State &state) {
-    TheRecording();
-    for (auto _ : state) {
-        for (int round = 0; round < 2; ++round) {
-            gEngine[round] = InChild(RunEngine);
-            gBaseline[round] = InChild(RunBaseline);
-        }
-        state.SetIterationTime(gEngine[1].seconds);
-    }
-    state.counters["engine_peak_MiB"] = double(gEngine[1].peakKiB) / 1024.0;
-    state.counters["baseline_peak_MiB"] = double(gBaseline[1].peakKiB) / 1024.0;
-    state.SetItemsProcessed(int64_t(state.iterations()) * kRecords);
-}
-BENCHMARK(BM_TextEngineMDLvsToChars)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (gEngine[1].seconds > 0 && gBaseline[1].seconds > 0) {
-        QFile a(EnginePath()), b(BaselinePath());
-        a.open(QIODevice::ReadOnly);
-        b.open(QIODevice::ReadOnly);
-        const bool same = a.readAll() == b.readAll();
-        const char *names[2] = {"cold", "warm"};
-        for (int round = 0; round < 2; ++round)
-            std::printf("%s: MDL text engine %.3f s (peak %.1f MiB), to_chars loop %.3f s (peak %.1f MiB): "
-                        "ratio %.2f (goal <= 1.5)\n",
-                        names[round], gEngine[round].seconds, gEngine[round].peakKiB / 1024.0,
-                        gBaseline[round].seconds, gBaseline[round].peakKiB / 1024.0,
-                        gEngine[round].seconds / gBaseline[round].seconds);
-        std::printf("same bytes: %s\n", same ? "yes" : "NO");
-    }
+    bench::ScratchDir dir;
+    const int rounds = bench::Rounds(argc, argv, 5);
+    gRoot = dir.path() + "/data/";
+    gOut = dir.path() + "/out/";
+    QDir().mkpath(gOut);
+    // multiples of 10 digits: values of exactly two decimals
+    gDevName = bench::WriteLoggerRecording(gRoot, kChannels, kRecords, 1000, 10, false);
+    std::printf("logger text table of %d records x %d inputs, %d rounds, sides alternating (round 1 cold)\n",
+                kRecords, kChannels, rounds);
+    bench::PrintLoad();
+    bench::Side engine{"MDL text engine, stepped", RunEngine, {}, {}};
+    bench::Side baseline{"to_chars + write loop", RunBaseline, {}, {}};
+    const QString dev = DevPathOfFileName(gRoot, gDevName);
+    bench::Alternate({&engine, &baseline}, rounds, [&](int round) {
+        if (round == 0)
+            for (const QString &f : {DataPath(), dev})
+                bench::DropFromCache(f);
+    });
+    std::printf("\n");
+    bench::PrintSide(engine);
+    bench::PrintSide(baseline);
+    QFile a(EnginePath()), b(BaselinePath());
+    a.open(QIODevice::ReadOnly);
+    b.open(QIODevice::ReadOnly);
+    std::printf("same bytes: %s (%lld bytes)\n", a.size() > 0 && a.readAll() == b.readAll() ? "yes" : "NO",
+                (long long)a.size());
+    const std::vector<double> ratios = bench::RoundRatios(engine, baseline);
+    bench::PrintGoal("MDL text engine / to_chars loop", ratios, kGoal);
+    if (!ratios.empty())
+        bench::PrintGoal("  cold round only", {ratios.front()}, kGoal);
+    bench::PrintLoad();
     return 0;
 }

@@ -1,11 +1,15 @@
-// The xlsx engine of logger recordings plus SaveToFile over 200,000 records
-// of 20 analog inputs, against libxlsxwriter in constant-memory mode
+// The xlsx engine of logger recordings plus SaveToFile over 1,000,000
+// records of 20 analog inputs, against libxlsxwriter in constant-memory mode
 // writing the same cells (three heading rows, date and time texts, 20
-// numbers per row) at the same Deflate level. Each side runs in a child
-// process of its own (time and own peak memory), alternately, cold and
-// warm. Prints both times, their ratio (goal: at most 1.0) and the peak
-// memory of each (goal: at most twice the reference's). Without
-// libxlsxwriter only the engine runs.
+// numbers per row) at the same Deflate level, reading the data file block
+// by block as the engine does. Each side runs in a child process of its own
+// (time and own peak memory); the sides alternate round by round, the first
+// round cold (both inputs dropped from the page cache before each side).
+// Prints both sides' figures, the time ratio of each round (min / median /
+// max; goal: at most 1.0) and the peak memory of each (goal: at most twice
+// the reference's). Without libxlsxwriter only the engine runs.
+//
+//   bench_conversion_xlsx_mdl [--rounds=N]   (default 5)
 #include "bench/BenchChild.h"
 #include "bench/BenchRecordingMDL.h"
 #include "base/KVFileTools.h"
@@ -18,7 +22,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
@@ -29,7 +32,7 @@
 
 namespace {
 
-constexpr int kRecords = 200000;
+constexpr int kRecords = 1000000;
 constexpr int kChannels = 20;
 constexpr int kRecSize = 4 + 2 * kChannels;
 // libxlsxwriter's Deflate level (zlib's default).
@@ -83,7 +86,8 @@ void RunReference() {
     Recording &r = TheRecording();
     QFile in(RecPathOfFileName(r.root, ToMDLFileName(r.devName)));
     in.open(QIODevice::ReadOnly);
-    const QByteArray data = in.readAll();
+    constexpr int kBlockRecords = 4096;
+    QByteArray data;
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;
     const QByteArray tmp = r.dir.path().toLocal8Bit();
@@ -103,7 +107,9 @@ void RunReference() {
         worksheet_write_string(ws, 2, lxw_col_t(c + 2), "[V]", nullptr);
     char date[16], time[16];
     for (int i = 0; i < kRecords; ++i) {
-        const uint8_t *p = reinterpret_cast<const uint8_t *>(data.constData()) + qsizetype(i) * kRecSize;
+        if (i % kBlockRecords == 0)
+            data = in.read(qint64(kBlockRecords) * kRecSize);
+        const uint8_t *p = reinterpret_cast<const uint8_t *>(data.constData()) + qsizetype(i % kBlockRecords) * kRecSize;
         uint32_t t;
         std::memcpy(&t, p, 4);
         const kvplatform::TDecodedDateTime d = kvplatform::DecodeDateTime(DevTimeToDateTime(t));
@@ -122,45 +128,37 @@ void RunReference() {
 }
 #endif
 
-using bench::InChild;
-using bench::Measured;
-
-Measured gEngine[2], gReference[2];
-
-void BM_XlsEngineMDLvsLibXlsxWriter(benchmark::State &state) {
-    TheRecording();
-    for (auto _ : state) {
-        for (int round = 0; round < 2; ++round) {
-            gEngine[round] = InChild(RunEngine);
-#ifdef LIMNORO_HAVE_XLSXWRITER
-            gReference[round] = InChild(RunReference);
-#endif
-        }
-        state.SetIterationTime(gEngine[1].seconds);
-    }
-    state.counters["engine_peak_MiB"] = double(gEngine[1].peakKiB) / 1024.0;
-    state.counters["reference_peak_MiB"] = double(gReference[1].peakKiB) / 1024.0;
-}
-BENCHMARK(BM_XlsEngineMDLvsLibXlsxWriter)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-
 } // namespace
 
 int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    const char *names[2] = {"cold", "warm"};
-    for (int round = 0; round < 2; ++round) {
-        if (gReference[round].seconds > 0)
-            std::printf("%s: MDL xlsx engine + save %.3f s (peak %.1f MiB), libxlsxwriter constant memory %.3f s "
-                        "(peak %.1f MiB): time ratio %.2f (goal <= 1.0), memory ratio %.2f (goal <= 2)\n",
-                        names[round], gEngine[round].seconds, gEngine[round].peakKiB / 1024.0,
-                        gReference[round].seconds, gReference[round].peakKiB / 1024.0,
-                        gEngine[round].seconds / gReference[round].seconds,
-                        double(gEngine[round].peakKiB) / double(gReference[round].peakKiB));
-        else
-            std::printf("%s: MDL xlsx engine + save %.3f s (peak %.1f MiB); no libxlsxwriter run to compare\n",
-                        names[round], gEngine[round].seconds, gEngine[round].peakKiB / 1024.0);
-    }
+    const int rounds = bench::Rounds(argc, argv, 5);
+    Recording &r = TheRecording();
+    std::printf("logger xlsx of %d records x %d inputs, %d rounds, sides alternating (round 1 cold)\n", kRecords,
+                kChannels, rounds);
+    bench::PrintLoad();
+    bench::Side engine{"MDL xlsx engine + save", RunEngine, {}, {}};
+#ifdef LIMNORO_HAVE_XLSXWRITER
+    bench::Side reference{"libxlsxwriter, constant memory", RunReference, {}, {}};
+    std::vector<bench::Side *> sides{&engine, &reference};
+#else
+    std::vector<bench::Side *> sides{&engine};
+#endif
+    const QString data = RecPathOfFileName(r.root, ToMDLFileName(r.devName));
+    const QString dev = DevPathOfFileName(r.root, r.devName);
+    bench::Alternate(sides, rounds, [&](int round) {
+        if (round == 0)
+            for (const QString &f : {data, dev})
+                bench::DropFromCache(f);
+    });
+    std::printf("\n");
+    for (const bench::Side *s : sides)
+        bench::PrintSide(*s);
+#ifdef LIMNORO_HAVE_XLSXWRITER
+    bench::PrintGoal("time, engine / libxlsxwriter", bench::RoundRatios(engine, reference), 1.0);
+    bench::PrintRatio("peak memory, engine / libxlsxwriter", engine.PeakMiB(), reference.PeakMiB(), 2.0);
+#else
+    std::printf("no libxlsxwriter on this machine: the engine's figures alone\n");
+#endif
+    bench::PrintLoad();
     return 0;
 }

@@ -4,16 +4,19 @@
 // and points the frame draws (taken from the plot's trace beforehand, so
 // both pictures must be the same: their check sums are compared).
 //
-// Each side runs in a child process that opens the recording as the viewer
-// does (the min/max scan of opening included, untimed), then times its first
-// frame (the plot's digit-to-row tables are still empty) and a repaint (the
-// tables are kept). Sides alternate round by round in one run; the figures
-// are medians over the rounds. Goals: first frame at most 2 x its
-// baseline, repaint at most 1.5 x. The full min/max scan of opening is timed
-// on its own, from a cold page cache and again warm, beside one plain read
-// of the file.
+// Each side runs in a child process. The frame side opens the recording as
+// the viewer does, its min/max scan included, and times the opening with
+// the first frame (the plot's digit-to-row tables still empty), the first
+// frame alone, and a repaint (the tables kept). The baseline opens untimed,
+// then times one read of the file with the drawing, twice. Sides alternate
+// round by round in one run, the first round cold (the data file dropped
+// from the page cache before each side); the figures are min / median / max
+// over the rounds. Goals: opening + first frame at most 2 x its baseline,
+// repaint at most 1.5 x. The min/max scan of opening is also timed on its
+// own, from a cold page cache and again warm, beside one plain read of the
+// file.
 //
-//   bench_graph_render [--rounds=N]
+//   bench_graph_render [--rounds=N]   (default 5)
 //
 // Under valgrind --tool=callgrind (with --rounds=1) every timed paint of
 // either side is dumped on its own ("frame first", "baseline repaint", ...):
@@ -91,19 +94,22 @@ int main(int argc, char **argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     bench::ScratchDir dir;
-    const int rounds = bench::Rounds(argc, argv);
+    const int rounds = bench::Rounds(argc, argv, 5);
     const bench::Recording rec = bench::MakeRecording(dir.path() + "/data/", kRecords, bench::WaveDigits);
     gRec = &rec;
     std::printf("plot %d px wide, %d records x %d channels, all curves, %d rounds, sides alternating\n", kPlotWidth,
                 kRecords, bench::kRecChannels, rounds);
-    std::printf("figures: first frame / repaint\n");
+    std::printf("figures: opening + first frame (frame side) or read + drawing (baseline) / repaint\n");
     bench::PrintLoad();
 
     bench::Side frame{"plot frame", {}, {}, Frame};
     bench::Side baseline{"baseline: read once + same segments", {}, {}, Baseline};
     bench::Side scan{"min/max scan at opening (cold/warm)", {}, {}, Scan};
     bench::Side read{"one plain read of the file (cold/warm)", {}, {}, Read};
-    bench::Alternate({&frame, &baseline, &scan, &read}, rounds);
+    bench::Alternate({&frame, &baseline, &scan, &read}, rounds, [&](int round) {
+        if (round == 0)
+            bench::DropFromCache(rec.dataPath);
+    });
 
     std::printf("\nmedians of %d rounds\n", rounds);
     for (const bench::Side *s : {&frame, &baseline, &scan, &read})
@@ -113,8 +119,11 @@ int main(int argc, char **argv) {
     for (size_t i = 0; same && i < frame.rounds.size(); ++i)
         same = frame.rounds[i].check == baseline.rounds[i].check;
     std::printf("same picture on both sides: %s\n", same ? "yes" : "NO");
-    bench::PrintRatio("first frame / baseline", frame.MedianSeconds(), baseline.MedianSeconds(), 2.0);
-    bench::PrintRatio("repaint / baseline", frame.MedianSeconds2(), baseline.MedianSeconds2(), 1.5);
+    bench::PrintGoal("opening + first frame / baseline", bench::RoundRatios(frame, baseline), 2.0);
+    bench::PrintGoal("first frame alone / baseline", bench::RoundRatios(frame, baseline, 3, 1), 2.0);
+    bench::PrintGoal("repaint / baseline", bench::RoundRatios(frame, baseline, 2), 1.5);
+    std::printf("%-44s %6.3f (median; the scan alone against one plain read of the file)\n",
+                "min/max scan (warm) / one plain read", bench::Median(bench::RoundRatios(scan, read, 2)));
     bench::PrintLoad();
     return 0;
 }

@@ -1,23 +1,34 @@
 // Listing a project of 10,000 probe recordings in the hub (the scan of the
 // project's folders, each device file's header and the first and last
-// record time of its data file, CreateListOfAllFiles) against a plain walk
-// of the same tree that reads the same bytes: 160 bytes of each device file
-// and the first and last record time of each data file, without building
-// any list item. Both sides open and read the same files.
+// record time of its data file, CreateListOfAllFiles) against the plain
+// POSIX walk of the same tree that reads the same bytes: opendir/readdir,
+// open, fstat and pread of 160 bytes of each device file and of the first
+// and last record time of each data file, without building any list item.
 //
 // Each side runs in a child process (peak memory is its own), sides
 // alternating round by round: cold (the files dropped from the page cache
-// first), then warm. Goal: at most 1.5 x.
+// first), then warm. Goal: at most 1.5 x, cold and warm.
 //
-//   bench_hub_list [--rounds=N]
+// A second figure: the hub program's time from its start to its shown
+// window with the tree of that project built, against the same window with
+// an empty project, both started the same way (offscreen, a private
+// settings folder naming the project, the start probe plugin reporting the
+// first shown window).
+//
+//   bench_hub_list [--rounds=N]   (default 5)
 #include "bench/BenchChild.h"
+#include "bench/BenchStart.h"
+#include "base/KVEnv.h"
+#include "programs/hub/OptionsEnv.h"
 #include "programs/hub/RecordingList.h"
 
 #include <QByteArray>
-#include <QDirIterator>
+#include <QCoreApplication>
 #include <QFile>
 
 #include <cstdio>
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -68,31 +79,50 @@ void dropAll() {
     for (const QString &f : gFiles) bench::DropFromCache(f);
 }
 
-uint32_t read32(QFile &aFile, qint64 aAt) {
+uint32_t read32(int aFd, off_t aAt) {
     uint8_t b[4] = {};
-    if (!aFile.seek(aAt) || aFile.read(reinterpret_cast<char *>(b), 4) != 4) return 0;
+    if (aAt < 0 || ::pread(aFd, b, 4, aAt) != 4) return 0;
     return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
 }
 
 // The plain walk: finds the device files, reads their first 160 bytes and
 // the data files' first and last times. The check sums what it read.
+void walkFolder(const std::string &aFolder, uint64_t &aCheck) {
+    DIR *d = ::opendir(aFolder.c_str());
+    if (!d) return;
+    std::vector<std::string> subs;
+    while (const dirent *e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        if (e->d_type == DT_DIR) {
+            subs.push_back(aFolder + "/" + name);
+            continue;
+        }
+        if (e->d_type != DT_REG || name.size() != 12 || name.compare(8, 4, ".DEV") != 0) continue;
+        const int dev = ::openat(::dirfd(d), name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (dev < 0) continue;
+        struct stat st {};
+        char h[kHeaderBytes];
+        if (::fstat(dev, &st) == 0 && st.st_size >= kHeaderBytes && ::pread(dev, h, kHeaderBytes, 0) == kHeaderBytes)
+            aCheck += uint8_t(h[10]);
+        ::close(dev);
+        const std::string data = name.substr(6, 2) + "/D" + name.substr(1, 7) + ".KDL";
+        const int fd = ::openat(::dirfd(d), data.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (::fstat(fd, &st) == 0) {
+            const off_t size = st.st_size;
+            const uint32_t first = read32(fd, 0), last = read32(fd, size - size % kRecSize - kRecSize);
+            aCheck += (last - first) / 60 + 1;
+        }
+        ::close(fd);
+    }
+    ::closedir(d);
+    for (const std::string &s : subs) walkFolder(s, aCheck);
+}
+
 uint64_t walk() {
     uint64_t check = 0;
-    QDirIterator it(gDir->path(), {QStringLiteral("*.DEV")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString dev = it.next();
-        QFile d(dev);
-        if (!d.open(QIODevice::ReadOnly)) continue;
-        const QByteArray h = d.read(kHeaderBytes);
-        check += h.size() > 10 ? uint8_t(h[10]) : 0;
-        const QString name = it.fileName();
-        QFile data(it.fileInfo().path() + QLatin1Char('/') + name.mid(6, 2) + QStringLiteral("/D") + name.mid(1, 7) +
-                   QStringLiteral(".KDL"));
-        if (!data.open(QIODevice::ReadOnly)) continue;
-        const qint64 size = data.size();
-        const uint32_t first = read32(data, 0), last = read32(data, size - size % kRecSize - kRecSize);
-        check += (last - first) / 60 + 1;
-    }
+    walkFolder(QFile::encodeName(gDir->path()).toStdString(), check);
     return check;
 }
 
@@ -116,18 +146,45 @@ std::function<void(bench::Measured &)> measure(uint64_t (*aOp)()) {
     };
 }
 
+// A private settings folder for the hub, naming aProject as the active
+// project (a known user, no welcome dialogs).
+QString hubSettings(const QString &aName, const QString &aProject) {
+    const QString home = gDir->path() + QStringLiteral("/hub-") + aName;
+    QDir().mkpath(home + QStringLiteral("/config"));
+    QDir().mkpath(aProject);
+    const bench::Measured m = bench::InChild([&] {
+        ::setenv("HOME", QFile::encodeName(home).constData(), 1);
+        ::setenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/config")).constData(), 1);
+        int argc = 1;
+        char arg0[] = "bench_hub_list";
+        char *argv[] = {arg0, nullptr};
+        QCoreApplication app(argc, argv);
+        TKVEnv env;
+        env.ActiveProject.sName = QStringLiteral("BENCH");
+        env.ActiveProject.sPath = aProject;
+        env.WriteActiveProjectToRegistry();
+        ManagerNG::TOptionsEnv o;
+        o.SetDefaults();
+        o.sUserID = QStringLiteral("KV");
+        o.bShowWelcomePrjDlg = false;
+        o.bShowWelcomeIdDlg = false;
+        o.Save();
+    });
+    return m.ok ? home : QString();
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     bench::ScratchDir dir;
     gDir = &dir;
-    const int rounds = bench::Rounds(argc, argv);
+    const int rounds = bench::Rounds(argc, argv, 5);
     makeProject();
     std::printf("%d recordings (%d device folders), %d rounds, sides alternating; figures: cold / warm\n",
                 kRecordings, kDevices, rounds);
     bench::PrintLoad();
     bench::Side hub{"CreateListOfAllFiles", {}, {}, measure(list)};
-    bench::Side plain{"plain walk, same bytes read", {}, {}, measure(walk)};
+    bench::Side plain{"plain POSIX walk, same bytes read", {}, {}, measure(walk)};
     bench::Alternate({&hub, &plain}, rounds);
     std::printf("\nmedians of %d rounds\n", rounds);
     for (const bench::Side *s : {&hub, &plain})
@@ -135,8 +192,44 @@ int main(int argc, char **argv) {
                     s->MedianSeconds2(), s->PeakMiB(), s->Ok() ? "" : "  (a run FAILED)");
     std::printf("check: list %llu, walk %llu (equal when both read the same records)\n",
                 (unsigned long long)hub.rounds.back().check, (unsigned long long)plain.rounds.back().check);
-    bench::PrintRatio("list / walk (cold)", hub.MedianSeconds(), plain.MedianSeconds(), 1.5);
-    bench::PrintRatio("list / walk (warm)", hub.MedianSeconds2(), plain.MedianSeconds2(), 1.5);
+    bench::PrintGoal("list / walk (cold)", bench::RoundRatios(hub, plain), 1.5);
+    bench::PrintGoal("list / walk (warm)", bench::RoundRatios(hub, plain, 2), 1.5);
+
+    // The hub's window, with the project's tree built and with an empty project.
+    const QString hubPath = bench::ProgramFolder() + QStringLiteral("/LimnoroNG.ManagerNG");
+    const QString full = hubSettings(QStringLiteral("full"), dir.path() + QStringLiteral("/"));
+    const QString empty = hubSettings(QStringLiteral("empty"), dir.path() + QStringLiteral("/empty-project/"));
+    if (!QFileInfo(hubPath).isExecutable() || full.isEmpty() || empty.isEmpty()) {
+        std::printf("\nno hub program to start (%s)\n", hubPath.toUtf8().constData());
+        return 0;
+    }
+    std::printf("\nthe hub from its start to its shown window, %d rounds alternating\n", rounds);
+    std::vector<double> withTree, without, ratio;
+    long peakTree = 0, peakEmpty = 0;
+    for (int r = 0; r < rounds; ++r) {
+        auto start = [&](const QString &aHome) {
+            return bench::TimeToFirstWindow(hubPath, {}, {{"HOME", QFile::encodeName(aHome)},
+                                                          {"XDG_CONFIG_HOME", QFile::encodeName(aHome + "/config")}});
+        };
+        const bench::StartFigure a = start(full), b = start(empty);
+        std::printf("  round %d  %d recordings %8.4f s (peak %6.1f MiB, \"%s\")  empty project %8.4f s (peak %6.1f MiB)\n",
+                    r + 1, kRecordings, a.seconds, a.peakKiB / 1024.0, a.title.toUtf8().constData(), b.seconds,
+                    b.peakKiB / 1024.0);
+        if (!a.ok || !b.ok) continue;
+        withTree.push_back(a.seconds);
+        without.push_back(b.seconds);
+        ratio.push_back(a.seconds / b.seconds);
+        peakTree = std::max(peakTree, a.peakKiB);
+        peakEmpty = std::max(peakEmpty, b.peakKiB);
+    }
+    if (!ratio.empty()) {
+        std::printf("window with the tree of %d recordings: median %.3f s, peak %.1f MiB; empty project: median %.3f s, "
+                    "peak %.1f MiB\n",
+                    kRecordings, bench::Median(withTree), peakTree / 1024.0, bench::Median(without), peakEmpty / 1024.0);
+        std::printf("%-44s %6.3f / %6.3f / %6.3f  (min / median / max)\n", "with the tree / empty project",
+                    *std::min_element(ratio.begin(), ratio.end()), bench::Median(ratio),
+                    *std::max_element(ratio.begin(), ratio.end()));
+    }
     bench::PrintLoad();
     return 0;
 }

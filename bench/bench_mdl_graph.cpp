@@ -5,15 +5,19 @@
 // background, grid, the curves' polylines and points; both pictures must be
 // the same, their check sums are compared).
 //
-// Each side runs in a child process that opens the recording as the logger
-// viewer does (the file's first and last times and each channel's range,
-// the axes zoomed to fit; untimed), then times its first frame and a
-// repaint. Sides alternate round by round in one run; the figures are
-// medians over the rounds, with each side's peak memory. Goals: first frame
-// at most 2 x its baseline, repaint at most 1.5 x. The min/max scan of
-// opening is timed on its own, from a cold page cache and again warm.
+// Each side runs in a child process. The frame side opens the recording as
+// the logger viewer does (the file's first and last times, each channel's
+// range from the min/max scan, the axes zoomed to fit) and times the
+// opening with its first frame, the first frame alone and a repaint; the
+// baseline opens untimed and times one read of the file with the drawing,
+// twice. Sides alternate round by round in one run, the first round cold
+// (the data file dropped from the page cache before each side); the figures
+// are min / median / max over the rounds, with each side's peak memory.
+// Goals: opening + first frame at most 2 x its baseline, repaint at most
+// 1.5 x. The min/max scan of opening is also timed on its own, from a cold
+// page cache and again warm.
 //
-//   bench_mdl_graph [--rounds=N]
+//   bench_mdl_graph [--rounds=N]   (default 5)
 //
 // Under valgrind --tool=callgrind (with --rounds=1) every timed paint of
 // either side is dumped on its own ("frame first", "baseline repaint", ...).
@@ -216,6 +220,7 @@ void Replay(QPainter &p, const std::vector<Command> &commands) {
 
 void Frame(bench::Measured &m) {
     QApplication app(gArgc, gArgv);
+    const auto opened = std::chrono::steady_clock::now();
     Opened o;
     QImage img(o.Plot().size(), QImage::Format_RGB32);
     auto paint = [&](const char *what) {
@@ -228,7 +233,8 @@ void Frame(bench::Measured &m) {
         LIMNORO_BENCH_DUMP(what);
         return s;
     };
-    m.seconds = paint("frame first");
+    m.seconds3 = paint("frame first");
+    m.seconds = bench::Since(opened);
     m.seconds2 = paint("frame repaint");
     m.check = bench::PictureSum(img);
 }
@@ -279,18 +285,21 @@ int main(int argc, char **argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     bench::ScratchDir dir;
-    const int rounds = bench::Rounds(argc, argv);
+    const int rounds = bench::Rounds(argc, argv, 5);
     gPath = dir.filePath("DM123001.MDL");
     WriteRecording(gPath);
     std::printf("plot %d px wide, %d records x %d channels, all curves, %d rounds, sides alternating\n", kPlotWidth,
                 kRecords, kChannels, rounds);
-    std::printf("figures: first frame / repaint\n");
+    std::printf("figures: opening + first frame (frame side) or read + drawing (baseline) / repaint\n");
     bench::PrintLoad();
 
     bench::Side frame{"plot frame", {}, {}, Frame};
     bench::Side baseline{"baseline: read once + same drawing", {}, {}, Baseline};
     bench::Side scan{"min/max scan at opening (cold/warm)", {}, {}, Scan};
-    bench::Alternate({&frame, &baseline, &scan}, rounds);
+    bench::Alternate({&frame, &baseline, &scan}, rounds, [&](int round) {
+        if (round == 0)
+            bench::DropFromCache(gPath);
+    });
 
     std::printf("\nmedians of %d rounds\n", rounds);
     for (const bench::Side *s : {&frame, &baseline, &scan})
@@ -300,8 +309,9 @@ int main(int argc, char **argv) {
     for (size_t i = 0; same && i < frame.rounds.size(); ++i)
         same = frame.rounds[i].check == baseline.rounds[i].check;
     std::printf("same picture on both sides: %s\n", same ? "yes" : "NO");
-    bench::PrintRatio("first frame / baseline", frame.MedianSeconds(), baseline.MedianSeconds(), 2.0);
-    bench::PrintRatio("repaint / baseline", frame.MedianSeconds2(), baseline.MedianSeconds2(), 1.5);
+    bench::PrintGoal("opening + first frame / baseline", bench::RoundRatios(frame, baseline), 2.0);
+    bench::PrintGoal("first frame alone / baseline", bench::RoundRatios(frame, baseline, 3, 1), 2.0);
+    bench::PrintGoal("repaint / baseline", bench::RoundRatios(frame, baseline, 2), 1.5);
     bench::PrintLoad();
     return 0;
 }

@@ -4,8 +4,11 @@
 // pause between a reply and the next request, so the floor of the read is
 // 100 ms per exchange; the ratio printed is the measured time over that
 // floor, and what lies above 1 is the cost of the program side, the socket
-// and the logger.
+// and the logger. The files are synced as the program syncs them. Five
+// rounds, each with a simulator of its own; goal: at most 1.10 in every
+// round.
 
+#include "bench/BenchChild.h"
 #include "device/KVDetect.h"
 #include "device/KVFiles.h"
 #include "device/KVTCPIP.h"
@@ -34,6 +37,8 @@ constexpr int kXLPktSize = 4096; // the simulated XL logger's largest packet
 constexpr int kLimitMs = 900000;
 
 using Clock = std::chrono::steady_clock;
+constexpr double kGoal = 1.10;
+std::vector<double> gRatios;
 
 // Sleeps in the event loop until done or the time is up; a tick wakes it
 // to look at the deadline.
@@ -143,6 +148,7 @@ void BM_MdlRead100k(benchmark::State &state) {
         state.counters["records"] = records;
         state.counters["exchanges"] = exchanges;
         state.counters["ratio"] = measured / floor;
+        gRatios.push_back(measured / floor);
         std::printf("read of %d records (%d-byte packets, %d exchanges): %.2f s over a pacing floor of %.2f s: "
                     "ratio %.3f; peak memory of the program side %ld KiB\n",
                     records, read.PktSizeXL, exchanges, measured, floor, measured / floor, ru.ru_maxrss);
@@ -152,14 +158,19 @@ void BM_MdlRead100k(benchmark::State &state) {
     }
 }
 
-BENCHMARK(BM_MdlRead100k)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_MdlRead100k)->Iterations(5)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    bench::PrintLoad();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    const bool every = !gRatios.empty() && *std::max_element(gRatios.begin(), gRatios.end()) <= kGoal;
+    bench::PrintGoal("read time / pacing floor", gRatios, kGoal);
+    std::printf("every round at most %.2f: %s\n", kGoal, every ? "met" : "NOT met");
+    bench::PrintLoad();
     return 0;
 }

@@ -1,10 +1,14 @@
 // Reading 50,000 records from a probe at 115200 baud: the read action
 // through the real serial driver against the simulated probe, which paces
-// every byte in both directions as the line would. Prints the ratio of the
+// every byte in both directions as the line would (and answers as soon as a
+// request has arrived: no turnaround of its own). Prints the ratio of the
 // measured time of the data read (first data request to the probe's final
 // NAK) to the time the bytes exchanged in it need on the wire; the protocol
-// overhead of the program side is what lies above 1.
+// overhead of the program side is what lies above 1. The files are synced
+// as the program syncs them. Five rounds, each with a simulator of its own;
+// goal: at most 1.05 in the median and no round above 1.155.
 
+#include "bench/BenchChild.h"
 #include "device/KVActionPBB.h"
 #include "device/KVFiles.h"
 #include "tests/sim/SimProbeLink.h"
@@ -32,6 +36,8 @@ constexpr uint16_t kPktSize = 256;
 constexpr int kReadLimitMs = 600000;
 
 using Clock = std::chrono::steady_clock;
+constexpr double kGoal = 1.05;
+std::vector<double> gRatios;
 
 void BM_ProbeRead50kAt115200(benchmark::State &state)
 {
@@ -110,6 +116,7 @@ void BM_ProbeRead50kAt115200(benchmark::State &state)
         state.counters["wire_s"] = wire;
         state.counters["read_s"] = measured;
         state.counters["ratio"] = ratio;
+        gRatios.push_back(ratio);
         std::printf("read of %d records: %.2f s for %llu bytes that need %.2f s at 115200 baud: ratio %.3f "
                     "(whole action with wake-up and speed switches %.2f s)\n",
                     read.Count, measured, static_cast<unsigned long long>(bytes), wire, ratio, whole);
@@ -118,7 +125,7 @@ void BM_ProbeRead50kAt115200(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_ProbeRead50kAt115200)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_ProbeRead50kAt115200)->Iterations(5)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 
@@ -126,7 +133,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    bench::PrintLoad();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    bench::PrintGoal("read time / wire time", gRatios, kGoal, true);
+    bench::PrintLoad();
     return 0;
 }

@@ -91,13 +91,17 @@ function(limnoro_folder_library name)
 endfunction()
 
 # limnoro_program(<executable> SOURCES <files...> DEPS <targets...>): a program
-# in build/bin, carrying the suite's version stamp.
+# in build/bin, carrying the suite's version stamp; the suite's own programs
+# (LimnoroNG.*) are installed into bin/, the simulators are not.
 function(limnoro_program name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES} ${PROJECT_BINARY_DIR}/generated/KVProgramVersionStamp.cpp)
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   target_compile_options(${name} PRIVATE ${LIMNORO_WARNINGS})
   set_target_properties(${name} PROPERTIES AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${LIMNORO_BIN_DIR})
+  if(name MATCHES "^LimnoroNG\\.")
+    install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
 endfunction()
 
 # limnoro_folder_tests(<folder> [LIBS <targets...>]): one GoogleTest executable

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <typeinfo>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -204,18 +205,62 @@ bool TKVCnvBaseKDL::StepTargetCheck() {
     }
 }
 
+bool TKVCnvBaseKDL::OpenInput() {
+    if (fInFd >= 0)
+        return true;
+    fInFd = ::open(QFile::encodeName(fPathDTA).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fInFd >= 0 && (::fstat(fInFd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fInFd);
+        fInFd = -1;
+    }
+    return fInFd >= 0;
+}
+
+void TKVCnvBaseKDL::CloseFiles() {
+    if (fInFd >= 0)
+        ::close(fInFd);
+    fInFd = -1;
+    if (fOutFd >= 0)
+        ::close(fOutFd);
+    fOutFd = -1;
+    fOutBuf.clear();
+}
+
+namespace {
+
+// Reads up to aSize bytes at aOffset; the count, or -1 on a read error.
+qint64 ReadAt(int aFd, char *aTo, qint64 aSize, qint64 aOffset) {
+    qint64 got = 0;
+    while (got < aSize) {
+        const ssize_t n = ::pread(aFd, aTo + got, size_t(aSize - got), off_t(aOffset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += n;
+    }
+    return got;
+}
+
+} // namespace
+
 bool TKVCnvBaseKDL::GetDTAData() {
     fFirst = -1;
     fLast = -1;
     fNumOfRec = 0;
+    if (fTarget)
+        ResolveChains();
     if (fRecSize <= 4)
         return true;
-    QFile f(fPathDTA);
-    if (!f.open(QIODevice::ReadOnly)) {
+    struct stat st {};
+    if (!OpenInput() || ::fstat(fInFd, &st) != 0) {
         Fail(kCnvErrScanFailed);
         return false;
     }
-    const qint64 size = f.size();
+    const qint64 size = st.st_size;
     // Data files are addressed with 32-bit offsets; a larger one cannot be a
     // recording of this system.
     if (size > qint64(INT32_MAX)) {
@@ -235,7 +280,7 @@ bool TKVCnvBaseKDL::GetDTAData() {
                        .arg(fPathDTA);
     auto timeAt = [&](qint64 offset, int32_t &out) {
         uint8_t b[4];
-        if (!f.seek(offset) || f.read(reinterpret_cast<char *>(b), 4) != 4)
+        if (ReadAt(fInFd, reinterpret_cast<char *>(b), 4, offset) != 4)
             return false;
         out = int32_t((uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24) &
                       ~kRecMarkerBit);
@@ -277,45 +322,46 @@ void TKVCnvBaseKDL::AppendLineAnsi(QByteArray &AOut) {
 }
 
 bool TKVCnvBaseKDL::WriteTargetBytes(const QByteArray &bytes, bool ACreate) {
-    // Plain system calls: the target is opened and closed again for every
-    // chunk, so the cost of opening counts.
-    int fd = -1;
+    // The temporary target stays open from its header to the commit; what
+    // the steps make is written in large blocks.
     if (ACreate) {
         RemoveTemp();
         try {
-            fd = CreateReplaceTemp(fPathTXT, TKVReplaceKind::Target, fPathTMP);
+            fOutFd = CreateReplaceTemp(fPathTXT, TKVReplaceKind::Target, fPathTMP);
         } catch (const EKVFileError &e) {
             fWriteError = e.Message;
             fPathTMP.clear();
             return false;
         }
-    } else {
-        fd = ::open(QFile::encodeName(fPathTMP).constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
-    }
-    if (fd < 0) {
-        fWriteError = WriteErrorText(errno);
+        if (fOutFd < 0) {
+            fWriteError = WriteErrorText(errno);
+            return false;
+        }
+    } else if (fOutFd < 0) {
+        fWriteError = WriteErrorText(EBADF);
         return false;
     }
-    const char *p = bytes.constData();
-    qsizetype left = bytes.size();
-    bool ok = true;
+    fOutBuf += bytes;
+    return fOutBuf.size() < kCnvWriteBlockBytes || FlushTarget();
+}
+
+bool TKVCnvBaseKDL::FlushTarget() {
+    const char *p = fOutBuf.constData();
+    qsizetype left = fOutBuf.size();
     while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
+        const ssize_t n = ::write(fOutFd, p, size_t(left));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
             fWriteError = WriteErrorText(n < 0 ? errno : ENOSPC);
-            ok = false;
-            break;
+            fOutBuf.clear();
+            return false;
         }
         p += n;
         left -= n;
     }
-    if (::close(fd) != 0 && ok) {
-        fWriteError = WriteErrorText(errno);
-        ok = false;
-    }
-    return ok;
+    fOutBuf.clear();
+    return true;
 }
 
 QString TKVCnvBaseKDL::WriteErrorText(int AErrno) const {
@@ -323,6 +369,14 @@ QString TKVCnvBaseKDL::WriteErrorText(int AErrno) const {
 }
 
 bool TKVCnvBaseKDL::CommitTarget() {
+    if (fOutFd < 0 || !FlushTarget())
+        return false;
+    const int fd = fOutFd;
+    fOutFd = -1;
+    if (::close(fd) != 0) {
+        fWriteError = WriteErrorText(errno);
+        return false;
+    }
     try {
         ReplaceByTemp(fPathTMP, fPathTXT);
     } catch (const EKVFileError &e) {
@@ -333,6 +387,7 @@ bool TKVCnvBaseKDL::CommitTarget() {
 }
 
 void TKVCnvBaseKDL::RemoveTemp() {
+    CloseFiles();
     if (!fPathTMP.isEmpty())
         QFile::remove(fPathTMP);
     fPathTMP.clear();
@@ -358,32 +413,16 @@ void TKVCnvBaseKDL::StepHeader() {
 }
 
 bool TKVCnvBaseKDL::ReadChunk() {
-    const int fd = ::open(QFile::encodeName(fPathDTA).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    if (!OpenInput() || ::fstat(fInFd, &st) != 0)
         return false;
-    }
     fSizeDTA = int32_t(std::min<qint64>(st.st_size, INT32_MAX) / fRecSize);
     // at least one record per chunk, however large a record is
     const qint64 want = qint64(std::max<int32_t>(1, kCnvChunkBytes / fRecSize)) * fRecSize;
     fChunk.resize(want);
-    qint64 got = 0;
-    while (got < want) {
-        const ssize_t n = ::pread(fd, fChunk.data() + got, size_t(want - got), off_t(fIndexDTA) * fRecSize + got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return false;
-        }
-        if (n == 0)
-            break;
-        got += n;
-    }
-    ::close(fd);
+    const qint64 got = ReadAt(fInFd, fChunk.data(), want, qint64(fIndexDTA) * fRecSize);
+    if (got < 0)
+        return false;
     fChunk.resize(got);
     fMaxInBuf = int32_t(got / fRecSize);
     return true;
@@ -434,6 +473,7 @@ void TKVCnvBaseKDL::StepEnd() {
         return;
     }
     fPathTMP.clear();
+    CloseFiles();
     TerminateOK(0);
 }
 
@@ -452,12 +492,42 @@ void TKVCnvBaseKDL::LoadWorkingSets() {
     }
 }
 
-double TKVCnvBaseKDL::BaseValue(TSensor *ASen, uint16_t ARaw) {
+void TKVCnvBaseKDL::ResolveChains() {
+    fChains.fill(TSensorChain{});
+    for (int i = 0; i < fTarget->iNumOfSen; ++i) {
+        TSensor *s = fTarget->Sen(i);
+        if (!s || !s->bIsRec || s->iValueOffset < 0 || s->iValueOffset >= int(fChains.size()))
+            continue;
+        TSensorChain &c = fChains[size_t(s->iValueOffset)];
+        c.Sensor = s;
+        c.ToBase = UnitConversionOf(s->iSensorUnitID);
+        // The digits of a 4..20 mA input have a broken-loop part, and a
+        // sensor of another kind may map them its own way.
+        c.Linear = s->iSensorID != kSenAI_4_20mA && typeid(*s) == typeid(TSensor);
+    }
+    for (int u = 0; u < kUnitIds; ++u)
+        fUnits[size_t(u)] = UnitConversionOf(u);
+}
+
+double TKVCnvBaseKDL::BaseValue(TSensor *ASen, uint16_t ARaw) const {
+    const int k = ASen->iValueOffset;
+    if (k >= 0 && k < int(fChains.size()) && fChains[size_t(k)].Sensor == ASen) {
+        const TSensorChain &c = fChains[size_t(k)];
+        if (c.Linear) {
+            // TSensor::DigitValToSensorVal, step for step.
+            ASen->bIsError = ARaw >= kNoValueDigits;
+            const double v = ASen->bIsError
+                                 ? 0.0
+                                 : (double(ARaw) - double(ASen->iDigitsMin)) * ASen->dFactorDig2Base + ASen->iRangeMin;
+            return c.ToBase.ToBase(v);
+        }
+        return c.ToBase.ToBase(ASen->DigitValToSensorVal(ARaw));
+    }
     return ValToBaseUnit(ASen->iSensorUnitID, ASen->DigitValToSensorVal(ARaw));
 }
 
-double TKVCnvBaseKDL::LevelValue(TSensor *ASen, int32_t AUnit, double ABase) {
-    double v = ValFromBaseUnit(AUnit, ABase);
+double TKVCnvBaseKDL::LevelValue(TSensor *ASen, int32_t AUnit, double ABase) const {
+    double v = FromBase(AUnit, ABase);
     const double angle = ASen->WRITE.PARAM.GetAngle();
     if (angle > 0)
         v /= std::cos(angle * kDegToRad);
@@ -484,7 +554,7 @@ bool TKVCnvBaseKDL::DatumValue(TSensor *ASen, int32_t AMode, int32_t AUnit, doub
         return false;
     TParamSet &w = ASen->WRITE.PARAM;
     w.ConvertToUnitID(uint8_t(AUnit));
-    const double v = ValFromBaseUnit(AUnit, ABase);
+    const double v = FromBase(AUnit, ABase);
     double one = w.GetONE(), two = w.GetTWO();
     if (AUseSections && fTOCSectionList) {
         const PTOCSectionItem sec = fTOCSectionList->FindSection(fRecBuffer.Time & ~kRecMarkerBit);
@@ -492,8 +562,8 @@ bool TKVCnvBaseKDL::DatumValue(TSensor *ASen, int32_t AMode, int32_t AUnit, doub
             AOutside = true;
             return false;
         }
-        one = ValFromBaseUnit(AUnit, sec->ParamTOC);
-        two = ValFromBaseUnit(AUnit, sec->ParamPUS);
+        one = FromBase(AUnit, sec->ParamTOC);
+        two = FromBase(AUnit, sec->ParamPUS);
     }
     double r = ASen->UnitValToOptionVal(uint8_t(AMode), v, one, two, w.GetROK(), w.GetGOK());
     const double angle = w.GetAngle();

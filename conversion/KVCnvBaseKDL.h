@@ -20,9 +20,11 @@
 
 #include "conversion/KVCnvStep.h"
 #include "device/KVSectionTOC.h"
+#include "base/KVValue.h"
 #include "device/KVTarget.h"
 
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -38,6 +40,8 @@ inline constexpr int32_t kMrAll = 12;
 
 // Bytes of data file read per step.
 inline constexpr int32_t kCnvChunkBytes = 4096;
+// Target bytes gathered before they are written.
+inline constexpr int32_t kCnvWriteBlockBytes = 256 * 1024;
 // Pause between two steps.
 inline constexpr int kCnvStepMs = 10;
 // The whole period: fFrom 0, fTo this.
@@ -149,8 +153,14 @@ protected:
     // The working parameter set (WRITE.PARAM) of every recorded sensor gets
     // the base values of its READ.PARAM.
     void LoadWorkingSets();
-    // ValToBaseUnit(sensor unit, DigitValToSensorVal(raw)).
-    static double BaseValue(TSensor *ASen, uint16_t ARaw);
+    // ValToBaseUnit(sensor unit, DigitValToSensorVal(raw)), through the
+    // sensor's chain looked up at the scan.
+    double BaseValue(TSensor *ASen, uint16_t ARaw) const;
+    // ValFromBaseUnit(AUnit, ABase), through the output unit looked up at
+    // the scan.
+    double FromBase(int32_t AUnit, double ABase) const {
+        return AUnit >= 0 && AUnit < kUnitIds ? fUnits[size_t(AUnit)].FromBase(ABase) : ValFromBaseUnit(AUnit, ABase);
+    }
     static bool IsMissing(uint16_t ARaw) { return ARaw >= kNoValueDigits; }
     // Datum modes 2 (ROK), 3 (GOK) and 4 (above sea level) of a pressure or
     // level sensor in AUnit. False when the datum is not defined (AOutside
@@ -160,7 +170,7 @@ protected:
     bool DatumDefined(int32_t AMode) const;
     // Pressure in mode 0: the base value in AUnit, divided by cos(angle)
     // when the sensor is inclined.
-    static double LevelValue(TSensor *ASen, int32_t AUnit, double ABase);
+    double LevelValue(TSensor *ASen, int32_t AUnit, double ABase) const;
     // Analog input in modes 0, 1, 2 (5 is the caller's); false when the mode
     // cannot give a value.
     static bool AnalogValue(TSensor *ASen, int32_t AMode, double ABase, double &AValue);
@@ -168,11 +178,28 @@ protected:
     double RecordDateTime(uint32_t ATime) const;
     bool SectionsUsed(bool AOption) const { return AOption && fTOCSectionList != nullptr; }
 
+    // The unit chains of a run, looked up once at the scan: per recorded
+    // sensor (by its place in the record) the digits-to-base step, and
+    // every output unit.
+    struct TSensorChain {
+        TSensor *Sensor = nullptr;
+        TUnitConversion ToBase;
+        bool Linear = false; // digits map straight onto the range
+    };
+    static constexpr int kUnitIds = 256;
+    std::array<TSensorChain, 8> fChains{};
+    std::array<TUnitConversion, kUnitIds> fUnits{};
+    void ResolveChains();
+
     // Reads one chunk of records into fChunk; false on a read failure.
     bool ReadChunk();
     QByteArray fChunk;
     int32_t fRecSize = 0;
     QString fPathTMP;
+    // The data file, open from the scan to the end of the run.
+    int fInFd = -1;
+    bool OpenInput();
+    void CloseFiles();
 
     // ---- the text targets
     bool WriteTarget(const QString &AText, bool ACreate);
@@ -181,6 +208,11 @@ protected:
     // The target and the system's text of the last failed write.
     QString fWriteError;
     QString WriteErrorText(int AErrno) const;
+    // The temporary target, open from its header to the commit, and what
+    // is written to it in large blocks.
+    int fOutFd = -1;
+    QByteArray fOutBuf;
+    bool FlushTarget();
 
 private:
     void StepHeader();

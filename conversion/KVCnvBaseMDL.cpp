@@ -1,5 +1,6 @@
 #include "conversion/KVCnvBaseMDL.h"
 
+#include "base/KVLocalization.h"
 #include "base/KVTime.h"
 #include "base/KVTimeZone.h"
 #include "conversion/KVCnvDecl.h"
@@ -32,7 +33,13 @@ QString FitToLen(const QString &AText, int32_t ALen, bool ARight, QChar AFill) {
 
 TKVCnvBaseMDL::TKVCnvBaseMDL() = default;
 
-TKVCnvBaseMDL::~TKVCnvBaseMDL() = default;
+TKVCnvBaseMDL::~TKVCnvBaseMDL() { CloseInput(); }
+
+void TKVCnvBaseMDL::CloseInput() {
+    if (fInFd >= 0)
+        ::close(fInFd);
+    fInFd = -1;
+}
 
 int32_t TKVCnvBaseMDL::PercentOfFile() const {
     if (fNumOfRec <= 0)
@@ -42,11 +49,15 @@ int32_t TKVCnvBaseMDL::PercentOfFile() const {
 
 QString TKVCnvBaseMDL::StatusText() const { return KVCnvDecl::CnvErrorToStr(fStatus); }
 
-void TKVCnvBaseMDL::RemoveTemp() { fOut.reset(); }
+void TKVCnvBaseMDL::RemoveTemp() {
+    fOut.reset();
+    CloseInput();
+}
 
 void TKVCnvBaseMDL::Fail(int32_t ACode) {
     fStatus = ACode;
     fOut.reset();  // an unfinished temporary target goes
+    CloseInput();
     TerminateError(ACode);
 }
 
@@ -80,7 +91,9 @@ void TKVCnvBaseMDL::RunStep() {
 
 void TKVCnvBaseMDL::StepStart() {
     fOut.reset();
+    CloseInput();
     fStatus = 0;
+    fWarning.clear();
     fBytes = 0;
     fFromIs = fFrom;
     fToIs = fTo;
@@ -181,6 +194,15 @@ bool TKVCnvBaseMDL::GetDTAData() {
     }
     fSize = int32_t(f.size());
     fNumOfRec = fSize / fRecSize;
+    if (const int32_t tail = fSize % fRecSize; tail != 0)
+        fWarning = LangText(QStringLiteral("Die Messdatendatei %1 (%2 Bytes) ist kein Vielfaches der "
+                                           "Datensatzgröße (%3 Bytes): %4 Bytes am Ende nicht konvertiert."),
+                            QStringLiteral("The measurement data file %1 (%2 bytes) is not a multiple of the "
+                                           "record size (%3 bytes): %4 bytes at the end not converted."))
+                       .arg(fPathDTA)
+                       .arg(fSize)
+                       .arg(fRecSize)
+                       .arg(tail);
     auto timeAt = [&](qint64 offset, int32_t &out) {
         uint8_t b[4];
         if (!f.seek(offset) || f.read(reinterpret_cast<char *>(b), 4) != 4)
@@ -238,31 +260,28 @@ void TKVCnvBaseMDL::StepHeader() {
 
 bool TKVCnvBaseMDL::ReadBlock() {
     fBlockRecs = 0;
-    const int fd = ::open(QFile::encodeName(fPathDTA).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
+    if (fInFd < 0) {
+        fInFd = ::open(QFile::encodeName(fPathDTA).constData(), O_RDONLY | O_CLOEXEC);
+        if (fInFd < 0)
+            return false;
     }
+    struct stat st {};
+    if (::fstat(fInFd, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
     fSizeDTA = int32_t(std::min<qint64>(st.st_size, INT32_MAX) / fRecSize);
     const qint64 want = qint64(std::max<int32_t>(1, fMaxInBuf)) * fRecSize;
     fBlock.resize(want);
     qint64 got = 0;
     while (got < want) {
-        const ssize_t n = ::pread(fd, fBlock.data() + got, size_t(want - got), off_t(fIndexDTA) * fRecSize + got);
+        const ssize_t n = ::pread(fInFd, fBlock.data() + got, size_t(want - got), off_t(fIndexDTA) * fRecSize + got);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            ::close(fd);
+        if (n < 0)
             return false;
-        }
         if (n == 0)
             break;
         got += n;
     }
-    ::close(fd);
     fBlockRecs = int32_t(got / fRecSize);
     return true;
 }
@@ -316,6 +335,7 @@ void TKVCnvBaseMDL::StepEnd() {
         return;
     }
     fOut.reset();
+    CloseInput();
     TerminateOK(0);
 }
 

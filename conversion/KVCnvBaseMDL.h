@@ -12,6 +12,11 @@
 // Text targets are written to a uniquely named temporary file beside the
 // target and put in its place only when complete, so an existing target
 // survives a failed or cancelled conversion.
+//
+// Only whole records are converted. A data file whose size is not a
+// multiple of the record size (cut inside a record, or written with another
+// recording configuration) converts its whole records, and the run ends OK
+// with the bytes left over named in fWarning.
 
 #include "base/KVFileTools.h"
 #include "conversion/KVCnvBaseKDL.h"
@@ -78,6 +83,8 @@ public:
     int32_t fFirstTXT = 0;
     int32_t fPrevTXT = 0;
     TKVPad_MDLV2 fPad;
+    // What a run passed over without failing; empty when nothing.
+    QString fWarning;
 
 protected:
     // ---- what an engine adds
@@ -107,6 +114,9 @@ protected:
 
     // Reads the next block of records into fBlock; false on a read error.
     bool ReadBlock();
+    // The data file, open from the first block to the end of the run.
+    int fInFd = -1;
+    void CloseInput();
     QByteArray fBlock;
     int32_t fBlockRecs = 0;
     int32_t fRecSize = 0;

@@ -116,16 +116,16 @@ bool TKVCnvHpcKDL::SensorValue(TSensor *ASen, uint16_t ARaw, double &AValue) {
                DatumValue(ASen, mode, kUnitM, base, SectionsUsed(fOptions.TOCSection), AValue, outside);
     }
     switch (id) {
-    case 48: AValue = ValFromBaseUnit(kUnitC, base); return true;
-    case 64: AValue = ValFromBaseUnit(kUnitUSCM, ASen->bIsLF20 ? CondToLF20(base) : base); return true;
-    case 80: AValue = ValFromBaseUnit(kUnitPH, base); return true;
-    case 96: AValue = ValFromBaseUnit(kUnitMV, base); return true;
+    case 48: AValue = FromBase(kUnitC, base); return true;
+    case 64: AValue = FromBase(kUnitUSCM, ASen->bIsLF20 ? CondToLF20(base) : base); return true;
+    case 80: AValue = FromBase(kUnitPH, base); return true;
+    case 96: AValue = FromBase(kUnitMV, base); return true;
     default: break;
     }
     if (!IsAI(id))
         return false;
     if (fOptions.AIMode == 5) {
-        AValue = ValFromBaseUnit(id == 232 ? kUnitV : kUnitMA, base);
+        AValue = FromBase(id == 232 ? kUnitV : kUnitMA, base);
         return true;
     }
     return AnalogValue(ASen, fOptions.AIMode, base, AValue);

@@ -197,10 +197,10 @@ void TKVCnvTxtKDL::AppendLineAnsi(QByteArray &AChunk) {
         }
     }
     if (o.WithTOffs)
-        AppendNumber(AOut, ValFromBaseUnit(o.TOffsUnit, double(int64_t(time) - fFirstTXT)), o.TOffsPrec,
+        AppendNumber(AOut, FromBase(o.TOffsUnit, double(int64_t(time) - fFirstTXT)), o.TOffsPrec,
                      o.TOffsLen, 12);
     if (o.WithTDiff)
-        AppendNumber(AOut, ValFromBaseUnit(o.TDiffUnit, double(int64_t(time) - fPrevTXT)), o.TDiffPrec,
+        AppendNumber(AOut, FromBase(o.TDiffUnit, double(int64_t(time) - fPrevTXT)), o.TDiffPrec,
                      o.TDiffLen, 12);
     int k = 0;
     for (int i = 0; i < fTarget->iNumOfSen; ++i) {
@@ -257,7 +257,7 @@ void TKVCnvTxtKDL::AppendSensor(std::string &AOut, TSensor *ASen, uint16_t ARaw)
             return;
         }
         const double b = (id == 64 && ASen->bIsLF20) ? CondToLF20(base) : base;
-        AppendNumber(AOut, ValFromBaseUnit(unit, b), prec, len);
+        AppendNumber(AOut, FromBase(unit, b), prec, len);
         return;
     }
     case 224: case 225: case 232: {
@@ -267,7 +267,7 @@ void TKVCnvTxtKDL::AppendSensor(std::string &AOut, TSensor *ASen, uint16_t ARaw)
             if (missing)
                 text(fDash, len);
             else
-                AppendNumber(AOut, ValFromBaseUnit(volt ? o.ADVUnit : o.ADIUnit, base),
+                AppendNumber(AOut, FromBase(volt ? o.ADVUnit : o.ADIUnit, base),
                              volt ? o.ADVPrec : o.ADIPrec, len);
             return;
         }

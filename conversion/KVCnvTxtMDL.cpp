@@ -184,13 +184,20 @@ void TKVCnvTxtMDL::AppendValue(const TKVPadItemMDL &AItem, const TValueRecMDL &A
     }
     double v = 0;
     bool undefined = false;
+    // A probe-bus value is cut to its width before it is fitted, so a width
+    // of 0 leaves it empty.
+    const bool cutToNothing = AItem.Group == kGroupPB && AItem.Len == 0;
     if (!ChannelValue(AItem, digits, v, undefined)) {
-        if (undefined)
-            AppendFitted(AOut, "-", 1, AItem.Len, right);
-        else
+        if (undefined) {
+            if (!cutToNothing)
+                AppendFitted(AOut, "-", 1, AItem.Len, right);
+        } else {
             AppendFitted(AOut, fErrAnsi.constData(), fErrAnsi.size(), AItem.Len, right);
+        }
         return;
     }
+    if (cutToNothing)
+        return;
     const int n = kvplatform::FloatToFixedChars(buf, v, 15, AItem.Prec, fDecimal);
     AppendFitted(AOut, buf, n, AItem.Len, right);
 }

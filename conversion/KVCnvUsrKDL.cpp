@@ -338,12 +338,12 @@ void TKVCnvUsrKDL::AppendSensorValue(QString &AOut, const TCnvElem &AElem, const
     if (s->iSensorID == 64 && s->bIsLF20)
         base = CondToLF20(base);
     if (!ARelative) {
-        AOut += Number(AElem, ValFromBaseUnit(AElem.iUnit, base));
+        AOut += Number(AElem, FromBase(AElem.iUnit, base));
         return;
     }
     TParamSet &w = s->WRITE.PARAM;
     w.ConvertToUnitID(uint8_t(AElem.iUnit));
-    AOut += Number(AElem, s->UnitValToOptionVal(1, ValFromBaseUnit(AElem.iUnit, base), w.GetONE(), 0, 0, 0));
+    AOut += Number(AElem, s->UnitValToOptionVal(1, FromBase(AElem.iUnit, base), w.GetONE(), 0, 0, 0));
 }
 
 void TKVCnvUsrKDL::AppendDatum(QString &AOut, const TCnvElem &AElem, int32_t AMode) {
@@ -400,7 +400,7 @@ void TKVCnvUsrKDL::AppendElem(QString &AOut, const TCnvElem &e) {
     // how the user entered them.
     auto height = [&](bool defined, double base) {
         if (defined)
-            AOut += Number(e, ValFromBaseUnit(e.iUnit, base));
+            AOut += Number(e, FromBase(e.iUnit, base));
         else
             AOut += e.sAltText;
     };
@@ -429,7 +429,7 @@ void TKVCnvUsrKDL::AppendElem(QString &AOut, const TCnvElem &e) {
             AOut += Pad(e, e.sAltText);
             break;
         }
-        double v = ValFromBaseUnit(e.iUnit, BaseValue(s, raw));
+        double v = FromBase(e.iUnit, BaseValue(s, raw));
         const double angle = s->WRITE.PARAM.GetAngle();
         if (angle > 0)
             v /= std::cos(angle * kDegToRad);

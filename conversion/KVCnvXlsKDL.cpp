@@ -100,6 +100,7 @@ void TKVCnvXlsKDL::RunStep() {
             StepChunk();
             break;
         case 6:
+            CloseFiles();
             TerminateOK(0);
             break;
         default:
@@ -280,16 +281,16 @@ void TKVCnvXlsKDL::RecToExcel() {
                     cell = o.ErrText;
             }
         } else if (id == 48) {
-            cell = ValFromBaseUnit(o.TmpUnit, base);
+            cell = FromBase(o.TmpUnit, base);
         } else if (id == 64) {
-            cell = ValFromBaseUnit(o.CndUnit, s->bIsLF20 ? CondToLF20(base) : base);
+            cell = FromBase(o.CndUnit, s->bIsLF20 ? CondToLF20(base) : base);
         } else if (id == 80) {
-            cell = ValFromBaseUnit(o.PhvUnit, base);
+            cell = FromBase(o.PhvUnit, base);
         } else if (id == 96) {
-            cell = ValFromBaseUnit(o.RdxUnit, base);
+            cell = FromBase(o.RdxUnit, base);
         } else if (IsAI(id)) {
             if (o.AIMode == 5)
-                cell = ValFromBaseUnit(id == 232 ? o.ADVUnit : o.ADIUnit, base);
+                cell = FromBase(id == 232 ? o.ADVUnit : o.ADIUnit, base);
             else if (o.AIMode >= 0 && o.AIMode <= 2)
                 cell = AnalogValue(s, o.AIMode, base, v) ? QVariant(v) : QVariant(o.ErrText);
         }

@@ -9,9 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QStorageInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <cxxabi.h>
@@ -183,8 +185,9 @@ void TKVInsNewFiles::RunStep() {
             fPathActive.clear();
             IncludeBackslash(fRootSrc);
             IncludeBackslash(fRootDst);
-            fPassedOver = fFailedFiles = 0;
+            fPassedOver = fFailedFiles = fEmptyFiles = fMergedFiles = 0;
             fPassedOverNames.clear();
+            fRefused.clear();
             fSRec.clear();
             if (!fRootSrc.isEmpty())
                 for (const QString &n : FilesOf(fRootSrc))
@@ -218,13 +221,16 @@ void TKVInsNewFiles::RunStep() {
     }
 }
 
-void TKVInsNewFiles::ReportPassedOver(const QString &AName, const QString &AReason, bool ADeviceFile) {
-    if (ADeviceFile)
-        ++fPassedOver;
-    else
-        ++fFailedFiles;
+void TKVInsNewFiles::ReportPassedOver(const QString &AName, const QString &AReason, TPassed AKind) {
+    switch (AKind) {
+    case TPassed::DeviceFile: ++fPassedOver; break;
+    case TPassed::FailedFile: ++fFailedFiles; break;
+    case TPassed::NoValidRecord: ++fEmptyFiles; break;
+    }
     fPassedOverNames << AName;
-    const QString line = (ADeviceFile ? L("Übergangen: ", "Passed over: ") : L("Nicht übertragen: ", "Not transferred: ")) +
+    fRefused << AName + QStringLiteral(" (") + AReason + QLatin1Char(')');
+    const QString line = (AKind == TPassed::DeviceFile ? L("Übergangen: ", "Passed over: ")
+                                                       : L("Nicht übertragen: ", "Not transferred: ")) +
                          AName + QStringLiteral(" (") + AReason + QLatin1Char(')');
     LogImportError(line);
     Activity(line);
@@ -233,7 +239,7 @@ void TKVInsNewFiles::ReportPassedOver(const QString &AName, const QString &AReas
 void TKVInsNewFiles::StepDevice() {
     const QString name = fSRec[fSIndex];
     if (!IsImportDevName(name)) {
-        ReportPassedOver(name, L("kein Gerätedateiname", "not a device file name"), true);
+        ReportPassedOver(name, L("kein Gerätedateiname", "not a device file name"), TPassed::DeviceFile);
         Next(30);
         return;
     }
@@ -258,7 +264,7 @@ void TKVInsNewFiles::StepDevice() {
         if (read || why.isEmpty())
             why = read ? L("Datensatzgröße %1 Byte", "record size %1 bytes").arg(recSize)
                        : L("nicht lesbar", "cannot be read");
-        ReportPassedOver(name, why, true);
+        ReportPassedOver(name, why, TPassed::DeviceFile);
         Next(30);
         return;
     }
@@ -266,8 +272,10 @@ void TKVInsNewFiles::StepDevice() {
     if (!QDir().mkpath(fPathDstDEV)) throw EInOutError(kIOPathNotFound, fPathDstDEV);
     DoActionAgain(1, 0);
     const QString target = fPathDstDEV + QLatin1Char('/') + fNameDEV;
+    // Locked also when nothing is to be written: the lock removes what a
+    // killed import left in the folder.
+    const TKVFolderLock lock(fPathDstDEV);
     if (!FilesEqual(target, fPathSrcDEV)) {
-        const TKVFolderLock lock(fPathDstDEV);
         TKVReplaceFile out(target);
         QFile in(fPathSrcDEV);
         if (!in.open(QIODevice::ReadOnly)) throw EInOutError(kIOReadError, fPathSrcDEV, in.errorString());
@@ -341,19 +349,27 @@ bool TKVInsNewFiles::TransferRecordFile(const QString &ASource, const QString &A
     }
     if (::close(fd) != 0) RaiseIOErrorFromErrno(errno, staged, true);
     if (!copied) {
-        ReportPassedOver(QFileInfo(ASource).fileName(), L("nicht lesbar", "cannot be read"), false);
+        ReportPassedOver(QFileInfo(ASource).fileName(), L("nicht lesbar", "cannot be read"), TPassed::FailedFile);
         return false;
     }
-    if (fValidate) CleanDataFile(staged, ARecSize);
-    if (FileByteSize(staged) == 0) return true; // nothing left to merge
+    const int32_t dropped = fValidate ? CleanDataFile(staged, ARecSize) : 0;
+    if (FileByteSize(staged) == 0) {
+        if (dropped <= 0) return true; // an empty file: nothing to merge
+        // Something came, and none of it was a valid record.
+        ReportPassedOver(QFileInfo(ASource).fileName(),
+                         L("kein gültiger Datensatz, %1 verworfen", "no valid record, %1 refused").arg(dropped),
+                         TPassed::NoValidRecord);
+        return false;
+    }
     if (!MergeDataFile(ATarget, staged, ARecSize)) {
-        ReportPassedOver(QFileInfo(ASource).fileName(), L("nicht zusammengeführt", "not merged"), false);
+        ReportPassedOver(QFileInfo(ASource).fileName(), L("nicht zusammengeführt", "not merged"), TPassed::FailedFile);
         return false;
     }
+    ++fMergedFiles;
     // Only a verified merge lets the source go.
     if (fErase && !RecordsContained(ATarget, staged, ARecSize)) {
         ReportPassedOver(QFileInfo(ASource).fileName(), L("Zusammenführung nicht bestätigt", "merge not verified"),
-                         false);
+                         TPassed::FailedFile);
         return false;
     }
     return true;
@@ -399,8 +415,13 @@ void TKVInsNewFiles::LogImportError(const QString &AMessage) {
 
 // ---- archives --------------------------------------------------------------
 
+int64_t ImportFreeReserve(int64_t ATotalBytes) {
+    return std::max<int64_t>(kImportFreeReserveBytes, ATotalBytes * kImportFreeReservePercent / 100);
+}
+
 TKVImportUnpackResult UnpackImportArchive(const QString &AArchive, const QString &AFolder, int64_t AMaxEntryBytes,
-                                          const std::function<void(const QString &)> &AOnEntry) {
+                                          const std::function<void(const QString &)> &AOnEntry,
+                                          int64_t AFreeReserveBytes) {
     using kvplatform::TKVZipError;
     TKVImportUnpackResult result;
     kvplatform::TKVZipReader zip(AArchive);
@@ -410,9 +431,9 @@ TKVImportUnpackResult UnpackImportArchive(const QString &AArchive, const QString
         ++result.SkippedCount;
         if (result.Skipped.size() < kMaxSkippedNamesListed) result.Skipped << aName + QStringLiteral(" (") + aWhy + QLatin1Char(')');
     };
-    QList<int> taken;
-    QSet<QString> seen;
-    int64_t total = 0;
+    // The entries the import takes, by name in upper case, in archive order.
+    QList<QString> order;
+    QHash<QString, QList<int>> byName;
     for (int i = 0; i < entries.size(); ++i) {
         const kvplatform::TKVZipEntryInfo &e = entries[i];
         const QString safe = kvplatform::SafeEntryPath(e.Name);
@@ -423,35 +444,59 @@ TKVImportUnpackResult UnpackImportArchive(const QString &AArchive, const QString
         }
         const bool dev = TKVInsNewFiles::IsImportDevName(e.Name);
         const QString base = e.Name.left(kBaseLen);
-        const bool rec = TKVInsNewFiles::RecordFileKind(e.Name, base) != 0;
-        if (!dev && !rec) {
+        const int kind = TKVInsNewFiles::RecordFileKind(e.Name, base);
+        if (!dev && kind == 0) {
             skip(e.Name, L("kein Messdatenname", "not a measurement file name"));
             continue;
         }
-        if (seen.contains(e.Name.toUpper())) {
-            skip(e.Name, L("doppelt", "duplicate"));
+        const int64_t limit = dev ? kMaxImportDevBytes : kind == 2 ? kMaxImportLogBytes : AMaxEntryBytes;
+        if (e.Size > limit) {
+            skip(e.Name, L("zu groß: %1 Byte, höchstens %2", "too large: %1 bytes, at most %2").arg(e.Size).arg(limit));
             continue;
         }
-        if (e.Size > AMaxEntryBytes) {
-            skip(e.Name, L("zu groß", "too large"));
+        const QString key = e.Name.toUpper();
+        if (!byName.contains(key)) order << key;
+        byName[key] << i;
+    }
+    QList<int> taken;
+    int64_t total = 0;
+    for (const QString &key : order) {
+        const QList<int> &same = byName[key];
+        bool identical = true;
+        for (int i : same)
+            identical = identical && entries[i].Size == entries[same.first()].Size &&
+                        entries[i].Crc == entries[same.first()].Crc;
+        if (!identical) {
+            // Which of them is the right one cannot be told: none is taken.
+            for (int i : same)
+                skip(entries[i].Name, L("doppelter Name mit verschiedenem Inhalt", "duplicate name with different contents"));
             continue;
         }
-        seen.insert(e.Name.toUpper());
-        taken << i;
-        total += e.Size;
+        for (qsizetype k = 1; k < same.size(); ++k)
+            skip(entries[same[k]].Name, L("doppelt, gleicher Inhalt", "duplicate with the same contents"));
+        taken << same.first();
+        total += entries[same.first()].Size;
     }
     const QStorageInfo storage(AFolder);
-    if (storage.isValid() && storage.bytesAvailable() >= 0 && total > storage.bytesAvailable())
-        throw TKVZipError(L("%1: zu wenig freier Speicher in %2 (%3 Byte nötig)",
-                            "%1: not enough free space in %2 (%3 bytes needed)")
-                              .arg(AArchive, AFolder)
-                              .arg(total));
+    if (storage.isValid() && storage.bytesAvailable() >= 0) {
+        const int64_t reserve = AFreeReserveBytes >= 0 ? AFreeReserveBytes : ImportFreeReserve(storage.bytesTotal());
+        constexpr int64_t kMiB = int64_t(1) << 20;
+        if (total > storage.bytesAvailable() - reserve)
+            throw TKVZipError(L("%1: zu wenig freier Speicher in %2: die Daten brauchen %3 MB, frei sind %4 MB, "
+                                "davon müssen %5 MB frei bleiben",
+                                "%1: not enough free space in %2: the data need %3 MB, %4 MB are free, "
+                                "of which %5 MB must stay free")
+                                  .arg(AArchive, AFolder)
+                                  .arg((total + kMiB - 1) / kMiB)
+                                  .arg(storage.bytesAvailable() / kMiB)
+                                  .arg((reserve + kMiB - 1) / kMiB));
+    }
     QString folder = AFolder;
     IncludeBackslash(folder);
     for (int i : taken) {
         const QString &name = entries[i].Name;
         try {
-            zip.ExtractEntry(name, folder + name, AMaxEntryBytes);
+            zip.ExtractEntryAt(entries[i].Index, folder + name, std::min(AMaxEntryBytes, entries[i].Size));
             ++result.Extracted;
         } catch (const TKVZipError &e) {
             skip(name, e.Message);

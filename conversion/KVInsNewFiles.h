@@ -82,11 +82,17 @@ public:
     QString fLastError;
 
     // What a run passed over: device files that could not be read or hold
-    // records of 4 bytes or less, and record files whose transfer failed.
-    // Each is named through OnActionMessage and in "import_error.log".
+    // records of 4 bytes or less, record files whose transfer failed, and
+    // record files none of whose records was valid (all dropped by the
+    // cleaning). Each is named through OnActionMessage and in
+    // "import_error.log"; fRefused holds "name (reason)" of each.
     int32_t fPassedOver = 0;
     int32_t fFailedFiles = 0;
+    int32_t fEmptyFiles = 0;
     QStringList fPassedOverNames;
+    QStringList fRefused;
+    // Record files that brought at least one valid record into the project.
+    int32_t fMergedFiles = 0;
 
 private:
     void RunStep();
@@ -99,7 +105,8 @@ private:
     // Copies, cleans and merges one source record file into aTarget; true
     // when its records are verifiably in the target (or it had none).
     bool TransferRecordFile(const QString &ASource, const QString &ATarget, int32_t ARecSize);
-    void ReportPassedOver(const QString &AName, const QString &AReason, bool ADeviceFile);
+    enum class TPassed { DeviceFile, FailedFile, NoValidRecord };
+    void ReportPassedOver(const QString &AName, const QString &AReason, TPassed AKind);
     void Fail(const QString &AClass, const QString &AMessage);
     void Activity(const QString &AText);
     bool IsLogger() const;
@@ -114,9 +121,17 @@ private:
 
 // ---- archives --------------------------------------------------------------
 
-// Largest entry an archive import extracts (data of years of one-second
+// Largest data file an archive import extracts (data of years of one-second
 // records fit many times).
 inline constexpr int64_t kMaxImportEntryBytes = int64_t(4) << 30;
+// Largest device file (a few kilobytes at most: header, sensors, programs).
+inline constexpr int64_t kMaxImportDevBytes = int64_t(1) << 20;
+// Largest log file (eight million events of 32 bytes).
+inline constexpr int64_t kMaxImportLogBytes = int64_t(256) << 20;
+// What the unpacked entries must leave free on the temporary folder's disk,
+// at least (a share of the disk's size when that is more).
+inline constexpr int64_t kImportFreeReserveBytes = int64_t(512) << 20;
+inline constexpr int kImportFreeReservePercent = 5;
 // Skipped entries named one by one; the rest are counted.
 inline constexpr int kMaxSkippedNamesListed = 50;
 
@@ -126,14 +141,22 @@ struct TKVImportUnpackResult {
     int32_t SkippedCount = 0;
 };
 
+// The free space an unpacking must leave on a disk of aTotalBytes.
+int64_t ImportFreeReserve(int64_t ATotalBytes);
+
 // Extracts the entries of an archive that the import takes (aOnEntry is
 // called with the entry name for every piece extracted): at its top
 // level, named after the suite's pattern with the extension of a device,
 // data or log file. Every other entry is skipped and listed. An entry that
-// yields more bytes than it claims or than aMaxEntryBytes is refused and
-// listed; the claimed total must fit the free space of aFolder first.
+// claims more than a file of its kind can hold (kMaxImportDevBytes,
+// kMaxImportLogBytes, aMaxEntryBytes for data), or yields more bytes than it
+// claims, is refused and listed. Entries of one name (letter case ignored)
+// are taken once when their contents are the same, and all refused when
+// they differ. The claimed total must fit the free space of aFolder less
+// the reserve (aFreeReserveBytes; -1: ImportFreeReserve of that disk).
 // aFolder must be new and empty. Raises kvplatform::TKVZipError when the
 // archive cannot be read or the space does not suffice.
 TKVImportUnpackResult UnpackImportArchive(const QString &AArchive, const QString &AFolder,
                                           int64_t AMaxEntryBytes = kMaxImportEntryBytes,
-                                          const std::function<void(const QString &)> &AOnEntry = {});
+                                          const std::function<void(const QString &)> &AOnEntry = {},
+                                          int64_t AFreeReserveBytes = -1);

@@ -1,9 +1,14 @@
 #include "device/CommInt.h"
 
+#include "base/KVLocalization.h"
+
 #include <QDebug>
 #include <QMetaObject>
 
 #include <cerrno>
+#include <cstring>
+#include <grp.h>
+#include <sys/stat.h>
 
 using namespace KVSerial;
 
@@ -49,7 +54,150 @@ uint32_t CommEventsToMask(TCommEventTypes events) {
 
 ECommError::ECommError(const QString &text, int code, const QString &detail)
     : std::runtime_error((text + QStringLiteral(" (Error: %1) ").arg(code)).toStdString()), ErrorCode(code),
-      Message(text + QStringLiteral(" (Error: %1) ").arg(code)), Detail(detail) {}
+      Message(text + QStringLiteral(" (Error: %1) ").arg(code)), Detail(detail), Text(text) {}
+
+ECommError::ECommError(const QString &text, int code, const QString &aDevice, TCommErrorKind aKind,
+                       const QString &aExplanation, const QString &detail)
+    : std::runtime_error((text + QStringLiteral(" (Error: %1) ").arg(code) + aExplanation).toStdString()),
+      ErrorCode(code), Message(text + QStringLiteral(" (Error: %1) ").arg(code) + aExplanation), Detail(detail),
+      Text(text), Device(aDevice), Kind(aKind) {}
+
+TCommErrorKind CommOpenErrorKind(int aErr, bool aWasOpenHere) {
+    if (aErr == EACCES || aErr == EPERM)
+        return TCommErrorKind::PermissionDenied;
+    if (aErr == EBUSY)
+        return TCommErrorKind::DeviceBusy;
+    // Gone from where it was open a moment ago (a reopen, as a baud change
+    // does): removed. Never there: missing.
+    if (aErr == ENOENT || IsRemovalError(aErr))
+        return aWasOpenHere ? TCommErrorKind::DeviceRemoved : TCommErrorKind::DeviceMissing;
+    return TCommErrorKind::Other;
+}
+
+QString SystemErrorText(int code) {
+    char buf[256] = {};
+    // The GNU strerror_r gives the text, in buf or a static string.
+    return QString::fromLocal8Bit(::strerror_r(code, buf, sizeof buf));
+}
+
+namespace {
+
+// The group that may use a device: the device's own group when that group
+// may read and write it (other than root's), else the group serial ports
+// belong to on Debian.
+QString DeviceGroup(const QString &aDevice) {
+    struct stat st {};
+    if (!aDevice.isEmpty() && ::stat(aDevice.toLocal8Bit().constData(), &st) == 0 &&
+        (st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP) && st.st_gid != 0) {
+        if (const group *g = ::getgrgid(st.st_gid); g && g->gr_name && *g->gr_name)
+            return QString::fromLocal8Bit(g->gr_name);
+    }
+    return QStringLiteral("dialout");
+}
+
+QString RemovedSentence() {
+    return LangText(QStringLiteral("Das Gerät wurde entfernt (abgezogen oder ausgeschaltet)."),
+                    QStringLiteral("The device was removed (unplugged or switched off)."));
+}
+
+QString RefusalText(Refusal r, int value, int code) {
+    switch (r) {
+    case Refusal::DataBits:
+        return LangText(QStringLiteral("%1 Datenbits werden nicht unterstützt."),
+                        QStringLiteral("%1 data bits are not supported.")).arg(value);
+    case Refusal::Parity:
+    case Refusal::ParityUnsupported:
+        return LangText(QStringLiteral("Das Gerät unterstützt diese Parität nicht."),
+                        QStringLiteral("The device does not support this parity."));
+    case Refusal::StopBits15:
+        return LangText(QStringLiteral("1,5 Stoppbits gehen nur mit 5 Datenbits."),
+                        QStringLiteral("1.5 stop bits need 5 data bits."));
+    case Refusal::StopBits2With5:
+        return LangText(QStringLiteral("2 Stoppbits gehen nicht mit 5 Datenbits."),
+                        QStringLiteral("2 stop bits are not possible with 5 data bits."));
+    case Refusal::StopBits:
+        return LangText(QStringLiteral("Unbekannte Zahl von Stoppbits."), QStringLiteral("Unknown number of stop bits."));
+    case Refusal::BaudZero:
+        return LangText(QStringLiteral("Die Baudrate 0 ist ungültig."), QStringLiteral("A baud rate of 0 is invalid."));
+    case Refusal::BaudUnsupported:
+        return LangText(QStringLiteral("Das Gerät unterstützt %1 Baud nicht."),
+                        QStringLiteral("The device does not support %1 baud.")).arg(value);
+    case Refusal::DsrFlow:
+        return LangText(QStringLiteral("DSR/DTR-Flusssteuerung wird nicht unterstützt."),
+                        QStringLiteral("DSR/DTR flow control is not supported."));
+    case Refusal::DsrSensitivity:
+        return LangText(QStringLiteral("DSR-Empfindlichkeit wird nicht unterstützt."),
+                        QStringLiteral("DSR sensitivity is not supported."));
+    case Refusal::ErrorCharNull:
+        return LangText(QStringLiteral("Fehlerzeichen-Ersatz und Null-Entfernung werden nicht unterstützt."),
+                        QStringLiteral("Error character replacement and null stripping are not supported."));
+    case Refusal::RtsToggle:
+        return LangText(QStringLiteral("RTS-Umschaltung wird nicht unterstützt."),
+                        QStringLiteral("RTS toggle is not supported."));
+    case Refusal::CtsWithoutRts:
+        return LangText(QStringLiteral("CTS-Flusssteuerung braucht RTS-Handshake und umgekehrt."),
+                        QStringLiteral("CTS flow control needs RTS handshaking and the reverse."));
+    case Refusal::Driver:
+        return LangText(QStringLiteral("Der Treiber lehnt die Leitungseinstellungen ab: %1."),
+                        QStringLiteral("The driver refuses the line settings: %1.")).arg(SystemErrorText(code));
+    case Refusal::None: break;
+    }
+    return QString();
+}
+
+} // namespace
+
+QString CommPermissionHint(const QString &aDevice) {
+    const QString command = QStringLiteral("sudo usermod -aG %1 $USER").arg(DeviceGroup(aDevice));
+    return LangText(QStringLiteral("Sie dürfen diese serielle Schnittstelle nicht benutzen. Nehmen Sie Ihren Benutzer "
+                                   "mit dem Befehl \"%1\" in die Gruppe auf und melden Sie sich danach ab "
+                                   "und wieder an."),
+                    QStringLiteral("You may not use this serial port. Add your user to its group with the command "
+                                   "\"%1\", then log out and log in again."))
+        .arg(command);
+}
+
+QString CommDeviceRemovedText(const QString &aDevice, int aRecordsKept) {
+    QString text = LangText(QStringLiteral("Das Gerät %1 wurde entfernt (abgezogen oder ausgeschaltet)."),
+                            QStringLiteral("The device %1 was removed (unplugged or switched off)."))
+                       .arg(aDevice);
+    if (aRecordsKept == 0)
+        text += QLatin1Char(' ') + LangText(QStringLiteral("Zuvor wurden keine Datensätze gelesen."),
+                                            QStringLiteral("No records had been read before."));
+    else if (aRecordsKept == 1)
+        text += QLatin1Char(' ') + LangText(QStringLiteral("Der zuvor gelesene Datensatz wurde gespeichert."),
+                                            QStringLiteral("The record read before was saved."));
+    else if (aRecordsKept > 1)
+        text += QLatin1Char(' ') + LangText(QStringLiteral("Die %1 zuvor gelesenen Datensätze wurden gespeichert."),
+                                            QStringLiteral("The %1 records read before were saved."))
+                                       .arg(aRecordsKept);
+    return text;
+}
+
+QString CommErrorExplanation(int code, const QString &aDevice, TCommErrorKind aKind) {
+    const QString device = aDevice.isEmpty() ? LangText(QStringLiteral("(kein Gerät)"), QStringLiteral("(no device)"))
+                                             : aDevice;
+    QString text = LangText(QStringLiteral("Gerät %1"), QStringLiteral("Device %1")).arg(device);
+    text += code > 0 ? QStringLiteral(": ") + SystemErrorText(code) + QLatin1Char('.') : QStringLiteral(".");
+    QString hint;
+    switch (aKind) {
+    case TCommErrorKind::PermissionDenied: hint = CommPermissionHint(aDevice); break;
+    case TCommErrorKind::DeviceBusy:
+        hint = LangText(QStringLiteral("Ein anderes Programm benutzt die Schnittstelle; beenden Sie es und versuchen "
+                                       "Sie es erneut."),
+                        QStringLiteral("Another program is using the port; close it and try again."));
+        break;
+    case TCommErrorKind::DeviceMissing:
+        hint = LangText(QStringLiteral("Das Gerät ist nicht vorhanden: prüfen Sie, ob es angeschlossen ist und ob die "
+                                       "Schnittstelle auf das richtige Gerät zeigt."),
+                        QStringLiteral("The device is not present: check that it is plugged in and that the port "
+                                       "names the right device."));
+        break;
+    case TCommErrorKind::DeviceRemoved: hint = RemovedSentence(); break;
+    case TCommErrorKind::Other: break;
+    }
+    return hint.isEmpty() ? text : text + QLatin1Char(' ') + hint;
+}
 
 void TCommEventChars::Changed() {
     if (fOwner && fOwner->Enabled())
@@ -166,9 +314,35 @@ TCustomComm::TCustomComm() : FContext(std::make_unique<TCommEventReceiver>()) {}
 
 TCustomComm::~TCustomComm() { Close(); }
 
+QString TCustomComm::DevicePath() const {
+    const QString tried = FHandle.DevicePath();
+    return tried.isEmpty() ? ResolvePortName(FDeviceName) : tried;
+}
+
+void TCustomComm::RaiseOwnError(const char *aText) {
+    const QString device = DevicePath();
+    throw ECommError(QString::fromLatin1(aText), kOwnErrorCode, device, TCommErrorKind::Other,
+                     CommErrorExplanation(kOwnErrorCode, device, TCommErrorKind::Other), QString());
+}
+
+void TCustomComm::RaiseHandleError(const char *aText) {
+    const int err = FHandle.LastError();
+    const QString device = DevicePath();
+    TCommErrorKind kind = TCommErrorKind::Other;
+    if (IsRemovalError(err) || FHandle.Removed()) {
+        kind = TCommErrorKind::DeviceRemoved;
+        fDeviceRemoved = true;
+    }
+    QString explanation = CommErrorExplanation(err, device, kind);
+    const QString refused = RefusalText(FHandle.LastRefusal(), FHandle.LastRefusalValue(), err);
+    if (!refused.isEmpty())
+        explanation = LangText(QStringLiteral("Gerät %1: "), QStringLiteral("Device %1: ")).arg(device) + refused;
+    throw ECommError(QString::fromLatin1(aText), err, device, kind, explanation, FHandle.LastErrorDetail());
+}
+
 void TCustomComm::RaiseIfOpen(const QString &) {
     if (fIsOpen || FHandle.IsValid())
-        throw ECommError(kErrAlreadyOpen, kOwnErrorCode);
+        RaiseOwnError(kErrAlreadyOpen);
 }
 
 void TCustomComm::SetDeviceName(const QString &name) {
@@ -234,18 +408,32 @@ bool TCustomComm::OpenHandle(SerialHandle &handle) { return handle.Open(FDeviceN
 
 void TCustomComm::Open() {
     if (fIsOpen || FHandle.IsValid())
-        throw ECommError(kErrAlreadyOpen, kOwnErrorCode);
+        RaiseOwnError(kErrAlreadyOpen);
     if (!OpenHandle(FHandle)) {
         const int err = FHandle.LastError();
+        const QString device = DevicePath();
         if (err == ENOTTY)
-            throw ECommError(kErrInvalidHandle, kOwnErrorCode, FHandle.LastErrorDetail());
-        throw ECommError(kErrAccess, err, FHandle.LastErrorDetail());
+            throw ECommError(QString::fromLatin1(kErrInvalidHandle), kOwnErrorCode, device, TCommErrorKind::Other,
+                             LangText(QStringLiteral("Gerät %1 ist keine serielle Schnittstelle."),
+                                      QStringLiteral("Device %1 is not a serial port."))
+                                 .arg(device),
+                             FHandle.LastErrorDetail());
+        const TCommErrorKind kind = CommOpenErrorKind(err, !fLastOpenedPath.isEmpty() && device == fLastOpenedPath);
+        if (kind == TCommErrorKind::DeviceRemoved)
+            fDeviceRemoved = true;
+        throw ECommError(QString::fromLatin1(kErrAccess), err, device, kind, CommErrorExplanation(err, device, kind),
+                         FHandle.LastErrorDetail());
     }
+    fDeviceRemoved = false;
+    fLastOpenedPath = FHandle.DevicePath();
     // A failure below leaves the port closed, not half open.
-    auto fail = [this](const char *text, int code) {
-        const QString detail = FHandle.LastErrorDetail();
-        Close();
-        throw ECommError(text, code, detail);
+    auto fail = [this](const char *text, int) {
+        try {
+            RaiseHandleError(text);
+        } catch (const ECommError &) {
+            Close();
+            throw;
+        }
     };
     FEventThread = std::make_unique<TCommEventThread>(
         &FHandle, CommEventsToMask(FMonitorEvents), Is485, UseDTR, UseRTS, FContext.get(),
@@ -283,7 +471,7 @@ void TCustomComm::UpdateDataControlBlock() {
         return;
     DCB dcb;
     if (!FHandle.GetCommState(dcb))
-        throw ECommError(kErrDCB, errno);
+        RaiseHandleError(kErrDCB);
     dcb.BaudRate = BaudrateToBps(FBaudRate);
     dcb.Parity = static_cast<uint8_t>(FParity);
     dcb.StopBits = static_cast<uint8_t>(FStopbits);
@@ -325,7 +513,7 @@ void TCustomComm::UpdateDataControlBlock() {
     dcb.fErrorChar = (FOptions & CommOption(coErrorChar)) != 0;
     dcb.fNull = (FOptions & CommOption(coNullStrip)) != 0;
     if (!FHandle.SetCommState(dcb))
-        throw ECommError(kErrDCB, FHandle.LastError(), FHandle.LastErrorDetail());
+        RaiseHandleError(kErrDCB);
     FDCB = dcb;
     // Lines that are not under handshake follow their control setting.
     if (dcb.fDtrControl != DTR_CONTROL_HANDSHAKE)
@@ -349,7 +537,7 @@ int TCustomComm::Write(const void *Buf, int Count) {
     const IoResult r = FHandle.Write(Buf, static_cast<uint32_t>(Count), done, WriteTimeout);
     FCriticalSection.Leave();
     if (r == IoResult::Error)
-        throw ECommError(kErrWrite, FHandle.LastError());
+        RaiseHandleError(kErrWrite);
     return r == IoResult::Timeout ? -1 : static_cast<int>(done);
 }
 
@@ -363,7 +551,7 @@ int TCustomComm::Read(void *Buf, int Count) {
     const IoResult r = FHandle.Read(Buf, static_cast<uint32_t>(Count), done, ReadTimeout);
     FCriticalSection.Leave();
     if (r == IoResult::Error)
-        throw ECommError(kErrRead, FHandle.LastError());
+        RaiseHandleError(kErrRead);
     return r == IoResult::Timeout ? -1 : static_cast<int>(done);
 }
 
@@ -380,21 +568,19 @@ void TCustomComm::PurgeOut() {
         FHandle.PurgeComm(PURGE_TXABORT | PURGE_TXCLEAR);
 }
 
-namespace {
-void Escape(SerialHandle &h, int function) {
-    if (!h.IsValid())
-        throw ECommError(kErrNotOpen, kOwnErrorCode);
-    if (!h.EscapeCommFunction(function))
-        throw ECommError(kErrEscape, h.LastError());
+void TCustomComm::Escape(int function) {
+    if (!FHandle.IsValid())
+        RaiseOwnError(kErrNotOpen);
+    if (!FHandle.EscapeCommFunction(function))
+        RaiseHandleError(kErrEscape);
 }
-} // namespace
 
-void TCustomComm::SetDTRState(bool State) { Escape(FHandle, State ? SETDTR : CLRDTR); }
-void TCustomComm::SetRTSState(bool State) { Escape(FHandle, State ? SETRTS : CLRRTS); }
-void TCustomComm::SetXONState(bool State) { Escape(FHandle, State ? SETXON : SETXOFF); }
+void TCustomComm::SetDTRState(bool State) { Escape(State ? SETDTR : CLRDTR); }
+void TCustomComm::SetRTSState(bool State) { Escape(State ? SETRTS : CLRRTS); }
+void TCustomComm::SetXONState(bool State) { Escape(State ? SETXON : SETXOFF); }
 
 void TCustomComm::SetBREAKState(bool State) {
-    Escape(FHandle, State ? SETBREAK : CLRBREAK);
+    Escape(State ? SETBREAK : CLRBREAK);
     FHandle.PurgeComm(PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
 }
 
@@ -440,6 +626,12 @@ bool TCustomComm::XOffSent() { return ComStatBit(kXoffSentBit); }
 void TCustomComm::DoEvents(uint32_t mask) {
     if (!fIsOpen)
         return;
+    if (mask & EV_REMOVED) {
+        fDeviceRemoved = true;
+        if (OnDeviceRemoved)
+            OnDeviceRemoved(this);
+        return;
+    }
     uint32_t errors = 0;
     ComStat stat;
     FHandle.ClearCommError(errors, stat);

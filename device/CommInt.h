@@ -42,13 +42,49 @@ uint32_t BaudrateToBps(TBaudrate b);
 // Event-mask bits of a set of event types.
 uint32_t CommEventsToMask(TCommEventTypes events);
 
+// What a port error means to the user, beyond its code.
+enum class TCommErrorKind {
+    Other,
+    PermissionDenied, // the user may not open the device (EACCES, EPERM)
+    DeviceBusy,       // another program holds the device (EBUSY)
+    DeviceMissing,    // nothing (usable) at the device path when the port opens
+    DeviceRemoved,    // the device went away while in use, or was gone when the port reopened
+};
+
 class ECommError : public std::runtime_error {
 public:
+    // A failure named by its text and code alone.
     ECommError(const QString &text, int code, const QString &detail = QString());
+    // A failure of the port on aDevice: the message goes on with the device,
+    // the system's text of the code and what the user can do, in the user's
+    // language (aExplanation, see CommErrorExplanation).
+    ECommError(const QString &text, int code, const QString &aDevice, TCommErrorKind aKind,
+               const QString &aExplanation, const QString &detail);
     int ErrorCode;
-    QString Message;  // text followed by " (Error: <code>) "
-    QString Detail;   // what exactly was refused, when known
+    QString Message;  // text followed by " (Error: <code>) " and the explanation
+    QString Detail;   // what exactly was refused, when known (for logs)
+    QString Text;     // the error text alone
+    QString Device;   // the device path; empty when not known
+    TCommErrorKind Kind = TCommErrorKind::Other;
+
+    bool IsPermissionDenied() const { return Kind == TCommErrorKind::PermissionDenied; }
+    bool IsDeviceRemoved() const { return Kind == TCommErrorKind::DeviceRemoved; }
 };
+
+// What an errno of a failed open means; aWasOpenHere: the port had this
+// very device open before (so a device gone now was removed).
+TCommErrorKind CommOpenErrorKind(int aErr, bool aWasOpenHere);
+// The system's own text of an errno value ("Permission denied").
+QString SystemErrorText(int code);
+// "Device <path>: <system text>." and, by the kind, what to do, in the
+// user's language; for a code of -1 only the device.
+QString CommErrorExplanation(int code, const QString &aDevice, TCommErrorKind aKind);
+// What a user who may not open aDevice does about it: join the device's
+// group (normally "dialout") and log in again.
+QString CommPermissionHint(const QString &aDevice);
+// "The device <path> was removed (unplugged or switched off)." and, with
+// aRecordsKept >= 0, how many records read before were kept.
+QString CommDeviceRemovedText(const QString &aDevice, int aRecordsKept = -1);
 
 class TCustomComm;
 
@@ -190,8 +226,10 @@ public:
     bool UseDTR = false;
     bool UseRTS = false;
 
-    // Events, raised on the main thread.
-    TNotifyEvent OnBreak, OnCts, OnDsr, OnRing, OnRlsd, OnRxFlag, OnTxEmpty;
+    // Events, raised on the main thread. OnDeviceRemoved: the device has
+    // gone while the port was open (raised once; the port stays open until
+    // closed, and reads and writes fail).
+    TNotifyEvent OnBreak, OnCts, OnDsr, OnRing, OnRlsd, OnRxFlag, OnTxEmpty, OnDeviceRemoved;
     TCommErrorEvent OnError;
     TCommRxCharEvent OnRxChar;
 
@@ -207,6 +245,14 @@ public:
     bool XOffSent();
     int Handle() const { return FHandle.Fd(); }
 
+    // The device went away: seen while open, by a failed read or write, or
+    // when a reopen found the device that was open before gone. Stays set
+    // after Close; cleared by the next successful Open.
+    bool DeviceRemoved() const { return fDeviceRemoved || FHandle.Removed(); }
+    // The device path the port name stands for (the one the last Open tried,
+    // or the resolution of DeviceName when not tried yet).
+    QString DevicePath() const;
+
     // Applies the current line settings to the open port.
     void UpdateDataControlBlock();
 
@@ -216,6 +262,10 @@ protected:
     // Event dispatcher, main thread.
     void DoEvents(uint32_t mask);
     void RaiseIfOpen(const QString &what);
+    // Raises aText with the handle's last error, explained for the user.
+    [[noreturn]] void RaiseHandleError(const char *aText);
+    [[noreturn]] void RaiseOwnError(const char *aText);
+    void Escape(int function);
 
     KVSerial::SerialHandle FHandle;
     KVSerial::DCB FDCB;
@@ -233,6 +283,8 @@ protected:
     TCommOptions FOptions = 0;
     TFlowControl FFlowControl = fcDefault;
     bool fIsOpen = false;
+    bool fDeviceRemoved = false;
+    QString fLastOpenedPath; // device path of the last successful Open
 
 private:
     bool ComStatBit(int bit);

@@ -52,11 +52,14 @@ void TKVAction::Stop() {
     StopTimer();
     Enabled = false;
     Action = -1;
+    FinishWork();
 }
 
 void TKVAction::Terminate(int AInfo, void (TKVAction::*raise)(int, int)) {
     StopTimer();
     Enabled = false;
+    if (!FinishWork() && raise == &TKVAction::DoActionOK)
+        raise = &TKVAction::DoActionError;
     (this->*raise)(Action, AInfo);
     Action = -1;
 }

@@ -129,6 +129,11 @@ public:
     bool SetBaudrateByIndex(int ABaud);
 
 protected:
+    // Completes what must be done before the action reports its end or is
+    // stopped (the files a read wrote made durable); false turns a
+    // successful end into an error.
+    virtual bool FinishWork() { return true; }
+
     virtual void DoActionAgain(int AAction, int AInfo);
     virtual void DoActionCancel(int AAction, int AInfo);
     virtual void DoActionTimeout(int AAction, int AInfo);

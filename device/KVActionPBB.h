@@ -80,6 +80,7 @@ protected:
     virtual void Identified() {}
     virtual int LaterRequestTimeout() const { return kReadLaterTimeoutMs; }
     virtual void ReadDone();
+    bool FinishWork() override { return FinishAppends({FileDTA, FileLOG}, LastError); }
 
     static constexpr int kReadLaterTimeoutMs = 4000;
     bool fFailed = false;

@@ -2,6 +2,7 @@
 
 #include "base/KVLocalization.h"
 #include "device/KVFileDecl.h"
+#include "platform/KVDurableFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -140,7 +141,7 @@ bool TKVCtrlTable::WriteToJSONFile(const QString &aPath)
     text += Items.empty() ? "]\n" : "\n    ]\n";
     text += "}\n";
     QSaveFile f(aPath);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit()) {
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !kvplatform::CommitAndSyncFolder(f)) {
         fLastError = LangText(QStringLiteral("Messtabelle kann nicht geschrieben werden: %1 (%2)"),
                               QStringLiteral("Cannot write the measurement table: %1 (%2)"))
                          .arg(aPath, f.errorString());

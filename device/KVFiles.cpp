@@ -1,20 +1,27 @@
 #include "device/KVFiles.h"
 
 #include "base/KVBytes.h"
-#include "base/KVFileTools.h"
 #include "base/KVDecl_MDLV2.h"
+#include "base/KVFileTools.h"
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
 #include "base/KVTrace.h"
+#include "platform/KVDurableFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <fcntl.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -26,13 +33,6 @@ constexpr int64_t kScanBlockBytes = 256 * 1024;
 // Block size of the copy in AddFile.
 constexpr int32_t kCopyBlockSize = 1024;
 
-// What a read appended is on the disk before the read reports it done, so a
-// power cut afterwards loses nothing.
-bool syncData(QFile &f)
-{
-    return ::fdatasync(f.handle()) == 0 || errno == EINVAL;
-}
-
 // A new file's name in its folder; a failure here leaves the data synced.
 void syncFolderQuietly(const QString &aPath)
 {
@@ -42,10 +42,229 @@ void syncFolderQuietly(const QString &aPath)
     }
 }
 
+// Syncs the data of the file at aPath (aFolder: the folder itself, so that a
+// new name in it lasts); 0 or the errno of the failure. A file system that
+// cannot sync (EINVAL) counts as synced, and so does a file that is gone
+// (deleted meanwhile: nothing of it is to be kept). Plain system calls
+// only: the helper thread runs it too.
+int syncPath(const QByteArray &aPath, bool aFolder)
+{
+    const int fd = ::open(aPath.constData(), O_RDONLY | O_CLOEXEC | (aFolder ? O_DIRECTORY : 0));
+    if (fd < 0)
+        return errno == ENOENT ? 0 : errno;
+    const int rc = aFolder ? ::fsync(fd) : ::fdatasync(fd);
+    const int err = rc == 0 ? 0 : errno;
+    ::close(fd);
+    return err == EINVAL || (aFolder && err == EROFS) ? 0 : err;
+}
+
+// Opens aPath for writing with aFlags; creates it when it does not exist
+// (aCreated then tells so). -1 and errno on failure.
+int openForWriting(const QByteArray &aPath, int aFlags, bool &aCreated)
+{
+    aCreated = false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int fd = ::open(aPath.constData(), aFlags | O_CLOEXEC);
+        if (fd >= 0 || errno != ENOENT)
+            return fd;
+        fd = ::open(aPath.constData(), aFlags | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            aCreated = true;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
+}
+
+// Writes all aSize bytes at the file position; false and errno on failure
+// (ENOSPC for a write that wrote nothing).
+bool writeAll(int aFd, const void *aData, int32_t aSize)
+{
+    const char *p = static_cast<const char *>(aData);
+    int64_t left = aSize;
+    while (left > 0) {
+        const ssize_t n = ::write(aFd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+// Closes aFd; false and errno when the close reports a failed write.
+bool closeChecked(int aFd)
+{
+    return ::close(aFd) == 0 || errno == EINTR;
+}
+
 } // namespace
+
+// Syncs the bytes written through one file object in the background: after
+// the first write it waits until the interval since its last sync has
+// passed, then syncs everything written so far (and the folder of a file a
+// write created), on its own thread, so the writer never waits for the disk.
+// Finish stops it and syncs what is left on the caller's thread.
+class TKVAppendSync {
+public:
+    explicit TKVAppendSync(const QString &aPath)
+        : fPath(QFile::encodeName(aPath)), fFolder(QFile::encodeName(FolderOfPath(aPath)))
+    {
+    }
+    ~TKVAppendSync() { Stop(); }
+    TKVAppendSync(const TKVAppendSync &) = delete;
+    TKVAppendSync &operator=(const TKVAppendSync &) = delete;
+
+    // A write went through (aCreated: it made the file). The errno of an
+    // earlier failed sync, else 0.
+    int Written(bool aCreated)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(fMutex);
+            fDirty = true;
+            fFolderDirty = fFolderDirty || aCreated;
+            if (fError != 0)
+                return fError;
+        }
+        if (fThread.joinable()) {
+            fWake.notify_one();
+            return 0;
+        }
+        try {
+            fThread = std::thread([this] { Run(); });
+        } catch (const std::system_error &) {
+            // No thread to be had: this write is synced here and now.
+            const std::lock_guard<std::mutex> lock(fMutex);
+            fDirty = false;
+            fError = syncPath(fPath, false);
+            if (fError == 0 && fFolderDirty)
+                fError = syncPath(fFolder, true);
+            fFolderDirty = false;
+            return fError;
+        }
+        return 0;
+    }
+
+    // Waits for a running sync and syncs what it did not cover; 0 or the
+    // errno of the first failed sync.
+    int Finish()
+    {
+        Stop();
+        if (fError == 0 && fDirty)
+            fError = syncPath(fPath, false);
+        if (fError == 0 && fFolderDirty)
+            fError = syncPath(fFolder, true);
+        fDirty = fFolderDirty = false;
+        return fError;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void Stop()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(fMutex);
+            fStop = true;
+        }
+        fWake.notify_one();
+        if (fThread.joinable())
+            fThread.join();
+    }
+
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(fMutex);
+        for (;;) {
+            fWake.wait(lock, [this] { return fStop || fDirty; });
+            // At most one sync per interval: the next waits for the rest of it.
+            if (fWake.wait_until(lock, fNextAt, [this] { return fStop; }))
+                return;
+            const bool folder = fFolderDirty;
+            fDirty = fFolderDirty = false;
+            fNextAt = Clock::now() + std::chrono::milliseconds(TKVCustomFile::kAppendSyncIntervalMs);
+            lock.unlock();
+            int err = syncPath(fPath, false);
+            if (err == 0 && folder)
+                err = syncPath(fFolder, true);
+            lock.lock();
+            if (err != 0 && fError == 0)
+                fError = err;
+        }
+    }
+
+    const QByteArray fPath, fFolder;
+    std::mutex fMutex;
+    std::condition_variable fWake;
+    std::thread fThread;
+    bool fDirty = false;       // written since the last sync began
+    bool fFolderDirty = false; // the file was created since then
+    bool fStop = false;
+    int fError = 0;
+    Clock::time_point fNextAt{};
+};
+
+TKVCustomFile::TKVCustomFile() = default;
+
+TKVCustomFile::~TKVCustomFile()
+{
+    FinishWrites();
+}
+
+void TKVCustomFile::SetPath(const QString &aPath)
+{
+    if (fSync && aPath != fPath)
+        FinishWrites();
+    fPath = aPath;
+}
+
+int TKVCustomFile::NoteWritten(bool aCreated)
+{
+    if (!fSync)
+        fSync = std::make_unique<TKVAppendSync>(fPath);
+    const int err = fSync->Written(aCreated);
+    if (err == 0)
+        return 0;
+    const int code = ErrnoToIOError(err, true);
+    return code != 0 ? code : kIOErrWrite;
+}
+
+bool TKVCustomFile::FinishWrites()
+{
+    if (!fSync)
+        return true;
+    const int err = fSync->Finish();
+    fSync.reset();
+    if (err == 0)
+        return true;
+    const int code = ErrnoToIOError(err, true);
+    fLastError = IOErrorToText(code != 0 ? code : kIOErrWrite) + QStringLiteral(": ") + fPath;
+    return false;
+}
+
+bool FinishAppends(std::initializer_list<TKVCustomFile *> aFiles, QString &aError)
+{
+    bool ok = true;
+    for (TKVCustomFile *f : aFiles) {
+        if (!f || f->FinishWrites())
+            continue;
+        if (ok)
+            aError = f->LastError();
+        ok = false;
+    }
+    return ok;
+}
 
 void TKVCustomFile::SetInvalid()
 {
+    FinishWrites();
     fIsInitDone = false;
     fPath.clear();
     fNameAndExt.clear();
@@ -53,6 +272,7 @@ void TKVCustomFile::SetInvalid()
 
 void TKVCustomFile::Erase()
 {
+    fSync.reset(); // nothing of a deleted file needs to reach the disk
     if (!fPath.isEmpty() && QFileInfo::exists(fPath))
         QFile::remove(fPath);
 }
@@ -150,27 +370,36 @@ int32_t TKVCustomFile::ReadBuffer(int32_t aOffset, int32_t aSize, TKVBytes &aBuf
 
 bool TKVCustomFile::WriteBuffer_V6(int32_t aIndex, int32_t aSize, const void *aBuffer)
 {
-    QFile f(fPath);
-    const bool exists = QFileInfo::exists(fPath);
-    if (fPath.isEmpty() || !f.open(exists ? QIODevice::ReadWrite : QIODevice::WriteOnly)) {
-        IOErrorMessage(fPath.isEmpty() ? kIOErrNotOpen : ErrorCodeFor(true));
+    if (fPath.isEmpty()) {
+        IOErrorMessage(kIOErrNotOpen);
         return false;
     }
-    const qint64 pos = aIndex == kAppendPosition ? f.size() : qint64(aIndex);
-    if (pos < 0 || !f.seek(pos)) {
+    bool created = false;
+    const int fd = openForWriting(QFile::encodeName(fPath), O_RDWR, created);
+    if (fd < 0) {
+        IOErrorMessage(ErrorCodeFor(true));
+        return false;
+    }
+    const off_t pos = aIndex == kAppendPosition ? ::lseek(fd, 0, SEEK_END) : ::lseek(fd, off_t(aIndex), SEEK_SET);
+    if (aIndex < 0 || pos < 0) {
+        ::close(fd);
         IOErrorMessage(kIOErrWrite);
         return false;
     }
-    if (aSize > 0 && f.write(static_cast<const char *>(aBuffer), aSize) != aSize) {
+    const bool written = aSize <= 0 || writeAll(fd, aBuffer, aSize);
+    if (!written) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+    }
+    if (!written || !closeChecked(fd)) {
         IOErrorMessage(ErrorCodeFor(true));
         return false;
     }
-    if (!f.flush() || !syncData(f)) {
-        IOErrorMessage(ErrorCodeFor(true));
+    if (const int code = NoteWritten(created); code != 0) {
+        IOErrorMessage(code);
         return false;
     }
-    if (!exists)
-        syncFolderQuietly(fPath);
     return true;
 }
 
@@ -181,22 +410,26 @@ bool TKVCustomFile::AddBufferByPointer(int32_t aSize, const void *aBuffer)
 
 bool TKVCustomFile::AddBuffer(const void *aData, int32_t aSize)
 {
-    const bool exists = QFileInfo::exists(fPath);
-    QFile f(fPath);
-    if (fPath.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    bool created = false;
+    const int fd = fPath.isEmpty() ? -1 : openForWriting(QFile::encodeName(fPath), O_WRONLY | O_APPEND, created);
+    if (fd < 0) {
         fLastError = IOErrorToText(ErrorCodeFor(true)) + QStringLiteral(": ") + fPath;
         return false;
     }
-    if (aSize > 0 && f.write(static_cast<const char *>(aData), aSize) != aSize) {
+    const bool written = aSize <= 0 || writeAll(fd, aData, aSize);
+    if (!written) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+    }
+    if (!written || !closeChecked(fd)) {
         fLastError = IOErrorToText(ErrorCodeFor(true)) + QStringLiteral(": ") + fPath;
         return false;
     }
-    if (!f.flush() || !syncData(f)) {
-        fLastError = IOErrorToText(ErrorCodeFor(true)) + QStringLiteral(": ") + fPath;
+    if (const int code = NoteWritten(created); code != 0) {
+        fLastError = IOErrorToText(code) + QStringLiteral(": ") + fPath;
         return false;
     }
-    if (!exists)
-        syncFolderQuietly(fPath);
     return true;
 }
 
@@ -335,6 +568,7 @@ bool TKVFileDTA::AddRecord(const QByteArray &aRecord)
 
 bool TKVFileDTA::AddFile(const QString &aPath, int32_t aRecSizeWithT)
 {
+    FinishWrites(); // what this object appended is on the disk before it is rewritten
     QFile src(aPath);
     if (!src.open(QIODevice::ReadOnly)) {
         const QString keep = fPath;
@@ -633,7 +867,7 @@ bool TKVFileDEV::ReplaceWith(const QByteArray &aContent)
     // count written. Buffered, the failing flush inside commit() goes unseen
     // and a truncated file would replace the old one.
     if (fPath.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || f.write(aContent) != aContent.size()
-        || !f.commit()) {
+        || !kvplatform::CommitAndSyncFolder(f)) {
         reportMakeFailure(ShowErrMessage, fPath.isEmpty() ? kIOErrNotOpen : ErrorCodeFor(true), fPath,
                           [this](int c) { IOErrorMessage(c); });
         return false;

@@ -4,15 +4,24 @@
 // records (TKVFileDTA), the log file of 32- or 48-byte items (TKVFileLOG) and
 // the header of the DEV device file (TKVFileDEV). Each operation opens the
 // file, does its work and closes it again; no handle stays open.
+//
+// What a read appends reaches the disk as a group, not reply by reply: an
+// append returns once its bytes are written, a helper thread syncs them at
+// most once a second (so no request of the read waits for the disk, and a
+// power cut loses at most the last second of a read in progress), and
+// FinishWrites syncs the rest when the read ends, before it reports its end.
 
 #include "device/KVFileDecl.h"
 
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 
 class TKVBytes;
 class TKVTrace;
+class TKVAppendSync;
 
 // Run-time input/output error codes the error texts are keyed by.
 constexpr int kIOErrFileNotFound = 2;
@@ -28,12 +37,14 @@ constexpr int32_t kAppendPosition = 0x7FFFFFFF;
 
 class TKVCustomFile {
 public:
-    TKVCustomFile() = default;
-    virtual ~TKVCustomFile() = default;
+    TKVCustomFile();
+    // Syncs what was appended and not synced yet.
+    virtual ~TKVCustomFile();
     TKVCustomFile(const TKVCustomFile &) = delete;
     TKVCustomFile &operator=(const TKVCustomFile &) = delete;
 
-    void SetPath(const QString &aPath) { fPath = aPath; }
+    // A new path first syncs what was appended under the old one.
+    void SetPath(const QString &aPath);
     void SetNameAndExt(const QString &aName) { fNameAndExt = aName; }
     QString GetPath() const { return fPath; }
     QString GetNameAndExt() const { return fNameAndExt; }
@@ -59,6 +70,17 @@ public:
     // Appends aSize bytes, creating the file; errors are not reported but
     // returned (false, LastError()).
     bool AddBuffer(const void *aData, int32_t aSize);
+
+    // Makes everything written through this object durable: waits for the
+    // helper's sync, then syncs what it has not covered (the file, and its
+    // folder when an append created the file). True when nothing is left
+    // to sync; false and LastError() when a sync failed, here or earlier on
+    // the helper (a failed helper sync also fails the next append). Not
+    // reported otherwise: the caller decides.
+    bool FinishWrites();
+    // Longest a written byte waits for the helper's sync while appending
+    // goes on (plus the time of the sync itself).
+    static constexpr int kAppendSyncIntervalMs = 1000;
 
     // Reports an input/output error: a trace line when Trace is set, a message
     // box when ShowErrMessage is set, the handler when set; LastError() keeps
@@ -86,13 +108,23 @@ protected:
     int ErrorCodeFor(bool aForWrite) const;
     // Keeps a warning for LastError() and traces it.
     void SetWarning(const QString &aText);
+    // After a successful write: the helper syncs it. 0, or the error code
+    // of an earlier sync of the helper that failed.
+    int NoteWritten(bool aCreated);
 
     QString fNameAndExt;
     QString fPath;
     int32_t fSize = 0;
     bool fIsInitDone = false;
     QString fLastError;
+
+private:
+    std::unique_ptr<TKVAppendSync> fSync; // while written bytes may wait for their sync
 };
+
+// FinishWrites of every file given (null ones are passed over); false when
+// one failed, aError then names the first failure.
+bool FinishAppends(std::initializer_list<TKVCustomFile *> aFiles, QString &aError);
 
 class TKVFileDTA : public TKVCustomFile {
 public:

@@ -2,6 +2,7 @@
 
 #include "base/KVFileTools.h"
 #include "base/KVLocalization.h"
+#include "platform/KVDurableFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -150,8 +151,8 @@ void TKVFilter::GetDTAData() {
     }
 }
 
-bool TKVFilter::WriteOut() {
-    if (fOut.empty())
+bool TKVFilter::WriteOut(bool aAll) {
+    if (fOut.empty() || (!aAll && fOut.size() < size_t(kFilterWriteBytes)))
         return true;
     const qint64 n = qint64(fOut.size());
     const bool ok = fFileFDL && fFileFDL->write(reinterpret_cast<const char *>(fOut.data()), n) == n;
@@ -164,11 +165,11 @@ bool TKVFilter::Step3Block() {
     const int32_t recSize = fParams.RecSizeWithT;
     if (!fFileDTA) {
         fFileDTA = std::make_unique<QFile>(fPathDTA);
-        if (!fFileDTA->open(QIODevice::ReadOnly) || !fFileDTA->seek(fSrcIndex * recSize))
+        if (!fFileDTA->open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !fFileDTA->seek(fSrcIndex * recSize))
             return false;
+        fSizeDTA = fFileDTA->size() / recSize;
     }
     QFile &src = *fFileDTA;
-    fSizeDTA = src.size() / recSize;
     const int64_t want = std::min<int64_t>(fSrcMaxInBuf, fSizeDTA - fSrcIndex);
     fIn.resize(size_t(std::max<int64_t>(want, 0) * recSize));
     const qint64 got = want > 0 ? src.read(reinterpret_cast<char *>(fIn.data()), qint64(fIn.size())) : 0;
@@ -181,7 +182,7 @@ bool TKVFilter::Step3Block() {
     fBytes += int64_t(fSrcInBuf) * recSize;
     if (fSrcInBuf == 0)
         fSizeDTA = fSrcIndex; // the file shrank under us: nothing more to read
-    return WriteOut();
+    return WriteOut(false);
 }
 
 int TKVFilter::ExeHandler(uint8_t AWhat) {
@@ -217,7 +218,7 @@ int TKVFilter::ExeHandler(uint8_t AWhat) {
             break;
         }
         fFileFDL = std::make_unique<QSaveFile>(fPathFDL);
-        if (!fFileFDL->open(QIODevice::WriteOnly)) {
+        if (!fFileFDL->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
             fFileFDL.reset();
             fMsg = LangText(QStringLiteral("Fehler bei der Filterung"), QStringLiteral("Error during filtering"));
             TerminateError(0);
@@ -256,7 +257,7 @@ int TKVFilter::ExeHandler(uint8_t AWhat) {
     case 4:
         fFileDTA.reset();
         FilterFlush(fParams, fInt, fOut);
-        if (!WriteOut() || !fFileFDL->commit()) {
+        if (!WriteOut(true) || !kvplatform::CommitAndSyncFolder(*fFileFDL)) {
             fFileFDL.reset();
             fMsg = LangText(QStringLiteral("Fehler bei der Filterung"), QStringLiteral("Error during filtering"));
             TerminateError(0);

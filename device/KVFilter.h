@@ -36,9 +36,11 @@ inline constexpr int kFilterMaxChannels = 8;
 inline constexpr uint16_t kFilterNoValue = 0xFFF0;
 inline constexpr uint32_t kFilterAllFrom = 0;
 inline constexpr uint32_t kFilterAllTo = 0x7FFFFFFFu;
-// Source bytes read per step, and the pause between steps that keeps the
-// window responsive.
-inline constexpr int kFilterBlockBytes = 4096;
+// Source bytes read per step (a few milliseconds of work, so the window
+// stays responsive while the steps' own cost stays small), the output
+// gathered before it is written, and the pause between steps.
+inline constexpr int kFilterBlockBytes = 256 * 1024;
+inline constexpr int kFilterWriteBytes = 256 * 1024;
 inline constexpr int kFilterStepMs = 10;
 
 enum TKVFilterType : uint32_t { ftMinimum = 0, ftAverage = 1, ftMaximum = 2 };
@@ -80,7 +82,8 @@ uint32_t FilterIntervalSeconds(int32_t aIndex, uint32_t aSpecial);
 
 // The step action. Set the fields, then Start; the owner's timer paces the
 // steps (kFilterStepMs), one block of kFilterBlockBytes per step. The source
-// stays open read-only for the run and the output goes to the temporary file.
+// stays open read-only for the run (its size taken when it is opened) and
+// the output goes to the temporary file in blocks of kFilterWriteBytes.
 class TKVFilter : public TKVAction {
 public:
     TKVFilter();
@@ -117,7 +120,9 @@ public:
 
 private:
     bool Step3Block();
-    bool WriteOut();
+    // Writes the gathered output (all of it with aAll, else only once a
+    // block is full).
+    bool WriteOut(bool aAll);
 
     TKVTarget fOwnTarget;
     TKVFilterParams fParams;

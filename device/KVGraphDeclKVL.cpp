@@ -81,7 +81,7 @@ void TextOutRotated(QPainter &aCanvas, int X, int Y, int aAngle, int aHeight, co
     aCanvas.restore();
 }
 
-bool SetGraphFont(QPainter &aCanvas, const QStringList &aInstalledFonts)
+bool GraphFont(const QStringList &aInstalledFonts, QFont &aFont)
 {
     struct Choice { const char *face; int points; };
     static const Choice kChoices[] = {{"Arial", 9}, {"Times New Roman", 9}, {"MS Sans Serif", 8}};
@@ -89,11 +89,20 @@ bool SetGraphFont(QPainter &aCanvas, const QStringList &aInstalledFonts)
         if (aInstalledFonts.contains(QLatin1String(c.face), Qt::CaseInsensitive)) {
             QFont f(QLatin1String(c.face));
             f.setPointSize(c.points);
-            aCanvas.setFont(f);
+            aFont = f;
             return true;
         }
     }
     return false;
+}
+
+bool SetGraphFont(QPainter &aCanvas, const QStringList &aInstalledFonts)
+{
+    QFont f;
+    if (!GraphFont(aInstalledFonts, f))
+        return false;
+    aCanvas.setFont(f);
+    return true;
 }
 
 } // namespace KVGraphDeclKVL
@@ -134,6 +143,21 @@ bool ChildValue(const TXMLItem &aItem, const char *aName, int32_t &aValue)
     return child && DecimalInt32(child->Text(), aValue);
 }
 
+// Ranges a curve can take; an element outside them names no channel, mode
+// or style the graph and its texts know.
+constexpr int32_t kMaxChannels = 8;
+constexpr int32_t kOptionBits = 0x07; // lines, visible, big symbols
+constexpr int32_t kMaxModeID = 4;
+constexpr int32_t kFirstDotID = 1, kLastDotID = 10;
+constexpr int32_t kMaxLineID = 6;
+
+bool InRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
+
+bool KnownUnit(int32_t aUnitID)
+{
+    return aUnitID == 0 || (InRange(aUnitID, 1, 255) && !UnitIDToSymbol(aUnitID).isEmpty());
+}
+
 } // namespace
 
 void GraphListToXml(TKVXMLParser &aXML, const std::vector<TKVGraphElemKVL> &aList)
@@ -169,6 +193,9 @@ std::vector<TKVGraphElemKVL> GraphListFromXml(const TXMLItem &aRoot)
             !ChildValue(*item, kElemUnitID, unit) || !ChildValue(*item, kElemModeID, mode) ||
             !ChildValue(*item, kElemDotID, dot) || !ChildValue(*item, kElemLineID, line) ||
             !ChildValue(*item, kElemColor, color))
+            continue;
+        if (!InRange(sensor, 0, kMaxChannels - 1) || (options & ~kOptionBits) != 0 || !KnownUnit(unit) ||
+            !InRange(mode, 0, kMaxModeID) || !InRange(dot, kFirstDotID, kLastDotID) || !InRange(line, 0, kMaxLineID))
             continue;
         TKVGraphElemKVL e;
         e.iSensorIdx = sensor;

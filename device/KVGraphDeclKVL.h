@@ -3,6 +3,7 @@
 // (graph desktop) and three small drawing helpers.
 
 #include <QColor>
+#include <QFont>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -87,8 +88,11 @@ inline constexpr int kMaxGraphCurves = 16;
 //
 // Each child holds one decimal integer. On reading, Num and Index are not
 // looked at; every child of the root counts as an element whatever its
-// name, and one that lacks a value or holds anything but a whole decimal
-// number is dropped.
+// name, and one that lacks a value, holds anything but a whole decimal
+// number or a value outside its field's range is dropped: a channel 0..7,
+// options of the three bits only, a unit of the unit table (or 0, which
+// analog and digital inputs carry), a mode 0..4, a point style 1..10 and a
+// line width index 0..6. The colour is any colour value.
 
 // Builds the document (the parser is cleared first).
 void GraphListToXml(TKVXMLParser &aXML, const std::vector<TKVGraphElemKVL> &aList);
@@ -140,5 +144,8 @@ void TextOutRotated(QPainter &aCanvas, int X, int Y, int aAngle, int aHeight, co
 // "Arial" 9 pt when installed, else "Times New Roman" 9, else "MS Sans Serif"
 // 8; with none of them the font stays. Returns true when a font was set.
 bool SetGraphFont(QPainter &aCanvas, const QStringList &aInstalledFonts);
+// The font SetGraphFont chooses, into aFont; false (aFont unchanged) when
+// none of its faces is installed.
+bool GraphFont(const QStringList &aInstalledFonts, QFont &aFont);
 
 } // namespace KVGraphDeclKVL

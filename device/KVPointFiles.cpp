@@ -37,6 +37,23 @@ bool FileHoldsRecords(const QString &path, int32_t recSize)
     return recSize > 0 && QFileInfo(path).size() >= recSize;
 }
 
+// How long a read waits for the lock of its actual data file that a merge
+// of a leftover of the same name holds.
+constexpr int kReadLockWaitMs = 15000;
+
+// An administrator's copy of an actual file in the record folder: a help
+// for looking into a read, never needed for the merge.
+void AdminCopy(const QString &from, const QString &to, TKVTrace *trace)
+{
+    if (!QFileInfo::exists(from))
+        return;
+    try {
+        CopyFileReplace(from, to);
+    } catch (const EKVFileError &e) {
+        Trace(trace, kTraceFiles, QStringLiteral("Admin copy failed: ") + e.Message);
+    }
+}
+
 } // namespace
 
 void TKVPointFiles::InitMainFiles(const TKVTarget &t, const QString &aPrjPath, TKVTrace *aTrace)
@@ -90,6 +107,8 @@ bool TKVPointFiles::InitActualFiles(TKVTarget &t, const QString &aPrjPath, TKVTr
     const QString dta = Name(t, kKindDTA, false);
     ActualDTA.SetNameAndExt(dta);
     ActualDTA.SetPath(NewPath + dta);
+    if (!ReadLock.Acquire(ActualDTA.Path() + QLatin1String(kReadLockSuffix), kReadLockWaitMs))
+        Trace(aTrace, kTraceFiles, QStringLiteral("No read lock for ") + ActualDTA.Path());
     ActualDTA.Init(RecSizeWithT);
     Trace(aTrace, kTraceFiles, QStringLiteral("ActualDTA.Path=") + ActualDTA.Path());
     const QString log = Name(t, kKindLOG, false);
@@ -107,8 +126,7 @@ TKVMergeResult TKVPointFiles::InsertFilesAfterRead(const TKVTarget &t, bool aVal
     RecSizeWithT = t.READ.iRecSizeWithT;
     try {
         if (QFileInfo::exists(ActualDEV.Path())) {
-            if (!CopyFileByBlocks(ActualDEV.Path(), MainDEV.Path()))
-                throw EKVFileError(QStringLiteral("copy failed"), MainDEV.Path());
+            CopyFileReplace(ActualDEV.Path(), MainDEV.Path());
             QFile::remove(ActualDEV.Path());
         }
         const bool dta = QFileInfo::exists(ActualDTA.Path());
@@ -125,8 +143,8 @@ TKVMergeResult TKVPointFiles::InsertFilesAfterRead(const TKVTarget &t, bool aVal
                 r.Records = ActualDTA.NumOfRec();
                 r.First = ActualDTA.First();
                 r.Last = ActualDTA.Last();
-                if (aAdmin && QFileInfo::exists(ActualDTA.Path()))
-                    CopyFileByBlocks(ActualDTA.Path(), RootPathDTA + ActualDTA.NameAndExt());
+                if (aAdmin)
+                    AdminCopy(ActualDTA.Path(), RootPathDTA + ActualDTA.NameAndExt(), aTrace);
                 if (!FileHoldsRecords(ActualDTA.Path(), RecSizeWithT)) {
                     // Nothing to merge: the read found no new record.
                     QFile::remove(ActualDTA.Path());
@@ -141,8 +159,8 @@ TKVMergeResult TKVPointFiles::InsertFilesAfterRead(const TKVTarget &t, bool aVal
                     Trace(aTrace, kTraceFiles, QStringLiteral("Validate ActualLOG"));
                     CleanDataFile(ActualLOG.Path(), kLogItemSize);
                 }
-                if (aAdmin && QFileInfo::exists(ActualLOG.Path()))
-                    CopyFileByBlocks(ActualLOG.Path(), RootPathDTA + ActualLOG.NameAndExt());
+                if (aAdmin)
+                    AdminCopy(ActualLOG.Path(), RootPathDTA + ActualLOG.NameAndExt(), aTrace);
                 if (!FileHoldsRecords(ActualLOG.Path(), kLogItemSize)) {
                     QFile::remove(ActualLOG.Path());
                 } else {
@@ -155,6 +173,11 @@ TKVMergeResult TKVPointFiles::InsertFilesAfterRead(const TKVTarget &t, bool aVal
                 }
             }
         }
+        // This read is merged (or what is left of it stays for the next
+        // one): its lock goes, then what earlier reads left is merged.
+        ReadLock.Release(true);
+        if (!MainDTA.Path().isEmpty())
+            r.OrphansMerged = MergeOrphanedActualFiles(t, aValidate, aTrace);
     } catch (const EKVFileError &e) {
         r.Ok = false;
         r.Error = e.Message;
@@ -162,7 +185,59 @@ TKVMergeResult TKVPointFiles::InsertFilesAfterRead(const TKVTarget &t, bool aVal
         r.Ok = false;
         r.Error = QString::fromLocal8Bit(e.what());
     }
+    ReadLock.Release(true);
     MainDTA.Init(RecSizeWithT);
     MainLOG.Init(kLogItemSize);
     return r;
+}
+
+int32_t TKVPointFiles::MergeOrphanedActualFiles(const TKVTarget &t, bool aValidate, TKVTrace *aTrace)
+{
+    const int32_t recSize = t.READ.iRecSizeWithT;
+    if (NewPath.isEmpty() || MainDTA.Path().isEmpty() || recSize < 5)
+        return 0;
+    // Actual data files of this recording: its base name and a three-digit
+    // access counter.
+    const QString base = Name(t, kKindDTA, true).left(8);
+    const QDir dir(NewPath);
+    const QString suffix = QLatin1String(kReadLockSuffix);
+    int32_t merged = 0;
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+        const QString path = NewPath + name;
+        if (name.endsWith(suffix)) {
+            // A lock whose read ended without removing it (and without data).
+            const QString data = path.chopped(suffix.size());
+            if (!QFileInfo::exists(data) && !kvplatform::TKVOwnerLock::IsOwned(path)) {
+                kvplatform::TKVOwnerLock claim;
+                if (claim.Acquire(path, 0) && !QFileInfo::exists(data))
+                    claim.Release(true);
+            }
+            continue;
+        }
+        if (name.size() != 12 || name.left(8).compare(base, Qt::CaseInsensitive) != 0 ||
+            name[8] != QLatin1Char('.') || !IsDevFileName(name))
+            continue;
+        bool hex = true;
+        for (const QChar c : name.mid(9))
+            hex = hex && QStringLiteral("0123456789ABCDEFabcdef").contains(c);
+        if (!hex || path == ActualDTA.Path())
+            continue;
+        const QString lockPath = path + suffix;
+        if (kvplatform::TKVOwnerLock::IsOwned(lockPath))
+            continue; // a read that still runs
+        kvplatform::TKVOwnerLock claim;
+        if (!claim.Acquire(lockPath, 0))
+            continue;
+        Trace(aTrace, kTraceFiles, QStringLiteral("Merging the actual file of an earlier read: ") + path);
+        if (aValidate)
+            CleanDataFile(path, recSize);
+        if (!FileHoldsRecords(path, recSize) || MergeDataFile(MainDTA.Path(), path, recSize)) {
+            QFile::remove(path);
+            claim.Release(true);
+            ++merged;
+        }
+    }
+    if (merged > 0)
+        MainDTA.Init(recSize);
+    return merged;
 }

@@ -5,6 +5,7 @@
 // they are merged into the main files.
 
 #include "device/KVFiles.h"
+#include "platform/KVDurableFiles.h"
 
 #include <QString>
 #include <cstdint>
@@ -18,6 +19,7 @@ struct TKVMergeResult {
     bool HadData = false; // the actual data file existed
     int32_t Records = 0;  // records of the actual data file
     uint32_t First = 0, Last = 0;
+    int32_t OrphansMerged = 0; // actual data files of earlier reads merged too
 };
 
 class TKVPointFiles {
@@ -34,15 +36,32 @@ public:
     // aPrjPath (ending in "/"); the folders are created.
     void InitMainFiles(const TKVTarget &aTarget, const QString &aPrjPath, TKVTrace *aTrace);
     // The actual files in the project's "NEW/"; the device file is written
-    // there from the target. False when it cannot be written.
+    // there from the target. False when it cannot be written. The read
+    // holds the lock "<actual data file>.~read" beside them until its merge,
+    // so its actual data file is never taken for a leftover.
     bool InitActualFiles(TKVTarget &aTarget, const QString &aPrjPath, TKVTrace *aTrace);
     // Merges the actual files into the main files. An actual file is
     // deleted once merged, or when it holds no record (nothing to merge);
     // a file that could not be merged stays for the next merge. With
     // aValidate the actual files are cleaned first; with aAdmin they are
-    // also copied into the record folder.
+    // also copied into the record folder. The main device file is replaced
+    // in one step (a kill or a full disk leaves the previous one). Then the
+    // actual data files of this recording that earlier reads left behind
+    // are merged as well (MergeOrphanedActualFiles).
     TKVMergeResult InsertFilesAfterRead(const TKVTarget &aTarget, bool aValidate, bool aAdmin, TKVTrace *aTrace);
+    // Merges the actual data files of this recording in "NEW/" that no
+    // running read owns (a read that was killed before its merge, whose
+    // access counter the next read no longer uses) into the main data file
+    // and deletes them; removes read locks whose read has ended. Returns the
+    // number of files merged; raises EInOutError as the merge does.
+    int32_t MergeOrphanedActualFiles(const TKVTarget &aTarget, bool aValidate, TKVTrace *aTrace);
 
     int32_t RecSizeWithT = 0;
     bool MainDataReady() const { return MainDTA.IsInitDone() && MainDTA.NumOfRec() > 0; }
+
+    // The suffix of a read's lock beside its actual data file.
+    static constexpr const char *kReadLockSuffix = ".~read";
+
+private:
+    kvplatform::TKVOwnerLock ReadLock;
 };

@@ -2,6 +2,7 @@
 
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVPad.h"
+#include "base/KVSetOfPrb.h"
 #include "base/KVValue.h"
 #include "device/KVFileDecl.h"
 
@@ -376,8 +377,20 @@ void TSensor::ConvertPARAMtoUnitID(uint8_t AUnitID)
     READ.PARAM.ConvertToUnitID(AUnitID);
 }
 
+bool TSensor::IsOutputUnitKnown() const
+{
+    QStringList units;
+    FillUnitList(iSensorID, units);
+    if (units.isEmpty())
+        return true;
+    const int32_t unit = READ.OUTPUT.iUnitID;
+    return UnitListIndexToUnitID(iSensorID, uint8_t(UnitIDToUnitListIndex(iSensorID, unit))) == unit;
+}
+
 void TSensor::ConvertPARAMtoOUTPUT()
 {
+    if (!IsOutputUnitKnown())
+        READ.OUTPUT.SetDefaults(iSensorID);
     if (IsAI())
         READ.PARAM.ConvertToAI();
     else

@@ -155,7 +155,15 @@ public:
     double GetBaseParamONE(uint8_t AUnitID, int32_t aParam) const;
     double GetBaseParamTWO(uint8_t AUnitID, int32_t aParam);
     void ConvertPARAMtoUnitID(uint8_t AUnitID);
+    // Puts READ's parameters into the output unit. An output unit the
+    // sensor's unit list does not hold (0 from a probe that lost its
+    // settings, a damaged DEV file, a unit of another quantity) gives way to
+    // the sensor's default output set first, so its values never come out as
+    // a bare 0 without a unit.
     void ConvertPARAMtoOUTPUT();
+    // True when READ's output unit is one the sensor's unit list offers; a
+    // sensor without a list (digital inputs) takes any.
+    bool IsOutputUnitKnown() const;
 
     // The whole chain for one recorded value in a mode, with the parameters of
     // READ (which ConvertPARAMtoOUTPUT has put into the output unit). Sets

@@ -6,12 +6,19 @@
 #include "base/KVValue.h"
 #include "device/KVFileDecl.h"
 #include "device/KVFiles.h"
+#include "platform/KVDurableFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <limits>
 #include <vector>
 
@@ -22,7 +29,8 @@ constexpr uint8_t kUnitMM = 33;
 // parameters.
 constexpr uint8_t kUnitThousandths = 4;
 // Bytes read per block by the minimum and maximum search.
-constexpr int kSearchBlockBytes = 256 * 1024;
+// Bytes read at once by the min/max scan.
+constexpr int kScanBlockBytes = 1024 * 1024;
 
 // DEV block layouts (offsets within each block). Main block, file offset 16:
 //   0 16 four u32 recording mask   16 4 u32 time base   20 4 u32 time base offset
@@ -533,45 +541,109 @@ void TKVTarget::FindMinAndMaxValues(const QString &APathDTA)
         if (Sen(i))
             Sen(i)->ClearMinAndMax();
     const int rec = READ.iRecSizeWithT;
-    if (rec <= 4 || !QFileInfo::exists(APathDTA))
+    if (rec <= 4)
         return;
-    QFile f(APathDTA);
-    if (!f.open(QIODevice::ReadOnly))
+    // The chain of each recorded sensor is looked up once: where its digits
+    // lie in a record and whether they need adjusting. The extremes are
+    // kept in locals and handed to the sensors at the end.
+    struct Lane {
+        TSensor *sensor;
+        int offset;
+        bool adjust;
+        uint16_t min, max;
+        uint32_t minTime, maxTime;
+    };
+    std::vector<Lane> lanes;
+    int position = 0;
+    for (int i = 0; i < iNumOfSen; ++i) {
+        TSensor *s = Sen(i);
+        if (!s || !s->bIsRec)
+            continue;
+        const int off = 4 + 2 * position++;
+        if (off + 2 > rec)
+            break;
+        lanes.push_back({s, off, s->bAI420Adjust, s->MIN.Value, s->MAX.Value, s->MIN.Time, s->MAX.Time});
+    }
+    const int fd = ::open(QFile::encodeName(APathDTA).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return;
-    std::vector<uint8_t> block(size_t(rec) * size_t(std::max(1, kSearchBlockBytes / rec)));
-    for (;;) {
-        const qint64 got = f.read(reinterpret_cast<char *>(block.data()), qint64(block.size()));
-        if (got <= 0)
-            return;
-        const int records = int(got / rec);
-        for (int r = 0; r < records; ++r) {
-            const uint8_t *p = block.data() + size_t(r) * size_t(rec);
+    // Up to eight sensors side by side behind the time, none adjusted: a
+    // block's extremes of all of them at once, as 16-bit lanes, and only
+    // where a block beats the extremes so far, their first record in it.
+    // The lanes are compared as signed numbers (digits with the top bit
+    // flipped), for which every x86-64 processor has minimum and maximum.
+    using TLanes = int16_t __attribute__((vector_size(16)));
+    const bool wide = std::endian::native == std::endian::little && !lanes.empty() && lanes.size() <= 8 &&
+                      std::none_of(lanes.begin(), lanes.end(), [](const Lane &l) { return l.adjust; });
+    std::vector<uint8_t> block(size_t(rec) * size_t(std::max(1, kScanBlockBytes / rec)) + sizeof(TLanes));
+    const size_t capacity = block.size() - sizeof(TLanes);
+    // Beats the extremes so far with what the records [aFrom, aTo) hold of
+    // lane aLane: its first record of a new extreme.
+    auto sweep = [&](const uint8_t *aFrom, size_t aCount, Lane &l) {
+        const uint8_t *p = aFrom;
+        for (size_t r = 0; r < aCount; ++r, p += rec) {
             const uint32_t t = BufferToCardinal(p, 0);
             if (t & 0x80000000u)
-                continue; // marker record, no measurement
-            int position = 0;
-            for (int i = 0; i < iNumOfSen; ++i) {
-                TSensor *s = Sen(i);
-                if (!s || !s->bIsRec)
-                    continue;
-                const int off = 4 + 2 * position++;
-                if (off + 2 > rec)
-                    break;
-                const uint16_t v = s->GetDigitVal(BufferToWord(p, off));
-                if (v >= kNoValueDigits)
-                    continue;
-                if (v < s->MIN.Value) {
-                    s->MIN.Value = v;
-                    s->MIN.Time = t;
-                }
-                if (v > s->MAX.Value) {
-                    s->MAX.Value = v;
-                    s->MAX.Time = t;
-                }
+                continue;
+            uint16_t v = uint16_t(p[l.offset] | p[l.offset + 1] << 8);
+            if (l.adjust)
+                v = l.sensor->GetDigitVal(v);
+            if (v >= kNoValueDigits)
+                continue;
+            if (v < l.min) {
+                l.min = v;
+                l.minTime = t;
+            }
+            if (v > l.max) {
+                l.max = v;
+                l.maxTime = t;
             }
         }
-        if (got < qint64(block.size()))
-            return;
+    };
+    size_t have = 0; // bytes of a record cut by the last read, kept at the front
+    for (;;) {
+        const ssize_t got = ::read(fd, block.data() + have, capacity - have);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        const size_t bytes = have + size_t(got);
+        const size_t records = bytes / size_t(rec);
+        if (wide && records > 0) {
+            const TLanes flip = TLanes{} ^ int16_t(INT16_MIN);
+            const TLanes noValue = TLanes{} + int16_t(int(kNoValueDigits) ^ 0x8000);
+            TLanes lo = TLanes{} + int16_t(INT16_MAX), hi = TLanes{} + int16_t(INT16_MIN);
+            const uint8_t *p = block.data();
+            for (size_t r = 0; r < records; ++r, p += rec) {
+                if (p[3] & 0x80u)
+                    continue; // marker record
+                TLanes v;
+                std::memcpy(&v, p + 4, sizeof v); // the block has room behind its last record
+                v ^= flip;
+                const TLanes valid = v < noValue;
+                lo = valid ? (v < lo ? v : lo) : lo;
+                hi = valid ? (v > hi ? v : hi) : hi;
+            }
+            for (size_t k = 0; k < lanes.size(); ++k) {
+                Lane &l = lanes[k];
+                const uint16_t blockMin = uint16_t(lo[k] ^ INT16_MIN), blockMax = uint16_t(hi[k] ^ INT16_MIN);
+                const bool any = blockMin <= blockMax;
+                if (any && (blockMin < l.min || blockMax > l.max))
+                    sweep(block.data(), records, l);
+            }
+        } else {
+            for (Lane &l : lanes)
+                sweep(block.data(), records, l);
+        }
+        have = bytes - records * size_t(rec);
+        std::memmove(block.data(), block.data() + records * size_t(rec), have);
+    }
+    ::close(fd);
+    for (const Lane &l : lanes) {
+        l.sensor->MIN.Value = l.min;
+        l.sensor->MIN.Time = l.minTime;
+        l.sensor->MAX.Value = l.max;
+        l.sensor->MAX.Time = l.maxTime;
     }
 }
 
@@ -962,7 +1034,7 @@ int32_t TKVTarget::SaveToFileRecordXml(const QString &APath)
     for (const QString &line : l)
         bytes += QStringToAnsi(line) + "\r\n";
     QSaveFile f(APath);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !kvplatform::CommitAndSyncFolder(f)) {
         fail(LangText(QStringLiteral("Datei kann nicht geschrieben werden: %1 (%2)"),
                       QStringLiteral("Cannot write the file: %1 (%2)"))
                  .arg(APath, f.errorString()));

@@ -2,8 +2,10 @@
 
 #include "devicedb/KVDbsDlgParts.h"
 
+#include "base/KVDbsTools.h"
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
+#include "platform/KVRegistry.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -27,6 +29,10 @@ constexpr int kComPortLimit = 16;
 
 QString TextInvalidIP() {
     return LangText(QStringLiteral("Die IP-Adresse ist ungültig !"), QStringLiteral("The IP address is invalid!"));
+}
+QString TextMappingFailed() {
+    return LangText(QStringLiteral("Die Zuordnung der Schnittstelle konnte nicht gespeichert werden:"),
+                    QStringLiteral("The port mapping could not be saved:"));
 }
 QString TextInvalidPort() {
     return LangText(QStringLiteral("Die Port-Nummer ist ungültig ! \r\n(gültiger Bereich 1..65535)"),
@@ -118,10 +124,18 @@ TKVDbsEditAPDlgForm::TKVDbsEditAPDlgForm(QWidget *owner) : QDialog(owner) {
     auto *urlLabel = new QLabel(QStringLiteral("&Server URL"), kind);
     urlLabel->setBuddy(EditURL);
 
+    // The port name and the serial device it stands for, as in Options >
+    // Port; the name is what the programs open for this connection.
+    ComPortChooser = new TKVComPortChooser(kind);
+    auto *comLabel = new QLabel(LangText(QStringLiteral("Schnittstelle:"), QStringLiteral("Port name:")), kind);
+    comLabel->setBuddy(ComboBoxCOMPort);
+    ComPortChooser->Grid()->addWidget(comLabel, 0, 0);
+    ComPortChooser->Grid()->addWidget(ComboBoxCOMPort, 0, 1, Qt::AlignLeft);
+
     auto *kg = new QGridLayout(kind);
     kg->setColumnMinimumWidth(0, 20);
     kg->addWidget(RadioUSB, 0, 0, 1, 3);
-    kg->addWidget(ComboBoxCOMPort, 1, 1, 1, 2, Qt::AlignLeft);
+    kg->addWidget(ComPortChooser, 1, 1, 1, 2);
     ComboBoxCOMPort->setMinimumWidth(160);
     kg->addItem(new QSpacerItem(1, 10), 2, 0);
     kg->addWidget(RadioTCP, 3, 0, 1, 3);
@@ -172,10 +186,19 @@ TKVDbsEditAPDlgForm::TKVDbsEditAPDlgForm(QWidget *owner) : QDialog(owner) {
         if (on)
             RadioTCPClick();
     });
+    connect(ComboBoxCOMPort, &QComboBox::currentIndexChanged, this,
+            [this] { ComPortChooser->SetPortName(ChosenPortName()); });
     connect(BtnOK, &QPushButton::clicked, this, [this] { done(mrOk); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
+    ComPortChooser->RefreshDevices();
+    ComPortChooser->SetPortName(ChosenPortName());
     setFixedSize(sizeHint().expandedTo(QSize(kClientWidth, kClientHeight)));
+}
+
+QString TKVDbsEditAPDlgForm::ChosenPortName() const {
+    const int pos = ComboBoxCOMPort->currentIndex();
+    return pos < 0 ? QString() : ComNumberToName(uint8_t(pos));
 }
 
 void TKVDbsEditAPDlgForm::DisableAll() {
@@ -183,12 +206,12 @@ void TKVDbsEditAPDlgForm::DisableAll() {
         e->setEnabled(false);
     EditPort->setEnabled(false);
     EditURL->setEnabled(false);
-    ComboBoxCOMPort->setEnabled(false);
+    ComPortChooser->setEnabled(false);
 }
 
 void TKVDbsEditAPDlgForm::RadioUSBClick() {
     DisableAll();
-    ComboBoxCOMPort->setEnabled(true);
+    ComPortChooser->setEnabled(true);
     ComboBoxCOMPort->setFocus();
 }
 
@@ -271,6 +294,15 @@ void TKVDbsEditAPDlgForm::GetData(uint8_t &aAccessType, uint8_t &aCOMPort, uint3
 }
 
 bool TKVDbsEditAPDlgForm::FormCloseQuery(int modalResult) {
+    if (modalResult == mrOk && RadioUSB->isChecked() && !ComPortChooser->PortName().isEmpty()) {
+        try {
+            ComPortChooser->Store();
+        } catch (const kvplatform::ERegistryException &e) {
+            ShowMsgDlg(TextMappingFailed() + QStringLiteral("\n") + QString::fromLocal8Bit(e.what()), mtError, {mbOK});
+            return false;
+        }
+        return true;
+    }
     if (modalResult != mrOk || !RadioTCP->isChecked())
         return true;
     QString ip[4];

@@ -1,8 +1,13 @@
 #pragma once
 // Access-point edit dialog: the kind of connection (local serial port, or
 // TCP/IP address and port) and the access point's description and location.
+// For a local port it also maps the port's name (what the programs open for
+// this connection) to a serial device, with the chooser of the port dialog;
+// the mapping is stored when the dialog closes with OK.
 
 #include "devicedb/KVDbsDigitsEdit.h"
+
+#include "base/KVComPortChooser.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -51,10 +56,14 @@ public:
     void RadioUSBClick();
     // False keeps the dialog open (after telling the user why).
     bool FormCloseQuery(int modalResult);
+    // The port name the programs open for the chosen list position
+    // ("Standard COM", "COM1".."COM8"); empty when none is chosen.
+    QString ChosenPortName() const;
 
     QRadioButton *RadioUSB;
     QRadioButton *RadioTCP;
     QComboBox *ComboBoxCOMPort;
+    TKVComPortChooser *ComPortChooser;
     TKVDbsDigitsEdit *EditIp[4];
     TKVDbsDigitsEdit *EditPort;
     QLineEdit *EditURL;

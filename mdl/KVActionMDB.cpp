@@ -1,9 +1,11 @@
 #include "mdl/KVActionMDB.h"
 
 #include "base/KVDecl.h"
+#include "base/KVFileTools.h"
 #include "mdl/KVGet_MDLV2.h"
 #include "mdl/KVMake_MDLV2.h"
 #include "mdl/KVTarget_MDLV2.h"
+#include "platform/KVDurableFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -1126,7 +1128,7 @@ void TKVFileReadMDB::Run(uint8_t AWhat) {
     case 5:
         // Any answer to the close ends the copy; only a complete copy
         // replaces the destination.
-        if (fComplete && fActBytes == fSize && fFile && fFile->commit()) {
+        if (fComplete && fActBytes == fSize && fFile && kvplatform::CommitAndSyncFolder(*fFile)) {
             fFile.reset();
             return TerminateOK(0);
         }
@@ -1158,7 +1160,7 @@ constexpr uint32_t kLogOverviewSize = 12;
 // File item: u32 0 time | u16 4 user | u8 6 kind | 7.. by kind; bytes a kind
 // does not fill stay 0.
 void LogItemToFileMDL(const uint8_t *r, uint8_t *f) {
-    std::fill(f, f + kLogItemSize, uint8_t(0));
+    std::fill(f, f + MDLV2::kLogItemSize, uint8_t(0));
     auto u32 = [](const uint8_t *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; };
     auto put32 = [](uint8_t *p, uint32_t v) {
         for (int i = 0; i < 4; ++i)
@@ -1196,6 +1198,15 @@ int TKVReadMDB::ExeHandler(uint8_t AWhat) {
     if (Enabled && SPkt && RPkt && FileDTA && FileLOG && TargetMDL)
         Run(AWhat);
     return Action;
+}
+
+// What the read appended is on the disk before it reports its end.
+bool TKVReadMDB::FinishWork() {
+    QString error;
+    if (FinishAppends({FileDTA, FileLOG}, error))
+        return true;
+    TraceFailure(error);
+    return false;
 }
 
 void TKVReadMDB::DoPercentRec() {
@@ -1276,8 +1287,17 @@ void TKVReadMDB::Run(uint8_t AWhat) {
             TraceFailure(QStringLiteral("records from %1 answered with records up to %2").arg(ActTime).arg(last));
             return TerminateError(0);
         }
-        if (!FileDTA->AddBuffer(RPkt->GetArray(0), static_cast<int32_t>(RPkt->iSizeUse))) {
-            TraceFailure(FileDTA->LastError());
+        // Another program may read a logger of this serial into the same
+        // recording at the same time: the actual file grows only under the
+        // recording folder's lock, one packet at a time.
+        try {
+            const TKVFolderLock lock(FolderOfPath(FileDTA->Path()));
+            if (!FileDTA->AddBuffer(RPkt->GetArray(0), static_cast<int32_t>(RPkt->iSizeUse))) {
+                TraceFailure(FileDTA->LastError());
+                return TerminateError(0);
+            }
+        } catch (const EKVFileError &e) {
+            TraceFailure(e.Message + QStringLiteral(": ") + e.Path);
             return TerminateError(0);
         }
         Count += static_cast<int>(n);
@@ -1323,21 +1343,28 @@ void TKVReadMDB::Run(uint8_t AWhat) {
     case 24: {
         if (nak)
             return TerminateOK(0);
-        if (!pkt || RPkt->iSizeUse == 0 || RPkt->iSizeUse % kLogItemSize != 0)
+        if (!pkt || RPkt->iSizeUse == 0 || RPkt->iSizeUse % MDLV2::kLogItemSize != 0)
             return Retry(20);
-        const uint32_t n = RPkt->iSizeUse / kLogItemSize;
-        const uint32_t last = RPkt->GetUInt32((n - 1) * kLogItemSize) & kTimeMask;
+        const uint32_t n = RPkt->iSizeUse / MDLV2::kLogItemSize;
+        const uint32_t last = RPkt->GetUInt32((n - 1) * MDLV2::kLogItemSize) & kTimeMask;
         if (last < ActTime) {
             TraceFailure(QStringLiteral("log items from %1 answered with items up to %2").arg(ActTime).arg(last));
             return TerminateError(0);
         }
-        uint8_t item[kLogItemSize];
-        for (uint32_t k = 0; k < n; ++k) {
-            LogItemToFileMDL(RPkt->GetArray(k * kLogItemSize), item);
-            if (!FileLOG->AddBuffer(item, kLogItemSize)) {
-                TraceFailure(FileLOG->LastError());
-                return TerminateError(0);
+        uint8_t item[MDLV2::kLogItemSize];
+        try {
+            // The packet's items under one lock of the recording folder.
+            const TKVFolderLock lock(FolderOfPath(FileLOG->Path()));
+            for (uint32_t k = 0; k < n; ++k) {
+                LogItemToFileMDL(RPkt->GetArray(k * MDLV2::kLogItemSize), item);
+                if (!FileLOG->AddBuffer(item, MDLV2::kLogItemSize)) {
+                    TraceFailure(FileLOG->LastError());
+                    return TerminateError(0);
+                }
             }
+        } catch (const EKVFileError &e) {
+            TraceFailure(e.Message + QStringLiteral(": ") + e.Path);
+            return TerminateError(0);
         }
         Count += static_cast<int>(n);
         ActTime = last;

@@ -237,6 +237,7 @@ public:
     int ExeHandler(uint8_t AWhat) override;
 
 protected:
+    bool FinishWork() override;
     virtual void DoPercentRec();
     virtual void DoPercentLog();
 

@@ -232,10 +232,11 @@ bool GetPrbParamV3MDL(const TKVPkt &P, TKVTarget_MDLV2 &T, int slot) {
         return false;
     TPbMDLParam &r = T.PB[size_t(slot)].READ;
     r.Name = Text(P, 20, 16);
-    r.ROK = int32_t(std::nearbyint(double(P.GetSingle(36)) * 1000.0));
-    r.GOK = int32_t(std::nearbyint(double(P.GetSingle(40)) * 1000.0));
+    // Singles in m and kg/m3 from outside: clamped, never cast unchecked.
+    r.ROK = RoundSingle(P.GetSingle(36) * 1000.0f);
+    r.GOK = RoundSingle(P.GetSingle(40) * 1000.0f);
     r.ROKUnit = r.GOKUnit = kUnitMm;
-    r.MediaDensity = int32_t(std::nearbyint(double(P.GetSingle(44)) * 1000.0));
+    r.MediaDensity = RoundSingle(P.GetSingle(44) * 1000.0f);
     BaseUnits(r);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVXMLParser.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <utility>
@@ -51,7 +52,14 @@ bool GraphElementFromXml(const TXMLItem &aItem, TKVGraphElemMDL &aElem)
     for (const Field &f : kFields)
         if (!Number(aItem, f.name, aElem.*f.member))
             return false;
+    ClampGraphElementStyle(aElem);
     return true;
+}
+
+void ClampGraphElementStyle(TKVGraphElemMDL &aElem)
+{
+    aElem.iDotID = std::clamp(aElem.iDotID, kGraphListMinDotID, kGraphListMaxDotID);
+    aElem.iLineID = std::clamp(aElem.iLineID, kGraphListMinLineID, kGraphListMaxLineID);
 }
 
 void SaveGrpToXml(const QString &aPath, const std::vector<TKVGraphElemMDL> &aList)
@@ -90,7 +98,7 @@ bool LoadGrpFromXml(const QString &aPath, std::vector<TKVGraphElemMDL> &aList, Q
         TKVXMLParser xml;
         xml.LoadFromFile(aPath);
         const TXMLItem &root = *xml.GetRoot();
-        for (int i = 0; i < root.CountChildItems() && int(aList.size()) < kMaxGraphItems; ++i) {
+        for (int i = 0; i < root.CountChildItems() && int(aList.size()) < kMaxGraphListFileItems; ++i) {
             const TXMLItem *item = root.GetSubItems(i);
             TKVGraphElemMDL e;
             if (item && GraphElementFromXml(*item, e))

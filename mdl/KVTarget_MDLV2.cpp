@@ -11,7 +11,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <limits>
 #include <vector>
 
@@ -97,7 +102,8 @@ constexpr int kSenAlias = 48;
 
 constexpr uint16_t kNoByteOffset = 0xFFFF;
 constexpr double kMilli = 1000.0;
-constexpr int kSearchBlockBytes = 64 * 1024;
+// Bytes read at once by the min/max scan.
+constexpr int kScanBlockBytes = 1024 * 1024;
 constexpr int kDIWordInputs = 16;
 
 int32_t ScaledToInt(double v) {
@@ -547,29 +553,98 @@ void TKVTarget_MDLV2::FindMinAndMaxValues(const QString &aPathDTA)
     std::erase_if(scanned, [rec](const TSenMDL *x) { return x->ByteOffset < 0 || x->ByteOffset + 2 > rec; });
     if (rec <= 4 || scanned.empty())
         return;
-    QFile f(aPathDTA);
-    if (!f.open(QIODevice::ReadOnly))
+    // Each sensor's part of the chain is looked up once: where its digits
+    // lie and the digits that carry a value (from the first that does up to
+    // the "no value" mark; below it a broken loop). The extremes are kept in
+    // locals and handed to the sensors at the end.
+    struct Lane {
+        TSenMDL *sensor;
+        int32_t offset, from, min, max;
+    };
+    std::vector<Lane> lanes;
+    for (TSenMDL *x : scanned) {
+        int32_t lo = 0, hi = int32_t(kNoValueMDL);
+        while (lo < hi) {
+            const int32_t mid = lo + (hi - lo) / 2;
+            if (x->IsNoValue(mid))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        lanes.push_back({x, x->ByteOffset, lo, x->READ.iMin, x->READ.iMax});
+    }
+    const int fd = ::open(QFile::encodeName(aPathDTA).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return;
-    std::vector<uint8_t> block(size_t(rec) * size_t(std::max(1, kSearchBlockBytes / rec)));
+    // Up to eight channels side by side behind the time: a block's extremes
+    // of all of them at once.
+    using TLanes = int16_t __attribute__((vector_size(16)));
+    bool wide = std::endian::native == std::endian::little && lanes.size() <= 8;
+    TLanes from = TLanes{} + int16_t(INT16_MAX);
+    for (size_t k = 0; k < lanes.size() && wide; ++k) {
+        wide = lanes[k].offset == 4 + 2 * int32_t(k) && lanes[k].from <= int32_t(kNoValueMDL);
+        if (wide)
+            from[k] = int16_t(lanes[k].from ^ 0x8000);
+    }
+    const TLanes flip = TLanes{} ^ int16_t(INT16_MIN);
+    const TLanes noValue = TLanes{} + int16_t(int32_t(kNoValueMDL) ^ 0x8000);
+    std::vector<uint8_t> block(size_t(rec) * size_t(std::max(1, kScanBlockBytes / rec)) + sizeof(TLanes));
+    const size_t capacity = block.size() - sizeof(TLanes);
     for (;;) {
-        const qint64 got = f.read(reinterpret_cast<char *>(block.data()), qint64(block.size()));
-        if (got <= 0)
-            return;
-        const int records = int(got / rec);
-        for (int r = 0; r < records; ++r) {
-            const uint8_t *p = block.data() + size_t(r) * size_t(rec);
-            if (BufferToCardinal(p, 0) & 0x80000000u)
-                continue; // marker record
-            for (TSenMDL *x : scanned) {
-                const int32_t v = BufferToWord(p, x->ByteOffset);
-                if (x->IsNoValue(v))
-                    continue;
-                x->READ.iMin = std::min(x->READ.iMin, v);
-                x->READ.iMax = std::max(x->READ.iMax, v);
+        // Whole blocks; a short read is the end of the file, and a short
+        // record there ends the scan.
+        size_t got = 0;
+        while (got < capacity) {
+            const ssize_t n = ::read(fd, block.data() + got, capacity - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += size_t(n);
+        }
+        const size_t records = got / size_t(rec);
+        const uint8_t *p = block.data();
+        if (wide) {
+            // All channels at once as 16-bit lanes, compared as signed
+            // numbers (digits with the top bit flipped).
+            TLanes lo = TLanes{} + int16_t(INT16_MAX), hi = TLanes{} + int16_t(INT16_MIN);
+            for (size_t r = 0; r < records; ++r, p += rec) {
+                if (p[3] & 0x80u)
+                    continue; // marker record
+                TLanes v;
+                std::memcpy(&v, p + 4, sizeof v); // the block has room behind its last record
+                v ^= flip;
+                const TLanes valid = (v >= from) & (v < noValue);
+                lo = valid ? (v < lo ? v : lo) : lo;
+                hi = valid ? (v > hi ? v : hi) : hi;
+            }
+            for (size_t k = 0; k < lanes.size(); ++k) {
+                const int32_t blockMin = uint16_t(lo[k] ^ INT16_MIN), blockMax = uint16_t(hi[k] ^ INT16_MIN);
+                if (blockMin > blockMax)
+                    continue; // no value of the channel in the block
+                lanes[k].min = std::min(lanes[k].min, blockMin);
+                lanes[k].max = std::max(lanes[k].max, blockMax);
+            }
+        } else {
+            for (size_t r = 0; r < records; ++r, p += rec) {
+                if (p[3] & 0x80u)
+                    continue; // marker record
+                for (Lane &l : lanes) {
+                    const int32_t v = int32_t(p[l.offset] | p[l.offset + 1] << 8);
+                    if (v < l.from || v >= int32_t(kNoValueMDL))
+                        continue;
+                    l.min = std::min(l.min, v);
+                    l.max = std::max(l.max, v);
+                }
             }
         }
-        if (got % rec != 0)
-            return; // a short record ends the scan
+        if (got < capacity)
+            break;
+    }
+    ::close(fd);
+    for (const Lane &l : lanes) {
+        l.sensor->READ.iMin = l.min;
+        l.sensor->READ.iMax = l.max;
     }
 }
 

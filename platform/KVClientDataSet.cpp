@@ -1,5 +1,7 @@
 #include "platform/KVClientDataSet.h"
 
+#include "platform/KVDurableFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -912,7 +914,7 @@ void TClientDataSet::SaveToFile(const QString &fileName) {
     // The XML form is the only form written, whatever the extension's case.
     const QByteArray data = SaveToXml();
     QSaveFile f(name);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !CommitAndSyncFolder(f))
         throw EKVDataSetError(EKVDataSetError::Code::FileWrite, f.errorString(), name);
     changed_ = false;
 }

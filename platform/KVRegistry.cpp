@@ -1,6 +1,7 @@
 #include "platform/KVRegistry.h"
 
 #include "platform/KVCodePage.h"
+#include "platform/KVDurableFiles.h"
 #include "platform/KVFileLock.h"
 
 #include <QDateTime>
@@ -552,7 +553,7 @@ public:
         QSaveFile file(path_);
         file.setDirectWriteFallback(false);
         const QByteArray bytes = serialise(next, hiveName(root_), format_);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !CommitAndSyncFolder(file))
             throw ERegistryException(
                 (what + QStringLiteral(" (%1: %2)").arg(path_, file.errorString())).toStdString());
         keys_ = std::move(next);

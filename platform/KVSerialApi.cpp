@@ -99,12 +99,34 @@ SerialHandle::SerialHandle() = default;
 
 SerialHandle::~SerialHandle() { Close(); }
 
-bool SerialHandle::Fail(int err, const QString &detail) {
+bool IsRemovalError(int err) { return err == EIO || err == ENXIO || err == ENODEV; }
+
+bool SerialHandle::Fail(int err, const QString &detail, Refusal refusal, int value) {
     std::lock_guard<std::mutex> lock(errorMutex_);
     lastError_ = err;
     lastDetail_ = detail;
+    lastRefusal_ = refusal;
+    lastRefusalValue_ = value;
     return false;
 }
+
+bool SerialHandle::FailIo(int err) {
+    if (IsRemovalError(err))
+        removed_ = true;
+    return Fail(err, devicePath_);
+}
+
+Refusal SerialHandle::LastRefusal() const {
+    std::lock_guard<std::mutex> lock(errorMutex_);
+    return lastRefusal_;
+}
+
+int SerialHandle::LastRefusalValue() const {
+    std::lock_guard<std::mutex> lock(errorMutex_);
+    return lastRefusalValue_;
+}
+
+QString SerialHandle::DevicePath() const { return devicePath_; }
 
 int SerialHandle::LastError() const {
     std::lock_guard<std::mutex> lock(errorMutex_);
@@ -119,7 +141,10 @@ QString SerialHandle::LastErrorDetail() const {
 bool SerialHandle::Open(const QString &deviceName) {
     if (fd_ >= 0)
         return Fail(EBUSY, QStringLiteral("handle already open"));
-    const QByteArray path = ResolvePortName(deviceName).toLocal8Bit();
+    devicePath_ = ResolvePortName(deviceName);
+    removed_ = false;
+    removalReported_ = false;
+    const QByteArray path = devicePath_.toLocal8Bit();
     if (path.isEmpty())
         return Fail(ENOENT, QStringLiteral("no device name"));
     // O_NONBLOCK keeps open from waiting for carrier and makes every read
@@ -220,27 +245,29 @@ bool SerialHandle::SetCommState(const DCB &dcb) {
         return Fail(EBADF);
     // What Linux cannot do is refused rather than silently approximated.
     if (dcb.ByteSize < 5 || dcb.ByteSize > 8)
-        return Fail(EINVAL, QStringLiteral("%1 data bits are not supported").arg(dcb.ByteSize));
+        return Fail(EINVAL, QStringLiteral("%1 data bits are not supported").arg(dcb.ByteSize), Refusal::DataBits,
+                    dcb.ByteSize);
     if (dcb.Parity > 4)
-        return Fail(EINVAL, QStringLiteral("unknown parity %1").arg(dcb.Parity));
+        return Fail(EINVAL, QStringLiteral("unknown parity %1").arg(dcb.Parity), Refusal::Parity, dcb.Parity);
     if (dcb.StopBits == 1 && dcb.ByteSize != 5)
-        return Fail(EINVAL, QStringLiteral("1.5 stop bits need 5 data bits"));
+        return Fail(EINVAL, QStringLiteral("1.5 stop bits need 5 data bits"), Refusal::StopBits15);
     if (dcb.StopBits == 2 && dcb.ByteSize == 5)
-        return Fail(EINVAL, QStringLiteral("2 stop bits are not possible with 5 data bits"));
+        return Fail(EINVAL, QStringLiteral("2 stop bits are not possible with 5 data bits"), Refusal::StopBits2With5);
     if (dcb.StopBits > 2)
-        return Fail(EINVAL, QStringLiteral("unknown stop bits %1").arg(dcb.StopBits));
+        return Fail(EINVAL, QStringLiteral("unknown stop bits %1").arg(dcb.StopBits), Refusal::StopBits, dcb.StopBits);
     if (dcb.BaudRate == 0)
-        return Fail(EINVAL, QStringLiteral("baud rate 0"));
+        return Fail(EINVAL, QStringLiteral("baud rate 0"), Refusal::BaudZero);
     if (dcb.fOutxDsrFlow || dcb.fDtrControl == DTR_CONTROL_HANDSHAKE)
-        return Fail(EINVAL, QStringLiteral("DSR/DTR flow control is not supported"));
+        return Fail(EINVAL, QStringLiteral("DSR/DTR flow control is not supported"), Refusal::DsrFlow);
     if (dcb.fDsrSensitivity)
-        return Fail(EINVAL, QStringLiteral("DSR sensitivity is not supported"));
+        return Fail(EINVAL, QStringLiteral("DSR sensitivity is not supported"), Refusal::DsrSensitivity);
     if (dcb.fErrorChar || dcb.fNull)
-        return Fail(EINVAL, QStringLiteral("error character replacement and null stripping are not supported"));
+        return Fail(EINVAL, QStringLiteral("error character replacement and null stripping are not supported"),
+                    Refusal::ErrorCharNull);
     if (dcb.fRtsControl == RTS_CONTROL_TOGGLE)
-        return Fail(EINVAL, QStringLiteral("RTS toggle is not supported"));
+        return Fail(EINVAL, QStringLiteral("RTS toggle is not supported"), Refusal::RtsToggle);
     if (dcb.fOutxCtsFlow != (dcb.fRtsControl == RTS_CONTROL_HANDSHAKE))
-        return Fail(EINVAL, QStringLiteral("CTS flow control needs RTS handshaking and the reverse"));
+        return Fail(EINVAL, QStringLiteral("CTS flow control needs RTS handshaking and the reverse"), Refusal::CtsWithoutRts);
 
     struct termios2 tio {};
     if (::ioctl(fd_, TCGETS2, &tio) != 0)
@@ -290,16 +317,18 @@ bool SerialHandle::SetCommState(const DCB &dcb) {
     tio.c_ispeed = dcb.BaudRate;
     tio.c_ospeed = dcb.BaudRate;
     if (::ioctl(fd_, TCSETS2, &tio) != 0)
-        return Fail(errno, QStringLiteral("line settings refused by the driver"));
+        return Fail(errno, QStringLiteral("line settings refused by the driver"), Refusal::Driver);
     // Drivers round or refuse rates silently; read back to be sure.
     struct termios2 back {};
     if (::ioctl(fd_, TCGETS2, &back) == 0) {
         if (CodeToBaud(back.c_cflag & CBAUD, back.c_ospeed) != dcb.BaudRate)
-            return Fail(EINVAL, QStringLiteral("baud rate %1 is not supported by the device").arg(dcb.BaudRate));
+            return Fail(EINVAL, QStringLiteral("baud rate %1 is not supported by the device").arg(dcb.BaudRate),
+                        Refusal::BaudUnsupported, int(dcb.BaudRate));
         // Pseudo-terminals and some adapters drop parity without an error.
         const unsigned parityBits = PARENB | PARODD | CMSPAR;
         if ((back.c_cflag & parityBits) != (tio.c_cflag & parityBits))
-            return Fail(EINVAL, QStringLiteral("this parity is not supported by the device"));
+            return Fail(EINVAL, QStringLiteral("this parity is not supported by the device"), Refusal::ParityUnsupported,
+                        dcb.Parity);
     }
     return true;
 }
@@ -491,6 +520,8 @@ bool SerialHandle::WaitCommEvent(uint32_t &events) {
     events = 0;
     if (fd_ < 0)
         return Fail(EBADF);
+    if (removalReported_)
+        return false; // nothing more comes from a device that has gone
     for (;;) {
         if (cancelled_.load())
             return false;
@@ -522,13 +553,18 @@ bool SerialHandle::WaitCommEvent(uint32_t &events) {
             while (::read(wakeFd_, &v, sizeof v) > 0) {
             }
         }
-        if (rc > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fds[0].revents & POLLIN)) {
-            // The far side has gone (a pseudo-terminal's master closed);
-            // keep waiting without spinning until it returns or we close.
+        if (rc > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+            // The line is hung up for good: a USB adapter unplugged, the far
+            // end of a pseudo-terminal closed. A hung-up terminal reports
+            // itself readable too, so waiting on would spin; report the
+            // removal once and end the wait.
             if (cancelled_.load())
                 return false;
-            pollfd wake{wakeFd_, POLLIN, 0};
-            ::poll(&wake, 1, kLinePollMs);
+            removed_ = true;
+            Fail(EIO, devicePath_);
+            removalReported_ = true;
+            events = EV_REMOVED;
+            return true;
         }
     }
 }
@@ -559,10 +595,14 @@ IoResult SerialHandle::Read(void *buf, uint32_t count, uint32_t &done, int waitM
             if (n > 0)
                 consumed_ += static_cast<uint64_t>(n);
         }
-        if (n > 0)
+        if (n > 0) {
             done += static_cast<uint32_t>(n);
-        else if (n < 0 && errno != EAGAIN && errno != EINTR && errno != EIO) {
-            Fail(errno);
+        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            FailIo(errno);
+            return IoResult::Error;
+        } else if (done == 0 && removed_.load()) {
+            // A hung-up terminal reads as empty for ever.
+            FailIo(EIO);
             return IoResult::Error;
         }
         if (done == count || immediate || (done > 0 && t.ReadIntervalTimeout == MAXDWORD))
@@ -591,7 +631,7 @@ IoResult SerialHandle::Write(const void *buf, uint32_t count, uint32_t &done, in
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR) {
-            Fail(errno);
+            FailIo(errno);
             return IoResult::Error;
         }
         const int left = Remaining(deadline);

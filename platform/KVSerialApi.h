@@ -29,6 +29,10 @@ inline constexpr uint32_t EV_RLSD = 0x0020;
 inline constexpr uint32_t EV_BREAK = 0x0040;
 inline constexpr uint32_t EV_ERR = 0x0080;
 inline constexpr uint32_t EV_RING = 0x0100;
+// Not a Windows event: the device has gone (unplugged, switched off, the far
+// end of a pseudo-terminal closed). Reported once, whatever the mask; the
+// wait ends after it.
+inline constexpr uint32_t EV_REMOVED = 0x00010000;
 
 // Purge flags.
 inline constexpr uint32_t PURGE_TXABORT = 0x0001;
@@ -105,6 +109,16 @@ struct ComStat {
 
 enum class IoResult { Ok, Timeout, Error };
 
+// Which line setting SetCommState refused, so the caller can say it in the
+// user's words; the value is the number refused (data bits, baud rate ...).
+enum class Refusal {
+    None, DataBits, Parity, StopBits15, StopBits2With5, StopBits, BaudZero, DsrFlow, DsrSensitivity,
+    ErrorCharNull, RtsToggle, CtsWithoutRts, Driver, BaudUnsupported, ParityUnsupported
+};
+
+// errno values that mean the device has gone rather than refused a request.
+bool IsRemovalError(int err);
+
 // Device path of a port name: "COM1".."COM16" and "Standard COM" through
 // the values of the same name below SOFTWARE\KELVARA\LIMNORO_NG\PORTS; an
 // unmapped "COMn" is /dev/ttyS<n-1>; anything else is taken as a path.
@@ -156,9 +170,18 @@ public:
     // event thread records its failures too, so both sit under a lock.
     int LastError() const;
     QString LastErrorDetail() const;
+    Refusal LastRefusal() const;
+    int LastRefusalValue() const;
+    // The device path the last Open tried (resolved from the port name).
+    QString DevicePath() const;
+    // The device went away while open: the event wait saw the line hung up,
+    // or a read or write failed as only a vanished device fails. Cleared by
+    // the next successful Open.
+    bool Removed() const { return removed_.load(); }
 
 private:
-    bool Fail(int err, const QString &detail = QString());
+    bool Fail(int err, const QString &detail = QString(), Refusal refusal = Refusal::None, int value = 0);
+    bool FailIo(int err);
     bool PollEvents(uint32_t &events);
     void Wake();
 
@@ -173,6 +196,11 @@ private:
     mutable std::mutex errorMutex_;
     int lastError_ = 0;
     QString lastDetail_;
+    Refusal lastRefusal_ = Refusal::None;
+    int lastRefusalValue_ = 0;
+    QString devicePath_;
+    std::atomic<bool> removed_{false};
+    bool removalReported_ = false; // event thread only
 
     // Received-byte accounting shared by Read and the event wait, so a wait
     // reports new bytes exactly once whatever the reader leaves behind.

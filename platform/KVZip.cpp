@@ -1,5 +1,7 @@
 #include "platform/KVZip.h"
 
+#include "platform/KVDurableFiles.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -9,8 +11,10 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <vector>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -93,6 +97,124 @@ zip_int64_t EntryCallback(void *state, void *data, zip_uint64_t len, zip_source_
         return -1;
     }
 }
+
+// The archive's own file while Close writes it: a temporary file beside the
+// target that replaces the target only once it is complete and on the disk.
+struct ArchiveFile {
+    QString Target, Temp;
+    int Fd = -1;
+    zip_error_t Error;
+
+    explicit ArchiveFile(const QString &target) : Target(target) { zip_error_init(&Error); }
+    ~ArchiveFile() {
+        Rollback();
+        zip_error_fini(&Error);
+    }
+    bool Fail(int zipCode, int sysCode) {
+        zip_error_set(&Error, zipCode, sysCode);
+        return false;
+    }
+    bool Begin() {
+        Rollback();
+        const qsizetype slash = Target.lastIndexOf(QLatin1Char('/'));
+        RemoveStaleOwnedTemps(slash < 0 ? QStringLiteral("./") : Target.left(slash + 1), kTempSuffix);
+        Fd = CreateOwnedTemp(Target, kTempSuffix, Temp);
+        if (Fd < 0) {
+            Temp.clear();
+            return Fail(ZIP_ER_TMPOPEN, errno);
+        }
+        return true;
+    }
+    bool Write(const void *data, zip_uint64_t len) {
+        const char *p = static_cast<const char *>(data);
+        zip_uint64_t done = 0;
+        while (done < len) {
+            const ssize_t n = ::write(Fd, p + done, size_t(len - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return Fail(ZIP_ER_WRITE, n < 0 ? errno : ENOSPC);
+            done += zip_uint64_t(n);
+        }
+        return true;
+    }
+    bool Commit() {
+        if (::fdatasync(Fd) != 0 && errno != EINVAL)
+            return Fail(ZIP_ER_WRITE, errno);
+        const int rc = ::close(Fd);
+        Fd = -1;
+        if (rc != 0)
+            return Fail(ZIP_ER_WRITE, errno);
+        if (::rename(QFile::encodeName(Temp).constData(), QFile::encodeName(Target).constData()) != 0)
+            return Fail(ZIP_ER_RENAME, errno);
+        ReleaseOwnedTemp(Temp);
+        Temp.clear();
+        const int err = SyncFolderOf(Target);
+        return err == 0 || Fail(ZIP_ER_WRITE, err);
+    }
+    void Rollback() {
+        if (Fd >= 0)
+            ::close(Fd);
+        Fd = -1;
+        if (!Temp.isEmpty()) {
+            ::unlink(QFile::encodeName(Temp).constData());
+            ReleaseOwnedTemp(Temp);
+        }
+        Temp.clear();
+    }
+
+    static constexpr const char *kTempSuffix = ".~new";
+};
+
+// The libzip source of the archive being written: a new archive (nothing
+// to read), written into an ArchiveFile.
+zip_int64_t ArchiveCallback(void *state, void *data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    auto *a = static_cast<ArchiveFile *>(state);
+    switch (cmd) {
+    case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_WRITABLE;
+    case ZIP_SOURCE_STAT:
+        // No archive there yet as far as libzip is concerned: it writes anew.
+        a->Fail(ZIP_ER_READ, ENOENT);
+        return -1;
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&a->Error, data, len);
+    case ZIP_SOURCE_BEGIN_WRITE:
+        return a->Begin() ? 0 : -1;
+    case ZIP_SOURCE_WRITE:
+        return a->Write(data, len) ? zip_int64_t(len) : -1;
+    case ZIP_SOURCE_SEEK_WRITE: {
+        auto *args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, len, &a->Error);
+        if (!args)
+            return -1;
+        if (::lseek(a->Fd, off_t(args->offset), args->whence) < 0) {
+            a->Fail(ZIP_ER_SEEK, errno);
+            return -1;
+        }
+        return 0;
+    }
+    case ZIP_SOURCE_TELL_WRITE: {
+        const off_t at = ::lseek(a->Fd, 0, SEEK_CUR);
+        if (at < 0) {
+            a->Fail(ZIP_ER_TELL, errno);
+            return -1;
+        }
+        return zip_int64_t(at);
+    }
+    case ZIP_SOURCE_COMMIT_WRITE:
+        return a->Commit() ? 0 : -1;
+    case ZIP_SOURCE_ROLLBACK_WRITE:
+        a->Rollback();
+        return 0;
+    case ZIP_SOURCE_FREE:
+        return 0;
+    default:
+        a->Fail(ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+QString ZipErrorTextOf(zip_error_t *error) { return QString::fromLocal8Bit(zip_error_strerror(error)); }
 
 }  // namespace
 
@@ -188,8 +310,12 @@ void TKVZipWriter::AddFolder(const QString &folder) {
     QStringList files;
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
+    while (it.hasNext()) {
+        const QString f = it.next();
+        // The lock of a working folder belongs to the folder, not its contents.
+        if (it.fileName() != QLatin1String(TKVWorkFolder::kOwnerLockName))
+            files << f;
+    }
     files.sort();  // the same folder always gives the same archive
     for (const QString &f : files)
         AddFile(root.relativeFilePath(f), f);
@@ -199,24 +325,24 @@ void TKVZipWriter::Close() {
     if (d->Closed)
         return;
     d->Closed = true;
+    ArchiveFile file(d->Path);
     if (d->Entries.empty()) {
-        QSaveFile out(d->Path);
-        if (!out.open(QIODevice::WriteOnly) ||
-            out.write(reinterpret_cast<const char *>(kEmptyArchive), sizeof kEmptyArchive) !=
-                qint64(sizeof kEmptyArchive) ||
-            !out.commit())
-            throw TKVZipError(QStringLiteral("Cannot write %1: %2").arg(d->Path, out.errorString()));
+        if (!file.Begin() || !file.Write(kEmptyArchive, sizeof kEmptyArchive) || !file.Commit())
+            throw TKVZipError(QStringLiteral("Cannot write %1: %2").arg(d->Path, ZipErrorTextOf(&file.Error)));
         return;
     }
-    int code = 0;
-    zip_t *za = zip_open(QFile::encodeName(d->Path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_error_t openError;
+    zip_error_init(&openError);
+    zip_source_t *archive = zip_source_function_create(ArchiveCallback, &file, &openError);
+    zip_t *za = archive ? zip_open_from_source(archive, ZIP_CREATE | ZIP_TRUNCATE, &openError) : nullptr;
     if (!za) {
-        zip_error_t err;
-        zip_error_init_with_code(&err, code);
-        const QString text = ZipErrorText(&err);
-        zip_error_fini(&err);
+        if (archive)
+            zip_source_free(archive);
+        const QString text = ZipErrorText(&openError);
+        zip_error_fini(&openError);
         throw TKVZipError(QStringLiteral("Cannot create %1: %2").arg(d->Path, text));
     }
+    zip_error_fini(&openError);
     auto fail = [&](const QString &what) {
         const QString text = ArchiveErrorText(za);
         zip_discard(za);
@@ -263,8 +389,14 @@ struct TKVZipReader::Impl {
 
 TKVZipReader::TKVZipReader(const QString &path) : d(std::make_unique<Impl>()) {
     d->Path = path;
+    const QByteArray native = QFile::encodeName(path);
     int code = 0;
-    d->Archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    d->Archive = zip_open(native.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!d->Archive && code == ZIP_ER_EXISTS) {
+        // Two entries of one name: the archive is read all the same, and
+        // its reader decides what to do with them (Entries lists both).
+        d->Archive = zip_open(native.constData(), ZIP_RDONLY, &code);
+    }
     if (!d->Archive) {
         zip_error_t err;
         zip_error_init_with_code(&err, code);
@@ -289,6 +421,8 @@ QList<TKVZipEntryInfo> TKVZipReader::Entries() const {
         info.CompressedSize = (st.valid & ZIP_STAT_COMP_SIZE) ? int64_t(st.comp_size) : 0;
         info.IsFolder = info.Name.endsWith(QLatin1Char('/'));
         info.IsDeflated = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_DEFLATE;
+        info.Crc = (st.valid & ZIP_STAT_CRC) ? uint32_t(st.crc) : 0;
+        info.Index = int64_t(i);
         list << info;
     }
     return list;
@@ -300,6 +434,13 @@ bool TKVZipReader::Contains(const QString &name) const {
 
 namespace {
 
+// An entry opened for reading, closed however its reading ends (also when
+// the sink refuses the data by throwing).
+struct ZipFileCloser {
+    void operator()(zip_file_t *zf) const { zip_fclose(zf); }
+};
+using ZipFilePtr = std::unique_ptr<zip_file_t, ZipFileCloser>;
+
 // Streams entry `index` to `sink` in chunks; throws on any failure.
 template <typename Sink>
 void ReadEntry(zip_t *za, zip_uint64_t index, const QString &archive, const QString &name,
@@ -307,7 +448,7 @@ void ReadEntry(zip_t *za, zip_uint64_t index, const QString &archive, const QStr
     zip_stat_t st;
     const int64_t size =
         (zip_stat_index(za, index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) ? int64_t(st.size) : -1;
-    zip_file_t *zf = zip_fopen_index(za, index, 0);
+    const ZipFilePtr zf(zip_fopen_index(za, index, 0));
     if (!zf)
         throw TKVZipError(
             QStringLiteral("Cannot read %1 in %2: %3").arg(name, archive, ArchiveErrorText(za)));
@@ -316,23 +457,18 @@ void ReadEntry(zip_t *za, zip_uint64_t index, const QString &archive, const QStr
     if (progress)
         progress(name, 0, size);
     for (;;) {
-        const zip_int64_t n = zip_fread(zf, buf.data(), buf.size());
-        if (n < 0) {
-            const QString text = QString::fromLocal8Bit(zip_file_strerror(zf));
-            zip_fclose(zf);
-            throw TKVZipError(QStringLiteral("Cannot read %1 in %2: %3").arg(name, archive, text));
-        }
+        const zip_int64_t n = zip_fread(zf.get(), buf.data(), buf.size());
+        if (n < 0)
+            throw TKVZipError(QStringLiteral("Cannot read %1 in %2: %3")
+                                  .arg(name, archive, QString::fromLocal8Bit(zip_file_strerror(zf.get()))));
         if (n == 0)
             break;
-        if (!sink(buf.data(), int64_t(n))) {
-            zip_fclose(zf);
+        if (!sink(buf.data(), int64_t(n)))
             throw TKVZipError(QStringLiteral("Cannot write %1").arg(name));
-        }
         pos += n;
         if (progress)
             progress(name, pos, size);
     }
-    zip_fclose(zf);
 }
 
 }  // namespace
@@ -380,7 +516,7 @@ void TKVZipReader::ExtractAll(const QString &folder) {
         ReadEntry(d->Archive, zip_uint64_t(index < 0 ? zip_int64_t(i) : index), d->Path,
                   entries[i].Name, OnProgress,
                   [&out](const char *p, int64_t n) { return out.write(p, n) == n; });
-        if (!out.commit())
+        if (!CommitAndSyncFolder(out))
             throw TKVZipError(QStringLiteral("Cannot write %1: %2").arg(target, out.errorString()));
     }
 }
@@ -389,9 +525,14 @@ void TKVZipReader::ExtractEntry(const QString &name, const QString &targetPath, 
     const zip_int64_t index = zip_name_locate(d->Archive, name.toUtf8().constData(), ZIP_FL_ENC_GUESS);
     if (index < 0)
         throw TKVZipError(QStringLiteral("%1 holds no entry %2").arg(d->Path, name));
+    ExtractEntryAt(int64_t(index), targetPath, maxBytes);
+}
+
+void TKVZipReader::ExtractEntryAt(int64_t index, const QString &targetPath, int64_t maxBytes) {
     zip_stat_t st;
-    if (zip_stat_index(d->Archive, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-        throw TKVZipError(QStringLiteral("%1: the size of %2 is not known").arg(d->Path, name));
+    if (index < 0 || zip_stat_index(d->Archive, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        throw TKVZipError(QStringLiteral("%1: the size of entry %2 is not known").arg(d->Path).arg(index));
+    const QString name = (st.valid & ZIP_STAT_NAME) ? QString::fromUtf8(st.name) : QString::number(index);
     const int64_t claimed = int64_t(st.size);
     if (claimed > maxBytes)
         throw TKVZipError(QStringLiteral("%1: %2 is larger than %3 bytes").arg(d->Path, name).arg(maxBytes));

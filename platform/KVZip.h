@@ -3,10 +3,13 @@
 // A thin layer over libzip, used by the xlsx workbook writer and by the
 // import and export of recordings.
 //
-// Writing collects the entries and produces the archive in Close: libzip
-// writes a temporary file next to the target and renames it over the target
-// only when everything is written, so an existing archive is replaced only by
-// a complete one. Entries are stored in the order they were added.
+// Writing collects the entries and produces the archive in Close, in a
+// temporary file next to the target ("<name>.<random>.~new", carrying its
+// writer's lock, see KVDurableFiles) that is synced, renamed over the target
+// and its folder synced only when everything is written: an existing archive
+// is replaced only by a complete one, and what a killed writer left is
+// removed by the next archive written into that folder. Entries are stored
+// in the order they were added.
 
 #include <QByteArray>
 #include <QList>
@@ -41,6 +44,8 @@ struct TKVZipEntryInfo {
     int64_t CompressedSize = 0;
     bool IsFolder = false;   // a folder entry (name ends with "/")
     bool IsDeflated = false;
+    uint32_t Crc = 0;        // CRC-32 of the uncompressed data
+    int64_t Index = -1;      // position in the archive (two entries may share a name)
 };
 
 class TKVZipWriter {
@@ -62,7 +67,8 @@ public:
     // feeds the progress figures (-1 = unknown).
     void AddStream(const QString &name, TKVZipSource source, int64_t sizeHint = -1);
     // Every file below `folder` (recursively), named by its path relative to
-    // the folder; folders themselves get no entry.
+    // the folder; folders themselves and a working folder's owner lock
+    // (TKVWorkFolder) get no entry.
     void AddFolder(const QString &folder);
 
     // Writes the archive; throws TKVZipError when it cannot be written.
@@ -78,7 +84,8 @@ private:
 class TKVZipReader {
 public:
     // Opens an existing archive; throws TKVZipError when it is missing or
-    // not a ZIP archive.
+    // not a ZIP archive. An archive with two entries of one name is read
+    // (Entries lists both; a lookup by name finds the first).
     explicit TKVZipReader(const QString &path);
     ~TKVZipReader();
     TKVZipReader(const TKVZipReader &) = delete;
@@ -100,6 +107,8 @@ public:
     // nothing stays at targetPath, when it yields more bytes than it claims
     // or than maxBytes.
     void ExtractEntry(const QString &name, const QString &targetPath, int64_t maxBytes);
+    // The same for the entry at `index` (TKVZipEntryInfo::Index).
+    void ExtractEntryAt(int64_t index, const QString &targetPath, int64_t maxBytes);
 
 private:
     struct Impl;

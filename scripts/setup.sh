@@ -18,14 +18,26 @@ case "$LIMNORO_SANITIZE" in
 esac
 BUILD_DIR=${LIMNORO_BUILD_DIR:-$LIMNORO_ROOT/$build_name}
 
+# What the programs need to be built and to run on a desktop: compiler and
+# build tools, Qt with its platform plug-ins and German texts, the libraries
+# the suite links, a font, and xdg-utils (documents and the default text
+# editor open through xdg-open, the Excel check asks xdg-mime).
 LIMNORO_PACKAGES=(
   g++ cmake ninja-build ccache pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
-  zlib1g-dev libzip-dev libpcre2-dev libmtp-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth imagemagick poppler-utils fonts-dejavu-core
-  qt6-translations-l10n
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  libzip-dev libmtp-dev
+  fonts-dejavu-core qt6-translations-l10n xdg-utils shared-mime-info
 )
+# What the tests add (scripts/test sets LIMNORO_WITH_TESTS=1): GoogleTest
+# and Google Benchmark, a virtual display to look at windows, and the tools
+# that check pictures, printouts and the desktop files.
+LIMNORO_TEST_PACKAGES=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth imagemagick poppler-utils desktop-file-utils
+)
+if [ "${LIMNORO_WITH_TESTS:-0}" = 1 ]; then
+  LIMNORO_PACKAGES+=("${LIMNORO_TEST_PACKAGES[@]}")
+fi
 
 limnoro_install_packages() {
   local missing=()
@@ -44,8 +56,11 @@ limnoro_install_packages() {
 limnoro_build() {
   export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
   export CCACHE_BASEDIR=$LIMNORO_ROOT
+  # Configured anew when the build folder is new, the sanitizer changed, or
+  # the tests are wanted but the folder was configured without GoogleTest.
   if [ ! -f "$BUILD_DIR/build.ninja" ] ||
-     ! grep -qx "LIMNORO_SANITIZE:STRING=$LIMNORO_SANITIZE" "$BUILD_DIR/CMakeCache.txt" 2>/dev/null; then
+     ! grep -qx "LIMNORO_SANITIZE:STRING=$LIMNORO_SANITIZE" "$BUILD_DIR/CMakeCache.txt" 2>/dev/null ||
+     { [ "${LIMNORO_WITH_TESTS:-0}" = 1 ] && [ -f "$BUILD_DIR/tests-not-built" ]; }; then
     cmake -S "$LIMNORO_ROOT" -B "$BUILD_DIR" -G Ninja \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLIMNORO_SANITIZE="$LIMNORO_SANITIZE" \
       -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache "$@"

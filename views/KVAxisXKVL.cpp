@@ -10,6 +10,7 @@
 #include "views/KVViewPaint.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
@@ -28,6 +29,18 @@ constexpr int32_t kLabelSpace = 6;   // least room between two time labels
 
 TKVAxisX::TKVAxisX(QWidget *parent) : QWidget(parent) {
     resize(100, 42);
+}
+
+QFont TKVAxisX::GraphFont() const {
+    QFont f = font();
+    KVGraphDeclKVL::GraphFont(QFontDatabase::families(), f);
+    return f;
+}
+
+int32_t TKVAxisX::RowStep() const {
+    // A row is a text line high; its last pixel row is descent that the
+    // labels' glyphs leave free, so the row below may start on it.
+    return std::max(kMinRowStep, QFontMetrics(GraphFont()).height() - 1);
 }
 
 double TKVAxisX::LocalTime(uint32_t ATime) const {
@@ -145,11 +158,12 @@ void TKVAxisX::paintEvent(QPaintEvent *) {
 void TKVAxisX::Paint(QPainter &c) {
     const QColor fg = IsBlackBG ? kvviews::kSilver : Qt::black;
     const QColor bg = IsBlackBG ? Qt::black : kvviews::kSilver;
-    KVGraphDeclKVL::SetGraphFont(c, QFontDatabase::families());
+    c.setFont(GraphFont());
     c.setPen(QPen(fg, 0));
     c.fillRect(rect(), bg);
     const int32_t w = width();
     const int32_t h = height();
+    const int32_t timeRow = TimeRow(), dateRow = DateRow(), yearRow = YearRow();
     ResetLabels(w);
 
     // Labels stand right of the line or tick they belong to; a time label
@@ -157,19 +171,19 @@ void TKVAxisX::Paint(QPainter &c) {
     int32_t timeEnd = fLeftX;
     if (!IsLogX) {
         if (fIndex <= 10)
-            timeEnd = PaintTime(c, fLeftX, 4, fFirst + fOffset, true);
+            timeEnd = PaintTime(c, fLeftX, timeRow + 1, fFirst + fOffset, true);
         int32_t x = fLeftX;
         uint32_t t = fFirstP + fOffset;
         while (x < w) {
             if (StartsShownDay(t, GetGridStep())) {
-                PaintDate(c, x, 16, 0, t, false);
+                PaintDate(c, x, dateRow, 0, t, false);
                 if (fIndex == 13)
                     c.drawLine(x, 0, x, 6);
-                PaintYear(c, x, 29, 0, t, false);
+                PaintYear(c, x, yearRow, 0, t, false);
             }
             if (fIndex <= 10 && ShownSeconds(t) % GetTextDivider() == 0 && x > fLeftX + kLabelGap &&
                 x > timeEnd + kLabelSpace) {
-                timeEnd = PaintTime(c, x, 3, t, false);
+                timeEnd = PaintTime(c, x, timeRow, t, false);
                 c.drawLine(x, 0, x, 6);
             }
             if (fIndex <= 15)
@@ -180,8 +194,8 @@ void TKVAxisX::Paint(QPainter &c) {
         c.drawLine(fLeftX, 0, fLeftX, h);
     } else {
         const uint32_t start = fFirst + fOffset;
-        timeEnd = PaintTime(c, fLeftX, 3, start, false);
-        PaintDate(c, fLeftX, 16, 0, start, false);
+        timeEnd = PaintTime(c, fLeftX, timeRow, start, false);
+        PaintDate(c, fLeftX, dateRow, 0, start, false);
         for (const TLogMark &m : LogMarks(false, w - fLeftX)) {
             // The scale starts at the plot's left edge, as the curves do.
             const int32_t x = fLeftX + m.x;
@@ -189,9 +203,9 @@ void TKVAxisX::Paint(QPainter &c) {
                 break;
             c.drawLine(x, 0, x, 3);
             if (x > fLeftX + kLabelGap) {
-                PaintDate(c, x, 16, 0, m.time, false);
+                PaintDate(c, x, dateRow, 0, m.time, false);
                 if (x > timeEnd + kLabelSpace)
-                    timeEnd = PaintTime(c, x, 3, m.time, false);
+                    timeEnd = PaintTime(c, x, timeRow, m.time, false);
                 c.drawLine(x, 0, x, h);
             }
         }
@@ -200,10 +214,10 @@ void TKVAxisX::Paint(QPainter &c) {
     // The left edge gets its date and year only where they do not run into
     // the first regular label.
     const uint32_t edge = IsLogX ? fFirst + fOffset : fFirstP + fOffset;
-    PaintDate(c, fLeftX, 16, fFirstDateX - fLeftX, edge, true);
+    PaintDate(c, fLeftX, dateRow, fFirstDateX - fLeftX, edge, true);
     fOldYear = 0xFFFF;
-    PaintYear(c, fLeftX, 29, fFirstYearX - fLeftX, edge, true);
-    c.drawLine(fLeftX, 29, w, 29);
+    PaintYear(c, fLeftX, yearRow, fFirstYearX - fLeftX, edge, true);
+    c.drawLine(fLeftX, yearRow, w, yearRow);
 }
 
 int32_t TKVAxisX::PaintTime(QPainter &c, int32_t APosX, int32_t APosY, uint32_t ATime, bool AFull) {
@@ -224,7 +238,7 @@ void TKVAxisX::PaintDate(QPainter &c, int32_t APosX, int32_t APosY, int32_t AMax
     TakeDateText(ATime);
     if (APosX + kTextIndent + c.fontMetrics().horizontalAdvance(s) <= width())
         kvviews::TextOutTop(c, APosX + kTextIndent, APosY, s);
-    c.drawLine(APosX, 0, APosX, 29);
+    c.drawLine(APosX, 0, APosX, YearRow());
     if (fIsFirstDate) {
         fFirstDateX = APosX;
         fIsFirstDate = false;
@@ -239,7 +253,7 @@ void TKVAxisX::PaintYear(QPainter &c, int32_t APosX, int32_t APosY, int32_t AMax
         return;
     if (APosX + kTextIndent + c.fontMetrics().horizontalAdvance(s) <= width())
         kvviews::TextOutTop(c, APosX + kTextIndent, APosY, s);
-    c.drawLine(APosX, 3, APosX, 42);
+    c.drawLine(APosX, TimeRow(), APosX, height());
     fOldYear = static_cast<uint16_t>(kvplatform::DecodeDateTime(LocalTime(ATime)).Year);
     if (fIsFirstYear) {
         fFirstYearX = APosX;

@@ -5,7 +5,9 @@
 
 #include "views/KVAxisScale.h"
 
+#include <QFont>
 #include <QWidget>
+#include <algorithm>
 #include <vector>
 
 class QPainter;
@@ -16,7 +18,11 @@ class TKVAxisX : public QWidget, public TKVAxisXScale {
 public:
     explicit TKVAxisX(QWidget *parent = nullptr);
 
-    int32_t AxisWidth() const override { return width(); }
+    // Times are placed from the plot's left edge (fLeftX): only the plot's
+    // width holds them, so fitting the whole span (ZoomAll) and telling
+    // whether a time is in view count that width, not the strip under the
+    // value axis.
+    int32_t AxisWidth() const override { return std::max(0, width() - fLeftX - 1); }
 
     int32_t fMaxValue = 0;
     uint16_t fOldMonth = 0;
@@ -34,6 +40,20 @@ public:
 
     void InvertBG(bool aBlack) { IsBlackBG = aBlack; }
     void LogX(bool aLog) { IsLogX = aLog; }
+
+    // Rows of the scale, from the top: ticks and times, dates, years. They
+    // lie a line of the graph font apart (at least 13 pixels, the rows of
+    // the 8 and 9 point fonts the scale was laid out for), so a larger font
+    // moves them down instead of writing one row over the next.
+    int32_t RowStep() const;
+    int32_t TimeRow() const { return kTimeRow; }
+    int32_t DateRow() const { return kTimeRow + RowStep(); }
+    int32_t YearRow() const { return kTimeRow + 2 * RowStep(); }
+    // The height the three rows need (42 with the fonts above).
+    int32_t PreferredHeight() const { return kTimeRow + 3 * RowStep(); }
+    // The font the scale is written in: the graph font when one of its faces
+    // is installed, else the widget's own.
+    QFont GraphFont() const;
 
     // Draws the scale onto a canvas of this axis's size.
     void Paint(QPainter &c);
@@ -74,6 +94,8 @@ protected:
     void ViewChanged() override { update(); }
 
 private:
+    static constexpr int32_t kTimeRow = 3;
+    static constexpr int32_t kMinRowStep = 13;
     // Each returns the x where its text ends.
     int32_t PaintTime(QPainter &c, int32_t APosX, int32_t APosY, uint32_t ATime, bool AFull);
     void PaintDate(QPainter &c, int32_t APosX, int32_t APosY, int32_t AMaxLen, uint32_t ATime, bool ALimit);

@@ -4,7 +4,6 @@
 #include "mdl/KVTarget_MDLV2.h"
 #include "views/KVViewPaint.h"
 
-#include <QFontDatabase>
 #include <QPainter>
 
 namespace MDL {
@@ -36,7 +35,7 @@ void TKVAxisX::PaintLog(QPainter &c) {
     static constexpr int64_t kDecadeLimit = 1000000000;
     static constexpr int32_t kLabelGap = 40;
     const QColor fg = IsBlackBG ? kvviews::kSilver : QColor(Qt::black);
-    KVGraphDeclKVL::SetGraphFont(c, QFontDatabase::families());
+    c.setFont(GraphFont());
     c.fillRect(rect(), IsBlackBG ? QColor(Qt::black) : kvviews::kSilver);
     c.setPen(QPen(fg, 0));
     const int32_t w = width(), h = height();
@@ -44,8 +43,8 @@ void TKVAxisX::PaintLog(QPainter &c) {
         kvviews::TextOutTop(c, centred ? x - c.fontMetrics().horizontalAdvance(s) / 2 : x + 2, y, s);
     };
     const uint32_t t0 = fFirst + fOffset;
-    text(fLeftX, 3, TimeText(t0, true), true);
-    text(fLeftX, 16, DateText(t0), false);
+    text(fLeftX, TimeRow(), TimeText(t0, true), true);
+    text(fLeftX, DateRow(), DateText(t0), false);
     for (int64_t v = 10; v < kDecadeLimit; v *= 10) {
         bool valid = false;
         const int32_t x = fLeftX + TimeToWin(fOffset + uint32_t(v), valid);
@@ -54,14 +53,14 @@ void TKVAxisX::PaintLog(QPainter &c) {
         c.drawLine(x, 0, x, 3);
         if (x > fLeftX + kLabelGap) {
             const uint32_t t = t0 + uint32_t(v);
-            text(x, 3, TimeText(t, false), true);
+            text(x, TimeRow(), TimeText(t, false), true);
             if (fIndexLG < 4)
-                text(x, 16, DateText(t), false);
+                text(x, DateRow(), DateText(t), false);
             c.drawLine(x, 0, x, h);
         }
     }
     c.drawLine(fLeftX, 0, fLeftX, h);
-    c.drawLine(fLeftX, 29, w, 29);
+    c.drawLine(fLeftX, YearRow(), w, YearRow());
 }
 
 } // namespace MDL

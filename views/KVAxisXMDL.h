@@ -16,8 +16,6 @@ namespace MDL {
 class TKVAxisX : public ::TKVAxisX {
 public:
     explicit TKVAxisX(QWidget *parent = nullptr);
-    // Times are placed from the plot's left edge: the plot's width counts.
-    int32_t AxisWidth() const override { return std::max(0, width() - fLeftX - 1); }
 
     // The labels follow aTarget's time base; null labels device times.
     void SetTimeBase(const TKVTarget_MDLV2 *aTarget);

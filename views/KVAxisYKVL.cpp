@@ -245,9 +245,13 @@ void TKVAxisY::paintEvent(QPaintEvent *) {
 void TKVAxisY::Paint(QPainter &c) {
     if (!fIsActive)
         return;
-    const QColor axisColor = fUseChnCol ? KVGraphDeclKVL::ColorRefToQColor(iColor)
-                                        : (bIsBlackBG ? kvviews::kSilver : QColor(Qt::black));
-    iColorAxis = fUseChnCol ? iColor : (bIsBlackBG ? 0xC0C0C0 : 0);
+    // Marks and numbers stand on the button face, in its text colour (black
+    // in a light palette); the caption stands on the silver strip, in black.
+    const QColor onStrip = fUseChnCol ? KVGraphDeclKVL::ColorRefToQColor(iColor)
+                                      : (bIsBlackBG ? kvviews::kSilver : QColor(Qt::black));
+    const QColor axisColor = fUseChnCol || bIsBlackBG ? onStrip : kvviews::ButtonText();
+    iColorAxis = fUseChnCol ? iColor
+                            : int32_t(axisColor.red() | axisColor.green() << 8 | axisColor.blue() << 16);
     KVGraphDeclKVL::SetGraphFont(c, QFontDatabase::families());
     c.setPen(QPen(axisColor, 0));
     const QColor bg = bIsBlackBG ? QColor(Qt::black) : kvviews::ButtonFace();
@@ -270,6 +274,7 @@ void TKVAxisY::Paint(QPainter &c) {
         for (const TScaleLabel &l : ScaleLabels(H, kMarkDist, kLabelTop))
             kvviews::TextOutBottom(c, 18, l.y, l.text);
     c.fillRect(0, 0, kScaleStrip, H, bIsBlackBG ? QColor(Qt::black) : kvviews::kSilver);
+    c.setPen(QPen(onStrip, 0));
     QString caption = sAxis;
     if (bIsAdmin)
         caption += QStringLiteral(" SCmax=%1 SCpos=%2 Fac=%3 Ofs=%4")
@@ -283,6 +288,7 @@ void TKVAxisY::Paint(QPainter &c) {
         const int tw = QFontMetrics(f).horizontalAdvance(caption);
         KVGraphDeclKVL::TextOutRotated(c, 1, H / 2 + tw / 2, 90, height, caption);
     }
+    c.setPen(QPen(axisColor, 0));
     c.drawLine(0, H - 1, W, H - 1);
     c.drawLine(kScaleStrip, 0, kScaleStrip, H);
 }

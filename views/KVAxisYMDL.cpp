@@ -274,8 +274,11 @@ void TKVAxisY::Paint(QPainter &c) {
     if (!fIsActive)
         return;
     KVGraphDecl_MDLV2::SetGraphFont(c, QFontDatabase::families());
-    const QColor fg = fUseChnCol ? KVGraphDeclKVL::ColorRefToQColor(iColor)
-                                 : (bIsBlackBG ? kvviews::kSilver : QColor(Qt::black));
+    // Marks and numbers stand on the button face, in its text colour (black
+    // in a light palette); the caption stands on the silver strip, in black.
+    const QColor onStrip = fUseChnCol ? KVGraphDeclKVL::ColorRefToQColor(iColor)
+                                      : (bIsBlackBG ? kvviews::kSilver : QColor(Qt::black));
+    const QColor fg = fUseChnCol || bIsBlackBG ? onStrip : kvviews::ButtonText();
     iColorAxis = int32_t(fg.red() | fg.green() << 8 | fg.blue() << 16);
     const int32_t W = width(), H = height();
     c.setPen(QPen(fg, 1));
@@ -309,7 +312,7 @@ void TKVAxisY::Paint(QPainter &c) {
     QFont f = c.font();
     f.setPixelSize(std::max(8, ph));
     const int tw = QFontMetrics(f).horizontalAdvance(sAxis);
-    c.setPen(fUseChnCol ? fg : (bIsBlackBG ? kvviews::kSilver : QColor(Qt::black)));
+    c.setPen(onStrip);
     KVGraphDecl_MDLV2::TextOutRotated(c, 1, H / 2 + tw / 2, sAxis, f.pixelSize(), 90);
 }
 

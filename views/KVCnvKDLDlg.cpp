@@ -70,7 +70,6 @@ TKVCnvKDLDlgForm::TKVCnvKDLDlgForm(QWidget *owner) : TKVDialogForm(owner) {
     SaveDlg->setFileMode(QFileDialog::AnyFile);
     // The engine asks its own overwrite question.
     SaveDlg->setOption(QFileDialog::DontConfirmOverwrite, true);
-    SaveDlg->setOption(QFileDialog::DontUseNativeDialog, true);
 
     FileLOG.Init(kLogItemSize);
     TOCSectionList.FileLOG = &FileLOG;

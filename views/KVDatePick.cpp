@@ -3,6 +3,7 @@
 #include "platform/KVFormat.h"
 
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QTimeEdit>
 
 QDateTime DateTimeToQDateTime(TDateTime aValue) {
@@ -18,8 +19,28 @@ TDateTime QDateTimeToDateTime(const QDateTime &aValue) {
 
 uint32_t NowDevTime() { return DateTimeToDevTime(QDateTimeToDateTime(QDateTime::currentDateTime())); }
 
+namespace {
+
+// A date picker as wide as its longest date needs beside the drop-down
+// button, with a character to spare: Qt's own width leaves the text no room
+// for the cursor, so the date scrolled under the button while it was edited,
+// and a layout could squeeze it further.
+class TKVDatePicker : public QDateEdit {
+public:
+    QSize sizeHint() const override { return Wider(QDateEdit::sizeHint()); }
+    QSize minimumSizeHint() const override { return Wider(QDateEdit::minimumSizeHint()); }
+
+private:
+    QSize Wider(QSize s) const {
+        s.setWidth(s.width() + QFontMetrics(font()).averageCharWidth());
+        return s;
+    }
+};
+
+} // namespace
+
 QDateEdit *NewDatePicker(const char *aName) {
-    auto *d = new QDateEdit;
+    auto *d = new TKVDatePicker;
     d->setObjectName(QString::fromLatin1(aName));
     d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     d->setCalendarPopup(true);

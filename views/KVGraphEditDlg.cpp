@@ -25,20 +25,7 @@ constexpr int kOptLines = 0x01;
 constexpr int kOptBigSymbols = 0x04;
 constexpr int kWidthItemWidth = 96;
 constexpr int kWidthItemHeight = 16;
-
-// Point styles in the order of their ids 1..10.
-const char *const kDotNames[kPointStyles][2] = {
-    {"Pixel", "Pixel"},
-    {"Punkt", "Dot"},
-    {"Kreis", "Circle"},
-    {"Quadrat", "Square"},
-    {"Kreuz", "Upright cross"},
-    {"Diagonales Kreuz", "Diagonal cross"},
-    {"Dreieck nach oben", "Triangle up"},
-    {"Dreieck nach unten", "Triangle down"},
-    {"Raute", "Diamond"},
-    {"Fadenkreuz", "Crosshair"},
-};
+const QColor kHeaderSilver(0xC0, 0xC0, 0xC0);
 
 // A width item: a black line as wide as the pen of that width index.
 QIcon WidthSample(int aIndex)
@@ -51,18 +38,85 @@ QIcon WidthSample(int aIndex)
     return QIcon(pm);
 }
 
+QString Pick(const char *aGerman, const char *aEnglish)
+{
+    return LangText(QString::fromUtf8(aGerman), QString::fromUtf8(aEnglish));
+}
+
 } // namespace
 
-TGraphEditDlgForm::TGraphEditDlgForm(QWidget *owner) : TKVDialogForm(owner)
+TGraphEditDlgWording TGraphEditDlgWording::Probe()
+{
+    static const char *const kDots[kPointStyles][2] = {
+        {"Pixel", "Pixel"},
+        {"Punkt", "Dot"},
+        {"Kreis", "Circle"},
+        {"Quadrat", "Square"},
+        {"Kreuz", "Upright cross"},
+        {"Diagonales Kreuz", "Diagonal cross"},
+        {"Dreieck nach oben", "Triangle up"},
+        {"Dreieck nach unten", "Triangle down"},
+        {"Raute", "Diamond"},
+        {"Fadenkreuz", "Crosshair"},
+    };
+    TGraphEditDlgWording w;
+    w.Title = Pick("Grafik bearbeiten", "Edit graph");
+    w.Sensor = Pick("Sensor:", "Sensor:");
+    w.Mode = Pick("Modus:", "Mode:");
+    w.Colour = Pick("&Farbe:", "&Colour:");
+    w.Width = Pick("Linien&breite:", "Line &width:");
+    w.Unit = Pick("&Einheit:", "&Unit:");
+    w.Dots = Pick("&Punktdarstellung", "&Point style");
+    for (int i = 0; i < kPointStyles; ++i)
+        w.DotNames[i] = Pick(kDots[i][0], kDots[i][1]);
+    w.Lines = Pick("Punkte mit &Linien verbinden", "Connect the points with &lines");
+    w.BigSymbols = Pick("&Große Symbole", "&Big symbols");
+    w.AsDefault = Pick("&Als Standard für diesen Sensortyp speichern", "&Save as default for this sensor type");
+    return w;
+}
+
+TGraphEditDlgWording TGraphEditDlgWording::Viewer()
+{
+    // The point styles numbered as their keys: Alt+1 .. Alt+9, Alt+0.
+    static const char *const kDots[kPointStyles][2] = {
+        {"&1) Pixel", "&1) Pixel"},
+        {"&2) Punkt", "&2) Dot"},
+        {"&3) Kreis", "&3) Circle"},
+        {"&4) Quadrat", "&4) Square"},
+        {"&5) Kreuz +", "&5) Cross +"},
+        {"&6) Kreuz X", "&6) Cross X"},
+        {"&7) Dreieck oben", "&7) Triangle up"},
+        {"&8) Dreieck unten", "&8) Triangle down"},
+        {"&9) Raute", "&9) Diamond"},
+        {"&0) Fadenkreuz", "&0) Crosshair"},
+    };
+    TGraphEditDlgWording w;
+    w.Title = Pick("Grafik Einstellungen", "Graph settings");
+    w.Colour = Pick("&Farbe", "&Colour");
+    w.Width = Pick("&Stärke", "&Width");
+    w.Unit = Pick("&Einheit", "&Unit");
+    w.Dots = Pick("&Werte anzeigen als", "Show &values as");
+    for (int i = 0; i < kPointStyles; ++i)
+        w.DotNames[i] = Pick(kDots[i][0], kDots[i][1]);
+    w.Lines = Pick("mit Linien &verbinden", "connect with &lines");
+    w.BigSymbols = Pick("&Große Symbole verwenden", "use &big symbols");
+    w.AsDefault = Pick("&Als Standard für diesen Sensortyp speichern", "&Save as default for this sensor type");
+    w.SilverHeader = true;
+    return w;
+}
+
+TGraphEditDlgForm::TGraphEditDlgForm(QWidget *owner, TGraphEditDlgWording (*aWording)())
+    : TKVDialogForm(owner), fWording(aWording ? aWording : &TGraphEditDlgWording::Probe)
 {
     setObjectName(QStringLiteral("GraphEditDlgForm"));
-    setWindowTitle(LangText("Grafik bearbeiten", "Edit graph"));
     auto *outer = new QVBoxLayout(this);
 
-    auto *head = new QFormLayout;
-    LabelSensor = new QLabel(this);
+    PanelHeader = new QWidget(this);
+    PanelHeader->setObjectName(QStringLiteral("PanelHeader"));
+    auto *head = new QFormLayout(PanelHeader);
+    LabelSensor = new QLabel(PanelHeader);
     LabelSensor->setObjectName(QStringLiteral("LabelSensor"));
-    LabelMode = new QLabel(this);
+    LabelMode = new QLabel(PanelHeader);
     LabelMode->setObjectName(QStringLiteral("LabelMode"));
     for (QLabel *l : {LabelSensor, LabelMode}) {
         l->setTextFormat(Qt::PlainText);
@@ -70,51 +124,87 @@ TGraphEditDlgForm::TGraphEditDlgForm(QWidget *owner) : TKVDialogForm(owner)
         f.setBold(true);
         l->setFont(f);
     }
-    head->addRow(LangText("Sensor:", "Sensor:"), LabelSensor);
-    head->addRow(LangText("Modus:", "Mode:"), LabelMode);
-    outer->addLayout(head);
+    fCaptionSensor = new QLabel(PanelHeader);
+    fCaptionMode = new QLabel(PanelHeader);
+    head->addRow(fCaptionSensor, LabelSensor);
+    head->addRow(fCaptionMode, LabelMode);
+    outer->addWidget(PanelHeader);
 
     auto *look = new QFormLayout;
     ColorPicker = new TKVColorPickerButton(this);
     ColorPicker->setObjectName(QStringLiteral("ColorPicker"));
-    look->addRow(LangText("&Farbe:", "&Colour:"), ColorPicker);
     ComboBoxWidth = new QComboBox(this);
     ComboBoxWidth->setObjectName(QStringLiteral("ComboBoxWidth"));
     ComboBoxWidth->setIconSize(QSize(kWidthItemWidth, kWidthItemHeight));
     for (int i = 0; i < kLineWidths; ++i)
         ComboBoxWidth->addItem(WidthSample(i), QString());
-    look->addRow(LangText("Linien&breite:", "Line &width:"), ComboBoxWidth);
     ComboBoxPBUnit = new QComboBox(this);
     ComboBoxPBUnit->setObjectName(QStringLiteral("ComboBoxPBUnit"));
-    look->addRow(LangText("&Einheit:", "&Unit:"), ComboBoxPBUnit);
+    fCaptionColour = new QLabel(this);
+    fCaptionWidth = new QLabel(this);
+    fCaptionUnit = new QLabel(this);
+    fCaptionColour->setBuddy(ColorPicker);
+    fCaptionWidth->setBuddy(ComboBoxWidth);
+    fCaptionUnit->setBuddy(ComboBoxPBUnit);
+    look->addRow(fCaptionColour, ColorPicker);
+    look->addRow(fCaptionWidth, ComboBoxWidth);
+    look->addRow(fCaptionUnit, ComboBoxPBUnit);
     outer->addLayout(look);
 
-    GroupDots = new QGroupBox(LangText("&Punktdarstellung", "&Point style"), this);
+    GroupDots = new QGroupBox(this);
     GroupDots->setObjectName(QStringLiteral("GroupDots"));
     auto *dots = new QGridLayout(GroupDots);
     for (int i = 0; i < kPointStyles; ++i) {
-        Dots[i] = new QRadioButton(LangText(QString::fromUtf8(kDotNames[i][0]), QString::fromUtf8(kDotNames[i][1])), GroupDots);
+        Dots[i] = new QRadioButton(GroupDots);
         Dots[i]->setObjectName(QStringLiteral("Dot%1").arg(i + 1));
         dots->addWidget(Dots[i], i % 5, i / 5);
     }
     outer->addWidget(GroupDots);
 
-    CheckBoxLines = new QCheckBox(LangText("Punkte mit &Linien verbinden", "Connect the points with &lines"), this);
+    CheckBoxLines = new QCheckBox(this);
     CheckBoxLines->setObjectName(QStringLiteral("CheckBoxLines"));
-    CheckBoxBigSym = new QCheckBox(LangText("&Große Symbole", "&Big symbols"), this);
+    CheckBoxBigSym = new QCheckBox(this);
     CheckBoxBigSym->setObjectName(QStringLiteral("CheckBoxBigSym"));
-    CheckBoxAsDefault = new QCheckBox(LangText("&Als Standard für diesen Sensortyp speichern",
-                                               "&Save as default for this sensor type"),
-                                      this);
+    CheckBoxAsDefault = new QCheckBox(this);
     CheckBoxAsDefault->setObjectName(QStringLiteral("CheckBoxAsDefault"));
     for (QCheckBox *c : {CheckBoxLines, CheckBoxBigSym, CheckBoxAsDefault})
         outer->addWidget(c);
     QPushButton *ok, *cancel;
     outer->addLayout(OkCancelRow(this, ok, cancel));
+    ApplyWording();
+}
+
+void TGraphEditDlgForm::ApplyWording()
+{
+    const TGraphEditDlgWording w = fWording();
+    setWindowTitle(w.Title);
+    fCaptionSensor->setText(w.Sensor);
+    fCaptionMode->setText(w.Mode);
+    fCaptionSensor->setVisible(!w.SilverHeader);
+    fCaptionMode->setVisible(!w.SilverHeader);
+    PanelHeader->setAutoFillBackground(w.SilverHeader);
+    if (w.SilverHeader) {
+        QPalette pal = PanelHeader->palette();
+        pal.setColor(QPalette::Window, kHeaderSilver);
+        pal.setColor(QPalette::WindowText, Qt::black);
+        PanelHeader->setPalette(pal);
+    } else {
+        PanelHeader->setPalette(QPalette());
+    }
+    fCaptionColour->setText(w.Colour);
+    fCaptionWidth->setText(w.Width);
+    fCaptionUnit->setText(w.Unit);
+    GroupDots->setTitle(w.Dots);
+    for (int i = 0; i < kPointStyles; ++i)
+        Dots[i]->setText(w.DotNames[i]);
+    CheckBoxLines->setText(w.Lines);
+    CheckBoxBigSym->setText(w.BigSymbols);
+    CheckBoxAsDefault->setText(w.AsDefault);
 }
 
 void TGraphEditDlgForm::showEvent(QShowEvent *e)
 {
+    ApplyWording();
     FormShow();
     TKVDialogForm::showEvent(e);
 }

@@ -10,8 +10,10 @@
 #include "views/KVAxisXKVL.h"
 #include "views/KVAxisYKVL.h"
 #include "views/KVPlotKVL.h"
+#include "views/KVPrintDlg.h"
 #include "views/KVViewPaint.h"
 
+#include <QEvent>
 #include <QFontDatabase>
 #include <QPainter>
 #include <QScrollBar>
@@ -20,7 +22,6 @@
 namespace {
 
 constexpr int kScrollBarSize = 16;
-constexpr int kAxisXHeight = 42;
 constexpr int kAxisYWidth = 75;
 constexpr int kPlotLeft = 75;
 constexpr int kMaxAxes = 16;
@@ -107,11 +108,19 @@ TKVAxisY *TKVGraphKVL::ActiveAxis() const {
 
 void TKVGraphKVL::resizeEvent(QResizeEvent *) { LayoutChildren(); }
 
+void TKVGraphKVL::changeEvent(QEvent *e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::FontChange)
+        LayoutChildren();
+}
+
 void TKVGraphKVL::LayoutChildren() {
     const int W = width(), H = height();
     ScrollX->setGeometry(0, H - kScrollBarSize, W, kScrollBarSize);
     ScrollY->setGeometry(W - kScrollBarSize, 0, kScrollBarSize, H - kScrollBarSize);
-    AxisX->setGeometry(0, ScrollX->y() - kAxisXHeight, std::max(0, W - kScrollBarSize), kAxisXHeight);
+    // The time axis as high as its rows of labels need in its font.
+    const int axisH = AxisX->PreferredHeight();
+    AxisX->setGeometry(0, ScrollX->y() - axisH, std::max(0, W - kScrollBarSize), axisH);
     for (TKVAxisY *a : AxisYList)
         a->setGeometry(0, 0, kAxisYWidth, std::max(0, AxisX->y()));
     Plot->setGeometry(kPlotLeft, 0, std::max(0, W - kScrollBarSize - 76), std::max(0, AxisX->y()));
@@ -725,8 +734,10 @@ void TKVGraphKVL::Print(bool ANoColors, bool AHeader, bool ALegend) {
     Plot->fPrinter = fPrinter;
     if (active)
         active->fPrinter = fPrinter;
-    if (!fPrinter->BeginDoc())
+    if (!fPrinter->BeginDoc()) {
+        ShowPrintStartError(*fPrinter);
         return;
+    }
     QPainter *c = fPrinter->Canvas();
     if (c) {
         KVGraphDeclKVL::SetGraphFont(*c, QFontDatabase::families());

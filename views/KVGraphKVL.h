@@ -122,6 +122,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *) override;
+    void changeEvent(QEvent *e) override;
 
 private:
     void ScrollTime(void (TKVAxisXScale::*aStep)());

@@ -11,6 +11,7 @@
 #include "views/KVPlotMDL.h"
 #include "views/KVViewPaint.h"
 
+#include <QEvent>
 #include <QFontDatabase>
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr int kBar = 16;        // scroll bar thickness
-constexpr int kAxisXHeight = 42;
 constexpr int kPlotLeft = 75;
 constexpr int kMinBand = 6;     // smallest rubber band that zooms
 constexpr int kPrintHeader = 180;
@@ -95,8 +95,10 @@ void TKVGraphMDL::LayoutChildren() {
     const int W = width(), H = height();
     ScrollX->setGeometry(0, H - kBar, W - kBar, kBar);
     ScrollY->setGeometry(W - kBar, 0, kBar, H - kBar);
-    const int axisTop = H - kBar - kAxisXHeight;
-    AxisX->setGeometry(0, axisTop, W - kBar, kAxisXHeight);
+    // The time axis as high as its rows of labels need in its font.
+    const int axisH = AxisX->PreferredHeight();
+    const int axisTop = H - kBar - axisH;
+    AxisX->setGeometry(0, axisTop, W - kBar, axisH);
     for (MDL::TKVAxisY *a : AxisYList)
         a->setGeometry(0, 0, kPlotLeft, axisTop);
     Plot->setGeometry(kPlotLeft, 0, std::max(0, W - kBar - kPlotLeft - 1), axisTop);
@@ -104,6 +106,12 @@ void TKVGraphMDL::LayoutChildren() {
 }
 
 void TKVGraphMDL::resizeEvent(QResizeEvent *) { LayoutChildren(); }
+
+void TKVGraphMDL::changeEvent(QEvent *e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::FontChange)
+        LayoutChildren();
+}
 
 void TKVGraphMDL::Repaint() {
     AxisX->update();
@@ -129,7 +137,7 @@ void TKVGraphMDL::Style(MDL::TKVAxisY &a, const QString &asAxis, const QString &
 
 bool TKVGraphMDL::AddSensor(TSenMDL *aSensor, const QString &asAxis, const QString &asHint, int32_t aDotID,
                             int32_t aLineID, int32_t aOptions, int32_t aColor, int32_t aUnitID, int32_t aModeID) {
-    if (int(AxisYList.size()) >= kMaxCurvesMDL)
+    if (int(AxisYList.size()) >= fMaxCurves)
         return false;
     auto *a = new MDL::TKVAxisY(this);
     a->fSensor = aSensor;
@@ -661,7 +669,7 @@ void TKVGraphMDL::PrintHeader(int32_t ALeft, int32_t ATop, int32_t, int32_t, boo
     const QString labels[5] = {LangText("Messtelle", "Measurement point"), LangText("Messfeld", "Measurement field"),
                                LangText("Aufzeichnung", "Recording"), LangText("Gerätetyp", "Device type"),
                                LangText("Seriennummer", "Serial number")};
-    const QString values[5] = {fTarget->READ.TS_Name, fTarget->READ.MP_Name, fTarget->READ.Name,
+    const QString values[5] = {fTarget->READ.MP_Name, fTarget->READ.TS_Name, fTarget->READ.Name,
                                TypeIDToModelCode(fTarget->MAIN.iTypeID),
                                QStringLiteral("#") + QString::number(fTarget->MAIN.iSerialID)};
     QFont plain = c->font(), bold = plain;

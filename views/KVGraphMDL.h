@@ -53,7 +53,9 @@ public:
     void SetSource(TKVTarget_MDLV2 *aTarget, TKVFileDTA *aFileDTA);
     void SetPrinter(TKVPrint *aPrinter);
 
-    // False (and nothing added) when the graph already has 16 curves.
+    // Curves the graph takes at most; a viewer of stored lists may raise it.
+    int fMaxCurves = kMaxCurvesMDL;
+    // False (and nothing added) when the graph already has fMaxCurves curves.
     bool AddSensor(TSenMDL *aSensor, const QString &asAxis, const QString &asHint, int32_t aDotID, int32_t aLineID,
                    int32_t aOptions, int32_t aColor, int32_t aUnitID, int32_t aModeID);
     void UpdateSensor(int32_t aIndex, int32_t aDotID, int32_t aLineID, int32_t aOptions, int32_t aColor, int32_t aUnitID,
@@ -128,6 +130,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *) override;
+    void changeEvent(QEvent *e) override;
     bool eventFilter(QObject *aObj, QEvent *aEvent) override;
 
 private:

@@ -373,15 +373,19 @@ QString TKVGridDTA::CellText(int ACol, int ARow) {
                                            c.OUTPUT->iPrec);
     }
     case kColSeconds: return QString::number(t & kTimeMask);
+    // The record buffer holds the recorded sensors only, packed in sensor
+    // order, so a value column reads its channel in the record (iRecChn),
+    // not its sensor index: with a sensor left out of the recording the two
+    // differ from that sensor on.
     case kColValue: {
-        if (!c.pSensor || hasLog || c.iSenChn < 0 || c.iSenChn >= fTarget->iNumOfSen)
+        if (!c.pSensor || hasLog || c.iRecChn < 0 || c.iRecChn >= kMaxSensors)
             return {};
-        return ValueText(c, t, rec.Value[c.iSenChn]);
+        return ValueText(c, t, rec.Value[c.iRecChn]);
     }
     case kColDigits:
-        if (hasLog || c.iSenChn < 0 || c.iSenChn >= fTarget->iNumOfSen)
+        if (hasLog || c.iRecChn < 0 || c.iRecChn >= kMaxSensors)
             return {};
-        return QStringLiteral("%1").arg(rec.Value[c.iSenChn], 4, 16, QLatin1Char('0')).toUpper();
+        return QStringLiteral("%1").arg(rec.Value[c.iRecChn], 4, 16, QLatin1Char('0')).toUpper();
     case kColAction: return hasLog ? GetLOGStr(item) : QString();
     case kColUser: return hasLog && item.What() != kLogKindNotFound ? WordToUserID(item.User()) : QString();
     default: return {};

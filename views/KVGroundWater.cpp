@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -229,6 +231,20 @@ constexpr int kUpArrowMinSpan = 7;
 constexpr int kDownArrowMinSpan = 14;
 constexpr int kTextsFitSpan = 29;
 
+namespace {
+
+// A caption and its value above a reference line: the value just above the
+// line, the caption a text line above the value (13 pixels in the font the
+// picture was drawn for). Neither leaves the picture at the top; where there
+// is no room, the value moves down rather than covering its caption.
+std::pair<int, int> AboveLine(int aRef, int aTextHeight) {
+    const int value = aRef - aTextHeight - 1;
+    const int caption = std::max(0, value - aTextHeight);
+    return {caption, std::max(value, caption + aTextHeight)};
+}
+
+} // namespace
+
 void TKVGroundWater::PaintValueROK(int Y) {
     const int d = Y - ROK_Y;
     if (d > kUpArrowMinSpan)
@@ -242,9 +258,9 @@ void TKVGroundWater::PaintValueROK(int Y) {
         AddCaption(kTextX, ROK_Y + 1, caption, ColorText);
         AddValue(kTextX, ROK_Y + 19, value);
     } else {
-        const int th = TextHeight();
-        AddCaption(kTextX, ROK_Y - th - 14, caption, ColorText);
-        AddValue(kTextX, ROK_Y - th - 1, value);
+        const auto [yCaption, yValue] = AboveLine(ROK_Y, TextHeight());
+        AddCaption(kTextX, yCaption, caption, ColorText);
+        AddValue(kTextX, yValue, value);
     }
 }
 
@@ -262,10 +278,8 @@ void TKVGroundWater::PaintValueGOK(int Y) {
         yCaption = kGroundY + 1;
         yValue = kGroundY + 19;
     } else {
-        const int th = TextHeight();
         const int ref = (d < 0 && fRok > fGok) ? ROK_Y : kGroundY;
-        yCaption = ref - th - 14;
-        yValue = ref - th - 1;
+        std::tie(yCaption, yValue) = AboveLine(ref, TextHeight());
     }
     AddCaption(kTextRight - TextWidth(caption, false), yCaption, caption, ColorText);
     AddValue(kTextRight - TextWidth(value, true), yValue, value);

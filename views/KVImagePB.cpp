@@ -6,7 +6,9 @@
 
 #include <QLabel>
 #include <QLinearGradient>
+#include <QFontMetrics>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QPainterPath>
 
 #include <map>
@@ -94,6 +96,19 @@ void Box(QWidget *panel, const QString &name, int x, int y, int w, int h, const 
     }
 }
 
+constexpr double kLabelPoints = 8, kMinLabelPoints = 6;
+
+// Room left between a label's text and what stands right of it (the picture
+// beside a type label).
+constexpr int kLabelGap = 2;
+
+bool Fits(const QFontMetrics &fm, const QString &text, int w, int h) {
+    for (const QString &word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        if (fm.horizontalAdvance(word) > w - kLabelGap)
+            return false;
+    return fm.boundingRect(QRect(0, 0, w, 10 * h), Qt::TextWordWrap, text).height() <= h;
+}
+
 void Label(QWidget *panel, const QString &name, int x, int y, int w, int h, const QString &text, bool grey = false) {
     if (auto *l = Add<QLabel>(panel, name, x, y, w, h)) {
         l->setTextFormat(Qt::PlainText);
@@ -104,8 +119,13 @@ void Label(QWidget *panel, const QString &name, int x, int y, int w, int h, cons
         p.setColor(QPalette::Window, kSilver);
         p.setColor(QPalette::WindowText, grey ? QColor(0x80, 0x80, 0x80) : Qt::black);
         l->setPalette(p);
+        // Set smaller where the text would be cut ("Datenlogger" in 64
+        // pixels, a long serial number beside the picture): every word in
+        // the label's width, every line in its height.
         QFont f = l->font();
-        f.setPointSize(8);
+        f.setPointSizeF(kLabelPoints);
+        while (f.pointSizeF() > kMinLabelPoints && !Fits(QFontMetrics(f), text, w, h))
+            f.setPointSizeF(f.pointSizeF() - 0.5);
         l->setFont(f);
         l->setText(text);
         l->show();

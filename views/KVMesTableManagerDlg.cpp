@@ -35,6 +35,7 @@ QString TxtReallyDelete()
 }
 QString TxtSaveTitle() { return LangText("Messtabelle speichern unter", "Save measurement table as"); }
 QString TxtSaveButton() { return LangText("Speichern", "Save"); }
+QString TxtFileType() { return LangText("Messtabellen (*.kvxtab.json)", "Measurement tables (*.kvxtab.json)"); }
 
 QPushButton *Button(QWidget *parent, const char *caption, const char *name)
 {
@@ -132,7 +133,7 @@ QString TMesTableManagerDlgForm::AskSaveFile()
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setDefaultSuffix(QStringLiteral("kvxtab.json"));
-    dlg.setNameFilter(QStringLiteral("Messtabellen (*.kvxtab.json)"));
+    dlg.setNameFilter(TxtFileType());
     dlg.setLabelText(QFileDialog::Accept, TxtSaveButton());
     // Qt's dialog asks before it overwrites and leaves the working folder alone.
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())

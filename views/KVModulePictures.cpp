@@ -1,6 +1,9 @@
 #include "views/KVModulePictures.h"
 
+#include <QCoreApplication>
+#include <QHash>
 #include <QLinearGradient>
+#include <QPair>
 #include <algorithm>
 #include <cmath>
 #include <QPainter>
@@ -489,10 +492,24 @@ QPixmap ToolIconPixmap(const QString &aBase, int aGroup, int aSize)
 
 QIcon ToolIcon(const QString &aBase, int aGroup)
 {
+    // Drawn once per program: the windows ask for the same icons again and
+    // again (a tree or list item each). The cache goes with the application.
+    static QHash<QPair<QString, int>, QIcon> *cache = nullptr;
+    if (!cache) {
+        cache = new QHash<QPair<QString, int>, QIcon>;
+        qAddPostRoutine([] {
+            delete cache;
+            cache = nullptr;
+        });
+    }
+    const QPair<QString, int> key(aBase, aGroup);
+    if (const auto it = cache->constFind(key); it != cache->constEnd())
+        return *it;
     QIcon icon;
     for (int size : {24, 32, 48}) {
         icon.addPixmap(DrawIcon(aBase, aGroup, false, size), QIcon::Normal);
         icon.addPixmap(DrawIcon(aBase, aGroup, true, size), QIcon::Disabled);
     }
+    cache->insert(key, icon);
     return icon;
 }

@@ -42,6 +42,9 @@ const TKVTextPairs kPairs{
     {"Tre&nnzeichen (ASCII-Wert)", "Sepa&rator (ASCII value)"},
     {"Kopftext &unten", "Header text &bottom"},
     {"Abstand zur &vorherigen Messung", "Interval since pre&vious measurement"},
+    {"Pegel-/Drucksensoren", "Level/pressure sensors"},
+    {"Andere Sensoren in Sonden", "Other sensors in probes"},
+    {"Ascii Code eingeben (31=kein Zeichen, 32=Leerzeichen)", "Enter the ASCII code (31 = no character, 32 = blank)"},
 };
 
 const QStringList kPrsModes{"&Druck/Pegel ü. Sensor", "Abstich bzgl. &ROK", "Abstich bzgl. &GOK",
@@ -95,6 +98,16 @@ QLineEdit *NewEdit(const char *name, int maxLen = 0) {
     return e;
 }
 
+// Texts these dialogs word apart from the probe dialogs, whose form-text
+// pairs take the same German texts: set after the form is translated.
+void SetOwnTexts(TOptionsCnvKdlDlgBase &d, const char *aFileAutoGerman) {
+    if (d.CheckBoxFileName)
+        d.CheckBoxFileName->setText(
+            LangText(QString::fromUtf8(aFileAutoGerman), QStringLiteral("Generate file name automatically")));
+    if (auto *from = d.findChild<QGroupBox *>(QStringLiteral("GroupFileAuto")))
+        from->setTitle(LangText(QStringLiteral("Dateiname erzeugen aus"), QStringLiteral("Generate file name from")));
+}
+
 // Record and controls move together: defaults and loads fill the controls,
 // a save takes them first.
 template <class D, class R> void Defaults(D &d, R &rec, void (*aDefaults)(R &)) {
@@ -128,6 +141,7 @@ TOptionsCnvTxtMdlDlgForm::TOptionsCnvTxtMdlDlgForm(QWidget *owner) : TOptionsCnv
     chars->addRow(QString::fromUtf8("Ersatzte&xt bei Fehlwerten"), EditErrText);
     auto charRow = [&](const char *label, QSpinBox *&spin, QLabel *&panel, const char *name, const char *pname) {
         spin = NewSpin(0, 255, name);
+        spin->setToolTip(QStringLiteral("Ascii Code eingeben (31=kein Zeichen, 32=Leerzeichen)"));
         panel = new QLabel;
         panel->setObjectName(QString::fromLatin1(pname));
         panel->setFrameShape(QFrame::Panel);
@@ -221,6 +235,7 @@ void TOptionsCnvTxtMdlDlgForm::UpdateGroups() {
 }
 
 void TOptionsCnvTxtMdlDlgForm::AfterShow() {
+    SetOwnTexts(*this, "Dateiname automatisch erzeugen");
     UpdateGroups();
     PanelSep->setText(CharCodeText(EditSep->value()));
     PanelFill->setText(CharCodeText(EditFill->value()));
@@ -310,6 +325,8 @@ TOptionsCnvHpcMdlDlgForm::TOptionsCnvHpcMdlDlgForm(QWidget *owner) : TOptionsCnv
     setMinimumWidth(460);
 }
 
+void TOptionsCnvHpcMdlDlgForm::AfterShow() { SetOwnTexts(*this, "Dateiname autom. erzeugen"); }
+
 void TOptionsCnvHpcMdlDlgForm::SetDefaults() { Defaults(*this, fData, KVOptCnvHpcMDL::SetDefaults); }
 void TOptionsCnvHpcMdlDlgForm::LoadFromRegistry() { Load(*this, fData, KVOptCnvHpcMDL::LoadFromRegistry); }
 void TOptionsCnvHpcMdlDlgForm::SaveToRegistry() { Save(*this, fData, KVOptCnvHpcMDL::SaveToRegistry); }
@@ -339,7 +356,8 @@ TOptionsCnvXlsMdlDlgForm::TOptionsCnvXlsMdlDlgForm(QWidget *owner) : TOptionsCnv
     l->addWidget(PathRow(QStringLiteral("&Verzeichnis")));
     auto *form = new QFormLayout;
     EditErrText = NewEdit("EditErrText", 6);
-    form->addRow(QString::fromUtf8("Ersa&tztext bei Fehlwerten"), EditErrText);
+    // Worded as in the text dialog, whose pair gives the design's English.
+    form->addRow(QString::fromUtf8("Ersatzte&xt bei Fehlwerten"), EditErrText);
     auto *dt = new QGridLayout;
     WithDate = NewCheck("&Datum", "WithDate");
     EditDateMask = NewEdit("EditDateMask");
@@ -381,6 +399,13 @@ TOptionsCnvXlsMdlDlgForm::TOptionsCnvXlsMdlDlgForm(QWidget *owner) : TOptionsCnv
     connect(EditDateMask, &QLineEdit::textChanged, this, [this] { DrawDemo(); });
     connect(EditTimeMask, &QLineEdit::textChanged, this, [this] { DrawDemo(); });
     setMinimumWidth(620);
+}
+
+void TOptionsCnvXlsMdlDlgForm::AfterShow() {
+    SetOwnTexts(*this, "Dateiname automatisch erzeugen");
+    CheckBoxHeader->setText(
+        LangText(QStringLiteral("Automatische &Infoseite erzeugen"), QStringLiteral("Create automatic &info page")));
+    DrawDemo();
 }
 
 void TOptionsCnvXlsMdlDlgForm::accept() {

@@ -49,6 +49,9 @@ public:
     void SaveToRegistry() override;
     void SetData(const TKVOptCnvHpcMDL &r);
     void GetData(TKVOptCnvHpcMDL &r) const;
+
+protected:
+    void AfterShow() override;
 };
 
 class TOptionsCnvXlsMdlDlgForm : public TOptionsCnvKdlDlgBase {
@@ -72,5 +75,5 @@ public:
     void accept() override;
 
 protected:
-    void AfterShow() override { DrawDemo(); }
+    void AfterShow() override;
 };

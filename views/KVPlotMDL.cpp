@@ -792,7 +792,7 @@ void TKVPlotMDL::paintEvent(QPaintEvent *) {
     c.drawPixmap(0, 0, fCache);
     if (!fBand.isEmpty()) {
         // A dotted frame in the colour that stands out on the background.
-        c.setPen(QPen(bIsBlackBG ? QColor(Qt::white) : QColor(Qt::black), 1, Qt::DotLine));
+        c.setPen(QPen(bIsBlackBG ? QColor(Qt::white) : kvviews::ButtonText(), 1, Qt::DotLine));
         c.setBrush(Qt::NoBrush);
         c.drawRect(fBand);
     }

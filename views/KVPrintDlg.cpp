@@ -6,6 +6,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,18 +22,22 @@ namespace {
 
 const TKVTextPairs kPairs{
     {"Druckoptionen", "Print options"},
-    {"Ohne &Farben", "Without &colours"},
-    {"&Kopftext", "&Heading"},
+    {"Ohne &Farben", "Without &colors"},
+    {"&Kopftext", "&Header text"},
     {"&Legende", "&Legend"},
     {"&Grafik drucken", "Print &graph"},
-    {"&Protokoll drucken", "Print &log"},
+    {"&Protokoll drucken", "Print &report"},
     {"&Tabelle drucken", "Print &table"},
     {"Orientierung", "Orientation"},
     {"&Hochformat", "&Portrait"},
     {"&Querformat", "&Landscape"},
     {"Drucken auf ..", "Print to .."},
-    {"&Drucker ändern", "Change p&rinter"},
+    {"&Drucker ändern", "Change &printer"},
 };
+
+// Widest the printer's name or file is shown; the middle of a longer path
+// gives way (the whole stands in the tool tip).
+constexpr int kMaxPrinterLabelWidth = 640;
 
 } // namespace
 
@@ -61,30 +66,42 @@ TPrintDlgForm::TPrintDlgForm(QWidget *owner) : TKVDialogForm(owner) {
     ol->addWidget(portrait);
     ol->addWidget(landscape);
     auto *printerBox = new QGroupBox(QStringLiteral("Drucken auf .."), this);
-    auto *pl = new QHBoxLayout(printerBox);
+    // The printer's name or the file on a line of its own: a path is long.
+    auto *pl = new QVBoxLayout(printerBox);
     LabelPrinter = new QLabel(printerBox);
     LabelPrinter->setObjectName(QStringLiteral("LabelPrinter"));
     LabelPrinter->setTextFormat(Qt::PlainText);
     BtnPrinter = new QPushButton(QStringLiteral("&Drucker ändern"), printerBox);
     BtnPrinter->setObjectName(QStringLiteral("BtnPrinter"));
     BtnPrinter->setAutoDefault(false);
-    pl->addWidget(LabelPrinter, 1);
-    pl->addWidget(BtnPrinter);
+    pl->addWidget(LabelPrinter);
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    buttonRow->addWidget(BtnPrinter);
+    pl->addLayout(buttonRow);
 
-    ChoosePrinter = [this](int current) {
-        QPrinter printer;
-        const QStringList names = QPrinterInfo::availablePrinterNames();
-        if (current >= 0 && current < names.size())
-            printer.setPrinterName(names[current]);
+    ChoosePrinter = [this](TKVPrinterChoice &aChoice) {
+        QPrinter printer(QPrinter::HighResolution);
+        if (aChoice.HasPageSize)
+            printer.setPageSize(aChoice.PageSize);
+        if (aChoice.ToFile()) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(aChoice.OutputFile);
+        } else if (!aChoice.PrinterName.isEmpty()) {
+            printer.setPrinterName(aChoice.PrinterName);
+        }
         QPrintDialog dlg(&printer, this);
+        dlg.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
         if (dlg.exec() != QDialog::Accepted)
-            return current;
-        const int i = names.indexOf(printer.printerName());
-        return i;
+            return false;
+        aChoice = TKVPrint::ChoiceOf(printer);
+        return true;
     };
     connect(BtnPrinter, &QPushButton::clicked, this, [this] {
-        PrinterIndex = ChoosePrinter(PrinterIndex);
-        LabelPrinter->setText(PrinterName());
+        TKVPrinterChoice c = Choice();
+        if (ChoosePrinter && ChoosePrinter(c))
+            ApplyChoice(c);
+        ShowPrinterName();
     });
     connect(CheckGrp, &QCheckBox::toggled, this, [this] { CheckGrpClick(); });
 
@@ -116,6 +133,7 @@ void TPrintDlgForm::SetDefaults() {
     CheckTab->setChecked(false);
     GroupOrientation->button(0)->setChecked(true);
     PrinterIndex = -1;
+    PrinterFile.clear();
 }
 
 void TPrintDlgForm::LoadFromRegistry() {
@@ -154,13 +172,43 @@ void TPrintDlgForm::SaveToRegistry() {
     reg.WriteInteger(QStringLiteral("Printer"), PrinterIndex);
 }
 
+void TPrintDlgForm::ApplyChoice(const TKVPrinterChoice &c) {
+    fPaper = c;
+    PrinterFile = c.OutputFile;
+    PrinterIndex = c.ToFile() ? -1 : int(QPrinterInfo::availablePrinterNames().indexOf(c.PrinterName));
+}
+
+TKVPrinterChoice TPrintDlgForm::Choice() const {
+    TKVPrinterChoice c;
+    const QStringList names = QPrinterInfo::availablePrinterNames();
+    if (PrinterFile.isEmpty() && PrinterIndex >= 0 && PrinterIndex < names.size())
+        c.PrinterName = names[PrinterIndex];
+    c.OutputFile = PrinterFile;
+    c.HasPageSize = fPaper.HasPageSize;
+    c.PageSize = fPaper.PageSize;
+    return c;
+}
+
 QString TPrintDlgForm::PrinterName() const {
+    if (!PrinterFile.isEmpty())
+        return LangText(QStringLiteral("PDF-Datei: "), QStringLiteral("PDF file: ")) +
+               QDir::toNativeSeparators(PrinterFile);
     const QStringList names = QPrinterInfo::availablePrinterNames();
     if (PrinterIndex >= 0 && PrinterIndex < names.size())
         return names[PrinterIndex];
     const QString name = QPrinterInfo::defaultPrinterName();
     return name.isEmpty() ? LangText(QStringLiteral("kein Drucker eingerichtet"), QStringLiteral("no printer set up"))
                           : name;
+}
+
+void TPrintDlgForm::ShowPrinterName() {
+    const QString name = PrinterName();
+    LabelPrinter->setToolTip(name);
+    LabelPrinter->setText(LabelPrinter->fontMetrics().elidedText(name, Qt::ElideMiddle, kMaxPrinterLabelWidth));
+    if (isVisible()) {
+        layout()->activate();
+        resize(size().expandedTo(sizeHint()));
+    }
 }
 
 bool TPrintDlgForm::Landscape() const { return GroupOrientation->checkedId() == 1; }
@@ -179,7 +227,14 @@ void TPrintDlgForm::showEvent(QShowEvent *e) {
         TranslateForm(this);
         SetDefaults();
         LoadFromRegistry();
-        LabelPrinter->setText(PrinterName());
+        // A PDF file picked earlier in this run stays the choice; the
+        // registry knows only printers.
+        const TKVPrinterChoice chosen = TKVPrint::ChosenPrinter();
+        if (chosen.ToFile() && PrinterIndex < 0)
+            PrinterFile = chosen.OutputFile;
+        if (chosen.HasPageSize)
+            fPaper = chosen;
+        ShowPrinterName();
         CheckTab->setVisible(!IsMDL);
         CheckGrpClick();
     }
@@ -187,7 +242,15 @@ void TPrintDlgForm::showEvent(QShowEvent *e) {
 }
 
 void TPrintDlgForm::done(int r) {
-    if (r == mrOk)
+    if (r == mrOk) {
         SaveToRegistry();
+        TKVPrint::SetChosenPrinter(Choice());
+        TKVPrint::BeginPrintRun();
+    }
     TKVDialogForm::done(r);
+}
+
+void ShowPrintStartError(const TKVPrint &aPrint) {
+    if (TKVPrint::TakeStartFailureReport())
+        ShowMsgDlg(aPrint.StartError(), mtError, {mbOK});
 }

@@ -6,8 +6,15 @@
 // PrintTab (Booleans), PrintOrientation (0 portrait, 1 landscape) and
 // Printer (index in the system's printer list, -1 the default printer).
 // IsMDL hides the table switch.
+//
+// "Change printer" runs the system's print set-up; what it configures (a
+// printer, or a PDF file instead of one, and the paper) becomes the
+// program's printer choice when the options are confirmed, and the print
+// components take it at their next job (base/KVPrinter). A PDF file is kept
+// for the rest of the program's run; the registry keeps -1 for it.
 
 #include "base/KVDialogForm.h"
+#include "base/KVPrinter.h"
 #include "platform/KVRegistry.h"
 
 #include <QString>
@@ -27,6 +34,7 @@ public:
     QString fKey = kViewerKDLKey;
     bool IsMDL = false;
     int PrinterIndex = -1; // in the system's printer list; -1 the default printer
+    QString PrinterFile;   // a PDF file chosen instead of a printer
 
     QCheckBox *CheckNoColors, *CheckHeader, *CheckLegend, *CheckGrp, *CheckLog, *CheckTab;
     QButtonGroup *GroupOrientation;
@@ -36,12 +44,16 @@ public:
     void SetDefaults();
     void LoadFromRegistry();
     void SaveToRegistry();
-    // Name of the chosen printer (a notice when the system has none).
+    // Name of the chosen printer or file (a notice when the system has no
+    // printer).
     QString PrinterName() const;
     bool Landscape() const;
+    // The printer these options name, as the print components take it.
+    TKVPrinterChoice Choice() const;
 
-    // The printer set-up; tests replace it. Returns the new index or the old one.
-    std::function<int(int current)> ChoosePrinter;
+    // The system's print set-up, starting from aChoice; true with the
+    // configured printer in aChoice after OK. Tests replace it.
+    std::function<bool(TKVPrinterChoice &aChoice)> ChoosePrinter;
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -49,4 +61,10 @@ protected:
 
 private:
     void CheckGrpClick();
+    void ShowPrinterName();
+    void ApplyChoice(const TKVPrinterChoice &aChoice);
+    TKVPrinterChoice fPaper; // the paper of the last set-up
 };
+
+// Tells the user, once per print run, that a job could not start and why.
+void ShowPrintStartError(const TKVPrint &aPrint);

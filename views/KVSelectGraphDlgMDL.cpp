@@ -259,11 +259,9 @@ void TSelectGraphDlgForm::Next() {
             return;
         Data.iGroup = ai ? kGroupAI : kGroupDI;
         Data.iGroupIdx = ai ? Target->FindNextRecAI(n) : Target->FindNextRecDI(n);
-        // An input has no mode, unit or sub index of its own, as the scan
-        // makes it; the previous use of the dialog must not leak into it.
-        Data.iGroupSubIdx = -1;
-        Data.iUnitID = 0;
-        Data.iModeID = 0;
+        // Unit, mode and sub index of an input are not chosen here: they keep
+        // what the dialog's previous use left (the graph shows an input
+        // without them).
         ShowOptions(false);
         break;
     }

@@ -2,7 +2,8 @@
 // New-element dialog of a logger graph list (the logger program and the
 // logger data viewer): a small wizard that picks a recorded channel (analog
 // input, digital input or a sensor of a probe) and the look of its curve.
-// The element Data keeps its values between uses.
+// The element Data keeps its values between uses; an analog or digital
+// input keeps unit, mode and sub index from the previous use.
 
 #include "base/KVDialogForm.h"
 #include "mdl/KVGraphDesktop_MDLV2.h"

@@ -72,6 +72,21 @@ int TKVThresholdView::GetY_NN(double v) const {
     return W - SafeRound((W - ROK_Y) * (v - fValueNN) / d);
 }
 
+void TKVThresholdView::ApplyDesignColours() {
+    fColorGround = QColor(128, 128, 128);
+    fColorGroundBk = QColor(192, 192, 192);
+    fColorWater = QColor(0, 128, 128);
+    fColorArrow = QColor(0, 0, 255);
+    fColorText = fColorValue = fColorLines = fColorProbe = QColor(Qt::black);
+    fColorValueBk = QColor(255, 255, 0);
+    fColorCable = QColor(128, 128, 128);
+    fColorInvalid = QColor(255, 0, 0);
+    fColorInvText = QColor(Qt::white);
+    fColorThr = QColor(Qt::white);
+    fColorThrBK = QColor(128, 128, 128);
+    fColorThrFont = QColor(Qt::white);
+}
+
 QString TKVThresholdView::ValueText(double v, int aUnitID) const {
     return kvplatform::FloatToStrFixed(v, 15, fComma) + " " + UnitIDToSymbol(aUnitID);
 }

@@ -60,6 +60,12 @@ public:
     int ROK_Y = 0;
     int PROBE_Y = 0;
 
+    // The colours the probe programs' alarm pages give the view: silver
+    // ground, white threshold lines and captions, white values on grey
+    // boxes. A new view has the component's own colours, among them black
+    // values on black boxes, which no page is meant to show.
+    void ApplyDesignColours();
+
     bool IsThrDefined() const { return fIsHighDefined || fIsLowDefined; }
     int GetY(double AValue) const;
     int GetY_ROK(double AValue) const;

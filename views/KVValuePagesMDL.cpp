@@ -46,14 +46,25 @@ QCheckBox *NewCheck(const char *text, const char *name) {
 void TKVValuePagesMDL::Build(QTabWidget *aPages, bool aLengths, bool aWithDI) {
     auto *probes = new QWidget;
     auto *pl = new QVBoxLayout(probes);
-    pl->addWidget(ModeBox());
+    // Level and pressure sensors with their output mode, then the other
+    // sensors of the probes, each group with its column headings.
+    auto *levels = new QGroupBox(QStringLiteral("Pegel-/Drucksensoren"));
+    levels->setObjectName(QStringLiteral("GroupPrsSensors"));
+    auto *ll = new QVBoxLayout(levels);
+    ll->addWidget(ModeBox());
+    auto *others = new QGroupBox(QStringLiteral("Andere Sensoren in Sonden"));
+    others->setObjectName(QStringLiteral("GroupOtherSensors"));
     auto *g = new QGridLayout;
-    g->addWidget(new QLabel(QStringLiteral("Einheit")), 0, 1);
-    if (aLengths) {
-        g->addWidget(new QLabel(QStringLiteral("Länge")), 0, 2);
-        g->addWidget(new QLabel(QStringLiteral("Nachkommastellen")), 0, 3);
-    }
-    int row = 1;
+    int row = 0;
+    auto headings = [&] {
+        g->addWidget(new QLabel(QStringLiteral("Einheit")), row, 1);
+        if (aLengths) {
+            g->addWidget(new QLabel(QStringLiteral("Länge")), row, 2);
+            g->addWidget(new QLabel(QStringLiteral("Nachkommastellen")), row, 3);
+        }
+        ++row;
+    };
+    headings();
     auto line = [&](const char *label, QComboBox *&box, int32_t id, const char *bn, QSpinBox *&len, QSpinBox *&prec,
                     const char *ln, const char *prn) {
         box = NewUnitBox(id, bn);
@@ -70,11 +81,16 @@ void TKVValuePagesMDL::Build(QTabWidget *aPages, bool aLengths, bool aWithDI) {
         ++row;
     };
     line("Druck/Pegel", BoxPrsUnit, 16, "BoxPrsUnit", EditPrsLen, EditPrsPrec, "EditPrsLen", "EditPrsPrec");
+    ll->addLayout(g);
+    pl->addWidget(levels);
+    g = new QGridLayout(others);
+    row = 0;
+    headings();
     line("Temperatur", BoxTmpUnit, 48, "BoxTmpUnit", EditTmpLen, EditTmpPrec, "EditTmpLen", "EditTmpPrec");
     line("Leitfähigkeit", BoxCndUnit, 64, "BoxCndUnit", EditCndLen, EditCndPrec, "EditCndLen", "EditCndPrec");
     line("PH-Wert", BoxPhvUnit, 80, "BoxPhvUnit", EditPhvLen, EditPhvPrec, "EditPhvLen", "EditPhvPrec");
     line("Redox", BoxRdxUnit, 96, "BoxRdxUnit", EditRdxLen, EditRdxPrec, "EditRdxLen", "EditRdxPrec");
-    pl->addLayout(g);
+    pl->addWidget(others);
     pl->addStretch();
     aPages->addTab(probes, QStringLiteral("&Sonden"));
     if (!aLengths)

@@ -7,4 +7,6 @@ namespace kvviews {
 
 QColor ButtonFace() { return QApplication::palette().color(QPalette::Button); }
 
+QColor ButtonText() { return QApplication::palette().color(QPalette::ButtonText); }
+
 } // namespace kvviews

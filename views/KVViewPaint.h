@@ -19,5 +19,8 @@ inline void TextOutBottom(QPainter &c, int x, int y, const QString &s) {
 
 // The background of a view: black, or the desktop's button face.
 QColor ButtonFace();
+// Text and lines drawn on the button face: black in a light palette, the
+// palette's own (light) colour in a dark one, where black would vanish.
+QColor ButtonText();
 
 } // namespace kvviews

@@ -1,5 +1,6 @@
 #include "programs/handheld/Device.h"
 
+#include "base/KVLocalization.h"
 #include "platform/KVRegistry.h"
 #include "platform/Portable.h"
 
@@ -12,6 +13,27 @@ bool IsSafeHandheldName(const QString &aName) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
     }
     return true;
+}
+
+QString SkipReasonLogText(kvplatform::TSkipReason aReason) {
+    switch (aReason) {
+    case kvplatform::TSkipReason::SymbolicLink: return QStringLiteral("symbolic link, not followed");
+    case kvplatform::TSkipReason::NotRegularFile: return QStringLiteral("not a regular file");
+    case kvplatform::TSkipReason::NameNotUtf8: return QStringLiteral("name is not UTF-8");
+    }
+    return QString();
+}
+
+QString SkipReasonText(kvplatform::TSkipReason aReason) {
+    switch (aReason) {
+    case kvplatform::TSkipReason::SymbolicLink:
+        return LangText(QStringLiteral("symbolische Verknüpfung"), QStringLiteral("symbolic link"));
+    case kvplatform::TSkipReason::NotRegularFile:
+        return LangText(QStringLiteral("keine gewöhnliche Datei"), QStringLiteral("not a regular file"));
+    case kvplatform::TSkipReason::NameNotUtf8:
+        return LangText(QStringLiteral("Name nicht in UTF-8"), QStringLiteral("name not in UTF-8"));
+    }
+    return QString();
 }
 
 QString ExceptionText(const std::exception &e) {

@@ -4,6 +4,8 @@
 // remote API (TCeHandheld). The main window only finds, opens and frees the
 // concrete object; everything else goes through the operations below.
 
+#include "platform/Portable.h"
+
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
@@ -30,6 +32,11 @@ inline constexpr qint64 kMaxHandheldFileBytes = qint64(1) << 30;
 // plain name: not empty, no path separator ("/" or "\"), no NUL or other
 // control character, not "." or "..", no drive colon.
 bool IsSafeHandheldName(const QString &aName);
+
+// Why a file on the handheld's folder was not listed, for the log (English,
+// as all log lines) and for the user (in the user's language).
+QString SkipReasonLogText(kvplatform::TSkipReason aReason);
+QString SkipReasonText(kvplatform::TSkipReason aReason);
 
 // How the log lines write a value and a flag: "value", True / False.
 inline QString Quoted(const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
@@ -58,7 +65,8 @@ public:
     // A copy is kept only when it has this size.
     virtual qint64 ReportedSize(const QString &) const { return -1; }
     // Files the last ListFiles left out, each with the reason (a name given
-    // twice): they stay on the handheld.
+    // twice, a link or special file, a name that is not UTF-8), in the
+    // user's language: they stay on the handheld.
     QStringList fLeftOut;
 
 protected:

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace Android {
 
@@ -159,8 +160,22 @@ void TCeHandheld::ListFiles(QStringList &AFiles) {
     if (fDataPath.isEmpty()) return;
     const auto found = Rapi::CeFindAllFiles(fDataPath + QStringLiteral("*.*"));
     if (!found) RaiseRapiError(fDataPath, QStringLiteral("the folder cannot be listed"));
-    for (const TCeFindData &d : *found)
-        if (!(d.Attributes & kCeAttrDirectory)) AFiles << d.Name;
+    for (const TCeFindData &d : *found) {
+        if (d.Attributes & kCeAttrDirectory) continue;
+        std::optional<kvplatform::TSkipReason> skip;
+        switch (d.Kind) {
+        case kvplatform::TFolderEntry::SymbolicLink: skip = kvplatform::TSkipReason::SymbolicLink; break;
+        case kvplatform::TFolderEntry::Special: skip = kvplatform::TSkipReason::NotRegularFile; break;
+        case kvplatform::TFolderEntry::NameNotUtf8: skip = kvplatform::TSkipReason::NameNotUtf8; break;
+        default: break;
+        }
+        if (skip) {
+            fLeftOut << d.Name + QStringLiteral(" (") + SkipReasonText(*skip) + QLatin1Char(')');
+            Log(QStringLiteral("CE: skipped ") + Quoted(d.Name) + QStringLiteral(": ") + SkipReasonLogText(*skip));
+            continue;
+        }
+        AFiles << d.Name;
+    }
 }
 
 void TCeHandheld::ReadFile(const QString &AFileName, QIODevice &AStream) {

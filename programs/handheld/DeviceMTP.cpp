@@ -1,5 +1,7 @@
 #include "programs/handheld/DeviceMTP.h"
 
+#include "base/KVLocalization.h"
+
 namespace Android {
 
 using namespace kvplatform;
@@ -30,6 +32,8 @@ TDevice *TMtpHandheld::FindKnownDevice(TDeviceManager &AManager, const QString &
         log(QStringLiteral("MTP: RefreshDevices failed: ") + ExceptionText(e));
         return nullptr;
     }
+    if (!AManager.MtpError().isEmpty()) log(QStringLiteral("MTP: ") + AManager.MtpError());
+    for (const QString &busy : AManager.Busy()) log(QStringLiteral("MTP: device held by another program: ") + Quoted(busy));
     const int count = AManager.DeviceCount();
     log(QStringLiteral("MTP: DeviceCount=%1").arg(count));
     for (int i = 0; i < count; ++i) {
@@ -172,12 +176,18 @@ void TMtpHandheld::ListFiles(QStringList &AFiles) {
     fFileSizes.clear();
     fLeftOut.clear();
     if (fDataFolderID.isEmpty()) return;
-    for (const QString &id : fContent->GetObjectIDs(fDataFolderID)) {
+    const QStringList ids = fContent->GetObjectIDs(fDataFolderID);
+    // Nothing is followed out of the data folder, and no special file is read.
+    for (const TSkippedObject &skipped : fContent->Skipped()) {
+        fLeftOut << skipped.Name + QStringLiteral(" (") + SkipReasonText(skipped.Reason) + QLatin1Char(')');
+        Log(QStringLiteral("MTP: skipped ") + Quoted(skipped.Name) + QStringLiteral(": ") + SkipReasonLogText(skipped.Reason));
+    }
+    for (const QString &id : ids) {
         const TContentType t = fContent->ContentTypeOf(id);
         if (t == ctFunctionalObject || t == ctFolder) continue;
         const QString name = fContent->NameOf(id);
         if (fFileIDs.contains(Key(name))) {
-            fLeftOut << name + QStringLiteral(" (name used twice)");
+            fLeftOut << name + LangText(QStringLiteral(" (Name doppelt vergeben)"), QStringLiteral(" (name used twice)"));
             Log(QStringLiteral("MTP: second file named ") + Quoted(name) + QStringLiteral(" left on the device, id=") + Quoted(id));
             continue;
         }

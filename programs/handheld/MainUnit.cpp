@@ -7,6 +7,7 @@
 #include "base/KVLocalization.h"
 #include "base/KVVersion.h"
 #include "conversion/KVInsNewFiles.h"
+#include "platform/KVFileLock.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,6 +43,10 @@ constexpr int kPictureHeight = 200;
 
 // Each read copies into a fresh folder of this pattern below the import folder.
 const char *const kReadFolderPattern = "read-XXXXXX";
+const char *const kReadFolderPrefix = "read-";
+// Held, locked, in a read folder while its read runs: a folder that still has
+// it and whose lock nobody holds is the leftover of a run that was killed.
+const char *const kReadingMark = ".reading";
 
 // The handheld drawn: a rugged body, a screen and a key pad.
 QPixmap HandheldPicture() {
@@ -180,10 +185,11 @@ void TMainForm::Translate() {
     StepTexts[0]->setText(L("Bitte schliessen sie das Handgerät über die USB Schnittstelle an ihren PC an.",
                             "Please connect the handheld to your PC via the USB interface."));
     StepTexts[1]->setText(
-        L("Android-Handgerät: in den USB Einstellungen des Handgeräts die Option \"Datenübertragung\" aktivieren. "
-          "Windows-CE-Handgerät (z. B. Nautiz X8): warten, bis das Windows Mobile-Gerätecenter die Verbindung meldet.",
-          "Android handheld: enable the \"Data transfer\" option in the handheld's USB settings. Windows CE handheld "
-          "(e.g. Nautiz X8): wait until the Windows Mobile Device Center reports the connection."));
+        L("Android-Handgerät: entsperren und in den USB-Einstellungen des Handgeräts \"Dateiübertragung\" wählen "
+          "(die Meldung nach dem Anschließen). Windows-CE-Handgerät (z. B. Nautiz X8): sein Dateisystem muss als "
+          "Ordner eingehängt sein.",
+          "Android handheld: unlock it and choose \"File transfer\" in the handheld's USB settings (the notification "
+          "after plugging it in). Windows CE handheld (e.g. Nautiz X8): its file system must be mounted as a folder."));
     StepTexts[2]->setText(L("Kontakt zu Handgerät herstellen", "Establish connection to handheld"));
     StepTexts[3]->setText(L("Drücken sie \"Auslesen\", um die Daten auf ihren PC zu übertragen und in die Kelvara "
                             "Datenbank zu importieren.",
@@ -286,6 +292,7 @@ void TMainForm::FormShow(const QStringList &aArgs) {
     PanelDevice->hide();
     LabelAndroidName->setText(OptEnv.sAndroidName);
     AutoConnectLog(QStringLiteral("Startup"));
+    RemoveLeftoverReads();
     AutoConnectLog(QStringLiteral("Parameters=") + Quoted(Parameters));
     AutoConnectLog(QStringLiteral("ImportPath=") + Quoted(sImportPath) + QStringLiteral(" ProjectPath=") + Quoted(sPrjPath));
     AutoConnectLog(QStringLiteral("Registry AndroidName=") + Quoted(OptEnv.sAndroidName) + QStringLiteral(" AndroidPath=") +
@@ -296,6 +303,8 @@ void TMainForm::FormShow(const QStringList &aArgs) {
 THandheldDevice *TMainForm::DetectHandheld() {
     if (OnDetectHandheld) return OnDetectHandheld();
     const TLogProc log = LogProc();
+    DeviceManager.UserFolders.clear();
+    if (!OptEnv.sHandheldFolder.isEmpty()) DeviceManager.UserFolders << OptEnv.sHandheldFolder;
     if (TDevice *d = TMtpHandheld::FindKnownDevice(DeviceManager, OptEnv.sAndroidName, log))
         return new TMtpHandheld(d, OptEnv.sAndroidPath, log, OptEnv.sAndroidPackage);
     if (TCeHandheld *ce = TCeHandheld::TryConnect(kCeConnectTimeoutMs, TMtpHandheld::ActiveSyncDeviceName(DeviceManager), log))
@@ -303,6 +312,31 @@ THandheldDevice *TMainForm::DetectHandheld() {
     if (TDevice *d = TMtpHandheld::FindSingleDevice(DeviceManager, log))
         return new TMtpHandheld(d, OptEnv.sAndroidPath, log, OptEnv.sAndroidPackage);
     return nullptr;
+}
+
+QString TMainForm::NotFoundHelp() const {
+    QString help = L("Schließen Sie das Android-Handgerät über USB an, entsperren Sie es und wählen Sie in seiner "
+                     "USB-Meldung \"Dateiübertragung\"; drücken Sie dann erneut \"Kontakt herstellen\".",
+                     "Connect the Android handheld by USB, unlock it and choose \"File transfer\" in its USB "
+                     "notification; then press \"Connect\" again.");
+    const QStringList busy = DeviceManager.Busy();
+    if (!busy.isEmpty())
+        help += kCrLf + kCrLf +
+                L("Gefunden, aber von einem anderen Programm belegt (zum Beispiel einem Dateimanager, der das Gerät "
+                  "anzeigt): %1. Beenden Sie dieses Programm und versuchen Sie es erneut.",
+                  "Found, but held by another program (for example a file manager showing the device): %1. Close "
+                  "that program and try again.")
+                    .arg(busy.join(QStringLiteral(", ")));
+    if (OptEnv.sHandheldFolder.isEmpty())
+        help += kCrLf + kCrLf +
+                L("Zeigt Ihr Desktop das Handgerät nur als Ordner, geben Sie diesen Ordner unter \"Einstellungen\" an.",
+                  "If your desktop shows the handheld only as a folder, set that folder under \"Settings\".");
+    else
+        help += kCrLf + kCrLf +
+                L("Auch im eingestellten Ordner des Handgeräts wurde keines gefunden: %1",
+                  "None was found in the handheld folder set either: %1")
+                    .arg(QDir::toNativeSeparators(OptEnv.sHandheldFolder));
+    return help;
 }
 
 void TMainForm::SetNumOfFiles(const QString &aText, bool aGood) {
@@ -331,7 +365,7 @@ void TMainForm::ConnectExecute() {
     if (!Handheld) {
         AutoConnectLog(QStringLiteral("ConnectExecute: device not found"));
         AdminLine(L("Handgerät nicht gefunden", "Handheld not found"));
-        QString text = L("Kein Handgerät gefunden !", "No handheld found!");
+        QString text = L("Kein Handgerät gefunden !", "No handheld found!") + kCrLf + kCrLf + NotFoundHelp();
         const TWmdcState state = TCeHandheld::WmdcState();
         if (state == wsMissing)
             text += kCrLf + kCrLf +
@@ -416,6 +450,7 @@ void TMainForm::ExecReadExecute() {
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QStringList leftOut;
+    std::unique_ptr<TKVFileLock> reading;
     try {
         QStringList files;
         Handheld->ListFiles(files);
@@ -430,6 +465,8 @@ void TMainForm::ExecReadExecute() {
         run.setAutoRemove(false);
         sReadPath = run.path() + QLatin1Char('/');
         ReadFiles.clear();
+        reading = std::make_unique<TKVFileLock>(sReadPath + QString::fromLatin1(kReadingMark));
+        if (!reading->Lock(TKVFileLock::TMode::Exclusive, 0)) throw EHandheldError(reading->ErrorString());
         for (const QString &name : files) {
             // A name becomes a path on the PC only when it is a plain file name.
             if (!IsSafeHandheldName(name)) {
@@ -455,9 +492,20 @@ void TMainForm::ExecReadExecute() {
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
         AutoConnectLog(QStringLiteral("ExecReadExecute: read failed: ") + ExceptionText(e));
+        // Nothing was deleted on the handheld yet: the partial copies go.
+        if (reading) {
+            reading.reset();
+            RemoveReadFolder(sReadPath);
+            AutoConnectLog(QStringLiteral("ExecReadExecute: copies of the failed read removed: ") + Quoted(sReadPath));
+            sReadPath.clear();
+            ReadFiles.clear();
+        }
         Message(L("Fehler beim Auslesen von Messdaten", "Error reading measurement data") + kCrLf + QString::fromUtf8(e.what()), mtError);
         return;
     }
+    // Complete: from here on the folder is kept until the import took it.
+    reading.reset();
+    QFile::remove(sReadPath + QString::fromLatin1(kReadingMark));
     QApplication::restoreOverrideCursor();
     AutoConnectLog(QStringLiteral("ExecReadExecute: %1 files copied to ").arg(ReadFiles.size()) + Quoted(sReadPath));
     QString readText = L("Messdaten erfolgreich ausgelesen", "Measurement data read successfully");
@@ -518,6 +566,32 @@ bool TMainForm::ImportTook(const QString &aName) const {
             return true;
     }
     return false;
+}
+
+bool TMainForm::RemoveReadFolder(const QString &aFolder) {
+    // Only a folder of the import folder's own pattern, never what a link points to.
+    const QFileInfo fi(QDir::cleanPath(aFolder));
+    if (sImportPath.isEmpty() || fi.isSymLink() || !fi.isDir() ||
+        !fi.fileName().startsWith(QString::fromLatin1(kReadFolderPrefix)) ||
+        QDir::cleanPath(fi.absolutePath()) != QDir::cleanPath(sImportPath))
+        return false;
+    return QDir(fi.absoluteFilePath()).removeRecursively();
+}
+
+void TMainForm::RemoveLeftoverReads() {
+    if (sImportPath.isEmpty()) return;
+    const QDir import(sImportPath);
+    for (const QString &name : import.entryList({QString::fromLatin1(kReadFolderPrefix) + QLatin1Char('*')},
+                                                QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        const QString folder = import.filePath(name);
+        const QString mark = folder + QLatin1Char('/') + QString::fromLatin1(kReadingMark);
+        if (!QFileInfo::exists(mark)) continue; // a complete read, kept for a later import
+        TKVFileLock lock(mark);
+        if (!lock.Lock(TKVFileLock::TMode::Exclusive, 0)) continue; // another run reads into it now
+        lock.Unlock();
+        if (RemoveReadFolder(folder))
+            AutoConnectLog(QStringLiteral("Startup: leftover of an interrupted read removed: ") + Quoted(folder + QLatin1Char('/')));
+    }
 }
 
 void TMainForm::ClearImportFolder() {

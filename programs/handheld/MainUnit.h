@@ -53,6 +53,11 @@ public:
     // Removes the files of the last read that the import took, and their
     // folder once empty; anything else stays and is logged.
     void ClearImportFolder();
+    // Removes the read folders that killed runs left (a read that never
+    // completed); complete ones wait for a later import.
+    void RemoveLeftoverReads();
+    // What a user does when no handheld is found, by what the search met.
+    QString NotFoundHelp() const;
     void AutoConnectLog(const QString &aText) const;
     QString AutoConnectLogPath() const;
 
@@ -104,6 +109,7 @@ private:
     void SetNumOfFiles(const QString &aText, bool aGood);
     void DeleteReadFilesOnHandheld(QStringList &aFailures);
     bool ImportTook(const QString &aName) const;
+    bool RemoveReadFolder(const QString &aFolder);
 };
 
 } // namespace Android

@@ -10,6 +10,7 @@ void TOptionsEnv::SetDefaults() {
     sAndroidPath.clear();
     sAndroidName.clear();
     bDeleteFromDevice = false;
+    sHandheldFolder.clear();
     sAndroidPackage = QString::fromLatin1(kDefaultAndroidPackage);
 }
 
@@ -21,6 +22,8 @@ void TOptionsEnv::LoadFromRegistry(TKVRootKey ARoot, const QString &APath, const
     if (reg.ValueExists(QStringLiteral("AndroidName"))) sAndroidName = reg.ReadString(QStringLiteral("AndroidName"));
     if (reg.ValueExists(QStringLiteral("DeleteFromDevice")))
         bDeleteFromDevice = reg.ReadBool(QStringLiteral("DeleteFromDevice"));
+    if (reg.ValueExists(QStringLiteral("HandheldFolder")))
+        sHandheldFolder = reg.ReadString(QStringLiteral("HandheldFolder")).trimmed();
     if (reg.ValueExists(QStringLiteral("AndroidPackage"))) {
         const QString p = reg.ReadString(QStringLiteral("AndroidPackage")).trimmed();
         if (!p.isEmpty()) sAndroidPackage = p;
@@ -33,6 +36,7 @@ void TOptionsEnv::SaveToRegistry(TKVRootKey ARoot, const QString &APath, const Q
     reg.WriteString(QStringLiteral("AndroidPath"), sAndroidPath);
     reg.WriteString(QStringLiteral("AndroidName"), sAndroidName);
     reg.WriteBool(QStringLiteral("DeleteFromDevice"), bDeleteFromDevice);
+    reg.WriteString(QStringLiteral("HandheldFolder"), sHandheldFolder);
 }
 
 } // namespace Android

@@ -18,6 +18,10 @@ public:
     bool bDeleteFromDevice = false; // "DeleteFromDevice"
     // "AndroidPackage": the field app's package folder name (read only here).
     QString sAndroidPackage;
+    // "HandheldFolder": a folder the handheld is mounted on, for desktops
+    // that show it only as a folder (a FUSE mount such as jmtpfs); empty:
+    // none. Searched like a device besides MTP and the desktop's mounts.
+    QString sHandheldFolder;
 
     void SetDefaults();
     void LoadFromRegistry(kvplatform::TKVRootKey ARoot, const QString &APath, const QString &ASetup);

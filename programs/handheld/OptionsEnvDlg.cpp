@@ -5,7 +5,10 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace Android {
@@ -32,6 +35,33 @@ TOptionsEnvDlgForm::TOptionsEnvDlgForm(QWidget *aParent) : TKVDialogForm(aParent
     }
     LabelNote1->setObjectName(QStringLiteral("LabelNote1"));
     LabelNote2->setObjectName(QStringLiteral("LabelNote2"));
+
+    auto *line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    outer->addWidget(line);
+    LabelFolder = new QLabel(this);
+    LabelFolder->setObjectName(QStringLiteral("LabelFolder"));
+    outer->addWidget(LabelFolder);
+    auto *folderRow = new QHBoxLayout;
+    EditFolder = new QLineEdit(this);
+    EditFolder->setObjectName(QStringLiteral("EditFolder"));
+    LabelFolder->setBuddy(EditFolder);
+    BtnBrowse = new QPushButton(this);
+    BtnBrowse->setObjectName(QStringLiteral("BtnBrowse"));
+    folderRow->addWidget(EditFolder, 1);
+    folderRow->addWidget(BtnBrowse);
+    outer->addLayout(folderRow);
+    LabelFolderNote = new QLabel(this);
+    LabelFolderNote->setObjectName(QStringLiteral("LabelFolderNote"));
+    LabelFolderNote->setWordWrap(true);
+    LabelFolderNote->setMinimumWidth(kNoteWidth);
+    outer->addWidget(LabelFolderNote);
+    connect(BtnBrowse, &QPushButton::clicked, this, [this] {
+        const QString folder = QFileDialog::getExistingDirectory(this, LabelFolder->text().remove(QLatin1Char('&')),
+                                                                 EditFolder->text());
+        if (!folder.isEmpty()) EditFolder->setText(folder);
+    });
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     BtnOK = AddResultButton(QStringLiteral("OK"), mrOk, QStringLiteral("BtnOK"));
@@ -52,11 +82,25 @@ void TOptionsEnvDlgForm::Translate() {
                           "completely from the probes again the next time the probes are read."));
     LabelNote2->setText(L("Dadurch kann sich der Zeitaufwand zum Auslesen der Sonden erheblich verlängern.",
                           "This can considerably increase the time required to read the probes."));
+    LabelFolder->setText(L("&Ordner des Handgeräts:", "Handheld &folder:"));
+    BtnBrowse->setText(L("Durch&suchen ...", "&Browse ..."));
+    LabelFolderNote->setText(L("Nur nötig, wenn das Handgerät nicht über USB (MTP) gefunden wird und der Desktop es "
+                               "als Ordner einhängt (z. B. mit jmtpfs): der Ordner, in dem seine Speicher liegen. "
+                               "Leer lassen, wenn es auch so gefunden wird.",
+                               "Only needed when the handheld is not found over USB (MTP) and the desktop mounts it as "
+                               "a folder (e.g. with jmtpfs): the folder that holds its storages. Leave empty when it is "
+                               "found anyway."));
     BtnCancel->setText(L("Abbruch", "Cancel"));
 }
 
-void TOptionsEnvDlgForm::SetData(const TOptionsEnv &AOptions) { CheckBoxDelete->setChecked(AOptions.bDeleteFromDevice); }
+void TOptionsEnvDlgForm::SetData(const TOptionsEnv &AOptions) {
+    CheckBoxDelete->setChecked(AOptions.bDeleteFromDevice);
+    EditFolder->setText(AOptions.sHandheldFolder);
+}
 
-void TOptionsEnvDlgForm::GetData(TOptionsEnv &AOptions) const { AOptions.bDeleteFromDevice = CheckBoxDelete->isChecked(); }
+void TOptionsEnvDlgForm::GetData(TOptionsEnv &AOptions) const {
+    AOptions.bDeleteFromDevice = CheckBoxDelete->isChecked();
+    AOptions.sHandheldFolder = EditFolder->text().trimmed();
+}
 
 } // namespace Android

@@ -1,6 +1,7 @@
 #pragma once
-// The handheld-transfer program's settings dialog: the one option a user
-// may change, deleting the data read from the handheld.
+// The handheld-transfer program's settings dialog: deleting the data read
+// from the handheld, and the folder a handheld is mounted on where the
+// desktop shows it only as a folder.
 
 #include "programs/handheld/OptionsEnv.h"
 
@@ -8,6 +9,7 @@
 
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 namespace Android {
@@ -21,6 +23,9 @@ public:
 
     QCheckBox *CheckBoxDelete;
     QLabel *LabelNote1, *LabelNote2;
+    QLabel *LabelFolder, *LabelFolderNote;
+    QLineEdit *EditFolder;
+    QPushButton *BtnBrowse;
     QPushButton *BtnOK, *BtnCancel;
 };
 

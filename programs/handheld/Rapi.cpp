@@ -6,7 +6,6 @@
 #include "base/KVEnv.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace Android::Rapi {
@@ -44,64 +43,72 @@ bool CeRapiInit() { return !gRoot.isEmpty() && QFileInfo(gRoot).isDir(); }
 
 void CeRapiUninit() {}
 
-QString LocalPathOf(const QString &ADevicePath) {
-    if (gRoot.isEmpty()) return QString();
-    QString path = gRoot;
-    for (const QString &part : ADevicePath.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
-        if (!IsSafeHandheldName(part)) return QString();
-        path += QLatin1Char('/') + part;
-    }
-    return path;
+namespace {
+
+// The parts of a device path below the folder; false when one is not a plain name.
+bool PartsOf(const QString &ADevicePath, QStringList &AParts) {
+    AParts = ADevicePath.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    for (const QString &part : std::as_const(AParts))
+        if (!IsSafeHandheldName(part)) return false;
+    return !gRoot.isEmpty();
 }
 
+} // namespace
+
 uint32_t CeGetFileAttributes(const QString &ADevicePath) {
-    const QFileInfo fi(LocalPathOf(ADevicePath));
-    if (fi.filePath().isEmpty() || !fi.exists()) return kCeInvalidAttributes;
-    return fi.isDir() ? kCeAttrDirectory : 0x80u; // FILE_ATTRIBUTE_NORMAL
+    QStringList parts;
+    if (!PartsOf(ADevicePath, parts)) return kCeInvalidAttributes;
+    if (parts.isEmpty()) return kCeAttrDirectory;
+    kvplatform::TFolderEntry e;
+    if (!kvplatform::StatBelow(gRoot, parts, e)) return kCeInvalidAttributes;
+    switch (e.Kind) {
+    case kvplatform::TFolderEntry::Folder: return kCeAttrDirectory;
+    case kvplatform::TFolderEntry::File: return 0x80u; // FILE_ATTRIBUTE_NORMAL
+    default: return kCeInvalidAttributes;              // never followed nor read
+    }
 }
 
 std::optional<QList<TCeFindData>> CeFindAllFiles(const QString &APattern) {
     QString folder = APattern;
     if (folder.endsWith(QLatin1String("*.*"))) folder.chop(3);
-    const QString local = LocalPathOf(folder);
-    if (local.isEmpty() || !QFileInfo(local).isDir()) return std::nullopt;
+    QStringList parts;
+    if (!PartsOf(folder, parts)) return std::nullopt;
     QList<TCeFindData> found;
-    const QFileInfoList entries =
-        QDir(local).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QFileInfo &fi : entries) found.push_back({fi.fileName(), fi.isDir() ? kCeAttrDirectory : 0x80u});
+    try {
+        for (const kvplatform::TFolderEntry &e : kvplatform::ListFolderBelow(gRoot, parts))
+            found.push_back({e.Name, e.Kind == kvplatform::TFolderEntry::Folder ? kCeAttrDirectory : 0x80u, e.Kind});
+    } catch (const kvplatform::PortableError &) {
+        return std::nullopt;
+    }
     return found;
 }
 
 bool ReadWholeFile(const QString &ADevicePath, QIODevice &AStream, qint64 AMaxBytes, QString &AError) {
-    const QString local = LocalPathOf(ADevicePath);
-    QFile f(local);
-    if (local.isEmpty() || !QFileInfo(local).isFile() || !f.open(QIODevice::ReadOnly)) {
-        AError = local.isEmpty() ? QStringLiteral("invalid path") : f.errorString();
+    QStringList parts;
+    if (!PartsOf(ADevicePath, parts) || parts.isEmpty()) {
+        AError = QStringLiteral("invalid path");
         return false;
     }
-    if (f.size() > AMaxBytes) {
-        AError = QStringLiteral("file larger than %1 bytes").arg(AMaxBytes);
+    try {
+        kvplatform::ReadFileBelow(gRoot, parts, AStream, AMaxBytes);
+    } catch (const kvplatform::PortableError &e) {
+        AError = QString::fromUtf8(e.what());
         return false;
     }
-    constexpr qint64 kPiece = 65536;
-    QByteArray buf(int(kPiece), Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = f.read(buf.data(), kPiece);
-        if (n < 0) {
-            AError = f.errorString();
-            return false;
-        }
-        if (n == 0) return true;
-        if (AStream.write(buf.constData(), n) != n) {
-            AError = AStream.errorString();
-            return false;
-        }
-    }
+    return true;
 }
 
 bool CeDeleteFile(const QString &ADevicePath) {
-    const QString local = LocalPathOf(ADevicePath);
-    return !local.isEmpty() && QFileInfo(local).isFile() && QFile::remove(local);
+    QStringList parts;
+    kvplatform::TFolderEntry e;
+    if (!PartsOf(ADevicePath, parts) || !kvplatform::StatBelow(gRoot, parts, e) || e.Kind != kvplatform::TFolderEntry::File)
+        return false;
+    try {
+        kvplatform::RemoveBelow(gRoot, parts, false);
+    } catch (const kvplatform::PortableError &) {
+        return false;
+    }
+    return true;
 }
 
 QString ReadIdentValue(const QString &) { return QString(); }

@@ -11,9 +11,13 @@
 // run, as on a PC without the device center.
 //
 // Device paths keep the handheld's form ("\limn\data\x.DEV"); every part is
-// checked to be a plain name before it becomes a path below the folder.
+// checked to be a plain name before it becomes a path below the folder, and
+// nothing is followed out of the folder: a symbolic link is never followed,
+// and only regular files are read (see platform/PortableFolder.h).
 // The device registry (Ident "Name", "Desc") and the version record are not
 // reachable through a folder: they read as absent.
+
+#include "platform/PortableFolder.h"
 
 #include <QIODevice>
 #include <QString>
@@ -33,6 +37,9 @@ inline constexpr uint32_t kCeInvalidAttributes = 0xFFFFFFFFu;
 struct TCeFindData {
     QString Name;
     uint32_t Attributes = 0;
+    // What the entry is on the PC's side: links, special files and names
+    // that are not UTF-8 are found but never read.
+    kvplatform::TFolderEntry::TKind Kind = kvplatform::TFolderEntry::File;
 };
 
 namespace Rapi {
@@ -44,8 +51,6 @@ void UnloadRapi();
 // Initialises the link; false when the device folder is gone.
 bool CeRapiInit();
 void CeRapiUninit();
-// The file-system path of a device path, or empty when a part is not a plain name.
-QString LocalPathOf(const QString &ADevicePath);
 uint32_t CeGetFileAttributes(const QString &ADevicePath);
 // All entries of the folder of a "<folder>\*.*" pattern; nothing when the
 // folder cannot be listed.

@@ -17,6 +17,7 @@
 #include <QTimeZone>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace ManagerNG {
@@ -26,10 +27,11 @@ namespace {
 constexpr uint8_t kTypeMDL = 58;
 } // namespace
 
-int32_t CnvBatchPercent(int32_t aIndex, int32_t aCount) {
+int32_t CnvBatchPercent(int32_t aDone, int32_t aCount, int32_t aFilePercent) {
     if (aCount <= 0)
         return 0;
-    return int32_t(std::nearbyint(double(aIndex) * 100.0 / double(aCount)));
+    const double file = std::clamp(aFilePercent, 0, 100);
+    return std::clamp(int32_t(std::nearbyint((double(aDone) * 100.0 + file) / double(aCount))), 0, 100);
 }
 
 QString CnvBatchTimeText(int32_t aDevTime) {
@@ -53,7 +55,6 @@ TCnvBatchNDlgForm::TCnvBatchNDlgForm(QWidget *aParent) : QDialog(aParent) {
     SaveDlg->setAcceptMode(QFileDialog::AcceptSave);
     SaveDlg->setFileMode(QFileDialog::AnyFile);
     SaveDlg->setOption(QFileDialog::DontConfirmOverwrite, true);
-    SaveDlg->setOption(QFileDialog::DontUseNativeDialog, true);
 
     auto value = [this](const char *name) {
         auto *l = new QLabel(this);
@@ -172,8 +173,9 @@ void TCnvBatchNDlgForm::SetDataBase(const std::vector<TRecordingItem> *aList, bo
     fView = aView;
 }
 
-int32_t TCnvBatchNDlgForm::PercentOfAll() const {
-    return CnvBatchPercent(fListIdx, fList ? int32_t(fList->size()) : 0);
+int32_t TCnvBatchNDlgForm::PercentOfAll(int32_t aFilePercent) const {
+    // fListIdx counts the recording being converted already.
+    return CnvBatchPercent(std::max(0, fListIdx - 1), fList ? int32_t(fList->size()) : 0, aFilePercent);
 }
 
 bool TCnvBatchNDlgForm::TakesType(uint8_t) const { return true; }
@@ -290,8 +292,7 @@ void TCnvBatchNDlgForm::TimerNextTimer() {
 }
 
 void TCnvBatchNDlgForm::TimActionTimer() {
-    GaugeCnvAll->setValue(PercentOfAll());
-    int32_t from = 0, to = kCnvAllTo, act = 0;
+    int32_t from = 0, to = kCnvAllTo, act = 0, file = 0;
     if (IsMDLActive) {
         TKVCnvBaseMDL *m = EngineMDL();
         GaugeCnvFile->setValue(m->PercentOfFile());
@@ -300,6 +301,7 @@ void TCnvBatchNDlgForm::TimActionTimer() {
         from = m->fFromIs;
         to = m->fToIs;
         act = m->fActual;
+        file = m->PercentOfFile();
     } else {
         TKVCnvBaseKDL &k = EngineKDL();
         GaugeCnvFile->setValue(k.PercentOfFile());
@@ -308,9 +310,13 @@ void TCnvBatchNDlgForm::TimActionTimer() {
         from = k.fFromIs;
         to = k.fToIs;
         act = k.fActual;
+        file = k.PercentOfFile();
     }
     if (!fRunning)
         return;
+    // Taken after the step: before its first step a converter still reports
+    // where its previous recording ended.
+    GaugeCnvAll->setValue(PercentOfAll(file));
     LabelFrom->setText(from == 0 ? LangText("erste Messung", "first measurement") : CnvBatchTimeText(from));
     LabelTo->setText(to == kCnvAllTo ? LangText("letzte Messung", "last measurement") : CnvBatchTimeText(to));
     LabelAct->setText(act == 0 ? QString() : CnvBatchTimeText(act));
@@ -343,6 +349,7 @@ void TCnvBatchNDlgForm::EngineOK() {
     Release();
     fWritten << path;
     GaugeCnvFile->setValue(100);
+    GaugeCnvAll->setValue(PercentOfAll(100));
     if (fView && ViewsResult() && OnOpenInEditor)
         OnOpenInEditor(path);
     TimerNext->start();

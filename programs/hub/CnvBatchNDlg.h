@@ -40,9 +40,10 @@ inline constexpr int kCnvBatchError = 7;
 // Pause before the next recording is taken.
 inline constexpr int kCnvNextMs = 100;
 
-// Percentage of the batch done: items started of all items, rounded half to
-// even; 0 for an empty batch.
-int32_t CnvBatchPercent(int32_t aIndex, int32_t aCount);
+// Percentage of the batch done: aDone whole items of aCount and aFilePercent
+// (0..100) of the item being converted, rounded half to even; 0 for an empty
+// batch. The bar reaches 100 % only when the last item is written.
+int32_t CnvBatchPercent(int32_t aDone, int32_t aCount, int32_t aFilePercent = 0);
 // "dd.mm.yyyy, hh:mm:ss" of a device time, taken as it stands.
 QString CnvBatchTimeText(int32_t aDevTime);
 
@@ -81,7 +82,8 @@ public:
     std::function<bool(QString &aPath)> OnSelectDst;
     std::function<bool(const QString &aFile)> OnOpenInEditor;
 
-    int32_t PercentOfAll() const;
+    // The batch's share done, the current recording's converter included.
+    int32_t PercentOfAll(int32_t aFilePercent) const;
 
     // Showing: options loaded, converters configured, first recording armed.
     // Called from the show event; tests call it directly and drive the two

@@ -193,7 +193,8 @@ TCnvSelectDlgForm::~TCnvSelectDlgForm() = default;
 
 void TCnvSelectDlgForm::Retranslate() {
     setWindowTitle(LangText("Messdaten-Konvertierung von ", "Measurement data conversion of ") +
-                   QString::number(NumOfRecords) + LangText(" Aufzeichnungen", " recordings"));
+                   QString::number(NumOfRecords) +
+                   (NumOfRecords == 1 ? LangText(" Aufzeichnung", " recording") : LangText(" Aufzeichnungen", " recordings")));
     RadioTxt->setText(LangText("&Standard Textformat", "&Standard text format"));
     RadioAqi->setText(LangText("&AquaInfo Transferformat", "&AquaInfo transfer format"));
     RadioXls->setText(QStringLiteral("E&xcel "));

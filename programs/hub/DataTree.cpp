@@ -4,8 +4,9 @@
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVFileTools.h"
 
-#include <functional>
-#include <set>
+#include <algorithm>
+#include <iterator>
+#include <vector>
 
 namespace ManagerNG {
 
@@ -51,72 +52,138 @@ TDataNode *addChild(TDataNode *aParent, const QString &aText, int aKind, int aLe
     return addNode(aParent->Children, aParent, aText, aKind, aLevel, aClosed, aOpen);
 }
 
-// The distinct non-empty texts of the items that pass, sorted.
-std::set<QString> distinct(const TRecordingList &aAll, const std::function<bool(const TRecordingItem &)> &aPass,
-                           const std::function<QString(const TRecordingItem &)> &aText) {
-    std::set<QString> out;
-    for (const auto &it : aAll)
-        if (aPass(*it)) {
-            const QString t = aText(*it);
-            if (!t.isEmpty()) out.insert(t);
-        }
-    return out;
-}
-
 QChar letterOf(const TRecordingItem &aItem) {
     return aItem.FileName.size() > 1 ? aItem.FileName[1].toUpper() : QChar();
+}
+
+// What the tree is built from, per recording: the texts of its nodes,
+// each taken once.
+struct TTreeKey {
+    int Family; // index in kFamilies, -1 for none
+    QString Device;
+    const QString *Field, *Point, *Rec;
+};
+
+// Walks keys sorted by (aFirst, aSecond[, aThird]) and adds one node per
+// distinct non-empty text at each level.
+template <class First, class Second, class Add1, class Add2>
+void addTwoLevels(std::vector<const TTreeKey *> &aKeys, First aFirst, Second aSecond, Add1 aAdd1, Add2 aAdd2) {
+    std::sort(aKeys.begin(), aKeys.end(), [&](const TTreeKey *a, const TTreeKey *b) {
+        const QString &a1 = aFirst(*a), &b1 = aFirst(*b);
+        if (a1 != b1) return a1 < b1;
+        return aSecond(*a) < aSecond(*b);
+    });
+    TDataNode *node1 = nullptr;
+    const QString *last1 = nullptr, *last2 = nullptr;
+    for (const TTreeKey *k : aKeys) {
+        const QString &t1 = aFirst(*k), &t2 = aSecond(*k);
+        if (t1.isEmpty()) continue;
+        if (!last1 || *last1 != t1) {
+            node1 = aAdd1(t1);
+            last1 = &t1;
+            last2 = nullptr;
+        }
+        if (t2.isEmpty() || (last2 && *last2 == t2)) continue;
+        aAdd2(node1, t2);
+        last2 = &t2;
+    }
 }
 
 } // namespace
 
 TDataTree BuildDataTree(const TRecordingList &aAll) {
     TDataTree roots;
-    const auto any = [](const TRecordingItem &) { return true; };
-    const auto devText = [](const TRecordingItem &i) { return DeviceTextOfFileName(i.FileName); };
-    const auto recName = [](const TRecordingItem &i) { return i.RecName; };
-    const auto pointName = [](const TRecordingItem &i) { return i.PointName; };
+    // Each recording's texts once; the three roots are then each built from
+    // one sort of them.
+    std::vector<TTreeKey> keys;
+    keys.reserve(aAll.size());
+    for (const auto &it : aAll) {
+        const QChar letter = letterOf(*it);
+        int family = -1;
+        for (int f = 0; f < int(std::size(kFamilies)); ++f)
+            if (letter == QLatin1Char(kFamilies[f].Letter)) family = f;
+        keys.push_back({family, DeviceTextOfFileName(it->FileName), &it->FieldName, &it->PointName, &it->RecName});
+    }
+    std::vector<const TTreeKey *> order;
+    order.reserve(keys.size());
+    for (const TTreeKey &k : keys) order.push_back(&k);
 
     TDataNode *logger = addNode(roots, nullptr, LangText(QStringLiteral("Datenlogger"), QStringLiteral("Data logger")),
                                 nkRootLogger, 0, kFolderClosed, kFolderOpen);
-    for (const TFamily &fam : kFamilies) {
-        const QChar letter = QLatin1Char(fam.Letter);
-        const auto inFamily = [&](const TRecordingItem &i) { return letterOf(i) == letter; };
-        const auto devices = distinct(aAll, inFamily, devText);
-        if (devices.empty()) continue;
+    std::sort(order.begin(), order.end(), [](const TTreeKey *a, const TTreeKey *b) {
+        if (a->Family != b->Family) return a->Family < b->Family;
+        if (a->Device != b->Device) return a->Device < b->Device;
+        return *a->Rec < *b->Rec;
+    });
+    for (size_t i = 0; i < order.size();) {
+        const int f = order[i]->Family;
+        size_t end = i;
+        while (end < order.size() && order[end]->Family == f) ++end;
+        if (f < 0) {
+            i = end;
+            continue;
+        }
+        const TFamily &fam = kFamilies[f];
         const QString pic = QString::fromLatin1(fam.Picture);
-        TDataNode *famNode = addChild(logger, LangText(QString::fromUtf8(fam.German), QString::fromUtf8(fam.English)),
-                                      fam.Kind, fam.LevelCode, pic, pic);
-        for (const QString &dev : devices) {
-            TDataNode *devNode = addChild(famNode, dev, fam.Kind + 1, 3, pic, pic);
-            for (const QString &rec :
-                 distinct(aAll, [&](const TRecordingItem &i) { return devText(i) == dev; }, recName))
-                addChild(devNode, rec, nkDevRecording, 20, kRecording, kRecording);
+        TDataNode *famNode = nullptr;
+        TDataNode *devNode = nullptr;
+        const QString *lastDev = nullptr, *lastRec = nullptr;
+        for (; i < end; ++i) {
+            const TTreeKey &k = *order[i];
+            if (k.Device.isEmpty()) continue;
+            if (!famNode)
+                famNode = addChild(logger, LangText(QString::fromUtf8(fam.German), QString::fromUtf8(fam.English)),
+                                   fam.Kind, fam.LevelCode, pic, pic);
+            if (!lastDev || *lastDev != k.Device) {
+                devNode = addChild(famNode, k.Device, fam.Kind + 1, 3, pic, pic);
+                lastDev = &k.Device;
+                lastRec = nullptr;
+            }
+            if (k.Rec->isEmpty() || (lastRec && *lastRec == *k.Rec)) continue;
+            addChild(devNode, *k.Rec, nkDevRecording, 20, kRecording, kRecording);
+            lastRec = k.Rec;
         }
     }
 
     TDataNode *fields = addNode(roots, nullptr, LangText(QStringLiteral("Messfelder"), QStringLiteral("Measurement fields")),
                                 nkRootFields, 0, kFolderClosed, kFolderOpen);
-    for (const QString &field : distinct(aAll, any, [](const TRecordingItem &i) { return i.FieldName; })) {
-        TDataNode *fieldNode = addChild(fields, field, nkField, 18, QStringLiteral("MESSFELD_16x16"),
-                                        QStringLiteral("MESSFELD_16x16"));
-        for (const QString &point :
-             distinct(aAll, [&](const TRecordingItem &i) { return i.FieldName == field; }, pointName)) {
-            TDataNode *pointNode = addChild(fieldNode, point, nkPoint, 19, kPointClosed, kPointOpen);
-            for (const QString &rec : distinct(
-                     aAll, [&](const TRecordingItem &i) { return i.FieldName == field && i.PointName == point; },
-                     recName))
-                addChild(pointNode, rec, nkRecording, 20, kRecording, kRecording);
+    std::sort(order.begin(), order.end(), [](const TTreeKey *a, const TTreeKey *b) {
+        if (*a->Field != *b->Field) return *a->Field < *b->Field;
+        if (*a->Point != *b->Point) return *a->Point < *b->Point;
+        return *a->Rec < *b->Rec;
+    });
+    {
+        TDataNode *fieldNode = nullptr, *pointNode = nullptr;
+        const QString *lastField = nullptr, *lastPoint = nullptr, *lastRec = nullptr;
+        for (const TTreeKey *k : order) {
+            if (k->Field->isEmpty()) continue;
+            if (!lastField || *lastField != *k->Field) {
+                fieldNode = addChild(fields, *k->Field, nkField, 18, QStringLiteral("MESSFELD_16x16"),
+                                     QStringLiteral("MESSFELD_16x16"));
+                lastField = k->Field;
+                lastPoint = lastRec = nullptr;
+            }
+            if (k->Point->isEmpty()) continue;
+            if (!lastPoint || *lastPoint != *k->Point) {
+                pointNode = addChild(fieldNode, *k->Point, nkPoint, 19, kPointClosed, kPointOpen);
+                lastPoint = k->Point;
+                lastRec = nullptr;
+            }
+            if (k->Rec->isEmpty() || (lastRec && *lastRec == *k->Rec)) continue;
+            addChild(pointNode, *k->Rec, nkRecording, 20, kRecording, kRecording);
+            lastRec = k->Rec;
         }
     }
 
     TDataNode *recs = addNode(roots, nullptr, LangText(QStringLiteral("Aufzeichnungen"), QStringLiteral("Recordings")),
                               nkRootRecordings, 0, kFolderClosed, kFolderOpen);
-    for (const QString &rec : distinct(aAll, any, recName)) {
-        TDataNode *recNode = addChild(recs, rec, nkRecording, 20, kRecording, kRecording);
-        for (const QString &point :
-             distinct(aAll, [&](const TRecordingItem &i) { return i.RecName == rec; }, pointName))
+    addTwoLevels(
+        order, [](const TTreeKey &k) -> const QString & { return *k.Rec; },
+        [](const TTreeKey &k) -> const QString & { return *k.Point; },
+        [&](const QString &rec) { return addChild(recs, rec, nkRecording, 20, kRecording, kRecording); },
+        [&](TDataNode *recNode, const QString &point) {
             addChild(recNode, point, nkPointOfRec, 19, kPointClosed, kPointOpen);
-    }
+        });
     return roots;
 }
 

@@ -4,6 +4,7 @@
 #include "base/KVLocalization.h"
 #include "conversion/KVInsNewFiles.h"
 #include "programs/hub/TransferParts.h"
+#include "platform/KVDurableFiles.h"
 #include "platform/KVZip.h"
 
 #include <QApplication>
@@ -15,7 +16,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cerrno>
@@ -50,8 +50,8 @@ TExportResult ExportRecordingFiles(const QString &aProject, const QStringList &a
                 files << ResolvePathNoCase(RecPathOfFileName(aProject, rec));
             for (const QString &f : files) {
                 if (!QFileInfo(f).isFile()) continue;
-                const QString target = folder + QFileInfo(f).fileName();
-                if (!CopyFileByBlocks(f, target)) RaiseIOErrorFromErrno(errno ? errno : EIO, target, true);
+                // A file already there is replaced whole or stays as it was.
+                CopyFileReplace(f, folder + QFileInfo(f).fileName());
                 ++result.Copied;
             }
         }
@@ -136,7 +136,9 @@ void TExportForm::translate() {
 void TExportForm::SetData(const std::vector<TRecordingItem> &aList) {
     ExportList = aList;
     translate();
-    setWindowTitle(L("Export von %1 Aufzeichnungen", "Export of %1 recordings").arg(ExportList.size()));
+    setWindowTitle((ExportList.size() == 1 ? L("Export von %1 Aufzeichnung", "Export of %1 recording")
+                                           : L("Export von %1 Aufzeichnungen", "Export of %1 recordings"))
+                       .arg(ExportList.size()));
 }
 
 void TExportForm::ResetForShow() {
@@ -196,11 +198,12 @@ void TExportForm::BtnExportClick() {
     const QString project = env_.ActiveProject.sPath;
     try {
         if (RadioExportToZIP->isChecked()) {
-            QDir().mkpath(env_.sPathTemp);
-            // A folder of its own for every archive export, removed in every outcome.
-            QTemporaryDir temp(env_.sPathTemp + QStringLiteral("tmpexport.XXXXXX"));
-            if (!temp.isValid()) throw EInOutError(kIOPathNotFound, env_.sPathTemp, temp.errorString());
-            ExportTempPath = temp.path() + QLatin1Char('/');
+            // A folder of its own for every archive export, removed in every
+            // outcome; those of exports that were killed go with the next one.
+            kvplatform::TKVWorkFolder temp;
+            if (!temp.Create(env_.sPathTemp, QStringLiteral("tmpexport.")))
+                throw EInOutError(kIOPathNotFound, env_.sPathTemp, temp.ErrorString());
+            ExportTempPath = temp.Path() + QLatin1Char('/');
             const TExportResult result = ExportRecordingFiles(project, names, ExportTempPath, progress);
             QDir().mkpath(QFileInfo(TargetArchive).path());
             kvplatform::TKVZipWriter zip(TargetArchive);

@@ -4,6 +4,7 @@
 
 #include "base/KVFileTools.h"
 #include "base/KVLocalization.h"
+#include "platform/KVDurableFiles.h"
 #include "platform/KVZip.h"
 
 #include <QApplication>
@@ -17,7 +18,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
@@ -183,20 +183,21 @@ void TImportForm::BtnImportClick() {
         return;
     }
     // Every archive import unpacks into a folder of its own, removed when
-    // the import has ended whatever the outcome.
-    QDir().mkpath(env_.sPathTemp);
-    temp_ = std::make_unique<QTemporaryDir>(env_.sPathTemp + QStringLiteral("tmpimport.XXXXXX"));
-    if (!temp_->isValid()) {
-        const QString text = temp_->errorString();
+    // the import has ended whatever the outcome; the folders of imports that
+    // were killed go when the next one starts.
+    unpacked_ = {};
+    temp_ = std::make_unique<kvplatform::TKVWorkFolder>();
+    if (!temp_->Create(env_.sPathTemp, QStringLiteral("tmpimport."))) {
+        const QString text = temp_->ErrorString();
         temp_.reset();
         addLine(text);
         message(text, mtError);
         return;
     }
-    ImportTempPath = temp_->path() + QLatin1Char('/');
+    ImportTempPath = temp_->Path() + QLatin1Char('/');
     setRunning(true);
     addLine(L("Datei ", "File ") + QDir::toNativeSeparators(SourceArchive) + L(" entpacken", " unpacking"));
-    TKVImportUnpackResult unpacked;
+    TKVImportUnpackResult &unpacked = unpacked_;
     try {
         unpacked = UnpackImportArchive(SourceArchive, ImportTempPath, kMaxImportEntryBytes, [this](const QString &aName) {
             if (aName != PreviousFilename) PreviousFilename = aName;
@@ -226,6 +227,7 @@ void TImportForm::importFolder(const QString &aFolder) {
         return;
     }
     setRunning(true);
+    if (aFolder != ImportTempPath) unpacked_ = {};
     Importer.fValidate = true;
     Importer.fErase = false;
     Importer.fCopy = false;
@@ -243,15 +245,37 @@ void TImportForm::finish() {
 
 void TImportForm::importerOK() {
     finish();
-    const int passed = Importer.fPassedOver + Importer.fFailedFiles;
-    if (passed == 0) {
+    // What was refused: entries the unpacking skipped, device files passed
+    // over, record files not transferred or without a valid record.
+    QStringList refused = unpacked_.Skipped;
+    const int skippedUnlisted = unpacked_.SkippedCount - int(unpacked_.Skipped.size());
+    refused << Importer.fRefused;
+    const int count = unpacked_.SkippedCount + int(Importer.fRefused.size());
+    unpacked_ = {};
+    if (count == 0) {
         addLine(L("Import erfolgreich beendet !", "Import completed successfully!"));
         message(L("Import erfolgreich beendet.", "Import completed successfully."), mtInformation);
         return;
     }
-    const QString text = L("Import beendet; %1 Dateien wurden übergangen (siehe import_error.log).",
-                           "Import completed; %1 files were passed over (see import_error.log).")
-                             .arg(passed);
+    QString list = refused.join(QStringLiteral("\r\n"));
+    if (skippedUnlisted > 0)
+        list += QStringLiteral("\r\n") + L("... und %1 weitere", "... and %1 more").arg(skippedUnlisted);
+    if (Importer.fMergedFiles == 0) {
+        // Nothing that came in was taken: no success to report.
+        const QString text = L("Import fehlgeschlagen: es wurden keine Messdaten importiert. Abgewiesen (siehe "
+                               "import_error.log):",
+                               "Import failed: no measurement data were imported. Refused (see import_error.log):") +
+                             QStringLiteral("\r\n") + list;
+        addLine(text);
+        message(text, mtError);
+        return;
+    }
+    const QString text = (count == 1 ? L("Import beendet; %1 Datei wurde übergangen (siehe import_error.log):",
+                                         "Import completed; %1 file was passed over (see import_error.log):")
+                                       : L("Import beendet; %1 Dateien wurden übergangen (siehe import_error.log):",
+                                           "Import completed; %1 files were passed over (see import_error.log):"))
+                             .arg(count) +
+                         QStringLiteral("\r\n") + list;
     addLine(text);
     message(text, mtWarning);
 }

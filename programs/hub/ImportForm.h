@@ -17,8 +17,11 @@
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-class QTemporaryDir;
 class QTimer;
+
+namespace kvplatform {
+class TKVWorkFolder;
+}
 
 namespace ManagerNG {
 
@@ -69,7 +72,8 @@ private:
     void importerError();
 
     TKVEnv &env_;
-    std::unique_ptr<QTemporaryDir> temp_;
+    std::unique_ptr<kvplatform::TKVWorkFolder> temp_;
+    TKVImportUnpackResult unpacked_; // what the running archive import skipped
     bool running_ = false;
 };
 

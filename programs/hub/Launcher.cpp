@@ -21,11 +21,18 @@ namespace {
 
 bool hasFolderPart(const QString &aPath) { return aPath.contains(QLatin1Char('/')) || aPath.contains(QLatin1Char('\\')); }
 
+// A bare program name is the program beside the hub; when there is none it
+// is looked up in the search path (an installation that puts the programs
+// elsewhere). Found nowhere, the name beside the hub stays, so that the
+// messages name the place it was expected.
 QString resolve(const QString &aProgramFolder, const QString &aPath) {
     if (aPath.isEmpty() || hasFolderPart(aPath)) return aPath;
     QString folder = aProgramFolder;
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-    return folder + aPath;
+    const QString beside = folder + aPath;
+    if (QFileInfo(beside).isFile()) return beside;
+    const QString onPath = QStandardPaths::findExecutable(aPath);
+    return onPath.isEmpty() ? beside : onPath;
 }
 
 bool exists(const QString &aPath) { return !aPath.isEmpty() && QFileInfo(aPath).isFile(); }
@@ -132,6 +139,7 @@ int LaunchErrorCode(const QString &aProgram) {
 bool TProgramStarter::Start(const QString &aProgram, const QStringList &aArguments, bool aLogFailure) {
     const kvplatform::TKVLaunchResult r = kvplatform::ShellStartProgram(aProgram, aArguments);
     if (r.Ok) {
+        LastPid = r.Pid;
         if (aLogFailure && Trace) Trace->TraceIt(3, svINFO, aProgram + QStringLiteral(" started"));
         return true;
     }
@@ -139,6 +147,10 @@ bool TProgramStarter::Start(const QString &aProgram, const QStringList &aArgumen
         LOG->LogIt(svERROR, QStringLiteral("Error starting %1 [ErrorCode=%2]").arg(aProgram).arg(LaunchErrorCode(aProgram)));
     LastError = LangText(QStringLiteral("Programm "), QStringLiteral("Program ")) + aProgram +
                 LangText(QStringLiteral(" kann nicht gestartet werden"), QStringLiteral(" cannot be started"));
+    // The system's own reason: the file is missing, not executable, ...
+    if (!r.Error.isEmpty())
+        LastError += QStringLiteral("\r\n\r\n") + LangText(QStringLiteral("Grund: "), QStringLiteral("Reason: ")) +
+                     r.Error;
     if (OnMessage)
         OnMessage(LastError);
     else

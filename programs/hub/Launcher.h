@@ -20,9 +20,10 @@ struct TExePaths {
         sExeForHandheld, sExeForDatabase, sExeForSetup, sExeForViewerKDL, sExeForViewerMDL, sExeForTextEditor;
 };
 
-// A configured path without a folder part is taken from the program folder;
-// a path with a folder part is used unchanged; the text editor is always
-// used unchanged (the search path finds a bare name).
+// A configured path without a folder part is taken from the program folder,
+// or from the search path when the program folder has no such program; a
+// path with a folder part is used unchanged; the text editor is always used
+// unchanged (the search path finds a bare name).
 TExePaths RefreshExecutablePaths(const TKVEnv &aEnv);
 
 struct TExeAvailability {
@@ -83,7 +84,8 @@ public:
     std::function<void(const QString &)> OnMessage; // default: error box
 
     bool Start(const QString &aProgram, const QStringList &aArguments, bool aLogFailure);
-    QString LastError; // the message last shown
+    QString LastError; // the message last shown, with the system's reason
+    int64_t LastPid = 0; // process id of the program last started
 };
 
 } // namespace ManagerNG

@@ -720,7 +720,8 @@ QString TMainSetupForm::saveName(bool aFormat) {
     const QString folder = aFormat ? LfwPath : withSlash(env_.sPathSetup);
     if (OnSaveFileName) return OnSaveFileName(folder, aFormat);
     QFileDialog dlg(this, aFormat ? QString() : L("Messtabelle speichern unter", "Save measurement table as"), folder,
-                    aFormat ? QStringLiteral("Konvertierungsformate (*.LFW *.lfw)") : QStringLiteral("Messtabellen (*.kvxtab.json)"));
+                    aFormat ? L("Konvertierungsformate (*.LFW *.lfw)", "Conversion formats (*.LFW *.lfw)")
+                            : L("Messtabellen (*.kvxtab.json)", "Measurement tables (*.kvxtab.json)"));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setDefaultSuffix(aFormat ? QStringLiteral("LFW") : QStringLiteral("kvxtab.json"));
     // A format copy is checked for an existing file itself.

@@ -3,6 +3,8 @@
 #include "base/KVFileTools.h"
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
+#include "base/KVProgramStart.h"
+#include "base/KVSysVar.h"
 #include "base/KVTime.h"
 #include "base/KVVersion.h"
 #include "devicedb/KVDbsModule.h"
@@ -12,6 +14,7 @@
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVFileTools.h"
 #include "views/KVModulePictures.h"
+#include "views/KVProgramIcons.h"
 #include "programs/hub/ExportForm.h"
 #include "programs/hub/ImportForm.h"
 #include "programs/hub/MainSetup.h" // setup form, conversion formats
@@ -33,6 +36,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -63,6 +67,8 @@ constexpr int kStartWidth = 1048;
 constexpr int kFullHeight = 880;
 constexpr int kColumns = 9;
 constexpr int kNodeRole = Qt::UserRole + 1;
+// Several writes of one change of the device database are read once.
+constexpr int kDbsReloadDelayMs = 400;
 
 const char *const kFormatFiles[] = {"Limnoro A.lfw", "Limnoro B.lfw", "Limnoro C.lfw", "Limnoro D.lfw",
                                     "Limnoro E.lfw", "Limnoro F.lfw", "Limnoro G.lfw", "Limnoro T.lfw",
@@ -332,7 +338,9 @@ void TMainForm::createActions() {
     auto make = [this](const QString &aName, const char *aGerman, const char *aEnglish, const char *aIcon) {
         auto *a = new QAction(F(aGerman, aEnglish), this);
         a->setObjectName(aName);
-        if (aIcon) a->setIcon(ToolIcon(QString::fromLatin1(aIcon), kIconGroupBlue));
+        a->setProperty("textDe", QString::fromUtf8(aGerman));
+        a->setProperty("textEn", QString::fromUtf8(aEnglish));
+        if (aIcon) a->setIcon(SuiteToolIcon(QString::fromLatin1(aIcon), kIconGroupBlue));
         a->setProperty("iconBase", QString::fromLatin1(aIcon ? aIcon : ""));
         return a;
     };
@@ -346,7 +354,7 @@ void TMainForm::createActions() {
     ExeConnect->setShortcut(Qt::Key_F2);
     ExeBUS = make(QStringLiteral("ExeBUS"), "Sonde am &Datenbus", "Probe on the &data bus", "port");
     ExeBUS->setShortcut(Qt::ALT | Qt::Key_F2);
-    ExeHandheld = make(QStringLiteral("ExeHandheld"), "&Handheld", "&Handheld", "list-up");
+    ExeHandheld = make(QStringLiteral("ExeHandheld"), "&Handheld", "&Handheld", "handheld");
     ExeHandheld->setShortcut(Qt::SHIFT | Qt::Key_F2);
     ExeMDL_V2 = make(QStringLiteral("ExeMDL_V2"), "&Multi Datenlogger", "&Multi data logger", "record");
     ExeMDL_V2->setShortcut(Qt::CTRL | Qt::Key_F2);
@@ -364,6 +372,17 @@ void TMainForm::createActions() {
     OpenViewer = make(QStringLiteral("OpenViewer"), "Ö&ffnen", "&Open", nullptr);
     Erase = make(QStringLiteral("Erase"), "&Löschen", "&Delete", nullptr);
     ShowAboutDlg = make(QStringLiteral("ShowAboutDlg"), "&Über ...", "&About ...", "info");
+    PrintData = make(QStringLiteral("PrintData"), "&Drucken", "&Print", nullptr);
+    OptionsTabKDL = make(QStringLiteral("OptionsTabKDL"), "&Tabelle (Sonden)", "&Table (probes)", nullptr);
+    OptionsTabMDL = make(QStringLiteral("OptionsTabMDL"), "T&abelle (MDL)", "T&able (MDL)", nullptr);
+    ViewLogFile = make(QStringLiteral("ViewLogFile"), "&Anzeigen", "&View", nullptr);
+    EraseLogFile = make(QStringLiteral("EraseLogFile"), "&Löschen", "&Erase", nullptr);
+    RefreshLog = make(QStringLiteral("RefreshLog"), "A&ktualisieren", "&Refresh", nullptr);
+    ShowInfos = make(QStringLiteral("ShowInfos"), "&Informationen", "&Information", nullptr);
+    ShowInfos->setShortcut(Qt::Key_F1);
+    // The hub has no handler for these: they are shown, but not available.
+    for (QAction *a : {PrintData, OptionsTabKDL, OptionsTabMDL, ViewLogFile, EraseLogFile, RefreshLog, ShowInfos})
+        a->setEnabled(false);
 
     for (QAction *a : {ExeConnect, ExeBUS, ExeHandheld, ExeMDL_V2, ExeMDL_V3, ExeCalib, ExeDatabase, OpenViewerN,
                        ConvertN, EraseN})
@@ -412,13 +431,18 @@ void TMainForm::createMenus() {
     kelvara->addSeparator();
     kelvara->addAction(EndProgram);
     QMenu *data = menuBar()->addMenu(F("&Messdaten", "&Measurement data"));
-    data->addActions({OpenViewerN, ConvertN, EraseN});
+    data->addActions({OpenViewerN, ConvertN, EraseN, PrintData});
     data->addSeparator();
     data->addAction(ShowDataTreeAct);
     QMenu *settings = menuBar()->addMenu(F("&Einstellungen", "&Settings"));
     settings->addActions({OptionsMainSetup, OptionsEnv});
+    QMenu *tables = settings->addMenu(F("&Tabellen", "&Tables"));
+    tables->addActions({OptionsTabKDL, OptionsTabMDL});
     settings->addSeparator();
-    settings->addAction(ShowAboutDlg);
+    QMenu *log = settings->addMenu(F("&Log-Datei", "&Log file"));
+    log->addActions({ViewLogFile, EraseLogFile, RefreshLog});
+    settings->addSeparator();
+    settings->addActions({ShowInfos, ShowAboutDlg});
 }
 
 void TMainForm::createLayout() {
@@ -477,6 +501,9 @@ void TMainForm::createLayout() {
     LabelStatusProjectHeader = label(QStringLiteral("LabelStatusProjectHeader"));
     LabelStatusProjectName = label(QStringLiteral("LabelStatusProjectName"));
     LabelStatusNumSelected = label(QStringLiteral("LabelStatusNumSelected"));
+    LabelStatusLocalTimeHeader = new QLabel(F("Systemzeit (PC)", "System time (PC)"), this);
+    LabelStatusLocalTimeHeader->setObjectName(QStringLiteral("LabelStatusLocalTimeHeader"));
+    statusBar()->addPermanentWidget(LabelStatusLocalTimeHeader);
     LabelStatusLocalTime = new QLabel(this);
     LabelStatusLocalTime->setObjectName(QStringLiteral("LabelStatusLocalTime"));
     statusBar()->addPermanentWidget(LabelStatusLocalTime);
@@ -497,13 +524,23 @@ TLaunchContext TMainForm::LaunchContext() const {
 void TMainForm::RefreshExecutablePathsAndAvailability() {
     Exe = RefreshExecutablePaths(ENV);
     Avail = CheckExeAvailability(Exe);
-    ExeConnect->setEnabled(Avail.ExeConnect);
-    ExeBUS->setEnabled(Avail.ExeBUS);
-    ExeMDL_V2->setEnabled(Avail.ExeMDL_V2);
-    ExeMDL_V3->setEnabled(Avail.ExeMDL_V3);
-    ExeCalib->setEnabled(Avail.ExeCalib);
-    ExeHandheld->setEnabled(Avail.ExeHandheld);
-    ExeDatabase->setEnabled(Avail.ExeDatabase);
+    setLauncher(ExeConnect, Avail.ExeConnect);
+    setLauncher(ExeBUS, Avail.ExeBUS);
+    setLauncher(ExeMDL_V2, Avail.ExeMDL_V2);
+    setLauncher(ExeMDL_V3, Avail.ExeMDL_V3);
+    setLauncher(ExeCalib, Avail.ExeCalib);
+    setLauncher(ExeHandheld, Avail.ExeHandheld);
+    setLauncher(ExeDatabase, Avail.ExeDatabase);
+}
+
+void TMainForm::setLauncher(QAction *aAction, bool aAvailable) {
+    // A program that is not there is said so, in the menu and on the tool
+    // bar, rather than only greyed.
+    QString text = LangText(aAction->property("textDe").toString(), aAction->property("textEn").toString());
+    if (!aAvailable) text += L(" (nicht installiert)", " (not installed)");
+    aAction->setText(text);
+    aAction->setToolTip(QString(text).remove(QLatin1Char('&')));
+    aAction->setEnabled(aAvailable);
 }
 
 void TMainForm::FormShow(const QStringList &aArgs) {
@@ -549,13 +586,25 @@ void TMainForm::FormShow(const QStringList &aArgs) {
     DockToolBars(true);
     LOG.Directory = ENV.sPathTemp;
     Trace.Directory = ENV.sPathTemp;
-    InitialFileCopies(ENV.sPathProgram, ENV.sPathSetup);
+    copyFormatFiles();
     RefreshExecutablePathsAndAvailability();
     LOG.LogIt(svINFO, QStringLiteral("Data path is set to ") + ENV.ActiveProject.sPath);
     LOG.LogIt(svINFO, QStringLiteral("Setup path is set to ") + ENV.sPathSetup);
+    // Whether converted workbooks can be shown: some application opens them.
+    const auto associated = [this](const QString &aExtension) {
+        return OnIsExtensionAssociated ? OnIsExtensionAssociated(aExtension) : IsExtensionAssociated(aExtension);
+    };
+    IsExcel = associated(QStringLiteral("xlsx")) || associated(QStringLiteral("xls"));
     TraceEnvData();
     Trace.TraceIt(3, svINFO, QStringLiteral("Parameters=\"") + Params.Parameters.join(QLatin1Char(' ')) +
                                  QStringLiteral("\""));
+    if (IsExcel)
+        Trace.TraceIt(3, svINFO, QStringLiteral("Microsoft Excel is installed on this computer"));
+    else
+        // The suite writes workbooks itself; without such an application
+        // they cannot be shown after a conversion.
+        LOG.LogIt(svWARNING, QStringLiteral("Microsoft Excel is not installed on this computer, converted "
+                                            "workbooks cannot be shown"));
     if (Params.bIsAdmin) LOG.LogIt(svINFO, QStringLiteral("ADMIN=TRUE: administrator functions enabled"));
     SortFlags = TSortFlags();
     if (!ENV.ActiveProject.sName.isEmpty()) {
@@ -572,6 +621,7 @@ void TMainForm::FormShow(const QStringList &aArgs) {
     resize(kStartWidth, ToolBarHeight + kCompactExtra);
     WidthOnStart = width();
     HeightOnStart = HeightOnDataTreeVisible = height();
+    WatchDeviceDatabase();
     ActionCheckTimer->start();
     StatusTimer->start();
     AdminTimer->start();
@@ -613,17 +663,14 @@ QTreeWidgetItem *TMainForm::addTreeItem(QTreeWidgetItem *aParent, const TDataNod
     it->setText(0, aNode.Text);
     it->setData(0, kNodeRole, QVariant::fromValue(const_cast<void *>(static_cast<const void *>(&aNode))));
     it->setData(0, Qt::UserRole, aNode.Data());
+    // The node's pictures by its kind (a family has its own device picture);
+    // measuring points and folders have a collapsed and an expanded one.
     QIcon icon;
-    switch (aNode.Kind) {
-    case nkRootLogger:
-    case nkRootFields:
-    case nkRootRecordings: icon = style()->standardIcon(QStyle::SP_DirIcon); break;
-    case nkField: icon = ToolIcon(QStringLiteral("set-toc"), kIconGroupGreen); break;
-    case nkPoint:
-    case nkPointOfRec: icon = ToolIcon(QStringLiteral("check-val"), kIconGroupOrange); break;
-    case nkRecording:
-    case nkDevRecording: icon = ToolIcon(QStringLiteral("graph"), kIconGroupBlue); break;
-    default: icon = ToolIcon(QStringLiteral("connect"), kIconGroupBlue); break;
+    for (int size : {16, 32}) {
+        const QPixmap collapsed = DevicePicture(aNode.PictureCollapsed, size);
+        const QPixmap expanded = DevicePicture(aNode.PictureExpanded, size);
+        if (!collapsed.isNull()) icon.addPixmap(collapsed, QIcon::Normal, QIcon::Off);
+        if (!expanded.isNull()) icon.addPixmap(expanded, QIcon::Normal, QIcon::On);
     }
     it->setIcon(0, icon);
     for (const auto &c : aNode.Children) addTreeItem(it, *c);
@@ -670,6 +717,8 @@ void TMainForm::FillRecordingGrid() {
     iCheckBoxRangeAnchorRow = -1;
     setGridHeaders();
     setHeaderChecked(false);
+    // Refilled in the list's order; a sort shows its indicator again.
+    GRID->horizontalHeader()->setSortIndicatorShown(false);
     // An empty view keeps no placeholder row: there is nothing to check.
     GRID->setRowCount(int(ListOfView.size()));
     for (int r = 0; r < int(ListOfView.size()); ++r) {
@@ -714,7 +763,9 @@ void TMainForm::SetRowChecked(int aRow, bool aState) {
     it->setCheckState(aState ? Qt::Checked : Qt::Unchecked);
     const QBrush bg = aState ? GRID->palette().highlight() : QBrush();
     const QBrush fg = aState ? GRID->palette().highlightedText() : QBrush();
-    for (int c = 0; c < kColumns; ++c)
+    // The check box cell keeps the plain colours: a check mark drawn in the
+    // selection's text colour on the box's light face would not be seen.
+    for (int c = 1; c < kColumns; ++c)
         if (QTableWidgetItem *cell = GRID->item(aRow - 1, c)) {
             cell->setBackground(bg);
             cell->setForeground(fg);
@@ -767,9 +818,13 @@ void TMainForm::GridHeaderClicked(int aColumn) {
         return;
     }
     if (aColumn < 1 || aColumn > 8) return;
+    const bool ascending = SortFlags.Up[aColumn];
     SortRecordingView(ListOfView, aColumn, SortFlags);
     FillRecordingGrid();
     CountCheckedRows();
+    // The header shows by which column and in which direction.
+    GRID->horizontalHeader()->setSortIndicatorShown(true);
+    GRID->horizontalHeader()->setSortIndicator(aColumn, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 TRecordingItem *TMainForm::GetViewItem(int aRow) const {
@@ -857,6 +912,15 @@ void TMainForm::StartTool(const QString &aEnterTrace, const QString &aProgram, c
 
 int TMainForm::selectDevice(const QString &aCaption, const QString &aText, const QString &aOKText, bool aSkip,
                             TSelectedDevice &aDev) {
+    // The database is not read anew under an open selection.
+    selectingDevice_ = true;
+    struct Done {
+        TMainForm *w;
+        ~Done() {
+            w->selectingDevice_ = false;
+            if (w->dbsReloadPending_) QTimer::singleShot(0, w, &TMainForm::ReloadDeviceDatabase);
+        }
+    } done{this};
     if (OnSelectDevice) return OnSelectDevice(aCaption, aText, aOKText, aSkip, aDev);
     TKVDbsSelectDevSingle select;
     select.ParentWidget = this;
@@ -1053,13 +1117,91 @@ void TMainForm::LanguageChangedExecute() {
     setGridHeaders();
     setHeaderChecked(headerChecked_);
     setStatusProject();
+    RefreshExecutablePathsAndAvailability();
     UpdateStatus();
 }
 
 void TMainForm::ApplyEnvironmentChanges() {
+    // The default project is the data folder; when it is the active one the
+    // hub lists the new folder from now on.
+    ENV.DefaultProject = {QString::fromLatin1(kDefaultProjectName), ENV.sPathData, QString()};
+    if (ENV.ActiveProject.sName.compare(QLatin1String(kDefaultProjectName), Qt::CaseInsensitive) == 0) {
+        ENV.ActiveProject = ENV.DefaultProject;
+        ENV.WriteActiveProjectToRegistry();
+    }
+    if (QFileInfo(ENV.sPathSetup).isDir()) {
+        copyFormatFiles();
+        ReloadDeviceDatabase();
+        WatchDeviceDatabase();
+    }
+    if (QFileInfo(ENV.sPathTemp).isDir()) {
+        LOG.Directory = ENV.sPathTemp;
+        Trace.Directory = ENV.sPathTemp;
+    }
+    RefreshExecutablePathsAndAvailability();
     ShowToolBar();
     DockToolBars(!bDataTreeVisible);
-    RefreshExecutablePathsAndAvailability();
+    if (!bDataTreeVisible) {
+        resize(width(), ToolBarHeight + kCompactExtra);
+        HeightOnStart = height();
+    }
+    setStatusProject();
+    if (bDataTreeVisible) RefreshExecute();
+    if (Params.bIsAdmin) RefreshAdminLabels();
+    TraceEnvData();
+}
+
+void TMainForm::copyFormatFiles() {
+    // Beside the program, or where an installation keeps the suite's data
+    // (<prefix>/share/limnoro/); the first one found is copied.
+    InitialFileCopies(ENV.sPathProgram, ENV.sPathSetup);
+    InitialFileCopies(KVSharedDataFolder(), ENV.sPathSetup);
+}
+
+void TMainForm::WatchDeviceDatabase() {
+    if (!DbsWatcher) {
+        DbsWatcher = new QFileSystemWatcher(this);
+        DbsReloadTimer = new QTimer(this);
+        DbsReloadTimer->setSingleShot(true);
+        DbsReloadTimer->setInterval(kDbsReloadDelayMs);
+        connect(DbsReloadTimer, &QTimer::timeout, this, &TMainForm::ReloadDeviceDatabase);
+        auto changed = [this] { DbsReloadTimer->start(); };
+        connect(DbsWatcher, &QFileSystemWatcher::fileChanged, this, changed);
+        // The tables are written to a new file that then replaces the old
+        // one: the folder sees that, the old file's watch does not.
+        connect(DbsWatcher, &QFileSystemWatcher::directoryChanged, this, changed);
+    }
+    QString setup = ENV.sPathSetup;
+    IncludeBackslash(setup);
+    if (setup == watchedSetup_ && !DbsWatcher->directories().isEmpty()) {
+        // After a replace the new files are watched.
+        for (const char *name : {"dbs_AP.xml", "dbs_DEV.xml"})
+            if (const QString f = setup + QLatin1String(name); QFileInfo(f).isFile() && !DbsWatcher->files().contains(f))
+                DbsWatcher->addPath(f);
+        return;
+    }
+    if (!DbsWatcher->files().isEmpty()) DbsWatcher->removePaths(DbsWatcher->files());
+    if (!DbsWatcher->directories().isEmpty()) DbsWatcher->removePaths(DbsWatcher->directories());
+    watchedSetup_ = setup;
+    if (!QFileInfo(setup).isDir()) return;
+    DbsWatcher->addPath(setup);
+    for (const char *name : {"dbs_AP.xml", "dbs_DEV.xml"})
+        if (const QString f = setup + QLatin1String(name); QFileInfo(f).isFile()) DbsWatcher->addPath(f);
+}
+
+void TMainForm::ReloadDeviceDatabase() {
+    if (selectingDevice_) {
+        dbsReloadPending_ = true;
+        return;
+    }
+    dbsReloadPending_ = false;
+    try {
+        DBS->LoadFromFile(ENV.sPathSetup);
+        Trace.TraceIt(3, svINFO, QStringLiteral("Device database read from ") + ENV.sPathSetup);
+    } catch (const std::exception &e) {
+        LOG.LogIt(svERROR, QStringLiteral("Device database not read: ") + QString::fromUtf8(e.what()));
+    }
+    if (DbsWatcher) WatchDeviceDatabase();
 }
 
 void TMainForm::closeEvent(QCloseEvent *aEvent) {
@@ -1115,7 +1257,7 @@ void TMainForm::createToolBars() {
             if (!button) return;
             auto paint = [button, aAction, group] {
                 const QString base = aAction->property("iconBase").toString();
-                if (!base.isEmpty()) button->setIcon(ToolIcon(base, group));
+                if (!base.isEmpty()) button->setIcon(SuiteToolIcon(base, group));
             };
             paint();
             // A changed action hands its own picture to the button again.
@@ -1247,10 +1389,10 @@ void TMainForm::OpenProjectDlgExecute() {
         // The project's folder is the data folder the hub lists from now on.
         ENV.FindAndSetActiveProject();
         LOG.LogIt(svINFO, QStringLiteral("Data path is set to ") + ENV.ActiveProject.sPath);
-        // The opened project's recordings are shown at once, in the full
-        // layout, the same way Refresh shows them (a list squeezed into the
-        // compact window would hide them).
-        RefreshExecute();
+        // The opened project's recordings fill tree and grid; the window
+        // keeps its height and the list stays shown or hidden as it was
+        // (hidden, "Show measurement data list" shows the new project).
+        rebuildAfterChange();
         EnableProjectActions();
     } else {
         // The dialog re-read the active project from the settings; the one

@@ -20,6 +20,7 @@
 
 class QAction;
 class QDialog;
+class QFileSystemWatcher;
 class QLabel;
 class QTableWidget;
 class QTimer;
@@ -135,8 +136,23 @@ public:
     QAction *EndProgram, *RefreshAct, *ShowDataTreeAct, *ExeConnect, *ExeBUS, *ExeHandheld, *ExeMDL_V2, *ExeMDL_V3,
         *ExeCalib, *OpenViewerN, *ConvertN, *EraseN, *OptionsMainSetup, *ExeDatabase, *OptionsEnv, *OpenViewer,
         *Erase, *ShowAboutDlg;
-    QLabel *LabelStatusUserID, *LabelStatusProjectHeader, *LabelStatusProjectName, *LabelStatusLocalTime,
-        *LabelStatusNumSelected;
+    QLabel *LabelStatusUserID, *LabelStatusProjectHeader, *LabelStatusProjectName, *LabelStatusLocalTimeHeader,
+        *LabelStatusLocalTime, *LabelStatusNumSelected;
+    // Entries without a handler of their own: shown, not available.
+    QAction *PrintData, *OptionsTabKDL, *OptionsTabMDL, *ViewLogFile, *EraseLogFile, *RefreshLog, *ShowInfos;
+
+    // An application opens ".xlsx" or ".xls" files (asked at start).
+    bool IsExcel = false;
+    // Asks the desktop whether an application opens files of an extension;
+    // tests answer it.
+    std::function<bool(const QString &aExtension)> OnIsExtensionAssociated;
+
+    // The device database is read again when another program changed it
+    // (the device-database program, a device program adding a device), so
+    // the device selection offers what is stored; while a selection is open
+    // the reading waits until it is closed.
+    void WatchDeviceDatabase();
+    void ReloadDeviceDatabase();
 
     TLaunchContext LaunchContext() const;
     void RefreshExecutablePathsAndAvailability();
@@ -198,7 +214,11 @@ public:
     void LanguageChangedExecute();
     void CreateMainSetup();
     void OptionsMainSetupExecute();
-    // The environment's tool bars, colours and program paths on screen.
+    // After the setup form applied changed folders, program paths or tool
+    // bars: the default project on the data folder, the format files and the
+    // device database from the setup folder, log and trace in the temporary
+    // folder, the program paths, tool bar, compact height, status bar, the
+    // list when it is shown and the admin window follow at once.
     void ApplyEnvironmentChanges();
     // ---- Projects, user, options, admin window, tool bars, about box -----
     TOptionsEnv OptEnv;
@@ -263,6 +283,13 @@ private:
     QTreeWidgetItem *addTreeItem(QTreeWidgetItem *aParent, const TDataNode &aNode);
 
     QTimer *ActionCheckTimer, *StatusTimer;
+    QFileSystemWatcher *DbsWatcher = nullptr;
+    QTimer *DbsReloadTimer = nullptr;
+    bool selectingDevice_ = false;
+    bool dbsReloadPending_ = false;
+    QString watchedSetup_;
+    void setLauncher(QAction *aAction, bool aAvailable);
+    void copyFormatFiles();
     void setHeaderChecked(bool aState);
     int fullWidth() const;
     bool started_ = false;

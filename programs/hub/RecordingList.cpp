@@ -11,7 +11,12 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ManagerNG {
 
@@ -40,23 +45,37 @@ bool isListedDevFile(const QString &aName) {
     return aName.size() == 12 && aName.endsWith(QStringLiteral(".DEV"), Qt::CaseInsensitive) && IsDevFileName(aName);
 }
 
+// The u32 at aOffset (missing bytes 0); 0 when it cannot be read.
+uint32_t readTimeAt(int aFd, qint64 aOffset) {
+    uint8_t b[4] = {0, 0, 0, 0};
+    ssize_t n;
+    do
+        n = ::pread(aFd, b, sizeof b, off_t(aOffset));
+    while (n < 0 && errno == EINTR);
+    if (n < 0) return 0;
+    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
 uint32_t readTimeAt(QFile &aFile, qint64 aOffset) {
     uint8_t b[4] = {0, 0, 0, 0};
     if (!aFile.seek(aOffset) || aFile.read(reinterpret_cast<char *>(b), 4) < 0) return 0;
     return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
 }
 
-void readDataFile(const QString &aDataPath, TRecordingItem &aItem) {
+// Size, first time and the time of the last whole record of the data file
+// aName in the folder aDir: one opening, then reads at those offsets.
+void readDataFile(int aDir, const QByteArray &aName, TRecordingItem &aItem) {
     if (aItem.RecSize <= 4) return;
-    // One opening for size, first time and the time of the last whole record.
-    QFile f(aDataPath);
-    if (!f.open(QIODevice::ReadOnly)) return;
-    const qint64 size = f.size();
-    if (size <= 0) return;
-    const qint64 whole = size / aItem.RecSize;
-    aItem.FirstTime = int32_t(readTimeAt(f, 0) & 0x7FFFFFFFu);
-    aItem.LastTime = int32_t(readTimeAt(f, whole > 1 ? (whole - 1) * aItem.RecSize : 0) & 0x7FFFFFFFu);
-    aItem.NumOfRecords = int32_t(whole);
+    const int fd = ::openat(aDir, aName.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        const qint64 whole = qint64(st.st_size) / aItem.RecSize;
+        aItem.FirstTime = int32_t(readTimeAt(fd, 0) & 0x7FFFFFFFu);
+        aItem.LastTime = int32_t(readTimeAt(fd, whole > 1 ? (whole - 1) * aItem.RecSize : 0) & 0x7FFFFFFFu);
+        aItem.NumOfRecords = int32_t(whole);
+    }
+    ::close(fd);
 }
 
 QString unreadableText(const QString &aPath) {
@@ -77,39 +96,60 @@ uint32_t ReadLastWholeRecTime(const QString &aPath, int32_t aRecSize) {
 void ReadRecordingList(const QString &aFolder, TRecordingList &aList, QStringList *aWarnings, int aDepth) {
     QString folder = aFolder;
     IncludeBackslash(folder);
-    const QDir dir(folder);
-    if (!dir.exists()) return;
-
-    // One reading of the folder gives its files and its sub-folders.
-    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks |
-                                                        QDir::Hidden,
-                                                    QDir::Name | QDir::IgnoreCase);
-    QStringList subs;
-    for (const QFileInfo &fi : entries) {
-        const QString name = fi.fileName();
-        if (fi.isDir()) {
-            subs << name;
-            continue;
+    // One reading of the folder gives its files and its sub-folders; the
+    // kind of an entry comes with its name, and a file whose name is no
+    // device file's is not looked at.
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir) return;
+    const int dirFd = ::dirfd(dir);
+    QStringList files, subs;
+    while (const dirent *e = ::readdir(dir)) {
+        const char *raw = e->d_name;
+        if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0))) continue;
+        unsigned char type = e->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat st {};
+            if (::fstatat(dirFd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
         }
-        if (!isListedDevFile(name)) continue;
-        QFile f(fi.filePath());
-        if (!f.open(QIODevice::ReadOnly)) {
-            if (aWarnings) aWarnings->append(unreadableText(fi.filePath()));
+        if (type == DT_DIR)
+            subs << QFile::decodeName(raw);
+        else if (type == DT_REG) {
+            const QString name = QFile::decodeName(raw);
+            if (isListedDevFile(name)) files << name;
+        }
+    }
+    const auto byName = [](const QString &a, const QString &b) {
+        const int c = QString::compare(a, b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    };
+    std::sort(files.begin(), files.end(), byName);
+    std::sort(subs.begin(), subs.end(), byName);
+
+    for (const QString &name : files) {
+        const int fd = ::openat(dirFd, QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            if (fd >= 0) ::close(fd);
+            if (aWarnings) aWarnings->append(unreadableText(folder + name));
             continue;
         }
         QByteArray header(kHeaderSize, '\0');
-        if (f.size() >= kHeaderSize) {
-            const QByteArray got = f.read(kHeaderSize);
-            if (got.size() != kHeaderSize) {
-                if (aWarnings) aWarnings->append(unreadableText(fi.filePath()));
+        if (st.st_size >= kHeaderSize) {
+            ssize_t got;
+            do
+                got = ::pread(fd, header.data(), kHeaderSize, 0);
+            while (got < 0 && errno == EINTR);
+            if (got != kHeaderSize) {
+                ::close(fd);
+                if (aWarnings) aWarnings->append(unreadableText(folder + name));
                 continue;
             }
-            header = got;
         }
+        ::close(fd);
         auto item = std::make_unique<TRecordingItem>();
         item->FileName = name;
-        item->DevFileSize = int32_t(std::min<qint64>(f.size(), INT32_MAX));
-        f.close();
+        item->DevFileSize = int32_t(std::min<qint64>(st.st_size, INT32_MAX));
         const bool logger = isLogger(name);
         const THeaderLayout &h = logger ? kLoggerHeader : kProbeHeader;
         item->RecSize = uint8_t(header[h.RecSizeAt]) | uint8_t(header[h.RecSizeAt + 1]) << 8;
@@ -118,9 +158,10 @@ void ReadRecordingList(const QString &aFolder, TRecordingList &aList, QStringLis
         item->RecName = headerText(header, h.RecAt, kRecWidth);
         const QString dataName = QLatin1Char('D') + name.mid(1, 7).toUpper() +
                                  (logger ? QStringLiteral(".MDL") : QStringLiteral(".KDL"));
-        readDataFile(folder + RecPartOfFileName(name.toUpper()) + QLatin1Char('/') + dataName, *item);
+        readDataFile(dirFd, QFile::encodeName(RecPartOfFileName(name.toUpper()) + QLatin1Char('/') + dataName), *item);
         if (item->DevFileSize > 0) aList.push_back(std::move(item));
     }
+    ::closedir(dir);
 
     if (aDepth >= kMaxScanDepth) return;
     for (const QString &sub : subs)

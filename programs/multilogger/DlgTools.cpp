@@ -4,15 +4,31 @@
 #include "base/KVLocalization.h"
 #include "base/KVTimeZone.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace MultiV2 {
 
 namespace {
 const QDate kDayZero(1899, 12, 30);
+// Room of a title bar beside the title: icon, window buttons, margins; and
+// a title font somewhat larger than the dialog's.
+constexpr int kTitleBarButtonsPx = 150;
+constexpr double kTitleFontGrowth = 1.15;
+} // namespace
+
+void SetFittedTitle(QWidget *aDialog, const QString &aTitle)
+{
+    aDialog->setWindowTitle(aTitle);
+    QFont f = QApplication::font("QMdiSubWindowTitleBar");
+    f.setBold(true);
+    const int text = int(QFontMetrics(f).horizontalAdvance(aTitle) * kTitleFontGrowth);
+    aDialog->setMinimumWidth(std::max(aDialog->minimumWidth(), text + kTitleBarButtonsPx));
 }
 
 QHBoxLayout *OkCancelButtons(TKVDialogForm *aDialog)

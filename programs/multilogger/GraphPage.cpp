@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
+#include <QToolBar>
 
 #include <exception>
 
@@ -101,16 +102,40 @@ TGraphPage::TGraphPage(TKVTarget_MDLV2 &aTarget, TKVFileDTA &aMainDTA, QWidget *
     setObjectName(QStringLiteral("TabGraph"));
     auto *lay = new QHBoxLayout(this);
     lay->setContentsMargins(2, 2, 2, 2);
-    ListBoxGrp = new QListWidget(this);
+    // The list with its tool bar, the graph with its tool bar: each bar in
+    // a box of its own, so that it can go to any side of what it serves.
+    auto *listSide = new QWidget(this);
+    listSide->setObjectName(QStringLiteral("PanelGrpList"));
+    ListBarBox = new QBoxLayout(QBoxLayout::TopToBottom, listSide);
+    ListBarBox->setContentsMargins(0, 0, 0, 0);
+    ListBoxGrp = new QListWidget(listSide);
     ListBoxGrp->setObjectName(QStringLiteral("ListBoxGrp"));
     ListBoxGrp->setItemDelegate(new TGraphListDelegate(ListBoxGrp));
     ListBoxGrp->setFixedWidth(kSampleRight + 40);
-    GRP = new TKVGraphMDL(this);
+    ListBarBox->addWidget(ListBoxGrp, 1);
+    auto *graphSide = new QWidget(this);
+    graphSide->setObjectName(QStringLiteral("PanelGrpGraph"));
+    GraphBarBox = new QBoxLayout(QBoxLayout::TopToBottom, graphSide);
+    GraphBarBox->setContentsMargins(0, 0, 0, 0);
+    GRP = new TKVGraphMDL(graphSide);
     GRP->setObjectName(QStringLiteral("GRP"));
-    lay->addWidget(ListBoxGrp);
-    lay->addWidget(GRP, 1);
+    GraphBarBox->addWidget(GRP, 1);
+    lay->addWidget(listSide);
+    lay->addWidget(graphSide, 1);
     connect(ListBoxGrp, &QListWidget::itemChanged, this, [this] { ListBoxGrpClick(); });
     connect(ListBoxGrp, &QListWidget::currentRowChanged, this, [this] { ListBoxGrpClick(); });
+}
+
+void TGraphPage::HostToolBars(const QList<QToolBar *> &aGraphBars, const QList<QToolBar *> &aListBars)
+{
+    for (QToolBar *tb : aGraphBars) {
+        tb->setParent(GraphBarBox->parentWidget());
+        GraphBarBox->insertWidget(0, tb);
+    }
+    for (QToolBar *tb : aListBars) {
+        tb->setParent(ListBarBox->parentWidget());
+        ListBarBox->insertWidget(0, tb);
+    }
 }
 
 int TGraphPage::NumOfElements() const { return fTarget.GRAPHIC.GetNumOfItems(); }

@@ -7,10 +7,13 @@
 
 #include "mdl/KVGraphDesktop_MDLV2.h"
 
+#include <QList>
 #include <QWidget>
 
+class QBoxLayout;
 class QListWidget;
 class QMenu;
+class QToolBar;
 class TKVFileDTA;
 class TKVGraphMDL;
 class TKVTarget_MDLV2;
@@ -23,6 +26,11 @@ public:
 
     TKVGraphMDL *GRP;
     QListWidget *ListBoxGrp;
+    QBoxLayout *GraphBarBox = nullptr, *ListBarBox = nullptr;
+
+    // Takes the window's graph bars over the graph and its graph-list bars
+    // over the list.
+    void HostToolBars(const QList<QToolBar *> &aGraphBars, const QList<QToolBar *> &aListBars);
     QMenu *MenuGraphic = nullptr; // the page's pop-up menu, set by the owner
     bool IsGraphView = false;     // the view was set up once
 

@@ -162,7 +162,7 @@ void TLocationHPCDlgForm::FormShow() {
     if (!fTarget)
         return;
     const TPbMDLParam &r = fTarget->READ;
-    setWindowTitle(LangText("Messstelle", "Measurement point") + QLatin1Char(' ') + r.Name);
+    SetFittedTitle(this, LangText("Messstelle", "Measurement point") + QLatin1Char(' ') + r.Name);
     EditName->setText(r.Name.left(kLocationNameLength));
     LabelActGOK->setText(LocationHeightText(r.GOK, r.GOKUnit));
     LabelActROK->setText(LocationHeightText(r.ROK, r.ROKUnit));

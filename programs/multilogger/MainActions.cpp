@@ -4,6 +4,7 @@
 #include "views/KVModulePictures.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -137,15 +138,23 @@ void TMainActions::Create(QMainWindow *w)
         w->addToolBar(Qt::TopToolBarArea, tb);
         MainBars << tb;
     }
+    // The graph bar (views of the graph) and the graph-list bar (the list's
+    // elements) belong to the graph page, which hosts them.
     for (int size : {24, 32}) {
         auto *tb = new QToolBar(LangText("Grafik", "Graph"), w);
         tb->setObjectName(QStringLiteral("ToolBarGraph%1").arg(size));
         tb->setIconSize(QSize(size, size));
         tb->setMovable(false);
-        tb->addActions({GraphZoomAll, GraphZoomLast, GraphZoomInX, GraphZoomOutX, GraphZoomInY, GraphZoomOutY,
-                        GraphNew, GraphEdit, GraphDelete, GraphSave});
-        w->addToolBar(Qt::TopToolBarArea, tb);
+        tb->addActions({GraphZoomAll, GraphZoomLast, GraphAllInOne, GraphZoomAllX, GraphZoomInX, GraphZoomOutX,
+                        GraphScrollHomeX, GraphScrollEndX, GraphZoomAllY, GraphZoomInY, GraphZoomOutY,
+                        GraphScrollHomeY, GraphScrollEndY, GraphLogX, GraphInvertColor});
         GraphBars << tb;
+        auto *lb = new QToolBar(LangText("Grafikliste", "Graph list"), w);
+        lb->setObjectName(QStringLiteral("ToolBarGraphList%1").arg(size));
+        lb->setIconSize(QSize(size, size));
+        lb->setMovable(false);
+        lb->addActions({GraphNew, GraphEdit, GraphDelete, GraphListUp, GraphListDown, GraphScan, GraphSave});
+        GraphListBars << lb;
     }
 }
 
@@ -255,6 +264,38 @@ void SetToolBars(QMainWindow *w, const QList<QToolBar *> &aBars, bool aGraphBar,
     for (const auto &[name, icon] : kIcons)
         if (QAction *a = w->findChild<QAction *>(QString::fromLatin1(name)))
             a->setIcon(ToolIcon(QString::fromLatin1(icon), group));
+}
+
+void PlaceToolBars(const QList<QToolBar *> &aBars, bool aMainBar, int aSize, int aColorGroup, int aPosition)
+{
+    const int pixels = ToolBarPixels(aSize, !aMainBar);
+    for (QToolBar *tb : aBars) {
+        tb->setVisible(pixels > 0 && tb->iconSize().width() == pixels);
+        auto *box = tb->parentWidget() ? qobject_cast<QBoxLayout *>(tb->parentWidget()->layout()) : nullptr;
+        if (!box || aPosition < 0 || aPosition > 3)
+            continue;
+        // The bar comes first in its box: left, top, right or bottom of what
+        // it serves.
+        static const QBoxLayout::Direction kDirs[] = {QBoxLayout::LeftToRight, QBoxLayout::TopToBottom,
+                                                      QBoxLayout::RightToLeft, QBoxLayout::BottomToTop};
+        box->setDirection(kDirs[aPosition]);
+        tb->setOrientation(aPosition == 0 || aPosition == 2 ? Qt::Vertical : Qt::Horizontal);
+    }
+    const int group = aColorGroup == kIconGroupOrange || aColorGroup == kIconGroupGreen ? aColorGroup : kIconGroupBlue;
+    static const std::pair<const char *, const char *> kIcons[] = {
+        {"GraphZoomAll", "zoom-all"},     {"GraphZoomLast", "list-up"},    {"GraphAllInOne", "graph"},
+        {"GraphZoomAllX", "zoom-all"},    {"GraphZoomInX", "zoom-in"},     {"GraphZoomOutX", "zoom-out"},
+        {"GraphScrollHomeX", "list-up"},  {"GraphScrollEndX", "list-down"}, {"GraphZoomAllY", "zoom-all"},
+        {"GraphZoomInY", "zoom-in"},      {"GraphZoomOutY", "zoom-out"},   {"GraphScrollHomeY", "list-down"},
+        {"GraphScrollEndY", "list-up"},   {"GraphLogX", "log"},            {"GraphInvertColor", "invert"},
+        {"GraphNew", "options"},          {"GraphEdit", "edit"},           {"GraphDelete", "erase"},
+        {"GraphListUp", "list-up"},       {"GraphListDown", "list-down"},  {"GraphScan", "read"},
+        {"GraphSave", "record"}};
+    for (QToolBar *tb : aBars)
+        for (QAction *a : tb->actions())
+            for (const auto &[name, icon] : kIcons)
+                if (a->objectName() == QLatin1String(name))
+                    a->setIcon(ToolIcon(QString::fromLatin1(icon), group));
 }
 
 } // namespace MultiV2

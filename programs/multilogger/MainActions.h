@@ -37,8 +37,9 @@ struct TMainActions {
             *GraphScrollEndY = nullptr;
 
     QMenu *MenuRecord = nullptr, *MenuGraph = nullptr;
-    // Tool-bar variants of 24, 32 and 48 pixels; the graph bar of 24 and 32.
-    QList<QToolBar *> MainBars, GraphBars;
+    // Tool-bar variants of 24, 32 and 48 pixels; the graph bar and the
+    // graph-list bar of 24 and 32 (hosted by the graph page).
+    QList<QToolBar *> MainBars, GraphBars, GraphListBars;
 
     // Creates the actions (owned by aWindow), the menus and the tool bars.
     void Create(QMainWindow *aWindow);
@@ -61,5 +62,8 @@ void EnableGraphActions(TMainActions &a, bool aDataReady, int aNumOfElements, bo
 // group, position 0 left, 1 top, 2 right, 3 bottom).
 void SetToolBars(QMainWindow *aWindow, const QList<QToolBar *> &aBars, bool aGraphBar, int aSize, int aColorGroup,
                  int aPosition);
+// The same for bars that lie in a box layout of the page they serve (the
+// graph page's bars): variant and icons, and the side of the page's part.
+void PlaceToolBars(const QList<QToolBar *> &aBars, bool aMainBar, int aSize, int aColorGroup, int aPosition);
 
 } // namespace MultiV2

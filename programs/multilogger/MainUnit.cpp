@@ -9,6 +9,7 @@
 #include "programs/multilogger/OptionsEnvDlg.h"
 #include "programs/multilogger/OptionsTargetDlg.h"
 #include "programs/multilogger/ReadOptionsDlg.h"
+#include "programs/multilogger/ReadProgressDlg.h"
 #include "mdl/KVGraphListMDL.h"
 #include "programs/multilogger/ProbePages.h"
 #include "programs/multilogger/StatusPages.h"
@@ -29,7 +30,6 @@
 #include "base/KVLocalization.h"
 #include "base/KVTrace.h"
 #include "base/KVVersion.h"
-#include "device/KVProbeLink.h"
 #include "devicedb/KVDbsLocate.h"
 #include "devicedb/KVDbsModule.h"
 #include "platform/KVRegistry.h"
@@ -54,6 +54,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QHBoxLayout>
@@ -65,7 +66,6 @@ namespace MultiV2 {
 
 namespace {
 
-constexpr int kTraceLink = 8;
 constexpr int kTraceJobs = 6;
 constexpr int kWindowWidth = 1000;
 constexpr int kWindowHeight = 800;
@@ -84,6 +84,8 @@ constexpr int kReadPktSize = 1000;
 constexpr uint32_t kReadToEnd = 2147483647u;
 // Packet size used when the option asks for 0.
 constexpr int kDefaultXLPktsize = 1024;
+// The read action's first step of the log part.
+constexpr int kReadLogStep = 20;
 
 // Job codes of this window.
 constexpr int kJobQuery = 1, kJobValue = 2, kJobDelay = 6, kJobRead = 7, kJobFileRead = 41, kJobFileReadMdlLog = 42,
@@ -180,6 +182,9 @@ void TMainForm::SetLocationExecute()
     IsNewCmdPending = true;
     ExecMD.Insert(kJobPrbOptionPBWrite);
     ExecMD.Insert(kJobPrbOptionPBRead);
+    // The probe's sensors keep copies of its heights for the datum rows
+    // (relative to ground level, above sea level): read again with them.
+    ExecMD.Insert(kJobSenOptionPBRead);
     ExecMD.Insert(kJobValue);
     LoggerPage->MarkStatusOutdated();
 }
@@ -274,6 +279,18 @@ constexpr int kCmdEraseTimeoutMs = 5000;
 } // namespace
 
 void TMainForm::CmdStatusText(const QString &aText) { statusBar()->showMessage(aText); }
+
+void TMainForm::ShowAttention(const QString &aText, bool aDone)
+{
+    // Red with white text while a command changes the logger, lime with
+    // black text once it succeeded.
+    PanelAttention->setStyleSheet(aDone ? QStringLiteral("background: lime; color: black; font-weight: bold; font-size: 12pt")
+                                        : QStringLiteral("background: red; color: white; font-weight: bold; font-size: 12pt"));
+    PanelAttention->setText(aText);
+    PanelAttention->show();
+}
+
+void TMainForm::HideAttention() { PanelAttention->hide(); }
 
 void TMainForm::InitDeviceCommands()
 {
@@ -413,6 +430,7 @@ void TMainForm::RecWriteExecute()
     RecordMD.ClearPBx = clearPBx;
     RecordMD.User = OptEnv.sUserID;
     RecordMD.SysTime = NowDevUTC();
+    ShowAttention(LangText("ACHTUNG! Datenlogger wird programmiert ...", "WARNING! Programming data logger ..."));
     CmdStatusText(LangText("Datenlogger wird programmiert ...", "Programming data logger ..."));
     ExecMD.Flush();
     IsNewCmdPending = true;
@@ -475,7 +493,7 @@ void TMainForm::RecEraseExecute()
     ExecMD.Flush();
     IsNewCmdPending = true;
     DisableAllActions();
-    CmdStatusText(LangText("ACHTUNG! Sonde wird gelöscht ...", "WARNING! Deleting probe ..."));
+    ShowAttention(LangText("ACHTUNG! Sonde wird gelöscht ...", "WARNING! Deleting probe ..."));
     ExecMD.Insert(kJobRecErase);
     ExecMD.Insert(kJobQuery);
     LoggerPage->MarkStatusOutdated();
@@ -556,7 +574,9 @@ bool TMainForm::DeviceCmdOK()
         return true;
     case kJobRecErase:
         IsNewCmdPending = false;
-        CmdStatusText(LangText("Sonde erfolgreich gelöscht ...", "Probe deleted successfully ..."));
+        // What was erased is the logger, not a probe.
+        CmdStatusText(QString());
+        ShowAttention(LangText("Datenlogger erfolgreich gelöscht ...", "Data logger deleted successfully ..."), true);
         Wait(false);
         KeepDisabled = false;
         return true;
@@ -605,12 +625,16 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     GetCommandLineParams(aArgs, CmdLine, nullptr);
     fArgs = aArgs;
 
-    SPkt.ComType = RPkt.ComType = ctTypeEX;
-    SPkt.UseChecksum = RPkt.UseChecksum = true;
-    SPkt.STXByte = 2;
-    DetectPkt.ReceivePkt = &RPkt;
-    DetectPkt.ComType = ctTypeEX;
-    TcpIP.ClientSocket = ClientSocket.Socket();
+    Link.Trace = Trace;
+    Link.SetSocket(ClientSocket.Socket());
+    Link.OnSent = [this](const uint8_t *aBuf, int aLen) {
+        if (Admin) {
+            if (aLen > 1)
+                Admin->AdminBarWriteCmd(aBuf[1]);
+            Admin->AdminBarWriteTimeout(TimAction.interval());
+            Admin->AdminBarWriteError(DetectPkt.NumPktErr);
+        }
+    };
     TimAction.setSingleShot(true);
     TimExec.setInterval(1000);
     ExecMD.Trace = Trace;
@@ -639,8 +663,10 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
         f->Target = &MDL;
         f->UseXL = true;
     }
+    // Every action takes the receiver's events but the pause, which waits
+    // for its timer only.
     for (TKVAction *a : AllActions())
-        WireAction(*a);
+        Link.Attach(*a, TimAction, a != &DelayMD);
 
     ClientSocket.OnLookup = [this](TKVClientSocket *) {
         Memo(TxtSearchingFor().arg(sTargetIP));
@@ -669,26 +695,8 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
         ConnectOFF(true);
         Message(text, mtError, {mbOK});
     };
-    ClientSocket.OnRead = [this](TKVClientSocket *s) {
-        QByteArray b = s->ReceiveBuf();
-        if (b.isEmpty())
-            return;
-        for (char c : b)
-            DetectPkt.Detect(static_cast<uint8_t>(c));
-        // The modem reply carries the SIM PIN: masked before tracing. The
-        // masker sees every read so that it keeps track of the frames.
-        fPinMask.Mask(reinterpret_cast<uint8_t *>(b.data()), int(b.size()));
-        if (Trace->TraceLevel >= kTraceLink)
-            Trace->TraceIt(kTraceLink, svINFO,
-                           QStringLiteral("REC: ") + HexBytes(reinterpret_cast<const uint8_t *>(b.constData()), int(b.size())));
-    };
-    DetectPkt.OnRsComPkt = [this](TKVDetect *) { Fan(1); };
-    DetectPkt.OnRsComACK = [this](TKVDetect *) { Fan(2); };
-    DetectPkt.OnRsComNAK = [this](TKVDetect *) { Fan(3); };
-    connect(&TimAction, &QTimer::timeout, this, [this] {
-        for (TKVAction *a : AllActions())
-            a->ExeHandler(4);
-    });
+    ClientSocket.OnRead = [this](TKVClientSocket *s) { Link.Received(s->ReceiveBuf()); };
+    connect(&TimAction, &QTimer::timeout, this, [this] { Link.Timeout(); });
     connect(&TimExec, &QTimer::timeout, this, [this] { ExecMD.Execute(); });
 
     ExecMD.OnQuery = [this](TKVExecMDB *, int32_t, int32_t) {
@@ -766,8 +774,19 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     ReadMD.OnActionOK = [this](TKVAction *, int, int) { ReadOK(); };
     ReadMD.OnActionError = [this](TKVAction *, int, int) { ReadError(); };
     ReadMD.OnActionCancel = ReadMD.OnActionError;
-    ReadMD.OnActionAgain = [this](TKVAction *, int, int) { TraceRead("AGAIN"); };
-    ReadMD.OnPercent = [this](TKVAction *, int, int) { TraceRead("PERCENT"); };
+    ReadMD.OnActionAgain = [this](TKVAction *, int, int) {
+        TraceRead("AGAIN");
+        ReadProgress();
+    };
+    ReadMD.OnPercent = [this](TKVAction *, int, int) {
+        TraceRead("PERCENT");
+        ReadProgress();
+    };
+    fReadDlgShow.setSingleShot(true);
+    connect(&fReadDlgShow, &QTimer::timeout, this, [this] {
+        if (ReadMD.Enabled && ReadDlg && IsConnected)
+            ReadDlg->show();
+    });
     ReadMD.OnActionReset = [this](TKVAction *, int, int) { TraceRead("RESET"); };
     ReadMD.OnActionTimeout = [this](TKVAction *, int, int) { TraceRead("TMO"); };
     for (TKVFileReadMDB *f : {&FileReadMD, &FileReadMdlLogMD, &FileReadRecordXmlMD}) {
@@ -794,16 +813,25 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     // Window: the pages while connected, the status memo otherwise.
     auto *central = new QWidget(this);
     auto *lay = new QVBoxLayout(central);
+    // The attention panel above the pages while the logger is programmed or
+    // erased, and after it was erased.
+    PanelAttention = new QLabel(central);
+    PanelAttention->setObjectName(QStringLiteral("PanelAttention"));
+    PanelAttention->setTextFormat(Qt::PlainText);
+    PanelAttention->setAlignment(Qt::AlignCenter);
+    PanelAttention->setMinimumHeight(32);
+    PanelAttention->hide();
+    lay->addWidget(PanelAttention);
     Pages = new QTabWidget(central);
     Pages->setObjectName(QStringLiteral("PageControl"));
     auto *overview = new QWidget;
     overview->setObjectName(QStringLiteral("TabHPC"));
-    auto *ovLay = new QHBoxLayout(overview);
-    LblOverview = new QLabel(overview);
-    LblOverview->setObjectName(QStringLiteral("LblOverview"));
-    LblOverview->setTextFormat(Qt::PlainText);
-    LblOverview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ovLay->addWidget(LblOverview);
+    auto *ovOuter = new QVBoxLayout(overview);
+    HeaderHPC = new TOverviewHeader(overview);
+    ovOuter->addWidget(HeaderHPC);
+    auto *ovLay = new QHBoxLayout;
+    ovOuter->addLayout(ovLay, 1);
+    fOverviewRow = ovLay;
     for (int n = 0; n < kOverviewChannels; ++n) {
         auto *col = new QVBoxLayout;
         OverviewNames[size_t(n)] = new QLabel(overview);
@@ -842,12 +870,34 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     GridDI->setObjectName(QStringLiteral("GridDI"));
     GridDI->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Pages->addTab(GridDI, QStringLiteral("D&igital-IN"));
-    GridDTA = new TKVGridDTA_MDLV2;
+    // Table page: the administrator's raw-value switch above the grid; the
+    // grid only once the recording has begun.
+    TabTable = new QWidget;
+    TabTable->setObjectName(QStringLiteral("TabTable"));
+    auto *tableLay = new QVBoxLayout(TabTable);
+    tableLay->setContentsMargins(0, 0, 0, 0);
+    PanelTabAdmin = new QWidget(TabTable);
+    PanelTabAdmin->setObjectName(QStringLiteral("PanelTabAdmin"));
+    auto *adminLay = new QHBoxLayout(PanelTabAdmin);
+    adminLay->setContentsMargins(4, 2, 4, 2);
+    CheckBoxAdmin = new QCheckBox(LangText("Rohwerte anzeigen (Administrator)", "Show raw values (administrator)"),
+                                  PanelTabAdmin);
+    CheckBoxAdmin->setObjectName(QStringLiteral("CheckBoxAdmin"));
+    adminLay->addWidget(CheckBoxAdmin);
+    adminLay->addStretch(1);
+    GridDTA = new TKVGridDTA_MDLV2(TabTable);
     GridDTA->setObjectName(QStringLiteral("GridDTA"));
     GridDTA->fFileDTA = &Files.MainDTA;
     GridDTA->fFileLOG = &Files.MainLOG;
     GridDTA->fTarget = &MDL;
-    Pages->addTab(GridDTA, LangText("&Tabelle", "&Table"));
+    LblTableEmpty = new QLabel(TxtNoEntries(), TabTable);
+    LblTableEmpty->setObjectName(QStringLiteral("LabelTableEmpty"));
+    LblTableEmpty->setAlignment(Qt::AlignCenter);
+    tableLay->addWidget(PanelTabAdmin);
+    tableLay->addWidget(GridDTA, 1);
+    tableLay->addWidget(LblTableEmpty, 1);
+    Pages->addTab(TabTable, LangText("&Tabelle", "&Table"));
+    connect(CheckBoxAdmin, &QCheckBox::toggled, this, [this](bool aOn) { SetAdminValues(aOn); });
     auto *logPage = new QWidget;
     auto *logLay = new QVBoxLayout(logPage);
     GridLOG = new TKVGridLOG_MDLV2(logPage);
@@ -944,32 +994,25 @@ TMainForm::~TMainForm()
 {
     ClientSocket.OnDisconnect = nullptr;
     ClientSocket.OnError = nullptr;
-    TimExec.stop();
-    TimAction.stop();
+    for (QTimer *t : {&TimExec, &TimAction, &TimCountdown, &StatusTimer, &TimHotkeys})
+        t->stop();
     ClientSocket.Close();
-}
+    // The pages, grids, panels and dialogs point into the logger image, the
+    // files and the options of this window: they go while those members
+    // still live (QWidget would free them only after the members are gone).
+    // Nothing they signal on the way out reaches this window.
+    for (QObject *o : findChildren<QObject *>())
+        o->blockSignals(true);
+    std::vector<QPointer<QWidget>> widgets;
+    for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        widgets.emplace_back(w);
+    for (const QPointer<QWidget> &w : widgets)
+        delete w.data(); // one may have taken another with it
 
-void TMainForm::WireAction(TKVAction &a)
-{
-    a.Timer = &TimAction;
-    a.SPkt = &SPkt;
-    a.RPkt = &RPkt;
-    a.TcpIp = &TcpIP;
-    a.Detect = &DetectPkt;
-    a.Trace = Trace;
-    a.UseTcpIp = true;
-    a.UseWakeUp = false;
-    a.Credit = 0;
-    a.OnActionTcpIpWrite = [this](TKVAction *, const uint8_t *aBuf, int aLen) {
-        if (Trace->TraceLevel >= kTraceLink)
-            Trace->TraceIt(kTraceLink, svINFO, QStringLiteral("SND: ") + HexBytes(aBuf, aLen));
-        if (Admin) {
-            if (aLen > 1)
-                Admin->AdminBarWriteCmd(aBuf[1]);
-            Admin->AdminBarWriteTimeout(TimAction.interval());
-            Admin->AdminBarWriteError(DetectPkt.NumPktErr);
-        }
-    };
+    Admin = nullptr;
+    SelectGraphDlg = nullptr;
+    GraphEditDlg = nullptr;
+    ReadDlg = nullptr;
 }
 
 std::vector<TKVAction *> TMainForm::AllActions()
@@ -977,14 +1020,6 @@ std::vector<TKVAction *> TMainForm::AllActions()
     return {&QueryMD, &ValueMD, &CmdMD, &StatusMD, &FileReadMD, &FileReadMdlLogMD, &FileReadRecordXmlMD, &ReadMD,
             &DelayMD, &RecordMD, &ControlMD, &SenOptionAIReadMD, &SenOptionAIWriteMD, &SenOptionDIReadMD,
             &SenOptionDIWriteMD};
-}
-
-void TMainForm::Fan(uint8_t aWhat)
-{
-    // Only the running action reacts; the delay takes no packets.
-    for (TKVAction *a : AllActions())
-        if (a != &DelayMD)
-            a->ExeHandler(aWhat);
 }
 
 void TMainForm::showEvent(QShowEvent *e)
@@ -1072,10 +1107,8 @@ void TMainForm::FormShow()
         Admin->show();
     }
     SetToolBars(this, Acts.MainBars, false, Env->iMainToolBarSize, Env->iColorGroup, Env->iMainToolBarPos);
-    SetToolBars(this, Acts.GraphBars, true, Env->iGraphToolBarSize, Env->iColorGroup, Env->iGraphToolBarPos);
-    // The graph bar belongs to the graph page.
-    for (QToolBar *tb : Acts.GraphBars)
-        tb->setVisible(false);
+    PlaceToolBars(Acts.GraphBars, false, Env->iGraphToolBarSize, Env->iColorGroup, Env->iGraphToolBarPos);
+    PlaceToolBars(Acts.GraphListBars, false, Env->iGraphListBarSize, Env->iColorGroup, Env->iGraphListBarPos);
     const bool project = !Env->ActiveProject.sName.isEmpty() &&
                          Env->ActiveProject.sName.compare(QStringLiteral("default"), Qt::CaseInsensitive) != 0;
     LblProject->setText(project ? TxtProject() + QStringLiteral(": ") + sPrjName + QStringLiteral(" (") + sPrjPath +
@@ -1112,18 +1145,7 @@ void TMainForm::ShowIdentity()
     LblIdent->setText(QStringLiteral("%1 #%2  %3").arg(MDL.MAIN.sNameID).arg(MDL.MAIN.iSerialID).arg(MDL.MAIN.sVersion));
 }
 
-void TMainForm::ShowOverview()
-{
-    QStringList l;
-    l << LangText("Name: %1", "Name: %1").arg(MDL.MAIN.sNameID)
-      << LangText("Seriennummer: %1", "Serial number: %1").arg(MDL.MAIN.iSerialID)
-      << LangText("Version: %1 (%2)", "Version: %1 (%2)").arg(MDL.MAIN.sVersion, MDL.MAIN.sOSVersion)
-      << LangText("Analoge Eingänge: %1", "Analog inputs: %1").arg(MDL.MAIN.iNumOfAI)
-      << LangText("Digitale Eingänge: %1", "Digital inputs: %1").arg(MDL.MAIN.iNumOfDI)
-      << LangText("Sondenbus-Kanäle: %1", "Probe bus channels: %1").arg(MDL.MAIN.iNumOfPB)
-      << LangText("Aufzeichnung: %1", "Recording: %1").arg(RecStatusToText(MDL.STATUS.iRecStatus));
-    LblOverview->setText(l.join(QLatin1Char('\n')));
-}
+void TMainForm::ShowOverview() { HeaderHPC->ShowFrom(*LoggerPage); }
 
 void TMainForm::Memo(const QString &aText)
 {
@@ -1181,7 +1203,7 @@ void TMainForm::ConnectON()
         Message(LangText("Keine gültige Adresse: %1", "Not a valid address: %1").arg(AddressText()), mtError, {mbOK});
         return;
     }
-    fPinMask.Reset();
+    Link.Reset();
     ClientSocket.Host = sTargetIP;
     ClientSocket.Port = uint16_t(iTargetPort);
     IsFirstCall = true;
@@ -1207,14 +1229,19 @@ void TMainForm::ConnectOFF(bool /*aError*/)
         a->Stop();
     TimAction.stop();
     // What a broken read brought is kept: merged like a finished read.
-    if (wasReading)
+    if (wasReading) {
+        fReadDlgShow.stop();
+        if (ReadDlg)
+            ReadDlg->hide();
         MergeRead();
+    }
     Wait(false);
     IsFirstCall = false;
     ExecMD.Clear();
     ExecMD.SignalOK();
     TimExec.stop();
     Pages->hide();
+    HideAttention();
     StatusMemo->show();
     Files.MarkNotInitialised();
     ProbePage->ClearProbeDetail();
@@ -1225,6 +1252,7 @@ void TMainForm::ConnectOFF(bool /*aError*/)
     ProbePage->ListBoxPBi8144->clear();
     ProbePage->ListBoxPBi8144ItemIndexAct = -1;
     ClearSensorPages();
+    HeaderHPC->Clear();
     IsConnected = false;
     MDL.InitMDL();
     ClientSocket.Close();
@@ -1267,19 +1295,23 @@ void TMainForm::QueryOK()
                 mtError, {mbOK});
         return;
     }
+    ++QueryCount;
     RecStatusOld = 255;
     IsNewCmdPending = false;
     Wait(false);
     IsConnected = true;
     KeepDisabled = false;
     StatusMemo->hide();
-    ShowOverview();
+    HideAttention();
+    CheckBoxAdmin->setChecked(false);
+    GridDTA->fIsAdmin = GridLOG->fIsAdmin = false;
     Pages->show();
     Pages->setCurrentIndex(0);
     ShowIdentity();
     ShowState(true);
     statusBar()->clearMessage();
     ShowLoggerPages(true);
+    ShowOverview();
     BuildSensorPages();
     ExecMD.SignalOK();
     InitPathsAfterQuery();
@@ -1323,6 +1355,7 @@ void TMainForm::QueryOK()
 
 void TMainForm::QueryError()
 {
+    HideAttention();
     statusBar()->clearMessage();
     ConnectOFF(true);
     Message(TxtNoConnection(),
@@ -1370,8 +1403,8 @@ void TMainForm::StatusOK()
         }
     }
     ExecMD.Insert(kJobValue);
-    ShowOverview();
     LoggerPage->ShowRecordingStatus(MDL);
+    ShowOverview();
     if (MDL.STATUS.iRecStatus != RecStatusOld)
         EnableConnectedActions();
     RecStatusOld = MDL.STATUS.iRecStatus;
@@ -1677,6 +1710,7 @@ void TMainForm::ExecMDRead()
     // the actual files in time order.
     if (QFileInfo::exists(Files.ActualDTA.Path()) || QFileInfo::exists(Files.ActualLOG.Path()))
         MergeRead();
+    BeginRead();
     ReadMD.Start();
 }
 
@@ -1689,7 +1723,7 @@ void TMainForm::TraceRead(const char *aWhat)
                        .arg(DevTimeLocalText(ReadMD.ActTime, MDL.IsUTC())));
 }
 
-void TMainForm::MergeRead()
+TKVMergeResult TMainForm::MergeRead()
 {
     const TKVMergeResult r = Files.InsertFilesAfterRead(Trace);
     if (!r.Ok && !r.Error.isEmpty()) {
@@ -1698,39 +1732,116 @@ void TMainForm::MergeRead()
     }
     UpdateTablePage();
     UpdateLogPage();
+    return r;
 }
 
 void TMainForm::ReadOK()
 {
     TraceRead("OK");
-    ++ReadCount;
-    statusBar()->clearMessage();
+    EndRead();
     IsNewCmdPending = false;
     KeepDisabled = false;
     ExecMD.SignalOK();
     EnableConnectedActions();
+    ShowAdminInfo();
+    MergeAndShowRead();
+}
+
+void TMainForm::ReadError()
+{
+    TraceRead("ERROR");
+    EndRead();
+    IsNewCmdPending = false;
+    KeepDisabled = false;
+    ExecMD.SignalOK();
+    EnableConnectedActions();
+    ShowAdminInfo();
+    // What arrived before the failure is kept.
+    MergeAndShowRead();
+    ExecMD.Flush();
+    ExecMD.Insert(kJobValue);
+    IsAutoReadError = true;
+    Message(TxtAutoReadCanceled(), mtError, {mbOK});
+}
+
+void TMainForm::ReadCancel()
+{
+    if (!ReadMD.Enabled)
+        return;
+    TraceRead("CANCEL");
+    ReadMD.Stop();
+    EndRead();
+    IsNewCmdPending = false;
+    KeepDisabled = false;
+    ExecMD.SignalOK();
+    EnableConnectedActions();
+    ShowAdminInfo();
+    const TKVMergeResult r = MergeAndShowRead();
+    // Not read again by itself right away: automatic reading waits for the
+    // next connection, "Read data" reads the rest on request.
+    IsAutoReadError = true;
+    ExecMD.Flush();
+    ExecMD.Insert(kJobValue);
+    QString text = LangText("Auslesen wurde abgebrochen ..", "Reading was canceled ..") + QStringLiteral("\r\n\r\n");
+    if (r.Records > 0)
+        text += LangText("Bis zum Abbruch wurden %1 Datensätze, vom\r\n%2 bis %3\r\nausgelesen und gespeichert.",
+                         "Until cancellation, %1 records, from\r\n%2 to %3,\r\nwere read and saved.")
+                    .arg(r.Records)
+                    .arg(DevTimeLocalText(r.First, MDL.IsUTC()), DevTimeLocalText(r.Last, MDL.IsUTC()));
+    else
+        text += LangText("Es wurden keine Daten ausgelesen.", "No data was read.");
+    text += QStringLiteral("\r\n\r\n") +
+            LangText("Die automatische Aktualisierung ist bis zur nächsten Verbindung abgeschaltet;\r\n"
+                     "\"Daten auslesen\" (F4) liest die übrigen Daten.",
+                     "Automatic updating is off until the next connection;\r\n"
+                     "\"Read data\" (F4) reads the remaining data.");
+    Message(text, mtInformation, {mbOK});
+}
+
+TKVMergeResult TMainForm::MergeAndShowRead()
+{
     Files.InitMainFiles(MDL, sPrjPath, Trace);
-    MergeRead();
+    const TKVMergeResult r = MergeRead();
     if (Files.MainDataReady()) {
         if (OptEnv.bAutoConvert)
             IsFirstConvert = false; // no conversion runs after a read
         ShowGraphPart();
         SaveGraphList();
     }
+    return r;
 }
 
-void TMainForm::ReadError()
+void TMainForm::BeginRead()
 {
-    TraceRead("ERROR");
+    fReadRecords = fReadLogItems = 0;
+    if (!ReadDlg) {
+        ReadDlg = new TReadProgressDlgForm(this);
+        ReadDlg->setWindowModality(Qt::WindowModal);
+        ReadDlg->OnCancel = [this] { ReadCancel(); };
+    }
+    ReadDlg->Begin(ReadMD.StartTime, ReadMD.StopTime, MDL.TIME.Last & 0x7FFFFFFFu, MDL.IsUTC());
+    // A read of a few new records ends before the dialog would show: only
+    // a read that takes a while is shown.
+    fReadDlgShow.start(std::max(0, ReadDlgDelayMs));
+}
+
+void TMainForm::ReadProgress()
+{
+    if (ReadMD.Action < kReadLogStep)
+        fReadRecords = ReadMD.Count;
+    else
+        fReadLogItems = ReadMD.Count;
+    if (ReadDlg)
+        ReadDlg->Progress(ReadMD.ActTime, fReadRecords, fReadLogItems, ReadMD.Action >= kReadLogStep);
+}
+
+void TMainForm::EndRead()
+{
+    ++ReadCount;
+    fReadDlgShow.stop();
     statusBar()->clearMessage();
-    KeepDisabled = false;
-    // What arrived before the failure is kept.
-    ReadOK();
-    ExecMD.Flush();
-    ExecMD.Insert(kJobValue);
-    IsAutoReadError = true;
-    Message(TxtAutoReadCanceled(),
-            mtError, {mbOK});
+    if (ReadDlg)
+        ReadDlg->hide();
 }
 
 void TMainForm::ExecFileRead(TKVFileReadMDB &aAction, const QString &aFile, const QString &aDest)
@@ -1873,6 +1984,7 @@ void TMainForm::CmdOK()
 
 void TMainForm::CmdError()
 {
+    HideAttention();
     switch (fCmdJob) {
     case kJobFileErase:
         Trace->TraceIt(1, svERROR, QStringLiteral("Unable to erase MDL.LOG"));
@@ -1922,7 +2034,7 @@ void TMainForm::InitCoreLeftovers()
     HelpPanels.Add(ProbePage, QStringLiteral("PanelPBi8144Info"), TxtHelpProbes());
     HelpPanels.Add(GridAI, QStringLiteral("PanelAIInfo"), TxtHelpAI());
     HelpPanels.Add(GridDI, QStringLiteral("PanelDIInfo"), TxtHelpDI());
-    HelpPanels.Add(GridDTA, QStringLiteral("PanelTabInfo"), TxtHelpTable());
+    HelpPanels.Add(TabTable, QStringLiteral("PanelTabInfo"), TxtHelpTable());
     HelpPanels.Add(GridLOG->parentWidget(), QStringLiteral("PanelLogInfo"), TxtHelpLog());
     HelpPanels.Add(GraphPage, QStringLiteral("PanelGrpInfo"), TxtHelpGraph());
     HelpPanels.Add(TabMain, QStringLiteral("PanelMainInfo"), TxtHelpSensors());
@@ -1932,8 +2044,8 @@ void TMainForm::InitCoreLeftovers()
     // countdown and the analog inputs, then the four channels, each with its
     // measuring point under the name. The page scrolls when the window is
     // narrower than its columns.
-    auto *ovLay = qobject_cast<QBoxLayout *>(overview->layout());
-    ovLay->setContentsMargins(4, 4, 4, 4);
+    QBoxLayout *ovLay = fOverviewRow;
+    overview->layout()->setContentsMargins(4, 4, 4, 4);
     ovLay->setSpacing(4);
     if (auto *lay = centralWidget()->layout())
         lay->setContentsMargins(2, 2, 2, 2);
@@ -1942,18 +2054,13 @@ void TMainForm::InitCoreLeftovers()
     first->setFixedWidth(kOverviewFirstColumn);
     auto *info = new QVBoxLayout(first);
     info->setContentsMargins(0, 0, 0, 0);
-    ovLay->insertWidget(ovLay->indexOf(LblOverview), first);
-    ovLay->removeWidget(LblOverview);
-    LblOverview->setParent(first);
-    LblOverview->setWordWrap(true);
-    info->addWidget(LblOverview);
+    ovLay->insertWidget(0, first);
     LabelTabHPCSystime = new QLabel(first);
     LabelTabHPCSystime->setObjectName(QStringLiteral("LabelTabHPCSystime"));
     LabelTabHPCCountdown = new QLabel(first);
     LabelTabHPCCountdown->setObjectName(QStringLiteral("LabelTabHPCCountdown"));
     for (QLabel *l : {LabelTabHPCSystime, LabelTabHPCCountdown})
         l->setStyleSheet(QStringLiteral("font-weight: bold"));
-    info->addSpacing(6);
     info->addWidget(new QLabel(LangText("Logger-Zeit:", "Logger time:"), first));
     info->addWidget(LabelTabHPCSystime);
     info->addWidget(new QLabel(LangText("Nächste Messung in:", "Next measurement in:"), first));
@@ -2125,18 +2232,33 @@ void TMainForm::CoreConnectOFF()
 
 void TMainForm::UpdateTablePage()
 {
-    // The grid is the page: without a grid to show (no data yet, or a
-    // recording that has not started) the page is not offered.
-    const bool ready = Files.MainDTA.IsInitDone() && Files.MainDataExists() && MDL.STATUS.iRecStatus > 3;
-    Pages->setTabVisible(Pages->indexOf(GridDTA), ready);
-    if (!ready) {
-        GridDTA->hide();
-        return;
-    }
+    // The page once the main data file holds records; its grid only while
+    // the recording has begun (status above 3), a plain note before.
+    const bool ready = Files.MainDTA.IsInitDone() && Files.MainDataExists();
+    Pages->setTabVisible(Pages->indexOf(TabTable), ready);
+    PanelTabAdmin->setVisible(bIsAdmin);
+    const bool grid = ready && MDL.STATUS.iRecStatus > 3;
     // The page control shows the grid when its tab is chosen; showing it
     // here would paint it over the page in front.
+    GridDTA->setHidden(!grid);
+    LblTableEmpty->setHidden(grid);
+    if (!grid)
+        return;
     GridDTA->Init();
     GridDTA->AssignPad(TablePad(MDL, TableOptions, bIsAdmin));
+    GridDTA->viewport()->update();
+}
+
+void TMainForm::SetAdminValues(bool aOn)
+{
+    // Raw numbers in the table and the raw times in the log.
+    GridDTA->fIsAdmin = aOn && bIsAdmin;
+    GridLOG->fIsAdmin = aOn && bIsAdmin;
+    if (!IsConnected)
+        return;
+    if (!GridDTA->isHidden())
+        GridDTA->viewport()->update();
+    UpdateLogPage();
 }
 
 void TMainForm::UpdateLogPage()
@@ -2149,7 +2271,7 @@ void TMainForm::UpdateLogPage()
         LblNoEntries->show();
         return;
     }
-    GridLOG->fIsAdmin = bIsAdmin;
+    GridLOG->fIsAdmin = bIsAdmin && CheckBoxAdmin->isChecked();
     GridLOG->fTimeAsUTC = false;
     GridLOG->Init();
     GridLOG->DrawValuesFromFile();
@@ -2435,7 +2557,8 @@ constexpr uint32_t kVkUp = 0x26, kVkDown = 0x28, kVkLeft = 0x25, kVkRight = 0x27
 void TMainForm::CreateGraphPart()
 {
     GraphPage = new TGraphPage(MDL, Files.MainDTA);
-    Pages->insertTab(Pages->indexOf(GridDTA), GraphPage, LangText("&Grafik", "Gr&aph"));
+    GraphPage->HostToolBars(Acts.GraphBars, Acts.GraphListBars);
+    Pages->insertTab(Pages->indexOf(TabTable), GraphPage, LangText("&Grafik", "Gr&aph"));
     Pages->setTabVisible(Pages->indexOf(GraphPage), false);
     GraphPage->MenuGraphic = new QMenu(this);
     GraphPage->MenuGraphic->setObjectName(QStringLiteral("MenuGraphic"));

@@ -10,7 +10,7 @@
 #include "device/KVTCPIP.h"
 #include "mdl/KVActionMDB.h"
 #include "mdl/KVExecMDB.h"
-#include "mdl/KVPinMaskMDL.h"
+#include "mdl/KVLoggerLink.h"
 #include "mdl/KVTarget_MDLV2.h"
 #include "platform/KVClientSocket.h"
 #include "programs/multilogger/CommandLine.h"
@@ -34,6 +34,8 @@
 #include <vector>
 
 class QAction;
+class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QPlainTextEdit;
 class QTabWidget;
@@ -48,6 +50,8 @@ class TSelectGraphDlgForm;
 }
 namespace MultiV2 {
 class TGraphPage;
+class TReadProgressDlgForm;
+class TOverviewHeader;
 class TAdminForm;
 class TLoggerPage;
 class TProbePage;
@@ -103,10 +107,12 @@ public:
     QString sRootPathRECXML; // local copy of its "record.xml"
 
     TKVClientSocket ClientSocket;
-    TKVTcpIp TcpIP;
-    TKVDetect DetectPkt;
-    TKVPktOUT SPkt;
-    TKVPktIN RPkt;
+    // The connection's byte path: packets, receiver, TCP/IP link, trace.
+    TKVLoggerLink Link;
+    TKVTcpIp &TcpIP = Link.TcpIP;
+    TKVDetect &DetectPkt = Link.DetectPkt;
+    TKVPktOUT &SPkt = Link.SPkt;
+    TKVPktIN &RPkt = Link.RPkt;
     TKVExecMDB ExecMD;
     TKVTarget_MDLV2 MDL;
     TKVQueryMDB QueryMD;
@@ -120,9 +126,16 @@ public:
     QTimer TimAction;
 
     // Results seen since the program started.
+    int QueryCount = 0; // queries that found the logger
     int ValueCount = 0;
     int StatusCount = 0;
-    int ReadCount = 0; // read results, OK or error
+    int ReadCount = 0; // read results, OK, error or cancel
+
+    // The progress of a read, shown once it has run for ReadDlgDelayMs.
+    TReadProgressDlgForm *ReadDlg = nullptr;
+    int ReadDlgDelayMs = 800;
+    // Cancel of the read dialog: the read stops, what arrived is merged.
+    void ReadCancel();
 
     TMainActions Acts;
     QTimer StatusTimer; // the PC's clock in the status bar
@@ -134,6 +147,10 @@ public:
     QAction *ActConnect = nullptr;
     QAction *ActRecRead = nullptr, *ActLogFileRefresh = nullptr, *ActLogFileErase = nullptr;
     QTabWidget *Pages = nullptr;
+    QWidget *TabTable = nullptr;      // the table page: admin panel, grid
+    QWidget *PanelTabAdmin = nullptr; // with the raw-value switch (ADMIN=TRUE)
+    QCheckBox *CheckBoxAdmin = nullptr;
+    QLabel *LblTableEmpty = nullptr;  // in place of the grid before the recording began
     TKVGridDTA_MDLV2 *GridDTA = nullptr;
     TKVGridLOG_MDLV2 *GridLOG = nullptr;
     QLabel *LblNoEntries = nullptr;
@@ -149,7 +166,7 @@ public:
     QLabel *LblState = nullptr;   // connection state
     QLabel *LblTarget = nullptr;  // address, port and expected id
     QLabel *LblIdent = nullptr;   // the logger found
-    QLabel *LblOverview = nullptr;
+    TOverviewHeader *HeaderHPC = nullptr; // of the overview page
     QPlainTextEdit *StatusMemo = nullptr;
 
     void ConnectExecute();
@@ -200,6 +217,10 @@ public:
     bool DeviceCmdOK();
     bool DeviceCmdErrorReport();
     void CmdStatusText(const QString &aText);
+    // The attention panel above the pages (aDone: the command succeeded).
+    QLabel *PanelAttention = nullptr;
+    void ShowAttention(const QString &aText, bool aDone = false);
+    void HideAttention();
 
     // ---- Measuring point and datum of a probe ----
     // The dialogs of the two commands; the tests answer them. Empty: shown.
@@ -248,8 +269,6 @@ protected:
 private:
     void FormShow();
     std::vector<TKVAction *> AllActions();
-    void WireAction(TKVAction &a);
-    void Fan(uint8_t aWhat);
     void Memo(const QString &aText);
     int Message(const QString &aText, TMsgDlgType aType, TMsgDlgButtons aButtons);
     QString AddressText() const;
@@ -269,13 +288,20 @@ private:
     void ExecMDRead();
     void ReadOK();
     void ReadError();
-    void MergeRead();
+    TKVMergeResult MergeRead();
+    // The actual files merged into the main files and the pages refreshed.
+    TKVMergeResult MergeAndShowRead();
+    void BeginRead();
+    void ReadProgress();
+    void EndRead();
     void ExecFileRead(TKVFileReadMDB &aAction, const QString &aFile, const QString &aDest);
     void FileReadDone(TKVFileReadMDB &aAction, int aResult);
     void CmdOK();
     void CmdError();
     void InitPathsAfterQuery();
     void UpdateTablePage();
+    // The administrator's raw values in table and log.
+    void SetAdminValues(bool aOn);
     void UpdateLogPage();
     void LoadMdlLogMemo();
     void TraceRead(const char *aWhat);
@@ -318,9 +344,11 @@ private:
     void CoreStatusOK();
     void CoreConnectOFF();
 
-    TKVPinMaskMDL fPinMask;
     int fCmdJob = 0; // the job that started CmdMD
+    QTimer fReadDlgShow;
+    int fReadRecords = 0, fReadLogItems = 0;
     THotKeyPage fHotKeyPage = THotKeyPage::Other;
+    QHBoxLayout *fOverviewRow = nullptr; // the overview's columns
     QStringList fArgs;
     bool fShown = false;
 

@@ -2,6 +2,7 @@
 
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
+#include "programs/multilogger/DlgTools.h"
 #include "views/KVDialogButtons.h"
 
 #include <QDoubleSpinBox>
@@ -94,7 +95,7 @@ TOptionsAIDlgForm::TOptionsAIDlgForm(QWidget *owner) : TKVDialogForm(owner)
 void TOptionsAIDlgForm::FormShow()
 {
     TranslateForm(this);
-    setWindowTitle(InfoStr);
+    SetFittedTitle(this, InfoStr);
     EditAlias->setText(Alias);
     EditAliasUnit->setText(AliasUnit);
     SpinComma->setValue(Comma);
@@ -156,7 +157,7 @@ TOptionsDIDlgForm::TOptionsDIDlgForm(QWidget *owner) : TKVDialogForm(owner)
 void TOptionsDIDlgForm::FormShow()
 {
     TranslateForm(this);
-    setWindowTitle(InfoStr);
+    SetFittedTitle(this, InfoStr);
     EditAlias->setText(Alias);
     EditOFF->setText(AliasOFF);
     EditON->setText(AliasON);

@@ -159,41 +159,98 @@ int DrawProbePicture(QWidget *aPanel, const TPbMDL &p, int X, int Y, bool aTexts
     return sensorTop;
 }
 
+namespace {
+// The level sensors (16, 17, 32) show their level over the sensor in the
+// overview; the datum row below them shows the depth relative to the top
+// of casing.
+bool IsLevelRowSensor(const TSenMDL &s) { return s.SensorID == 16 || s.SensorID == 17 || s.SensorID == 32; }
+
+QString ColumnName(const char *aPart, const QString &aSuffix, int i)
+{
+    return QString::fromLatin1(aPart) + aSuffix + (i >= 0 ? QString::number(i) : QString());
+}
+
+void ColumnRow(QWidget *aColumn, const QString &aMode, const QString &aValue, int top, const QString &aCaption)
+{
+    QLabel *m = MakeLabel(aColumn, aMode, 88, top, 104, 13);
+    m->setWordWrap(false);
+    FitCaption(m, aCaption);
+    QLabel *v = MakeLabel(aColumn, aValue, 88, top + 13, 104, 28);
+    v->setWordWrap(false);
+    v->setStyleSheet(QStringLiteral("background: white"));
+}
+} // namespace
+
 void BuildProbeColumn(TPbMDL &p, QWidget *aColumn, const QString &aSuffix)
 {
     if (p.NumOfSen <= 0)
         return;
     int batteryTop = 0, loggerTop = 0, bottom = 0;
     const int sensorTop = DrawProbePicture(aColumn, p, -30, 10, false, batteryTop, loggerTop, bottom);
-    for (int i = 0; i < p.NumOfSen; ++i) {
+    const int n = std::clamp(p.NumOfSen, 0, kMaxSenPerPB);
+    for (int i = 0; i < n; ++i) {
         const TSenMDL &s = p.SEN[size_t(i)];
         const int top = sensorTop + 48 * i;
-        QLabel *m = MakeLabel(aColumn, QStringLiteral("PROBE_MODE_") + aSuffix + QString::number(i), 88, top, 104, 13);
-        m->setWordWrap(false);
-        FitCaption(m, s.IsPrsSensor() ? ModeIDToLongText(s.READ.iModeID, s.SensorID) : SensorIDToName(s.SensorID));
-        QLabel *v = MakeLabel(aColumn, QStringLiteral("PROBE_VAL_") + aSuffix + QString::number(i), 88, top + 13, 104, 28);
-        v->setWordWrap(false);
-        v->setStyleSheet(QStringLiteral("background: white"));
+        // A one-pixel line above each sensor, to the column's right edge.
+        auto *bevel = new QFrame(aColumn);
+        bevel->setObjectName(ColumnName("BEVEL_VAL_", aSuffix, i));
+        bevel->setFrameShape(QFrame::HLine);
+        bevel->setFrameShadow(QFrame::Plain);
+        bevel->setGeometry(83, top - 2, std::max(1, aColumn->width() - 83), 1);
+        bevel->show();
+        ColumnRow(aColumn, ColumnName("PROBE_MODE_", aSuffix, i), ColumnName("PROBE_VAL_", aSuffix, i), top,
+                  IsLevelRowSensor(s) ? ModeIDToLongText(0, s.SensorID) : SensorIDToName(s.SensorID));
+    }
+    bottom = std::max(bottom, sensorTop + 48 * n);
+    const int prs = p.FirstPrsSensor();
+    if (prs >= 0 && prs < n && IsLevelRowSensor(p.SEN[size_t(prs)])) {
+        ColumnRow(aColumn, ColumnName("PROBE_MODE_ROK_", aSuffix, -1), ColumnName("PROBE_VAL_ROK_", aSuffix, -1),
+                  sensorTop + 48 * n, QString());
+        bottom = std::max(bottom, sensorTop + 48 * (n + 1));
     }
     aColumn->setMinimumHeight(bottom + 10);
 }
 
 void ClearProbeColumn(QWidget *aColumn)
 {
-    for (QLabel *l : aColumn->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
-        delete l;
+    // Tiles, labels, value panels and separator lines.
+    for (QFrame *f : aColumn->findChildren<QFrame *>(Qt::FindDirectChildrenOnly))
+        delete f;
 }
 
 void UpdateProbeColumn(TPbMDL &p, QWidget *aColumn, const QString &aSuffix)
 {
-    for (int i = 0; i < p.NumOfSen; ++i) {
-        QLabel *v = aColumn->findChild<QLabel *>(QStringLiteral("PROBE_VAL_") + aSuffix + QString::number(i));
+    QLabel *rokMode = aColumn->findChild<QLabel *>(ColumnName("PROBE_MODE_ROK_", aSuffix, -1));
+    QLabel *rokValue = aColumn->findChild<QLabel *>(ColumnName("PROBE_VAL_ROK_", aSuffix, -1));
+    for (int i = 0; i < std::clamp(p.NumOfSen, 0, kMaxSenPerPB); ++i) {
+        QLabel *v = aColumn->findChild<QLabel *>(ColumnName("PROBE_VAL_", aSuffix, i));
         if (!v)
             continue;
         const TSenMDL &s = p.SEN[size_t(i)];
-        FitText(v, s.IsNoValue(s.ValueDig) ? QStringLiteral("ERROR")
-                                           : ValueText(s.DigVal2EndVal(s.READ.iModeID, s.READ.iUnitID, s.ValueDig), s),
+        const bool missing = s.IsNoValue(s.ValueDig);
+        if (!IsLevelRowSensor(s)) {
+            FitText(v, missing ? QStringLiteral("ERROR")
+                               : ValueText(s.DigVal2EndVal(s.READ.iModeID, s.READ.iUnitID, s.ValueDig), s),
+                    kColumnValuePt);
+            continue;
+        }
+        // Level over the sensor whatever display mode the sensor keeps.
+        const double base = s.SenVal2BasVal(s.UnitID, s.DigVal2SenVal(s.ValueDig));
+        FitText(v, missing ? QStringLiteral("ERROR") : ValueText(s.BasVal2EndVal(s.READ.iUnitID, base), s),
                 kColumnValuePt);
+        if (rokMode)
+            FitCaption(rokMode, ModeIDToLongText(2, s.SensorID));
+        if (rokValue) {
+            QString text;
+            if (missing)
+                text = QStringLiteral("ERROR");
+            else if (p.CanDoROK(i))
+                text = ValueText(s.BasVal2EndVal(s.READ.iUnitID,
+                                                 s.BasVal2OptVal(2, base, s.READ.dParam1, s.READ.dParam2,
+                                                                 p.READ.ROKInBaseUnit, p.READ.GOKInBaseUnit)),
+                                 s);
+            FitText(rokValue, text, kColumnValuePt);
+        }
     }
 }
 
@@ -342,7 +399,9 @@ void TProbePage::BuildProbeDetail(TKVTarget_MDLV2 &t, int aSlot)
     DrawProbePicture(PanelPBi8144, p, 10, 10, true, batteryTop, loggerTop, bottom);
     PanelPBi8144->setMinimumHeight(bottom + 10);
 
-    if (p.iTypeID != kTypeInterface)
+    // An interface has no battery, and the probe data of a V3 logger carry
+    // no battery state.
+    if (p.iTypeID != kTypeInterface && !t.MAIN.bV3xx)
         MakeLabel(PanelPBi8144Parent, QStringLiteral("LABEL_VAL_BATT_") + Suffix(), 0, HeaderHeight, 240, 20);
     // A row per sensor and mode.
     int row = 0;

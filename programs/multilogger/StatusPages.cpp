@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -269,6 +270,99 @@ void TLoggerPage::MarkStatusOutdated()
         QPalette p = l->palette();
         p.setColor(QPalette::WindowText, Qt::gray);
         l->setPalette(p);
+    }
+}
+
+namespace {
+void Mirror(QLabel *aTo, const QLabel *aFrom)
+{
+    aTo->setText(aFrom->text());
+    aTo->setPalette(aFrom->palette());
+    aTo->setToolTip(aFrom->text());
+}
+} // namespace
+
+TOverviewHeader::TOverviewHeader(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("PanelTabHPCHeader"));
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(4, 2, 4, 4);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(1);
+    // Left: the logger, its serial number large, its name below.
+    auto *logger = new QLabel(LangText("Datenlogger", "Data logger"), this);
+    LabelTabHPCSerID = Value(this, "LabelTabHPCSerID");
+    QFont big = LabelTabHPCSerID->font();
+    big.setPointSize(20);
+    big.setBold(true);
+    LabelTabHPCSerID->setFont(big);
+    LabelTabHPCNameID2 = Value(this, "LabelTabHPCNameID2");
+    grid->addWidget(logger, 0, 0);
+    grid->addWidget(LabelTabHPCSerID, 1, 0, 2, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    grid->addWidget(LabelTabHPCNameID2, 3, 0);
+    // Right: the status across, then the recording in three pairs a row.
+    PanelTabHPCStatus = Value(this, "PanelTabHPCStatus");
+    PanelTabHPCStatus->setAutoFillBackground(true);
+    PanelTabHPCStatus->setAlignment(Qt::AlignCenter);
+    PanelTabHPCStatus->setMinimumWidth(200);
+    QFont bold = PanelTabHPCStatus->font();
+    bold.setBold(true);
+    PanelTabHPCStatus->setFont(bold);
+    grid->addWidget(PanelTabHPCStatus, 0, 1, 1, 6);
+    LabelTabHPCRecName = Value(this, "LabelTabHPCRecName");
+    LabelTabHPCTSName = Value(this, "LabelTabHPCTSName");
+    LabelTabHPCMPName = Value(this, "LabelTabHPCMPName");
+    LabelTabHPCRecNo = Value(this, "LabelTabHPCRecNo");
+    LabelTabHPCNext = Value(this, "LabelTabHPCNext");
+    LabelTabHPCNumOfRec = Value(this, "LabelTabHPCNumOfRec");
+    LabelTabHPCCtrltype = Value(this, "LabelTabHPCCtrltype");
+    LabelTabHPCCtrl = Value(this, "LabelTabHPCCtrl");
+    const std::pair<QString, QLabel *> cells[3][3] = {
+        {{LangText("Aufzeichnung:", "Recording:"), LabelTabHPCRecName},
+         {LangText("Messfeld:", "Measuring field:"), LabelTabHPCTSName},
+         {LangText("Messstelle:", "Measuring point:"), LabelTabHPCMPName}},
+        {{LangText("Nächste Messung:", "Next measurement:"), LabelTabHPCNext},
+         {LangText("Anzahl Messungen:", "Number of records:"), LabelTabHPCNumOfRec},
+         {QString(), nullptr}},
+        {{LangText("Steuerung:", "Control:"), LabelTabHPCCtrltype}, {QString(), LabelTabHPCCtrl}, {QString(), nullptr}}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            if (!cells[r][c].second)
+                continue;
+            auto *caption = new QLabel(cells[r][c].first, this);
+            caption->setFont(bold);
+            grid->addWidget(caption, r + 1, 1 + 2 * c);
+            grid->addWidget(cells[r][c].second, r + 1, 2 + 2 * c);
+        }
+    // The internal number under the measuring point, over caption and value.
+    grid->addWidget(LabelTabHPCRecNo, 3, 5, 1, 2);
+    grid->setColumnStretch(2, 2);
+    grid->setColumnStretch(4, 2);
+    grid->setColumnStretch(6, 1);
+}
+
+void TOverviewHeader::ShowFrom(const TLoggerPage &l)
+{
+    Mirror(LabelTabHPCSerID, l.LabelTabMDLSerID);
+    Mirror(LabelTabHPCNameID2, l.LabelTabMdlIDName);
+    Mirror(PanelTabHPCStatus, l.PanelTabMDLStatus);
+    Mirror(LabelTabHPCRecName, l.LabelTabMdlRecName);
+    Mirror(LabelTabHPCTSName, l.LabelTabMdlTSName);
+    Mirror(LabelTabHPCMPName, l.LabelTabMdlMPName);
+    Mirror(LabelTabHPCRecNo, l.LabelTabMdlRecNo);
+    Mirror(LabelTabHPCNext, l.LabelTimeNext);
+    Mirror(LabelTabHPCNumOfRec, l.LabelTabMDLNumOfRec);
+    Mirror(LabelTabHPCCtrltype, l.LabelTabMdlCtrlType);
+    Mirror(LabelTabHPCCtrl, l.LabelTabMDLCtrl);
+}
+
+void TOverviewHeader::Clear()
+{
+    for (QLabel *x : {PanelTabHPCStatus, LabelTabHPCSerID, LabelTabHPCNameID2, LabelTabHPCNext, LabelTabHPCNumOfRec,
+                      LabelTabHPCRecName, LabelTabHPCTSName, LabelTabHPCMPName, LabelTabHPCRecNo, LabelTabHPCCtrltype,
+                      LabelTabHPCCtrl}) {
+        x->clear();
+        x->setPalette(QPalette());
     }
 }
 

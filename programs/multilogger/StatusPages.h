@@ -52,6 +52,23 @@ public:
     void MarkStatusOutdated();
 };
 
+// The header of the overview page: the logger's serial number in large
+// type with its name below, the recording status, the recording's names,
+// the next measurement, the number of records and the active control. It
+// shows what the logger page shows (one set of rules for both).
+class TOverviewHeader : public QWidget {
+public:
+    explicit TOverviewHeader(QWidget *parent = nullptr);
+
+    QLabel *PanelTabHPCStatus = nullptr, *LabelTabHPCSerID = nullptr, *LabelTabHPCNameID2 = nullptr,
+           *LabelTabHPCNext = nullptr, *LabelTabHPCNumOfRec = nullptr, *LabelTabHPCRecName = nullptr,
+           *LabelTabHPCTSName = nullptr, *LabelTabHPCMPName = nullptr, *LabelTabHPCRecNo = nullptr,
+           *LabelTabHPCCtrltype = nullptr, *LabelTabHPCCtrl = nullptr;
+
+    void ShowFrom(const TLoggerPage &aLogger);
+    void Clear();
+};
+
 // Analog-input grid: 15 columns, a header row and a row per input.
 void BuildGridAI(QTableWidget &aGrid, const TKVTarget_MDLV2 &t);
 void UpdateGridAI(QTableWidget &aGrid, const TKVTarget_MDLV2 &t);

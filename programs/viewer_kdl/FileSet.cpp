@@ -1,12 +1,12 @@
 #include "programs/viewer_kdl/FileSet.h"
 
 #include "base/KVFileTools.h"
+#include "platform/KVDurableFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTemporaryDir>
 
 namespace Viewer::KDL {
 
@@ -92,7 +92,7 @@ bool WriteFileAtomic(const QString &aPath, const QByteArray &aBytes) {
         f.cancelWriting();
         return false;
     }
-    return f.commit();
+    return kvplatform::CommitAndSyncFolder(f);
 }
 
 bool CopyFileAtomic(const QString &aFrom, const QString &aTo) {
@@ -112,7 +112,7 @@ bool CopyFileAtomic(const QString &aFrom, const QString &aTo) {
         if (n == 0)
             break;
     }
-    return out.commit();
+    return kvplatform::CommitAndSyncFolder(out);
 }
 
 TWorkingCopy::TWorkingCopy() = default;
@@ -120,17 +120,18 @@ TWorkingCopy::~TWorkingCopy() = default;
 
 bool TWorkingCopy::Create(const QString &aTempFolder) {
     const QString base = aTempFolder.isEmpty() ? QDir::tempPath() : aTempFolder;
-    QDir().mkpath(base);
-    fDir = std::make_unique<QTemporaryDir>(QDir(base).filePath(QStringLiteral("LimnoroNG.Viewer.KDL-XXXXXX")));
-    if (!fDir->isValid()) {
-        fError = fDir->errorString();
+    // The folder holds its owner's lock while the viewer runs; those of
+    // viewers that were killed go when the next one starts.
+    fDir = std::make_unique<kvplatform::TKVWorkFolder>();
+    if (!fDir->Create(base, QStringLiteral("LimnoroNG.Viewer.KDL-"))) {
+        fError = fDir->ErrorString();
         fDir.reset();
         return false;
     }
     return true;
 }
 
-QString TWorkingCopy::Folder() const { return fDir ? fDir->path() : QString(); }
+QString TWorkingCopy::Folder() const { return fDir ? fDir->Path() : QString(); }
 
 bool TWorkingCopy::CopyOne(const QString &aFrom, const QString &aTo) {
     QDir().mkpath(QFileInfo(aTo).path());
@@ -145,7 +146,7 @@ bool TWorkingCopy::CopyOne(const QString &aFrom, const QString &aTo) {
 }
 
 bool TWorkingCopy::CopyDevice(const TRecordingPaths &aProject) {
-    if (!fDir || !MakeRecordingPaths(fDir->path(), aProject.NameDEV, fPaths))
+    if (!fDir || !MakeRecordingPaths(fDir->Path(), aProject.NameDEV, fPaths))
         return false;
     if (!QFileInfo(aProject.DEV).isFile())
         return false;
@@ -155,18 +156,23 @@ bool TWorkingCopy::CopyDevice(const TRecordingPaths &aProject) {
 bool TWorkingCopy::CopyRecords(const TRecordingPaths &aProject, int aRecSizeWithT) {
     if (!fDir)
         return false;
-    if (!CopyOne(aProject.KDL, fPaths.KDL) || !CopyOne(aProject.LOG, fPaths.LOG) ||
-        !CopyOne(aProject.FDL, fPaths.FDL))
-        return false;
-    try {
-        if (aRecSizeWithT > 4)
-            CleanDataFile(fPaths.KDL, aRecSizeWithT);
-        CleanDataFile(fPaths.LOG, kLogItemSize);
-    } catch (const EKVFileError &e) {
-        fError = e.Message;
-        return false;
-    }
-    return true;
+    // One pass each: only the valid records reach the copy, so a damaged
+    // or sparse file takes no more room here than the records it holds.
+    const auto cleaned = [this](const QString &aFrom, const QString &aTo, int aRecSize) {
+        QDir().mkpath(QFileInfo(aTo).path());
+        QFile::remove(aTo);
+        if (!QFileInfo(aFrom).isFile())
+            return true;
+        if (aRecSize <= 4)
+            return CopyOne(aFrom, aTo);
+        if (CopyCleanedDataFile(aFrom, aTo, aRecSize) < 0) {
+            fError = aFrom;
+            return false;
+        }
+        return true;
+    };
+    return cleaned(aProject.KDL, fPaths.KDL, aRecSizeWithT) && cleaned(aProject.LOG, fPaths.LOG, kLogItemSize) &&
+           CopyOne(aProject.FDL, fPaths.FDL);
 }
 
 bool TWorkingCopy::CopyFiltered(const TRecordingPaths &aProject) {

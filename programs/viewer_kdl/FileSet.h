@@ -24,7 +24,9 @@
 #include <QStringList>
 #include <memory>
 
-class QTemporaryDir;
+namespace kvplatform {
+class TKVWorkFolder;
+}
 
 namespace Viewer::KDL {
 
@@ -73,7 +75,7 @@ public:
 
 private:
     bool CopyOne(const QString &aFrom, const QString &aTo);
-    std::unique_ptr<QTemporaryDir> fDir;
+    std::unique_ptr<kvplatform::TKVWorkFolder> fDir;
     TRecordingPaths fPaths;
     QString fError;
 };

@@ -1,6 +1,7 @@
 #include "programs/viewer_kdl/MainUnit.h"
 
 #include "base/KVAbout.h"
+#include "base/KVDialogForm.h"
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVFileTools.h"
 #include "base/KVLocalization.h"
@@ -16,6 +17,7 @@
 #include "programs/viewer_kdl/OptionsFilterDlg.h"
 #include "views/KVGraphEditDlg.h"
 #include "base/KVPad.h"
+#include "views/KVCurveListItem.h"
 #include "views/KVModulePictures.h"
 #include "programs/viewer_kdl/OptionsTabDlg.h"
 #include "programs/viewer_kdl/PrintKDL.h"
@@ -39,6 +41,7 @@
 #include <QCheckBox>
 #include <QSpinBox>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,11 +49,15 @@
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace Viewer::KDL {
 
@@ -237,7 +244,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     OptionsFilterDlg = new TOptionsFilterDlgForm(this);
     FilterDlg = new TFilterDlgForm(this);
     CnvSelectDlg = new TCnvSelectDlgForm(this);
-    OptionsGrpDlg = new TGraphEditDlgForm(this);
+    OptionsGrpDlg = new TGraphEditDlgForm(this, &TGraphEditDlgWording::Viewer);
     OptionsCnvAqiDlg = new TOptionsCnvAqiKdlDlgForm(this);
     OptionsCnvHpcDlg = new TOptionsCnvHpcKdlDlgForm(this);
     OptionsCnvTxtDlg = new TOptionsCnvTxtKdlDlgForm(this);
@@ -336,6 +343,9 @@ void TMainForm::BuildPages() {
     ListBoxGrp = new QListWidget;
     ListBoxGrp->setObjectName(QStringLiteral("ListBoxGrp"));
     ListBoxGrp->setMaximumWidth(220);
+    ListBoxGrp->setItemDelegate(new TKVCurveListDelegate(
+        [this](int aRow) -> const TKVGraphElemKVL * { return KDL.GRAPHIC.MainItem(aRow); },
+        TKVCurveListStyle::Viewer(), ListBoxGrp));
     auto *listSide = new QWidget;
     auto *ls = new QBoxLayout(QBoxLayout::TopToBottom, listSide);
     ls->setObjectName(QStringLiteral("GraphListLayout"));
@@ -349,14 +359,10 @@ void TMainForm::BuildPages() {
     split->addWidget(listSide);
     split->setStretchFactor(0, 1);
     gl->addWidget(split);
-    connect(ListBoxGrp, &QListWidget::itemChanged, this, [this](QListWidgetItem *it) {
-        const int i = ListBoxGrp->row(it);
-        if (TKVGraphElemKVL *e = KDL.GRAPHIC.MainItem(i)) {
-            const bool on = it->checkState() == Qt::Checked;
-            e->iOptions = on ? (e->iOptions | 2) : (e->iOptions & ~2);
-            GRP->SetSenAsActive(i, on);
-        }
-    });
+    // A click on an entry (or on its check box) makes its curve the active
+    // one, shown or hidden by the check mark.
+    connect(ListBoxGrp, &QListWidget::itemClicked, this, [this](QListWidgetItem *it) { ListBoxGrpClick(it); });
+    connect(ListBoxGrp, &QListWidget::itemChanged, this, [this](QListWidgetItem *it) { ListBoxGrpClick(it); });
     Pages->addTab(TabGraph, QStringLiteral("&Grafik"));
 
     TabTable = new QWidget;
@@ -467,6 +473,26 @@ void TMainForm::BuildActions() {
     graph->addMenu(QStringLiteral("&Liste"))->addActions({GraphEdit, GraphListUp, GraphListDown});
     graph->addSeparator();
     graph->addAction(GraphInvertColor);
+    // The graph page's popup menu: the graph commands of the main menu.
+    MenuGraphic = new QMenu(this);
+    MenuGraphic->setObjectName(QStringLiteral("MenuGraphic"));
+    MenuGraphic->addMenu(QStringLiteral("&X-Achse"))
+        ->addActions({GraphZoomAllX, GraphZoomInX, GraphZoomOutX, GraphScrollHomeX, GraphScrollEndX, GraphLogX});
+    MenuGraphic->addMenu(QStringLiteral("&Y-Achse"))
+        ->addActions({GraphZoomAllY, GraphZoomInY, GraphZoomOutY, GraphScrollHomeY, GraphScollEndY});
+    MenuGraphic->addMenu(QStringLiteral("&Ansicht"))->addActions({GraphZoomAll, GraphZoomUndo, GraphAllInOne});
+    MenuGraphic->addMenu(QStringLiteral("&Liste"))->addActions({GraphEdit, GraphListUp, GraphListDown});
+    MenuGraphic->addSeparator();
+    MenuGraphic->addAction(GraphInvertColor);
+    connect(TabGraph, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { MenuGraphic->popup(TabGraph->mapToGlobal(p)); });
+    // Ctrl+Down and Ctrl+Up on the graph page: the next or the previous
+    // curve of the list becomes the active one.
+    for (auto [key, dir] : {std::pair{Qt::Key_Down, 1}, std::pair{Qt::Key_Up, -1}}) {
+        auto *sc = new QShortcut(QKeySequence(Qt::CTRL | key), this);
+        sc->setContext(Qt::WindowShortcut);
+        connect(sc, &QShortcut::activated, this, [this, dir = dir] { SelectNeighbourCurve(dir); });
+    }
     QMenu *opt = menuBar()->addMenu(QStringLiteral("&Optionen"));
     opt->addAction(OptionsTab);
     QMenu *level = opt->addMenu(QStringLiteral("&Pegelanzeige als ..."));
@@ -606,6 +632,7 @@ void TMainForm::FormShow(const QStringList &aArgs) {
     LabelProgramInfo->setText(Strings::ProgramTitle() + QStringLiteral("  V ") +
                               GetFileVersionStr(QApplication::applicationFilePath(), false));
     resize(900, 700);
+    FitOnScreen(this);
     ENV.FindAndSetProgramPath();
     ENV.FindAndSetSetupPath();
     ENV.FindAndSetAsciiPath();
@@ -844,11 +871,12 @@ void TMainForm::AddGraphElement(const TKVGraphElemKVL &e) {
 void TMainForm::FillGraphList() {
     QSignalBlocker block(ListBoxGrp);
     ListBoxGrp->clear();
+    // The entries draw the caption (a "#" parts name and mode) and a sample
+    // of their curve.
     for (const TKVGraphElemKVL &e : KDL.GRAPHIC.MainList()) {
-        auto *it = new QListWidgetItem(ElementCaption(KDL, e).replace(QLatin1Char('#'), QLatin1Char('\n')));
+        auto *it = new QListWidgetItem(ElementCaption(KDL, e));
         it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
         it->setCheckState((e.iOptions & 2) ? Qt::Checked : Qt::Unchecked);
-        it->setForeground(KVGraphDeclKVL::ColorRefToQColor(e.iColor));
         ListBoxGrp->addItem(it);
     }
     if (ListBoxGrp->count() > 0)
@@ -896,8 +924,30 @@ void TMainForm::ShowGraph() {
         GRP->Init();
         GRP->InitAxis();
         GRP->ZoomAll();
+        TabGraph->setContextMenuPolicy(Qt::CustomContextMenu);
     }
     GRP->update();
+}
+
+void TMainForm::ListBoxGrpClick(QListWidgetItem *aItem) {
+    const int i = ListBoxGrp->row(aItem);
+    TKVGraphElemKVL *e = KDL.GRAPHIC.MainItem(i);
+    if (!e || i >= int(GRP->AxisYList.size()))
+        return;
+    const bool on = aItem->checkState() == Qt::Checked;
+    e->iOptions = on ? (e->iOptions | 2) : (e->iOptions & ~2);
+    GRP->SetSenAsActive(i, on);
+}
+
+void TMainForm::SelectNeighbourCurve(int aStep) {
+    if (Pages->currentWidget() != TabGraph)
+        return;
+    const int i = ListBoxGrp->currentRow() + aStep;
+    if (i < 0 || i >= ListBoxGrp->count() || i >= int(GRP->AxisYList.size()))
+        return;
+    ListBoxGrp->setCurrentRow(i);
+    // As a click, but the element's shown bit stays as it is.
+    GRP->SetSenAsActive(i, ListBoxGrp->item(i)->checkState() == Qt::Checked);
 }
 
 void TMainForm::UpdateGraphPage() {

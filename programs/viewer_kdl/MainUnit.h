@@ -22,6 +22,8 @@ class QAction;
 class QCheckBox;
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
+class QMenu;
 class QTabWidget;
 class QToolBar;
 class QWidget;
@@ -114,6 +116,7 @@ public:
     TCnvSelectDlgForm *CnvSelectDlg;
     TGraphEditDlgForm *OptionsGrpDlg;
     QToolBar *MainToolBar, *GraphToolBar, *GraphListBar;
+    QMenu *MenuGraphic; // the graph page's popup menu, given once the graph is set up
     TOptionsCnvTxtKdlDlgForm *OptionsCnvTxtDlg;
     TOptionsCnvAqiKdlDlgForm *OptionsCnvAqiDlg;
     TOptionsCnvHpcKdlDlgForm *OptionsCnvHpcDlg;
@@ -155,6 +158,12 @@ public:
     void NextColumnMode(int aColumn);
     void InitMainToolBar();
     void InitGraphToolBars();
+    // A click on a curve of the list: its shown bit follows the check mark
+    // and it becomes the graph's active curve.
+    void ListBoxGrpClick(QListWidgetItem *aItem);
+    // The next (aStep 1) or previous (-1) curve of the list the active one,
+    // its shown bit unchanged; nothing past the ends or off the graph page.
+    void SelectNeighbourCurve(int aStep);
 
     // The PDF file a print job goes to instead of a printer (tests, renders).
     QString PrintToFile;

@@ -6,6 +6,7 @@
 #include "programs/viewer_kdl/OptionsTabDlg.h"
 #include "programs/viewer_kdl/Strings.h"
 #include "views/KVGrid.h"
+#include "views/KVPrintDlg.h"
 #include "views/KVViewPaint.h"
 
 #include <QFontDatabase>
@@ -63,8 +64,10 @@ void PrintTable(TKVPrint &p, TKVGridDTA &g, const QString &aHeading, bool (*aAsk
     const int P = PageCount(records, R);
     if (P >= 10 && aAsk && !aAsk(P))
         return;
-    if (!p.BeginDoc())
+    if (!p.BeginDoc()) {
+        ShowPrintStartError(p);
         return;
+    }
     QPainter *c = p.Canvas();
     if (c) {
         KVGraphDeclKVL::SetGraphFont(*c, QFontDatabase::families());
@@ -103,8 +106,10 @@ void PrintLog(TKVPrint &p, const TKVGridLOG &g, bool aAdmin, const QString &aHea
     const int items = g.rowCount();
     const int R = LogRowsPerPage(NextPrintHeight(p));
     const int P = PageCount(items, R);
-    if (!p.BeginDoc())
+    if (!p.BeginDoc()) {
+        ShowPrintStartError(p);
         return;
+    }
     QPainter *c = p.Canvas();
     // Columns of the log grid: number, (time digits for administrators),
     // date, time, user id, entry.

@@ -83,7 +83,6 @@ TKVCnvMdlDlgForm::TKVCnvMdlDlgForm(QWidget *owner) : TKVDialogForm(owner) {
         QFileDialog dlg(this, title);
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
-        dlg.setOption(QFileDialog::DontUseNativeDialog, true);
         dlg.setNameFilters(filters);
         dlg.selectNameFilter(filters.value(1));
         const QFileInfo fi(proposed);

@@ -65,6 +65,8 @@ public:
 
     QString GetActiveDstPath() { return Engine().fPathTXT; }
     int32_t Status() { return Engine().fStatus; }
+    // What the last run passed over without failing (a cut record).
+    QString Warning() { return Engine().fWarning; }
     bool SelectDst(QString &aPath);
     void done(int r) override;
 

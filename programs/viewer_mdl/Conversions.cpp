@@ -46,11 +46,13 @@ void TConversions::OptionsCnvXls() {
     Exec(OptionsCnvXlsDlg);
 }
 
-void TConversions::Report(int r) {
-    if (r == kCnvResultOK)
-        Message(LangText(QStringLiteral("Konvertierung erfolgreich beendet !"),
-                         QStringLiteral("Conversion completed successfully!")),
-                mtInformation);
+void TConversions::Report(int r, const QString &aWarning) {
+    const QString done =
+        LangText(QStringLiteral("Konvertierung erfolgreich beendet !"), QStringLiteral("Conversion completed successfully!"));
+    if (r == kCnvResultOK && !aWarning.isEmpty())
+        Message(done + QStringLiteral("\r\n\r\n") + aWarning, mtWarning);
+    else if (r == kCnvResultOK)
+        Message(done, mtInformation);
     else if (r == kCnvResultCancel)
         Message(LangText(QStringLiteral("Konvertierung abgebrochen !"), QStringLiteral("Conversion cancelled!")),
                 mtInformation);
@@ -59,13 +61,14 @@ void TConversions::Report(int r) {
 }
 
 // The filtered-data flag does not change what is converted: the engines
-// always read the recording's data file.
+// always read the recording's data file below sPrjPath (the viewer gives its
+// cleaned working copy).
 int TConversions::DoConvertToTxt(const QString &aNameDEV, bool, QString &aTarget, uint32_t aTo, uint32_t aFrom) {
     CnvToTxtDlg->SetData(aNameDEV, sPrjPath, int32_t(aFrom), int32_t(aTo), false, kvplatform::HKEY_CURRENT_USER,
                          kOptCnvTxtMDLKey);
     const int r = Exec(CnvToTxtDlg);
     aTarget = CnvToTxtDlg->GetActiveDstPath();
-    Report(r);
+    Report(r, CnvToTxtDlg->Warning());
     return r;
 }
 
@@ -74,7 +77,7 @@ int TConversions::DoConvertToHpc(const QString &aNameDEV, bool, QString &aTarget
                          kOptCnvHpcMDLKey);
     const int r = Exec(CnvToHpcDlg);
     aTarget = CnvToHpcDlg->GetActiveDstPath();
-    Report(r);
+    Report(r, CnvToHpcDlg->Warning());
     return r;
 }
 
@@ -84,7 +87,7 @@ int TConversions::DoConvertToXls(const QString &aNameDEV, bool, QString &aTarget
                          kvplatform::HKEY_CURRENT_USER, kOptCnvXlsMDLKey);
     const int r = Exec(CnvToXlsDlg);
     aTarget = CnvToXlsDlg->GetActiveDstPath();
-    Report(r);
+    Report(r, CnvToXlsDlg->Warning());
     return r;
 }
 

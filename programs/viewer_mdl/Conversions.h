@@ -38,8 +38,8 @@ public:
     std::function<int(TKVDialogForm *)> Exec;
     std::function<void(const QString &, int)> Message;
     std::function<void(const QString &)> OpenInEditor;
-    QString sPrjPath;
-    QString fKey; // the viewer's program key
+    QString sPrjPath; // root of the recording's files the converters read
+    QString fKey;     // the viewer's program key
 
     // The selection with the data file's period, then the chosen format;
     // the result of the conversion dialog (2 when nothing ran).
@@ -54,7 +54,9 @@ public:
     void OptionsCnvXls();
 
 private:
-    void Report(int aResult);
+    // The outcome's message; a run that ended OK but passed something over
+    // says so below the success text.
+    void Report(int aResult, const QString &aWarning);
 };
 
 } // namespace Viewer::MDL

@@ -1,11 +1,11 @@
 #include "programs/viewer_mdl/FileSet.h"
 
 #include "base/KVFileTools.h"
+#include "platform/KVDurableFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 namespace Viewer::MDL {
 
@@ -87,24 +87,28 @@ TWorkingCopy::~TWorkingCopy() = default;
 
 bool TWorkingCopy::Create(const QString &aTempFolder) {
     const QString base = aTempFolder.isEmpty() ? QDir::tempPath() : aTempFolder;
-    QDir().mkpath(base);
-    fDir = std::make_unique<QTemporaryDir>(QDir(base).filePath(QStringLiteral("LimnoroNG.Viewer.MDL-XXXXXX")));
-    if (!fDir->isValid()) {
-        fError = fDir->errorString();
+    // The folder holds its owner's lock while the viewer runs; those of
+    // viewers that were killed go when the next one starts.
+    fDir = std::make_unique<kvplatform::TKVWorkFolder>();
+    if (!fDir->Create(base, QStringLiteral("LimnoroNG.Viewer.MDL-"))) {
+        fError = fDir->ErrorString();
         fDir.reset();
         return false;
     }
     return true;
 }
 
-QString TWorkingCopy::Folder() const { return fDir ? fDir->path() : QString(); }
+QString TWorkingCopy::Folder() const { return fDir ? fDir->Path() : QString(); }
 
 bool TWorkingCopy::CopyOne(const QString &aFrom, const QString &aTo, int aRecSize) {
+    QDir().mkpath(QFileInfo(aTo).path());
     QFile::remove(aTo);
     if (!QFileInfo(aFrom).isFile())
         return true; // nothing to copy: no copy
-    // One pass: the cleaned records go straight into the copy.
-    if (aRecSize > 4 ? CopyCleanedDataFile(aFrom, aTo, aRecSize) < 0 : !CopyFileByBlocks(aFrom, aTo)) {
+    // One pass: the cleaned records go straight into the copy; the device
+    // file (aRecSize 0) is copied as it is.
+    const bool ok = aRecSize > 4 ? CopyCleanedDataFile(aFrom, aTo, aRecSize) >= 0 : CopyFileByBlocks(aFrom, aTo);
+    if (!ok) {
         QFile::remove(aTo);
         fError = aFrom;
         return false;
@@ -115,9 +119,12 @@ bool TWorkingCopy::CopyOne(const QString &aFrom, const QString &aTo, int aRecSiz
 bool TWorkingCopy::CopyRecords(const TRecordingPaths &aProject, int aRecSizeWithT) {
     if (!fDir)
         return false;
-    fMDL = fDir->filePath(aProject.NameMDL);
-    fLOG = fDir->filePath(aProject.NameLOG);
-    return CopyOne(aProject.MDL, fMDL, aRecSizeWithT) && CopyOne(aProject.LOG, fLOG, kLogItemSize);
+    if (fPaths.Root.isEmpty() && !MakeRecordingPaths(fDir->Path(), aProject.NameDEV, fPaths)) {
+        fError = aProject.NameDEV;
+        return false;
+    }
+    return CopyOne(aProject.DEV, fPaths.DEV, 0) && CopyOne(aProject.MDL, fPaths.MDL, aRecSizeWithT) &&
+           CopyOne(aProject.LOG, fPaths.LOG, kLogItemSize);
 }
 
 } // namespace Viewer::MDL

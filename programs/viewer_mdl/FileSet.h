@@ -19,13 +19,16 @@
 // The viewer never rewrites the recording's data and event log: it copies
 // them into a folder of its own below the temporary folder, cleans the
 // copies (records after 1998-11-01, before now, in rising order) and shows
-// those.
+// and converts those. The copies, with the device file, stand in a tree of
+// the project's shape, so the converters read them as they read a project.
 
 #include <QString>
 #include <QStringList>
 #include <memory>
 
-class QTemporaryDir;
+namespace kvplatform {
+class TKVWorkFolder;
+}
 
 namespace Viewer::MDL {
 
@@ -58,7 +61,8 @@ bool MakeRecordingPaths(const QString &aRoot, const QString &aNameDEV, TRecordin
 // "MDL" + the low 12 bits of the serial as 3 upper-case hex digits + ".LOG".
 QString TextLogName(uint16_t aSerial);
 
-// The cleaned copies of a recording's data and event log.
+// The cleaned copies of a recording's data and event log and a copy of its
+// device file, below Root() in the project's folders.
 class TWorkingCopy {
 public:
     TWorkingCopy();
@@ -66,18 +70,22 @@ public:
 
     // Creates the folder below aTempFolder (empty: the system's).
     bool Create(const QString &aTempFolder = QString());
-    // Copies data and event log of the project (a missing one leaves no
-    // copy) and cleans the copies; the project's files are only read.
+    // Copies the device file, data and event log of the project (a missing
+    // data file or log leaves no copy) and cleans the copies; the project's
+    // files are only read.
     bool CopyRecords(const TRecordingPaths &aProject, int aRecSizeWithT);
-    QString PathMDL() const { return fMDL; }
-    QString PathLOG() const { return fLOG; }
+    // The file set of the copy; Root ends with "/".
+    const TRecordingPaths &Paths() const { return fPaths; }
+    QString Root() const { return fPaths.Root; }
+    QString PathMDL() const { return fPaths.MDL; }
+    QString PathLOG() const { return fPaths.LOG; }
     QString Folder() const;
     QString LastError() const { return fError; }
 
 private:
     bool CopyOne(const QString &aFrom, const QString &aTo, int aRecSize);
-    std::unique_ptr<QTemporaryDir> fDir;
-    QString fMDL, fLOG;
+    std::unique_ptr<kvplatform::TKVWorkFolder> fDir;
+    TRecordingPaths fPaths;
     QString fError;
 };
 

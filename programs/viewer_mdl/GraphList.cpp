@@ -60,12 +60,7 @@ bool GraphListFromXml(const TXMLItem &aRoot, std::vector<TKVGraphElemMDL> &aList
             *aError = QStringLiteral("no graph list");
         return false;
     }
-    if (aRoot.CountChildItems() > kMaxGraphListFileItems) {
-        if (aError)
-            *aError = QStringLiteral("more than %1 graph elements").arg(kMaxGraphListFileItems);
-        return false;
-    }
-    for (int i = 0; i < aRoot.CountChildItems(); ++i) {
+    for (int i = 0; i < aRoot.CountChildItems() && int(aList.size()) < kMaxGraphListFileItems; ++i) {
         const TXMLItem *item = aRoot.GetSubItems(i);
         if (!item)
             continue;

@@ -20,13 +20,14 @@
 //   </GRAPHIC>
 //
 // Each child holds one decimal integer. On reading, Num and Index and the
-// element names are not looked at. The file is outside input: a document
-// with more than kMaxGraphListFileItems elements is refused as a whole, and
-// an element with a missing or non-numeric child, a group other than 1, 2
-// or 4, an index outside the logger's tables, a symbol outside 1..10 or a
-// line width outside 0..7 is dropped before it reaches the graph.
+// element names are not looked at. The file is outside input: an element
+// with a missing or non-numeric child, a group other than 1, 2 or 4 or an
+// index outside the logger's tables is dropped before it reaches the graph;
+// a symbol outside 1..10 or a line width outside 0..7 is brought to the
+// nearest one; elements past kMaxGraphListFileItems are passed over.
 
 #include "mdl/KVGraphDesktop_MDLV2.h"
+#include "mdl/KVGraphListMDL.h"
 #include "views/KVGraphElemMDL.h"
 
 #include <QString>
@@ -37,10 +38,10 @@ class TXMLItem;
 
 namespace Viewer::MDL {
 
-// Elements a user may create; a file may bring more.
+// Elements a user may create; a file may bring more, and all of them load.
 using ::MDL::kMaxGraphElements;
-// Elements a graph-list file may hold at all.
-inline constexpr int kMaxGraphListFileItems = 64;
+// Elements of a graph-list file that are read at most (mdl/KVGraphListMDL).
+using ::kMaxGraphListFileItems;
 using ::MDL::kMaxGraphDotID;
 using ::MDL::kMaxGraphLineID;
 
@@ -69,8 +70,9 @@ QString GraphElementHintText(TKVTarget_MDLV2 &aTarget, const TKVGraphElemMDL &aE
 // alias or type name of an input.
 QString GraphElementSensorName(TKVTarget_MDLV2 &aTarget, const TKVGraphElemMDL &aElem);
 
-// The well-formed elements below the root; false with the reason when the
-// document is empty or holds too many.
+// The well-formed elements below the root (the first
+// kMaxGraphListFileItems of them); false with the reason when the document
+// is empty.
 bool GraphListFromXml(const TXMLItem &aRoot, std::vector<TKVGraphElemMDL> &aList, QString *aError = nullptr);
 // Reads a graph-list file. A file that cannot be read, does not parse or is
 // refused gives false, an empty list and the reason; it never throws.

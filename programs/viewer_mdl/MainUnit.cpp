@@ -43,6 +43,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QToolBar>
@@ -60,6 +61,9 @@ namespace {
 QString L(const char *de, const char *en) { return LangText(QString::fromUtf8(de), QString::fromUtf8(en)); }
 
 QString InvalidFileText() { return QStringLiteral("Invalid file"); }
+
+constexpr int kPrintMargin = 127; // tenths of a millimetre
+constexpr int kFormWidth = 900, kFormHeight = 700;
 QString NoDataText() { return L("Keine Messdaten gefunden !", "No measurement data found!"); }
 
 void SetRow(QTableWidget *g, int row, const QStringList &cells) {
@@ -79,6 +83,17 @@ void SetupGrid(QTableWidget *g, const QList<int> &widths, const QStringList &hea
         g->setColumnWidth(c, widths[c]);
 }
 
+// The designed widths, widened where a heading or a cell needs more (a
+// range of -10000 digits, an English heading).
+void FitGridColumns(QTableWidget *g) {
+    for (int c = 0; c < g->columnCount(); ++c) {
+        const int designed = g->columnWidth(c);
+        g->resizeColumnToContents(c);
+        if (g->columnWidth(c) < designed)
+            g->setColumnWidth(c, designed);
+    }
+}
+
 // QTabWidget shows the page of a tab made visible even when another page
 // is current; only the current page may be on screen.
 void ShowTab(QTabWidget *aTabs, QWidget *aPage, bool aVisible) {
@@ -89,6 +104,12 @@ void ShowTab(QTabWidget *aTabs, QWidget *aPage, bool aVisible) {
 }
 
 QString YesNo(bool b) { return b ? L("JA", "YES") : L("NEIN", "NO"); }
+
+// Unit and mode the graph shows an element in. Only a probe sensor has
+// them; an input may carry those of an earlier element (the select-graph
+// dialog keeps them), which would turn its value axis round.
+int32_t ShownUnit(const TKVGraphElemMDL &e) { return e.iGroup == kGroupPB ? e.iUnitID : 0; }
+int32_t ShownMode(const TKVGraphElemMDL &e) { return e.iGroup == kGroupPB ? e.iModeID : 0; }
 
 // Owner-drawn entry of the graph list: the list text in bold, the sensor
 // name below it, and a sample of the curve's line and symbol.
@@ -273,6 +294,9 @@ void TMainForm::BuildActions() {
 
 TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     MDL.FileDEV = &MainDEV;
+    // The designed size from the first show on, not only after the command
+    // line was read.
+    resize(kFormWidth, kFormHeight);
     BuildActions();
     auto sub = [this](QMenu *aParent, const char *de, const char *en) {
         QMenu *m = aParent ? aParent->addMenu(QString()) : menuBar()->addMenu(QString());
@@ -388,6 +412,8 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     graphBarLay->setContentsMargins(0, 0, 0, 0);
     GraphToolBar = new QToolBar(graphBarBox);
     GRP = new TKVGraphMDL(graphBarBox);
+    // Every element a graph-list file brings gets its curve.
+    GRP->fMaxCurves = kMaxGraphListFileItems;
     graphBarLay->addWidget(GraphToolBar);
     graphBarLay->addWidget(GRP, 1);
     PanelGrpInfo = new QLabel(graphSide);
@@ -435,6 +461,10 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     SelectGraphDlg->Target = &MDL;
     Print = std::make_unique<TKVPrint>();
     Print->SetScaling(pscMetric10); // tenths of a millimetre, as the report's coordinates
+    // Half an inch on every side, as the paper's printable area needs.
+    for (auto set : {&TKVPrint::SetMarginLeft, &TKVPrint::SetMarginTop, &TKVPrint::SetMarginRight,
+                     &TKVPrint::SetMarginBottom})
+        (Print.get()->*set)(kPrintMargin);
     GRP->SetPrinter(Print.get());
     HotKeys = new TKVHotKeyManager(this);
     HotKeys->OnHotKeyPressed = [this](quint32 aKey, quint16) { HotKeyPressed(aKey); };
@@ -444,6 +474,14 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     GridDTA->fFileLOG = &MainLOG;
     GridDTA->fTarget = &MDL;
     GridDTA->verticalHeader()->setDefaultSectionSize(14 + 4);
+    // The table's pop-up menu: its one entry runs the table options.
+    TablePopup = new QMenu(this);
+    ActTableSettings = TablePopup->addAction(QString());
+    ActTableSettings->setObjectName(QStringLiteral("TableSettings"));
+    connect(ActTableSettings, &QAction::triggered, this, [this] { OptionsTab(); });
+    GridDTA->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(GridDTA, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { TablePopup->popup(GridDTA->viewport()->mapToGlobal(p)); });
     // A click on the header of a probe sensor's column steps its display mode.
     connect(GridDTA->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int aCol) { TableHeaderClick(aCol); });
     TabTable = GridDTA;
@@ -510,6 +548,7 @@ void TMainForm::Translate() {
           "Keys: arrows = scroll, Shift+arrows = scroll finely, Home/End = start/end, Ctrl+Up/Down = choose "
           "sensor, Ctrl+Space = sensor on/off, Alt+Up/Down = list up/down, Ctrl+N = new, Ctrl+B = edit, "
           "Ctrl+E = remove, Ctrl+I = recreate list"));
+    ActTableSettings->setText(L("&Einstellungen", "&Settings"));
     ActView[0]->setText(L("&Aufzeichnung", "&Recording"));
     ActView[1]->setText(L("Messdaten-&Grafik", "Measurement data &graph"));
     ActView[2]->setText(L("Messdaten-&Tabelle", "Measurement data &table"));
@@ -536,7 +575,8 @@ QString TMainForm::TimeText(uint32_t aTime) const {
 void TMainForm::FormShow(const QStringList &aArgs) {
     const QString version = GetFileVersionStr(QCoreApplication::applicationFilePath(), false);
     LabelProgramInfo->setText(QStringLiteral("Limnoro NG Viewer  V ") + version);
-    resize(900, 700);
+    resize(kFormWidth, kFormHeight);
+    ::FitOnScreen(this);
     CmdLine = ParseCommandLine(aArgs);
     Parameters = CmdLine.Parameters;
     IsAdmin = CmdLine.IsAdmin;
@@ -665,6 +705,7 @@ void TMainForm::FillInputTables() {
                     SensorIDToSignalName(s.SensorID), QString::number(s.Digits), QString::number(s.RangeMin),
                     QString::number(s.RangeMax)});
         }
+        FitGridColumns(GridAI);
     }
     const int nDI = MDL.NumDI();
     ShowTab(PagesRec, TabMdlDI, nDI > 0);
@@ -678,6 +719,7 @@ void TMainForm::FillInputTables() {
             SetRow(GridDI, i,
                    {QString::number(i + 1), YesNo(s.IsRec), s.READ.sAlias, s.READ.sAliasOFF, s.READ.sAliasON});
         }
+        FitGridColumns(GridDI);
     }
 }
 
@@ -718,12 +760,9 @@ void TMainForm::SetUpGraphPage() {
 
 void TMainForm::InitGraph(std::vector<TKVGraphElemMDL> aInitList) {
     if (GRP->AxisYList.empty() && !aInitList.empty()) {
-        GraphList.clear();
-        // The graph draws at most kMaxGraphElements curves; list, graph and
-        // list box must stay one to one, so a longer file is cut there.
-        for (const TKVGraphElemMDL &e : UsableGraphElements(MDL, aInitList))
-            if (int(GraphList.size()) < kMaxGraphElements)
-                GraphList.push_back(e);
+        // Every usable element of the file loads, also past the 16 a user
+        // may create (GraphNew stays off until fewer remain).
+        GraphList = UsableGraphElements(MDL, aInitList);
         if (!GraphList.empty()) {
             ListBoxGrp->clear();
             for (const TKVGraphElemMDL &e : GraphList)
@@ -770,7 +809,7 @@ void TMainForm::AddGraphElement(const TKVGraphElemMDL &aElem, bool aAddToList) {
     if (aAddToList && int(GRP->AxisYList.size()) >= kMaxGraphElements)
         return;
     if (!GRP->AddSensor(s, GraphElementAxisText(MDL, aElem), GraphElementHintText(MDL, aElem), aElem.iDotID,
-                        aElem.iLineID, aElem.iOptions, aElem.iColor, aElem.iUnitID, aElem.iModeID))
+                        aElem.iLineID, aElem.iOptions, aElem.iColor, ShownUnit(aElem), ShownMode(aElem)))
         return;
     if (aAddToList)
         GraphList.push_back(aElem);
@@ -897,7 +936,7 @@ void TMainForm::GraphEdit() {
         return;
     const bool modeChanged = e.iModeID != GraphList[size_t(i)].iModeID;
     GraphList[size_t(i)] = e;
-    GRP->UpdateSensor(i, e.iDotID, e.iLineID, e.iOptions, e.iColor, e.iUnitID, e.iModeID,
+    GRP->UpdateSensor(i, e.iDotID, e.iLineID, e.iOptions, e.iColor, ShownUnit(e), ShownMode(e),
                       GraphElementAxisText(MDL, e), GraphElementHintText(MDL, e), modeChanged);
     GRP->update();
     ListBoxGrp->viewport()->update();
@@ -1180,7 +1219,9 @@ QString TMainForm::RecordingLine() const {
 }
 
 void TMainForm::DoConvert(const QString &aNameDEV, bool aFiltered, uint32_t aTo, uint32_t aFrom) {
-    Cnv->sPrjPath = sPrjPath;
+    // The converters read the cleaned copies the pages show, never records
+    // the viewer leaves out.
+    Cnv->sPrjPath = Work.Root();
     Cnv->DoConvert(aNameDEV, aFiltered, aTo, aFrom);
 }
 
@@ -1237,14 +1278,27 @@ void TMainForm::PrintData() {
         return;
     }
     Print->ApplyCopies(1);
+    if (PrintDlg->PrinterFile.isEmpty() && PrintDlg->PrinterIndex >= 0)
+        Print->SetCurrentPrinter(PrintDlg->PrinterIndex);
+    // Each printout is a job of its own. A job that cannot start is
+    // reported, and the run stops there: the next would fail the same way.
+    auto started = [this](int aFailedBefore) {
+        if (Print->FailedStarts() == aFailedBefore)
+            return true;
+        Message(Print->StartError(), mtError);
+        return false;
+    };
     if (PrintDlg->CheckGrp->isChecked()) {
         const QString title = L("Kelvara Messdaten Grafik", "Kelvara measurement data graph");
         Print->SetTitle(title);
         Print->SetOrientation(PrintDlg->Landscape() ? poLandscape : poPortrait);
         if (OnPrintJob)
             OnPrintJob(title);
+        const int failed = Print->FailedStarts();
         GRP->Print(PrintDlg->CheckNoColors->isChecked(), PrintDlg->CheckHeader->isChecked(),
                    PrintDlg->CheckLegend->isChecked());
+        if (!started(failed))
+            return;
     }
     if (PrintDlg->CheckLog->isChecked()) {
         const QString title = L("Kelvara Protokoll", "Kelvara report");
@@ -1260,7 +1314,9 @@ void TMainForm::PrintData() {
                 break;
             items.push_back(item);
         }
+        const int failed = Print->FailedStarts();
         PrintReport(*Print, items, MDL, RecordingLine());
+        started(failed);
     }
 }
 

@@ -157,6 +157,8 @@ public:
     QToolBar *MainToolBar = nullptr, *GraphToolBar = nullptr, *GraphListBar = nullptr;
     QLabel *PanelGrpInfo = nullptr;
     QMenu *GraphPopup = nullptr;
+    QMenu *TablePopup = nullptr; // the table's pop-up menu
+    QAction *ActTableSettings = nullptr;
     QCheckBox *CheckBoxFilter = nullptr;
     bool bShowInfo = false;
     TKVHotKeyManager *HotKeys = nullptr;

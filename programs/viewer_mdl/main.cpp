@@ -1,9 +1,11 @@
 // LimnoroNG.Viewer.MDL: shows one stored logger recording without a device.
 // Command line: [ADMIN=TRUE] DEV=<device file name> [PRJROOT=<project
-// folder>] [PRJNAME=<name>] [PRJINFO=<text>].
+// folder>] [PRJNAME=<name>] [PRJINFO=<text>]; or the path of the recording's
+// device, data or event-log file.
 
 #include "programs/viewer_mdl/MainUnit.h"
 
+#include "base/KVMessageBox.h"
 #include "base/KVProgramStart.h"
 
 #include <QApplication>
@@ -11,12 +13,18 @@
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     KVProgramStart(app, "LimnoroNG.Viewer.MDL");
-    Viewer::MDL::TMainForm main;
-    main.show();
     QStringList args = QApplication::arguments();
     if (!args.isEmpty())
         args.removeFirst();
-    main.FormShow(args);
+    // A file manager hands over the path of one of the recording's files.
+    const TKVRecordingPath path = KVRecordingPathArguments(args, TKVRecordingFamily::Logger);
+    if (!path.Error.isEmpty()) {
+        ShowMsgDlg(path.Error, mtError, {mbOK});
+        return 1;
+    }
+    Viewer::MDL::TMainForm main;
+    main.show();
+    main.FormShow(path.Arguments);
     if (!main.isVisible())
         return 1; // the recording could not be opened
     return app.exec();

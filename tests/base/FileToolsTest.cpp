@@ -341,6 +341,47 @@ TEST(MergeDataFile, AppendsReplacesAndInterleavesByTime) {
     }
 }
 
+// A source that starts after the target but is not in order itself (two
+// writers into one actual file) is merged, never appended as it is: the
+// target stays strictly in time order, for data and log files alike and
+// also when there is no target yet.
+TEST(MergeDataFile, ASourceOutOfOrderIsMergedNotAppended) {
+    IsolatedHome home;
+    struct Case {
+        const char *what;
+        int32_t size;
+        bool target;  // false: no target file yet
+        QByteArray before, source, out;
+    };
+    const Case cases[] = {
+        {"data: a later record before an earlier one", 8, true, Cat({Rec(kT, 1), Rec(kT + 1, 2)}),
+         Cat({Rec(kT + 5, 3), Rec(kT + 3, 4), Rec(kT + 6, 5)}),
+         Cat({Rec(kT, 1), Rec(kT + 1, 2), Rec(kT + 5, 3), Rec(kT + 6, 5)})},
+        {"data: a record repeated further on", 8, true, Cat({Rec(kT, 1)}),
+         Cat({Rec(kT + 2, 2), Rec(kT + 3, 3), Rec(kT + 2, 2), Rec(kT + 4, 4)}),
+         Cat({Rec(kT, 1), Rec(kT + 2, 2), Rec(kT + 3, 3), Rec(kT + 4, 4)})},
+        {"data: no target, a source out of order", 8, false, QByteArray(),
+         Cat({Rec(kT + 2, 1), Rec(kT + 1, 2), Rec(kT + 3, 3)}), Cat({Rec(kT + 2, 1), Rec(kT + 3, 3)})},
+        {"log: an item of an earlier second further on", 32, true, Cat({Item(kT, 16)}),
+         Cat({Item(kT + 4, 18), Item(kT + 2, 48), Item(kT + 5, 64)}),
+         Cat({Item(kT, 16), Item(kT + 4, 18), Item(kT + 5, 64)})},
+        {"log: an item repeated within its second", 32, true, Cat({Item(kT, 16)}),
+         Cat({Item(kT + 4, 18), Item(kT + 4, 18), Item(kT + 4, 48)}),
+         Cat({Item(kT, 16), Item(kT + 4, 18), Item(kT + 4, 48)})},
+    };
+    for (const auto &c : cases) {
+        const QString dst = home.path(c.size == 32 ? "LL00C801.LOG" : "DL00C801.KDL");
+        const QString src = home.path(c.size == 32 ? "LL00C801.TMP" : "DL00C801.005");
+        QFile::remove(dst);
+        if (c.target) WriteFile(dst, c.before);
+        WriteFile(src, c.source);
+        EXPECT_TRUE(MergeDataFile(dst, src, c.size)) << c.what;
+        EXPECT_EQ(ReadFile(dst).toHex(), c.out.toHex()) << c.what;
+        for (const QString &f : QDir(home.root()).entryList(QDir::Files | QDir::Hidden))
+            EXPECT_FALSE(f.contains(".~")) << c.what << ": " << f.toStdString();  // no temporary file stays
+    }
+}
+
 TEST(MergeDataFile, MissingEmptyAndEqualFiles) {
     IsolatedHome home;
     const QString dst = home.path("sub/DL00C801.KDL"), src = home.path("DL00C801.005");

@@ -1,6 +1,7 @@
 // Printer coordinate system: the arithmetic on its own, and real pages
 // printed to PDF at two resolutions and rendered back with pdftoppm.
 
+#include "base/KVLocalization.h"
 #include "base/KVPrinter.h"
 #include "tests/common/TestEnv.h"
 
@@ -208,3 +209,87 @@ TEST(Printer, PageLooksTheSameAt300And1200Dpi) {
 }
 
 } // namespace
+
+// The printer the set-up chose reaches every print component at its next
+// job; a printer or file set on a component afterwards wins for it; the
+// jobs of one run to the chosen file do not overwrite each other.
+TEST(Printer, TheChosenFileReachesEveryComponentAndNumbersTheJobsOfARun) {
+    limnoro::test::IsolatedHome home;
+    auto job = [](TKVPrint &p) {
+        if (!p.BeginDoc())
+            return false;
+        p.Canvas()->drawLine(0, 0, 10, 10);
+        p.EndDoc();
+        return true;
+    };
+    TKVPrint early; // made before the choice
+    TKVPrinterChoice c;
+    c.OutputFile = home.path("Druck.pdf");
+    TKVPrint::SetChosenPrinter(c);
+    TKVPrint::BeginPrintRun();
+    TKVPrint late;
+    ASSERT_TRUE(job(early));
+    ASSERT_TRUE(job(late));
+    ASSERT_TRUE(job(early));
+    EXPECT_EQ(early.StartError(), QString());
+    for (const char *f : {"Druck.pdf", "Druck-2.pdf", "Druck-3.pdf"})
+        EXPECT_TRUE(QFile(home.path(f)).size() > 0) << f;
+    // A new run starts with the chosen name again.
+    QFile::remove(home.path("Druck.pdf"));
+    TKVPrint::BeginPrintRun();
+    ASSERT_TRUE(job(late));
+    EXPECT_TRUE(QFile::exists(home.path("Druck.pdf")));
+    EXPECT_FALSE(QFile::exists(home.path("Druck-4.pdf")));
+    // A file set on the component wins until the next choice.
+    late.SetOutputFileName(home.path("eigen.pdf"));
+    ASSERT_TRUE(job(late));
+    EXPECT_TRUE(QFile::exists(home.path("eigen.pdf")));
+    c.OutputFile = home.path("neu.pdf");
+    TKVPrint::SetChosenPrinter(c);
+    ASSERT_TRUE(job(late));
+    EXPECT_TRUE(QFile::exists(home.path("neu.pdf")));
+
+    struct Case {
+        const char *file;
+        int job;
+        const char *is;
+    } const names[] = {{"/a/b.pdf", 1, "/a/b.pdf"},     {"/a/b.pdf", 2, "/a/b-2.pdf"},
+                       {"/a.d/b.c.pdf", 3, "/a.d/b.c-3.pdf"}, {"/a.d/b", 2, "/a.d/b-2"},
+                       {"b.pdf", 12, "b-12.pdf"},       {"/a/.pdf", 2, "/a/.pdf-2"}};
+    for (const Case &n : names)
+        EXPECT_EQ(TKVPrint::NumberedJobFile(n.file, n.job), n.is) << n.file;
+}
+
+TEST(Printer, AJobThatCannotStartSaysWhyInEitherLanguage) {
+    limnoro::test::IsolatedHome home;
+    const int saved = CachedLanguage;
+    const QString missing = home.path("fehlt/a.pdf");
+    struct Case {
+        int lang;
+        const char *says;
+    } const cases[] = {
+        {kLangGerman, "Der Druck in die Datei %1 konnte nicht gestartet werden.\r\nDer Ordner existiert nicht."},
+        {kLangEnglish, "Printing to the file %1 could not be started.\r\nThe folder does not exist."},
+    };
+    TKVPrint p;
+    for (const Case &c : cases) {
+        CachedLanguage = c.lang;
+        p.SetOutputFileName(missing);
+        const int before = p.FailedStarts();
+        EXPECT_FALSE(p.BeginDoc());
+        EXPECT_FALSE(p.Printing());
+        EXPECT_EQ(p.FailedStarts(), before + 1);
+        EXPECT_EQ(p.StartError(), QString::fromUtf8(c.says).arg(missing));
+    }
+    p.SetOutputFileName(home.path("da.pdf"));
+    EXPECT_TRUE(p.BeginDoc());
+    EXPECT_TRUE(p.StartError().isEmpty());
+    p.EndDoc();
+    // A run reports its first failed start only.
+    TKVPrint::BeginPrintRun();
+    EXPECT_TRUE(TKVPrint::TakeStartFailureReport());
+    EXPECT_FALSE(TKVPrint::TakeStartFailureReport());
+    TKVPrint::BeginPrintRun();
+    EXPECT_TRUE(TKVPrint::TakeStartFailureReport());
+    CachedLanguage = saved;
+}

@@ -9,6 +9,7 @@
 #include "base/KVComPorts.h"
 #include "base/KVLocalization.h"
 #include "platform/KVRegistry.h"
+#include "tests/base/ModalDriver.h"
 #include "tests/common/TestEnv.h"
 #include "tests/sim/SimCalibProbe.h"
 #include "tests/sim/SimProbePort.h"
@@ -18,6 +19,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -257,6 +261,32 @@ TEST_F(CalibWindowTest, SettingsDialogStoresWhatItShowsAndCancelWritesNothing)
     Calib::TOptionsEnv after;
     after.LoadFromRegistry();
     EXPECT_EQ(after.iRegPortPrb, 4);
+}
+
+// The options menu had no entry for the tool bars: it holds the settings
+// and the tool bars, which open the settings on their page.
+TEST_F(CalibWindowTest, OptionsMenuOpensTheSettingsAndTheToolBarsPage)
+{
+    Calib::TMainForm form;
+    QMenu *options = nullptr;
+    for (QAction *a : form.menuBar()->actions())
+        if (a->menu() && a->text() == LangText("&Optionen", "&Options"))
+            options = a->menu();
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->actions(), (QList<QAction *>{form.OptionsEnv, form.OptionsToolBars}));
+    EXPECT_EQ(form.OptionsToolBars->text(), LangText("&Symbolleisten ...", "&Tool bars ..."));
+    for (auto [action, page] : {std::pair{form.OptionsToolBars, int(Calib::TOptionsEnvDlgForm::kPageView)},
+                                std::pair{form.OptionsEnv, int(Calib::TOptionsEnvDlgForm::kPageGeneral)}}) {
+        int shown = -1;
+        limnoro::test::WhenModal([&](QWidget *w) {
+            if (auto *d = qobject_cast<Calib::TOptionsEnvDlgForm *>(w)) {
+                shown = d->Pages->currentIndex();
+                d->BtnCancel->click();
+            }
+        });
+        action->trigger();
+        EXPECT_EQ(shown, page) << action->objectName().toStdString();
+    }
 }
 
 TEST_F(CalibWindowTest, WithoutAutoContactThePortOpensAndTheToolWaits)

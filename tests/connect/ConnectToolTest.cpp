@@ -129,9 +129,12 @@ TEST_F(ConnectToolTest, RefusalsAndSilenceEndInOneMessageAndStartNothing)
         const char *message;
     };
     const Case cases[] = {
-        // A NAK carries no device type: each one is a failed attempt, never a
-        // report of an unsupported device.
-        {"nak", 9, {{sim::SimFault::Nak, 0, 0, -1}}, 5, "The connection cannot be established"},
+        // A probe that answers the identify request with an ACK or a NAK has
+        // answered: the first attempt ends, and with no frame header there is
+        // no device type, so it is not supported (it was counted as a failed
+        // attempt and retried, and the user read that no probe was there).
+        {"nak", 9, {{sim::SimFault::Nak, 0, 0, -1}}, 1, "The connected device is not supported by\r\nLimnoro."},
+        {"ack", 9, {{sim::SimFault::Ack, 0, 0, -1}}, 1, "The connected device is not supported by\r\nLimnoro."},
         {"silence", 9, {{sim::SimFault::Silence, 0, 0, -1}}, 5, "The connection cannot be established"},
         {"unsupported type", 2, {}, 1, "The connected device is not supported by\r\nLimnoro."},
     };
@@ -161,9 +164,9 @@ TEST_F(ConnectToolTest, RefusalsAndSilenceEndInOneMessageAndStartNothing)
     EXPECT_FALSE(QFile::exists(probe + QStringLiteral(".args")));
 }
 
-TEST_F(ConnectToolTest, NakThenAnswerStartsTheProgramOnALaterAttempt)
+TEST_F(ConnectToolTest, SilenceThenAnswerStartsTheProgramOnALaterAttempt)
 {
-    port.Probe().AddFault({sim::SimFault::Nak, 0, 0, 2});
+    port.Probe().AddFault({sim::SimFault::Silence, 0, 0, 2});
     StartPort();
     Connect::TMainForm form;
     RunTool(form, {QStringLiteral("ONE"), QStringLiteral("TWO")});

@@ -178,32 +178,6 @@ TEST_F(CnvFrame, EveryErrorEndsWithItsCodeAndWritesNothing) {
     expectError(kCnvErrRecordSize, "record size 0");
 }
 
-TEST_F(CnvFrame, ReadFailureMidwayKeepsTheOldTarget) {
-    WriteTarget("old target\r\n");
-    engine.fOptions.Overwrite = true;
-    // Enough records for several chunks, then the data file goes away.
-    QByteArray data = cnvfixture::ReadAll(DataPath());
-    QByteArray many;
-    for (int i = 0; i < 1000; ++i)
-        many += data.left(14);
-    QFile f(DataPath());
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(many);
-    f.close();
-    engine.Start();
-    while (engine.Action != 4 && engine.Step()) {
-    }
-    ASSERT_TRUE(engine.Step());  // one chunk
-    EXPECT_GT(engine.PercentOfFile(), 0);
-    EXPECT_LT(engine.PercentOfFile(), 100);
-    QFile::remove(DataPath());
-    while (engine.Step()) {
-    }
-    EXPECT_EQ(engine.fStatus, kCnvErrWrite);
-    EXPECT_EQ(cnvfixture::ReadAll(TargetPath()), "old target\r\n");
-    EXPECT_FALSE(HasTemp());
-}
-
 TEST_F(CnvFrame, OverwriteQuestionsAndTargetChoice) {
     struct Case {
         const char *name;
@@ -354,6 +328,63 @@ TEST_F(CnvFrame, TheTargetIsOnTheDiskBeforeTheRunReportsOK) {
     EXPECT_TRUE(IsReplaceTempName(QFileInfo(temp).fileName(), TKVReplaceKind::Target)) << text;
     EXPECT_TRUE(atEnd.mid(0, renameAt).contains("fdatasync " + temp)) << text;
     EXPECT_TRUE(atEnd.mid(renameAt + 1).contains("fsync " + QFileInfo(target).absolutePath())) << text;
+}
+
+}  // namespace
+
+namespace {
+
+// A run keeps the data file it opened at the scan: the file deleted while
+// the steps go on, or another one put in its place (a read merged
+// meanwhile), changes nothing of the run; the target, replacing the old
+// one, is the table of the whole file the run began with.
+TEST_F(CnvFrame, ARunReadsTheDataFileItOpenedToTheEnd) {
+    engine.fOptions.Overwrite = true;
+    ASSERT_EQ(engine.RunToEnd(), kCnvOK);
+    ASSERT_GT(engine.fNumOfRec, 0);
+    const int recSize = engine.fSize / engine.fNumOfRec;
+    // A file of several chunks: the fixture's whole records again and again.
+    QByteArray records;
+    {
+        QFile f(DataPath());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        records = f.read(qint64(engine.fNumOfRec) * recSize);
+    }
+    QByteArray big;
+    while (big.size() < 6 * kCnvChunkBytes)
+        big += records;
+    auto write = [&](const QString &path, const QByteArray &bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    write(DataPath(), big);
+    ASSERT_EQ(engine.RunToEnd(), kCnvOK);
+    const QByteArray whole = cnvfixture::ReadAll(TargetPath());
+    const struct {
+        const char *what;
+        bool replace;
+    } cases[] = {{"deleted", false}, {"replaced", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        write(DataPath(), big);
+        WriteTarget("old target\r\n");
+        ends.clear();
+        engine.Start();
+        while (engine.Step() && !(engine.Action == 4 && engine.fIndexDTA > 0)) {
+        }
+        ASSERT_EQ(engine.Action, 4);
+        ASSERT_LT(engine.fIndexDTA, engine.fNumOfRec);
+        EXPECT_GT(engine.PercentOfFile(), 0);
+        ASSERT_TRUE(QFile::remove(DataPath()));
+        if (c.replace)
+            write(DataPath(), records);
+        while (engine.Step()) {
+        }
+        EXPECT_EQ(ends, QStringList{"OK"});
+        EXPECT_EQ(cnvfixture::ReadAll(TargetPath()), whole);
+        EXPECT_FALSE(HasTemp());
+    }
 }
 
 }  // namespace

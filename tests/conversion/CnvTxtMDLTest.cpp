@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 QT_BEGIN_NAMESPACE
@@ -391,6 +392,45 @@ TEST_F(CnvTxtMDL, GoldenTables) {
         EXPECT_EQ(cnv.PercentOfFile(), 100);
         ExpectGolden(ReadFile(cnv.fPathTXT), c.golden);
     }
+}
+
+// A run keeps the data file it opened: a file put in its place while the
+// steps go on changes nothing of the run.
+TEST_F(CnvTxtMDL, ARunReadsTheDataFileItOpenedToTheEnd) {
+    const QString data = RecPathOfFileName(root, ToMDLFileName(DevName()));
+    const QByteArray records = ReadFile(data);
+    QByteArray big;
+    while (big.size() < 6 * kCnvChunkBytes)
+        big += records;
+    auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    write(data, big);
+    auto run = [&](bool aReplace) {
+        TKVCnvTxtMDL cnv;
+        Prepare(cnv);
+        KVOptCnvTxtMDL::SetDefaults(cnv.fOptions);
+        cnv.fOverwrite = true;
+        int ok = 0;
+        cnv.OnActionOK = [&](TKVAction *, int, int) { ++ok; };
+        cnv.Start();
+        bool replaced = false;
+        while (cnv.Step())
+            if (aReplace && !replaced && cnv.Action == 4 && cnv.fIndexDTA > 0) {
+                EXPECT_LT(cnv.fIndexDTA, cnv.fNumOfRec);
+                write(data + ".new", records);
+                EXPECT_EQ(std::rename(QFile::encodeName(data + ".new").constData(), QFile::encodeName(data).constData()), 0);
+                replaced = true;
+            }
+        EXPECT_EQ(ok, 1);
+        EXPECT_EQ(replaced, aReplace);
+        return ReadFile(cnv.fPathTXT);
+    };
+    const QByteArray whole = run(false);
+    write(data, big);
+    EXPECT_EQ(run(true), whole);
 }
 
 TEST_F(CnvTxtMDL, LinesOfSingleRecords) {

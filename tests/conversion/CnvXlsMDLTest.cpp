@@ -210,11 +210,17 @@ TEST_F(CnvXlsMDL, FailuresNeverEndOK) {
     EXPECT_NE(KVCnvDecl::CnvErrorToStr(kCnvErrSheetRows), english);
 }
 
-TEST_F(CnvXlsMDL, DataFileVanishingMidRunIsAReadError) {
+// The run keeps the data file it opened: one deleted while the blocks are
+// read is read to its end, every row of it in the sheet.
+TEST_F(CnvXlsMDL, DataFileVanishingMidRunIsReadToTheEnd) {
     const QString dat = RecPathOfFileName(root, ToMDLFileName(DevName()));
     QByteArray records = ReadFile(dat);
-    while (records.size() < 22 * 400)
+    constexpr int kRowsPerCopy = 26; // the fixture's records but its marker record
+    int copies = 1;
+    while (records.size() < 22 * 400) {
         records += records;
+        copies *= 2;
+    }
     QFile f(dat);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(records);
@@ -226,9 +232,12 @@ TEST_F(CnvXlsMDL, DataFileVanishingMidRunIsAReadError) {
     }
     ASSERT_TRUE(cnv.Step());  // one block
     ASSERT_TRUE(QFile::remove(dat));
-    EXPECT_FALSE(cnv.Step());
-    EXPECT_EQ(cnv.fStatus, kCnvErrScanFailed);
-    EXPECT_EQ(errors, 1);
+    while (cnv.Step()) {
+    }
+    EXPECT_EQ(cnv.fStatus, 0);
+    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(oks, 1);
+    EXPECT_EQ(cnv.fEY, 3 + copies * kRowsPerCopy);
 }
 
 TEST_F(CnvXlsMDL, ColumnLettersAndOddAliases) {

@@ -8,6 +8,7 @@
 #include "base/KVLocalization.h"
 #include "platform/KVZip.h"
 #include "tests/common/TestEnv.h"
+#include "tests/device/WriteFault.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,12 +16,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
+#include <QStorageInfo>
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -508,3 +512,197 @@ TEST_F(InsNewFilesTest, CraftedArchivesPutNothingOutsideAndMergeNothingWrong) {
 }
 
 } // namespace
+
+namespace {
+
+// An archive of the entries given (name, data), written as the export
+// writes one; names given twice are put in by renaming a stand-in entry of
+// the same length in the archive's bytes, as another program may write them.
+QString MakeArchive(const QString &path, const std::vector<std::pair<QString, QByteArray>> &entries) {
+    std::vector<std::pair<QString, QString>> renames;
+    {
+        kvplatform::TKVZipWriter w(path);
+        QSet<QString> names;
+        for (const auto &[name, data] : entries) {
+            QString stored = name;
+            if (names.contains(name)) {
+                stored = QStringLiteral("X") + name.mid(1);
+                renames.emplace_back(stored, name);
+            }
+            names.insert(name);
+            w.AddData(stored, data);
+        }
+        w.Close();
+    }
+    if (!renames.empty()) {
+        QByteArray bytes = ReadAll(path);
+        for (const auto &[from, to] : renames) bytes.replace(from.toLatin1(), to.toLatin1());
+        WriteAll(path, bytes);
+    }
+    return path;
+}
+
+} // namespace
+
+// Entries of one name, entries larger than a file of their kind can be, and
+// an archive whose data would leave its disk without the reserve: the first
+// two are refused one by one with a reason (a name twice with the same
+// contents is taken once), the last as a whole before anything is written.
+TEST_F(InsNewFilesTest, ArchiveEntriesAreBoundedAndDuplicatesDecidedEach) {
+    const QByteArray dev = ReadAll(limnoro::test::fixturePath("conversion/recording/L/L1234/AL123401.DEV"));
+    const QByteArray data = Records(Range(kT0, 20));
+    const QByteArray other = Records(Range(kT0 + 7, 20));
+    struct Case {
+        const char *what;
+        std::vector<std::pair<QString, QByteArray>> entries;
+        QStringList extracted;
+        QString skipped; // the reason given, in part
+    };
+    const std::vector<Case> cases = {
+        {"one name twice, the same contents",
+         {{kProbeDev, dev}, {"DL123401.KDL", data}, {"DL123401.KDL", data}},
+         {kProbeDev, "DL123401.KDL"},
+         "duplicate with the same contents"},
+        {"one name twice, other contents",
+         {{kProbeDev, dev}, {"DL123401.KDL", data}, {"DL123401.KDL", other}},
+         {kProbeDev},
+         "duplicate name with different contents"},
+        {"a device file larger than one can be",
+         {{kProbeDev, QByteArray(int(kMaxImportDevBytes) + 1, '\x01')}, {"DL123401.KDL", data}},
+         {"DL123401.KDL"},
+         "too large"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString zip = MakeArchive(home.path("dup.zip"), c.entries);
+        const QString unpack = home.path("unpack/");
+        QDir(unpack).removeRecursively();
+        QDir().mkpath(unpack);
+        TKVImportUnpackResult r;
+        ASSERT_NO_THROW(r = UnpackImportArchive(zip, unpack));
+        QStringList got = QDir(unpack).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        QStringList want = c.extracted;
+        want.sort();
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(r.Extracted, want.size());
+        ASSERT_FALSE(r.Skipped.isEmpty());
+        for (const QString &s : r.Skipped) EXPECT_TRUE(s.contains(c.skipped)) << s.toStdString();
+        if (got.contains("DL123401.KDL")) {
+            EXPECT_EQ(ReadAll(unpack + "DL123401.KDL"), data);
+        }
+    }
+    // Room for the data but not for the reserve beside them.
+    const QString zip = MakeArchive(home.path("room.zip"), {{kProbeDev, dev}, {"DL123401.KDL", data}});
+    const QString unpack = home.path("room/");
+    QDir().mkpath(unpack);
+    // A reserve beyond what is free now, with a margin: other programs
+    // may free space on this disk meanwhile.
+    const int64_t reserve = QStorageInfo(unpack).bytesAvailable() + (int64_t(1) << 30);
+    try {
+        UnpackImportArchive(zip, unpack, kMaxImportEntryBytes, {}, reserve);
+        ADD_FAILURE() << "an unpacking past the reserve was not refused";
+    } catch (const kvplatform::TKVZipError &e) {
+        EXPECT_TRUE(e.Message.contains("not enough free space")) << e.Message.toStdString();
+        EXPECT_TRUE(e.Message.contains("must stay free")) << e.Message.toStdString();
+    }
+    EXPECT_TRUE(QDir(unpack).isEmpty());
+    EXPECT_GE(ImportFreeReserve(int64_t(1) << 40), (int64_t(1) << 40) / 20);
+    EXPECT_EQ(ImportFreeReserve(0), kImportFreeReserveBytes);
+}
+
+// Data files whose records are all invalid (zeros, as a broken copy leaves
+// them) bring nothing: each is named as refused with the number of records
+// dropped, and nothing counts as merged, so no owner can call it a success.
+TEST_F(InsNewFilesTest, DataFilesWithoutAValidRecordAreRefusedNotMerged) {
+    ProbeSource(QByteArray(kProbeRec * 500, '\0'));
+    WriteAll(src + "DL123401.001", QByteArray(kProbeRec * 300, '\0'));
+    WriteAll(src + "DL123401.002", QByteArray()); // empty: nothing to refuse
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(ins.fMergedFiles, 0);
+    EXPECT_EQ(ins.fEmptyFiles, 2);
+    EXPECT_EQ(ins.fRefused, QStringList({"DL123401.001 (no valid record, 300 refused)",
+                                         "DL123401.KDL (no valid record, 500 refused)"}));
+    EXPECT_FALSE(QFileInfo::exists(ProbeData()));
+    EXPECT_TRUE(ReadAll(dst + kImportErrorLog).contains("DL123401.KDL (no valid record, 500 refused)"));
+    // One good file beside them is merged and counted.
+    WriteAll(src + "DL123401.003", Records(Range(kT0, 10)));
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(ins.fMergedFiles, 1);
+    EXPECT_EQ(ins.fEmptyFiles, 2);
+    EXPECT_EQ(ReadAll(ProbeData()), Records(Range(kT0, 10)));
+}
+
+// An import killed at any write into the project loses nothing the project
+// held and leaves no half-written file: every record file there is whole
+// records in time order holding all it held before. The next import then
+// completes the project and removes what the killed one left.
+TEST_F(InsNewFilesTest, AKillAtAnyWriteLosesNothingAndTheNextImportCompletes) {
+    Flatten(limnoro::test::fixturePath("conversion/recording"), src);
+    ASSERT_TRUE(Run());
+    const auto before = Tree(dst);
+    const QByteArray kdl = before.at("L/L1234/01/DL123401.KDL");
+    const std::vector<uint32_t> last = TimesOf(kdl.right(kProbeRec), kProbeRec);
+    ASSERT_EQ(last.size(), 1u);
+    WriteAll(src + "DL123401.001", Records(Range((last[0] & 0x7FFFFFFFu) + 60, 400)));
+    // The finished import, and the bytes it writes into the project.
+    limnoro::test::IsolatedHome other;
+    const QString done = other.path("project/");
+    {
+        QDirIterator it(dst, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            WriteAll(done + QDir(dst).relativeFilePath(f), ReadAll(f));
+        }
+    }
+    int64_t total = 0;
+    {
+        const QString saved = dst;
+        dst = done;
+        faulttest::WriteFault count(done, INT64_MAX, faulttest::TFault::DiskFull);
+        ASSERT_TRUE(Run());
+        total = count.Bytes();
+        dst = saved;
+    }
+    const auto after = Tree(done);
+    ASSERT_GT(total, 0);
+    const auto wholeAndOrdered = [](const QByteArray &data, int32_t size) {
+        if (data.size() % size != 0) return false;
+        const std::vector<uint32_t> t = TimesOf(data, size);
+        for (size_t i = 1; i < t.size(); ++i)
+            if ((t[i] & 0x7FFFFFFFu) < (t[i - 1] & 0x7FFFFFFFu)) return false;
+        return true;
+    };
+    constexpr int kPoints = 16;
+    for (int k = 0; k < kPoints; ++k) {
+        const int64_t at = total * k / kPoints;
+        SCOPED_TRACE(at);
+        const QString project = home.path(QStringLiteral("kill%1/").arg(k));
+        for (const auto &[name, bytes] : before) WriteAll(project + name, bytes);
+        const QString saved = dst;
+        dst = project;
+        const int status = faulttest::InChild([&] {
+            faulttest::WriteFault kill(project, at, faulttest::TFault::Kill);
+            Run();
+            return 0;
+        });
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        for (const auto &[name, bytes] : Tree(project)) {
+            if (IsReplaceTempName(QFileInfo(name).fileName(), TKVReplaceKind::Record)) continue;
+            ASSERT_TRUE(before.count(name) || after.count(name)) << name.toStdString();
+            if (name.endsWith(".KDL") || name.endsWith(".LOG")) {
+                const int32_t size = name.endsWith(".KDL") ? kProbeRec : 32;
+                EXPECT_TRUE(wholeAndOrdered(bytes, size)) << name.toStdString();
+                // Everything held before is still there.
+                const QByteArray old = before.count(name) ? before.at(name) : QByteArray();
+                for (qsizetype o = 0; o + size <= old.size(); o += size)
+                    EXPECT_TRUE(bytes.contains(old.mid(o, size))) << name.toStdString() << " lost a record";
+            } else if (before.count(name)) {
+                EXPECT_TRUE(bytes == before.at(name) || bytes == after.at(name)) << name.toStdString();
+            }
+        }
+        ASSERT_TRUE(Run()) << "the next import";
+        EXPECT_EQ(Tree(project), after);
+        dst = saved;
+        if (HasFailure()) break;
+    }
+}

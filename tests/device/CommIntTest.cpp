@@ -2,6 +2,7 @@
 // master side, the driver opens the terminal's path like a port.
 
 #include "device/CommInt.h"
+#include "base/KVLocalization.h"
 #include "platform/KVRegistry.h"
 #include "tests/common/TestEnv.h"
 
@@ -9,6 +10,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -17,7 +20,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <functional>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 
@@ -67,11 +74,14 @@ struct Port : TComm {
     explicit Port(const QString &path) { SetDeviceName(path); }
 };
 
+// The message up to its code: the part every port error starts with; what
+// follows (device, system text, what to do) is checked below.
 std::string OpenError(TComm &c) {
     try {
         c.Open();
     } catch (const ECommError &e) {
-        return e.Message.toStdString();
+        const qsizetype code = e.Message.indexOf(QStringLiteral(" (Error: "));
+        return e.Message.left(e.Message.indexOf(QStringLiteral(") "), code) + 2).toStdString();
     }
     return "";
 }
@@ -284,7 +294,8 @@ TEST(CommTest, ClosedPortReadsNothing) {
         p.SetDTRState(true);
         ADD_FAILURE();
     } catch (const ECommError &e) {
-        EXPECT_EQ(e.Message, QStringLiteral("Port not open, unable to complete operation (Error: -1) "));
+        EXPECT_TRUE(e.Message.startsWith(QStringLiteral("Port not open, unable to complete operation (Error: -1) ")));
+        EXPECT_EQ(e.Device, QStringLiteral("/dev/null"));
     }
 }
 
@@ -330,6 +341,232 @@ TEST(CommTest, PortNamesResolveThroughTheSettings) {
     EXPECT_EQ(OpenError(p), "");
     EXPECT_EQ(p.Write("x", 1), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return pty.ReadAvailable() == "x"; }, kWaitMs));
+}
+
+// ---- errors a user can act on ------------------------------------------------
+
+struct Language {
+    explicit Language(int aLanguage) { CachedLanguage = aLanguage; }
+    ~Language() { CachedLanguage = kLangUnknown; }
+};
+
+ECommError CaughtOpen(TComm &c) {
+    try {
+        c.Open();
+    } catch (const ECommError &e) {
+        return e;
+    }
+    ADD_FAILURE() << "opened";
+    return ECommError(QString(), 0);
+}
+
+double CpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Every failed open names the device and the system's own text, and says
+// what to do, in the user's language; the text of the failure and its code
+// lead as they always did.
+TEST(CommErrors, FailedOpensNameTheDeviceTheSystemTextAndWhatToDo) {
+    limnoro::test::IsolatedHome home;
+    PtyPair pty;
+    Port holder(pty.path);
+    holder.Open();
+    const QString file = home.path("plain.txt");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    struct Case {
+        QString path;
+        int language;
+        TCommErrorKind kind;
+        QString head, rest;
+    };
+    const QString missing = home.path("ttyUSB7");
+    const Case cases[] = {
+        {missing, kLangEnglish, TCommErrorKind::DeviceMissing, "Error accessing specified device (Error: 2) ",
+         "Device " + missing + ": No such file or directory. The device is not present: check that it is plugged in "
+                               "and that the port names the right device."},
+        {missing, kLangGerman, TCommErrorKind::DeviceMissing, "Error accessing specified device (Error: 2) ",
+         QString::fromUtf8("Gerät ") + missing + QString::fromUtf8(": No such file or directory. Das Gerät ist nicht "
+                                                                  "vorhanden: prüfen Sie, ob es angeschlossen ist und "
+                                                                  "ob die Schnittstelle auf das richtige Gerät zeigt.")},
+        {pty.path, kLangEnglish, TCommErrorKind::DeviceBusy, "Error accessing specified device (Error: 16) ",
+         "Device " + pty.path + ": Device or resource busy. Another program is using the port; close it and try again."},
+        {file, kLangEnglish, TCommErrorKind::Other, "Invalid device handle, access denied (Error: -1) ",
+         "Device " + file + " is not a serial port."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.rest.toStdString());
+        Language language(c.language);
+        Port p(c.path);
+        const ECommError e = CaughtOpen(p);
+        EXPECT_EQ(e.Message, c.head + c.rest);
+        EXPECT_EQ(e.Kind, c.kind);
+        EXPECT_EQ(e.Device, c.path);
+        EXPECT_FALSE(p.DeviceRemoved());
+    }
+}
+
+// A user who may not use the port is told to join the device's group and
+// to log in again; the group is the device's own where that group may use
+// it, else dialout.
+TEST(CommErrors, PermissionDeniedTellsHowToJoinTheGroup) {
+    Language english(kLangEnglish);
+    EXPECT_EQ(CommOpenErrorKind(EACCES, false), TCommErrorKind::PermissionDenied);
+    EXPECT_EQ(CommOpenErrorKind(EPERM, true), TCommErrorKind::PermissionDenied);
+    EXPECT_EQ(CommOpenErrorKind(ENOENT, true), TCommErrorKind::DeviceRemoved);
+    EXPECT_EQ(CommOpenErrorKind(EIO, false), TCommErrorKind::DeviceMissing);
+    EXPECT_EQ(CommErrorExplanation(EACCES, "/dev/ttyUSB0", TCommErrorKind::PermissionDenied),
+              "Device /dev/ttyUSB0: Permission denied. You may not use this serial port. Add your user to its group "
+              "with the command \"sudo usermod -aG dialout $USER\", then log out and log in again.");
+    {
+        Language german(kLangGerman);
+        EXPECT_EQ(CommPermissionHint("/dev/ttyUSB0"),
+                  QString::fromUtf8("Sie dürfen diese serielle Schnittstelle nicht benutzen. Nehmen Sie Ihren "
+                                    "Benutzer mit dem Befehl \"sudo usermod -aG dialout $USER\" in die Gruppe auf und "
+                                    "melden Sie sich danach ab und wieder an."));
+    }
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another group needs root";
+    QTemporaryDir dir;
+    const QString device = dir.filePath("ttyX");
+    QFile f(device);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    constexpr gid_t kUucp = 10; // Debian's uucp group
+    ASSERT_EQ(::chown(device.toLocal8Bit().constData(), 0, kUucp), 0);
+    ASSERT_EQ(::chmod(device.toLocal8Bit().constData(), 0660), 0);
+    EXPECT_TRUE(CommPermissionHint(device).contains("\"sudo usermod -aG uucp $USER\""));
+    ASSERT_EQ(::chmod(device.toLocal8Bit().constData(), 0600), 0); // the group may not use it: the usual group
+    EXPECT_TRUE(CommPermissionHint(device).contains("\"sudo usermod -aG dialout $USER\""));
+}
+
+// Run by the test below as another user: opens the port the environment
+// names and prints what a program would show.
+TEST(CommErrorsAsAnotherUser, OpenThePortNamedByTheEnvironment) {
+    const QString path = qEnvironmentVariable("LIMNORO_TEST_PORT");
+    if (path.isEmpty())
+        GTEST_SKIP() << "run by PortOfMode0600RefusesAnotherUserWithTheFix";
+    Language english(kLangEnglish);
+    Port p(path);
+    const ECommError e = CaughtOpen(p);
+    std::printf("MESSAGE=%s\n", e.Message.toLocal8Bit().constData());
+    EXPECT_TRUE(e.IsPermissionDenied());
+}
+
+// A user without the port's group, as on a machine where the user is not
+// in dialout: a terminal of mode 0600 opened as "nobody".
+TEST(CommErrors, PortOfMode0600RefusesAnotherUserWithTheFix) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a process as another user";
+    PtyPair pty;
+    ASSERT_EQ(::chmod(pty.path.toLocal8Bit().constData(), 0600), 0);
+    QProcess child;
+    child.setProgram(QStringLiteral("runuser"));
+    child.setArguments({"-u", "nobody", "--", "env", "TMPDIR=/tmp", "HOME=/tmp", "QT_QPA_PLATFORM=offscreen",
+                        "LIMNORO_TEST_PORT=" + pty.path, QCoreApplication::applicationFilePath(),
+                        "--gtest_filter=CommErrorsAsAnotherUser.*"});
+    child.start();
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString() << child.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.contains("MESSAGE=Error accessing specified device (Error: 13) Device " + pty.path +
+                             ": Permission denied. You may not use this serial port. Add your user to its group with "
+                             "the command \"sudo usermod -aG dialout $USER\", then log out and log in again."))
+        << out.toStdString();
+}
+
+// A device that goes while open (the far end of the terminal closed, as a
+// USB adapter pulled out): reported once, reads and writes fail as removed,
+// the wait ends instead of spinning, and the reopen says the device was
+// removed where a port that never had it says it is missing.
+TEST(CommErrors, ARemovedDeviceIsReportedOnceAndNothingSpins) {
+    Language english(kLangEnglish);
+    PtyPair pty;
+    Port p(pty.path);
+    int removed = 0;
+    p.OnDeviceRemoved = [&](TCustomComm *) { ++removed; };
+    p.Open();
+    ASSERT_EQ(p.Write("x", 1), 1);
+    ::close(pty.master);
+    pty.master = -1;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return removed > 0; }, kWaitMs));
+    EXPECT_TRUE(p.DeviceRemoved());
+    const double cpu = CpuSeconds();
+    QTest::qWait(500);
+    EXPECT_LT(CpuSeconds() - cpu, 0.25) << "the event wait spins on a hung-up line";
+    EXPECT_EQ(removed, 1);
+
+    const auto expectRemoved = [&](const std::function<void()> &io, const QString &head) {
+        try {
+            io();
+            ADD_FAILURE() << "no error";
+        } catch (const ECommError &e) {
+            EXPECT_TRUE(e.IsDeviceRemoved());
+            EXPECT_EQ(e.Message, head + "Device " + pty.path +
+                                     ": Input/output error. The device was removed (unplugged or switched off).");
+        }
+    };
+    expectRemoved([&] { p.Write("y", 1); }, "Write error (Error: 5) ");
+    char c;
+    expectRemoved([&] { p.Read(&c, 1); }, "Read error (Error: 5) ");
+    p.Close();
+    EXPECT_TRUE(p.DeviceRemoved()) << "kept after closing, for the program to say so";
+    const ECommError again = CaughtOpen(p);
+    EXPECT_TRUE(again.IsDeviceRemoved());
+    EXPECT_TRUE(again.Message.startsWith("Error accessing specified device (Error: 2) Device " + pty.path));
+    EXPECT_TRUE(again.Message.endsWith("The device was removed (unplugged or switched off)."));
+    Port fresh(pty.path);
+    EXPECT_EQ(CaughtOpen(fresh).Kind, TCommErrorKind::DeviceMissing);
+    EXPECT_FALSE(fresh.DeviceRemoved());
+}
+
+TEST(CommErrors, RemovedTextCountsTheRecordsKept) {
+    struct Case {
+        int language, records;
+        QString text;
+    };
+    const Case cases[] = {
+        {kLangEnglish, -1, "The device /dev/ttyUSB0 was removed (unplugged or switched off)."},
+        {kLangEnglish, 0, "The device /dev/ttyUSB0 was removed (unplugged or switched off). No records had been read before."},
+        {kLangEnglish, 1, "The device /dev/ttyUSB0 was removed (unplugged or switched off). The record read before was saved."},
+        {kLangEnglish, 1234,
+         "The device /dev/ttyUSB0 was removed (unplugged or switched off). The 1234 records read before were saved."},
+        {kLangGerman, 1234,
+         QString::fromUtf8("Das Gerät /dev/ttyUSB0 wurde entfernt (abgezogen oder ausgeschaltet). Die 1234 zuvor "
+                           "gelesenen Datensätze wurden gespeichert.")},
+        {kLangGerman, 1,
+         QString::fromUtf8("Das Gerät /dev/ttyUSB0 wurde entfernt (abgezogen oder ausgeschaltet). Der zuvor gelesene "
+                           "Datensatz wurde gespeichert.")},
+    };
+    for (const Case &c : cases) {
+        Language language(c.language);
+        EXPECT_EQ(CommDeviceRemovedText("/dev/ttyUSB0", c.records), c.text);
+    }
+}
+
+// A setting the device refuses is named in the user's language.
+TEST(CommErrors, RefusedSettingsAreNamedInTheUsersLanguage) {
+    PtyPair pty;
+    Port p(pty.path);
+    p.Open();
+    for (int language : {kLangEnglish, kLangGerman}) {
+        Language l(language);
+        try {
+            p.SetParity(paEven);
+            ADD_FAILURE();
+        } catch (const ECommError &e) {
+            EXPECT_EQ(e.Message, "Error updating DataControlBlock (Error: 22) " +
+                                     (language == kLangEnglish
+                                          ? "Device " + pty.path + ": The device does not support this parity."
+                                          : QString::fromUtf8("Gerät ") + pty.path +
+                                                QString::fromUtf8(": Das Gerät unterstützt diese Parität nicht.")));
+        }
+        p.SetParity(paNone);
+    }
 }
 
 } // namespace

@@ -49,6 +49,7 @@ struct Recording {
 struct RunResult {
     bool ok = false;
     QString msg;
+    int steps = 0;
 };
 
 RunResult RunFilter(TKVFilter &f) {
@@ -56,7 +57,7 @@ RunResult RunFilter(TKVFilter &f) {
     f.OnActionOK = [&](TKVAction *, int, int) { r.ok = true; };
     f.OnActionError = [&](TKVAction *, int, int) { r.ok = false; };
     f.Start();
-    for (int guard = 0; f.Action >= 0 && guard < 10000000; ++guard)
+    for (; f.Action >= 0 && r.steps < 10000000; ++r.steps)
         f.ExeHandler(kEvTimer);
     r.msg = f.fMsg;
     return r;
@@ -155,8 +156,12 @@ TEST(IntervalFilter, AWeekOfOneSecondDataAveragesWithoutOverflow) {
     ASSERT_TRUE(devtest::writeAll(r.kdl, source));
     TKVFilter f;
     SetUpFilter(f, r, kWeek, ftAverage, 0);
-    ASSERT_TRUE(RunFilter(f).ok);
+    const RunResult run = RunFilter(f);
+    ASSERT_TRUE(run.ok);
     EXPECT_EQ(devtest::readAll(r.fdl).toHex(' '), r.rec(start, {65000, 40000}).toHex(' '));
+    // Large blocks per step: the window's timer drives a few dozen steps
+    // for these 8 MB, not thousands.
+    EXPECT_LE(run.steps, int(source.size() / kFilterBlockBytes) + 8);
 }
 
 TEST(IntervalFilter, RefusedOrFailedRunsKeepThePreviousFilteredFile) {
@@ -191,7 +196,8 @@ TEST(IntervalFilter, RefusedOrFailedRunsKeepThePreviousFilteredFile) {
     }
     // Stopped halfway: the partial output goes, the previous file stays.
     QByteArray many;
-    for (int i = 0; i < 2000; ++i) many += r.rec(kT0 + 60 * i, {uint16_t(i)});
+    const int blocksOfRecords = 3 * kFilterBlockBytes / (4 + 2 * r.channels);
+    for (int i = 0; i < blocksOfRecords; ++i) many += r.rec(kT0 + 60 * i, {uint16_t(i)});
     ASSERT_TRUE(devtest::writeAll(r.kdl, many));
     TKVFilter f;
     SetUpFilter(f, r, 60, ftMinimum, 0);

@@ -104,6 +104,41 @@ TEST(GraphListFile, DropsInvalidElementsAndIgnoresCountAndNames)
     EXPECT_EQ(back[2].iSensorIdx, 5);
 }
 
+// A mode of 200 or a unit of 255 came through as read: the curve list showed
+// a blank entry and the axis "Level / []". Each field is held to what the
+// graph and its texts know; an element outside is dropped like an unreadable
+// one, and the edges of each range are kept.
+TEST(GraphListFile, DropsElementsWithAValueOutsideItsRange)
+{
+    struct Case {
+        const char *field, *value;
+        bool kept;
+    } cases[] = {
+        {"SensorIdx", "-1", false}, {"SensorIdx", "8", false},  {"SensorIdx", "7", true},
+        {"ModeID", "200", false},   {"ModeID", "5", false},     {"ModeID", "4", true},
+        {"UnitID", "255", false},   {"UnitID", "22", false},    {"UnitID", "256", false},
+        {"UnitID", "0", true},      {"UnitID", "155", true},    {"DotID", "0", false},
+        {"DotID", "11", false},     {"DotID", "10", true},      {"LineID", "7", false},
+        {"LineID", "-1", false},    {"LineID", "6", true},      {"Options", "8", false},
+        {"Options", "-1", false},   {"Options", "7", true},     {"Color", "-1", true},
+        {"Color", "2147483647", true},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("G.XML");
+    for (const Case &c : cases) {
+        QByteArray e = element("0", "255");
+        const QByteArray open = "<" + QByteArray(c.field) + ">";
+        const qsizetype from = e.indexOf(open) + open.size();
+        e.replace(from, e.indexOf("</", from) - from, c.value);
+        writeFile(path, "<GRAPHIC Num=\"2\">" + e + element("1", "65280") + "</GRAPHIC>\r\n");
+        TKVXMLParser xml;
+        std::vector<TKVGraphElemKVL> back;
+        ASSERT_TRUE(LoadGraphListFile(xml, path, back));
+        ASSERT_EQ(back.size(), c.kept ? 2u : 1u) << c.field << " " << c.value;
+        EXPECT_EQ(back.back().iSensorIdx, 1) << c.field << " " << c.value;
+    }
+}
+
 TEST(GraphListFile, KeepsAtMostSixteenCurves)
 {
     QTemporaryDir dir;

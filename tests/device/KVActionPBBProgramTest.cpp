@@ -4,6 +4,7 @@
 
 #include "tests/device/ProbeSimFixture.h"
 
+#include "base/KVDecl_MDLV2.h"
 #include "base/KVLocalization.h"
 #include "base/KVValue.h"
 #include "device/KVFiles.h"
@@ -157,6 +158,62 @@ TEST_F(ProbeSimTest, RecordActionStartsAgainFromTheWakeUpAfterARefusal)
     ASSERT_EQ(link.Run(r, 60000), End::OK);
     EXPECT_EQ(CommandsSince(port.Snapshot(), from), (std::vector<int>{7, 97, 99, 113, 7, 97, 99, 113, 104}));
     EXPECT_EQ(link.resets, 1);
+}
+
+// After an erase and a new recording every value read "0" without a unit:
+// the probe answered the alias reads with an output unit of 0, and the image
+// took it. A probe keeps no alias set over an erase, and a unit the sensor's
+// unit list does not know falls back to its default output set.
+TEST_F(ProbeSimTest, ANewRecordingAfterAnEraseShowsItsValuesInUnits)
+{
+    ASSERT_TRUE(Query());
+    TKVCmdPBB erase;
+    erase.DelayTime = 15000;
+    MakeCmdPBB(link.spkt, 106);
+    ASSERT_EQ(link.Run(erase, 30000), End::OK);
+    NewRecording(target, 1);
+    target.WRITE.MASK[0] = 0x0F;
+    TKVRecordPBB r;
+    r.Target = &target;
+    r.Credit = 3;
+    ASSERT_EQ(link.Run(r, 60000), End::OK);
+
+    TKVTarget fresh;
+    TKVQueryPBB q;
+    q.Target = &fresh;
+    q.Credit = 2;
+    q.ReqTypeID.set(port.Snapshot().cfg.typeId);
+    ASSERT_EQ(link.Run(q, 60000), End::OK);
+    ASSERT_EQ(fresh.iNumOfSen, 4);
+    fresh.ConvertSensorPARAMToOUTPUT();
+    for (int i = 0; i < fresh.iNumOfSen; ++i) {
+        SCOPED_TRACE(i);
+        TSensor &s = *fresh.SEN[size_t(i)];
+        EXPECT_TRUE(s.READ.ALIAS.bIsDefault); // the alias went with the erase
+        EXPECT_EQ(s.READ.OUTPUT.iUnitID, s.GetDefaultViewUnit());
+        EXPECT_FALSE(UnitIDToSymbol(s.READ.OUTPUT.iUnitID).isEmpty());
+        EXPECT_GT(s.DigitValToOutputVal(30000, 0), 0.0);
+    }
+    // The probe reports an alias set again once one is written.
+    TSensor &temp = *fresh.SEN[1];
+    temp.WRITE.ALIAS.sAlias = QStringLiteral("Water");
+    temp.WRITE.OUTPUT.iUnitID = 59;
+    temp.WRITE.OUTPUT.iPrec = 1;
+    temp.WRITE.OUTPUT.iLen = 5;
+    temp.WRITE.ALIAS.bIsChanged = true;
+    TKVWriteSenOptPBB w;
+    w.Target = &fresh;
+    ASSERT_EQ(link.Run(w, 30000), End::OK);
+    TKVTarget again;
+    TKVQueryPBB q2;
+    q2.Target = &again;
+    q2.Credit = 2;
+    q2.ReqTypeID.set(port.Snapshot().cfg.typeId);
+    ASSERT_EQ(link.Run(q2, 60000), End::OK);
+    again.ConvertSensorPARAMToOUTPUT();
+    EXPECT_EQ(again.SEN[1]->READ.ALIAS.sAlias, QStringLiteral("Water"));
+    EXPECT_EQ(again.SEN[1]->READ.OUTPUT.iUnitID, 59);
+    EXPECT_EQ(again.SEN[0]->READ.OUTPUT.iUnitID, again.SEN[0]->GetDefaultViewUnit());
 }
 
 // ---- control job ----------------------------------------------------------------

@@ -124,6 +124,41 @@ TEST(Sensor, ValueChainToOutputUnitAndMode)
     EXPECT_NEAR(temp.DigitValToOutputVal(25000, 0), 68, 1e-9);
 }
 
+// An output unit of 0 (a probe that lost its settings) showed every value
+// as a bare "0": a unit outside the sensor's list gives way to its default.
+TEST(Sensor, AnOutputUnitTheSensorDoesNotOfferFallsBackToItsDefault)
+{
+    struct Case {
+        uint8_t sensor, unit;
+        uint8_t kept; // the unit afterwards
+    } cases[] = {
+        {32, 0, 36},   {32, 255, 36}, {32, 51, 36}, {32, 34, 34}, // level: length units only
+        {16, 18, 18},  {16, 36, 36},  {16, 0, 36},                // pressure: pressure and length
+        {48, 0, 51},   {48, 59, 59},  {64, 36, 67}, {80, 0, 83},  {96, 0, 145},
+        {225, 0, 153}, {232, 0, 148}, {240, 0, 0},                // a digital input has no list
+    };
+    for (const Case &c : cases) {
+        TSensor s = make(c.sensor, c.sensor == 32 ? 32 : c.unit, 60000, 0, 100000);
+        s.READ.OUTPUT.iUnitID = c.unit;
+        s.READ.OUTPUT.iPrec = 7;
+        s.READ.OUTPUT.iLen = 15;
+        s.ConvertPARAMtoOUTPUT();
+        EXPECT_EQ(s.READ.OUTPUT.iUnitID, c.kept) << int(c.sensor) << " " << int(c.unit);
+        TOutputSet defaults;
+        defaults.SetDefaults(c.sensor);
+        // The whole default output set replaces the unknown one; a known unit
+        // keeps its own length and decimals.
+        EXPECT_EQ(s.READ.OUTPUT.iPrec, c.kept != c.unit ? defaults.iPrec : 7) << int(c.sensor);
+        EXPECT_EQ(s.READ.OUTPUT.iLen, c.kept != c.unit ? defaults.iLen : 15) << int(c.sensor);
+    }
+    // Mode and depth-to-water flag are the sensor's own and stay.
+    TSensor level = make(32, 32, 65000, 0, 100000);
+    level.READ.OUTPUT.iModeID = 2;
+    level.ConvertPARAMtoOUTPUT();
+    EXPECT_EQ(level.READ.OUTPUT.iModeID, 2);
+    EXPECT_NEAR(level.DigitValToOutputVal(32500, 0), 5.0, 1e-9);
+}
+
 TEST(Sensor, AnalogInputsScaleToTheirAliasRange)
 {
     // 4-20 mA over 0..10 m of depth to water, ONE 1.5, TWO 2.5.

@@ -2,10 +2,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <climits>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -13,7 +15,10 @@ namespace {
 
 std::mutex gMutex;
 bool gOn = false;
+bool gStub = false;
 QStringList gEvents;
+QHash<QString, int64_t> gSynced;
+std::function<void(const QString &, int64_t)> gHook;
 
 QString PathOfFd(int fd) {
     char link[PATH_MAX];
@@ -21,10 +26,30 @@ QString PathOfFd(int fd) {
     return n > 0 ? QFile::decodeName(QByteArray(link, int(n))) : QStringLiteral("?");
 }
 
-void Note(const QString &event) {
+// Notes the event; true when the call is to be passed on to the kernel.
+bool Note(const QString &event) {
     const std::lock_guard<std::mutex> guard(gMutex);
     if (gOn)
         gEvents << event;
+    return !(gOn && gStub);
+}
+
+// Notes a sync of fd; true when it is to be passed on.
+bool NoteSync(const char *what, int fd) {
+    const QString path = PathOfFd(fd);
+    struct stat st {};
+    const int64_t size = ::fstat(fd, &st) == 0 ? int64_t(st.st_size) : -1;
+    std::function<void(const QString &, int64_t)> hook;
+    {
+        const std::lock_guard<std::mutex> guard(gMutex);
+        if (gOn) {
+            gSynced[path] = size;
+            hook = gHook;
+        }
+    }
+    if (hook)
+        hook(path, size);
+    return Note(QString::fromLatin1(what) + QLatin1Char(' ') + path);
 }
 
 // Absolute, its folder without links, as /proc names an open file.
@@ -37,12 +62,14 @@ QString Clean(const char *path) {
 } // namespace
 
 extern "C" int fdatasync(int fd) {
-    Note(QStringLiteral("fdatasync ") + PathOfFd(fd));
+    if (!NoteSync("fdatasync", fd))
+        return 0;
     return int(::syscall(SYS_fdatasync, fd));
 }
 
 extern "C" int fsync(int fd) {
-    Note(QStringLiteral("fsync ") + PathOfFd(fd));
+    if (!NoteSync("fsync", fd))
+        return 0;
     return int(::syscall(SYS_fsync, fd));
 }
 
@@ -53,21 +80,37 @@ extern "C" int rename(const char *from, const char *to) {
 
 namespace synctest {
 
-SyncProbe::SyncProbe() {
+SyncProbe::SyncProbe(bool aStub) {
     const std::lock_guard<std::mutex> guard(gMutex);
     gEvents.clear();
+    gSynced.clear();
+    gHook = nullptr;
+    gStub = aStub;
     gOn = true;
 }
 
 SyncProbe::~SyncProbe() {
     const std::lock_guard<std::mutex> guard(gMutex);
     gOn = false;
+    gStub = false;
+    gHook = nullptr;
     gEvents.clear();
+    gSynced.clear();
 }
 
 QStringList SyncProbe::Events() const {
     const std::lock_guard<std::mutex> guard(gMutex);
     return gEvents;
+}
+
+int64_t SyncProbe::SyncedSize(const QString &aPath) const {
+    const std::lock_guard<std::mutex> guard(gMutex);
+    return gSynced.value(aPath, -1);
+}
+
+void SyncProbe::OnSync(std::function<void(const QString &, int64_t)> aHook) {
+    const std::lock_guard<std::mutex> guard(gMutex);
+    gHook = std::move(aHook);
 }
 
 } // namespace synctest

@@ -3,7 +3,9 @@
 #include "device/KVFileDecl.h"
 #include "device/KVTarget.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -224,6 +226,65 @@ TEST(Target, MinimumAndMaximumOverADataFile)
     EXPECT_EQ(t.SEN[0]->MAX.Time, 0u);
     t.FindMinAndMaxValues(home.path("missing.KDL"));
     EXPECT_EQ(t.SEN[1]->MIN.Value, 0xFFFF);
+}
+
+// A recording of several read blocks with marker records, missing values
+// and repeated extremes: the same extremes, and times of their first
+// records, as a walk over the records one by one, for a layout of up to
+// eight values behind the time.
+TEST(Target, MinimumAndMaximumOverALargeDataFileAsRecordByRecord)
+{
+    limnoro::test::IsolatedHome home;
+    for (const int sensors : {1, 3, 8}) {
+        SCOPED_TRACE(sensors);
+        TKVTarget t;
+        for (int i = 0; i < sensors; ++i)
+            i % 2 ? addTemp(t, false) : addLevel(t, false);
+        t.READ.MASK[0] = (1u << sensors) - 1;
+        const int rs = 4 + 2 * sensors;
+        t.READ.iRecSizeWithT = uint16_t(rs);
+        t.AssignRecStatusToSen();
+        constexpr int kRecords = 150000; // a few blocks of the scan
+        QByteArray data(qsizetype(kRecords) * rs, '\0');
+        auto *p = reinterpret_cast<uint8_t *>(data.data());
+        uint32_t seed = 99;
+        std::vector<uint16_t> mn(size_t(sensors), 0xFFFF), mx(size_t(sensors), 0);
+        std::vector<uint32_t> mnT(size_t(sensors), 0xFFFFFFFFu), mxT(size_t(sensors), 0);
+        for (int r = 0; r < kRecords; ++r, p += rs) {
+            seed = seed * 1103515245u + 12345u;
+            const bool marker = (seed >> 20) % 50 == 0;
+            const uint32_t time = uint32_t(1000 + r) | (marker ? 0x80000000u : 0u);
+            CardinalToBuffer(p, 0, time);
+            for (int c = 0; c < sensors; ++c) {
+                seed = seed * 1103515245u + 12345u;
+                const uint32_t k = (seed >> 8) % 1000;
+                // slowly moving values with the odd missing one and values
+                // at and around the "no value" mark
+                const uint16_t v = k == 0 ? 0xFFF0 : k == 1 ? 0xFFFF : k == 2 ? 0xFFEF
+                                 : uint16_t(20000 + 15000 * std::sin(r / 9000.0 + c) + k);
+                WordToBuffer(p, 4 + 2 * c, v);
+                if (marker || v >= 0xFFF0)
+                    continue;
+                if (v < mn[size_t(c)]) {
+                    mn[size_t(c)] = v;
+                    mnT[size_t(c)] = time;
+                }
+                if (v > mx[size_t(c)]) {
+                    mx[size_t(c)] = v;
+                    mxT[size_t(c)] = time;
+                }
+            }
+        }
+        const QString path = home.path("L.KDL");
+        devtest::writeAll(path, data + QByteArray(rs / 2, 'x'));
+        t.FindMinAndMaxValues(path);
+        for (int c = 0; c < sensors; ++c) {
+            EXPECT_EQ(t.SEN[size_t(c)]->MIN.Value, mn[size_t(c)]) << c;
+            EXPECT_EQ(t.SEN[size_t(c)]->MIN.Time, mnT[size_t(c)]) << c;
+            EXPECT_EQ(t.SEN[size_t(c)]->MAX.Value, mx[size_t(c)]) << c;
+            EXPECT_EQ(t.SEN[size_t(c)]->MAX.Time, mxT[size_t(c)]) << c;
+        }
+    }
 }
 
 TEST(Target, EffectiveControlTimes)

@@ -10,13 +10,16 @@
 
 #include "base/KVLocalization.h"
 #include "conversion/KVInsNewFiles.h"
+#include "platform/KVFileLock.h"
 #include "platform/KVRegistry.h"
 #include "tests/common/TestEnv.h"
+#include "tests/platform/FakeMtp.h"
 
 #include <QBuffer>
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -26,6 +29,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Android;
 
@@ -108,6 +114,7 @@ protected:
         copyFixtures(device + kDataFolder);
         w = std::make_unique<TMainForm>();
         w->Env.sPathTemp = base + "temp/";
+        w->DeviceManager.Mtp = nullptr;
         w->DeviceManager.OnListDeviceFolders = [this] { return devices; };
         w->OnMessage = [this](const QString &t, TMsgDlgType) { messages << t; };
         devices = {QDir::cleanPath(device)};
@@ -229,8 +236,9 @@ TEST_F(Handheld, HandheldVanishingMidCopyEndsWithAnErrorAndNoImport) {
                     .contains("| ExecReadExecute: read failed: EHandheldError: USB device disconnected\r\n"));
     EXPECT_TRUE(tree(project).empty());
     EXPECT_TRUE(fake->deleted.isEmpty());
-    const QStringList copied = QDir(w->sReadPath).entryList(QDir::Files | QDir::Hidden);
-    EXPECT_EQ(copied, names.mid(0, 2));
+    // Nothing was deleted on the handheld, so the partial copies go with their folder.
+    EXPECT_EQ(importFolder(), QStringList{"android_autoconnect.log"});
+    EXPECT_TRUE(w->sReadPath.isEmpty());
 }
 
 // A copy that does not reach the size the handheld reported is an error:
@@ -247,7 +255,7 @@ TEST_F(Handheld, ACopyShorterThanReportedIsAnError) {
     w->ExecReadExecute();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith("Error reading measurement data\r\n" + names[1] + ": ")) << messages[0].toStdString();
-    EXPECT_EQ(QDir(w->sReadPath).entryList(QDir::Files | QDir::Hidden), names.mid(0, 1));
+    EXPECT_EQ(importFolder(), QStringList{"android_autoconnect.log"});
     EXPECT_TRUE(tree(project).empty());
 }
 
@@ -309,7 +317,11 @@ TEST_F(Handheld, ConnectAndReadRefusalsCarryTheirMessages) {
     devices.clear();
     w->ConnectExecute();
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith("No handheld found!\r\n\r\nWindows CE handhelds"));
+    EXPECT_EQ(messages[0],
+              "No handheld found!\r\n\r\nConnect the Android handheld by USB, unlock it and choose \"File transfer\" in "
+              "its USB notification; then press \"Connect\" again.\r\n\r\nIf your desktop shows the handheld only as a "
+              "folder, set that folder under \"Settings\".\r\n\r\nWindows CE handhelds (e.g. Nautiz X8) are reached on "
+              "Linux through a mounted folder; none is set up (setting \"CeFolder\").");
     EXPECT_FALSE(w->bIsConnected);
 
     // A phone without the field app's folder.
@@ -393,6 +405,198 @@ TEST_F(Handheld, DataFolderOverrideAndFallback) {
     EXPECT_TRUE(log.contains("MTP: registry AndroidPath not found, fallback to automatic search"));
 }
 
+// ---- Android handhelds over MTP ---------------------------------------------
+
+// A phone over MTP with the field app's data on its card: the fixture files,
+// the app's folder without data on the internal storage (found first), and
+// a subfolder beside the files.
+struct MtpPhone {
+    explicit MtpPhone(const QString &aFiles) {
+        mtp = std::make_shared<limnoro::test::FakeMtpLibrary>();
+        phone = mtp->AddDevice("Google Inc", "Nexus/Pixel (MTP)", 5);
+        phone->Info = {"", "Google", "Pixel 7", "29301FDH", "UQ1A", 80};
+        const uint32_t internal = phone->AddStorage("Internal shared storage");
+        const uint32_t card = phone->AddStorage("SD card");
+        phone->Folder(internal, "Android/data/de.kelvara.limnoro/files");
+        data = phone->Folder(card, "Android/data/de.kelvara.limnoro/files/limn/data");
+        for (const QString &f : QDir(aFiles).entryList(QDir::Files, QDir::Name))
+            phone->Add(card, data, f.toUtf8(), false, readAll(aFiles + f));
+        phone->Folder(card, "Android/data/de.kelvara.limnoro/files/limn/data/old");
+    }
+    std::shared_ptr<limnoro::test::FakeMtpLibrary> mtp;
+    std::shared_ptr<limnoro::test::FakeMtpDevice> phone;
+    uint32_t data = 0;
+};
+
+// The handheld found over MTP (no folder, no desktop mount): its data folder
+// located below the package, its files counted, read and imported; with
+// delete-after-read a failed read leaves every file on the phone and no copy
+// on the PC, and only a good import empties the phone's data folder.
+TEST_F(Handheld, AnAndroidHandheldOverMtpIsReadImportedAndEmptiedOnlyAfterAGoodImport) {
+    const auto expected = reference();
+    MtpPhone p(device + kDataFolder);
+    w->DeviceManager.Mtp = p.mtp;
+    devices.clear();
+    w->ConnectExecute();
+    ASSERT_TRUE(w->bIsConnected) << messages.join("|").toStdString();
+    EXPECT_EQ(w->LabelNumOfFiles->text(), "6 readable files found!");
+    EXPECT_EQ(w->OptEnv.sAndroidName, "Pixel 7");
+    QStringList info;
+    w->Handheld->GetInfo(info);
+    for (const char *line : {"Device: Pixel 7", "Connection: Android (MTP)",
+                             "Data folder: Android/data/de.kelvara.limnoro/files/limn/data", "Manufacturer: Google",
+                             "Device model: Pixel 7", "Device protocol: MTP", "Device power level: 80%",
+                             "Device serial number: 29301FDH"})
+        EXPECT_TRUE(info.contains(line)) << line;
+
+    w->OptEnv.bDeleteFromDevice = true;
+    p.phone->FailReading = "DL123401.KDL";
+    w->ExecReadExecute();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], "Error reading measurement data\r\nMTP: the file cannot be read: PTP I/O error");
+    EXPECT_EQ(p.phone->Names(p.data).size(), 7);
+    EXPECT_EQ(importFolder(), QStringList{"android_autoconnect.log"});
+
+    messages.clear();
+    p.phone->FailReading.clear();
+    w->ExecReadExecute();
+    EXPECT_EQ(messages, (QStringList{"Measurement data read successfully", "Measurement data read and imported successfully"}));
+    EXPECT_EQ(tree(project), expected);
+    EXPECT_EQ(p.phone->Names(p.data), QStringList{"old"});
+    const QString log = QString::fromUtf8(readAll(w->sImportPath + "android_autoconnect.log"));
+    for (const char *line : {"| MTP: Device[0] Description=\"Pixel 7\" FriendlyName=\"Pixel 7\" Manufacturer=\"Google\" ActiveSync=False",
+                             "| MTP: fallback to single device Description=\"Pixel 7\"",
+                             "| MTP: package \"de.kelvara.limnoro\" hits=2", "| MTP: FindChildByName not found \"limn\"",
+                             "| ConnectExecute: connected to \"Pixel 7\" via Android (MTP)",
+                             "| ExecReadExecute: copies of the failed read removed: "})
+        EXPECT_TRUE(log.contains(QString::fromUtf8(line))) << line;
+    w->DisconnectExecute();
+    EXPECT_EQ(p.phone->OpenSessions, 0) << "the phone is given back on disconnect";
+}
+
+// A phone that another program holds (a file manager showing it) is named,
+// with what to do; so is a handheld folder set in vain, in both languages.
+TEST_F(Handheld, NoHandheldFoundSaysWhatToDo) {
+    MtpPhone p(device + kDataFolder);
+    p.phone->Busy = true;
+    w->DeviceManager.Mtp = p.mtp;
+    devices.clear();
+    w->OptEnv.sHandheldFolder = base + "mnt/phone";
+    w->ConnectExecute();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(
+        "No handheld found!\r\n\r\nConnect the Android handheld by USB, unlock it and choose \"File transfer\" in its "
+        "USB notification; then press \"Connect\" again.\r\n\r\nFound, but held by another program (for example a "
+        "file manager showing the device): Google Inc Nexus/Pixel (MTP) (usb:001,005). Close that program and try "
+        "again.\r\n\r\nNone was found in the handheld folder set either: " + base + "mnt/phone"))
+        << messages[0].toStdString();
+    EXPECT_TRUE(QString::fromUtf8(readAll(w->sImportPath + "android_autoconnect.log"))
+                    .contains("| MTP: device held by another program: \"Google Inc Nexus/Pixel (MTP) (usb:001,005)\""));
+    CachedLanguage = kLangGerman;
+    messages.clear();
+    w->OptEnv.sHandheldFolder.clear();
+    w->ConnectExecute();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QString::fromUtf8(
+        "Kein Handgerät gefunden !\r\n\r\nSchließen Sie das Android-Handgerät über USB an, entsperren Sie es und "
+        "wählen Sie in seiner USB-Meldung \"Dateiübertragung\"; drücken Sie dann erneut \"Kontakt herstellen\".\r\n\r\n"
+        "Gefunden, aber von einem anderen Programm belegt (zum Beispiel einem Dateimanager, der das Gerät anzeigt): "
+        "Google Inc Nexus/Pixel (MTP) (usb:001,005). Beenden Sie dieses Programm und versuchen Sie es erneut.\r\n\r\n"
+        "Zeigt Ihr Desktop das Handgerät nur als Ordner, geben Sie diesen Ordner unter \"Einstellungen\" an.")))
+        << messages[0].toStdString();
+}
+
+// Without MTP and without a desktop mount, the folder set in the settings
+// is searched like a device.
+TEST_F(Handheld, TheHandheldFolderSettingFindsAMountedHandheld) {
+    w->DeviceManager.OnListDeviceFolders = nullptr;
+    w->OptEnv.sHandheldFolder = QDir::cleanPath(device);
+    w->ConnectExecute();
+    ASSERT_TRUE(w->bIsConnected) << messages.join("|").toStdString();
+    EXPECT_EQ(w->Handheld->DisplayName(), "Nautiz X6");
+    EXPECT_EQ(w->LabelNumOfFiles->text(), "6 readable files found!");
+}
+
+// What the handheld's folder offers is copied only when it is a regular
+// file of the folder: a link to a file outside (a system file), a FIFO and
+// a name that is not UTF-8 are named and left, the rest is imported.
+TEST_F(Handheld, LinksFifosAndUndecodableNamesAreLeftOnTheHandheld) {
+    const auto expected = reference();
+    const QString data = device + kDataFolder;
+    writeFile(base + "outside/passwd", "root:x:0:0:root:/root:/bin/bash\n");
+    ASSERT_EQ(::symlink((base + "outside/passwd").toLocal8Bit().constData(), (data + "AL777701.DEV").toLocal8Bit().constData()), 0);
+    ASSERT_EQ(::mkfifo((data + "AL777702.DEV").toLocal8Bit().constData(), 0600), 0);
+    // A Latin-1 name; removed by the test itself, as Qt cannot name it.
+    const QByteArray latin1 = data.toUtf8() + "AL\xE4" "03.DEV";
+    writeFile(data + "latin", "x");
+    ASSERT_EQ(::rename((data + "latin").toLocal8Bit().constData(), latin1.constData()), 0);
+    struct Unlink {
+        QByteArray path;
+        ~Unlink() { ::unlink(path.constData()); }
+    } unlinkLatin1{latin1};
+    w->ConnectExecute();
+    EXPECT_EQ(w->LabelNumOfFiles->text(), "6 readable files found!");
+    w->ExecReadExecute();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0], "Measurement data read successfully\r\n\r\nLeft on the handheld:\r\nAL777701.DEV (symbolic link)\r\n"
+                           "AL777702.DEV (not a regular file)\r\nAL\\xe403.DEV (name not in UTF-8)");
+    EXPECT_EQ(messages[1], "Measurement data read and imported successfully");
+    EXPECT_EQ(tree(project), expected);
+    const QString log = QString::fromUtf8(readAll(w->sImportPath + "android_autoconnect.log"));
+    for (const char *line : {"| MTP: skipped \"AL777701.DEV\": symbolic link, not followed\r\n",
+                             "| MTP: skipped \"AL777702.DEV\": not a regular file\r\n",
+                             "| MTP: skipped \"AL\\xe403.DEV\": name is not UTF-8\r\n"})
+        EXPECT_TRUE(log.contains(QString::fromUtf8(line))) << line;
+    EXPECT_TRUE(QFileInfo(data + "AL777701.DEV").isSymLink());
+}
+
+TEST(HandheldCE, LinksAndFifosOnTheCeFolderAreNotRead) {
+    limnoro::test::IsolatedHome home;
+    QTemporaryDir d;
+    const QString root = d.path();
+    writeFile(root + "/limn/data/AL123401.DEV", "KDL");
+    writeFile(root + "/outside.txt", "secret");
+    ASSERT_EQ(::symlink((root + "/outside.txt").toLocal8Bit().constData(), (root + "/limn/data/AL777701.DEV").toLocal8Bit().constData()), 0);
+    ASSERT_EQ(::mkfifo((root + "/limn/data/AL777702.DEV").toLocal8Bit().constData(), 0600), 0);
+    Rapi::UnloadRapi();
+    qputenv(kCeSimVar, root.toUtf8());
+    QStringList log;
+    std::unique_ptr<TCeHandheld> h(TCeHandheld::TryConnect(kCeConnectTimeoutMs, "", [&log](const QString &t) { log << t; }));
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(h->LocateDataFolder());
+    QStringList files;
+    h->ListFiles(files);
+    EXPECT_EQ(files, QStringList{"AL123401.DEV"});
+    EXPECT_EQ(h->fLeftOut, (QStringList{"AL777701.DEV (symbolic link)", "AL777702.DEV (not a regular file)"}));
+    EXPECT_TRUE(log.contains("CE: skipped \"AL777701.DEV\": symbolic link, not followed"));
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    EXPECT_THROW(h->ReadFile("AL777701.DEV", buf), EHandheldError);
+    EXPECT_THROW(h->ReadFile("AL777702.DEV", buf), EHandheldError);
+    EXPECT_TRUE(bytes.isEmpty());
+    h.reset();
+    qunsetenv(kCeSimVar);
+    Rapi::UnloadRapi();
+}
+
+// The next start removes what a killed read left; a complete read kept for
+// a later import, and a read another run is doing now, stay.
+TEST_F(Handheld, TheNextStartRemovesTheLeftoverOfAKilledRead) {
+    const QString import = w->sImportPath;
+    writeFile(import + "read-killed/.reading", "");
+    writeFile(import + "read-killed/AL123401.DEV", "half");
+    writeFile(import + "read-kept/AL123401.DEV", "whole");
+    writeFile(import + "read-running/.reading", "");
+    kvplatform::TKVFileLock running(import + "read-running/.reading");
+    ASSERT_TRUE(running.Lock(kvplatform::TKVFileLock::TMode::Exclusive, 0));
+    writeFile(import + "notes/.reading", "");
+    w->FormShow({"PRJROOT=" + project});
+    EXPECT_EQ(importFolder(), (QStringList{"android_autoconnect.log", "notes", "read-kept", "read-running"}));
+    EXPECT_TRUE(QString::fromUtf8(readAll(import + "android_autoconnect.log"))
+                    .contains("| Startup: leftover of an interrupted read removed: \"" + import + "read-killed/\"\r\n"));
+}
+
 // ---- options --------------------------------------------------------------
 
 TEST_F(Handheld, OptionsRecordAndDialog) {
@@ -420,12 +624,15 @@ TEST_F(Handheld, OptionsRecordAndDialog) {
     dlg.SetData(o);
     EXPECT_TRUE(dlg.CheckBoxDelete->isChecked());
     dlg.CheckBoxDelete->setChecked(false);
+    EXPECT_TRUE(dlg.EditFolder->text().isEmpty());
+    dlg.EditFolder->setText(" /media/phone ");
     dlg.GetData(o);
     o.SaveToRegistry(HKEY_CURRENT_USER, key, kAndroidSetupKey);
     TOptionsEnv back;
     back.LoadFromRegistry(HKEY_CURRENT_USER, key, kAndroidSetupKey);
     EXPECT_FALSE(back.bDeleteFromDevice);
     EXPECT_EQ(back.sAndroidPath, "Card\\limn\\data");
+    EXPECT_EQ(back.sHandheldFolder, "/media/phone");
 }
 
 TEST_F(Handheld, CommandLine) {

@@ -30,6 +30,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace ManagerNG;
 
 namespace {
@@ -163,11 +165,22 @@ TEST_F(CnvBatch, ThreeProbeAndOneLoggerRecordingToTextEqualTheSingleFileResults)
     // Each file is opened once it is complete, in list order.
     EXPECT_EQ(edited, QStringList({out + "DL123401.TXT", out + "DM123005.TXT", out + "DL123402.TXT",
                                    out + "DL123403.TXT"}));
-    // The overall gauge counts the file being converted as done.
+    // The overall bar counts the finished recordings and the part of the
+    // current one: it moves within the current recording's quarter and
+    // reaches 100 % only when the last one is written.
     ASSERT_FALSE(gauges.empty());
-    for (auto [idx, g] : gauges)
-        EXPECT_EQ(g, idx * 25);
-    EXPECT_EQ(gauges.front(), std::make_pair(1, 25));
+    int last = 0;
+    for (auto [idx, g] : gauges) {
+        EXPECT_GE(g, (idx - 1) * 25) << idx;
+        EXPECT_LE(g, idx * 25) << idx;
+        EXPECT_GE(g, last) << idx;
+        last = g;
+    }
+    EXPECT_LT(gauges.front().second, 25);
+    const auto lastFile = std::find_if(gauges.begin(), gauges.end(), [](auto p) { return p.first == 4; });
+    ASSERT_NE(lastFile, gauges.end());
+    EXPECT_LT(lastFile->second, 100) << "the last recording is still being converted";
+    EXPECT_EQ(dlg.GaugeCnvAll->value(), 100);
     EXPECT_FALSE(dlg.TimerNext->isActive() || dlg.TimAction->isActive());
 }
 
@@ -363,6 +376,11 @@ TEST(CnvBatchPercent, RoundsHalfToEven) {
     EXPECT_EQ(CnvBatchPercent(1, 8), 12);  // 12.5
     EXPECT_EQ(CnvBatchPercent(3, 8), 38);  // 37.5
     EXPECT_EQ(CnvBatchPercent(2, 3), 67);
+    // with the part of the recording being converted
+    EXPECT_EQ(CnvBatchPercent(3, 4, 68), 92);
+    EXPECT_EQ(CnvBatchPercent(0, 4, 50), 12); // 12.5
+    EXPECT_EQ(CnvBatchPercent(3, 4, 100), 100);
+    EXPECT_EQ(CnvBatchPercent(3, 4, 250), 100);
 }
 
 // Heights of a DEV file are millimetres whatever unit they are shown in.

@@ -57,7 +57,7 @@ protected:
 TEST_F(CnvSelect, FreshRegistryShowsTheDefaults) {
     dlg.NumOfRecords = 1;
     dlg.FormShow();
-    EXPECT_EQ(dlg.windowTitle(), "Measurement data conversion of 1 recordings");
+    EXPECT_EQ(dlg.windowTitle(), "Measurement data conversion of 1 recording");
     EXPECT_TRUE(dlg.RadioTxt->isChecked());
     EXPECT_TRUE(dlg.RGroupAll->isChecked());
     EXPECT_FALSE(dlg.GroupFromTo->isEnabled());
@@ -67,6 +67,17 @@ TEST_F(CnvSelect, FreshRegistryShowsTheDefaults) {
     EXPECT_EQ(dlg.EditToDate->date(), QDate::currentDate());
     EXPECT_EQ(dlg.EditToTime->time(), QTime(0, 0));
     EXPECT_FALSE(dlg.RadioUsr->isEnabled());  // no format file
+    // One recording is a recording, more are recordings, in both languages.
+    dlg.NumOfRecords = 3;
+    dlg.FormShow();
+    EXPECT_EQ(dlg.windowTitle(), "Measurement data conversion of 3 recordings");
+    CachedLanguage = kLangGerman;
+    dlg.NumOfRecords = 1;
+    dlg.FormShow();
+    EXPECT_EQ(dlg.windowTitle(), "Messdaten-Konvertierung von 1 Aufzeichnung");
+    dlg.NumOfRecords = 2;
+    dlg.FormShow();
+    EXPECT_EQ(dlg.windowTitle(), "Messdaten-Konvertierung von 2 Aufzeichnungen");
 }
 
 TEST_F(CnvSelect, PeriodCheck) {

@@ -2,6 +2,11 @@
 
 #include "programs/hub/DataTree.h"
 
+#include "base/KVDecl_MDLV2.h"
+
+#include <algorithm>
+#include <functional>
+#include <iterator>
 #include <gtest/gtest.h>
 
 using namespace ManagerNG;
@@ -103,4 +108,70 @@ TEST(DataTree, FilterOfEachNodeKind) {
     TRecordingView view;
     FilterRecordings(&odd, all, view);
     EXPECT_TRUE(view.empty());
+}
+
+// A project of many recordings with names shared across fields, points,
+// devices and families, some of them empty: every node holds each text of
+// its next level once, sorted, exactly those of the recordings its own
+// filter lets through.
+TEST(DataTree, ALargeProjectGivesEveryNodeTheDistinctTextsOfItsRecordings) {
+    TRecordingList all;
+    const char letters[] = {'L', 'P', 'I', 'B', 'U', 'M', 'X'};
+    uint32_t seed = 7;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    auto pick = [&](const char *prefix, uint32_t n) {
+        const uint32_t k = next(n + 1);
+        return k == n ? QString() : QString::fromLatin1(prefix) + QString::number(k);
+    };
+    for (int i = 0; i < 3000; ++i) {
+        const char letter = letters[next(std::size(letters))];
+        const QString serial = QStringLiteral("%1").arg(next(40) + 1, letter == 'M' ? 3 : 4, 16, QLatin1Char('0')).toUpper();
+        auto it = std::make_unique<TRecordingItem>();
+        it->FileName = QStringLiteral("A%1%2%3.DEV").arg(QLatin1Char(letter)).arg(serial).arg(next(90) + 1, letter == 'M' ? 3 : 2, 10, QLatin1Char('0'));
+        it->FieldName = pick("F", 12);
+        it->PointName = pick("P", 30);
+        it->RecName = pick("R", 25);
+        all.push_back(std::move(it));
+    }
+    const TDataTree tree = BuildDataTree(all);
+    ASSERT_EQ(tree.size(), 3u);
+    // The text of the level below a node, for a recording it lets through.
+    auto below = [](const TDataNode &n, const TRecordingItem &i) -> QString {
+        switch (n.Kind) {
+        case nkRootFields: return i.FieldName;
+        case nkField: return i.PointName;
+        case nkPoint: return i.RecName;
+        case nkRootRecordings: return i.RecName;
+        case nkRecording: return n.Parent && n.Parent->Parent ? QString() : i.PointName;
+        case 32: case 36: case 40: case 44: case 48: case 52: return DeviceTextOfFileName(i.FileName);
+        case 33: case 37: case 41: case 45: case 49: case 53: return i.RecName;
+        default: return QString();
+        }
+    };
+    int nodes = 0;
+    std::function<void(const TDataNode &)> check = [&](const TDataNode &n) {
+        ++nodes;
+        if (n.Kind != nkRootLogger) {
+            TRecordingView view;
+            FilterRecordings(&n, all, view);
+            QStringList want;
+            for (const TRecordingItem *i : view)
+                if (const QString t = below(n, *i); !t.isEmpty() && !want.contains(t)) want << t;
+            std::sort(want.begin(), want.end());
+            EXPECT_EQ(texts(n), want) << n.Text.toStdString() << " kind " << n.Kind;
+        }
+        for (const auto &c : n.Children) {
+            EXPECT_EQ(c->Parent, &n);
+            check(*c);
+        }
+    };
+    for (const auto &root : tree) check(*root);
+    // Families present (no X), in the tree's order L, P, I, B, U, M.
+    ASSERT_EQ(tree[0]->Children.size(), 6u);
+    const int kinds[] = {32, 36, 44, 40, 48, 52};
+    for (int f = 0; f < 6; ++f) EXPECT_EQ(tree[0]->Children[size_t(f)]->Kind, kinds[f]);
+    EXPECT_GT(nodes, 3000);
 }

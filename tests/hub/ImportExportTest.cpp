@@ -229,6 +229,8 @@ TEST_F(HubImportExport, FailuresAreReportedAndLeaveNoTemporaryFolder) {
              return zipDir + "nested.zip";
          },
          "No DEV files contained"},
+        // Nothing taken is no success: a device file that cannot be read,
+        // data entries all refused, records all invalid.
         {"a device file that cannot be read",
          [&] {
              kvplatform::TKVZipWriter z(zipDir + "unreadable.zip");
@@ -236,7 +238,38 @@ TEST_F(HubImportExport, FailuresAreReportedAndLeaveNoTemporaryFolder) {
              z.Close();
              return zipDir + "unreadable.zip";
          },
-         "Import completed; 1 files were passed over"},
+         "Import failed: no measurement data were imported. Refused (see import_error.log):\r\nAL999901.DEV ("},
+        {"the data entry refused",
+         [&] {
+             kvplatform::TKVZipWriter z(zipDir + "refused.zip");
+             z.AddFile("AL123401.DEV", source + "L/L1234/AL123401.DEV");
+             z.AddFile("sub/DL123401.KDL", source + "L/L1234/01/DL123401.KDL");
+             z.Close();
+             return zipDir + "refused.zip";
+         },
+         "Import failed: no measurement data were imported. Refused (see import_error.log):\r\n"
+         "sub/DL123401.KDL (not at the top level)"},
+        {"records all invalid",
+         [&] {
+             kvplatform::TKVZipWriter z(zipDir + "zeros.zip");
+             z.AddFile("AL123401.DEV", source + "L/L1234/AL123401.DEV");
+             for (const char *name : {"DL123401.KDL", "DL123401.001", "DL123401.002"})
+                 z.AddData(name, QByteArray(1 << 20, '\0'));
+             z.Close();
+             return zipDir + "zeros.zip";
+         },
+         "Import failed: no measurement data were imported. Refused (see import_error.log):\r\n"
+         "DL123401.001 (no valid record, "},
+        {"one file of zeros beside a recording",
+         [&] {
+             kvplatform::TKVZipWriter z(zipDir + "mixed.zip");
+             z.AddFile("AL123401.DEV", source + "L/L1234/AL123401.DEV");
+             z.AddFile("DL123401.KDL", source + "L/L1234/01/DL123401.KDL");
+             z.AddData("DL123401.001", QByteArray(1 << 16, '\0'));
+             z.Close();
+             return zipDir + "mixed.zip";
+         },
+         "Import completed; 1 file was passed over (see import_error.log):\r\nDL123401.001 (no valid record, "},
         {"a project folder blocked by a file",
          [&] {
              QDir(target).removeRecursively();

@@ -17,6 +17,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace ManagerNG;
 
 namespace {
@@ -151,6 +154,25 @@ TEST(Launcher, PathsResolvedInTheProgramFolderAndAvailability) {
     a = CheckExeAvailability(p);
     EXPECT_TRUE(a.ExeConnect);
     EXPECT_TRUE(a.ExeBUS);
+
+    // Not beside the hub: the search path finds it; found nowhere, the
+    // name beside the hub stays and the launcher is unavailable.
+    StubFolder elsewhere;
+    elsewhere.Add("LimnoroNG.Android");
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", elsewhere.Path().toUtf8() + ":" + path);
+    env.sPathExeHandheld = "LimnoroNG.Android";
+    env.sPathExeMDLV2 = "LimnoroNG.MultiV2";
+    bin.Add("LimnoroNG.Probe"); // beside the hub wins over the search path
+    elsewhere.Add("LimnoroNG.Probe");
+    p = RefreshExecutablePaths(env);
+    qputenv("PATH", path);
+    EXPECT_EQ(p.sExeForHandheld, elsewhere.Path() + "LimnoroNG.Android");
+    EXPECT_EQ(p.sExeForProbes, bin.Path() + "LimnoroNG.Probe");
+    EXPECT_EQ(p.sExeForMDL_V2, bin.Path() + "LimnoroNG.MultiV2");
+    a = CheckExeAvailability(p);
+    EXPECT_TRUE(a.ExeHandheld);
+    EXPECT_FALSE(a.ExeMDL_V2);
 }
 
 TEST(Launcher, StartedProgramsGetExactlyTheirArguments) {
@@ -193,6 +215,8 @@ TEST(Launcher, FailedStartIsLoggedAndShown) {
     EXPECT_FALSE(s.Start(missing, {"A=1"}, true));
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].contains(missing));
+    // The message says why, in the system's words.
+    EXPECT_TRUE(shown[0].contains(QString::fromLocal8Bit(std::strerror(ENOENT)))) << shown[0].toStdString();
     QFile f(tmp.path() + "/hub.log");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromLatin1(f.readAll()).contains("Error starting " + missing + " [ErrorCode=2]"));
@@ -202,4 +226,12 @@ TEST(Launcher, FailedStartIsLoggedAndShown) {
     EXPECT_FALSE(s.Start(missing, {}, false));
     EXPECT_EQ(shown.size(), 2);
     EXPECT_FALSE(QFile::exists(tmp.path() + "/hub.log"));
+
+    // A program file that may not be run.
+    const QString locked = tmp.path() + "/LimnoroNG.Probe";
+    hubtest::writeFile(locked, "#!/bin/sh\n");
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_FALSE(s.Start(locked, {}, true));
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_TRUE(shown[2].contains(QString::fromLocal8Bit(std::strerror(EACCES)))) << shown[2].toStdString();
 }

@@ -107,7 +107,11 @@ TEST_F(HubFollowsSetup, LanguageChangedInTheSetupFormTranslatesTheMainWindowAtOn
         for (const TextCase &c : kActionTexts) {
             auto *a = w->findChild<QAction *>(QString::fromLatin1(c.Action));
             ASSERT_NE(a, nullptr) << c.Action;
-            EXPECT_EQ(a->text(), QString::fromUtf8(en ? c.English : c.German)) << c.Action;
+            // A launcher whose program is missing says so in the language too.
+            const QString missing = a->isEnabled() || !a->objectName().startsWith("Exe")
+                                        ? QString()
+                                        : (en ? QStringLiteral(" (not installed)") : QStringLiteral(" (nicht installiert)"));
+            EXPECT_EQ(a->text(), QString::fromUtf8(en ? c.English : c.German) + missing) << c.Action;
         }
         EXPECT_EQ(menuTitle(1), en ? "&Measurement data" : "&Messdaten");
         EXPECT_EQ(menuTitle(2), en ? "&Settings" : "&Einstellungen");

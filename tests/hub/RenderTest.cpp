@@ -21,5 +21,6 @@ TEST(HubRender, EveryWindowInBothLanguagesHasNoCutTextAndNoMnemonicClash) {
     const QString stdOut = QString::fromLocal8Bit(p.readAllStandardOutput());
     const QString stdErr = QString::fromLocal8Bit(p.readAllStandardError());
     EXPECT_EQ(p.exitCode(), 0) << stdErr.toStdString();
-    EXPECT_TRUE(stdOut.contains("checked 24 windows")) << stdOut.toStdString();
+    // 24 windows and the 7 menus and submenus of the main window, in each language
+    EXPECT_TRUE(stdOut.contains("checked 38 windows")) << stdOut.toStdString();
 }

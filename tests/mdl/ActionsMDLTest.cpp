@@ -13,6 +13,7 @@
 #include "tests/mdl/MdlTestUtil.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ struct Queried : LinkRig {
         query.UseXL = true;
         Wire(query);
         const bool ok = Run(query) == 1;
-        actions.clear();
+        Unwire(query);
         commandsSent.clear();
         server.sim.received.clear();
         return ok;
@@ -300,10 +301,13 @@ QByteArray ExpectedLog(const MdlSim &sim, uint32_t from, uint32_t to) {
 }
 
 struct DataRead {
+    LinkRig &rig;
     TKVReadMDB read;
     ReadFiles files;
     std::vector<int> percents;
-    DataRead(LinkRig &rig, uint32_t from, uint32_t to, bool xl) {
+    // Off the rig's link before it goes: the rig may live on.
+    ~DataRead() { rig.Unwire(read); }
+    DataRead(LinkRig &aRig, uint32_t from, uint32_t to, bool xl) : rig(aRig) {
         read.FileDTA = &files.dta;
         read.FileLOG = &files.log;
         read.TargetMDL = rig.target.get();
@@ -420,8 +424,29 @@ TEST(ActionsMDL, DataReadMends) {
     }
 }
 
+// Another program works on the recording folder under its lock and adds to
+// the actual file meanwhile: the read waits for the lock before it appends,
+// so its records follow what the other program wrote and nothing
+// interleaves.
+TEST(ActionsMDL, DataReadAppendsUnderTheRecordingFolderLock) {
+    Queried rig(MdlFirmware::Classic, 2, 2, 1, 100);
+    ASSERT_TRUE(rig.Start());
+    DataRead r(rig, 0, 0x7FFFFFFF, false);
+    const QString folder = r.files.home.path("rec");
+    QProcess holder;
+    holder.start(QStringLiteral("flock"),
+                 {QStringLiteral("-x"), folder, QStringLiteral("-c"),
+                  QStringLiteral("echo held; sleep 1.5; printf OTHER >> '%1'").arg(r.files.dta.Path())});
+    ASSERT_TRUE(holder.waitForReadyRead(LinkRig::kWaitMs)) << "flock did not start";
+    ASSERT_EQ(rig.Run(r.read), 1);
+    holder.waitForFinished(LinkRig::kWaitMs);
+    EXPECT_EQ(holder.exitCode(), 0);
+    EXPECT_EQ(r.files.Data(), QByteArray("OTHER") + Bytes(rig.server.sim.records));
+}
+
 TEST(ActionsMDL, FileCopyInBlocks) {
-    Queried rig(MdlFirmware::Classic, 1, 1, 1);
+    // A day of recording: a text log of several blocks.
+    Queried rig(MdlFirmware::Classic, 1, 1, 1, 1440);
     ASSERT_TRUE(rig.Start());
     limnoro::test::IsolatedHome home;
     const QString dest = home.path("mdl/log/system.log");
@@ -438,7 +463,13 @@ TEST(ActionsMDL, FileCopyInBlocks) {
     for (const auto &r : rig.server.sim.received)
         if (r.first == 82)
             offsets.push_back(r.second[4] | r.second[5] << 8);
-    EXPECT_EQ(offsets, (std::vector<uint32_t>{0, 512, 1024}));
+    // One block request per 512 bytes of the text log.
+    const size_t size = rig.server.sim.cfg.files["system.log"].size();
+    ASSERT_GT(size, 512u);
+    std::vector<uint32_t> blocks;
+    for (uint32_t o = 0; o < size; o += 512)
+        blocks.push_back(o);
+    EXPECT_EQ(offsets, blocks);
     EXPECT_EQ(rig.Received().back(), 81);
     EXPECT_EQ(QDir(home.path("mdl/log")).entryList(QDir::Files), QStringList{"system.log"});
 }

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -32,7 +34,7 @@ TEST(FuzzRepliesMDL, RandomRepliesStayInsideReplyAndImage) {
         [](const TKVPkt &p, TKVTarget_MDLV2 &t) { return GetAIDefMDL(p, 0, t, 31) | GetAIOptMDL(p, 0, t, 31); },
         [](const TKVPkt &p, TKVTarget_MDLV2 &t) { return GetDIDefMDL(p, 0, t, 31) | GetDITextMDL(p, 0, t, 31); },
         [](const TKVPkt &p, TKVTarget_MDLV2 &t) {
-            return GetPrbParamMDL(p, t, 7) | GetPrbIdentMDL(p, t, 7) | GetSenDefsMDL(p, t, 7) |
+            return GetPrbParamMDL(p, t, 7) | GetPrbParamV3MDL(p, t, 7) | GetPrbIdentMDL(p, t, 7) | GetSenDefsMDL(p, t, 7) |
                    GetSenOptsMDL(p, t, 7, true) | GetValuesSlotMDL(p, t, 7);
         },
         [](const TKVPkt &p, TKVTarget_MDLV2 &t) { return GetRecCountersMDL(p, 0, t) | GetRecOverviewMDL(p, 0, t); },
@@ -83,5 +85,37 @@ TEST(FuzzRepliesMDL, RandomRepliesStayInsideReplyAndImage) {
         }
         for (int n = 0; n < kMaxAI_MDL; ++n)
             ASSERT_EQ(a.AI[size_t(n)].ValueDig, b.AI[size_t(n)].ValueDig);
+    }
+}
+
+// A probe block whose heights and density no logger could measure: the
+// values are clamped to what the image holds, a NaN gives 0.
+TEST(FuzzRepliesMDL, HostileProbeBlockSinglesAreClamped) {
+    struct Case {
+        float rok, gok, density;
+        int32_t wantRok, wantGok, wantDensity;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {1e20f, -1e20f, nan, 2147483647, -2147483647 - 1, 0},
+        {2147484.0f, -2147484.0f, 3e9f, 2147483647, -2147483647 - 1, 2147483647},
+        {12.5f, 0.25f, 999.8f, 12500, 250, 999800},
+        {inf, -inf, 0.0f, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.rok);
+        static TKVPktIN p;
+        p.iOffset = 6;
+        p.iSizeUse = 48;
+        std::fill(p.Data.begin(), p.Data.end(), uint8_t(0));
+        for (auto [at, v] : {std::pair{36, c.rok}, std::pair{40, c.gok}, std::pair{44, c.density}})
+            std::memcpy(&p.Data[size_t(6 + at)], &v, sizeof v);
+        static TKVTarget_MDLV2 t;
+        t.InitMDL();
+        ASSERT_TRUE(GetPrbParamV3MDL(p, t, 2));
+        EXPECT_EQ(t.PB[2].READ.ROK, c.wantRok);
+        EXPECT_EQ(t.PB[2].READ.GOK, c.wantGok);
+        EXPECT_EQ(t.PB[2].READ.MediaDensity, c.wantDensity);
     }
 }

@@ -4,9 +4,7 @@
 // and action timer; and a simulated logger on a loopback port behind it.
 
 #include "device/KVAction.h"
-#include "device/KVDetect.h"
-#include "device/KVPkt.h"
-#include "device/KVTCPIP.h"
+#include "mdl/KVLoggerLink.h"
 #include "mdl/KVTarget_MDLV2.h"
 #include "platform/KVClientSocket.h"
 #include "tests/sim/MdlSimServer.h"
@@ -16,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -24,13 +23,13 @@ namespace mdltest {
 struct LinkRig {
     limnoro::sim::MdlSimServer server;
     TKVClientSocket socket;
-    TKVTcpIp tcp;
-    TKVDetect detect;
-    TKVPktOUT spkt;
-    TKVPktIN rpkt;
+    TKVLoggerLink link;
+    TKVTcpIp &tcp = link.TcpIP;
+    TKVDetect &detect = link.DetectPkt;
+    TKVPktOUT &spkt = link.SPkt;
+    TKVPktIN &rpkt = link.RPkt;
     QTimer timer;
     std::unique_ptr<TKVTarget_MDLV2> target = std::make_unique<TKVTarget_MDLV2>();
-    std::vector<TKVAction *> actions;
     std::vector<uint8_t> commandsSent; // command byte of every request written
     int ended = 0;   // 1 OK, 2 error, 3 cancel
     int disconnects = 0;
@@ -39,28 +38,15 @@ struct LinkRig {
     static constexpr int kWaitMs = 120000;
 
     LinkRig() {
-        spkt.ComType = rpkt.ComType = ctTypeEX;
-        spkt.UseChecksum = rpkt.UseChecksum = true;
-        spkt.STXByte = 2;
-        detect.ReceivePkt = &rpkt;
-        detect.ComType = ctTypeEX;
         timer.setSingleShot(true);
-        tcp.ClientSocket = socket.Socket();
-        socket.OnRead = [this](TKVClientSocket *s) {
-            const QByteArray b = s->ReceiveBuf();
-            for (char c : b)
-                detect.Detect(static_cast<uint8_t>(c));
-        };
+        link.SetSocket(socket.Socket());
+        socket.OnRead = [this](TKVClientSocket *s) { link.Received(s->ReceiveBuf()); };
         socket.OnDisconnect = [this](TKVClientSocket *) { ++disconnects; };
-        detect.OnRsComPkt = [this](TKVDetect *) { Fan(kEvPacket); };
-        detect.OnRsComACK = [this](TKVDetect *) { Fan(kEvAck); };
-        detect.OnRsComNAK = [this](TKVDetect *) { Fan(kEvNak); };
-        QObject::connect(&timer, &QTimer::timeout, [this] { Fan(kEvTimer); });
-    }
-
-    void Fan(uint8_t what) {
-        for (TKVAction *a : actions)
-            a->ExeHandler(what);
+        link.OnSent = [this](const uint8_t *buf, int len) {
+            if (len > 1)
+                commandsSent.push_back(buf[1]);
+        };
+        QObject::connect(&timer, &QTimer::timeout, [this] { link.Timeout(); });
     }
 
     bool Connect() {
@@ -72,24 +58,22 @@ struct LinkRig {
         return QTest::qWaitFor([&] { return socket.Active(); }, kWaitMs);
     }
 
-    // Wires an action to the rig; its end is recorded in `ended`.
+    // Wires an action to the rig's link; its end is recorded in `ended`.
+    // An action that goes before the rig is unwired first: the link would
+    // hand it the next reply or time-out.
     void Wire(TKVAction &a) {
-        a.Timer = &timer;
-        a.SPkt = &spkt;
-        a.RPkt = &rpkt;
-        a.TcpIp = &tcp;
-        a.Detect = &detect;
-        a.UseTcpIp = true;
-        a.UseWakeUp = false;
-        a.Credit = 0;
+        link.Attach(a, timer);
         a.OnActionOK = [this](TKVAction *, int, int) { ended = 1; };
         a.OnActionError = [this](TKVAction *, int, int) { ended = 2; };
         a.OnActionCancel = [this](TKVAction *, int, int) { ended = 3; };
-        a.OnActionTcpIpWrite = [this](TKVAction *, const uint8_t *buf, int len) {
-            if (len > 1)
-                commandsSent.push_back(buf[1]);
-        };
-        actions.push_back(&a);
+        if (std::find(wired.begin(), wired.end(), &a) == wired.end())
+            wired.push_back(&a);
+    }
+    void Unwire(TKVAction &a) {
+        if (a.Enabled)
+            a.Stop();
+        link.Detach(a);
+        wired.erase(std::remove(wired.begin(), wired.end(), &a), wired.end());
     }
 
     // Starts the action from AStep and waits for its end; the result.
@@ -100,6 +84,8 @@ struct LinkRig {
             return 0;
         return ended;
     }
+
+    std::vector<TKVAction *> wired;
 };
 
 } // namespace mdltest

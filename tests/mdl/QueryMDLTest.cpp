@@ -39,7 +39,15 @@ void ExpectImageMatches(const MdlSim &sim, const TKVTarget_MDLV2 &t) {
     EXPECT_EQ(t.MAIN.sFLASH, Q(c.flash));
     EXPECT_EQ(t.MAIN.sLOG, Q(c.logDir));
     EXPECT_EQ(t.STATUS.iRecStatus, c.recStatus);
-    EXPECT_EQ(t.TIME.Actual, c.actual);
+    // The logger's running clock as it answered, the counters of its store.
+    EXPECT_LE(t.TIME.Actual, sim.Now());
+    EXPECT_GE(t.TIME.Actual + 120, sim.Now());
+    if (c.recStatus >= 2 && sim.NumRecords() > 0) {
+        EXPECT_EQ(t.TIME.First, sim.RecordTime(0));
+        EXPECT_EQ(t.TIME.Last, sim.RecordTime(size_t(sim.NumRecords() - 1)));
+        EXPECT_EQ(t.TIME.Next, sim.NextTime());
+        EXPECT_EQ(t.READ.iNumOfRec, sim.NumRecords());
+    }
     EXPECT_EQ(t.MODEM.sPIN, Q(c.pin));
     EXPECT_EQ(t.MODEM.bUseModem, c.useModem);
 
@@ -198,6 +206,9 @@ TEST_P(QueryMDL, FillsTheImageOfTheLogger) {
     limnoro::sim::MakeDemoLogger(rig.server.sim, qc.fw, qc.ai, qc.di, qc.pb, 30);
     if (qc.maxPkt)
         rig.server.sim.cfg.maxMDLtoPC = qc.maxPkt;
+    // The clock held at the present while queried: its counters and store
+    // are compared at one moment.
+    rig.server.sim.cfg.fixedTime = rig.server.sim.Now();
     ASSERT_TRUE(rig.Connect());
     TKVQueryMDB q;
     q.Name = QStringLiteral("QueryMD");

@@ -4,6 +4,7 @@
 #include "mdl/KVTarget_MDLV2.h"
 #include "tests/common/TestEnv.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using mdltest::writeAll;
@@ -205,6 +206,56 @@ TEST(TargetMDLRecords, FindMinAndMaxValues)
     // No file: the start values stay.
     t.FindMinAndMaxValues(home.path("none.MDL"));
     EXPECT_EQ(t.AI[0].READ.iMin, 65520);
+}
+
+// Eight analog inputs side by side behind the time, one of them a 4-20 mA
+// loop, over a file of several read blocks with marker records and missing
+// values: the extremes of a walk over the records one by one.
+TEST(TargetMDLRecords, FindMinAndMaxValuesOverALargeFileAsRecordByRecord)
+{
+    limnoro::test::IsolatedHome home;
+    constexpr int kChannels = 8, kRecSize = 4 + 2 * kChannels, kRecords = 120000;
+    TKVTarget_MDLV2 t;
+    t.InitMDL();
+    t.MAIN.iNumOfAI = kChannels;
+    t.READ.iMaskAI = (1u << kChannels) - 1;
+    for (int i = 0; i < kChannels; ++i)
+        t.AI[size_t(i)].Init(0, i == 3 ? 225 : 224, 153, 10000, i == 3 ? 4 : 0, 20, kGroupAI, i, 0, -1);
+    t.AssignRecStatusToSen();
+    t.AssignValueOfsToSen();
+    for (TSenMDL &a : t.AI)
+        a.ByteOffset = a.ValueOffset < 0 ? -1 : 4 + 2 * a.ValueOffset;
+    t.READ.iRecSizeWithT = t.CalcRecSize() + 4;
+    ASSERT_EQ(t.READ.iRecSizeWithT, kRecSize);
+    QByteArray data(qsizetype(kRecords) * kRecSize, '\0');
+    auto *p = reinterpret_cast<uint8_t *>(data.data());
+    int32_t mn[kChannels], mx[kChannels];
+    std::fill(mn, mn + kChannels, int32_t(kNoValueMDL));
+    std::fill(mx, mx + kChannels, 0);
+    uint32_t seed = 5;
+    for (int r = 0; r < kRecords; ++r, p += kRecSize) {
+        seed = seed * 1103515245u + 12345u;
+        const bool marker = (seed >> 20) % 40 == 0;
+        CardinalToBuffer(p, 0, uint32_t(100000 + 60 * r) | (marker ? 0x80000000u : 0u));
+        for (int c = 0; c < kChannels; ++c) {
+            seed = seed * 1103515245u + 12345u;
+            const uint32_t k = (seed >> 8) % 3000;
+            const uint16_t v = k == 0 ? 0xFFF0 : k == 1 ? 0xFFFF : uint16_t(k * 3 + (r / 1000) % 7);
+            WordToBuffer(p, 4 + 2 * c, v);
+            if (!marker && !t.AI[size_t(c)].IsNoValue(v)) {
+                mn[c] = std::min(mn[c], int32_t(v));
+                mx[c] = std::max(mx[c], int32_t(v));
+            }
+        }
+    }
+    const QString path = home.path("DM123001.MDL");
+    ASSERT_TRUE(writeAll(path, data));
+    t.FindMinAndMaxValues(path);
+    for (int c = 0; c < kChannels; ++c) {
+        EXPECT_EQ(t.AI[size_t(c)].READ.iMin, mn[c]) << c;
+        EXPECT_EQ(t.AI[size_t(c)].READ.iMax, mx[c]) << c;
+    }
+    EXPECT_GT(t.AI[3].READ.iMin, t.AI[0].READ.iMin); // the broken loop's digits are left out
 }
 
 TEST(TargetMDLImage, VersionSensorsByGroupAndDigitalStates)

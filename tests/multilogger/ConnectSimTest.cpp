@@ -46,8 +46,14 @@ TEST(MultiConnect, QueryFillsImageThenValuesAndStatusAlternate)
         EXPECT_EQ(f.MDL.MODEM.sPIN, QStringLiteral("9876")); // the PIN did cross the link
         EXPECT_EQ(f.LblState->text(), LangText("Verbunden", "Connected"));
         EXPECT_TRUE(f.LblIdent->text().contains(QString::number(c.serialId)));
-        EXPECT_TRUE(f.LblOverview->isVisibleTo(&f));
-        EXPECT_TRUE(f.LblOverview->text().contains(QString::fromStdString(c.nameId)));
+        // The overview's header: serial number, name, recording status.
+        EXPECT_TRUE(f.HeaderHPC->isVisibleTo(&f));
+        EXPECT_EQ(f.HeaderHPC->LabelTabHPCSerID->text(), QString::number(c.serialId));
+        EXPECT_EQ(f.HeaderHPC->LabelTabHPCNameID2->text(), QString::fromStdString(c.nameId));
+        EXPECT_EQ(f.HeaderHPC->PanelTabHPCStatus->text(), RecStatusToText(c.recStatus));
+        EXPECT_EQ(f.HeaderHPC->LabelTabHPCRecName->text(), QString::fromStdString(c.recName));
+        EXPECT_EQ(f.HeaderHPC->PanelTabHPCStatus->palette().color(QPalette::Window),
+                  MultiV2::StatusColours(c.recStatus).second);
         EXPECT_TRUE(f.LblTarget->text().contains(QStringLiteral("127.0.0.1 [%1]").arg(rig.server.Port())));
         // Pages filled from the logger: its identity, inputs and probes.
         EXPECT_EQ(f.LoggerPage->LabelTabMDLSerID->text(), QString::number(c.serialId));
@@ -142,7 +148,7 @@ TEST(MultiConnect, ExpectedIdentityChecked)
 {
     {
         // The hub names the logger: its replies carry that id and are taken.
-        Rig rig(MdlFirmware::V3, {QStringLiteral("ID=1234"), QStringLiteral("TYPE=40"), QStringLiteral("ADMIN=TRUE")});
+        Rig rig(MdlFirmware::V3, {QStringLiteral("ID=1234"), QStringLiteral("TYPE=58"), QStringLiteral("ADMIN=TRUE")});
         EXPECT_FALSE(rig.form->IsLocal);
         EXPECT_TRUE(rig.form->SPkt.CheckID);
         ASSERT_TRUE(rig.ConnectAndWait()) << rig.messages.join(" | ").toStdString();
@@ -158,7 +164,7 @@ TEST(MultiConnect, ExpectedIdentityChecked)
     }
     {
         // Another logger answers at that address: nothing is taken from it.
-        Rig rig(MdlFirmware::V3, {QStringLiteral("ID=999"), QStringLiteral("TYPE=40")});
+        Rig rig(MdlFirmware::V3, {QStringLiteral("ID=999"), QStringLiteral("TYPE=58")});
         rig.form->ActConnect->trigger();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.messages.isEmpty(); }, kWaitMs));
         EXPECT_NE(rig.form->MDL.MAIN.iSerialID, 1234);

@@ -144,7 +144,7 @@ TEST(MultiHelpPanels, F1TogglesThePanelsOfTheOfferedPagesAndSavesTheOption)
     // The panels of the pages offered; only the front page's on screen.
     for (QWidget *page : {overview, static_cast<QWidget *>(f.LoggerPage), static_cast<QWidget *>(f.ProbePage),
                           static_cast<QWidget *>(f.GridAI), static_cast<QWidget *>(f.GridDI),
-                          static_cast<QWidget *>(f.GridDTA)}) {
+                          static_cast<QWidget *>(f.TabTable)}) {
         const int tab = f.Pages->indexOf(page);
         EXPECT_EQ(f.HelpPanels.IsShown(page), page == overview || page == f.LoggerPage || f.Pages->isTabVisible(tab))
             << page->objectName().toStdString();
@@ -267,13 +267,13 @@ TEST(MultiCountdown, LoggerClockAndCountdownOnThePages)
 
     // Once the read offers the table page, its grid stays behind the page
     // in front.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.Pages->isTabVisible(f.Pages->indexOf(f.GridDTA)); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.Pages->isTabVisible(f.Pages->indexOf(f.TabTable)); }, kWaitMs));
     f.Pages->setCurrentWidget(f.LoggerPage);
     const int reads = f.ReadCount;
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.StatusCount > 0 && f.ReadCount >= reads; }, kWaitMs));
     EXPECT_FALSE(f.GridDTA->isVisible());
     EXPECT_TRUE(f.LoggerPage->isVisible());
-    f.Pages->setCurrentWidget(f.GridDTA);
+    f.Pages->setCurrentWidget(f.TabTable);
     EXPECT_TRUE(f.GridDTA->isVisible());
 
     // Not connected: counting and clock stop, the labels empty.

@@ -9,6 +9,10 @@
 
 #include <QAction>
 
+#include <QFileInfo>
+#include <QLabel>
+#include <QStatusBar>
+
 #include <gtest/gtest.h>
 
 using limnoro::sim::MdlFault;
@@ -58,12 +62,30 @@ TEST(MultiDeviceCommands, NewRecordingProgramsClearsAndQueriesAgain)
     };
     rig.Mark();
     ASSERT_TRUE(rig.form->Acts.RecWrite->isEnabled());
+    const int counter = rig.form->MDL.READ.iRecCounter;
+    const QString oldDev = rig.form->Files.sPathDEV, oldData = rig.form->Files.MainDTA.Path();
+    const int queries = rig.form->QueryCount;
     rig.form->Acts.RecWrite->trigger();
+    // While it is programmed, the attention panel says so in red.
+    EXPECT_TRUE(rig.form->PanelAttention->isVisible());
+    EXPECT_EQ(rig.form->PanelAttention->text(),
+              LangText("ACHTUNG! Datenlogger wird programmiert ...", "WARNING! Programming data logger ..."));
+    EXPECT_TRUE(rig.form->PanelAttention->styleSheet().contains(QStringLiteral("background: red")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.Seen(0) && rig.form->IsConnected && !rig.form->IsFirstCall &&
                                              !rig.form->IsNewCmdPending; },
                                 kWaitMs));
     // Program, control job, names, start; datum and point data cleared; query.
     EXPECT_TRUE(rig.InOrder({kCmdRecProgram, kCmdCtrlWrite, kCmdLocationWrite, kCmdRecStart, 53, kCmdPrbOptWrite, 0}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.form->QueryCount > queries; }, kWaitMs));
+    EXPECT_FALSE(rig.form->PanelAttention->isVisible());
+    // The logger keeps the new recording's names and counts it: its files
+    // go to a folder of their own, the device file beside the old one.
+    EXPECT_EQ(rig.form->MDL.READ.Name, QStringLiteral("TEST"));
+    EXPECT_EQ(rig.form->MDL.READ.TS_Name, QStringLiteral("FELD"));
+    EXPECT_EQ(rig.form->MDL.READ.MP_Name, QStringLiteral("P1"));
+    EXPECT_EQ(rig.form->MDL.READ.iRecCounter, counter + 1);
+    EXPECT_NE(rig.form->Files.sPathDEV, oldDev);
+    EXPECT_NE(QFileInfo(rig.form->Files.MainDTA.Path()).path(), QFileInfo(oldData).path());
     ASSERT_EQ(rig.server.sim.cfg.ctrl.size(), 1u);
     EXPECT_EQ(rig.server.sim.cfg.ctrl[0].delta, 5400);
     EXPECT_EQ(rig.server.sim.cfg.maskAI, 1u);
@@ -103,14 +125,16 @@ TEST(MultiDeviceCommands, PauseResumeEraseReachTheLoggerInOrder)
 
     // Resume at a time: request 104 carries it.
     rig.Mark();
-    rig.form->OnStartDialog = [](uint32_t &start) {
-        start = 1000000000u;
+    // An hour ahead of the logger's clock: it waits for its start.
+    const uint32_t later = rig.server.sim.Now() + 3600;
+    rig.form->OnStartDialog = [later](uint32_t &start) {
+        start = later;
         return true;
     };
     rig.form->RecStartExecute();
     ASSERT_TRUE(rig.Done());
     ASSERT_TRUE(rig.InOrder({kCmdRecStart}));
-    EXPECT_EQ(U32At(rig.Data(kCmdRecStart), 2), 1000000000u);
+    EXPECT_EQ(U32At(rig.Data(kCmdRecStart), 2), later);
     EXPECT_EQ(rig.server.sim.cfg.recStatus, 4);
 
     // Erase needs two Yes; a No to the second sends nothing.
@@ -124,11 +148,25 @@ TEST(MultiDeviceCommands, PauseResumeEraseReachTheLoggerInOrder)
 
     rig.form->OnMessage = [](const QString &, TMsgDlgType, TMsgDlgButtons) { return mrYes; };
     rig.Mark();
+    // Slow replies: the query after the erase takes its time, so that the
+    // panel can be seen between the two.
+    rig.server.replyDelayMs = 150;
+    const int queries = rig.form->QueryCount;
     rig.form->RecEraseExecute();
+    EXPECT_TRUE(rig.form->PanelAttention->isVisible());
+    EXPECT_EQ(rig.form->PanelAttention->text(), LangText("ACHTUNG! Sonde wird gelöscht ...", "WARNING! Deleting probe ..."));
+    EXPECT_TRUE(rig.form->PanelAttention->styleSheet().contains(QStringLiteral("background: red")));
+    const QString erased = LangText("Datenlogger erfolgreich gelöscht ...", "Data logger deleted successfully ...");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.form->PanelAttention->text() == erased; }, kWaitMs));
+    EXPECT_TRUE(rig.form->PanelAttention->isVisible());
+    EXPECT_TRUE(rig.form->PanelAttention->styleSheet().contains(QStringLiteral("background: lime")));
+    EXPECT_FALSE(rig.form->statusBar()->currentMessage().contains(LangText("Sonde", "Probe")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.Seen(0) && !rig.form->IsFirstCall && !rig.form->IsNewCmdPending; },
                                 kWaitMs));
     EXPECT_TRUE(rig.InOrder({kCmdRecErase, 0}));
     EXPECT_EQ(rig.server.sim.cfg.recStatus, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.form->QueryCount > queries; }, kWaitMs));
+    EXPECT_FALSE(rig.form->PanelAttention->isVisible());
 }
 
 TEST(MultiDeviceCommands, RefusedCommandsEndInTheirMessages)

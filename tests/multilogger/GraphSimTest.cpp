@@ -42,9 +42,6 @@ struct GraphRig : Rig {
     QString prj;
     explicit GraphRig(MdlFirmware fw) : Rig(fw, {}, 40)
     {
-        server.sim.cfg.recStatus = 5;
-        server.sim.cfg.typeId = 58;
-        server.sim.cfg.flags = 1;
         prj = home.path(QStringLiteral("project/"));
         QDir().mkpath(prj);
         form.reset();

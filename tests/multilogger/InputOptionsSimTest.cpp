@@ -42,7 +42,6 @@ struct OptRig : mltest::Rig {
     explicit OptRig(MdlFirmware fw, uint8_t aStatusOptions = 0x01) : Rig(fw, {}, 0)
     {
         server.sim.cfg.options = aStatusOptions;
-        server.sim.cfg.typeId = 58;
     }
     void Mark() { mark = server.sim.received.size(); }
     // The requests since Mark() hold aCmds in this order, others between.
@@ -214,6 +213,7 @@ TEST_P(InputOptionsSim, ProbeDisplaySettingsWrittenAndReadBack)
         rig.Mark();
         EXPECT_TRUE(dlg.SettingsExecute(0));
     };
+    const int32_t datum = rig.server.sim.cfg.pbSlots[0].sensors[0].param1;
     rig.form->OptionsSenSelectPBExecute();
     ASSERT_TRUE(rig.Finished(kCmdSenOptRead));
     EXPECT_TRUE(rig.InOrder({f.writePB, kCmdSenOptRead}));
@@ -227,7 +227,7 @@ TEST_P(InputOptionsSim, ProbeDisplaySettingsWrittenAndReadBack)
     EXPECT_EQ(x.viewUnitId, newUnit);
     EXPECT_EQ(x.prec, 4);
     EXPECT_EQ(x.len, 10);
-    EXPECT_EQ(x.param1, 250); // the datum untouched
+    EXPECT_EQ(x.param1, datum); // the datum untouched
     const TSenMDLParam &r = rig.form->MDL.PB[0].SEN[0].READ;
     EXPECT_EQ(r.iUnitID, newUnit);
     EXPECT_EQ(r.iPrec, 4);
@@ -303,7 +303,8 @@ TEST(InputOptionsSimFaults, FailedReadBackReleasesTheActions)
     ASSERT_TRUE(rig.Finished(kCmdDIOptRead));
     EXPECT_EQ(rig.server.sim.cfg.di[0].textOn, "EIN");
     EXPECT_TRUE(rig.messages.isEmpty());
-    EXPECT_TRUE(rig.form->Acts.RecWrite->isEnabled());
+    // The measuring point is offered in every recording status.
+    EXPECT_TRUE(rig.form->Acts.SetLocation->isEnabled());
 }
 
 // Rows and entries without a channel open nothing and queue nothing.

@@ -30,7 +30,6 @@ namespace {
 struct LocRig : Rig {
     explicit LocRig(MdlFirmware fw, int aLevelSensorId = 16) : Rig(fw, {}, 0)
     {
-        server.sim.cfg.typeId = 58;
         server.sim.cfg.pbSlots[0].sensors[0].sensorId = uint8_t(aLevelSensorId);
     }
     bool Connect()
@@ -103,6 +102,42 @@ TEST(MultiLocation, MeasuringPointIsWrittenReadBackAndKeptByTheLogger)
         EXPECT_TRUE(rig.form->ProbePage->ListBoxPBi8144->isEnabled());
         EXPECT_TRUE(rig.form->ProbePage->ListBoxPBi8144->item(0)->text().contains(QStringLiteral("BRUNNEN 7")));
         EXPECT_TRUE(rig.form->statusBar()->currentMessage().isEmpty()) << "the saving text stays";
+        EXPECT_TRUE(rig.messages.isEmpty()) << rig.messages.join(QStringLiteral(" | ")).toStdString();
+    }
+}
+
+// The probe page's datum rows that rest on the measuring point's heights
+// (relative to ground level, above sea level) show the new top of casing as
+// soon as the measuring point was written, not at the next connection.
+TEST(MultiLocation, DatumRowsFollowANewTopOfCasingAtOnce)
+{
+    for (const Firmware &f : kFirmwares) {
+        SCOPED_TRACE(f.name);
+        LocRig rig(f.fw);
+        ASSERT_TRUE(rig.Connect());
+        TPbMDL &pb = rig.form->MDL.PB[0];
+        const TSenMDL &s = pb.SEN[0];
+        ASSERT_TRUE(pb.CanDoNN(0));
+        ASSERT_TRUE(pb.CanDoGOK(0));
+        const auto row = [&](int aRow) {
+            QLabel *l = rig.form->ProbePage->Find(QStringLiteral("PROBE_VAL_0_LVL_%1_PBI8144_").arg(aRow));
+            return l ? l->text() : QStringLiteral("(missing)");
+        };
+        const auto expected = [&](int aMode) {
+            return MultiV2::ProbeRowText(pb, 0, aMode);
+        };
+        // Before: 12.5 m top of casing, 3.0 m ground level, datum 3.5 m.
+        const QString oldNN = row(3), oldGOK = row(2);
+        EXPECT_TRUE(oldNN.startsWith(QStringLiteral("9.00"))) << oldNN.toStdString();
+        rig.form->OnLocationDialog = [](TPbMDL &p) { return EnterLocation(p, QStringLiteral("BRUNNEN 7"), 20.0); };
+        rig.Mark();
+        rig.form->SetLocationExecute();
+        ASSERT_TRUE(rig.Done({f.write, f.read, kCmdSenOptRead, f.value}));
+        EXPECT_DOUBLE_EQ(s.READ.dROK, 200000.0);
+        EXPECT_EQ(row(3), expected(4));
+        EXPECT_TRUE(row(3).startsWith(QStringLiteral("16.50"))) << row(3).toStdString();
+        EXPECT_EQ(row(2), expected(3));
+        EXPECT_NE(row(2), oldGOK);
         EXPECT_TRUE(rig.messages.isEmpty()) << rig.messages.join(QStringLiteral(" | ")).toStdString();
     }
 }

@@ -21,6 +21,7 @@
 
 #include <QFile>
 #include <QAction>
+#include <QBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -165,10 +166,33 @@ TEST(MultiRules, WindowActionsPerState)
         EXPECT_EQ(tb->isVisible(), tb->iconSize().width() == 48) << tb->objectName().toStdString();
         EXPECT_EQ(w.toolBarArea(tb), Qt::BottomToolBarArea);
     }
-    SetToolBars(&w, a.GraphBars, true, 3, 2, 9); // no 48-pixel graph bar; side kept
-    for (QToolBar *tb : a.GraphBars) {
-        EXPECT_FALSE(tb->isVisible());
-        EXPECT_EQ(w.toolBarArea(tb), Qt::TopToolBarArea);
+    // The graph page's bars lie in a box of the page: the size picks the
+    // variant (there is no 48-pixel graph bar), the position the side; an
+    // unknown position keeps the side.
+    QWidget page;
+    auto *box = new QBoxLayout(QBoxLayout::TopToBottom, &page);
+    for (QToolBar *tb : a.GraphBars + a.GraphListBars) {
+        tb->setParent(&page);
+        box->addWidget(tb);
+    }
+    page.show();
+    for (const QList<QToolBar *> &bars : {a.GraphBars, a.GraphListBars}) {
+        PlaceToolBars(bars, false, 2, 1, 0);
+        for (QToolBar *tb : bars) {
+            EXPECT_EQ(tb->isVisible(), tb->iconSize().width() == 32) << tb->objectName().toStdString();
+            EXPECT_EQ(tb->orientation(), Qt::Vertical);
+        }
+        EXPECT_EQ(box->direction(), QBoxLayout::LeftToRight);
+        PlaceToolBars(bars, false, 3, 2, 9);
+        for (QToolBar *tb : bars)
+            EXPECT_FALSE(tb->isVisible()) << tb->objectName().toStdString();
+        EXPECT_EQ(box->direction(), QBoxLayout::LeftToRight);
+        PlaceToolBars(bars, false, 1, 2, 3);
+        for (QToolBar *tb : bars) {
+            EXPECT_EQ(tb->isVisible(), tb->iconSize().width() == 24) << tb->objectName().toStdString();
+            EXPECT_EQ(tb->orientation(), Qt::Horizontal);
+        }
+        EXPECT_EQ(box->direction(), QBoxLayout::BottomToTop);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "base/KVLocalization.h"
 #include "mdl/KVGraphListMDL.h"
 #include "programs/multilogger/ProbePages.h"
+#include "programs/multilogger/ReadProgressDlg.h"
 #include "tests/common/TestEnv.h"
 #include "tests/multilogger/SimRig.h"
 
@@ -14,6 +15,8 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTabWidget>
 
 #include "views/KVGrid_MDLV2.h"
@@ -69,9 +72,9 @@ struct ReadRig : Rig {
     explicit ReadRig(MdlFirmware fw, int records = 30, const QStringList &extra = {})
         : Rig(fw, {}, records)
     {
-        server.sim.cfg.recStatus = 5;
-        server.sim.cfg.typeId = 58; // an MDL00: its files carry the letter "M"
-        server.sim.cfg.flags = 1;   // records to read
+        // The store grows only when a test adds records, so that the files
+        // can be compared with it byte for byte.
+        server.sim.cfg.growWhileRunning = false;
         prj = home.path(QStringLiteral("project/"));
         QDir().mkpath(prj);
         form.reset();
@@ -127,10 +130,10 @@ TEST(MultiRead, AutomaticReadGivesTheLoggersStoreAndASecondReadAddsNothing)
         rig.server.sim.AddRecords(5);
         ASSERT_TRUE(rig.WaitReads(3));
         EXPECT_EQ(ReadAll(rig.DataPath()), Bytes(sim.records));
-        EXPECT_TRUE(f.Pages->isTabVisible(f.Pages->indexOf(f.GridDTA)));
+        EXPECT_TRUE(f.Pages->isTabVisible(f.Pages->indexOf(f.TabTable)));
         // Shown when its tab is chosen (not painted over the page in front).
         QWidget *front = f.Pages->currentWidget();
-        f.Pages->setCurrentWidget(f.GridDTA);
+        f.Pages->setCurrentWidget(f.TabTable);
         EXPECT_TRUE(f.GridDTA->isVisible());
         f.Pages->setCurrentWidget(front);
         EXPECT_EQ(f.GridDTA->RowCount(), sim.NumRecords() + 1);
@@ -179,6 +182,64 @@ TEST(MultiRead, AFailedReadKeepsWhatArrivedAndStopsAutomaticReading)
     ASSERT_TRUE(rig.WaitReads(reads + 1));
     EXPECT_FALSE(f.IsAutoReadError);
     EXPECT_EQ(ReadAll(rig.DataPath()), Bytes(rig.server.sim.records));
+}
+
+// A long download shows its progress and can be cancelled: what arrived is
+// kept and merged, the actual files are gone, the value cycle goes on,
+// automatic reading waits, and a read on request brings the rest.
+TEST(MultiRead, LongReadShowsItsProgressAndCancelKeepsWhatArrived)
+{
+    for (MdlFirmware fw : {MdlFirmware::Classic, MdlFirmware::V3}) {
+        SCOPED_TRACE(int(fw));
+        ReadRig rig(fw, 3000);
+        rig.server.replyDelayMs = 25; // a slow line
+        TMainForm &f = *rig.form;
+        f.ReadDlgDelayMs = 0;
+        ASSERT_TRUE(rig.ConnectAndWait()) << rig.messages.join(" | ").toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.ReadDlg && f.ReadDlg->isVisible() && f.ReadMD.Count >= 400; },
+                                    kWaitMs));
+        MultiV2::TReadProgressDlgForm &dlg = *f.ReadDlg;
+        EXPECT_FALSE(dlg.LabelFrom->text().isEmpty());
+        EXPECT_FALSE(dlg.LabelActTime->text().isEmpty());
+        EXPECT_NE(dlg.LabelRecords->text(), QStringLiteral("0"));
+        EXPECT_GT(dlg.Percent(), 0);
+        EXPECT_LT(dlg.Percent(), 100);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.LabelSpeed->text().isEmpty(); }, kWaitMs));
+        EXPECT_GT(dlg.RecordsPerSecond(), 0.0);
+        const int reads = f.ReadCount;
+        QTest::mouseClick(dlg.ButtonCancel, Qt::LeftButton);
+        EXPECT_EQ(f.ReadCount, reads + 1);
+        EXPECT_FALSE(f.ReadMD.Enabled);
+        EXPECT_FALSE(dlg.isVisible());
+        ASSERT_EQ(rig.messages.size(), 1);
+        EXPECT_TRUE(rig.messages[0].startsWith(LangText("Auslesen wurde abgebrochen", "Reading was canceled")));
+
+        // Merged: whole records, the logger's first ones, nothing in the
+        // actual files.
+        const QByteArray data = ReadAll(rig.DataPath());
+        const int rs = rig.server.sim.RecSizeWithT();
+        EXPECT_EQ(data.size() % rs, 0);
+        EXPECT_GE(data.size() / rs, 400);
+        EXPECT_LT(data.size() / rs, rig.server.sim.NumRecords());
+        EXPECT_EQ(data, Bytes(rig.server.sim.records).left(data.size()));
+        EXPECT_FALSE(QFileInfo::exists(f.Files.ActualDTA.Path()));
+        EXPECT_FALSE(QFileInfo::exists(f.Files.ActualLOG.Path()));
+        EXPECT_EQ(f.GridDTA->RowCount(), data.size() / rs + 1);
+
+        // The cycle goes on without reading again by itself.
+        rig.server.replyDelayMs = 0;
+        ASSERT_TRUE(rig.WaitRounds(3));
+        EXPECT_EQ(f.ReadCount, reads + 1);
+        EXPECT_TRUE(f.IsConnected);
+        EXPECT_TRUE(f.Acts.RecRead->isEnabled());
+
+        // Read data (F4), new data: the rest.
+        rig.messages.clear();
+        f.RecReadExecute(f.Files.MainDTA.Last() + 1, f.MDL.TIME.Last);
+        ASSERT_TRUE(rig.WaitReads(reads + 2));
+        EXPECT_EQ(ReadAll(rig.DataPath()), Bytes(rig.server.sim.records));
+        EXPECT_TRUE(rig.messages.isEmpty()) << rig.messages.join(" | ").toStdString();
+    }
 }
 
 TEST(MultiRead, ConnectionLostMidReadKeepsWholeRecords)

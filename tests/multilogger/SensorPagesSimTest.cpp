@@ -32,7 +32,6 @@ namespace SP = KVSensorPanel_MDLV2;
 struct PagesRig : Rig {
     PagesRig() : Rig(MdlFirmware::V3, {}, 0)
     {
-        server.sim.cfg.typeId = 58;
         server.sim.cfg.recStatus = 3;
     }
     // The desktop writes since the mark, with the page of 209 and 211.
@@ -394,8 +393,8 @@ TEST(MultiSensorPages, TableHeadingStepsAProbeColumnsMode)
     pad.Add(MakeValuePadItemMDL(f.MDL, 1, 0, 0));
     pad.Add(MakeValuePadItemMDL(f.MDL, 4, 0, 0)); // the level sensor of probe 1
     ASSERT_NE(pad.Items[1].Sensor, nullptr);
-    f.Pages->setTabVisible(f.Pages->indexOf(f.GridDTA), true);
-    f.Pages->setCurrentWidget(f.GridDTA);
+    f.Pages->setTabVisible(f.Pages->indexOf(f.TabTable), true);
+    f.Pages->setCurrentWidget(f.TabTable);
     f.GridDTA->show();
     f.GridDTA->AssignPad(pad);
     QHeaderView *h = f.GridDTA->horizontalHeader();

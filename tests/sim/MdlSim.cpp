@@ -1,8 +1,11 @@
 #include "tests/sim/MdlSim.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
+#include <numbers>
 #include <optional>
 
 namespace limnoro::sim {
@@ -52,6 +55,19 @@ std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
     return s;
 }
+
+// 1995-01-01 00:00:00 UTC in Unix seconds: device time 0.
+constexpr int64_t kDeviceEpochUnix = 788918400;
+// Records one request may add at most (a clock moved far ahead).
+constexpr uint32_t kMaxGrowPerTick = 100000;
+// Recording options bit 2: the logger keeps UTC.
+constexpr uint8_t kRecOptUTC = 0x04;
+// Status flags bit 0: the store holds records to read.
+constexpr uint8_t kFlagRecords = 0x01;
+// Log actions and the interval code of an event-log item.
+constexpr uint8_t kLogStarted = 16, kLogRestart = 17, kLogPaused = 18;
+constexpr uint16_t kLogIntervalCode = 32;
+constexpr size_t kLogTextLen = 24;
 
 constexpr size_t kCtrlSize = 94;
 constexpr size_t kAIRecXL = 58;
@@ -104,6 +120,29 @@ void PutAIBlocks(Buf &b, size_t &p, uint8_t fl, const MdlSimAI &a) {
         p += 4;
     }
     b.need(p);
+}
+
+// The level over a sensor of its live value in 1/10 mm: the sensor value
+// in its own unit (a length, or a pressure read as water column of
+// 999.8 kg/m3), as the logger takes it for a datum.
+double LevelOverSensor(const MdlSimSensor &x) {
+    if (x.digits == 0)
+        return 0;
+    const double v = x.rangeMin + double(x.value) * double(x.rangeMax - x.rangeMin) / double(x.digits);
+    constexpr double kWaterColumn = 999.8 * 9.807 / 10000.0; // Pa per 1/10 mm
+    switch (x.unitId) {
+    case 32: return v;
+    case 33: return v * 10;
+    case 34: return v * 100;
+    case 35: return v * 1000;
+    case 36: return v * 10000;
+    case 16: return v / kWaterColumn;
+    case 17: case 20: return v * 100 / kWaterColumn;
+    case 18: return v * 1000 / kWaterColumn;
+    case 19: return v * 1e6 / kWaterColumn;
+    case 21: return v * 1e5 / kWaterColumn;
+    default: return 0;
+    }
 }
 
 // The 36-byte text block of a digital input.
@@ -173,16 +212,140 @@ uint32_t MdlSim::RecordTime(size_t i) const {
     return U32(records, p) & 0x7FFFFFFFu;
 }
 
-void MdlSim::AddRecords(int n) {
+void MdlSim::AppendRecord(uint32_t aTime) {
     const int rs = RecSizeWithT();
-    for (int k = 0; k < n; ++k) {
-        const uint32_t i = static_cast<uint32_t>(NumRecords());
-        Buf b(static_cast<size_t>(rs));
-        b.u32(0, cfg.firstTime + i * cfg.interval);
-        for (int p = 4; p + 1 < rs; p += 2)
-            b.u16(static_cast<size_t>(p), (i * 7u + static_cast<uint32_t>(p) * 131u) & 0xFFFFu);
-        records.insert(records.end(), b.d.begin(), b.d.end());
+    Buf b(static_cast<size_t>(rs));
+    b.u32(0, aTime);
+    // Each channel swings slowly (once a day) around its live value.
+    const double swing = std::sin(2.0 * std::numbers::pi * double(aTime % 86400u) / 86400.0);
+    const auto around = [swing](uint32_t aLive, double aAmplitude) {
+        return static_cast<uint32_t>(std::clamp(std::lround(double(aLive) + aAmplitude * swing), 0L, 65519L));
+    };
+    size_t p = 4;
+    if (DIWords() > 0) {
+        b.u16(p, cfg.diStates & 0xFFFFu);
+        p += 2;
+        if (DIWords() == 2) {
+            b.u16(p, cfg.diStates >> 16);
+            p += 2;
+        }
     }
+    for (size_t n = 0; n < cfg.ai.size(); ++n)
+        if ((cfg.maskAI >> n) & 1u) {
+            b.u16(p, around(cfg.ai[n].value, 150));
+            p += 2;
+        }
+    for (int s = 0; s < cfg.numPB; ++s)
+        if ((cfg.maskPB >> s) & 1u)
+            for (const MdlSimSensor &x : cfg.pbSlots[static_cast<size_t>(s)].sensors) {
+                b.u16(p, around(x.value, 400));
+                p += 2;
+            }
+    records.insert(records.end(), b.d.begin(), b.d.end());
+}
+
+void MdlSim::AddRecords(int n) {
+    for (int k = 0; k < n; ++k) {
+        const uint32_t t = NumRecords() > 0 ? RecordTime(static_cast<size_t>(NumRecords() - 1)) + cfg.interval
+                                            : (cfg.firstTime ? cfg.firstTime : Now());
+        if (NumRecords() == 0)
+            cfg.firstTime = t;
+        AppendRecord(t);
+    }
+    if (NumRecords() > 0) {
+        const uint32_t last = RecordTime(static_cast<size_t>(NumRecords() - 1));
+        cfg.nextTime = last + cfg.interval;
+        SetClock(last);
+    }
+}
+
+uint32_t MdlSim::Now() const {
+    if (cfg.fixedTime != 0)
+        return cfg.fixedTime;
+    const int64_t unix = std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+    const int64_t t = std::clamp<int64_t>(unix - kDeviceEpochUnix + cfg.clockOffset, 0, 2147483647);
+    fLastNow = std::max(fLastNow, static_cast<uint32_t>(t));
+    return fLastNow;
+}
+
+void MdlSim::SetClock(uint32_t aTime) {
+    if (cfg.fixedTime != 0) {
+        cfg.fixedTime = std::max(cfg.fixedTime, aTime);
+        return;
+    }
+    const uint32_t now = Now();
+    if (aTime > now)
+        cfg.clockOffset += static_cast<int64_t>(aTime) - static_cast<int64_t>(now);
+}
+
+uint32_t MdlSim::NextTime() const { return cfg.recStatus == 4 ? cfg.startAt : cfg.nextTime; }
+
+void MdlSim::Tick() {
+    const uint32_t now = Now();
+    if (cfg.recStatus == 4 && cfg.startAt != 0 && now >= cfg.startAt) {
+        cfg.recStatus = 5;
+        cfg.nextTime = cfg.startAt;
+        if (records.empty())
+            cfg.firstTime = cfg.startAt;
+        LogAction(cfg.startAt, cfg.recUser, kLogStarted);
+        SystemLogLine(cfg.startAt, "Recording started");
+    }
+    if (!cfg.growWhileRunning || cfg.recStatus != 5 || cfg.interval == 0 || cfg.nextTime == 0)
+        return;
+    for (uint32_t k = 0; cfg.nextTime <= now && k < kMaxGrowPerTick; ++k) {
+        if (records.empty())
+            cfg.firstTime = cfg.nextTime;
+        AppendRecord(cfg.nextTime);
+        cfg.nextTime += cfg.interval;
+    }
+}
+
+void MdlSim::LogAction(uint32_t aTime, uint16_t aUser, uint8_t aAction) {
+    MdlSimLogItem it;
+    it.time = aTime;
+    it.user = aUser;
+    it.what = 0;
+    it.rest[0] = aAction; // byte 7
+    cfg.log.push_back(it);
+}
+
+void MdlSim::LogInterval(uint32_t aTime, uint16_t aUser, uint32_t aFrom, uint32_t aInterval) {
+    MdlSimLogItem it;
+    it.time = aTime;
+    it.user = aUser;
+    it.what = 1;
+    // u16 7 the code, u32 9 from when, u32 13 the interval (bytes 7.. are rest[0..]).
+    it.rest[0] = kLogIntervalCode & 0xFF;
+    it.rest[1] = kLogIntervalCode >> 8;
+    for (int i = 0; i < 4; ++i) {
+        it.rest[size_t(2 + i)] = static_cast<uint8_t>(aFrom >> (8 * i));
+        it.rest[size_t(6 + i)] = static_cast<uint8_t>(aInterval >> (8 * i));
+    }
+    cfg.log.push_back(it);
+}
+
+void MdlSim::LogText(uint32_t aTime, uint16_t aUser, const std::string &aText) {
+    MdlSimLogItem it;
+    it.time = aTime;
+    it.user = aUser;
+    it.what = 2;
+    // The text fills bytes 8..31.
+    for (size_t i = 0; i < kLogTextLen && i < aText.size(); ++i)
+        it.rest[1 + i] = static_cast<uint8_t>(aText[i]);
+    cfg.log.push_back(it);
+}
+
+void MdlSim::SystemLogLine(uint32_t aTime, const std::string &aText) {
+    const std::time_t unix = static_cast<std::time_t>(int64_t(aTime) + kDeviceEpochUnix);
+    std::tm tm{};
+    gmtime_r(&unix, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%d.%m.%Y %H:%M:%S", &tm);
+    const std::string line = std::string(stamp) + "  " + aText + "\r\n";
+    std::vector<uint8_t> &f = cfg.files["system.log"];
+    f.insert(f.end(), line.begin(), line.end());
 }
 
 void MdlSim::ExchangeProbe(int slot, uint8_t typeId, uint16_t serialId) {
@@ -230,6 +393,7 @@ std::vector<uint8_t> MdlSim::LogItemBytes(const MdlSimLogItem &it) {
 
 MdlAnswer MdlSim::Answer(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t> &data) {
     received.emplace_back(cmd, data);
+    Tick();
     MdlAnswer a;
     MdlFault fault{};
     bool faulty = false;
@@ -285,6 +449,8 @@ MdlReply MdlSim::Reply(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t>
     auto slotOf = [&](size_t i) -> const MdlSimSlot * { return i < nPB ? &c.pbSlots[i] : nullptr; };
     bool ReplyMeasuringPoint(MdlSimConfig &, uint8_t, const std::vector<uint8_t> &, MdlReply &);
     if (MdlReply own; ReplyMeasuringPoint(cfg, cmd, d, own)) return own;
+    if (MdlReply own; ReplyRecording(cmd, d, own)) return own;
+    const uint8_t flags = static_cast<uint8_t>(c.flags | (records.empty() ? 0 : kFlagRecords));
     switch (cmd) {
     case 0: { // identify: u64 0 connection id | 8 text 16 name
         Buf b(24);
@@ -324,9 +490,9 @@ MdlReply MdlSim::Reply(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t>
         Buf b(8);
         b.u8(0, c.recStatus);
         b.u8(1, c.errStatus);
-        b.u8(2, c.flags);
+        b.u8(2, flags);
         b.u8(3, c.options);
-        b.u32(4, c.actual);
+        b.u32(4, Now());
         return data(b);
     }
     case 176: { // V3 status: u8 0 blocks; status block at 4; record block at 16
@@ -334,13 +500,13 @@ MdlReply MdlSim::Reply(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t>
         b.u8(0, 3);
         b.u8(4, c.recStatus);
         b.u8(5, c.errStatus);
-        b.u8(6, c.flags);
+        b.u8(6, flags);
         b.u8(7, c.options);
-        b.u32(8, c.actual);
+        b.u32(8, Now());
         b.u32(16, static_cast<uint32_t>(NumRecords()));
         b.u32(20, records.empty() ? 0 : RecordTime(0));
         b.u32(24, records.empty() ? 0 : RecordTime(NumRecords() - 1));
-        b.u32(28, c.firstTime + static_cast<uint32_t>(NumRecords()) * c.interval);
+        b.u32(28, NextTime());
         b.u32(32, static_cast<uint32_t>(c.log.size()));
         return data(b);
     }
@@ -521,7 +687,7 @@ MdlReply MdlSim::Reply(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t>
         b.u32(0, static_cast<uint32_t>(NumRecords()));
         b.u32(4, records.empty() ? 0 : RecordTime(0));
         b.u32(8, records.empty() ? 0 : RecordTime(NumRecords() - 1));
-        b.u32(12, c.firstTime + static_cast<uint32_t>(NumRecords()) * c.interval);
+        b.u32(12, NextTime());
         return data(b);
     }
     case 96: case 101: {
@@ -533,7 +699,7 @@ MdlReply MdlSim::Reply(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t>
             b.u32(0, static_cast<uint32_t>(NumRecords()));
             b.u32(4, records.empty() ? 0 : RecordTime(0));
             b.u32(8, records.empty() ? 0 : RecordTime(NumRecords() - 1));
-            b.u32(12, c.firstTime + static_cast<uint32_t>(NumRecords()) * c.interval);
+            b.u32(12, NextTime());
         }
         b.u16(base + 0, c.recUser);
         b.u8(base + 2, c.recOptions);
@@ -932,40 +1098,116 @@ MdlReply MdlSim::Reply(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t>
             j.name.assign(d.begin() + std::min<size_t>(12, d.size()), d.begin() + std::min<size_t>(28, d.size()));
             j.name = j.name.c_str();
             j.delta = static_cast<int32_t>(U32(d, 28));
+            // The first interval job of a recording not yet started sets
+            // how often it measures.
+            if (cfg.ctrl.empty() && cfg.recStatus == 2 && j.kind == 1 && j.delta > 0)
+                cfg.interval = static_cast<uint32_t>(j.delta);
             cfg.ctrl.push_back(j);
         }
         return ack;
     case 100:
         cfg.ctrl.clear();
         return ack;
-    case 97:
-        cfg.recUser = static_cast<uint16_t>(U16(d, 0));
-        cfg.recOptions = U8(d, 2);
-        cfg.maskDI = U32(d, 8);
-        cfg.maskAI = U32(d, 12);
-        cfg.maskPB = U32(d, 16);
-        cfg.ctrl.clear();
-        records.clear();
-        cfg.recStatus = 2; // programmed, waiting for its start request
-        return ack;
-    case 106:
-        records.clear();
-        cfg.ctrl.clear();
-        cfg.recStatus = 1; // not programmed
-        return ack;
-    case 104: // resume or start: u16 0 user | u32 2 start (0 = at once)
-        cfg.recStatus = U32(d, 2) == 0 ? 5 : 4;
-        return ack;
-    case 105: // pause: u16 0 user
-        cfg.recStatus = 6;
-        return ack;
-    case 113: case 144: case 49: case 51: case 53: case 65: case 161: case 163: case 165:
+    case 49: case 51: case 53: case 65: case 161: case 163: case 165:
     case 209: case 211: case 213: case 215: case 130: case 83:
         // Writes the program's tests look at through `received`; the logger
         // takes them as they come.
         return ack;
     default:
         return nak;
+    }
+}
+
+// ---- Recording: programming, names, start, pause, erase, log text --------
+// 97  u16 0 user | u8 2 options | i32 4 PC time | u32 8 DI mask | u32 12 AI
+//     mask | u32 16 PB mask | 24 text 16 name: a new recording (its record
+//     counter goes on by one), the store and event log emptied, waiting for
+//     its control job and start; the clock takes the PC's time when it is
+//     ahead
+// 113 28 at 0 measuring field | 28 at 32 measuring point
+// 104 u16 0 user | u32 2 start (0 = at once): starts or resumes
+// 105 u16 0 user: pauses
+// 106 erases recording and data
+// 144 u16 0 user | 2 text 24: a text in the event log
+bool MdlSim::ReplyRecording(uint8_t cmd, const std::vector<uint8_t> &d, MdlReply &aReply) {
+    const auto text = [&d](size_t p, size_t n) {
+        std::string t;
+        for (size_t i = p; i < p + n && i < d.size() && d[i]; ++i)
+            t += static_cast<char>(d[i]);
+        return t;
+    };
+    const uint16_t user = static_cast<uint16_t>(U16(d, 0));
+    aReply = {MdlReply::Ack, {}};
+    switch (cmd) {
+    case 97:
+        if (d.size() < 40) {
+            aReply.kind = MdlReply::Nak;
+            return true;
+        }
+        SetClock(U32(d, 4));
+        cfg.recUser = user;
+        cfg.recOptions = U8(d, 2);
+        cfg.maskDI = U32(d, 8);
+        cfg.maskAI = U32(d, 12);
+        cfg.maskPB = U32(d, 16);
+        cfg.recName = text(24, 16);
+        ++cfg.recCounter;
+        cfg.ctrl.clear();
+        cfg.activeCtrl = 0;
+        records.clear();
+        cfg.log.clear();
+        cfg.firstTime = cfg.nextTime = cfg.startAt = 0;
+        cfg.recStatus = 2; // programmed, waiting for its start request
+        SystemLogLine(Now(), "Recording '" + cfg.recName + "' programmed");
+        return true;
+    case 113:
+        cfg.tsName = text(0, 28);
+        cfg.mpName = text(32, 28);
+        return true;
+    case 104: {
+        const uint32_t start = U32(d, 2), now = Now();
+        if (cfg.recStatus < 2) {
+            aReply.kind = MdlReply::Nak; // nothing programmed to start
+            return true;
+        }
+        if (start > now) {
+            cfg.recStatus = 4;
+            cfg.startAt = start;
+            return true;
+        }
+        if (cfg.recStatus != 5) {
+            // A new recording measures at once; a paused one resumes with
+            // its next measurement now, leaving the pause without records.
+            cfg.nextTime = now;
+            if (records.empty())
+                cfg.firstTime = now;
+            LogAction(now, user, kLogStarted);
+            if (records.empty())
+                LogInterval(now, user, now, cfg.interval);
+            SystemLogLine(now, "Recording started");
+        }
+        cfg.recStatus = 5;
+        return true;
+    }
+    case 105:
+        if (cfg.recStatus == 4 || cfg.recStatus == 5) {
+            cfg.recStatus = 6;
+            LogAction(Now(), user, kLogPaused);
+            SystemLogLine(Now(), "Recording paused");
+        }
+        return true;
+    case 106:
+        records.clear();
+        cfg.ctrl.clear();
+        cfg.log.clear();
+        cfg.firstTime = cfg.nextTime = cfg.startAt = 0;
+        cfg.recStatus = 1; // not programmed
+        SystemLogLine(Now(), "Recording and data erased");
+        return true;
+    case 144:
+        LogText(Now(), user, text(2, kLogTextLen));
+        return true;
+    default: return false;
     }
 }
 
@@ -1029,24 +1271,37 @@ void MakeDemoLogger(MdlSim &sim, MdlFirmware fw, int numAI, int numDI, int numPB
         const int ns = 2 + i % 2;
         for (int j = 0; j < ns; ++j) {
             MdlSimSensor x;
+            x.typeId = s.typeId; // the probe's own modules
             x.sensorId = j == 0 ? 16 : j == 1 ? 48 : 64;
-            x.unitId = static_cast<uint8_t>(j == 0 ? 32 : 48);
+            // Measured in the base units, shown as a user sets them: m, °C, µS/cm.
+            x.unitId = static_cast<uint8_t>(j == 0 ? 32 : j == 1 ? 48 : 64);
             x.digits = 60000;
             x.rangeMin = -5 * j;
             x.rangeMax = 100000 + j;
             x.optFlags = j == 0 ? 3 : 2;
-            x.paramUnitId = j == 0 ? 33 : 0;
-            x.param1 = j == 0 ? 250 : 0;
-            x.viewUnitId = x.unitId;
+            x.viewUnitId = static_cast<uint8_t>(j == 0 ? 36 : j == 1 ? 51 : 67);
             x.len = 10;
             x.prec = static_cast<uint8_t>(2 + j);
             x.value = 30000u + 100u * static_cast<uint32_t>(i) + static_cast<uint32_t>(j);
+            if (j == 0) {
+                // The datum as the logger keeps it after it was set: the
+                // depth to water measured then and the level over the
+                // sensor at that moment (1/10 mm).
+                x.paramUnitId = 32;
+                x.param1 = 35000 + 1000 * i;
+                x.param2 = static_cast<int32_t>(std::lround(LevelOverSensor(x)));
+            }
             s.sensors.push_back(x);
         }
         if (numPB == 1)
             break;
     }
-    c.actual = c.firstTime + static_cast<uint32_t>(records) * c.interval;
+    // A recording running for `records` intervals: its last record at the
+    // last whole interval of the clock.
+    records = std::max(records, 0);
+    const uint32_t now = sim.Now();
+    const uint32_t last = now - now % c.interval;
+    c.firstTime = records > 0 ? last - static_cast<uint32_t>(records - 1) * c.interval : last + c.interval;
     c.recUser = 'A' | 'B' << 8;
     c.maskAI = numAI ? (numAI >= 32 ? 0xFFFFFFFFu : (1u << numAI) - 1) : 0;
     c.maskDI = numDI ? (numDI >= 32 ? 0xFFFFFFFFu : (1u << numDI) - 1) : 0;
@@ -1091,20 +1346,38 @@ void MakeDemoLogger(MdlSim &sim, MdlFirmware fw, int numAI, int numDI, int numPB
     c.graph = {{1, 0, 255, 3, 33, 0, 2, 1, 0xFF, 0, 0, 0}, {4, 0, 0, 1, 32, 0, 1, 0, 0, 0xFF, 0, 0}};
     sim.records.clear();
     sim.AddRecords(records);
+    c.nextTime = c.firstTime + static_cast<uint32_t>(records) * c.interval;
     c.log.clear();
-    for (int k = 0; k < 40; ++k) {
-        MdlSimLogItem it;
-        it.time = c.firstTime + 30u * static_cast<uint32_t>(k);
-        it.user = c.recUser;
-        it.what = static_cast<uint8_t>(k % 6);
-        for (size_t q = 0; q < it.rest.size(); ++q)
-            it.rest[q] = static_cast<uint8_t>(k + q);
-        c.log.push_back(it);
+    c.files["system.log"].clear();
+    // The event log and the text log of that recording: programmed and
+    // started, checked by hand now and then, a power failure once; each in
+    // time order.
+    const uint32_t start = c.firstTime;
+    std::vector<std::pair<uint32_t, std::string>> lines;
+    lines.emplace_back(start - 120, "System start " + c.nameId + " " + c.version + " (" + c.osVersion + ")");
+    for (int i = 0; i < numPB; ++i)
+        if (const MdlSimSlot &sl = c.pbSlots[static_cast<size_t>(i)]; sl.typeId)
+            lines.emplace_back(start - 110, "Probe bus channel " + std::to_string(i + 1) + ": type " +
+                                                std::to_string(sl.typeId) + " serial " + std::to_string(sl.serialId) +
+                                                ", " + std::to_string(sl.sensors.size()) + " sensors");
+    lines.emplace_back(start - 60, "Recording '" + c.recName + "' programmed");
+    sim.LogAction(start, c.recUser, kLogStarted);
+    sim.LogInterval(start, c.recUser, start, c.interval);
+    lines.emplace_back(start, "Recording started, interval " + std::to_string(c.interval) + " s");
+    const uint32_t span = static_cast<uint32_t>(records) * c.interval;
+    for (uint32_t t = 3600; t < span; t += 3600) {
+        lines.emplace_back(start + t, "Battery 12." + std::to_string(8 - (t / 3600) % 4) + " V, housing 21 C");
+        if ((t / 3600) % 6 == 0)
+            sim.LogText(start + t + 17, c.recUser, "Kontrollmessung " + std::to_string(t / 3600 / 6));
     }
-    std::vector<uint8_t> big(1300);
-    for (size_t i = 0; i < big.size(); ++i)
-        big[i] = static_cast<uint8_t>(i * 31 + 7);
-    c.files["system.log"] = big;
+    if (span > 7200) {
+        sim.LogAction(start + span / 2 + 5, c.recUser, kLogRestart);
+        lines.emplace_back(start + span / 2, "Power failure, restart");
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &[t, text] : lines)
+        sim.SystemLogLine(t, text);
+    std::stable_sort(c.log.begin(), c.log.end(), [](const MdlSimLogItem &a, const MdlSimLogItem &b) { return a.time < b.time; });
     const std::string xml = "<?xml version=\"1.0\"?><record name=\"Sim recording\"/>";
     c.files["record.xml"] = std::vector<uint8_t>(xml.begin(), xml.end());
 }
@@ -1300,9 +1573,13 @@ bool ReplyMeasuringPoint(MdlSimConfig &c, uint8_t cmd, const std::vector<uint8_t
         const size_t sen = U8(d, 1);
         if (!known || sen >= c.pbSlots[slot].sensors.size())
             return answer(MdlReply::Nak);
+        // The datum measured now: the second parameter is the level over
+        // the sensor at this moment, so that the datum row shows the depth
+        // entered; unit 0 erases both.
         MdlSimSensor &x = c.pbSlots[slot].sensors[sen];
         x.paramUnitId = U8(d, 6);
-        x.param1 = static_cast<int32_t>(U32(d, 8));
+        x.param1 = x.paramUnitId ? static_cast<int32_t>(U32(d, 8)) : 0;
+        x.param2 = x.paramUnitId ? static_cast<int32_t>(std::lround(LevelOverSensor(x))) : 0;
         x.optFlags |= 0x01;
         return answer(MdlReply::Ack);
     }

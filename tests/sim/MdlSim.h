@@ -4,6 +4,13 @@
 // every request of the logger protocol. MdlSimServer puts it behind a
 // loopback TCP port.
 //
+// By default it behaves like a logger in the field: an MDL00 (type 58)
+// whose clock runs with the PC's (UTC, seconds since 1995-01-01; it never
+// steps back), recording once a minute into a store that ends at the
+// present and grows while the recording runs; it keeps what it is
+// programmed with (names, record counter, datum, measuring point, options),
+// writes its event log and a text log, and reports records to read.
+//
 // Where the logger's side of the protocol is not pinned down by what the
 // program reads, the simulator takes the plain reading and says so where
 // it answers.
@@ -102,10 +109,13 @@ struct MdlFaultReq {
     int times = 1;
 };
 
+// Device type of a multi data logger ("MDL00"), the letter "M" of its files.
+inline constexpr uint8_t kMdlTypeId = 58;
+
 struct MdlSimConfig {
     MdlFirmware fw = MdlFirmware::Classic;
     std::string version;
-    uint8_t typeId = 40;
+    uint8_t typeId = kMdlTypeId;
     uint16_t serialId = 1234;
     uint64_t winConId = 0x1122334455667788ull;
     std::string nameId = "MDL-SIM";
@@ -120,10 +130,19 @@ struct MdlSimConfig {
     uint32_t diStates = 0;
     std::array<MdlSimSlot, 8> pbSlots{};
     uint8_t numPB = 0;
-    // Status.
-    uint8_t recStatus = 3, errStatus = 0, flags = 0, options = 0;
-    uint32_t actual = 0;
+    // Status. The flags answered carry bit 0 (records to read) whenever the
+    // store holds records, besides the bits set here.
+    uint8_t recStatus = 5, errStatus = 0, flags = 0, options = 0;
     bool serviceMode = false; // NAK to command 16
+    // Clock: the PC's UTC clock plus clockOffset seconds, or standing at
+    // fixedTime when that is not 0 (a test that needs a clock that stands).
+    int64_t clockOffset = 0;
+    uint32_t fixedTime = 0;
+    // While recording (status 5) a record is added each time the interval
+    // has passed on the clock; a recording waiting for its start (status 4)
+    // begins when the clock reaches startAt.
+    bool growWhileRunning = true;
+    uint32_t startAt = 0;
     // Modem.
     std::string pin = "4711";
     bool useModem = true, usePIN = true;
@@ -142,8 +161,10 @@ struct MdlSimConfig {
     // Desktops.
     std::array<MdlSimPage, 8> pages{};
     std::vector<std::array<uint8_t, 12>> graph;
-    // Stores.
-    uint32_t firstTime = 1000000, interval = 60;
+    // Stores: the recording began at firstTime (its first record) and
+    // measures every interval seconds.
+    uint32_t firstTime = 0, interval = 60;
+    uint32_t nextTime = 0; // the next measurement of the running recording
     std::vector<MdlSimLogItem> log;
     std::map<std::string, std::vector<uint8_t>> files; // name (no folder) -> content
     uint32_t announceFileSize = 0; // size the open answers (0: the true size)
@@ -192,24 +213,51 @@ public:
     int32_t ByteOffsetPB(int slot, int j) const;
     int NumRecords() const;
     uint32_t RecordTime(size_t i) const;
-    // Appends n records continuing the store.
+    // Appends n records continuing the store; the clock goes on with them
+    // when they would lie in its future.
     void AddRecords(int n);
+    // The logger's clock (device seconds); never earlier than an answer
+    // given before.
+    uint32_t Now() const;
+    // The time of the next measurement of the running recording.
+    uint32_t NextTime() const;
+    // What the clock brought since the last request: records of a running
+    // recording, the start of one waiting for its start.
+    void Tick();
+    // The clock set to aTime from now on (never back).
+    void SetClock(uint32_t aTime);
     void ExchangeProbe(int slot, uint8_t typeId, uint16_t serialId);
 
     MdlAnswer Answer(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t> &data);
     std::vector<uint8_t> MakeFrame(uint8_t cmd, const std::vector<uint8_t> &data) const;
 
     static std::vector<uint8_t> LogItemBytes(const MdlSimLogItem &it);
+    // Event-log items of the kinds the logger writes: an action (0: 16
+    // recording started, 17 restart after a failure, 18 paused, 19 ended),
+    // the interval of a recording (1, code 32), a user text (2, 24
+    // characters).
+    void LogAction(uint32_t aTime, uint16_t aUser, uint8_t aAction);
+    void LogInterval(uint32_t aTime, uint16_t aUser, uint32_t aFrom, uint32_t aInterval);
+    void LogText(uint32_t aTime, uint16_t aUser, const std::string &aText);
+    // A line of the logger's own text log ("system.log"): its time and the
+    // text, CR LF.
+    void SystemLogLine(uint32_t aTime, const std::string &aText);
 
 private:
     MdlReply Reply(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t> &data);
     // Keeps an acknowledged input or probe display option write.
     void KeepInputOptions(uint8_t cmd, const std::vector<uint8_t> &data);
+    // Keeps a recording programmed, started, paused or erased.
+    bool ReplyRecording(uint8_t cmd, const std::vector<uint8_t> &data, MdlReply &aReply);
+    // The record at aTime with the values the inputs and probes measure.
+    void AppendRecord(uint32_t aTime);
+    mutable uint32_t fLastNow = 0;
 };
 
 // The demonstration logger of each firmware generation: AI inputs, DI
 // inputs, PB pbSlots (the first PB - 1 of them with probes), control jobs,
-// pages, files, records and log items.
+// pages, files, and a recording running since `records` minutes with its
+// event log and text log.
 void MakeDemoLogger(MdlSim &sim, MdlFirmware fw, int numAI = 4, int numDI = 3, int numPB = 3, int records = 200);
 
 } // namespace limnoro::sim

@@ -634,8 +634,13 @@ SimAnswer SimProbe::Handle(uint8_t cmd, uint16_t, const std::vector<uint8_t> &d)
     case 106: // erase recording and data
         // The erase leaves a fresh probe: no recording, no data, no log, and
         // the measuring-point data, aliases and alarm settings back to none.
-        // The calculation sets and the recording counter stay.
+        // The calculation sets and the recording counter stay. A sensor's
+        // alias set (alias, output unit and display format, written together)
+        // is gone as a whole: the probe declines to report one until one is
+        // written again, which is what the clock adjustment does after its
+        // erase. It never reports an output unit of 0.
         for (SimSensor &s : cfg.sensors) {
+            s.hasAlias = false;
             s.alias.clear();
             s.aliasUnit.clear();
             s.aliasMin = s.aliasMax = 0;

@@ -25,6 +25,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -98,13 +100,25 @@ void renderAll(const QString &aRepo) {
     });
     w.OpenProjectDlgExecute();
     ManagerNG::SetModalRunner(saveAndCancel);
-    w.ShowDataTreeExecute();
+    // Opening a project keeps the compact window; the list is shown on request.
     save(&w, QStringLiteral("hub_main_compact"));
     w.ShowDataTreeExecute();
     w.TREE->expandAll();
+    w.GridHeaderClicked(5);
     w.GridRowClicked(1, false);
     w.CheckRowRange(1, 1, true);
     save(&w, QStringLiteral("hub_main_full"));
+    // The menus with every entry.
+    for (QAction *m : w.menuBar()->actions())
+        if (QMenu *menu = m->menu()) {
+            menu->adjustSize();
+            save(menu, QStringLiteral("hub_menu_") + QString(m->text()).remove(QLatin1Char('&')).left(12));
+            for (QAction *sub : menu->actions())
+                if (QMenu *subMenu = sub->menu()) {
+                    subMenu->adjustSize();
+                    save(subMenu, QStringLiteral("hub_menu_") + QString(sub->text()).remove(QLatin1Char('&')).left(12));
+                }
+        }
     // The language switched in the settings: the window follows at once
     // (saved as hub_main_switched_<from>_<to>), then back.
     const int before = IsLangEnglish() ? kLangEnglish : kLangGerman;

@@ -23,6 +23,8 @@
 #include "tests/base/ModalDriver.h"
 #include "tests/common/TestEnv.h"
 #include "views/KVFilterDlg.h"
+#include "views/KVAxisYKVL.h"
+#include "views/KVCurveListItem.h"
 #include "views/KVGraphKVL.h"
 #include "views/KVGrid.h"
 #include "views/KVOptTabKDL.h"
@@ -39,7 +41,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QTest>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -47,6 +53,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 using namespace Viewer::KDL;
@@ -699,3 +706,211 @@ TEST(Viewer, ADataFileWithoutAValidRecordShowsNoDataAndStaysStored) {
 }
 
 } // namespace
+
+namespace {
+
+// Data lines of the text conversion of the fixture recording (its golden
+// file): date, time and one field per value column.
+std::vector<QStringList> TextConversionRows() {
+    const QString text = QString::fromLatin1(ReadAll(limnoro::test::fixturePath("conversion/expected/text-defaults.TXT")));
+    std::vector<QStringList> rows;
+    bool data = false;
+    for (const QString &line : text.split(QStringLiteral("\r\n"))) {
+        if (line == QStringLiteral("#Daten")) {
+            data = true;
+            continue;
+        }
+        if (data && !line.trimmed().isEmpty())
+            rows.push_back(line.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+    }
+    return rows;
+}
+
+int Decimals(const QString &s) {
+    const qsizetype dot = s.indexOf(QLatin1Char('.'));
+    return dot < 0 ? 0 : int(s.size() - dot - 1);
+}
+
+} // namespace
+
+// The conductivity column showed the analog input's values and the analog
+// input the digital input's, because the recording leaves the pH sensor out:
+// the table read the record by sensor index. Record for record, every value
+// column reads what the text conversion writes for the same record.
+TEST(ViewerTable, ValuesEqualTheTextConversionRecordForRecord) {
+    Project prj;
+    TMainForm main;
+    main.FormShow(prj.args());
+    ASSERT_TRUE(main.IsOK);
+    TKVGridDTA &g = *main.GridDTA;
+    std::vector<int> valueCols;
+    int dateCol = -1, timeCol = -1;
+    for (int c = 0; c < g.ColCount(); ++c) {
+        const int what = g.PadList[size_t(c)]->iWhat;
+        if (what == Viewer::KDL::kColValue) valueCols.push_back(c);
+        if (what == Viewer::KDL::kColDate) dateCol = c;
+        if (what == Viewer::KDL::kColTime) timeCol = c;
+    }
+    ASSERT_GE(dateCol, 0);
+    ASSERT_GE(timeCol, 0);
+    const std::vector<QStringList> text = TextConversionRows();
+    ASSERT_EQ(text.size(), 5u);
+    // The text has a column for the level, temperature, conductivity and the
+    // analog input; the table also one for the digital input.
+    ASSERT_GE(valueCols.size(), 4u);
+    size_t k = 0;
+    for (int r = 1; r < g.RowCount(); ++r) {
+        if (g.CellText(valueCols[0], r).isEmpty())
+            continue; // a log marker: the conversion leaves it out
+        ASSERT_LT(k, text.size()) << "row " << r;
+        const QStringList &t = text[k++];
+        ASSERT_EQ(t.size(), 6) << t.join(' ').toStdString();
+        EXPECT_EQ(g.CellText(dateCol, r), t[0]) << "row " << r;
+        EXPECT_EQ(g.CellText(timeCol, r), t[1]) << "row " << r;
+        for (size_t v = 0; v < 4; ++v) {
+            const QString cell = g.CellText(valueCols[v], r).replace(QLatin1Char(','), QLatin1Char('.'));
+            const QString want = t[int(v) + 2];
+            SCOPED_TRACE("row " + std::to_string(r) + " column " + std::to_string(v) + ": " + cell.toStdString() +
+                         " / " + want.toStdString());
+            if (want == QStringLiteral("NV") || want == QStringLiteral("-")) {
+                EXPECT_EQ(cell, QStringLiteral("-"));
+                continue;
+            }
+            bool ok1 = false, ok2 = false;
+            const double a = cell.toDouble(&ok1), b = want.toDouble(&ok2);
+            ASSERT_TRUE(ok1 && ok2);
+            const double tolerance = 0.5 * std::pow(10.0, -std::min(Decimals(cell), Decimals(want))) + 1e-9;
+            EXPECT_NEAR(a, b, tolerance);
+        }
+    }
+    EXPECT_EQ(k, text.size());
+}
+
+// The curve list: owner-drawn entries of two lines with a sample of their
+// curve; a click makes the curve the active one, and Ctrl+Down and Ctrl+Up
+// step through the list on the graph page.
+TEST(ViewerGraph, CurveListDrawsItsEntriesAndAClickOrCtrlArrowActivatesACurve) {
+    Project prj;
+    TMainForm main;
+    main.resize(900, 700);
+    main.show();
+    main.FormShow(prj.args());
+    ASSERT_TRUE(main.IsOK);
+    main.Pages->setCurrentWidget(main.TabGraph);
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QListWidget &list = *main.ListBoxGrp;
+    ASSERT_GE(list.count(), 3);
+    ASSERT_NE(dynamic_cast<TKVCurveListDelegate *>(list.itemDelegate()), nullptr);
+    EXPECT_EQ(list.visualItemRect(list.item(0)).height(), 60);
+    // Each entry shows its curve's colour in its sample line.
+    const QImage shot = list.viewport()->grab().toImage();
+    for (int i = 0; i < 3; ++i) {
+        const QRect r = list.visualItemRect(list.item(i));
+        const QRgb col = KVGraphDeclKVL::ColorRefToQColor(main.KDL.GRAPHIC.MainItem(i)->iColor).rgb();
+        int n = 0;
+        for (int x = r.left(); x <= r.right(); ++x)
+            for (int y = r.top() + 40; y <= r.bottom() && y < shot.height(); ++y)
+                n += (shot.pixel(x, y) & 0xFFFFFF) == (col & 0xFFFFFF);
+        EXPECT_GT(n, 30) << i;
+    }
+
+    EXPECT_EQ(main.GRP->iActiveChn, 0);
+    const QRect second = list.visualItemRect(list.item(2));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
+    EXPECT_EQ(main.GRP->iActiveChn, 2);
+    EXPECT_TRUE(main.GRP->AxisYList[2]->isVisible());
+    EXPECT_FALSE(main.GRP->AxisYList[0]->isVisible());
+    list.setFocus();
+    QTest::keyClick(&list, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(main.GRP->iActiveChn, 3 < list.count() ? 3 : 2);
+    QTest::keyClick(&list, Qt::Key_Up, Qt::ControlModifier);
+    QTest::keyClick(&list, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(main.GRP->iActiveChn, 1);
+    EXPECT_EQ(list.currentRow(), 1);
+    // Not past the first entry; the shown bit is left alone.
+    const int options = main.KDL.GRAPHIC.MainItem(0)->iOptions;
+    QTest::keyClick(&list, Qt::Key_Up, Qt::ControlModifier);
+    QTest::keyClick(&list, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(main.GRP->iActiveChn, 0);
+    EXPECT_EQ(main.KDL.GRAPHIC.MainItem(0)->iOptions, options);
+    // Clearing a check mark hides the curve and keeps it the active one.
+    list.item(1)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(main.GRP->iActiveChn, 1);
+    EXPECT_FALSE(main.GRP->AxisYList[1]->bChecked);
+    EXPECT_EQ(main.KDL.GRAPHIC.MainItem(1)->iOptions & 2, 0);
+    // Off the graph page the keys leave the graph alone.
+    main.Pages->setCurrentWidget(main.TabTable);
+    QTest::keyClick(main.GridDTA, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(main.GRP->iActiveChn, 1);
+}
+
+// The viewer's curve dialog showed the probe program's texts; the graph page
+// gets its popup menu of the graph commands once the graph is set up.
+TEST(ViewerGraph, CurveDialogSpeaksTheViewersWordsAndThePageHasItsPopupMenu) {
+    struct Case {
+        int lang;
+        const char *title, *width, *dots, *firstDot, *lines, *big;
+    } cases[] = {
+        {kLangGerman, "Grafik Einstellungen", "&Stärke", "&Werte anzeigen als", "&1) Pixel", "mit Linien &verbinden",
+         "&Große Symbole verwenden"},
+        {kLangEnglish, "Graph settings", "&Width", "Show &values as", "&1) Pixel", "connect with &lines",
+         "use &big symbols"},
+    };
+    for (const Case &c : cases) {
+        Project prj;
+        {
+            kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_ALL_ACCESS);
+            reg.OpenKey(kLanguageKey, true);
+            reg.WriteInteger(kLanguageValue, c.lang);
+        }
+        TMainForm main;
+        main.FormShow(prj.args());
+        ASSERT_TRUE(main.IsOK);
+        TGraphEditDlgForm &d = *main.OptionsGrpDlg;
+        QStringList labels;
+        WhenModal([&](QWidget *) {
+            for (QLabel *l : d.findChildren<QLabel *>())
+                if (l->isVisible()) labels << l->text();
+            d.findChild<QPushButton *>("BtnCancel")->click();
+        });
+        main.ListBoxGrp->setCurrentRow(0);
+        main.GraphEdit->trigger();
+        EXPECT_EQ(d.windowTitle(), QString::fromUtf8(c.title));
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(c.width))) << labels.join('|').toStdString();
+        EXPECT_FALSE(labels.contains(QStringLiteral("Linien&breite:")));
+        EXPECT_EQ(d.GroupDots->title(), QString::fromUtf8(c.dots));
+        EXPECT_EQ(d.Dots[0]->text(), QString::fromUtf8(c.firstDot));
+        EXPECT_EQ(d.CheckBoxLines->text(), QString::fromUtf8(c.lines));
+        EXPECT_EQ(d.CheckBoxBigSym->text(), QString::fromUtf8(c.big));
+        EXPECT_TRUE(d.PanelHeader->autoFillBackground()); // the silver header
+        // The probe program's dialog keeps its own words.
+        TGraphEditDlgForm probe;
+        EXPECT_EQ(probe.windowTitle(), LangText("Grafik bearbeiten", "Edit graph"));
+
+        EXPECT_EQ(main.TabGraph->contextMenuPolicy(), Qt::CustomContextMenu);
+        ASSERT_NE(main.MenuGraphic, nullptr);
+        QList<QAction *> all;
+        for (QAction *a : main.MenuGraphic->actions()) {
+            all << a;
+            if (a->menu()) all << a->menu()->actions();
+        }
+        for (QAction *a : {main.GraphZoomAll, main.GraphZoomInX, main.GraphZoomAllY, main.GraphEdit,
+                           main.GraphInvertColor, main.GraphLogX})
+            EXPECT_TRUE(all.contains(a)) << a->objectName().toStdString();
+    }
+    CachedLanguage = kLangUnknown;
+}
+
+// The window of 900 x 700 overflowed a smaller screen (or one scaled up).
+TEST(Viewer, OpensWholeOnItsScreen) {
+    Project prj;
+    TMainForm main;
+    main.show();
+    main.FormShow(prj.args());
+    const QRect free = main.screen()->availableGeometry();
+    EXPECT_TRUE(free.contains(main.frameGeometry())) << free.width() << "x" << free.height() << " "
+                                                     << main.frameGeometry().width() << "x"
+                                                     << main.frameGeometry().height();
+    EXPECT_LE(main.width(), 900);
+}

@@ -4,6 +4,10 @@
 #include "views/KVOptionsCnvMdlDlg.h"
 
 #include "base/KVLocalization.h"
+#include "tests/common/TestEnv.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
 
 #include <QLabel>
 #include <QTableWidget>
@@ -99,4 +103,32 @@ TEST(ViewerMdlCnvOptions, RecordsThroughTheControls) {
         EXPECT_EQ(d.GridDemo->item(0, 0)->text(), "1");
         EXPECT_EQ(d.GridDemo->item(0, 1)->text(), "1995-01-02");
     }
+}
+
+// Texts these dialogs word apart from the probe dialogs' same German texts.
+TEST(ViewerMdlCnvOptions, TheirOwnTextsInBothLanguages) {
+    limnoro::test::IsolatedHome home;
+    for (int lang : {kLangEnglish, kLangGerman, kLangEnglish}) {
+        SCOPED_TRACE(lang);
+        CachedLanguage = lang;
+        const bool en = lang == kLangEnglish;
+        TOptionsCnvTxtMdlDlgForm txt;
+        TOptionsCnvHpcMdlDlgForm hpc;
+        TOptionsCnvXlsMdlDlgForm xls;
+        txt.fKey = kOptCnvTxtMDLKey;
+        hpc.fKey = kOptCnvHpcMDLKey;
+        xls.fKey = kOptCnvXlsMDLKey;
+        for (TOptionsCnvKdlDlgBase *d : std::initializer_list<TOptionsCnvKdlDlgBase *>{&txt, &hpc, &xls})
+            d->show();
+        EXPECT_EQ(txt.CheckBoxFileName->text(), en ? "Generate file name automatically" : "Dateiname automatisch erzeugen");
+        EXPECT_EQ(hpc.CheckBoxFileName->text(), en ? "Generate file name automatically" : "Dateiname autom. erzeugen");
+        EXPECT_EQ(xls.CheckBoxFileName->text(), en ? "Generate file name automatically" : "Dateiname automatisch erzeugen");
+        EXPECT_EQ(xls.CheckBoxHeader->text(), en ? "Create automatic &info page" : "Automatische &Infoseite erzeugen");
+        for (TOptionsCnvKdlDlgBase *d : std::initializer_list<TOptionsCnvKdlDlgBase *>{&txt, &xls})
+            EXPECT_EQ(d->findChild<QGroupBox *>("GroupFileAuto")->title(),
+                      en ? "Generate file name from" : "Dateiname erzeugen aus");
+        for (TOptionsCnvKdlDlgBase *d : std::initializer_list<TOptionsCnvKdlDlgBase *>{&txt, &hpc, &xls})
+            d->hide();
+    }
+    CachedLanguage = kLangGerman;
 }

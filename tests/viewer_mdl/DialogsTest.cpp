@@ -4,6 +4,8 @@
 #include "programs/viewer_mdl/OptionsFilterDlg.h"
 #include "programs/viewer_mdl/OptionsGrpDlg.h"
 #include "programs/viewer_mdl/OptionsTabDlg.h"
+#include "programs/viewer_mdl/MainUnit.h"
+#include "views/KVPrintDlg.h"
 #include "views/KVSelectGraphDlgMDL.h"
 #include "tests/viewer_mdl/ViewerMdlFixture.h"
 
@@ -12,6 +14,10 @@
 #include "base/KVMessageBox.h"
 #include "mdl/KVTarget_MDLV2.h"
 #include "platform/KVRegistry.h"
+#include "tests/common/TestEnv.h"
+
+#include <QCheckBox>
+#include <QLabel>
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -73,7 +79,9 @@ TEST(ViewerMdlSelectGraph, InputsProbesAndWhatOKGives) {
     EXPECT_EQ(d.Data.iDotID, 4);
     EXPECT_EQ(d.Data.iOptions, 2);
 
-    // Then an analog input: nothing of the probe sensor stays.
+    // Then an analog input: unit, mode and sub index are not chosen for
+    // it, so they stay as the probe sensor left them.
+    const TKVGraphElemMDL probe = d.Data;
     d.show();
     d.RadioAI->setChecked(true);
     d.Next();
@@ -85,9 +93,9 @@ TEST(ViewerMdlSelectGraph, InputsProbesAndWhatOKGives) {
     d.BtnOK->click();
     EXPECT_EQ(d.Data.iGroup, kGroupAI);
     EXPECT_EQ(d.Data.iGroupIdx, f.t.FindNextRecAI(1));
-    EXPECT_EQ(d.Data.iGroupSubIdx, -1);
-    EXPECT_EQ(d.Data.iUnitID, 0);
-    EXPECT_EQ(d.Data.iModeID, 0);
+    EXPECT_EQ(d.Data.iGroupSubIdx, probe.iGroupSubIdx);
+    EXPECT_EQ(d.Data.iUnitID, probe.iUnitID);
+    EXPECT_EQ(d.Data.iModeID, probe.iModeID);
     EXPECT_EQ(d.Data.iLineID, 1);
     EXPECT_EQ(d.Data.iDotID, 1);
     EXPECT_EQ(d.Data.iOptions, 3);
@@ -226,3 +234,47 @@ TEST(ViewerMdlTableOptions, TimeUnitsAndRedoxSurvive) {
     again.done(mrCancel);
 }
 
+
+TEST(ViewerMdlPrintOptions, TextsAndThePrinterTheSetUpChose) {
+    limnoro::test::IsolatedHome home;
+    struct Case {
+        int lang;
+        const char *title, *noColors, *header, *legend, *graph, *report, *printer, *file;
+    } const cases[] = {
+        {kLangEnglish, "Print options", "Without &colors", "&Header text", "&Legend", "Print &graph", "Print &report",
+         "Change &printer", "PDF file: "},
+        {kLangGerman, "Druckoptionen", "Ohne &Farben", "&Kopftext", "&Legende", "&Grafik drucken",
+         "&Protokoll drucken", "&Drucker ändern", "PDF-Datei: "},
+    };
+    const QString pdf = home.path("Ausdruck.pdf");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        CachedLanguage = c.lang;
+        TPrintDlgForm d;
+        d.fKey = kViewerMDLKey;
+        d.IsMDL = true;
+        d.show();
+        EXPECT_EQ(d.windowTitle(), c.title);
+        EXPECT_EQ(d.CheckNoColors->text(), QString::fromUtf8(c.noColors));
+        EXPECT_EQ(d.CheckHeader->text(), QString::fromUtf8(c.header));
+        EXPECT_EQ(d.CheckLegend->text(), QString::fromUtf8(c.legend));
+        EXPECT_EQ(d.CheckGrp->text(), QString::fromUtf8(c.graph));
+        EXPECT_EQ(d.CheckLog->text(), QString::fromUtf8(c.report));
+        EXPECT_EQ(d.BtnPrinter->text(), QString::fromUtf8(c.printer));
+        EXPECT_FALSE(d.CheckTab->isVisible());
+        // The set-up's file is what the options name; Cancel there keeps it.
+        d.ChoosePrinter = [&](TKVPrinterChoice &ch) {
+            ch = TKVPrinterChoice();
+            ch.OutputFile = pdf;
+            return true;
+        };
+        d.BtnPrinter->click();
+        EXPECT_EQ(d.LabelPrinter->text(), QString::fromUtf8(c.file) + pdf);
+        EXPECT_EQ(d.Choice().OutputFile, pdf);
+        d.ChoosePrinter = [](TKVPrinterChoice &) { return false; };
+        d.BtnPrinter->click();
+        EXPECT_EQ(d.Choice().OutputFile, pdf);
+        d.hide();
+    }
+    CachedLanguage = kLangGerman;
+}

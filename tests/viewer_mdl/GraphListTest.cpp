@@ -10,6 +10,7 @@
 #include "base/KVHotKeyManager.h"
 #include "base/KVMessageBox.h"
 #include "mdl/KVSen_MDLV2.h"
+#include "views/KVAxisYMDL.h"
 #include "views/KVGraphMDL.h"
 #include "views/KVGrid_MDLV2.h"
 #include "views/KVOptTab_MDLV2.h"
@@ -102,12 +103,10 @@ TEST(ViewerMdlGraphListFile, DamagedAndHostileFiles) {
         {"probe slot 8", Document(Element("4", "8", "0", "0")), true, 0},
         {"probe sensor 8", Document(Element("4", "0", "8", "0")), true, 0},
         {"probe sensor -1", Document(Element("4", "0", "-1", "0")), true, 0},
-        {"symbol 11", Document(Element("1", "0", "-1", "0", "11")), true, 0},
-        {"symbol 0", Document(Element("1", "0", "-1", "0", "0")), true, 0},
-        {"line width 8", Document(Element("1", "0", "-1", "0", "1", "8")), true, 0},
         {"Num and Index not looked at", Document(ok.toLatin1(), 100000), true, 1},
-        {"as many elements as allowed", Document(limit, 1), true, size_t(kMaxGraphListFileItems)},
-        {"too many elements", Document(many, 1), false, 0},
+        {"more than 64 elements", Document(limit.left(limit.size() * 70 / kMaxGraphListFileItems), 1), true, 70},
+        {"as many elements as are read", Document(limit, 1), true, size_t(kMaxGraphListFileItems)},
+        {"the ones past those passed over", Document(many, 1), true, size_t(kMaxGraphListFileItems)},
         {"not XML", "\x01\x02 this is no document <", false, 0},
         {"empty file", "", false, 0},
     };
@@ -125,6 +124,23 @@ TEST(ViewerMdlGraphListFile, DamagedAndHostileFiles) {
     QString error;
     EXPECT_FALSE(ReadGraphListFile(dir.filePath("missing.JSON"), list, &error));
     EXPECT_FALSE(error.isEmpty());
+
+    // A symbol or line width the graph cannot draw becomes the nearest one
+    // it can; the element stays.
+    struct Style {
+        const char *dot, *line;
+        int32_t dotIs, lineIs;
+    } const styles[] = {{"11", "1", 10, 1}, {"0", "1", 1, 1},  {"-7", "8", 1, 7},
+                        {"10", "0", 10, 0}, {"4", "-3", 4, 0}, {"2147483647", "99", 10, 7}};
+    for (const Style &st : styles) {
+        SCOPED_TRACE(std::string(st.dot) + "/" + st.line);
+        const QString path = dir.filePath("G.JSON");
+        Write(path, Document(Element("1", "0", "-1", "0", st.dot, st.line)));
+        ASSERT_TRUE(ReadGraphListFile(path, list));
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].iDotID, st.dotIs);
+        EXPECT_EQ(list[0].iLineID, st.lineIs);
+    }
 }
 
 TEST(ViewerMdlGraphListFile, ElementTexts) {
@@ -185,15 +201,17 @@ TEST_F(ViewerMdlGraphPage, LoggerProgramsListIsCopiedOnceAndNeverWritten) {
 }
 
 TEST_F(ViewerMdlGraphPage, ListLimitsNewDeleteScanAndMoves) {
-    // 20 elements of recorded channels: the graph draws 16, so the list
-    // keeps the first 16 and offers no new element.
+    // 20 elements of recorded channels: all 20 load into list, list box and
+    // graph, and no new element is offered until fewer than 16 remain.
     QByteArray many;
     for (int i = 0; i < 20; ++i)
         many += Element(i % 2 ? "1" : "2", QString::number(i % 2), "-1", QString::number(i));
     Write(mng(), Document(many, 20));
     Open();
-    ASSERT_EQ(form->GraphList.size(), size_t(kMaxGraphElements));
-    EXPECT_EQ(form->ListBoxGrp->count(), kMaxGraphElements);
+    ASSERT_EQ(form->GraphList.size(), 20u);
+    EXPECT_EQ(form->ListBoxGrp->count(), 20);
+    EXPECT_EQ(form->GRP->AxisYList.size(), 20u);
+    EXPECT_EQ(form->GraphList[19].iColor, 19);
     EXPECT_FALSE(form->A("GraphNew")->isEnabled());
     EXPECT_TRUE(form->A("GraphDelete")->isEnabled());
     int asked = 0;
@@ -204,10 +222,18 @@ TEST_F(ViewerMdlGraphPage, ListLimitsNewDeleteScanAndMoves) {
     };
     form->ListBoxGrp->setCurrentRow(3);
     form->GraphDelete();
-    EXPECT_EQ(form->GraphList.size(), size_t(kMaxGraphElements));
+    EXPECT_EQ(form->GraphList.size(), 20u);
     answer = mbYes;
+    for (size_t left = 19; left >= size_t(kMaxGraphElements); --left) {
+        form->ListBoxGrp->setCurrentRow(3);
+        form->GraphDelete();
+        ASSERT_EQ(form->GraphList.size(), left);
+        EXPECT_EQ(form->GRP->AxisYList.size(), left);
+        EXPECT_FALSE(form->A("GraphNew")->isEnabled()) << left;
+    }
+    form->ListBoxGrp->setCurrentRow(3);
     form->GraphDelete();
-    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(asked, 6);
     EXPECT_EQ(form->GraphList.size(), size_t(kMaxGraphElements - 1));
     EXPECT_TRUE(form->A("GraphNew")->isEnabled());
 
@@ -240,6 +266,39 @@ TEST_F(ViewerMdlGraphPage, ListLimitsNewDeleteScanAndMoves) {
     std::vector<TKVGraphElemMDL> stored;
     ASSERT_TRUE(ReadGraphListFile(mng(), stored));
     EXPECT_EQ(stored, form->GraphList);
+}
+
+TEST_F(ViewerMdlGraphPage, AnInputKeepsItsElementsUnitAndModeButIsShownWithoutThem) {
+    Open();
+    struct Case {
+        int32_t group, idx;
+    } const cases[] = {{kGroupAI, 1}, {kGroupDI, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.group);
+        // What the select-graph dialog gives after a probe sensor: the
+        // probe's unit, mode and sub index stay in the element.
+        const TKVGraphElemMDL made{c.group, c.idx, 1, 2, 36, 0xFF, 1, 1, 3};
+        form->OnSelectGraph = [&](TKVGraphElemMDL &e) {
+            e = made;
+            return true;
+        };
+        const size_t before = form->GraphList.size();
+        form->GraphNew();
+        ASSERT_EQ(form->GraphList.size(), before + 1);
+        EXPECT_EQ(form->GraphList.back(), made);
+        std::vector<TKVGraphElemMDL> stored;
+        ASSERT_TRUE(ReadGraphListFile(mng(), stored));
+        EXPECT_EQ(stored.back(), made);
+        // The value axis of an input has no datum mode: it is not turned round.
+        const ::MDL::TKVAxisY *axis = form->GRP->AxisYList.back();
+        EXPECT_EQ(axis->fModeID, 0);
+        EXPECT_EQ(axis->fUnitID, 0);
+        form->ListBoxGrp->setCurrentRow(int(before));
+        form->OnEditGraph = [](TKVGraphElemMDL &) { return true; };
+        form->GraphEdit();
+        EXPECT_EQ(form->GRP->AxisYList.back()->fModeID, 0);
+        EXPECT_EQ(form->GraphList.back(), made);
+    }
 }
 
 TEST_F(ViewerMdlGraphPage, DamagedWorkingListGivesEmptyGraphAndAReason) {

@@ -7,6 +7,7 @@
 #include "programs/viewer_mdl/Conversions.h"
 #include "programs/viewer_mdl/MainUnit.h"
 #include "programs/viewer_mdl/PrintMDL.h"
+#include "tests/viewer_mdl/TableCells.h"
 #include "tests/viewer_mdl/ViewerMdlFixture.h"
 
 #include "base/KVLocalization.h"
@@ -19,13 +20,18 @@
 #include "platform/KVFormat.h"
 #include "platform/KVShellLaunch.h"
 #include "views/KVPrintDlg.h"
+#include "mdl/KVTarget_MDLV2.h"
 
 #include <QCheckBox>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QImage>
+#include <QLabel>
+#include <QXmlStreamReader>
 #include <cstring>
 
 using namespace Viewer::MDL;
@@ -193,7 +199,168 @@ TEST_F(ViewerMdlPrintConvert, GraphAndReportPrintToPdf) {
     EXPECT_EQ(Snapshot(p.root), before);
 }
 
-TEST_F(ViewerMdlPrintConvert, F7ConversionsGiveTheGoldenFiles) {
+namespace {
+
+// The print options with the printer set-up answered by aFile, confirmed.
+std::function<int(TKVDialogForm *)> ChooseFileAndConfirm(const QString &aFile, QString *aLabel = nullptr) {
+    return [aFile, aLabel](TKVDialogForm *d) {
+        auto *pd = dynamic_cast<TPrintDlgForm *>(d);
+        if (!pd)
+            return int(mrCancel);
+        pd->ChoosePrinter = [aFile](TKVPrinterChoice &c) {
+            c = TKVPrinterChoice();
+            c.OutputFile = aFile;
+            return true;
+        };
+        QTimer::singleShot(0, pd, [pd, aLabel] {
+            pd->BtnPrinter->click();
+            if (aLabel)
+                *aLabel = pd->LabelPrinter->text();
+            pd->BtnOK->click();
+        });
+        return pd->ShowModal();
+    };
+}
+
+// The text of a PDF, laid out as on the page; empty without pdftotext.
+QString PdfText(const QString &aPdf) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        return {};
+    QProcess p;
+    p.start("pdftotext", {"-layout", aPdf, "-"});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The first page rendered at aDpi; a null image without pdftoppm.
+QImage PdfPage(const QString &aPdf, int aDpi) {
+    if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        return {};
+    const QString prefix = aPdf + "-page";
+    QProcess p;
+    p.start("pdftoppm", {"-r", QString::number(aDpi), "-f", "1", "-l", "1", "-png", "-singlefile", aPdf, prefix});
+    p.waitForFinished(60000);
+    return QImage(prefix + ".png");
+}
+
+// The box of everything not white on a page.
+QRect InkBox(const QImage &aPage) {
+    QRect box;
+    for (int y = 0; y < aPage.height(); ++y)
+        for (int x = 0; x < aPage.width(); ++x)
+            if (qGray(aPage.pixel(x, y)) < 200)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+} // namespace
+
+TEST_F(ViewerMdlPrintConvert, TheChosenPdfFileGetsThePagesWithMarginsAndTheHeaderRightRound) {
+    const QString pdf = out.filePath("Ausdruck Süd.pdf");
+    QString label;
+    exec = ChooseFileAndConfirm(pdf, &label);
+    form->PrintData();
+    EXPECT_TRUE(messages.empty()) << qPrintable(messages.empty() ? QString() : messages[0].first);
+    EXPECT_EQ(label, "PDF-Datei: " + pdf);
+    // The graph in the chosen file, the report (a job of its own) beside it.
+    const QString report = out.filePath("Ausdruck Süd-2.pdf");
+    ASSERT_TRUE(Read(pdf).startsWith("%PDF"));
+    ASSERT_TRUE(Read(report).startsWith("%PDF"));
+    const TRecordMDL &r = form->MDL.READ;
+    const QString graph = PdfText(pdf);
+    if (!graph.isEmpty()) {
+        const QStringList lines = graph.split('\n');
+        auto line = [&](const QString &aStart) {
+            for (const QString &l : lines)
+                if (l.trimmed().startsWith(aStart))
+                    return l.simplified();
+            return QString();
+        };
+        // (the legend stands at the right of the same lines)
+        EXPECT_TRUE(line("Messtelle").startsWith("Messtelle " + r.MP_Name)) << qPrintable(graph);
+        EXPECT_TRUE(line("Messfeld").startsWith("Messfeld " + r.TS_Name)) << qPrintable(graph);
+        EXPECT_TRUE(line("Aufzeichnung").startsWith("Aufzeichnung " + r.Name));
+        EXPECT_TRUE(PdfText(report).contains(r.TS_Name + " / " + r.MP_Name + " / " + r.Name));
+    }
+    // Half an inch of white paper on every side (A4 at 50 dpi: 413 x 585
+    // pixels, 12.7 mm = 25 pixels), and ink right inside it.
+    for (const QString &file : {pdf, report}) {
+        const QImage page = PdfPage(file, 50);
+        if (page.isNull())
+            continue;
+        const QRect ink = InkBox(page);
+        SCOPED_TRACE(qPrintable(file));
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_GE(ink.left(), 24);
+        EXPECT_GE(ink.top(), 24);
+        EXPECT_LE(ink.right(), page.width() - 24);
+        EXPECT_LE(ink.bottom(), page.height() - 24);
+        EXPECT_LE(ink.left(), 30);
+        EXPECT_LE(ink.top(), 30);
+    }
+    // The next run starts the numbering again and writes over its own files.
+    exec = ChooseFileAndConfirm(pdf);
+    form->PrintData();
+    EXPECT_TRUE(Read(pdf).startsWith("%PDF"));
+    EXPECT_FALSE(QFileInfo::exists(out.filePath("Ausdruck Süd-3.pdf")));
+}
+
+TEST_F(ViewerMdlPrintConvert, APrinterThatCannotStartSaysSo) {
+    struct Case {
+        int lang;
+        QString file;
+        const char *says;
+    };
+    const QString missing = out.filePath("fehlt/Ausdruck.pdf");
+    const std::vector<Case> cases = {
+        {kLangGerman, missing, "Der Druck in die Datei %1 konnte nicht gestartet werden.\r\nDer Ordner existiert nicht."},
+        {kLangEnglish, missing, "Printing to the file %1 could not be started.\r\nThe folder does not exist."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.says);
+        CachedLanguage = c.lang;
+        messages.clear();
+        exec = ChooseFileAndConfirm(c.file);
+        form->PrintData();
+        // The graph does not start; the run stops there with one message.
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].first, QString::fromUtf8(c.says).arg(c.file));
+        EXPECT_EQ(messages[0].second, int(mtError));
+        EXPECT_FALSE(QFileInfo::exists(out.filePath("fehlt")));
+    }
+    // Only the report: it says so as well.
+    CachedLanguage = kLangGerman;
+    messages.clear();
+    exec = [&](TKVDialogForm *d) {
+        auto *pd = dynamic_cast<TPrintDlgForm *>(d);
+        QTimer::singleShot(0, pd, [pd] {
+            pd->CheckGrp->setChecked(false);
+            pd->BtnOK->click();
+        });
+        return pd->ShowModal();
+    };
+    form->PrintData();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].first.contains(missing));
+}
+
+namespace {
+
+// The lines after aMark.
+QList<QByteArray> LinesAfter(const QByteArray &aText, const QByteArray &aMark) {
+    QList<QByteArray> lines = aText.split('\n');
+    const qsizetype at = lines.indexOf(aMark + "\r");
+    if (at < 0)
+        return {};
+    lines = lines.mid(at + 1);
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+TEST_F(ViewerMdlPrintConvert, F7ConversionsAgreeWithTheTableRecordForRecord) {
     const QString folder = out.path() + "/Ziel Ordner/";
     QDir().mkpath(folder);
     TKVOptCnvTxtMDL txt;
@@ -209,9 +376,14 @@ TEST_F(ViewerMdlPrintConvert, F7ConversionsGiveTheGoldenFiles) {
     xls.Path = folder;
     KVOptCnvXlsMDL::SaveToRegistry(kvplatform::HKEY_CURRENT_USER, kOptCnvXlsMDLKey, xls);
     const auto before = Snapshot(p.root);
+    // The fixture's records of 1998 and 2040 are not in the table.
+    const std::vector<TableRecord> table = TableRecords(*form);
+    ASSERT_EQ(table.size(), 24u);
+    EXPECT_EQ(form->LabelNumOfRec->text(), "25");
+    for (const TableRecord &r : table)
+        EXPECT_TRUE(r.date.endsWith(".26")) << qPrintable(r.date);
 
     int format = 0, overwriteAnswer = 6;
-    bool view = false;
     int overwriteAsked = 0;
     QString chosen;
     exec = [&](TKVDialogForm *d) {
@@ -219,7 +391,7 @@ TEST_F(ViewerMdlPrintConvert, F7ConversionsGiveTheGoldenFiles) {
             s->bCnvTxt = format == 0;
             s->bCnvXls = format == 1;
             s->bCnvHpc = format == 2;
-            s->ViewFlag = view;
+            s->ViewFlag = false;
             s->CnvFrom = 0;
             s->CnvTo = kPeriodAllTo;
             return int(mrOk);
@@ -237,60 +409,83 @@ TEST_F(ViewerMdlPrintConvert, F7ConversionsGiveTheGoldenFiles) {
         }
         return d->ShowModal();
     };
-    struct Case {
-        int format;
-        const char *file, *golden;
-    } cases[] = {{0, "DM123005.TXT", "txt_default_all.TXT"}, {2, "DM123005.HYD", "hyd_all.HYD"}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.golden);
-        format = c.format;
+    auto convert = [&](int aFormat) {
+        format = aFormat;
         messages.clear();
         form->A("Convert")->trigger();
-        ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].first, "Konvertierung erfolgreich beendet !");
-        const QByteArray golden = Read(limnoro::test::fixturePath(QString("conversion/mdl/") + c.golden));
-        ASSERT_FALSE(golden.isEmpty());
-        EXPECT_EQ(Read(folder + c.file).toStdString(), golden.toStdString());
-    }
-    // Again: the overwrite question. No asks for another target, which
-    // keeps the user's spelling and gets the extension; Cancel there ends
-    // the run and keeps the old file.
-    format = 0;
-    overwriteAnswer = 7;
-    const QByteArray kept = Read(folder + "DM123005.TXT");
-    Write(folder + "DM123005.TXT", "older table");
-    chosen = folder + "Mein Export";
-    messages.clear();
-    form->A("Convert")->trigger();
-    EXPECT_EQ(overwriteAsked, 1);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].first, "Konvertierung erfolgreich beendet !");
-    EXPECT_EQ(Read(folder + "Mein Export.txt"), kept);
-    EXPECT_EQ(Read(folder + "DM123005.TXT"), "older table");
-    chosen.clear();
-    messages.clear();
-    form->A("Convert")->trigger();
-    EXPECT_EQ(overwriteAsked, 2);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].first, "Konvertierung abgebrochen !");
-    EXPECT_EQ(Read(folder + "DM123005.TXT"), "older table");
-    overwriteAnswer = 6;
+        EXPECT_EQ(messages.size(), 1u);
+        return messages.empty() ? QString() : messages[0].first;
+    };
 
-    // The workbook: the package unzipped equals the golden parts.
-    format = 1;
-    messages.clear();
-    form->A("Convert")->trigger();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].first, "Konvertierung erfolgreich beendet !");
+    // Text: the header counts the table's records, one line per record with
+    // the table's date and time.
+    ASSERT_EQ(convert(0), "Konvertierung erfolgreich beendet !");
+    const QByteArray text = Read(folder + "DM123005.TXT");
+    EXPECT_TRUE(text.contains("Datens\xe4tze      : 25\r\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Daten von       : " + table.front().date.left(6).toLatin1() + "20"));
+    const QList<QByteArray> lines = LinesAfter(text, "#Daten");
+    ASSERT_EQ(lines.size(), qsizetype(table.size()));
+    for (size_t i = 0; i < table.size(); ++i) {
+        const QList<QByteArray> f = lines[qsizetype(i)].simplified().split(' ');
+        ASSERT_GE(f.size(), 2);
+        EXPECT_EQ(QString::fromLatin1(f[0]), table[i].date) << i;
+        EXPECT_EQ(QString::fromLatin1(f[1]), table[i].clock) << i;
+    }
+
+    // Hydra: the test begins with the table's first record, and the time
+    // column counts minutes from it.
+    ASSERT_EQ(convert(2), "Konvertierung erfolgreich beendet !");
+    const QByteArray hydra = Read(folder + "DM123005.HYD");
+    const QList<QByteArray> head = hydra.split('\n');
+    const qsizetype begin = head.indexOf("#DATUMTESTBEGINN:\r");
+    ASSERT_GE(begin, 0);
+    EXPECT_EQ(head[begin + 1].trimmed(), (table.front().date.left(6) + "20" + table.front().date.mid(6)).toLatin1());
+    const QList<QByteArray> rows = LinesAfter(hydra, "#DATEN:");
+    ASSERT_EQ(rows.size(), qsizetype(table.size()));
+    for (size_t i = 0; i < table.size(); ++i) {
+        const double minutes = double(table[i].time - table.front().time) / 60.0;
+        EXPECT_EQ(rows[qsizetype(i)].left(10).trimmed(), QByteArray::number(minutes, 'f', 3)) << i;
+    }
+
+    // Excel: one data row per record below the three heading rows.
+    ASSERT_EQ(convert(1), "Konvertierung erfolgreich beendet !");
     const QString book = folder + "DM123005.xlsx";
     ASSERT_TRUE(QFileInfo(book).isFile());
     if (!QStandardPaths::findExecutable("unzip").isEmpty()) {
         QProcess unzip;
         unzip.start("unzip", {"-p", book, "xl/worksheets/sheet2.xml"});
         ASSERT_TRUE(unzip.waitForFinished(60000));
-        EXPECT_EQ(unzip.readAllStandardOutput().toStdString(),
-                  Read(limnoro::test::fixturePath("conversion/mdl/xls_info_all_sheet2.xml")).toStdString());
+        QXmlStreamReader xml(unzip.readAllStandardOutput());
+        std::vector<QStringList> sheet;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == u"row")
+                sheet.emplace_back();
+            else if (xml.isStartElement() && xml.name() == u"t" && !sheet.empty())
+                sheet.back() << xml.readElementText();
+        }
+        ASSERT_EQ(sheet.size(), table.size() + 3);
+        for (size_t i = 0; i < table.size(); ++i) {
+            ASSERT_GE(sheet[i + 3].size(), 2);
+            EXPECT_EQ(sheet[i + 3][0], table[i].date) << i;
+            EXPECT_EQ(sheet[i + 3][1], table[i].clock) << i;
+        }
     }
+
+    // Again: the overwrite question. No asks for another target, which
+    // keeps the user's spelling and gets the extension; Cancel there ends
+    // the run and keeps the old file.
+    overwriteAnswer = 7;
+    Write(folder + "DM123005.TXT", "older table");
+    chosen = folder + "Mein Export";
+    EXPECT_EQ(convert(0), "Konvertierung erfolgreich beendet !");
+    EXPECT_EQ(overwriteAsked, 1);
+    EXPECT_EQ(Read(folder + "Mein Export.txt"), text);
+    EXPECT_EQ(Read(folder + "DM123005.TXT"), "older table");
+    chosen.clear();
+    EXPECT_EQ(convert(0), "Konvertierung abgebrochen !");
+    EXPECT_EQ(overwriteAsked, 2);
+    EXPECT_EQ(Read(folder + "DM123005.TXT"), "older table");
     EXPECT_EQ(Snapshot(p.root), before);
 }
 

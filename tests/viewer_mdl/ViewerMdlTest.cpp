@@ -8,6 +8,8 @@
 
 #include "base/KVFileTools.h"
 #include "base/KVLocalization.h"
+#include "base/KVDialogForm.h"
+#include "base/KVMessageBox.h"
 #include "mdl/KVSen_MDLV2.h"
 #include "tests/common/TestEnv.h"
 #include "views/KVGraphMDL.h"
@@ -17,6 +19,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QAction>
+#include <QMenu>
+#include <QScreen>
 #include <QLabel>
 #include <QListWidget>
 #include <QTabWidget>
@@ -241,6 +245,45 @@ TEST_F(ViewerMdlMain, LoadsTheFixtureAndLeavesEveryFileAsItWas) {
     auto after = Snapshot(p.root);
     EXPECT_EQ(after.erase("M/M123/005/GM123005_MNG.JSON"), 1u);
     EXPECT_EQ(after, before);
+}
+
+TEST_F(ViewerMdlMain, OpensWholeOnItsScreenWithItsColumnsAndTablePopUp) {
+    // The designed size from the first show on, as the hub starts it.
+    {
+        TMainForm fresh;
+        EXPECT_EQ(fresh.size(), QSize(900, 700));
+    }
+    for (int lang : {0, 1}) {
+        CachedLanguage = lang;
+        Open({"DEV=AM123005.DEV", "PRJROOT=" + p.root});
+        ASSERT_TRUE(form->IsOK);
+        const QRect avail = form->screen()->availableGeometry();
+        EXPECT_TRUE(avail.contains(form->frameGeometry())) << form->frameGeometry().width() << "x"
+                                                           << form->frameGeometry().height();
+        // Every cell of the input tables fits its column (ranges of -10000
+        // digits, headings in either language).
+        for (QTableWidget *g : {form->GridAI, form->GridDI}) {
+            const QFontMetrics fm(g->font());
+            for (int c = 0; c < g->columnCount(); ++c) {
+                int need = 0;
+                for (int r = 0; r < g->rowCount(); ++r)
+                    if (g->item(r, c))
+                        need = std::max(need, fm.horizontalAdvance(g->item(r, c)->text()));
+                EXPECT_GT(g->columnWidth(c), need) << c;
+            }
+        }
+        // The table's pop-up menu runs the table options.
+        EXPECT_EQ(form->GridDTA->contextMenuPolicy(), Qt::CustomContextMenu);
+        ASSERT_EQ(form->TablePopup->actions().size(), 1);
+        EXPECT_EQ(form->TablePopup->actions()[0]->text(), lang ? "&Settings" : "&Einstellungen");
+        TKVDialogForm *shown = nullptr;
+        form->OnExecDialog = [&](TKVDialogForm *d) {
+            shown = d;
+            return int(mrCancel);
+        };
+        form->TablePopup->actions()[0]->trigger();
+        EXPECT_EQ(shown, form->OptionsTabDialog());
+    }
 }
 
 TEST_F(ViewerMdlMain, BadDeviceFileNameOrFileClosesWithInvalidFile) {

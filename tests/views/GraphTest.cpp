@@ -292,3 +292,22 @@ TEST(Graph, RubberBandStandsOutOnGridLinesAndBothBackgrounds) {
         g.mouse(QEvent::MouseButtonRelease, {400, gridY + 90}, Qt::LeftButton, Qt::NoButton);
     }
 }
+
+// The time scale starts at the plot's left edge, but the whole span was
+// fitted into the axis's full width: at some widths the last hours of a day
+// lay right of the plot, out of view.
+TEST(Graph, ZoomAllShowsTheLastRecordAtEveryWidth) {
+    Graph g(1441, 60); // a day of minute records
+    for (int width : {700, 760, 792, 830, 900, 1092, 1300, 1600}) {
+        g.graph.resize(width, 600);
+        g.graph.ZoomAll();
+        bool valid = false;
+        const int x = g.graph.AxisX->TimeToWin(g.graph.AxisX->fLast - g.graph.AxisX->fFirst, valid);
+        EXPECT_TRUE(valid) << width;
+        EXPECT_LE(x, g.graph.Plot->width()) << width;
+        // The finest level that fits: one level finer puts the end out of view.
+        g.graph.ZoomInX();
+        EXPECT_GE(g.graph.AxisX->TimeToWin(g.graph.AxisX->fLast - g.graph.AxisX->fFirst), g.graph.Plot->width())
+            << width;
+    }
+}

@@ -136,6 +136,57 @@ TEST(GridDTA, ValueCells) {
     EXPECT_EQ(g.grid.CellText(2, 2), "-"); // every raw value from 0xFFF0 up is missing
 }
 
+// A recording that leaves a sensor out packs the recorded values one after
+// the other: the columns after the gap must read their own channel, not the
+// one at their sensor's index. The same records with every sensor recorded
+// give the texts to compare with.
+TEST(GridDTA, ColumnsAfterASensorLeftOutOfTheRecordingShowTheirOwnValues) {
+    const std::vector<viewtest::Record> recs = {
+        {kT0, {20000, 25000, 30000}}, {kT0 + 60, {21000, 26000, viewtest::kNoValue}}, {kT0 + 120, {22000, 27000, 100}}};
+    GridFixture full(recs);
+    // Temperature not recorded: each record is the time, level and conductivity.
+    GridFixture skip(std::vector<viewtest::Record>{});
+    TKVTarget &t = skip.rec.target;
+    t.READ.MASK[0] = 0b101;
+    t.READ.iRecSize = 4;
+    t.READ.iRecSizeWithT = 8;
+    t.AssignRecStatusToSen();
+    t.AssignValueOfsToSen();
+    QByteArray bytes;
+    for (const viewtest::Record &r : recs)
+        for (uint32_t field : {r.time, uint32_t(r.v[0]) | uint32_t(r.v[2]) << 16})
+            for (int i = 0; i < 4; ++i)
+                bytes.append(char((field >> (8 * i)) & 0xFF));
+    QFile f(skip.rec.path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    t.FindMinAndMaxValues(skip.rec.path);
+
+    struct Col {
+        uint8_t what;
+        int sen, recFull, recSkip;
+        uint8_t unit, prec;
+    } cols[] = {{kColValue, 0, 0, 0, 36, 3}, {kColValue, 2, 2, 1, 67, 0}, {kColDigits, 2, 2, 1, 0, 0}};
+    for (const Col &c : cols) {
+        full.grid.PadList.push_back(std::make_unique<TKVPadListItem>(c.what, c.unit, 0, 10, c.prec, 0, QString(),
+                                                                      int16_t(c.sen), int16_t(c.recFull),
+                                                                      full.rec.target.SEN[size_t(c.sen)].get(), nullptr));
+        skip.grid.PadList.push_back(std::make_unique<TKVPadListItem>(c.what, c.unit, 0, 10, c.prec, 0, QString(),
+                                                                      int16_t(c.sen), int16_t(c.recSkip),
+                                                                      t.SEN[size_t(c.sen)].get(), nullptr));
+    }
+    full.init();
+    skip.init();
+    ASSERT_EQ(skip.grid.RowCount(), 4);
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(skip.grid.CellText(c, r), full.grid.CellText(c, r)) << "row " << r << " column " << c;
+    EXPECT_EQ(skip.grid.CellText(2, 1), "7530"); // 30000 digits of the conductivity sensor
+    EXPECT_EQ(skip.grid.CellText(1, 2), "-");
+    EXPECT_EQ(skip.grid.CellText(0, 3), full.grid.CellText(0, 3));
+}
+
 TEST(GridDTA, HeaderLinesInBothLanguages) {
     GridFixture g(viewtest::Ramp(2, 60));
     g.rec.target.SEN[2]->bIsLF20 = true;

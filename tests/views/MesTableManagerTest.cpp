@@ -5,12 +5,14 @@
 
 #include "base/KVLocalization.h"
 #include "device/KVCtrl.h"
+#include "tests/base/ModalDriver.h"
 #include "tests/common/TestEnv.h"
 #include "views/KVCtrlTableDlg.h"
 #include "views/KVCtrlTablesGrid.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -172,4 +174,31 @@ TEST_F(MesTableManager, DeleteOnlyOnYesAndTheLastOneDisablesTheButtons)
     EXPECT_TRUE(Files().isEmpty());
     for (QPushButton *b : {dlg.BtnTabEdit, dlg.BtnTabCopy, dlg.BtnTabErase})
         EXPECT_FALSE(b->isEnabled());
+}
+
+// The save dialog's file type read "Messtabellen" in English too.
+TEST_F(MesTableManager, SaveDialogSpeaksTheLanguageOfTheRun)
+{
+    dlg.OnSaveFile = nullptr;
+    struct Case {
+        int lang;
+        const char *filter, *title;
+    } cases[] = {{kLangGerman, "Messtabellen (*.kvxtab.json)", "Messtabelle speichern unter"},
+                 {kLangEnglish, "Measurement tables (*.kvxtab.json)", "Save measurement table as"}};
+    for (const Case &c : cases) {
+        CachedLanguage = c.lang;
+        QStringList filters;
+        QString title;
+        limnoro::test::WhenModal([&](QWidget *w) {
+            if (auto *fd = qobject_cast<QFileDialog *>(w)) {
+                filters = fd->nameFilters();
+                title = fd->windowTitle();
+            }
+            w->close();
+        });
+        dlg.TabNewClick(); // the editor ends with OK: the save dialog asks for the file
+        EXPECT_TRUE(Files().isEmpty());
+        EXPECT_EQ(filters, QStringList{QString::fromUtf8(c.filter)}) << c.lang;
+        EXPECT_EQ(title, QString::fromUtf8(c.title)) << c.lang;
+    }
 }

@@ -149,6 +149,46 @@ TEST(ThresholdView, EveryCaptionStaysInsideTheViewInBothLanguages) {
     }
 }
 
+// Pellam's alarm page showed the component's own colours: the limits black
+// on black boxes and the mode's caption yellow on the light ground. With the
+// pages' colours each text stands out from what lies under it.
+TEST(ThresholdView, ThePagesColoursShowTheLimitsAndTheModesCaption) {
+    TKVThresholdView v;
+    Well(v);
+    v.ApplyDesignColours();
+    v.fIsLowDefined = v.fIsHighDefined = true;
+    v.fThrLow = 2;
+    v.fThrHigh = 8;
+    v.fThrMode = 0;
+    QImage img(v.size(), QImage::Format_RGB32);
+    {
+        QPainter p(&img);
+        v.Paint(p);
+    }
+    // Pixels of the text colour and of the ground colour in a text's box.
+    auto count = [&](QRect box, const QColor &text, const QColor &ground) {
+        std::pair<int, int> n{0, 0};
+        box = box.intersected(img.rect());
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QRgb c = img.pixel(x, y) & 0xFFFFFF;
+                n.first += c == (text.rgb() & 0xFFFFFF);
+                n.second += c == (ground.rgb() & 0xFFFFFF);
+            }
+        return n;
+    };
+    ASSERT_NE(v.fColorThrFont, v.fColorThrBK);
+    for (double limit : {v.fThrLow, v.fThrHigh}) {
+        const auto [text, ground] = count(QRect(232, v.GetY(limit) + 2, 50, 12), v.fColorThrFont, v.fColorThrBK);
+        EXPECT_GT(text, 10) << limit;
+        EXPECT_GT(ground, 10) << limit;
+    }
+    ASSERT_NE(v.fColorThr, v.fColorGroundBk);
+    const auto [text, ground] = count(QRect(130, v.GetY(v.fValue) + 2, 60, 12), v.fColorThr, v.fColorGroundBk);
+    EXPECT_GT(text, 3); // the cores of the glyphs; their edges are blended
+    EXPECT_GT(ground, 10);
+}
+
 // Looking the view up among a window's children finds the view only.
 TEST(ThresholdViewLookup, FindChildrenTellsItFromOtherWidgets) {
     QWidget window;

@@ -231,12 +231,14 @@ TEST_F(WellPicture, ShortSpansDropArrowsAndMoveTexts) {
     w.Value = 10.0 * (262 - 10) / 262.0;
     w.Paint();
     ASSERT_EQ(w.GetY(w.Value), 48);
+    // The value stands just above the line and its caption a text line
+    // above it (13 pixels with the font the picture was drawn for).
     const int th = QFontMetrics(w.TextFont(false)).height();
     ASSERT_NE(Text("Datum ROK"), nullptr);
-    EXPECT_EQ(Text("Datum ROK")->a, QPoint(170, 38 - th - 14));
     EXPECT_EQ(Text("4.25 m")->a, QPoint(170, 38 - th - 1));
-    EXPECT_EQ(Text("Datum GOK")->a.y(), 38 - th - 14);
+    EXPECT_EQ(Text("Datum ROK")->a, QPoint(170, std::max(0, 38 - 2 * th - 1)));
     EXPECT_EQ(Text("4.00 m")->a.y(), 38 - th - 1);
+    EXPECT_EQ(Text("Datum GOK")->a.y(), std::max(0, 38 - 2 * th - 1));
     EXPECT_TRUE(HasArrow(Shape::ArrowUp, 160, 38));
     EXPECT_TRUE(HasArrow(Shape::ArrowUp, 120, 38));
     EXPECT_FALSE(HasArrow(Shape::ArrowDown, 160, 48));
@@ -252,7 +254,19 @@ TEST_F(WellPicture, ShortSpansDropArrowsAndMoveTexts) {
     w.Value = 10.0 * (278 - 10) / 278.0; // y 32 with the casing top at 22
     w.Paint();
     ASSERT_EQ(w.GetY(w.Value), 32);
-    EXPECT_EQ(Text("Datum GOK")->a.y(), 22 - th - 14);
+    // Above a casing top at y 22 there is no room for both lines: the
+    // caption stays inside the picture (it was cut at the top) and the value
+    // follows below it instead of covering it.
+    const TKVGroundWaterShape *gok = Text("Datum GOK");
+    ASSERT_NE(gok, nullptr);
+    EXPECT_EQ(gok->a.y(), std::max(0, 22 - 2 * th - 1));
+    EXPECT_GE(gok->a.y(), 0);
+    EXPECT_GE(Text("4.00 m")->a.y(), gok->a.y() + th);
+    for (const TKVGroundWaterShape &t : w.Shapes()) {
+        if (t.kind == TKVGroundWaterShape::Text) {
+            EXPECT_GE(t.a.y(), 0) << t.text.toStdString();
+        }
+    }
 }
 
 TEST_F(WellPicture, FloodedWellFillsTubeAndGround) {

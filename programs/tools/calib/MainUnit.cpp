@@ -123,6 +123,8 @@ TMainForm::TMainForm(QWidget *parent)
     EndProgram = MakeAction(QStringLiteral("EndProgram"), QStringLiteral("&Beenden"), QStringLiteral("E&xit"));
     Connect = MakeAction(QStringLiteral("Connect"), QStringLiteral("&Verbindung herstellen"), QStringLiteral("&Establish connection"));
     OptionsEnv = MakeAction(QStringLiteral("OptionsEnv"), QStringLiteral("&Einstellungen"), QStringLiteral("&Settings"));
+    OptionsToolBars = MakeAction(QStringLiteral("OptionsToolBars"), QStringLiteral("&Symbolleisten ..."),
+                                 QStringLiteral("&Tool bars ..."));
     ShowAboutDlg = MakeAction(QStringLiteral("ShowAboutDlg"), QStringLiteral("&Info über ..."), QStringLiteral("&About ..."));
     for (int i = 0; i < kMaxSensors; ++i) {
         CalSensor[i] = MakeAction(QStringLiteral("CalSensor%1").arg(i), QString(), QString());
@@ -137,10 +139,12 @@ TMainForm::TMainForm(QWidget *parent)
     probe->addAction(EndProgram);
     QMenu *opt = menuBar()->addMenu(LangText(QStringLiteral("&Optionen"), QStringLiteral("&Options")));
     opt->addAction(OptionsEnv);
+    opt->addAction(OptionsToolBars);
 
     connect(EndProgram, &QAction::triggered, this, [this] { close(); });
     connect(Connect, &QAction::triggered, this, [this] { IsConnected ? ConnectOFF() : ConnectON(); });
-    connect(OptionsEnv, &QAction::triggered, this, [this] { DoOptionsEnv(); });
+    connect(OptionsEnv, &QAction::triggered, this, [this] { DoOptionsEnv(TOptionsEnvDlgForm::kPageGeneral); });
+    connect(OptionsToolBars, &QAction::triggered, this, [this] { DoOptionsEnv(TOptionsEnvDlgForm::kPageView); });
     connect(ShowAboutDlg, &QAction::triggered, this, [this] {
         AboutDlg.ProductMain = QStringLiteral("Limnoro NG");
         AboutDlg.ProductName = LangText(QStringLiteral("Sensor Kalibrierung"), QStringLiteral("Sensor Calibration"));
@@ -320,6 +324,7 @@ void TMainForm::FormShow(const QStringList &aArgs)
         Connect->setVisible(false);
         EndProgram->setEnabled(true);
         OptionsEnv->setEnabled(true);
+        OptionsToolBars->setEnabled(true);
     }
 }
 
@@ -356,7 +361,9 @@ void TMainForm::EnableIdleActions()
     Connect->setVisible(true);
     Connect->setEnabled(true);
     OptionsEnv->setVisible(true);
+    OptionsToolBars->setVisible(true);
     OptionsEnv->setEnabled(true);
+    OptionsToolBars->setEnabled(true);
 }
 
 void TMainForm::ConnectON()
@@ -371,6 +378,7 @@ void TMainForm::ConnectON()
     EndProgram->setEnabled(false);
     Connect->setEnabled(false);
     OptionsEnv->setEnabled(false);
+    OptionsToolBars->setEnabled(false);
 }
 
 void TMainForm::ConnectOFF()
@@ -430,6 +438,7 @@ void TMainForm::QueryOK()
     Connect->setEnabled(true);
     EndProgram->setEnabled(true);
     OptionsEnv->setEnabled(true);
+    OptionsToolBars->setEnabled(true);
     SetConnectCaption(true);
     Exec.Insert(kJobValue);
 }
@@ -494,9 +503,10 @@ void TMainForm::DoTool0()
     Exec.Insert(kJobQuery);
 }
 
-void TMainForm::DoOptionsEnv()
+void TMainForm::DoOptionsEnv(int aPage)
 {
     const int old = OptEnv.iRegPortPrb;
+    OptionsEnvDlg->StartPage = aPage;
     OptionsEnvDlg->exec();
     OptEnv.SetDefaults();
     OptEnv.LoadFromRegistry();

@@ -91,6 +91,7 @@ public:
     QAction *EndProgram = nullptr;
     QAction *Connect = nullptr;
     QAction *OptionsEnv = nullptr;
+    QAction *OptionsToolBars = nullptr; // the settings on the tool bars' page
     QAction *ShowAboutDlg = nullptr;
     std::array<QAction *, kMaxSensors> CalSensor{};
     QMenu *MenuCalib = nullptr;
@@ -101,7 +102,8 @@ public:
     void ConnectON();
     void ConnectOFF();
     void DoCalib(int AChn);
-    void DoOptionsEnv();
+    // The settings dialog on aPage (TOptionsEnvDlgForm::kPageGeneral or kPageView).
+    void DoOptionsEnv(int aPage = 0);
 
     // Probe panel.
     void DrawProbe();

@@ -87,7 +87,7 @@ void TOptionsEnvDlgForm::Prepare()
     Rec.SetDefaults();
     Rec.LoadFromRegistry();
     SetData(Rec);
-    Pages->setCurrentIndex(0);
+    Pages->setCurrentIndex(StartPage == kPageView ? kPageView : kPageGeneral);
 }
 
 void TOptionsEnvDlgForm::showEvent(QShowEvent *e)

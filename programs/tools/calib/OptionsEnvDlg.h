@@ -20,8 +20,11 @@ public:
 
     void SetData(const TOptionsEnv &ARec);
     void GetData(TOptionsEnv &ARec) const;
-    // Defaults, then the stored values, into the controls; the first page.
+    // Defaults, then the stored values, into the controls; the page
+    // StartPage (the first, or the tool bars' page).
     void Prepare();
+    static constexpr int kPageGeneral = 0, kPageView = 1;
+    int StartPage = kPageGeneral;
 
     TOptionsEnv Rec;
     QTabWidget *Pages = nullptr;

@@ -20,6 +20,8 @@ constexpr int kNextAttemptMs = 100;
 // Wait for the identify answer after the request was sent.
 constexpr int kIdentifyWaitMs = 1000;
 constexpr const char *kComPortPB = "ComPortPB";
+// Step of the command action that waits for the answer to the sent request.
+constexpr int kStepAnswer = 2;
 } // namespace
 
 bool IsProbeProgramType(int aTypeID)
@@ -71,13 +73,19 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent), ENV(this), STYLE(this)
     TimNext.setInterval(kNextAttemptMs);
     QObject::connect(&TimNext, &QTimer::timeout, this, [this] { DoScan(); });
 
-    DetectPkt.OnRsComPkt = [this](TKVDetect *) {
-        // Only the answer to the identify request names the device type.
-        if (RPkt.GetCommand() == PBB::kCmdIdentify) fIdentified = true;
-        CmdPB.ExeHandler(kEvPacket);
-    };
+    DetectPkt.OnRsComPkt = [this](TKVDetect *) { CmdPB.ExeHandler(kEvPacket); };
     DetectPkt.OnRsComACK = [this](TKVDetect *) { CmdPB.ExeHandler(kEvAck); };
-    DetectPkt.OnRsComNAK = [this](TKVDetect *) { CmdPB.ExeHandler(kEvNak); };
+    DetectPkt.OnRsComNAK = [this](TKVDetect *) {
+        // A NAK to the identify request is an answer like any other: the
+        // search ends. The shared command action counts a NAK as a refusal,
+        // which holds where a command's answer matters, so the tool takes it
+        // here while the action waits for the answer.
+        if (CmdPB.Enabled && CmdPB.Action == kStepAnswer) {
+            CmdOK();
+            return;
+        }
+        CmdPB.ExeHandler(kEvNak);
+    };
     ComPB.OnRxChar = [this](TCustomComm *, uint32_t count) { DetectFromComm(ComPB, DetectPkt, count); };
 
     QObject::connect(BtnCancel, &QPushButton::clicked, this, [this] { close(); });
@@ -160,7 +168,6 @@ void TMainForm::DoScan()
     DetectPkt.ComType = ctTypeEX;
     MakeCmdPBB(SPkt, PBB::kCmdIdentify);
     CmdPB.DelayTime = kIdentifyWaitMs;
-    fIdentified = false;
     RPkt.Clear();
     CmdPB.Enabled = true;
     CmdPB.Start();
@@ -185,12 +192,10 @@ void TMainForm::CmdError()
 
 void TMainForm::CmdOK()
 {
-    // An ACK ends the exchange without an identify answer: no device type
-    // was seen, so the attempt failed like an unanswered one.
-    if (!fIdentified) {
-        CmdError();
-        return;
-    }
+    // Any answer ends the search: a packet, an ACK or a NAK. An ACK or a NAK
+    // carries no frame header, so the receive packet still holds no device
+    // type (0) and the probe that answered is reported as not supported
+    // rather than as missing.
     CmdPB.Enabled = false;
     const int type = RPkt.GetTypeID();
     ClosePort();

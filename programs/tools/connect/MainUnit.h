@@ -79,7 +79,6 @@ private:
     void ClosePort();
     // A program path without a folder is taken from the folder this tool lies in.
     QString ProgramPath(const QString &AProg) const;
-    bool fIdentified = false; // an identify answer arrived in this attempt
 };
 
 } // namespace Connect
