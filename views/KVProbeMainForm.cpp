@@ -157,13 +157,6 @@ QString TextRtcFailed()
 {
     return LangText("Die RTC Anpassung konnte nicht durchgeführt werden.", "The RTC adjustment could not be performed.");
 }
-QString TextPortNotMapped()
-{
-    return LangText("Für %1 ist keine Schnittstelle des Rechners eingetragen.\r\nBitte ordnen Sie %1 unter "
-                    "Optionen > Schnittstelle ein Gerät zu.",
-                    "No device of this computer is set for %1.\r\nPlease assign a device to %1 under "
-                    "Options > Port.");
-}
 // The probe did not answer on the device a port name stands for by itself.
 QString TextPortNotMappedTried()
 {
@@ -178,13 +171,6 @@ QString TextPortNotMappedTriedBus()
                     "in der Gerätedatenbank beim Zugangspunkt für %1 das Gerät des Datenbusses.",
                     "No device of this computer is set for %1; %2 was tried.\r\nPlease choose the data bus's device "
                     "for %1 at the access point in the device database.");
-}
-QString TextPortNotMappedBus()
-{
-    return LangText("Für %1 ist keine Schnittstelle des Rechners eingetragen.\r\nBitte ordnen Sie %1 in der "
-                    "Gerätedatenbank beim Zugangspunkt ein Gerät zu.",
-                    "No device of this computer is set for %1.\r\nPlease assign a device to %1 at the access "
-                    "point in the device database.");
 }
 // The confirmation of the level sensor's alarm commands, else of the temperature's.
 QString TextAskAlarm(bool aOn, bool aTemperature)
@@ -591,6 +577,9 @@ void TKVProbeMainForm::CreateWidgets()
     Grp->fTOCSectionList = &TOCSectionList;
     ListBoxGrp = new QListWidget(split);
     ListBoxGrp->setObjectName(QStringLiteral("ListBoxGrp"));
+    ListBoxGrp->setItemDelegate(new TKVCurveListDelegate(
+        [this](int aRow) -> const TKVGraphElemKVL * { return KDL.GRAPHIC.MainItem(aRow); }, Policy.CurveListStyle,
+        ListBoxGrp));
     split->setStretchFactor(0, 4);
     split->setStretchFactor(1, 1);
     split->setSizes({760, 220});
@@ -873,6 +862,12 @@ void TKVProbeMainForm::ArrangeGraphToolBars()
 void TKVProbeMainForm::WireSession()
 {
     Session.OnQueryOK = [this] { QueryOK(); };
+    // A device pulled out while idle is told at once; a read it breaks off
+    // tells it when it ends.
+    ComPB.OnDeviceRemoved = [this](TCustomComm *) {
+        if (!fAutoReading && IsConnected)
+            QTimer::singleShot(0, this, [this] { TellDeviceRemoved(-1); });
+    };
     Session.OnQueryError = [this](bool aNotRequested) { QueryError(aNotRequested); };
     Session.OnPollDone = [this] { ValueOK(); };
     Session.OnPollFailed = [this] { ValueError(); };
@@ -981,11 +976,27 @@ void TKVProbeMainForm::WireSession()
                                           : LangText("Messdaten werden aktualisiert ..", "Updating measurement data .."));
         ShowIndicator(true);
         Files.InitActualFiles(KDL, sPrjPath, Trace);
+        fAutoReading = true;
         Session.StartReadAuto(from, &Files.ActualDTA, &Files.ActualLOG);
     };
     Session.OnReadAutoDone = [this](bool aFailed) {
+        fAutoReading = false;
         QApplication::restoreOverrideCursor();
         ShowStatusBarText(QString());
+        if (aFailed && DeviceGone()) {
+            // Unplugged while reading: what came is kept, and the user is
+            // told how much.
+            TKVMergeResult r;
+            MergeAfterRead(r);
+            UpdateStatusDisplay();
+            UpdateGraphPage(false);
+            UpdateTablePage(false);
+            UpdateLogPage();
+            ShowIndicator(false);
+            Exec.UnLock();
+            TellDeviceRemoved(r.Records);
+            return;
+        }
         if (aFailed) {
             // Told, and no further periodic reads until the next connection;
             // what was read until then is merged all the same.
@@ -1230,16 +1241,37 @@ bool TKVProbeMainForm::OpenComPort()
     }
     // Which device the name stands for and why it failed, for the user to
     // act on: a name that stands for no device is told where to set one.
-    const QString path = StoredComPortPath(PortName());
     LabelStatusDevice->setText(PortName() + QStringLiteral(" = ") + ComPortDevicePath(PortName()) + QStringLiteral(": ") + why);
     LabelStatusDevice->setToolTip(LabelStatusDevice->text());
     QString text = Policy.Texts.PortCannotBeInitialized().arg(PortName());
-    if (path.isEmpty())
-        text += QStringLiteral("\r\n\r\n") + (IsPreselectedPort ? TextPortNotMappedBus() : TextPortNotMapped()).arg(PortName());
+    // On the data bus the port comes from the device database alone.
+    if (!IsComPortMapped(PortName()))
+        text += QStringLiteral("\r\n\r\n") + ComPortNotMappedText(PortName(), !IsPreselectedPort);
     if (!why.isEmpty())
         text += QStringLiteral("\r\n\r\n") + why;
     Message(text, mtError, {mbOK});
     return false;
+}
+
+bool TKVProbeMainForm::DeviceGone() const
+{
+    if (ComPB.DeviceRemoved())
+        return true;
+    const QString path = ComPortDevicePath(PortName());
+    return !path.isEmpty() && !QFileInfo::exists(path);
+}
+
+void TKVProbeMainForm::TellDeviceRemoved(int aRecordsKept)
+{
+    if (fRemovalTold)
+        return;
+    fRemovalTold = true;
+    QApplication::restoreOverrideCursor();
+    Log->LogIt(svERROR, QStringLiteral("Device removed: ") + ComPortDevicePath(PortName()));
+    ConnectOFF();
+    ComPB.Close();
+    IsPortOpen = false;
+    Message(CommDeviceRemovedText(ComPortDevicePath(PortName()), aRecordsKept), mtError, {mbOK});
 }
 
 void TKVProbeMainForm::ShowIndicator(bool aState)
@@ -1262,6 +1294,7 @@ void TKVProbeMainForm::ConnectON()
     }
     IsFirstContact = true;
     IsAutoReadError = false;
+    fRemovalTold = false;
     DisableAll();
     KeepDisabled = false;
     Session.StartQuery();
@@ -1544,7 +1577,7 @@ void TKVProbeMainForm::QueryError(bool aNotRequested)
         // the first built-in port): the user is told which one was tried and
         // where to choose the probe's.
         QString text = ProbeTexts::ConnectFailed();
-        if (StoredComPortPath(PortName()).isEmpty())
+        if (!IsComPortMapped(PortName()))
             text += QStringLiteral("\r\n\r\n") +
                     (IsPreselectedPort ? TextPortNotMappedTriedBus() : TextPortNotMappedTried()).arg(PortName(), ComPortDevicePath(PortName()));
         Message(text, mtError, {mbOK});
@@ -1565,6 +1598,10 @@ void TKVProbeMainForm::ValueOK()
 void TKVProbeMainForm::ValueError()
 {
     QApplication::restoreOverrideCursor();
+    if (DeviceGone()) {
+        TellDeviceRemoved(-1);
+        return;
+    }
     if (Message(Policy.Texts.ConnectionInterrupted(), mtError, {mbOK, mbRetry}) == mrRetry)
         Session.RetryPoll();
     else
@@ -1664,7 +1701,8 @@ void TKVProbeMainForm::ExecRead()
         result = dlg.Execute(port, SPkt);
     }
     ShowStatusBarText(QString());
-    if (IsReadDirect && result != mrOk) {
+    const bool gone = result != mrOk && DeviceGone();
+    if (IsReadDirect && result != mrOk && !gone) {
         IsAutoReadError = true;
         Message(TextAutoReadCancelled(), mtError, {mbOK});
     }
@@ -1672,6 +1710,18 @@ void TKVProbeMainForm::ExecRead()
     // the actual device file is taken over even when no record came.
     TKVMergeResult r;
     MergeAfterRead(r);
+    if (gone) {
+        // Unplugged while reading: no port to go back to.
+        KDL.ConvertSensorPARAMToOUTPUT();
+        UpdateStatusDisplay();
+        UpdateGraphPage(true);
+        UpdateTablePage(false);
+        UpdateLogPage();
+        IsReadDirect = false;
+        Exec.UnLock();
+        TellDeviceRemoved(r.Records);
+        return;
+    }
     const QString fmt = QStringLiteral("dd.MM.yyyy, HH:mm:ss");
     if (r.Records < 1)
         Log->LogIt(svINFO, QStringLiteral("Read data [Num=%1]").arg(r.Records));

@@ -11,7 +11,6 @@
 #include "programs/pellam/Draw.h"
 #include "programs/pellam/EditLocationDlg.h"
 #include "programs/pellam/GraphEditDlg.h"
-#include "programs/pellam/GraphListItem.h"
 #include "programs/pellam/OptionsEnvDlg.h"
 #include "programs/pellam/OptionsSenDlg.h"
 #include "programs/pellam/RecordDlg.h"
@@ -77,6 +76,7 @@ TKVProbeFramePolicy PellamFramePolicy()
     p.IsSupportedType = [](int aType) { return aType <= 63 && IsSupportedTypeID(aType); };
     p.HasReadInterval = false;
     p.InfoPanelName = QStringLiteral("PanelGraphInfo");
+    p.CurveListStyle = TKVCurveListStyle::Pellam();
     p.ReadOnEmptyBattery = true;
     p.Session.RequestedTypes = {kPellamTypeID};
     p.Session.QueryAtMaxBaud = false;
@@ -111,8 +111,6 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     GraphEditDlg = new TGraphEditDlgForm(this);
     CreateProgramActions();
     CreateRecordAndAlarmPages();
-    ListBoxGrp->setItemDelegate(new TGraphListItemDelegate(
-        [this](int aRow) -> const TKVGraphElemKVL * { return KDL.GRAPHIC.MainItem(aRow); }, ListBoxGrp));
 }
 
 TMainForm::~TMainForm() = default;

@@ -301,6 +301,7 @@ void TMainForm::CreateStatePages()
     alarmLayout->addWidget(PagesAlarm, 1);
     ThresholdView = new TKVThresholdView(TabAlarm);
     ThresholdView->setObjectName(QStringLiteral("ThresholdView"));
+    ThresholdView->ApplyDesignColours();
     ThresholdView->setFixedWidth(kThresholdViewWidth);
     alarmLayout->addWidget(ThresholdView);
     for (int i = 0; i < kMaxSensors; ++i) {

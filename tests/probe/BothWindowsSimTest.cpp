@@ -4,7 +4,7 @@
 // automatic conversions, the administrator's bar and page, the menus and
 // keys, the curve list, the first graph view, the window's place, the
 // table's log rows, the tool bars, the alarm buttons, the display options,
-// a renamed sensor and the page after an erase.
+// a renamed sensor, the page after an erase and an unplugged probe.
 
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVLocalization.h"
@@ -35,6 +35,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+
+#include <algorithm>
 
 using namespace both_test;
 
@@ -171,6 +173,74 @@ TYPED_TEST(BothWindows, AProbeVanishingMidReadKeepsWhatWasRead)
     EXPECT_LT(got.size(), all.size());
     EXPECT_TRUE(all.startsWith(got));
     EXPECT_TRUE(QDir(this->project + "NEW").entryList(QDir::Files).isEmpty());
+}
+
+// A probe unplugged (its device goes away) is told with the device's path:
+// while idle at once, during a read when the read breaks off, with the
+// records that read brought and kept. No "connection interrupted" choice to
+// retry what cannot answer.
+TYPED_TEST(BothWindows, AnUnpluggedProbeIsToldWithTheRecordsKept)
+{
+    const auto dataRequests = [this] {
+        return this->port.Locked([](sim::SimProbe &p) {
+            return int(std::count(p.commandLog.begin(), p.commandLog.end(), 132));
+        });
+    };
+    {
+        // During the first read: the second data block does not come, the
+        // device goes.
+        this->port.Locked([](sim::SimProbe &p) {
+            p.AddFault({sim::SimFault::Silence, 132, 1, -1});
+            return 0;
+        });
+        // The read may run in a dialog of its own: a timer pulls the plug
+        // once the second block is asked for.
+        const QString path = QString::fromStdString(this->port.Path());
+        QTimer plug;
+        plug.setInterval(5);
+        QObject::connect(&plug, &QTimer::timeout, [&] {
+            if (dataRequests() >= 2) {
+                plug.stop();
+                this->port.StopPort();
+            }
+        });
+        plug.start();
+        auto &w = this->Start({});
+        ASSERT_TRUE(this->WaitConnected());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !this->messages.isEmpty(); }, kReadWaitMs));
+        const QString text = this->messages.join("|");
+        EXPECT_TRUE(text.startsWith("The device " + path + " was removed")) << text.toStdString();
+        const int kept = w.Files.MainDTA.NumOfRec();
+        EXPECT_GT(kept, 0);
+        EXPECT_LT(kept, this->kRecords);
+        EXPECT_TRUE(text.contains(QString("The %1 records read before were saved.").arg(kept))) << text.toStdString();
+        EXPECT_FALSE(text.contains("interrupted")) << text.toStdString();
+        QTest::qWait(300);
+        EXPECT_EQ(this->messages.size(), 1) << text.toStdString();
+        EXPECT_FALSE(w.IsConnected);
+        EXPECT_TRUE(w.Action("Connect")->isEnabled() || !w.Action("Connect")->isVisible());
+    }
+    this->main.reset();
+    this->messages.clear();
+    this->port.Locked([](sim::SimProbe &p) {
+        p.ClearFaults();
+        return 0;
+    });
+    ASSERT_TRUE(this->port.Start()) << this->port.Error();
+    StoreComPortPath("COM1", QString::fromStdString(this->port.Path()));
+    {
+        // While idle: told at once, without records.
+        auto &w = this->Start({});
+        ASSERT_TRUE(this->WaitConnected());
+        ASSERT_TRUE(this->WaitFirstRead());
+        ASSERT_TRUE(this->WaitQuiet());
+        this->messages.clear();
+        const QString path = QString::fromStdString(this->port.Path());
+        this->port.StopPort();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !this->messages.isEmpty(); }, kReadWaitMs));
+        EXPECT_EQ(this->messages.first(), "The device " + path + " was removed (unplugged or switched off).");
+        EXPECT_FALSE(w.IsConnected);
+    }
 }
 
 TYPED_TEST(BothWindows, AutomaticConversionRunsAfterTheReadInItsOrder)
