@@ -56,6 +56,25 @@ QByteArray bytes(const std::vector<uint8_t> &v)
     return QByteArray(reinterpret_cast<const char *>(v.data()), qsizetype(v.size()));
 }
 
+// Periodic reads every aMinutes in the program's settings.
+bool WritePeriodicReads(int aMinutes)
+{
+    kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_ALL_ACCESS);
+    if (!reg.OpenKey(kProbeKey, true))
+        return false;
+    reg.WriteInteger("ReadInterval", aMinutes);
+    return true;
+}
+
+// The probe records on: aCount more records a minute apart.
+void AppendRecords(sim::SimProbe &p, int aCount)
+{
+    const uint32_t last = p.RecordTime(p.NumRecords() - 1);
+    sim::SimProbe more;
+    more.cfg = p.cfg;
+    more.FillHistory(aCount, last + 60, 60, 0);
+    p.records.insert(p.records.end(), more.records.begin(), more.records.end());
+}
 
 } // namespace
 
@@ -127,22 +146,14 @@ TEST_F(ProbeProgram, AloneItConnectsPollsAndReadsTheStoreIntoTheProject)
 
 TEST_F(ProbeProgram, PeriodicReadsFollowTheReadInterval)
 {
-    {
-        kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_ALL_ACCESS);
-        ASSERT_TRUE(reg.OpenKey(kProbeKey, true));
-        reg.WriteInteger("ReadInterval", 2);
-    }
+    ASSERT_TRUE(WritePeriodicReads(2));
     TMainForm &w = Start({});
     ASSERT_TRUE(WaitConnected());
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect; }, kReadWaitMs));
     const int before = w.Files.MainDTA.NumOfRec();
     // The probe records on: five more records.
     port.Locked([](sim::SimProbe &p) {
-        const uint32_t last = p.RecordTime(p.NumRecords() - 1);
-        sim::SimProbe more;
-        more.cfg = p.cfg;
-        more.FillHistory(5, last + 60, 60, 0);
-        p.records.insert(p.records.end(), more.records.begin(), more.records.end());
+        AppendRecords(p, 5);
         return 0;
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDTA.NumOfRec() >= before + 5; }, kReadWaitMs))
@@ -155,21 +166,13 @@ TEST_F(ProbeProgram, PeriodicReadsFollowTheReadInterval)
 // the reads do not start again by themselves.
 TEST_F(ProbeProgram, AFailedPeriodicReadIsTold)
 {
-    {
-        kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_ALL_ACCESS);
-        ASSERT_TRUE(reg.OpenKey(kProbeKey, true));
-        reg.WriteInteger("ReadInterval", 2);
-    }
+    ASSERT_TRUE(WritePeriodicReads(2));
     TMainForm &w = Start({});
     ASSERT_TRUE(WaitConnected());
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect; }, kReadWaitMs));
     ASSERT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
     port.Locked([](sim::SimProbe &p) {
-        const uint32_t last = p.RecordTime(p.NumRecords() - 1);
-        sim::SimProbe more;
-        more.cfg = p.cfg;
-        more.FillHistory(5, last + 60, 60, 0);
-        p.records.insert(p.records.end(), more.records.begin(), more.records.end());
+        AppendRecords(p, 5);
         p.AddFault({sim::SimFault::Silence, 132, 0, -1});
         return 0;
     });
