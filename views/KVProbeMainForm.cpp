@@ -70,6 +70,7 @@ constexpr int kGhostMs = 7500;
 constexpr int kPanelProbeWidth = 220;
 constexpr int kValuePointSize = 18;  // the value panels
 constexpr int kSmallestValuePoint = 9;
+constexpr int kValuePadding = 2; // the value panels' left padding
 constexpr int kTypeInterface = 6;
 constexpr int kTypeKVP00 = 8;
 constexpr int kRowBevelWidthAlarm = 888, kRowBevelWidth = 848; // the alarm buttons stand right of the settings
@@ -494,9 +495,10 @@ void TKVProbeMainForm::SetLabel(QWidget *aPage, const char *aName, const QString
 
 QString TKVProbeMainForm::ValueRowStyle(bool aAlarm, bool aGhosted)
 {
-    return QStringLiteral("background: %1; padding-left: 2px;%2")
+    return QStringLiteral("background: %1; padding-left: %3px;%2")
         .arg(aAlarm ? QStringLiteral("#FFFF00") : QStringLiteral("white"),
-             aGhosted ? QStringLiteral(" color: silver;") : QString());
+             aGhosted ? QStringLiteral(" color: silver;") : QString())
+        .arg(kValuePadding);
 }
 
 void TKVProbeMainForm::CreateWidgets()
@@ -2537,10 +2539,13 @@ void TKVProbeMainForm::UpdateProbeValues()
                 l->setText(SensorValueText(KDL, i, modes[j]));
                 l->setProperty("alarm", alarm);
                 l->setStyleSheet(ValueRowStyle(alarm, IsGhosted));
-                // 18 points where the number fits, smaller rather than cut.
+                // 18 points where the number fits, smaller rather than cut:
+                // the text's bounds (a bold digit reaches beyond its advance)
+                // within the panel less its padding.
                 QFont f = l->font();
                 f.setPointSize(kValuePointSize);
-                while (f.pointSize() > kSmallestValuePoint && QFontMetrics(f).horizontalAdvance(l->text()) > l->width() - 4)
+                while (f.pointSize() > kSmallestValuePoint &&
+                       QFontMetrics(f).boundingRect(l->text()).width() + 4 > l->width() - kValuePadding)
                     f.setPointSize(f.pointSize() - 1);
                 l->setFont(f);
             }

@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -508,6 +509,14 @@ TYPED_TEST(BothWindows, DisplayOptionsChangeWhatTheProbePageShows)
         },
         kConnectWaitMs))
         << value->text().toStdString();
+    // Longer numbers are set smaller, never cut by their panel.
+    QTest::qWait(500);
+    for (QLabel *l : w.TabProbe->template findChildren<QLabel *>()) {
+        if (l->objectName().startsWith("PROBE_VAL_") && !l->text().isEmpty()) {
+            EXPECT_LE(QFontMetrics(l->font()).boundingRect(l->text()).width(), l->width() - 2)
+                << l->objectName().toStdString() << ": " << l->text().toStdString();
+        }
+    }
 }
 
 // A sensor renamed in its settings shows its new name at once beside the
