@@ -868,7 +868,7 @@ void TKVProbeMainForm::WireSession()
     // tells it when it ends.
     ComPB.OnDeviceRemoved = [this](TCustomComm *) {
         if (!fAutoReading && IsConnected)
-            QTimer::singleShot(0, this, [this] { TellDeviceRemoved(-1); });
+            TellDeviceRemoved(-1);
     };
     Session.OnQueryError = [this](bool aNotRequested) { QueryError(aNotRequested); };
     Session.OnPollDone = [this] { ValueOK(); };
@@ -1270,10 +1270,14 @@ void TKVProbeMainForm::TellDeviceRemoved(int aRecordsKept)
     fRemovalTold = true;
     QApplication::restoreOverrideCursor();
     Log->LogIt(svERROR, QStringLiteral("Device removed: ") + ComPortDevicePath(PortName()));
-    ConnectOFF();
-    ComPB.Close();
-    IsPortOpen = false;
-    Message(CommDeviceRemovedText(ComPortDevicePath(PortName()), aRecordsKept), mtError, {mbOK});
+    // Called from the session's own events: the connection ends once they
+    // have returned.
+    QTimer::singleShot(0, this, [this, aRecordsKept] {
+        ConnectOFF();
+        ComPB.Close();
+        IsPortOpen = false;
+        Message(CommDeviceRemovedText(ComPortDevicePath(PortName()), aRecordsKept), mtError, {mbOK});
+    });
 }
 
 void TKVProbeMainForm::ShowIndicator(bool aState)
