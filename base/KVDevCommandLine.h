@@ -56,3 +56,12 @@ struct TDevConnectMode {
 // program serves.
 TDevConnectMode DecideConnectMode(const TDevCommandLine &aLine, int aRegPortPrb, kvplatform::TClientDataSet *aAP,
                                   kvplatform::TClientDataSet *aDev, const std::function<bool(int)> &aSupported);
+// The same with a device database module's two tables (APDataSet,
+// DEVDataSet); none when aDbs is null.
+template <class TDbs>
+TDevConnectMode DecideConnectMode(const TDevCommandLine &aLine, int aRegPortPrb, TDbs *aDbs,
+                                  const std::function<bool(int)> &aSupported)
+{
+    return DecideConnectMode(aLine, aRegPortPrb, aDbs ? aDbs->APDataSet : nullptr, aDbs ? aDbs->DEVDataSet : nullptr,
+                             aSupported);
+}

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <map>
 #include <optional>
 
@@ -17,6 +18,21 @@ struct TActionState {
     std::optional<bool> Enabled;
 };
 using TActionStates = std::map<QString, TActionState>;
+
+// What the programs' rules of a recording status look at; each program
+// reads the fields its rules know.
+struct TKVRecStatusInput {
+    int RecStatus = 0;
+    int Flags = 0;
+    int Battery = 0; // per cent
+    bool IsPlexa = false;
+    bool IsAdmin = false;
+    int NumOfSen = 0;
+    int PrsSensor = -1; // pressure channel, -1: none
+    std::array<bool, 8> HasCalc{};
+    bool CtrlFixedInterval = false; // active control entry of the fixed-interval kind
+    bool MainDataReady = false;     // main data file exists and is initialised
+};
 
 namespace ProbeToolBars {
 

@@ -5,7 +5,9 @@
 #include "device/KVTarget.h"
 #include "views/KVModulePictures.h"
 
+#include <QFontMetrics>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QWidget>
 
 namespace {
@@ -53,6 +55,17 @@ QString SensorName(const TSensor &s)
     if (s.IsAlias())
         return s.READ.ALIAS.sAlias;
     return SensorIDToName(s.iSensorID) + QStringLiteral("\r\n") + s.GetBaseRangeStr();
+}
+
+constexpr double kMinLabelPoints = 6;
+
+// Every word of aText within the width, every line within the height.
+bool Fits(const QFontMetrics &fm, const QString &aText, int w, int h)
+{
+    for (const QString &word : aText.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        if (fm.horizontalAdvance(word) > w)
+            return false;
+    return fm.boundingRect(QRect(0, 0, w, 10 * h), Qt::TextWordWrap, aText).height() <= h;
 }
 
 } // namespace
@@ -202,8 +215,6 @@ void PlaceProbeColumn(QWidget *aParent, const TKVProbeColumn &aColumn, const QSt
         l->setGeometry(img.Left, img.Top, pix.width(), pix.height());
         l->show();
     }
-    QFont font(aFontFamily);
-    font.setPointSize(aPointSize);
     for (const TKVColumnLabel &lab : aColumn.Labels) {
         if (aParent->findChild<QWidget *>(lab.Name, Qt::FindDirectChildrenOnly))
             continue;
@@ -212,8 +223,15 @@ void PlaceProbeColumn(QWidget *aParent, const TKVProbeColumn &aColumn, const QSt
         l->setTextFormat(Qt::PlainText);
         l->setWordWrap(true);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        const QString text = QString(lab.Text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        // A label whose text would be cut at the column's font ("Datenlogger"
+        // in 64 pixels, a long sensor range) is set smaller until it fits.
+        QFont font(aFontFamily);
+        font.setPointSizeF(aPointSize);
+        while (font.pointSizeF() > kMinLabelPoints && !Fits(QFontMetrics(font), text, lab.Width, lab.Height))
+            font.setPointSizeF(font.pointSizeF() - 0.5);
         l->setFont(font);
-        l->setText(QString(lab.Text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        l->setText(text);
         l->setStyleSheet(lab.Grey ? QStringLiteral("color: #808080; background: #C0C0C0;")
                                   : QStringLiteral("color: black; background: #C0C0C0;"));
         l->setGeometry(lab.Left, lab.Top, lab.Width, lab.Height);

@@ -70,6 +70,7 @@ constexpr int kGhostMs = 7500;
 constexpr int kPanelProbeWidth = 220;
 constexpr int kValuePointSize = 18;  // the value panels
 constexpr int kSmallestValuePoint = 9;
+constexpr int kValuePadding = 2; // the value panels' left padding
 constexpr int kTypeInterface = 6;
 constexpr int kTypeKVP00 = 8;
 constexpr int kRowBevelWidthAlarm = 888, kRowBevelWidth = 848; // the alarm buttons stand right of the settings
@@ -157,19 +158,20 @@ QString TextRtcFailed()
 {
     return LangText("Die RTC Anpassung konnte nicht durchgeführt werden.", "The RTC adjustment could not be performed.");
 }
-QString TextPortNotMapped()
+// The probe did not answer on the device a port name stands for by itself.
+QString TextPortNotMappedTried()
 {
-    return LangText("Für %1 ist keine Schnittstelle des Rechners eingetragen.\r\nBitte ordnen Sie %1 unter "
-                    "Optionen > Schnittstelle ein Gerät zu.",
-                    "No device of this computer is set for %1.\r\nPlease assign a device to %1 under "
-                    "Options > Port.");
+    return LangText("Für %1 ist keine Schnittstelle des Rechners eingetragen; versucht wurde %2.\r\nBitte wählen Sie "
+                    "unter Optionen > Schnittstelle für %1 das Gerät, an dem die Sonde angeschlossen ist.",
+                    "No device of this computer is set for %1; %2 was tried.\r\nPlease choose the device the probe "
+                    "is connected to for %1 under Options > Port.");
 }
-QString TextPortNotMappedBus()
+QString TextPortNotMappedTriedBus()
 {
-    return LangText("Für %1 ist keine Schnittstelle des Rechners eingetragen.\r\nBitte ordnen Sie %1 in der "
-                    "Gerätedatenbank beim Zugangspunkt ein Gerät zu.",
-                    "No device of this computer is set for %1.\r\nPlease assign a device to %1 at the access "
-                    "point in the device database.");
+    return LangText("Für %1 ist keine Schnittstelle des Rechners eingetragen; versucht wurde %2.\r\nBitte wählen Sie "
+                    "in der Gerätedatenbank beim Zugangspunkt für %1 das Gerät des Datenbusses.",
+                    "No device of this computer is set for %1; %2 was tried.\r\nPlease choose the data bus's device "
+                    "for %1 at the access point in the device database.");
 }
 // The confirmation of the level sensor's alarm commands, else of the temperature's.
 QString TextAskAlarm(bool aOn, bool aTemperature)
@@ -339,8 +341,6 @@ void TKVProbeMainForm::CreateActions()
             menu = menuHelp;
         MakeAction(d, menu);
     }
-    if (Policy.OptionsValCaption)
-        Action("OptionsVal")->setText(Policy.OptionsValCaption());
     for (const TKVActionDef &d : kGraphActionDefs)
         MakeAction(d, MenuGraph);
     MakeAction({"GoToGraph", "Zur &Grafik", "Go to &graph", "graph", "F12"}, MenuGraph);
@@ -495,9 +495,10 @@ void TKVProbeMainForm::SetLabel(QWidget *aPage, const char *aName, const QString
 
 QString TKVProbeMainForm::ValueRowStyle(bool aAlarm, bool aGhosted)
 {
-    return QStringLiteral("background: %1; padding-left: 2px;%2")
+    return QStringLiteral("background: %1; padding-left: %3px;%2")
         .arg(aAlarm ? QStringLiteral("#FFFF00") : QStringLiteral("white"),
-             aGhosted ? QStringLiteral(" color: silver;") : QString());
+             aGhosted ? QStringLiteral(" color: silver;") : QString())
+        .arg(kValuePadding);
 }
 
 void TKVProbeMainForm::CreateWidgets()
@@ -578,6 +579,9 @@ void TKVProbeMainForm::CreateWidgets()
     Grp->fTOCSectionList = &TOCSectionList;
     ListBoxGrp = new QListWidget(split);
     ListBoxGrp->setObjectName(QStringLiteral("ListBoxGrp"));
+    ListBoxGrp->setItemDelegate(new TKVCurveListDelegate(
+        [this](int aRow) -> const TKVGraphElemKVL * { return KDL.GRAPHIC.MainItem(aRow); }, Policy.CurveListStyle,
+        ListBoxGrp));
     split->setStretchFactor(0, 4);
     split->setStretchFactor(1, 1);
     split->setSizes({760, 220});
@@ -860,6 +864,12 @@ void TKVProbeMainForm::ArrangeGraphToolBars()
 void TKVProbeMainForm::WireSession()
 {
     Session.OnQueryOK = [this] { QueryOK(); };
+    // A device pulled out while idle is told at once; a read it breaks off
+    // tells it when it ends.
+    ComPB.OnDeviceRemoved = [this](TCustomComm *) {
+        if (!fAutoReading && IsConnected)
+            TellDeviceRemoved(-1);
+    };
     Session.OnQueryError = [this](bool aNotRequested) { QueryError(aNotRequested); };
     Session.OnPollDone = [this] { ValueOK(); };
     Session.OnPollFailed = [this] { ValueError(); };
@@ -968,11 +978,27 @@ void TKVProbeMainForm::WireSession()
                                           : LangText("Messdaten werden aktualisiert ..", "Updating measurement data .."));
         ShowIndicator(true);
         Files.InitActualFiles(KDL, sPrjPath, Trace);
+        fAutoReading = true;
         Session.StartReadAuto(from, &Files.ActualDTA, &Files.ActualLOG);
     };
     Session.OnReadAutoDone = [this](bool aFailed) {
+        fAutoReading = false;
         QApplication::restoreOverrideCursor();
         ShowStatusBarText(QString());
+        if (aFailed && DeviceGone()) {
+            // Unplugged while reading: what came is kept, and the user is
+            // told how much.
+            TKVMergeResult r;
+            MergeAfterRead(r);
+            UpdateStatusDisplay();
+            UpdateGraphPage(false);
+            UpdateTablePage(false);
+            UpdateLogPage();
+            ShowIndicator(false);
+            Exec.UnLock();
+            TellDeviceRemoved(r.Records);
+            return;
+        }
         if (aFailed) {
             // Told, and no further periodic reads until the next connection;
             // what was read until then is merged all the same.
@@ -1086,7 +1112,7 @@ void TKVProbeMainForm::FormShow()
 {
     PlaceOnScreen();
     const QString version = GetFileVersionStr(QCoreApplication::applicationFilePath(), false);
-    setWindowTitle(Policy.MainCaption() + QStringLiteral("  V ") + version);
+    setWindowTitle(Policy.Texts.MainCaption() + QStringLiteral("  V ") + version);
     PanelAttention->hide();
     PanelLowBatt->hide();
     PanelAlarmStatus->hide();
@@ -1193,7 +1219,7 @@ void TKVProbeMainForm::FormShow()
         EnableNoPort();
     }
     Log->LogIt(svINFO, QStringLiteral("%1 started at %2")
-                           .arg(Policy.MainCaption(), QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yy HH:mm:ss"))));
+                           .arg(Policy.Texts.MainCaption(), QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yy HH:mm:ss"))));
 }
 
 bool TKVProbeMainForm::OpenComPort()
@@ -1217,16 +1243,41 @@ bool TKVProbeMainForm::OpenComPort()
     }
     // Which device the name stands for and why it failed, for the user to
     // act on: a name that stands for no device is told where to set one.
-    const QString path = StoredComPortPath(PortName());
     LabelStatusDevice->setText(PortName() + QStringLiteral(" = ") + ComPortDevicePath(PortName()) + QStringLiteral(": ") + why);
     LabelStatusDevice->setToolTip(LabelStatusDevice->text());
-    QString text = Policy.PortCannotBeInitialized().arg(PortName());
-    if (path.isEmpty())
-        text += QStringLiteral("\r\n\r\n") + (IsPreselectedPort ? TextPortNotMappedBus() : TextPortNotMapped()).arg(PortName());
+    QString text = Policy.Texts.PortCannotBeInitialized().arg(PortName());
+    // On the data bus the port comes from the device database alone.
+    if (!IsComPortMapped(PortName()))
+        text += QStringLiteral("\r\n\r\n") + ComPortNotMappedText(PortName(), !IsPreselectedPort);
     if (!why.isEmpty())
         text += QStringLiteral("\r\n\r\n") + why;
     Message(text, mtError, {mbOK});
     return false;
+}
+
+bool TKVProbeMainForm::DeviceGone() const
+{
+    if (ComPB.DeviceRemoved())
+        return true;
+    const QString path = ComPortDevicePath(PortName());
+    return !path.isEmpty() && !QFileInfo::exists(path);
+}
+
+void TKVProbeMainForm::TellDeviceRemoved(int aRecordsKept)
+{
+    if (fRemovalTold)
+        return;
+    fRemovalTold = true;
+    QApplication::restoreOverrideCursor();
+    Log->LogIt(svERROR, QStringLiteral("Device removed: ") + ComPortDevicePath(PortName()));
+    // Called from the session's own events: the connection ends once they
+    // have returned.
+    QTimer::singleShot(0, this, [this, aRecordsKept] {
+        ConnectOFF();
+        ComPB.Close();
+        IsPortOpen = false;
+        Message(CommDeviceRemovedText(ComPortDevicePath(PortName()), aRecordsKept), mtError, {mbOK});
+    });
 }
 
 void TKVProbeMainForm::ShowIndicator(bool aState)
@@ -1249,6 +1300,7 @@ void TKVProbeMainForm::ConnectON()
     }
     IsFirstContact = true;
     IsAutoReadError = false;
+    fRemovalTold = false;
     DisableAll();
     KeepDisabled = false;
     Session.StartQuery();
@@ -1259,7 +1311,7 @@ void TKVProbeMainForm::ConnectOFF()
 {
     QAction *c = Action("Connect");
     c->setText(ProbeTexts::ConnectCaption());
-    c->setToolTip(Policy.ConnectHint());
+    c->setToolTip(Policy.Texts.ConnectHint());
     c->setIcon(ToolIcon(QStringLiteral("connect"), Env->iColorGroup));
     Session.StopAll();
     TimGhost.stop();
@@ -1371,7 +1423,7 @@ void TKVProbeMainForm::ShowAboutDlgExecute()
 {
     TKVAbout about(this);
     about.ProductMain = ProbeTexts::ProductName();
-    about.ProductName = Policy.ProductInfo();
+    about.ProductName = Policy.Texts.ProductInfo();
     about.Version = ProbeTexts::VersionPrefix() + GetFileVersionStr(QCoreApplication::applicationFilePath(), true);
     about.Execute();
 }
@@ -1473,8 +1525,8 @@ void TKVProbeMainForm::QueryOK()
     UpdateLogPage();
     EnableConnected();
     QAction *c = Action("Connect");
-    c->setText(Policy.DisconnectCaption());
-    c->setToolTip(Policy.DisconnectHint());
+    c->setText(Policy.Texts.DisconnectCaption());
+    c->setToolTip(Policy.Texts.DisconnectHint());
     c->setIcon(ToolIcon(QStringLiteral("disconnect"), Env->iColorGroup));
     Log->LogIt(svINFO, QStringLiteral("Connected to probe [%1 #%2, %3, Bat=%4%]")
                            .arg(TypeIDToModelCode(KDL.MAIN.iTypeID))
@@ -1527,7 +1579,14 @@ void TKVProbeMainForm::QueryError(bool aNotRequested)
         Message(ProbeTexts::DeviceNotSupported(), mtError, {mbOK});
     } else {
         Log->LogIt(svERROR, QStringLiteral("Unable to connect probe at port ") + PortName());
-        Message(ProbeTexts::ConnectFailed(), mtError, {mbOK});
+        // A port name nobody set stands for a device of its own (COM1 for
+        // the first built-in port): the user is told which one was tried and
+        // where to choose the probe's.
+        QString text = ProbeTexts::ConnectFailed();
+        if (!IsComPortMapped(PortName()))
+            text += QStringLiteral("\r\n\r\n") +
+                    (IsPreselectedPort ? TextPortNotMappedTriedBus() : TextPortNotMappedTried()).arg(PortName(), ComPortDevicePath(PortName()));
+        Message(text, mtError, {mbOK});
     }
     ShowIndicator(false);
 }
@@ -1545,7 +1604,11 @@ void TKVProbeMainForm::ValueOK()
 void TKVProbeMainForm::ValueError()
 {
     QApplication::restoreOverrideCursor();
-    if (Message(Policy.ConnectionInterrupted(), mtError, {mbOK, mbRetry}) == mrRetry)
+    if (DeviceGone()) {
+        TellDeviceRemoved(-1);
+        return;
+    }
+    if (Message(Policy.Texts.ConnectionInterrupted(), mtError, {mbOK, mbRetry}) == mrRetry)
         Session.RetryPoll();
     else
         ConnectOFF();
@@ -1644,7 +1707,8 @@ void TKVProbeMainForm::ExecRead()
         result = dlg.Execute(port, SPkt);
     }
     ShowStatusBarText(QString());
-    if (IsReadDirect && result != mrOk) {
+    const bool gone = result != mrOk && DeviceGone();
+    if (IsReadDirect && result != mrOk && !gone) {
         IsAutoReadError = true;
         Message(TextAutoReadCancelled(), mtError, {mbOK});
     }
@@ -1652,6 +1716,18 @@ void TKVProbeMainForm::ExecRead()
     // the actual device file is taken over even when no record came.
     TKVMergeResult r;
     MergeAfterRead(r);
+    if (gone) {
+        // Unplugged while reading: no port to go back to.
+        KDL.ConvertSensorPARAMToOUTPUT();
+        UpdateStatusDisplay();
+        UpdateGraphPage(true);
+        UpdateTablePage(false);
+        UpdateLogPage();
+        IsReadDirect = false;
+        Exec.UnLock();
+        TellDeviceRemoved(r.Records);
+        return;
+    }
     const QString fmt = QStringLiteral("dd.MM.yyyy, HH:mm:ss");
     if (r.Records < 1)
         Log->LogIt(svINFO, QStringLiteral("Read data [Num=%1]").arg(r.Records));
@@ -2467,10 +2543,13 @@ void TKVProbeMainForm::UpdateProbeValues()
                 l->setText(SensorValueText(KDL, i, modes[j]));
                 l->setProperty("alarm", alarm);
                 l->setStyleSheet(ValueRowStyle(alarm, IsGhosted));
-                // 18 points where the number fits, smaller rather than cut.
+                // 18 points where the number fits, smaller rather than cut:
+                // the text's bounds (a bold digit reaches beyond its advance)
+                // within the panel less its padding.
                 QFont f = l->font();
                 f.setPointSize(kValuePointSize);
-                while (f.pointSize() > kSmallestValuePoint && QFontMetrics(f).horizontalAdvance(l->text()) > l->width() - 4)
+                while (f.pointSize() > kSmallestValuePoint &&
+                       QFontMetrics(f).boundingRect(l->text()).width() + 4 > l->width() - kValuePadding)
                     f.setPointSize(f.pointSize() - 1);
                 l->setFont(f);
             }

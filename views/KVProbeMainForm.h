@@ -23,6 +23,7 @@
 #include "device/KVProbeSession.h"
 #include "device/KVSectionTOC.h"
 #include "views/KVAutoConvertKDL.h"
+#include "views/KVCurveListItem.h"
 #include "views/KVProbeActions.h"
 #include "views/KVReadDlg.h"
 
@@ -80,6 +81,12 @@ struct TKVProbeRowPolicy {
     bool RefreshButton = false;
 };
 
+// Texts the programs word apart, in the order given.
+struct TKVProbeFrameTexts {
+    std::function<QString()> MainCaption, ProductInfo, ConnectHint, DisconnectCaption, DisconnectHint,
+        ConnectionInterrupted, PortCannotBeInitialized;
+};
+
 struct TKVProbeFramePolicy {
     QString Application; // "LimnoroNG.Probe": the trace and log files' application
     QString ProgramKey;  // the program's registry key below HKEY_CURRENT_USER
@@ -90,13 +97,12 @@ struct TKVProbeFramePolicy {
     std::function<bool(int)> IsSupportedType;
     bool HasReadInterval = true; // the options keep the periodic reads' interval
     QString InfoPanelName = QStringLiteral("PanelGrpInfo"); // the graph page's help line
+    TKVCurveListStyle CurveListStyle = TKVCurveListStyle::Probe(); // the look of the graph list's entries
     bool ReadOnEmptyBattery = false; // the first query reads at once on an empty battery
     TKVProbeSessionPolicy Session;
     TKVProbeRowPolicy Rows;
     TReadDlgWording ReadWording;
-    // Texts the programs word apart.
-    std::function<QString()> MainCaption, ProductInfo, ConnectHint, DisconnectCaption, DisconnectHint,
-        ConnectionInterrupted, OptionsValCaption, PortCannotBeInitialized;
+    TKVProbeFrameTexts Texts;
     // The tool bars' actions, by family ("-" a separator).
     std::function<QStringList(TToolBarFamily)> ToolBarActions;
 };
@@ -221,6 +227,12 @@ public:
     void LoadFromRegistry();
     void SaveToRegistry();
     bool OpenComPort();
+    // The port's device has gone (unplugged or switched off): ComPB saw it
+    // go, or its path no longer exists.
+    bool DeviceGone() const;
+    // Ends the connection and tells that the device was removed, with the
+    // records of the read that it broke off (-1: no read ran).
+    void TellDeviceRemoved(int aRecordsKept);
     void ConnectON();
     void ConnectOFF();
     void ConnectExecute();
@@ -437,6 +449,8 @@ private:
     QMainWindow *fGraphFrame = nullptr, *fGraphListFrame = nullptr;
     bool fShown = false;
     bool fGraphFitted = false;
+    bool fAutoReading = false;   // a periodic read uses ComPB
+    bool fRemovalTold = false;   // this connection's removal was told
     bool fGraphKeysOn = false;
     bool fTableKeysOn = false;
 };

@@ -170,6 +170,7 @@ void BuildSheet(QWidget *aSheet)
     auto *layout = new QHBoxLayout(aSheet);
     auto *view = new TKVThresholdView(aSheet);
     view->setObjectName(QStringLiteral("ThresholdView"));
+    view->ApplyDesignColours();
     view->setMinimumSize(300, 400);
     layout->addWidget(view, 1);
     auto *right = new QVBoxLayout;

@@ -1,10 +1,6 @@
 #pragma once
-// Command line of the Pellam program. The hub starts it with one argument
-// per value:
-//   ID=200 TYPE=KVP10 DEVINDEX=2 APINDEX=1 [ADMIN=TRUE] [TRACE=5]
-//   PRJROOT=<project folder> PRJNAME=<name> PRJINFO=<info>
-// Keys are matched without regard to letter case; a value that is not
-// valid leaves its field as it was.
+// Command line of the Pellam program: the probe programs' one (base/KVDevCommandLine)
+// with the model codes it takes.
 
 #include "base/KVDevCommandLine.h"
 

@@ -11,7 +11,6 @@
 #include "programs/pellam/Draw.h"
 #include "programs/pellam/EditLocationDlg.h"
 #include "programs/pellam/GraphEditDlg.h"
-#include "programs/pellam/GraphListItem.h"
 #include "programs/pellam/OptionsEnvDlg.h"
 #include "programs/pellam/OptionsSenDlg.h"
 #include "programs/pellam/RecordDlg.h"
@@ -77,6 +76,7 @@ TKVProbeFramePolicy PellamFramePolicy()
     p.IsSupportedType = [](int aType) { return aType <= 63 && IsSupportedTypeID(aType); };
     p.HasReadInterval = false;
     p.InfoPanelName = QStringLiteral("PanelGraphInfo");
+    p.CurveListStyle = TKVCurveListStyle::Pellam();
     p.ReadOnEmptyBattery = true;
     p.Session.RequestedTypes = {kPellamTypeID};
     p.Session.QueryAtMaxBaud = false;
@@ -88,18 +88,9 @@ TKVProbeFramePolicy PellamFramePolicy()
     p.Rows.GhostStaleValues = true;
     p.Rows.RefreshButton = true;
     p.ReadWording = TReadDlgWording::Pellam();
-    p.MainCaption = Strings::MainCaption;
-    p.ProductInfo = Strings::ProductInfo;
-    p.ConnectHint = Strings::ConnectHint;
-    p.DisconnectCaption = Strings::DisconnectCaption;
-    p.DisconnectHint = Strings::DisconnectHint;
-    p.PortCannotBeInitialized = Strings::PortCannotBeInitialized;
-    p.ConnectionInterrupted = [] {
-        return LangText("Die Verbindung wurde unterbrochen.\r\n\r\nWählen Sie OK zum Beenden oder Wiederholen\r\num die "
-                        "Verbindung wieder herzustellen.",
-                        "The connection was interrupted.\r\n\r\nChoose OK to exit or Retry\r\nto re-establish the connection.");
-    };
-    p.OptionsValCaption = [] { return LangText("&Anzeige ...", "&Display ..."); };
+    p.Texts = {Strings::MainCaption,       Strings::ProductInfo,           Strings::ConnectHint,
+               Strings::DisconnectCaption, Strings::DisconnectHint,        Strings::ConnectionInterrupted,
+               Strings::PortCannotBeInitialized};
     p.ToolBarActions = PellamToolBarActions;
     return p;
 }
@@ -120,8 +111,6 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     GraphEditDlg = new TGraphEditDlgForm(this);
     CreateProgramActions();
     CreateRecordAndAlarmPages();
-    ListBoxGrp->setItemDelegate(new TGraphListItemDelegate(
-        [this](int aRow) -> const TKVGraphElemKVL * { return KDL.GRAPHIC.MainItem(aRow); }, ListBoxGrp));
 }
 
 TMainForm::~TMainForm() = default;

@@ -13,5 +13,11 @@ QString ConnectHint() { return LangText("Verbindung zur Sonde herstellen", "Esta
 QString DisconnectCaption() { return LangText("Verbindung &beenden", "&End connection"); }
 QString DisconnectHint() { return LangText("Verbindung zur Sonde beenden", "End connection to probe"); }
 QString ProductInfo() { return LangText("PELLAM Sonden", "PELLAM probes"); }
+QString ConnectionInterrupted()
+{
+    return LangText("Die Verbindung wurde unterbrochen.\r\n\r\nWählen Sie OK zum Beenden oder Wiederholen\r\num die "
+                    "Verbindung wieder herzustellen.",
+                    "The connection was interrupted.\r\n\r\nChoose OK to exit or Retry\r\nto re-establish the connection.");
+}
 
 } // namespace Pellam::Strings

@@ -15,5 +15,7 @@ QString ConnectHint();
 QString DisconnectCaption();
 QString DisconnectHint();
 QString ProductInfo();
+// Pellam's wording of the lost connection, with the choice to retry.
+QString ConnectionInterrupted();
 
 } // namespace Pellam::Strings

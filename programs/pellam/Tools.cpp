@@ -1,10 +1,8 @@
 #include "programs/pellam/Tools.h"
 
 #include "base/KVDecl_MDLV2.h"
-#include "base/KVDbsTools.h"
 #include "base/KVLocalization.h"
 #include "device/KVTarget.h"
-#include "devicedb/KVDbsModule.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,12 +15,6 @@ const char *const kAlarmActions[7] = {"SetAlarmForPrs", "SetAlarmForTmp", "Activ
                                       "EraseAlarmPrs",  "EraseAlarmTmp",  "SetAlarmPortOptions"};
 
 bool IsSupportedTypeID(int aTypeID) { return aTypeID == kPellamTypeID; }
-
-TConnectMode DecideConnectMode(const TCommandLine &aLine, int aRegPortPrb, TKVDbsModul *aDbs)
-{
-    return ::DecideConnectMode(aLine, aRegPortPrb, aDbs ? aDbs->APDataSet : nullptr, aDbs ? aDbs->DEVDataSet : nullptr,
-                               IsSupportedTypeID);
-}
 
 TActionStates EnableRecStatusStates(const TRecStatusInput &in)
 {

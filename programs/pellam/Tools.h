@@ -1,7 +1,6 @@
 #pragma once
-// Decisions of the Pellam program that need no window: the connection mode,
-// the battery charge, which actions a recording status offers and the admin
-// page's text.
+// Decisions of the Pellam program that need no window: the device type it
+// serves, which actions a recording status offers and the admin page's text.
 
 #include "device/KVBattery.h"
 #include "device/KVProbeCommands.h"
@@ -16,7 +15,6 @@
 #include <optional>
 #include <vector>
 
-class TKVDbsModul;
 class TKVTarget;
 
 namespace Pellam {
@@ -25,20 +23,8 @@ namespace Pellam {
 inline constexpr int kPellamTypeID = 9;
 bool IsSupportedTypeID(int aTypeID);
 
-// How the program reaches its probe: the probe programs' one rule
-// (base/KVDevCommandLine) with the device types the program serves.
-using TConnectMode = TDevConnectMode;
-TConnectMode DecideConnectMode(const TCommandLine &aLine, int aRegPortPrb, TKVDbsModul *aDbs);
 
-struct TRecStatusInput {
-    int RecStatus = 0;
-    int Flags = 0;
-    int Battery = 0;       // per cent
-    bool IsAdmin = false;
-    int NumOfSen = 0;
-    int PrsSensor = -1;    // pressure channel, -1: none
-    bool MainDataReady = false; // main data file exists and is initialised
-};
+using TRecStatusInput = TKVRecStatusInput;
 
 // The recording commands, the alarm commands and the sensor buttons.
 extern const char *const kRecordingActions[11];

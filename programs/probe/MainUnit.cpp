@@ -89,13 +89,9 @@ TKVProbeFramePolicy ProbeFramePolicy()
     p.Rows.InterfaceModule = true;
     p.Rows.KeepNameOfKVP00 = true;
     p.ReadWording = TReadDlgWording::Probe();
-    p.MainCaption = Strings::MainCaption;
-    p.ProductInfo = Strings::ProductInfo;
-    p.ConnectHint = Strings::ConnectHint;
-    p.DisconnectCaption = Strings::DisconnectCaption;
-    p.DisconnectHint = Strings::DisconnectHint;
-    p.ConnectionInterrupted = ProbeTexts::ConnectionInterrupted;
-    p.PortCannotBeInitialized = Strings::PortCannotBeInitialized;
+    p.Texts = {Strings::MainCaption,       Strings::ProductInfo,     Strings::ConnectHint,
+               Strings::DisconnectCaption, Strings::DisconnectHint,  ProbeTexts::ConnectionInterrupted,
+               Strings::PortCannotBeInitialized};
     p.ToolBarActions = ToolBarActions;
     return p;
 }
@@ -305,6 +301,7 @@ void TMainForm::CreateStatePages()
     alarmLayout->addWidget(PagesAlarm, 1);
     ThresholdView = new TKVThresholdView(TabAlarm);
     ThresholdView->setObjectName(QStringLiteral("ThresholdView"));
+    ThresholdView->ApplyDesignColours();
     ThresholdView->setFixedWidth(kThresholdViewWidth);
     alarmLayout->addWidget(ThresholdView);
     for (int i = 0; i < kMaxSensors; ++i) {

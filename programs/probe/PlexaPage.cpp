@@ -22,6 +22,7 @@ constexpr int kUnitLeft = 454;
 constexpr int kModeButtonLeft = 537;
 constexpr int kOptionsButtonLeft = 653;
 constexpr int kAlarmButtonLeft = 769;
+constexpr int kValuePointSize = 18; // the value and unit panels
 
 QLabel *Label(QWidget *parent, const QString &name, const QRect &r, const QString &family, int size, bool bold)
 {
@@ -92,20 +93,29 @@ void BuildPlexaValueArea(QWidget *aTab, const TKVTarget &t, int aGroup, const QS
             continue;
         const int y = kPlexaFirstRowTop + kRowStep * i;
         Bevel(aTab, QStringLiteral("BEVEL_VAL_%1").arg(i), y - 1);
+        // A level row shows the level and its datum, the others the value
+        // and the normalised value (or an analog input's datum); the names
+        // are the probe page's, so the live values find them.
+        const bool level = IsPressureRow(s->iSensorID);
+        const std::vector<uint8_t> modes = RowModes(s->iSensorID);
+        const QString kind = level ? QStringLiteral("LVL") : QStringLiteral("SEN");
         for (int j = 0; j < 2; ++j) {
             const int x = kPlexaValueLeft + kPanelStep * j;
+            const uint8_t mode = level ? modes[size_t(j)] : (j == 0 ? 0 : PlexaSecondMode(*s));
             // The captions are long mode texts: the second may reach over the
             // unit, whose panel starts below it.
             const int captionWidth = j == 0 ? kPanelStep - 4 : 2 * kPanelStep - 4;
-            Label(aTab, QStringLiteral("PROBE_MODE_%1_SEN_%2").arg(i).arg(j), QRect(x, y, captionWidth, 14), aFont, 8, false)
-                ->setText(PlexaModeCaption(*s, j));
-            QLabel *val = Label(aTab, QStringLiteral("PROBE_VAL_%1_SEN_%2").arg(i).arg(j), QRect(x, y + 15, 90, 32), aFont, 12, true);
+            Label(aTab, QStringLiteral("PROBE_MODE_%1_%2_%3").arg(i).arg(kind).arg(j), QRect(x, y, captionWidth, 14), aFont, 8,
+                  false)
+                ->setText(level ? ModeIDToLongText(mode, s->iSensorID) : PlexaModeCaption(*s, j));
+            QLabel *val = Label(aTab, QStringLiteral("PROBE_VAL_%1_%2_%3").arg(i).arg(kind).arg(j), QRect(x, y + 15, 90, 32), aFont,
+                                kValuePointSize, true);
             val->setAutoFillBackground(true);
             val->setStyleSheet(QStringLiteral("background: white; padding-left: 2px;"));
-            val->setToolTip(ModeIDToLongText(j == 0 ? 0 : PlexaSecondMode(*s), s->iSensorID));
+            val->setToolTip(ModeIDToLongText(mode, s->iSensorID));
         }
-        Label(aTab, QStringLiteral("PROBE_UNIT_%1").arg(i), QRect(kUnitLeft, y + 15, 75, 32), aFont, 14, true);
-        const bool datum = s->IsAI() && s->IsAI_asAbstich();
+        Label(aTab, QStringLiteral("PROBE_UNIT_%1").arg(i), QRect(kUnitLeft, y + 15, 75, 32), aFont, kValuePointSize, true);
+        const bool datum = level || (s->IsAI() && s->IsAI_asAbstich());
         Button(aTab, QStringLiteral("BUTTON_MODE_%1").arg(i), datum ? Strings::Datum() : Strings::Normalization(),
                datum ? Strings::SetDatum() : Strings::Normalization(),
                InputIcon(datum ? QStringLiteral("set-toc") : QStringLiteral("check-val"), aGroup), kModeButtonLeft, y + 15, 108);

@@ -1,9 +1,7 @@
 #include "programs/probe/Tools.h"
 
-#include "base/KVDbsTools.h"
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVLocalization.h"
-#include "devicedb/KVDbsModule.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,12 +19,6 @@ bool IsSupportedTypeID(int aTypeID)
     case 1: case 3: case 6: case 8: case 56: case 57: return true;
     default: return false;
     }
-}
-
-TConnectMode DecideConnectMode(const TCommandLine &aLine, int aRegPortPrb, TKVDbsModul *aDbs)
-{
-    return ::DecideConnectMode(aLine, aRegPortPrb, aDbs ? aDbs->APDataSet : nullptr, aDbs ? aDbs->DEVDataSet : nullptr,
-                               IsSupportedTypeID);
 }
 
 TActionStates EnableRecStatusStates(const TRecStatusInput &in)

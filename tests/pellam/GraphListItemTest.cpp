@@ -1,9 +1,10 @@
-// The entries of the graph element list: caption, a sample of the curve in
-// the element's colour at its height, the separator, and a check box that
-// still toggles.
+// The entries of Pellam's graph element list: caption, a sample of the
+// curve in the element's colour at its height, the separator, and a check
+// box that still toggles.
 
-#include "programs/pellam/GraphListItem.h"
+#include "views/KVCurveListItem.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QListWidget>
 #include <QStyle>
@@ -12,8 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <vector>
-
-using namespace Pellam;
 
 namespace {
 
@@ -24,8 +23,11 @@ struct ListRig {
     explicit ListRig(std::vector<TKVGraphElemKVL> aElems) : elems(std::move(aElems))
     {
         list.resize(240, 400);
-        list.setItemDelegate(new TGraphListItemDelegate(
-            [this](int aRow) { return aRow < int(elems.size()) ? &elems[size_t(aRow)] : nullptr; }, &list));
+        list.setItemDelegate(new TKVCurveListDelegate(
+            [this](int aRow) -> const TKVGraphElemKVL * {
+                return aRow < int(elems.size()) ? &elems[size_t(aRow)] : nullptr;
+            },
+            TKVCurveListStyle::Pellam(), &list));
         for (size_t i = 0; i < elems.size(); ++i) {
             auto *item = new QListWidgetItem(i == 0 ? QStringLiteral("1#Level o.Sen.") : QStringLiteral("Temperature"));
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -55,13 +57,15 @@ TKVGraphElemKVL Elem(int32_t aColor, uint8_t aDot)
     return e;
 }
 
+const int kItemHeight = TKVCurveListStyle::Pellam().ItemHeight;
+
 } // namespace
 
 TEST(GraphListItem, SampleLineInTheElementsColourAtItsHeightAndASeparator)
 {
     // $BBGGRR: pure red and pure blue; dot style 7 lifts the line.
     ListRig rig({Elem(0x0000FF, 1), Elem(0xFF0000, 7)});
-    ASSERT_EQ(rig.list.visualItemRect(rig.list.item(0)).height(), kGraphListItemHeight);
+    ASSERT_EQ(rig.list.visualItemRect(rig.list.item(0)).height(), kItemHeight);
     const QImage img = rig.Shot();
     const int top0 = rig.list.visualItemRect(rig.list.item(0)).top();
     const int top1 = rig.list.visualItemRect(rig.list.item(1)).top();
@@ -73,7 +77,7 @@ TEST(GraphListItem, SampleLineInTheElementsColourAtItsHeightAndASeparator)
     EXPECT_GT(ListRig::Count(img, top1 + 42, blue), img.width() / 2);
     EXPECT_LT(ListRig::Count(img, top1 + 48, blue), img.width() / 10);
     // A black line closes every entry.
-    EXPECT_GT(ListRig::Count(img, top0 + kGraphListItemHeight - 1, Qt::black), img.width() / 2);
+    EXPECT_GT(ListRig::Count(img, top0 + kItemHeight - 1, Qt::black), img.width() / 2);
 }
 
 TEST(GraphListItem, CaptionBeforeAndAfterTheHashDrawsAndTheCheckBoxStillToggles)

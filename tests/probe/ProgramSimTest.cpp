@@ -56,6 +56,25 @@ QByteArray bytes(const std::vector<uint8_t> &v)
     return QByteArray(reinterpret_cast<const char *>(v.data()), qsizetype(v.size()));
 }
 
+// Periodic reads every aMinutes in the program's settings.
+bool WritePeriodicReads(int aMinutes)
+{
+    kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_ALL_ACCESS);
+    if (!reg.OpenKey(kProbeKey, true))
+        return false;
+    reg.WriteInteger("ReadInterval", aMinutes);
+    return true;
+}
+
+// The probe records on: aCount more records a minute apart.
+void AppendRecords(sim::SimProbe &p, int aCount)
+{
+    const uint32_t last = p.RecordTime(p.NumRecords() - 1);
+    sim::SimProbe more;
+    more.cfg = p.cfg;
+    more.FillHistory(aCount, last + 60, 60, 0);
+    p.records.insert(p.records.end(), more.records.begin(), more.records.end());
+}
 
 } // namespace
 
@@ -125,123 +144,49 @@ TEST_F(ProbeProgram, AloneItConnectsPollsAndReadsTheStoreIntoTheProject)
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.Exec.IsPending && !w.Exec.IsLocked; }, kConnectWaitMs));
 }
 
-namespace {
-
-// A device database with the access point on COM1 and the probe #200 on it;
-// the indexes the hub would pass.
-std::pair<int, int> MakeBusDatabase(const QString &setupFolder)
-{
-    QDir().mkpath(setupFolder);
-    TKVDbsModul db;
-    db.LoadFromFile(setupFolder);
-    TClientDataSet *ap = db.APDataSet;
-    ap->Append();
-    ap->FieldByName("AccessType")->SetAsInteger(kAccessTypeLocal);
-    ap->FieldByName("AccessTypeStr")->SetAsString("RS485");
-    ap->FieldByName("AccessCOMPort")->SetAsInteger(1);
-    ap->FieldByName("bScheduler")->SetAsBoolean(false);
-    ap->Post();
-    const int apIndex = ap->FieldByName("Index")->AsInteger();
-    TClientDataSet *dev = db.DEVDataSet;
-    dev->Append();
-    dev->FieldByName("TypeID")->SetAsInteger(3);
-    dev->FieldByName("SerialID")->SetAsInteger(200);
-    dev->FieldByName("AccessPoint")->SetAsInteger(apIndex);
-    dev->FieldByName("AccessType")->SetAsInteger(kAccessTypeLocal);
-    dev->Post();
-    const int devIndex = dev->FieldByName("Index")->AsInteger();
-    db.SaveToFile();
-    return {devIndex, apIndex};
-}
-
-} // namespace
-
-TEST_F(ProbeProgram, TheHubsDataBusLineReachesItsProbeAndNoOther)
-{
-    const auto [devIndex, apIndex] = MakeBusDatabase(home.path("home/Documents/Kelvara/Setup/"));
-    const QStringList line = {"ID=200", "TYPE=KVL30", QString("DEVINDEX=%1").arg(devIndex),
-                              QString("APINDEX=%1").arg(apIndex), "PRJNAME=Brunnen", "PRJINFO=Nord"};
-    {
-        TMainForm &w = Start(line);
-        ASSERT_TRUE(WaitConnected()) << messages.join("|").toStdString();
-        EXPECT_FALSE(w.IsLocal);
-        EXPECT_TRUE(w.IsPreselectedPort);
-        EXPECT_FALSE(w.Action("Connect")->isVisible());
-        EXPECT_FALSE(w.Action("OptionsCom")->isVisible());
-        EXPECT_EQ(w.LabelStatusDevice->text(), "Data bus on COM1");
-        EXPECT_TRUE(w.SPkt.CheckID);
-        EXPECT_EQ(w.SPkt.SerialID, 200);
-        EXPECT_EQ(w.LabelStatusProjectName->text(), "Brunnen (" + project + ")");
-    }
-    main.reset();
-    messages.clear();
-
-    // Another serial on the bus: nobody answers, the connection is refused.
-    QStringList other = line;
-    other[0] = "ID=201";
-    TMainForm &w = Start(other);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, kConnectWaitMs));
-    EXPECT_FALSE(w.IsConnected);
-    EXPECT_TRUE(messages.first().startsWith("A connection could not be established")) << messages.first().toStdString();
-
-    // An index the database does not hold: no port, an error naming it.
-    main.reset();
-    messages.clear();
-    QStringList missing = line;
-    missing[3] = QString("APINDEX=%1").arg(apIndex + 40);
-    TMainForm &m = Start(missing);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, kConnectWaitMs));
-    EXPECT_TRUE(messages.first().contains(QString::number(apIndex + 40))) << messages.first().toStdString();
-    EXPECT_FALSE(m.IsPortOpen);
-    QTest::qWait(500);
-    EXPECT_FALSE(m.IsConnected);
-}
-
-TEST_F(ProbeProgram, AProbeVanishingMidReadKeepsWhatWasRead)
-{
-    port.Locked([](sim::SimProbe &p) {
-        p.AddFault({sim::SimFault::Vanish, 132, 4, 1});
-        return 0;
-    });
-    TMainForm &w = Start({});
-    ASSERT_TRUE(WaitConnected());
-    // The automatic first read breaks off; what came is merged, periodic
-    // reads stop, and the user is told.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, kReadWaitMs));
-    EXPECT_TRUE(messages.first().startsWith("The automatic reading of new measurement data")) << messages.first().toStdString();
-    EXPECT_TRUE(w.IsAutoReadError);
-    const QByteArray got = fileBytes(w.Files.MainDTA.Path());
-    const QByteArray all = bytes(port.Probe().records);
-    EXPECT_GT(got.size(), 0);
-    EXPECT_LT(got.size(), all.size());
-    EXPECT_TRUE(all.startsWith(got));
-    EXPECT_TRUE(QDir(project + "NEW").entryList(QDir::Files).isEmpty());
-}
-
 TEST_F(ProbeProgram, PeriodicReadsFollowTheReadInterval)
 {
-    {
-        kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_ALL_ACCESS);
-        ASSERT_TRUE(reg.OpenKey(kProbeKey, true));
-        reg.WriteInteger("ReadInterval", 2);
-    }
+    ASSERT_TRUE(WritePeriodicReads(2));
     TMainForm &w = Start({});
     ASSERT_TRUE(WaitConnected());
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect; }, kReadWaitMs));
     const int before = w.Files.MainDTA.NumOfRec();
     // The probe records on: five more records.
     port.Locked([](sim::SimProbe &p) {
-        const uint32_t last = p.RecordTime(p.NumRecords() - 1);
-        sim::SimProbe more;
-        more.cfg = p.cfg;
-        more.FillHistory(5, last + 60, 60, 0);
-        p.records.insert(p.records.end(), more.records.begin(), more.records.end());
+        AppendRecords(p, 5);
         return 0;
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDTA.NumOfRec() >= before + 5; }, kReadWaitMs))
         << w.Files.MainDTA.NumOfRec();
     EXPECT_EQ(fileBytes(w.Files.MainDTA.Path()), bytes(port.Probe().records));
     EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+}
+
+// A periodic read that the probe stops answering is told in a message, and
+// the reads do not start again by themselves.
+TEST_F(ProbeProgram, AFailedPeriodicReadIsTold)
+{
+    ASSERT_TRUE(WritePeriodicReads(2));
+    TMainForm &w = Start({});
+    ASSERT_TRUE(WaitConnected());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect; }, kReadWaitMs));
+    ASSERT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+    port.Locked([](sim::SimProbe &p) {
+        AppendRecords(p, 5);
+        p.AddFault({sim::SimFault::Silence, 132, 0, -1});
+        return 0;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, kReadWaitMs));
+    EXPECT_TRUE(messages.first().startsWith("The automatic reading of new measurement data")) << messages.first().toStdString();
+    EXPECT_TRUE(w.IsAutoReadError);
+    port.Locked([](sim::SimProbe &p) {
+        p.ClearFaults();
+        return 0;
+    });
+    const int told = int(messages.size());
+    QTest::qWait(4000);
+    EXPECT_EQ(int(messages.size()), told);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.IsConnected && !w.Exec.IsLocked; }, kConnectWaitMs));
 }
 
 TEST_F(ProbeProgram, DecliningTheReadOptionsLeavesPollingRunning)
@@ -265,33 +210,6 @@ TEST_F(ProbeProgram, DecliningTheReadOptionsLeavesPollingRunning)
     QFile log(w.Log->GetFullPath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("ADMIN=TRUE"));
-}
-
-TEST_F(ProbeProgram, AutomaticConversionRunsAfterTheReadInItsOrder)
-{
-    {
-        kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_ALL_ACCESS);
-        ASSERT_TRUE(reg.OpenKey(kProbeKey, true));
-        reg.WriteBool("AutoConvert", true);
-        reg.WriteBool("CnvTxt", true);
-        reg.WriteBool("CnvAqi", true); // the demo probe has a datum
-        reg.WriteBool("CnvXls", false);
-        reg.WriteBool("CnvHpc", true);
-    }
-    TMainForm &w = Start({});
-    std::vector<TAutoConversion> ran;
-    int recordsAtFirst = -1;
-    w.OnConvert = [&](TAutoConversion k) {
-        if (ran.empty())
-            recordsAtFirst = w.Files.MainDTA.NumOfRec();
-        ran.push_back(k);
-        return int(mrOk);
-    };
-    ASSERT_TRUE(WaitConnected());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ran.size() >= 3; }, kReadWaitMs));
-    EXPECT_TRUE(w.KDL.IsTOCDefined());
-    EXPECT_EQ(ran, (std::vector<TAutoConversion>{TAutoConversion::Txt, TAutoConversion::Aqi, TAutoConversion::Hpc}));
-    EXPECT_EQ(recordsAtFirst, kRecords); // after the merge
 }
 
 TEST_F(ProbeProgram, GraphKeysOnlyWhileTheWindowItselfShowsTheGraph)

@@ -16,6 +16,7 @@
 #include "programs/probe/EditMPDataDlg.h"
 #include "programs/probe/MainUnit.h"
 #include "programs/probe/ModeSenSelectDlg.h"
+#include "programs/probe/OptionsSenAIDlg.h"
 #include "programs/probe/OptionsSenDlg.h"
 #include "programs/probe/OptionsSenSelectDlg.h"
 #include "programs/probe/SetSensorThrDlg.h"
@@ -23,10 +24,12 @@
 #include "tests/sim/SimProbeProgramFixture.h"
 #include "views/KVGrid.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -242,6 +245,47 @@ TEST_F(ProbeSettings, SensorOptionsAreWrittenAndReadBack) {
     EXPECT_EQ(std::count(after.begin() + long(before), after.end(), 62), 0);
 }
 
+// An analog input renamed and shown as a datum in its settings: the row's
+// name, its mode button and the curve list follow at once, before the probe
+// has the settings, and keep them after it read them back.
+TEST_F(ProbeSettings, AnAnalogInputsNewNameAndDatumShowAtOnce) {
+    TMainForm &w = Connect();
+    constexpr int kInput = 3;
+    ASSERT_TRUE(w.KDL.Sen(kInput)->IsAI());
+    w.OnSettingsDialog = [&](QDialog &d) {
+        if (auto *ai = dynamic_cast<TOptionsSenAIDlgForm *>(&d)) {
+            ai->EditAlias->setText(QStringLiteral("Zufluss"));
+            ai->CheckBoxAbstich->setChecked(true);
+            ai->CheckBoxSave->setChecked(true);
+            return true;
+        }
+        return false;
+    };
+    QLabel *name = w.PanelProbe->findChild<QLabel *>(QStringLiteral("NAME_SEN_%1").arg(kInput));
+    QPushButton *mode = w.TabProbe->findChild<QPushButton *>(QStringLiteral("BUTTON_MODE_%1").arg(kInput));
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->text(), "Normalization");
+    const auto listed = [&w] {
+        for (int i = 0; i < w.ListBoxGrp->count(); ++i)
+            if (w.ListBoxGrp->item(i)->text() == QStringLiteral("Zufluss AIN[%1]").arg(kInput + 1))
+                return true;
+        return false;
+    };
+    const size_t from = Commands().size();
+    w.OptionsSenExecute(kInput);
+    EXPECT_EQ(name->text(), "Zufluss");
+    EXPECT_EQ(mode->text(), "Datum");
+    EXPECT_TRUE(listed());
+    ASSERT_TRUE(WaitForSequence(from, {63, 59})) << messages.join("|").toStdString();
+    ASSERT_TRUE(PollingResumes());
+    EXPECT_EQ(Sim([](sim::SimProbe &p) { return p.cfg.sensors[kInput].alias; }), "Zufluss");
+    EXPECT_EQ(name->text(), "Zufluss");
+    EXPECT_EQ(mode->text(), "Datum");
+    EXPECT_TRUE(listed());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+}
+
 TEST_F(ProbeSettings, AlarmWriteReadOnOffResetAndPreset) {
     TMainForm &w = Connect();
     ASSERT_TRUE(w.KDL.UseAlarmOption());
@@ -396,7 +440,12 @@ TEST_F(ProbeSettings, ClockAdjustmentCorrectsAProbe12sSlow) {
         };
         return d.Execute(w.SPkt);
     };
-    w.RecRTCExecute();
+    // The recording runs by an interval entry: the clock may be set, from
+    // the menu as a user does.
+    QAction *rtc = w.Action("RecRTC");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rtc->isEnabled(); }, kConnectWaitMs));
+    EXPECT_TRUE(rtc->isVisible());
+    rtc->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !info.isEmpty(); }, 90000)) << messages.join("|").toStdString();
     EXPECT_TRUE(info.startsWith("The RTC adjustment was completed successfully."));
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsConnected && w.ValuePB.Enabled; }, kConnectWaitMs));

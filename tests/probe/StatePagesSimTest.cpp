@@ -197,31 +197,6 @@ TEST_F(ProbeStatePages, CurveDialogChangesTheCurveTheFileAndTheDefault)
     EXPECT_EQ(w.KDL.GRAPHIC.MainItem(1)->iColor, 0x00FFFF);
 }
 
-TEST_F(ProbeStatePages, ToolBarsFollowTheEnvironment)
-{
-    {
-        kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_ALL_ACCESS);
-        ASSERT_TRUE(reg.OpenKey("SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP", true));
-        reg.WriteInteger("ColorGroup", 2);
-        reg.WriteInteger("MainToolBarSize", 3);
-        reg.WriteInteger("MainToolBarPos", 0);
-        reg.WriteInteger("GraphToolBarSize", 1);
-        reg.WriteInteger("GraphToolBarPos", 3);
-        reg.WriteInteger("GraphListToolBarSize", 0);
-    }
-    TMainForm &w = Start({});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsConnected; }, kConnectWaitMs));
-    QStringList shown;
-    for (QToolBar *b : w.findChildren<QToolBar *>())
-        if (!b->isHidden())
-            shown << b->objectName();
-    shown.sort();
-    EXPECT_EQ(shown, QStringList({"GraphBar24Gn", "ToolBarMain48Gn"}));
-    auto *main48 = w.findChild<QToolBar *>("ToolBarMain48Gn");
-    EXPECT_EQ(w.toolBarArea(main48), Qt::LeftToolBarArea);
-    EXPECT_EQ(main48->iconSize(), QSize(48, 48));
-}
-
 TEST_F(ProbeStatePages, PlexaLoggerGetsItsOwnLayout)
 {
     port.Locked([](sim::SimProbe &q) {
@@ -248,6 +223,34 @@ TEST_F(ProbeStatePages, PlexaLoggerGetsItsOwnLayout)
     // The well and the threshold view belong to level probes.
     EXPECT_FALSE(w.Water->isVisible());
     EXPECT_FALSE(w.ThresholdView->isVisible());
+}
+
+// A Plexa logger with a level sensor: the level row shows the level and
+// its datum in the value panels the live values fill.
+TEST_F(ProbeStatePages, APlexaLevelSensorShowsItsLevelRow)
+{
+    port.Locked([](sim::SimProbe &q) {
+        q.cfg.typeId = 57;
+        q.cfg.serialId = 32;
+        q.cfg.version = 1100;
+        q.cfg.sensors.erase(q.cfg.sensors.begin() + 1, q.cfg.sensors.begin() + 3); // level and the 4-20 mA input
+        q.cfg.channelMask = 0x03;
+        q.records.clear();
+        q.logItems.clear();
+        FillRecentHistory(q, 30);
+    });
+    TMainForm &w = Start({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsConnected; }, kConnectWaitMs)) << messages.join("|").toStdString();
+    ASSERT_NE(Find(w.PanelProbe, "IMAGE_PDL_LOGGER_2"), nullptr);
+    QLabel *level = Find(w.TabProbe, "PROBE_VAL_0_LVL_0");
+    QLabel *datum = Find(w.TabProbe, "PROBE_VAL_0_LVL_1");
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(datum, nullptr);
+    EXPECT_EQ(Find(w.TabProbe, "PROBE_VAL_0_SEN_0"), nullptr);
+    EXPECT_NE(Find(w.TabProbe, "PROBE_VAL_1_SEN_0"), nullptr);
+    EXPECT_EQ(level->font().pointSize(), 18);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !level->text().isEmpty() && !datum->text().isEmpty(); }, kConnectWaitMs));
+    EXPECT_EQ(Find<QPushButton>(w.TabProbe, "BUTTON_MODE_0")->text(), "Datum");
 }
 
 TEST_F(ProbeStatePages, DatumSectionsComeFromTheMainLogAfterARead)

@@ -9,6 +9,7 @@
 #include "base/KVComPorts.h"
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
+#include "platform/KVRegistry.h"
 #include "tests/common/TestEnv.h"
 #include "tests/sim/SimProbe.h"
 #include "tests/sim/SimProbePort.h"
@@ -67,6 +68,16 @@ protected:
     }
 
     bool WaitConnected(int aMs) { return QTest::qWaitFor([this] { return main->IsConnected; }, aMs); }
+
+    // The user's language as the window reads it at its start (the setup
+    // key's value), for the window started next.
+    static void UseLanguage(int aLang)
+    {
+        kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_ALL_ACCESS);
+        if (reg.OpenKey(QString::fromLatin1(kLanguageKey), true))
+            reg.WriteInteger(QString::fromLatin1(kLanguageValue), aLang == kLangEnglish ? 1 : 0);
+        CachedLanguage = aLang;
+    }
 
     limnoro::test::IsolatedHome home;
     SimProbePort port;
