@@ -35,11 +35,15 @@ if(LIMNORO_SANITIZE)
   endif()
   set(san_dir ${CMAKE_CURRENT_LIST_DIR}/../tests/sanitizers)
   get_filename_component(san_dir ${san_dir} ABSOLUTE)
+  # die_after_fork=0: tests start helper programs (pdftotext, pdftoppm,
+  # unzip) through QProcess, which forks the threaded test process and then
+  # execs; now and then the forked child starts a thread before its exec, and
+  # ThreadSanitizer would end that child instead of letting it exec.
   list(APPEND LIMNORO_TEST_ENV
        "ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1"
        "LSAN_OPTIONS=suppressions=${san_dir}/lsan.supp:print_suppressions=0"
        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${san_dir}/ubsan.supp"
-       "TSAN_OPTIONS=suppressions=${san_dir}/tsan.supp:second_deadlock_stack=1:print_suppressions=0")
+       "TSAN_OPTIONS=suppressions=${san_dir}/tsan.supp:second_deadlock_stack=1:print_suppressions=0:die_after_fork=0")
   # The same options for whatever runs the test programs outside CTest's
   # test environment (test discovery, scripts/test): source this file.
   set(env_sh "")
