@@ -177,7 +177,11 @@ void TImportForm::BtnImportClick() {
         return;
     }
     if (SourceArchive.isEmpty() || !QFileInfo(SourceArchive).isFile()) {
-        const QString text = L("Datei nicht gefunden !", "File not found!") + QStringLiteral("\r\n") + SourceArchive;
+        // Import pressed before an archive was chosen names that, not an empty path.
+        const QString what = SourceArchive.isEmpty()
+                                 ? L("Es wurde keine ZIP Datei gewählt.", "No ZIP file was chosen.")
+                                 : QDir::toNativeSeparators(SourceArchive);
+        const QString text = L("Datei nicht gefunden !", "File not found!") + QStringLiteral("\r\n") + what;
         addLine(text);
         message(text, mtError);
         return;

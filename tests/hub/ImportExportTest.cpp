@@ -205,7 +205,10 @@ TEST_F(HubImportExport, FailuresAreReportedAndLeaveNoTemporaryFolder) {
     const std::vector<Case> cases = {
         {"no archive",
          [&] { return zipDir + "none.zip"; },
-         "File not found!"},
+         "File not found!\r\n" + QDir::toNativeSeparators(zipDir + "none.zip")},
+        // Import pressed before an archive was chosen: the message says so
+        // instead of naming an empty path.
+        {"no archive chosen", [&] { return QString(); }, "File not found!\r\nNo ZIP file was chosen."},
         {"not an archive",
          [&] {
              hubtest::writeFile(zipDir + "bad.zip", "PK no archive");
