@@ -88,6 +88,9 @@ QString SensorValueText(TKVTarget &aTarget, int aChannel, uint8_t aMode)
     TSensor *s = aTarget.Sen(aChannel);
     if (!s)
         return QString();
+    // The sensor's error flag tells of its last conversion, which may have
+    // been of another value (a record, the reading before): judge this one.
+    s->DigitValToSensorVal(s->iValueDig);
     if (s->bIsError || (s->bIsParamError && s->READ.OUTPUT.iModeID != 0))
         return QStringLiteral("ERROR");
     bool possible = true;
