@@ -217,6 +217,8 @@ void TKVProbeSession::WireJobs()
         QueryPB.ReqTypeIDAdd.reset();
         QueryPB.ReqTypeIDAdd.set(0);
         QueryPB.MaxBaud = Policy.QueryAtMaxBaud && Options ? Options->iMaxBaud : 0;
+        if (OnQueryStart)
+            OnQueryStart();
         Run(QueryPB);
     };
     Exec.OnValue = [this](TKVExecPBB *, int32_t aStartAt, int32_t) {

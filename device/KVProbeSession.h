@@ -118,6 +118,9 @@ public:
     bool DropPollFollowUps = false;
 
     // ---- events (empty when unset) --------------------------------------
+    // A query is about to start: it makes the target's sensors anew, so
+    // whatever points at them must let go now.
+    std::function<void()> OnQueryStart;
     std::function<void()> OnQueryOK;
     std::function<void(bool aNotRequested)> OnQueryError; // aNotRequested: a device type not served
     std::function<void()> OnValue, OnStatus, OnDataInfo, OnCtrlChanged, OnDevChanged;

@@ -863,6 +863,7 @@ void TKVProbeMainForm::ArrangeGraphToolBars()
 
 void TKVProbeMainForm::WireSession()
 {
+    Session.OnQueryStart = [this] { ReleaseSensorViews(); };
     Session.OnQueryOK = [this] { QueryOK(); };
     // A device pulled out while idle is told at once; a read it breaks off
     // tells it when it ends.
@@ -1323,9 +1324,7 @@ void TKVProbeMainForm::ConnectOFF()
         Water->hide();
     if (PanelWater)
         PanelWater->clear();
-    RemoveAllGraphElements();
-    ClearGraph();
-    IsGraphView = false;
+    ReleaseSensorViews();
     KDL.Clear();
     Pages->hide();
     IsConnected = false;
@@ -2749,6 +2748,15 @@ void TKVProbeMainForm::MoveTableRow(int aStep)
 }
 
 // ---- graph page --------------------------------------------------------------
+
+void TKVProbeMainForm::ReleaseSensorViews()
+{
+    RemoveAllGraphElements();
+    ClearGraph();
+    IsGraphView = false;
+    GridDTA->Clear();
+    bIsTableDone = false;
+}
 
 void TKVProbeMainForm::ClearGraph() { ProbeGraph::ClearGraph(*Grp, KDL, *ListBoxGrp); }
 

@@ -321,6 +321,9 @@ public:
     void UpdateTablePage(bool aRebuild = true);
     void UpdateLogPage();
     void UpdateGraphPage(bool aRefresh);
+    // The graph's axes and the table's columns point at the target's sensors;
+    // they let go of them before a query or a disconnect makes those anew.
+    void ReleaseSensorViews();
     void ClearGraph();
     void RemoveAllGraphElements();
     void AddGraphElement(const TKVGraphElemKVL &aElement);
