@@ -7,20 +7,20 @@
 
 namespace {
 
-struct SenSpec {
+struct SenKind {
     int32_t sensorID, unitID, digits, lo, hi, group;
 };
 
-TSenMDL makeSensor(const SenSpec &s)
+TSenMDL makeSensor(const SenKind &s)
 {
     TSenMDL x;
     x.Init(0, s.sensorID, s.unitID, s.digits, s.lo, s.hi, s.group, 0, 0, 4);
     return x;
 }
 
-constexpr SenSpec k420mA{225, 153, 10000, 4, 20, kGroupAI};
-constexpr SenSpec k020mA{224, 153, 10000, 0, 20, kGroupAI};
-constexpr SenSpec kLevelMM{32, 33, 10000, 0, 10000, kGroupPB};
+constexpr SenKind k420mA{225, 153, 10000, 4, 20, kGroupAI};
+constexpr SenKind k020mA{224, 153, 10000, 0, 20, kGroupAI};
+constexpr SenKind kLevelMM{32, 33, 10000, 0, 10000, kGroupPB};
 
 } // namespace
 
@@ -177,12 +177,12 @@ TEST(SenMDLChain, ResolvedChainEqualsTheSteps)
 {
     struct Case {
         const char *what;
-        SenSpec spec;
+        SenKind kind;
         int32_t mode, unit;
         const char *alias;
     };
-    constexpr SenSpec k010V{232, 148, 10000, 0, 10, kGroupAI};
-    constexpr SenSpec kPressure{16, 18, 20000, 0, 200, kGroupPB};
+    constexpr SenKind k010V{232, 148, 10000, 0, 10, kGroupAI};
+    constexpr SenKind kPressure{16, 18, 20000, 0, 200, kGroupPB};
     const Case cases[] = {
         {"0-10 V in V", k010V, 0, 148, ""},
         {"0-10 V, unit 0", k010V, 0, 0, ""},
@@ -198,7 +198,7 @@ TEST(SenMDLChain, ResolvedChainEqualsTheSteps)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        TSenMDL s = makeSensor(c.spec);
+        TSenMDL s = makeSensor(c.kind);
         s.READ.sAlias = QString::fromLatin1(c.alias);
         s.READ.dRangeMin = 2.5;
         s.READ.dRangeMax = 750;
@@ -207,7 +207,7 @@ TEST(SenMDLChain, ResolvedChainEqualsTheSteps)
         s.READ.dROK = 12000;
         s.READ.dGOK = 2000;
         const TSenChainMDL chain = s.ResolveChain(c.mode, c.unit);
-        for (int32_t d = 0; d <= c.spec.digits; d += 7) {
+        for (int32_t d = 0; d <= c.kind.digits; d += 7) {
             if (s.IsNoValue(d))
                 continue;
             const double steps = s.BasVal2EndVal(

@@ -4,6 +4,7 @@
 #include "programs/viewer_kdl/MainUnit.h"
 #include "programs/viewer_kdl/PrintKDL.h"
 #include "tests/base/ModalDriver.h"
+#include "tests/common/CopyTree.h"
 #include "tests/common/TestEnv.h"
 
 #include "base/KVEnv.h"
@@ -16,7 +17,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -42,14 +42,7 @@ struct Project {
     QString root;
     Project() {
         root = home.path("Projekt");
-        const QString src = limnoro::test::fixturePath("conversion/recording");
-        QDirIterator it(src, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString p = it.next();
-            const QString to = root + "/" + QDir(src).relativeFilePath(p);
-            QDir().mkpath(QFileInfo(to).path());
-            QFile::copy(p, to);
-        }
+        limnoro::test::CopyTree(limnoro::test::fixturePath("conversion/recording"), root);
         kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_ALL_ACCESS);
         reg.OpenKey(kvenv::kSetupKey, true);
         reg.WriteString("PathToTempDir", home.path("temp/"));
