@@ -921,7 +921,7 @@ void MakeDemoProbe(SimProbe &p)
         return s;
     };
     c.sensors = {sensor(16, 18, 701, 0, 200), sensor(48, 51, 702, -5, 50), sensor(64, 67, 703, 0, 2000),
-                 sensor(225, 153, 704, 4, 20)};
+                 sensor(225, 152, 704, 4000, 20000)};
     c.sensors[0].alias = "Level";
     c.sensors[0].outUnitId = 36;
     c.sensors[0].calcUnit[0] = 33;
@@ -943,6 +943,8 @@ void MakeDemoProbe(SimProbe &p)
     c.sensors[2].alarmUnit = 67;
     c.sensors[2].alarmOptions = 0x02;
     c.sensors[2].alarmHigh = 1500;
+    // The current input reports its range in uA, as probes do; it shows mA.
+    c.sensors[3].outUnitId = 153;
     c.sensors[3].alias = "Pump";
     c.sensors[3].aliasMin = 0;
     c.sensors[3].aliasMax = 5000;
