@@ -638,12 +638,13 @@ SimAnswer SimProbe::Handle(uint8_t cmd, uint16_t, const std::vector<uint8_t> &d)
         // alias set (alias, output unit and display format, written together)
         // is gone as a whole: the probe declines to report one until one is
         // written again, which is what the clock adjustment does after its
-        // erase. It never reports an output unit of 0.
+        // erase. It never reports an output unit of 0. An analog input's
+        // scaling (alias range and unit) belongs to the input, not to the
+        // recording: it stays, as the clock adjustment, which erases and
+        // writes back only the alias texts (62), needs of a probe.
         for (SimSensor &s : cfg.sensors) {
             s.hasAlias = false;
             s.alias.clear();
-            s.aliasUnit.clear();
-            s.aliasMin = s.aliasMax = 0;
             s.outUnitId = 0;
             s.displayFormat = 0;
             s.alarmUnit = s.alarmMode = s.alarmOptions = 0;
