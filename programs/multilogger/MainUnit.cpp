@@ -186,7 +186,7 @@ void TMainForm::SetLocationExecute()
     // (relative to ground level, above sea level): read again with them.
     ExecMD.Insert(kJobSenOptionPBRead);
     ExecMD.Insert(kJobValue);
-    LoggerPage->MarkStatusOutdated();
+    MarkStatusOutdated();
 }
 
 void TMainForm::SetModeTOCExecute()
@@ -328,7 +328,7 @@ void TMainForm::InitDeviceCommands()
     ExecMD.OnRecErase = [this, startCmd](TKVExecMDB *, int32_t, int32_t) {
         Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("Entering ExecRecErase"));
         Bar(QStringLiteral("KVRecErase"));
-        LoggerPage->MarkStatusOutdated();
+        MarkStatusOutdated();
         CmdStatusText(LangText("Aufzeichnung und Daten werden gelöscht ...", "Deleting recording and data ..."));
         MakeCmdMDL(SPkt, MDLV2::kCmdRecErase);
         startCmd(kJobRecErase, kCmdEraseTimeoutMs);
@@ -336,7 +336,7 @@ void TMainForm::InitDeviceCommands()
     ExecMD.OnRecSuspend = [this, startCmd](TKVExecMDB *, int32_t, int32_t) {
         Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[KVRecSuspend]-----------------"));
         Bar(QStringLiteral("KVRecSuspend"));
-        LoggerPage->MarkStatusOutdated();
+        MarkStatusOutdated();
         CmdStatusText(LangText("Aufzeichnung wird unterbrochen ...", "Pausing recording ..."));
         MakeRecSuspendMDL(SPkt, UserIDToWord(OptEnv.sUserID));
         startCmd(kJobRecSuspend, kCmdTimeoutMs);
@@ -345,7 +345,7 @@ void TMainForm::InitDeviceCommands()
     // resume dialog (0 = at once), carried by the job.
     ExecMD.OnRecStart = [this, startCmd](TKVExecMDB *, int32_t aStartAt, int32_t) {
         Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("Entering ExecRecStart"));
-        LoggerPage->MarkStatusOutdated();
+        MarkStatusOutdated();
         CmdStatusText(LangText("Aufzeichnung wird fortgesetzt ...", "Resuming recording ..."));
         MakeRecStartMDL(SPkt, UserIDToWord(OptEnv.sUserID), uint32_t(aStartAt));
         startCmd(kJobRecStart, kCmdTimeoutMs);
@@ -437,7 +437,7 @@ void TMainForm::RecWriteExecute()
     ExecMD.Insert(kJobRecord);
     ExecMD.Insert(kJobQuery);
     DisableAllActions();
-    LoggerPage->MarkStatusOutdated();
+    MarkStatusOutdated();
 }
 
 void TMainForm::RecPauseExecute()
@@ -453,7 +453,7 @@ void TMainForm::RecPauseExecute()
     ExecMD.Insert(kJobRecSuspend);
     ExecMD.Insert(kJobStatus);
     DisableAllActions();
-    LoggerPage->MarkStatusOutdated();
+    MarkStatusOutdated();
 }
 
 void TMainForm::RecStartExecute()
@@ -473,7 +473,7 @@ void TMainForm::RecStartExecute()
     ExecMD.Insert(kJobRecStart, int32_t(start));
     ExecMD.Insert(kJobValue);
     DisableAllActions();
-    LoggerPage->MarkStatusOutdated();
+    MarkStatusOutdated();
 }
 
 void TMainForm::RecEraseExecute()
@@ -496,7 +496,7 @@ void TMainForm::RecEraseExecute()
     ShowAttention(LangText("ACHTUNG! Sonde wird gelöscht ...", "WARNING! Deleting probe ..."));
     ExecMD.Insert(kJobRecErase);
     ExecMD.Insert(kJobQuery);
-    LoggerPage->MarkStatusOutdated();
+    MarkStatusOutdated();
 }
 
 void TMainForm::RecControlNewExecute()
@@ -516,7 +516,7 @@ void TMainForm::RecControlNewExecute()
     StatusMD.DoCtrlUpdate = true;
     ExecMD.Insert(kJobControl);
     ExecMD.Insert(kJobValue);
-    LoggerPage->MarkStatusOutdated();
+    MarkStatusOutdated();
 }
 
 void TMainForm::RecControlEraseExecute()
@@ -531,7 +531,7 @@ void TMainForm::RecControlEraseExecute()
     DisableAllActions();
     ExecMD.Insert(kJobControlClear);
     ExecMD.Insert(kJobValue);
-    LoggerPage->MarkStatusOutdated();
+    MarkStatusOutdated();
 }
 
 void TMainForm::WriteTxtExecute()
@@ -710,12 +710,16 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     ExecMD.OnValue = [this](TKVExecMDB *, int32_t, int32_t) {
         Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[KVValue]-----------------"));
         Bar(QStringLiteral("KVValue"));
+        // The value and status jobs end every command sequence: what the
+        // command said while it ran gives the status bar back to its panels.
+        CmdStatusText(QString());
         ValueMD.UseXL = OptEnv.bUseXL;
         ValueMD.Start();
     };
     ExecMD.OnStatus = [this](TKVExecMDB *, int32_t, int32_t) {
         Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[KVStatus]-----------------"));
         Bar(QStringLiteral("KVStatus"));
+        CmdStatusText(QString());
         StatusMD.Start();
     };
     ExecMD.OnDelay = [this](TKVExecMDB *, int32_t aStartAt, int32_t aDelay) {
@@ -1147,6 +1151,15 @@ void TMainForm::ShowIdentity()
 
 void TMainForm::ShowOverview() { HeaderHPC->ShowFrom(*LoggerPage); }
 
+void TMainForm::MarkStatusOutdated()
+{
+    // The overview's and the sensor pages' headers are copies of the
+    // logger page's labels: they turn grey with them.
+    LoggerPage->MarkStatusOutdated();
+    HeaderHPC->ShowFrom(*LoggerPage);
+    TabMain->ShowHeader(*LoggerPage);
+}
+
 void TMainForm::Memo(const QString &aText)
 {
     if (StatusMemo->isVisible() || !IsConnected)
@@ -1405,6 +1418,7 @@ void TMainForm::StatusOK()
     ExecMD.Insert(kJobValue);
     LoggerPage->ShowRecordingStatus(MDL);
     ShowOverview();
+    TabMain->ShowHeader(*LoggerPage);
     if (MDL.STATUS.iRecStatus != RecStatusOld)
         EnableConnectedActions();
     RecStatusOld = MDL.STATUS.iRecStatus;

@@ -217,6 +217,9 @@ public:
     bool DeviceCmdOK();
     bool DeviceCmdErrorReport();
     void CmdStatusText(const QString &aText);
+    // Greys the recording status on every page that shows it, while a
+    // command changes the logger.
+    void MarkStatusOutdated();
     // The attention panel above the pages (aDone: the command succeeded).
     QLabel *PanelAttention = nullptr;
     void ShowAttention(const QString &aText, bool aDone = false);
