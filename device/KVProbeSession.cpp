@@ -711,6 +711,14 @@ void TKVProbeSession::QueuePollOnce()
     Exec.Insert(kJobValue);
 }
 
+bool TKVProbeSession::OnlyPollingQueued() const
+{
+    for (int i = 0; i < Exec.NumOfItem; ++i)
+        if (const int what = Exec.Items[size_t((Exec.OutPtr + i) % kExecQueueSize)].What; what != kJobValue && what != kJobDelay)
+            return false;
+    return true;
+}
+
 void TKVProbeSession::RetryPoll()
 {
     Exec.SignalOK();

@@ -149,6 +149,9 @@ public:
     // waiting: each extra one would start a second polling loop beside the
     // first.
     void QueuePollOnce();
+    // Nothing but polling (pauses and value reads) waits in the queue: no
+    // command of the user's is on its way, which a flush would drop.
+    bool OnlyPollingQueued() const;
     // After a failed value read the user asked to try again.
     void RetryPoll();
     // The job queue starts polling: the queue released, job 1.

@@ -900,6 +900,11 @@ void TKVProbeMainForm::WireSession()
     };
     Session.OnStatus = [this] {
         UpdateStatusDisplay();
+        // A value read that was running when a command was queued reports
+        // before the command's jobs have run: the actions stay off until
+        // only polling is left, so that a next command cannot flush them.
+        if (!Session.OnlyPollingQueued())
+            return;
         if (KDL.STATUS.iRecStatus != RecStatusOld)
             EnableConnected();
         RecStatusOld = KDL.STATUS.iRecStatus;
@@ -908,9 +913,12 @@ void TKVProbeMainForm::WireSession()
         TraceRecordInfo();
         UpdateRecordPage();
         // The periodic automatic read, once the first read made the main
-        // data file; an interval of probe time between two.
+        // data file; an interval of probe time between two. It waits while
+        // a command of the user's is queued (this value read may be one of
+        // its jobs): the flush would drop the command without a word.
         if (Policy.HasReadInterval && OptEnv.bAutoRead && (KDL.STATUS.iFlags & 0x01) && !IsAutoReadError &&
-            Files.MainDataReady() && qint64(KDL.Time.iActual) > qint64(LastAutoRead) + qint64(OptEnv.iReadInterval)) {
+            Files.MainDataReady() && qint64(KDL.Time.iActual) > qint64(LastAutoRead) + qint64(OptEnv.iReadInterval) &&
+            Session.OnlyPollingQueued()) {
             LastAutoRead = KDL.Time.iActual;
             Exec.Flush();
             Exec.Insert(kJobReadAuto);
@@ -2669,6 +2677,9 @@ void TKVProbeMainForm::UpdateTablePage(bool aRebuild)
     GridDTA->fIsAdmin = CmdLine.IsAdmin;
     GridDTA->fTOCSection = OptXml.IsTOCSection();
     if (!aRebuild && bIsTableDone) {
+        // The columns stay; the rows follow the data file, which a read or
+        // a command has grown since the columns were built.
+        GridDTA->Init();
         GridDTA->UpdatePadListOUTPUTandPARAMSelf();
         GridDTA->viewport()->update();
         return;

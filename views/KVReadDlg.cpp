@@ -204,6 +204,16 @@ TReadDlgForm::TReadDlgForm(TKVTarget &aTarget, TKVTrace *aTrace, QWidget *owner,
             fTrace->TraceIt(kTraceLevelLink, svINFO,
                             QStringLiteral("READ-SND: ") + HexBytes(SPkt.Data.data(), int(std::min<size_t>(SPkt.iSizeMax, sizeof(SPkt.Data)))));
     };
+    // An unplugged probe answers no more: the read ends at once with what
+    // came, rather than after every retry has timed out. The port closes
+    // once its event has returned.
+    ComPB.OnDeviceRemoved = [this](TCustomComm *) {
+        if (fTrace)
+            fTrace->TraceIt(1, svINFO, QStringLiteral("ReadPB device removed"));
+        ReadPB.Enabled = false;
+        ReadPB.Stop();
+        QTimer::singleShot(0, this, [this] { Finish(mrCancel); });
+    };
     ReadPB.OnActionAgain = [this](TKVAction *, int, int) {
         LabelFirst->hide();
         LabelCount->setText(QString::number(ReadPB.Count));
