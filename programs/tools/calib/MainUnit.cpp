@@ -141,6 +141,8 @@ TMainForm::TMainForm(QWidget *parent)
     opt->addAction(OptionsEnv);
     opt->addAction(OptionsToolBars);
 
+    for (int i = 0; i < kMaxSensors; ++i)
+        connect(CalSensor[i], &QAction::triggered, this, [this, i] { TellNoCalibration(i); });
     connect(EndProgram, &QAction::triggered, this, [this] { close(); });
     connect(Connect, &QAction::triggered, this, [this] { IsConnected ? ConnectOFF() : ConnectON(); });
     connect(OptionsEnv, &QAction::triggered, this, [this] { DoOptionsEnv(TOptionsEnvDlgForm::kPageGeneral); });
@@ -487,6 +489,22 @@ void TMainForm::DoCalib(int AChn)
     Exec.Flush();
     Exec.Insert(kJobCalibEnd, AChn);
     Exec.Protect();
+}
+
+void TMainForm::TellNoCalibration(int AChn)
+{
+    // The tool shows the modules' live raw values; the exchange that would
+    // calibrate a module is not part of it, so "Calibrate" says so rather
+    // than pass for a calibration. The value cycle goes on.
+    const TSensor *s = KDL.Sen(AChn);
+    const QString name = s ? SensorIDToName(s->iSensorID) : QString();
+    Log.LogIt(svWARNING, QStringLiteral("Calibration of channel %1 (%2) is not offered").arg(AChn).arg(name));
+    ShowMessage(LangText(QStringLiteral("Der Sensor \"%1\" kann mit diesem Programm nicht kalibriert werden.\r\n"
+                                        "Es zeigt nur die aktuellen Rohwerte der Sonde an."),
+                         QStringLiteral("The sensor \"%1\" cannot be calibrated with this program.\r\n"
+                                        "It shows the probe's live raw values only."))
+                    .arg(name),
+                mtInformation, {mbOK});
 }
 
 void TMainForm::DoTool0()

@@ -102,6 +102,9 @@ public:
     void ConnectON();
     void ConnectOFF();
     void DoCalib(int AChn);
+    // What "Calibrate" of channel AChn does: tells that this tool does not
+    // calibrate (it only shows the live raw values).
+    void TellNoCalibration(int AChn);
     // The settings dialog on aPage (TOptionsEnvDlgForm::kPageGeneral or kPageView).
     void DoOptionsEnv(int aPage = 0);
 
