@@ -1,7 +1,7 @@
 #pragma once
-// Times a program from its start to its first shown window: the program is
-// started with the start probe plugin (StartProbePlugin.cpp) in its
-// environment, which reports the first exposure of a window and ends the
+// Times a program from its start to its first painted window: the program
+// is started with the start probe plugin (StartProbePlugin.cpp) in its
+// environment, which reports when a window has been painted and ends the
 // program there. The program itself is not changed.
 
 #include <QByteArray>
@@ -27,7 +27,7 @@
 namespace bench {
 
 struct StartFigure {
-    double seconds = 0; // from the start to the first shown window
+    double seconds = 0; // from the start to the first painted window
     long peakKiB = 0;   // of the program
     QString title;      // of that window
     bool ok = false;
@@ -50,10 +50,11 @@ inline int64_t MonotonicNs() {
 }
 
 // Starts aProgram (aArgs) with aEnv added to this program's environment,
-// offscreen, and waits up to aTimeoutMs for its first shown window.
+// offscreen, and waits up to aTimeoutMs for its first painted window (with
+// aMainWindow, its first painted main window).
 inline StartFigure TimeToFirstWindow(const QString &aProgram, const QStringList &aArgs,
                                      const std::vector<std::pair<QByteArray, QByteArray>> &aEnv,
-                                     int aTimeoutMs = 60000) {
+                                     bool aMainWindow = false, int aTimeoutMs = 60000) {
     StartFigure f;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
@@ -75,6 +76,10 @@ inline StartFigure TimeToFirstWindow(const QString &aProgram, const QStringList 
         ::setenv("QT_PLUGIN_PATH", plugins.constData(), 1);
         ::setenv("QT_QPA_GENERIC_PLUGINS", "limnorostartprobe", 1);
         ::setenv("LIMNORO_START_PROBE_FD", std::to_string(fds[1]).c_str(), 1);
+        if (aMainWindow)
+            ::setenv("LIMNORO_START_PROBE_MAIN", "1", 1);
+        else
+            ::unsetenv("LIMNORO_START_PROBE_MAIN");
         for (const auto &[name, value] : aEnv)
             ::setenv(name.constData(), value.constData(), 1);
         const int null = ::open("/dev/null", O_WRONLY);
