@@ -109,10 +109,24 @@ inline StartFigure TimeToFirstWindow(const QString &aProgram, const QStringList 
         line.append(buf, size_t(n));
     }
     ::close(fds[0]);
-    ::kill(pid, SIGKILL);
+    // The probe ends the program right after its report; one that does not
+    // end (or reported nothing) is killed. Run under a profiler, the
+    // program writes its profile as it ends.
     int status = 0;
     rusage ru{};
-    ::wait4(pid, &status, 0, &ru);
+    pid_t ended = 0;
+    if (line.find('\n') != std::string::npos)
+        for (int64_t until = MonotonicNs() + 30000000000LL; ended == 0 && MonotonicNs() < until;) {
+            ended = ::wait4(pid, &status, WNOHANG, &ru);
+            if (ended == 0) {
+                timespec nap{0, 5000000};
+                ::nanosleep(&nap, nullptr);
+            }
+        }
+    if (ended != pid) {
+        ::kill(pid, SIGKILL);
+        ::wait4(pid, &status, 0, &ru);
+    }
     f.peakKiB = ru.ru_maxrss;
     const size_t space = line.find(' ');
     if (line.find('\n') != std::string::npos && space != std::string::npos) {
