@@ -312,10 +312,11 @@ void TKVQueryPBB::Run(uint8_t AWhat)
     switch (Action) {
     case 0:
         ActiveActionName = Name;
-        if (!SetBaudrateByIndex(0)) return;
-        t.Clear();
-        IsNotRequested = false;
-        WakeUpTo(kWakeUpDelayShortMs, 1);
+        SwitchBaudrateByIndex(0, [this] {
+            Target->Clear();
+            IsNotRequested = false;
+            WakeUpTo(kWakeUpDelayShortMs, 1);
+        });
         break;
     case 1: WakeUpTo(kWakeUpDelayShortMs, 2); break;
     case 2:
@@ -363,8 +364,7 @@ void TKVQueryPBB::Run(uint8_t AWhat)
     }
     case 5:
         if (AWhat != kEvAck) return Fail();
-        if (!SetBaudrateByIndex(MaxBaud)) return;
-        SetTimerTo(kAfterBaudSwitchMs, 8);
+        SwitchBaudrateByIndex(MaxBaud, [this] { SetTimerTo(kAfterBaudSwitchMs, 8); });
         break;
     case 8:
         MakeCmdPBB(*SPkt, PBB::kCmdStatus);
@@ -601,8 +601,7 @@ void TKVQueryPBB::Run(uint8_t AWhat)
     case 81:
         // The link goes back to 9600 whatever the answer: the next action
         // wakes the probe at 9600 anyway.
-        if (!SetBaudrateByIndex(0)) return;
-        TerminateOK(0);
+        SwitchBaudrateByIndex(0, [this] { TerminateOK(0); });
         break;
     default: break;
     }
@@ -634,9 +633,10 @@ bool TKVReadPBB::RunRead(uint8_t AWhat)
     case 0:
         fFailed = false;
         LastError.clear();
-        if (!SetBaudrateByIndex(0)) return true;
-        ActiveActionName = Name;
-        WakeUpTo(kWakeUpDelayShortMs, 1);
+        SwitchBaudrateByIndex(0, [this] {
+            ActiveActionName = Name;
+            WakeUpTo(kWakeUpDelayShortMs, 1);
+        });
         return true;
     case 1:
         MakeCmdPBB(*SPkt, PBB::kCmdIdentify);
@@ -663,8 +663,7 @@ bool TKVReadPBB::RunRead(uint8_t AWhat)
             Fail(0);
             return true;
         }
-        if (!SetBaudrateByIndex(MaxBaud)) return true;
-        SetTimerTo(kAfterBaudSwitchMs, 8);
+        SwitchBaudrateByIndex(MaxBaud, [this] { SetTimerTo(kAfterBaudSwitchMs, 8); });
         return true;
     case 8:
         ActiveActionName = Name;
@@ -718,8 +717,7 @@ bool TKVReadPBB::RunRead(uint8_t AWhat)
         }
         return true;
     case 21:
-        if (!SetBaudrateByIndex(0)) return true;
-        ReadDone();
+        SwitchBaudrateByIndex(0, [this] { ReadDone(); });
         return true;
     default: return false;
     }

@@ -312,7 +312,11 @@ void TMainForm::FormShow(const QStringList &aArgs)
     Trace.Options().svErrorStr = QStringLiteral("ERR");
     if (IsAdmin) {
         Log.LogIt(svINFO, QStringLiteral("Administrator mode on (ADMIN=TRUE)"));
-        QueryPB.BeepOnReset = ValuePB.BeepOnReset = CmdPB.BeepOnReset = true;
+        for (TKVAction *a : {static_cast<TKVAction *>(&QueryPB), static_cast<TKVAction *>(&ValuePB),
+                             static_cast<TKVAction *>(&CmdPB)}) {
+            a->BeepOnReset = true;
+            a->OnActionBeep = [](TKVAction *) { QApplication::beep(); };
+        }
     }
     SetConnectCaption(false);
     Exec.Clear();
