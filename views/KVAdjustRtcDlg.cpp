@@ -16,8 +16,6 @@ namespace {
 constexpr int kRtcCredit = 3;
 constexpr int kSettleMs = 500; // the probe's line settles before and after
 constexpr int kTraceLevelResult = 6;
-// The clock action's steps from the erase on (the programming follows it).
-constexpr int kFirstEraseStep = 40;
 } // namespace
 
 TAdjustRtcDlgForm::TAdjustRtcDlgForm(TKVTarget &aTarget, TKVTrace *aTrace, QWidget *owner)
@@ -149,7 +147,7 @@ int TAdjustRtcDlgForm::Execute(const QString &aPortName, const TKVPkt &aSendIden
     return ShowModal();
 }
 
-bool TAdjustRtcDlgForm::IsCritical() const { return RtcPB.Enabled && RtcPB.Action >= kFirstEraseStep; }
+bool TAdjustRtcDlgForm::IsCritical() const { return RtcPB.Enabled && RtcPB.Action >= TKVRtcPBB::stErase; }
 
 // Closing while the action reads stops it; the data read so far stays in the
 // actual files for the main window to merge. From the erase on the probe is

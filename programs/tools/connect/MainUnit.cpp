@@ -20,8 +20,6 @@ constexpr int kNextAttemptMs = 100;
 // Wait for the identify answer after the request was sent.
 constexpr int kIdentifyWaitMs = 1000;
 constexpr const char *kComPortPB = "ComPortPB";
-// Step of the command action that waits for the answer to the sent request.
-constexpr int kStepAnswer = 2;
 } // namespace
 
 bool IsProbeProgramType(int aTypeID)
@@ -80,7 +78,7 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent), ENV(this), STYLE(this)
         // search ends. The shared command action counts a NAK as a refusal,
         // which holds where a command's answer matters, so the tool takes it
         // here while the action waits for the answer.
-        if (CmdPB.Enabled && CmdPB.Action == kStepAnswer) {
+        if (CmdPB.Enabled && CmdPB.Action == TKVCmdPBB::stAnswer) {
             CmdOK();
             return;
         }
