@@ -32,10 +32,12 @@ namespace Calib {
 
 class TOptionsEnvDlgForm;
 
-inline constexpr int kJobWakeUp = 42;
-inline constexpr int kJobQuery = 1;
-inline constexpr int kJobValue = 2;
-inline constexpr int kJobCalibEnd = 50;
+// The tool's jobs, in the probe queue's codes; a calibration ends with the
+// first tool job.
+inline constexpr int kJobWakeUp = ProbeJobs::kJobWakeUp;
+inline constexpr int kJobQuery = ProbeJobs::kJobQuery;
+inline constexpr int kJobValue = ProbeJobs::kJobValue;
+inline constexpr int kJobCalibEnd = ProbeJobs::kJobTool0;
 
 // A raw value at or above this shows an empty field.
 inline constexpr uint16_t kNoValueDigit = 65520;
