@@ -13,6 +13,7 @@
 #include "device/KVDetect.h"
 #include "device/KVExecPBB.h"
 #include "device/KVPkt.h"
+#include "device/KVProbeLink.h"
 #include "device/KVTarget.h"
 #include "programs/tools/calib/KVActionPBB.h"
 #include "programs/tools/calib/OptionsEnv.h"
@@ -66,14 +67,16 @@ public:
     bool IsDrawn = false;
     TOptionsEnv OptEnv;
 
-    TKVComm ComPB;
-    TKVDetect DetectPkt;
-    TKVPktOUT SPkt;
-    TKVPktIN RPkt;
+    // The tool's probe wire, traced at one point like the probe programs'.
+    TKVProbeLink Link;
+    TKVComm &ComPB = Link.ComPB;
+    TKVDetect &DetectPkt = Link.DetectPkt;
+    TKVPktOUT &SPkt = Link.SPkt;
+    TKVPktIN &RPkt = Link.RPkt;
     TKVTarget KDL;
     TKVExecPBB Exec;
     QTimer TimNext;
-    QTimer TimAction;
+    QTimer &TimAction = Link.TimAction;
     TKVQuerySenPBB QueryPB;
     TKVValueSenPBB ValuePB;
     TKVWakeUpPBB WakeUpPB;
@@ -130,7 +133,6 @@ private:
     void ValueError();
     void DoTool0();
     void SetStatusText(const QString &aText);
-    void RouteToActions(uint8_t AWhat);
     QAction *MakeAction(const QString &aName, const QString &aGerman, const QString &aEnglish);
 };
 

@@ -55,24 +55,14 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent), ENV(this), STYLE(this)
 
     SetUpDirectProbeLink(SPkt, RPkt, DetectPkt);
 
-    CmdPB.UseWakeUp = true;
-    CmdPB.Credit = 0;
-    CmdPB.Timer = &TimAction;
-    CmdPB.SPkt = &SPkt;
-    CmdPB.RPkt = &RPkt;
-    CmdPB.Comm = &ComPB;
-    CmdPB.Detect = &DetectPkt;
+    Link.Attach(CmdPB, 0);
     CmdPB.OnActionOK = [this](TKVAction *, int, int) { CmdOK(); };
     CmdPB.OnActionError = [this](TKVAction *, int, int) { CmdError(); };
 
-    TimAction.setSingleShot(false);
-    QObject::connect(&TimAction, &QTimer::timeout, this, [this] { CmdPB.ExeHandler(kEvTimer); });
     TimNext.setSingleShot(true);
     TimNext.setInterval(kNextAttemptMs);
     QObject::connect(&TimNext, &QTimer::timeout, this, [this] { DoScan(); });
 
-    DetectPkt.OnRsComPkt = [this](TKVDetect *) { CmdPB.ExeHandler(kEvPacket); };
-    DetectPkt.OnRsComACK = [this](TKVDetect *) { CmdPB.ExeHandler(kEvAck); };
     DetectPkt.OnRsComNAK = [this](TKVDetect *) {
         // A NAK to the identify request is an answer like any other: the
         // search ends. The shared command action counts a NAK as a refusal,
@@ -82,9 +72,8 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent), ENV(this), STYLE(this)
             CmdOK();
             return;
         }
-        CmdPB.ExeHandler(kEvNak);
+        Link.Route(kEvNak);
     };
-    ComPB.OnRxChar = [this](TCustomComm *, uint32_t count) { DetectFromComm(ComPB, DetectPkt, count); };
 
     QObject::connect(BtnCancel, &QPushButton::clicked, this, [this] { close(); });
 
