@@ -868,7 +868,7 @@ void TKVProbeMainForm::WireSession()
     // A device pulled out while idle is told at once; a read it breaks off
     // tells it when it ends.
     ComPB.OnDeviceRemoved = [this](TCustomComm *) {
-        if (!fAutoReading && IsConnected)
+        if (!fAutoReading && !fDialogOnLink && IsConnected)
             TellDeviceRemoved(-1);
     };
     Session.OnQueryError = [this](bool aNotRequested) { QueryError(aNotRequested); };
@@ -1695,11 +1695,11 @@ void TKVProbeMainForm::ExecRead()
     Trace->TraceIt(kTraceLevelJobs, svINFO, QStringLiteral("Entering ExecRead"));
     GreyStatusDisplay();
     const QString port = PortName();
-    ComPB.Close();
     Exec.Lock();
     int result = mrCancel;
     {
-        TReadDlgForm dlg(KDL, Trace, this, Policy.ReadWording);
+        const TDialogOnLink onLink(fDialogOnLink);
+        TReadDlgForm dlg(KDL, Session.Link, this, Policy.ReadWording);
         dlg.First = KDL.Time.iFirst;
         dlg.ReadFrom = ReadFrom;
         dlg.ReadTo = ReadTo;
@@ -1834,11 +1834,11 @@ void TKVProbeMainForm::ExecRtc()
     Trace->TraceIt(kTraceLevelJobs, svINFO, QStringLiteral("Entering ExecRtc"));
     GreyStatusDisplay();
     const QString port = PortName();
-    ComPB.Close();
     Exec.Lock();
     int result = mrCancel;
     {
-        TAdjustRtcDlgForm dlg(KDL, Trace, this);
+        const TDialogOnLink onLink(fDialogOnLink);
+        TAdjustRtcDlgForm dlg(KDL, Session.Link, this);
         dlg.PortName = port;
         dlg.First = KDL.Time.iFirst;
         dlg.ReadFrom = ReadFrom;

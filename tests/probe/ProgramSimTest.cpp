@@ -148,6 +148,57 @@ TEST_F(ProbeProgram, AloneItConnectsPollsAndReadsTheStoreIntoTheProject)
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.Exec.IsPending && !w.Exec.IsLocked; }, kConnectWaitMs));
 }
 
+TEST_F(ProbeProgram, AReadDialogsTrafficIsTracedWhereThePollingsIs)
+{
+    TMainForm &w = Start({"TRACE=7"});
+    ASSERT_TRUE(WaitConnected()) << messages.join("|").toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect && w.Exec.IsPending; }, kReadWaitMs));
+    const QString mainPath = w.Files.MainDTA.Path();
+    const qint64 before = QFileInfo(mainPath).size();
+    constexpr int kMore = 5;
+    port.Locked([](sim::SimProbe &p) {
+        AppendRecords(p, kMore);
+        return 0;
+    });
+
+    // The part of the trace written while the dialog's read ran: from the
+    // dialog's start to the read's end.
+    const QString tracePath = w.Trace->GetFullPath();
+    qint64 from = -1, to = -1;
+    w.OnReadDialog = [&](QWidget *dlg) {
+        if (auto *o = dynamic_cast<TReadOptionsDlgForm *>(dlg))
+            QTimer::singleShot(0, o, [o] { o->ButtonOK->click(); });
+        if (auto *r = dynamic_cast<TReadDlgForm *>(dlg)) {
+            from = QFileInfo(tracePath).size();
+            r->ReadPB.OnActionOK = [&, ok = r->ReadPB.OnActionOK](TKVAction *a, int step, int info) {
+                to = QFileInfo(tracePath).size();
+                ok(a, step, info);
+            };
+        }
+    };
+    w.RecReadExecute();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return to >= 0 && !messages.isEmpty(); }, kReadWaitMs)) << messages.join("|").toStdString();
+    EXPECT_TRUE(messages.last().startsWith("Reading completed successfully")) << messages.last().toStdString();
+    const int recSize = port.Locked([](sim::SimProbe &p) { return int(p.cfg.RecSize() + 4u); });
+    EXPECT_EQ(QFileInfo(mainPath).size(), before + kMore * recSize);
+
+    // While the window's own actions wait, every line of the wire is the
+    // dialog's, written by the session's link as the polling's are.
+    ASSERT_GE(from, 0);
+    const QByteArray part = fileBytes(tracePath).mid(from, to - from);
+    int sent = 0, received = 0;
+    for (const QByteArray &line : part.split('\n')) {
+        const QString text = QString::fromLatin1(line);
+        if (QRegularExpression(QStringLiteral("(^|\\s)SND: 02 ")).match(text).hasMatch())
+            ++sent;
+        if (QRegularExpression(QStringLiteral("(^|\\s)REC: [0-9A-F]{2} ")).match(text).hasMatch())
+            ++received;
+    }
+    EXPECT_GE(sent, 3) << part.left(3000).constData(); // identify, register, data requests
+    EXPECT_GE(received, 3) << part.left(3000).constData();
+    EXPECT_FALSE(part.contains("READ-")) << part.left(3000).constData();
+}
+
 TEST_F(ProbeProgram, PeriodicReadsFollowTheReadInterval)
 {
     ASSERT_TRUE(WritePeriodicReads(2));
