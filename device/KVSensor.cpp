@@ -265,9 +265,17 @@ double TSensor::BaseValToUnitVal(uint8_t AUnitID, double aValue) const
 // The value scaled here is a base value (uA, mV); the range comes in the
 // sensor's own unit. A current input reports its range in uA (4000..20000
 // for 4-20 mA), where both agree, but a range given in mA or V is brought to
-// the base unit first, so the scale never mixes mA with uA.
-double TSensor::BaseRangeMin() const { return ValToBaseUnit(iSensorUnitID, iRangeMin); }
-double TSensor::BaseRangeMax() const { return ValToBaseUnit(iSensorUnitID, iRangeMax); }
+// the base unit first, so the scale never mixes mA with uA. A range without
+// a unit of a group is taken as it stands.
+double TSensor::BaseRangeMin() const
+{
+    return BaseUnitIDOf(iSensorUnitID) ? ValToBaseUnit(iSensorUnitID, iRangeMin) : double(iRangeMin);
+}
+
+double TSensor::BaseRangeMax() const
+{
+    return BaseUnitIDOf(iSensorUnitID) ? ValToBaseUnit(iSensorUnitID, iRangeMax) : double(iRangeMax);
+}
 
 double TSensor::BaseValToAnalogVal(double aValue, double ARangeMin, double ARangeMax) const
 {
