@@ -237,6 +237,8 @@ public:
     void ConnectOFF();
     void ConnectExecute();
     void OptionsComExecute();
+    // Options > Port on the data bus: the device of the bus's port name.
+    void BusPortExecute();
     void OptionsValExecute();
     void OptionsTabExecute();
     void OptionsEnvExecute();

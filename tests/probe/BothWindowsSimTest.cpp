@@ -95,8 +95,9 @@ TYPED_TEST(BothWindows, AFirstStartOnAnUnmappedPortLeadsToThePortDialog)
     connect->trigger();
     EXPECT_TRUE(this->WaitConnected()) << this->messages.join("|").toStdString();
 
-    // On the data bus the port comes from the device database: the message
-    // sends the user there, not to a dialog the bus line hides.
+    // On the data bus the port name comes from the device database: the
+    // message sends the user there or to Options > Port, which sets the
+    // device of that name; then the window connects again.
     this->main.reset();
     this->messages.clear();
     const auto [devIndex, apIndex] =
@@ -106,8 +107,25 @@ TYPED_TEST(BothWindows, AFirstStartOnAnUnmappedPortLeadsToThePortDialog)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !this->messages.isEmpty(); }, kConnectWaitMs));
     EXPECT_TRUE(this->messages.first().contains("COM7")) << this->messages.first().toStdString();
     EXPECT_TRUE(this->messages.first().contains("device database")) << this->messages.first().toStdString();
-    EXPECT_FALSE(bus.Action("OptionsCom")->isVisible());
+    EXPECT_TRUE(this->messages.first().contains("Options > Port")) << this->messages.first().toStdString();
     EXPECT_FALSE(bus.IsConnected);
+    EXPECT_TRUE(bus.Action("OptionsCom")->isVisible());
+    EXPECT_TRUE(bus.Action("OptionsCom")->isEnabled());
+    auto *wait = bus.PanelIntro->template findChild<QLabel *>("Label32");
+    ASSERT_NE(wait, nullptr);
+    EXPECT_FALSE(wait->isVisible());
+    QTimer::singleShot(0, bus.OptionsComDlg, [&bus, device] {
+        EXPECT_EQ(bus.OptionsComDlg->ComboBoxPort->currentText(), "COM7");
+        EXPECT_FALSE(bus.OptionsComDlg->ComboBoxPort->isEnabled());
+        bus.OptionsComDlg->ComboBoxDevice->setEditText(device);
+        bus.OptionsComDlg->ButtonOK->click();
+    });
+    bus.Action("OptionsCom")->trigger();
+    EXPECT_EQ(StoredComPortPath("COM7"), device);
+    EXPECT_TRUE(bus.IsPortOpen);
+    EXPECT_TRUE(this->WaitConnected()) << this->messages.join("|").toStdString();
+    EXPECT_EQ(bus.LabelStatusDevice->text(), "Data bus on COM7");
+    EXPECT_EQ(this->messages.size(), 1) << this->messages.join("|").toStdString();
 }
 
 TYPED_TEST(BothWindows, TheHubsDataBusLineReachesItsProbeAndNoOther)
