@@ -974,6 +974,7 @@ int TKVValuePBB::ExeHandler(uint8_t AWhat)
             break;
         }
         for (int i = 0; i < t.iNumOfSen; ++i) t.SEN[i]->SetDigitVal(LimitToWord(v[i]));
+        t.bValueRead = true;
         DoValue();
         TerminateOK(0);
         break;

@@ -17,6 +17,7 @@
 #include "views/KVAxisXKVL.h"
 #include "views/KVGraphKVL.h"
 #include "views/KVGrid.h"
+#include "views/KVProbePage.h"
 #include "views/KVReadDlg.h"
 
 #include <QAction>
@@ -299,6 +300,46 @@ TYPED_TEST(BothWindows, TheIndicatorRunsWhileConnectingAndReading)
     ASSERT_TRUE(this->WaitFirstRead());
     ASSERT_TRUE(this->WaitQuiet());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w.ActivityPanel->isVisible(); }, kConnectWaitMs));
+}
+
+// Right after connecting, the probe page holds no reading until the first
+// one arrives: "-" in every value panel and no word under the well (not a
+// level of 0 or a dry probe), then the probe's values.
+TYPED_TEST(BothWindows, TheProbePageShowsNoReadingUntilTheFirstArrives)
+{
+    auto &w = this->Start({});
+    const auto values = [&w] {
+        QStringList v;
+        for (QLabel *l : w.TabProbe->template findChildren<QLabel *>())
+            if (l->objectName().startsWith("PROBE_VAL_"))
+                v << l->text();
+        return v;
+    };
+    QStringList atConnect;
+    QString wellAtConnect = "not built";
+    const auto built = w.Session.OnQueryOK;
+    w.Session.OnQueryOK = [&, built] {
+        built();
+        if (atConnect.isEmpty()) {
+            atConnect = values();
+            wellAtConnect = w.PanelWater ? w.PanelWater->text() : QString();
+        }
+    };
+    ASSERT_TRUE(this->WaitConnected());
+    ASSERT_FALSE(atConnect.isEmpty());
+    for (const QString &v : atConnect)
+        EXPECT_EQ(v, "-") << atConnect.join("|").toStdString();
+    EXPECT_EQ(wellAtConnect, "");
+    ASSERT_TRUE(this->WaitFirstRead());
+    ASSERT_TRUE(this->WaitQuiet());
+    if (!TypeParam::ReadsPeriodically)
+        w.Action("Refresh")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.KDL.bValueRead; }, kReadWaitMs));
+    auto *level = w.TabProbe->template findChild<QLabel *>("PROBE_VAL_0_LVL_0");
+    ASSERT_NE(level, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return level->text() != "-"; }, kReadWaitMs));
+    EXPECT_EQ(level->text(), ProbePage::SensorValueText(w.KDL, 0, 0));
+    EXPECT_TRUE(this->messages.isEmpty()) << this->messages.join("|").toStdString();
 }
 
 // ---- administrator mode ----------------------------------------------------------
