@@ -1092,14 +1092,21 @@ int TKVControlPBB::ExeHandler(uint8_t AWhat)
         if (AWhat != kEvAck) return Fail(), Action;
         SetTimerTo(kCtrlAfterPrepareMs, 3);
         break;
-    case 3:
-        if (!BuildCtrlEntry(*SPkt, t, e, static_cast<uint16_t>(User))) {
+    case 3: {
+        // "Immediately" goes out as the present time: the entry replaces the
+        // running program, and a start of 0 would read back as the start of
+        // the whole recording. The pending entry keeps its 0.
+        TCtrl sent = e;
+        if (sent.Start == 0)
+            sent.Start = PcDevTime(t.IsUTC());
+        if (!BuildCtrlEntry(*SPkt, t, sent, static_cast<uint16_t>(User))) {
             // no request exists for this kind of entry
             TerminateError(0);
             break;
         }
         SendTo(kCtrlWriteTimeoutMs, 4);
         break;
+    }
     case 4:
         if (AWhat != kEvAck) return Fail(), Action;
         TerminateOK(0);
