@@ -733,7 +733,8 @@ void TKVProbeMainForm::CreateWidgets()
         adminBarLayout->addWidget(l);
     }
     adminBarLayout->addStretch(1);
-    layout->addWidget(AdminBar);
+    // At the window's foot also while no page is shown.
+    layout->addWidget(AdminBar, 0, Qt::AlignBottom);
     AdminBar->hide();
     setCentralWidget(central);
 

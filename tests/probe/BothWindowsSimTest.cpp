@@ -353,6 +353,22 @@ TYPED_TEST(BothWindows, AdministratorModeShowsItsBarPageAndTrace)
         EXPECT_FALSE(w.Pages->isTabVisible(w.Pages->indexOf(w.TabAdmin)));
     }
     this->main.reset();
+    {
+        // No probe page yet (the port stands for no device): the bar stands
+        // at the window's foot, not in its middle.
+        const QString device = StoredComPortPath("COM1");
+        StoreComPortPath("COM1", QString());
+        auto &w = this->Start({"ADMIN=TRUE"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !this->messages.isEmpty(); }, kConnectWaitMs));
+        ASSERT_TRUE(w.AdminBar->isVisible());
+        EXPECT_FALSE(w.Pages->isVisible());
+        const QWidget *central = w.centralWidget();
+        EXPECT_GE(w.AdminBar->geometry().bottom(), central->height() - 2)
+            << w.AdminBar->geometry().bottom() << " of " << central->height();
+        StoreComPortPath("COM1", device);
+        this->messages.clear();
+    }
+    this->main.reset();
     auto &w = this->Start({"ADMIN=TRUE", "TRACE=6"});
     ASSERT_TRUE(this->WaitConnected());
     ASSERT_TRUE(this->WaitFirstRead());
