@@ -632,6 +632,12 @@ TYPED_TEST(BothWindows, AfterAnEraseThePageShowsAnEmptyProbe)
     ASSERT_TRUE(this->WaitConnected());
     ASSERT_TRUE(this->WaitFirstRead());
     ASSERT_TRUE(this->WaitQuiet());
+    // The probe tells that it holds data by its flag too (as probe_sim's
+    // Pellam does); the erase clears it.
+    this->port.Locked([](sim::SimProbe &p) {
+        p.cfg.flags |= 0x01;
+        return 0;
+    });
     this->answer = mrYes;
     w.RecEraseExecute();
     this->messages.clear(); // the two questions
