@@ -1074,6 +1074,7 @@ void TKVProbeMainForm::SaveToRegistry()
             for (int i = 0; i < Policy.Channels; ++i)
                 prog.WriteInteger(QStringLiteral("ModeIDSen%1").arg(i), ModeIDSen[size_t(i)]);
         }
+        SaveDialogSettings();
     } catch (const ERegistryException &e) {
         Log->LogIt(svERROR, QString::fromLocal8Bit(e.what()));
     }

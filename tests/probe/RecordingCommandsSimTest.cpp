@@ -460,3 +460,36 @@ TEST_F(RecordingCommands, ARefusedResumeAndControlJobEndInTheirMessages)
     ASSERT_TRUE(WaitPolling());
     EXPECT_LE(MostValueReadsQueued(2000), 1);
 }
+
+// The recording page's pop-up entry "Mess&takt ändern" (F5) changes the
+// measurement interval as a new control task does, whenever that can.
+TEST_F(RecordingCommands, TheRecordingPagesIntervalEntryStartsTheControlTask)
+{
+    auto *interval = main->findChild<QAction *>("ChangeInterval");
+    QAction *control = main->Action("RecControlNew");
+    ASSERT_NE(interval, nullptr);
+    EXPECT_EQ(interval->text(), "Change measurement &interval");
+    EXPECT_EQ(interval->shortcut(), QKeySequence(Qt::Key_F5));
+    auto *popup = main->findChild<QMenu *>("MenuRecordPopup");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->actions().contains(interval));
+    EXPECT_TRUE(popup->actions().contains(main->Action("SetLocation")));
+    ASSERT_TRUE(control->isEnabled());
+    int wizards = 0;
+    main->OnCommandDialog = [&wizards](QWidget *w) {
+        if (auto *d = dynamic_cast<TControlDlgForm *>(w)) {
+            ++wizards;
+            QTimer::singleShot(0, d, [d] { d->reject(); });
+        }
+    };
+    for (const bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled);
+        control->setEnabled(enabled);
+        EXPECT_EQ(interval->isEnabled(), enabled);
+        const int before = wizards;
+        interval->trigger();
+        EXPECT_EQ(wizards, before + (enabled ? 1 : 0));
+    }
+    control->setEnabled(true);
+    ASSERT_TRUE(WaitPolling());
+}
