@@ -11,6 +11,7 @@
 #include "views/KVAxisYKVL.h"
 #include "views/KVPlotKVL.h"
 #include "views/KVPrintDlg.h"
+#include "views/KVGraphPaint.h"
 #include "views/KVViewPaint.h"
 
 #include <QEvent>

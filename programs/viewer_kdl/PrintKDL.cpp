@@ -7,6 +7,7 @@
 #include "programs/viewer_kdl/Strings.h"
 #include "views/KVGrid.h"
 #include "views/KVPrintDlg.h"
+#include "views/KVGraphPaint.h"
 #include "views/KVViewPaint.h"
 
 #include <QFontDatabase>

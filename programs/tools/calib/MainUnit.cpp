@@ -26,7 +26,6 @@ constexpr int kQueueTickMs = 250;
 constexpr int kWakeUpDefaultMs = 1000;
 constexpr int kCycleWakeUpMs = 500;
 constexpr int kQueryCredit = 2;
-constexpr int kTraceLevelSend = 7;
 constexpr int kTraceLevelReset = 1;
 // Probe panel geometry (pixels).
 constexpr int kImageX = 10;
@@ -86,7 +85,7 @@ QString ValueText(TSensor &aSensor)
 }
 
 TMainForm::TMainForm(QWidget *parent)
-    : QMainWindow(parent), Log(this), Trace(this), Env(this), AboutDlg(this)
+    : QMainWindow(parent), Link(&Trace), Log(this), Trace(this), Env(this), AboutDlg(this)
 {
     setObjectName(QStringLiteral("MainForm"));
     resize(560, 440);
@@ -159,33 +158,8 @@ TMainForm::TMainForm(QWidget *parent)
     // Link: the port's bytes go to the receiver, whose reports and the
     // shared action timer go to the actions; only the running one reacts.
     SetUpDirectProbeLink(SPkt, RPkt, DetectPkt);
-    ComPB.OnRxChar = [this](TCustomComm *, uint32_t count) { DetectFromComm(ComPB, DetectPkt, count); };
-    ComPB.OnTxEmpty = [this](TCustomComm *) {
-        if (Trace.TraceLevel < kTraceLevelSend) return;
-        QString hex;
-        for (uint32_t i = 0; i < SPkt.iSizeMax && i < sizeof SPkt.Data; ++i)
-            hex += QStringLiteral("%1 ").arg(SPkt.Data[i], 2, 16, QLatin1Char('0')).toUpper();
-        Trace.TraceIt(kTraceLevelSend, svINFO, QStringLiteral("SND: ") + hex);
-    };
-    DetectPkt.OnRsComPkt = [this](TKVDetect *) { RouteToActions(kEvPacket); };
-    DetectPkt.OnRsComACK = [this](TKVDetect *) { RouteToActions(kEvAck); };
-    DetectPkt.OnRsComNAK = [this](TKVDetect *) { RouteToActions(kEvNak); };
-    TimAction.setSingleShot(false);
-    connect(&TimAction, &QTimer::timeout, this, [this] {
-        QueryPB.ExeHandler(kEvTimer);
-        ValuePB.ExeHandler(kEvTimer);
-        DelayPB.ExeHandler(kEvTimer);
-        WakeUpPB.ExeHandler(kEvTimer);
-    });
-    for (TKVAction *a : std::initializer_list<TKVAction *>{&QueryPB, &ValuePB, &WakeUpPB, &DelayPB, &CmdPB}) {
-        a->UseWakeUp = true;
-        a->Timer = &TimAction;
-        a->SPkt = &SPkt;
-        a->RPkt = &RPkt;
-        a->Comm = &ComPB;
-        a->Detect = &DetectPkt;
-        a->Trace = &Trace;
-    }
+    for (TKVAction *a : std::initializer_list<TKVAction *>{&QueryPB, &ValuePB, &WakeUpPB, &DelayPB, &CmdPB})
+        Link.Attach(*a, 0);
     QueryPB.Target = &KDL;
     ValuePB.Target = &KDL;
     QueryPB.Credit = kQueryCredit;
@@ -235,13 +209,6 @@ QAction *TMainForm::MakeAction(const QString &aName, const QString &aGerman, con
     auto *a = new QAction(LangText(aGerman, aEnglish), this);
     a->setObjectName(aName);
     return a;
-}
-
-void TMainForm::RouteToActions(uint8_t AWhat)
-{
-    QueryPB.ExeHandler(AWhat);
-    ValuePB.ExeHandler(AWhat);
-    CmdPB.ExeHandler(AWhat);
 }
 
 QString TMainForm::PortName() const { return ComIndexToName(OptEnv.iRegPortPrb); }
@@ -314,7 +281,11 @@ void TMainForm::FormShow(const QStringList &aArgs)
     Trace.Options().svErrorStr = QStringLiteral("ERR");
     if (IsAdmin) {
         Log.LogIt(svINFO, QStringLiteral("Administrator mode on (ADMIN=TRUE)"));
-        QueryPB.BeepOnReset = ValuePB.BeepOnReset = CmdPB.BeepOnReset = true;
+        for (TKVAction *a : {static_cast<TKVAction *>(&QueryPB), static_cast<TKVAction *>(&ValuePB),
+                             static_cast<TKVAction *>(&CmdPB)}) {
+            a->BeepOnReset = true;
+            a->OnActionBeep = [](TKVAction *) { QApplication::beep(); };
+        }
     }
     SetConnectCaption(false);
     Exec.Clear();
