@@ -950,6 +950,7 @@ int TKVValuePBB::ExeHandler(uint8_t AWhat)
             break;
         }
         for (int i = 0; i < t.iNumOfSen; ++i) t.SEN[i]->SetDigitVal(LimitToWord(v[i]));
+        t.bValueRead = true;
         DoValue();
         TerminateOK(0);
         break;
@@ -1067,14 +1068,21 @@ int TKVControlPBB::ExeHandler(uint8_t AWhat)
         if (AWhat != kEvAck) return Fail(), Action;
         SetTimerTo(kCtrlAfterPrepareMs, stEntry);
         break;
-    case stEntry:
-        if (!BuildCtrlEntry(*SPkt, t, e, static_cast<uint16_t>(User))) {
+    case stEntry: {
+        // "Immediately" goes out as the present time: the entry replaces the
+        // running program, and a start of 0 would read back as the start of
+        // the whole recording. The pending entry keeps its 0.
+        TCtrl sent = e;
+        if (sent.Start == 0)
+            sent.Start = PcDevTime(t.IsUTC());
+        if (!BuildCtrlEntry(*SPkt, t, sent, static_cast<uint16_t>(User))) {
             // no request exists for this kind of entry
             TerminateError(0);
             break;
         }
         SendTo(kCtrlWriteTimeoutMs, stEntryAck);
         break;
+    }
     case stEntryAck:
         if (AWhat != kEvAck) return Fail(), Action;
         TerminateOK(0);

@@ -111,4 +111,13 @@ uint16_t TKVProbeOptionsEnv::PacketSize() const
     }
 }
 
+int TKVProbeOptionsEnv::PacketSizeIndex() const
+{
+    switch (PacketSize()) {
+    case 64: return 0;
+    case 256: return 2;
+    default: return 1;
+    }
+}
+
 uint16_t TKVProbeOptionsEnv::UserWord() const { return UserIDToWord(sUserID); }

@@ -48,6 +48,9 @@ public:
 
     // Read packet size in bytes.
     uint16_t PacketSize() const;
+    // The index (0..2) of the packet size reads use: a stored value out of
+    // range reads with 128 bytes, so the settings show and keep that.
+    int PacketSizeIndex() const;
     // The user word of writing commands.
     uint16_t UserWord() const;
 

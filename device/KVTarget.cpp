@@ -200,6 +200,7 @@ void TKVTarget::Clear()
     for (auto &s : SEN)
         s.reset();
     iNumOfSen = 0;
+    bValueRead = false;
     iDataOptions = 0;
     ModeIDSen.fill(0);
     ClearTargetData(READ);

@@ -252,6 +252,9 @@ public:
     void BufferToINFO_USR(const uint8_t *) {}
 
     uint16_t iNumOfSen = 0;
+    // The sensors' current values were read since the sensor list was: until
+    // then their digits are no reading, only the place of one.
+    bool bValueRead = false;
     bool bIsRec = false;
     uint8_t iDataOptions = 0;
     TMain MAIN;

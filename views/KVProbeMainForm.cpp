@@ -35,6 +35,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QFileInfo>
@@ -732,7 +733,8 @@ void TKVProbeMainForm::CreateWidgets()
         adminBarLayout->addWidget(l);
     }
     adminBarLayout->addStretch(1);
-    layout->addWidget(AdminBar);
+    // At the window's foot also while no page is shown.
+    layout->addWidget(AdminBar, 0, Qt::AlignBottom);
     AdminBar->hide();
     setCentralWidget(central);
 
@@ -1080,6 +1082,7 @@ void TKVProbeMainForm::SaveToRegistry()
             for (int i = 0; i < Policy.Channels; ++i)
                 prog.WriteInteger(QStringLiteral("ModeIDSen%1").arg(i), ModeIDSen[size_t(i)]);
         }
+        SaveDialogSettings();
     } catch (const ERegistryException &e) {
         Log->LogIt(svERROR, QString::fromLocal8Bit(e.what()));
     }
@@ -1255,9 +1258,8 @@ bool TKVProbeMainForm::OpenComPort()
     LabelStatusDevice->setText(PortName() + QStringLiteral(" = ") + ComPortDevicePath(PortName()) + QStringLiteral(": ") + why);
     LabelStatusDevice->setToolTip(LabelStatusDevice->text());
     QString text = Policy.Texts.PortCannotBeInitialized().arg(PortName());
-    // On the data bus the port comes from the device database alone.
     if (!IsComPortMapped(PortName()))
-        text += QStringLiteral("\r\n\r\n") + ComPortNotMappedText(PortName(), !IsPreselectedPort);
+        text += QStringLiteral("\r\n\r\n") + ComPortNotMappedText(PortName());
     if (!why.isEmpty())
         text += QStringLiteral("\r\n\r\n") + why;
     Message(text, mtError, {mbOK});
@@ -1350,6 +1352,10 @@ void TKVProbeMainForm::ConnectExecute()
 
 void TKVProbeMainForm::OptionsComExecute()
 {
+    if (IsPreselectedPort) {
+        BusPortExecute();
+        return;
+    }
     OptionsComDlg->iPort = iRegPortPrb;
     if (OptionsComDlg->Execute() != mrOk)
         return;
@@ -1367,6 +1373,28 @@ void TKVProbeMainForm::OptionsComExecute()
     if (IsPortOpen)
         LabelStatusDevice->setText(PortName());
     SaveToRegistry();
+}
+
+void TKVProbeMainForm::BusPortExecute()
+{
+    // The data bus's port name comes from the device database; the dialog
+    // only sets the device it stands for, then the window connects as at
+    // its start.
+    const QString name = PortName().trimmed();
+    OptionsComDlg->iPort = IsComPortNumberName(name) ? name.mid(3).toInt() - 1 : 0;
+    OptionsComDlg->ComboBoxPort->setEnabled(false);
+    const int r = OptionsComDlg->Execute();
+    OptionsComDlg->ComboBoxPort->setEnabled(true);
+    if (r != mrOk || IsConnected)
+        return;
+    ComPB.Close();
+    if (!OpenComPort()) {
+        EnableNoPort();
+        return;
+    }
+    EnableUnConnected();
+    LabelWait->show();
+    ConnectON();
 }
 
 void TKVProbeMainForm::OptionsValExecute()
@@ -2324,8 +2352,9 @@ void TKVProbeMainForm::EnableNoPort()
     s[QStringLiteral("Connect")].Visible = false;
     s[QStringLiteral("Refresh")].Visible = false;
     s[QStringLiteral("EndProgram")].Enabled = true;
-    if (!IsPreselectedPort)
-        s[QStringLiteral("OptionsCom")] = {true, true};
+    // Also on the data bus: the port dialog sets the device of the bus's
+    // port name, and the window connects again.
+    s[QStringLiteral("OptionsCom")] = {true, true};
     for (const char *n : {"OptionsVal", "OptionsEnv", "OptionsTab"})
         s[QString::fromLatin1(n)].Enabled = true;
     ApplyActionStates(s);
@@ -2334,6 +2363,7 @@ void TKVProbeMainForm::EnableNoPort()
     MenuGraph->menuAction()->setVisible(false);
     ShowStatusBarText(QString());
     ShowIndicator(false);
+    LabelWait->hide();
 }
 
 void TKVProbeMainForm::DisableGraphActions()

@@ -237,6 +237,8 @@ public:
     void ConnectOFF();
     void ConnectExecute();
     void OptionsComExecute();
+    // Options > Port on the data bus: the device of the bus's port name.
+    void BusPortExecute();
     void OptionsValExecute();
     void OptionsTabExecute();
     void OptionsEnvExecute();
@@ -359,6 +361,8 @@ protected:
     virtual void LoadDeviceDatabase() = 0;
     // The display and table options' registry values, at start.
     virtual void LoadDialogSettings() {}
+    // The display options' values, written with the window's own settings.
+    virtual void SaveDialogSettings() {}
     // What a recording status offers (the program's rules of its actions).
     virtual TActionStates RecStatusStates(int aRecStatus, int aFlags) = 0;
     // The display options' unit and decimals of a sensor id; false for a

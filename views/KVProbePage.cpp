@@ -88,6 +88,8 @@ QString SensorValueText(TKVTarget &aTarget, int aChannel, uint8_t aMode)
     TSensor *s = aTarget.Sen(aChannel);
     if (!s)
         return QString();
+    if (!aTarget.bValueRead)
+        return QStringLiteral("-");
     // The sensor's error flag tells of its last conversion, which may have
     // been of another value (a record, the reading before): judge this one.
     s->DigitValToSensorVal(s->iValueDig);
@@ -130,7 +132,8 @@ QString FillWellPicture(TKVGroundWater &w, TKVTarget &t, int aPrsSensor)
     w.setVisible(s != nullptr);
     if (!s)
         return QString();
-    if (s->iValueDig >= kNoValue) {
+    // Before the first reading there is no level to draw (and no dry probe).
+    if (s->iValueDig >= kNoValue || !t.bValueRead) {
         w.IsError = true;
         w.update();
         return QString();

@@ -52,9 +52,9 @@ TStatusTexts StatusDisplayTexts(const TKVTarget &aTarget, bool aMainDataReady, b
 std::vector<uint8_t> RowModes(uint8_t aSensorID);
 bool IsPressureRow(uint8_t aSensorID);
 
-// Text of the value panel of channel aChannel in mode aMode: "ERROR" for
-// a sensor in error, "-" for a mode the channel cannot show, else the
-// value with the output set's decimals.
+// Text of the value panel of channel aChannel in mode aMode: "-" before the
+// first reading and for a mode the channel cannot show, "ERROR" for a
+// sensor in error, else the value with the output set's decimals.
 QString SensorValueText(TKVTarget &aTarget, int aChannel, uint8_t aMode);
 // Unit text of a row.
 QString SensorUnitText(const TKVTarget &aTarget, int aChannel);
@@ -63,7 +63,7 @@ QString SensorUnitText(const TKVTarget &aTarget, int aChannel);
 // without one): the level, the datum values and the level above sea level,
 // the level over the sensor and the datum values along an inclined bore;
 // the text of the panel under it ("Probe has fallen dry!", "Probe is
-// flooded!" or empty).
+// flooded!" or empty). Before the first reading it draws no level.
 QString FillWellPicture(TKVGroundWater &aWater, TKVTarget &aTarget, int aPrsSensor);
 
 } // namespace ProbePage

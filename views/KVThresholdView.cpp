@@ -17,6 +17,10 @@ constexpr int kTextEdge = 1;            // least room between a text and the vie
 constexpr double kMinTextPoints = 6.5;  // captions are never set smaller
 constexpr int kUnitMetre = 36;
 constexpr int kLevelSensor = 32;
+// Above the ground line the view shows the page's own, light colour.
+constexpr int kGroundLineY = 38;
+// A text at least this light needs a darker ground to be read there.
+constexpr int kLightTextLightness = 200;
 
 QString TxtProbeHas() { return LangText("Sonde ist", "Probe has"); }
 QString TxtRun() { return LangText("trocken-", "run"); }
@@ -115,6 +119,11 @@ void TKVThresholdView::Text(QPainter &c, int x, int y, const QString &s, const Q
     if (aRight)
         x = std::max(kTextEdge, x - fm.horizontalAdvance(s));
     const QRect r(x, y, fm.horizontalAdvance(s), fm.height());
+    // The threshold colour (white on the pages) over the light band above
+    // the ground, as a flooded probe's texts stand, gets the threshold
+    // values' ground.
+    if (!bg && r.top() <= kGroundLineY && fg.lightness() >= kLightTextLightness)
+        bg = &fColorThrBK;
     if (bg)
         c.fillRect(r, *bg);
     c.setPen(fg);

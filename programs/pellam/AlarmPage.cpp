@@ -71,7 +71,8 @@ TAlarmSheetTexts AlarmSheetTexts(TKVTarget &t, int aChannel, int aNumber)
     r.Active = r.Enabled ? Strings::AlarmActive() : Strings::AlarmNotActive();
     r.ActiveColor = r.Enabled ? QColor(0x00, 0x80, 0x00) : QColor(0xFF, 0x00, 0x00);
     r.BtnActivate = r.Enabled ? LangText("Dea&ktivieren", "Deac&tivate") : LangText("A&ktivieren", "A&ctivate");
-    r.Value = (s->iValueDig >= kNoValueDigits || s->bIsError)
+    r.Value = !t.bValueRead                                      ? QStringLiteral("-")
+              : (s->iValueDig >= kNoValueDigits || s->bIsError)
                   ? QStringLiteral("ERROR")
                   : ProbePage::SensorValueText(t, aChannel, 0) + QLatin1Char(' ') + ProbePage::SensorUnitText(t, aChannel);
     return r;

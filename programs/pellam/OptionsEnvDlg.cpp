@@ -56,7 +56,7 @@ TOptionsEnvDlgForm::TOptionsEnvDlgForm(QWidget *owner) : TKVDialogForm(owner)
     auto *read = new QGroupBox(LangText("Auslesen", "Reading"), TabGeneral);
     auto *readL = new QVBoxLayout(read);
     auto *pkt = new QGroupBox(LangText("Paketgröße", "Packet size"), read);
-    RadioPktsize = Radios(pkt, {QStringLiteral("6&4 Bytes"), QStringLiteral("12&8 Bytes"), QStringLiteral("25&6 Bytes")}, 3,
+    RadioPktsize = Radios(pkt, {QStringLiteral("&64 Bytes"), QStringLiteral("1&28 Bytes"), QStringLiteral("2&56 Bytes")}, 3,
                           QStringLiteral("RadioPktsize"));
     readL->addWidget(pkt);
     CheckBoxAutoRead = new QCheckBox(LangText("&Meßdaten automatisch aktualisieren", "&Automatically update measurement data"), read);
@@ -66,8 +66,10 @@ TOptionsEnvDlgForm::TOptionsEnvDlgForm(QWidget *owner) : TKVDialogForm(owner)
     auto *probe = new QGroupBox(LangText("Verbindung zur Sonde", "Connection to the probe"), TabGeneral);
     auto *probeL = new QVBoxLayout(probe);
     auto *baud = new QGroupBox(LangText("Maximale Baurate*", "Maximum baud rate*"), probe);
-    MaxBaudGroup = Radios(baud, {QStringLiteral("&9600"), QStringLiteral("&19200"), QStringLiteral("&38400"), QStringLiteral("&57600"),
-                                 QStringLiteral("115&200")},
+    // 5 and 2 are the keys of the packet sizes above: 57600 and 115200 take
+    // their 7 and 0.
+    MaxBaudGroup = Radios(baud, {QStringLiteral("&9600"), QStringLiteral("&19200"), QStringLiteral("&38400"), QStringLiteral("5&7600"),
+                                 QStringLiteral("11520&0")},
                           2, QStringLiteral("MaxBaudGroup"));
     probeL->addWidget(baud);
     probeL->addWidget(new QLabel(LangText("*wenn von Sonde unterstützt", "*if supported by the probe"), probe));
@@ -117,7 +119,7 @@ void TOptionsEnvDlgForm::SetData(const TKVProbeOptionsEnv &r)
     CheckBoxAutoRead->setChecked(r.bAutoRead);
     if (QAbstractButton *b = MaxBaudGroup->button(std::clamp(r.iMaxBaud, 0, 4)))
         b->setChecked(true);
-    if (QAbstractButton *b = RadioPktsize->button(std::clamp(r.iPktsize, 0, 2)))
+    if (QAbstractButton *b = RadioPktsize->button(r.PacketSizeIndex()))
         b->setChecked(true);
     CheckBoxAutoConvert->setChecked(r.bAutoConvert);
     RadioTxt->setChecked(r.bCnvTxt);

@@ -115,6 +115,8 @@ void TMainForm::LoadDialogSettings()
     OptionsTabDlg->LoadFromRegistry();
 }
 
+void TMainForm::SaveDialogSettings() { OptionsValDlg->SaveToRegistry(); }
+
 void TMainForm::LoadDeviceDatabase()
 {
     try {
@@ -244,24 +246,51 @@ void TMainForm::CreateStatePages()
     ctrlLayout->addWidget(GridCTRL, 1);
     PagesRec->addTab(TabRecCtrl, Strings::RecordControl());
     Pages->insertTab(Pages->indexOf(TabProbe) + 1, TabRecord, LangText("Au&fzeichnung", "Re&cording"));
+    // The recording page's pop-up: the interval change, then the measuring
+    // point's entries. "Mess&takt ändern" (F5) changes the interval as a new
+    // control task does, and can do so when that can.
+    // Not one of the window's switched actions: it follows "RecControlNew".
+    auto *interval = new QAction(LangText("Mess&takt ändern", "Change measurement &interval"), this);
+    interval->setObjectName(QStringLiteral("ChangeInterval"));
+    interval->setShortcut(QKeySequence(Qt::Key_F5));
+    addAction(interval);
+    QAction *control = Action("RecControlNew");
+    interval->setEnabled(control->isEnabled());
+    connect(control, &QAction::changed, interval, [interval, control] { interval->setEnabled(control->isEnabled()); });
+    connect(interval, &QAction::triggered, this, [control] {
+        if (control->isEnabled())
+            control->trigger();
+    });
+    MenuRecordPopup = new QMenu(this);
+    MenuRecordPopup->setObjectName(QStringLiteral("MenuRecordPopup"));
+    MenuRecordPopup->addAction(interval);
+    MenuRecordPopup->addSeparator();
+    MenuRecordPopup->addActions(MenuLocation->actions());
     TabRecord->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(TabRecord, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &aPos) { MenuLocation->popup(TabRecord->mapToGlobal(aPos)); });
+            [this](const QPoint &aPos) { MenuRecordPopup->popup(TabRecord->mapToGlobal(aPos)); });
 
     TabLocation = new QWidget;
     TabLocation->setObjectName(QStringLiteral("TabLocation"));
-    auto *locForm = new QFormLayout(TabLocation);
-    pageRow(locForm, TabLocation, LangText("Aufzeichnung:", "Recording:"), "LabelRecName");
-    pageRow(locForm, TabLocation, LangText("Messfeld:", "Measuring field:"), "LabelTSName");
-    pageRow(locForm, TabLocation, LangText("Messstelle:", "Measuring point:"), "LabelMPName");
-    pageRow(locForm, TabLocation, LangText("Bezugspunkt:", "Datum:"), "LabelIsTOCDefined");
+    // The measuring point's data stand on a panel of their own, which the
+    // page shows for the probes that keep them.
+    auto *locOuter = new QVBoxLayout(TabLocation);
+    PanelMPData = new QWidget(TabLocation);
+    PanelMPData->setObjectName(QStringLiteral("PanelMPData"));
+    locOuter->addWidget(PanelMPData);
+    locOuter->addStretch();
+    auto *locForm = new QFormLayout(PanelMPData);
+    pageRow(locForm, PanelMPData, LangText("Aufzeichnung:", "Recording:"), "LabelRecName");
+    pageRow(locForm, PanelMPData, LangText("Messfeld:", "Measuring field:"), "LabelTSName");
+    pageRow(locForm, PanelMPData, LangText("Messstelle:", "Measuring point:"), "LabelMPName");
+    pageRow(locForm, PanelMPData, LangText("Bezugspunkt:", "Datum:"), "LabelIsTOCDefined");
     {
         auto *info = new QLabel(LangText("Abstichwerte abschnittsweise aus den Abstichen des Protokolls berechnen",
                                          "Compute datum values section by section from the datums in the report"),
-                                TabLocation);
+                                PanelMPData);
         info->setObjectName(QStringLiteral("LabelTOCInfotext"));
         info->setWordWrap(true);
-        auto *box = new QCheckBox(LangText("Abstich abschnittsweise", "Datum by sections"), TabLocation);
+        auto *box = new QCheckBox(LangText("Abstich abschnittsweise", "Datum by sections"), PanelMPData);
         box->setObjectName(QStringLiteral("CheckBoxTOCSection"));
         box->setEnabled(false);
         connect(box, &QCheckBox::clicked, this, [this](bool on) {
@@ -271,10 +300,10 @@ void TMainForm::CreateStatePages()
         });
         locForm->addRow(box, info);
     }
-    pageRow(locForm, TabLocation, LangText("Dichte des Mediums:", "Density of the medium:"), "LabelMPDensity");
-    pageRow(locForm, TabLocation, LangText("Neigung:", "Angle:"), "LabelMPAngle");
-    pageRow(locForm, TabLocation, LangText("Geländeoberkante:", "Ground level:"), "LabelGOK");
-    pageRow(locForm, TabLocation, LangText("Rohroberkante:", "Top of casing:"), "LabelROK");
+    pageRow(locForm, PanelMPData, LangText("Dichte des Mediums:", "Density of the medium:"), "LabelMPDensity");
+    pageRow(locForm, PanelMPData, LangText("Neigung:", "Angle:"), "LabelMPAngle");
+    pageRow(locForm, PanelMPData, LangText("Geländeoberkante:", "Ground level:"), "LabelGOK");
+    pageRow(locForm, PanelMPData, LangText("Rohroberkante:", "Top of casing:"), "LabelROK");
     Pages->insertTab(Pages->indexOf(TabRecord) + 1, TabLocation, LangText("&Messstelle", "&Measuring point"));
     TabLocation->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(TabLocation, &QWidget::customContextMenuRequested, this,
@@ -504,6 +533,7 @@ void TMainForm::UpdatePagesAfterQuery()
     Pages->setTabVisible(Pages->indexOf(TabLocation), false);
     Pages->setTabVisible(Pages->indexOf(TabAlarm), false);
     Action("OptionsVal")->setVisible(!KDL.IsPlexa());
+    PanelMPData->setVisible(!KDL.IsPlexa());
     PagesRec->setCurrentWidget(TabRecAll);
     UpdateLocationPage();
     UpdateControlPage();
@@ -595,6 +625,7 @@ void TMainForm::UpdateLocationPage()
     SetLabel(TabLocation, "LabelMPName", l.MPName);
     if (KDL.STATUS.iRecStatus < 2)
         return;
+    PanelMPData->show();
     SetLabel(TabLocation, "LabelRecName", l.RecName);
     SetLabel(TabLocation, "LabelTSName", l.TSName);
     SetLabel(TabLocation, "LabelIsTOCDefined", l.IsTOCDefined);

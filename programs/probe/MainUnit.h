@@ -57,6 +57,8 @@ public:
 
     // ---- the recording, measuring-point and alarm pages --------------------
     QWidget *TabLocation = nullptr;
+    QWidget *PanelMPData = nullptr; // the measuring point's data on TabLocation
+    QMenu *MenuRecordPopup = nullptr; // the recording page's pop-up
     QTabWidget *PagesRec = nullptr; // TabRecAll, TabRecSen, TabRecCtrl
     QWidget *TabRecAll = nullptr, *TabRecSen = nullptr, *TabRecCtrl = nullptr;
     TKVGridCTRL *GridCTRL = nullptr;
@@ -103,6 +105,7 @@ public:
 protected:
     void LoadDeviceDatabase() override;
     void LoadDialogSettings() override;
+    void SaveDialogSettings() override;
     TActionStates RecStatusStates(int aRecStatus, int aFlags) override;
     bool DisplayOptionsOf(uint8_t aSensorID, uint8_t &aUnitID, int &aDecimals) const override;
     void UpdatePagesAfterQuery() override;

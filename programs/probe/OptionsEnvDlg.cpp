@@ -104,6 +104,8 @@ TOptionsEnvDlgForm::TOptionsEnvDlgForm(QWidget *owner) : TKVDialogForm(owner) {
     auto *pl = new QVBoxLayout(probe);
     auto *baud = new QGroupBox(QStringLiteral("Maximale Baurate*"), probe);
     baud->setObjectName(QStringLiteral("MaxBaudGroup"));
+    // 5 and 2 are the keys of the packet sizes above: 57600 and 115200 take
+    // their 7 and 0.
     MaxBaudGroup = Group(this, baud, {"&9600", "&19200", "&38400", "5&7600", "11520&0"}, true);
     pl->addWidget(baud);
     pl->addWidget(new QLabel(QStringLiteral("*wenn von Sonde unterstützt"), probe));
@@ -163,7 +165,7 @@ void TOptionsEnvDlgForm::SetData(const TKVProbeOptionsEnv &o) {
     CheckBoxAutoContact->setChecked(o.bAutoContact);
     CheckBoxAutoRead->setChecked(o.bAutoRead);
     EditReadInterval->SetInteger(o.iReadInterval);
-    if (QAbstractButton *b = RadioPktsize->button(o.iPktsize))
+    if (QAbstractButton *b = RadioPktsize->button(o.PacketSizeIndex()))
         b->setChecked(true);
     if (QAbstractButton *b = MaxBaudGroup->button(o.iMaxBaud))
         b->setChecked(true);

@@ -227,11 +227,21 @@ TEST_F(ProbeSimTest, ControlActionReplacesTheRunningJob)
         TKVControlPBB a;
         a.Target = &target;
         a.Credit = 2;
+        const uint32_t before = PcDevTime(target.IsUTC());
         ASSERT_EQ(link.Run(a, 30000), End::OK);
+        const uint32_t after = PcDevTime(target.IsUTC());
         EXPECT_EQ(CommandsSince(port.Snapshot(), from), c.commands);
         ASSERT_EQ(port.Snapshot().cfg.ctrl.size(), 1u);
         EXPECT_EQ(port.Snapshot().cfg.ctrl[0].kind, 2);
-        EXPECT_EQ(port.Snapshot().cfg.ctrl[0].start, c.start);
+        // "Immediately" reaches the probe as the moment it was sent, so the
+        // job does not read back as starting with the recording.
+        if (c.start != 0) {
+            EXPECT_EQ(port.Snapshot().cfg.ctrl[0].start, c.start);
+        } else {
+            EXPECT_GE(port.Snapshot().cfg.ctrl[0].start, before);
+            EXPECT_LE(port.Snapshot().cfg.ctrl[0].start, after);
+        }
+        EXPECT_EQ(target.WRITE.CTRL[0].Start, c.start);
         EXPECT_EQ(port.Snapshot().cfg.recStatus, 5); // still recording
     }
 }

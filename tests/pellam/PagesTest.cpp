@@ -7,6 +7,7 @@
 #include "device/KVTarget.h"
 #include "programs/pellam/AlarmPage.h"
 #include "programs/pellam/RecordPage.h"
+#include "views/KVProbePage.h"
 #include "views/KVGroundWater.h"
 #include "views/KVThresholdView.h"
 
@@ -39,6 +40,7 @@ void MakePellam(TKVTarget &t)
         t.SEN[size_t(i)]->iValueDig = 30000;
         t.SEN[size_t(i)]->bIsRec = true;
     }
+    t.bValueRead = true;
     t.ConvertSensorPARAMToOUTPUT();
 }
 
@@ -185,6 +187,15 @@ TEST(PellamRecordPage, WellPictureErrorDryAndFlooded)
         }
         EXPECT_EQ(panel, c.panel);
     }
+    // Before the first reading the digits are no reading: no level, and no
+    // dry probe either.
+    t.bValueRead = false;
+    t.SEN[0]->iValueDig = 0;
+    EXPECT_EQ(FillGroundWater(w, t, 0), "");
+    EXPECT_TRUE(w.IsError);
+    EXPECT_EQ(ProbePage::SensorValueText(t, 1, 0), "-");
+    EXPECT_EQ(AlarmSheetTexts(t, 1, 2).Value, "-");
+    t.bValueRead = true;
     FillGroundWater(w, t, -1);
     EXPECT_FALSE(w.ExistPrs);
 }

@@ -17,6 +17,7 @@
 #include "views/KVAxisXKVL.h"
 #include "views/KVGraphKVL.h"
 #include "views/KVGrid.h"
+#include "views/KVProbePage.h"
 #include "views/KVReadDlg.h"
 
 #include <QAction>
@@ -95,8 +96,9 @@ TYPED_TEST(BothWindows, AFirstStartOnAnUnmappedPortLeadsToThePortDialog)
     connect->trigger();
     EXPECT_TRUE(this->WaitConnected()) << this->messages.join("|").toStdString();
 
-    // On the data bus the port comes from the device database: the message
-    // sends the user there, not to a dialog the bus line hides.
+    // On the data bus the port name comes from the device database: the
+    // message sends the user there or to Options > Port, which sets the
+    // device of that name; then the window connects again.
     this->main.reset();
     this->messages.clear();
     const auto [devIndex, apIndex] =
@@ -106,8 +108,25 @@ TYPED_TEST(BothWindows, AFirstStartOnAnUnmappedPortLeadsToThePortDialog)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !this->messages.isEmpty(); }, kConnectWaitMs));
     EXPECT_TRUE(this->messages.first().contains("COM7")) << this->messages.first().toStdString();
     EXPECT_TRUE(this->messages.first().contains("device database")) << this->messages.first().toStdString();
-    EXPECT_FALSE(bus.Action("OptionsCom")->isVisible());
+    EXPECT_TRUE(this->messages.first().contains("Options > Port")) << this->messages.first().toStdString();
     EXPECT_FALSE(bus.IsConnected);
+    EXPECT_TRUE(bus.Action("OptionsCom")->isVisible());
+    EXPECT_TRUE(bus.Action("OptionsCom")->isEnabled());
+    auto *wait = bus.PanelIntro->template findChild<QLabel *>("Label32");
+    ASSERT_NE(wait, nullptr);
+    EXPECT_FALSE(wait->isVisible());
+    QTimer::singleShot(0, bus.OptionsComDlg, [&bus, device] {
+        EXPECT_EQ(bus.OptionsComDlg->ComboBoxPort->currentText(), "COM7");
+        EXPECT_FALSE(bus.OptionsComDlg->ComboBoxPort->isEnabled());
+        bus.OptionsComDlg->ComboBoxDevice->setEditText(device);
+        bus.OptionsComDlg->ButtonOK->click();
+    });
+    bus.Action("OptionsCom")->trigger();
+    EXPECT_EQ(StoredComPortPath("COM7"), device);
+    EXPECT_TRUE(bus.IsPortOpen);
+    EXPECT_TRUE(this->WaitConnected()) << this->messages.join("|").toStdString();
+    EXPECT_EQ(bus.LabelStatusDevice->text(), "Data bus on COM7");
+    EXPECT_EQ(this->messages.size(), 1) << this->messages.join("|").toStdString();
 }
 
 TYPED_TEST(BothWindows, TheHubsDataBusLineReachesItsProbeAndNoOther)
@@ -365,6 +384,46 @@ TYPED_TEST(BothWindows, TheIndicatorRunsWhileConnectingAndReading)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w.ActivityPanel->isVisible(); }, kConnectWaitMs));
 }
 
+// Right after connecting, the probe page holds no reading until the first
+// one arrives: "-" in every value panel and no word under the well (not a
+// level of 0 or a dry probe), then the probe's values.
+TYPED_TEST(BothWindows, TheProbePageShowsNoReadingUntilTheFirstArrives)
+{
+    auto &w = this->Start({});
+    const auto values = [&w] {
+        QStringList v;
+        for (QLabel *l : w.TabProbe->template findChildren<QLabel *>())
+            if (l->objectName().startsWith("PROBE_VAL_"))
+                v << l->text();
+        return v;
+    };
+    QStringList atConnect;
+    QString wellAtConnect = "not built";
+    const auto built = w.Session.OnQueryOK;
+    w.Session.OnQueryOK = [&, built] {
+        built();
+        if (atConnect.isEmpty()) {
+            atConnect = values();
+            wellAtConnect = w.PanelWater ? w.PanelWater->text() : QString();
+        }
+    };
+    ASSERT_TRUE(this->WaitConnected());
+    ASSERT_FALSE(atConnect.isEmpty());
+    for (const QString &v : atConnect)
+        EXPECT_EQ(v, "-") << atConnect.join("|").toStdString();
+    EXPECT_EQ(wellAtConnect, "");
+    ASSERT_TRUE(this->WaitFirstRead());
+    ASSERT_TRUE(this->WaitQuiet());
+    if (!TypeParam::ReadsPeriodically)
+        w.Action("Refresh")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.KDL.bValueRead; }, kReadWaitMs));
+    auto *level = w.TabProbe->template findChild<QLabel *>("PROBE_VAL_0_LVL_0");
+    ASSERT_NE(level, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return level->text() != "-"; }, kReadWaitMs));
+    EXPECT_EQ(level->text(), ProbePage::SensorValueText(w.KDL, 0, 0));
+    EXPECT_TRUE(this->messages.isEmpty()) << this->messages.join("|").toStdString();
+}
+
 // ---- administrator mode ----------------------------------------------------------
 
 TYPED_TEST(BothWindows, AdministratorModeShowsItsBarPageAndTrace)
@@ -374,6 +433,22 @@ TYPED_TEST(BothWindows, AdministratorModeShowsItsBarPageAndTrace)
         ASSERT_TRUE(this->WaitConnected());
         EXPECT_FALSE(w.AdminBar->isVisible());
         EXPECT_FALSE(w.Pages->isTabVisible(w.Pages->indexOf(w.TabAdmin)));
+    }
+    this->main.reset();
+    {
+        // No probe page yet (the port stands for no device): the bar stands
+        // at the window's foot, not in its middle.
+        const QString device = StoredComPortPath("COM1");
+        StoreComPortPath("COM1", QString());
+        auto &w = this->Start({"ADMIN=TRUE"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !this->messages.isEmpty(); }, kConnectWaitMs));
+        ASSERT_TRUE(w.AdminBar->isVisible());
+        EXPECT_FALSE(w.Pages->isVisible());
+        const QWidget *central = w.centralWidget();
+        EXPECT_GE(w.AdminBar->geometry().bottom(), central->height() - 2)
+            << w.AdminBar->geometry().bottom() << " of " << central->height();
+        StoreComPortPath("COM1", device);
+        this->messages.clear();
     }
     this->main.reset();
     auto &w = this->Start({"ADMIN=TRUE", "TRACE=6"});
@@ -639,6 +714,12 @@ TYPED_TEST(BothWindows, AfterAnEraseThePageShowsAnEmptyProbe)
     ASSERT_TRUE(this->WaitConnected());
     ASSERT_TRUE(this->WaitFirstRead());
     ASSERT_TRUE(this->WaitQuiet());
+    // The probe tells that it holds data by its flag too (as probe_sim's
+    // Pellam does); the erase clears it.
+    this->port.Locked([](sim::SimProbe &p) {
+        p.cfg.flags |= 0x01;
+        return 0;
+    });
     this->answer = mrYes;
     w.RecEraseExecute();
     this->messages.clear(); // the two questions

@@ -485,3 +485,49 @@ TEST_F(ProbeProgram, RecordAndLocationPagesAndTheDatumSectionToggle)
     ASSERT_TRUE(stored.ReadFromXML(xml, w.Files.RootPathOPT, nullptr));
     EXPECT_FALSE(stored.IsTOCSection());
 }
+
+// The window's settings carry the display options' values too: after a
+// save every value stands in the program key, a damaged unit as the
+// default the window shows, the others as they were.
+TEST_F(ProbeProgram, SavingTheSettingsWritesTheDisplayValues)
+{
+    {
+        kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_ALL_ACCESS);
+        ASSERT_TRUE(reg.OpenKey(kProbeKey, true));
+        reg.WriteInteger("ViewUnitPrs", 200); // no unit of a level
+        reg.WriteInteger("ViewCommaTmp", 1);
+    }
+    auto &w = Start({});
+    ASSERT_TRUE(WaitConnected()) << messages.join("|").toStdString();
+    w.SaveToRegistry();
+    kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_READ);
+    ASSERT_TRUE(reg.OpenKeyReadOnly(kProbeKey));
+    for (const char *name : {"ViewUnitPrs", "ViewUnitTmp", "ViewUnitCnd", "ViewUnitPhv", "ViewUnitRdx", "ViewCommaPrs",
+                             "ViewCommaTmp", "ViewCommaCnd", "ViewCommaPhv", "ViewCommaRdx", "ViewCommaAmp",
+                             "ViewCommaVlt"})
+        EXPECT_TRUE(reg.ValueExists(name)) << name;
+    EXPECT_EQ(reg.ReadInteger("ViewUnitPrs"), 36);
+    EXPECT_EQ(reg.ReadInteger("ViewCommaTmp"), 1);
+    EXPECT_EQ(reg.ReadInteger("ViewCommaPrs"), 2);
+}
+
+// The measuring point's data stand on their panel of the page, shown for a
+// probe that keeps them.
+TEST_F(ProbeProgram, TheMeasuringPointDataStandOnTheirPanel)
+{
+    auto &w = Start({});
+    ASSERT_TRUE(WaitConnected()) << messages.join("|").toStdString();
+    auto *panel = w.TabLocation->findChild<QWidget *>("PanelMPData");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisibleTo(w.TabLocation));
+    const std::string mp = port.Locked([](sim::SimProbe &p) { return p.cfg.mpName; });
+    for (const char *name : {"LabelRecName", "LabelTSName", "LabelMPName", "LabelIsTOCDefined", "LabelMPDensity",
+                             "LabelMPAngle", "LabelGOK", "LabelROK"}) {
+        auto *l = w.TabLocation->findChild<QLabel *>(name);
+        ASSERT_NE(l, nullptr) << name;
+        EXPECT_EQ(l->parentWidget(), panel) << name;
+    }
+    EXPECT_EQ(w.TabLocation->findChild<QLabel *>("LabelMPName")->text().compare(QString::fromStdString(mp),
+                                                                                Qt::CaseInsensitive),
+              0);
+}

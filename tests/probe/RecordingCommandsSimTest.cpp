@@ -5,7 +5,10 @@
 
 #include "base/KVComPorts.h"
 #include "base/KVLocalization.h"
+#include "base/KVTime.h"
+#include "base/KVTimeZone.h"
 #include "device/KVCtrl.h"
+#include "platform/KVFormat.h"
 #include "platform/KVRegistry.h"
 #include "programs/probe/ControlDlg.h"
 #include "programs/probe/MainUnit.h"
@@ -17,12 +20,14 @@
 #include "tests/sim/SimProbePort.h"
 #include "views/KVCtrlTablesGrid.h"
 #include "views/KVDatePick.h"
+#include "views/KVGridCtrl.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -342,6 +347,16 @@ TEST_F(RecordingCommands, ControlJobByIntervalByTableAndClearingThem)
     EXPECT_EQ(p.cfg.ctrl[0].name, "TIDE");
     EXPECT_EQ(p.cfg.ctrl[0].tableOptions, 1);
     EXPECT_EQ(p.cfg.ctrl[0].items.size(), 2u);
+    // Started at once: its "From" is the moment it went out, not the start
+    // of the recording.
+    const auto shown = [this](uint32_t t) {
+        return kvplatform::FormatDateTime(QStringLiteral("dd.mm.yyyy hh:mm:ss"),
+                                          main->KDL.IsUTC() ? DevTimeUTCToLocal(t) : DevTimeToDateTime(t));
+    };
+    const uint32_t started = p.cfg.ctrl[0].start;
+    EXPECT_GT(started, p.cfg.recStart);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main->GridCTRL->Cell(2, 1).text == shown(started); }, kWaitMs))
+        << main->GridCTRL->Cell(2, 1).text.toStdString() << " for " << shown(started).toStdString();
 
     // Clearing the jobs.
     mark = jobs.size();
@@ -444,4 +459,37 @@ TEST_F(RecordingCommands, ARefusedResumeAndControlJobEndInTheirMessages)
     port.Locked([](sim::SimProbe &p) { p.ClearFaults(); });
     ASSERT_TRUE(WaitPolling());
     EXPECT_LE(MostValueReadsQueued(2000), 1);
+}
+
+// The recording page's pop-up entry "Mess&takt ändern" (F5) changes the
+// measurement interval as a new control task does, whenever that can.
+TEST_F(RecordingCommands, TheRecordingPagesIntervalEntryStartsTheControlTask)
+{
+    auto *interval = main->findChild<QAction *>("ChangeInterval");
+    QAction *control = main->Action("RecControlNew");
+    ASSERT_NE(interval, nullptr);
+    EXPECT_EQ(interval->text(), "Change measurement &interval");
+    EXPECT_EQ(interval->shortcut(), QKeySequence(Qt::Key_F5));
+    auto *popup = main->findChild<QMenu *>("MenuRecordPopup");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->actions().contains(interval));
+    EXPECT_TRUE(popup->actions().contains(main->Action("SetLocation")));
+    ASSERT_TRUE(control->isEnabled());
+    int wizards = 0;
+    main->OnCommandDialog = [&wizards](QWidget *w) {
+        if (auto *d = dynamic_cast<TControlDlgForm *>(w)) {
+            ++wizards;
+            QTimer::singleShot(0, d, [d] { d->reject(); });
+        }
+    };
+    for (const bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled);
+        control->setEnabled(enabled);
+        EXPECT_EQ(interval->isEnabled(), enabled);
+        const int before = wizards;
+        interval->trigger();
+        EXPECT_EQ(wizards, before + (enabled ? 1 : 0));
+    }
+    control->setEnabled(true);
+    ASSERT_TRUE(WaitPolling());
 }

@@ -46,6 +46,7 @@ void MakeLevelProbe(TKVTarget &t)
         t.SEN[size_t(i)]->iValueDig = 30000;
     }
     t.SEN[0]->READ.OUTPUT.iUnitID = 36;
+    t.bValueRead = true;
     t.ConvertSensorPARAMToOUTPUT();
 }
 
@@ -255,6 +256,7 @@ void MakePlexa(TKVTarget &t, bool alarm)
     t.InsertSenPrb(0, 225, 152, 2, 1, 0, 0, 0, 0, 20000, 0, 20000, false);
     t.InsertSenPrb(0, 232, 160, 2, 2, 0, 0, 0, 0, 20000, 0, 10000, false);
     t.SEN[0]->READ.OUTPUT.bIsAbstich = true;
+    t.bValueRead = true;
 }
 
 } // namespace

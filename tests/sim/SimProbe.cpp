@@ -668,6 +668,7 @@ SimAnswer SimProbe::Handle(uint8_t cmd, uint16_t, const std::vector<uint8_t> &d)
         cfg.channelMask = 0;
         cfg.recStart = 0;
         cfg.recStatus = 1;
+        cfg.flags &= uint8_t(~0x01u); // it holds no data any more
         return Ack();
     case 112: // measuring-point data, laid out as the write request
         if (!cfg.hasLocation) return Nak();

@@ -265,6 +265,7 @@ void renderPages()
         t.SEN[size_t(i)]->bIsRec = true;
     }
     t.SEN[0]->READ.OUTPUT.iUnitID = 36;
+    t.bValueRead = true;
     t.ConvertSensorPARAMToOUTPUT();
     t.READ.iOptions = 0x01;
     t.READ.iUser = 0x4B4C;

@@ -14,6 +14,7 @@ void MakeCurrentInput(TKVTarget &t) {
     t.Clear();
     t.InsertSenPrb(20, 225, 153, 2, 4, 0, 0, 0, 0, 60000, 4, 20, false);
     t.SEN[0]->READ.OUTPUT.SetDefaults(t.SEN[0]->iSensorID);
+    t.bValueRead = true;
 }
 
 } // namespace

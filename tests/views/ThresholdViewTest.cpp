@@ -185,6 +185,32 @@ TEST(ThresholdView, ThePagesColoursShowTheLimitsAndTheModesCaption) {
     EXPECT_GT(ground, 10);
 }
 
+// The pages' white threshold colour over the light band above the ground
+// (a flooded probe's word) stands on the threshold values' grey, so it can
+// be read there; below the ground it stays on the ground.
+TEST(ThresholdView, AWhiteTextAboveTheGroundStandsOnGrey) {
+    Language en(1);
+    TKVThresholdView v;
+    Well(v);
+    v.ApplyDesignColours();
+    v.fValue = 12; // flooded
+    QImage img(v.size(), QImage::Format_RGB32);
+    {
+        QPainter p(&img);
+        v.Paint(p);
+    }
+    ASSERT_TRUE(v.TextsPainted().contains("Probe is flooded"));
+    int grey = 0, white = 0;
+    for (int y = 0; y < 14; ++y)
+        for (int x = 2; x < 90; ++x) {
+            const QRgb c = img.pixel(x, y) & 0xFFFFFF;
+            grey += c == (v.fColorThrBK.rgb() & 0xFFFFFF);
+            white += c == (v.fColorThr.rgb() & 0xFFFFFF);
+        }
+    EXPECT_GT(grey, 100);
+    EXPECT_GT(white, 10);
+}
+
 // Looking the view up among a window's children finds the view only.
 TEST(ThresholdViewLookup, FindChildrenTellsItFromOtherWidgets) {
     QWidget window;
