@@ -37,6 +37,15 @@ bool FileHoldsRecords(const QString &path, int32_t recSize)
     return recSize > 0 && QFileInfo(path).size() >= recSize;
 }
 
+// What the validation of an actual file dropped goes to the trace, so that
+// no record is dropped unseen; the number.
+int32_t TraceDropped(TKVTrace *trace, const QString &path, int32_t dropped)
+{
+    if (dropped > 0)
+        Trace(trace, kTraceFiles, QStringLiteral("Validation dropped %1 records of %2").arg(dropped).arg(path));
+    return dropped;
+}
+
 // How long a read waits for the lock of its actual data file that a merge
 // of a leftover of the same name holds.
 constexpr int kReadLockWaitMs = 15000;
@@ -165,7 +174,7 @@ TKVMergeResult TKVPointFiles::InsertFilesAfterRead(const TKVTarget &t, bool aVal
                 r.HadData = true;
                 if (aValidate) {
                     Trace(aTrace, kTraceFiles, QStringLiteral("Validate ActualDTA"));
-                    CleanDataFile(ActualDTA.Path(), RecSizeWithT);
+                    r.Dropped += TraceDropped(aTrace, ActualDTA.Path(), CleanDataFile(ActualDTA.Path(), RecSizeWithT));
                 }
                 ActualDTA.Init(RecSizeWithT);
                 r.Records = ActualDTA.NumOfRec();
@@ -185,7 +194,7 @@ TKVMergeResult TKVPointFiles::InsertFilesAfterRead(const TKVTarget &t, bool aVal
             if (log) {
                 if (aValidate) {
                     Trace(aTrace, kTraceFiles, QStringLiteral("Validate ActualLOG"));
-                    CleanDataFile(ActualLOG.Path(), kLogItemSize);
+                    r.Dropped += TraceDropped(aTrace, ActualLOG.Path(), CleanDataFile(ActualLOG.Path(), kLogItemSize));
                 }
                 if (aAdmin)
                     AdminCopy(ActualLOG.Path(), RootPathDTA + ActualLOG.NameAndExt(), aTrace);
@@ -237,10 +246,8 @@ int32_t TKVPointFiles::MergeLeftovers(const TKVTarget &t, bool aValidate, TKVTra
     const QString ownLock = ReadLock.IsHeld() ? ReadLock.Path() : QString();
     int32_t merged = 0;
     const auto clean = [&](const QString &path, int32_t size) {
-        if (!aValidate)
-            return;
-        if (const int32_t dropped = CleanDataFile(path, size); dropped > 0)
-            Trace(aTrace, kTraceFiles, QStringLiteral("Validation dropped %1 records of %2").arg(dropped).arg(path));
+        if (aValidate)
+            TraceDropped(aTrace, path, CleanDataFile(path, size));
     };
     // True while another read of this recording runs: the actual log and
     // device files (one name for every read) are then its own.

@@ -20,6 +20,7 @@ struct TKVMergeResult {
     int32_t Records = 0;  // records of the actual data file
     uint32_t First = 0, Last = 0;
     int32_t OrphansMerged = 0; // actual data files of earlier reads merged too
+    int32_t Dropped = 0;       // records and items the validation dropped (also traced)
 };
 
 class TKVPointFiles {

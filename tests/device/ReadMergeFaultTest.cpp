@@ -17,7 +17,9 @@
 #include <gtest/gtest.h>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -254,17 +256,22 @@ uint32_t timeAt(const QByteArray &recs, int size, int i)
 
 // A read as the probe read writes it: its actual files set up, then what
 // the probe sends from aFrom on, in time order: records appended in packets,
-// a log item on its own before the records of its second.
-void readInto(TKVPointFiles &f, TKVTarget &t, const QString &root, uint32_t aFrom)
+// a log item on its own before the records of its second. It stops at the
+// first append that fails, as the read does; false then. aAppending is
+// called once the actual files are set up, before the first append.
+bool readInto(TKVPointFiles &f, TKVTarget &t, const QString &root, uint32_t aFrom,
+              const std::function<void()> &aAppending = {})
 {
     const QByteArray data = records(kT0 + 300 * 60, kReadRecords), log = items(kReadItems);
-    ASSERT_TRUE(f.InitActualFiles(t, root, nullptr));
+    if (!f.InitActualFiles(t, root, nullptr))
+        return false;
+    if (aAppending)
+        aAppending();
     QByteArray packet;
     const auto flush = [&] {
-        if (!packet.isEmpty()) {
-            ASSERT_TRUE(f.ActualDTA.AddBufferByPointer(int32_t(packet.size()), packet.constData()));
-        }
+        const bool ok = packet.isEmpty() || f.ActualDTA.AddBufferByPointer(int32_t(packet.size()), packet.constData());
         packet.clear();
+        return ok;
     };
     int nextItem = 0;
     for (int i = 0; i < kReadRecords; ++i) {
@@ -272,19 +279,17 @@ void readInto(TKVPointFiles &f, TKVTarget &t, const QString &root, uint32_t aFro
         for (; nextItem < kReadItems && timeAt(log, TKVFileLOGItem::kSize, nextItem) <= t; ++nextItem) {
             if (timeAt(log, TKVFileLOGItem::kSize, nextItem) < aFrom)
                 continue;
-            flush();
             TKVFileLOGItem item;
             std::memcpy(item.raw.data(), log.constData() + nextItem * TKVFileLOGItem::kSize, TKVFileLOGItem::kSize);
-            ASSERT_TRUE(f.ActualLOG.AddItem(item));
+            if (!flush() || !f.ActualLOG.AddItem(item))
+                return false;
         }
         if (t >= aFrom)
             packet += data.mid(i * kRec, kRec);
-        if (packet.size() == kPacketRecords * kRec)
-            flush();
+        if (packet.size() == kPacketRecords * kRec && !flush())
+            return false;
     }
-    flush();
-    ASSERT_TRUE(f.ActualDTA.FinishWrites());
-    ASSERT_TRUE(f.ActualLOG.FinishWrites());
+    return flush() && f.ActualDTA.FinishWrites() && f.ActualLOG.FinishWrites();
 }
 
 // The main files of the project after its read went through unbroken.
@@ -293,11 +298,23 @@ struct Reference {
     Reference()
     {
         Project p;
-        readInto(p.files, p.target, p.root, 0);
+        EXPECT_TRUE(readInto(p.files, p.target, p.root, 0));
         EXPECT_TRUE(p.files.InsertFilesAfterRead(p.target, true, false, nullptr).Ok);
         data = read(p.files.MainDTA.Path());
         log = read(p.files.MainLOG.Path());
     }
+};
+
+// Where a read's appends break: the actual file and its byte.
+const struct {
+    const char *what, *file;
+    int64_t at;
+} kAppendFaults[] = {
+    {"inside record 51", "NEW/DL", 50 * kRec + 5},
+    {"at a record boundary", "NEW/DL", 50 * kRec},
+    {"inside the first record", "NEW/DL", 3},
+    {"inside item 4", "NEW/LL", 3 * TKVFileLOGItem::kSize + 5},
+    {"at an item boundary", "NEW/LL", 3 * TKVFileLOGItem::kSize},
 };
 
 const QStringList kMainFiles = {"L/L00C8/07/DL00C807.KDL", "L/L00C8/07/LL00C807.LOG", "L/L00C8/AL00C807.DEV"};
@@ -314,27 +331,19 @@ TEST(ReadMergeFaults, AReadKilledWhileAppendingLosesNothingOnTheNextRead)
 {
     const Reference ref;
     ASSERT_EQ(ref.log, items(kReadItems));
-    const struct {
-        const char *what, *file;
-        int64_t at;
-    } kills[] = {
-        {"inside record 51", "NEW/DL", 50 * kRec + 5},
-        {"at a record boundary", "NEW/DL", 50 * kRec},
-        {"inside the first record", "NEW/DL", 3},
-        {"inside item 4", "NEW/LL", 3 * TKVFileLOGItem::kSize + 5},
-        {"at an item boundary", "NEW/LL", 3 * TKVFileLOGItem::kSize},
-    };
-    for (const auto &k : kills) {
+    for (const auto &k : kAppendFaults) {
         for (const bool fromOldEnd : {false, true}) {
             SCOPED_TRACE(std::string(k.what) + (fromOldEnd ? ", read again from the old end" : ", read on from the main file's end"));
             Project p;
             const int status = faulttest::InChild([&] {
-                WriteFault kill(p.root + k.file, k.at, TFault::Kill);
-                readInto(p.files, p.target, p.root, 0);
+                std::optional<WriteFault> kill;
+                readInto(p.files, p.target, p.root, 0, [&] { kill.emplace(p.root + k.file, k.at, TFault::Kill); });
                 return 0;
             });
             ASSERT_TRUE(WIFSIGNALED(status)) << status;
             ASSERT_EQ(read(p.files.MainDTA.Path()), p.oldData);
+            const QString cut = k.file == QLatin1String("NEW/DL") ? "NEW/DL00C807.029" : "NEW/LL00C807.TMP";
+            ASSERT_EQ(QFileInfo(p.root + cut).size(), k.at) << "the kill came where it was meant to";
 
             // The next connection opens the recording and reads.
             TKVTarget again;
@@ -342,13 +351,47 @@ TEST(ReadMergeFaults, AReadKilledWhileAppendingLosesNothingOnTheNextRead)
             TKVPointFiles next;
             next.InitMainFiles(again, p.root, nullptr);
             const uint32_t from = fromOldEnd ? kT0 + 299 * 60 + 1 : next.MainDTA.Last() + 1;
-            readInto(next, again, p.root, from);
+            ASSERT_TRUE(readInto(next, again, p.root, from));
             const TKVMergeResult r = next.InsertFilesAfterRead(again, true, false, nullptr);
             EXPECT_TRUE(r.Ok) << r.Error.toStdString();
             EXPECT_EQ(read(next.MainDTA.Path()).toHex(), ref.data.toHex());
             EXPECT_EQ(read(next.MainLOG.Path()).toHex(), ref.log.toHex());
             EXPECT_EQ(filesBelow(p.root), kMainFiles);
         }
+    }
+}
+
+// A disk that fills up while a read appends, inside a record or an item
+// and at their boundaries: the read stops, its merge under the full disk
+// changes no main file, and once there is room again the next read (the
+// same access counter) leaves every record and item in the main files once.
+TEST(ReadMergeFaults, ADiskFullWhileAppendingLosesNothingOnTheNextRead)
+{
+    const Reference ref;
+    for (const auto &k : kAppendFaults) {
+        SCOPED_TRACE(k.what);
+        Project p;
+        {
+            std::optional<WriteFault> full;
+            EXPECT_FALSE(readInto(p.files, p.target, p.root, 0, [&] { full.emplace(p.root + k.file, k.at, TFault::DiskFull); }));
+            full.reset();
+            // Nothing more fits on the disk for the merge.
+            WriteFault rest(p.root, 0, TFault::DiskFull);
+            EXPECT_FALSE(p.files.InsertFilesAfterRead(p.target, true, false, nullptr).Ok);
+        }
+        EXPECT_EQ(read(p.files.MainDTA.Path()), p.oldData);
+        EXPECT_EQ(read(p.files.MainDEV.Path()), p.oldDev);
+
+        TKVTarget again;
+        device(again, 41, 2);
+        TKVPointFiles next;
+        next.InitMainFiles(again, p.root, nullptr);
+        ASSERT_TRUE(readInto(next, again, p.root, next.MainDTA.Last() + 1));
+        const TKVMergeResult r = next.InsertFilesAfterRead(again, true, false, nullptr);
+        EXPECT_TRUE(r.Ok) << r.Error.toStdString();
+        EXPECT_EQ(read(next.MainDTA.Path()).toHex(), ref.data.toHex());
+        EXPECT_EQ(read(next.MainLOG.Path()).toHex(), ref.log.toHex());
+        EXPECT_EQ(filesBelow(p.root), kMainFiles);
     }
 }
 
@@ -364,7 +407,7 @@ TEST(ReadMergeFaults, AKilledMergeIsCompletedWhenTheRecordingIsOpenedAgain)
     int syncs = 0;
     {
         Project p;
-        readInto(p.files, p.target, p.root, 0);
+        ASSERT_TRUE(readInto(p.files, p.target, p.root, 0));
         synctest::SyncProbe probe;
         WriteFault count(p.root, INT64_MAX, TFault::DiskFull);
         auto seen = std::make_shared<int>(0);
@@ -392,7 +435,8 @@ TEST(ReadMergeFaults, AKilledMergeIsCompletedWhenTheRecordingIsOpenedAgain)
         SCOPED_TRACE(pt.atSync ? "at sync " + std::to_string(pt.atSync) : "at byte " + std::to_string(pt.atByte));
         Project p;
         const int status = faulttest::InChild([&] {
-            readInto(p.files, p.target, p.root, 0);
+            if (!readInto(p.files, p.target, p.root, 0))
+                return 1;
             std::unique_ptr<WriteFault> kill;
             std::unique_ptr<synctest::SyncProbe> probe;
             if (pt.atSync) {

@@ -21,14 +21,19 @@ using limnoro::fuzz::Check;
 
 namespace {
 
-// Compares two trees without recursion (inputs may nest deeply).
-bool SameTree(const TXMLItem *a, const TXMLItem *b)
+// Compares two trees without recursion (inputs may nest deeply). With
+// aBlankIsNoText a text of white space only in a counts as no text: the
+// document has no way to tell them apart, so the writer writes none.
+bool SameTree(const TXMLItem *a, const TXMLItem *b, bool aBlankIsNoText = false)
 {
+    const auto text = [aBlankIsNoText](const TXMLItem *item) {
+        return aBlankIsNoText && item->Text().trimmed().isEmpty() ? QString() : item->Text();
+    };
     std::vector<std::pair<const TXMLItem *, const TXMLItem *>> todo{{a, b}};
     while (!todo.empty()) {
         const auto [x, y] = todo.back();
         todo.pop_back();
-        if (x->Name() != y->Name() || x->Text() != y->Text() || x->Params() != y->Params() ||
+        if (x->Name() != y->Name() || text(x) != y->Text() || x->Params() != y->Params() ||
             x->CountChildItems() != y->CountChildItems())
             return false;
         for (int i = 0; i < x->CountChildItems(); ++i) todo.emplace_back(x->SubItems(i), y->SubItems(i));
@@ -87,10 +92,11 @@ void WriterRoundTrip(const QByteArray &input)
     const QByteArray saved = Save(built);
     TKVXMLParser back;
     const bool loads = Load(back, saved, false);
-    if (!loads || !SameTree(built.Root(), back.Root()))
+    const bool same = loads && SameTree(built.Root(), back.Root(), true);
+    if (!same)
         std::fprintf(stderr, "built and saved as:\n%s\n", saved.constData());
     Check(loads, "what the writer writes, the buffered reader loads");
-    Check(SameTree(built.Root(), back.Root()), "a built tree saves and loads back to itself");
+    Check(same, "a built tree saves and loads back to itself");
 }
 
 } // namespace

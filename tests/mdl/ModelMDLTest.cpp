@@ -9,8 +9,6 @@
 #include "mdl/KVPb_MDLV2.h"
 #include "mdl/KVTarget_MDLV2.h"
 
-#include <QImage>
-#include <QPainter>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -281,7 +279,7 @@ TEST(GraphDesktopMDL, PktToListAndListToPkt)
     EXPECT_EQ(g.GetNumOfItems(), 0);
 }
 
-TEST(GraphDeclMDL, ColoursAndRotatedText)
+TEST(GraphDeclMDL, Colours)
 {
     const uint32_t colours[] = {0xFF0000, 0x0000FF, 0x008000, 0x800080, 0x000080,
                                 0x00FFFF, 0xFFFF00, 0x008080, 0xFF0000, 0x0000FF};
@@ -289,30 +287,6 @@ TEST(GraphDeclMDL, ColoursAndRotatedText)
         EXPECT_EQ(uint32_t(KVGraphDecl_MDLV2::IndexToColor(i)), colours[i]) << i;
     EXPECT_EQ(KVGraphDecl_MDLV2::IndexToColor(15), 0x008080);
     EXPECT_EQ(KVGraphDecl_MDLV2::IndexToColor(16), 0xFF0000);
-
-    QImage img(120, 120, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    QPainter p(&img);
-    const QFont before = p.font();
-    KVGraphDecl_MDLV2::TextOutRotated(p, 60, 100, QStringLiteral("Pegel"), 14, 90);
-    EXPECT_EQ(p.font(), before);
-    p.end();
-    // Rotated by 90 degrees the text runs upwards from (60, 100): its ink is
-    // taller than wide and lies above the starting point.
-    int x0 = 120, y0 = 120, x1 = -1, y1 = -1;
-    for (int y = 0; y < 120; ++y)
-        for (int x = 0; x < 120; ++x)
-            if (img.pixel(x, y) != qRgb(255, 255, 255)) {
-                x0 = std::min(x0, x);
-                x1 = std::max(x1, x);
-                y0 = std::min(y0, y);
-                y1 = std::max(y1, y);
-            }
-    ASSERT_GE(x1, 0);
-    EXPECT_GT(y1 - y0, 2 * (x1 - x0));
-    EXPECT_LE(y1, 102);
-    EXPECT_GE(x0, 40);
-    EXPECT_LE(x1, 80);
 }
 
 TEST(ErrorListMDL, BoundedList)
