@@ -18,6 +18,7 @@
 #include <QStyledItemDelegate>
 #include <QToolBar>
 
+#include <algorithm>
 #include <exception>
 
 namespace MultiV2 {
@@ -136,6 +137,17 @@ void TGraphPage::HostToolBars(const QList<QToolBar *> &aGraphBars, const QList<Q
         tb->setParent(ListBarBox->parentWidget());
         ListBarBox->insertWidget(0, tb);
     }
+}
+
+void TGraphPage::FitListToBars(const QList<QToolBar *> &aListBars)
+{
+    // The list is narrower than its bar above or below it: widened to all
+    // the bar's buttons, so none sits behind the overflow button.
+    int need = kSampleRight + 40;
+    for (QToolBar *tb : aListBars)
+        if (!tb->isHidden() && tb->orientation() == Qt::Horizontal)
+            need = std::max(need, tb->sizeHint().width());
+    ListBoxGrp->setFixedWidth(need);
 }
 
 int TGraphPage::NumOfElements() const { return fTarget.GRAPHIC.GetNumOfItems(); }

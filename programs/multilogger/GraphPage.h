@@ -31,6 +31,8 @@ public:
     // Takes the window's graph bars over the graph and its graph-list bars
     // over the list.
     void HostToolBars(const QList<QToolBar *> &aGraphBars, const QList<QToolBar *> &aListBars);
+    // The list as wide as its tool bar when the bar lies above or below it.
+    void FitListToBars(const QList<QToolBar *> &aListBars);
     QMenu *MenuGraphic = nullptr; // the page's pop-up menu, set by the owner
     bool IsGraphView = false;     // the view was set up once
 

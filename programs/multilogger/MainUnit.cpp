@@ -967,6 +967,7 @@ void TMainForm::FormShow()
     SetToolBars(this, Acts.MainBars, false, Env->iMainToolBarSize, Env->iColorGroup, Env->iMainToolBarPos);
     PlaceToolBars(Acts.GraphBars, false, Env->iGraphToolBarSize, Env->iColorGroup, Env->iGraphToolBarPos);
     PlaceToolBars(Acts.GraphListBars, false, Env->iGraphListBarSize, Env->iColorGroup, Env->iGraphListBarPos);
+    GraphPage->FitListToBars(Acts.GraphListBars);
     const bool project = !Env->ActiveProject.sName.isEmpty() &&
                          Env->ActiveProject.sName.compare(QStringLiteral("default"), Qt::CaseInsensitive) != 0;
     LblProject->setText(project ? TxtProject() + QStringLiteral(": ") + sPrjName + QStringLiteral(" (") + sPrjPath +
