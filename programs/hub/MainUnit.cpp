@@ -236,7 +236,8 @@ void TMainForm::ConvertExecute() {
     if (TRecordingItem *it = GetViewItem(iActualRow)) DoConvertN({*it});
 }
 
-QString TMainForm::BatchEndText(int aResult, const QStringList &aSkipped, const QStringList &aWarnings) {
+QString TMainForm::BatchEndText(int aResult, const QStringList &aSkipped, const QStringList &aWarnings,
+                                const QStringList &aRefused) {
     if (aResult == QDialog::Accepted && (!aSkipped.isEmpty() || !aWarnings.isEmpty())) {
         // A batch that passed recordings over has not converted everything,
         // and one with warnings has left something out of a file.
@@ -259,6 +260,12 @@ QString TMainForm::BatchEndText(int aResult, const QStringList &aSkipped, const 
     }
     if (aResult == QDialog::Accepted) return L("Konvertierung erfolgreich beendet !", "Conversion completed successfully!");
     if (aResult == QDialog::Rejected) return L("Konvertierung abgebrochen !", "Conversion canceled!");
+    // A failed batch names what it did not convert, the user learns no
+    // more of it from the error alone.
+    const QStringList passed = aSkipped + aRefused;
+    if (!passed.isEmpty())
+        return L("Fehler bei Konvertierung", "Error during conversion") + "\n\n" +
+               L("Nicht konvertiert:", "Not converted:") + "\n\n" + passed.join('\n');
     return L("Fehler bei Konvertierung", "Error during conversion");
 }
 
@@ -271,7 +278,7 @@ void TMainForm::DoConvertN(const std::vector<TRecordingItem> &aItems) {
     auto run = [&](TCnvBatchNDlgForm *d) {
         d->fRootDTA = root;
         const int r = OnShowForm ? OnShowForm(d) : d->exec();
-        const QString text = BatchEndText(r, d->fSkipped, d->fWarnings);
+        const QString text = BatchEndText(r, d->fSkipped, d->fWarnings, d->fRefused);
         const bool clean = d->fSkipped.isEmpty() && d->fWarnings.isEmpty();
         if (OnMessage) OnMessage(text);
         else ShowMsgDlg(text, r == QDialog::Accepted && clean ? mtInformation
