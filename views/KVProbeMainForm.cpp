@@ -1228,12 +1228,14 @@ bool TKVProbeMainForm::OpenComPort()
     ComPB.Close();
     bool ok = true;
     QString why;
+    bool notMapped = false;
     try {
         ComPB.SetBaudRate(br9600);
         ComPB.Open();
     } catch (const ECommError &e) {
         ok = false;
         why = e.Message.trimmed();
+        notMapped = e.Kind == TCommErrorKind::NotMapped;
         Log->LogIt(svERROR, PortName() + QStringLiteral(": ") + why);
     }
     IsPortOpen = ok;
@@ -1250,7 +1252,8 @@ bool TKVProbeMainForm::OpenComPort()
     // On the data bus the port comes from the device database alone.
     if (!IsComPortMapped(PortName()))
         text += QStringLiteral("\r\n\r\n") + ComPortNotMappedText(PortName(), !IsPreselectedPort);
-    if (!why.isEmpty())
+    // An unmapped name was never opened: the text above says all there is.
+    if (!why.isEmpty() && !notMapped)
         text += QStringLiteral("\r\n\r\n") + why;
     Message(text, mtError, {mbOK});
     return false;
