@@ -753,15 +753,10 @@ void TMainForm::SetUpGraphPage() {
         if (!ReadGraphListFile(Files.GRPMng, init, &GraphListError))
             qWarning("graph list %s: %s", qPrintable(Files.GRPMng), qPrintable(GraphListError));
     }
-    if (origin == TGraphListOrigin::None && !IsGraphView) {
-        // A recording no one has looked at yet: every recorded channel.
-        InitGraph({});
-        for (const TKVGraphElemMDL &e : ScanGraphElements(MDL))
-            AddGraphElement(e, true);
-        WriteGraphList();
-    } else {
-        InitGraph(std::move(init));
-    }
+    // Without a graph list the graph starts empty and locked: the viewer
+    // writes into the project only what the user makes (new, edit, delete,
+    // scan of the graph list), never on opening.
+    InitGraph(std::move(init));
     GraphInvertColorChecked();
     EnableGraphActions();
 }

@@ -19,6 +19,8 @@
 #include "device/KVFileDecl.h"
 #include "platform/KVFormat.h"
 #include "platform/KVShellLaunch.h"
+#include "views/KVAxisXMDL.h"
+#include "views/KVGraphMDL.h"
 #include "views/KVPrintDlg.h"
 #include "mdl/KVTarget_MDLV2.h"
 
@@ -32,6 +34,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QXmlStreamReader>
+#include <QRegularExpression>
+#include <QSet>
 #include <cstring>
 
 using namespace Viewer::MDL;
@@ -254,6 +258,42 @@ QRect InkBox(const QImage &aPage) {
 }
 
 } // namespace
+
+// A recording of hours printed from a narrow window: the time axis on
+// paper spans about what the screen shows, not the several days the
+// screen's coarse zoom level would give the wider paper.
+TEST_F(ViewerMdlPrintConvert, ThePrintedTimeAxisSpansWhatTheScreenShows) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext not installed";
+    form->OnConfirm = [](const QString &) { return int(mbYes); };
+    form->GraphScan();
+    ASSERT_FALSE(form->GraphList.empty());
+    form->resize(700, form->height());
+    form->ActView[1]->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(form->GRP->isVisible() && form->GRP->AxisX->AxisWidth() > 0, 5000);
+    form->GRP->ZoomAll();
+    const int screenIndex = form->GRP->AxisX->fIndex;
+    form->OnPrintJob = [&](const QString &) { form->Print->SetOutputFileName(out.filePath("graph.pdf")); };
+    exec = [](TKVDialogForm *d) {
+        auto *pd = dynamic_cast<TPrintDlgForm *>(d);
+        if (!pd)
+            return int(mrCancel);
+        pd->SetDefaults();
+        pd->CheckLog->setChecked(false);
+        return int(mrOk);
+    };
+    form->PrintData();
+    EXPECT_EQ(form->GRP->AxisX->fIndex, screenIndex) << "the screen keeps its level";
+    const QString text = PdfText(out.filePath("graph.pdf"));
+    ASSERT_FALSE(text.isEmpty());
+    // The dates the printed axis is labelled with, from the first record's day.
+    QSet<QString> days;
+    const QRegularExpression date(QStringLiteral("\\b(\\d\\d\\.\\d\\d\\.\\d\\d(?:\\d\\d)?)\\b"));
+    for (auto it = date.globalMatch(text); it.hasNext();)
+        days << it.next().captured(1);
+    const double recorded = double(form->GRP->AxisX->fLast - form->GRP->AxisX->fFirst) / 86400.0;
+    EXPECT_LE(days.size(), qsizetype(recorded) + 3) << text.toStdString();
+}
 
 TEST_F(ViewerMdlPrintConvert, TheChosenPdfFileGetsThePagesWithMarginsAndTheHeaderRightRound) {
     const QString pdf = out.filePath("Ausdruck Süd.pdf");
