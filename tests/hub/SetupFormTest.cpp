@@ -73,6 +73,7 @@ protected:
         env.ProjectList.Add(TKVEnvProjectListItem{"default", env.sPathData, ""});
         env.ProjectList.Add(TKVEnvProjectListItem{"Default", home.path("other/"), "zweites"});
         env.WriteProjectListToRegistry();
+        styles.ShippedStylesFolder.clear(); // the styles folder's own alone
         form = std::make_unique<TMainSetupForm>(env, styles);
         form->OnApplyEnvironment = [this] { ++applied; };
         form->bIsStart = true;
