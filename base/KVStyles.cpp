@@ -2,6 +2,7 @@
 
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
+#include "base/KVProgramStart.h"
 
 #include <QApplication>
 #include <QDir>
@@ -91,26 +92,35 @@ TStyleFileCheck CheckStyleFile(const QString &fileName, TStyleInfo *info, QStrin
     return TStyleFileCheck::Valid;
 }
 
-TKVStyles::TKVStyles(QObject *owner) : QObject(owner) {}
+TKVStyles::TKVStyles(QObject *owner) : QObject(owner) {
+    const QString shared = KVSharedDataFolder();
+    if (!shared.isEmpty())
+        ShippedStylesFolder = shared + QStringLiteral("styles/");
+}
 
 void TKVStyles::LoadStylesFromFiles(const QString &aPath) {
     fStyles.clear();
     fFiles.clear();
     fStyles << QString::fromLatin1(kDefaultStyleName);
     fFiles << QString();
-    QDir dir(aPath);
-    if (!dir.exists())
-        return;
-    const QStringList names =
-        dir.entryList({QStringLiteral("*.qss")}, QDir::Files | QDir::Readable, QDir::Unsorted);
-    for (const QString &n : names) {
-        const QString path = dir.filePath(n);
-        TStyleInfo info;
-        if (CheckStyleFile(path, &info) != TStyleFileCheck::Valid)
+    for (const QString &folder : {aPath, ShippedStylesFolder}) {
+        if (folder.isEmpty())
             continue;
-        if (!fStyles.contains(info.Name)) {
-            fStyles << info.Name;
-            fFiles << path;
+        QDir dir(folder);
+        if (!dir.exists())
+            continue;
+        QStringList names = dir.entryList({QStringLiteral("*.qss")}, QDir::Files | QDir::Readable, QDir::Unsorted);
+        if (folder == ShippedStylesFolder)
+            names.sort(); // the suite's own in a fixed order
+        for (const QString &n : names) {
+            const QString path = dir.filePath(n);
+            TStyleInfo info;
+            if (CheckStyleFile(path, &info) != TStyleFileCheck::Valid)
+                continue;
+            if (!fStyles.contains(info.Name)) {
+                fStyles << info.Name;
+                fFiles << path;
+            }
         }
     }
 }

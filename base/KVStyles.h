@@ -34,7 +34,12 @@ class TKVStyles : public QObject {
 public:
     explicit TKVStyles(QObject *owner = nullptr);
 
+    // The styles of aPath (the user's styles folder), then those the suite
+    // ships (ShippedStylesFolder); a name already listed keeps its first file.
     void LoadStylesFromFiles(const QString &aPath);
+    // The installation's styles, <share>/limnoro/styles/; empty when the
+    // suite has none. Tests point it elsewhere.
+    QString ShippedStylesFolder;
     void SetStyleByIndex(int aIndex);
     void SetStyleFromFile(const QString &aFileName);
     void SetDefaultStyle();

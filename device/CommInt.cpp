@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 
 using namespace KVSerial;
@@ -82,17 +83,31 @@ QString SystemErrorText(int code) {
 
 namespace {
 
-// The group that may use a device: the device's own group when that group
-// may read and write it (other than root's), else the group serial ports
-// belong to on Debian.
-QString DeviceGroup(const QString &aDevice) {
+// Who may use a device, as the hint needs it: the group to join when the
+// device's own group (other than root's) may read and write it; none when
+// no group may (root's group, or a mode such as 0600); unknown when the
+// device cannot be looked at.
+struct TDeviceAccess {
+    bool Known = false;
+    QString Group;               // empty: no group can help
+    QString Owner, OwnGroup, Mode; // for the text: "root", "tty", "0600"
+};
+
+TDeviceAccess DeviceAccess(const QString &aDevice) {
+    TDeviceAccess a;
     struct stat st {};
-    if (!aDevice.isEmpty() && ::stat(aDevice.toLocal8Bit().constData(), &st) == 0 &&
-        (st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP) && st.st_gid != 0) {
-        if (const group *g = ::getgrgid(st.st_gid); g && g->gr_name && *g->gr_name)
-            return QString::fromLocal8Bit(g->gr_name);
-    }
-    return QStringLiteral("dialout");
+    if (aDevice.isEmpty() || ::stat(aDevice.toLocal8Bit().constData(), &st) != 0)
+        return a;
+    a.Known = true;
+    const passwd *pw = ::getpwuid(st.st_uid);
+    const group *gr = ::getgrgid(st.st_gid);
+    a.Owner = pw && pw->pw_name ? QString::fromLocal8Bit(pw->pw_name) : QString::number(st.st_uid);
+    a.OwnGroup = gr && gr->gr_name ? QString::fromLocal8Bit(gr->gr_name) : QString::number(st.st_gid);
+    a.Mode = QStringLiteral("%1").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    if ((st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP) && st.st_gid != 0 && gr && gr->gr_name &&
+        *gr->gr_name)
+        a.Group = a.OwnGroup;
+    return a;
 }
 
 QString RemovedSentence() {
@@ -148,7 +163,21 @@ QString RefusalText(Refusal r, int value, int code) {
 } // namespace
 
 QString CommPermissionHint(const QString &aDevice) {
-    const QString command = QStringLiteral("sudo usermod -aG %1 $USER").arg(DeviceGroup(aDevice));
+    const TDeviceAccess a = DeviceAccess(aDevice);
+    if (a.Known && a.Group.isEmpty())
+        return LangText(QStringLiteral("Sie dürfen diese serielle Schnittstelle nicht benutzen, und keine Gruppe darf es "
+                                       "(Besitzer %1, Gruppe %2, Modus %3): der Beitritt zu einer Gruppe hilft nicht. "
+                                       "Bitten Sie den Administrator, dem Gerät eine Gruppe zu geben, die es lesen und "
+                                       "schreiben darf (etwa mit einer udev-Regel für die Gruppe dialout)."),
+                        QStringLiteral("You may not use this serial port, and no group may (owner %1, group %2, mode "
+                                       "%3): joining a group does not help. Ask the administrator to give the device a "
+                                       "group that may read and write it (for example with a udev rule for the group "
+                                       "dialout)."))
+            .arg(a.Owner, a.OwnGroup, a.Mode);
+    // A device that cannot be looked at is told the group serial ports
+    // belong to on Debian.
+    const QString command =
+        QStringLiteral("sudo usermod -aG %1 $USER").arg(a.Group.isEmpty() ? QStringLiteral("dialout") : a.Group);
     return LangText(QStringLiteral("Sie dürfen diese serielle Schnittstelle nicht benutzen. Nehmen Sie Ihren Benutzer "
                                    "mit dem Befehl \"%1\" in die Gruppe auf und melden Sie sich danach ab "
                                    "und wieder an."),
@@ -175,6 +204,11 @@ QString CommDeviceRemovedText(const QString &aDevice, int aRecordsKept) {
 }
 
 QString CommErrorExplanation(int code, const QString &aDevice, TCommErrorKind aKind) {
+    // No device was tried, so there is no system text to give either.
+    if (aKind == TCommErrorKind::NotMapped)
+        return LangText(QStringLiteral("Der Schnittstellenname \"%1\" ist keinem seriellen Gerät zugeordnet."),
+                        QStringLiteral("The port name \"%1\" is not mapped to a serial device."))
+            .arg(aDevice);
     const QString device = aDevice.isEmpty() ? LangText(QStringLiteral("(kein Gerät)"), QStringLiteral("(no device)"))
                                              : aDevice;
     QString text = LangText(QStringLiteral("Gerät %1"), QStringLiteral("Device %1")).arg(device);
@@ -194,6 +228,7 @@ QString CommErrorExplanation(int code, const QString &aDevice, TCommErrorKind aK
                                        "names the right device."));
         break;
     case TCommErrorKind::DeviceRemoved: hint = RemovedSentence(); break;
+    case TCommErrorKind::NotMapped:
     case TCommErrorKind::Other: break;
     }
     return hint.isEmpty() ? text : text + QLatin1Char(' ') + hint;
@@ -418,6 +453,9 @@ void TCustomComm::Open() {
                                       QStringLiteral("Device %1 is not a serial port."))
                                  .arg(device),
                              FHandle.LastErrorDetail());
+        if (FHandle.LastRefusal() == Refusal::NotMapped)
+            throw ECommError(QString::fromLatin1(kErrAccess), err, device, TCommErrorKind::NotMapped,
+                             CommErrorExplanation(err, device, TCommErrorKind::NotMapped), FHandle.LastErrorDetail());
         const TCommErrorKind kind = CommOpenErrorKind(err, !fLastOpenedPath.isEmpty() && device == fLastOpenedPath);
         if (kind == TCommErrorKind::DeviceRemoved)
             fDeviceRemoved = true;

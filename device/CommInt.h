@@ -49,6 +49,7 @@ enum class TCommErrorKind {
     DeviceBusy,       // another program holds the device (EBUSY)
     DeviceMissing,    // nothing (usable) at the device path when the port opens
     DeviceRemoved,    // the device went away while in use, or was gone when the port reopened
+    NotMapped,        // the port name stands for no device, so nothing was opened
 };
 
 class ECommError : public std::runtime_error {

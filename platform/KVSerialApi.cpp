@@ -147,6 +147,9 @@ bool SerialHandle::Open(const QString &deviceName) {
     const QByteArray path = devicePath_.toLocal8Bit();
     if (path.isEmpty())
         return Fail(ENOENT, QStringLiteral("no device name"));
+    // A name that maps to no device is no file of the working folder.
+    if (!devicePath_.startsWith(QLatin1Char('/')))
+        return Fail(ENODEV, devicePath_, Refusal::NotMapped);
     // O_NONBLOCK keeps open from waiting for carrier and makes every read
     // and write return at once; waits are done with poll.
     const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

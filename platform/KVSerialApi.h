@@ -113,7 +113,10 @@ enum class IoResult { Ok, Timeout, Error };
 // user's words; the value is the number refused (data bits, baud rate ...).
 enum class Refusal {
     None, DataBits, Parity, StopBits15, StopBits2With5, StopBits, BaudZero, DsrFlow, DsrSensitivity,
-    ErrorCharNull, RtsToggle, CtsWithoutRts, Driver, BaudUnsupported, ParityUnsupported
+    ErrorCharNull, RtsToggle, CtsWithoutRts, Driver, BaudUnsupported, ParityUnsupported,
+    // Not a setting: Open was given a port name that stands for no device
+    // (neither a path, nor mapped, nor "COMn"), so nothing was opened.
+    NotMapped
 };
 
 // errno values that mean the device has gone rather than refused a request.
@@ -121,7 +124,9 @@ bool IsRemovalError(int err);
 
 // Device path of a port name: "COM1".."COM16" and "Standard COM" through
 // the values of the same name below SOFTWARE\KELVARA\LIMNORO_NG\PORTS; an
-// unmapped "COMn" is /dev/ttyS<n-1>; anything else is taken as a path.
+// unmapped "COMn" is /dev/ttyS<n-1>; an absolute path stands for itself.
+// Any other name (an unmapped bus port name) is returned as it is, and Open
+// refuses it (Refusal::NotMapped) instead of opening it as a relative path.
 QString ResolvePortName(const QString &name);
 
 class SerialHandle {

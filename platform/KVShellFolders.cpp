@@ -1,7 +1,5 @@
 #include "platform/KVShellFolders.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace kvplatform {
@@ -20,18 +18,12 @@ QString SpecialFolderPath(TSpecialFolder folder) {
         return withoutTrailingSeparator(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     case TSpecialFolder::LocalAppData:
         return withoutTrailingSeparator(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-    case TSpecialFolder::CommonDocuments: {
-        const QString user = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-        const QStringList all = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
-        for (const QString &dir : all) {
-            if (QDir::cleanPath(dir) == QDir::cleanPath(user))
-                continue;
-            const QFileInfo info(dir);
-            if (info.isDir() && info.isWritable())
-                return withoutTrailingSeparator(dir);
-        }
-        return withoutTrailingSeparator(user);
-    }
+    case TSpecialFolder::CommonDocuments:
+        // What a program writes goes to its user's data folder: a machine's
+        // folder that happens to be writable (root's /usr/local/share, an
+        // install prefix on XDG_DATA_DIRS) is the installation's, not the
+        // user's.
+        return withoutTrailingSeparator(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
     }
     return QString();
 }

@@ -2,8 +2,10 @@
 // The shell's special folders, on the platform's standard locations:
 //   documents             the user's documents folder (XDG documents)
 //   local application data the user's data folder ($XDG_DATA_HOME)
-//   common documents      the first machine-wide data folder ($XDG_DATA_DIRS)
-//                         this user may write, else the user's data folder
+//   common documents      the user's data folder as well: the programs write
+//                         there, and a machine-wide folder ($XDG_DATA_DIRS)
+//                         belongs to the installation, even where root may
+//                         write it
 // Paths use "/" and carry no trailing separator; a folder that cannot be
 // resolved gives an empty text.
 

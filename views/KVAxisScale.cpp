@@ -93,6 +93,20 @@ int32_t TKVAxisXScale::TimeToPrnWin(uint32_t ATime, int32_t AWidth, bool &AValid
     return x;
 }
 
+int32_t TKVAxisXScale::PrintIndexFor(uint32_t aEnd, int32_t aWidth) const {
+    for (int32_t i = 0; i < kKVZoomLevelsX; ++i) {
+        const TKVZoomLevelX &z = kKVZoomTableX[i];
+        const uint32_t from = RoundDownTo(fOffset, z.GridStep);
+        if (aEnd < from)
+            return i;
+        // 64 bits: a span of years at the finest level is far past 32.
+        const uint64_t x = uint64_t(aEnd - from) * 2u * uint64_t(z.MarkDist) / z.GridStep;
+        if (x <= uint64_t(std::max(aWidth, 0)))
+            return i;
+    }
+    return kKVZoomLevelsX - 1;
+}
+
 void TKVAxisXScale::ZoomIn() {
     if (IsLogX) {
         if (fIndexLG > 0)

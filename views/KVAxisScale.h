@@ -59,6 +59,11 @@ public:
     }
     uint32_t WinToTime(int32_t APos) const;
     int32_t TimeToPrnWin(uint32_t ATime, int32_t AWidth, bool &AValid) const;
+    // The finest linear zoom level at which the times from fOffset (rounded
+    // down to that level's grid step) to aEnd fit aWidth on paper; the
+    // coarsest level when nothing finer does. aEnd is relative to fFirst,
+    // as the offset is.
+    int32_t PrintIndexFor(uint32_t aEnd, int32_t aWidth) const;
 
     void ZoomIn();
     void ZoomOut();

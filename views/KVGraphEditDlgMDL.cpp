@@ -36,7 +36,7 @@ const TKVTextPairs kPairs{
     {"&Stärke", "Line &width"},
     {"&Werte anzeigen als", "&Display values as"},
     {"mit Linien &verbinden", "Connect with &lines"},
-    {"&Große Symbole verwenden", "Use large s&ymbols"},
+    {"&Große Symbole verwenden", "Use large &icons"}, // "&l" is "Connect with &lines"
     {"&Einheit", "&Unit"},
     {"&Anzeige als", "Displ&ay as"},
 };

@@ -25,6 +25,8 @@ constexpr int kBar = 16;        // scroll bar thickness
 constexpr int kPlotLeft = 75;
 constexpr int kMinBand = 6;     // smallest rubber band that zooms
 constexpr int kPrintHeader = 180;
+// Where plot and time axis start on paper, right of caption and value axis.
+constexpr int kPrintPlotLeft = 190;
 
 int32_t RoundedInt(double v, int32_t aFallback) {
     int32_t r = 0;
@@ -645,6 +647,20 @@ void TKVGraphMDL::Print(bool ANoColors, bool AHeader, bool ALegend) {
         const int PW = fPrinter->PrintWidth(), PH = fPrinter->PrintHeight();
         const bool landscape = fPrinter->Orientation() == poLandscape;
         const TPrintLayout l = PrintLayout(PW, PH, landscape, AHeader, ALegend);
+        // The paper is wider than twice the screen's axis: at the screen's
+        // level it would show several times the span on screen, the curves
+        // squeezed into its left part. The printout takes the finest level
+        // at which what the screen shows fits the paper, and the screen
+        // keeps its own.
+        const int32_t keptIndex = AxisX->fIndex;
+        const uint32_t keptOffset = AxisX->fOffset, keptFirstP = AxisX->fFirstP;
+        if (!AxisX->IsLogX && AxisX->fLast > AxisX->fFirst) {
+            const uint32_t shownEnd = std::min(AxisX->fLast - AxisX->fFirst, AxisX->WinToTime(AxisX->AxisWidth()));
+            AxisX->fIndex = AxisX->PrintIndexFor(shownEnd, PW - kPrintPlotLeft);
+            const uint32_t step = AxisX->GetGridStep();
+            AxisX->fOffset = AxisX->fOffset / step * step;
+            AxisX->fFirstP = AxisX->fFirst / step * step;
+        }
         if (AHeader)
             PrintHeader(0, 0, PW, kPrintHeader, landscape);
         c->setPen(QPen(Qt::black, 1));
@@ -653,10 +669,13 @@ void TKVGraphMDL::Print(bool ANoColors, bool AHeader, bool ALegend) {
         PrintSensor(0, l.top, 40, plotH, landscape, ANoColors);
         if (MDL::TKVAxisY *a = ActiveAxis())
             a->Print(40, l.top, 150, plotH, ANoColors);
-        Plot->Print(190, l.top, PW - 190, plotH, ANoColors);
-        AxisX->Print(190, l.top + plotH, PW - 190, 100);
+        Plot->Print(kPrintPlotLeft, l.top, PW - kPrintPlotLeft, plotH, ANoColors);
+        AxisX->Print(kPrintPlotLeft, l.top + plotH, PW - kPrintPlotLeft, 100);
         if (ALegend)
             PrintLegend(l.legendX, l.legendY, 750, l.legendH, landscape, ANoColors);
+        AxisX->fIndex = keptIndex;
+        AxisX->fOffset = keptOffset;
+        AxisX->fFirstP = keptFirstP;
     }
     fPrinter->EndDoc();
 }

@@ -36,7 +36,9 @@ const TKVTextPairs kPairs{
     {"Digitaleingänge", "Digital inputs"},
     {"Als &Digitalwert ausgeben (0/1)", "Output as &digital value (0/1)"},
     {"&Konvertierung durchführen", "Perform &conversion"},
-    {"Datu&m/Uhrzeit", "Date/Ti&me"},
+    // The page keeps its accelerator; its date check box, which would share
+    // it, takes another letter.
+    {"Datu&m", "Dat&e"},
     {"Automatischen &Kopftext ausgeben", "Output automatic &header text"},
     {"Ersatzte&xt bei Fehlwerten", "Replacement te&xt for missing values"},
     {"Tre&nnzeichen (ASCII-Wert)", "Sepa&rator (ASCII value)"},
@@ -51,6 +53,11 @@ const QStringList kPrsModes{"&Druck/Pegel ü. Sensor", "Abstich bzgl. &ROK", "Ab
                             "Pegel über &Normal-Null"};
 const QStringList kFileAuto{"Eindeutiger Name aus Sondendaten erzeugen", "Name der Aufzeichnung", "Name der Messtelle",
                             "Name des Messfelds/Projekt"};
+
+// Range of the fill and separator codes: 31 stands for no character, 32
+// for a blank, up to the last printable ASCII character.
+constexpr int kCharCodeLowest = 31;
+constexpr int kCharCodeHighest = 126;
 
 QSpinBox *NewSpin(int lo, int hi, const char *name) {
     auto *s = new QSpinBox;
@@ -140,7 +147,7 @@ TOptionsCnvTxtMdlDlgForm::TOptionsCnvTxtMdlDlgForm(QWidget *owner) : TOptionsCnv
     EditErrText = NewEdit("EditErrText", 6);
     chars->addRow(QString::fromUtf8("Ersatzte&xt bei Fehlwerten"), EditErrText);
     auto charRow = [&](const char *label, QSpinBox *&spin, QLabel *&panel, const char *name, const char *pname) {
-        spin = NewSpin(0, 255, name);
+        spin = NewSpin(kCharCodeLowest, kCharCodeHighest, name);
         spin->setToolTip(QStringLiteral("Ascii Code eingeben (31=kein Zeichen, 32=Leerzeichen)"));
         panel = new QLabel;
         panel->setObjectName(QString::fromLatin1(pname));
@@ -177,7 +184,7 @@ TOptionsCnvTxtMdlDlgForm::TOptionsCnvTxtMdlDlgForm(QWidget *owner) : TOptionsCnv
     memo("Kopftext &unten", MemoHeaderBtn, "MemoHeaderBtn");
     memo("&Fusstext", MemoFooter, "MemoFooter");
 
-    AddPage(QStringLiteral("Datu&m/Uhrzeit"), l);
+    AddPage(QStringLiteral("&Datum/Uhrzeit"), l);
     auto *dt = new QGridLayout;
     int row = 0;
     auto check = [&](const char *text, const char *name) {
@@ -188,13 +195,15 @@ TOptionsCnvTxtMdlDlgForm::TOptionsCnvTxtMdlDlgForm(QWidget *owner) : TOptionsCnv
     WithIndex = check("Datensatz-&Nr", "WithIndex");
     EditIndexLen = NewSpin(0, 100, "EditIndexLen");
     dt->addWidget(EditIndexLen, row++, 1);
-    WithDate = check("&Datum", "WithDate");
+    WithDate = check("Datu&m", "WithDate");
     EditDateMask = NewEdit("EditDateMask");
-    EditDateMask->setValidator(MaskValidator(QStringLiteral(" ./:,dmy"), EditDateMask));
+    // The letters of the date format (c, e, g for the era forms of the
+    // converters' date formatting) and its separators; no blank.
+    EditDateMask->setValidator(MaskValidator(QStringLiteral("./:,cdegmy"), EditDateMask));
     dt->addWidget(EditDateMask, row++, 1, 1, 3);
     WithTime = check("&Uhrzeit", "WithTime");
     EditTimeMask = NewEdit("EditTimeMask");
-    EditTimeMask->setValidator(MaskValidator(QStringLiteral(" ,./:hns"), EditTimeMask));
+    EditTimeMask->setValidator(MaskValidator(QStringLiteral(",./:hns"), EditTimeMask));
     dt->addWidget(EditTimeMask, row++, 1, 1, 3);
     QStringList timeUnits;
     FillTimeUnitList(timeUnits);

@@ -1239,12 +1239,14 @@ bool TKVProbeMainForm::OpenComPort()
     ComPB.Close();
     bool ok = true;
     QString why;
+    bool notMapped = false;
     try {
         ComPB.SetBaudRate(br9600);
         ComPB.Open();
     } catch (const ECommError &e) {
         ok = false;
         why = e.Message.trimmed();
+        notMapped = e.Kind == TCommErrorKind::NotMapped;
         Log->LogIt(svERROR, PortName() + QStringLiteral(": ") + why);
     }
     IsPortOpen = ok;
@@ -1259,8 +1261,9 @@ bool TKVProbeMainForm::OpenComPort()
     LabelStatusDevice->setToolTip(LabelStatusDevice->text());
     QString text = Policy.Texts.PortCannotBeInitialized().arg(PortName());
     if (!IsComPortMapped(PortName()))
-        text += QStringLiteral("\r\n\r\n") + ComPortNotMappedText(PortName());
-    if (!why.isEmpty())
+        text += QStringLiteral("\r\n\r\n") + ComPortNotMappedText(PortName(), !IsPreselectedPort);
+    // An unmapped name was never opened: the text above says all there is.
+    if (!why.isEmpty() && !notMapped)
         text += QStringLiteral("\r\n\r\n") + why;
     Message(text, mtError, {mbOK});
     return false;

@@ -203,6 +203,7 @@ void TCnvBatchNDlgForm::FormShow() {
     GaugeCnvAll->setValue(0);
     GaugeCnvFile->setValue(0);
     fSkipped.clear();
+    fRefused.clear();
     fWritten.clear();
     fWarnings.clear();
     fAllKDL = fAllMDL = false;
@@ -252,7 +253,9 @@ void TCnvBatchNDlgForm::TimerNextTimer() {
     if (!fRunning)
         return;
     if (fListIdx >= int32_t(fList->size())) {
-        done(QDialog::Accepted);
+        // A batch that wrote no file at all has failed, however each of its
+        // recordings was passed over.
+        done(fWritten.isEmpty() ? kCnvBatchError : QDialog::Accepted);
         return;
     }
     const TRecordingItem &it = (*fList)[size_t(fListIdx)];
@@ -269,8 +272,10 @@ void TCnvBatchNDlgForm::TimerNextTimer() {
     if (!mdl && !TakesType(type)) {
         if (fSkip)
             fSkipped << CurrentName();
-        else
+        else {
             message(RefusedTypeText());
+            fRefused << CurrentName();
+        }
         TimerNext->start();
         return;
     }

@@ -6,7 +6,8 @@
 // events decide whether the batch goes on. The modal result is OK when every
 // recording was handled, Cancel when the user or a converter cancelled, and
 // kCnvBatchError when the list was empty, a converter failed with "skip"
-// off or a workbook could not be prepared or saved.
+// off, a workbook could not be prepared or saved, or the list ended without
+// a single file written (every recording failed or did not fit the format).
 //
 // Overwrite questions are answered here, not by the converters: a target
 // this batch has written already is always asked for (two recordings whose
@@ -75,6 +76,9 @@ public:
     // Recordings passed over with "skip" (their names), and the files written.
     QStringList fSkipped;
     QStringList fWritten;
+    // Recordings of a device type the format does not take, passed over
+    // after their message ("skip" off).
+    QStringList fRefused;
     // Recordings converted with a warning of their converter (something left
     // out without failing): the recording's name, a line break, the text.
     QStringList fWarnings;

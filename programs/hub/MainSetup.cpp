@@ -209,10 +209,11 @@ TMainSetupForm::TMainSetupForm(TKVEnv &aEnv, TKVStyles &aStyles, QWidget *aOwner
     connect(GridTables, &QTableWidget::itemSelectionChanged, this, [this] { enableTableButtons(); });
 
     SetTexts();
-    setMinimumSize(900, 560);
 }
 
 TMainSetupForm::~TMainSetupForm() = default;
+
+QSize TMainSetupForm::sizeHint() const { return TKVDialogForm::sizeHint().expandedTo(QSize(900, 560)); }
 
 QWidget *TMainSetupForm::listPage(int aPage, QWidget *aList, std::initializer_list<QPushButton **> aButtons) {
     auto *p = new QWidget(Pages);

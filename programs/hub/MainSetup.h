@@ -49,6 +49,11 @@ public:
     TMainSetupForm(TKVEnv &aEnv, TKVStyles &aStyles, QWidget *aOwner = nullptr);
     ~TMainSetupForm() override;
 
+    // 900 x 560 where the screen has room; a smaller screen (a high scale
+    // factor) gets the form down to what its pages need, so Close and
+    // Apply stay on it.
+    QSize sizeHint() const override;
+
     bool bIsChanged = false;
     bool bIsStart = false;
     TKVCtrlTableList pTabList;

@@ -236,7 +236,8 @@ void TMainForm::ConvertExecute() {
     if (TRecordingItem *it = GetViewItem(iActualRow)) DoConvertN({*it});
 }
 
-QString TMainForm::BatchEndText(int aResult, const QStringList &aSkipped, const QStringList &aWarnings) {
+QString TMainForm::BatchEndText(int aResult, const QStringList &aSkipped, const QStringList &aWarnings,
+                                const QStringList &aRefused) {
     if (aResult == QDialog::Accepted && (!aSkipped.isEmpty() || !aWarnings.isEmpty())) {
         // A batch that passed recordings over has not converted everything,
         // and one with warnings has left something out of a file.
@@ -259,6 +260,12 @@ QString TMainForm::BatchEndText(int aResult, const QStringList &aSkipped, const 
     }
     if (aResult == QDialog::Accepted) return L("Konvertierung erfolgreich beendet !", "Conversion completed successfully!");
     if (aResult == QDialog::Rejected) return L("Konvertierung abgebrochen !", "Conversion canceled!");
+    // A failed batch names what it did not convert, the user learns no
+    // more of it from the error alone.
+    const QStringList passed = aSkipped + aRefused;
+    if (!passed.isEmpty())
+        return L("Fehler bei Konvertierung", "Error during conversion") + "\n\n" +
+               L("Nicht konvertiert:", "Not converted:") + "\n\n" + passed.join('\n');
     return L("Fehler bei Konvertierung", "Error during conversion");
 }
 
@@ -271,7 +278,7 @@ void TMainForm::DoConvertN(const std::vector<TRecordingItem> &aItems) {
     auto run = [&](TCnvBatchNDlgForm *d) {
         d->fRootDTA = root;
         const int r = OnShowForm ? OnShowForm(d) : d->exec();
-        const QString text = BatchEndText(r, d->fSkipped, d->fWarnings);
+        const QString text = BatchEndText(r, d->fSkipped, d->fWarnings, d->fRefused);
         const bool clean = d->fSkipped.isEmpty() && d->fWarnings.isEmpty();
         if (OnMessage) OnMessage(text);
         else ShowMsgDlg(text, r == QDialog::Accepted && clean ? mtInformation
@@ -584,6 +591,9 @@ void TMainForm::FormShow(const QStringList &aArgs) {
     } catch (const std::exception &e) {
         message(QString::fromUtf8(e.what()));
     }
+    // Watched from the load on: a change made while a dialog of the start
+    // (the project, the user) is open is read again as well.
+    WatchDeviceDatabase();
     OptEnv.SetDefaults();
     Params = GetCommandLineParams(aArgs);
     Trace.TraceLevel = Params.TraceLevel;
@@ -634,7 +644,6 @@ void TMainForm::FormShow(const QStringList &aArgs) {
     resize(kStartWidth, ToolBarHeight + kCompactExtra);
     WidthOnStart = width();
     HeightOnStart = HeightOnDataTreeVisible = height();
-    WatchDeviceDatabase();
     ActionCheckTimer->start();
     StatusTimer->start();
     AdminTimer->start();
@@ -1013,13 +1022,19 @@ void TMainForm::ExeMDL_V2Execute() {
 }
 
 void TMainForm::RefreshExecute() {
+    const bool wasHidden = !bDataTreeVisible;
     rebuildAfterChange();
     DockToolBars(false);
     centralWidget()->setVisible(true);
-    if (height() == HeightOnStart && width() == WidthOnStart)
-        resize(std::max(width(), fullWidth()), kFullHeight);
-    else if (HeightOnDataTreeVisible != HeightOnStart)
+    // A list coming into view gets the height it had when it was hidden
+    // last, or the full height when it has not been shown yet: never the
+    // compact height, whatever the window manager made of that. A shown
+    // list keeps the user's height.
+    const int compact = ToolBarHeight + kCompactExtra;
+    if (wasHidden && HeightOnDataTreeVisible > std::max(HeightOnStart, compact))
         resize(width(), HeightOnDataTreeVisible);
+    else if (wasHidden)
+        resize(std::max(width(), fullWidth()), std::max(height(), kFullHeight));
     ShowDataTreeAct->setText(F("Messdatenliste verbergen", "Hide measurement data list"));
     ShowDataTreeAct->setProperty("iconBase", QStringLiteral("list-up"));
     ShowDataTreeAct->setIcon(ToolIcon(QStringLiteral("list-up"), kIconGroupBlue));
@@ -1415,10 +1430,11 @@ void TMainForm::OpenProjectDlgExecute() {
         // The project's folder is the data folder the hub lists from now on.
         ENV.FindAndSetActiveProject();
         LOG.LogIt(svINFO, QStringLiteral("Data path is set to ") + ENV.ActiveProject.sPath);
-        // The opened project's recordings fill tree and grid; the window
-        // keeps its height and the list stays shown or hidden as it was
-        // (hidden, "Show measurement data list" shows the new project).
+        // The opened project's recordings fill tree and grid, which are
+        // made visible; the window keeps its height and the list's toggle
+        // its state.
         rebuildAfterChange();
+        centralWidget()->setVisible(true);
         EnableProjectActions();
     } else {
         // The dialog re-read the active project from the settings; the one

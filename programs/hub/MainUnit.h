@@ -101,8 +101,10 @@ public:
     void ConvertExecute();
     // Runs the selection and the batch over aItems; the final message.
     void DoConvertN(const std::vector<TRecordingItem> &aItems);
-    // The end message of a batch: its result and what "skip" passed over.
-    static QString BatchEndText(int aResult, const QStringList &aSkipped, const QStringList &aWarnings = {});
+    // The end message of a batch: its result and what "skip" passed over;
+    // a failed batch also names the recordings of a type it refused.
+    static QString BatchEndText(int aResult, const QStringList &aSkipped, const QStringList &aWarnings = {},
+                                const QStringList &aRefused = {});
     // ---- end of batch conversion ------------------------------------------
     explicit TMainForm(QWidget *aParent = nullptr);
     ~TMainForm() override;

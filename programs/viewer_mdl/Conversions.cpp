@@ -2,6 +2,8 @@
 
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
+
+#include <QStringList>
 #include "programs/viewer_mdl/CnvMdlDlg.h"
 #include "programs/viewer_mdl/CnvSelectDlg.h"
 #include "views/KVOptionsCnvMdlDlg.h"
@@ -46,11 +48,19 @@ void TConversions::OptionsCnvXls() {
     Exec(OptionsCnvXlsDlg);
 }
 
-void TConversions::Report(int r, const QString &aWarning) {
+void TConversions::Report(int r, const QString &aEngineWarning) {
     const QString done =
         LangText(QStringLiteral("Konvertierung erfolgreich beendet !"), QStringLiteral("Conversion completed successfully!"));
-    if (r == kCnvResultOK && !aWarning.isEmpty())
-        Message(done + QStringLiteral("\r\n\r\n") + aWarning, mtWarning);
+    QStringList warnings;
+    for (const QString &w : {fDamage, aEngineWarning})
+        if (!w.isEmpty())
+            warnings << w;
+    const QString warning = warnings.join(QStringLiteral("\r\n\r\n"));
+    if (r == kCnvResultOK && !warning.isEmpty())
+        Message(LangText(QStringLiteral("Konvertierung beendet, mit Warnung:"),
+                         QStringLiteral("Conversion ended with a warning:")) +
+                    QStringLiteral("\r\n\r\n") + warning,
+                mtWarning);
     else if (r == kCnvResultOK)
         Message(done, mtInformation);
     else if (r == kCnvResultCancel)

@@ -40,6 +40,9 @@ public:
     std::function<void(const QString &)> OpenInEditor;
     QString sPrjPath; // root of the recording's files the converters read
     QString fKey;     // the viewer's program key
+    // What the viewer's copy of the recording left out (a file cut short):
+    // the data converted lack it, so no conversion ends as a plain success.
+    QString fDamage;
 
     // The selection with the data file's period, then the chosen format;
     // the result of the conversion dialog (2 when nothing ran).
@@ -54,8 +57,9 @@ public:
     void OptionsCnvXls();
 
 private:
-    // The outcome's message; a run that ended OK but passed something over
-    // says so below the success text.
+    // The outcome's message; a run that ended OK but left something out
+    // (the converter's warning, fDamage) ends with a warning, not as a
+    // success.
     void Report(int aResult, const QString &aWarning);
 };
 

@@ -1,6 +1,7 @@
 #include "programs/viewer_mdl/FileSet.h"
 
 #include "base/KVFileTools.h"
+#include "base/KVLocalization.h"
 #include "platform/KVDurableFiles.h"
 
 #include <QDir>
@@ -82,6 +83,17 @@ bool MakeRecordingPaths(const QString &aRoot, const QString &aNameDEV, TRecordin
     return true;
 }
 
+QString CutFileText(const QString &aPath, qint64 aSize, int aRecSize) {
+    return LangText(QStringLiteral("Die Datei %1 (%2 Bytes) ist kein Vielfaches der Datensatzgröße (%3 Bytes): "
+                                   "die letzten %4 Bytes werden weder angezeigt noch konvertiert."),
+                    QStringLiteral("The file %1 (%2 bytes) is not a multiple of the record size (%3 bytes): "
+                                   "its last %4 bytes are neither shown nor converted."))
+        .arg(aPath)
+        .arg(aSize)
+        .arg(aRecSize)
+        .arg(aSize % aRecSize);
+}
+
 TWorkingCopy::TWorkingCopy() = default;
 TWorkingCopy::~TWorkingCopy() = default;
 
@@ -103,8 +115,17 @@ QString TWorkingCopy::Folder() const { return fDir ? fDir->Path() : QString(); }
 bool TWorkingCopy::CopyOne(const QString &aFrom, const QString &aTo, int aRecSize) {
     QDir().mkpath(QFileInfo(aTo).path());
     QFile::remove(aTo);
-    if (!QFileInfo(aFrom).isFile())
+    const QFileInfo from(aFrom);
+    if (!from.isFile())
         return true; // nothing to copy: no copy
+    // The copy keeps whole records only, and the converters read the copy:
+    // the bytes a cut file loses would vanish without a word unless they
+    // are named here.
+    if (aRecSize > 4 && from.size() % aRecSize != 0) {
+        if (!fDamage.isEmpty())
+            fDamage += QStringLiteral("\n\n");
+        fDamage += CutFileText(aFrom, from.size(), aRecSize);
+    }
     // One pass: the cleaned records go straight into the copy; the device
     // file (aRecSize 0) is copied as it is.
     const bool ok = aRecSize > 4 ? CopyCleanedDataFile(aFrom, aTo, aRecSize) >= 0 : CopyFileByBlocks(aFrom, aTo);
@@ -123,6 +144,7 @@ bool TWorkingCopy::CopyRecords(const TRecordingPaths &aProject, int aRecSizeWith
         fError = aProject.NameDEV;
         return false;
     }
+    fDamage.clear();
     return CopyOne(aProject.DEV, fPaths.DEV, 0) && CopyOne(aProject.MDL, fPaths.MDL, aRecSizeWithT) &&
            CopyOne(aProject.LOG, fPaths.LOG, kLogItemSize);
 }

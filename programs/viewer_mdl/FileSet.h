@@ -81,12 +81,21 @@ public:
     QString PathLOG() const { return fPaths.LOG; }
     QString Folder() const;
     QString LastError() const { return fError; }
+    // What the last CopyRecords left out of a damaged project file: one
+    // paragraph for each data file or event log whose size is no multiple
+    // of its record size (a file cut short), naming the file, its size and
+    // the bytes past its last whole record; empty when both were whole.
+    QString DamageText() const { return fDamage; }
 
 private:
     bool CopyOne(const QString &aFrom, const QString &aTo, int aRecSize);
     std::unique_ptr<kvplatform::TKVWorkFolder> fDir;
     TRecordingPaths fPaths;
     QString fError;
+    QString fDamage;
 };
+
+// The paragraph DamageText gives for one file of aSize bytes.
+QString CutFileText(const QString &aPath, qint64 aSize, int aRecSize);
 
 } // namespace Viewer::MDL

@@ -608,6 +608,7 @@ void TMainForm::FormShow(const QStringList &aArgs) {
 
 void TMainForm::LoadFiles() {
     IsOK = false;
+    fDamage.clear();
     if (sPrjPath.isEmpty()) {
         ENV.FindAndSetDataPath();
         sPrjPath = ENV.sPathData;
@@ -671,6 +672,11 @@ void TMainForm::UpdateFromFile() {
     // load are shown without touching the project's files.
     if (!Files.NameDEV.isEmpty() && !Work.Folder().isEmpty() && !Work.CopyRecords(Files, recSize))
         qWarning("working copy: %s", qPrintable(Work.LastError()));
+    // A file cut short is named once when it is opened, and again only when
+    // a refresh finds other damage.
+    const QString damage = Work.DamageText();
+    const bool newDamage = !damage.isEmpty() && damage != fDamage;
+    fDamage = damage;
     MainDTA.Init(recSize);
     MainLOG.Init(kLogItemSize);
     if (QFileInfo(MainDTA.Path()).isFile() && MainDTA.IsInitDone()) {
@@ -686,6 +692,8 @@ void TMainForm::UpdateFromFile() {
     } else {
         Message(NoDataText(), mtError);
     }
+    if (newDamage)
+        Message(damage, mtWarning);
 }
 
 void TMainForm::FillInputTables() {
@@ -745,15 +753,10 @@ void TMainForm::SetUpGraphPage() {
         if (!ReadGraphListFile(Files.GRPMng, init, &GraphListError))
             qWarning("graph list %s: %s", qPrintable(Files.GRPMng), qPrintable(GraphListError));
     }
-    if (origin == TGraphListOrigin::None && !IsGraphView) {
-        // A recording no one has looked at yet: every recorded channel.
-        InitGraph({});
-        for (const TKVGraphElemMDL &e : ScanGraphElements(MDL))
-            AddGraphElement(e, true);
-        WriteGraphList();
-    } else {
-        InitGraph(std::move(init));
-    }
+    // Without a graph list the graph starts empty and locked: the viewer
+    // writes into the project only what the user makes (new, edit, delete,
+    // scan of the graph list), never on opening.
+    InitGraph(std::move(init));
     GraphInvertColorChecked();
     EnableGraphActions();
 }
@@ -1222,6 +1225,7 @@ void TMainForm::DoConvert(const QString &aNameDEV, bool aFiltered, uint32_t aTo,
     // The converters read the cleaned copies the pages show, never records
     // the viewer leaves out.
     Cnv->sPrjPath = Work.Root();
+    Cnv->fDamage = fDamage;
     Cnv->DoConvert(aNameDEV, aFiltered, aTo, aFrom);
 }
 

@@ -122,6 +122,9 @@ public:
     QString sRootData;
     QString sLogfilePath;
     QString fCaptionMDL, fCaptionREC;
+    // What the working copy left out of the project's files (a file cut
+    // short); every conversion repeats it.
+    QString fDamage;
     bool IsOK = false;
     bool IsGraphView = false;
     uint32_t SizeMDL = 0;

@@ -22,7 +22,9 @@ const TKVTextPairs kPairs{
     {"Datensatz-&Nummer", "Record &number"},
     {"gültige Zeichen: d m y . / ,", "valid characters: d m y . / ,"},
     {"gültige Zeichen: h n s : . , ", "valid characters: h n s : . , "},
-    {"Datu&m/Uhrzeit", "Date/Ti&me"},
+    // The page keeps its accelerator; its date check box, which would share
+    // it, takes another letter.
+    {"Datu&m", "Dat&e"},
 };
 
 QString T(const char *de) { return TranslateText(QString::fromUtf8(de)); }
@@ -44,7 +46,7 @@ TOptionsTabDlgForm::TOptionsTabDlgForm(QWidget *owner) : TKVDialogForm(owner) {
         return c;
     };
     WithIndex = check("Datensatz-&Nummer", "WithIndex", 0);
-    WithDate = check("&Datum", "WithDate", 1);
+    WithDate = check("Datu&m", "WithDate", 1);
     EditDateFormat = new QLineEdit;
     EditDateFormat->setObjectName(QStringLiteral("EditDateFormat"));
     EditDateFormat->setToolTip(QString::fromUtf8("gültige Zeichen: d m y . / ,"));
@@ -75,7 +77,7 @@ TOptionsTabDlgForm::TOptionsTabDlgForm(QWidget *owner) : TKVDialogForm(owner) {
     g->addWidget(new QLabel(QStringLiteral("Einheit")), 5, 1);
     g->addWidget(new QLabel(QStringLiteral("Nachkommastellen")), 5, 2);
     g->setRowStretch(6, 1);
-    Pages->addTab(page, QStringLiteral("Datu&m/Uhrzeit"));
+    Pages->addTab(page, QStringLiteral("&Datum/Uhrzeit"));
     Values.Build(Pages, true, false);
     QPushButton *ok = nullptr, *cancel = nullptr;
     outer->addLayout(OkCancelRow(this, ok, cancel));

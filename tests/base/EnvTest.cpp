@@ -80,7 +80,10 @@ TEST(Env, EmptySettingsGetDefaultFoldersThatAreCreatedAndWrittenBack) {
         EXPECT_EQ(env.sPathImport, docs + "Import/");
         EXPECT_EQ(env.sPathExport, docs + "Export/");
         EXPECT_EQ(env.sPathTemp, home.dataHome() + "/Kelvara/Temp/");
-        EXPECT_EQ(env.sPathStyles, home.machineDataDir() + "/Kelvara/Styles/");
+        // In the user's data folder, though the machine's is writable here
+        // (as an install prefix is for root): nothing lands in the latter.
+        EXPECT_EQ(env.sPathStyles, home.dataHome() + "/Kelvara/Styles/");
+        EXPECT_FALSE(QFileInfo::exists(home.machineDataDir() + "/Kelvara"));
         EXPECT_TRUE(env.sPathProgram.endsWith("/"));
         for (const QString *f : {&env.sPathData, &env.sPathSetup, &env.sPathAscii, &env.sPathImport,
                                  &env.sPathExport, &env.sPathTemp, &env.sPathStyles}) {

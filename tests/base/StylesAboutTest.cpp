@@ -67,6 +67,7 @@ TEST_F(StylesTest, ListsEachValidStyleNameOnce) {
     write(dir + "/sub/deep.qss", "/* Name: Deep */\nQWidget { color: red; }\n");
 
     TKVStyles s;
+    s.ShippedStylesFolder.clear(); // the user's folder alone
     s.LoadStylesFromFiles(dir);
     ASSERT_EQ(s.Count(), 3);
     EXPECT_EQ(s.GetStyleByIndex(0), "Windows Standard");
@@ -79,6 +80,28 @@ TEST_F(StylesTest, ListsEachValidStyleNameOnce) {
 
     s.LoadStylesFromFiles(home.path("no-such-folder"));
     EXPECT_EQ(s.Count(), 1);
+}
+
+// The user's styles first, then the suite's own in name order; a user's
+// style of a shipped name takes that name's place.
+TEST_F(StylesTest, TheShippedStylesFollowTheUsersOwn) {
+    const QString shipped = home.path("share/limnoro/styles");
+    QDir().mkpath(shipped);
+    write(shipped + "/b.qss", "/* Name: Kelvara Blau */\nQWidget { color: blue; }\n");
+    write(shipped + "/a.qss", "/* Name: Slate */\nQWidget { color: gray; }\n");
+    write(shipped + "/c.qss", "/* Name: Kelvara Orange */\nQWidget { color: orange; }\n");
+    write(dir + "/slate.qss", kSlate);
+    TKVStyles s;
+    s.ShippedStylesFolder = shipped + "/";
+    s.LoadStylesFromFiles(dir);
+    ASSERT_EQ(s.Count(), 4);
+    EXPECT_EQ(s.GetStyleByIndex(1), "Slate");
+    EXPECT_EQ(s.GetFileByIndex(1), dir + "/slate.qss");
+    EXPECT_EQ(s.GetStyleByIndex(2), "Kelvara Blau");
+    EXPECT_EQ(s.GetStyleByIndex(3), "Kelvara Orange");
+    // Without a styles folder of the user's the suite's are still there.
+    s.LoadStylesFromFiles(home.path("no-such-folder"));
+    EXPECT_EQ(s.Count(), 4);
 }
 
 TEST_F(StylesTest, ApplyingAStyleAndItsErrors) {

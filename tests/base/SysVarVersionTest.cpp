@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using limnoro::test::IsolatedHome;
@@ -13,7 +14,10 @@ TEST(SysVar, SpecialFoldersComeWithoutTrailingSeparator) {
     IsolatedHome home;
     EXPECT_EQ(GetSpecialFolderPath(CSIDL_PERSONAL), home.home() + "/Documents");
     EXPECT_EQ(GetSpecialFolderPath(CSIDL_LOCAL_APPDATA), home.dataHome());
-    EXPECT_EQ(GetSpecialFolderPath(CSIDL_COMMON_DOCUMENTS), home.machineDataDir());
+    // The machine-wide data folder is writable here (as /usr/local/share is
+    // for root), yet the common folder stays the user's own.
+    ASSERT_TRUE(QFileInfo(home.machineDataDir()).isWritable());
+    EXPECT_EQ(GetSpecialFolderPath(CSIDL_COMMON_DOCUMENTS), home.dataHome());
     EXPECT_EQ(GetSpecialFolderPath(12345), "");
 
     // No writable machine-wide data folder: the user's own data folder.

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -372,6 +374,42 @@ double CpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
+// A bus port name no one mapped to a device is refused as such: never
+// opened as a file of the working folder (here a link to a working
+// terminal), and told without a system text about a missing file.
+TEST(CommErrors, AnUnmappedPortNameIsRefusedNotOpenedAsARelativePath) {
+    limnoro::test::IsolatedHome home;
+    PtyPair pty;
+    QTemporaryDir cwd;
+    ASSERT_TRUE(QFile::link(pty.path, cwd.filePath("BUS1")));
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(cwd.path()));
+    struct Case {
+        int language;
+        QString rest;
+    };
+    for (const Case &c : {Case{kLangEnglish, "The port name \"BUS1\" is not mapped to a serial device."},
+                          Case{kLangGerman, QString::fromUtf8("Der Schnittstellenname \"BUS1\" ist keinem seriellen "
+                                                              "Gerät zugeordnet.")}}) {
+        Language language(c.language);
+        Port p(QStringLiteral("BUS1"));
+        const ECommError e = CaughtOpen(p);
+        EXPECT_EQ(e.Kind, TCommErrorKind::NotMapped);
+        EXPECT_TRUE(e.Message.endsWith(") " + c.rest)) << qPrintable(e.Message);
+        EXPECT_FALSE(e.Message.contains("No such file")) << qPrintable(e.Message);
+        EXPECT_FALSE(p.Enabled());
+    }
+    QDir::setCurrent(saved);
+    // Mapped, the same name opens its device.
+    {
+        kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_ALL_ACCESS);
+        ASSERT_TRUE(reg.OpenKey(QStringLiteral("SOFTWARE\\KELVARA\\LIMNORO_NG\\PORTS"), true));
+        reg.WriteString(QStringLiteral("BUS1"), pty.path);
+    }
+    Port mapped(QStringLiteral("BUS1"));
+    EXPECT_EQ(OpenError(mapped), "");
+}
+
 // Every failed open names the device and the system's own text, and says
 // what to do, in the user's language; the text of the failure and its code
 // lead as they always did.
@@ -416,7 +454,8 @@ TEST(CommErrors, FailedOpensNameTheDeviceTheSystemTextAndWhatToDo) {
 
 // A user who may not use the port is told to join the device's group and
 // to log in again; the group is the device's own where that group may use
-// it, else dialout.
+// it, dialout where the device cannot be looked at, and none where no group
+// may use it.
 TEST(CommErrors, PermissionDeniedTellsHowToJoinTheGroup) {
     Language english(kLangEnglish);
     EXPECT_EQ(CommOpenErrorKind(EACCES, false), TCommErrorKind::PermissionDenied);
@@ -444,8 +483,23 @@ TEST(CommErrors, PermissionDeniedTellsHowToJoinTheGroup) {
     ASSERT_EQ(::chown(device.toLocal8Bit().constData(), 0, kUucp), 0);
     ASSERT_EQ(::chmod(device.toLocal8Bit().constData(), 0660), 0);
     EXPECT_TRUE(CommPermissionHint(device).contains("\"sudo usermod -aG uucp $USER\""));
-    ASSERT_EQ(::chmod(device.toLocal8Bit().constData(), 0600), 0); // the group may not use it: the usual group
-    EXPECT_TRUE(CommPermissionHint(device).contains("\"sudo usermod -aG dialout $USER\""));
+    // Where no group may use the device, joining one cannot help: the hint
+    // says so, with the device's owner, group and mode.
+    ASSERT_EQ(::chmod(device.toLocal8Bit().constData(), 0600), 0);
+    EXPECT_EQ(CommPermissionHint(device),
+              "You may not use this serial port, and no group may (owner root, group uucp, mode 0600): joining a "
+              "group does not help. Ask the administrator to give the device a group that may read and write it (for "
+              "example with a udev rule for the group dialout).");
+    ASSERT_EQ(::chown(device.toLocal8Bit().constData(), 0, 0), 0);
+    ASSERT_EQ(::chmod(device.toLocal8Bit().constData(), 0660), 0); // root's group is no group to join
+    EXPECT_TRUE(CommPermissionHint(device).contains("owner root, group root, mode 0660")) << qPrintable(CommPermissionHint(device));
+    EXPECT_FALSE(CommPermissionHint(device).contains("usermod"));
+    {
+        Language german(kLangGerman);
+        EXPECT_TRUE(CommPermissionHint(device).startsWith(QString::fromUtf8(
+            "Sie dürfen diese serielle Schnittstelle nicht benutzen, und keine Gruppe darf es (Besitzer root, Gruppe "
+            "root, Modus 0660): der Beitritt zu einer Gruppe hilft nicht.")));
+    }
 }
 
 // Run by the test below as another user: opens the port the environment
@@ -477,9 +531,10 @@ TEST(CommErrors, PortOfMode0600RefusesAnotherUserWithTheFix) {
     ASSERT_TRUE(child.waitForFinished(60000));
     const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
     EXPECT_EQ(child.exitCode(), 0) << out.toStdString() << child.readAllStandardError().toStdString();
+    // The terminal is root's, of mode 0600: no group to join.
     EXPECT_TRUE(out.contains("MESSAGE=Error accessing specified device (Error: 13) Device " + pty.path +
-                             ": Permission denied. You may not use this serial port. Add your user to its group with "
-                             "the command \"sudo usermod -aG dialout $USER\", then log out and log in again."))
+                             ": Permission denied. You may not use this serial port, and no group may (owner root, "
+                             "group " + QFileInfo(pty.path).group() + ", mode 0600): joining a group does not help."))
         << out.toStdString();
 }
 

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 using namespace ManagerNG;
 
@@ -240,6 +241,49 @@ TEST_F(CnvBatch, AFailingRecordingStopsTheBatchOrIsSkipped) {
             EXPECT_EQ(dlg.fListIdx, 2);  // recordings 3 to 5 were never started
         }
     }
+}
+
+TEST_F(CnvBatch, ABatchThatWritesNothingFails) {
+    // Recording 02 has lost its data file.
+    ASSERT_TRUE(QFile::remove(root + "L/L1234/02/DL123402.KDL"));
+    struct Case {
+        const char *what;
+        bool aqi, skip;
+        QStringList names;
+        int messages, skipped, refused;
+    };
+    for (const Case &c : {Case{"AquaInfo, two logger recordings", true, false, {"M", "M"}, 2, 0, 2},
+                          Case{"the same with skip", true, true, {"M", "M"}, 0, 2, 0},
+                          Case{"text, every recording failing, skip", false, true, {"02", "02"}, 0, 2, 0}}) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        std::unique_ptr<TCnvBatchNDlgForm> dlg;
+        const auto list = List(c.names);
+        if (c.aqi) {
+            auto *a = new TCnvToAqiNDlgForm;
+            a->SetData(&list, true, true, c.skip, 0, 0, false);
+            dlg.reset(a);
+        } else {
+            auto *t = new TCnvToTxtNDlgForm;
+            t->SetData(&list, true, true, c.skip, 0, 0, false);
+            dlg.reset(t);
+        }
+        Bind(*dlg);
+        EXPECT_EQ(Drive(*dlg), kCnvBatchError);
+        EXPECT_EQ(messages.size(), c.messages);
+        EXPECT_EQ(dlg->fSkipped.size(), c.skipped);
+        EXPECT_EQ(dlg->fRefused.size(), c.refused);
+        EXPECT_TRUE(OutFiles().isEmpty());
+    }
+    // One recording converted among the refused ones: the batch succeeded.
+    messages.clear();
+    TCnvToAqiNDlgForm dlg;
+    Bind(dlg);
+    const auto list = List({"M", "01"});
+    dlg.SetData(&list, true, true, false, 0, 0, false);
+    EXPECT_EQ(Drive(dlg), QDialog::Accepted);
+    EXPECT_EQ(dlg.fRefused.size(), 1);
+    EXPECT_EQ(OutFiles().size(), 1);
 }
 
 TEST_F(CnvBatch, OverwriteQuestions) {

@@ -6,6 +6,7 @@
 #include "base/KVLocalization.h"
 #include "conversion/KVOptCnvTxtMDL.h"
 #include "platform/KVRegistry.h"
+#include "tests/common/Mnemonics.h"
 #include "tests/common/TestEnv.h"
 #include "views/KVOptionsCnvMdlDlg.h"
 
@@ -14,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
+#include <QCheckBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -62,6 +65,50 @@ TEST_F(HubCnvOptions, FreshRegistryKeysSeparatorAndRanges) {
     QDir().mkpath(home.path("out/"));
     dlg.BtnCancel->click();
     EXPECT_EQ(Stored().SepChar, 32);  // Cancel stored nothing
+}
+
+// The character codes stay between 31 (none) and 126; the date format
+// takes the letters c, d, e, g, m, y and its separators, the time format
+// h, n, s and its separators, neither a blank.
+TEST_F(HubCnvOptions, CharacterCodesAndFormatLetters) {
+    dlg.show();
+    for (QSpinBox *spin : {dlg.EditSep, dlg.EditFill}) {
+        EXPECT_EQ(spin->minimum(), 31) << spin->objectName().toStdString();
+        EXPECT_EQ(spin->maximum(), 126) << spin->objectName().toStdString();
+        spin->setValue(0);
+        EXPECT_EQ(spin->value(), 31);
+        spin->setValue(255);
+        EXPECT_EQ(spin->value(), 126);
+    }
+    struct Typed {
+        QLineEdit *edit;
+        const char *keys, *taken;
+    };
+    for (const Typed &t : {Typed{dlg.EditDateMask, "gg ee c/x,d.m:y", "ggeec/,d.m:y"},
+                           Typed{dlg.EditTimeMask, "hh :nn ss,.x/", "hh:nnss,./"}}) {
+        t.edit->clear();
+        QTest::keyClicks(t.edit, t.keys);
+        EXPECT_EQ(t.edit->text(), t.taken) << t.keys;
+    }
+}
+
+// The date page keeps its accelerator, and no letter on it is shared.
+TEST_F(HubCnvOptions, TheDatePageAndItsAccelerators) {
+    CachedLanguage = kLangGerman;
+    TOptionsCnvTxtMdlDlgForm german;
+    german.show();
+    QStringList tabs;
+    for (int i = 0; i < german.Pages->count(); ++i)
+        tabs << german.Pages->tabText(i);
+    EXPECT_EQ(tabs, QStringList({"&Allgemein", "&Texte", "&Datum/Uhrzeit", "&Sonden", "&Eingänge"}));
+    EXPECT_EQ(german.WithDate->text(), "Datu&m");
+    EXPECT_TRUE(limnoro::test::SharedMnemonics(*german.Pages, 2).isEmpty())
+        << limnoro::test::SharedMnemonics(*german.Pages, 2).join(" | ").toStdString();
+    german.close();
+    CachedLanguage = kLangEnglish;
+    dlg.show();
+    EXPECT_EQ(dlg.Pages->tabText(2), "&Date/Time");
+    EXPECT_EQ(dlg.WithDate->text(), "Dat&e");
 }
 
 TEST_F(HubCnvOptions, UnknownLevelModeIsSavedAsTheFirst) {

@@ -30,6 +30,7 @@ TEST(HubConvert, EndTextsOfABatch) {
         int result;
         QStringList skipped, warnings;
         QString text;
+        QStringList refused = {};
     };
     const std::vector<Case> cases = {
         {QDialog::Accepted, {}, {}, "Conversion completed successfully!"},
@@ -43,9 +44,16 @@ TEST(HubConvert, EndTextsOfABatch) {
         {QDialog::Accepted, {"F / P / S (AL000101.DEV)"}, {"F / P / R (AL123401.DEV)\nA", "F / P / T (AM123005.DEV)\nB"},
          "Conversion ended; 1 recording skipped:\n\nF / P / S (AL000101.DEV)\n\n"
          "Conversion ended; warnings for 2 recordings:\n\nF / P / R (AL123401.DEV)\nA\n\nF / P / T (AM123005.DEV)\nB"},
+        // A recording of a refused type was reported when it was passed
+        // over; the others converted, the batch succeeded.
+        {QDialog::Accepted, {}, {}, "Conversion completed successfully!", {"F / P / R (AM123005.DEV)"}},
+        // Nothing written: the failure names what was not converted.
+        {kCnvBatchError, {}, {}, "Error during conversion\n\nNot converted:\n\nF / P / R (AM123005.DEV)\nF / P / S (AM123006.DEV)",
+         {"F / P / R (AM123005.DEV)", "F / P / S (AM123006.DEV)"}},
+        {kCnvBatchError, {"F / P / S (AL000101.DEV)"}, {}, "Error during conversion\n\nNot converted:\n\nF / P / S (AL000101.DEV)"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(TMainForm::BatchEndText(c.result, c.skipped, c.warnings), c.text);
+        EXPECT_EQ(TMainForm::BatchEndText(c.result, c.skipped, c.warnings, c.refused), c.text);
     CachedLanguage = kLangGerman;
     EXPECT_EQ(TMainForm::BatchEndText(QDialog::Accepted, {"R"}), "Konvertierung beendet; 1 Aufzeichnung übersprungen:\n\nR");
     EXPECT_EQ(TMainForm::BatchEndText(QDialog::Accepted, {}, {"R\nW"}),

@@ -185,6 +185,26 @@ TEST_F(HubEnvironment, ADeviceDatabaseChangedByAnotherProgramIsReadAgain) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return deviceCount(*w) == before + 4; }, 5000));
 }
 
+// The database read at the start is watched from then on: a device added
+// by the device-database program while the start's "Open project" dialog
+// is still open is there when the dialog closes.
+TEST_F(HubEnvironment, ADeviceDatabaseChangedDuringTheStartsProjectDialogIsReadAgain) {
+    int before = -1, during = -1;
+    bool asked = false;
+    queue.steps.push_back([&](QDialog *d) {
+        asked = dynamic_cast<TWelcomeProjectDlg *>(d) != nullptr;
+        before = deviceCount(*w);
+        writeDevices(w->ENV.sPathSetup, {310});
+        QTest::qWaitFor([&] { return deviceCount(*w) == before + 1; }, 5000);
+        during = deviceCount(*w);
+        return int(mrCancel);
+    });
+    start();
+    ASSERT_TRUE(asked) << "a new user is asked for a project";
+    EXPECT_EQ(during, before + 1);
+    EXPECT_EQ(deviceCount(*w), before + 1);
+}
+
 TEST_F(HubEnvironment, OpeningAProjectKeepsTheWindowAndTheListAsTheyAre) {
     start();
     const QString prj = home.path("projekt/");
@@ -201,12 +221,15 @@ TEST_F(HubEnvironment, OpeningAProjectKeepsTheWindowAndTheListAsTheyAre) {
         });
         w->OpenProjectDlgExecute();
     };
-    // Hidden list: hidden it stays, the window keeps its height; shown, the
-    // list holds the project's recordings.
+    // Hidden list: tree and grid are made visible with the project's
+    // recordings; the window keeps its height and the toggle its state.
     const int compact = w->height();
     openSecond();
     EXPECT_FALSE(w->bDataTreeVisible);
-    EXPECT_FALSE(w->centralWidget()->isVisibleTo(w.get()));
+    EXPECT_TRUE(w->centralWidget()->isVisibleTo(w.get()));
+    EXPECT_TRUE(w->TREE->isVisibleTo(w.get()));
+    EXPECT_TRUE(w->GRID->isVisibleTo(w.get()));
+    EXPECT_EQ(gridRecordings(), QStringList{"EINS"});
     EXPECT_EQ(w->height(), compact);
     EXPECT_EQ(w->ListOfAll.size(), 1u);
     w->ShowDataTreeExecute();

@@ -223,6 +223,33 @@ TEST_F(HubGrid, ShowingTheListWidensTheCompactWindowAndHidingItGoesBack) {
     EXPECT_EQ(w.height(), w.ToolBarHeight + 170);
 }
 
+// The compact window as the window manager left it (a few pixels more or
+// less, another width) still grows when the list is shown; a list shown
+// again gets the height it had.
+TEST_F(HubGrid, ShowingTheListGrowsTheWindowWhateverItsCompactSize) {
+    struct Case {
+        int width, height;
+    };
+    for (const Case c : {Case{1048, 230}, Case{900, 200}, Case{1200, 190}}) {
+        SCOPED_TRACE(c.width * 10000 + c.height);
+        if (w.bDataTreeVisible) w.ShowDataTreeExecute();
+        w.WidthOnStart = 1048;
+        w.HeightOnStart = w.HeightOnDataTreeVisible = 200;
+        w.resize(c.width, c.height);
+        w.ShowDataTreeExecute();
+        EXPECT_TRUE(w.bDataTreeVisible);
+        EXPECT_EQ(w.height(), 880);
+        EXPECT_GE(w.width(), c.width);
+    }
+    w.resize(w.width(), 640);
+    w.ShowDataTreeExecute();
+    w.ShowDataTreeExecute();
+    EXPECT_EQ(w.height(), 640);
+    // Refreshing a shown list keeps the user's height.
+    w.RefreshExecute();
+    EXPECT_EQ(w.height(), 640);
+}
+
 TEST_F(HubGrid, DataBusAndLoggerLaunchersStartTheProgramOfTheChosenDevice) {
     // Stub programs that write their arguments to "<program>.args".
     QTemporaryDir bin;

@@ -9,6 +9,7 @@
 #include "programs/hub/Utility.h"
 
 #include "base/KVCnvIniFile.h"
+#include "base/KVDialogForm.h"
 #include "base/KVLocalization.h"
 #include "base/KVStyles.h"
 #include "platform/KVRegistry.h"
@@ -28,7 +29,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStackedWidget>
+#include <QTest>
 #include <deque>
 #include <gtest/gtest.h>
 
@@ -70,6 +73,7 @@ protected:
         env.ProjectList.Add(TKVEnvProjectListItem{"default", env.sPathData, ""});
         env.ProjectList.Add(TKVEnvProjectListItem{"Default", home.path("other/"), "zweites"});
         env.WriteProjectListToRegistry();
+        styles.ShippedStylesFolder.clear(); // the styles folder's own alone
         form = std::make_unique<TMainSetupForm>(env, styles);
         form->OnApplyEnvironment = [this] { ++applied; };
         form->bIsStart = true;
@@ -243,6 +247,22 @@ TEST_F(SetupForm, TheLanguageSwitchWritesTheSettingAndTranslatesAtOnce) {
     form->LanguageChanged(0);
     EXPECT_FALSE(IsLangEnglish());
     EXPECT_EQ(form->PageButtons[spProjects]->text(), "&Projekte");
+}
+
+// Shown as the hub shows it, the form lies whole on its screen: on a large
+// one at its own size, on a small one (a high scale factor) fitted to it.
+TEST_F(SetupForm, TheFormFitsOnItsScreen) {
+    KeepWindowsWholeOnScreen(*qobject_cast<QApplication *>(QCoreApplication::instance()));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    form->adjustSize();
+    form->show();
+    QTRY_VERIFY_WITH_TIMEOUT(area.contains(form->frameGeometry()), 5000);
+    EXPECT_LE(form->height(), area.height());
+    for (QPushButton *b : {form->BtnClose, form->BtnApply[0]})
+        EXPECT_TRUE(area.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size()))) << b->objectName().toStdString();
+    if (area.width() >= 1000 && area.height() >= 700)
+        EXPECT_EQ(form->size(), QSize(900, 560));
+    form->hide();
 }
 
 TEST_F(SetupForm, StylesAreListedFromStyleSheets) {

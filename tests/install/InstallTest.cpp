@@ -8,6 +8,7 @@
 #include "programs/hub/MainUnit.h"
 
 #include "base/KVEnv.h"
+#include "base/KVStyles.h"
 #include "tests/common/CopyTree.h"
 #include "tests/common/TestEnv.h"
 
@@ -161,6 +162,62 @@ TEST_F(Installed, ProgramsDesktopFilesIconsAndFileTypes) {
         EXPECT_TRUE(text.contains(d.contains("KDL") ? "application/x-limnoro-probe-recording;"
                                                     : "application/x-limnoro-logger-recording;"));
     }
+}
+
+// After the install alone a GIO desktop finds the viewers for a recording
+// (the applications and MIME caches are renewed), docks can match windows
+// to launchers, and the suite's shared data and the package's documents
+// are in place.
+TEST_F(Installed, TheDesktopFindsTheViewersAndTheSharedDataIsThere) {
+    const QString share = prefix + "/share/";
+    const QString cache = readText(share + "applications/mimeinfo.cache");
+    EXPECT_TRUE(cache.contains("application/x-limnoro-logger-recording=de.kelvara.LimnoroNG.Viewer.MDL.desktop;"))
+        << cache.toStdString();
+    EXPECT_TRUE(cache.contains("application/x-limnoro-probe-recording=de.kelvara.LimnoroNG.Viewer.KDL.desktop;"));
+    EXPECT_TRUE(QFileInfo(share + "mime/mime.cache").isFile());
+    const QString gio = QStandardPaths::findExecutable("gio");
+    if (!gio.isEmpty()) {
+        const QString project = prefixDir->path() + "/GioProjekt";
+        ASSERT_TRUE(limnoro::test::CopyTree(limnoro::test::fixturePath("mdl/project"), project));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_DATA_DIRS", share + ":/usr/share");
+        env.insert("XDG_DATA_HOME", prefixDir->path() + "/empty-data-home");
+        env.insert("LC_ALL", "C");
+        auto run = [&](const QStringList &aArgs) {
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(gio, aArgs);
+            EXPECT_TRUE(p.waitForFinished(20000));
+            return QString::fromLocal8Bit(p.readAll());
+        };
+        const QString info = run({"info", "-a", "standard::content-type", project + "/M/M123/AM123005.DEV"});
+        EXPECT_TRUE(info.contains("application/x-limnoro-logger-recording")) << info.toStdString();
+        for (const auto &[type, viewer] : {std::pair{"application/x-limnoro-logger-recording", "Viewer.MDL"},
+                                           std::pair{"application/x-limnoro-probe-data", "Viewer.KDL"}}) {
+            const QString mime = run({"mime", QString::fromLatin1(type)});
+            EXPECT_TRUE(mime.contains("Default application for") &&
+                        mime.contains("de.kelvara.LimnoroNG." + QString::fromLatin1(viewer) + ".desktop"))
+                << mime.toStdString();
+        }
+    }
+    for (const QString &d : kDesktopFiles) {
+        const QString program = d.mid(QStringLiteral("de.kelvara.").size()).chopped(QStringLiteral(".desktop").size());
+        EXPECT_TRUE(readText(share + "applications/" + d).contains("\nStartupWMClass=" + program + "\n")) << d.toStdString();
+    }
+    // The styles the settings offer, each a valid style.
+    const QStringList styles = QDir(share + "limnoro/styles").entryList({"*.qss"}, QDir::Files);
+    EXPECT_EQ(styles.size(), 3);
+    for (const QString &f : styles) {
+        TStyleInfo style;
+        EXPECT_EQ(CheckStyleFile(share + "limnoro/styles/" + f, &style), TStyleFileCheck::Valid) << f.toStdString();
+        EXPECT_TRUE(style.Name.startsWith("Kelvara ")) << f.toStdString();
+    }
+    // The package's copyright, and its changelog compressed.
+    EXPECT_TRUE(readText(share + "doc/limnoro-ng/copyright").startsWith("Format: https://www.debian.org/doc/"));
+    QFile changelog(share + "doc/limnoro-ng/changelog.gz");
+    ASSERT_TRUE(changelog.open(QIODevice::ReadOnly));
+    EXPECT_EQ(changelog.read(2), QByteArray("\x1f\x8b"));
 }
 
 TEST_F(Installed, ViewersOpenARecordingGivenByItsPath) {

@@ -45,7 +45,9 @@ TEST(ViewerMdlCnvOptions, RecordsThroughTheControls) {
         EXPECT_EQ(back.FileAutoIdx, 2);
         EXPECT_EQ(back.Path, r.Path);
         EXPECT_EQ(back.SepChar, 59);
-        EXPECT_EQ(back.FillChar, 0);
+        // A code below the range means no character, as 31 does, and is
+        // kept as 31.
+        EXPECT_EQ(back.FillChar, 31);
         EXPECT_EQ(back.ErrText, "FEHLT");
         EXPECT_TRUE(back.WithIndex && back.WithTDiff && back.WithTOffs);
         EXPECT_EQ(back.TOffsUnit, 247);

@@ -14,6 +14,7 @@
 #include "base/KVMessageBox.h"
 #include "mdl/KVTarget_MDLV2.h"
 #include "platform/KVRegistry.h"
+#include "tests/common/Mnemonics.h"
 #include "tests/common/TestEnv.h"
 
 #include <QCheckBox>
@@ -234,6 +235,25 @@ TEST(ViewerMdlTableOptions, TimeUnitsAndRedoxSurvive) {
     again.done(mrCancel);
 }
 
+
+// The date page keeps its accelerator in German; the date check box takes
+// another letter, so none on the page is shared.
+TEST(ViewerMdlTableOptions, TheDatePageKeepsItsAccelerator) {
+    const int saved = CachedLanguage;
+    CachedLanguage = kLangGerman;
+    TOptionsTabDlgForm d;
+    d.show();
+    int date = -1;
+    for (int i = 0; i < d.Pages->count(); ++i)
+        if (d.Pages->tabText(i) == "&Datum/Uhrzeit")
+            date = i;
+    ASSERT_GE(date, 0);
+    EXPECT_EQ(d.WithDate->text(), "Datu&m");
+    EXPECT_TRUE(limnoro::test::SharedMnemonics(*d.Pages, date).isEmpty())
+        << limnoro::test::SharedMnemonics(*d.Pages, date).join(" | ").toStdString();
+    d.done(mrCancel);
+    CachedLanguage = saved;
+}
 
 TEST(ViewerMdlPrintOptions, TextsAndThePrinterTheSetUpChose) {
     limnoro::test::IsolatedHome home;

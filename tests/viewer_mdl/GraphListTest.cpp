@@ -445,6 +445,11 @@ TEST_F(ViewerMdlGraphPage, HotKeysAfterAListChangeAndTheTableHeader) {
     Open();
     // Nothing registers hot keys at start.
     EXPECT_EQ(form->HotKeys->Count(), 0);
+    // Without a graph list the graph starts empty; the user's scan fills it.
+    EXPECT_TRUE(form->GraphList.empty());
+    form->OnConfirm = [](const QString &) { return int(mbYes); };
+    form->GraphScan();
+    ASSERT_GE(form->GraphList.size(), 2u);
     form->OnConfirm = [](const QString &) { return int(mbNo); };
     form->Pages->setCurrentWidget(form->TabGraph);
     form->GraphDelete();

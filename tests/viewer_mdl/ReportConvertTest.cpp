@@ -19,6 +19,8 @@
 #include "device/KVFileDecl.h"
 #include "platform/KVFormat.h"
 #include "platform/KVShellLaunch.h"
+#include "views/KVAxisXMDL.h"
+#include "views/KVGraphMDL.h"
 #include "views/KVPrintDlg.h"
 #include "mdl/KVTarget_MDLV2.h"
 
@@ -32,6 +34,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QXmlStreamReader>
+#include <QRegularExpression>
+#include <QSet>
 #include <cstring>
 
 using namespace Viewer::MDL;
@@ -254,6 +258,42 @@ QRect InkBox(const QImage &aPage) {
 }
 
 } // namespace
+
+// A recording of hours printed from a narrow window: the time axis on
+// paper spans about what the screen shows, not the several days the
+// screen's coarse zoom level would give the wider paper.
+TEST_F(ViewerMdlPrintConvert, ThePrintedTimeAxisSpansWhatTheScreenShows) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext not installed";
+    form->OnConfirm = [](const QString &) { return int(mbYes); };
+    form->GraphScan();
+    ASSERT_FALSE(form->GraphList.empty());
+    form->resize(700, form->height());
+    form->ActView[1]->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(form->GRP->isVisible() && form->GRP->AxisX->AxisWidth() > 0, 5000);
+    form->GRP->ZoomAll();
+    const int screenIndex = form->GRP->AxisX->fIndex;
+    form->OnPrintJob = [&](const QString &) { form->Print->SetOutputFileName(out.filePath("graph.pdf")); };
+    exec = [](TKVDialogForm *d) {
+        auto *pd = dynamic_cast<TPrintDlgForm *>(d);
+        if (!pd)
+            return int(mrCancel);
+        pd->SetDefaults();
+        pd->CheckLog->setChecked(false);
+        return int(mrOk);
+    };
+    form->PrintData();
+    EXPECT_EQ(form->GRP->AxisX->fIndex, screenIndex) << "the screen keeps its level";
+    const QString text = PdfText(out.filePath("graph.pdf"));
+    ASSERT_FALSE(text.isEmpty());
+    // The dates the printed axis is labelled with, from the first record's day.
+    QSet<QString> days;
+    const QRegularExpression date(QStringLiteral("\\b(\\d\\d\\.\\d\\d\\.\\d\\d(?:\\d\\d)?)\\b"));
+    for (auto it = date.globalMatch(text); it.hasNext();)
+        days << it.next().captured(1);
+    const double recorded = double(form->GRP->AxisX->fLast - form->GRP->AxisX->fFirst) / 86400.0;
+    EXPECT_LE(days.size(), qsizetype(recorded) + 3) << text.toStdString();
+}
 
 TEST_F(ViewerMdlPrintConvert, TheChosenPdfFileGetsThePagesWithMarginsAndTheHeaderRightRound) {
     const QString pdf = out.filePath("Ausdruck Süd.pdf");
@@ -577,4 +617,121 @@ TEST(ViewerMdlConversion, ChosenTargetKeepsTheSpelling) {
     EXPECT_EQ(CnvPeriodLabelMDL(t, 0, TCnvLabelMDL::Actual), "");
     EXPECT_EQ(CnvPeriodLabelMDL(t, 86400, TCnvLabelMDL::From), "02.01.1995, 00:00:00");
     CachedLanguage = 0;
+}
+
+// A recording whose files were cut short (a copy broken off, a full disk):
+// the viewer shows the whole records, names the cut file when it opens it,
+// and no conversion of it ends as a plain success.
+TEST(ViewerMdlDamagedFile, ACutFileIsNamedOnOpeningAndInEveryConversion) {
+    struct Case {
+        const char *what;
+        int cutMDL, cutLOG;
+        int lang;
+    };
+    for (const Case &c : {Case{"data cut by 7", 7, 0, kLangGerman}, Case{"log cut by 5", 0, 5, kLangEnglish},
+                          Case{"both", 3, 1, kLangGerman}}) {
+        SCOPED_TRACE(c.what);
+        CachedLanguage = c.lang;
+        kvplatform::SetFormatSettings(kvplatform::TFormatSettings::Invariant());
+        Project p;
+        QTemporaryDir out;
+        const QString folder = out.path() + "/";
+        TKVOptCnvTxtMDL txt;
+        KVOptCnvTxtMDL::SetDefaults(txt);
+        txt.Path = folder;
+        txt.Overwrite = true;
+        KVOptCnvTxtMDL::SaveToRegistry(kvplatform::HKEY_CURRENT_USER, kOptCnvTxtMDLKey, txt);
+        TKVOptCnvHpcMDL hpc;
+        KVOptCnvHpcMDL::SetDefaults(hpc);
+        hpc.Path = folder;
+        hpc.Overwrite = true;
+        KVOptCnvHpcMDL::SaveToRegistry(kvplatform::HKEY_CURRENT_USER, kOptCnvHpcMDLKey, hpc);
+        TKVOptCnvXlsMDL xls;
+        KVOptCnvXlsMDL::SetDefaults(xls);
+        xls.Path = folder;
+        xls.Overwrite = true;
+        KVOptCnvXlsMDL::SaveToRegistry(kvplatform::HKEY_CURRENT_USER, kOptCnvXlsMDLKey, xls);
+
+        const QString mdl = p.root + "/M/M123/005/DM123005.MDL", log = p.root + "/M/M123/005/LM123005.LOG";
+        auto cut = [](const QString &path, int bytes) {
+            QFile f(path);
+            ASSERT_TRUE(f.resize(f.size() - bytes));
+        };
+        // The whole file first, for the records it shows.
+        int wholeRecords = 0;
+        {
+            TMainForm whole;
+            whole.OnMessage = [](const QString &m, int) { ADD_FAILURE() << qPrintable(m); };
+            whole.show();
+            whole.FormShow({"DEV=AM123005.DEV", "PRJROOT=" + p.root});
+            wholeRecords = whole.MainDTA.NumOfRec();
+        }
+        if (c.cutMDL)
+            cut(mdl, c.cutMDL);
+        if (c.cutLOG)
+            cut(log, c.cutLOG);
+        const auto before = Snapshot(p.root);
+
+        std::vector<std::pair<QString, int>> messages;
+        int format = 0;
+        TMainForm form;
+        form.OnMessage = [&](const QString &m, int type) { messages.push_back({m, type}); };
+        form.OnExecDialog = [&](TKVDialogForm *d) {
+            if (auto *s = dynamic_cast<TCnvSelectDlgForm *>(d)) {
+                s->bCnvTxt = format == 0;
+                s->bCnvXls = format == 1;
+                s->bCnvHpc = format == 2;
+                s->ViewFlag = false;
+                s->CnvFrom = 0;
+                s->CnvTo = kPeriodAllTo;
+                return int(mrOk);
+            }
+            return d->ShowModal();
+        };
+        form.show();
+        form.FormShow({"DEV=AM123005.DEV", "PRJROOT=" + p.root});
+        ASSERT_TRUE(form.IsOK);
+        // One warning on opening, naming each cut file with what it lost.
+        ASSERT_EQ(messages.size(), 1u);
+        const QString opened = messages[0].first;
+        EXPECT_EQ(messages[0].second, int(mtWarning));
+        const int recSize = form.MDL.READ.iRecSizeWithT;
+        struct File {
+            QString path;
+            int cut, recSize;
+        };
+        for (const File &f : {File{mdl, c.cutMDL, recSize}, File{log, c.cutLOG, int(kLogItemSize)}}) {
+            const qint64 size = QFileInfo(f.path).size();
+            const QString named = QString("%1 (%2 ").arg(f.path).arg(size);
+            EXPECT_EQ(opened.contains(named), f.cut != 0) << qPrintable(opened);
+            if (f.cut)
+                EXPECT_TRUE(opened.contains(c.lang == kLangGerman
+                                                ? QString("die letzten %1 Bytes").arg(size % f.recSize)
+                                                : QString("its last %1 bytes").arg(size % f.recSize)))
+                    << qPrintable(opened);
+        }
+        // The records that remain whole are all shown (the cut last one of
+        // the fixture lies in the future and is not shown anyway).
+        EXPECT_EQ(form.MainDTA.NumOfRec(), wholeRecords);
+        // A refresh finds nothing new to say.
+        messages.clear();
+        form.ActRefresh->trigger();
+        EXPECT_TRUE(messages.empty());
+
+        // Every conversion carries the warning instead of the success text.
+        const QString ended = c.lang == kLangGerman ? "Konvertierung beendet, mit Warnung:\r\n\r\n"
+                                                    : "Conversion ended with a warning:\r\n\r\n";
+        for (int f : {0, 1, 2}) {
+            SCOPED_TRACE(f);
+            format = f;
+            messages.clear();
+            form.A("Convert")->trigger();
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].first, ended + opened);
+            EXPECT_EQ(messages[0].second, int(mtWarning));
+        }
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 3);
+        EXPECT_EQ(Snapshot(p.root), before);
+    }
+    CachedLanguage = kLangGerman;
 }

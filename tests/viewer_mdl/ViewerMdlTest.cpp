@@ -220,9 +220,11 @@ TEST_F(ViewerMdlMain, LoadsTheFixtureAndLeavesEveryFileAsItWas) {
         EXPECT_EQ(form->GridDTA->CellText(1, 0).isEmpty(), false);
         EXPECT_TRUE(form->Pages->isTabVisible(3));
         EXPECT_GT(form->GridLOG->rowCount(), 1);
-        EXPECT_EQ(form->ListBoxGrp->count(), int(form->GraphList.size()));
-        EXPECT_EQ(form->GRP->AxisYList.size(), form->GraphList.size());
-        EXPECT_FALSE(form->GraphList.empty());
+        // No graph list yet: the graph starts empty and locked.
+        EXPECT_EQ(form->ListBoxGrp->count(), 0);
+        EXPECT_TRUE(form->GRP->AxisYList.empty());
+        EXPECT_TRUE(form->GraphList.empty());
+        EXPECT_FALSE(form->IsGraphView);
         // The pages read copies below the temporary folder.
         EXPECT_FALSE(form->MainDTA.Path().startsWith(p.root));
         EXPECT_FALSE(form->MainLOG.Path().startsWith(p.root));
@@ -235,16 +237,11 @@ TEST_F(ViewerMdlMain, LoadsTheFixtureAndLeavesEveryFileAsItWas) {
         form->ActRefresh->trigger();
         EXPECT_TRUE(messages.empty());
         EXPECT_EQ(form->MainDTA.NumOfRec(), shown);
-        // A recording no one has looked at gets the scan, kept in the
-        // viewer's own graph list beside the recording.
-        std::vector<TKVGraphElemMDL> stored;
-        ASSERT_TRUE(ReadGraphListFile(p.root + "/M/M123/005/GM123005_MNG.JSON", stored));
-        EXPECT_EQ(stored, form->GraphList);
         form.reset();
     }
-    auto after = Snapshot(p.root);
-    EXPECT_EQ(after.erase("M/M123/005/GM123005_MNG.JSON"), 1u);
-    EXPECT_EQ(after, before);
+    // Opening, paging and refreshing wrote nothing into the project, not
+    // even a graph list.
+    EXPECT_EQ(Snapshot(p.root), before);
 }
 
 TEST_F(ViewerMdlMain, OpensWholeOnItsScreenWithItsColumnsAndTablePopUp) {

@@ -56,6 +56,38 @@ TEST(TimeAxisScale, LinearMappingOnScreenAndPaper) {
     EXPECT_FALSE(valid);
 }
 
+// The level a printout takes: the finest at which the span fits the paper
+// at twice the screen scale, so a day on a narrow screen axis is printed as
+// about a day, not as the several days the screen's coarse level would give.
+TEST(TimeAxisScale, PrintLevelFitsTheShownSpanToThePaper) {
+    struct Case {
+        uint32_t offset, end;
+        int32_t width, index;
+    };
+    for (const Case c : {Case{0, 86400, 2526, 8}, Case{0, 3600, 2526, 4}, Case{0, 86400 * 30, 2526, 12},
+                         Case{7200, 7200 + 86400, 2526, 8}, Case{0, 0xFFFFFFF0u, 2526, 17}, Case{0, 10, 2526, 0},
+                         Case{5000, 100, 2526, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.offset << ".." << c.end << " on " << c.width);
+        TKVAxisXScale a = TimeAxis(0, 0xFFFFFFFFu, 400);
+        a.fIndex = 9;
+        a.fOffset = c.offset;
+        const int32_t i = a.PrintIndexFor(c.end, c.width);
+        EXPECT_EQ(i, c.index);
+        a.fIndex = i;
+        a.fOffset = c.offset / a.GetGridStep() * a.GetGridStep();
+        bool valid = false;
+        if (c.end >= a.fOffset && i < kKVZoomLevelsX - 1) {
+            a.TimeToPrnWin(c.end, c.width, valid);
+            EXPECT_TRUE(valid) << "the end is on the paper";
+        }
+        if (i > 0 && c.end > c.offset) {
+            a.fIndex = i - 1;
+            a.fOffset = c.offset / a.GetGridStep() * a.GetGridStep();
+            EXPECT_GT(a.TimeToPrnWin(c.end, c.width, valid), c.width) << "a finer level would not fit";
+        }
+    }
+}
+
 TEST(TimeAxisScale, OverflowingMappingsFallBack) {
     TKVAxisXScale a = TimeAxis(0, 0xFFFFFFFFu, 1000);
     a.fIndex = 0; // 1 s per 5 px: 2^32 s do not fit 32-bit pixels
