@@ -395,6 +395,51 @@ TEST(ReadMergeFaults, ADiskFullWhileAppendingLosesNothingOnTheNextRead)
     }
 }
 
+namespace {
+
+// What the merge of the project's read writes into the project: bytes and
+// syncs, counted in an unbroken merge.
+struct MergeWrites {
+    int64_t bytes = 0;
+    int syncs = 0;
+    MergeWrites()
+    {
+        Project p;
+        EXPECT_TRUE(readInto(p.files, p.target, p.root, 0));
+        synctest::SyncProbe probe;
+        WriteFault count(p.root, INT64_MAX, TFault::DiskFull);
+        auto seen = std::make_shared<int>(0);
+        probe.OnSync([seen, root = p.root](const QString &path, int64_t) {
+            if ((path + "/").startsWith(root))
+                ++*seen;
+        });
+        EXPECT_TRUE(p.files.InsertFilesAfterRead(p.target, true, false, nullptr).Ok);
+        bytes = count.Bytes();
+        syncs = *seen;
+    }
+};
+
+constexpr int kWritePoints = 24;
+
+// The project's recording opened again after a broken merge, with nothing
+// new to read: its main files are whole and nothing else is left.
+void ExpectWholeWhenOpenedAgain(const Project &p, const Reference &ref)
+{
+    const QByteArray data = read(p.files.MainDTA.Path());
+    EXPECT_TRUE(data == p.oldData || data == p.oldData + p.newData || data == ref.data) << "data file of " << data.size() << " bytes";
+    TKVTarget again;
+    device(again, 41, 2);
+    TKVPointFiles next;
+    next.InitMainFiles(again, p.root, nullptr);
+    EXPECT_EQ(read(next.MainDTA.Path()).toHex(), ref.data.toHex());
+    EXPECT_EQ(read(next.MainLOG.Path()).toHex(), ref.log.toHex());
+    EXPECT_EQ(read(next.MainDEV.Path()), p.newDev);
+    EXPECT_EQ(next.MainDTA.NumOfRec(), ref.data.size() / kRec);
+    EXPECT_EQ(filesBelow(p.root), kMainFiles);
+}
+
+} // namespace
+
 // A read killed at any write or any step that puts a file in place during
 // its merge, late ones too (the actual log's cleaning, the log marks, the
 // main log file, before the actual data file goes): when the recording is
@@ -403,33 +448,17 @@ TEST(ReadMergeFaults, ADiskFullWhileAppendingLosesNothingOnTheNextRead)
 TEST(ReadMergeFaults, AKilledMergeIsCompletedWhenTheRecordingIsOpenedAgain)
 {
     const Reference ref;
-    int64_t bytes = 0;
-    int syncs = 0;
-    {
-        Project p;
-        ASSERT_TRUE(readInto(p.files, p.target, p.root, 0));
-        synctest::SyncProbe probe;
-        WriteFault count(p.root, INT64_MAX, TFault::DiskFull);
-        auto seen = std::make_shared<int>(0);
-        probe.OnSync([seen, root = p.root](const QString &path, int64_t) {
-            if ((path + "/").startsWith(root))
-                ++*seen;
-        });
-        ASSERT_TRUE(p.files.InsertFilesAfterRead(p.target, true, false, nullptr).Ok);
-        bytes = count.Bytes();
-        syncs = *seen;
-    }
-    ASSERT_GT(bytes, 0);
-    ASSERT_GT(syncs, 6);
-    constexpr int kWritePoints = 24;
+    const MergeWrites total;
+    ASSERT_GT(total.bytes, 0);
+    ASSERT_GT(total.syncs, 6);
     struct Point {
         int64_t atByte;
         int atSync;
     };
     std::vector<Point> points;
     for (int k = 0; k < kWritePoints; ++k)
-        points.push_back({bytes * k / kWritePoints, 0});
-    for (int n = 1; n <= syncs; ++n)
+        points.push_back({total.bytes * k / kWritePoints, 0});
+    for (int n = 1; n <= total.syncs; ++n)
         points.push_back({-1, n});
     for (const Point &pt : points) {
         SCOPED_TRACE(pt.atSync ? "at sync " + std::to_string(pt.atSync) : "at byte " + std::to_string(pt.atByte));
@@ -453,18 +482,32 @@ TEST(ReadMergeFaults, AKilledMergeIsCompletedWhenTheRecordingIsOpenedAgain)
             return 0;
         });
         ASSERT_TRUE(WIFSIGNALED(status)) << status;
-        const QByteArray data = read(p.files.MainDTA.Path());
-        EXPECT_TRUE(data == p.oldData || data == p.oldData + p.newData || data == ref.data) << "data file of " << data.size() << " bytes";
+        ExpectWholeWhenOpenedAgain(p, ref);
+        if (HasFailure())
+            break;
+    }
+}
 
-        TKVTarget again;
-        device(again, 41, 2);
-        TKVPointFiles next;
-        next.InitMainFiles(again, p.root, nullptr);
-        EXPECT_EQ(read(next.MainDTA.Path()).toHex(), ref.data.toHex());
-        EXPECT_EQ(read(next.MainLOG.Path()).toHex(), ref.log.toHex());
-        EXPECT_EQ(read(next.MainDEV.Path()), p.newDev);
-        EXPECT_EQ(next.MainDTA.NumOfRec(), ref.data.size() / kRec);
-        EXPECT_EQ(filesBelow(p.root), kMainFiles);
+// A disk that fills up at any write of the merge, the log's too: the merge
+// says so, and once there is room the recording opened again is whole.
+TEST(ReadMergeFaults, AFullDiskInTheMergeIsMendedWhenTheRecordingIsOpenedAgain)
+{
+    const Reference ref;
+    const MergeWrites total;
+    ASSERT_GT(total.bytes, 0);
+    for (int k = 0; k < kWritePoints; ++k) {
+        const int64_t at = total.bytes * k / kWritePoints;
+        SCOPED_TRACE(at);
+        Project p;
+        ASSERT_TRUE(readInto(p.files, p.target, p.root, 0));
+        TKVMergeResult r;
+        {
+            WriteFault full(p.root, at, TFault::DiskFull);
+            r = p.files.InsertFilesAfterRead(p.target, true, false, nullptr);
+        }
+        EXPECT_FALSE(r.Ok);
+        EXPECT_FALSE(r.Error.isEmpty());
+        ExpectWholeWhenOpenedAgain(p, ref);
         if (HasFailure())
             break;
     }
