@@ -25,6 +25,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 // ---- errors ------------------------------------------------------------------
@@ -990,19 +991,72 @@ bool AppendInOrder(BlockWriter &out, RecordReader *dst, RecordReader &src, int32
     return true;
 }
 
+// Order key of a record: its time for log items, DataKey for data records.
+uint64_t MergeKey(const uint8_t *rec, int32_t aRecSize) {
+    return IsLogItemSize(aRecSize) ? uint64_t(Masked(rec)) : DataKey(rec, aRecSize);
+}
+
+// True when each record of the file follows the one before it by the merge
+// key (equal keys too: the merge keeps the first of them).
+bool InMergeOrder(const QString &aPath, int32_t aRecSize) {
+    RecordReader in(aPath, aRecSize);
+    uint64_t last = 0;
+    for (; !in.AtEnd(); in.Advance()) {
+        const uint64_t key = MergeKey(in.Current(), aRecSize);
+        if (key < last) return false;
+        last = key;
+    }
+    return true;
+}
+
+// Most records of a source out of order that the merge sorts (16 bytes of
+// memory each).
+constexpr int64_t kMaxSortedRecords = int64_t(16) << 20;
+
+// The records of a file out of order, handed on by the merge key; records
+// of one key in file order. Each is read where it lies, when its turn comes.
+class SortedRecords {
+public:
+    SortedRecords(RecordReader &aIn, int32_t aRecSize) : in_(aIn) {
+        order_.reserve(size_t(aIn.Count()));
+        for (int64_t i = 0; !aIn.AtEnd(); aIn.Advance(), ++i) order_.push_back({MergeKey(aIn.Current(), aRecSize), i});
+        std::sort(order_.begin(), order_.end());
+        Load();
+    }
+    bool AtEnd() const { return pos_ >= order_.size(); }
+    const uint8_t *Current() const { return rec_.data(); }
+    void Advance() {
+        ++pos_;
+        Load();
+    }
+
+private:
+    void Load() {
+        if (!AtEnd()) rec_ = in_.RecordAt(order_[pos_].second);
+    }
+    RecordReader &in_;
+    std::vector<std::pair<uint64_t, int64_t>> order_;
+    size_t pos_ = 0;
+    std::vector<uint8_t> rec_;
+};
+
 // The records of both files by time into out; a missing target (dst null)
-// counts as an empty one.
-void MergeByTime(BlockWriter &out, RecordReader *dst, RecordReader &src, int32_t aRecSize) {
+// counts as an empty one. The source is in order (a RecordReader of a file
+// in order, or SortedRecords).
+template <class Source> void MergeByTime(BlockWriter &out, RecordReader *dst, Source &src, int32_t aRecSize) {
     const auto dstAtEnd = [&] { return !dst || dst->AtEnd(); };
     if (IsLogItemSize(aRecSize)) {
         SameSecondItems second;
         while (!dstAtEnd() || !src.AtEnd()) {
             const uint64_t td = dstAtEnd() ? kTimeExhausted : Masked(dst->Current());
             const uint64_t ts = src.AtEnd() ? kTimeExhausted : Masked(src.Current());
-            RecordReader &from = td <= ts ? *dst : src;
-            const uint8_t *rec = from.Current();
+            const bool fromDst = td <= ts;
+            const uint8_t *rec = fromDst ? dst->Current() : src.Current();
             if (second.Take(rec, aRecSize, Masked(rec))) out.Put(rec);
-            from.Advance();
+            if (fromDst)
+                dst->Advance();
+            else
+                src.Advance();
         }
         return;
     }
@@ -1072,12 +1126,22 @@ bool MergeDataFile(const QString &aTarget, const QString &aSource, int32_t aRecS
         }
     }
 
+    // A source out of order (a read that was broken and taken up again
+    // behind what it had) is sorted first: each of its records the target
+    // lacks goes in at its time.
+    const bool sourceInOrder = InMergeOrder(aSource, aRecSize);
     RecordReader src(aSource, aRecSize);
+    if (!sourceInOrder && src.Count() > kMaxSortedRecords) return false;
     std::unique_ptr<RecordReader> dst;
     if (haveTarget) dst = std::make_unique<RecordReader>(aTarget, aRecSize);
     TKVReplaceFile out(aTarget);
     BlockWriter put(out, aRecSize);
-    MergeByTime(put, dst.get(), src, aRecSize);
+    if (sourceInOrder) {
+        MergeByTime(put, dst.get(), src, aRecSize);
+    } else {
+        SortedRecords sorted(src, aRecSize);
+        MergeByTime(put, dst.get(), sorted, aRecSize);
+    }
     put.Flush();
     src.Close();
     if (dst) dst->Close();
@@ -1101,7 +1165,21 @@ void CopyFileReplace(const QString &aSource, const QString &aTarget) {
     out.Commit();
 }
 
-bool MergeLogMarks(const QString &aDataFile, const QString &aLogFile, int32_t aRecSize) {
+uint32_t LastMeasurementTime(const QString &aDataFile, int32_t aRecSize) {
+    constexpr int32_t kTimeBytes = 4;
+    if (aRecSize <= kTimeBytes || !Exists(aDataFile)) return 0;
+    try {
+        RecordReader data(aDataFile, aRecSize);
+        for (int64_t i = data.Count() - 1; i >= 0; --i) {
+            const std::vector<uint8_t> rec = data.RecordAt(i);
+            if (!IsMarker(rec.data(), aRecSize)) return Masked(rec.data());
+        }
+    } catch (const EKVFileError &) {
+    }
+    return 0;
+}
+
+bool MergeLogMarks(const QString &aDataFile, const QString &aLogFile, int32_t aRecSize, uint32_t aUpTo) {
     constexpr int32_t kTimeBytes = 4;
     if (aRecSize < kTimeBytes || !Exists(aDataFile) || !Exists(aLogFile)) return false;
     const TKVFolderLock lock(FolderOfPath(aDataFile));
@@ -1119,6 +1197,10 @@ bool MergeLogMarks(const QString &aDataFile, const QString &aLogFile, int32_t aR
     while (!data.AtEnd() || !log.AtEnd()) {
         const uint64_t td = data.AtEnd() ? kTimeExhausted : Masked(data.Current());
         const uint64_t tl = log.AtEnd() ? kTimeExhausted : Masked(log.Current());
+        if (!log.AtEnd() && tl > aUpTo) {
+            log.Advance();
+            continue;
+        }
         if (!log.AtEnd() && tl <= td) {
             const uint32_t t = uint32_t(tl);
             log.Advance();

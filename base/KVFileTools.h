@@ -272,15 +272,21 @@ int32_t CleanDataFile(const QString &aPath, int32_t aRecSize, TKVCleanCounts *aW
 int32_t CopyCleanedDataFile(const QString &aSource, const QString &aTarget, int32_t aRecSize);
 // Merges the source's records into the target by time. They are appended
 // as they are only when each follows the one before it and the first
-// follows the target's last record; a source out of order is merged record
-// by record, so the target stays in order. A missing target becomes a copy
-// of a source in order. False when the source is missing or holds no record.
+// follows the target's last record; otherwise both are merged by time, a
+// source out of order sorted first, so that every source record the target
+// lacks is in it and the target stays in order. A missing target becomes a
+// copy of a source in order. False (the target untouched) when the source
+// is missing or holds no record, or is out of order and too large to sort.
 bool MergeDataFile(const QString &aTarget, const QString &aSource, int32_t aRecSize);
 // Inserts the times of the log items as marker records into the data file,
 // in time order; a marker goes before a measurement of the same second and
-// a second already marked gets no second marker. False when a file is
-// missing or holds no record.
-bool MergeLogMarks(const QString &aDataFile, const QString &aLogFile, int32_t aRecSize);
+// a second already marked gets no second marker. Items later than aUpTo
+// get no marker. False when a file is missing or holds no record.
+bool MergeLogMarks(const QString &aDataFile, const QString &aLogFile, int32_t aRecSize,
+                   uint32_t aUpTo = 0xFFFFFFFFu);
+// Time (bit 31 cleared) of the last record of the data file that is no
+// marker; 0 when it has none or cannot be read.
+uint32_t LastMeasurementTime(const QString &aDataFile, int32_t aRecSize);
 
 // Texts of the device files in a folder tree: selector 0 the measurement
 // field, 2 the measuring point, 4 the recording name, each upper-cased and

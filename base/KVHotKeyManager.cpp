@@ -1,6 +1,6 @@
 #include "base/KVHotKeyManager.h"
 
-#include "platform/KVHotKeys.h"
+#include "base/KVHotKeys.h"
 
 #include <QWidget>
 

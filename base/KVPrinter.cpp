@@ -3,6 +3,7 @@
 #include "base/KVLocalization.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QPainter>
@@ -18,6 +19,8 @@ constexpr int kUnitsDot = 1;
 constexpr int kUnitsMil = 1000;
 constexpr int kUnitsMetric10 = 254;
 constexpr int kUnitsMetric100 = 2540;
+// A whole PDF file ends with its trailer and "%%EOF" within this many bytes.
+constexpr qint64 kPdfTrailerBytes = 64;
 
 // The program's printer choice and the run that uses it. Everything runs on
 // the main thread.
@@ -25,6 +28,7 @@ struct TChoiceState {
     TKVPrinterChoice Choice;
     quint64 Generation = 0; // 0: nothing chosen yet
     int RunJobs = 0;        // jobs of this run written to the chosen file
+    QStringList RunFiles;   // files the jobs of this run wrote
     bool RunFailureReported = false;
 };
 
@@ -39,6 +43,7 @@ void TKVPrint::SetChosenPrinter(const TKVPrinterChoice &aChoice) {
     s.Choice = aChoice;
     ++s.Generation;
     s.RunJobs = 0;
+    s.RunFiles.clear();
 }
 
 TKVPrinterChoice TKVPrint::ChosenPrinter() { return ChoiceState().Choice; }
@@ -57,8 +62,11 @@ TKVPrinterChoice TKVPrint::ChoiceOf(const QPrinter &aPrinter) {
 void TKVPrint::BeginPrintRun() {
     TChoiceState &s = ChoiceState();
     s.RunJobs = 0;
+    s.RunFiles.clear();
     s.RunFailureReported = false;
 }
+
+QStringList TKVPrint::RunFiles() { return ChoiceState().RunFiles; }
 
 bool TKVPrint::TakeStartFailureReport() {
     TChoiceState &s = ChoiceState();
@@ -100,18 +108,23 @@ void TKVPrint::TakeChoice() {
         printer_->setOutputFormat(QPrinter::PdfFormat);
         printer_->setOutputFileName(c.OutputFile);
         fFileFromChoice = true;
+        fToFile = true;
     } else {
         printer_->setOutputFileName(QString());
         printer_->setOutputFormat(QPrinter::NativeFormat);
-        printer_->setPrinterName(c.PrinterName.isEmpty() ? QPrinterInfo::defaultPrinterName() : c.PrinterName);
+        fPrinterWanted = c.PrinterName.isEmpty() ? QPrinterInfo::defaultPrinterName() : c.PrinterName;
+        printer_->setPrinterName(fPrinterWanted);
         fFileFromChoice = false;
+        fToFile = false;
     }
     printer_->setFullPage(true);
 }
 
 QString TKVPrint::DescribeStartFailure() const {
     const QString file = printer_->outputFileName();
-    if (printer_->outputFormat() == QPrinter::PdfFormat || !file.isEmpty()) {
+    // Without the asked printer the system's printer quietly becomes a PDF
+    // file without a name: the user asked for a printer, so name that.
+    if (fToFile) {
         QString why;
         if (file.isEmpty())
             why = LangText(QStringLiteral("Es ist keine Datei angegeben."), QStringLiteral("No file is given."));
@@ -125,17 +138,26 @@ QString TKVPrint::DescribeStartFailure() const {
                    .arg(QDir::toNativeSeparators(file)) +
                QStringLiteral("\r\n") + why;
     }
-    const QString name = printer_->printerName();
+    const QString name = fPrinterWanted;
+    const QString toFile = LangText(QStringLiteral("Unter \"Drucker ändern\" kann in eine PDF-Datei gedruckt werden."),
+                                    QStringLiteral("\"Change printer\" can print to a PDF file instead."));
     if (name.isEmpty())
         return LangText(QStringLiteral("Der Druck konnte nicht gestartet werden: kein Drucker eingerichtet."),
-                        QStringLiteral("Printing could not be started: no printer set up."));
-    return LangText(QStringLiteral("Der Druck auf dem Drucker %1 konnte nicht gestartet werden."),
-                    QStringLiteral("Printing on the printer %1 could not be started."))
-        .arg(name);
+                        QStringLiteral("Printing could not be started: no printer set up.")) +
+               QStringLiteral("\r\n") + toFile;
+    QString text = LangText(QStringLiteral("Der Druck auf dem Drucker %1 konnte nicht gestartet werden."),
+                            QStringLiteral("Printing on the printer %1 could not be started."))
+                       .arg(name);
+    if (!QPrinterInfo::availablePrinterNames().contains(name))
+        text += QStringLiteral("\r\n") +
+                LangText(QStringLiteral("Der Drucker ist nicht eingerichtet."), QStringLiteral("The printer is not set up.")) +
+                QStringLiteral("\r\n") + toFile;
+    return text;
 }
 
 TKVPrint::TKVPrint(QObject *owner) : QObject(owner), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
     caps_.LogPixelsX = caps_.LogPixelsY = kDefaultResolutionDpi;
+    fPrinterWanted = QPrinterInfo::defaultPrinterName();
     // Paint on the whole sheet; the printer's unprintable border is reported
     // as the minimum margins.
     printer_->setFullPage(true);
@@ -313,6 +335,8 @@ void TKVPrint::SetCurrentPrinter(int index) {
     if (PrintOpened || index < 0 || index >= names.size())
         return;
     ChoiceOverridden();
+    fToFile = false;
+    fPrinterWanted = names[index];
     printer_->setOutputFileName(QString());
     printer_->setOutputFormat(QPrinter::NativeFormat);
     printer_->setPrinterName(names[index]);
@@ -336,7 +360,8 @@ void TKVPrint::SetOutputFileName(const QString &path) {
         return;
     ChoiceOverridden();
     printer_->setOutputFileName(path);
-    if (!path.isEmpty())
+    fToFile = !path.isEmpty();
+    if (fToFile)
         printer_->setOutputFormat(QPrinter::PdfFormat);
     printer_->setFullPage(true);
     ReadDeviceCaps();
@@ -360,10 +385,13 @@ bool TKVPrint::BeginDoc() {
     if (!painter_->begin(printer_.get())) {
         painter_.reset();
         fStartError = DescribeStartFailure();
+        fJobError = fStartError;
         ++fFailedStarts;
+        RenewPrinter();
         return false;
     }
     fStartError.clear();
+    fEndError.clear();
     if (fFileFromChoice)
         ChoiceState().RunJobs = job;
     PrintOpened = true;
@@ -387,12 +415,66 @@ void TKVPrint::RestoreFont() {
     PrintOpened = false;
 }
 
-void TKVPrint::EndDoc() {
+bool TKVPrint::IsCompleteDocument(const QString &aFile) {
+    QFile f(aFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    if (f.size() > kPdfTrailerBytes)
+        f.seek(f.size() - kPdfTrailerBytes);
+    return f.read(kPdfTrailerBytes).contains("%%EOF");
+}
+
+bool TKVPrint::EndDoc() {
     if (!PrintOpened)
-        return;
-    painter_->end();
+        return true;
+    // The PDF engine reports no write error of its own: a file that lacks
+    // its end was not written whole.
+    const bool ended = painter_->end();
     painter_.reset();
     RestoreFont();
+    const QString file = fToFile ? printer_->outputFileName() : QString();
+    if (ended && (file.isEmpty() || IsCompleteDocument(file))) {
+        if (fFileFromChoice)
+            ChoiceState().RunFiles << file;
+        return true;
+    }
+    if (!file.isEmpty())
+        fEndError = LangText(QStringLiteral("Der Druck in die Datei %1 konnte nicht abgeschlossen werden."),
+                             QStringLiteral("Printing to the file %1 could not be finished."))
+                        .arg(QDir::toNativeSeparators(file)) +
+                    QStringLiteral("\r\n") +
+                    LangText(QStringLiteral("Die Datei wurde nicht vollständig geschrieben (ist der Datenträger voll?)."),
+                             QStringLiteral("The file was not written completely (is the disk full?)."));
+    else
+        fEndError = LangText(QStringLiteral("Der Druck auf dem Drucker %1 konnte nicht abgeschlossen werden."),
+                             QStringLiteral("Printing on the printer %1 could not be finished."))
+                        .arg(fPrinterWanted);
+    fJobError = fEndError;
+    ++fFailedEnds;
+    // A job that wrote nothing whole takes no number: the next job of the
+    // run tries the same file again instead of one beside it.
+    if (fFileFromChoice && ChoiceState().RunJobs > 0)
+        --ChoiceState().RunJobs;
+    // The PDF engine keeps the write failure and would write nothing to
+    // the next file either.
+    RenewPrinter();
+    return false;
+}
+
+void TKVPrint::RenewPrinter() {
+    auto fresh = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (fToFile) {
+        fresh->setOutputFormat(QPrinter::PdfFormat);
+        fresh->setOutputFileName(printer_->outputFileName());
+    } else if (!fPrinterWanted.isEmpty()) {
+        fresh->setPrinterName(fPrinterWanted);
+    }
+    fresh->setPageLayout(printer_->pageLayout());
+    fresh->setResolution(printer_->resolution());
+    fresh->setCopyCount(printer_->copyCount());
+    fresh->setDocName(printer_->docName());
+    fresh->setFullPage(true);
+    printer_ = std::move(fresh);
 }
 
 void TKVPrint::Abort() {

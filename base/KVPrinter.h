@@ -114,9 +114,12 @@ public:
     // the next ones the same name with "-2", "-3", ... before the extension,
     // so no job overwrites another.
     static void BeginPrintRun();
-    // True for the first failed start of a run, so that one run reports a
+    // True for the first failed job of a run, so that one run reports a
     // printer that cannot start once, not once per job.
     static bool TakeStartFailureReport();
+    // The files the jobs of the current run wrote to the chosen file's
+    // name and its numbered neighbours, in order.
+    static QStringList RunFiles();
     // The file of the n-th job (from 1) of a run to aFile.
     static QString NumberedJobFile(const QString &aFile, int aJob);
 
@@ -128,7 +131,13 @@ public:
     QString StartError() const { return fStartError; }
     // Failed starts so far (a caller compares before and after a job).
     int FailedStarts() const { return fFailedStarts; }
-    void EndDoc();
+    // Ends the job; false when its file was not written completely (a full
+    // disk, a device that takes nothing), with the reason in EndError.
+    bool EndDoc();
+    QString EndError() const { return fEndError; }
+    // Jobs that failed to start or to be written, and why the last one did.
+    int FailedJobs() const { return fFailedStarts + fFailedEnds; }
+    QString JobError() const { return fJobError; }
     void Abort();
     void NewPage();
     // The canvas while a document is open, else null.
@@ -152,6 +161,12 @@ private:
     // Marks the choice as seen: a printer or file set on this component wins.
     void ChoiceOverridden();
     QString DescribeStartFailure() const;
+    // A printer whose start failed stays busy and takes no new file or
+    // printer, one whose file failed writes nothing more: the job's settings
+    // move to a fresh one.
+    void RenewPrinter();
+    // Whether the finished job's file holds a whole document.
+    static bool IsCompleteDocument(const QString &aFile);
 
     TScaling fScaling = pscDot;
     int fMarginLeft = 0, fMarginTop = 0, fMarginRight = 0, fMarginBottom = 0;
@@ -165,8 +180,10 @@ private:
     int fPageNumber = 0;
     quint64 fChoiceSeen = 0;
     bool fFileFromChoice = false; // the output file is the program's chosen one
-    QString fStartError;
-    int fFailedStarts = 0;
+    bool fToFile = false;         // the job was meant for a file, not a printer
+    QString fPrinterWanted;       // the printer the job was meant for; empty: none set up
+    QString fStartError, fEndError, fJobError;
+    int fFailedStarts = 0, fFailedEnds = 0;
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;
 };

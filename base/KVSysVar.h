@@ -2,6 +2,11 @@
 // Path of a shell special folder by its CSIDL number.
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QObject;
 
 inline constexpr int CSIDL_PERSONAL = 5;          // the user's documents
 inline constexpr int CSIDL_LOCAL_APPDATA = 28;    // local application data
@@ -18,3 +23,9 @@ inline constexpr int kMaxSpecialFolderPath = 260;
 // extension (without dot), asked from its MIME database ("xdg-mime query
 // default"); no file is created for the question.
 bool IsExtensionAssociated(const QString &aExtension);
+
+// The same question for several extensions in turn, asked in the
+// background: aDone(true) on the first extension some application opens,
+// aDone(false) when none is; called on aContext's thread, and not at all
+// when aContext goes first. A program asks it once its window is up.
+void AskExtensionsAssociated(const QStringList &aExtensions, QObject *aContext, std::function<void(bool)> aDone);

@@ -64,8 +64,15 @@ void TKVXMLTokenizer::Refill() {
         FSourcePtr -= FTokenPtr;
         FTokenPtr = 0;
     }
+    if (FBuffer.size() >= FBufSize) {
+        // A token longer than the buffer (a long value the writer wrote on
+        // one line): the buffer grows to hold it, up to a bound that keeps
+        // an endless stream from taking all memory.
+        if (FBufSize >= kXMLMaxTokenSize) ErrorStr(QStringLiteral("Zeile zu lang"));
+        FBufSize = std::min(FBufSize * 2, kXMLMaxTokenSize);
+        FBuffer.reserve(FBufSize);
+    }
     const qint64 room = FBufSize - FBuffer.size();
-    if (room <= 0) ErrorStr(QStringLiteral("Zeile zu lang"));
     const QByteArray more = FStream->read(room);
     if (more.isEmpty()) FAtEnd = true;
     FBuffer += more;

@@ -3,9 +3,11 @@
 // comments, texts, start tags, end tags and empty-element tags. Every byte is
 // a Windows-1252 character, whatever the declaration names.
 //
-// The tokenizer reads its stream through a buffer (4096 bytes); a token that
-// does not fit into it raises "Zeile zu lang", and TXMLLargeTokenizer, whose
-// buffer holds the whole stream, reads such documents.
+// The tokenizer reads its stream through a buffer (4096 bytes). A token that
+// does not fit into it (a long value written on one line) makes the buffer
+// grow as far as the token needs, up to kXMLMaxTokenSize; a longer token
+// raises "Zeile zu lang". TXMLLargeTokenizer's buffer holds the whole
+// stream from the start.
 //
 // A token's text (TokenString) has every CR LF and LF CR pair removed and
 // runs of blanks reduced to one, except inside double-quoted attribute
@@ -28,6 +30,7 @@ inline constexpr uint8_t toEndTag = 11;
 inline constexpr uint8_t toEmptyTag = 12;
 
 inline constexpr qint64 kXMLBufferSize = 4096;  // bytes
+inline constexpr qint64 kXMLMaxTokenSize = qint64(64) << 20;  // bytes
 
 // Input that is not readable as the suite's XML: "<message> in Zeile <n>".
 class EKVXMLParserError : public std::runtime_error {

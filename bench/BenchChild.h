@@ -27,6 +27,34 @@
 
 namespace bench {
 
+// What the run comes to, gathered while it prints: a piece of work that
+// failed or an output that differs from the baseline's makes the run
+// FAILED, a goal not reached makes it NOT met. Finish() says so and gives
+// the exit status (0 met, 1 failed, 2 a goal not met).
+struct Verdict {
+    std::vector<std::string> failures, unmet;
+};
+inline Verdict &RunVerdict() {
+    static Verdict v;
+    return v;
+}
+inline void Failed(const std::string &aWhat) { RunVerdict().failures.push_back(aWhat); }
+inline void NotMet(const std::string &aWhat) { RunVerdict().unmet.push_back(aWhat); }
+inline int Finish() {
+    const Verdict &v = RunVerdict();
+    std::printf("\n");
+    for (const std::string &f : v.failures)
+        std::printf("FAILED: %s\n", f.c_str());
+    for (const std::string &u : v.unmet)
+        std::printf("goal NOT met: %s\n", u.c_str());
+    if (!v.failures.empty()) {
+        std::printf("result: FAILED (the figures above do not count)\n");
+        return 1;
+    }
+    std::printf("result: %s\n", v.unmet.empty() ? "every goal met" : "a goal NOT met");
+    return v.unmet.empty() ? 0 : 2;
+}
+
 struct Measured {
     double seconds = 0;   // the measured work
     double seconds2 = 0;  // a second figure of the same child (a repeat), when it has one
@@ -188,6 +216,8 @@ inline void Alternate(std::vector<Side *> sides, int rounds, const std::function
             if (m.seconds2 > 0)
                 std::printf(" / %8.4f s", m.seconds2);
             std::printf("  peak %7.1f MiB%s\n", m.peakKiB / 1024.0, m.ok ? "" : "  FAILED");
+            if (!m.ok)
+                Failed(s->name + " failed in round " + std::to_string(r + 1));
             std::fflush(stdout);
         }
 }
@@ -224,12 +254,40 @@ inline std::vector<double> RoundRatios(const Side &a, const Side &b, int aWhichA
     return r;
 }
 
+// The peak memory a / b of each round.
+inline std::vector<double> RoundPeakRatios(const Side &a, const Side &b) {
+    std::vector<double> r;
+    for (size_t i = 0; i < a.rounds.size() && i < b.rounds.size(); ++i)
+        if (b.rounds[i].peakKiB > 0)
+            r.push_back(double(a.rounds[i].peakKiB) / double(b.rounds[i].peakKiB));
+    return r;
+}
+// A side's first figure over its second one (its own reference, e.g. the
+// wire time of the same run) in each round.
+inline std::vector<double> RoundOwnRatios(const Side &a) {
+    std::vector<double> r;
+    for (const Measured &m : a.rounds)
+        if (m.seconds2 > 0)
+            r.push_back(m.seconds / m.seconds2);
+    return r;
+}
+// Both sides checked the same result in every round.
+inline bool SameChecks(const Side &a, const Side &b, const std::string &aWhat) {
+    bool same = a.rounds.size() == b.rounds.size();
+    for (size_t i = 0; same && i < a.rounds.size(); ++i)
+        same = a.rounds[i].check == b.rounds[i].check;
+    if (!same)
+        Failed(aWhat);
+    return same;
+}
+
 // "what  min / median / max  (goal <= g: met|NOT met)": the goal holds in
 // the median of the rounds and, with a round limit (above 0), no round
 // exceeds that limit.
 inline bool PrintGoal(const char *what, const std::vector<double> &aRatios, double goal, double aRoundLimit = 0) {
     if (aRatios.empty()) {
         std::printf("%-44s no figures\n", what);
+        Failed(std::string(what) + ": no figures");
         return false;
     }
     const double lo = *std::min_element(aRatios.begin(), aRatios.end());
@@ -241,6 +299,8 @@ inline bool PrintGoal(const char *what, const std::vector<double> &aRatios, doub
         std::snprintf(limit, sizeof limit, ", no round above %.3f", aRoundLimit);
     std::printf("%-44s %6.3f / %6.3f / %6.3f  (min / median / max of %zu rounds; goal <= %.2f%s: %s)\n", what, lo,
                 med, hi, aRatios.size(), goal, limit, met ? "met" : "NOT met");
+    if (!met)
+        NotMet(what);
     return met;
 }
 
@@ -280,12 +340,6 @@ inline bool WriteAll(int aFd, const char *aData, size_t aLen) {
     return true;
 }
 
-// "a / b = r (goal <= g, met|NOT met)".
-inline void PrintRatio(const char *what, double a, double b, double goal) {
-    const double r = b > 0 ? a / b : 0;
-    std::printf("%-44s %7.2f  (goal <= %.2f: %s)\n", what, r, goal, b > 0 && r <= goal ? "met" : "NOT met");
-}
-
 // The machine's load when the figures were taken.
 inline void PrintLoad() {
     double load[3] = {};
@@ -300,6 +354,26 @@ inline int Rounds(int argc, char **argv, int fallback = 3) {
         if (std::string(argv[i]).rfind("--rounds=", 0) == 0)
             return std::max(1, std::atoi(argv[i] + 9));
     return fallback;
+}
+
+// Record counts from the command line ("--records=N[,M...]"), else the
+// defaults.
+inline std::vector<int> Sizes(int argc, char **argv, std::vector<int> aDefaults) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind("--records=", 0) == 0) {
+            std::vector<int> sizes;
+            std::string list = argv[i] + 10;
+            for (size_t at = 0; at <= list.size();) {
+                const size_t comma = std::min(list.find(',', at), list.size());
+                const int n = std::atoi(list.substr(at, comma - at).c_str());
+                if (n > 0)
+                    sizes.push_back(n);
+                at = comma + 1;
+            }
+            if (!sizes.empty())
+                return sizes;
+        }
+    return aDefaults;
 }
 
 } // namespace bench

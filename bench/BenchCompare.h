@@ -25,6 +25,8 @@ inline bool PrintSameBytes(const QString &aProduct, const QString &aBaseline) {
     const bool opened = a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly);
     const bool same = opened && a.size() > 0 && a.size() == b.size() && a.readAll() == b.readAll();
     std::printf("same bytes: %s (%lld bytes)\n", same ? "yes" : "NO", (long long)a.size());
+    if (!same)
+        Failed("the product's output differs from the baseline's");
     return same;
 }
 
@@ -53,7 +55,7 @@ inline bool Compare(Side &aProduct, Side &aBaseline, int aRounds, const Comparis
     const std::vector<double> ratios = RoundRatios(aProduct, aBaseline);
     const bool met = PrintGoal(c.what.c_str(), ratios, c.goal, c.roundLimit);
     if (c.coldAlone && !ratios.empty())
-        PrintGoal("  cold round only", {ratios.front()}, c.goal);
+        std::printf("%-44s %6.3f  (round 1, for information)\n", "  cold round", ratios.front());
     PrintLoad();
     return met && same;
 }

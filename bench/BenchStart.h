@@ -1,7 +1,7 @@
 #pragma once
-// Times a program from its start to its first shown window: the program is
-// started with the start probe plugin (StartProbePlugin.cpp) in its
-// environment, which reports the first exposure of a window and ends the
+// Times a program from its start to its first painted window: the program
+// is started with the start probe plugin (StartProbePlugin.cpp) in its
+// environment, which reports when a window has been painted and ends the
 // program there. The program itself is not changed.
 
 #include <QByteArray>
@@ -27,7 +27,7 @@
 namespace bench {
 
 struct StartFigure {
-    double seconds = 0; // from the start to the first shown window
+    double seconds = 0; // from the start to the first painted window
     long peakKiB = 0;   // of the program
     QString title;      // of that window
     bool ok = false;
@@ -50,10 +50,11 @@ inline int64_t MonotonicNs() {
 }
 
 // Starts aProgram (aArgs) with aEnv added to this program's environment,
-// offscreen, and waits up to aTimeoutMs for its first shown window.
+// offscreen, and waits up to aTimeoutMs for its first painted window (with
+// aMainWindow, its first painted main window).
 inline StartFigure TimeToFirstWindow(const QString &aProgram, const QStringList &aArgs,
                                      const std::vector<std::pair<QByteArray, QByteArray>> &aEnv,
-                                     int aTimeoutMs = 60000) {
+                                     bool aMainWindow = false, int aTimeoutMs = 60000) {
     StartFigure f;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
@@ -75,6 +76,10 @@ inline StartFigure TimeToFirstWindow(const QString &aProgram, const QStringList 
         ::setenv("QT_PLUGIN_PATH", plugins.constData(), 1);
         ::setenv("QT_QPA_GENERIC_PLUGINS", "limnorostartprobe", 1);
         ::setenv("LIMNORO_START_PROBE_FD", std::to_string(fds[1]).c_str(), 1);
+        if (aMainWindow)
+            ::setenv("LIMNORO_START_PROBE_MAIN", "1", 1);
+        else
+            ::unsetenv("LIMNORO_START_PROBE_MAIN");
         for (const auto &[name, value] : aEnv)
             ::setenv(name.constData(), value.constData(), 1);
         const int null = ::open("/dev/null", O_WRONLY);
@@ -104,10 +109,24 @@ inline StartFigure TimeToFirstWindow(const QString &aProgram, const QStringList 
         line.append(buf, size_t(n));
     }
     ::close(fds[0]);
-    ::kill(pid, SIGKILL);
+    // The probe ends the program right after its report; one that does not
+    // end (or reported nothing) is killed. Run under a profiler, the
+    // program writes its profile as it ends.
     int status = 0;
     rusage ru{};
-    ::wait4(pid, &status, 0, &ru);
+    pid_t ended = 0;
+    if (line.find('\n') != std::string::npos)
+        for (int64_t until = MonotonicNs() + 30000000000LL; ended == 0 && MonotonicNs() < until;) {
+            ended = ::wait4(pid, &status, WNOHANG, &ru);
+            if (ended == 0) {
+                timespec nap{0, 5000000};
+                ::nanosleep(&nap, nullptr);
+            }
+        }
+    if (ended != pid) {
+        ::kill(pid, SIGKILL);
+        ::wait4(pid, &status, 0, &ru);
+    }
     f.peakKiB = ru.ru_maxrss;
     const size_t space = line.find(' ');
     if (line.find('\n') != std::string::npos && space != std::string::npos) {

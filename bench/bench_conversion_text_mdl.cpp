@@ -1,15 +1,16 @@
-// The text engine of logger recordings over 1,000,000 records of 20 analog
-// inputs, stepped like a dialog steps it, against a plain loop of
-// std::to_chars and write() producing the same bytes. Both put their file
-// in place the same way: a temporary file beside the target, synced and
-// renamed over it, the folder synced. Each side runs in a child process of
+// The text engine of logger recordings over 100,000, 1,000,000 and
+// 4,000,000 records of 20 analog inputs, stepped like a dialog steps it,
+// against the plainest loop of std::to_chars and write() producing the same
+// bytes (dates by plain arithmetic, no sync); the engine's sync of its
+// finished target counts on its side. Each side runs in a child process of
 // its own (its own peak memory); the sides alternate round by round, the
 // first round cold (both inputs, the device and the data file, dropped from
 // the page cache before each side), the others warm. Prints both sides'
 // figures, the ratio of each round (min / median / max) and the goal it
-// checks: at most 1.2.
+// checks: at most 1.2 in the median, no round above 1.5.
 //
-//   bench_conversion_text_mdl [--rounds=N]   (default 5)
+//   bench_conversion_text_mdl [--rounds=N] [--records=N,...]   (default 5;
+//   100000,1000000,4000000)
 #include "bench/BenchCompare.h"
 #include "bench/BenchRecordingMDL.h"
 #include "bench/BenchText.h"
@@ -26,9 +27,9 @@
 
 namespace {
 
-constexpr int kRecords = 1000000;
 constexpr int kChannels = 20;
 constexpr double kGoal = 1.2;
+constexpr double kRoundLimit = 1.5;
 
 QString gRoot, gOut, gDevName;
 
@@ -68,22 +69,28 @@ void RunBaseline() {
 int main(int argc, char **argv) {
     bench::ScratchDir dir;
     const int rounds = bench::Rounds(argc, argv, 5);
-    gRoot = dir.path() + "/data/";
-    gOut = dir.path() + "/out/";
-    QDir().mkpath(gOut);
-    // multiples of 10 digits: values of exactly two decimals
-    gDevName = bench::WriteLoggerRecording(gRoot, kChannels, kRecords, 1000, 10, false);
-    std::printf("logger text table of %d records x %d inputs, %d rounds, sides alternating (round 1 cold)\n",
-                kRecords, kChannels, rounds);
-    bench::Side engine{"MDL text engine, stepped", RunEngine, {}, {}};
-    bench::Side baseline{"to_chars + write loop", RunBaseline, {}, {}};
-    bench::Comparison c;
-    c.what = "MDL text engine / to_chars loop";
-    c.goal = kGoal;
-    c.coldAlone = true;
-    c.coldInputs = {DataPath(), DevPathOfFileName(gRoot, gDevName)};
-    c.productFile = EnginePath();
-    c.baselineFile = BaselinePath();
-    bench::Compare(engine, baseline, rounds, c);
-    return 0;
+    for (const int records : bench::Sizes(argc, argv, {100000, 1000000, 4000000})) {
+        const QString size = QString::number(records);
+        gRoot = dir.path() + "/data" + size + "/";
+        gOut = dir.path() + "/out" + size + "/";
+        QDir().mkpath(gOut);
+        // multiples of 10 digits: values of exactly two decimals
+        gDevName = bench::WriteLoggerRecording(gRoot, kChannels, records, 1000, 10, false);
+        std::printf("\nlogger text table of %d records x %d inputs, %d rounds, sides alternating (round 1 cold)\n",
+                    records, kChannels, rounds);
+        bench::Side engine{"MDL text engine, stepped", RunEngine, {}, {}};
+        bench::Side baseline{"to_chars + write loop", RunBaseline, {}, {}};
+        bench::Comparison c;
+        c.what = "MDL text engine / to_chars loop, " + size.toStdString();
+        c.goal = kGoal;
+        c.roundLimit = kRoundLimit;
+        c.coldAlone = true;
+        c.coldInputs = {DataPath(), DevPathOfFileName(gRoot, gDevName)};
+        c.productFile = EnginePath();
+        c.baselineFile = BaselinePath();
+        bench::Compare(engine, baseline, rounds, c);
+        QDir(gOut).removeRecursively();
+        QDir(gRoot).removeRecursively();
+    }
+    return bench::Finish();
 }

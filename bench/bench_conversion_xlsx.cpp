@@ -157,15 +157,19 @@ int main(int argc, char **argv) {
     std::printf("cells / rows written: ours %lld / %lld, reference %lld / %lld: %s\n", (long long)oursCells,
                 (long long)oursRows, (long long)refCells, (long long)refRows,
                 oursCells == refCells && oursRows == refRows ? "same" : "DIFFERENT");
-    bench::PrintRatio("time, level 6 vs reference (cold)", ours.Cold(), reference.Cold(), 1.0);
-    bench::PrintRatio("time, level 6 vs reference (warm)", ours.Warm(), reference.Warm(), 1.0);
-    bench::PrintRatio("peak memory, level 6 vs reference", ours.PeakMiB(), reference.PeakMiB(), 2.0);
-    bench::PrintRatio("peak memory, Excel engine vs reference", engine.PeakMiB(), reference.PeakMiB(), 3.0);
+    if (oursCells != refCells || oursRows != refRows || oursCells <= 0)
+        bench::Failed("the workbooks hold different cells");
+    bench::PrintGoal("time, level 6 / reference", bench::RoundRatios(ours, reference), 1.0);
+    if (const auto r = bench::RoundRatios(ours, reference); !r.empty())
+        std::printf("%-44s %6.3f  (round 1, for information)\n", "  cold round", r.front());
+    bench::PrintGoal("peak memory, level 6 / reference", bench::RoundPeakRatios(ours, reference), 2.0);
+    bench::PrintGoal("peak memory, Excel engine / reference", bench::RoundPeakRatios(engine, reference), 3.0);
     std::printf("(for information) time, level 1 vs reference (warm): %.2f\n", ownLevel.Warm() / reference.Warm());
 #else
     std::printf("\ncells / rows written: %lld / %lld; no libxlsxwriter to compare\n", (long long)oursCells,
                 (long long)oursRows);
+    bench::Failed("built without libxlsxwriter (libxlsxwriter-dev): no reference, no ratio");
 #endif
     bench::PrintLoad();
-    return 0;
+    return bench::Finish();
 }

@@ -155,10 +155,11 @@ int main(int argc, char **argv) {
         bench::PrintSide(*s);
 #ifdef LIMNORO_HAVE_XLSXWRITER
     bench::PrintGoal("time, engine / libxlsxwriter", bench::RoundRatios(engine, reference), 1.0);
-    bench::PrintRatio("peak memory, engine / libxlsxwriter", engine.PeakMiB(), reference.PeakMiB(), 2.0);
+    bench::PrintGoal("peak memory, engine / libxlsxwriter", bench::RoundPeakRatios(engine, reference), 2.0);
 #else
     std::printf("no libxlsxwriter on this machine: the engine's figures alone\n");
+    bench::Failed("built without libxlsxwriter (libxlsxwriter-dev): no reference, no ratio");
 #endif
     bench::PrintLoad();
-    return 0;
+    return bench::Finish();
 }

@@ -132,8 +132,9 @@ int main(int argc, char **argv) {
                     s->MedianSeconds2(), s->PeakMiB(), s->Ok() ? "" : "  (a run FAILED)");
     std::printf("bytes out: merge %llu, cat %llu\n", (unsigned long long)merge.rounds.back().check,
                 (unsigned long long)cat.rounds.back().check);
-    bench::PrintRatio("merge / cat (cold)", merge.MedianSeconds(), cat.MedianSeconds(), 2.0);
-    bench::PrintRatio("merge / cat (warm)", merge.MedianSeconds2(), cat.MedianSeconds2(), 2.0);
+    bench::SameChecks(merge, cat, "merge and cat wrote different byte counts");
+    bench::PrintGoal("merge / cat (cold)", bench::RoundRatios(merge, cat), 2.0);
+    bench::PrintGoal("merge / cat (warm)", bench::RoundRatios(merge, cat, 2), 2.0);
     bench::PrintLoad();
-    return 0;
+    return bench::Finish();
 }

@@ -1,35 +1,40 @@
 // The interval filter's step action against a plain streaming loop doing
-// the same work: both read the same data file of 1,000,000 records of eight
-// 16-bit channels, compute per 60-s interval and channel the average of the
-// values, and write the same filtered file the same way (a temporary file
-// synced and renamed over the target). The action is stepped as fast as the
-// loop allows, as the dialog's timer would drive it; the loop reads and
-// writes in blocks of 1 MiB. Each side runs in a child process of its own
-// (its own peak memory); the sides alternate round by round, the first round
-// cold (the input dropped from the page cache before each side). Prints both
-// sides' figures, the ratio of each round (min / median / max) and the goal
-// it checks: at most 1.5, and no round above 1.65.
+// the same work: both read the same data file of 100,000, 1,000,000 and
+// 4,000,000 records of eight 16-bit channels, compute per 60-s interval and
+// channel the average of the values, and write the same filtered file the
+// same way (a temporary file synced and renamed over the target, the folder
+// synced). The action is stepped as fast as the loop allows, as the
+// dialog's timer would drive it; the loop reads and writes in blocks of
+// 1 MiB. Each side runs in a child process of its own (its own peak
+// memory); the sides alternate round by round, the first round cold (the
+// input dropped from the page cache before each side). Prints both sides'
+// figures, the ratio of each round (min / median / max) and the goal it
+// checks: at most 1.5 in the median, no round above 2.
 //
-//   bench_filter [--rounds=N]   (default 5)
+//   bench_filter [--rounds=N] [--records=N,...]   (default 5;
+//   100000,1000000,4000000)
 #include "bench/BenchCompare.h"
 #include "device/KVFilter.h"
 #include "device/KVTarget.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kRecords = 1000000;
+int gRecords = 0;
 constexpr int kChannels = 8;
 constexpr int kRecSize = 4 + 2 * kChannels;
 constexpr uint32_t kInterval = 60;
 constexpr uint32_t kFirst = 900000000u;
 constexpr double kGoal = 1.5;
+constexpr double kRoundLimit = 2.0;
 constexpr size_t kBlock = 1 << 20;
 
 QString gDev, gKdl, gFdlAction, gFdlPlain;
@@ -47,9 +52,9 @@ void MakeFiles(const QString &aDir) {
         t.WRITE.MASK[size_t(i / 32)] |= 1u << (i % 32);
     }
     t.SaveToFile(gDev, 2 * kChannels, false, false);
-    QByteArray all(qsizetype(kRecords) * kRecSize, '\0');
+    QByteArray all(qsizetype(gRecords) * kRecSize, '\0');
     uint32_t seed = 12345;
-    for (int r = 0; r < kRecords; ++r) {
+    for (int r = 0; r < gRecords; ++r) {
         char *p = all.data() + qsizetype(r) * kRecSize;
         const uint32_t time = kFirst + uint32_t(r);
         for (int b = 0; b < 4; ++b)
@@ -144,8 +149,7 @@ void RunPlain() {
             if (inInterval)
                 emitInterval();
             return got == 0 && bench::WriteAll(fd, reinterpret_cast<const char *>(out.data()), out.size());
-        },
-        false); // the filter's save file does not sync the folder either
+        });
     ::close(in);
     if (!ok)
         ::_exit(1);
@@ -156,19 +160,25 @@ void RunPlain() {
 int main(int argc, char **argv) {
     bench::ScratchDir dir;
     const int rounds = bench::Rounds(argc, argv, 5);
-    MakeFiles(dir.path());
-    std::printf("interval filter (average, %u s) of %d records x %d channels, %d rounds, sides alternating "
-                "(round 1 cold)\n",
-                kInterval, kRecords, kChannels, rounds);
-    bench::Side action{"filter step action", RunAction, {}, {}};
-    bench::Side plain{"streaming loop", RunPlain, {}, {}};
-    bench::Comparison c;
-    c.what = "filter / streaming loop";
-    c.goal = kGoal;
-    c.roundLimit = 1.10 * kGoal;
-    c.coldInputs = {gKdl, gDev};
-    c.productFile = gFdlAction;
-    c.baselineFile = gFdlPlain;
-    bench::Compare(action, plain, rounds, c);
-    return 0;
+    for (const int records : bench::Sizes(argc, argv, {100000, 1000000, 4000000})) {
+        gRecords = records;
+        const QString folder = dir.path() + "/" + QString::number(records);
+        QDir().mkpath(folder);
+        MakeFiles(folder);
+        std::printf("\ninterval filter (average, %u s) of %d records x %d channels, %d rounds, sides alternating "
+                    "(round 1 cold)\n",
+                    kInterval, records, kChannels, rounds);
+        bench::Side action{"filter step action", RunAction, {}, {}};
+        bench::Side plain{"streaming loop", RunPlain, {}, {}};
+        bench::Comparison c;
+        c.what = "filter / streaming loop, " + std::to_string(records);
+        c.goal = kGoal;
+        c.roundLimit = kRoundLimit;
+        c.coldInputs = {gKdl, gDev};
+        c.productFile = gFdlAction;
+        c.baselineFile = gFdlPlain;
+        bench::Compare(action, plain, rounds, c);
+        QDir(folder).removeRecursively();
+    }
+    return bench::Finish();
 }

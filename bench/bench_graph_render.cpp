@@ -125,5 +125,5 @@ int main(int argc, char **argv) {
     std::printf("%-44s %6.3f (median; the scan alone against one plain read of the file)\n",
                 "min/max scan (warm) / one plain read", bench::Median(bench::RoundRatios(scan, read, 2)));
     bench::PrintLoad();
-    return 0;
+    return bench::Finish();
 }

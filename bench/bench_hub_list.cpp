@@ -9,17 +9,19 @@
 // alternating round by round: cold (the files dropped from the page cache
 // first), then warm. Goal: at most 1.5 x, cold and warm.
 //
-// A second figure: the hub program's time from its start to its shown
-// window with the tree of that project built, against the same window with
-// an empty project, both started the same way (offscreen, a private
-// settings folder naming the project, the start probe plugin reporting the
-// first shown window).
+// A second figure: the hub program's time from its start to its painted
+// main window with a project of 2,500, 5,000, 10,000 and 20,000 recordings
+// open (offscreen, a private settings folder naming the project, the start
+// probe plugin reporting the painted main window), against the start of the
+// one-window Qt Widgets program plus the plain POSIX walk of the same
+// project, side by side in each round. Goals: at 10,000 recordings at most
+// 2 x in the median; the time above the one-window program per recording
+// no more than 1.5 x the 2,500 recordings' at any size (linear growth).
 //
 //   bench_hub_list [--rounds=N]   (default 5)
 #include "bench/BenchChild.h"
+#include "bench/BenchHub.h"
 #include "bench/BenchStart.h"
-#include "base/KVEnv.h"
-#include "programs/hub/OptionsEnv.h"
 #include "programs/hub/RecordingList.h"
 
 #include <QByteArray>
@@ -33,47 +35,14 @@
 namespace {
 
 constexpr int kRecordings = 10000;
-constexpr int kDevices = 500; // 20 recordings per device folder
-constexpr int kRecSize = 12;
-constexpr int kRecordsPerFile = 64;
+constexpr int kRecSize = bench::kHubRecSize;
 constexpr int kHeaderBytes = 160;
+constexpr double kWindowGoal = 2.0;
+constexpr double kLinearGoal = 1.5;
 
 bench::ScratchDir *gDir = nullptr;
 QStringList gFiles; // every file of the project, to drop them from the cache
-
-QString hex(int aValue, int aDigits) { return QStringLiteral("%1").arg(aValue, aDigits, 16, QLatin1Char('0')).toUpper(); }
-
-void writeFile(const QString &aPath, const QByteArray &aBytes) {
-    QFile f(aPath);
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(aBytes);
-    gFiles << aPath;
-}
-
-// L/L<serial>/AL<serial><rec>.DEV with its data file <rec>/DL<serial><rec>.KDL.
-void makeProject() {
-    const QString root = gDir->path() + QStringLiteral("/");
-    QByteArray header(512, '\0');
-    header.replace(0, 3, "KDL");
-    header[10] = char(kRecSize);
-    header.replace(64, 5, "FELD1");
-    header.replace(96, 7, "PEGEL 1");
-    header.replace(128, 4, "AUFZ");
-    QByteArray data(kRecSize * kRecordsPerFile, '\x11');
-    for (int r = 0; r < kRecordsPerFile; ++r) {
-        const uint32_t t = 0x30000000u + uint32_t(r) * 60;
-        for (int b = 0; b < 4; ++b) data[r * kRecSize + b] = char(t >> (8 * b));
-    }
-    for (int i = 0; i < kRecordings; ++i) {
-        const int dev = i % kDevices + 1, rec = i / kDevices + 1;
-        const QString serial = hex(dev, 4), counter = hex(rec, 2);
-        const QString devFolder = root + QStringLiteral("L/L") + serial + QLatin1Char('/');
-        QDir().mkpath(devFolder + counter);
-        header.replace(96, 7, QByteArray("PEGEL ") + char('0' + i % 10));
-        writeFile(devFolder + QStringLiteral("AL") + serial + counter + QStringLiteral(".DEV"), header);
-        writeFile(devFolder + counter + QStringLiteral("/DL") + serial + counter + QStringLiteral(".KDL"), data);
-    }
-}
+std::string gWalkRoot; // the project the plain walk reads
 
 void dropAll() {
     for (const QString &f : gFiles) bench::DropFromCache(f);
@@ -122,13 +91,13 @@ void walkFolder(const std::string &aFolder, uint64_t &aCheck) {
 
 uint64_t walk() {
     uint64_t check = 0;
-    walkFolder(QFile::encodeName(gDir->path()).toStdString(), check);
+    walkFolder(gWalkRoot, check);
     return check;
 }
 
 uint64_t list() {
     ManagerNG::TRecordingList items;
-    ManagerNG::CreateListOfAllFiles(gDir->path() + QStringLiteral("/"), items);
+    ManagerNG::CreateListOfAllFiles(QString::fromStdString(gWalkRoot) + QStringLiteral("/"), items);
     uint64_t check = 0;
     for (const auto &it : items) check += uint64_t(kRecSize) + uint64_t(it->NumOfRecords);
     return check;
@@ -146,42 +115,17 @@ std::function<void(bench::Measured &)> measure(uint64_t (*aOp)()) {
     };
 }
 
-// A private settings folder for the hub, naming aProject as the active
-// project (a known user, no welcome dialogs).
-QString hubSettings(const QString &aName, const QString &aProject) {
-    const QString home = gDir->path() + QStringLiteral("/hub-") + aName;
-    QDir().mkpath(home + QStringLiteral("/config"));
-    QDir().mkpath(aProject);
-    const bench::Measured m = bench::InChild([&] {
-        ::setenv("HOME", QFile::encodeName(home).constData(), 1);
-        ::setenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/config")).constData(), 1);
-        int argc = 1;
-        char arg0[] = "bench_hub_list";
-        char *argv[] = {arg0, nullptr};
-        QCoreApplication app(argc, argv);
-        TKVEnv env;
-        env.ActiveProject.sName = QStringLiteral("BENCH");
-        env.ActiveProject.sPath = aProject;
-        env.WriteActiveProjectToRegistry();
-        ManagerNG::TOptionsEnv o;
-        o.SetDefaults();
-        o.sUserID = QStringLiteral("KV");
-        o.bShowWelcomePrjDlg = false;
-        o.bShowWelcomeIdDlg = false;
-        o.Save();
-    });
-    return m.ok ? home : QString();
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
     bench::ScratchDir dir;
     gDir = &dir;
     const int rounds = bench::Rounds(argc, argv, 5);
-    makeProject();
+    const QString listed = dir.path() + QStringLiteral("/p10000");
+    bench::MakeHubProject(listed + QStringLiteral("/"), kRecordings, &gFiles);
+    gWalkRoot = QFile::encodeName(listed).toStdString();
     std::printf("%d recordings (%d device folders), %d rounds, sides alternating; figures: cold / warm\n",
-                kRecordings, kDevices, rounds);
+                kRecordings, bench::kHubDevices, rounds);
     bench::PrintLoad();
     bench::Side hub{"CreateListOfAllFiles", {}, {}, measure(list)};
     bench::Side plain{"plain POSIX walk, same bytes read", {}, {}, measure(walk)};
@@ -192,44 +136,107 @@ int main(int argc, char **argv) {
                     s->MedianSeconds2(), s->PeakMiB(), s->Ok() ? "" : "  (a run FAILED)");
     std::printf("check: list %llu, walk %llu (equal when both read the same records)\n",
                 (unsigned long long)hub.rounds.back().check, (unsigned long long)plain.rounds.back().check);
+    bench::SameChecks(hub, plain, "the listing and the walk read different records");
     bench::PrintGoal("list / walk (cold)", bench::RoundRatios(hub, plain), 1.5);
     bench::PrintGoal("list / walk (warm)", bench::RoundRatios(hub, plain, 2), 1.5);
 
-    // The hub's window, with the project's tree built and with an empty project.
+    // The hub's painted main window with the project open, against the
+    // one-window program's start plus the walk of the same project.
     const QString hubPath = bench::ProgramFolder() + QStringLiteral("/LimnoroNG.ManagerNG");
-    const QString full = hubSettings(QStringLiteral("full"), dir.path() + QStringLiteral("/"));
-    const QString empty = hubSettings(QStringLiteral("empty"), dir.path() + QStringLiteral("/empty-project/"));
-    if (!QFileInfo(hubPath).isExecutable() || full.isEmpty() || empty.isEmpty()) {
+    const QString onePath = bench::BenchFolder() + QStringLiteral("/bench_one_window_program");
+    if (!QFileInfo(hubPath).isExecutable() || !QFileInfo(onePath).isExecutable()) {
         std::printf("\nno hub program to start (%s)\n", hubPath.toUtf8().constData());
-        return 0;
+        bench::Failed("no hub program to start");
+        return bench::Finish();
     }
-    std::printf("\nthe hub from its start to its shown window, %d rounds alternating\n", rounds);
-    std::vector<double> withTree, without, ratio;
-    long peakTree = 0, peakEmpty = 0;
-    for (int r = 0; r < rounds; ++r) {
-        auto start = [&](const QString &aHome) {
-            return bench::TimeToFirstWindow(hubPath, {}, {{"HOME", QFile::encodeName(aHome)},
-                                                          {"XDG_CONFIG_HOME", QFile::encodeName(aHome + "/config")}});
-        };
-        const bench::StartFigure a = start(full), b = start(empty);
-        std::printf("  round %d  %d recordings %8.4f s (peak %6.1f MiB, \"%s\")  empty project %8.4f s (peak %6.1f MiB)\n",
-                    r + 1, kRecordings, a.seconds, a.peakKiB / 1024.0, a.title.toUtf8().constData(), b.seconds,
-                    b.peakKiB / 1024.0);
-        if (!a.ok || !b.ok) continue;
-        withTree.push_back(a.seconds);
-        without.push_back(b.seconds);
-        ratio.push_back(a.seconds / b.seconds);
-        peakTree = std::max(peakTree, a.peakKiB);
-        peakEmpty = std::max(peakEmpty, b.peakKiB);
+    struct Size {
+        int recordings;
+        QString root, home;
+        std::vector<double> hub, one, walk, ratio;
+        long peak = 0;
+    };
+    std::vector<Size> sizes;
+    for (int n : {2500, 5000, 10000, 20000}) {
+        Size z;
+        z.recordings = n;
+        z.root = n == kRecordings ? listed + QStringLiteral("/")
+                                  : dir.path() + QStringLiteral("/p") + QString::number(n) + QStringLiteral("/");
+        if (n != kRecordings)
+            bench::MakeHubProject(z.root, n);
+        z.home = dir.path() + QStringLiteral("/hub-") + QString::number(n);
+        if (!bench::MakeHubSettings(z.home, z.root))
+            bench::Failed("the hub's settings could not be written");
+        sizes.push_back(z);
     }
-    if (!ratio.empty()) {
-        std::printf("window with the tree of %d recordings: median %.3f s, peak %.1f MiB; empty project: median %.3f s, "
-                    "peak %.1f MiB\n",
-                    kRecordings, bench::Median(withTree), peakTree / 1024.0, bench::Median(without), peakEmpty / 1024.0);
-        std::printf("%-44s %6.3f / %6.3f / %6.3f  (min / median / max)\n", "with the tree / empty project",
-                    *std::min_element(ratio.begin(), ratio.end()), bench::Median(ratio),
-                    *std::max_element(ratio.begin(), ratio.end()));
+    const QString oneHome = dir.path() + QStringLiteral("/home-one");
+    QDir().mkpath(oneHome + QStringLiteral("/config"));
+    auto env = [](const QString &aHome) {
+        return std::vector<std::pair<QByteArray, QByteArray>>{
+            {"HOME", QFile::encodeName(aHome)}, {"XDG_CONFIG_HOME", QFile::encodeName(aHome + "/config")}};
+    };
+    std::printf("\nthe hub from its start to its painted main window with the project open, against the one-window "
+                "program's start plus the plain walk, %d rounds alternating\n",
+                rounds);
+    bench::PrintLoad();
+    for (int r = 0; r < rounds; ++r)
+        for (Size &z : sizes) {
+            const bench::StartFigure a = bench::TimeToFirstWindow(hubPath, {}, env(z.home), true);
+            const bench::StartFigure b = bench::TimeToFirstWindow(onePath, {}, env(oneHome));
+            gWalkRoot = QFile::encodeName(z.root).toStdString();
+            const bench::Measured w = bench::InChildMeasuring([](bench::Measured &m) {
+                const auto t0 = std::chrono::steady_clock::now();
+                m.check = walk();
+                m.seconds = bench::Since(t0);
+            });
+            std::printf("  round %d  %5d recordings: hub %8.4f s (peak %6.1f MiB)  one-window %8.4f s  walk %8.4f s%s\n",
+                        r + 1, z.recordings, a.seconds, a.peakKiB / 1024.0, b.seconds, w.seconds,
+                        a.ok && b.ok && w.ok ? "" : "  FAILED");
+            std::fflush(stdout);
+            if (!a.ok || !b.ok || !w.ok) {
+                bench::Failed("a start or walk failed at " + std::to_string(z.recordings) + " recordings");
+                continue;
+            }
+            z.hub.push_back(a.seconds);
+            z.one.push_back(b.seconds);
+            z.walk.push_back(w.seconds);
+            z.ratio.push_back(a.seconds / (b.seconds + w.seconds));
+            z.peak = std::max(z.peak, a.peakKiB);
+        }
+    std::printf("\n%12s %28s %12s %12s %10s %28s\n", "recordings", "hub s min / median / max", "one-window s",
+                "walk s", "peak MiB", "hub / (one-window + walk)");
+    for (const Size &z : sizes) {
+        if (z.hub.empty())
+            continue;
+        std::printf("%12d %8.3f / %8.3f / %8.3f %12.3f %12.3f %10.1f %8.3f / %8.3f / %8.3f\n", z.recordings,
+                    *std::min_element(z.hub.begin(), z.hub.end()), bench::Median(z.hub),
+                    *std::max_element(z.hub.begin(), z.hub.end()), bench::Median(z.one), bench::Median(z.walk),
+                    z.peak / 1024.0, *std::min_element(z.ratio.begin(), z.ratio.end()), bench::Median(z.ratio),
+                    *std::max_element(z.ratio.begin(), z.ratio.end()));
+    }
+    for (const Size &z : sizes)
+        if (z.recordings == kRecordings)
+            bench::PrintGoal("hub window / (one-window + walk), 10000", z.ratio, kWindowGoal);
+    // Linear growth: the hub's time above the one-window program's, per
+    // recording, at each size against the smallest size's.
+    if (!sizes.front().hub.empty()) {
+        const Size &small = sizes.front();
+        const double base = (bench::Median(small.hub) - bench::Median(small.one)) / small.recordings;
+        std::vector<double> growth;
+        for (const Size &z : sizes)
+            if (!z.hub.empty() && base > 0) {
+                const double perRec = (bench::Median(z.hub) - bench::Median(z.one)) / z.recordings;
+                std::printf("  %5d recordings: %.1f us per recording above the one-window program (%.2f x the "
+                            "2500's)\n",
+                            z.recordings, perRec * 1e6, perRec / base);
+                growth.push_back(perRec / base);
+            }
+        const double worst = growth.empty() ? 0 : *std::max_element(growth.begin(), growth.end());
+        const bool linear = !growth.empty() && worst <= kLinearGoal;
+        std::printf("%-44s %6.3f  (largest of %zu sizes; goal <= %.2f: %s)\n", "growth per recording, x the 2500's",
+                    worst, growth.size(), kLinearGoal, linear ? "met" : "NOT met");
+        if (!linear)
+            bench::NotMet("linear growth of the hub's window");
     }
     bench::PrintLoad();
-    return 0;
+    return bench::Finish();
 }

@@ -202,8 +202,9 @@ int main(int argc, char **argv) {
                     s->MedianSeconds2(), s->PeakMiB(), s->Ok() ? "" : "  (a run FAILED)");
     std::printf("data bytes in the project: import %llu, unzip + cat %llu (cat keeps the overlap twice)\n",
                 (unsigned long long)import.rounds.back().check, (unsigned long long)ref.rounds.back().check);
-    bench::PrintRatio("import / (unzip + cat) (cold)", import.MedianSeconds(), ref.MedianSeconds(), 2.0);
-    bench::PrintRatio("import / (unzip + cat) (warm)", import.MedianSeconds2(), ref.MedianSeconds2(), 2.0);
+    bench::SameChecks(import, ref, "the import and unzip + cat left different project bytes");
+    bench::PrintGoal("import / (unzip + cat) (cold)", bench::RoundRatios(import, ref), 2.0);
+    bench::PrintGoal("import / (unzip + cat) (warm)", bench::RoundRatios(import, ref, 2), 2.0);
     bench::PrintLoad();
-    return 0;
+    return bench::Finish();
 }

@@ -313,5 +313,5 @@ int main(int argc, char **argv) {
     bench::PrintGoal("first frame alone / baseline", bench::RoundRatios(frame, baseline, 3, 1), 2.0);
     bench::PrintGoal("repaint / baseline", bench::RoundRatios(frame, baseline, 2), 1.5);
     bench::PrintLoad();
-    return 0;
+    return bench::Finish();
 }

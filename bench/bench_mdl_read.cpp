@@ -54,8 +54,11 @@ void BM_MdlRead100k(benchmark::State &state) {
     for (auto _ : state) {
         QProcess sim;
         sim.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/mdl_sim"),
-                  {QStringLiteral("FW=XL"), QStringLiteral("RECORDS=%1").arg(kRecords)});
+                  // A read of 100,000 records takes longer than a minute; the
+                  // simulated logger keeps its count for it.
+                  {QStringLiteral("FW=XL"), QStringLiteral("RECORDS=%1").arg(kRecords), QStringLiteral("GROW=0")});
         if (!sim.waitForReadyRead(30000)) {
+            bench::Failed("mdl_sim did not start");
             state.SkipWithError("mdl_sim did not start");
             return;
         }
@@ -98,6 +101,7 @@ void BM_MdlRead100k(benchmark::State &state) {
         socket.Port = port;
         socket.Open();
         if (!WaitFor([&] { return socket.Active(); }, 30000)) {
+            bench::Failed("no connection to mdl_sim");
             state.SkipWithError("no connection to mdl_sim");
             return;
         }
@@ -108,6 +112,7 @@ void BM_MdlRead100k(benchmark::State &state) {
         wire(query);
         query.Start();
         if (!WaitFor([&] { return ended != 0; }, kLimitMs) || ended != 1) {
+            bench::Failed("the query failed");
             state.SkipWithError("the query failed");
             return;
         }
@@ -137,6 +142,9 @@ void BM_MdlRead100k(benchmark::State &state) {
         dta.Init(target.READ.iRecSizeWithT);
         records = dta.NumOfRec();
         if (!done || ended != 1 || records != kRecords) {
+            std::printf("read ended %s with %d records of %d\n", done && ended == 1 ? "OK" : "in failure", records,
+                        kRecords);
+            bench::Failed("the read did not complete with every record");
             state.SkipWithError("the read did not complete");
             return;
         }
@@ -167,5 +175,5 @@ int main(int argc, char **argv) {
     benchmark::Shutdown();
     bench::PrintGoal("read time / pacing floor", gRatios, kGoal, kGoal);
     bench::PrintLoad();
-    return 0;
+    return bench::Finish();
 }

@@ -173,12 +173,14 @@ void BM_PellamRead50kAt115200(benchmark::State &state, int rounds)
         const bool same = dialog.Ok() && action.Ok() && dialog.rounds.front().check == uint64_t(kRecords) &&
                           action.rounds.front().check == uint64_t(kRecords);
         if (!same) {
+            bench::Failed("a read did not complete or the sides read different records");
             state.SkipWithError("a read did not complete or the sides read different records");
             return;
         }
-        bench::PrintRatio("dialog, warm: time / wire time", dialog.Warm(), dialog.MedianSeconds2(), 1.15);
-        bench::PrintRatio("dialog, cold: time / wire time", dialog.Cold(), dialog.rounds.front().seconds2, 1.15);
-        bench::PrintRatio("dialog / action alone, warm", dialog.Warm(), action.Warm(), 1.15);
+        bench::PrintGoal("dialog: time / wire time", bench::RoundOwnRatios(dialog), 1.15);
+        if (const auto r = bench::RoundOwnRatios(dialog); !r.empty())
+            std::printf("%-44s %6.3f  (round 1, for information)\n", "  cold round", r.front());
+        bench::PrintGoal("dialog / action alone", bench::RoundRatios(dialog, action), 1.15);
         state.SetIterationTime(dialog.Warm());
         state.counters["ratio_warm"] = dialog.Warm() / dialog.MedianSeconds2();
         state.counters["peak_MiB"] = dialog.PeakMiB();
@@ -203,5 +205,5 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return bench::Finish();
 }

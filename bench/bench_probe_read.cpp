@@ -6,7 +6,7 @@
 // NAK) to the time the bytes exchanged in it need on the wire; the protocol
 // overhead of the program side is what lies above 1. The files are synced
 // as the program syncs them. Five rounds, each with a simulator of its own;
-// goal: at most 1.05 in the median and no round above 1.155.
+// goal: at most 1.05 in the median and no round above 1.10.
 
 #include "bench/BenchChild.h"
 #include "device/KVActionPBB.h"
@@ -37,6 +37,7 @@ constexpr int kReadLimitMs = 600000;
 
 using Clock = std::chrono::steady_clock;
 constexpr double kGoal = 1.05;
+constexpr double kRoundLimit = 1.10; // no round above it
 std::vector<double> gRatios;
 
 void BM_ProbeRead50kAt115200(benchmark::State &state)
@@ -60,12 +61,14 @@ void BM_ProbeRead50kAt115200(benchmark::State &state)
             }
         };
         if (!port.Start()) {
+            bench::Failed("no simulated probe port");
             state.SkipWithError(port.Error().c_str());
             return;
         }
         limnoro::sim::SimProbeLink link;
         QString err;
         if (!link.Open(QString::fromStdString(port.Path()), &err)) {
+            bench::Failed(err.toStdString());
             state.SkipWithError(err.toStdString().c_str());
             return;
         }
@@ -103,6 +106,7 @@ void BM_ProbeRead50kAt115200(benchmark::State &state)
         const auto end = link.Run(read, kReadLimitMs);
         const double whole = std::chrono::duration<double>(Clock::now() - start).count();
         if (end != limnoro::sim::SimProbeLink::End::OK || read.Count != kRecords || t0 == 0 || t1 == 0) {
+            bench::Failed("the read did not complete");
             state.SkipWithError("the read did not complete");
             return;
         }
@@ -136,7 +140,7 @@ int main(int argc, char **argv)
     bench::PrintLoad();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    bench::PrintGoal("read time / wire time", gRatios, kGoal, 1.10 * kGoal);
+    bench::PrintGoal("read time / wire time", gRatios, kGoal, kRoundLimit);
     bench::PrintLoad();
-    return 0;
+    return bench::Finish();
 }

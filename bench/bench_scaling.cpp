@@ -77,6 +77,8 @@ int main(int argc, char **argv) {
         flat = flat && t / t0 <= kFlatGoal && f / f0 <= kFlatGoal && r / r0 <= kFlatGoal;
     }
     std::printf("cost per record flat (each at most %.1f x the smallest's): %s\n", kFlatGoal, flat ? "met" : "NOT met");
+    if (!flat)
+        bench::NotMet("cost per record flat");
     bench::PrintLoad();
-    return 0;
+    return bench::Finish();
 }

@@ -1,15 +1,18 @@
 // Start-up of each program of the suite: the time from its start to its
-// first shown window (whatever window that is: the main window, or a dialog
-// it shows first), against the plainest one-window Qt Widgets program
+// first painted window, against the plainest one-window Qt Widgets program
 // started the same way in the same run. Every program starts offscreen with
 // a private, empty home and settings folder (a first start), with the start
-// probe plugin that reports the first shown window and ends the program
-// there. The programs alternate round by round; per program the figures of
-// the rounds (min / median / max), its peak memory, the ratio to the
-// one-window program in each round, and the title of its first window.
+// probe plugin that reports the first painted window and ends the program
+// there; the hub starts with a project open (its settings name the active
+// project, a known user) and is timed to its painted main window. The
+// programs alternate round by round; per program the figures of the rounds
+// (min / median / max), its peak memory, the ratio to the one-window
+// program in each round (min / median / max), the title of its first
+// window, and the goal: at most 3 x in the median.
 //
 //   bench_startup [--rounds=N]   (default 5)
 #include "bench/BenchChild.h"
+#include "bench/BenchHub.h"
 #include "bench/BenchStart.h"
 
 #include <QDir>
@@ -17,35 +20,55 @@
 #include <cstdio>
 #include <map>
 
+namespace {
+
+constexpr double kGoal = 3.0;
+constexpr int kHubRecordings = 20; // the project the hub opens
+
+} // namespace
+
 int main(int argc, char **argv) {
     bench::ScratchDir dir;
     const int rounds = bench::Rounds(argc, argv, 5);
     const QString bin = bench::ProgramFolder();
     struct Program {
         QString name, path;
+        bool mainWindow = false;
         std::vector<bench::StartFigure> figures;
     };
-    std::vector<Program> programs{{"one-window Qt Widgets program", bench::BenchFolder() + "/bench_one_window_program", {}}};
+    std::vector<Program> programs{
+        {"one-window Qt Widgets program", bench::BenchFolder() + "/bench_one_window_program", false, {}}};
     for (const char *p : {"LimnoroNG.ManagerNG", "LimnoroNG.Probe", "LimnoroNG.Viewer.KDL", "LimnoroNG.MultiV2",
                           "LimnoroNG.Viewer.MDL", "LimnoroNG.Pellam", "LimnoroNG.Android", "LimnoroNG.DevManager",
                           "LimnoroNG.Connect", "LimnoroNG.Calib"}) {
         const QString path = bin + QLatin1Char('/') + QLatin1String(p);
         if (QFileInfo(path).isExecutable())
-            programs.push_back({QLatin1String(p), path, {}});
+            programs.push_back({QLatin1String(p), path, QLatin1String(p) == QLatin1String("LimnoroNG.ManagerNG"), {}});
+        else
+            bench::Failed(std::string("no program ") + p);
     }
-    std::printf("time to the first shown window, %zu programs, %d rounds, programs alternating, offscreen\n",
+    auto home = [&](const Program &p) { return dir.path() + QStringLiteral("/home-") + QFileInfo(p.path).fileName(); };
+    // The hub's project and settings, made once; the others start empty.
+    const QString project = dir.path() + QStringLiteral("/project/");
+    QDir().mkpath(project);
+    bench::MakeHubProject(project, kHubRecordings);
+    for (const Program &p : programs)
+        if (p.mainWindow && !bench::MakeHubSettings(home(p), project))
+            bench::Failed("the hub's settings could not be written");
+    std::printf("time to the first painted window, %zu programs, %d rounds, programs alternating, offscreen\n",
                 programs.size(), rounds);
     bench::PrintLoad();
     for (int r = 0; r < rounds; ++r)
         for (Program &p : programs) {
             // A home of its own per program, empty at its first start.
-            const QString home = dir.path() + QStringLiteral("/home-") + QFileInfo(p.path).fileName();
-            QDir().mkpath(home + QStringLiteral("/config"));
+            const QString h = home(p);
+            QDir().mkpath(h + QStringLiteral("/config"));
             p.figures.push_back(bench::TimeToFirstWindow(
-                p.path, {}, {{"HOME", QFile::encodeName(home)}, {"XDG_CONFIG_HOME", QFile::encodeName(home + "/config")}}));
+                p.path, {}, {{"HOME", QFile::encodeName(h)}, {"XDG_CONFIG_HOME", QFile::encodeName(h + "/config")}},
+                p.mainWindow));
             const bench::StartFigure &f = p.figures.back();
             std::printf("  round %d %-32s %8.4f s  peak %7.1f MiB%s\n", r + 1, p.name.toUtf8().constData(), f.seconds,
-                        f.peakKiB / 1024.0, f.ok ? "" : "  (no window shown)");
+                        f.peakKiB / 1024.0, f.ok ? "" : "  (no window painted)");
             std::fflush(stdout);
         }
     std::printf("\n%-32s %27s  %10s  %27s  %s\n", "program", "seconds min / median / max", "peak MiB",
@@ -55,15 +78,17 @@ int main(int argc, char **argv) {
         std::vector<double> t, ratio;
         long peak = 0;
         for (size_t i = 0; i < p.figures.size(); ++i) {
-            if (!p.figures[i].ok)
+            if (!p.figures[i].ok) {
+                bench::Failed(p.name.toStdString() + " painted no window in round " + std::to_string(i + 1));
                 continue;
+            }
             t.push_back(p.figures[i].seconds);
             peak = std::max(peak, p.figures[i].peakKiB);
             if (ref.figures[i].ok && ref.figures[i].seconds > 0)
                 ratio.push_back(p.figures[i].seconds / ref.figures[i].seconds);
         }
         if (t.empty()) {
-            std::printf("%-32s no window shown\n", p.name.toUtf8().constData());
+            std::printf("%-32s no window painted\n", p.name.toUtf8().constData());
             continue;
         }
         std::printf("%-32s %8.3f / %8.3f / %8.3f  %10.1f  %8.2f / %8.2f / %8.2f  \"%s\"\n", p.name.toUtf8().constData(),
@@ -72,6 +97,15 @@ int main(int argc, char **argv) {
                     bench::Median(ratio), ratio.empty() ? 0 : *std::max_element(ratio.begin(), ratio.end()),
                     p.figures.back().title.toUtf8().constData());
     }
+    std::printf("\n");
+    for (size_t k = 1; k < programs.size(); ++k) {
+        const Program &p = programs[k];
+        std::vector<double> ratio;
+        for (size_t i = 0; i < p.figures.size(); ++i)
+            if (p.figures[i].ok && ref.figures[i].ok && ref.figures[i].seconds > 0)
+                ratio.push_back(p.figures[i].seconds / ref.figures[i].seconds);
+        bench::PrintGoal((p.name.toStdString() + " / one-window program").c_str(), ratio, kGoal);
+    }
     bench::PrintLoad();
-    return 0;
+    return bench::Finish();
 }

@@ -33,6 +33,21 @@ bench::ScratchDir *gDir = nullptr;
 
 QString Source() { return gDir->filePath("DM123005.MDL"); }
 QString CpOut() { return gDir->filePath("cp.out"); }
+QString gOutput; // what the side just wrote
+
+// FNV-1a of a file's bytes, to see that both sides wrote the same.
+uint64_t FileHash(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    uint64_t h = 1469598103934665603ull;
+    while (!f.atEnd()) {
+        const QByteArray b = f.read(1 << 20);
+        for (char c : b)
+            h = (h ^ uint8_t(c)) * 1099511628211ull;
+    }
+    return h;
+}
 
 void WriteRecords(const QString &path) {
     constexpr int kBlock = 4096;
@@ -64,6 +79,9 @@ void Prepare(bool cold) {
 
 double WorkingCopy() {
     Viewer::MDL::TRecordingPaths paths;
+    // The working copy names its files after the device file's name.
+    paths.NameDEV = QStringLiteral("AM123005.DEV");
+    paths.DEV = gDir->filePath("AM123005.DEV"); // missing: no copy
     paths.MDL = Source();
     paths.NameMDL = QStringLiteral("DM123005.MDL");
     paths.LOG = gDir->filePath("LM123005.LOG"); // missing: no copy
@@ -77,6 +95,12 @@ double WorkingCopy() {
     const double s = bench::Since(t0);
     if (QFile(copy.PathMDL()).size() != qint64(kRecords) * kRecSize)
         ::_exit(1);
+    // Kept for the comparison after the timing (the folder goes with the
+    // child's copy object otherwise).
+    QFile::remove(gDir->filePath("copy.out"));
+    if (!QFile::copy(copy.PathMDL(), gDir->filePath("copy.out")))
+        ::_exit(1);
+    gOutput = gDir->filePath("copy.out");
     return s;
 }
 
@@ -90,7 +114,9 @@ double Cp() {
     if (posix_spawnp(&pid, "cp", nullptr, nullptr, args, environ) != 0 || ::waitpid(pid, &status, 0) != pid ||
         status != 0)
         ::_exit(1);
-    return bench::Since(t0);
+    const double s = bench::Since(t0);
+    gOutput = CpOut();
+    return s;
 }
 
 } // namespace
@@ -108,7 +134,7 @@ int main(int argc, char **argv) {
             m.seconds = op();
             Prepare(false);
             m.seconds2 = op();
-            m.check = uint64_t(QFile(Source()).size());
+            m.check = FileHash(gOutput);
         };
     };
     bench::Side copy{"TWorkingCopy::CopyRecords", {}, {}, measure(WorkingCopy)};
@@ -118,8 +144,10 @@ int main(int argc, char **argv) {
     for (const bench::Side *s : {&copy, &cp})
         std::printf("%-30s %8.4f s / %8.4f s  peak %7.1f MiB%s\n", s->name.c_str(), s->MedianSeconds(),
                     s->MedianSeconds2(), s->PeakMiB(), s->Ok() ? "" : "  (a run FAILED)");
-    bench::PrintRatio("working copy / cp (cold)", copy.MedianSeconds(), cp.MedianSeconds(), 2.0);
-    bench::PrintRatio("working copy / cp (warm)", copy.MedianSeconds2(), cp.MedianSeconds2(), 2.0);
+    const bool same = bench::SameChecks(copy, cp, "the working copy's records differ from cp's copy");
+    std::printf("same bytes: %s\n", same ? "yes" : "NO");
+    bench::PrintGoal("working copy / cp (cold)", bench::RoundRatios(copy, cp), 2.0);
+    bench::PrintGoal("working copy / cp (warm)", bench::RoundRatios(copy, cp, 2), 2.0);
     bench::PrintLoad();
-    return 0;
+    return bench::Finish();
 }

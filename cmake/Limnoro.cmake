@@ -2,6 +2,12 @@
 # every source file in that folder (a program's main.cpp excepted).
 
 set(LIMNORO_WARNINGS -Wall -Wextra)
+# Warnings as errors keep a warning-free build so: on in the scripts' builds
+# (scripts/setup.sh), off for a project that adds the suite as a subfolder.
+option(LIMNORO_WERROR "Treat compiler warnings as errors" OFF)
+if(LIMNORO_WERROR)
+  list(APPEND LIMNORO_WARNINGS -Werror)
+endif()
 set_property(GLOBAL PROPERTY LIMNORO_LIBRARIES "")
 
 # Sanitizers for the whole build: "address,undefined" or "thread" (or any

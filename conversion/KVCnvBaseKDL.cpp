@@ -13,7 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -69,6 +71,158 @@ void AppendFixed(QString &AOut, double AValue, int32_t ADecimals, QChar ASep, in
 QString PeriodText(const TKVTarget &ATarget, uint32_t ATime) {
     const double t = ATarget.IsUTC() ? DevTimeUTCToLocal(ATime) : DevTimeToDateTime(ATime);
     return kvplatform::FormatDateTime(QStringLiteral("dd.mm.yyyy, hh:mm:ss"), t);
+}
+
+// The letters are those of TKVDateTimeFormat, read the same way: a run of
+// one letter (case as written) is one token, "m" right after an hour token
+// means minutes, "/" and ":" are the settings' separators, quoted text is
+// copied, other letters and signs are copied as they stand.
+TDigitDateFormat::TDigitDateFormat(const QString &AFormat, const kvplatform::TFormatSettings &ASettings) {
+    auto text = [this](QChar c) {
+        if (c.unicode() >= 0x80)
+            return false;  // the code page's bytes: left to the full renderer
+        if (!fOps.empty() && fOps.back().Kind == kText)
+            ++fOps.back().Len;
+        else
+            fOps.push_back(TOp{kText, 0, uint16_t(fText.size()), 1});
+        fText += char(c.unicode());
+        return true;
+    };
+    auto number = [this](TKind k, int width) { fOps.push_back(TOp{k, uint8_t(width), 0, 0}); };
+    const QString &f = AFormat;
+    if (f.isEmpty() || f.size() > 1000)
+        return;  // the empty format is "c"
+    QChar last;
+    qsizetype i = 0;
+    while (i < f.size()) {
+        const QChar starter = f[i];
+        QChar token = starter.toUpper();
+        ++i;
+        auto count = [&]() {
+            int n = 1;
+            while (i < f.size() && f[i] == starter) {
+                ++n;
+                ++i;
+            }
+            return n;
+        };
+        if (token >= QLatin1Char('A') && token <= QLatin1Char('Z')) {
+            if (token == QLatin1Char('M') && last == QLatin1Char('H'))
+                token = QLatin1Char('N');
+            last = token;
+        }
+        switch (token.unicode()) {
+        case 'Y':
+            number(count() <= 2 ? kYear2 : kYear4, 0);
+            break;
+        case 'M': {
+            const int n = count();
+            if (n > 2)
+                return;  // month names
+            number(kMonth, n);
+            break;
+        }
+        case 'D': {
+            const int n = count();
+            if (n > 2)
+                return;  // day names, nested date formats
+            number(kDay, n);
+            break;
+        }
+        case 'H':
+            number(kHour, std::min(count(), 2));
+            break;
+        case 'N':
+            number(kMinute, std::min(count(), 2));
+            break;
+        case 'S':
+            number(kSecond, std::min(count(), 2));
+            break;
+        case 'Z':
+            number(kMSec, std::min(count(), 3));
+            break;
+        case 'A':  // am/pm (and with it the 12-hour clock)
+        case 'C':
+        case 'T':  // nested formats
+            return;
+        case '/':
+            if (!ASettings.DateSeparator.isNull() && !text(ASettings.DateSeparator))
+                return;
+            break;
+        case ':':
+            if (!ASettings.TimeSeparator.isNull() && !text(ASettings.TimeSeparator))
+                return;
+            break;
+        case '\'':
+        case '"': {
+            qsizetype end = f.indexOf(starter, i);
+            if (end < 0)
+                end = f.size();
+            for (qsizetype k = i; k < end; ++k)
+                if (!text(f[k]))
+                    return;
+            i = std::min(end + 1, f.size());
+            break;
+        }
+        default:
+            if (!text(starter))
+                return;
+            break;
+        }
+    }
+    fOk = true;
+}
+
+void TDigitDateFormat::Append(std::string &AOut, const kvplatform::TDecodedDateTime &d) const {
+    for (const TOp &op : fOps) {
+        int v = 0, width = op.Width;
+        switch (op.Kind) {
+        case kText:
+            AOut.append(fText, op.At, op.Len);
+            continue;
+        case kYear2: v = d.Year % 100; width = 2; break;
+        case kYear4: v = d.Year; width = 4; break;
+        case kMonth: v = d.Month; break;
+        case kDay: v = d.Day; break;
+        case kHour: v = d.Hour; break;
+        case kMinute: v = d.Minute; break;
+        case kSecond: v = d.Second; break;
+        case kMSec: v = d.MSec; break;
+        }
+        if (v >= 0 && v < 100 && width <= 2) {
+            if (v >= 10 || width == 2)
+                AOut += char('0' + v / 10);
+            AOut += char('0' + v % 10);
+            continue;
+        }
+        char buf[16];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        const int n = int(r.ptr - buf);
+        if (n < width)
+            AOut.append(size_t(width - n), '0');
+        AOut.append(buf, size_t(n));
+    }
+}
+
+kvplatform::TDecodedDateTime TRecordTimeDecoder::Decode(const TKVTarget &ATarget, uint32_t ATime) {
+    const uint32_t t = ATime & ~kRecMarkerBit;
+    if (ATarget.IsUTC())
+        return kvplatform::DecodeDateTime(DevTimeUTCToLocal(t));
+    // A device time counts whole seconds from a midnight, so its day and
+    // time of day split without rounding.
+    constexpr uint32_t kSecondsPerDay = 86400;
+    const int64_t day = t / kSecondsPerDay;
+    if (day != fDay) {
+        fDate = kvplatform::DecodeDateTime(DevTimeToDateTime(uint32_t(day) * kSecondsPerDay));
+        fDay = day;
+    }
+    kvplatform::TDecodedDateTime r = fDate;
+    const uint32_t second = t % kSecondsPerDay;
+    r.Hour = int(second / 3600);
+    r.Minute = int(second / 60 % 60);
+    r.Second = int(second % 60);
+    r.MSec = 0;
+    return r;
 }
 
 } // namespace KVCnvFmt
@@ -225,7 +379,7 @@ void TKVCnvBaseKDL::CloseFiles() {
     if (fOutFd >= 0)
         ::close(fOutFd);
     fOutFd = -1;
-    fOutBuf.clear();
+    std::string().swap(fOutBuf);  // the run's block buffer goes with the run
 }
 
 bool TKVCnvBaseKDL::GetDTAData() {
@@ -288,41 +442,53 @@ bool TKVCnvBaseKDL::WriteTarget(const QString &AText, bool ACreate) {
     return WriteTargetBytes(KVCnvFmt::Ansi(AText), ACreate);
 }
 
-void TKVCnvBaseKDL::AppendLineAnsi(QByteArray &AOut) {
+void TKVCnvBaseKDL::AppendLineAnsi(std::string &AOut) {
     QString line;
     AppendLine(line);
-    KVCnvFmt::AppendAnsi(AOut, line);
+    const QByteArray bytes = KVCnvFmt::Ansi(line);
+    AOut.append(bytes.constData(), size_t(bytes.size()));
+}
+
+bool TKVCnvBaseKDL::OpenTarget() {
+    RemoveTemp();
+    try {
+        fOutFd = CreateReplaceTemp(fPathTXT, TKVReplaceKind::Target, fPathTMP);
+    } catch (const EKVFileError &e) {
+        fWriteError = e.Message;
+        fPathTMP.clear();
+        return false;
+    }
+    if (fOutFd < 0) {
+        fWriteError = WriteErrorText(errno);
+        return false;
+    }
+    // A block and the largest chunk's lines behind it.
+    fOutAt = 0;
+    fOutBuf.clear();
+    fOutBuf.reserve(size_t(kCnvWriteBlockBytes) * 2);
+    return true;
 }
 
 bool TKVCnvBaseKDL::WriteTargetBytes(const QByteArray &bytes, bool ACreate) {
     // The temporary target stays open from its header to the commit; what
     // the steps make is written in large blocks.
     if (ACreate) {
-        RemoveTemp();
-        try {
-            fOutFd = CreateReplaceTemp(fPathTXT, TKVReplaceKind::Target, fPathTMP);
-        } catch (const EKVFileError &e) {
-            fWriteError = e.Message;
-            fPathTMP.clear();
+        if (!OpenTarget())
             return false;
-        }
-        if (fOutFd < 0) {
-            fWriteError = WriteErrorText(errno);
-            return false;
-        }
     } else if (fOutFd < 0) {
         fWriteError = WriteErrorText(EBADF);
         return false;
     }
-    fOutBuf += bytes;
-    return fOutBuf.size() < kCnvWriteBlockBytes || FlushTarget();
+    fOutBuf.append(bytes.constData(), size_t(bytes.size()));
+    return fOutBuf.size() < size_t(kCnvWriteBlockBytes) || FlushTarget();
 }
 
 bool TKVCnvBaseKDL::FlushTarget() {
-    const char *p = fOutBuf.constData();
-    qsizetype left = fOutBuf.size();
+    const char *p = fOutBuf.data();
+    size_t left = fOutBuf.size();
+    const off_t at = fOutAt;
     while (left > 0) {
-        const ssize_t n = ::write(fOutFd, p, size_t(left));
+        const ssize_t n = ::write(fOutFd, p, left);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -331,9 +497,14 @@ bool TKVCnvBaseKDL::FlushTarget() {
             return false;
         }
         p += n;
-        left -= n;
+        left -= size_t(n);
+        fOutAt += off_t(n);
     }
-    fOutBuf.clear();
+    // The block starts on its way to the disk now, while the next ones are
+    // made, so the sync at the commit finds little left to wait for.
+    if (fOutAt > at)
+        (void)::sync_file_range(fOutFd, at, fOutAt - at, SYNC_FILE_RANGE_WRITE);
+    fOutBuf.clear();  // keeps its memory for the next block
     return true;
 }
 
@@ -409,8 +580,14 @@ void TKVCnvBaseKDL::StepChunk() {
     // The working sets take the reference values once per chunk; the value
     // modes only ever derive their display values from them.
     LoadWorkingSets();
-    QByteArray text;
-    text.reserve(fMaxInBuf * 64);
+    if (fOutFd < 0) {
+        fWriteError = WriteErrorText(EBADF);
+        Fail(kCnvErrWrite, fWriteError);
+        return;
+    }
+    // The lines go straight behind what is waiting to be written.
+    std::string &text = fOutBuf;
+    const size_t before = text.size();
     const uint8_t *p = reinterpret_cast<const uint8_t *>(fChunk.constData());
     for (int32_t i = 0; i < fMaxInBuf; ++i, p += fRecSize) {
         fTarget->BinToRecBuffer(p, fRecSize, fRecBuffer);
@@ -427,7 +604,7 @@ void TKVCnvBaseKDL::StepChunk() {
     }
     fIndexDTA += fMaxInBuf;
     fBytes += fMaxInBuf * fRecSize;
-    if (!text.isEmpty() && !WriteTargetBytes(text, false)) {
+    if (text.size() > before && text.size() >= size_t(kCnvWriteBlockBytes) && !FlushTarget()) {
         Fail(kCnvErrWrite, fWriteError);
         return;
     }

@@ -22,11 +22,15 @@
 #include "device/KVSectionTOC.h"
 #include "base/KVValue.h"
 #include "device/KVTarget.h"
+#include "platform/KVFormat.h"
 
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <sys/types.h>
+#include <string>
+#include <vector>
 
 // Asks whether the existing file APath may be overwritten: 6 yes, 12 yes to
 // all, 7 no (choose another target), anything else cancels.
@@ -132,9 +136,10 @@ protected:
     virtual void AppendHeader(QString &AOut) = 0;
     // The data line of fRecBuffer, without its line end.
     virtual void AppendLine(QString &AOut) = 0;
-    // The same as Windows-1252 bytes; engines with many lines write their
-    // bytes directly, the others are encoded from AppendLine.
-    virtual void AppendLineAnsi(QByteArray &AOut);
+    // The same as Windows-1252 bytes appended to AOut; engines with many
+    // lines write their bytes directly, the others are encoded from
+    // AppendLine.
+    virtual void AppendLineAnsi(std::string &AOut);
     // Lines (with CR LF) after the last chunk.
     virtual void AppendFooter(QString &) {}
 
@@ -209,10 +214,14 @@ protected:
     QString fWriteError;
     QString WriteErrorText(int AErrno) const;
     // The temporary target, open from its header to the commit, and what
-    // is written to it in large blocks.
+    // is written to it in large blocks. The chunks' lines are made straight
+    // into fOutBuf, and a flush empties it without giving its memory back,
+    // so one block buffer serves the whole run.
     int fOutFd = -1;
-    QByteArray fOutBuf;
+    off_t fOutAt = 0;  // bytes written to it
+    std::string fOutBuf;
     bool FlushTarget();
+    bool OpenTarget();
 
 private:
     void StepHeader();
@@ -232,4 +241,41 @@ QString Fixed(double AValue, int32_t ADecimals, QChar ASep, int32_t APrecision =
 void AppendFixed(QString &AOut, double AValue, int32_t ADecimals, QChar ASep, int32_t APrecision = 10);
 // "dd.mm.yyyy, hh:mm:ss" of a device time (local time for UTC devices).
 QString PeriodText(const TKVTarget &ATarget, uint32_t ATime);
+
+// A date or time format of numbers and plain separators, written as digits
+// straight into the line; the same bytes as TKVDateTimeFormat gives for it.
+// Formats with names, the 12-hour clock, nested formats or characters
+// outside ASCII do not compile (Ok false): the caller renders those through
+// TKVDateTimeFormat.
+class TDigitDateFormat {
+public:
+    TDigitDateFormat() = default;
+    TDigitDateFormat(const QString &AFormat, const kvplatform::TFormatSettings &ASettings);
+    bool Ok() const { return fOk; }
+    void Append(std::string &AOut, const kvplatform::TDecodedDateTime &ADate) const;
+
+private:
+    enum TKind : uint8_t { kText, kYear2, kYear4, kMonth, kDay, kHour, kMinute, kSecond, kMSec };
+    struct TOp {
+        TKind Kind;
+        uint8_t Width;     // zero-padded width of a number
+        uint16_t At, Len;  // kText: its bytes in fText
+    };
+    std::vector<TOp> fOps;
+    std::string fText;
+    bool fOk = false;
+};
+
+// The decoded local date and time of record times, as
+// DecodeDateTime(RecordDateTime(time)) gives them: for a device without UTC
+// the date of a day is decoded once and the time of day is taken from the
+// seconds directly.
+class TRecordTimeDecoder {
+public:
+    kvplatform::TDecodedDateTime Decode(const TKVTarget &ATarget, uint32_t ATime);
+
+private:
+    int64_t fDay = -1;
+    kvplatform::TDecodedDateTime fDate;
+};
 } // namespace KVCnvFmt

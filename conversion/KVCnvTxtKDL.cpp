@@ -49,6 +49,9 @@ void TKVCnvTxtKDL::AppendHeader(QString &AOut) {
     fDash = QByteArrayLiteral("-");
     fDateFmt = std::make_unique<kvplatform::TKVDateTimeFormat>(o.DateFormat);
     fTimeFmt = std::make_unique<kvplatform::TKVDateTimeFormat>(o.TimeFormat);
+    fDateDigits = KVCnvFmt::TDigitDateFormat(o.DateFormat, kvplatform::FormatSettings());
+    fTimeDigits = KVCnvFmt::TDigitDateFormat(o.TimeFormat, kvplatform::FormatSettings());
+    fDecoder = {};
     const QString crlf = QStringLiteral("\r\n");
     auto line = [&](const QString &s) { AOut += s + crlf; };
 
@@ -169,12 +172,12 @@ void TKVCnvTxtKDL::AppendNumber(std::string &AOut, double AValue, int32_t APrec,
 }
 
 void TKVCnvTxtKDL::AppendLine(QString &AOut) {
-    QByteArray line;
+    std::string line;
     AppendLineAnsi(line);
-    AOut += kvplatform::AnsiToString(line);
+    AOut += kvplatform::AnsiToString(QByteArray(line.data(), qsizetype(line.size())));
 }
 
-void TKVCnvTxtKDL::AppendLineAnsi(QByteArray &AChunk) {
+void TKVCnvTxtKDL::AppendLineAnsi(std::string &AChunk) {
     const auto &o = fOptions;
     std::string &AOut = fLine;
     AOut.clear();
@@ -185,15 +188,21 @@ void TKVCnvTxtKDL::AppendLineAnsi(QByteArray &AChunk) {
         AppendColumn(AOut, buf, r.ptr - buf, o.IndexLen);
     }
     if (o.WithDate || o.WithTime) {
-        const kvplatform::TDecodedDateTime dt = kvplatform::DecodeDateTime(RecordDateTime(time));
+        const kvplatform::TDecodedDateTime dt = fDecoder.Decode(*fTarget, time);
         // not padded: the text goes straight behind its separator
         if (o.WithDate) {
             AppendColumn(AOut, "", 0, 0);
-            fDateFmt->AppendAnsiTo(AOut, dt);
+            if (fDateDigits.Ok())
+                fDateDigits.Append(AOut, dt);
+            else
+                fDateFmt->AppendAnsiTo(AOut, dt);
         }
         if (o.WithTime) {
             AppendColumn(AOut, "", 0, 0);
-            fTimeFmt->AppendAnsiTo(AOut, dt);
+            if (fTimeDigits.Ok())
+                fTimeDigits.Append(AOut, dt);
+            else
+                fTimeFmt->AppendAnsiTo(AOut, dt);
         }
     }
     if (o.WithTOffs)
@@ -209,7 +218,7 @@ void TKVCnvTxtKDL::AppendLineAnsi(QByteArray &AChunk) {
             continue;
         AppendSensor(AOut, s, fRecBuffer.Value[k++]);
     }
-    AChunk.append(AOut.data(), qsizetype(AOut.size()));
+    AChunk += AOut;
 }
 
 void TKVCnvTxtKDL::AppendSensor(std::string &AOut, TSensor *ASen, uint16_t ARaw) {

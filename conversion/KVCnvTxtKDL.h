@@ -20,7 +20,7 @@ protected:
     bool IsOverwriteOption() const override { return fOptions.Overwrite; }
     void AppendHeader(QString &AOut) override;
     void AppendLine(QString &AOut) override;
-    void AppendLineAnsi(QByteArray &AOut) override;
+    void AppendLineAnsi(std::string &AOut) override;
     void AppendFooter(QString &AOut) override;
 
 private:
@@ -32,6 +32,9 @@ private:
     void AppendNumber(std::string &AOut, double AValue, int32_t APrec, int32_t AWidth, int32_t APrecision = 10);
 
     std::unique_ptr<kvplatform::TKVDateTimeFormat> fDateFmt, fTimeFmt;
+    // The same formats as digits, when they are only numbers.
+    KVCnvFmt::TDigitDateFormat fDateDigits, fTimeDigits;
+    KVCnvFmt::TRecordTimeDecoder fDecoder;
     std::string fLine;  // the line being built
     QChar fDecimal;
     char fDecimalByte = '.', fSepByte = ' ', fFillByte = ' ';

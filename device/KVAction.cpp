@@ -1,15 +1,16 @@
 #include "device/KVAction.h"
 
-#include <QApplication>
-#include <QThread>
-
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
 // Trace level of link failures: shown at the lowest trace level.
 constexpr int kTraceLevelFailure = 1;
 } // namespace
+
+TKVAction::TKVAction() = default;
+TKVAction::~TKVAction() = default;
 
 int TKVAction::ExeHandler(uint8_t) {
     if (Enabled)
@@ -32,6 +33,7 @@ void TKVAction::PurgeLink() {
 void TKVAction::Start() { StartTo(0); }
 
 void TKVAction::StartTo(int AAction) {
+    ++fRun;
     PurgeLink();
     IsCredit = Credit;
     Action = AAction;
@@ -41,6 +43,7 @@ void TKVAction::StartTo(int AAction) {
 
 void TKVAction::StartAgain(int AAction) {
     DoActionAgain(Action, 0);
+    ++fRun;
     IsCredit = Credit;
     PurgeLink();
     Action = AAction;
@@ -49,6 +52,7 @@ void TKVAction::StartAgain(int AAction) {
 }
 
 void TKVAction::Stop() {
+    ++fRun;
     StopTimer();
     Enabled = false;
     Action = -1;
@@ -56,6 +60,7 @@ void TKVAction::Stop() {
 }
 
 void TKVAction::Terminate(int AInfo, void (TKVAction::*raise)(int, int)) {
+    ++fRun;
     StopTimer();
     Enabled = false;
     if (!FinishWork() && raise == &TKVAction::DoActionOK)
@@ -70,8 +75,8 @@ void TKVAction::TerminateCancel(int AInfo) { Terminate(AInfo, &TKVAction::DoActi
 void TKVAction::TerminateTimeout(int AInfo) { Terminate(AInfo, &TKVAction::DoActionTimeout); }
 
 void TKVAction::Reset(int AAction, int AFailedCmd) {
-    if (BeepOnReset)
-        QApplication::beep();
+    if (BeepOnReset && OnActionBeep)
+        OnActionBeep(this);
     ++ResetCount;
     if (AFailedCmd >= 0)
         LastFailedCmd = AFailedCmd;
@@ -179,30 +184,64 @@ void TKVAction::WakeUpTo400(int ADelay, int AAction) {
     Action = AAction;
 }
 
-bool TKVAction::SetBaudrate(TBaudrate ABaud) {
-    if (!Comm || Comm->BaudRate() == ABaud)
-        return true;
+void TKVAction::SwitchBaudrate(TBaudrate ABaud, std::function<void()> AThen) {
+    if (!Comm || Comm->BaudRate() == ABaud) {
+        if (AThen)
+            AThen();
+        return;
+    }
     try {
         Comm->Close();
         Comm->SetBaudRate(ABaud);
-        QThread::msleep(kBaudSwitchDelayMs);
-        Comm->Open();
     } catch (const ECommError &e) {
         // The port stays closed. A running action ends here with its error
         // event instead of the exception leaving the timer or port event; a
         // caller outside an action gets the exception as from the port.
-        TraceFailure(QStringLiteral("baud rate change failed: %1").arg(e.Message));
+        BaudSwitchFailed(e);
         if (!Enabled)
             throw;
         TerminateError(0);
-        return false;
+        return;
     }
-    if (OnBaudChanged)
-        OnBaudChanged(this, ABaud);
-    return true;
+    fBaudRun = fRun;
+    fBaudAfterSwitch = ABaud;
+    fAfterBaudSwitch = std::move(AThen);
+    if (!fBaudTimer) {
+        fBaudTimer = std::make_unique<QTimer>();
+        fBaudTimer->setSingleShot(true);
+        QObject::connect(fBaudTimer.get(), &QTimer::timeout, [this] { ReopenAfterBaudSwitch(); });
+    }
+    fBaudTimer->start(kBaudSwitchDelayMs);
 }
 
-bool TKVAction::SetBaudrateByIndex(int ABaud) { return SetBaudrate(TKVComm::IndexToBaudrateType(ABaud)); }
+void TKVAction::SwitchBaudrateByIndex(int ABaud, std::function<void()> AThen) {
+    SwitchBaudrate(TKVComm::IndexToBaudrateType(ABaud), std::move(AThen));
+}
+
+bool TKVAction::IsSwitchingBaudrate() const { return fBaudTimer && fBaudTimer->isActive(); }
+
+void TKVAction::BaudSwitchFailed(const ECommError &e) {
+    TraceFailure(QStringLiteral("baud rate change failed: %1").arg(e.Message));
+}
+
+void TKVAction::ReopenAfterBaudSwitch() {
+    const std::function<void()> then = std::exchange(fAfterBaudSwitch, nullptr);
+    const bool sameRun = Enabled && fBaudRun == fRun;
+    if (!Comm)
+        return;
+    try {
+        Comm->Open();
+    } catch (const ECommError &e) {
+        BaudSwitchFailed(e);
+        if (sameRun)
+            TerminateError(0);
+        return;
+    }
+    if (OnBaudChanged)
+        OnBaudChanged(this, fBaudAfterSwitch);
+    if (then && Enabled && fBaudRun == fRun)
+        then();
+}
 
 void TKVAction::DoActionAgain(int AAction, int AInfo) {
     if (OnActionAgain)

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 inline constexpr uint8_t kEvStart = 0;
 inline constexpr uint8_t kEvPacket = 1;
@@ -56,9 +57,10 @@ public:
     using TOnActionTcpIpWrite = std::function<void(TKVAction *Sender, const uint8_t *Buf, int Len)>;
     using TOnBaudChanged = std::function<void(TKVAction *Sender, TBaudrate Baud)>;
     using TOnActionMessage = std::function<void(TKVAction *Sender, const QString &Text)>;
+    using TOnActionBeep = std::function<void(TKVAction *Sender)>;
 
-    TKVAction() = default;
-    virtual ~TKVAction() = default;
+    TKVAction();
+    virtual ~TKVAction();
     TKVAction(const TKVAction &) = delete;
     TKVAction &operator=(const TKVAction &) = delete;
 
@@ -71,6 +73,9 @@ public:
     TOnActionTcpIpWrite OnActionTcpIpWrite;
     TOnBaudChanged OnBaudChanged;
     TOnActionMessage OnActionMessage;
+    // With BeepOnReset, every failed step asks the window for a beep: the
+    // action itself has no display to beep on.
+    TOnActionBeep OnActionBeep;
 
     QString Name;          // component name, for ActiveActionName
     bool WakeUp400 = false;
@@ -121,12 +126,20 @@ public:
     void WakeUp400x(int ADelay);
     void WakeUpTo400(int ADelay, int AAction);
 
-    // Close, set the rate, wait, reopen, report. False when the port could
-    // not be reopened while the action runs: it has then ended with
-    // OnActionError and the calling step must return without sending. An
-    // idle action passes the port's ECommError on.
-    bool SetBaudrate(TBaudrate ABaud);
-    bool SetBaudrateByIndex(int ABaud);
+    // Switches the serial link to ABaud, then runs AThen, the rest of the
+    // calling step. The port is closed and set to the new rate at once and
+    // reopened kBaudSwitchDelayMs later on a timer of the action's own, so
+    // the window's thread never waits; OnBaudChanged follows the reopen, then
+    // AThen while the same run of the action goes on. With no port, or the
+    // rate already set, AThen runs at once and nothing is reported. A port
+    // that cannot be changed or reopened ends a running action with
+    // OnActionError (AThen is not run); an idle action passes a failure to
+    // close or set the rate on as the port's ECommError, and a failed reopen
+    // is traced.
+    void SwitchBaudrate(TBaudrate ABaud, std::function<void()> AThen = {});
+    void SwitchBaudrateByIndex(int ABaud, std::function<void()> AThen = {});
+    // True from a rate change until the port is open again.
+    bool IsSwitchingBaudrate() const;
 
 protected:
     // Completes what must be done before the action reports its end or is
@@ -151,4 +164,14 @@ private:
     void WriteWakeUp(int count);
     void WriteBytes(const uint8_t *buf, int len, int bufSize);
     void Terminate(int AInfo, void (TKVAction::*raise)(int, int));
+    void ReopenAfterBaudSwitch();
+    void BaudSwitchFailed(const ECommError &e);
+
+    // Counts starts and ends, so a rate change finishing after its run was
+    // stopped (or the action started anew) does not go on with that run.
+    unsigned fRun = 0;
+    unsigned fBaudRun = 0;
+    TBaudrate fBaudAfterSwitch = br9600;
+    std::function<void()> fAfterBaudSwitch;
+    std::unique_ptr<QTimer> fBaudTimer;
 };

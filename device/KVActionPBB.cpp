@@ -74,6 +74,11 @@ constexpr uint8_t kRecStatusCtrlProgrammed = 3;
 // Recording options: device times in UTC.
 constexpr uint32_t kRecOptUTC = 0x04;
 constexpr uint32_t kRecOptLF20 = 0x02;
+// Kinds of a control entry (its options byte): a fixed interval, a table of
+// intervals, or an event-driven recording.
+constexpr uint8_t kCtrlKindInterval = 1;
+constexpr uint8_t kCtrlKindTable = 2;
+constexpr uint8_t kCtrlKindEvent = 3;
 
 uint8_t Cmd(const TKVPktOUT *p) { return p ? p->GetCommand() : 0; }
 
@@ -116,8 +121,8 @@ void ApplyCtrlEntry(TCtrl &e, const TPBBCtrlEntry &r, bool withUser)
     e.Stop = r.Stop;
     e.sName = r.Name;
     switch (r.Kind) {
-    case 1: e.DELTA = r.Delta; break;
-    case 2:
+    case kCtrlKindInterval: e.DELTA = r.Delta; break;
+    case kCtrlKindTable:
         e.TABLE.iOptions = r.TableOptions;
         e.TABLE.NumOfItem = static_cast<int32_t>(std::min<size_t>(r.Items.size(), kMaxCtrlTabItems));
         for (int i = 0; i < e.TABLE.NumOfItem; ++i) {
@@ -125,7 +130,7 @@ void ApplyCtrlEntry(TCtrl &e, const TPBBCtrlEntry &r, bool withUser)
             e.TABLE.Item[i].delta = r.Items[i].second;
         }
         break;
-    case 3:
+    case kCtrlKindEvent:
         e.EVENT.RefChn = r.RefChn;
         e.EVENT.iUnitID = r.EvUnitID;
         e.EVENT.DeltaMin = static_cast<int32_t>(r.DeltaMin);
@@ -160,19 +165,6 @@ void ClearAlarmState(TSensorAlarmSet &a, bool flagsToo)
     a.Status = 0;
     a.StatusTime = 0;
     if (flagsToo) a.bIsLowDefined = a.bIsHighDefined = a.bIsLowEnabled = a.bIsHighEnabled = false;
-}
-
-void ApplyStatus(TKVTarget &t, const TPBBStatus &s)
-{
-    t.STATUS.iRecStatus = s.RecStatus;
-    t.STATUS.iErrStatus = s.ErrStatus;
-    t.STATUS.iFlags = s.Flags;
-    t.STATUS.iSenStatus = s.SenStatus;
-    t.Time.iActual = s.DevTime;
-    t.STATUS.iBatteryVolt = s.BatteryVolt;
-    t.STATUS.iBattery = s.Battery;
-    t.READ.iRecCount = s.RecCount;
-    t.READ.iAccCount = s.AccCount;
 }
 
 void ApplyMemory(TKVTarget &t, const TPBBMemory &m)
@@ -243,13 +235,13 @@ bool MultiAlarmDevice(const TKVTarget &t)
 bool BuildCtrlEntry(TKVPktOUT &p, const TKVTarget &t, const TCtrl &e, uint16_t user)
 {
     switch (e.iOptions) {
-    case 1:
+    case kCtrlKindInterval:
         if (t.UseDelta32())
             MakeCtrlWrite32PBB(p, e.sName, user, e.DELTA, e.iOptions, e.Stop, e.Start);
         else
             MakeCtrlWritePBB(p, e.sName, user, e.DELTA, e.iOptions, e.Stop, e.Start);
         return true;
-    case 2: MakeCtrlTableWritePBB(p, e.sName, user, e.TABLE, e.iOptions, e.Stop, e.Start); return true;
+    case kCtrlKindTable: MakeCtrlTableWritePBB(p, e.sName, user, e.TABLE, e.iOptions, e.Stop, e.Start); return true;
     default: return false;
     }
 }
@@ -301,7 +293,7 @@ int TKVQueryPBB::ExeHandler(uint8_t AWhat)
 void TKVQueryPBB::Advance()
 {
     ++Count;
-    SetTimerTo(kPBBStepDelayMs, Count < Target->iNumOfSen ? 72 : 80);
+    SetTimerTo(kPBBStepDelayMs, Count < Target->iNumOfSen ? stAlarmSettings : stBaudBack);
 }
 
 void TKVQueryPBB::Run(uint8_t AWhat)
@@ -310,25 +302,23 @@ void TKVQueryPBB::Run(uint8_t AWhat)
     const bool pkt = AWhat == kEvPacket;
     const bool nak = AWhat == kEvNak;
     switch (Action) {
-    case 0:
+    case stStart:
         ActiveActionName = Name;
-        if (!SetBaudrateByIndex(0)) return;
-        t.Clear();
-        IsNotRequested = false;
-        WakeUpTo(kWakeUpDelayShortMs, 1);
+        SwitchBaudrateByIndex(0, [this] {
+            Target->Clear();
+            IsNotRequested = false;
+            WakeUpTo(kWakeUpDelayShortMs, stWakeUpAgain);
+        });
         break;
-    case 1: WakeUpTo(kWakeUpDelayShortMs, 2); break;
-    case 2:
+    case stWakeUpAgain: WakeUpTo(kWakeUpDelayShortMs, stIdentify); break;
+    case stIdentify:
         MakeCmdPBB(*SPkt, PBB::kCmdIdentify);
-        SendTo(kIdentifyTimeoutMs, 3);
+        SendTo(kIdentifyTimeoutMs, stIdentifyReply);
         break;
-    case 3: {
+    case stIdentifyReply: {
         TPBBIdentify id;
         if (!pkt || !GetIdentifyPBB(*RPkt, id)) return Fail();
-        t.MAIN.iTypeID = id.TypeID;
-        t.MAIN.iSerialID = id.SerialID;
-        t.MAIN.iBusID = id.BusID;
-        if (id.HasTypeIDAdd) t.MAIN.iTypeIDAdd = id.TypeIDAdd;
+        ApplyIdentifyPBB(t, id);
         const auto inSet = [](const std::bitset<64> &s, unsigned v) { return v < 64 && s.test(v); };
         const bool accepted = inSet(ReqTypeID, t.MAIN.iTypeID) &&
                               (t.MAIN.iTypeIDAdd == 0 || inSet(ReqTypeIDAdd, t.MAIN.iTypeIDAdd));
@@ -338,72 +328,60 @@ void TKVQueryPBB::Run(uint8_t AWhat)
             return;
         }
         MakeCmdPBB(*SPkt, PBB::kCmdInfo);
-        SendTo(kQueryInfoTimeoutMs, 4);
+        SendTo(kQueryInfoTimeoutMs, stInfoReply);
         break;
     }
-    case 4: {
+    case stInfoReply: {
         TPBBInfo info;
         if (!pkt || !GetInfoPBB(*RPkt, info)) return Fail();
-        t.MAIN.iSerialID = info.SerialID;
-        t.MAIN.iTypeID = info.TypeID;
-        t.MAIN.iMaxOfSen = info.MaxOfSen;
-        t.MAIN.iVersion = info.Version;
-        t.MAIN.iDate = info.Date;
-        t.MAIN.iHW_OPT_1 = info.HwOpt1;
-        t.MAIN.iHW_OPT_2 = info.HwOpt2;
-        t.MAIN.iMemSize = info.MemSize;
-        t.MAIN.iSectorSize = info.SectorSize;
+        ApplyInfoPBB(t, info);
         if (t.CanDoKVP10BaudSwitch() && MaxBaud > 0) {
             MakeBaudPBB(*SPkt, static_cast<uint8_t>(MaxBaud));
-            SendTo(kBaudCmdTimeoutMs, 5);
+            SendTo(kBaudCmdTimeoutMs, stBaudAck);
         } else {
-            SetTimerTo(kPBBStepDelayMs, 8);
+            SetTimerTo(kPBBStepDelayMs, stStatus);
         }
         break;
     }
-    case 5:
+    case stBaudAck:
         if (AWhat != kEvAck) return Fail();
-        if (!SetBaudrateByIndex(MaxBaud)) return;
-        SetTimerTo(kAfterBaudSwitchMs, 8);
+        SwitchBaudrateByIndex(MaxBaud, [this] { SetTimerTo(kAfterBaudSwitchMs, stStatus); });
         break;
-    case 8:
+    case stStatus:
         MakeCmdPBB(*SPkt, PBB::kCmdStatus);
-        SendTo(kQueryStatusTimeoutMs, 9);
+        SendTo(kQueryStatusTimeoutMs, stStatusReply);
         break;
-    case 9: {
+    case stStatusReply: {
         TPBBStatus st;
         if (!pkt || !GetStatusPBB(*RPkt, st)) return Fail();
-        ApplyStatus(t, st);
+        ApplyStatusPBB(t, st);
         const bool fast = t.STATUS.iRecStatus >= kRecStatusProgrammed || t.CanDoKVP10BaudSwitch();
-        SetTimerTo(fast ? kPBBStepDelayMs : kQuerySlowStatusDelayMs, 10);
+        SetTimerTo(fast ? kPBBStepDelayMs : kQuerySlowStatusDelayMs, stSensors);
         break;
     }
-    case 10:
+    case stSensors:
         MakeCmdPBB(*SPkt, PBB::kCmdSensors);
-        SendTo(kQuerySensorsTimeoutMs, 11);
+        SendTo(kQuerySensorsTimeoutMs, stSensorsReply);
         break;
-    case 11: {
+    case stSensorsReply: {
         std::vector<TPBBSensorRec> list;
         if (!pkt || !GetSensorListPBB(*RPkt, kMaxSensors, list)) return Fail();
-        const bool plexaV1100 = t.IsPlexa() && t.MAIN.iVersion < kPlexaV1100Below;
-        for (const TPBBSensorRec &r : list)
-            t.InsertSenPrb(r.TypeID, r.SensorID, r.UnitID, r.SenOptions & 0x07, r.SerialID, r.SenOptions, r.ValOptions,
-                           r.BaseCalDate, r.UserCalDate, r.Digits, r.RangeMin, r.RangeMax, plexaV1100);
-        SetTimerTo(kPBBStepDelayMs, t.STATUS.iRecStatus < kRecStatusProgrammed ? 80 : 12);
+        InsertSensorsPBB(t, list);
+        SetTimerTo(kPBBStepDelayMs, t.STATUS.iRecStatus < kRecStatusProgrammed ? stBaudBack : stAliasFirst);
         break;
     }
-    case 12:
+    case stAliasFirst:
         Count = 0;
-        SetTimerTo(kPBBStepDelayMs, t.iNumOfSen > 0 ? 13 : 20);
+        SetTimerTo(kPBBStepDelayMs, t.iNumOfSen > 0 ? stAlias : stCalcFirst);
         break;
-    case 13:
+    case stAlias:
         if (t.SEN[Count]->IsAI())
             MakeAliasAIReadPBB(*SPkt, static_cast<uint8_t>(Count));
         else
             MakeAliasReadPBB(*SPkt, static_cast<uint8_t>(Count));
-        SendTo(kQueryAliasTimeoutMs, 14);
+        SendTo(kQueryAliasTimeoutMs, stAliasReply);
         break;
-    case 14: {
+    case stAliasReply: {
         if (pkt) {
             TPBBAlias a;
             const bool analog = t.SEN[Count]->IsAI() && Cmd(SPkt) == PBB::kCmdAliasAIRead;
@@ -413,18 +391,18 @@ void TKVQueryPBB::Run(uint8_t AWhat)
             return Fail();
         }
         ++Count;
-        SetTimerTo(kPBBStepDelayMs, Count < t.iNumOfSen ? 13 : 20);
+        SetTimerTo(kPBBStepDelayMs, Count < t.iNumOfSen ? stAlias : stCalcFirst);
         break;
     }
-    case 20:
+    case stCalcFirst:
         Count = 0;
-        SetTimerTo(kPBBStepDelayMs, t.iNumOfSen > 0 ? 21 : 30);
+        SetTimerTo(kPBBStepDelayMs, t.iNumOfSen > 0 ? stCalc : stRecConfig);
         break;
-    case 21:
+    case stCalc:
         MakeCalcReadPBB(*SPkt, static_cast<uint8_t>(Count));
-        SendTo(kQueryCalcTimeoutMs, 22);
+        SendTo(kQueryCalcTimeoutMs, stCalcReply);
         break;
-    case 22:
+    case stCalcReply:
         if (pkt) {
             TPBBCalc c;
             if (!GetCalcPBB(*RPkt, c)) return Fail();
@@ -433,69 +411,69 @@ void TKVQueryPBB::Run(uint8_t AWhat)
             return Fail();
         }
         ++Count;
-        SetTimerTo(kPBBStepDelayMs, Count < t.iNumOfSen ? 21 : 30);
+        SetTimerTo(kPBBStepDelayMs, Count < t.iNumOfSen ? stCalc : stRecConfig);
         break;
-    case 30:
+    case stRecConfig:
         MakeCmdPBB(*SPkt, PBB::kCmdRecConfig);
-        SendTo(kQueryRecConfigTimeoutMs, 31);
+        SendTo(kQueryRecConfigTimeoutMs, stRecConfigReply);
         break;
-    case 31:
+    case stRecConfigReply:
         if (!pkt || !ApplyRecConfig(t, *RPkt)) return Fail();
-        SetTimerTo(kPBBStepDelayMs, t.STATUS.iRecStatus < kRecStatusCtrlProgrammed ? 80 : 40);
+        SetTimerTo(kPBBStepDelayMs, t.STATUS.iRecStatus < kRecStatusCtrlProgrammed ? stBaudBack : stCtrlFirst);
         break;
-    case 40:
+    case stCtrlFirst:
         Count = 0;
-        SetTimerTo(kPBBStepDelayMs, 41);
+        SetTimerTo(kPBBStepDelayMs, stCtrl);
         break;
-    case 41:
+    case stCtrl:
         MakeCtrlReadPBB(*SPkt, static_cast<uint8_t>(Count));
-        SendTo(kQueryCtrlTimeoutMs, 42);
+        SendTo(kQueryCtrlTimeoutMs, stCtrlReply);
         break;
-    case 42:
+    case stCtrlReply:
         if (pkt) {
             TPBBCtrlEntry e;
             if (!GetCtrlEntryPBB(*RPkt, t.UseDelta32(), e)) return Fail();
             if (Count < kMaxCtrl) ApplyCtrlEntry(t.READ.CTRL[Count], e, true);
             ++Count;
-            SetTimerTo(kPBBStepDelayMs, Count < t.READ.iNumOfCtrl ? 41 : 50);
+            SetTimerTo(kPBBStepDelayMs, Count < t.READ.iNumOfCtrl ? stCtrl : stLocation);
         } else if (nak) {
-            SetTimerTo(kPBBStepDelayMs, 50);
+            SetTimerTo(kPBBStepDelayMs, stLocation);
         } else {
             return Fail();
         }
         break;
-    case 50:
+    case stLocation:
         MakeCmdPBB(*SPkt, PBB::kCmdLocationRead);
-        SendTo(kQueryLocationTimeoutMs, 51);
+        SendTo(kQueryLocationTimeoutMs, stLocationReply);
         break;
-    case 51:
+    case stLocationReply:
         if (pkt) {
             if (!ApplyLocation(t, *RPkt)) return Fail();
         } else if (!nak) {
             return Fail();
         }
-        SetTimerTo(kPBBStepDelayMs, 60);
+        SetTimerTo(kPBBStepDelayMs, stMemory);
         break;
-    case 60:
+    case stMemory:
         MakeCmdPBB(*SPkt, PBB::kCmdMemory);
-        SendTo(kQueryMemoryTimeoutMs, 61);
+        SendTo(kQueryMemoryTimeoutMs, stMemoryReply);
         break;
-    case 61: {
+    case stMemoryReply: {
         TPBBMemory m;
         if (!pkt || !GetMemoryPBB(*RPkt, m)) return Fail();
         ApplyMemory(t, m);
-        SetTimerTo(kPBBStepDelayMs, 70);
+        SetTimerTo(kPBBStepDelayMs, stAlarmPreset);
         break;
     }
-    case 70:
+    case stAlarmPreset:
         if (t.UseAlarmOption()) {
             MakeCmdPBB(*SPkt, PBB::kCmdAlarmPresetRead);
-            SendTo(kQueryAlarmPresetTimeoutMs, 71);
+            SendTo(kQueryAlarmPresetTimeoutMs, stAlarmPresetReply);
         } else {
-            SetTimerTo(kPBBStepDelayMs, 80);
+            SetTimerTo(kPBBStepDelayMs, stBaudBack);
         }
         break;
-    case 71:
+    case stAlarmPresetReply:
         if (pkt) {
             TPBBAlarmPreset p;
             if (!GetAlarmPresetPBB(*RPkt, p)) return Fail();
@@ -503,28 +481,28 @@ void TKVQueryPBB::Run(uint8_t AWhat)
             t.READ.ALARM.PulseWidth = std::max<int32_t>(0, p.PulseWidth);
             Count = 0;
             if (t.iNumOfSen == 0)
-                SetTimerTo(kPBBStepDelayMs, 80);
+                SetTimerTo(kPBBStepDelayMs, stBaudBack);
             else
-                SetTimerTo(kPBBStepDelayMs, GetMultiSN && MultiAlarmDevice(t) ? 75 : 72);
+                SetTimerTo(kPBBStepDelayMs, GetMultiSN && MultiAlarmDevice(t) ? stAllAlarmSettings : stAlarmSettings);
         } else if (nak) {
             // a probe that declines the alarm output still gets its line
             // speed set back
-            SetTimerTo(kPBBStepDelayMs, 80);
+            SetTimerTo(kPBBStepDelayMs, stBaudBack);
         } else {
             return Fail();
         }
         break;
-    case 72:
+    case stAlarmSettings:
         MakeAlarmReadPBB(*SPkt, static_cast<uint8_t>(Count));
-        SendTo(kQueryAlarmReadTimeoutMs, 73);
+        SendTo(kQueryAlarmReadTimeoutMs, stAlarmSettingsReply);
         break;
-    case 73:
+    case stAlarmSettingsReply:
         if (pkt) {
             std::vector<TPBBAlarmSettings> recs;
             if (!GetAlarmSettingsPBB(*RPkt, recs)) return Fail();
             ApplyAlarmSettings(t.SEN[Count]->READ.ALARM, recs.front());
             MakeAlarmStatePBB(*SPkt, static_cast<uint8_t>(Count));
-            SendTo(kAlarmStateTimeoutMs, 74);
+            SendTo(kAlarmStateTimeoutMs, stAlarmStateReply);
         } else if (nak) {
             ClearAlarmState(t.SEN[Count]->READ.ALARM, true);
             Advance();
@@ -532,7 +510,7 @@ void TKVQueryPBB::Run(uint8_t AWhat)
             return Fail();
         }
         break;
-    case 74:
+    case stAlarmStateReply:
         if (pkt) {
             std::vector<TPBBAlarmState> recs;
             if (!GetAlarmStatesPBB(*RPkt, recs)) return Fail();
@@ -545,16 +523,16 @@ void TKVQueryPBB::Run(uint8_t AWhat)
         }
         Advance();
         break;
-    case 75:
+    case stAllAlarmSettings:
         for (int i = 0; i < t.iNumOfSen; ++i) {
             TSensorAlarmSet &a = t.SEN[i]->READ.ALARM;
             ClearAlarmState(a, true);
             a.iOptions = 0;
         }
         MakeAlarmReadPBB(*SPkt, PBB::kAllSensors);
-        SendTo(kQueryAlarmAllTimeoutMs, 76);
+        SendTo(kQueryAlarmAllTimeoutMs, stAllAlarmSettingsReply);
         break;
-    case 76:
+    case stAllAlarmSettingsReply:
         if (pkt) {
             std::vector<TPBBAlarmSettings> recs;
             if (!GetAlarmSettingsPBB(*RPkt, recs)) return Fail();
@@ -564,19 +542,19 @@ void TKVQueryPBB::Run(uint8_t AWhat)
                 s.ClearALARM(s.READ.ALARM);
                 ApplyAlarmSettings(s.READ.ALARM, r);
             }
-            SetTimerTo(kPBBStepDelayMs, 77);
+            SetTimerTo(kPBBStepDelayMs, stAllAlarmStates);
         } else if (nak) {
-            SetTimerTo(kPBBStepDelayMs, 80);
+            SetTimerTo(kPBBStepDelayMs, stBaudBack);
         } else {
             return Fail();
         }
         break;
-    case 77:
+    case stAllAlarmStates:
         for (int i = 0; i < t.iNumOfSen; ++i) ClearAlarmState(t.SEN[i]->READ.ALARM, false);
         MakeAlarmStatePBB(*SPkt, PBB::kAllSensors);
-        SendTo(kAlarmStateTimeoutMs, 78);
+        SendTo(kAlarmStateTimeoutMs, stAllAlarmStatesReply);
         break;
-    case 78:
+    case stAllAlarmStatesReply:
         if (pkt) {
             std::vector<TPBBAlarmState> recs;
             if (!GetAlarmStatesPBB(*RPkt, recs)) return Fail();
@@ -588,21 +566,20 @@ void TKVQueryPBB::Run(uint8_t AWhat)
         } else if (!nak) {
             return Fail();
         }
-        SetTimerTo(kPBBStepDelayMs, 80);
+        SetTimerTo(kPBBStepDelayMs, stBaudBack);
         break;
-    case 80:
+    case stBaudBack:
         if (t.CanDoKVP10BaudSwitch() && MaxBaud > 0) {
             MakeBaudPBB(*SPkt, 0);
-            SendTo(kBaudCmdTimeoutMs, 81);
+            SendTo(kBaudCmdTimeoutMs, stBaudBackAck);
         } else {
             TerminateOK(0);
         }
         break;
-    case 81:
+    case stBaudBackAck:
         // The link goes back to 9600 whatever the answer: the next action
         // wakes the probe at 9600 anyway.
-        if (!SetBaudrateByIndex(0)) return;
-        TerminateOK(0);
+        SwitchBaudrateByIndex(0, [this] { TerminateOK(0); });
         break;
     default: break;
     }
@@ -631,95 +608,94 @@ bool TKVReadPBB::RunRead(uint8_t AWhat)
 {
     TKVTarget &t = *LimnTarget;
     switch (Action) {
-    case 0:
+    case stStart:
         fFailed = false;
         LastError.clear();
-        if (!SetBaudrateByIndex(0)) return true;
-        ActiveActionName = Name;
-        WakeUpTo(kWakeUpDelayShortMs, 1);
+        SwitchBaudrateByIndex(0, [this] {
+            ActiveActionName = Name;
+            WakeUpTo(kWakeUpDelayShortMs, stIdentify);
+        });
         return true;
-    case 1:
+    case stIdentify:
         MakeCmdPBB(*SPkt, PBB::kCmdIdentify);
-        SendTo(kIdentifyTimeoutMs, 2);
+        SendTo(kIdentifyTimeoutMs, stIdentifyReply);
         return true;
-    case 2:
+    case stIdentifyReply:
         if (AWhat != kEvPacket) {
-            Fail(0);
+            Fail(stStart);
             return true;
         }
         Identified();
-        SetTimerTo(kPBBStepDelayMs, 3);
+        SetTimerTo(kPBBStepDelayMs, stBaudUp);
         return true;
-    case 3:
+    case stBaudUp:
         if (t.CanDoKVP10BaudSwitch() && MaxBaud > 0) {
             MakeBaudPBB(*SPkt, static_cast<uint8_t>(MaxBaud));
-            SendTo(kBaudCmdTimeoutMs, 4);
+            SendTo(kBaudCmdTimeoutMs, stBaudUpAck);
         } else {
-            SetTimerTo(kPBBStepDelayMs, 8);
+            SetTimerTo(kPBBStepDelayMs, stRegister);
         }
         return true;
-    case 4:
+    case stBaudUpAck:
         if (AWhat != kEvAck) {
-            Fail(0);
+            Fail(stStart);
             return true;
         }
-        if (!SetBaudrateByIndex(MaxBaud)) return true;
-        SetTimerTo(kAfterBaudSwitchMs, 8);
+        SwitchBaudrateByIndex(MaxBaud, [this] { SetTimerTo(kAfterBaudSwitchMs, stRegister); });
         return true;
-    case 8:
+    case stRegister:
         ActiveActionName = Name;
         if (RegisterAccess) {
             MakeRegisterAccessPBB(*SPkt, User);
-            SendTo(kRegisterTimeoutMs, 9);
+            SendTo(kRegisterTimeoutMs, stRegisterAck);
         } else {
-            SetTimerTo(kPBBStepDelayMs, 10);
+            SetTimerTo(kPBBStepDelayMs, stReadFirst);
         }
         return true;
-    case 9:
+    case stRegisterAck:
         if (AWhat != kEvAck) {
-            Fail(0);
+            Fail(stStart);
             return true;
         }
-        SetTimerTo(kPBBStepDelayMs, 10);
+        SetTimerTo(kPBBStepDelayMs, stReadFirst);
         return true;
-    case 10:
+    case stReadFirst:
         ActTime = StartTime;
         Count = 0;
         Credit = kPBBReadCredit;
         IsCredit = kPBBReadCredit;
         Tmo = kFirstDataTimeoutMs;
-        SetTimerTo(kReadStartDelayMs, 11);
+        SetTimerTo(kReadStartDelayMs, stReadData);
         return true;
-    case 11:
+    case stReadData:
         if (ActTime > StopTime) {
-            SetTimerTo(kPBBStepDelayMs, 20);
+            SetTimerTo(kPBBStepDelayMs, stBaudBack);
         } else {
             fAskedTime = ActTime;
             MakeReadDataPBB(*SPkt, ActTime, PktSize);
-            SendTo(Tmo, 12);
+            SendTo(Tmo, stReadDataReply);
             Tmo = LaterRequestTimeout();
         }
         return true;
-    case 12:
+    case stReadDataReply:
         if (AWhat == kEvPacket) {
             Store();
         } else if (AWhat == kEvNak) {
-            SetTimerTo(kPBBStepDelayMs, 20);
+            SetTimerTo(kPBBStepDelayMs, stBaudBack);
         } else {
-            Fail(11);
+            Fail(stReadData);
         }
         return true;
-    case 20:
+    case stBaudBack:
         if (t.CanDoKVP10BaudSwitch() && MaxBaud > 0) {
             MakeBaudPBB(*SPkt, 0);
-            SendTo(kBaudCmdTimeoutMs, 21);
+            SendTo(kBaudCmdTimeoutMs, stBaudBackAck);
         } else {
             ReadDone();
         }
         return true;
-    case 21:
-        if (!SetBaudrateByIndex(0)) return true;
-        ReadDone();
+    case stBaudBackAck:
+        SwitchBaudrateByIndex(0, [this] { ReadDone(); });
         return true;
     default: return false;
     }
@@ -745,14 +721,14 @@ void TKVReadPBB::Store()
             // without a record size no reply can be cut into records
             LastError = QStringLiteral("record size 0");
             fFailed = true;
-            SetTimerTo(kPBBStepDelayMs, 20);
+            SetTimerTo(kPBBStepDelayMs, stBaudBack);
             return;
         }
         fBuf.clear();
         uint32_t last = 0;
         int num = 0;
         if (!GetRecordsPBB(*RPkt, t.READ.iRecSize, t.UseDelta32(), kPBBWorkBufSize, fBuf, last, num)) {
-            Fail(11); // not whole records, or more than the work buffer holds
+            Fail(stReadData); // not whole records, or more than the work buffer holds
             return;
         }
         if (cmd == PBB::kRplRecordsWithInterval) {
@@ -762,7 +738,7 @@ void TKVReadPBB::Store()
         if (!FileDTA || !FileDTA->AddBufferByPointer(static_cast<int32_t>(fBuf.size()), fBuf.data())) {
             LastError = FileDTA ? FileDTA->LastError() : QStringLiteral("no data file");
             fFailed = true;
-            SetTimerTo(kPBBStepDelayMs, 20);
+            SetTimerTo(kPBBStepDelayMs, stBaudBack);
             return;
         }
         Count += num;
@@ -770,23 +746,23 @@ void TKVReadPBB::Store()
     } else if (isLog) {
         TKVFileLOGItem item;
         if (!GetLogItemPBB(*RPkt, t.UseDelta32(), item)) {
-            Fail(11);
+            Fail(stReadData);
             return;
         }
         if (!FileLOG || !FileLOG->AddItem(item)) {
             LastError = FileLOG ? FileLOG->LastError() : QStringLiteral("no log file");
             fFailed = true;
-            SetTimerTo(kPBBStepDelayMs, 20);
+            SetTimerTo(kPBBStepDelayMs, stBaudBack);
             return;
         }
         ActTime = item.Time() + 1;
     } else {
         // an answer that is no record or log item counts as a failed attempt
-        Fail(11);
+        Fail(stReadData);
         return;
     }
     Credit = kPBBReadCredit;
-    StartAgain(11);
+    StartAgain(stReadData);
 }
 
 // ============================================================================
@@ -803,7 +779,7 @@ void TKVValuePBB::EndCtrlRefresh()
 {
     DoCtrlChanged();
     DoCtrlUpdate = false;
-    SetTimerTo(kPBBStepDelayMs, 40);
+    SetTimerTo(kPBBStepDelayMs, stAlarmStates);
 }
 
 int TKVValuePBB::ExeHandler(uint8_t AWhat)
@@ -814,15 +790,15 @@ int TKVValuePBB::ExeHandler(uint8_t AWhat)
     const bool pkt = AWhat == kEvPacket;
     const bool nak = AWhat == kEvNak;
     switch (Action) {
-    case 0:
+    case stStart:
         ActiveActionName = Name;
-        WakeUpTo(kWakeUpDelayMs, 1);
+        WakeUpTo(kWakeUpDelayMs, stStatus);
         break;
-    case 1:
+    case stStatus:
         MakeCmdPBB(*SPkt, PBB::kCmdStatus);
-        SendTo(kPollTimeoutMs, 2);
+        SendTo(kPollTimeoutMs, stStatusReply);
         break;
-    case 2: {
+    case stStatusReply: {
         TPBBStatus st;
         if (!pkt || !GetStatusPBB(*RPkt, st)) {
             Fail();
@@ -833,33 +809,33 @@ int TKVValuePBB::ExeHandler(uint8_t AWhat)
             DoDevChanged();
             break;
         }
-        ApplyStatus(t, st);
+        ApplyStatusPBB(t, st);
         DoStatus();
         if (Action < 0) break;
-        SetTimerTo(kPBBStepDelayMs, t.STATUS.iRecStatus < kRecStatusProgrammed ? 60 : 10);
+        SetTimerTo(kPBBStepDelayMs, t.STATUS.iRecStatus < kRecStatusProgrammed ? stValues : stRecording);
         break;
     }
-    case 10: SetTimerTo(kPBBStepDelayMs, 40); break;
-    case 20:
+    case stRecording: SetTimerTo(kPBBStepDelayMs, stAlarmStates); break;
+    case stCtrlRefresh:
         OldRecStatus = t.STATUS.iRecStatus;
         Count = 0;
         MakeCmdPBB(*SPkt, PBB::kCmdRecConfig);
-        SendTo(kPollTimeoutMs, 21);
+        SendTo(kPollTimeoutMs, stCtrlRefreshReply);
         break;
-    case 21:
+    case stCtrlRefreshReply:
         if (!pkt || RPkt->iSizeUse < 6) {
             Fail();
             break;
         }
         t.READ.iNumOfCtrl = std::min<uint16_t>(RPkt->GetUInt8(4), kMaxCtrl);
         t.READ.iActiveCtrl = RPkt->GetUInt8(5);
-        SetTimerTo(kPBBStepDelayMs, 22);
+        SetTimerTo(kPBBStepDelayMs, stCtrlEntry);
         break;
-    case 22:
+    case stCtrlEntry:
         MakeCtrlReadPBB(*SPkt, static_cast<uint8_t>(Count));
-        SendTo(kPollTimeoutMs, 23);
+        SendTo(kPollTimeoutMs, stCtrlEntryReply);
         break;
-    case 23:
+    case stCtrlEntryReply:
         if (pkt) {
             TPBBCtrlEntry e;
             if (!GetCtrlEntryPBB(*RPkt, t.UseDelta32(), e)) {
@@ -869,7 +845,7 @@ int TKVValuePBB::ExeHandler(uint8_t AWhat)
             if (Count < kMaxCtrl) ApplyCtrlEntry(t.READ.CTRL[Count], e, false);
             ++Count;
             if (t.MAIN.iTypeID != kTypeKVP10 && Count < t.READ.iNumOfCtrl)
-                SetTimerTo(kPBBStepDelayMs, 22);
+                SetTimerTo(kPBBStepDelayMs, stCtrlEntry);
             else
                 EndCtrlRefresh();
         } else if (nak) {
@@ -878,21 +854,21 @@ int TKVValuePBB::ExeHandler(uint8_t AWhat)
             Fail();
         }
         break;
-    case 40:
+    case stAlarmStates:
         if (t.UseAlarmOption() && t.iNumOfSen > 0) {
             Count = 0;
             const bool multi = GetMultiSN && t.MAIN.iVersion > kMultiAlarmMinVersion &&
                                (t.MAIN.iTypeID == kTypeKVL10 || t.IsPlexa());
-            SetTimerTo(kPBBStepDelayMs, multi ? 43 : 41);
+            SetTimerTo(kPBBStepDelayMs, multi ? stAllAlarmStates : stAlarmState);
         } else {
-            SetTimerTo(kPBBStepDelayMs, 50);
+            SetTimerTo(kPBBStepDelayMs, stMemory);
         }
         break;
-    case 41:
+    case stAlarmState:
         MakeAlarmStatePBB(*SPkt, static_cast<uint8_t>(Count));
-        SendTo(kPollTimeoutMs, 42);
+        SendTo(kPollTimeoutMs, stAlarmStateReply);
         break;
-    case 42: {
+    case stAlarmStateReply: {
         TSensorAlarmSet &a = t.SEN[Count]->READ.ALARM;
         if (pkt) {
             std::vector<TPBBAlarmState> recs;
@@ -913,15 +889,15 @@ int TKVValuePBB::ExeHandler(uint8_t AWhat)
             break;
         }
         ++Count;
-        SetTimerTo(kPBBStepDelayMs, Count < t.iNumOfSen ? 41 : 50);
+        SetTimerTo(kPBBStepDelayMs, Count < t.iNumOfSen ? stAlarmState : stMemory);
         break;
     }
-    case 43:
+    case stAllAlarmStates:
         for (int i = 0; i < t.iNumOfSen; ++i) ClearAlarmState(t.SEN[i]->READ.ALARM, false);
         MakeAlarmStatePBB(*SPkt, PBB::kAllSensors);
-        SendTo(kPollTimeoutMs, 44);
+        SendTo(kPollTimeoutMs, stAllAlarmStatesReply);
         break;
-    case 44:
+    case stAllAlarmStatesReply:
         if (pkt) {
             std::vector<TPBBAlarmState> recs;
             if (!GetAlarmStatesPBB(*RPkt, recs)) {
@@ -937,13 +913,13 @@ int TKVValuePBB::ExeHandler(uint8_t AWhat)
             Fail();
             break;
         }
-        SetTimerTo(kPBBStepDelayMs, 50);
+        SetTimerTo(kPBBStepDelayMs, stMemory);
         break;
-    case 50:
+    case stMemory:
         MakeCmdPBB(*SPkt, PBB::kCmdMemory);
-        SendTo(kPollTimeoutMs, 51);
+        SendTo(kPollTimeoutMs, stMemoryReply);
         break;
-    case 51:
+    case stMemoryReply:
         if (pkt) {
             TPBBMemory m;
             if (!GetMemoryPBB(*RPkt, m)) {
@@ -957,17 +933,17 @@ int TKVValuePBB::ExeHandler(uint8_t AWhat)
             Fail();
             break;
         }
-        SetTimerTo(kPBBStepDelayMs, 60);
+        SetTimerTo(kPBBStepDelayMs, stValues);
         break;
-    case 60:
+    case stValues:
         if (t.iNumOfSen > 0) {
             MakeCmdPBB(*SPkt, PBB::kCmdValues);
-            SendTo(kPollTimeoutMs, 61);
+            SendTo(kPollTimeoutMs, stValuesReply);
         } else {
             TerminateOK(0);
         }
         break;
-    case 61: {
+    case stValuesReply: {
         std::vector<uint32_t> v;
         if (!pkt || !GetValuesPBB(*RPkt, t.iNumOfSen, v)) {
             Fail();
@@ -995,67 +971,67 @@ int TKVRecordPBB::ExeHandler(uint8_t AWhat)
     const bool ack = AWhat == kEvAck;
     const uint16_t user = static_cast<uint16_t>(User);
     switch (Action) {
-    case 0:
+    case stStart:
         ActiveActionName = Name;
-        WakeUpTo(kWakeUpDelayShortMs, 1);
+        WakeUpTo(kWakeUpDelayShortMs, stWakeUpAgain);
         break;
-    case 1: WakeUpTo(kWakeUpDelayShortMs, 2); break;
-    case 2: WakeUpTo(kWakeUpDelayMs, 3); break;
-    case 3:
+    case stWakeUpAgain: WakeUpTo(kWakeUpDelayShortMs, stWakeUpLast); break;
+    case stWakeUpLast: WakeUpTo(kWakeUpDelayMs, stPrepare); break;
+    case stPrepare:
         MakeCmdPBB(*SPkt, PBB::kCmdPrepareRec);
-        SendTo(kRecAnnounceTimeoutMs, 4);
+        SendTo(kRecAnnounceTimeoutMs, stPrepareReply);
         break;
-    case 4:
+    case stPrepareReply:
         // the answer to command 7 is not evaluated
         if (DoReset) {
             MakeCmdPBB(*SPkt, PBB::kCmdErase);
-            SendTo(kEraseTimeoutMs, 5);
+            SendTo(kEraseTimeoutMs, stEraseAck);
         } else {
-            SetTimerTo(kPBBStepDelayMs, 10);
+            SetTimerTo(kPBBStepDelayMs, stProgram);
         }
         break;
-    case 5:
+    case stEraseAck:
         if (!ack) return Fail(), Action;
-        SetTimerTo(kAfterEraseDelayMs, 10);
+        SetTimerTo(kAfterEraseDelayMs, stProgram);
         break;
-    case 10: {
+    case stProgram: {
         const uint32_t start = PcDevTime(t.WRITE.iOptions & kRecOptUTC) + static_cast<uint32_t>(StartDelayForTest);
         MakeRecProgramPBB(*SPkt, user, start, t.WRITE.sName, static_cast<uint16_t>(t.WRITE.MASK[0] & 0xFFFF),
                           static_cast<uint16_t>(t.WRITE.iOptions));
-        SendTo(kProgramTimeoutMs, 11);
+        SendTo(kProgramTimeoutMs, stProgramAck);
         break;
     }
-    case 11:
+    case stProgramAck:
         if (!ack) return Fail(), Action;
-        SetTimerTo(kPBBStepDelayMs, 12);
+        SetTimerTo(kPBBStepDelayMs, stCtrlEntry);
         break;
-    case 12:
+    case stCtrlEntry:
         if (!BuildCtrlEntry(*SPkt, t, t.WRITE.CTRL[0], user)) {
             TerminateError(0);
             break;
         }
-        SendTo(kProgramTimeoutMs, 13);
+        SendTo(kProgramTimeoutMs, stCtrlEntryAck);
         break;
-    case 13:
+    case stCtrlEntryAck:
         if (!ack) return Fail(), Action;
-        SetTimerTo(kPBBStepDelayMs, 14);
+        SetTimerTo(kPBBStepDelayMs, stRecInfo);
         break;
-    case 14: {
+    case stRecInfo: {
         const TInfo &i = t.WRITE.INFO;
         MakeRecInfoWritePBB(*SPkt, t.WRITE.iUser, i.iGOKUnit, i.sMPName, i.sTSName, static_cast<uint16_t>(i.iAngle),
                             static_cast<uint32_t>(i.iMediaDensity), i.iROK, i.iGOK, i.iROKUnit);
-        SendTo(kProgramTimeoutMs, 15);
+        SendTo(kProgramTimeoutMs, stRecInfoAck);
         break;
     }
-    case 15:
+    case stRecInfoAck:
         if (!ack) return Fail(), Action;
-        SetTimerTo(kPBBStepDelayMs, 20);
+        SetTimerTo(kPBBStepDelayMs, stRecStart);
         break;
-    case 20:
+    case stRecStart:
         MakeRecStartPBB(*SPkt, user, 0);
-        SendTo(kRecStartTimeoutMs, 21);
+        SendTo(kRecStartTimeoutMs, stRecStartAck);
         break;
-    case 21:
+    case stRecStartAck:
         if (!ack) return Fail(), Action;
         TerminateOK(0);
         break;
@@ -1075,31 +1051,31 @@ int TKVControlPBB::ExeHandler(uint8_t AWhat)
     TKVTarget &t = *Target;
     const TCtrl &e = t.WRITE.CTRL[0];
     switch (Action) {
-    case 0:
+    case stStart:
         ActiveActionName = Name;
-        WakeUpTo(kWakeUpDelayControlMs, (e.Priority != 0 && e.Start != 0) ? 3 : 1);
+        WakeUpTo(kWakeUpDelayControlMs, (e.Priority != 0 && e.Start != 0) ? stEntry : stPrepare);
         break;
-    case 1:
+    case stPrepare:
         if (AWhat != kEvTimer) {
-            Reset(0, -1); // a reply during the wake-up
+            Reset(stStart, -1); // a reply during the wake-up
             break;
         }
         MakeCmdPBB(*SPkt, PBB::kCmdCtrlPrepare);
-        SendTo(kCtrlPrepareTimeoutMs, 2);
+        SendTo(kCtrlPrepareTimeoutMs, stPrepareAck);
         break;
-    case 2:
+    case stPrepareAck:
         if (AWhat != kEvAck) return Fail(), Action;
-        SetTimerTo(kCtrlAfterPrepareMs, 3);
+        SetTimerTo(kCtrlAfterPrepareMs, stEntry);
         break;
-    case 3:
+    case stEntry:
         if (!BuildCtrlEntry(*SPkt, t, e, static_cast<uint16_t>(User))) {
             // no request exists for this kind of entry
             TerminateError(0);
             break;
         }
-        SendTo(kCtrlWriteTimeoutMs, 4);
+        SendTo(kCtrlWriteTimeoutMs, stEntryAck);
         break;
-    case 4:
+    case stEntryAck:
         if (AWhat != kEvAck) return Fail(), Action;
         TerminateOK(0);
         break;
@@ -1120,22 +1096,22 @@ int TKVReadSenOptPBB::ExeHandler(uint8_t AWhat)
     const bool pkt = AWhat == kEvPacket;
     const bool nak = AWhat == kEvNak;
     switch (Action) {
-    case 0:
+    case stStart:
         ActiveActionName = Name;
         Count = 0;
-        WakeUpTo(kWakeUpDelayMs, t.iNumOfSen > 0 ? 1 : 20);
+        WakeUpTo(kWakeUpDelayMs, t.iNumOfSen > 0 ? stAlias : stDone);
         break;
-    case 1: {
+    case stAlias: {
         TSensor &s = *t.SEN[Count];
         s.READ.ALIAS.Clear();
         if (s.IsAI())
             MakeAliasAIReadPBB(*SPkt, static_cast<uint8_t>(Count));
         else
             MakeAliasReadPBB(*SPkt, static_cast<uint8_t>(Count));
-        SendTo(kSenOptTimeoutMs, 2);
+        SendTo(kSenOptTimeoutMs, stAliasReply);
         break;
     }
-    case 2:
+    case stAliasReply:
         if (pkt) {
             TPBBAlias a;
             const bool analog = t.SEN[Count]->IsAI();
@@ -1145,18 +1121,18 @@ int TKVReadSenOptPBB::ExeHandler(uint8_t AWhat)
             return Fail(), Action;
         }
         ++Count;
-        SetTimerTo(kPBBStepDelayMs, Count < t.iNumOfSen ? 1 : 10);
+        SetTimerTo(kPBBStepDelayMs, Count < t.iNumOfSen ? stAlias : stCalcFirst);
         break;
-    case 10:
+    case stCalcFirst:
         Count = 0;
-        SetTimerTo(kPBBStepDelayMs, 11);
+        SetTimerTo(kPBBStepDelayMs, stCalc);
         break;
-    case 11:
+    case stCalc:
         t.SEN[Count]->ClearCALC(t.SEN[Count]->READ.CALC);
         MakeCalcReadPBB(*SPkt, static_cast<uint8_t>(Count));
-        SendTo(kSenOptTimeoutMs, 12);
+        SendTo(kSenOptTimeoutMs, stCalcReply);
         break;
-    case 12:
+    case stCalcReply:
         if (pkt) {
             TPBBCalc c;
             if (!GetCalcPBB(*RPkt, c)) return Fail(), Action;
@@ -1165,9 +1141,9 @@ int TKVReadSenOptPBB::ExeHandler(uint8_t AWhat)
             return Fail(), Action;
         }
         ++Count;
-        SetTimerTo(kPBBStepDelayMs, Count < t.iNumOfSen ? 11 : 20);
+        SetTimerTo(kPBBStepDelayMs, Count < t.iNumOfSen ? stCalc : stDone);
         break;
-    case 20:
+    case stDone:
         t.AssignROKandGOK(t.READ.INFO.dROKInBaseUnit, t.READ.INFO.dGOKInBaseUnit);
         t.AssignAngle(t.READ.INFO.dAngle);
         TerminateOK(0);
@@ -1184,16 +1160,16 @@ int TKVWriteSenOptPBB::ExeHandler(uint8_t AWhat)
     TKVTarget &t = *Target;
     const uint16_t user = static_cast<uint16_t>(User);
     switch (Action) {
-    case 0:
+    case stStart:
         ActiveActionName = Name;
-        WakeUpTo(kWakeUpDelayMs, t.iNumOfSen > 0 ? 1 : 20);
+        WakeUpTo(kWakeUpDelayMs, t.iNumOfSen > 0 ? stCalc : stDone);
         Count = 0;
         IsFirst = true;
         break;
-    case 1: {
+    case stCalc: {
         TSensor &s = *t.SEN[Count];
         if (!s.WRITE.CALC.bIsChanged) {
-            SetTimerTo(kPBBStepDelayMs, 3);
+            SetTimerTo(kPBBStepDelayMs, stCalcNext);
             break;
         }
         const TSensorCalcSet &c = s.WRITE.CALC;
@@ -1205,31 +1181,31 @@ int TKVWriteSenOptPBB::ExeHandler(uint8_t AWhat)
             MakeCalcWritePBB(*SPkt, IsFirst, user, c.iParam[1], c.iParam[0], c.iUnitID[1], c.iUnitID[0],
                              static_cast<uint8_t>(Count));
         }
-        SendTo(kSenOptTimeoutMs, 2);
+        SendTo(kSenOptTimeoutMs, stCalcAck);
         break;
     }
-    case 2:
+    case stCalcAck:
         if (AWhat == kEvAck) {
             t.SEN[Count]->WRITE.CALC.bIsChanged = false;
             IsFirst = false;
         } else if (AWhat != kEvNak) {
             return Fail(), Action;
         }
-        SetTimerTo(kPBBStepDelayMs, 3);
+        SetTimerTo(kPBBStepDelayMs, stCalcNext);
         break;
-    case 3:
+    case stCalcNext:
         ++Count;
-        SetTimerTo(kPBBStepDelayMs, Count >= t.iNumOfSen ? 10 : 1);
+        SetTimerTo(kPBBStepDelayMs, Count >= t.iNumOfSen ? stAliasFirst : stCalc);
         break;
-    case 10:
+    case stAliasFirst:
         Count = 0;
         IsFirst = true;
-        SetTimerTo(kPBBStepDelayMs, 11);
+        SetTimerTo(kPBBStepDelayMs, stAlias);
         break;
-    case 11: {
+    case stAlias: {
         TSensor &s = *t.SEN[Count];
         if (!s.WRITE.ALIAS.bIsChanged) {
-            SetTimerTo(kPBBStepDelayMs, 13);
+            SetTimerTo(kPBBStepDelayMs, stAliasNext);
             break;
         }
         const TOutputSet &o = s.WRITE.OUTPUT;
@@ -1240,23 +1216,23 @@ int TKVWriteSenOptPBB::ExeHandler(uint8_t AWhat)
         else
             MakeAliasWritePBB(*SPkt, IsFirst, o.bIsAbstich, a.sAlias, o.iPrec, o.iLen, o.iUnitID,
                               static_cast<uint8_t>(Count), user);
-        SendTo(kSenOptTimeoutMs, 12);
+        SendTo(kSenOptTimeoutMs, stAliasAck);
         break;
     }
-    case 12:
+    case stAliasAck:
         if (AWhat == kEvAck) {
             t.SEN[Count]->WRITE.ALIAS.bIsChanged = false;
             IsFirst = false;
         } else if (AWhat != kEvNak) {
             return Fail(), Action;
         }
-        SetTimerTo(kPBBStepDelayMs, 13);
+        SetTimerTo(kPBBStepDelayMs, stAliasNext);
         break;
-    case 13:
+    case stAliasNext:
         ++Count;
-        SetTimerTo(kPBBStepDelayMs, Count >= t.iNumOfSen ? 20 : 11);
+        SetTimerTo(kPBBStepDelayMs, Count >= t.iNumOfSen ? stDone : stAlias);
         break;
-    case 20: TerminateOK(0); break;
+    case stDone: TerminateOK(0); break;
     default: break;
     }
     return Action;
@@ -1272,44 +1248,44 @@ int TKVWriteAlarmPBB::ExeHandler(uint8_t AWhat)
     if (!Enabled || !LimnTarget || !SPkt || !RPkt) return Action;
     TKVTarget &t = *LimnTarget;
     switch (Action) {
-    case 0:
+    case stStart:
         ActiveActionName = Name;
-        WakeUpTo(kWakeUpDelayMs, 1);
+        WakeUpTo(kWakeUpDelayMs, stWrite);
         break;
-    case 1: {
+    case stWrite: {
         if (!SenOK(&t, SenIndex)) {
-            SetTimerTo(kPBBStepDelayMs, 5);
+            SetTimerTo(kPBBStepDelayMs, stDone);
             break;
         }
         const TSensorAlarmSet &a = t.SEN[SenIndex]->WRITE.ALARM;
         if (a.bIsLowDefined || a.bIsHighDefined) {
             BuildAlarmWrite(*SPkt, static_cast<uint16_t>(User), static_cast<uint8_t>(SenIndex), a);
-            SendTo(kAlarmWriteTimeoutMs, 2);
+            SendTo(kAlarmWriteTimeoutMs, stWriteAck);
         } else {
-            SetTimerTo(kPBBStepDelayMs, 5);
+            SetTimerTo(kPBBStepDelayMs, stDone);
         }
         break;
     }
-    case 2:
+    case stWriteAck:
         if (AWhat == kEvAck)
-            SetTimerTo(kPBBStepDelayMs, EnableNow ? 3 : 5);
+            SetTimerTo(kPBBStepDelayMs, EnableNow ? stOnOff : stDone);
         else if (AWhat == kEvNak)
-            SetTimerTo(kPBBStepDelayMs, 5);
+            SetTimerTo(kPBBStepDelayMs, stDone);
         else
             Fail();
         break;
-    case 3: {
+    case stOnOff: {
         const TSensorAlarmSet &a = t.SEN[SenIndex]->WRITE.ALARM;
         MakeAlarmOnOffPBB(*SPkt, static_cast<uint16_t>(User), static_cast<uint8_t>(SenIndex), a.bIsHighEnabled,
                           a.bIsLowEnabled);
-        SendTo(kAlarmWriteTimeoutMs, 4);
+        SendTo(kAlarmWriteTimeoutMs, stOnOffAck);
         break;
     }
-    case 4:
+    case stOnOffAck:
         if (AWhat != kEvAck) return Fail(), Action;
-        SetTimerTo(kPBBStepDelayMs, 5);
+        SetTimerTo(kPBBStepDelayMs, stDone);
         break;
-    case 5: TerminateOK(0); break;
+    case stDone: TerminateOK(0); break;
     default: break;
     }
     return Action;
@@ -1322,47 +1298,47 @@ int TKVReadAlarmPBB::ExeHandler(uint8_t AWhat)
     TKVTarget &t = *LimnTarget;
     const bool pkt = AWhat == kEvPacket;
     switch (Action) {
-    case 0:
+    case stStart:
         ActiveActionName = Name;
         Count = 0;
         if (!t.UseAlarmOption()) {
             TerminateError(0);
             break;
         }
-        WakeUpTo(kWakeUpDelayMs, 1);
+        WakeUpTo(kWakeUpDelayMs, stPreset);
         break;
-    case 1:
+    case stPreset:
         MakeCmdPBB(*SPkt, PBB::kCmdAlarmPresetRead);
-        SendTo(kPollTimeoutMs, 2);
+        SendTo(kPollTimeoutMs, stPresetReply);
         break;
-    case 2:
+    case stPresetReply:
         if (pkt) {
             TPBBAlarmPreset p;
             if (!GetAlarmPresetPBB(*RPkt, p)) return Fail(), Action;
             t.READ.ALARM.Mode = p.Mode;
             t.READ.ALARM.PulseWidth = static_cast<int32_t>(RPkt->GetUInt32(4));
-            SetTimerTo(kPBBStepDelayMs, 3);
+            SetTimerTo(kPBBStepDelayMs, stSensorsFirst);
         } else if (AWhat == kEvNak) {
-            SetTimerTo(kPBBStepDelayMs, 7);
+            SetTimerTo(kPBBStepDelayMs, stDone);
         } else {
             Fail();
         }
         break;
-    case 3:
+    case stSensorsFirst:
         Count = 0;
         if (t.iNumOfSen == 0)
-            SetTimerTo(kPBBStepDelayMs, 7);
+            SetTimerTo(kPBBStepDelayMs, stDone);
         else
-            SetTimerTo(kPBBStepDelayMs, GetMultiSN && MultiAlarmDevice(t) ? 10 : 4);
+            SetTimerTo(kPBBStepDelayMs, GetMultiSN && MultiAlarmDevice(t) ? stAllSettings : stSettings);
         break;
-    case 4: {
+    case stSettings: {
         TSensor &s = *t.SEN[Count];
         s.ClearALARM(s.READ.ALARM);
         MakeAlarmReadPBB(*SPkt, static_cast<uint8_t>(Count));
-        SendTo(kPollTimeoutMs, 5);
+        SendTo(kPollTimeoutMs, stSettingsReply);
         break;
     }
-    case 5:
+    case stSettingsReply:
         if (pkt) {
             std::vector<TPBBAlarmSettings> recs;
             if (!GetAlarmSettingsPBB(*RPkt, recs)) return Fail(), Action;
@@ -1370,18 +1346,18 @@ int TKVReadAlarmPBB::ExeHandler(uint8_t AWhat)
         } else if (AWhat != kEvAck && AWhat != kEvNak) {
             return Fail(), Action;
         }
-        SetTimerTo(kPBBStepDelayMs, 6);
+        SetTimerTo(kPBBStepDelayMs, stNext);
         break;
-    case 6:
+    case stNext:
         ++Count;
-        SetTimerTo(kPBBStepDelayMs, Count < t.iNumOfSen ? 4 : 7);
+        SetTimerTo(kPBBStepDelayMs, Count < t.iNumOfSen ? stSettings : stDone);
         break;
-    case 7: TerminateOK(0); break;
-    case 10:
+    case stDone: TerminateOK(0); break;
+    case stAllSettings:
         MakeAlarmReadPBB(*SPkt, PBB::kAllSensors);
-        SendTo(kQueryAlarmAllTimeoutMs, 11);
+        SendTo(kQueryAlarmAllTimeoutMs, stAllSettingsReply);
         break;
-    case 11:
+    case stAllSettingsReply:
         if (pkt) {
             std::vector<TPBBAlarmSettings> recs;
             if (!GetAlarmSettingsPBB(*RPkt, recs)) return Fail(), Action;
@@ -1394,9 +1370,9 @@ int TKVReadAlarmPBB::ExeHandler(uint8_t AWhat)
         } else if (AWhat != kEvAck && AWhat != kEvNak) {
             return Fail(), Action;
         }
-        SetTimerTo(kPBBStepDelayMs, 12);
+        SetTimerTo(kPBBStepDelayMs, stAllDone);
         break;
-    case 12: TerminateOK(0); break;
+    case stAllDone: TerminateOK(0); break;
     default: break;
     }
     return Action;
@@ -1416,7 +1392,7 @@ void TKVRtcPBB::ReadDone()
         TerminateError(0);
         return;
     }
-    SetTimerTo(kRtcAfterReadDelayMs, 30);
+    SetTimerTo(kRtcAfterReadDelayMs, stStatus);
 }
 
 void TKVRtcPBB::AlarmSteps(uint8_t AWhat, int ABase, int AIndex, int ANext)
@@ -1430,33 +1406,33 @@ void TKVRtcPBB::AlarmSteps(uint8_t AWhat, int ABase, int AIndex, int ANext)
     }
     const TSensorAlarmSet &a = t.SEN[AIndex]->WRITE.ALARM;
     switch (step) {
-    case 0:
+    case stAlarmWrite:
         if (a.bIsLowDefined || a.bIsHighDefined) {
             if (AIndex == 0)
                 Msg(QStringLiteral("Alarm Sensor 1 einstellen "), QStringLiteral("Setting alarm for sensor 1 "));
             else
                 Msg(QStringLiteral("Alarm Sensor 2 einstellen "), QStringLiteral("Setting alarm for sensor 2 "));
             BuildAlarmWrite(*SPkt, user, static_cast<uint8_t>(AIndex), a);
-            SendTo(kAlarmWriteTimeoutMs, ABase + 1);
+            SendTo(kAlarmWriteTimeoutMs, ABase + stAlarmWriteAck);
         } else {
             SetTimerTo(kPBBStepDelayMs, ANext);
         }
         break;
-    case 1:
+    case stAlarmWriteAck:
         if (AWhat == kEvAck)
-            SetTimerTo(kPBBStepDelayMs, (a.bIsLowEnabled || a.bIsHighEnabled) ? ABase + 2 : ANext);
+            SetTimerTo(kPBBStepDelayMs, (a.bIsLowEnabled || a.bIsHighEnabled) ? ABase + stAlarmOnOff : ANext);
         else if (AWhat == kEvNak)
             SetTimerTo(kPBBStepDelayMs, ANext);
         else
             Fail(ABase); // the probe is already reprogrammed: retry this write
         break;
-    case 2:
+    case stAlarmOnOff:
         MakeAlarmOnOffPBB(*SPkt, user, static_cast<uint8_t>(AIndex), a.bIsHighEnabled, a.bIsLowEnabled);
-        SendTo(kAlarmWriteTimeoutMs, ABase + 3);
+        SendTo(kAlarmWriteTimeoutMs, ABase + stAlarmOnOffAck);
         break;
-    case 3:
+    case stAlarmOnOffAck:
         if (AWhat != kEvAck) {
-            Fail(ABase + 2);
+            Fail(ABase + stAlarmOnOff);
             break;
         }
         DoActionMessage(QStringLiteral("OK\r\n"));
@@ -1471,32 +1447,24 @@ int TKVRtcPBB::ExeHandler(uint8_t AWhat)
     TKVAction::ExeHandler(AWhat);
     if (!Enabled || !LimnTarget || !SPkt || !RPkt) return Action;
     TKVTarget &t = *LimnTarget;
-    if (Action < 30) {
+    if (Action < stStatus) {
         RunRead(AWhat);
         return Action;
     }
     const bool ack = AWhat == kEvAck;
     const QString ok = QStringLiteral("OK\r\n");
     switch (Action) {
-    case 30:
+    case stStatus:
         DoActionMessage(ok);
         Msg(QStringLiteral("Status und Systemzeit lesen "), QStringLiteral("Reading status and system time "));
         MakeCmdPBB(*SPkt, PBB::kCmdStatus);
-        SendTo(kRtcStatusTimeoutMs, 31);
+        SendTo(kRtcStatusTimeoutMs, stStatusReply);
         break;
-    case 31: {
+    case stStatusReply: {
         TPBBStatus st;
-        if (AWhat != kEvPacket || !GetStatusPBB(*RPkt, st)) return Fail(0), Action;
+        if (AWhat != kEvPacket || !GetStatusPBB(*RPkt, st)) return Fail(stStart), Action;
         DoActionMessage(ok);
-        t.STATUS.iRecStatus = st.RecStatus;
-        t.STATUS.iErrStatus = st.ErrStatus;
-        t.STATUS.iFlags = st.Flags;
-        t.STATUS.iSenStatus = st.SenStatus;
-        t.STATUS.iBatteryVolt = st.BatteryVolt;
-        t.STATUS.iBattery = st.Battery;
-        t.Time.iActual = st.DevTime;
-        t.READ.iRecCount = st.RecCount;
-        t.READ.iAccCount = st.AccCount;
+        ApplyStatusPBB(t, st);
         const bool utc = t.READ.iOptions & kRecOptUTC;
         fTimeDiff = static_cast<int32_t>(static_cast<int64_t>(PcDevTime(utc)) - t.Time.iActual);
         const QString secs = QString::number(std::abs(static_cast<int64_t>(fTimeDiff)));
@@ -1504,12 +1472,12 @@ int TKVRtcPBB::ExeHandler(uint8_t AWhat)
             DoActionMessage(LangText(QStringLiteral("Die RTC der Sonde ist um "), QStringLiteral("The RTC of the probe is ")) +
                             secs + LangText(QStringLiteral("s zu schnell"), QStringLiteral("s too fast")) +
                             QStringLiteral("\r\n"));
-            SetTimerTo(kPBBStepDelayMs, 32);
+            SetTimerTo(kPBBStepDelayMs, stSave);
         } else if (PcDevTime(utc) > t.Time.iActual) {
             DoActionMessage(LangText(QStringLiteral("Die RTC der Sonde ist um "), QStringLiteral("The RTC of the probe is ")) +
                             secs + LangText(QStringLiteral("s zu langsam"), QStringLiteral("s too slow")) +
                             QStringLiteral("\r\n"));
-            SetTimerTo(kPBBStepDelayMs, 32);
+            SetTimerTo(kPBBStepDelayMs, stSave);
         } else {
             DoActionMessage(LangText(QStringLiteral("Beide Uhren laufen synchron."),
                                      QStringLiteral("Both clocks are running in sync.")) +
@@ -1521,7 +1489,7 @@ int TKVRtcPBB::ExeHandler(uint8_t AWhat)
         }
         break;
     }
-    case 32: {
+    case stSave: {
         Msg(QStringLiteral("Daten sichern "), QStringLiteral("Saving data "));
         // The counter goes back by one here, once: programming the recording
         // again counts it up to where it was.
@@ -1535,50 +1503,50 @@ int TKVRtcPBB::ExeHandler(uint8_t AWhat)
             s.WRITE.OUTPUT = s.READ.OUTPUT;
             s.WRITE.PARAM = s.READ.PARAM;
         }
-        SetTimerTo(kPBBStepDelayMs, 40);
+        SetTimerTo(kPBBStepDelayMs, stErase);
         break;
     }
-    case 40:
+    case stErase:
         DoActionMessage(ok);
         Msg(QStringLiteral("Aufzeichnung und Daten löschen "), QStringLiteral("Deleting recording and data "));
-        WakeUpTo(kWakeUpDelayShortMs, 41);
+        WakeUpTo(kWakeUpDelayShortMs, stEraseSend);
         break;
-    case 41:
+    case stEraseSend:
         MakeCmdPBB(*SPkt, PBB::kCmdErase);
-        SendTo(kRtcEraseTimeoutMs, 42);
+        SendTo(kRtcEraseTimeoutMs, stEraseReply);
         break;
-    case 42:
+    case stEraseReply:
         if (AWhat == kEvTimer) {
-            SetTimerTo(kRtcStageDelayMs, 40); // the erase is repeated until the probe answers
+            SetTimerTo(kRtcStageDelayMs, stErase); // the erase is repeated until the probe answers
         } else {
             DoActionMessage(ok);
-            SetTimerTo(kRtcStageDelayMs, 50);
+            SetTimerTo(kRtcStageDelayMs, stRecCounter);
         }
         break;
-    case 50:
+    case stRecCounter:
         Msg(QStringLiteral("Aufzeichnungszaehler setzen "), QStringLiteral("Setting recording counter "));
         MakeRecCounterPBB(*SPkt, fRecCount);
-        SendTo(kRtcCounterTimeoutMs, 51);
+        SendTo(kRtcCounterTimeoutMs, stRecCounterAck);
         break;
-    case 51:
-        if (!ack) return Fail(50), Action;
+    case stRecCounterAck:
+        if (!ack) return Fail(stRecCounter), Action;
         DoActionMessage(ok);
-        SetTimerTo(kPBBStepDelayMs, 60);
+        SetTimerTo(kPBBStepDelayMs, stProgram);
         break;
-    case 60: {
+    case stProgram: {
         DoActionMessage(ok);
         Msg(QStringLiteral("Sonde neu programmieren "), QStringLiteral("Reprogramming probe "));
         const uint32_t now = PcDevTime(t.WRITE.iOptions & kRecOptUTC);
         MakeRecProgramPBB(*SPkt, User, now, t.WRITE.sName, static_cast<uint16_t>(t.WRITE.MASK[0] & 0xFFFF),
                           static_cast<uint16_t>(t.WRITE.iOptions));
-        SendTo(kProgramTimeoutMs, 61);
+        SendTo(kProgramTimeoutMs, stProgramAck);
         break;
     }
-    case 61:
-        if (!ack) return Fail(60), Action;
-        SetTimerTo(kPBBStepDelayMs, 62);
+    case stProgramAck:
+        if (!ack) return Fail(stProgram), Action;
+        SetTimerTo(kPBBStepDelayMs, stCtrlEntry);
         break;
-    case 62: {
+    case stCtrlEntry: {
         TCtrl &e = t.WRITE.CTRL[0];
         const bool utc = t.WRITE.iOptions & kRecOptUTC;
         fTimeDiff = static_cast<int32_t>(static_cast<int64_t>(PcDevTime(utc)) - t.Time.iActual);
@@ -1592,75 +1560,75 @@ int TKVRtcPBB::ExeHandler(uint8_t AWhat)
         // The entry goes out in the form of its kind; a recording without an
         // interval or table entry gets none.
         if (t.WRITE.iNumOfCtrl == 0 || !BuildCtrlEntry(*SPkt, t, e, User)) {
-            SetTimerTo(kPBBStepDelayMs, 64);
+            SetTimerTo(kPBBStepDelayMs, stRecInfo);
             break;
         }
-        SendTo(kRtcCtrlTimeoutMs, 63);
+        SendTo(kRtcCtrlTimeoutMs, stCtrlEntryAck);
         break;
     }
-    case 63:
-        if (!ack) return Fail(62), Action;
-        SetTimerTo(kPBBStepDelayMs, 64);
+    case stCtrlEntryAck:
+        if (!ack) return Fail(stCtrlEntry), Action;
+        SetTimerTo(kPBBStepDelayMs, stRecInfo);
         break;
-    case 64: {
+    case stRecInfo: {
         const TInfo &i = t.WRITE.INFO;
         MakeRecInfoWritePBB(*SPkt, t.WRITE.iUser, i.iGOKUnit, i.sMPName, i.sTSName, static_cast<uint16_t>(i.iAngle),
                             static_cast<uint32_t>(i.iMediaDensity), i.iROK, i.iGOK, i.iROKUnit);
-        SendTo(kProgramTimeoutMs, 65);
+        SendTo(kProgramTimeoutMs, stRecInfoAck);
         break;
     }
-    case 65:
-        if (!ack) return Fail(64), Action;
-        SetTimerTo(kPBBStepDelayMs, 70);
+    case stRecInfoAck:
+        if (!ack) return Fail(stRecInfo), Action;
+        SetTimerTo(kPBBStepDelayMs, stRecStart);
         break;
-    case 70:
+    case stRecStart:
         DoActionMessage(ok);
         Msg(QStringLiteral("Aufzeichnung starten "), QStringLiteral("Starting recording "));
         MakeRecStartPBB(*SPkt, User, 0);
-        SendTo(kRecStartTimeoutMs, 71);
+        SendTo(kRecStartTimeoutMs, stRecStartAck);
         break;
-    case 71:
-        if (!ack) return Fail(70), Action;
-        SetTimerTo(kPBBStepDelayMs, 80);
+    case stRecStartAck:
+        if (!ack) return Fail(stRecStart), Action;
+        SetTimerTo(kPBBStepDelayMs, stSensorSettings);
         break;
-    case 80:
+    case stSensorSettings:
         DoActionMessage(ok);
         Msg(QStringLiteral("Sensoreinstellungen speichern "), QStringLiteral("Saving sensor settings "));
-        SetTimerTo(kPBBStepDelayMs, 81);
+        SetTimerTo(kPBBStepDelayMs, stAliasFirst);
         break;
-    case 81:
+    case stAliasFirst:
         Count = 0;
         fIsFirst = true;
-        SetTimerTo(kPBBStepDelayMs, t.iNumOfSen > 0 ? 82 : 90);
+        SetTimerTo(kPBBStepDelayMs, t.iNumOfSen > 0 ? stAlias : stDatum);
         break;
-    case 82: {
+    case stAlias: {
         const TSensor &s = *t.SEN[Count];
         const TOutputSet &o = s.WRITE.OUTPUT;
         MakeAliasWritePBB(*SPkt, fIsFirst, o.bIsAbstich, s.WRITE.ALIAS.sAlias, o.iPrec, o.iLen, o.iUnitID,
                           static_cast<uint8_t>(Count), User);
-        SendTo(kSenOptTimeoutMs, 83);
+        SendTo(kSenOptTimeoutMs, stAliasAck);
         break;
     }
-    case 83:
+    case stAliasAck:
         if (ack) {
             t.SEN[Count]->WRITE.ALIAS.bIsChanged = false;
             fIsFirst = false;
         } else if (AWhat != kEvNak) {
-            return Fail(82), Action; // retry this write: the probe is already erased
+            return Fail(stAlias), Action; // retry this write: the probe is already erased
         }
-        SetTimerTo(kPBBStepDelayMs, 84);
+        SetTimerTo(kPBBStepDelayMs, stAliasNext);
         break;
-    case 84:
+    case stAliasNext:
         ++Count;
-        SetTimerTo(kPBBStepDelayMs, Count < t.iNumOfSen ? 82 : 90);
+        SetTimerTo(kPBBStepDelayMs, Count < t.iNumOfSen ? stAlias : stDatum);
         break;
-    case 90: {
+    case stDatum: {
         DoActionMessage(ok);
         Msg(QStringLiteral("Abstich einstellen "), QStringLiteral("Setting datum "));
         const int p = t.GetPrsSensor();
         if (p < 0) {
             // no pressure sensor, no datum to restore
-            SetTimerTo(kPBBStepDelayMs, 92);
+            SetTimerTo(kPBBStepDelayMs, stDatumDone);
             break;
         }
         TSensor &s = *t.SEN[p];
@@ -1669,27 +1637,27 @@ int TKVRtcPBB::ExeHandler(uint8_t AWhat)
         const int32_t one =
             Trunc32(ValFromBaseUnit(kUnitMm, s.READ.PARAM.dParamONEbase + s.READ.PARAM.dParamTWObase - base));
         MakeCalcWritePBB(*SPkt, true, User, two, one, kUnitPa, kUnitMm, static_cast<uint8_t>(p));
-        SendTo(kSenOptTimeoutMs, 91);
+        SendTo(kSenOptTimeoutMs, stDatumReply);
         break;
     }
-    case 91:
-        if (AWhat == kEvTimer) return Fail(90), Action;
-        SetTimerTo(kPBBStepDelayMs, 92);
+    case stDatumReply:
+        if (AWhat == kEvTimer) return Fail(stDatum), Action;
+        SetTimerTo(kPBBStepDelayMs, stDatumDone);
         break;
-    case 92:
+    case stDatumDone:
         DoActionMessage(ok);
-        SetTimerTo(kPBBStepDelayMs, 100);
+        SetTimerTo(kPBBStepDelayMs, stAlarm1Write);
         break;
-    case 100:
-    case 101:
-    case 102:
-    case 103: AlarmSteps(AWhat, 100, 0, 105); break;
-    case 105: SetTimerTo(kPBBStepDelayMs, t.iNumOfSen == 2 ? 106 : 110); break;
-    case 106:
-    case 107:
-    case 108:
-    case 109: AlarmSteps(AWhat, 106, 1, 110); break;
-    case 110:
+    case stAlarm1Write:
+    case stAlarm1WriteAck:
+    case stAlarm1OnOff:
+    case stAlarm1OnOffAck: AlarmSteps(AWhat, stAlarm1Write, 0, stAlarm2); break;
+    case stAlarm2: SetTimerTo(kPBBStepDelayMs, t.iNumOfSen == 2 ? stAlarm2Write : stDone); break;
+    case stAlarm2Write:
+    case stAlarm2WriteAck:
+    case stAlarm2OnOff:
+    case stAlarm2OnOffAck: AlarmSteps(AWhat, stAlarm2Write, 1, stDone); break;
+    case stDone:
         DoActionMessage(QStringLiteral("*****\r\n"));
         Msg(QStringLiteral("RTC Anpassung erfolgreich abgeschlossen"), QStringLiteral("RTC adjustment completed successfully"));
         TerminateOK(0);
@@ -1707,9 +1675,9 @@ int TKVDelayPBB::ExeHandler(uint8_t AWhat)
 {
     TKVAction::ExeHandler(AWhat);
     if (!Enabled) return Action;
-    if (AWhat == kEvStart && Action != 1) {
-        SetTimerTo(DelayTime, 1);
-    } else if (Action == 1) {
+    if (AWhat == kEvStart && Action != stWaited) {
+        SetTimerTo(DelayTime, stWaited);
+    } else if (Action == stWaited) {
         TerminateOK(0);
     }
     return Action;
@@ -1719,9 +1687,9 @@ int TKVWakeUpPBB::ExeHandler(uint8_t AWhat)
 {
     TKVAction::ExeHandler(AWhat);
     if (!Enabled) return Action;
-    if (Action == 0)
-        WakeUpTo(DelayTime, 1);
-    else if (Action == 1)
+    if (Action == stStart)
+        WakeUpTo(DelayTime, stAwake);
+    else if (Action == stAwake)
         TerminateOK(0);
     return Action;
 }
@@ -1731,23 +1699,23 @@ int TKVCmdPBB::ExeHandler(uint8_t AWhat)
     TKVAction::ExeHandler(AWhat);
     if (!Enabled || !SPkt) return Action;
     switch (Action) {
-    case 0:
+    case stStart:
         ActiveActionName = Name;
-        WakeUpTo(kWakeUpDelayMs, 1);
+        WakeUpTo(kWakeUpDelayMs, stSend);
         break;
-    case 1:
+    case stSend:
         if (AWhat != kEvTimer) {
-            Reset(0, -1); // a reply during the wake-up
+            Reset(stStart, -1); // a reply during the wake-up
             break;
         }
-        SendTo(DelayTime, 2);
+        SendTo(DelayTime, stAnswer);
         break;
-    case 2:
+    case stAnswer:
         if (AWhat == kEvPacket || AWhat == kEvAck ||
             (AWhat == kEvNak && PBB::IsAnyAnswerCommand(SPkt->GetCommand())))
             TerminateOK(0);
         else
-            Reset(0, SPkt->GetCommand());
+            Reset(stStart, SPkt->GetCommand());
         break;
     default: break;
     }
@@ -1763,4 +1731,49 @@ bool ApplyCalcPBB(TKVTarget &ATarget, int ASensor, const TKVPktIN &APkt)
         return false;
     ApplyCalc(*ATarget.SEN[size_t(ASensor)], c);
     return true;
+}
+
+void ApplyIdentifyPBB(TKVTarget &ATarget, const TPBBIdentify &AId)
+{
+    ATarget.MAIN.iTypeID = AId.TypeID;
+    ATarget.MAIN.iSerialID = AId.SerialID;
+    ATarget.MAIN.iBusID = AId.BusID;
+    if (AId.HasTypeIDAdd)
+        ATarget.MAIN.iTypeIDAdd = AId.TypeIDAdd;
+}
+
+void ApplyInfoPBB(TKVTarget &ATarget, const TPBBInfo &AInfo)
+{
+    TKVTarget &t = ATarget;
+    t.MAIN.iSerialID = AInfo.SerialID;
+    t.MAIN.iTypeID = AInfo.TypeID;
+    t.MAIN.iMaxOfSen = AInfo.MaxOfSen;
+    t.MAIN.iVersion = AInfo.Version;
+    t.MAIN.iDate = AInfo.Date;
+    t.MAIN.iHW_OPT_1 = AInfo.HwOpt1;
+    t.MAIN.iHW_OPT_2 = AInfo.HwOpt2;
+    t.MAIN.iMemSize = AInfo.MemSize;
+    t.MAIN.iSectorSize = AInfo.SectorSize;
+}
+
+void ApplyStatusPBB(TKVTarget &ATarget, const TPBBStatus &AStatus)
+{
+    TKVTarget &t = ATarget;
+    t.STATUS.iRecStatus = AStatus.RecStatus;
+    t.STATUS.iErrStatus = AStatus.ErrStatus;
+    t.STATUS.iFlags = AStatus.Flags;
+    t.STATUS.iSenStatus = AStatus.SenStatus;
+    t.Time.iActual = AStatus.DevTime;
+    t.STATUS.iBatteryVolt = AStatus.BatteryVolt;
+    t.STATUS.iBattery = AStatus.Battery;
+    t.READ.iRecCount = AStatus.RecCount;
+    t.READ.iAccCount = AStatus.AccCount;
+}
+
+void InsertSensorsPBB(TKVTarget &ATarget, const std::vector<TPBBSensorRec> &AList)
+{
+    const bool plexaV1100 = ATarget.IsPlexa() && ATarget.MAIN.iVersion < kPlexaV1100Below;
+    for (const TPBBSensorRec &r : AList)
+        ATarget.InsertSenPrb(r.TypeID, r.SensorID, r.UnitID, r.SenOptions & 0x07, r.SerialID, r.SenOptions, r.ValOptions,
+                             r.BaseCalDate, r.UserCalDate, r.Digits, r.RangeMin, r.RangeMax, plexaV1100);
 }

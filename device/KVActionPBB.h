@@ -32,6 +32,45 @@ uint32_t PcDevTime(bool AUtc);
 class TKVQueryPBB : public TKVAction {
 public:
     TKVQueryPBB() { Name = QStringLiteral("KVQueryPBB"); }
+    // Steps of the query.
+    enum Step : int {
+        stStart = 0,
+        stWakeUpAgain = 1,
+        stIdentify = 2,
+        stIdentifyReply = 3,
+        stInfoReply = 4,
+        stBaudAck = 5,
+        stStatus = 8,
+        stStatusReply = 9,
+        stSensors = 10,
+        stSensorsReply = 11,
+        stAliasFirst = 12,
+        stAlias = 13,
+        stAliasReply = 14,
+        stCalcFirst = 20,
+        stCalc = 21,
+        stCalcReply = 22,
+        stRecConfig = 30,
+        stRecConfigReply = 31,
+        stCtrlFirst = 40,
+        stCtrl = 41,
+        stCtrlReply = 42,
+        stLocation = 50,
+        stLocationReply = 51,
+        stMemory = 60,
+        stMemoryReply = 61,
+        stAlarmPreset = 70,
+        stAlarmPresetReply = 71,
+        stAlarmSettings = 72,
+        stAlarmSettingsReply = 73,
+        stAlarmStateReply = 74,
+        stAllAlarmSettings = 75,
+        stAllAlarmSettingsReply = 76,
+        stAllAlarmStates = 77,
+        stAllAlarmStatesReply = 78,
+        stBaudBack = 80,
+        stBaudBackAck = 81,
+    };
     int ExeHandler(uint8_t AWhat) override;
 
     TKVTarget *Target = nullptr; // not owned
@@ -44,7 +83,7 @@ public:
 
 private:
     void Run(uint8_t AWhat);
-    void Fail() { Reset(0, SPkt ? SPkt->GetCommand() : -1); }
+    void Fail() { Reset(stStart, SPkt ? SPkt->GetCommand() : -1); }
     void Advance();
 };
 
@@ -53,6 +92,21 @@ private:
 class TKVReadPBB : public TKVAction {
 public:
     TKVReadPBB() { Name = QStringLiteral("KVReadPBB"); }
+    // Steps of the read; the clock action runs them first.
+    enum Step : int {
+        stStart = 0,
+        stIdentify = 1,
+        stIdentifyReply = 2,
+        stBaudUp = 3,
+        stBaudUpAck = 4,
+        stRegister = 8,
+        stRegisterAck = 9,
+        stReadFirst = 10,
+        stReadData = 11,
+        stReadDataReply = 12,
+        stBaudBack = 20,
+        stBaudBackAck = 21,
+    };
     int ExeHandler(uint8_t AWhat) override;
 
     int MaxBaud = 0;
@@ -74,7 +128,8 @@ public:
     QString LastError;
 
 protected:
-    // Steps 0 to 21 of the read; false when the step is not one of them.
+    // Steps stStart to stBaudBackAck of the read; false when the step is not
+    // one of them.
     bool RunRead(uint8_t AWhat);
     // Hooks for the clock action, which reads first.
     virtual void Identified() {}
@@ -98,6 +153,26 @@ class TKVValuePBB : public TKVAction {
 public:
     using TOnActionDo = std::function<void(TKVAction *Sender, int AAction, int AInfo)>;
     TKVValuePBB() { Name = QStringLiteral("KVValuePBB"); }
+    // Steps of the value poll; a job may start it at any of them.
+    enum Step : int {
+        stStart = 0,
+        stStatus = 1,
+        stStatusReply = 2,
+        stRecording = 10,
+        stCtrlRefresh = 20,
+        stCtrlRefreshReply = 21,
+        stCtrlEntry = 22,
+        stCtrlEntryReply = 23,
+        stAlarmStates = 40,
+        stAlarmState = 41,
+        stAlarmStateReply = 42,
+        stAllAlarmStates = 43,
+        stAllAlarmStatesReply = 44,
+        stMemory = 50,
+        stMemoryReply = 51,
+        stValues = 60,
+        stValuesReply = 61,
+    };
     int ExeHandler(uint8_t AWhat) override;
 
     TKVTarget *Target = nullptr;
@@ -120,7 +195,7 @@ protected:
     virtual void DoDevChanged();
 
 private:
-    void Fail() { Reset(0, SPkt ? SPkt->GetCommand() : -1); }
+    void Fail() { Reset(stStart, SPkt ? SPkt->GetCommand() : -1); }
     void EndCtrlRefresh();
 };
 
@@ -129,6 +204,23 @@ private:
 class TKVRecordPBB : public TKVAction {
 public:
     TKVRecordPBB() { Name = QStringLiteral("KVRecordPBB"); }
+    // Steps of the recording job.
+    enum Step : int {
+        stStart = 0,
+        stWakeUpAgain = 1,
+        stWakeUpLast = 2,
+        stPrepare = 3,
+        stPrepareReply = 4,
+        stEraseAck = 5,
+        stProgram = 10,
+        stProgramAck = 11,
+        stCtrlEntry = 12,
+        stCtrlEntryAck = 13,
+        stRecInfo = 14,
+        stRecInfoAck = 15,
+        stRecStart = 20,
+        stRecStartAck = 21,
+    };
     int ExeHandler(uint8_t AWhat) override;
 
     TKVTarget *Target = nullptr;
@@ -137,19 +229,27 @@ public:
     int StartDelayForTest = 0; // seconds added to the start time
 
 private:
-    void Fail() { Reset(0, SPkt ? SPkt->GetCommand() : -1); }
+    void Fail() { Reset(stStart, SPkt ? SPkt->GetCommand() : -1); }
 };
 
 class TKVControlPBB : public TKVAction {
 public:
     TKVControlPBB() { Name = QStringLiteral("KVControlPBB"); }
+    // Steps of the control job.
+    enum Step : int {
+        stStart = 0,
+        stPrepare = 1,
+        stPrepareAck = 2,
+        stEntry = 3,
+        stEntryAck = 4,
+    };
     int ExeHandler(uint8_t AWhat) override;
 
     TKVTarget *Target = nullptr;
     int User = 0;
 
 private:
-    void Fail() { Reset(0, SPkt ? SPkt->GetCommand() : -1); }
+    void Fail() { Reset(stStart, SPkt ? SPkt->GetCommand() : -1); }
 };
 
 // ---- sensor options ---------------------------------------------------------------
@@ -157,18 +257,40 @@ private:
 class TKVReadSenOptPBB : public TKVAction {
 public:
     TKVReadSenOptPBB() { Name = QStringLiteral("KVReadSenOptPBB"); }
+    // Steps of the sensor options read.
+    enum Step : int {
+        stStart = 0,
+        stAlias = 1,
+        stAliasReply = 2,
+        stCalcFirst = 10,
+        stCalc = 11,
+        stCalcReply = 12,
+        stDone = 20,
+    };
     int ExeHandler(uint8_t AWhat) override;
 
     TKVTarget *Target = nullptr;
     int Count = 0;
 
 private:
-    void Fail() { Reset(0, SPkt ? SPkt->GetCommand() : -1); }
+    void Fail() { Reset(stStart, SPkt ? SPkt->GetCommand() : -1); }
 };
 
 class TKVWriteSenOptPBB : public TKVAction {
 public:
     TKVWriteSenOptPBB() { Name = QStringLiteral("KVWriteSenOptPBB"); }
+    // Steps of the sensor options write.
+    enum Step : int {
+        stStart = 0,
+        stCalc = 1,
+        stCalcAck = 2,
+        stCalcNext = 3,
+        stAliasFirst = 10,
+        stAlias = 11,
+        stAliasAck = 12,
+        stAliasNext = 13,
+        stDone = 20,
+    };
     int ExeHandler(uint8_t AWhat) override;
 
     TKVTarget *Target = nullptr;
@@ -177,7 +299,7 @@ public:
     bool IsFirst = true;
 
 private:
-    void Fail() { Reset(0, SPkt ? SPkt->GetCommand() : -1); }
+    void Fail() { Reset(stStart, SPkt ? SPkt->GetCommand() : -1); }
 };
 
 // ---- alarms -----------------------------------------------------------------------
@@ -185,6 +307,15 @@ private:
 class TKVWriteAlarmPBB : public TKVAction {
 public:
     TKVWriteAlarmPBB() { Name = QStringLiteral("KVWriteAlarmPBB"); }
+    // Steps of the alarm write.
+    enum Step : int {
+        stStart = 0,
+        stWrite = 1,
+        stWriteAck = 2,
+        stOnOff = 3,
+        stOnOffAck = 4,
+        stDone = 5,
+    };
     int ExeHandler(uint8_t AWhat) override;
 
     int User = 0;
@@ -193,12 +324,26 @@ public:
     bool EnableNow = false;
 
 private:
-    void Fail() { Reset(0, SPkt ? SPkt->GetCommand() : -1); }
+    void Fail() { Reset(stStart, SPkt ? SPkt->GetCommand() : -1); }
 };
 
 class TKVReadAlarmPBB : public TKVAction {
 public:
     TKVReadAlarmPBB() { Name = QStringLiteral("KVReadAlarmPBB"); }
+    // Steps of the alarm read.
+    enum Step : int {
+        stStart = 0,
+        stPreset = 1,
+        stPresetReply = 2,
+        stSensorsFirst = 3,
+        stSettings = 4,
+        stSettingsReply = 5,
+        stNext = 6,
+        stDone = 7,
+        stAllSettings = 10,
+        stAllSettingsReply = 11,
+        stAllDone = 12,
+    };
     int ExeHandler(uint8_t AWhat) override;
 
     TKVTarget *LimnTarget = nullptr;
@@ -206,7 +351,7 @@ public:
     int Count = 0;
 
 private:
-    void Fail() { Reset(0, SPkt ? SPkt->GetCommand() : -1); }
+    void Fail() { Reset(stStart, SPkt ? SPkt->GetCommand() : -1); }
 };
 
 // ---- clock ------------------------------------------------------------------------
@@ -214,6 +359,43 @@ private:
 class TKVRtcPBB : public TKVReadPBB {
 public:
     TKVRtcPBB() { Name = QStringLiteral("KVRtcPBB"); }
+    // Steps after the read (stStart to stBaudBackAck of the read come first).
+    enum Step : int {
+        stStatus = 30,
+        stStatusReply = 31,
+        stSave = 32,
+        stErase = 40,
+        stEraseSend = 41,
+        stEraseReply = 42,
+        stRecCounter = 50,
+        stRecCounterAck = 51,
+        stProgram = 60,
+        stProgramAck = 61,
+        stCtrlEntry = 62,
+        stCtrlEntryAck = 63,
+        stRecInfo = 64,
+        stRecInfoAck = 65,
+        stRecStart = 70,
+        stRecStartAck = 71,
+        stSensorSettings = 80,
+        stAliasFirst = 81,
+        stAlias = 82,
+        stAliasAck = 83,
+        stAliasNext = 84,
+        stDatum = 90,
+        stDatumReply = 91,
+        stDatumDone = 92,
+        stAlarm1Write = 100,
+        stAlarm1WriteAck = 101,
+        stAlarm1OnOff = 102,
+        stAlarm1OnOffAck = 103,
+        stAlarm2 = 105,
+        stAlarm2Write = 106,
+        stAlarm2WriteAck = 107,
+        stAlarm2OnOff = 108,
+        stAlarm2OnOffAck = 109,
+        stDone = 110,
+    };
     int ExeHandler(uint8_t AWhat) override;
 
     uint16_t fRecCount = 0; // recording counter to restore after the erase
@@ -229,7 +411,9 @@ private:
     static constexpr int kRtcLaterTimeoutMs = 3000;
     void Msg(const QString &AGerman, const QString &AEnglish);
     void Fail(int AStep) { Reset(AStep, SPkt ? SPkt->GetCommand() : -1); }
-    // Steps 100..103 and 106..109: the alarms of sensor AIndex from step ABase.
+    // The four steps that write the alarm of sensor AIndex, from step ABase
+    // (stAlarm1Write or stAlarm2Write) on, then go on at ANext.
+    enum AlarmStep : int { stAlarmWrite = 0, stAlarmWriteAck = 1, stAlarmOnOff = 2, stAlarmOnOffAck = 3 };
     void AlarmSteps(uint8_t AWhat, int ABase, int AIndex, int ANext);
 };
 
@@ -239,6 +423,11 @@ private:
 class TKVDelayPBB : public TKVAction {
 public:
     TKVDelayPBB() { Name = QStringLiteral("KVDelayPBB"); }
+    // Any start step waits; the wait ends the action.
+    enum Step : int {
+        stStart = 0,
+        stWaited = 1,
+    };
     int ExeHandler(uint8_t AWhat) override;
     int DelayTime = 0;
 };
@@ -247,6 +436,11 @@ public:
 class TKVWakeUpPBB : public TKVAction {
 public:
     TKVWakeUpPBB() { Name = QStringLiteral("KVWakeUpPBB"); }
+    // Steps of the wake-up.
+    enum Step : int {
+        stStart = 0,
+        stAwake = 1,
+    };
     int ExeHandler(uint8_t AWhat) override;
     int DelayTime = 1000;
 };
@@ -258,6 +452,12 @@ public:
 class TKVCmdPBB : public TKVAction {
 public:
     TKVCmdPBB() { Name = QStringLiteral("KVCmdPBB"); }
+    // Steps of the prepared request.
+    enum Step : int {
+        stStart = 0,
+        stSend = 1,
+        stAnswer = 2,
+    };
     int ExeHandler(uint8_t AWhat) override;
     int DelayTime = 2000;
 };
@@ -272,3 +472,14 @@ bool ApplyRecInfoPBB(TKVTarget &ATarget, const TKVPktIN &APkt);
 // normalisation counts as defined at once; false, and nothing changed, for a
 // reply too short for the layout or a sensor the image does not have.
 bool ApplyCalcPBB(TKVTarget &ATarget, int ASensor, const TKVPktIN &APkt);
+
+// The answers every probe query reads, into the image: the identify answer
+// (command 0; type and serial id from the header, the bus id, the add-on
+// type id when the answer has one), the device data (command 12), the
+// status with the clock and counters (command 16), and the sensor list
+// (command 32) as the image's sensors, a Plexa below firmware 2012 scaled
+// as a V1100.
+void ApplyIdentifyPBB(TKVTarget &ATarget, const TPBBIdentify &AId);
+void ApplyInfoPBB(TKVTarget &ATarget, const TPBBInfo &AInfo);
+void ApplyStatusPBB(TKVTarget &ATarget, const TPBBStatus &AStatus);
+void InsertSensorsPBB(TKVTarget &ATarget, const std::vector<TPBBSensorRec> &AList);

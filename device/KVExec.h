@@ -4,6 +4,7 @@
 // of the job's action releases the queue with SignalOK.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 struct TKVExecItem {
@@ -43,6 +44,22 @@ public:
     void Protect() { IsProtected = true; }
     void UnProtect() { IsProtected = false; }
 };
+
+// One entry of a dispatcher's table: a job code and the event it raises.
+template <class TExec, class THandler> struct TJobHandler {
+    int32_t Code;
+    THandler TExec::*Handler;
+};
+
+// The event of aCode in aTable, or nullptr for a code without one.
+template <class TExec, class THandler, size_t N>
+THandler *FindJobHandler(TExec &aExec, const TJobHandler<TExec, THandler> (&aTable)[N], int32_t aCode)
+{
+    for (const auto &h : aTable)
+        if (h.Code == aCode)
+            return &(aExec.*h.Handler);
+    return nullptr;
+}
 
 // The dispatcher step of a device family's queue: takes the next job when
 // none is pending and the queue is not locked, and hands it to its handler

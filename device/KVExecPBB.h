@@ -10,6 +10,54 @@
 #include <cstdint>
 #include <functional>
 
+namespace ProbeJobs {
+
+// Job codes of the probe queue; each raises the event of its name.
+enum TJobCode : int32_t {
+    kJobQuery = 1,
+    kJobValue = 2,
+    kJobRecord = 3,
+    kJobControl = 4,
+    kJobControlClear = 5,
+    kJobDelay = 6,
+    kJobRead = 7,
+    kJobReadAuto = 8,
+    kJobCalcWrite = 10,
+    kJobCalcRead = 11,
+    kJobViewWrite = 12,
+    kJobViewRead = 13,
+    kJobWriteSenOpt = 14,
+    kJobReadSenOpt = 15,
+    kJobWriteMPandTS = 16,
+    kJobReadMPandTS = 17,
+    kJobRecErase = 20,
+    kJobRecSuspend = 21,
+    kJobRecStart = 22,
+    kJobRecInfoWrite = 23,
+    kJobRecInfoRead = 24,
+    kJobAlarmWrite = 25,
+    kJobAlarmRead = 26,
+    kJobAlarmOn = 27,
+    kJobAlarmOff = 28,
+    kJobAlarmReset = 29,
+    kJobAlarmPreset = 30,
+    kJobRemote = 38,
+    kJobUserText = 40,
+    kJobUserCPoint = 41,
+    kJobWakeUp = 42,
+    kJobRtc = 43,
+    kJobTool0 = 50,
+    kJobTool1 = 51,
+    kJobTool2 = 52,
+    kJobTool3 = 53,
+    kJobTool4 = 54,
+    kJobTool5 = 55,
+    kJobTool6 = 56,
+    kJobTool7 = 57,
+};
+
+} // namespace ProbeJobs
+
 class TKVExecPBB : public TKVExec {
 public:
     using TOnExecute = std::function<void(TKVExecPBB *Sender, int32_t AStartAt, int32_t ADelay)>;

@@ -381,7 +381,7 @@ bool TKVCustomFile::WriteBuffer_V6(int32_t aIndex, int32_t aSize, const void *aB
         return false;
     }
     const off_t pos = aIndex == kAppendPosition ? ::lseek(fd, 0, SEEK_END) : ::lseek(fd, off_t(aIndex), SEEK_SET);
-    if (aIndex < 0 || pos < 0) {
+    if (aIndex < 0 || pos < 0 || (aIndex == kAppendPosition && !CutTornRecord(fd))) {
         ::close(fd);
         IOErrorMessage(kIOErrWrite);
         return false;
@@ -403,6 +403,29 @@ bool TKVCustomFile::WriteBuffer_V6(int32_t aIndex, int32_t aSize, const void *aB
     return true;
 }
 
+bool TKVCustomFile::CutTornRecord(int aFd)
+{
+    const int32_t unit = AppendUnit();
+    if (unit <= 0)
+        return true;
+    const off_t end = ::lseek(aFd, 0, SEEK_END);
+    if (end < 0)
+        return false;
+    const off_t whole = end - end % unit;
+    if (whole == end)
+        return true;
+    // The torn record was never whole on disk: the read that wrote it reads
+    // it again, and what follows must start on a record boundary.
+    if (::ftruncate(aFd, whole) != 0 || ::lseek(aFd, whole, SEEK_SET) != whole)
+        return false;
+    fSize = int32_t(std::min<off_t>(whole, 0x7FFFFFFF));
+    SetWarning(LangText(QStringLiteral("Unvollständiger Datensatz am Dateiende abgeschnitten (%1 Bytes): %2"),
+                        QStringLiteral("Incomplete record at the end of the file cut off (%1 bytes): %2"))
+                   .arg(qint64(end - whole))
+                   .arg(fPath));
+    return true;
+}
+
 bool TKVCustomFile::AddBufferByPointer(int32_t aSize, const void *aBuffer)
 {
     return WriteBuffer_V6(kAppendPosition, aSize, aBuffer);
@@ -413,6 +436,13 @@ bool TKVCustomFile::AddBuffer(const void *aData, int32_t aSize)
     bool created = false;
     const int fd = fPath.isEmpty() ? -1 : openForWriting(QFile::encodeName(fPath), O_WRONLY | O_APPEND, created);
     if (fd < 0) {
+        fLastError = IOErrorToText(ErrorCodeFor(true)) + QStringLiteral(": ") + fPath;
+        return false;
+    }
+    if (!CutTornRecord(fd)) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
         fLastError = IOErrorToText(ErrorCodeFor(true)) + QStringLiteral(": ") + fPath;
         return false;
     }

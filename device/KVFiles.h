@@ -65,10 +65,13 @@ public:
     int32_t ReadBuffer(int32_t aOffset, int32_t aSize, TKVBytes &aBuffer, int32_t &aNumRead);
     // Writes aSize bytes at aIndex of an existing file (at its end for
     // kAppendPosition), or creates the file. Errors are reported; false then.
+    // An append to a file of records whose end is not on a record boundary
+    // (a write cut short by a kill or a full disk) first cuts the torn
+    // record off, so that no record lands shifted behind it.
     bool WriteBuffer_V6(int32_t aIndex, int32_t aSize, const void *aBuffer);
     bool AddBufferByPointer(int32_t aSize, const void *aBuffer);
-    // Appends aSize bytes, creating the file; errors are not reported but
-    // returned (false, LastError()).
+    // Appends aSize bytes, creating the file, behind the last whole record
+    // as above; errors are not reported but returned (false, LastError()).
     bool AddBuffer(const void *aData, int32_t aSize);
 
     // Makes everything written through this object durable: waits for the
@@ -111,6 +114,8 @@ protected:
     // After a successful write: the helper syncs it. 0, or the error code
     // of an earlier sync of the helper that failed.
     int NoteWritten(bool aCreated);
+    // Size of the records an append keeps whole; 0: bytes, no records.
+    virtual int32_t AppendUnit() const { return 0; }
 
     QString fNameAndExt;
     QString fPath;
@@ -119,6 +124,10 @@ protected:
     QString fLastError;
 
 private:
+    // Moves the append position of fd (at the file's end) back to the last
+    // whole record, cutting what lies behind it; false and errno on failure.
+    bool CutTornRecord(int aFd);
+
     std::unique_ptr<TKVAppendSync> fSync; // while written bytes may wait for their sync
 };
 
@@ -155,6 +164,7 @@ public:
 
 protected:
     void NoteAppended(int32_t aBytes, uint32_t aFirstTime, uint32_t aLastTime);
+    int32_t AppendUnit() const override { return fRecSizeWithT > 4 ? fRecSizeWithT : 0; }
 
     uint32_t fFirst = 0;
     int32_t fRecSizeWithT = 0;

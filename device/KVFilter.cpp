@@ -51,31 +51,61 @@ void TKVFilterInterval::Clear() {
     Sum.fill(0);
 }
 
-void FilterRecords(const TKVFilterParams &aP, TKVFilterInterval &aI, const uint8_t *aData, int64_t aNumRec,
-                   std::vector<uint8_t> &aOut) {
+namespace {
+
+// The per-record loop, one per filter type: each keeps only the figure its
+// type emits (minimum, sum or maximum) and the count of valid values. A
+// missing value (65520 and up) adds nothing: it is never below the start of
+// a minimum (65520), it counts as 0 for a maximum and a sum, and it is not
+// counted. The interval's time bounds are kept, so a record only divides
+// when it leaves its interval.
+template <uint32_t kType>
+void FilterLoop(const TKVFilterParams &aP, TKVFilterInterval &aI, const uint8_t *aData, int64_t aNumRec,
+                std::vector<uint8_t> &aOut) {
     const int n = std::min(aP.NumOfSen, kFilterMaxChannels);
+    const uint64_t interval = aP.Interval;
+    uint64_t lo = uint64_t(aI.SectorIdx) * interval, hi = lo + interval;
     for (int64_t r = 0; r < aNumRec; ++r) {
         const uint8_t *rec = aData + r * aP.RecSizeWithT;
         const uint32_t t = le32(rec);
         if ((t & kRecTimeFlag) != 0 || t < aP.From || t > aP.To)
             continue;
-        const uint32_t sector = t / aP.Interval;
-        if (sector != aI.SectorIdx) {
-            if (aI.Count > 0)
-                Emit(aP, aI, aOut);
-            aI.Clear();
-            aI.SectorIdx = sector;
+        if (t < lo || t >= hi) {
+            const uint32_t sector = uint32_t(t / interval);
+            if (sector != aI.SectorIdx) {
+                if (aI.Count > 0)
+                    Emit(aP, aI, aOut);
+                aI.Clear();
+                aI.SectorIdx = sector;
+            }
+            lo = uint64_t(sector) * interval;
+            hi = lo + interval;
         }
         for (int i = 0; i < n; ++i) {
             const uint16_t v = le16(rec + 4 + 2 * i);
-            if (v >= kMissingFrom)
-                continue;
-            aI.Min[i] = std::min(aI.Min[i], v);
-            aI.Max[i] = std::max(aI.Max[i], v);
-            aI.Sum[i] += v;
-            ++aI.Valid[i];
+            const bool valid = v < kMissingFrom;
+            if constexpr (kType == ftMinimum)
+                aI.Min[i] = std::min(aI.Min[i], v);
+            else if constexpr (kType == ftAverage)
+                aI.Sum[i] += valid ? v : 0u;
+            else
+                aI.Max[i] = std::max(aI.Max[i], valid ? v : uint16_t(0));
+            aI.Valid[i] += valid;
         }
         ++aI.Count;
+    }
+}
+
+} // namespace
+
+void FilterRecords(const TKVFilterParams &aP, TKVFilterInterval &aI, const uint8_t *aData, int64_t aNumRec,
+                   std::vector<uint8_t> &aOut) {
+    if (aP.Interval == 0)
+        return; // no interval to collect into (the action refuses it before)
+    switch (aP.FilterType) {
+    case ftMinimum: FilterLoop<ftMinimum>(aP, aI, aData, aNumRec, aOut); break;
+    case ftAverage: FilterLoop<ftAverage>(aP, aI, aData, aNumRec, aOut); break;
+    default: FilterLoop<ftMaximum>(aP, aI, aData, aNumRec, aOut); break;
     }
 }
 

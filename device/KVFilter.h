@@ -57,7 +57,8 @@ struct TKVFilterParams {
 };
 
 // The interval being collected. Counts and sums are wide enough for a week
-// of one-second records.
+// of one-second records. Of Min, Sum and Max only the one of the run's
+// filter type is kept up to date.
 struct TKVFilterInterval {
     uint32_t SectorIdx = 0;
     uint32_t Count = 0; // records collected

@@ -1,16 +1,15 @@
 #pragma once
 // Records the probe graph code shares, the curve selection of a probe image
-// (graph desktop) and three small drawing helpers.
+// (graph desktop) and the curve colours; the drawing helpers are in
+// views/KVGraphPaint.h.
 
 #include <QColor>
-#include <QFont>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-class QPainter;
 class TKVXMLParser;
 class TXMLItem;
 
@@ -135,17 +134,5 @@ namespace KVGraphDeclKVL {
 int32_t IndexToColor(int32_t aIndex);
 // A $BBGGRR value as a colour.
 QColor ColorRefToQColor(int32_t aColor);
-
-// Writes aText at (X, Y) rotated by aAngle degrees counter-clockwise with a
-// font of the painter's face at pixel height aHeight and normal weight; the
-// painter's font and transformation are restored afterwards.
-void TextOutRotated(QPainter &aCanvas, int X, int Y, int aAngle, int aHeight, const QString &aText);
-
-// "Arial" 9 pt when installed, else "Times New Roman" 9, else "MS Sans Serif"
-// 8; with none of them the font stays. Returns true when a font was set.
-bool SetGraphFont(QPainter &aCanvas, const QStringList &aInstalledFonts);
-// The font SetGraphFont chooses, into aFont; false (aFont unchanged) when
-// none of its faces is installed.
-bool GraphFont(const QStringList &aInstalledFonts, QFont &aFont);
 
 } // namespace KVGraphDeclKVL

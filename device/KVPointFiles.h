@@ -20,6 +20,7 @@ struct TKVMergeResult {
     int32_t Records = 0;  // records of the actual data file
     uint32_t First = 0, Last = 0;
     int32_t OrphansMerged = 0; // actual data files of earlier reads merged too
+    int32_t Dropped = 0;       // records and items the validation dropped (also traced)
 };
 
 class TKVPointFiles {
@@ -33,12 +34,16 @@ public:
     QString NewPath; // the project's "NEW/"
 
     // Names and folders of the main files below the project folder
-    // aPrjPath (ending in "/"); the folders are created.
+    // aPrjPath (ending in "/"); the folders are created, and what killed
+    // reads of the recording left is merged (MergeOrphanedActualFiles,
+    // cleaning it: a killed read's files are suspect).
     void InitMainFiles(const TKVTarget &aTarget, const QString &aPrjPath, TKVTrace *aTrace);
     // The actual files in the project's "NEW/"; the device file is written
     // there from the target. False when it cannot be written. The read
     // holds the lock "<actual data file>.~read" beside them until its merge,
-    // so its actual data file is never taken for a leftover.
+    // so its actual data file is never taken for a leftover. What a killed
+    // read left under these names is merged first (with the other leftovers),
+    // so that the read never appends behind a torn record.
     bool InitActualFiles(TKVTarget &aTarget, const QString &aPrjPath, TKVTrace *aTrace);
     // Merges the actual files into the main files. An actual file is
     // deleted once merged, or when it holds no record (nothing to merge);
@@ -49,11 +54,16 @@ public:
     // actual data files of this recording that earlier reads left behind
     // are merged as well (MergeOrphanedActualFiles).
     TKVMergeResult InsertFilesAfterRead(const TKVTarget &aTarget, bool aValidate, bool aAdmin, TKVTrace *aTrace);
-    // Merges the actual data files of this recording in "NEW/" that no
-    // running read owns (a read that was killed before its merge, whose
-    // access counter the next read no longer uses) into the main data file
-    // and deletes them; removes read locks whose read has ended. Returns the
-    // number of files merged; raises EInOutError as the merge does.
+    // Merges what killed reads of this recording left in "NEW/" into the
+    // main files and deletes it: the actual data files that no running read
+    // owns (this read's own name too: a killed read with the same access
+    // counter), and, while no other read of the recording runs, the actual
+    // log file (its marks into the main data file, its items into the main
+    // log file) and the actual device file; removes read locks whose read
+    // has ended and the temporaries of killed rewrites. InitMainFiles and
+    // InitActualFiles run it, so a recording opened again is whole whether
+    // or not new data come. Returns the number of files merged; raises
+    // EInOutError as the merge does.
     int32_t MergeOrphanedActualFiles(const TKVTarget &aTarget, bool aValidate, TKVTrace *aTrace);
 
     int32_t RecSizeWithT = 0;
@@ -63,5 +73,9 @@ public:
     static constexpr const char *kReadLockSuffix = ".~read";
 
 private:
+    // As MergeOrphanedActualFiles; aSkipOwn passes over this read's own
+    // actual files (after its merge: what failed there waits for the next).
+    int32_t MergeLeftovers(const TKVTarget &aTarget, bool aValidate, TKVTrace *aTrace, bool aSkipOwn);
+
     kvplatform::TKVOwnerLock ReadLock;
 };

@@ -8,6 +8,8 @@
 // Metres become millimetres or base units by rounding, never by truncation:
 // 2.01 m is 2010 mm although 2.01 * 1000 computes as 2009.999...
 
+#include "device/KVExecPBB.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -17,34 +19,6 @@ class TSensor;
 struct TSensorData;
 
 namespace ProbeJobs {
-
-// Job codes of the queue (the events of TKVExecPBB).
-inline constexpr int kJobQuery = 1;
-inline constexpr int kJobValue = 2;
-inline constexpr int kJobRecord = 3;
-inline constexpr int kJobControl = 4;
-inline constexpr int kJobControlClear = 5;
-inline constexpr int kJobDelay = 6;
-inline constexpr int kJobRead = 7;
-inline constexpr int kJobReadAuto = 8;
-inline constexpr int kJobCalcWrite = 10;
-inline constexpr int kJobCalcRead = 11;
-inline constexpr int kJobWriteSenOpt = 14;
-inline constexpr int kJobReadSenOpt = 15;
-inline constexpr int kJobRecErase = 20;
-inline constexpr int kJobRecSuspend = 21;
-inline constexpr int kJobRecStart = 22;
-inline constexpr int kJobRecInfoWrite = 23;
-inline constexpr int kJobRecInfoRead = 24;
-inline constexpr int kJobAlarmWrite = 25;
-inline constexpr int kJobAlarmRead = 26;
-inline constexpr int kJobAlarmOn = 27;
-inline constexpr int kJobAlarmOff = 28;
-inline constexpr int kJobAlarmReset = 29;
-inline constexpr int kJobAlarmPreset = 30;
-inline constexpr int kJobUserText = 40;
-inline constexpr int kJobWakeUp = 42;
-inline constexpr int kJobRtc = 43;
 
 // Pause between two value reads, and after a failed command or poll.
 inline constexpr int kPollPauseMs = 500;

@@ -68,3 +68,65 @@ void AttachAction(TKVAction &a, QTimer &aTimer, TKVPktOUT &aSPkt, TKVPktIN &aRPk
     a.BeepOnReset = false;
     a.Enabled = false;
 }
+
+TKVProbeLink::TKVProbeLink(TKVTrace *aTrace) : Trace(aTrace)
+{
+    SetUpProbeLink(SPkt, RPkt, DetectPkt);
+    DetectPkt.OnRsComPkt = [this](TKVDetect *) { Route(kEvPacket); };
+    DetectPkt.OnRsComACK = [this](TKVDetect *) { Route(kEvAck); };
+    DetectPkt.OnRsComNAK = [this](TKVDetect *) { Route(kEvNak); };
+    QObject::connect(&TimAction, &QTimer::timeout, &TimAction, [this] { Route(kEvTimer); });
+    ComPB.OnRxChar = [this](TCustomComm *, uint32_t aCount) {
+        FeedReceiver(ComPB, DetectPkt, Trace, aCount, QStringLiteral("REC: "));
+    };
+    ComPB.OnTxEmpty = [this](TCustomComm *) {
+        if (!Trace || Trace->TraceLevel < kTraceLevelLink)
+            return;
+        const int n = int(std::min<size_t>(SPkt.iSizeMax, sizeof(SPkt.Data)));
+        Trace->TraceIt(kTraceLevelLink, svINFO, QStringLiteral("SND: ") + HexBytes(SPkt.Data.data(), n));
+    };
+}
+
+TKVProbeLink::~TKVProbeLink()
+{
+    TimAction.stop();
+    for (TKVAction *a : fActions)
+        a->Enabled = false;
+    ComPB.Close();
+}
+
+void TKVProbeLink::Attach(TKVAction &aAction, int aCredit)
+{
+    AttachAction(aAction, TimAction, SPkt, RPkt, ComPB, DetectPkt, Trace, aCredit);
+    if (std::find(fActions.begin(), fActions.end(), &aAction) == fActions.end())
+        fActions.push_back(&aAction);
+}
+
+void TKVProbeLink::Detach(TKVAction &aAction)
+{
+    const auto it = std::find(fActions.begin(), fActions.end(), &aAction);
+    if (it == fActions.end())
+        return;
+    if (aAction.Enabled)
+        aAction.Stop();
+    fActions.erase(it);
+}
+
+void TKVProbeLink::Route(uint8_t aWhat)
+{
+    // An action's end handler may attach or detach (a dialog closing on its
+    // result): the reports go to the actions attached when they came.
+    const std::vector<TKVAction *> actions = fActions;
+    for (TKVAction *a : actions)
+        if (std::find(fActions.begin(), fActions.end(), a) != fActions.end())
+            a->ExeHandler(aWhat);
+}
+
+void TKVProbeLink::OpenIfClosed(const QString &aPortName)
+{
+    if (ComPB.IsOpen())
+        return;
+    ComPB.SetDeviceName(aPortName);
+    ComPB.SetBaudRate(br9600);
+    ComPB.Open();
+}

@@ -87,7 +87,7 @@ TKVCommandTexts CommandResultTexts(int aJob)
 
 TKVProbeSession::TKVProbeSession(TKVTrace *aTrace, TKVLog *aLog, TKVProbeOptionsEnv *aOptions,
                                  const TKVProbeSessionPolicy &aPolicy)
-    : Trace(aTrace), Log(aLog), Options(aOptions), Policy(aPolicy)
+    : Link(aTrace), Trace(aTrace), Log(aLog), Options(aOptions), Policy(aPolicy)
 {
     WireLink();
     WireJobs();
@@ -103,14 +103,10 @@ TKVProbeSession::~TKVProbeSession()
     ComPB.Close();
 }
 
-void TKVProbeSession::Attach(TKVAction &a, int aCredit)
-{
-    AttachAction(a, TimAction, SPkt, RPkt, ComPB, DetectPkt, Trace, aCredit);
-}
+void TKVProbeSession::Attach(TKVAction &a, int aCredit) { Link.Attach(a, aCredit); }
 
 void TKVProbeSession::WireLink()
 {
-    SetUpProbeLink(SPkt, RPkt, DetectPkt);
     const std::pair<TKVAction *, int> credits[] = {
         {&QueryPB, kQueryCredit}, {&ValuePB, 0},      {&RecordPB, kRecordCredit}, {&ReadPB, kReadCredit},
         {&ControlPB, kControlCredit}, {&CmdPB, 0},    {&ReadAlarmPB, kAlarmCredit}, {&WriteAlarmPB, kAlarmCredit},
@@ -138,26 +134,6 @@ void TKVProbeSession::WireLink()
     WriteSenOptPB.Target = &KDL;
     ReadPB.LimnTarget = &KDL;
 
-    // Every report of the receiver and every tick of the action timer goes
-    // to all actions; only the running one reacts.
-    const auto route = [this](uint8_t aWhat) {
-        for (TKVAction *a : fActions)
-            a->ExeHandler(aWhat);
-    };
-    DetectPkt.OnRsComPkt = [route](TKVDetect *) { route(kEvPacket); };
-    DetectPkt.OnRsComACK = [route](TKVDetect *) { route(kEvAck); };
-    DetectPkt.OnRsComNAK = [route](TKVDetect *) { route(kEvNak); };
-    QObject::connect(&TimAction, &QTimer::timeout, &TimAction, [route] { route(kEvTimer); });
-    // The wire, traced at one point: what came in and the packet that went out.
-    ComPB.OnRxChar = [this](TCustomComm *, uint32_t aCount) {
-        FeedReceiver(ComPB, DetectPkt, Trace, aCount, QStringLiteral("REC: "));
-    };
-    ComPB.OnTxEmpty = [this](TCustomComm *) {
-        if (!Trace || Trace->TraceLevel < kTraceLevelLink)
-            return;
-        const int n = int(std::min<size_t>(SPkt.iSizeMax, sizeof(SPkt.Data)));
-        Trace->TraceIt(kTraceLevelLink, svINFO, QStringLiteral("SND: ") + HexBytes(SPkt.Data.data(), n));
-    };
     TimNext.setInterval(kQueueTickMs);
     QObject::connect(&TimNext, &QTimer::timeout, &TimNext, [this] { Exec.Execute(); });
     Exec.Trace = Trace;
@@ -709,6 +685,14 @@ void TKVProbeSession::QueuePollOnce()
             what == kJobValue || what == kJobQuery) // a query queues the value read itself
             return;
     Exec.Insert(kJobValue);
+}
+
+bool TKVProbeSession::OnlyPollingQueued() const
+{
+    for (int i = 0; i < Exec.NumOfItem; ++i)
+        if (const int what = Exec.Items[size_t((Exec.OutPtr + i) % kExecQueueSize)].What; what != kJobValue && what != kJobDelay)
+            return false;
+    return true;
 }
 
 void TKVProbeSession::RetryPoll()

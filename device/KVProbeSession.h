@@ -19,6 +19,7 @@
 #include "device/KVExecPBB.h"
 #include "device/KVPkt.h"
 #include "device/KVProbeCommands.h"
+#include "device/KVProbeLink.h"
 #include "device/KVProbeOptionsEnv.h"
 #include "device/KVTarget.h"
 
@@ -71,15 +72,17 @@ public:
     TKVProbeSession(const TKVProbeSession &) = delete;
     TKVProbeSession &operator=(const TKVProbeSession &) = delete;
 
-    // Link.
-    TKVComm ComPB;
-    TKVPktOUT SPkt;
-    TKVPktIN RPkt;
-    TKVDetect DetectPkt;
+    // The session's wire; the read and clock dialogs put their actions on
+    // it for their run, so all traffic is traced here.
+    TKVProbeLink Link;
+    TKVComm &ComPB = Link.ComPB;
+    TKVPktOUT &SPkt = Link.SPkt;
+    TKVPktIN &RPkt = Link.RPkt;
+    TKVDetect &DetectPkt = Link.DetectPkt;
     TKVExecPBB Exec;
     TKVTarget KDL;
-    QTimer TimNext;   // the queue, every 250 ms
-    QTimer TimAction; // the running action's step timer
+    QTimer TimNext;                   // the queue, every 250 ms
+    QTimer &TimAction = Link.TimAction; // the running action's step timer
 
     // Actions.
     TKVQueryPBB QueryPB;
@@ -149,6 +152,9 @@ public:
     // waiting: each extra one would start a second polling loop beside the
     // first.
     void QueuePollOnce();
+    // Nothing but polling (pauses and value reads) waits in the queue: no
+    // command of the user's is on its way, which a flush would drop.
+    bool OnlyPollingQueued() const;
     // After a failed value read the user asked to try again.
     void RetryPoll();
     // The job queue starts polling: the queue released, job 1.

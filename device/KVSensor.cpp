@@ -262,25 +262,34 @@ double TSensor::BaseValToUnitVal(uint8_t AUnitID, double aValue) const
     return ValFromBaseUnit(AUnitID, aValue);
 }
 
+// The value scaled here is a base value (uA, mV); the range comes in the
+// sensor's own unit. A current input reports its range in uA (4000..20000
+// for 4-20 mA), where both agree, but a range given in mA or V is brought to
+// the base unit first, so the scale never mixes mA with uA.
+double TSensor::BaseRangeMin() const { return ValToBaseUnit(iSensorUnitID, iRangeMin); }
+double TSensor::BaseRangeMax() const { return ValToBaseUnit(iSensorUnitID, iRangeMax); }
+
 double TSensor::BaseValToAnalogVal(double aValue, double ARangeMin, double ARangeMax) const
 {
-    const double span = double(iRangeMax) - double(iRangeMin);
+    const double lo = BaseRangeMin();
+    const double span = BaseRangeMax() - lo;
     const double aliasSpan = ARangeMax - ARangeMin;
     if (span == 0)
         return 0;
     if (iSensorID == kSenAI_4_20mA)
-        return finiteOrZero((aValue - iRangeMin) * aliasSpan / span + ARangeMin);
+        return finiteOrZero((aValue - lo) * aliasSpan / span + ARangeMin);
     return finiteOrZero(aValue * aliasSpan / span + ARangeMin);
 }
 
 double TSensor::AnalogValToBaseVal(double aValue, double ARangeMin, double ARangeMax) const
 {
-    const double span = double(iRangeMax) - double(iRangeMin);
+    const double lo = BaseRangeMin();
+    const double span = BaseRangeMax() - lo;
     const double aliasSpan = ARangeMax - ARangeMin;
     if (aliasSpan == 0)
         return 0;
     if (iSensorID == kSenAI_4_20mA)
-        return finiteOrZero((aValue - ARangeMin) * span / aliasSpan + iRangeMin);
+        return finiteOrZero((aValue - ARangeMin) * span / aliasSpan + lo);
     return finiteOrZero(span / aliasSpan * (aValue - ARangeMin));
 }
 

@@ -142,6 +142,9 @@ public:
     double BaseValToUnitVal(uint8_t AUnitID, double aValue) const;
     double BaseValToAnalogVal(double aValue, double ARangeMin, double ARangeMax) const;
     double AnalogValToBaseVal(double aValue, double ARangeMin, double ARangeMax) const;
+    // The measuring range in the base unit of the sensor's unit group.
+    double BaseRangeMin() const;
+    double BaseRangeMax() const;
     double UnitValToOptionVal(uint8_t aModeID, double aValue, double aParamOne, double aParamTwo,
                               double aROK, double aGOK) const;
     double OptionValToUnitVal(uint8_t aModeID, double aValue, double aParamOne, double aParamTwo,

@@ -5,7 +5,7 @@
 #include "devicedb/KVDbsEditAP.h"
 #include "devicedb/KVDbsEditDev.h"
 #include "devicedb/KVDbsSelectDev.h"
-#include "platform/KVDBControls.h"
+#include "devicedb/KVDBControls.h"
 
 #include <QDialog>
 #include <QLabel>

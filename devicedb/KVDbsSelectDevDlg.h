@@ -3,7 +3,7 @@
 // or linked it, lets the user pick one row or several, and returns the modal
 // result; the caller reads the chosen rows from the table.
 
-#include "platform/KVDBControls.h"
+#include "devicedb/KVDBControls.h"
 
 #include <QDialog>
 #include <QLabel>

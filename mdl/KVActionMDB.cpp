@@ -2,6 +2,7 @@
 
 #include "base/KVDecl.h"
 #include "base/KVFileTools.h"
+#include "device/KVFileDecl.h"
 #include "mdl/KVGet_MDLV2.h"
 #include "mdl/KVMake_MDLV2.h"
 #include "mdl/KVTarget_MDLV2.h"
@@ -55,49 +56,49 @@ int TKVQueryMDB::ExeHandler(uint8_t AWhat) {
 
 void TKVQueryMDB::Pause(int ANext) { SetTimerTo(kStepPauseMs, ANext); }
 
-void TKVQueryMDB::Fail() { Reset(0, SPkt ? SPkt->GetCommand() : -1); }
+void TKVQueryMDB::Fail() { Reset(stStart, SPkt ? SPkt->GetCommand() : -1); }
 
 void TKVQueryMDB::Run(uint8_t AWhat) {
     TKVTarget_MDLV2 &t = *Target;
     const bool pkt = AWhat == kEvPacket;
     const bool nak = AWhat == kEvNak;
     auto send = [this](int timeout, int next) { SendTo(timeout, next); };
-    if (Action >= 80 && Action <= 110)
-        return DesktopSteps(80, 100, AWhat);
-    if (Action >= 240 && Action <= 250)
-        return DesktopSteps(240, 242, AWhat);
-    if (Action >= 340 && Action <= 350)
-        return DesktopSteps(340, 342, AWhat);
+    if (Action >= stDesktop && Action <= stDesktopEnd)
+        return DesktopSteps(stDesktop, stDesktopMain, stDesktopEnd, AWhat);
+    if (Action >= stXLDesktop && Action <= stXLDesktopEnd)
+        return DesktopSteps(stXLDesktop, stXLDesktopMain, stXLDesktopEnd, AWhat);
+    if (Action >= stV3Desktop && Action <= stV3DesktopEnd)
+        return DesktopSteps(stV3Desktop, stV3DesktopMain, stV3DesktopEnd, AWhat);
     switch (Action) {
-    case 0:
+    case stStart:
         ActiveActionName = Name;
         t.InitMDL();
         bMDLogActive = false;
         MakeCmdMDL(*SPkt, kCmdIdentify);
-        send(kIdentTimeoutMs, 1);
+        send(kIdentTimeoutMs, stIdentReply);
         break;
-    case 1:
+    case stIdentReply:
         if (!pkt || !GetIdentMDL(*RPkt, t))
             return Fail();
         MakeCmdMDL(*SPkt, kCmdVersion);
-        send(kVersionTimeoutMs, 2);
+        send(kVersionTimeoutMs, stVersionReply);
         break;
-    case 2:
+    case stVersionReply:
         if (!pkt || !GetVersionMDL(*RPkt, t))
             return Fail();
         MakeCmdMDL(*SPkt, kCmdOSVersion);
-        send(kOSVersionTimeoutMs, 3);
+        send(kOSVersionTimeoutMs, stOSVersionReply);
         break;
-    case 3:
+    case stOSVersionReply:
         if (!pkt || !GetOSVersionMDL(*RPkt, t))
             return Fail();
-        Pause(4);
+        Pause(stStatus);
         break;
-    case 4:
+    case stStatus:
         MakeCmdMDL(*SPkt, kCmdStatus);
-        send(kStatusTimeoutMs, 5);
+        send(kStatusTimeoutMs, stStatusReply);
         break;
-    case 5:
+    case stStatusReply:
         if (nak) { // service mode: identity only
             bMDLogActive = false;
             return TerminateOK(0);
@@ -105,276 +106,276 @@ void TKVQueryMDB::Run(uint8_t AWhat) {
         if (!pkt || !GetStatusMDL(*RPkt, t))
             return Fail();
         bMDLogActive = true;
-        Pause(8);
+        Pause(stModem);
         break;
-    case 8:
+    case stModem:
         MakeCmdMDL(*SPkt, kCmdModem);
-        send(kModemTimeoutMs, 9);
+        send(kModemTimeoutMs, stModemReply);
         break;
-    case 9:
+    case stModemReply:
         // The modem settings are optional: any answer moves on.
         if (pkt)
             GetModemMDL(*RPkt, t);
         if (t.MAIN.bV3xx)
-            Pause(300);
+            Pause(stV3AI);
         else if (t.MAIN.bCanDoXL && UseXL && t.MAIN.iMaxMDLtoPCPktSize > kXLGatePktSize)
-            Pause(200);
+            Pause(stXLAI);
         else
-            Pause(10);
+            Pause(stAIFirst);
         break;
 
     // Classic path: one request per channel.
-    case 10:
+    case stAIFirst:
         Count = 0;
         if (t.NumAI() == 0)
-            return Pause(20);
+            return Pause(stDIFirst);
         [[fallthrough]];
-    case 11:
+    case stAIDef:
         MakeCmdByteMDL(*SPkt, kCmdAIDef, static_cast<uint8_t>(Count));
-        send(kChannelTimeoutMs, 12);
+        send(kChannelTimeoutMs, stAIDefReply);
         break;
-    case 12:
+    case stAIDefReply:
         if (!pkt || !GetAIDefMDL(*RPkt, 0, t, Count))
             return Fail();
-        Pause(13);
+        Pause(stAIOpt);
         break;
-    case 13:
+    case stAIOpt:
         MakeCmdByteMDL(*SPkt, kCmdAIOptRead, static_cast<uint8_t>(Count));
-        send(kChannelTimeoutMs, 14);
+        send(kChannelTimeoutMs, stAIOptReply);
         break;
-    case 14:
+    case stAIOptReply:
         if (!pkt || !GetAIOptMDL(*RPkt, 0, t, Count))
             return Fail();
         ++Count;
-        Pause(Count < t.NumAI() ? 11 : 15);
+        Pause(Count < t.NumAI() ? stAIDef : stAIValues);
         break;
-    case 15:
+    case stAIValues:
         MakeCmdMDL(*SPkt, kCmdValuesAI);
-        send(kChannelTimeoutMs, 16);
+        send(kChannelTimeoutMs, stAIValuesReply);
         break;
-    case 16:
+    case stAIValuesReply:
         if (!pkt || !GetValuesAIMDL(*RPkt, t))
             return Fail();
-        Pause(20);
+        Pause(stDIFirst);
         break;
-    case 20:
+    case stDIFirst:
         Count = 0;
         if (t.NumDI() == 0)
-            return Pause(30);
+            return Pause(stProbesFirst);
         [[fallthrough]];
-    case 21:
+    case stDIDef:
         MakeCmdByteMDL(*SPkt, kCmdDIDef, static_cast<uint8_t>(Count));
-        send(kChannelTimeoutMs, 22);
+        send(kChannelTimeoutMs, stDIDefReply);
         break;
-    case 22:
+    case stDIDefReply:
         if (!pkt || !GetDIDefMDL(*RPkt, 0, t, Count))
             return Fail();
-        Pause(23);
+        Pause(stDIText);
         break;
-    case 23:
+    case stDIText:
         MakeCmdByteMDL(*SPkt, kCmdDIOptRead, static_cast<uint8_t>(Count));
-        send(kChannelTimeoutMs, 24);
+        send(kChannelTimeoutMs, stDITextReply);
         break;
-    case 24:
+    case stDITextReply:
         if (!pkt || !GetDITextMDL(*RPkt, 0, t, Count))
             return Fail();
         ++Count;
-        Pause(Count < t.NumDI() ? 21 : 25);
+        Pause(Count < t.NumDI() ? stDIDef : stDIValues);
         break;
-    case 25:
+    case stDIValues:
         MakeCmdMDL(*SPkt, kCmdValuesDI);
-        send(kChannelTimeoutMs, 26);
+        send(kChannelTimeoutMs, stDIValuesReply);
         break;
-    case 26:
+    case stDIValuesReply:
         if (!pkt || !GetValuesDIMDL(*RPkt, t))
             return Fail();
-        Pause(30);
+        Pause(stProbesFirst);
         break;
-    case 30:
+    case stProbesFirst:
         Count = 0;
         if (t.NumPB() == 0)
-            return Pause(70);
+            return Pause(stCounters);
         [[fallthrough]];
-    case 31:
+    case stProbeParam:
         t.PB[size_t(Count)].Clear();
         MakeCmdByteMDL(*SPkt, kCmdPrbOptRead, static_cast<uint8_t>(Count));
-        send(kChannelTimeoutMs, 32);
+        send(kChannelTimeoutMs, stProbeParamReply);
         break;
-    case 32:
+    case stProbeParamReply:
         if (!pkt || !GetPrbParamMDL(*RPkt, t, Count))
             return Fail();
-        Pause(33);
+        Pause(stProbeIdent);
         break;
-    case 33:
+    case stProbeIdent:
         MakeCmdByteMDL(*SPkt, kCmdProbeOfSlot, static_cast<uint8_t>(Count));
-        send(kChannelTimeoutMs, 34);
+        send(kChannelTimeoutMs, stProbeIdentReply);
         break;
-    case 34:
-    case 36:
+    case stProbeIdentReply:
+    case stSenDefsReply:
         if (nak) { // no probe on the slot
             ++Count;
-            return Pause(Count < t.NumPB() ? 31 : 70);
+            return Pause(Count < t.NumPB() ? stProbeParam : stCounters);
         }
-        if (!pkt || !(Action == 34 ? GetPrbIdentMDL(*RPkt, t, Count) : GetSenDefsMDL(*RPkt, t, Count)))
+        if (!pkt || !(Action == stProbeIdentReply ? GetPrbIdentMDL(*RPkt, t, Count) : GetSenDefsMDL(*RPkt, t, Count)))
             return Fail();
-        Pause(Action + 1);
+        Pause(Action == stProbeIdentReply ? stSenDefs : stSenOpts);
         break;
-    case 35:
+    case stSenDefs:
         MakeCmdByteMDL(*SPkt, kCmdSenDefOfSlot, static_cast<uint8_t>(Count));
-        send(kChannelTimeoutMs, 36);
+        send(kChannelTimeoutMs, stSenDefsReply);
         break;
-    case 37:
+    case stSenOpts:
         MakeCmdByteMDL(*SPkt, kCmdSenOptRead, static_cast<uint8_t>(Count));
-        send(kChannelTimeoutMs, 38);
+        send(kChannelTimeoutMs, stSenOptsReply);
         break;
-    case 38:
+    case stSenOptsReply:
         if (!pkt || !GetSenOptsMDL(*RPkt, t, Count, false))
             return Fail();
-        Pause(39);
+        Pause(stSlotValues);
         break;
-    case 39:
+    case stSlotValues:
         MakeCmdByteMDL(*SPkt, kCmdValuesOfSlot, static_cast<uint8_t>(Count));
-        send(kChannelTimeoutMs, 40);
+        send(kChannelTimeoutMs, stSlotValuesReply);
         break;
-    case 40:
+    case stSlotValuesReply:
         if (!pkt || !GetValuesSlotMDL(*RPkt, t, Count))
             return Fail();
         ++Count;
-        Pause(Count < t.NumPB() ? 31 : 70);
+        Pause(Count < t.NumPB() ? stProbeParam : stCounters);
         break;
-    case 70:
+    case stCounters:
         if (t.STATUS.iRecStatus < kRecStatusRecording)
-            return Pause(80);
+            return Pause(stDesktop);
         MakeCmdMDL(*SPkt, kCmdRecCounters);
-        send(kCountersTimeoutMs, 71);
+        send(kCountersTimeoutMs, stCountersReply);
         break;
-    case 71:
+    case stCountersReply:
         if (!pkt || !GetRecCountersMDL(*RPkt, 0, t))
             return Fail();
-        Pause(72);
+        Pause(stOverview);
         break;
-    case 72:
+    case stOverview:
         MakeCmdMDL(*SPkt, kCmdRecOverview);
-        send(kOverviewTimeoutMs, 73);
+        send(kOverviewTimeoutMs, stOverviewReply);
         break;
-    case 73:
+    case stOverviewReply:
         if (!pkt || !GetRecOverviewMDL(*RPkt, 0, t))
             return Fail();
         Count = 0;
-        Pause(t.READ.iNumOfCtrl > 0 ? 74 : 76);
+        Pause(t.READ.iNumOfCtrl > 0 ? stCtrl : stLocation);
         break;
-    case 74:
+    case stCtrl:
         MakeCtrlReadMDL(*SPkt, static_cast<uint8_t>(Count));
-        send(kOverviewTimeoutMs, 75);
+        send(kOverviewTimeoutMs, stCtrlReply);
         break;
-    case 75:
+    case stCtrlReply:
         if (nak)
-            return Pause(76);
+            return Pause(stLocation);
         if (!pkt || !GetCtrlMDL(*RPkt, 0, t.READ.CTRL[size_t(Count)]))
             return Fail();
         ++Count;
-        Pause(Count < t.READ.iNumOfCtrl ? 74 : 76);
+        Pause(Count < t.READ.iNumOfCtrl ? stCtrl : stLocation);
         break;
-    case 76:
+    case stLocation:
         MakeCmdMDL(*SPkt, kCmdLocationRead);
-        send(kNamesTimeoutMs, 77);
+        send(kNamesTimeoutMs, stLocationReply);
         break;
-    case 77:
+    case stLocationReply:
         if (!pkt || !GetLocationMDL(*RPkt, t))
             return Fail();
-        Pause(80);
+        Pause(stDesktop);
         break;
 
     // XL path: one large packet per channel group.
-    case 200:
+    case stXLAI:
         if (t.NumAI() == 0)
-            return Pause(210);
+            return Pause(stXLDI);
         MakeCmdMDL(*SPkt, kCmdAIConfigXL);
-        send(kGroupTimeoutMs, 201);
+        send(kGroupTimeoutMs, stXLAIReply);
         break;
-    case 201:
+    case stXLAIReply:
         if (!pkt || !GetAIConfigXLMDL(*RPkt, t))
             return Fail();
-        Pause(210);
+        Pause(stXLDI);
         break;
-    case 210:
+    case stXLDI:
         if (t.NumDI() == 0)
-            return Pause(220);
+            return Pause(stXLPB);
         MakeCmdMDL(*SPkt, kCmdDIConfigXL);
-        send(kGroupTimeoutMs, 211);
+        send(kGroupTimeoutMs, stXLDIReply);
         break;
-    case 211:
+    case stXLDIReply:
         if (!pkt || !GetDIConfigXLMDL(*RPkt, t))
             return Fail();
-        Pause(220);
+        Pause(stXLPB);
         break;
-    case 220:
+    case stXLPB:
         if (t.NumPB() == 0)
-            return Pause(230);
+            return Pause(stXLOverview);
         MakeCmdMDL(*SPkt, kCmdPBConfigXL);
-        send(kGroupTimeoutMs, 221);
+        send(kGroupTimeoutMs, stXLPBReply);
         break;
-    case 221:
+    case stXLPBReply:
         if (!pkt || !GetPBConfigXLMDL(*RPkt, t))
             return Fail();
-        Pause(230);
+        Pause(stXLOverview);
         break;
-    case 230:
+    case stXLOverview:
         if (t.STATUS.iRecStatus < kRecStatusRecording)
-            return Pause(240);
+            return Pause(stXLDesktop);
         MakeCmdMDL(*SPkt, kCmdRecOverviewAll);
-        send(kGroupTimeoutMs, 231);
+        send(kGroupTimeoutMs, stXLOverviewReply);
         break;
-    case 231:
+    case stXLOverviewReply:
         if (!pkt || !GetRecOverviewAllMDL(*RPkt, t))
             return Fail();
-        Pause(240);
+        Pause(stXLDesktop);
         break;
 
     // V3 path: block-selective requests.
-    case 300:
+    case stV3AI:
         if (t.NumAI() == 0)
-            return Pause(310);
+            return Pause(stV3DI);
         MakeCmdMaskMDL(*SPkt, kCmdAIConfigV3, LowBits(t.NumAI()), kAllBlocks);
-        send(kGroupTimeoutMs, 301);
+        send(kGroupTimeoutMs, stV3AIReply);
         break;
-    case 301:
+    case stV3AIReply:
         if (!pkt || !GetAIConfigV3MDL(*RPkt, t))
             return Fail();
-        Pause(310);
+        Pause(stV3DI);
         break;
-    case 310:
+    case stV3DI:
         if (t.NumDI() == 0)
-            return Pause(320);
+            return Pause(stV3PB);
         MakeCmdMaskMDL(*SPkt, kCmdDIConfigV3, LowBits(t.NumDI()), kAllBlocks);
-        send(kGroupTimeoutMs, 311);
+        send(kGroupTimeoutMs, stV3DIReply);
         break;
-    case 311:
+    case stV3DIReply:
         if (!pkt || !GetDIConfigV3MDL(*RPkt, t))
             return Fail();
-        Pause(320);
+        Pause(stV3PB);
         break;
-    case 320:
+    case stV3PB:
         if (t.NumPB() == 0)
-            return Pause(330);
+            return Pause(stV3Overview);
         MakePrbOptionReadAllMDL(*SPkt, t, true);
-        send(kGroupTimeoutMs, 321);
+        send(kGroupTimeoutMs, stV3PBReply);
         break;
-    case 321:
+    case stV3PBReply:
         if (!pkt || !GetPBConfigV3MDL(*RPkt, t))
             return Fail();
-        Pause(330);
+        Pause(stV3Overview);
         break;
-    case 330:
+    case stV3Overview:
         if (t.STATUS.iRecStatus < kRecStatusRecording)
-            return Pause(340);
+            return Pause(stV3Desktop);
         MakeCmdMDL(*SPkt, kCmdRecOverviewAll);
-        send(kGroupTimeoutMs, 331);
+        send(kGroupTimeoutMs, stV3OverviewReply);
         break;
-    case 331:
+    case stV3OverviewReply:
         if (!pkt || !GetRecOverviewAllMDL(*RPkt, t))
             return Fail();
-        Pause(340);
+        Pause(stV3Desktop);
         break;
     default:
         Fail();
@@ -382,62 +383,60 @@ void TKVQueryMDB::Run(uint8_t AWhat) {
     }
 }
 
-// Graph desktop, main page, then elements and colours of the eight pages.
-// Steps relative to ABase: +0 graph request, +1 its reply; AMain the main
-// page request, +1 its reply, +2/+3 page elements, +4/+5 colours; ABase + 30
-// (classic) or + 10 the end.
-void TKVQueryMDB::DesktopSteps(int ABase, int AMain, uint8_t AWhat) {
+// Graph desktop, main page, then elements and colours of the eight pages:
+// the graph request at ABase, the main page and the pages from AMain on
+// (steps of DesktopStep), AEnd the end.
+void TKVQueryMDB::DesktopSteps(int ABase, int AMain, int AEnd, uint8_t AWhat) {
     TKVTarget_MDLV2 &t = *Target;
     const bool pkt = AWhat == kEvPacket;
     const bool nak = AWhat == kEvNak;
-    const int end = AMain + 8 + (ABase == 80 ? 2 : 0);
     // Failed desktop replies restart at the classic main-page step; the
     // main-page reply at its own step.
     auto failTo = [this](int step) { Reset(step, SPkt ? SPkt->GetCommand() : -1); };
     auto nextPage = [&] {
         ++Count;
-        SetTimerTo(kStepPauseMs, Count < kDesktopTabs ? AMain + 2 : end);
+        SetTimerTo(kStepPauseMs, Count < kDesktopTabs ? AMain + dsPage : AEnd);
     };
     const int s = Action;
-    if (s == ABase) {
+    if (s == ABase + dsGraph) {
         MakeCmdMDL(*SPkt, kCmdGraphDesktop);
-        SendTo(kGroupTimeoutMs, ABase + 1);
-    } else if (s == ABase + 1) {
+        SendTo(kGroupTimeoutMs, ABase + dsGraphReply);
+    } else if (s == ABase + dsGraphReply) {
         if (pkt)
             t.GRAPHIC.PktToList(*RPkt);
         SetTimerTo(kStepPauseMs, AMain);
-    } else if (s == AMain) {
+    } else if (s == AMain + dsMain) {
         t.DESK.Clear();
         Count = 0;
         MakeCmdMDL(*SPkt, kCmdDesktopMain);
-        SendTo(kGroupTimeoutMs, AMain + 1);
-    } else if (s == AMain + 1) {
+        SendTo(kGroupTimeoutMs, AMain + dsMainReply);
+    } else if (s == AMain + dsMainReply) {
         if (pkt)
             GetDesktopMainMDL(*RPkt, t);
         else if (!nak)
             return failTo(AMain);
-        SetTimerTo(kStepPauseMs, AMain + 2);
-    } else if (s == AMain + 2) {
+        SetTimerTo(kStepPauseMs, AMain + dsPage);
+    } else if (s == AMain + dsPage) {
         MakeDesktopReadMDL(*SPkt, static_cast<uint8_t>(Count));
-        SendTo(kGroupTimeoutMs, AMain + 3);
-    } else if (s == AMain + 3) {
+        SendTo(kGroupTimeoutMs, AMain + dsPageReply);
+    } else if (s == AMain + dsPageReply) {
         if (nak) {
             t.DESK.ClearTab(Count);
             return nextPage();
         }
         if (!pkt || !GetDesktopPageMDL(*RPkt, t, Count))
-            return failTo(100);
-        SetTimerTo(kStepPauseMs, AMain + 4);
-    } else if (s == AMain + 4) {
+            return failTo(stDesktopMain);
+        SetTimerTo(kStepPauseMs, AMain + dsColors);
+    } else if (s == AMain + dsColors) {
         MakeDesktopColorReadMDL(*SPkt, static_cast<uint8_t>(Count));
-        SendTo(kGroupTimeoutMs, AMain + 5);
-    } else if (s == AMain + 5) {
+        SendTo(kGroupTimeoutMs, AMain + dsColorsReply);
+    } else if (s == AMain + dsColorsReply) {
         if (pkt)
             GetDesktopColorsMDL(*RPkt, t, Count);
         else if (!nak)
-            return failTo(100);
+            return failTo(stDesktopMain);
         nextPage();
-    } else if (s == end) {
+    } else if (s == AEnd) {
         TerminateOK(0);
     } else {
         Fail();
@@ -455,76 +454,76 @@ int TKVValueMDB::ExeHandler(uint8_t AWhat) {
 
 void TKVValueMDB::NextSlot() {
     ++iCount;
-    SetTimerTo(kStepPauseMs, iCount < Target->NumPB() ? 31 : 40);
+    SetTimerTo(kStepPauseMs, iCount < Target->NumPB() ? stSlot : stDone);
 }
 
 void TKVValueMDB::Run(uint8_t AWhat) {
     TKVTarget_MDLV2 &t = *Target;
     const bool pkt = AWhat == kEvPacket;
-    auto fail = [this] { Reset(0, SPkt->GetCommand()); };
+    auto fail = [this] { Reset(stStart, SPkt->GetCommand()); };
     switch (Action) {
-    case 0:
+    case stStart:
         ActiveActionName = Name;
         if (t.MAIN.bV3xx) {
             const uint8_t groups =
                 static_cast<uint8_t>((t.NumAI() ? 1 : 0) | (t.NumDI() ? 2 : 0) | (t.NumPB() ? 4 : 0));
             MakeValueMDL(*SPkt, groups, 1, 1, 1, 0, 0);
-            SendTo(kValueGroupTimeoutMs, 60);
+            SendTo(kValueGroupTimeoutMs, stV3Reply);
         } else if (t.MAIN.bCanDoXL && UseXL) {
             MakeCmdMDL(*SPkt, kCmdValuesAll);
-            SendTo(kValueGroupTimeoutMs, 50);
+            SendTo(kValueGroupTimeoutMs, stXLReply);
         } else {
-            Action = 10;
+            Action = stAI;
             Run(kEvStart);
         }
         break;
-    case 10:
+    case stAI:
         if (t.NumAI() == 0)
-            return SetTimerTo(kStepPauseMs, 20);
+            return SetTimerTo(kStepPauseMs, stDI);
         MakeCmdMDL(*SPkt, kCmdValuesAI);
-        SendTo(kValueTimeoutMs, 11);
+        SendTo(kValueTimeoutMs, stAIReply);
         break;
-    case 11:
+    case stAIReply:
         if (!pkt || !GetValuesAIMDL(*RPkt, t))
             return fail();
-        SetTimerTo(kStepPauseMs, 20);
+        SetTimerTo(kStepPauseMs, stDI);
         break;
-    case 20:
+    case stDI:
         if (t.NumDI() == 0)
-            return SetTimerTo(kStepPauseMs, 30);
+            return SetTimerTo(kStepPauseMs, stSlotsFirst);
         MakeCmdMDL(*SPkt, kCmdValuesDI);
-        SendTo(kValueTimeoutMs, 21);
+        SendTo(kValueTimeoutMs, stDIReply);
         break;
-    case 21:
+    case stDIReply:
         if (!pkt || !GetValuesDIMDL(*RPkt, t))
             return fail();
-        SetTimerTo(kStepPauseMs, 30);
+        SetTimerTo(kStepPauseMs, stSlotsFirst);
         break;
-    case 30:
+    case stSlotsFirst:
         iCount = 0;
         if (t.NumPB() == 0)
-            return SetTimerTo(kStepPauseMs, 40);
+            return SetTimerTo(kStepPauseMs, stDone);
         [[fallthrough]];
-    case 31:
+    case stSlot:
         MakeCmdByteMDL(*SPkt, kCmdValuesOfSlot, static_cast<uint8_t>(iCount));
-        SendTo(kValueTimeoutMs, 32);
+        SendTo(kValueTimeoutMs, stSlotReply);
         break;
-    case 32:
+    case stSlotReply:
         if (AWhat == kEvNak)
             return NextSlot();
         if (!pkt || !GetValuesSlotMDL(*RPkt, t, iCount))
             return fail();
         NextSlot();
         break;
-    case 40:
+    case stDone:
         TerminateOK(0);
         break;
-    case 50:
+    case stXLReply:
         if (!pkt || !GetValuesAllXLMDL(*RPkt, t))
             return fail();
         TerminateOK(0);
         break;
-    case 60:
+    case stV3Reply:
         if (!pkt || !GetValuesV3MDL(*RPkt, t))
             return fail();
         TerminateOK(0);
@@ -559,32 +558,32 @@ void TKVStatusMDB::DoCtrlChanged(int AAction, int AInfo) {
 
 void TKVStatusMDB::NextExchanged() {
     ++Count;
-    SetTimerTo(kStepPauseMs, Count < Target->NumPB() ? 12 : 50);
+    SetTimerTo(kStepPauseMs, Count < Target->NumPB() ? stExchangedSlot : stCounters);
 }
 
 // Control-job re-read shared by both firmware generations: ADecide decides,
-// AFirst .. AFirst + 3 read the overview and the jobs, AEnd ends the poll.
+// the steps of CtrlStep from AFirst on read the overview and the jobs, AEnd
+// ends the poll.
 int TKVStatusMDB::CtrlSteps(int ADecide, int AFirst, int AEnd, uint8_t AWhat) {
     TKVTarget_MDLV2 &t = *Target;
     const bool pkt = AWhat == kEvPacket;
-    const int s = Action == ADecide ? 0 : Action - AFirst + 1;
-    switch (s) {
-    case 0: {
+    if (Action == ADecide) {
         const bool changed = (t.STATUS.iFlags & kFlagCtrlChanged) != 0 || t.STATUS.iRecStatus != OldRecStatus ||
                              DoCtrlUpdate;
-        SetTimerTo(kStepPauseMs, changed ? AFirst : AEnd);
-        break;
+        SetTimerTo(kStepPauseMs, changed ? AFirst + csOverview : AEnd);
+        return Action;
     }
-    case 1:
+    switch (Action - AFirst) {
+    case csOverview:
         OldRecStatus = t.STATUS.iRecStatus;
         DoCtrlUpdate = false;
         Count = 0;
         MakeCmdMDL(*SPkt, kCmdRecOverview);
-        SendTo(kPollTimeoutMs, AFirst + 1);
+        SendTo(kPollTimeoutMs, AFirst + csOverviewReply);
         break;
-    case 2:
+    case csOverviewReply:
         if (!pkt || !GetCtrlCountsMDL(*RPkt, t)) {
-            Reset(0, SPkt->GetCommand());
+            Reset(stStart, SPkt->GetCommand());
             break;
         }
         if (t.READ.iNumOfCtrl <= 0) {
@@ -592,32 +591,32 @@ int TKVStatusMDB::CtrlSteps(int ADecide, int AFirst, int AEnd, uint8_t AWhat) {
             SetTimerTo(kStepPauseMs, AEnd);
             break;
         }
-        SetTimerTo(kStepPauseMs, AFirst + 2);
+        SetTimerTo(kStepPauseMs, AFirst + csEntry);
         break;
-    case 3:
+    case csEntry:
         MakeCtrlReadMDL(*SPkt, static_cast<uint8_t>(Count));
-        SendTo(kPollTimeoutMs, AFirst + 3);
+        SendTo(kPollTimeoutMs, AFirst + csEntryReply);
         break;
-    case 4:
+    case csEntryReply:
         if (AWhat == kEvNak) {
             DoCtrlChanged(Action, 0);
             SetTimerTo(kStepPauseMs, AEnd);
             break;
         }
         if (!pkt || !GetCtrlMDL(*RPkt, 0, t.READ.CTRL[size_t(Count)])) {
-            Reset(0, SPkt->GetCommand());
+            Reset(stStart, SPkt->GetCommand());
             break;
         }
         ++Count;
         if (Count < t.READ.iNumOfCtrl) {
-            SetTimerTo(kStepPauseMs, AFirst + 2);
+            SetTimerTo(kStepPauseMs, AFirst + csEntry);
         } else {
             DoCtrlChanged(Action, 0);
             SetTimerTo(kStepPauseMs, AEnd);
         }
         break;
     default:
-        Reset(0, -1);
+        Reset(stStart, -1);
         break;
     }
     return Action;
@@ -626,37 +625,37 @@ int TKVStatusMDB::CtrlSteps(int ADecide, int AFirst, int AEnd, uint8_t AWhat) {
 void TKVStatusMDB::Run(uint8_t AWhat) {
     TKVTarget_MDLV2 &t = *Target;
     const bool pkt = AWhat == kEvPacket;
-    auto fail = [this] { Reset(0, SPkt->GetCommand()); };
-    if (Action == 52 || (Action >= 60 && Action <= 63)) {
-        CtrlSteps(52, 60, 100, AWhat);
+    auto fail = [this] { Reset(stStart, SPkt->GetCommand()); };
+    if (Action == stCtrlDecide || (Action >= stCtrlOverview && Action <= stCtrlEntryReply)) {
+        CtrlSteps(stCtrlDecide, stCtrlOverview, stDone, AWhat);
         return;
     }
-    if (Action >= 310 && Action <= 314) {
-        CtrlSteps(310, 311, 320, AWhat);
+    if (Action >= stV3CtrlDecide && Action <= stV3CtrlEntryReply) {
+        CtrlSteps(stV3CtrlDecide, stV3CtrlOverview, stV3Done, AWhat);
         return;
     }
     switch (Action) {
-    case 0:
+    case stStart:
         ActiveActionName = Name;
         if (t.MAIN.bV3xx) {
-            Action = 300;
+            Action = stV3Status;
             return Run(kEvStart);
         }
         MakeCmdMDL(*SPkt, kCmdStatus);
-        SendTo(kPollTimeoutMs, 1);
+        SendTo(kPollTimeoutMs, stStatusReply);
         break;
-    case 1:
+    case stStatusReply:
         if (!pkt || !GetStatusMDL(*RPkt, t))
             return fail();
-        SetTimerTo(kStepPauseMs, 10);
+        SetTimerTo(kStepPauseMs, stSlotList);
         break;
-    case 10:
+    case stSlotList:
         if (t.NumPB() == 0)
-            return SetTimerTo(kStepPauseMs, 50);
+            return SetTimerTo(kStepPauseMs, stCounters);
         MakeCmdMDL(*SPkt, kCmdSlotList);
-        SendTo(kPollTimeoutMs, 11);
+        SendTo(kPollTimeoutMs, stSlotListReply);
         break;
-    case 11: {
+    case stSlotListReply: {
         bool exchanged = false;
         if (!pkt || !GetSlotListMDL(*RPkt, t, exchanged))
             return fail();
@@ -664,85 +663,85 @@ void TKVStatusMDB::Run(uint8_t AWhat) {
         // the next query instead.
         if (exchanged && t.STATUS.iRecStatus < kRecStatusRecording) {
             Count = 0;
-            SetTimerTo(kStepPauseMs, 12);
+            SetTimerTo(kStepPauseMs, stExchangedSlot);
         } else {
-            SetTimerTo(kStepPauseMs, 50);
+            SetTimerTo(kStepPauseMs, stCounters);
         }
         break;
     }
-    case 12:
+    case stExchangedSlot:
         if (!t.PB_BAK[size_t(Count)]) {
-            Action = 20;
+            Action = stSlotKept;
             return Run(kEvStart);
         }
         t.PB[size_t(Count)].Clear();
         MakeCmdByteMDL(*SPkt, kCmdPrbOptRead, static_cast<uint8_t>(Count));
-        SendTo(kPollTimeoutMs, 13);
+        SendTo(kPollTimeoutMs, stProbeParamReply);
         break;
-    case 13:
+    case stProbeParamReply:
         if (!pkt || !GetPrbParamMDL(*RPkt, t, Count))
             return fail();
-        SetTimerTo(kStepPauseMs, 14);
+        SetTimerTo(kStepPauseMs, stProbeIdent);
         break;
-    case 14:
+    case stProbeIdent:
         MakeCmdByteMDL(*SPkt, kCmdProbeOfSlot, static_cast<uint8_t>(Count));
-        SendTo(kPollTimeoutMs, 15);
+        SendTo(kPollTimeoutMs, stProbeIdentReply);
         break;
-    case 15:
+    case stProbeIdentReply:
         if (AWhat == kEvNak) {
             DoPBi8144Changed(Action, Count);
             return NextExchanged();
         }
         if (!pkt || !GetPrbIdentMDL(*RPkt, t, Count))
             return fail();
-        SetTimerTo(kStepPauseMs, 16);
+        SetTimerTo(kStepPauseMs, stSenDefs);
         break;
-    case 16:
+    case stSenDefs:
         MakeCmdByteMDL(*SPkt, kCmdSenDefOfSlot, static_cast<uint8_t>(Count));
-        SendTo(kPollTimeoutMs, 17);
+        SendTo(kPollTimeoutMs, stSenDefsReply);
         break;
-    case 17:
+    case stSenDefsReply:
         if (!pkt || !GetSenDefsMDL(*RPkt, t, Count))
             return fail();
-        SetTimerTo(kStepPauseMs, 18);
+        SetTimerTo(kStepPauseMs, stSenOpts);
         break;
-    case 18:
+    case stSenOpts:
         MakeCmdByteMDL(*SPkt, kCmdSenOptRead, static_cast<uint8_t>(Count));
-        SendTo(kPollTimeoutMs, 19);
+        SendTo(kPollTimeoutMs, stSenOptsReply);
         break;
-    case 19:
+    case stSenOptsReply:
         if (!pkt || !GetSenOptsMDL(*RPkt, t, Count, true))
             return fail();
         DoPBi8144Changed(Action, Count);
         NextExchanged();
         break;
-    case 20:
+    case stSlotKept:
         NextExchanged();
         break;
-    case 50:
+    case stCounters:
         if (t.STATUS.iRecStatus < kRecStatusRecording)
-            return SetTimerTo(kStepPauseMs, 100);
+            return SetTimerTo(kStepPauseMs, stDone);
         MakeCmdMDL(*SPkt, kCmdRecCounters);
-        SendTo(kPollCountersTimeoutMs, 51);
+        SendTo(kPollCountersTimeoutMs, stCountersReply);
         break;
-    case 51:
+    case stCountersReply:
         if (!pkt || !GetRecCountersMDL(*RPkt, 0, t))
             return fail();
-        SetTimerTo(kStepPauseMs, 52);
+        SetTimerTo(kStepPauseMs, stCtrlDecide);
         break;
-    case 100:
-    case 320:
+    case stDone:
+    case stV3Done:
         OldRecStatus = t.STATUS.iRecStatus;
         TerminateOK(0);
         break;
-    case 300:
+    case stV3Status:
         MakeStatusMDL(*SPkt, 3, 0);
-        SendTo(kPollTimeoutMs, 301);
+        SendTo(kPollTimeoutMs, stV3StatusReply);
         break;
-    case 301:
+    case stV3StatusReply:
         if (!pkt || !GetStatusV3MDL(*RPkt, t))
             return fail();
-        SetTimerTo(kStepPauseMs, 310);
+        SetTimerTo(kStepPauseMs, stV3CtrlDecide);
         break;
     default:
         fail();
@@ -756,11 +755,11 @@ int TKVDelayMDB::ExeHandler(uint8_t AWhat) {
     TKVAction::ExeHandler(AWhat);
     if (!Enabled)
         return Action;
-    if (Action == 1)
+    if (Action == stWaited)
         TerminateOK(0);
     else {
         ActiveActionName = Name;
-        SetTimerTo(std::max(DelayTime, 1), 1);
+        SetTimerTo(std::max(DelayTime, 1), stWaited);
     }
     return Action;
 }
@@ -772,21 +771,21 @@ int TKVCmdMDB::ExeHandler(uint8_t AWhat) {
     if (!Enabled || !SPkt)
         return Action;
     switch (Action) {
-    case 0:
+    case stStart:
         ActiveActionName = Name;
         HasReply = false;
-        SendTo(std::max(DelayTime, 1), 1);
+        SendTo(std::max(DelayTime, 1), stAnswer);
         break;
-    case 1:
+    case stAnswer:
         if (AWhat == kEvPacket || AWhat == kEvAck) {
             HasReply = AWhat == kEvPacket;
             TerminateOK(InfoTag);
         } else if (AWhat == kEvNak || AWhat == kEvTimer) {
-            Reset(0, SPkt->GetCommand());
+            Reset(stStart, SPkt->GetCommand());
         }
         break;
     default:
-        Reset(0, SPkt->GetCommand());
+        Reset(stStart, SPkt->GetCommand());
         break;
     }
     return Action;
@@ -807,16 +806,16 @@ int TKVSenOptionMDB::ExeHandler(uint8_t AWhat) {
     TKVAction::ExeHandler(AWhat);
     if (!Enabled || !Target || !SPkt || !RPkt)
         return Action;
-    if (Action == 0) {
+    if (Action == stStart) {
         ActiveActionName = Name;
         const int timeout = Request();
-        SendTo(timeout, 1);
-    } else if (Action == 1) {
+        SendTo(timeout, stAnswer);
+    } else if (Action == stAnswer) {
         const bool ok = IsWrite() ? AWhat == kEvAck : (AWhat == kEvPacket && Decode());
         if (ok)
             TerminateOK(0);
         else
-            Reset(0, SPkt->GetCommand());
+            Reset(stStart, SPkt->GetCommand());
     }
     return Action;
 }
@@ -914,72 +913,72 @@ bool TKVRecordMDB::NextPrsSlot(int AFrom) {
 void TKVRecordMDB::Run(uint8_t AWhat) {
     TKVTarget_MDLV2 &t = *Target;
     const uint16_t user = UserIDToWord(User);
-    auto fail = [this] { Reset(0, SPkt->GetCommand()); };
+    auto fail = [this] { Reset(stStart, SPkt->GetCommand()); };
     // Every request waits for its ACK; the step after it moves on.
-    if (Action % 2 == 1 && Action < 10) {
+    if (Action % 2 == 1 && Action < stPrsSlotFirst) {
         if (AWhat != kEvAck)
             return fail();
-        if (Action == 7)
-            return SetTimerTo(kStepPauseMs, ClearTOCx ? 10 : 20);
+        if (Action == stRecStartAck)
+            return SetTimerTo(kStepPauseMs, ClearTOCx ? stPrsSlotFirst : stClearSlots);
         return SetTimerTo(kStepPauseMs, Action + 1);
     }
     switch (Action) {
-    case 0:
+    case stStart:
         ActiveActionName = Name;
         t.WRITE.iOptions |= kRecOptionUTC;
         MakeRecordMDL(*SPkt, User, static_cast<uint8_t>(t.WRITE.iOptions), SysTime, t.WRITE.iMaskDI,
                       t.WRITE.iMaskAI, t.WRITE.iMaskPB, t.WRITE.Name);
-        SendTo(kProgramTimeoutMs, 1);
+        SendTo(kProgramTimeoutMs, stProgramAck);
         break;
-    case 2:
+    case stCtrlEntry:
         if (!MakeCtrlOfWriteMDL(*SPkt, t, User)) {
             // A recording cannot run without a job; nothing is sent.
             TraceFailure(QStringLiteral("control job kind %1 unknown").arg(t.WRITE.CTRL[0].iOptions));
             return TerminateError(0);
         }
-        SendTo(kRecStepTimeoutMs, 3);
+        SendTo(kRecStepTimeoutMs, stCtrlEntryAck);
         break;
-    case 4:
+    case stLocation:
         MakeLocationMDL(*SPkt, t.WRITE.TS_Name, t.WRITE.MP_Name);
-        SendTo(kRecStepTimeoutMs, 5);
+        SendTo(kRecStepTimeoutMs, stLocationAck);
         break;
-    case 6:
+    case stRecStart:
         MakeRecStartMDL(*SPkt, user, 0);
-        SendTo(kRecStepTimeoutMs, 7);
+        SendTo(kRecStepTimeoutMs, stRecStartAck);
         break;
-    case 10:
-    case 11:
-        if (!NextPrsSlot(Action == 10 ? 0 : Index + 1))
-            return SetTimerTo(kStepPauseMs, 20);
+    case stPrsSlotFirst:
+    case stPrsSlotNext:
+        if (!NextPrsSlot(Action == stPrsSlotFirst ? 0 : Index + 1))
+            return SetTimerTo(kStepPauseMs, stClearSlots);
         MakeSenOptionWritePBMDL(*SPkt, static_cast<uint8_t>(Index),
                                 static_cast<uint8_t>(t.PB[size_t(Index)].GetPrsSensor()), 0, 0, 0, 0, 0,
                                 kSenOptKindParam, user);
-        SendTo(kSlotWriteTimeoutMs, 12);
+        SendTo(kSlotWriteTimeoutMs, stPrsSlotAck);
         break;
-    case 12:
+    case stPrsSlotAck:
         if (AWhat != kEvAck)
             return fail();
-        SetTimerTo(kStepPauseMs, 11);
+        SetTimerTo(kStepPauseMs, stPrsSlotNext);
         break;
-    case 20:
-        SetTimerTo(kStepPauseMs, ClearPBx ? 21 : 30);
+    case stClearSlots:
+        SetTimerTo(kStepPauseMs, ClearPBx ? stClearSlotsFirst : stDone);
         break;
-    case 21:
+    case stClearSlotsFirst:
         Index = 0;
         if (t.NumPB() == 0)
-            return SetTimerTo(kStepPauseMs, 30);
+            return SetTimerTo(kStepPauseMs, stDone);
         [[fallthrough]];
-    case 22:
+    case stClearSlot:
         MakePBRecordMDL(*SPkt, static_cast<uint8_t>(Index), user, QString(), kDefaultDensity, 0, 0, 0, 0);
-        SendTo(kSlotWriteTimeoutMs, 23);
+        SendTo(kSlotWriteTimeoutMs, stClearSlotAck);
         break;
-    case 23:
+    case stClearSlotAck:
         if (AWhat != kEvAck)
             return fail();
         ++Index;
-        SetTimerTo(kStepPauseMs, Index < t.NumPB() ? 22 : 30);
+        SetTimerTo(kStepPauseMs, Index < t.NumPB() ? stClearSlot : stDone);
         break;
-    case 30:
+    case stDone:
         TerminateOK(0);
         break;
     default:
@@ -992,20 +991,20 @@ int TKVControlMDB::ExeHandler(uint8_t AWhat) {
     TKVAction::ExeHandler(AWhat);
     if (!Enabled || !Target || !SPkt)
         return Action;
-    if (Action == 0) {
+    if (Action == stStart) {
         ActiveActionName = Name;
         if (!MakeCtrlOfWriteMDL(*SPkt, *Target, User)) {
             TraceFailure(QStringLiteral("control job kind %1 unknown").arg(Target->WRITE.CTRL[0].iOptions));
             TerminateError(0);
             return Action;
         }
-        SendTo(kControlTimeoutMs, 1);
+        SendTo(kControlTimeoutMs, stAnswer);
     } else if (AWhat == kEvAck) {
         TerminateOK(0);
     } else if (AWhat == kEvNak) {
         TerminateCancel(0);
     } else {
-        Reset(0, SPkt->GetCommand());
+        Reset(stStart, SPkt->GetCommand());
     }
     return Action;
 }
@@ -1056,13 +1055,13 @@ void TKVFileReadMDB::Abandon() {
 void TKVFileReadMDB::Close(bool AComplete) {
     fComplete = AComplete;
     MakeFileCloseMDL(*SPkt, fHandle);
-    SendTo(kFileCloseTimeoutMs, 5);
+    SendTo(kFileCloseTimeoutMs, stCloseReply);
 }
 
 void TKVFileReadMDB::Run(uint8_t AWhat) {
     const bool pkt = AWhat == kEvPacket;
     switch (Action) {
-    case 0: {
+    case stStart: {
         ActiveActionName = Name;
         Abandon();
         fPathOnly = QFileInfo(DestPath).absolutePath();
@@ -1076,15 +1075,15 @@ void TKVFileReadMDB::Run(uint8_t AWhat) {
             TraceFailure(QStringLiteral("cannot ask for \"%1\"").arg(SourcePath));
             return TerminateError(0);
         }
-        SendTo(kFileOpenTimeoutMs, 1);
+        SendTo(kFileOpenTimeoutMs, stOpenReply);
         break;
     }
-    case 1: {
+    case stOpenReply: {
         if (AWhat == kEvNak)
             return TerminateCancel(0); // no such file: the destination stays as it was
         // u16 0 handle | i32 4 size
         if (!pkt || RPkt->iSizeUse < kFileOpenReplySize)
-            return Reset(0, SPkt->GetCommand());
+            return Reset(stStart, SPkt->GetCommand());
         fHandle = RPkt->GetUInt16(0);
         const int32_t size = RPkt->GetInt32(4);
         if (size < 0 || size > kMaxFileSize) {
@@ -1102,10 +1101,10 @@ void TKVFileReadMDB::Run(uint8_t AWhat) {
         if (fSize == 0)
             return Close(true);
         MakeFileReadMDL(*SPkt, fHandle, fOffset);
-        SendTo(kFileBlockTimeoutMs, 3);
+        SendTo(kFileBlockTimeoutMs, stBlockReply);
         break;
     }
-    case 3:
+    case stBlockReply:
         if (pkt && RPkt->iSizeUse > 0) {
             if (!WriteBufferToFile(RPkt->GetArray(0), RPkt->iSizeUse)) {
                 TraceFailure(QStringLiteral("\"%1\": %2").arg(DestPath, fFile ? fFile->errorString() : QString()));
@@ -1115,7 +1114,7 @@ void TKVFileReadMDB::Run(uint8_t AWhat) {
             if (fOffset < fSize) {
                 DoActionAgain(Action, PercentDone());
                 MakeFileReadMDL(*SPkt, fHandle, fOffset);
-                SendTo(kFileBlockTimeoutMs, 3);
+                SendTo(kFileBlockTimeoutMs, stBlockReply);
                 return;
             }
             return Close(true);
@@ -1123,9 +1122,9 @@ void TKVFileReadMDB::Run(uint8_t AWhat) {
         if (pkt || AWhat == kEvNak) // the logger has no more: shorter than announced
             return Close(fActBytes == fSize);
         Abandon();
-        Reset(0, SPkt->GetCommand());
+        Reset(stStart, SPkt->GetCommand());
         break;
-    case 5:
+    case stCloseReply:
         // Any answer to the close ends the copy; only a complete copy
         // replaces the destination.
         if (fComplete && fActBytes == fSize && fFile && kvplatform::CommitAndSyncFolder(*fFile)) {
@@ -1139,7 +1138,7 @@ void TKVFileReadMDB::Run(uint8_t AWhat) {
         break;
     default:
         Abandon();
-        Reset(0, SPkt->GetCommand());
+        Reset(stStart, SPkt->GetCommand());
         break;
     }
 }
@@ -1154,6 +1153,8 @@ constexpr int kLogOverviewTimeoutMs = 12000;
 constexpr int kReadCredit = 4;
 constexpr uint32_t kTimeMask = 0x7FFFFFFFu;
 constexpr uint32_t kLogOverviewSize = 12;
+// Kind of a logger's own log item (the others are the probes' kinds).
+constexpr uint8_t kLogWhatMDL = 5;
 } // namespace
 
 // Reply item: u32 0 time | u16 4 user | u8 6 kind | 7.. by kind.
@@ -1171,19 +1172,19 @@ void LogItemToFileMDL(const uint8_t *r, uint8_t *f) {
     f[5] = r[5];
     f[6] = r[6];
     switch (r[6]) {
-    case 0: // Action u16 at 7 from a u8
+    case kLogWhatAction: // Action u16 at 7 from a u8
         f[7] = r[7];
         break;
-    case 1: // ActionLong u16 7 | ActionTime i32 9 | ActionParam u32 13
+    case kLogWhatEvent: // ActionLong u16 7 | ActionTime i32 9 | ActionParam u32 13
         f[7] = r[7];
         f[8] = r[8];
         put32(f + 9, u32(r + 9) & kTimeMask);
         std::copy(r + 13, r + 17, f + 13);
         break;
-    case 2: // text: reply bytes 8..31 to file bytes 7..30
+    case kLogWhatText: // text: reply bytes 8..31 to file bytes 7..30
         std::copy(r + 8, r + 32, f + 7);
         break;
-    case 5: // ActionMDL u8 7 | TimeMDL i32 8 | ParamMDL1 u16 12 | ParamMDL2 u16 14 | TextMDL 16..31
+    case kLogWhatMDL: // ActionMDL u8 7 | TimeMDL i32 8 | ParamMDL1 u16 12 | ParamMDL2 u16 14 | TextMDL 16..31
         f[7] = r[7];
         put32(f + 8, u32(r + 8) & kTimeMask);
         std::copy(r + 12, r + 32, f + 12);
@@ -1231,7 +1232,7 @@ void TKVReadMDB::Run(uint8_t AWhat) {
     const bool nak = AWhat == kEvNak;
     const int32_t recSize = TargetMDL->READ.iRecSizeWithT;
     switch (Action) {
-    case 0:
+    case stStart:
         ActiveActionName = Name;
         fMaxPktSize = UseXL ? PktSizeXL : PktSize;
         if (fMaxPktSize <= 0)
@@ -1243,44 +1244,44 @@ void TKVReadMDB::Run(uint8_t AWhat) {
         }
         if (RegisterAccess) {
             MakeRegisterAccessMDL(*SPkt, User);
-            SendTo(kRegisterTimeoutMs, 1);
+            SendTo(kRegisterTimeoutMs, stRegisterAck);
             return;
         }
-        Action = 10;
+        Action = stRecordsFirst;
         return Run(kEvStart);
-    case 1:
+    case stRegisterAck:
         if (AWhat != kEvAck)
-            return Reset(0, SPkt->GetCommand());
-        Action = 10;
+            return Reset(stStart, SPkt->GetCommand());
+        Action = stRecordsFirst;
         return Run(kEvStart);
-    case 10:
+    case stRecordsFirst:
         ActTime = StartTime;
         Count = 0;
         IsCredit = kReadCredit;
         Tmo = kFirstRequestTimeoutMs;
         [[fallthrough]];
-    case 11:
-    case 12:
+    case stRecordsFrom:
+    case stRecordsNext:
         if (StopTime < ActTime) {
-            Action = 20;
+            Action = stLogOverview;
             return Run(kEvStart);
         }
         DoActionAgain(Action, Count);
-        if (Action == 12)
+        if (Action == stRecordsNext)
             MakeCmdMDL(*SPkt, kCmdReadNext);
         else
             MakeReadFromTimeMDL(*SPkt, ActTime, static_cast<uint16_t>(std::min(fMaxPktSize, 0xFFFF)));
-        SendTo(Tmo, 13);
+        SendTo(Tmo, stRecordsReply);
         Tmo = kNextRequestTimeoutMs;
         break;
-    case 13: {
+    case stRecordsReply: {
         if (nak) {
-            Action = 20;
+            Action = stLogOverview;
             return Run(kEvStart);
         }
         // Only whole records are taken; the packet must move the read on.
         if (!pkt || RPkt->iSizeUse == 0 || RPkt->iSizeUse % uint32_t(recSize) != 0)
-            return Retry(11);
+            return Retry(stRecordsFrom);
         const uint32_t n = RPkt->iSizeUse / uint32_t(recSize);
         const uint32_t last = RPkt->GetUInt32((n - 1) * uint32_t(recSize)) & kTimeMask;
         if (last < ActTime) {
@@ -1305,20 +1306,20 @@ void TKVReadMDB::Run(uint8_t AWhat) {
         IsCredit = kReadCredit;
         DoPercentRec();
         ActTime = last + 1;
-        SetTimerTo(kStepPauseMs, 12);
+        SetTimerTo(kStepPauseMs, stRecordsNext);
         break;
     }
-    case 20:
+    case stLogOverview:
         IsCredit = kReadCredit;
         Count = 0;
         MakeCmdMDL(*SPkt, kCmdLogOverview);
-        SendTo(kLogOverviewTimeoutMs, 21);
+        SendTo(kLogOverviewTimeoutMs, stLogOverviewReply);
         break;
-    case 21:
+    case stLogOverviewReply:
         if (nak)
             return TerminateOK(0);
         if (!pkt || RPkt->iSizeUse < kLogOverviewSize)
-            return Retry(20);
+            return Retry(stLogOverview);
         fNumOfLOG = RPkt->GetInt32(0);
         fFirstLOG = RPkt->GetUInt32(4) & kTimeMask;
         fLastLOG = RPkt->GetUInt32(8) & kTimeMask;
@@ -1326,25 +1327,25 @@ void TKVReadMDB::Run(uint8_t AWhat) {
         if (fNumOfLOG <= 0)
             return TerminateOK(0);
         Tmo = kNextRequestTimeoutMs;
-        SetTimerTo(kStepPauseMs, 22);
+        SetTimerTo(kStepPauseMs, stLogFrom);
         break;
-    case 22:
-    case 23:
+    case stLogFrom:
+    case stLogNext:
         if (StopTime < ActTime)
             return TerminateOK(0);
         DoActionAgain(Action, Count);
-        if (Action == 23)
+        if (Action == stLogNext)
             MakeCmdMDL(*SPkt, kCmdLogNext);
         else
             MakeLogFromTimeMDL(*SPkt, ActTime, static_cast<uint16_t>(std::min(fMaxPktSize, 0xFFFF)));
-        SendTo(Tmo, 24);
+        SendTo(Tmo, stLogReply);
         Tmo = kNextRequestTimeoutMs;
         break;
-    case 24: {
+    case stLogReply: {
         if (nak)
             return TerminateOK(0);
         if (!pkt || RPkt->iSizeUse == 0 || RPkt->iSizeUse % MDLV2::kLogItemSize != 0)
-            return Retry(20);
+            return Retry(stLogOverview);
         const uint32_t n = RPkt->iSizeUse / MDLV2::kLogItemSize;
         const uint32_t last = RPkt->GetUInt32((n - 1) * MDLV2::kLogItemSize) & kTimeMask;
         if (last < ActTime) {
@@ -1371,11 +1372,11 @@ void TKVReadMDB::Run(uint8_t AWhat) {
         IsCredit = kReadCredit;
         DoPercentLog();
         ActTime = last + 1;
-        SetTimerTo(kStepPauseMs, 23);
+        SetTimerTo(kStepPauseMs, stLogNext);
         break;
     }
     default:
-        Reset(0, SPkt->GetCommand());
+        Reset(stStart, SPkt->GetCommand());
         break;
     }
 }

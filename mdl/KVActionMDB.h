@@ -20,6 +20,76 @@ using TOnActionDo = std::function<void(TKVAction *Sender, int AAction, int AInfo
 // Full query of a logger into its image (job 1).
 class TKVQueryMDB : public TKVAction {
 public:
+    // Steps of the query: the common start, then the classic, XL or V3 path,
+    // each ending with the desktop steps.
+    enum Step : int {
+        stStart = 0,
+        stIdentReply = 1,
+        stVersionReply = 2,
+        stOSVersionReply = 3,
+        stStatus = 4,
+        stStatusReply = 5,
+        stModem = 8,
+        stModemReply = 9,
+        stAIFirst = 10,
+        stAIDef = 11,
+        stAIDefReply = 12,
+        stAIOpt = 13,
+        stAIOptReply = 14,
+        stAIValues = 15,
+        stAIValuesReply = 16,
+        stDIFirst = 20,
+        stDIDef = 21,
+        stDIDefReply = 22,
+        stDIText = 23,
+        stDITextReply = 24,
+        stDIValues = 25,
+        stDIValuesReply = 26,
+        stProbesFirst = 30,
+        stProbeParam = 31,
+        stProbeParamReply = 32,
+        stProbeIdent = 33,
+        stProbeIdentReply = 34,
+        stSenDefs = 35,
+        stSenDefsReply = 36,
+        stSenOpts = 37,
+        stSenOptsReply = 38,
+        stSlotValues = 39,
+        stSlotValuesReply = 40,
+        stCounters = 70,
+        stCountersReply = 71,
+        stOverview = 72,
+        stOverviewReply = 73,
+        stCtrl = 74,
+        stCtrlReply = 75,
+        stLocation = 76,
+        stLocationReply = 77,
+        stDesktop = 80,
+        stDesktopMain = 100,
+        stDesktopEnd = 110,
+        stXLAI = 200,
+        stXLAIReply = 201,
+        stXLDI = 210,
+        stXLDIReply = 211,
+        stXLPB = 220,
+        stXLPBReply = 221,
+        stXLOverview = 230,
+        stXLOverviewReply = 231,
+        stXLDesktop = 240,
+        stXLDesktopMain = 242,
+        stXLDesktopEnd = 250,
+        stV3AI = 300,
+        stV3AIReply = 301,
+        stV3DI = 310,
+        stV3DIReply = 311,
+        stV3PB = 320,
+        stV3PBReply = 321,
+        stV3Overview = 330,
+        stV3OverviewReply = 331,
+        stV3Desktop = 340,
+        stV3DesktopMain = 342,
+        stV3DesktopEnd = 350,
+    };
     TKVTarget_MDLV2 *Target = nullptr; // not owned
     bool UseXL = false;
     int Count = 0;
@@ -32,12 +102,38 @@ private:
     void Run(uint8_t AWhat);
     void Pause(int ANext);
     void Fail();
-    void DesktopSteps(int ABase, int AMain, uint8_t AWhat);
+    // The desktop steps: the graph request from the path's desktop step on,
+    // the main page and the eight pages from its main step on.
+    enum DesktopStep : int {
+        dsGraph = 0,
+        dsGraphReply = 1,
+        dsMain = 0,
+        dsMainReply = 1,
+        dsPage = 2,
+        dsPageReply = 3,
+        dsColors = 4,
+        dsColorsReply = 5,
+    };
+    void DesktopSteps(int ABase, int AMain, int AEnd, uint8_t AWhat);
 };
 
 // Live values (job 2).
 class TKVValueMDB : public TKVAction {
 public:
+    // Steps of the value poll.
+    enum Step : int {
+        stStart = 0,
+        stAI = 10,
+        stAIReply = 11,
+        stDI = 20,
+        stDIReply = 21,
+        stSlotsFirst = 30,
+        stSlot = 31,
+        stSlotReply = 32,
+        stDone = 40,
+        stXLReply = 50,
+        stV3Reply = 60,
+    };
     TKVTarget_MDLV2 *Target = nullptr;
     bool UseXL = false;
     int iCount = 0;
@@ -52,6 +148,38 @@ private:
 // Status poll (job 58): status and counters, exchanged probes, control jobs.
 class TKVStatusMDB : public TKVAction {
 public:
+    // Steps of the status poll.
+    enum Step : int {
+        stStart = 0,
+        stStatusReply = 1,
+        stSlotList = 10,
+        stSlotListReply = 11,
+        stExchangedSlot = 12,
+        stProbeParamReply = 13,
+        stProbeIdent = 14,
+        stProbeIdentReply = 15,
+        stSenDefs = 16,
+        stSenDefsReply = 17,
+        stSenOpts = 18,
+        stSenOptsReply = 19,
+        stSlotKept = 20,
+        stCounters = 50,
+        stCountersReply = 51,
+        stCtrlDecide = 52,
+        stCtrlOverview = 60,
+        stCtrlOverviewReply = 61,
+        stCtrlEntry = 62,
+        stCtrlEntryReply = 63,
+        stDone = 100,
+        stV3Status = 300,
+        stV3StatusReply = 301,
+        stV3CtrlDecide = 310,
+        stV3CtrlOverview = 311,
+        stV3CtrlOverviewReply = 312,
+        stV3CtrlEntry = 313,
+        stV3CtrlEntryReply = 314,
+        stV3Done = 320,
+    };
     TKVTarget_MDLV2 *Target = nullptr;
     TOnActionDo OnPBi8144Changed;
     TOnActionDo OnPBSerChanged;
@@ -70,12 +198,19 @@ protected:
 private:
     void Run(uint8_t AWhat);
     void NextExchanged();
+    // The control-job steps from the path's first one on.
+    enum CtrlStep : int { csOverview = 0, csOverviewReply = 1, csEntry = 2, csEntryReply = 3 };
     int CtrlSteps(int ADecide, int AFirst, int AEnd, uint8_t AWhat);
 };
 
 // A wait (job 6).
 class TKVDelayMDB : public TKVAction {
 public:
+    // Any start step waits; the wait ends the action.
+    enum Step : int {
+        stStart = 0,
+        stWaited = 1,
+    };
     int DelayTime = 0; // ms
     int ExeHandler(uint8_t AWhat) override;
 };
@@ -83,6 +218,11 @@ public:
 // One request the caller built into the send packet.
 class TKVCmdMDB : public TKVAction {
 public:
+    // Steps of the prepared request.
+    enum Step : int {
+        stStart = 0,
+        stAnswer = 1,
+    };
     int DelayTime = 0; // ms, the time-out of the request
     int InfoTag = 0;   // free for the caller
     // The reply packet when one arrived (false after an ACK or NAK).
@@ -93,11 +233,16 @@ public:
 // Options of one analog or digital input (jobs 20 to 23).
 class TKVSenOptionMDB : public TKVAction {
 public:
+    // Steps of the option request.
+    enum Step : int {
+        stStart = 0,
+        stAnswer = 1,
+    };
     TKVTarget_MDLV2 *Target = nullptr;
     int ExeHandler(uint8_t AWhat) override;
 
 protected:
-    // The request of step 0 into SPkt; its time-out.
+    // The request of stStart into SPkt; its time-out.
     virtual int Request() = 0;
     // A write waits for the ACK; a read decodes the reply.
     virtual bool IsWrite() const = 0;
@@ -145,6 +290,26 @@ protected:
 // Programs and starts a new recording (job 3).
 class TKVRecordMDB : public TKVAction {
 public:
+    // Steps of the recording job; each of the first four requests waits for
+    // its ACK in the step after it.
+    enum Step : int {
+        stStart = 0,
+        stProgramAck = 1,
+        stCtrlEntry = 2,
+        stCtrlEntryAck = 3,
+        stLocation = 4,
+        stLocationAck = 5,
+        stRecStart = 6,
+        stRecStartAck = 7,
+        stPrsSlotFirst = 10,
+        stPrsSlotNext = 11,
+        stPrsSlotAck = 12,
+        stClearSlots = 20,
+        stClearSlotsFirst = 21,
+        stClearSlot = 22,
+        stClearSlotAck = 23,
+        stDone = 30,
+    };
     TKVTarget_MDLV2 *Target = nullptr;
     QString User;
     uint32_t SysTime = 0;
@@ -162,6 +327,11 @@ private:
 // Writes a new control job (job 4); a refused job ends with cancel.
 class TKVControlMDB : public TKVAction {
 public:
+    // Steps of the control job.
+    enum Step : int {
+        stStart = 0,
+        stAnswer = 1,
+    };
     TKVTarget_MDLV2 *Target = nullptr;
     QString User;
     int ExeHandler(uint8_t AWhat) override;
@@ -178,6 +348,13 @@ class QSaveFile;
 // complete; a refused open ends with cancel and leaves the destination.
 class TKVFileReadMDB : public TKVAction {
 public:
+    // Steps of the file copy.
+    enum Step : int {
+        stStart = 0,
+        stOpenReply = 1,
+        stBlockReply = 3,
+        stCloseReply = 5,
+    };
     TKVFileReadMDB();
     ~TKVFileReadMDB() override;
 
@@ -216,6 +393,20 @@ private:
 // then the event log over the same period into the local log file (job 7).
 class TKVReadMDB : public TKVAction {
 public:
+    // Steps of the read: the records, then the log.
+    enum Step : int {
+        stStart = 0,
+        stRegisterAck = 1,
+        stRecordsFirst = 10,
+        stRecordsFrom = 11,
+        stRecordsNext = 12,
+        stRecordsReply = 13,
+        stLogOverview = 20,
+        stLogOverviewReply = 21,
+        stLogFrom = 22,
+        stLogNext = 23,
+        stLogReply = 24,
+    };
     TKVFileDTA *FileDTA = nullptr; // not owned
     TKVFileLOG *FileLOG = nullptr; // not owned
     uint16_t User = 0;

@@ -8,6 +8,77 @@
 #include <cstdint>
 #include <functional>
 
+namespace LoggerJobs {
+
+// Job codes of the logger queue; each raises the event of its name.
+enum TJobCode : int32_t {
+    kJobQuery = 1,
+    kJobValue = 2,
+    kJobRecord = 3,
+    kJobControl = 4,
+    kJobControlClear = 5,
+    kJobDelay = 6,
+    kJobRead = 7,
+    kJobReadAuto = 8,
+    kJobCalcWrite = 10,
+    kJobCalcRead = 11,
+    kJobViewWrite = 12,
+    kJobViewRead = 13,
+    kJobModemWrite = 14,
+    kJobReport = 15,
+    kJobClear = 16,
+    kJobDiag = 17,
+    kJobSenOptionAIRead = 20,
+    kJobSenOptionAIWrite = 21,
+    kJobSenOptionDIRead = 22,
+    kJobSenOptionDIWrite = 23,
+    kJobSenOptionPBi8144Read = 24,
+    kJobSenOptionPBi8144Write = 25,
+    kJobSenOptionPBSerRead = 26,
+    kJobSenOptionPBSerWrite = 27,
+    kJobSenOptionParPBi8144Write = 28,
+    kJobSenOptionParPBSerWrite = 29,
+    kJobPrbOptionWritePBi8144 = 30,
+    kJobPrbOptionReadPBI8144 = 31,
+    kJobPrbOptionWritePPSer = 32,
+    kJobPrbOptionReadPBSer = 33,
+    kJobUserText = 40,
+    kJobFileRead = 41,
+    kJobFileReadMdlLog = 42,
+    kJobFileErase = 43,
+    kJobFileReadRecordXml = 44,
+    kJobDirFileRead = 45,
+    kJobFileWrite = 46,
+    kJobService = 50,
+    kJobEndService = 51,
+    kJobTool3 = 53,
+    kJobTool4 = 54,
+    kJobTool5 = 55,
+    kJobTool6 = 56,
+    kJobTool7 = 57,
+    kJobStatus = 58,
+    kJobDesktopRead = 60,
+    kJobDesktopWrite = 61,
+    kJobDesktopColorRead = 62,
+    kJobDesktopColorWrite = 63,
+    kJobGraphicRead = 64,
+    kJobGraphicWrite = 65,
+    kJobDesktopMainRead = 66,
+    kJobDesktopMainWrite = 67,
+    kJobRecErase = 70,
+    kJobRecSuspend = 71,
+    kJobRecStart = 72,
+    kJobAlarmWrite = 80,
+    kJobAlarmRead = 81,
+    kJobAlarmOn = 82,
+    kJobAlarmOff = 83,
+    kJobAlarmReset = 84,
+    kJobAlarmPreset = 85,
+    kJobRemote = 86,
+};
+
+} // namespace LoggerJobs
+
 class TKVExecMDB : public TKVExec {
 public:
     using TOnExecute = std::function<void(TKVExecMDB *Sender, int32_t AStartAt, int32_t ADelay)>;

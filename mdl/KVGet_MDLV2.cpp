@@ -41,6 +41,19 @@ void BaseUnits(TPbMDLParam &r) {
     r.ROKInBaseUnit = ValToBaseUnit(r.ROKUnit, r.ROK);
 }
 
+// The sensors convert datums with their own copies of the slot's heights:
+// a new measuring point reaches them with the reply that brought it, not
+// with the next reading of their options.
+void CopyHeightsToSensors(TPbMDL &pb) {
+    for (int j = 0; j < std::clamp(pb.NumOfSen, 0, kMaxSenPerPB); ++j) {
+        TSenMDL &s = pb.SEN[size_t(j)];
+        if (pb.IsROKDefined())
+            s.READ.dROK = pb.READ.ROKInBaseUnit;
+        if (pb.IsGOKDefined())
+            s.READ.dGOK = pb.READ.GOKInBaseUnit;
+    }
+}
+
 // The P4 parameter fields of one sensor: u8 +2 unit, i32 +4 and +8 the two
 // parameters (or Singles on V3), copied reference values.
 void SenParam(TSenMDL &s, const TPbMDL &pb, int unit, double p1, double p2, bool copyAlways) {
@@ -219,6 +232,7 @@ bool GetPrbParamMDL(const TKVPkt &P, TKVTarget_MDLV2 &T, int slot) {
     r.MediaDensity = P.GetInt32(12);
     r.Name = Text(P, 16, 16);
     BaseUnits(r);
+    CopyHeightsToSensors(T.PB[size_t(slot)]);
     return true;
 }
 
@@ -238,6 +252,7 @@ bool GetPrbParamV3MDL(const TKVPkt &P, TKVTarget_MDLV2 &T, int slot) {
     r.ROKUnit = r.GOKUnit = kUnitMm;
     r.MediaDensity = RoundSingle(P.GetSingle(44) * 1000.0f);
     BaseUnits(r);
+    CopyHeightsToSensors(T.PB[size_t(slot)]);
     return true;
 }
 
@@ -277,6 +292,7 @@ bool GetSenDefsMDL(const TKVPkt &P, TKVTarget_MDLV2 &T, int slot) {
     pb.NumOfSen = n;
     for (int j = 0; j < n; ++j)
         SenDef(P, 18u * j, pb.SEN[size_t(j)], slot, j);
+    pb.NotePrsSensor();
     return true;
 }
 
@@ -399,6 +415,7 @@ bool GetPBConfigXLMDL(const TKVPkt &P, TKVTarget_MDLV2 &T) {
             }
             s.ValueDig = static_cast<int32_t>(P.GetUInt32(b + 36));
         }
+        pb.NotePrsSensor();
     }
     return true;
 }
@@ -667,6 +684,7 @@ bool GetPBConfigV3MDL(const TKVPkt &P, TKVTarget_MDLV2 &T) {
             r.GOK = RoundSingle(P.GetSingle(b + 24) * 1000.0f);
             r.MediaDensity = RoundSingle(P.GetSingle(b + 28) * 1000.0f);
             BaseUnits(r);
+            CopyHeightsToSensors(pb);
             pb.ui8ChangeMask |= 0x02;
             T.CHANGES.SetCLR_PB(i, 0x02);
             b += 36;
@@ -709,6 +727,7 @@ bool GetPBConfigV3MDL(const TKVPkt &P, TKVTarget_MDLV2 &T) {
             if ((fl & 0x40) && !ValueBlockV3(P, b, s.ValueDig))
                 return false;
         }
+        pb.NotePrsSensor();
     }
     return true;
 }

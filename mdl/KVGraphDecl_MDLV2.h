@@ -1,15 +1,13 @@
 #pragma once
 // What the logger's graph and sensor panels share: the plot record and the
-// colour, text and font helpers (the probe graph's, in the argument order
-// the logger's code calls them with).
+// curve colours (the probe graph's); the drawing helpers are in
+// views/KVGraphPaint.h.
 
 #include "device/KVGraphDeclKVL.h"
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-
-class QPainter;
 
 // Window coordinates of one record: x in pixels and one y per curve; a y of
 // -1 lies above the visible range, -2 below it.
@@ -24,13 +22,5 @@ struct TPlotRecMDL {
 namespace KVGraphDecl_MDLV2 {
 
 using KVGraphDeclKVL::IndexToColor;
-using KVGraphDeclKVL::SetGraphFont;
-
-// aText at (X, Y) with the painter's face at pixel height aHeight, rotated
-// by aAngle degrees; the painter's font is restored afterwards.
-inline void TextOutRotated(QPainter &aCanvas, int X, int Y, const QString &aText, int aHeight, int aAngle)
-{
-    KVGraphDeclKVL::TextOutRotated(aCanvas, X, Y, aAngle, aHeight, aText);
-}
 
 } // namespace KVGraphDecl_MDLV2

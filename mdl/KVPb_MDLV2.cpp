@@ -81,6 +81,8 @@ int32_t TPbMDL::GetPrsSensor()
     return PrsSenIdx;
 }
 
+void TPbMDL::NotePrsSensor() { PrsExist = GetPrsSensor() >= 0; }
+
 int32_t TPbMDL::CountOfPrsSensor() const
 {
     int32_t n = 0;

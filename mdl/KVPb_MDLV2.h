@@ -61,6 +61,9 @@ public:
 
     bool ExistPrsSensor();
     int32_t GetPrsSensor();
+    // PrsExist and PrsSenIdx from the sensors in use; called wherever a
+    // slot's sensors were decoded, so the pages see the pressure sensor.
+    void NotePrsSensor();
     // The first pressure sensor of the probe, -1 without one; sets nothing.
     int32_t FirstPrsSensor() const;
     int32_t CountOfPrsSensor() const;

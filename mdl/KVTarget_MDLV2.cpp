@@ -987,6 +987,7 @@ bool TKVTarget_MDLV2::parseFile(const QByteArray &aFile, const QString &aPath)
             if (pb.READ.GOKUnit != 0)
                 x.READ.dGOK = pb.READ.GOKInBaseUnit;
         }
+        pb.NotePrsSensor();
     }
     for (int32_t n = 0; n < numDI; ++n) {
         const uint8_t *b = f + offDI + F::kSenBlockSize * n;

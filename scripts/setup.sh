@@ -17,6 +17,9 @@ case "$LIMNORO_SANITIZE" in
   *) echo "LIMNORO_SANITIZE: use address,undefined or thread" >&2; exit 2 ;;
 esac
 BUILD_DIR=${LIMNORO_BUILD_DIR:-$LIMNORO_ROOT/$build_name}
+# Warnings are errors in the scripts' builds (CI runs scripts/test), so a
+# warning cannot creep in; LIMNORO_WERROR=OFF builds past one.
+LIMNORO_WERROR=${LIMNORO_WERROR:-ON}
 
 # What the programs need to be built and to run on a desktop: compiler and
 # build tools, Qt with its platform plug-ins and German texts, the libraries
@@ -56,13 +59,15 @@ limnoro_install_packages() {
 limnoro_build() {
   export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
   export CCACHE_BASEDIR=$LIMNORO_ROOT
-  # Configured anew when the build folder is new, the sanitizer changed, or
-  # the tests are wanted but the folder was configured without GoogleTest.
+  # Configured anew when the build folder is new, the sanitizer or the
+  # warnings-as-errors setting changed, or the tests are wanted but the
+  # folder was configured without GoogleTest.
   if [ ! -f "$BUILD_DIR/build.ninja" ] ||
      ! grep -qx "LIMNORO_SANITIZE:STRING=$LIMNORO_SANITIZE" "$BUILD_DIR/CMakeCache.txt" 2>/dev/null ||
+     ! grep -qx "LIMNORO_WERROR:BOOL=$LIMNORO_WERROR" "$BUILD_DIR/CMakeCache.txt" 2>/dev/null ||
      { [ "${LIMNORO_WITH_TESTS:-0}" = 1 ] && [ -f "$BUILD_DIR/tests-not-built" ]; }; then
     cmake -S "$LIMNORO_ROOT" -B "$BUILD_DIR" -G Ninja \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLIMNORO_SANITIZE="$LIMNORO_SANITIZE" \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLIMNORO_SANITIZE="$LIMNORO_SANITIZE" -DLIMNORO_WERROR="$LIMNORO_WERROR" \
       -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache "$@"
   fi
   cmake --build "$BUILD_DIR" -j "${LIMNORO_JOBS:-$(nproc)}"

@@ -16,12 +16,23 @@ namespace {
 constexpr int kRtcCredit = 3;
 constexpr int kSettleMs = 500; // the probe's line settles before and after
 constexpr int kTraceLevelResult = 6;
-// The clock action's steps from the erase on (the programming follows it).
-constexpr int kFirstEraseStep = 40;
 } // namespace
 
+TAdjustRtcDlgForm::TAdjustRtcDlgForm(TKVTarget &aTarget, TKVProbeLink &aLink, QWidget *owner)
+    : TAdjustRtcDlgForm(aTarget, nullptr, &aLink, owner)
+{
+}
+
 TAdjustRtcDlgForm::TAdjustRtcDlgForm(TKVTarget &aTarget, TKVTrace *aTrace, QWidget *owner)
-    : TKVDialogForm(owner), fTarget(aTarget), fTrace(aTrace)
+    : TAdjustRtcDlgForm(aTarget, std::make_unique<TKVProbeLink>(aTrace), nullptr, owner)
+{
+}
+
+// The heap link moves into fOwnLink after Link refers to it; its address stays.
+TAdjustRtcDlgForm::TAdjustRtcDlgForm(TKVTarget &aTarget, std::unique_ptr<TKVProbeLink> aOwnLink, TKVProbeLink *aLink,
+                                     QWidget *owner)
+    : TKVDialogForm(owner), Link(aLink ? *aLink : *aOwnLink), fOwnLink(std::move(aOwnLink)), fTarget(aTarget),
+      fTrace(Link.Trace)
 {
     setObjectName(QStringLiteral("AdjustRtcDlgForm"));
     setWindowTitle(LangText("RTC Anpassung", "RTC adjustment"));
@@ -40,23 +51,9 @@ TAdjustRtcDlgForm::TAdjustRtcDlgForm(TKVTarget &aTarget, TKVTrace *aTrace, QWidg
     row->addWidget(BtnOK);
     outer->addLayout(row);
 
-    SetUpProbeLink(SPkt, RPkt, DetectPkt);
-    AttachAction(RtcPB, TimAction, SPkt, RPkt, ComPB, DetectPkt, aTrace, kRtcCredit);
+    Link.Attach(RtcPB, kRtcCredit);
     RtcPB.Name = QStringLiteral("RtcPB");
     RtcPB.LimnTarget = &aTarget;
-    DetectPkt.OnRsComPkt = [this](TKVDetect *) { RtcPB.ExeHandler(kEvPacket); };
-    DetectPkt.OnRsComACK = [this](TKVDetect *) { RtcPB.ExeHandler(kEvAck); };
-    DetectPkt.OnRsComNAK = [this](TKVDetect *) { RtcPB.ExeHandler(kEvNak); };
-    connect(&TimAction, &QTimer::timeout, this, [this] { RtcPB.ExeHandler(kEvTimer); });
-    ComPB.OnRxChar = [this](TCustomComm *, uint32_t count) {
-        FeedReceiver(ComPB, DetectPkt, fTrace, count, QStringLiteral("REC: "));
-    };
-    ComPB.OnTxEmpty = [this](TCustomComm *) {
-        if (fTrace && fTrace->TraceLevel >= kTraceLevelLink)
-            fTrace->TraceIt(kTraceLevelLink, svINFO,
-                            QStringLiteral("SND: ") +
-                                HexBytes(SPkt.Data.data(), int(std::min<size_t>(SPkt.iSizeMax, sizeof(SPkt.Data)))));
-    };
     RtcPB.OnActionAgain = [this](TKVAction *, int, int) {
         ++Count;
         if (RtcPB.StartTime < fTarget.Time.iLast) {
@@ -97,7 +94,7 @@ TAdjustRtcDlgForm::~TAdjustRtcDlgForm()
 {
     RtcPB.Enabled = false;
     RtcPB.Stop();
-    ComPB.Close();
+    Link.Detach(RtcPB);
 }
 
 int TAdjustRtcDlgForm::Say(const QString &aText, TMsgDlgType aType)
@@ -107,11 +104,10 @@ int TAdjustRtcDlgForm::Say(const QString &aText, TMsgDlgType aType)
 
 bool TAdjustRtcDlgForm::OpenComPort()
 {
-    ComPB.Close();
+    if (fOwnLink)
+        Link.ComPB.Close();
     try {
-        ComPB.SetDeviceName(PortName);
-        ComPB.SetBaudRate(br9600);
-        ComPB.Open();
+        Link.OpenIfClosed(PortName);
     } catch (const ECommError &e) {
         // A port held elsewhere is told, not passed over in silence.
         if (fTrace)
@@ -130,12 +126,14 @@ int TAdjustRtcDlgForm::Execute(const QString &aPortName, const TKVPkt &aSendIden
     PortName = aPortName;
     Count = 0;
     MemoLog->clear();
-    SPkt.CheckID = aSendIdentity.CheckID;
-    SPkt.SerialID = aSendIdentity.SerialID;
-    SPkt.TypeID = aSendIdentity.TypeID;
-    RPkt.CheckID = aReceiveIdentity.CheckID;
-    RPkt.SerialID = aReceiveIdentity.SerialID;
-    RPkt.TypeID = aReceiveIdentity.TypeID;
+    if (fOwnLink) {
+        Link.SPkt.CheckID = aSendIdentity.CheckID;
+        Link.SPkt.SerialID = aSendIdentity.SerialID;
+        Link.SPkt.TypeID = aSendIdentity.TypeID;
+        Link.RPkt.CheckID = aReceiveIdentity.CheckID;
+        Link.RPkt.SerialID = aReceiveIdentity.SerialID;
+        Link.RPkt.TypeID = aReceiveIdentity.TypeID;
+    }
     if (!OpenComPort())
         return mrCancel;
     RtcPB.StartTime = ReadFrom;
@@ -149,7 +147,7 @@ int TAdjustRtcDlgForm::Execute(const QString &aPortName, const TKVPkt &aSendIden
     return ShowModal();
 }
 
-bool TAdjustRtcDlgForm::IsCritical() const { return RtcPB.Enabled && RtcPB.Action >= kFirstEraseStep; }
+bool TAdjustRtcDlgForm::IsCritical() const { return RtcPB.Enabled && RtcPB.Action >= TKVRtcPBB::stErase; }
 
 // Closing while the action reads stops it; the data read so far stays in the
 // actual files for the main window to merge. From the erase on the probe is
@@ -169,6 +167,9 @@ void TAdjustRtcDlgForm::Finish(int aResult)
 {
     RtcPB.Enabled = false;
     RtcPB.Stop();
-    ComPB.Close();
+    // The window's port stays open for the window; only a port of the
+    // dialog's own is closed with it.
+    if (fOwnLink)
+        Link.ComPB.Close();
     done(aResult);
 }

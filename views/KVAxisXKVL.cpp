@@ -7,6 +7,7 @@
 #include "device/KVGraphDeclKVL.h"
 #include "device/KVTarget.h"
 #include "platform/KVFormat.h"
+#include "views/KVGraphPaint.h"
 #include "views/KVViewPaint.h"
 
 #include <QFontDatabase>

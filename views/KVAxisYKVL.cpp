@@ -6,6 +6,7 @@
 #include "device/KVSectionTOC.h"
 #include "device/KVSensor.h"
 #include "platform/KVFormat.h"
+#include "views/KVGraphPaint.h"
 #include "views/KVViewPaint.h"
 
 #include <QFontDatabase>

@@ -5,6 +5,7 @@
 #include "mdl/KVSen_MDLV2.h"
 #include "platform/KVFormat.h"
 #include "views/KVAxisYKVL.h"
+#include "views/KVGraphPaint.h"
 #include "views/KVViewPaint.h"
 
 #include <QFontDatabase>

@@ -64,13 +64,6 @@ TKVCnvKDLDlgForm::TKVCnvKDLDlgForm(QWidget *owner) : TKVDialogForm(owner) {
     TimAction->setObjectName(QStringLiteral("TimAction"));
     connect(TimAction, &QTimer::timeout, this, [this] { TimActionTimer(); });
 
-    SaveDlg = new QFileDialog(this);
-    SaveDlg->setObjectName(QStringLiteral("SaveDlg"));
-    SaveDlg->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDlg->setFileMode(QFileDialog::AnyFile);
-    // The engine asks its own overwrite question.
-    SaveDlg->setOption(QFileDialog::DontConfirmOverwrite, true);
-
     FileLOG.Init(kLogItemSize);
     TOCSectionList.FileLOG = &FileLOG;
 
@@ -248,8 +241,23 @@ QString TKVCnvKDLDlgForm::TargetFilterText() const {
     return LangText("Konvertierte Daten (*.", "Converted data (*.");
 }
 
+QFileDialog *TKVCnvKDLDlgForm::SaveDialog() {
+    // Made when a target is first chosen: a file dialog costs a program's
+    // start more than the rest of the dialog.
+    if (!SaveDlg) {
+        SaveDlg = new QFileDialog(this);
+        SaveDlg->setObjectName(QStringLiteral("SaveDlg"));
+        SaveDlg->setAcceptMode(QFileDialog::AcceptSave);
+        SaveDlg->setFileMode(QFileDialog::AnyFile);
+        // The engine asks its own overwrite question.
+        SaveDlg->setOption(QFileDialog::DontConfirmOverwrite, true);
+    }
+    return SaveDlg;
+}
+
 bool TKVCnvKDLDlgForm::SelectDst(QString &APath) {
     const QString ext = TargetExtension();
+    SaveDialog();
     SaveDlg->setWindowTitle(LangText("Zieldatei", "Target file"));
     const QStringList filters{LangText("Alle Dateien (*.*)", "All files (*.*)"),
                               TargetFilterText() + ext + QLatin1Char(')')};

@@ -58,7 +58,8 @@ public:
     QProgressBar *GaugeCnvFile;
     QPushButton *BtnCancel;
     QTimer *TimAction;   // stepped by the engine
-    QFileDialog *SaveDlg; // the target choice
+    QFileDialog *SaveDlg = nullptr; // the target choice, made by SaveDialog
+    QFileDialog *SaveDialog();
 
     TKVTarget KDL;
     TKVFileLOG FileLOG;

@@ -11,6 +11,7 @@
 #include "views/KVAxisYKVL.h"
 #include "views/KVPlotKVL.h"
 #include "views/KVPrintDlg.h"
+#include "views/KVGraphPaint.h"
 #include "views/KVViewPaint.h"
 
 #include <QEvent>
@@ -735,7 +736,7 @@ void TKVGraphKVL::Print(bool ANoColors, bool AHeader, bool ALegend) {
     if (active)
         active->fPrinter = fPrinter;
     if (!fPrinter->BeginDoc()) {
-        ShowPrintStartError(*fPrinter);
+        ShowPrintError(*fPrinter);
         return;
     }
     QPainter *c = fPrinter->Canvas();
@@ -775,7 +776,8 @@ void TKVGraphKVL::Print(bool ANoColors, bool AHeader, bool ALegend) {
                 PrintLegend(0, T + G + 100, 750, h, landscape, ANoColors);
         }
     }
-    fPrinter->EndDoc();
+    if (!fPrinter->EndDoc())
+        ShowPrintError(*fPrinter);
 }
 
 void TKVGraphKVL::PrintHeader(int32_t ALeft, int32_t ATop, int32_t, int32_t, bool ALandscape) {

@@ -9,6 +9,7 @@
 #include "views/KVAxisYMDL.h"
 #include "views/KVPlotKVL.h"
 #include "views/KVPlotMDL.h"
+#include "views/KVGraphPaint.h"
 #include "views/KVViewPaint.h"
 
 #include <QEvent>

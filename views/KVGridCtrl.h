@@ -1,37 +1,21 @@
 #pragma once
-// The control jobs (measuring programmes) of a probe recording: one row per
-// job with its kind, start and stop; the running job is marked and green,
-// finished ones are struck out in grey.
+// The control jobs (measuring programmes) of a probe recording, in the grid
+// both device families share; the owner sets the rows.
 
-#include <QIcon>
-#include <QTableWidget>
-#include <vector>
+#include "device/KVTarget.h"
+#include "views/KVGridCtrlOf.h"
 
-class TKVTarget;
+struct TProbeCtrlGridPolicy {
+    using TTarget = TKVTarget;
+    static QString Interval() { return LangText("Fester Takt: %1", "Fixed interval: %1"); }
+    static const QString &JobName(const TCtrl &aJob) { return aJob.sName; }
+    static constexpr uint32_t kOpenEnd = 2147483647u;
+    static constexpr bool kRowPerJob = false;
+    static constexpr int kInitialRows = 1;
+    static constexpr bool kColourCaptions = false;
+};
 
-class TKVGridCTRL : public QTableWidget {
+class TKVGridCTRL : public TKVGridCtrlOf<TProbeCtrlGridPolicy> {
 public:
-    explicit TKVGridCTRL(QWidget *parent = nullptr);
-
-    // Image indexes: fixed interval, measurement table, running-job marker.
-    static constexpr int kImgInterval = 0;
-    static constexpr int kImgTable = 1;
-    static constexpr int kImgRunning = 4;
-
-    TKVTarget *fTarget = nullptr;
-    std::vector<QIcon> *fImageList = nullptr; // not owned
-    bool fDrawAll = false;
-
-    // Fills every cell from the target; without a target or images the
-    // grid shows nothing, not even the captions.
-    void Refresh();
-
-    // What a cell shows: its text, its image (-1 none) and how it is written.
-    enum class TStyle { Plain, Finished, Running };
-    struct TCell {
-        QString text;
-        int image = -1;
-        TStyle style = TStyle::Plain;
-    };
-    TCell Cell(int ACol, int ARow) const;
+    using TKVGridCtrlOf::TKVGridCtrlOf;
 };

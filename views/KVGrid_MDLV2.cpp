@@ -351,7 +351,9 @@ void TKVGridLOG_MDLV2::Init() {
         cols.emplace_back(QStringLiteral("T"), 64);
     cols.emplace_back(TxtDate(), 80);
     cols.emplace_back(TxtTime(), 80);
-    cols.emplace_back(QStringLiteral("ID"), 24);
+    // Two characters of a user id ("##" for none) and the cell's margins:
+    // 24 pixels cut them to an ellipsis.
+    cols.emplace_back(QStringLiteral("ID"), std::max(24, fontMetrics().horizontalAdvance(QStringLiteral("WW")) + 12));
     cols.emplace_back(TxtEntry(), 320);
     setColumnCount(int(cols.size()));
     QStringList captions;

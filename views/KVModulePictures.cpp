@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QIconEngine>
 #include <QLinearGradient>
 #include <QPair>
 #include <algorithm>
@@ -490,10 +491,59 @@ QPixmap ToolIconPixmap(const QString &aBase, int aGroup, int aSize)
     return DrawIcon(aBase, aGroup, false, aSize);
 }
 
+namespace {
+
+// A tool icon drawn when it is first shown: a program gives every action
+// its icon at start, while a window shows only a few of them at first. The
+// pictures are those ToolIcon always drew (three sizes, normal and
+// disabled), made all at once on the first request.
+class TToolIconEngine : public QIconEngine {
+public:
+    TToolIconEngine(QString aBase, int aGroup) : fBase(std::move(aBase)), fGroup(aGroup) {}
+
+    void paint(QPainter *aPainter, const QRect &aRect, QIcon::Mode aMode, QIcon::State aState) override {
+        Icon().paint(aPainter, aRect, Qt::AlignCenter, aMode, aState);
+    }
+    QPixmap pixmap(const QSize &aSize, QIcon::Mode aMode, QIcon::State aState) override {
+        return Icon().pixmap(aSize, aMode, aState);
+    }
+    QPixmap scaledPixmap(const QSize &aSize, QIcon::Mode aMode, QIcon::State aState, qreal aScale) override {
+        return Icon().pixmap(aSize, aScale, aMode, aState);
+    }
+    QSize actualSize(const QSize &aSize, QIcon::Mode aMode, QIcon::State aState) override {
+        return Icon().actualSize(aSize, aMode, aState);
+    }
+    QList<QSize> availableSizes(QIcon::Mode aMode, QIcon::State) override {
+        if (aMode != QIcon::Normal && aMode != QIcon::Disabled)
+            return {};
+        return {QSize(24, 24), QSize(32, 32), QSize(48, 48)};
+    }
+    QIconEngine *clone() const override { return new TToolIconEngine(*this); }
+    QString key() const override { return QStringLiteral("limnoro-tool-icon"); }
+    bool isNull() override { return false; }
+
+private:
+    const QIcon &Icon() {
+        if (fIcon.isNull())
+            for (int size : {24, 32, 48}) {
+                fIcon.addPixmap(DrawIcon(fBase, fGroup, false, size), QIcon::Normal);
+                fIcon.addPixmap(DrawIcon(fBase, fGroup, true, size), QIcon::Disabled);
+            }
+        return fIcon;
+    }
+
+    QString fBase;
+    int fGroup;
+    QIcon fIcon;
+};
+
+} // namespace
+
 QIcon ToolIcon(const QString &aBase, int aGroup)
 {
-    // Drawn once per program: the windows ask for the same icons again and
-    // again (a tree or list item each). The cache goes with the application.
+    // One icon per picture and group: the windows ask for the same icons
+    // again and again (a tree or list item each), and each is drawn once,
+    // when first shown. The cache goes with the application.
     static QHash<QPair<QString, int>, QIcon> *cache = nullptr;
     if (!cache) {
         cache = new QHash<QPair<QString, int>, QIcon>;
@@ -505,11 +555,7 @@ QIcon ToolIcon(const QString &aBase, int aGroup)
     const QPair<QString, int> key(aBase, aGroup);
     if (const auto it = cache->constFind(key); it != cache->constEnd())
         return *it;
-    QIcon icon;
-    for (int size : {24, 32, 48}) {
-        icon.addPixmap(DrawIcon(aBase, aGroup, false, size), QIcon::Normal);
-        icon.addPixmap(DrawIcon(aBase, aGroup, true, size), QIcon::Disabled);
-    }
+    const QIcon icon(new TToolIconEngine(aBase, aGroup));
     cache->insert(key, icon);
     return icon;
 }

@@ -64,3 +64,18 @@ TKVPadItemMDL MakeValuePadItemMDL(TKVTarget_MDLV2 &aTarget, int32_t aGroup, int3
     }
     return c;
 }
+
+void AddRecordedValueColumnsMDL(TKVTarget_MDLV2 &aTarget, TKVPad_MDLV2 &aPad) {
+    for (int32_t slot = 0; slot < aTarget.NumPB(); ++slot) {
+        if (!(aTarget.READ.iMaskPB & (1u << slot)))
+            continue;
+        for (int32_t j = 0; j < aTarget.PB[size_t(slot)].NumOfSen; ++j)
+            aPad.Add(MakeValuePadItemMDL(aTarget, kGroupPB, slot, j));
+    }
+    for (int32_t n = 0; n < aTarget.NumAI(); ++n)
+        if (aTarget.READ.iMaskAI & (1u << n))
+            aPad.Add(MakeValuePadItemMDL(aTarget, kGroupAI, n, 0));
+    for (int32_t n = 0; n < aTarget.NumDI(); ++n)
+        if (aTarget.READ.iMaskDI & (1u << n))
+            aPad.Add(MakeValuePadItemMDL(aTarget, kGroupDI, n, 0));
+}

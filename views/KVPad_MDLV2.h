@@ -67,3 +67,7 @@ int32_t ValueRecIndexMDL(const TKVTarget_MDLV2 &aTarget, const TSenMDL *aSensor)
 // no such channel.
 TKVPadItemMDL MakeValuePadItemMDL(TKVTarget_MDLV2 &aTarget, int32_t aGroup, int32_t aIdx, int32_t aSubIdx,
                                   int32_t aWhat = kColValueMDL);
+// A value column for every recorded channel: the sensors of every
+// recorded slot, then the recorded analog inputs, then the recorded
+// digital inputs.
+void AddRecordedValueColumnsMDL(TKVTarget_MDLV2 &aTarget, TKVPad_MDLV2 &aPad);

@@ -3,6 +3,7 @@
 #include "base/KVPrinter.h"
 #include "base/KVTime.h"
 #include "device/KVFiles.h"
+#include "device/KVRecordChunks.h"
 #include "device/KVSensor.h"
 #include "device/KVTarget.h"
 #include "platform/KVFormat.h"
@@ -10,7 +11,6 @@
 #include "views/KVAxisYKVL.h"
 #include "views/KVViewPaint.h"
 
-#include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -21,13 +21,11 @@
 namespace {
 
 constexpr int kMaxAxes = 16;
-constexpr int kMaxRecordSize = 20;   // 4-byte time and up to eight 2-byte values
 // Records read at a time, and window records gathered before the curves
 // take them (small enough that a curve's share stays in the first-level
 // cache).
 constexpr int kReadChunkRecords = 8192;
 constexpr size_t kCurveBatchRecords = 1024;
-constexpr uint32_t kLogFlag = 0x80000000u;
 constexpr int32_t kAbove = -1; // above the top edge, or no value
 constexpr int32_t kBelow = -2; // below the bottom edge
 constexpr int32_t kUnset = INT32_MIN;
@@ -130,10 +128,6 @@ private:
             bits[size_t(d / 64)] &= ~m;
     }
 };
-
-uint32_t Le32(const uint8_t *p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 // A line without its end point, as the arrows are specified.
 void LineNoEnd(QPainter &c, int x1, int y1, int x2, int y2) {
@@ -685,10 +679,8 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
     if (n == 0 || !fTarget || !fFileDTA)
         return false;
     const int rs = fTarget->READ.iRecSizeWithT;
-    if (rs < 4 || rs > kMaxRecordSize)
-        return false;
-    QFile file(fFileDTA->Path());
-    if (!file.open(QIODevice::ReadOnly) || file.size() < rs)
+    TKVRecordChunks chunks;
+    if (!chunks.Open(fFileDTA->Path(), rs, kReadChunkRecords))
         return false;
     batches.assign(static_cast<size_t>(n), CurveBatch());
     for (auto &b : batches)
@@ -790,7 +782,7 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
     // The last record left of the window becomes the old record of the
     // first one inside it.
     auto takePrev = [&](const uint8_t *rec) {
-        const uint32_t t = Le32(rec);
+        const uint32_t t = TKVRecordChunks::TimeOf(rec);
         if (t < fFirst)
             return; // such a record gives no window record
         lastX = xOf(t);
@@ -825,15 +817,8 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
     std::vector<const uint8_t *> recs(kCurveBatchRecords);
     bool contiguous = true;
     auto recAt = [&](size_t j) { return contiguous ? recs[0] + j * size_t(rs) : recs[j]; };
-    auto timeAt = [&](size_t j) { return Le32(recAt(j)); }; // of a window record: no log flag
-    auto at = [](const uint8_t *p) -> uint16_t {
-        uint16_t v; // little-endian in the file
-        if constexpr (std::endian::native == std::endian::little)
-            std::memcpy(&v, p, 2);
-        else
-            v = uint16_t(p[0] | p[1] << 8);
-        return v;
-    };
+    auto timeAt = [&](size_t j) { return TKVRecordChunks::TimeOf(recAt(j)); }; // of a window record: no log flag
+    auto at = [](const uint8_t *p) { return TKVRecordChunks::DigitsAt(p); };
     // One curve's digits of the batch, read from the chunk in one sweep.
     auto takeDigits = [&](int byteOffset, uint16_t *to) {
         if (byteOffset < 0) {
@@ -1014,13 +999,11 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
         nStarts = 0;
     };
 
-    uint8_t prev[kMaxRecordSize] = {};
+    uint8_t prev[TKVRecordChunks::kMaxRecordSize] = {};
     bool first = true, havePrev = false, stop = false;
     uint32_t lastTime = 0;
     const uint64_t zipStep = fUseZIP ? fAxisX->GetZipStep() : 0;
     const int32_t width = m.width;
-    // Room behind the last record for reading a record's values as lanes.
-    std::vector<uint8_t> chunk(size_t(rs) * kReadChunkRecords + 16);
     // The loop's own copies: the column of the last x found (any column
     // found maps its times right) and where the batch's arrays are.
     uint32_t cTime = 0, cLen = 0;
@@ -1031,14 +1014,16 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
     const uint8_t *expect = nullptr;
 
     while (!stop) {
-        const qint64 got = file.read(reinterpret_cast<char *>(chunk.data()), qint64(size_t(rs) * kReadChunkRecords));
-        if (got <= 0)
+        // The chunk has room behind its last record for reading a record's
+        // values as lanes.
+        const uint8_t *chunk = nullptr;
+        const size_t whole = chunks.Next(chunk);
+        if (whole == 0)
             break;
-        const qint64 whole = got / rs;
-        for (qint64 r = 0; r < whole; ++r) {
-            const uint8_t *p = chunk.data() + r * rs;
-            const uint32_t t = Le32(p);
-            if (t & kLogFlag)
+        for (size_t r = 0; r < whole; ++r) {
+            const uint8_t *p = chunk + r * size_t(rs);
+            const uint32_t t = TKVRecordChunks::TimeOf(p);
+            if (t & TKVRecordChunks::kLogFlag)
                 continue; // a record that marks a log item
             if (uint64_t(t) <= uint64_t(lastTime) + zipStep) // without zipping the step is 0
                 continue;
@@ -1086,8 +1071,8 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
                 continue;
             while (r + 1 < whole && count < kCurveBatchRecords) {
                 const uint8_t *q = p + rs;
-                const uint32_t tq = Le32(q);
-                if ((tq & kLogFlag) || uint64_t(tq) <= uint64_t(lastTime) + zipStep || uint32_t(tq - cTime) >= cLen)
+                const uint32_t tq = TKVRecordChunks::TimeOf(q);
+                if ((tq & TKVRecordChunks::kLogFlag) || uint64_t(tq) <= uint64_t(lastTime) + zipStep || uint32_t(tq - cTime) >= cLen)
                     break;
                 lastTime = tq;
                 recsAt[count] = q;
@@ -1101,8 +1086,6 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
                 runCurves();
         }
         runCurves(); // the batch's records point into the chunk
-        if (got % rs != 0) // a trailing partial record ends the data
-            break;
     }
     return true;
 }

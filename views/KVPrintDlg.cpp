@@ -250,7 +250,26 @@ void TPrintDlgForm::done(int r) {
     TKVDialogForm::done(r);
 }
 
-void ShowPrintStartError(const TKVPrint &aPrint) {
+void ShowPrintError(const TKVPrint &aPrint) {
     if (TKVPrint::TakeStartFailureReport())
-        ShowMsgDlg(aPrint.StartError(), mtError, {mbOK});
+        ShowMsgDlg(aPrint.JobError(), mtError, {mbOK});
+}
+
+QString PrintRunFilesText() {
+    const QStringList files = TKVPrint::RunFiles();
+    if (files.size() < 2)
+        return QString();
+    QStringList shown;
+    for (const QString &f : files)
+        shown << QDir::toNativeSeparators(f);
+    return LangText(QStringLiteral("Der Ausdruck wurde in %1 Dateien geschrieben:"),
+                    QStringLiteral("The printout was written to %1 files:"))
+               .arg(files.size()) +
+           QStringLiteral("\r\n") + shown.join(QStringLiteral("\r\n"));
+}
+
+void ShowPrintRunFiles() {
+    const QString text = PrintRunFilesText();
+    if (!text.isEmpty())
+        ShowMsgDlg(text, mtInformation, {mbOK});
 }

@@ -66,5 +66,11 @@ private:
     TKVPrinterChoice fPaper; // the paper of the last set-up
 };
 
-// Tells the user, once per print run, that a job could not start and why.
-void ShowPrintStartError(const TKVPrint &aPrint);
+// Tells the user, once per print run, that a job could not start or could
+// not be written, and why.
+void ShowPrintError(const TKVPrint &aPrint);
+// After a run that wrote more than one file, tells the user their names
+// (each job of a run to one chosen file gets a numbered file of its own).
+void ShowPrintRunFiles();
+// That notice; empty when the run wrote one file or none.
+QString PrintRunFilesText();

@@ -868,7 +868,7 @@ void TKVProbeMainForm::WireSession()
     // A device pulled out while idle is told at once; a read it breaks off
     // tells it when it ends.
     ComPB.OnDeviceRemoved = [this](TCustomComm *) {
-        if (!fAutoReading && IsConnected)
+        if (!fAutoReading && !fDialogOnLink && IsConnected)
             TellDeviceRemoved(-1);
     };
     Session.OnQueryError = [this](bool aNotRequested) { QueryError(aNotRequested); };
@@ -900,6 +900,11 @@ void TKVProbeMainForm::WireSession()
     };
     Session.OnStatus = [this] {
         UpdateStatusDisplay();
+        // A value read that was running when a command was queued reports
+        // before the command's jobs have run: the actions stay off until
+        // only polling is left, so that a next command cannot flush them.
+        if (!Session.OnlyPollingQueued())
+            return;
         if (KDL.STATUS.iRecStatus != RecStatusOld)
             EnableConnected();
         RecStatusOld = KDL.STATUS.iRecStatus;
@@ -908,9 +913,12 @@ void TKVProbeMainForm::WireSession()
         TraceRecordInfo();
         UpdateRecordPage();
         // The periodic automatic read, once the first read made the main
-        // data file; an interval of probe time between two.
+        // data file; an interval of probe time between two. It waits while
+        // a command of the user's is queued (this value read may be one of
+        // its jobs): the flush would drop the command without a word.
         if (Policy.HasReadInterval && OptEnv.bAutoRead && (KDL.STATUS.iFlags & 0x01) && !IsAutoReadError &&
-            Files.MainDataReady() && qint64(KDL.Time.iActual) > qint64(LastAutoRead) + qint64(OptEnv.iReadInterval)) {
+            Files.MainDataReady() && qint64(KDL.Time.iActual) > qint64(LastAutoRead) + qint64(OptEnv.iReadInterval) &&
+            Session.OnlyPollingQueued()) {
             LastAutoRead = KDL.Time.iActual;
             Exec.Flush();
             Exec.Insert(kJobReadAuto);
@@ -1687,11 +1695,11 @@ void TKVProbeMainForm::ExecRead()
     Trace->TraceIt(kTraceLevelJobs, svINFO, QStringLiteral("Entering ExecRead"));
     GreyStatusDisplay();
     const QString port = PortName();
-    ComPB.Close();
     Exec.Lock();
     int result = mrCancel;
     {
-        TReadDlgForm dlg(KDL, Trace, this, Policy.ReadWording);
+        const TDialogOnLink onLink(fDialogOnLink);
+        TReadDlgForm dlg(KDL, Session.Link, this, Policy.ReadWording);
         dlg.First = KDL.Time.iFirst;
         dlg.ReadFrom = ReadFrom;
         dlg.ReadTo = ReadTo;
@@ -1826,11 +1834,11 @@ void TKVProbeMainForm::ExecRtc()
     Trace->TraceIt(kTraceLevelJobs, svINFO, QStringLiteral("Entering ExecRtc"));
     GreyStatusDisplay();
     const QString port = PortName();
-    ComPB.Close();
     Exec.Lock();
     int result = mrCancel;
     {
-        TAdjustRtcDlgForm dlg(KDL, Trace, this);
+        const TDialogOnLink onLink(fDialogOnLink);
+        TAdjustRtcDlgForm dlg(KDL, Session.Link, this);
         dlg.PortName = port;
         dlg.First = KDL.Time.iFirst;
         dlg.ReadFrom = ReadFrom;
@@ -2669,6 +2677,9 @@ void TKVProbeMainForm::UpdateTablePage(bool aRebuild)
     GridDTA->fIsAdmin = CmdLine.IsAdmin;
     GridDTA->fTOCSection = OptXml.IsTOCSection();
     if (!aRebuild && bIsTableDone) {
+        // The columns stay; the rows follow the data file, which a read or
+        // a command has grown since the columns were built.
+        GridDTA->Init();
         GridDTA->UpdatePadListOUTPUTandPARAMSelf();
         GridDTA->viewport()->update();
         return;

@@ -453,6 +453,14 @@ private:
     bool fShown = false;
     bool fGraphFitted = false;
     bool fAutoReading = false;   // a periodic read uses ComPB
+    // The read or clock dialog runs on the session's link: a device pulled
+    // out meanwhile is told when the dialog ends.
+    bool fDialogOnLink = false;
+    struct TDialogOnLink {
+        bool &Flag;
+        explicit TDialogOnLink(bool &aFlag) : Flag(aFlag) { Flag = true; }
+        ~TDialogOnLink() { Flag = false; }
+    };
     bool fRemovalTold = false;   // this connection's removal was told
     bool fGraphKeysOn = false;
     bool fTableKeysOn = false;

@@ -2,6 +2,7 @@
 
 #include "views/KVModulePictures.h"
 
+#include <QCoreApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -289,16 +290,35 @@ QStringList DevicePictureNames() {
 }
 
 QPixmap DevicePicture(const QString &aName, int aSize) {
-    const auto it = devicePictures().find(pictureKey(aName));
+    const QString key = pictureKey(aName);
+    const auto it = devicePictures().find(key);
     if (it == devicePictures().end())
         return QPixmap();
     const int size = std::max(1, aSize);
+    // Drawn once per name and size: a tree of many nodes shows the same few
+    // pictures on every node. Pictures (and their cache) belong to the GUI
+    // thread; the usual sizes are kept, an odd large one is drawn each time.
+    constexpr int kCachedUpTo = 128;
+    static std::map<std::pair<QString, int>, QPixmap> cache;
+    static const bool cleared = [] {
+        // No picture may outlive the application it was made for.
+        qAddPostRoutine([] { cache.clear(); });
+        return true;
+    }();
+    (void)cleared;
+    if (size <= kCachedUpTo)
+        if (const auto c = cache.find({key, size}); c != cache.end())
+            return c->second;
     QPixmap pix(size, size);
     pix.fill(Qt::transparent);
-    QPainter p(&pix);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 16.0, size / 16.0);
-    it->second(p);
+    {
+        QPainter p(&pix);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / 16.0, size / 16.0);
+        it->second(p);
+    }
+    if (size <= kCachedUpTo)
+        cache.emplace(std::make_pair(key, size), pix);
     return pix;
 }
 

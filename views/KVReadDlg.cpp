@@ -152,8 +152,21 @@ void TReadOptionsDlgForm::ComputeRange()
     }
 }
 
+TReadDlgForm::TReadDlgForm(TKVTarget &aTarget, TKVProbeLink &aLink, QWidget *owner, const TReadDlgWording &aWording)
+    : TReadDlgForm(aTarget, nullptr, &aLink, owner, aWording)
+{
+}
+
 TReadDlgForm::TReadDlgForm(TKVTarget &aTarget, TKVTrace *aTrace, QWidget *owner, const TReadDlgWording &aWording)
-    : TKVDialogForm(owner), fTarget(aTarget), fTrace(aTrace)
+    : TReadDlgForm(aTarget, std::make_unique<TKVProbeLink>(aTrace), nullptr, owner, aWording)
+{
+}
+
+// The heap link moves into fOwnLink after Link refers to it; its address stays.
+TReadDlgForm::TReadDlgForm(TKVTarget &aTarget, std::unique_ptr<TKVProbeLink> aOwnLink, TKVProbeLink *aLink,
+                           QWidget *owner, const TReadDlgWording &aWording)
+    : TKVDialogForm(owner), Link(aLink ? *aLink : *aOwnLink), fOwnLink(std::move(aOwnLink)), fTarget(aTarget),
+      fTrace(Link.Trace)
 {
     setObjectName(QStringLiteral("ReadDlgForm"));
     setWindowTitle(LangText("Daten auslesen", "Reading data"));
@@ -189,20 +202,19 @@ TReadDlgForm::TReadDlgForm(TKVTarget &aTarget, TKVTrace *aTrace, QWidget *owner,
     row->addWidget(ButtonCancel);
     outer->addLayout(row);
 
-    SetUpProbeLink(SPkt, RPkt, DetectPkt);
-    AttachAction(ReadPB, TimAction, SPkt, RPkt, ComPB, DetectPkt, aTrace, kReadCredit);
+    Link.Attach(ReadPB, kReadCredit);
     ReadPB.LimnTarget = &aTarget;
-    DetectPkt.OnRsComPkt = [this](TKVDetect *) { ReadPB.ExeHandler(kEvPacket); };
-    DetectPkt.OnRsComACK = [this](TKVDetect *) { ReadPB.ExeHandler(kEvAck); };
-    DetectPkt.OnRsComNAK = [this](TKVDetect *) { ReadPB.ExeHandler(kEvNak); };
-    connect(&TimAction, &QTimer::timeout, this, [this] { ReadPB.ExeHandler(kEvTimer); });
-    ComPB.OnRxChar = [this](TCustomComm *, uint32_t count) {
-        FeedReceiver(ComPB, DetectPkt, fTrace, count, QStringLiteral("READ-REC: "));
-    };
-    ComPB.OnTxEmpty = [this](TCustomComm *) {
-        if (fTrace && fTrace->TraceLevel >= kTraceLevelLink)
-            fTrace->TraceIt(kTraceLevelLink, svINFO,
-                            QStringLiteral("READ-SND: ") + HexBytes(SPkt.Data.data(), int(std::min<size_t>(SPkt.iSizeMax, sizeof(SPkt.Data)))));
+    // An unplugged probe answers no more: the read ends at once with what
+    // came, rather than after every retry has timed out. The port closes
+    // once its event has returned; the window's own handler is back when
+    // the dialog is gone.
+    fPrevDeviceRemoved = Link.ComPB.OnDeviceRemoved;
+    Link.ComPB.OnDeviceRemoved = [this](TCustomComm *) {
+        if (fTrace)
+            fTrace->TraceIt(1, svINFO, QStringLiteral("ReadPB device removed"));
+        ReadPB.Enabled = false;
+        ReadPB.Stop();
+        QTimer::singleShot(0, this, [this] { Finish(mrCancel); });
     };
     ReadPB.OnActionAgain = [this](TKVAction *, int, int) {
         LabelFirst->hide();
@@ -235,24 +247,25 @@ TReadDlgForm::TReadDlgForm(TKVTarget &aTarget, TKVTrace *aTrace, QWidget *owner,
 TReadDlgForm::~TReadDlgForm()
 {
     ReadPB.Stop();
-    ComPB.Close();
+    Link.ComPB.OnDeviceRemoved = fPrevDeviceRemoved;
+    Link.Detach(ReadPB);
 }
 
 int TReadDlgForm::Execute(const QString &aPortName, const TKVPkt &aIdentity)
 {
-    SPkt.CheckID = RPkt.CheckID = aIdentity.CheckID;
-    SPkt.SerialID = RPkt.SerialID = aIdentity.SerialID;
-    SPkt.TypeID = RPkt.TypeID = aIdentity.TypeID;
+    if (fOwnLink) {
+        Link.SPkt.CheckID = Link.RPkt.CheckID = aIdentity.CheckID;
+        Link.SPkt.SerialID = Link.RPkt.SerialID = aIdentity.SerialID;
+        Link.SPkt.TypeID = Link.RPkt.TypeID = aIdentity.TypeID;
+    }
     try {
-        ComPB.SetDeviceName(aPortName);
-        ComPB.SetBaudRate(br9600);
-        ComPB.Open();
+        Link.OpenIfClosed(aPortName);
     } catch (const ECommError &) {
         ShowMsgDlg(LangText("Die Schnittstelle kann nicht initialisiert werden", "Interface cannot be initialized"),
                    mtError, {mbOK});
         return mrCancel;
     }
-    LabelBaud->setText(QStringLiteral("%1 Bd").arg(BaudrateToBps(ComPB.BaudRate())));
+    LabelBaud->setText(QStringLiteral("%1 Bd").arg(BaudrateToBps(Link.ComPB.BaudRate())));
     ReadPB.StartTime = ReadFrom;
     ReadPB.StopTime = ReadTo;
     ReadPB.RegisterAccess = true;
@@ -273,7 +286,10 @@ void TReadDlgForm::Finish(int aResult)
 {
     ReadPB.Enabled = false;
     ReadPB.Stop();
-    ComPB.Close();
+    // The window's port stays open for the window; only a port of the
+    // dialog's own is closed with it.
+    if (fOwnLink)
+        Link.ComPB.Close();
     done(aResult);
 }
 

@@ -1,17 +1,16 @@
 #pragma once
 // The two dialogs of a read: the range of records to read, and the read
-// itself on a port of its own (the main window closes its port meanwhile).
+// itself on the window's probe link (or, shown alone, a link of its own).
 // The probe program and Pellam show them; they word a few labels apart.
 
 #include "base/KVDialogForm.h"
 #include "device/KVActionPBB.h"
-#include "device/KVComm.h"
-#include "device/KVDetect.h"
 #include "device/KVPkt.h"
+#include "device/KVProbeLink.h"
 
 #include <QString>
-#include <QTimer>
 #include <cstdint>
+#include <memory>
 
 class QButtonGroup;
 class QDateTimeEdit;
@@ -63,15 +62,15 @@ private:
 
 class TReadDlgForm : public TKVDialogForm {
 public:
+    // The read on aLink, the window's link (its port stays open).
+    TReadDlgForm(TKVTarget &aTarget, TKVProbeLink &aLink, QWidget *owner = nullptr,
+                 const TReadDlgWording &aWording = TReadDlgWording::Probe());
+    // The read on a link of the dialog's own, opened by Execute.
     TReadDlgForm(TKVTarget &aTarget, TKVTrace *aTrace, QWidget *owner = nullptr,
                  const TReadDlgWording &aWording = TReadDlgWording::Probe());
     ~TReadDlgForm() override;
 
-    TKVComm ComPB;
-    TKVPktOUT SPkt;
-    TKVPktIN RPkt;
-    TKVDetect DetectPkt;
-    QTimer TimAction;
+    TKVProbeLink &Link;
     TKVReadPBB ReadPB;
     uint32_t First = 0, ReadFrom = 0, ReadTo = kOpenEnd;
     bool IsUTC = false;
@@ -80,14 +79,19 @@ public:
     QProgressBar *Bar;
     QPushButton *ButtonCancel;
 
-    // Opens the port aPortName and reads; the modal result is OK when the
-    // read ended well. aIdentity: the main window's packets to copy.
+    // Reads on the link, opening the port aPortName first when it is closed;
+    // the modal result is OK when the read ended well. aIdentity: the main
+    // window's packets, whose identity a link of the dialog's own takes.
     int Execute(const QString &aPortName, const TKVPkt &aIdentity);
 
     void reject() override;
 
 private:
+    TReadDlgForm(TKVTarget &aTarget, std::unique_ptr<TKVProbeLink> aOwnLink, TKVProbeLink *aLink, QWidget *owner,
+                 const TReadDlgWording &aWording);
     void Finish(int aResult);
+    std::unique_ptr<TKVProbeLink> fOwnLink; // set when the dialog has a link of its own
+    TCustomComm::TNotifyEvent fPrevDeviceRemoved;      // the link owner's, while the read runs
     TKVTarget &fTarget;
     TKVTrace *fTrace;
 };

@@ -50,12 +50,6 @@ TCnvBatchNDlgForm::TCnvBatchNDlgForm(QWidget *aParent) : QDialog(aParent) {
     TimAction->setObjectName(QStringLiteral("TimAction"));
     connect(TimAction, &QTimer::timeout, this, [this] { TimActionTimer(); });
 
-    SaveDlg = new QFileDialog(this);
-    SaveDlg->setObjectName(QStringLiteral("SaveDlg"));
-    SaveDlg->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDlg->setFileMode(QFileDialog::AnyFile);
-    SaveDlg->setOption(QFileDialog::DontConfirmOverwrite, true);
-
     auto value = [this](const char *name) {
         auto *l = new QLabel(this);
         l->setObjectName(QString::fromLatin1(name));
@@ -390,9 +384,23 @@ int32_t TCnvBatchNDlgForm::WrnOverwrite(bool aMdl, const QString &aPath) {
     return answer;
 }
 
+QFileDialog *TCnvBatchNDlgForm::SaveDialog() {
+    // Made when a target is first chosen: the hub builds its conversion
+    // dialogs at start, and a file dialog costs more than its window.
+    if (!SaveDlg) {
+        SaveDlg = new QFileDialog(this);
+        SaveDlg->setObjectName(QStringLiteral("SaveDlg"));
+        SaveDlg->setAcceptMode(QFileDialog::AcceptSave);
+        SaveDlg->setFileMode(QFileDialog::AnyFile);
+        SaveDlg->setOption(QFileDialog::DontConfirmOverwrite, true);
+    }
+    return SaveDlg;
+}
+
 bool TCnvBatchNDlgForm::SelectDst(QString &aPath) {
     if (OnSelectDst)
         return OnSelectDst(aPath);
+    SaveDialog();
     SaveDlg->setWindowTitle(LangText("Zieldatei", "Target file"));
     const QStringList filters = TargetFilterText().split(QStringLiteral(";;"));
     SaveDlg->setNameFilters(filters);

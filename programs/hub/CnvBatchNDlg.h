@@ -57,7 +57,8 @@ public:
     QLabel *LabelType, *LabelMessfeld, *LabelMessstelle, *LabelAufzeichnung, *LabelFrom, *LabelTo, *LabelAct,
         *LabelDst;
     QPushButton *BtnCancel;
-    QFileDialog *SaveDlg;
+    QFileDialog *SaveDlg = nullptr; // the target choice, made by SaveDialog
+    QFileDialog *SaveDialog();
     TKVWarnOverwrite WarnOverwrite;
 
     TKVTarget KDL;

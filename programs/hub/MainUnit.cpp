@@ -606,21 +606,18 @@ void TMainForm::FormShow(const QStringList &aArgs) {
     RefreshExecutablePathsAndAvailability();
     LOG.LogIt(svINFO, QStringLiteral("Data path is set to ") + ENV.ActiveProject.sPath);
     LOG.LogIt(svINFO, QStringLiteral("Setup path is set to ") + ENV.sPathSetup);
-    // Whether converted workbooks can be shown: some application opens them.
-    const auto associated = [this](const QString &aExtension) {
-        return OnIsExtensionAssociated ? OnIsExtensionAssociated(aExtension) : IsExtensionAssociated(aExtension);
-    };
-    IsExcel = associated(QStringLiteral("xlsx")) || associated(QStringLiteral("xls"));
     TraceEnvData();
     Trace.TraceIt(3, svINFO, QStringLiteral("Parameters=\"") + Params.Parameters.join(QLatin1Char(' ')) +
                                  QStringLiteral("\""));
-    if (IsExcel)
-        Trace.TraceIt(3, svINFO, QStringLiteral("Microsoft Excel is installed on this computer"));
+    // Whether converted workbooks can be shown: some application opens them.
+    // The desktop's answer takes a program start of its own per type, so it
+    // comes in the background while the window is already up.
+    const QStringList workbooks{QStringLiteral("xlsx"), QStringLiteral("xls")};
+    if (OnIsExtensionAssociated)
+        SetWorkbookViewer(std::any_of(workbooks.begin(), workbooks.end(),
+                                      [this](const QString &aExtension) { return OnIsExtensionAssociated(aExtension); }));
     else
-        // The suite writes workbooks itself; without such an application
-        // they cannot be shown after a conversion.
-        LOG.LogIt(svWARNING, QStringLiteral("Microsoft Excel is not installed on this computer, converted "
-                                            "workbooks cannot be shown"));
+        AskExtensionsAssociated(workbooks, this, [this](bool aNamed) { SetWorkbookViewer(aNamed); });
     if (Params.bIsAdmin) LOG.LogIt(svINFO, QStringLiteral("ADMIN=TRUE: administrator functions enabled"));
     SortFlags = TSortFlags();
     if (!ENV.ActiveProject.sName.isEmpty()) {
@@ -645,6 +642,17 @@ void TMainForm::FormShow(const QStringList &aArgs) {
     LOG.LogIt(svINFO, QStringLiteral("%1 started at %2")
                           .arg(QString::fromLatin1(kTitle),
                                QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yy hh:mm:ss"))));
+}
+
+void TMainForm::SetWorkbookViewer(bool aNamed) {
+    IsExcel = aNamed;
+    if (IsExcel)
+        Trace.TraceIt(3, svINFO, QStringLiteral("Microsoft Excel is installed on this computer"));
+    else
+        // The suite writes workbooks itself; without such an application
+        // they cannot be shown after a conversion.
+        LOG.LogIt(svWARNING, QStringLiteral("Microsoft Excel is not installed on this computer, converted "
+                                            "workbooks cannot be shown"));
 }
 
 void TMainForm::setStatusProject() {
@@ -681,13 +689,15 @@ QTreeWidgetItem *TMainForm::addTreeItem(QTreeWidgetItem *aParent, const TDataNod
     it->setData(0, Qt::UserRole, aNode.Data());
     // The node's pictures by its kind (a family has its own device picture);
     // measuring points and folders have a collapsed and an expanded one.
-    QIcon icon;
-    for (int size : {16, 32}) {
-        const QPixmap collapsed = DevicePicture(aNode.PictureCollapsed, size);
-        const QPixmap expanded = DevicePicture(aNode.PictureExpanded, size);
-        if (!collapsed.isNull()) icon.addPixmap(collapsed, QIcon::Normal, QIcon::Off);
-        if (!expanded.isNull()) icon.addPixmap(expanded, QIcon::Normal, QIcon::On);
-    }
+    // Nodes of one kind share one icon.
+    QIcon &icon = TreeIcons[{aNode.PictureCollapsed, aNode.PictureExpanded}];
+    if (icon.isNull())
+        for (int size : {16, 32}) {
+            const QPixmap collapsed = DevicePicture(aNode.PictureCollapsed, size);
+            const QPixmap expanded = DevicePicture(aNode.PictureExpanded, size);
+            if (!collapsed.isNull()) icon.addPixmap(collapsed, QIcon::Normal, QIcon::Off);
+            if (!expanded.isNull()) icon.addPixmap(expanded, QIcon::Normal, QIcon::On);
+        }
     it->setIcon(0, icon);
     for (const auto &c : aNode.Children) addTreeItem(it, *c);
     return it;

@@ -14,8 +14,12 @@
 #include "base/KVStyles.h"
 #include "programs/hub/OptionsEnv.h"
 
+#include <QIcon>
 #include <QMainWindow>
 #include <QStringList>
+
+#include <map>
+#include <utility>
 #include <functional>
 
 class QAction;
@@ -141,11 +145,14 @@ public:
     // Entries without a handler of their own: shown, not available.
     QAction *PrintData, *OptionsTabKDL, *OptionsTabMDL, *ViewLogFile, *EraseLogFile, *RefreshLog, *ShowInfos;
 
-    // An application opens ".xlsx" or ".xls" files (asked at start).
+    // An application opens ".xlsx" or ".xls" files (asked at start, the
+    // answer in the background once the window is up).
     bool IsExcel = false;
     // Asks the desktop whether an application opens files of an extension;
-    // tests answer it.
+    // tests answer it (at once).
     std::function<bool(const QString &aExtension)> OnIsExtensionAssociated;
+    // Takes the answer: IsExcel, and the trace or log line that says it.
+    void SetWorkbookViewer(bool aNamed);
 
     // The device database is read again when another program changed it
     // (the device-database program, a device program adding a device), so
@@ -281,6 +288,8 @@ private:
     QString accessResultOfCurrentDevice() const;
     void message(const QString &aText);
     QTreeWidgetItem *addTreeItem(QTreeWidgetItem *aParent, const TDataNode &aNode);
+    // The tree's icons by collapsed and expanded picture.
+    std::map<std::pair<QString, QString>, QIcon> TreeIcons;
 
     QTimer *ActionCheckTimer, *StatusTimer;
     QFileSystemWatcher *DbsWatcher = nullptr;

@@ -24,9 +24,9 @@ TRecActionStates RecStatusActions(int32_t aStatus, int32_t aFlags, bool aCanResu
         s.WriteTxt = kShown;
         break;
     case 5:
+        // No erase while the logger records: pause first.
         s.RecPause = kShown;
         s.RecControlNew = s.RecControlErase = kShown;
-        s.RecErase = kShown;
         s.WriteTxt = kShown;
         break;
     case 6:

@@ -10,6 +10,8 @@
 #include <QMenuBar>
 #include <QToolBar>
 
+#include <algorithm>
+
 namespace MultiV2 {
 
 namespace {
@@ -280,6 +282,18 @@ void PlaceToolBars(const QList<QToolBar *> &aBars, bool aMainBar, int aSize, int
                                                       QBoxLayout::RightToLeft, QBoxLayout::BottomToTop};
         box->setDirection(kDirs[aPosition]);
         tb->setOrientation(aPosition == 0 || aPosition == 2 ? Qt::Vertical : Qt::Horizontal);
+    }
+    // A bar above or below what it serves widens its side to all its
+    // buttons, so none sits behind the overflow button (the graph list is
+    // narrower than its bar).
+    for (QToolBar *tb : aBars) {
+        if (aMainBar || !tb->parentWidget() || !tb->parentWidget()->layout())
+            continue;
+        int need = 0;
+        for (QToolBar *x : aBars)
+            if (x->parentWidget() == tb->parentWidget() && !x->isHidden() && x->orientation() == Qt::Horizontal)
+                need = std::max(need, x->sizeHint().width());
+        tb->parentWidget()->setMinimumWidth(need);
     }
     const int group = aColorGroup == kIconGroupOrange || aColorGroup == kIconGroupGreen ? aColorGroup : kIconGroupBlue;
     static const std::pair<const char *, const char *> kIcons[] = {

@@ -64,32 +64,25 @@
 
 namespace MultiV2 {
 
+using namespace MdlJobs;
+
 namespace {
 
 constexpr int kTraceJobs = 6;
 constexpr int kWindowWidth = 1000;
 constexpr int kWindowHeight = 800;
-constexpr int kCmdTimeoutMs = 4000;
 constexpr int kRetryPauseMs = 500;
 constexpr int kStatusClockMs = 333;
 constexpr int kHotKeyTickMs = 250;
 constexpr int kOverviewChannels = 4;
 constexpr int kGraphWriteTimeoutMs = 4000;
-constexpr int kJobGraphicWrite = 65;
-constexpr int kJobSenOptionPBRead = 24;
-constexpr int kJobPrbOptionPBRead = 31;
 constexpr int kFilePktSize = 512;
-constexpr int kReadPktSize = 1000;
 // Largest time a read asks for: the greatest signed 32-bit value.
 constexpr uint32_t kReadToEnd = 2147483647u;
 // Packet size used when the option asks for 0.
 constexpr int kDefaultXLPktsize = 1024;
 // The read action's first step of the log part.
 constexpr int kReadLogStep = 20;
-
-// Job codes of this window.
-constexpr int kJobQuery = 1, kJobValue = 2, kJobDelay = 6, kJobRead = 7, kJobFileRead = 41, kJobFileReadMdlLog = 42,
-              kJobFileErase = 43, kJobFileReadRecordXml = 44, kJobStatus = 58;
 
 QString Title() { return TxtProgramTitle(); }
 
@@ -102,20 +95,7 @@ QString Title() { return TxtProgramTitle(); }
 // the sensor options read back with job 24. The value job ends both.
 
 namespace {
-constexpr int kJobSenOptionParPBWrite = 28, kJobPrbOptionPBWrite = 30;
 constexpr int32_t kUnitTenthMM = 32, kUnitMetre = 36;
-// Sensor index of command 165 that addresses the probe's own settings
-// rather than one of its sensors.
-constexpr uint8_t kSenIdxProbeSettings = 255;
-
-// The first level sensor among the probe's sensors in use, or -1.
-int LevelSensorOf(const TPbMDL &aProbe)
-{
-    for (int j = 0; j < std::clamp(aProbe.NumOfSen, 0, kMaxSenPerPB); ++j)
-        if (aProbe.SEN[size_t(j)].IsLevelSensor())
-            return j;
-    return -1;
-}
 
 QString SavedHeightText(const char *aName, int32_t aValue, int32_t aUnitID)
 {
@@ -129,33 +109,6 @@ void TMainForm::InitLocationCommands()
 {
     connect(Acts.SetLocation, &QAction::triggered, this, [this] { SetLocationExecute(); });
     connect(Acts.SetModeTOC, &QAction::triggered, this, [this] { SetModeTOCExecute(); });
-    ExecMD.OnPrbOptionWritePBi8144 = [this](TKVExecMDB *, int32_t, int32_t) {
-        Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[KVCmd PrbOptionWritePBi8144]-----------------"));
-        fCmdJob = kJobPrbOptionPBWrite;
-        const int slot = std::clamp(PBIndexMemory, 0, kMaxPB_MDL - 1);
-        const TPbMDLParam &w = MDL.PB[size_t(slot)].WRITE;
-        // V3xx: the probe block of command 165; else command 65.
-        if (MDL.MAIN.bV3xx)
-            MakePrbOptionWritePBMDL(SPkt, uint8_t(slot), kSenIdxProbeSettings, MDL, OptEnv.sUserID,
-                                    MDLV2::kPrbBlockProbe);
-        else
-            MakePBRecordMDL(SPkt, uint8_t(slot), OptEnv.UserWord(), w.Name, w.MediaDensity, w.ROK, w.GOK,
-                            uint8_t(w.ROKUnit), uint8_t(w.GOKUnit));
-        CmdMD.DelayTime = kCmdTimeoutMs;
-        CmdMD.Start();
-    };
-    ExecMD.OnSenOptionParPBi8144Write = [this](TKVExecMDB *, int32_t, int32_t) {
-        Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[KVCmd SenOptionWriteParPBi8144]-----------------"));
-        fCmdJob = kJobSenOptionParPBWrite;
-        const int slot = std::clamp(PBIndexMemory, 0, kMaxPB_MDL - 1);
-        const int sen = std::max(LevelSensorOf(MDL.PB[size_t(slot)]), 0);
-        const TSenMDLParam &w = MDL.PB[size_t(slot)].SEN[size_t(sen)].WRITE;
-        const double v = std::nearbyint(std::clamp(w.dParam1, -2147483648.0, 2147483647.0));
-        MakeSenOptionWritePBMDL(SPkt, uint8_t(slot), uint8_t(sen), 0, 0, 0, std::isfinite(v) ? int32_t(v) : 0,
-                                uint8_t(w.iParamUnitID), MDLV2::kSenOptKindParam, OptEnv.UserWord());
-        CmdMD.DelayTime = kCmdTimeoutMs;
-        CmdMD.Start();
-    };
 }
 
 void TMainForm::SetLocationExecute()
@@ -186,7 +139,7 @@ void TMainForm::SetLocationExecute()
     // (relative to ground level, above sea level): read again with them.
     ExecMD.Insert(kJobSenOptionPBRead);
     ExecMD.Insert(kJobValue);
-    LoggerPage->MarkStatusOutdated();
+    MarkStatusOutdated();
 }
 
 void TMainForm::SetModeTOCExecute()
@@ -272,12 +225,6 @@ bool TMainForm::LocationCmdErrorReport()
 // a flush; the value job ends every sequence. The results come back through
 // RecordMD, ControlMD or CmdMD (by the job that started it).
 
-namespace {
-constexpr int kJobRecord = 3, kJobControl = 4, kJobControlClear = 5, kJobUserText = 40, kJobRecErase = 70,
-              kJobRecSuspend = 71, kJobRecStart = 72;
-constexpr int kCmdEraseTimeoutMs = 5000;
-} // namespace
-
 void TMainForm::CmdStatusText(const QString &aText) { statusBar()->showMessage(aText); }
 
 void TMainForm::ShowAttention(const QString &aText, bool aDone)
@@ -294,15 +241,6 @@ void TMainForm::HideAttention() { PanelAttention->hide(); }
 
 void TMainForm::InitDeviceCommands()
 {
-    RecordMD.Name = QStringLiteral("RecordMD");
-    RecordMD.Target = &MDL;
-    ControlMD.Name = QStringLiteral("ControlMD");
-    ControlMD.Target = &MDL;
-    const auto startCmd = [this](int aJob, int aDelay) {
-        fCmdJob = aJob;
-        CmdMD.DelayTime = aDelay;
-        CmdMD.Start();
-    };
     ExecMD.OnRecord = [this](TKVExecMDB *, int32_t, int32_t) {
         Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[KVRecord]-----------------"));
         Bar(QStringLiteral("KVRecord"));
@@ -314,43 +252,6 @@ void TMainForm::InitDeviceCommands()
         ControlMD.User = OptEnv.sUserID;
         ControlMD.Start();
     };
-    ExecMD.OnControlClear = [this, startCmd](TKVExecMDB *, int32_t, int32_t) {
-        CmdStatusText(LangText("Anstehende Steuerungsaufträge werden gelöscht !", "Pending control tasks will be deleted!"));
-        MakeCmdMDL(SPkt, MDLV2::kCmdCtrlClear);
-        startCmd(kJobControlClear, kCmdTimeoutMs);
-    };
-    ExecMD.OnUserText = [this, startCmd](TKVExecMDB *, int32_t, int32_t) {
-        Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("Entering ExecUserText"));
-        CmdStatusText(LangText("Protokolleintrag wird gespeichert ..", "Saving log entry .."));
-        MakeUserTextMDL(SPkt, UserIDToWord(OptEnv.sUserID), sUserText);
-        startCmd(kJobUserText, kCmdTimeoutMs);
-    };
-    ExecMD.OnRecErase = [this, startCmd](TKVExecMDB *, int32_t, int32_t) {
-        Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("Entering ExecRecErase"));
-        Bar(QStringLiteral("KVRecErase"));
-        LoggerPage->MarkStatusOutdated();
-        CmdStatusText(LangText("Aufzeichnung und Daten werden gelöscht ...", "Deleting recording and data ..."));
-        MakeCmdMDL(SPkt, MDLV2::kCmdRecErase);
-        startCmd(kJobRecErase, kCmdEraseTimeoutMs);
-    };
-    ExecMD.OnRecSuspend = [this, startCmd](TKVExecMDB *, int32_t, int32_t) {
-        Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[KVRecSuspend]-----------------"));
-        Bar(QStringLiteral("KVRecSuspend"));
-        LoggerPage->MarkStatusOutdated();
-        CmdStatusText(LangText("Aufzeichnung wird unterbrochen ...", "Pausing recording ..."));
-        MakeRecSuspendMDL(SPkt, UserIDToWord(OptEnv.sUserID));
-        startCmd(kJobRecSuspend, kCmdTimeoutMs);
-    };
-    // Resume: request 104 with the user word and the start chosen in the
-    // resume dialog (0 = at once), carried by the job.
-    ExecMD.OnRecStart = [this, startCmd](TKVExecMDB *, int32_t aStartAt, int32_t) {
-        Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("Entering ExecRecStart"));
-        LoggerPage->MarkStatusOutdated();
-        CmdStatusText(LangText("Aufzeichnung wird fortgesetzt ...", "Resuming recording ..."));
-        MakeRecStartMDL(SPkt, UserIDToWord(OptEnv.sUserID), uint32_t(aStartAt));
-        startCmd(kJobRecStart, kCmdTimeoutMs);
-    };
-
     RecordMD.OnActionOK = [this](TKVAction *, int, int) {
         IsNewCmdPending = false;
         ExecMD.SignalOK(); // the query queued after it follows
@@ -437,7 +338,7 @@ void TMainForm::RecWriteExecute()
     ExecMD.Insert(kJobRecord);
     ExecMD.Insert(kJobQuery);
     DisableAllActions();
-    LoggerPage->MarkStatusOutdated();
+    MarkStatusOutdated();
 }
 
 void TMainForm::RecPauseExecute()
@@ -453,7 +354,7 @@ void TMainForm::RecPauseExecute()
     ExecMD.Insert(kJobRecSuspend);
     ExecMD.Insert(kJobStatus);
     DisableAllActions();
-    LoggerPage->MarkStatusOutdated();
+    MarkStatusOutdated();
 }
 
 void TMainForm::RecStartExecute()
@@ -473,7 +374,7 @@ void TMainForm::RecStartExecute()
     ExecMD.Insert(kJobRecStart, int32_t(start));
     ExecMD.Insert(kJobValue);
     DisableAllActions();
-    LoggerPage->MarkStatusOutdated();
+    MarkStatusOutdated();
 }
 
 void TMainForm::RecEraseExecute()
@@ -496,7 +397,7 @@ void TMainForm::RecEraseExecute()
     ShowAttention(LangText("ACHTUNG! Sonde wird gelöscht ...", "WARNING! Deleting probe ..."));
     ExecMD.Insert(kJobRecErase);
     ExecMD.Insert(kJobQuery);
-    LoggerPage->MarkStatusOutdated();
+    MarkStatusOutdated();
 }
 
 void TMainForm::RecControlNewExecute()
@@ -516,7 +417,7 @@ void TMainForm::RecControlNewExecute()
     StatusMD.DoCtrlUpdate = true;
     ExecMD.Insert(kJobControl);
     ExecMD.Insert(kJobValue);
-    LoggerPage->MarkStatusOutdated();
+    MarkStatusOutdated();
 }
 
 void TMainForm::RecControlEraseExecute()
@@ -531,7 +432,7 @@ void TMainForm::RecControlEraseExecute()
     DisableAllActions();
     ExecMD.Insert(kJobControlClear);
     ExecMD.Insert(kJobValue);
-    LoggerPage->MarkStatusOutdated();
+    MarkStatusOutdated();
 }
 
 void TMainForm::WriteTxtExecute()
@@ -613,6 +514,44 @@ bool TMainForm::DeviceCmdErrorReport()
     }
 }
 
+void TMainForm::CmdStarted(int aJob)
+{
+    const auto trace = [this](const char *aText) { Trace->TraceIt(kTraceJobs, svINFO, QString::fromLatin1(aText)); };
+    switch (aJob) {
+    case kJobControlClear:
+        CmdStatusText(LangText("Anstehende Steuerungsaufträge werden gelöscht !", "Pending control tasks will be deleted!"));
+        break;
+    case kJobUserText:
+        trace("Entering ExecUserText");
+        CmdStatusText(LangText("Protokolleintrag wird gespeichert ..", "Saving log entry .."));
+        break;
+    case kJobRecErase:
+        trace("Entering ExecRecErase");
+        Bar(QStringLiteral("KVRecErase"));
+        MarkStatusOutdated();
+        CmdStatusText(LangText("Aufzeichnung und Daten werden gelöscht ...", "Deleting recording and data ..."));
+        break;
+    case kJobRecSuspend:
+        trace("[KVRecSuspend]-----------------");
+        Bar(QStringLiteral("KVRecSuspend"));
+        MarkStatusOutdated();
+        CmdStatusText(LangText("Aufzeichnung wird unterbrochen ...", "Pausing recording ..."));
+        break;
+    case kJobRecStart:
+        trace("Entering ExecRecStart");
+        MarkStatusOutdated();
+        CmdStatusText(LangText("Aufzeichnung wird fortgesetzt ...", "Resuming recording ..."));
+        break;
+    case kJobFileErase: Bar(QStringLiteral("KVCmd Erase MDL.LOG")); break;
+    case kJobSenOptionPBRead: trace("[KVCmd SenOptionReadPBi8144]-----------------"); break;
+    case kJobSenOptionPBWrite: trace("[KVCmd SenOptionWritePBi8144]-----------------"); break;
+    case kJobSenOptionParPBWrite: trace("[KVCmd SenOptionWriteParPBi8144]-----------------"); break;
+    case kJobPrbOptionPBWrite: trace("[KVCmd PrbOptionWritePBi8144]-----------------"); break;
+    case kJobPrbOptionPBRead: trace("[KVCmd PrbOptionReadPBi8144]-----------------"); break;
+    default: break;
+    }
+}
+
 TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     : QMainWindow(parent), Env(new TKVEnv(this)), Dbs(new TKVDbsModul(this)), Trace(new TKVTrace(this)),
       Log(new TKVLog(this))
@@ -625,8 +564,6 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     GetCommandLineParams(aArgs, CmdLine, nullptr);
     fArgs = aArgs;
 
-    Link.Trace = Trace;
-    Link.SetSocket(ClientSocket.Socket());
     Link.OnSent = [this](const uint8_t *aBuf, int aLen) {
         if (Admin) {
             if (aLen > 1)
@@ -635,38 +572,13 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
             Admin->AdminBarWriteError(DetectPkt.NumPktErr);
         }
     };
-    TimAction.setSingleShot(true);
-    TimExec.setInterval(1000);
-    ExecMD.Trace = Trace;
-
-    QueryMD.Name = QStringLiteral("QueryMD");
-    QueryMD.Target = &MDL;
-    ValueMD.Name = QStringLiteral("ValueMD");
-    ValueMD.Target = &MDL;
-    StatusMD.Name = QStringLiteral("StatusMD");
-    StatusMD.Target = &MDL;
-    StatusMD.DoCtrlUpdate = false;
-    DelayMD.Name = QStringLiteral("DelayMD");
-    CmdMD.Name = QStringLiteral("CmdMD");
-    ReadMD.Name = QStringLiteral("ReadMD");
-    ReadMD.TargetMDL = &MDL;
     ReadMD.FileDTA = &Files.ActualDTA;
     ReadMD.FileLOG = &Files.ActualLOG;
-    ReadMD.PktSize = kReadPktSize;
-    ReadMD.UseXL = true;
-    FileReadMD.Name = QStringLiteral("FileReadMD");
-    FileReadMdlLogMD.Name = QStringLiteral("FileReadMdlLogMD");
-    FileReadMdlLogMD.PktSize = kFilePktSize;
-    FileReadRecordXmlMD.Name = QStringLiteral("FileReadRecordXmlMD");
-    FileReadRecordXmlMD.PktSize = kFilePktSize;
-    for (TKVFileReadMDB *f : {&FileReadMD, &FileReadMdlLogMD, &FileReadRecordXmlMD}) {
-        f->Target = &MDL;
-        f->UseXL = true;
-    }
-    // Every action takes the receiver's events but the pause, which waits
-    // for its timer only.
-    for (TKVAction *a : AllActions())
-        Link.Attach(*a, TimAction, a != &DelayMD);
+    Session.CurrentUser = [this] { return OptEnv.sUserID; };
+    Session.OnJob = [this](const QString &aAction) { Bar(aAction); };
+    Session.OnCmdStart = [this](int aJob) { CmdStarted(aJob); };
+    Session.OnCmdOK = [this] { CmdOK(); };
+    Session.OnCmdError = [this] { CmdError(); };
 
     ClientSocket.OnLookup = [this](TKVClientSocket *) {
         Memo(TxtSearchingFor().arg(sTargetIP));
@@ -695,33 +607,16 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
         ConnectOFF(true);
         Message(text, mtError, {mbOK});
     };
-    ClientSocket.OnRead = [this](TKVClientSocket *s) { Link.Received(s->ReceiveBuf()); };
-    connect(&TimAction, &QTimer::timeout, this, [this] { Link.Timeout(); });
-    connect(&TimExec, &QTimer::timeout, this, [this] { ExecMD.Execute(); });
-
-    ExecMD.OnQuery = [this](TKVExecMDB *, int32_t, int32_t) {
-        Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[KVQuery]-----------------"));
-        Bar(QStringLiteral("KVQuery"));
+    Session.OnQueryStart = [this] {
         Memo(TxtSearchingMDL());
-        QueryMD.UseXL = OptEnv.bUseXL;
+        Session.UseXL = OptEnv.bUseXL;
         Wait(true);
-        QueryMD.Start();
     };
-    ExecMD.OnValue = [this](TKVExecMDB *, int32_t, int32_t) {
-        Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[KVValue]-----------------"));
-        Bar(QStringLiteral("KVValue"));
-        ValueMD.UseXL = OptEnv.bUseXL;
-        ValueMD.Start();
-    };
-    ExecMD.OnStatus = [this](TKVExecMDB *, int32_t, int32_t) {
-        Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[KVStatus]-----------------"));
-        Bar(QStringLiteral("KVStatus"));
-        StatusMD.Start();
-    };
-    ExecMD.OnDelay = [this](TKVExecMDB *, int32_t aStartAt, int32_t aDelay) {
-        Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[KVDelay]-----------------"));
-        DelayMD.DelayTime = aDelay;
-        DelayMD.StartTo(aStartAt);
+    // The value and status jobs end every command sequence: what the
+    // command said while it ran gives the status bar back to its panels.
+    Session.OnPollStart = [this] {
+        Session.UseXL = OptEnv.bUseXL;
+        CmdStatusText(QString());
     };
     ExecMD.OnRead = [this](TKVExecMDB *, int32_t, int32_t) { ExecMDRead(); };
     ExecMD.OnFileRead = [this](TKVExecMDB *, int32_t, int32_t) {
@@ -737,38 +632,12 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
         Bar(QStringLiteral("KVFileReadRecordXML"));
         ExecFileRead(FileReadRecordXmlMD, MDL.MAIN.sREC + QStringLiteral("record.xml"), sRootPathRECXML);
     };
-    ExecMD.OnFileErase = [this](TKVExecMDB *, int32_t, int32_t) {
-        fCmdJob = kJobFileErase;
-        Bar(QStringLiteral("KVCmd Erase MDL.LOG"));
-        MakeFileEraseMDL(SPkt, MDL.MAIN.sFLASH + MDL.MAIN.sROOT + MDL.MAIN.sLOG + QStringLiteral("system.log"),
-                         MDL.MAIN.iMaxPCtoMDLPktSize);
-        CmdMD.DelayTime = kCmdTimeoutMs;
-        CmdMD.Start();
-    };
     ExecMD.OnGraphicWrite = [this](TKVExecMDB *, int32_t, int32_t) {
         Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[KVCmd GraphicWrite]-----------------"));
         fCmdJob = kJobGraphicWrite;
         SaveGraphList();
         MDL.GRAPHIC.ListToPkt(SPkt);
         CmdMD.DelayTime = kGraphWriteTimeoutMs;
-        CmdMD.Start();
-    };
-    ExecMD.OnSenOptionPBi8144Read = [this](TKVExecMDB *, int32_t, int32_t) {
-        Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[KVCmd SenOptionReadPBi8144]-----------------"));
-        fCmdJob = kJobSenOptionPBRead;
-        MakeCmdByteMDL(SPkt, MDLV2::kCmdSenOptRead, uint8_t(PBIndexMemory));
-        CmdMD.DelayTime = kCmdTimeoutMs;
-        CmdMD.Start();
-    };
-    ExecMD.OnPrbOptionReadPBI8144 = [this](TKVExecMDB *, int32_t, int32_t) {
-        Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[KVCmd PrbOptionReadPBi8144]-----------------"));
-        fCmdJob = kJobPrbOptionPBRead;
-        // V3xx: the settings block of that one slot (164); else command 64.
-        if (MDL.MAIN.bV3xx)
-            MakePrbOptionReadPBMDL(SPkt, uint8_t(PBIndexMemory));
-        else
-            MakeCmdByteMDL(SPkt, MDLV2::kCmdPrbOptRead, uint8_t(PBIndexMemory));
-        CmdMD.DelayTime = kCmdTimeoutMs;
         CmdMD.Start();
     };
     ReadMD.OnActionOK = [this](TKVAction *, int, int) { ReadOK(); };
@@ -794,9 +663,6 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
         f->OnActionError = [this, f](TKVAction *, int, int) { FileReadDone(*f, 2); };
         f->OnActionCancel = [this, f](TKVAction *, int, int) { FileReadDone(*f, 3); };
     }
-    CmdMD.OnActionOK = [this](TKVAction *, int, int) { CmdOK(); };
-    CmdMD.OnActionError = [this](TKVAction *, int, int) { CmdError(); };
-    CmdMD.OnActionCancel = CmdMD.OnActionError;
     QueryMD.OnActionOK = [this](TKVAction *, int, int) { QueryOK(); };
     QueryMD.OnActionError = [this](TKVAction *, int, int) { QueryError(); };
     QueryMD.OnActionCancel = QueryMD.OnActionError;
@@ -808,7 +674,6 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     StatusMD.OnPBi8144Changed = [this](TKVAction *, int, int aSlot) { ProbeChanged(aSlot); };
     StatusMD.OnActionError = [this](TKVAction *, int, int) { CycleError("StatusPB"); };
     StatusMD.OnActionCancel = StatusMD.OnActionError;
-    DelayMD.OnActionOK = [this](TKVAction *, int, int) { ExecMD.SignalOK(); };
 
     // Window: the pages while connected, the status memo otherwise.
     auto *central = new QWidget(this);
@@ -1015,13 +880,6 @@ TMainForm::~TMainForm()
     ReadDlg = nullptr;
 }
 
-std::vector<TKVAction *> TMainForm::AllActions()
-{
-    return {&QueryMD, &ValueMD, &CmdMD, &StatusMD, &FileReadMD, &FileReadMdlLogMD, &FileReadRecordXmlMD, &ReadMD,
-            &DelayMD, &RecordMD, &ControlMD, &SenOptionAIReadMD, &SenOptionAIWriteMD, &SenOptionDIReadMD,
-            &SenOptionDIWriteMD};
-}
-
 void TMainForm::showEvent(QShowEvent *e)
 {
     QMainWindow::showEvent(e);
@@ -1147,6 +1005,15 @@ void TMainForm::ShowIdentity()
 
 void TMainForm::ShowOverview() { HeaderHPC->ShowFrom(*LoggerPage); }
 
+void TMainForm::MarkStatusOutdated()
+{
+    // The overview's and the sensor pages' headers are copies of the
+    // logger page's labels: they turn grey with them.
+    LoggerPage->MarkStatusOutdated();
+    HeaderHPC->ShowFrom(*LoggerPage);
+    TabMain->ShowHeader(*LoggerPage);
+}
+
 void TMainForm::Memo(const QString &aText)
 {
     if (StatusMemo->isVisible() || !IsConnected)
@@ -1203,31 +1070,21 @@ void TMainForm::ConnectON()
         Message(LangText("Keine gültige Adresse: %1", "Not a valid address: %1").arg(AddressText()), mtError, {mbOK});
         return;
     }
-    Link.Reset();
-    ClientSocket.Host = sTargetIP;
-    ClientSocket.Port = uint16_t(iTargetPort);
     IsFirstCall = true;
     IsNewCmdPending = false;
     KeepDisabled = false;
     IsGrpListChanged = false;
     IsAutoReadError = false;
     DisableAllActions();
-    SPkt.SerialID = RPkt.SerialID = uint16_t(iTargetID & 0xFFFF);
-    SPkt.TypeID = RPkt.TypeID = uint8_t(iTargetType & 0xFF);
-    ExecMD.Clear();
-    ExecMD.SignalOK();
-    ExecMD.Insert(kJobQuery);
     statusBar()->showMessage(TxtConnectStarted());
-    ClientSocket.Open();
+    Session.Open(sTargetIP, uint16_t(iTargetPort), uint16_t(iTargetID & 0xFFFF), uint8_t(iTargetType & 0xFF));
 }
 
 void TMainForm::ConnectOFF(bool /*aError*/)
 {
     Trace->TraceIt(3, svINFO, QStringLiteral("Connect: OFF"));
     const bool wasReading = ReadMD.Enabled;
-    for (TKVAction *a : AllActions())
-        a->Stop();
-    TimAction.stop();
+    Session.StopActions();
     // What a broken read brought is kept: merged like a finished read.
     if (wasReading) {
         fReadDlgShow.stop();
@@ -1405,6 +1262,7 @@ void TMainForm::StatusOK()
     ExecMD.Insert(kJobValue);
     LoggerPage->ShowRecordingStatus(MDL);
     ShowOverview();
+    TabMain->ShowHeader(*LoggerPage);
     if (MDL.STATUS.iRecStatus != RecStatusOld)
         EnableConnectedActions();
     RecStatusOld = MDL.STATUS.iRecStatus;
@@ -1435,8 +1293,6 @@ void TMainForm::CycleError(const char *aWhat)
 // the value job ends the sequence.
 
 namespace {
-constexpr int kJobSenOptionAIRead = 20, kJobSenOptionAIWrite = 21, kJobSenOptionDIRead = 22,
-              kJobSenOptionDIWrite = 23, kJobSenOptionPBWrite = 25;
 // Bit 0 of the logger's status options: its analog inputs can filter.
 constexpr int32_t kStatusOptMedian = 0x01;
 
@@ -1448,10 +1304,6 @@ QString TxtSensorOptionsNotSaved()
 
 void TMainForm::InitInputOptions()
 {
-    SenOptionAIReadMD.Name = QStringLiteral("SenOptionAIReadMD");
-    SenOptionAIWriteMD.Name = QStringLiteral("SenOptionAIWriteMD");
-    SenOptionDIReadMD.Name = QStringLiteral("SenOptionDIReadMD");
-    SenOptionDIWriteMD.Name = QStringLiteral("SenOptionDIWriteMD");
     const struct {
         TKVExecMDB::TOnExecute *job;
         TKVSenOptionMDB *action;
@@ -1461,7 +1313,6 @@ void TMainForm::InitInputOptions()
                 {&ExecMD.OnSenOptionDIRead, &SenOptionDIReadMD, "KVSenOptionsDIRead"},
                 {&ExecMD.OnSenOptionDIWrite, &SenOptionDIWriteMD, "KVSenOptionsDIWrite"}};
     for (const auto &j : jobs) {
-        j.action->Target = &MDL;
         const QString name = QString::fromLatin1(j.name);
         TKVSenOptionMDB *action = j.action;
         *j.job = [this, name, action](TKVExecMDB *, int32_t, int32_t) {
@@ -1470,22 +1321,6 @@ void TMainForm::InitInputOptions()
             action->Start();
         };
     }
-    ExecMD.OnSenOptionPBi8144Write = [this](TKVExecMDB *, int32_t, int32_t) {
-        Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[KVCmd SenOptionWritePBi8144]-----------------"));
-        fCmdJob = kJobSenOptionPBWrite;
-        const int slot = std::clamp(PBIndexMemory, 0, kMaxPB_MDL - 1);
-        const int sen = std::clamp(SNIndexMemory, 0, kMaxSenPerPB - 1);
-        const TSenMDLParam &w = MDL.PB[size_t(slot)].SEN[size_t(sen)].WRITE;
-        if (MDL.MAIN.bV3xx)
-            MakePrbOptionSenWriteMDL(SPkt, uint8_t(slot), uint8_t(sen), uint8_t(w.iUnitID), uint8_t(w.iPrec),
-                                     uint8_t(w.iLen));
-        else
-            MakeSenOptionWritePBMDL(SPkt, uint8_t(slot), uint8_t(sen), uint8_t(w.iPrec), uint8_t(w.iLen),
-                                    uint8_t(w.iUnitID), 0, 0, MDLV2::kSenOptKindDisplay, UserIDToWord(OptEnv.sUserID));
-        CmdMD.DelayTime = kCmdTimeoutMs;
-        CmdMD.Start();
-    };
-
     // Writes: OK lets the read queued after them follow.
     SenOptionAIWriteMD.OnActionOK = [this](TKVAction *, int, int) { ExecMD.SignalOK(); };
     SenOptionDIWriteMD.OnActionOK = SenOptionAIWriteMD.OnActionOK;
@@ -1917,15 +1752,7 @@ void TMainForm::LogFileEraseExecute()
 
 void TMainForm::CmdOK()
 {
-    // Only a reply packet carries the options asked for; a decoder that
-    // refuses it ends in the error handler like a refused command.
-    const bool slot = PBIndexMemory >= 0 && PBIndexMemory < MDL.NumPB();
-    if (fCmdJob == kJobSenOptionPBRead &&
-        !(CmdMD.HasReply && slot && GetSenOptsMDL(RPkt, MDL, PBIndexMemory, false)))
-        return CmdError();
-    if (fCmdJob == kJobPrbOptionPBRead &&
-        !(CmdMD.HasReply && slot &&
-          (MDL.MAIN.bV3xx ? GetPrbParamV3MDL(RPkt, MDL, PBIndexMemory) : GetPrbParamMDL(RPkt, MDL, PBIndexMemory))))
+    if (!Session.TakeCmdReply())
         return CmdError();
     if (DeviceCmdOK())
         return ExecMD.SignalOK();
@@ -2806,7 +2633,6 @@ namespace MultiV2 {
 
 namespace {
 
-constexpr int kJobDesktopWrite = 61, kJobDesktopColorWrite = 63, kJobDesktopMainWrite = 67;
 constexpr int kDesktopPageTimeoutMs = 6000;
 constexpr int kDesktopMainTimeoutMs = 4000;
 constexpr int kNewPanelStep = 10;

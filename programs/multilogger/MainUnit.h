@@ -11,6 +11,7 @@
 #include "mdl/KVActionMDB.h"
 #include "mdl/KVExecMDB.h"
 #include "mdl/KVLoggerLink.h"
+#include "mdl/KVLoggerSession.h"
 #include "mdl/KVTarget_MDLV2.h"
 #include "platform/KVClientSocket.h"
 #include "programs/multilogger/CommandLine.h"
@@ -78,6 +79,8 @@ public:
     TKVDbsModul *Dbs;
     TKVTrace *Trace;
     TKVLog *Log;
+    // The device work: socket, link, queue, image, actions, timers.
+    TKVLoggerSession Session{Trace};
     TOptionsEnv OptEnv;
     TMainFiles Files;
     TTableOptions TableOptions;
@@ -101,29 +104,30 @@ public:
     // A failed read stops automatic reading until the next connect.
     bool IsAutoReadError = false;
     int32_t RecStatusOld = 255;
-    int PBIndexMemory = 0; // probe-bus slot a probe job works on
-    int SNIndexMemory = 0; // and its sensor
+    int &PBIndexMemory = Session.PBIndex; // probe-bus slot a probe job works on
+    int &SNIndexMemory = Session.SNIndex; // and its sensor
     QString sRootPathMDLLOG; // local copy of the logger's "system.log"
     QString sRootPathRECXML; // local copy of its "record.xml"
 
-    TKVClientSocket ClientSocket;
-    // The connection's byte path: packets, receiver, TCP/IP link, trace.
-    TKVLoggerLink Link;
+    // The session's parts by the names the window's handlers use.
+    TKVClientSocket &ClientSocket = Session.ClientSocket;
+    TKVLoggerLink &Link = Session.Link;
     TKVTcpIp &TcpIP = Link.TcpIP;
     TKVDetect &DetectPkt = Link.DetectPkt;
     TKVPktOUT &SPkt = Link.SPkt;
     TKVPktIN &RPkt = Link.RPkt;
-    TKVExecMDB ExecMD;
-    TKVTarget_MDLV2 MDL;
-    TKVQueryMDB QueryMD;
-    TKVValueMDB ValueMD;
-    TKVStatusMDB StatusMD;
-    TKVDelayMDB DelayMD;
-    TKVCmdMDB CmdMD;
-    TKVReadMDB ReadMD;
-    TKVFileReadMDB FileReadMD, FileReadMdlLogMD, FileReadRecordXmlMD;
-    QTimer TimExec;
-    QTimer TimAction;
+    TKVExecMDB &ExecMD = Session.ExecMD;
+    TKVTarget_MDLV2 &MDL = Session.MDL;
+    TKVQueryMDB &QueryMD = Session.QueryMD;
+    TKVValueMDB &ValueMD = Session.ValueMD;
+    TKVStatusMDB &StatusMD = Session.StatusMD;
+    TKVDelayMDB &DelayMD = Session.DelayMD;
+    TKVCmdMDB &CmdMD = Session.CmdMD;
+    TKVReadMDB &ReadMD = Session.ReadMD;
+    TKVFileReadMDB &FileReadMD = Session.FileReadMD, &FileReadMdlLogMD = Session.FileReadMdlLogMD,
+                   &FileReadRecordXmlMD = Session.FileReadRecordXmlMD;
+    QTimer &TimExec = Session.TimExec;
+    QTimer &TimAction = Session.TimAction;
 
     // Results seen since the program started.
     int QueryCount = 0; // queries that found the logger
@@ -195,8 +199,8 @@ public:
     uint16_t XLPktSize() const;
 
     // ---- Device commands: recording, control jobs, log text ----
-    TKVRecordMDB RecordMD;
-    TKVControlMDB ControlMD;
+    TKVRecordMDB &RecordMD = Session.RecordMD;
+    TKVControlMDB &ControlMD = Session.ControlMD;
     // The dialogs of the commands; the tests answer them. Empty: shown.
     // Recording: true on OK of both dialogs, with the two clearing choices.
     std::function<bool(TKVTarget_MDLV2 &, bool &aClearTOCx, bool &aClearPBx)> OnRecordDialog;
@@ -204,7 +208,7 @@ public:
     std::function<bool(uint32_t &aStart)> OnStartDialog; // 0 = at once
     std::function<bool(TKVTarget_MDLV2 &)> OnControlDialog;
     std::function<bool(QString &)> OnTextDialog;
-    QString sUserText; // of the log entry being written
+    QString &sUserText = Session.UserText; // of the log entry being written
     void InitDeviceCommands();
     void RecWriteExecute();
     void RecPauseExecute();
@@ -217,6 +221,9 @@ public:
     bool DeviceCmdOK();
     bool DeviceCmdErrorReport();
     void CmdStatusText(const QString &aText);
+    // Greys the recording status on every page that shows it, while a
+    // command changes the logger.
+    void MarkStatusOutdated();
     // The attention panel above the pages (aDone: the command succeeded).
     QLabel *PanelAttention = nullptr;
     void ShowAttention(const QString &aText, bool aDone = false);
@@ -238,10 +245,10 @@ public:
 protected:
 public:
     // ---- Input and display options: analog and digital inputs, probe display ----
-    TKVSenOptionReadAIMDB SenOptionAIReadMD;
-    TKVSenOptionWriteAIMDB SenOptionAIWriteMD;
-    TKVSenOptionReadDIMDB SenOptionDIReadMD;
-    TKVSenOptionWriteDIMDB SenOptionDIWriteMD;
+    TKVSenOptionReadAIMDB &SenOptionAIReadMD = Session.SenOptionAIReadMD;
+    TKVSenOptionWriteAIMDB &SenOptionAIWriteMD = Session.SenOptionAIWriteMD;
+    TKVSenOptionReadDIMDB &SenOptionDIReadMD = Session.SenOptionDIReadMD;
+    TKVSenOptionWriteDIMDB &SenOptionDIWriteMD = Session.SenOptionDIWriteMD;
     // The options dialogs; the tests answer them here. Empty: shown. The
     // input dialogs give true on OK.
     std::function<bool(TOptionsAIDlgForm &)> OnOptionsAIDialog;
@@ -268,7 +275,8 @@ protected:
 
 private:
     void FormShow();
-    std::vector<TKVAction *> AllActions();
+    // What a command job shows while it sends its request.
+    void CmdStarted(int aJob);
     void Memo(const QString &aText);
     int Message(const QString &aText, TMsgDlgType aType, TMsgDlgButtons aButtons);
     QString AddressText() const;
@@ -347,7 +355,7 @@ private:
     void CoreStatusOK();
     void CoreConnectOFF();
 
-    int fCmdJob = 0; // the job that started CmdMD
+    int &fCmdJob = Session.CmdJob; // the job that started CmdMD
     QTimer fReadDlgShow;
     int fReadRecords = 0, fReadLogItems = 0;
     THotKeyPage fHotKeyPage = THotKeyPage::Other;

@@ -9,11 +9,16 @@
 #include "views/KVGroundWater.h"
 #include "views/KVModulePictures.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace MultiV2 {
 
@@ -297,6 +302,38 @@ QString ProbeRowText(TPbMDL &p, int i, int mode)
     return ValueText(v, s);
 }
 
+namespace {
+// A slot's entry: the cell as the style fills it, its text at 5, 2 and a
+// black line closing it at its bottom edge.
+class TProbeListDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    static constexpr int kTextX = 5, kTextY = 2;
+    QSize sizeHint(const QStyleOptionViewItem &o, const QModelIndex &i) const override
+    {
+        const QSize s = QStyledItemDelegate::sizeHint(o, i);
+        return {s.width() + kTextX, std::max(s.height(), o.fontMetrics.height()) + 2 * kTextY + 1};
+    }
+    void paint(QPainter *p, const QStyleOptionViewItem &o, const QModelIndex &i) const override
+    {
+        QStyleOptionViewItem opt = o;
+        initStyleOption(&opt, i);
+        const QString text = opt.text;
+        opt.text.clear();
+        const QWidget *w = opt.widget;
+        QStyle *style = w ? w->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, p, w);
+        const QRect r = o.rect;
+        p->save();
+        p->setPen(o.state & QStyle::State_Selected ? o.palette.highlightedText().color() : o.palette.text().color());
+        p->drawText(QPoint(r.left() + kTextX, r.top() + kTextY + o.fontMetrics.ascent()), text);
+        p->setPen(QPen(Qt::black, 1));
+        p->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+        p->restore();
+    }
+};
+} // namespace
+
 TProbePage::TProbePage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TabPBi8144"));
@@ -304,6 +341,7 @@ TProbePage::TProbePage(QWidget *parent) : QWidget(parent)
     ListBoxPBi8144 = new QListWidget(this);
     ListBoxPBi8144->setObjectName(QStringLiteral("ListBoxPBi8144"));
     ListBoxPBi8144->setMaximumWidth(220);
+    ListBoxPBi8144->setItemDelegate(new TProbeListDelegate(ListBoxPBi8144));
     lay->addWidget(ListBoxPBi8144);
     PanelPBi8144 = new QWidget(this);
     PanelPBi8144->setObjectName(QStringLiteral("PanelPBi8144"));
@@ -494,7 +532,7 @@ void TProbePage::UpdateProbeWell(TKVTarget_MDLV2 &t)
 TProbeHeader ProbeHeaderTexts(const TPbMDL &p, bool aShort)
 {
     TProbeHeader h;
-    // The pressure sensor is looked up here: nothing sets PrsSenIdx before.
+    // Looked up, not taken from PrsSenIdx: the header is drawn from a const slot.
     const int k = p.FirstPrsSensor();
     if (p.IsTOCDefined() && k >= 0) {
         const TSenMDL &s = p.SEN[size_t(k)];

@@ -95,18 +95,7 @@ TKVPad_MDLV2 TablePad(TKVTarget_MDLV2 &t, const TTableOptions &aOptions, bool aA
 {
     TKVPad_MDLV2 pad;
     aOptions.OptionsToPad(aAdmin, pad);
-    for (int32_t slot = 0; slot < t.NumPB(); ++slot) {
-        if (!(t.READ.iMaskPB & (1u << slot)))
-            continue;
-        for (int32_t j = 0; j < t.PB[size_t(slot)].NumOfSen; ++j)
-            pad.Add(MakeValuePadItemMDL(t, 4, slot, j));
-    }
-    for (int32_t n = 0; n < t.NumAI(); ++n)
-        if (t.READ.iMaskAI & (1u << n))
-            pad.Add(MakeValuePadItemMDL(t, 1, n, 0));
-    for (int32_t n = 0; n < t.NumDI(); ++n)
-        if (t.READ.iMaskDI & (1u << n))
-            pad.Add(MakeValuePadItemMDL(t, 2, n, 0));
+    AddRecordedValueColumnsMDL(t, pad);
     TKVPadItemMDL spare;
     spare.What = kColSpareMDL;
     pad.Add(spare);

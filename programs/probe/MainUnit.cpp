@@ -824,9 +824,16 @@ void TMainForm::OptionsSenExecute(int aChn)
         s->READ.OUTPUT = work.READ.OUTPUT;
         s->WRITE = work.WRITE;
         toProbe = save && OptionsSenAIDlg->CheckBoxSave->isChecked();
+        // The channel's own settings now: the display options leave them.
+        s->WRITE.ALIAS.bIsDefault = false;
         if (!toProbe)
             s->READ.ALIAS = s->WRITE.ALIAS;
     } else {
+        // The pending sets start from the active ones, so that what the
+        // dialog does not edit (mode, datum flag, field length) is not taken
+        // from an older pending set when they become the active ones.
+        s->WRITE.ALIAS = s->READ.ALIAS;
+        s->WRITE.OUTPUT = s->READ.OUTPUT;
         OptionsSenDlg->fSensorID = s->iSensorID;
         OptionsSenDlg->fUnitID = s->READ.OUTPUT.iUnitID;
         OptionsSenDlg->bSaveAvailable = save;
@@ -842,6 +849,7 @@ void TMainForm::OptionsSenExecute(int aChn)
         s->WRITE.ALIAS.sAlias = OptionsSenDlg->EditAlias->text();
         s->READ.ALIAS.sAlias = s->WRITE.ALIAS.sAlias;
         s->WRITE.ALIAS.bIsChanged = true;
+        s->WRITE.ALIAS.bIsDefault = false;
         toProbe = save && OptionsSenDlg->CheckSave->isChecked();
         if (!toProbe) {
             s->READ.ALIAS = s->WRITE.ALIAS;

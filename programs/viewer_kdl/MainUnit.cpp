@@ -1258,6 +1258,7 @@ void TMainForm::DoPrint() {
         KVPrint.SetOrientation(poPortrait);
         PrintLog(KVPrint, *GridLOG, IsAdmin, RecordingLine());
     }
+    ShowPrintRunFiles();
 }
 
 } // namespace Viewer::KDL

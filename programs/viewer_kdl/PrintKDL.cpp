@@ -7,6 +7,7 @@
 #include "programs/viewer_kdl/Strings.h"
 #include "views/KVGrid.h"
 #include "views/KVPrintDlg.h"
+#include "views/KVGraphPaint.h"
 #include "views/KVViewPaint.h"
 
 #include <QFontDatabase>
@@ -67,7 +68,7 @@ void PrintTable(TKVPrint &p, TKVGridDTA &g, const QString &aHeading, bool (*aAsk
     if (P >= 10 && aAsk && !aAsk(P))
         return;
     if (!p.BeginDoc()) {
-        ShowPrintStartError(p);
+        ShowPrintError(p);
         return;
     }
     QPainter *c = p.Canvas();
@@ -121,7 +122,8 @@ void PrintTable(TKVPrint &p, TKVGridDTA &g, const QString &aHeading, bool (*aAsk
                 p.NewPage();
         }
     }
-    p.EndDoc();
+    if (!p.EndDoc())
+        ShowPrintError(p);
 }
 
 void PrintLog(TKVPrint &p, const TKVGridLOG &g, bool aAdmin, const QString &aHeading) {
@@ -129,7 +131,7 @@ void PrintLog(TKVPrint &p, const TKVGridLOG &g, bool aAdmin, const QString &aHea
     const int R = LogRowsPerPage(NextPrintHeight(p));
     const int P = PageCount(items, R);
     if (!p.BeginDoc()) {
-        ShowPrintStartError(p);
+        ShowPrintError(p);
         return;
     }
     QPainter *c = p.Canvas();
@@ -175,7 +177,8 @@ void PrintLog(TKVPrint &p, const TKVGridLOG &g, bool aAdmin, const QString &aHea
                 p.NewPage();
         }
     }
-    p.EndDoc();
+    if (!p.EndDoc())
+        ShowPrintError(p);
 }
 
 } // namespace Viewer::KDL

@@ -1283,9 +1283,9 @@ void TMainForm::PrintData() {
     // Each printout is a job of its own. A job that cannot start is
     // reported, and the run stops there: the next would fail the same way.
     auto started = [this](int aFailedBefore) {
-        if (Print->FailedStarts() == aFailedBefore)
+        if (Print->FailedJobs() == aFailedBefore)
             return true;
-        Message(Print->StartError(), mtError);
+        Message(Print->JobError(), mtError);
         return false;
     };
     if (PrintDlg->CheckGrp->isChecked()) {
@@ -1294,7 +1294,7 @@ void TMainForm::PrintData() {
         Print->SetOrientation(PrintDlg->Landscape() ? poLandscape : poPortrait);
         if (OnPrintJob)
             OnPrintJob(title);
-        const int failed = Print->FailedStarts();
+        const int failed = Print->FailedJobs();
         GRP->Print(PrintDlg->CheckNoColors->isChecked(), PrintDlg->CheckHeader->isChecked(),
                    PrintDlg->CheckLegend->isChecked());
         if (!started(failed))
@@ -1314,10 +1314,13 @@ void TMainForm::PrintData() {
                 break;
             items.push_back(item);
         }
-        const int failed = Print->FailedStarts();
+        const int failed = Print->FailedJobs();
         PrintReport(*Print, items, MDL, RecordingLine());
-        started(failed);
+        if (!started(failed))
+            return;
     }
+    if (const QString files = PrintRunFilesText(); !files.isEmpty())
+        Message(files, mtInformation);
 }
 
 } // namespace Viewer::MDL

@@ -11,6 +11,7 @@
 #include "device/KVIDString.h"
 #include "mdl/KVTarget_MDLV2.h"
 #include "platform/KVFormat.h"
+#include "views/KVGraphPaint.h"
 #include "views/KVViewPaint.h"
 
 #include <QFontDatabase>

@@ -341,10 +341,18 @@ TEST(MergeDataFile, AppendsReplacesAndInterleavesByTime) {
     }
 }
 
+// Records of a span of times: values from aValue on.
+QByteArray Span(uint32_t aFirst, int aCount, uint16_t aValue) {
+    QByteArray b;
+    for (int i = 0; i < aCount; ++i) b += Rec(aFirst + uint32_t(i), uint16_t(aValue + i));
+    return b;
+}
+
 // A source that starts after the target but is not in order itself (two
-// writers into one actual file) is merged, never appended as it is: the
-// target stays strictly in time order, for data and log files alike and
-// also when there is no target yet.
+// writers into one actual file, a read taken up again behind what it had)
+// is merged, never appended as it is: the target stays strictly in time
+// order and gets every record of the source it lacks, for data and log
+// files alike and also when there is no target yet.
 TEST(MergeDataFile, ASourceOutOfOrderIsMergedNotAppended) {
     IsolatedHome home;
     struct Case {
@@ -356,15 +364,23 @@ TEST(MergeDataFile, ASourceOutOfOrderIsMergedNotAppended) {
     const Case cases[] = {
         {"data: a later record before an earlier one", 8, true, Cat({Rec(kT, 1), Rec(kT + 1, 2)}),
          Cat({Rec(kT + 5, 3), Rec(kT + 3, 4), Rec(kT + 6, 5)}),
-         Cat({Rec(kT, 1), Rec(kT + 1, 2), Rec(kT + 5, 3), Rec(kT + 6, 5)})},
+         Cat({Rec(kT, 1), Rec(kT + 1, 2), Rec(kT + 3, 4), Rec(kT + 5, 3), Rec(kT + 6, 5)})},
+        {"data: a later span before an earlier one", 8, true, Span(kT, 10, 0),
+         Cat({Span(kT + 15, 5, 15), Span(kT + 10, 5, 10)}), Span(kT, 20, 0)},
+        {"data: spans out of order over the target's records", 8, true, Span(kT, 10, 0),
+         Cat({Span(kT + 15, 5, 115), Span(kT + 5, 10, 105), Span(kT + 20, 2, 120)}),
+         Cat({Span(kT, 5, 0), Span(kT + 5, 17, 105)})},
         {"data: a record repeated further on", 8, true, Cat({Rec(kT, 1)}),
          Cat({Rec(kT + 2, 2), Rec(kT + 3, 3), Rec(kT + 2, 2), Rec(kT + 4, 4)}),
          Cat({Rec(kT, 1), Rec(kT + 2, 2), Rec(kT + 3, 3), Rec(kT + 4, 4)})},
         {"data: no target, a source out of order", 8, false, QByteArray(),
-         Cat({Rec(kT + 2, 1), Rec(kT + 1, 2), Rec(kT + 3, 3)}), Cat({Rec(kT + 2, 1), Rec(kT + 3, 3)})},
+         Cat({Rec(kT + 2, 1), Rec(kT + 1, 2), Rec(kT + 3, 3)}), Cat({Rec(kT + 1, 2), Rec(kT + 2, 1), Rec(kT + 3, 3)})},
+        {"data: a marker out of order goes before its second's measurement", 8, true, Cat({Rec(kT, 1)}),
+         Cat({Rec(kT + 4, 2), Rec(kT + 5, 3), Marker(kT + 4), Rec(kT + 2, 4)}),
+         Cat({Rec(kT, 1), Rec(kT + 2, 4), Marker(kT + 4), Rec(kT + 4, 2), Rec(kT + 5, 3)})},
         {"log: an item of an earlier second further on", 32, true, Cat({Item(kT, 16)}),
          Cat({Item(kT + 4, 18), Item(kT + 2, 48), Item(kT + 5, 64)}),
-         Cat({Item(kT, 16), Item(kT + 4, 18), Item(kT + 5, 64)})},
+         Cat({Item(kT, 16), Item(kT + 2, 48), Item(kT + 4, 18), Item(kT + 5, 64)})},
         {"log: an item repeated within its second", 32, true, Cat({Item(kT, 16)}),
          Cat({Item(kT + 4, 18), Item(kT + 4, 18), Item(kT + 4, 48)}),
          Cat({Item(kT, 16), Item(kT + 4, 18), Item(kT + 4, 48)})},

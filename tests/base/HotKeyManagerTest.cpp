@@ -2,7 +2,7 @@
 // shortcut machinery of an active window.
 
 #include "base/KVHotKeyManager.h"
-#include "platform/KVHotKeys.h"
+#include "base/KVHotKeys.h"
 
 #include <QApplication>
 #include <QTest>

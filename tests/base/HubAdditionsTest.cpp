@@ -9,7 +9,9 @@
 #include "platform/KVRegistry.h"
 #include "tests/common/TestEnv.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -168,6 +170,29 @@ TEST(HubAdditions, IsExtensionAssociatedAsksTheMimeDatabase) {
     EXPECT_FALSE(IsExtensionAssociated("txt"));
     EXPECT_FALSE(IsExtensionAssociated(""));
     EXPECT_FALSE(IsExtensionAssociated("no-such-extension-at-all"));
+    // The same asked in the background: the answer comes through the event
+    // loop, for the first extension some application opens.
+    const struct {
+        QStringList Extensions;
+        bool Named;
+    } background[] = {{{"txt", "xlsx"}, true}, {{"txt", "no-such-extension-at-all"}, false}, {{}, false}};
+    for (const auto &c : background) {
+        SCOPED_TRACE(c.Extensions.join(',').toStdString());
+        QObject context;
+        int answers = 0;
+        bool named = !c.Named;
+        AskExtensionsAssociated(c.Extensions, &context, [&](bool aNamed) {
+            ++answers;
+            named = aNamed;
+        });
+        EXPECT_EQ(answers, 0) << "answered before the event loop ran";
+        QElapsedTimer waited;
+        waited.start();
+        while (answers == 0 && waited.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        EXPECT_EQ(answers, 1);
+        EXPECT_EQ(named, c.Named);
+    }
     qputenv("PATH", path);
     qputenv("XDG_DATA_DIRS", dataDirs);
     QFile asked(home.path("asked"));

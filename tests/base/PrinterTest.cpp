@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -291,5 +292,69 @@ TEST(Printer, AJobThatCannotStartSaysWhyInEitherLanguage) {
     EXPECT_FALSE(TKVPrint::TakeStartFailureReport());
     TKVPrint::BeginPrintRun();
     EXPECT_TRUE(TKVPrint::TakeStartFailureReport());
+    CachedLanguage = saved;
+}
+
+// A job that cannot start names the printer it was meant for and leaves the
+// component free for the next choice; a job whose file is not written whole
+// says so instead of passing for printed.
+TEST(Printer, AFailedJobSaysWhyAndTheNextChoiceStillPrints) {
+    limnoro::test::IsolatedHome home;
+    const int saved = CachedLanguage;
+    CachedLanguage = kLangEnglish;
+    auto job = [](TKVPrint &p) {
+        if (!p.BeginDoc())
+            return false;
+        p.Canvas()->drawLine(0, 0, 10, 10);
+        return p.EndDoc();
+    };
+    const QString toFile = "\r\n\"Change printer\" can print to a PDF file instead.";
+    struct Case {
+        QString printer;
+        QString says;
+    };
+    std::vector<Case> cases = {
+        {"Nirgendwo-43", "Printing on the printer Nirgendwo-43 could not be started.\r\nThe printer is not set up." + toFile}};
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+        cases.push_back({QString(), "Printing could not be started: no printer set up." + toFile});
+    TKVPrint p;
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(qPrintable(c.says));
+        TKVPrinterChoice printer;
+        printer.PrinterName = c.printer;
+        TKVPrint::SetChosenPrinter(printer);
+        TKVPrint::BeginPrintRun();
+        const int failed = p.FailedJobs();
+        EXPECT_FALSE(job(p));
+        EXPECT_FALSE(p.Printing());
+        EXPECT_EQ(p.StartError(), c.says);
+        EXPECT_EQ(p.JobError(), c.says);
+        EXPECT_EQ(p.FailedJobs(), failed + 1);
+        // The next choice, a file, prints on the same component.
+        TKVPrinterChoice file;
+        file.OutputFile = home.path(QString("nachher%1.pdf").arg(++n));
+        TKVPrint::SetChosenPrinter(file);
+        TKVPrint::BeginPrintRun();
+        ASSERT_TRUE(job(p)) << qPrintable(p.JobError());
+        QFile out(file.OutputFile);
+        ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(out.readAll().startsWith("%PDF"));
+        EXPECT_EQ(TKVPrint::RunFiles(), QStringList{file.OutputFile});
+    }
+    // A device that takes nothing: the start succeeds, the end says so.
+    p.SetOutputFileName("/dev/full");
+    const int failed = p.FailedJobs();
+    EXPECT_FALSE(job(p));
+    EXPECT_EQ(p.FailedJobs(), failed + 1);
+    EXPECT_EQ(p.EndError(), "Printing to the file /dev/full could not be finished.\r\n"
+                            "The file was not written completely (is the disk full?).");
+    EXPECT_EQ(p.JobError(), p.EndError());
+    CachedLanguage = kLangGerman;
+    EXPECT_FALSE(job(p));
+    EXPECT_TRUE(p.EndError().startsWith("Der Druck in die Datei /dev/full konnte nicht abgeschlossen werden.\r\n"));
+    p.SetOutputFileName(home.path("wieder.pdf"));
+    EXPECT_TRUE(job(p)) << qPrintable(p.JobError());
+    EXPECT_EQ(p.FailedJobs(), failed + 2);
     CachedLanguage = saved;
 }

@@ -209,23 +209,31 @@ TEST(XMLParser, MalformedInputRaisesWithTheLine) {
     EXPECT_NO_THROW(Load(xml, "<R><I/></R>\r\n<!-- end -->\r\n"));
 }
 
-TEST(XMLParser, LongTokensNeedTheLargeBufferAndTheFileRetryUsesIt) {
+// What the writer writes, the stream reader reads: values that grow past
+// the stream buffer once their characters become entities, in texts and
+// attributes, alone and between short lines. Only a token beyond the
+// reader's bound is refused, and loading a file still retries it whole.
+TEST(XMLParser, LongTokensLoadThroughTheStreamReader) {
     IsolatedHome home;
-    const QByteArray longText(3 * kXMLBufferSize, 'x');
-    const QByteArray doc = "<R><I>" + longText + "</I></R>";
-    {
-        QByteArray bytes = doc;
-        QBuffer b(&bytes);
-        b.open(QIODevice::ReadOnly);
-        TKVXMLParser xml;
-        EXPECT_THROW(xml.LoadFromStream(&b), EKVXMLParserError);
-    }
-    const QString path = home.path("long.xml");
-    WriteFile(path, doc);
+    const QString entities = QString::fromLatin1("&<>\"").repeated(int(kXMLBufferSize));  // 4 characters, 19 bytes written
+    const QString plain = QString(int(3 * kXMLBufferSize), QLatin1Char('x'));
     TKVXMLParser xml;
-    xml.LoadFromFile(path);
-    ASSERT_EQ(xml.Root()->SubItemCount(), 1);
-    EXPECT_EQ(xml.Root()->SubItems(0)->Text(), QString::fromLatin1(longText));
+    xml.Root()->SetName("R");
+    const struct {
+        QString text, param;
+    } items[] = {{entities, "short"}, {"short", entities}, {plain, plain}, {"t", "p"}};
+    for (const auto &i : items) {
+        TXMLItem *item = xml.Root()->New();
+        item->SetName("I");
+        item->SetText(i.text);
+        item->SetParams({QStringLiteral("v=") + i.param});
+    }
+    const QByteArray saved = Save(xml);
+    ASSERT_GT(saved.size(), 20 * kXMLBufferSize);
+    TKVXMLParser back;
+    ASSERT_NO_THROW(Load(back, saved));
+    EXPECT_EQ(TreeDiff(xml.Root(), back.Root()), "");
+    EXPECT_EQ(Save(back), saved);
 
     // Many short lines cross the small buffer's boundaries without harm.
     QByteArray many = "<R>\r\n";
@@ -237,7 +245,29 @@ TEST(XMLParser, LongTokensNeedTheLargeBufferAndTheFileRetryUsesIt) {
     EXPECT_EQ(big.Root()->SubItems(1999)->Text(), "t1999");
     EXPECT_EQ(big.Root()->SubItems(1234)->ParamValue("n"), "1234");
 
-    EXPECT_THROW(xml.LoadFromFile(home.path("missing.xml")), EInOutError);
+    // A token beyond the bound: the stream reader refuses it, loading the
+    // file retries with the whole file at once.
+    const QByteArray huge = "<R><I>" + QByteArray(kXMLMaxTokenSize, 'y') + "</I></R>";
+    {
+        QByteArray bytes = huge;
+        QBuffer b(&bytes);
+        b.open(QIODevice::ReadOnly);
+        TKVXMLParser refused;
+        try {
+            refused.LoadFromStream(&b);
+            ADD_FAILURE() << "a token beyond the bound loaded";
+        } catch (const EKVXMLParserError &e) {
+            EXPECT_TRUE(e.Message.startsWith("Zeile zu lang")) << e.Message.toStdString();
+        }
+    }
+    const QString path = home.path("long.xml");
+    WriteFile(path, huge);
+    TKVXMLParser fromFile;
+    fromFile.LoadFromFile(path);
+    ASSERT_EQ(fromFile.Root()->SubItemCount(), 1);
+    EXPECT_EQ(fromFile.Root()->SubItems(0)->Text().size(), kXMLMaxTokenSize);
+
+    EXPECT_THROW(fromFile.LoadFromFile(home.path("missing.xml")), EInOutError);
 }
 
 TEST(XMLParser, TokensAndTheirKinds) {

@@ -85,7 +85,7 @@ TEST(CalibQueryAction, SensorListIsCheckedAgainstItsCount)
         Calib::TKVQuerySenPBB q;
         q.Target = &target;
         Replier r;
-        r.Answer(q, 6, PBB::kCmdSensors, SensorList(c.count, c.records));
+        r.Answer(q, Calib::TKVQuerySenPBB::stSensorsReply, PBB::kCmdSensors, SensorList(c.count, c.records));
         EXPECT_EQ(r.result, c.result);
         EXPECT_EQ(target.iNumOfSen, c.sensors);
         if (c.sensors >= 2) {
@@ -128,7 +128,7 @@ TEST(CalibValueAction, RawValuesAreStoredOnlyFromAReplyThatHoldsThemAll)
         std::vector<uint8_t> data;
         for (uint32_t x : c.values) u32(data, x);
         Replier r;
-        r.Answer(v, 2, PBB::kCmdValues, data);
+        r.Answer(v, Calib::TKVValueSenPBB::stValuesReply, PBB::kCmdValues, data);
         EXPECT_EQ(r.result, c.result);
         EXPECT_EQ(fired, c.result == 0 ? 1 : 0);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(target.Sen(i)->iValueDig, c.stored[i]) << i;

@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
+
 using namespace limnoro;
 using limnoro::test::IsolatedHome;
 
@@ -94,6 +96,28 @@ TEST_F(CalibWindowTest, CalibrationProbeIsDrawnWithValueFieldsAndButtonsAndItsVa
     const QString before = Field(form, 0)->text();
     port.Locked([](sim::SimProbe &p) { p.cfg.sensors[0].liveValue = 45000; return 0; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return Field(form, 0)->text() != before; }, kWaitMs));
+
+    // "Calibrate" tells that this tool does not calibrate, from the button
+    // and from the menu, and the values keep coming.
+    auto *button = form.PanelMain->findChild<QPushButton *>(QStringLiteral("PROBE_BTN_0"));
+    ASSERT_NE(button, nullptr);
+    const QString said = LangText(QStringLiteral("Der Sensor \"%1\" kann mit diesem Programm nicht kalibriert werden."),
+                                  QStringLiteral("The sensor \"%1\" cannot be calibrated with this program."))
+                             .arg(form.CalSensor[0]->text());
+    for (const std::function<void()> &press :
+         {std::function<void()>([&] { QTest::mouseClick(button, Qt::LeftButton); }),
+          std::function<void()>([&] { form.CalSensor[0]->trigger(); })}) {
+        messages.clear();
+        press();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].startsWith(said)) << messages[0].toStdString();
+        EXPECT_FALSE(form.CalSensor[0]->text().isEmpty());
+        const QString shown = Field(form, 0)->text();
+        port.Locked([&](sim::SimProbe &p) { p.cfg.sensors[0].liveValue ^= 0x0100; return 0; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Field(form, 0)->text() != shown; }, kWaitMs));
+        EXPECT_TRUE(form.IsConnected);
+    }
+    messages.clear();
 
     // Job 50 (end of a calibration) empties the fields and queries afresh.
     form.DoCalib(0);

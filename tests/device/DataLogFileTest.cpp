@@ -6,6 +6,7 @@
 #include "device/KVFiles.h"
 
 #include <QDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using devtest::readAll;
@@ -130,6 +131,58 @@ TEST(DataFile, BlockReadsAndAppends)
     EXPECT_EQ(missing.GetBuffer(0, 4, buf, got), -2);
     EXPECT_TRUE(reported.startsWith(QStringLiteral("2 "))) << reported.toStdString();
     EXPECT_TRUE(reported.endsWith(home.path("none.KDL")));
+}
+
+// A file whose last record was cut short (a write broken by a kill or a
+// full disk) gets the next records on the last record boundary, never
+// shifted behind the torn bytes, whichever way they are appended; a file
+// that ends on a boundary keeps every byte.
+TEST(DataFile, AnAppendNeverLandsBehindATornRecord)
+{
+    limnoro::test::IsolatedHome home;
+    devtest::Language en(kLangEnglish);
+    const QString path = home.path("D.KDL");
+    const QByteArray whole = rec(100, 1) + rec(200, 2);
+    TKVFileLOGItem item;
+    item.SetTime(300);
+    item.SetText(QStringLiteral("log"));
+    const QByteArray itemBytes(reinterpret_cast<const char *>(item.raw.data()), TKVFileLOGItem::kSize);
+    struct Case {
+        const char *what;
+        int32_t recSize;
+        QByteArray before;
+        std::function<bool(TKVFileLOG &)> append;
+        QByteArray after;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"records in a packet", 6, whole + rec(300, 3).left(5),
+         [](TKVFileLOG &f) { const QByteArray b = rec(300, 3) + rec(400, 4); return f.AddBufferByPointer(int32_t(b.size()), b.constData()); },
+         whole + rec(300, 3) + rec(400, 4), true},
+        {"one record", 6, whole + rec(300, 3).left(1),
+         [](TKVFileLOG &f) { return f.AddRecord(rec(300, 3)); }, whole + rec(300, 3), true},
+        {"through the stream append", 6, whole + rec(300, 3).left(4),
+         [](TKVFileLOG &f) { const QByteArray b = rec(300, 3); return f.AddBuffer(b.constData(), int32_t(b.size())); },
+         whole + rec(300, 3), true},
+        {"a torn first record", 6, rec(100, 1).left(2),
+         [](TKVFileLOG &f) { return f.AddRecord(rec(100, 1)); }, rec(100, 1), true},
+        {"a log item", 32, itemBytes + itemBytes.left(17),
+         [&](TKVFileLOG &f) { return f.AddItem(item); }, itemBytes + itemBytes, true},
+        {"on a boundary nothing is cut", 6, whole,
+         [](TKVFileLOG &f) { return f.AddRecord(rec(300, 3)); }, whole + rec(300, 3), false},
+    };
+    for (const auto &c : cases) {
+        writeAll(path, c.before);
+        TKVFileLOG f;
+        f.SetPath(path);
+        f.Init(c.recSize);
+        ASSERT_TRUE(c.append(f)) << c.what << ": " << f.LastError().toStdString();
+        EXPECT_EQ(readAll(path).toHex(), c.after.toHex()) << c.what;
+        EXPECT_EQ(f.LastError().contains(QStringLiteral("cut off")), c.warned) << c.what << ": " << f.LastError().toStdString();
+        f.Init(c.recSize);
+        EXPECT_EQ(f.NumOfRec(), c.after.size() / c.recSize) << c.what;
+        EXPECT_EQ(f.TrailingBytes(), 0) << c.what;
+    }
 }
 
 TEST(DataFile, AddFilePutsRecordsFromTheirFirstTimeOn)

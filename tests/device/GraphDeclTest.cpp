@@ -1,7 +1,6 @@
 #include "device/KVGraphDeclKVL.h"
 
-#include <QImage>
-#include <QPainter>
+#include <QColor>
 #include <gtest/gtest.h>
 
 TEST(GraphDesktop, ListsOwnCopiesAndFindBySensorAndMode)
@@ -40,45 +39,4 @@ TEST(GraphDecl, DefaultColoursRepeatAfterEight)
     for (const auto &c : cases)
         EXPECT_EQ(KVGraphDeclKVL::IndexToColor(c.index), c.color) << c.index;
     EXPECT_EQ(KVGraphDeclKVL::ColorRefToQColor(0x0000FF), QColor(Qt::red));
-}
-
-TEST(GraphDecl, GraphFontByWhatIsInstalled)
-{
-    QImage img(50, 50, QImage::Format_RGB32);
-    QPainter p(&img);
-    struct Case { QStringList fonts; QString face; int points; };
-    const Case cases[] = {{{"MS Sans Serif"}, "MS Sans Serif", 8},
-                          {{"Times New Roman", "MS Sans Serif"}, "Times New Roman", 9},
-                          {{"arial", "Times New Roman"}, "Arial", 9}};
-    for (const auto &c : cases) {
-        EXPECT_TRUE(KVGraphDeclKVL::SetGraphFont(p, c.fonts));
-        EXPECT_EQ(p.font().family(), c.face);
-        EXPECT_EQ(p.font().pointSize(), c.points);
-    }
-    const QFont before = p.font();
-    EXPECT_FALSE(KVGraphDeclKVL::SetGraphFont(p, {"Helvetica"}));
-    EXPECT_EQ(p.font(), before);
-}
-
-TEST(GraphDecl, RotatedTextRestoresThePainter)
-{
-    QImage img(60, 120, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    QPainter p(&img);
-    p.setPen(Qt::black);
-    const QFont before = p.font();
-    KVGraphDeclKVL::TextOutRotated(p, 5, 110, 90, 14, QStringLiteral("Level [m]"));
-    EXPECT_EQ(p.font(), before);
-    EXPECT_TRUE(p.transform().isIdentity());
-    p.end();
-    // Rotated by 90°: the ink runs upwards from the anchor in a narrow band.
-    int top = img.height(), right = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if (qGray(img.pixel(x, y)) < 128) {
-                top = std::min(top, y);
-                right = std::max(right, x);
-            }
-    EXPECT_LT(top, 90);
-    EXPECT_LT(right, 30);
 }

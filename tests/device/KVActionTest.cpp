@@ -6,6 +6,7 @@
 #include "tests/common/TestEnv.h"
 
 #include <QFile>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -232,17 +233,42 @@ TEST(ActionTest, ResetWithoutCommandKeepsTheLastFailedOne) {
     EXPECT_EQ(LastFailedCmd, 0x42);
 }
 
-TEST(ActionTest, BaudChangeReopensThePort) {
+// Long enough for a rate change on a busy machine; the wait ends as soon as
+// the port is open again.
+constexpr int kBaudWaitMs = 10000;
+
+TEST(ActionTest, BaudChangeReopensThePortWithoutBlocking) {
     ActionRig rig;
-    rig.action.Enabled = true;
-    EXPECT_TRUE(rig.action.SetBaudrate(br9600)); // already set: nothing happens
+    rig.action.Start();
+    bool went = false;
+    rig.action.SwitchBaudrate(br9600, [&] { went = true; }); // already set: goes on at once
+    EXPECT_TRUE(went);
     EXPECT_EQ(rig.link.closes + rig.link.opens, 0);
     EXPECT_EQ(rig.log, "");
-    EXPECT_TRUE(rig.action.SetBaudrateByIndex(2));
+    went = false;
+    rig.action.SwitchBaudrateByIndex(2, [&] { went = true; });
+    // The port is closed at the new rate and the call returns; the rest of
+    // the step waits for the reopen.
     EXPECT_EQ(rig.link.BaudRate(), br38400);
     EXPECT_EQ(rig.link.closes, 1);
+    EXPECT_EQ(rig.link.opens, 0);
+    EXPECT_TRUE(rig.action.IsSwitchingBaudrate());
+    EXPECT_FALSE(went);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return went; }, kBaudWaitMs));
     EXPECT_EQ(rig.link.opens, 1);
+    EXPECT_FALSE(rig.action.IsSwitchingBaudrate());
     EXPECT_EQ(rig.log, "B9 ");
+}
+
+TEST(ActionTest, BaudChangeOfAStoppedRunReopensButGoesNoFurther) {
+    ActionRig rig;
+    rig.action.Start();
+    bool went = false;
+    rig.action.SwitchBaudrateByIndex(4, [&] { went = true; });
+    rig.action.Stop();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.link.opens == 1; }, kBaudWaitMs));
+    EXPECT_EQ(rig.log, "B12 ");
+    EXPECT_FALSE(went);
 }
 
 TEST(ActionTest, FailedReopenEndsTheActionWithItsError) {
@@ -253,14 +279,16 @@ TEST(ActionTest, FailedReopenEndsTheActionWithItsError) {
     rig.action.Credit = 3;
     rig.action.Start();
     rig.link.failOpen = true;
-    bool ok = true;
-    EXPECT_NO_THROW(ok = rig.action.SetBaudrate(br115200));
-    EXPECT_FALSE(ok);
+    bool went = false;
+    EXPECT_NO_THROW(rig.action.SwitchBaudrate(br115200, [&] { went = true; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.action.Enabled; }, kBaudWaitMs));
     EXPECT_EQ(rig.log, "E1:0 ");
-    EXPECT_FALSE(rig.action.Enabled);
+    EXPECT_FALSE(went);
     EXPECT_TRUE(trace.Text().contains(QStringLiteral("ActQuery: baud rate change failed: Error accessing specified device")));
-    // Outside a run nothing is ended; the caller hears of the failure.
-    EXPECT_THROW(rig.action.SetBaudrate(br19200), ECommError);
+    // Outside a run nothing is ended: the failed reopen is traced.
+    rig.action.SwitchBaudrate(br19200);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.action.IsSwitchingBaudrate(); }, kBaudWaitMs));
+    EXPECT_EQ(rig.link.opens, 2);
     EXPECT_EQ(rig.log, "E1:0 ");
 }
 

@@ -202,8 +202,8 @@ TEST(ProbeLinkTest, BaudChangeReachesTheProbeSide) {
     w.action.Enabled = true;
     TBaudrate reported = br110;
     w.action.OnBaudChanged = [&](TKVAction *, TBaudrate b) { reported = b; };
-    EXPECT_TRUE(w.action.SetBaudrateByIndex(4));
-    EXPECT_EQ(reported, br115200);
+    w.action.SwitchBaudrateByIndex(4);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reported == br115200; }, kWaitMs));
     EXPECT_EQ(rig.sim.LineBaud(), 115200u);
     EXPECT_TRUE(w.comm.IsOpen());
 }

@@ -5,7 +5,9 @@
 
 #include "base/KVFileTools.h"
 #include "device/KVPointFiles.h"
+#include "device/KVFileDecl.h"
 #include "device/KVTarget.h"
+#include "tests/device/SyncProbe.h"
 #include "tests/device/WriteFault.h"
 
 #include <QDir>
@@ -14,7 +16,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using faulttest::TFault;
 using faulttest::WriteFault;
@@ -219,4 +226,246 @@ TEST(ReadMergeFaults, TheActualFileOfARunningReadIsNotTaken)
     ASSERT_TRUE(running.files.InsertFilesAfterRead(running.target, true, false, nullptr).Ok);
     EXPECT_EQ(read(p.files.MainDTA.Path()), p.oldData + p.newData + running.data);
     EXPECT_FALSE(QFileInfo::exists(running.files.ActualDTA.Path()));
+}
+
+namespace {
+
+constexpr int kReadRecords = 200, kReadItems = 15;
+constexpr int kPacketRecords = 10;
+
+// The log items of the read: one every ten records of its data, after the
+// project's records.
+QByteArray items(int count)
+{
+    QByteArray b;
+    for (int i = 0; i < count; ++i) {
+        TKVFileLOGItem item;
+        item.SetTime(kT0 + uint32_t(300 + i * 10) * 60);
+        item.SetWhat(2);
+        item.SetText(QStringLiteral("item %1").arg(i));
+        b.append(reinterpret_cast<const char *>(item.raw.data()), TKVFileLOGItem::kSize);
+    }
+    return b;
+}
+
+uint32_t timeAt(const QByteArray &recs, int size, int i)
+{
+    const auto *p = reinterpret_cast<const uint8_t *>(recs.constData()) + qsizetype(i) * size;
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// A read as the probe read writes it: its actual files set up, then what
+// the probe sends from aFrom on, in time order: records appended in packets,
+// a log item on its own before the records of its second. It stops at the
+// first append that fails, as the read does; false then. aAppending is
+// called once the actual files are set up, before the first append.
+bool readInto(TKVPointFiles &f, TKVTarget &t, const QString &root, uint32_t aFrom,
+              const std::function<void()> &aAppending = {})
+{
+    const QByteArray data = records(kT0 + 300 * 60, kReadRecords), log = items(kReadItems);
+    if (!f.InitActualFiles(t, root, nullptr))
+        return false;
+    if (aAppending)
+        aAppending();
+    QByteArray packet;
+    const auto flush = [&] {
+        const bool ok = packet.isEmpty() || f.ActualDTA.AddBufferByPointer(int32_t(packet.size()), packet.constData());
+        packet.clear();
+        return ok;
+    };
+    int nextItem = 0;
+    for (int i = 0; i < kReadRecords; ++i) {
+        const uint32_t t = timeAt(data, kRec, i);
+        for (; nextItem < kReadItems && timeAt(log, TKVFileLOGItem::kSize, nextItem) <= t; ++nextItem) {
+            if (timeAt(log, TKVFileLOGItem::kSize, nextItem) < aFrom)
+                continue;
+            TKVFileLOGItem item;
+            std::memcpy(item.raw.data(), log.constData() + nextItem * TKVFileLOGItem::kSize, TKVFileLOGItem::kSize);
+            if (!flush() || !f.ActualLOG.AddItem(item))
+                return false;
+        }
+        if (t >= aFrom)
+            packet += data.mid(i * kRec, kRec);
+        if (packet.size() == kPacketRecords * kRec && !flush())
+            return false;
+    }
+    return flush() && f.ActualDTA.FinishWrites() && f.ActualLOG.FinishWrites();
+}
+
+// The main files of the project after its read went through unbroken.
+struct Reference {
+    QByteArray data, log;
+    Reference()
+    {
+        Project p;
+        EXPECT_TRUE(readInto(p.files, p.target, p.root, 0));
+        EXPECT_TRUE(p.files.InsertFilesAfterRead(p.target, true, false, nullptr).Ok);
+        data = read(p.files.MainDTA.Path());
+        log = read(p.files.MainLOG.Path());
+    }
+};
+
+// Where a read's appends break: the actual file and its byte.
+const struct {
+    const char *what, *file;
+    int64_t at;
+} kAppendFaults[] = {
+    {"inside record 51", "NEW/DL", 50 * kRec + 5},
+    {"at a record boundary", "NEW/DL", 50 * kRec},
+    {"inside the first record", "NEW/DL", 3},
+    {"inside item 4", "NEW/LL", 3 * TKVFileLOGItem::kSize + 5},
+    {"at an item boundary", "NEW/LL", 3 * TKVFileLOGItem::kSize},
+};
+
+const QStringList kMainFiles = {"L/L00C8/07/DL00C807.KDL", "L/L00C8/07/LL00C807.LOG", "L/L00C8/AL00C807.DEV"};
+
+} // namespace
+
+// A read killed while it appends, inside a record or an item and at their
+// boundaries: the next read (the same access counter, so the same actual
+// files) neither appends behind the torn record nor loses one. Whether it
+// reads from the main file's end after the recording was opened again, or
+// from where the main file ended before the broken read, the main data
+// file gets every record once and in order, the main log file every item.
+TEST(ReadMergeFaults, AReadKilledWhileAppendingLosesNothingOnTheNextRead)
+{
+    const Reference ref;
+    ASSERT_EQ(ref.log, items(kReadItems));
+    for (const auto &k : kAppendFaults) {
+        for (const bool fromOldEnd : {false, true}) {
+            SCOPED_TRACE(std::string(k.what) + (fromOldEnd ? ", read again from the old end" : ", read on from the main file's end"));
+            Project p;
+            const int status = faulttest::InChild([&] {
+                std::optional<WriteFault> kill;
+                readInto(p.files, p.target, p.root, 0, [&] { kill.emplace(p.root + k.file, k.at, TFault::Kill); });
+                return 0;
+            });
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+            ASSERT_EQ(read(p.files.MainDTA.Path()), p.oldData);
+            const QString cut = k.file == QLatin1String("NEW/DL") ? "NEW/DL00C807.029" : "NEW/LL00C807.TMP";
+            ASSERT_EQ(QFileInfo(p.root + cut).size(), k.at) << "the kill came where it was meant to";
+
+            // The next connection opens the recording and reads.
+            TKVTarget again;
+            device(again, 41, 2);
+            TKVPointFiles next;
+            next.InitMainFiles(again, p.root, nullptr);
+            const uint32_t from = fromOldEnd ? kT0 + 299 * 60 + 1 : next.MainDTA.Last() + 1;
+            ASSERT_TRUE(readInto(next, again, p.root, from));
+            const TKVMergeResult r = next.InsertFilesAfterRead(again, true, false, nullptr);
+            EXPECT_TRUE(r.Ok) << r.Error.toStdString();
+            EXPECT_EQ(read(next.MainDTA.Path()).toHex(), ref.data.toHex());
+            EXPECT_EQ(read(next.MainLOG.Path()).toHex(), ref.log.toHex());
+            EXPECT_EQ(filesBelow(p.root), kMainFiles);
+        }
+    }
+}
+
+// A disk that fills up while a read appends, inside a record or an item
+// and at their boundaries: the read stops, its merge under the full disk
+// changes no main file, and once there is room again the next read (the
+// same access counter) leaves every record and item in the main files once.
+TEST(ReadMergeFaults, ADiskFullWhileAppendingLosesNothingOnTheNextRead)
+{
+    const Reference ref;
+    for (const auto &k : kAppendFaults) {
+        SCOPED_TRACE(k.what);
+        Project p;
+        {
+            std::optional<WriteFault> full;
+            EXPECT_FALSE(readInto(p.files, p.target, p.root, 0, [&] { full.emplace(p.root + k.file, k.at, TFault::DiskFull); }));
+            full.reset();
+            // Nothing more fits on the disk for the merge.
+            WriteFault rest(p.root, 0, TFault::DiskFull);
+            EXPECT_FALSE(p.files.InsertFilesAfterRead(p.target, true, false, nullptr).Ok);
+        }
+        EXPECT_EQ(read(p.files.MainDTA.Path()), p.oldData);
+        EXPECT_EQ(read(p.files.MainDEV.Path()), p.oldDev);
+
+        TKVTarget again;
+        device(again, 41, 2);
+        TKVPointFiles next;
+        next.InitMainFiles(again, p.root, nullptr);
+        ASSERT_TRUE(readInto(next, again, p.root, next.MainDTA.Last() + 1));
+        const TKVMergeResult r = next.InsertFilesAfterRead(again, true, false, nullptr);
+        EXPECT_TRUE(r.Ok) << r.Error.toStdString();
+        EXPECT_EQ(read(next.MainDTA.Path()).toHex(), ref.data.toHex());
+        EXPECT_EQ(read(next.MainLOG.Path()).toHex(), ref.log.toHex());
+        EXPECT_EQ(filesBelow(p.root), kMainFiles);
+    }
+}
+
+// A read killed at any write or any step that puts a file in place during
+// its merge, late ones too (the actual log's cleaning, the log marks, the
+// main log file, before the actual data file goes): when the recording is
+// opened again, with no new data to read, its main files are complete and
+// nothing the broken read made is left.
+TEST(ReadMergeFaults, AKilledMergeIsCompletedWhenTheRecordingIsOpenedAgain)
+{
+    const Reference ref;
+    int64_t bytes = 0;
+    int syncs = 0;
+    {
+        Project p;
+        ASSERT_TRUE(readInto(p.files, p.target, p.root, 0));
+        synctest::SyncProbe probe;
+        WriteFault count(p.root, INT64_MAX, TFault::DiskFull);
+        auto seen = std::make_shared<int>(0);
+        probe.OnSync([seen, root = p.root](const QString &path, int64_t) {
+            if ((path + "/").startsWith(root))
+                ++*seen;
+        });
+        ASSERT_TRUE(p.files.InsertFilesAfterRead(p.target, true, false, nullptr).Ok);
+        bytes = count.Bytes();
+        syncs = *seen;
+    }
+    ASSERT_GT(bytes, 0);
+    ASSERT_GT(syncs, 6);
+    constexpr int kWritePoints = 24;
+    struct Point {
+        int64_t atByte;
+        int atSync;
+    };
+    std::vector<Point> points;
+    for (int k = 0; k < kWritePoints; ++k)
+        points.push_back({bytes * k / kWritePoints, 0});
+    for (int n = 1; n <= syncs; ++n)
+        points.push_back({-1, n});
+    for (const Point &pt : points) {
+        SCOPED_TRACE(pt.atSync ? "at sync " + std::to_string(pt.atSync) : "at byte " + std::to_string(pt.atByte));
+        Project p;
+        const int status = faulttest::InChild([&] {
+            if (!readInto(p.files, p.target, p.root, 0))
+                return 1;
+            std::unique_ptr<WriteFault> kill;
+            std::unique_ptr<synctest::SyncProbe> probe;
+            if (pt.atSync) {
+                probe = std::make_unique<synctest::SyncProbe>();
+                auto seen = std::make_shared<int>(0);
+                probe->OnSync([seen, n = pt.atSync, root = p.root](const QString &path, int64_t) {
+                    if ((path + "/").startsWith(root) && ++*seen == n)
+                        ::kill(::getpid(), SIGKILL);
+                });
+            } else {
+                kill = std::make_unique<WriteFault>(p.root, pt.atByte, TFault::Kill);
+            }
+            p.files.InsertFilesAfterRead(p.target, true, false, nullptr);
+            return 0;
+        });
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        const QByteArray data = read(p.files.MainDTA.Path());
+        EXPECT_TRUE(data == p.oldData || data == p.oldData + p.newData || data == ref.data) << "data file of " << data.size() << " bytes";
+
+        TKVTarget again;
+        device(again, 41, 2);
+        TKVPointFiles next;
+        next.InitMainFiles(again, p.root, nullptr);
+        EXPECT_EQ(read(next.MainDTA.Path()).toHex(), ref.data.toHex());
+        EXPECT_EQ(read(next.MainLOG.Path()).toHex(), ref.log.toHex());
+        EXPECT_EQ(read(next.MainDEV.Path()), p.newDev);
+        EXPECT_EQ(next.MainDTA.NumOfRec(), ref.data.size() / kRec);
+        EXPECT_EQ(filesBelow(p.root), kMainFiles);
+        if (HasFailure())
+            break;
+    }
 }

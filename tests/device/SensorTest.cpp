@@ -190,6 +190,42 @@ TEST(Sensor, AnalogInputsScaleToTheirAliasRange)
     }
 }
 
+// A current input's range in uA (what a probe reports) or in mA, a voltage
+// input's in mV or V: the scale works on base values (uA, mV), so 12 mA is
+// 12 mA and the alias value the same either way.
+TEST(Sensor, AnalogScaleTakesTheRangeInItsOwnUnit)
+{
+    struct Case {
+        uint8_t sensor, unit;
+        int32_t lo, hi;
+        double aliasMin, aliasMax;
+        uint16_t digits;
+        double alias;   // the value in its alias range
+        double current; // the base value shown in mA or V
+        uint8_t shownUnit;
+    };
+    const Case cases[] = {
+        {225, 152, 4000, 20000, 4, 20, 36000, 12, 12, 153},    // default alias: the current itself
+        {225, 153, 4, 20, 4, 20, 36000, 12, 12, 153},
+        {225, 152, 4000, 20000, 0, 5, 36000, 2.5, 12, 153},    // 0..5 m3/h
+        {225, 153, 4, 20, 0, 5, 36000, 2.5, 12, 153},
+        {224, 152, 0, 20000, 0, 20, 30600, 10.2, 10.2, 153},
+        {232, 145, 0, 10000, 0, 5, 36000, 3, 6, 148},
+        {232, 148, 0, 10, 0, 5, 36000, 3, 6, 148},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.sensor) << " unit " << int(c.unit));
+        TSensor s = make(c.sensor, c.unit, 60000, c.lo, c.hi);
+        s.READ.ALIAS.dAliasMin = c.aliasMin;
+        s.READ.ALIAS.dAliasMax = c.aliasMax;
+        EXPECT_NEAR(s.DigitValToOutputVal(c.digits, 0), c.alias, 1e-9);
+        const double base = s.SensorValToBaseVal(s.iSensorUnitID, s.DigitValToSensorVal(c.digits));
+        EXPECT_NEAR(s.BaseValToUnitVal(c.shownUnit, base), c.current, 1e-9);
+        EXPECT_NEAR(s.BaseValToAnalogVal(base, c.aliasMin, c.aliasMax), c.alias, 1e-9);
+        EXPECT_NEAR(s.AnalogValToBaseVal(c.alias, c.aliasMin, c.aliasMax), base, 1e-6);
+    }
+}
+
 TEST(Sensor, StoredParametersToBaseParameters)
 {
     TSensor level = make(32, 32, 65000, 0, 100000);

@@ -232,6 +232,10 @@ TEST(ActionsMDL, ControlJobWrittenOrRefusedWhenTheBufferIsFull) {
     t.WRITE.CTRL[0].TABLE.NumOfItem = 2;
     t.WRITE.CTRL[0].TABLE.Item[0] = {10, 60};
     t.WRITE.CTRL[0].TABLE.Item[1] = {5, 86400};
+    // For later: it joins the logger's queue (one for at once would
+    // replace it).
+    t.WRITE.CTRL[0].Start = rig.server.sim.Now() + 3600;
+    t.WRITE.CTRL[0].Stop = 2147483647u;
     TKVControlMDB ctl;
     ctl.Target = &t;
     ctl.User = QStringLiteral("AB");

@@ -5,10 +5,11 @@
 #include "mdl/KVErrorHandlerMDL.h"
 #include "mdl/KVGraphDecl_MDLV2.h"
 #include "mdl/KVGraphDesktop_MDLV2.h"
+#include "mdl/KVGet_MDLV2.h"
 #include "mdl/KVPb_MDLV2.h"
+#include "mdl/KVTarget_MDLV2.h"
 
-#include <QImage>
-#include <QPainter>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -103,6 +104,60 @@ TEST(PbMDL, RemovedAndChanges)
     EXPECT_FALSE(pb.IsRemoved());
     EXPECT_FALSE(pb.IsChangedPB());
     EXPECT_EQ(pb.GetAndClearChanges(), 0);
+}
+
+// The measuring point a logger answers with (after it was written, or when
+// it reports a change) reaches the sensors' own copies of the heights in
+// the same reply: their datums relative to ground level and above sea
+// level convert with them.
+TEST(PbMDL, MeasuringPointReplyReachesTheSensors)
+{
+    struct Case {
+        const char *what;
+        bool v3;
+        double rokBase, gokBase; // 1/10 mm
+    };
+    for (const Case &c : {Case{"classic", false, 200000.0, 30000.0}, Case{"V3", true, 200000.0, 30000.0}}) {
+        SCOPED_TRACE(c.what);
+        static TKVTarget_MDLV2 t;
+        t.InitMDL();
+        t.MAIN.iNumOfPB = 1;
+        t.PB[0] = levelAndTemperature(true, true, true);
+        for (TSenMDL &x : t.PB[0].SEN)
+            x.READ.dROK = x.READ.dGOK = 1.0;
+        static TKVPktIN p;
+        std::fill(p.Data.begin(), p.Data.end(), uint8_t(0));
+        p.iOffset = 6;
+        bool ok = false;
+        if (c.v3) {
+            // Singles in m at 36 (top of casing), 40 (ground level), 44 (density).
+            p.iSizeUse = 48;
+            const float rok = 20.0f, gok = 3.0f, dens = 0.9998f;
+            std::memcpy(&p.Data[6 + 36], &rok, 4);
+            std::memcpy(&p.Data[6 + 40], &gok, 4);
+            std::memcpy(&p.Data[6 + 44], &dens, 4);
+            ok = GetPrbParamV3MDL(p, t, 0);
+        } else {
+            // Units at 2 (ground) and 3 (casing top), i32 ground 4, casing top 8, density 12.
+            p.iSizeUse = 32;
+            p.Data[6 + 2] = 32;
+            p.Data[6 + 3] = 32;
+            const int32_t gok = 30000, rok = 200000, dens = 999800;
+            std::memcpy(&p.Data[6 + 4], &gok, 4);
+            std::memcpy(&p.Data[6 + 8], &rok, 4);
+            std::memcpy(&p.Data[6 + 12], &dens, 4);
+            ok = GetPrbParamMDL(p, t, 0);
+        }
+        ASSERT_TRUE(ok);
+        EXPECT_DOUBLE_EQ(t.PB[0].READ.ROKInBaseUnit, c.rokBase);
+        for (int j = 0; j < 2; ++j) {
+            SCOPED_TRACE(j);
+            EXPECT_DOUBLE_EQ(t.PB[0].SEN[size_t(j)].READ.dROK, c.rokBase);
+            EXPECT_DOUBLE_EQ(t.PB[0].SEN[size_t(j)].READ.dGOK, c.gokBase);
+        }
+        // Sensors beyond those in use are not touched.
+        EXPECT_DOUBLE_EQ(t.PB[0].SEN[2].READ.dROK, 1.0);
+    }
 }
 
 TEST(DesktopMDL, ReserveRemoveAndClear)
@@ -224,7 +279,7 @@ TEST(GraphDesktopMDL, PktToListAndListToPkt)
     EXPECT_EQ(g.GetNumOfItems(), 0);
 }
 
-TEST(GraphDeclMDL, ColoursAndRotatedText)
+TEST(GraphDeclMDL, Colours)
 {
     const uint32_t colours[] = {0xFF0000, 0x0000FF, 0x008000, 0x800080, 0x000080,
                                 0x00FFFF, 0xFFFF00, 0x008080, 0xFF0000, 0x0000FF};
@@ -232,30 +287,6 @@ TEST(GraphDeclMDL, ColoursAndRotatedText)
         EXPECT_EQ(uint32_t(KVGraphDecl_MDLV2::IndexToColor(i)), colours[i]) << i;
     EXPECT_EQ(KVGraphDecl_MDLV2::IndexToColor(15), 0x008080);
     EXPECT_EQ(KVGraphDecl_MDLV2::IndexToColor(16), 0xFF0000);
-
-    QImage img(120, 120, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    QPainter p(&img);
-    const QFont before = p.font();
-    KVGraphDecl_MDLV2::TextOutRotated(p, 60, 100, QStringLiteral("Pegel"), 14, 90);
-    EXPECT_EQ(p.font(), before);
-    p.end();
-    // Rotated by 90 degrees the text runs upwards from (60, 100): its ink is
-    // taller than wide and lies above the starting point.
-    int x0 = 120, y0 = 120, x1 = -1, y1 = -1;
-    for (int y = 0; y < 120; ++y)
-        for (int x = 0; x < 120; ++x)
-            if (img.pixel(x, y) != qRgb(255, 255, 255)) {
-                x0 = std::min(x0, x);
-                x1 = std::max(x1, x);
-                y0 = std::min(y0, y);
-                y1 = std::max(y1, y);
-            }
-    ASSERT_GE(x1, 0);
-    EXPECT_GT(y1 - y0, 2 * (x1 - x0));
-    EXPECT_LE(y1, 102);
-    EXPECT_GE(x0, 40);
-    EXPECT_LE(x1, 80);
 }
 
 TEST(ErrorListMDL, BoundedList)

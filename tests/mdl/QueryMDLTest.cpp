@@ -103,6 +103,11 @@ void ExpectImageMatches(const MdlSim &sim, const TKVTarget_MDLV2 &t) {
             EXPECT_EQ(pb.BatteryVolt, sl.batteryVolt);
         }
         EXPECT_TRUE(pb.IsRec);
+        // The pages draw the well from these two: the first level sensor.
+        const auto prs = std::find_if(sl.sensors.begin(), sl.sensors.end(),
+                                      [](const auto &x) { return x.sensorId == 16 || x.sensorId == 17 || x.sensorId == 32; });
+        EXPECT_EQ(pb.PrsExist, prs != sl.sensors.end());
+        EXPECT_EQ(pb.PrsSenIdx, prs != sl.sensors.end() ? int(prs - sl.sensors.begin()) : -1);
         for (size_t j = 0; j < sl.sensors.size(); ++j) {
             SCOPED_TRACE("sensor " + std::to_string(j));
             const TSenMDL &s = pb.SEN[j];

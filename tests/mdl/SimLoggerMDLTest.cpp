@@ -165,6 +165,100 @@ TEST(SimLoggerMDL, ClockRunsAndRecordsFollowIt) {
     EXPECT_EQ(sim.RecordTime(size_t(n0 + 4)), c.fixedTime);
 }
 
+namespace {
+// Request 99: u8 0 kind | u16 2 user | u32 4 start (0 = at once) | u32 8
+// stop | 12 text 16 name | u32 28 interval.
+std::vector<uint8_t> ControlJob(uint32_t aStart, uint32_t aDelta) {
+    std::vector<uint8_t> d(32, 0);
+    d[0] = 1;
+    const auto put32 = [&d](size_t p, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            d[p + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    put32(4, aStart);
+    put32(8, 2147483647u);
+    put32(28, aDelta);
+    return d;
+}
+
+std::vector<uint32_t> TimesSince(const MdlSim &sim, int aFrom) {
+    std::vector<uint32_t> t;
+    for (int i = aFrom; i < sim.NumRecords(); ++i)
+        t.push_back(sim.RecordTime(size_t(i)));
+    return t;
+}
+} // namespace
+
+// Control jobs sent to a running recording: one for at once replaces the
+// active job and the queue and measures at its interval from then on; one
+// for later waits until the clock reaches its start; deleting all jobs
+// pauses the recording, as the program's question says.
+TEST(SimLoggerMDL, ControlJobsOfARunningRecording) {
+    MdlSim sim;
+    limnoro::sim::MakeDemoLogger(sim, MdlFirmware::V3, 1, 1, 1, 10);
+    auto &c = sim.cfg;
+    limnoro::sim::MdlSimSession s;
+    c.fixedTime = sim.Now();
+    sim.Tick();
+    ASSERT_EQ(c.recStatus, 5);
+    ASSERT_EQ(c.interval, 60u);
+    ASSERT_EQ(c.ctrl.size(), 2u);
+
+    // At once, every 10 minutes.
+    const uint32_t t0 = c.fixedTime;
+    sim.Answer(s, 99, ControlJob(0, 600));
+    ASSERT_EQ(c.ctrl.size(), 1u);
+    EXPECT_EQ(c.activeCtrl, 0);
+    EXPECT_EQ(c.interval, 600u);
+    ASSERT_FALSE(c.log.empty());
+    EXPECT_EQ(c.log.back().what, 1); // the new interval in the event log
+    const int n0 = sim.NumRecords();
+    c.fixedTime = t0 + 1300;
+    sim.Tick();
+    std::vector<uint32_t> t = TimesSince(sim, n0);
+    ASSERT_GE(t.size(), 2u);
+    EXPECT_LE(t[0], t0 + 600);
+    for (size_t i = 1; i < t.size(); ++i)
+        EXPECT_EQ(t[i] - t[i - 1], 600u) << i;
+
+    // Every 2 minutes from a later start: appended, the 10 minutes go on
+    // until then.
+    const uint32_t start = c.fixedTime + 1000;
+    sim.Answer(s, 99, ControlJob(start, 120));
+    ASSERT_EQ(c.ctrl.size(), 2u);
+    EXPECT_EQ(c.activeCtrl, 0);
+    EXPECT_EQ(c.interval, 600u);
+    const int n1 = sim.NumRecords();
+    c.fixedTime = start + 250;
+    sim.Tick();
+    t = TimesSince(sim, n1);
+    ASSERT_GE(t.size(), 3u);
+    EXPECT_EQ(std::vector<uint32_t>(t.end() - 3, t.end()), (std::vector<uint32_t>{start, start + 120, start + 240}));
+    for (size_t i = 0; i + 3 < t.size(); ++i)
+        EXPECT_LT(t[i], start);
+    EXPECT_EQ(c.activeCtrl, 1);
+    EXPECT_EQ(c.interval, 120u);
+
+    // A full buffer refuses a job for later, not one for at once.
+    c.maxCtrl = 2;
+    sim.Answer(s, 99, ControlJob(c.fixedTime + 5000, 300));
+    EXPECT_EQ(c.ctrl.size(), 2u);
+    sim.Answer(s, 99, ControlJob(0, 300));
+    EXPECT_EQ(c.ctrl.size(), 1u);
+    EXPECT_EQ(c.interval, 300u);
+
+    // All jobs deleted: paused, nothing measured after.
+    sim.Answer(s, 100, {});
+    EXPECT_TRUE(c.ctrl.empty());
+    EXPECT_EQ(c.recStatus, 6);
+    EXPECT_EQ(c.log.back().what, 0);
+    EXPECT_EQ(c.log.back().rest[0], 18);
+    const int n2 = sim.NumRecords();
+    c.fixedTime += 3600;
+    sim.Tick();
+    EXPECT_EQ(sim.NumRecords(), n2);
+}
+
 TEST(SimLoggerMDL, StatusPollsSeeTheClockRun) {
     SimRig rig(MdlFirmware::Classic, 5);
     ASSERT_TRUE(rig.Query());

@@ -109,6 +109,23 @@ TEST(MultiConnect, QueryFillsImageThenValuesAndStatusAlternate)
     }
 }
 
+// Started with a logger's address, as the hub starts it, the program shows
+// the address and "Not connected" and waits for Connect: the first request
+// the logger sees is the identity request of the query Connect starts.
+TEST(MultiConnect, StartedWithAnAddressWaitsForConnect)
+{
+    Rig rig(MdlFirmware::V3);
+    TMainForm &f = *rig.form;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    EXPECT_EQ(f.LblState->text(), NotConnected());
+    EXPECT_TRUE(f.LblTarget->text().contains(QStringLiteral("127.0.0.1 [%1]").arg(rig.server.Port())));
+    EXPECT_FALSE(f.IsConnected);
+    EXPECT_TRUE(f.ActConnect->isEnabled());
+    ASSERT_TRUE(rig.ConnectAndWait()) << rig.messages.join(" | ").toStdString();
+    ASSERT_FALSE(rig.server.sim.received.empty());
+    EXPECT_EQ(rig.server.sim.received.front().first, 0);
+}
+
 TEST(MultiConnect, RemoteCloseEndsConnectionNamingTheAddress)
 {
     Rig rig(MdlFirmware::V3);

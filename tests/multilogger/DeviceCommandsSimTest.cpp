@@ -5,6 +5,8 @@
 #include "base/KVLocalization.h"
 #include "mdl/KVMake_MDLV2.h"
 #include "programs/multilogger/RecordHPCDlg.h"
+#include "programs/multilogger/SensorPages.h"
+#include "programs/multilogger/StatusPages.h"
 #include "tests/multilogger/SimRig.h"
 
 #include <QAction>
@@ -243,8 +245,18 @@ TEST(MultiDeviceCommands, ControlJobClearAndLogText)
     EXPECT_TRUE(rig.InOrder({kCmdCtrlWrite}));
     ASSERT_EQ(rig.server.sim.cfg.ctrl.size(), 1u);
     EXPECT_EQ(rig.server.sim.cfg.ctrl[0].delta, 600);
+    EXPECT_EQ(rig.server.sim.cfg.interval, 600u); // the logger measures by it from now on
 
-    // A full buffer refuses the job: its own message.
+    // A full buffer refuses a job for later (one for at once replaces the
+    // queue): its own message.
+    const uint32_t later = rig.server.sim.Now() + 3600;
+    rig.form->OnControlDialog = [later](TKVTarget_MDLV2 &t) {
+        t.WRITE.CTRL[0].iOptions = 1;
+        t.WRITE.CTRL[0].DELTA = 120;
+        t.WRITE.CTRL[0].Start = later;
+        t.WRITE.CTRL[0].Stop = 2147483647u;
+        return true;
+    };
     rig.server.sim.cfg.maxCtrl = 1;
     rig.messages.clear();
     rig.form->RecControlNewExecute();
@@ -256,6 +268,9 @@ TEST(MultiDeviceCommands, ControlJobClearAndLogText)
     rig.form->RecControlEraseExecute();
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.Seen(kCmdCtrlClear) && !rig.form->IsNewCmdPending; }, kWaitMs));
     EXPECT_TRUE(rig.server.sim.cfg.ctrl.empty());
+    // Without jobs the recording is paused, as the question said.
+    EXPECT_EQ(rig.server.sim.cfg.recStatus, 6);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.form->MDL.STATUS.iRecStatus == 6; }, kWaitMs));
 
     rig.form->OnTextDialog = [](QString &t) {
         t = QStringLiteral("Pumpe an, 20 m3/h, Brunnen 3"); // longer than a log entry takes
@@ -269,4 +284,72 @@ TEST(MultiDeviceCommands, ControlJobClearAndLogText)
     const QByteArray text(reinterpret_cast<const char *>(d.data()) + 2, qsizetype(d.size()) - 2);
     EXPECT_TRUE(text.startsWith("Pumpe an, 20 m3/h, Brunn")) << text.toStdString();
     EXPECT_FALSE(text.contains("Brunnen"));
+}
+
+// What a command shows in the status bar while it runs leaves with the
+// value or status reading that ends its sequence, and the connection and
+// address panels come back.
+TEST(MultiDeviceCommands, CommandTextsLeaveTheStatusBarWhenTheSequenceEnds)
+{
+    struct Case {
+        const char *what;
+        int cmd;
+        std::function<void(MultiV2::TMainForm &)> run;
+    };
+    const std::vector<Case> cases = {
+        {"log text", kCmdUserText, [](MultiV2::TMainForm &f) { f.WriteTxtExecute(); }},
+        {"control jobs cleared", kCmdCtrlClear, [](MultiV2::TMainForm &f) { f.RecControlEraseExecute(); }},
+        {"pause", kCmdRecSuspend, [](MultiV2::TMainForm &f) { f.RecPauseExecute(); }},
+    };
+    CmdRig rig(5);
+    ASSERT_TRUE(rig.ConnectAndWait());
+    rig.answer = mrYes;
+    rig.form->OnTextDialog = [](QString &t) {
+        t = QStringLiteral("Pumpe an");
+        return true;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        rig.Mark();
+        c.run(*rig.form);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rig.Seen(c.cmd) && !rig.form->IsNewCmdPending; }, kWaitMs));
+        // The command has ended; the next reading is one queued after it.
+        const int readings = rig.form->ValueCount + rig.form->StatusCount;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rig.form->ValueCount + rig.form->StatusCount > readings; }, kWaitMs));
+        EXPECT_EQ(rig.form->statusBar()->currentMessage(), QString());
+        EXPECT_TRUE(rig.form->findChild<QLabel *>(QStringLiteral("LblState"))->isVisible());
+        EXPECT_TRUE(rig.form->findChild<QLabel *>(QStringLiteral("LblTarget"))->isVisible());
+    }
+}
+
+// A command that changes the logger greys its recording status wherever it
+// is shown: the logger page and its copies on the overview and the sensor
+// pages; the status read after the command colours them again.
+TEST(MultiDeviceCommands, StaleStatusIsGreyOnEveryPage)
+{
+    CmdRig rig(5);
+    ASSERT_TRUE(rig.ConnectAndWait());
+    rig.answer = mrYes;
+    MultiV2::TMainForm &f = *rig.form;
+    const auto copies = [&f] {
+        return std::vector<std::pair<const char *, QLabel *>>{
+            {"logger page status", f.LoggerPage->PanelTabMDLStatus},
+            {"logger page records", f.LoggerPage->LabelTabMDLNumOfRec},
+            {"overview status", f.HeaderHPC->PanelTabHPCStatus},
+            {"overview records", f.HeaderHPC->LabelTabHPCNumOfRec},
+            {"sensor pages status", f.TabMain->PanelTabMainStatus},
+            {"sensor pages records", f.TabMain->LabelTabMainNumOfRec}};
+    };
+    const auto font = [](QLabel *l) { return l->palette().color(QPalette::WindowText); };
+    for (auto [what, l] : copies())
+        EXPECT_NE(font(l), QColor(Qt::gray)) << what;
+    const int statuses = f.StatusCount;
+    f.RecPauseExecute();
+    for (auto [what, l] : copies())
+        EXPECT_EQ(font(l), QColor(Qt::gray)) << what;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.IsNewCmdPending && f.StatusCount > statuses; }, kWaitMs));
+    ASSERT_EQ(f.MDL.STATUS.iRecStatus, 6);
+    // Paused: black on yellow, on all three status panels.
+    for (QLabel *l : {f.LoggerPage->PanelTabMDLStatus, f.HeaderHPC->PanelTabHPCStatus, f.TabMain->PanelTabMainStatus})
+        EXPECT_EQ(font(l), QColor(Qt::black)) << l->objectName().toStdString();
 }

@@ -12,6 +12,7 @@
 #include "programs/multilogger/StatusPages.h"
 #include "tests/common/TestEnv.h"
 #include "tests/multilogger/SimRig.h"
+#include "views/KVGroundWater.h"
 #include "views/KVGrid_MDLV2.h"
 
 #include <QApplication>
@@ -20,11 +21,16 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
+#include <QListWidget>
 #include <QTabWidget>
+#include <QAction>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using limnoro::sim::MdlFirmware;
 using mltest::kWaitMs;
@@ -111,6 +117,69 @@ TEST(MultiPages, BatteryStateOnlyWhereTheLoggerReportsOne)
     }
 }
 
+TEST(MultiPages, ProbePageShowsTheWellOfTheLevelSensorWithItsWarning)
+{
+    // Digits of 4 or less: the sensor is out of water. The view unit 1/10 mm
+    // and a level far over the datum's reference: flooded.
+    struct Case {
+        const char *what;
+        bool levelSecond; // the level sensor is the probe's second one
+        uint32_t value;
+        uint8_t viewUnit;
+        QString text;
+    };
+    const Case cases[] = {
+        {"in water", false, 30000, 36, QString()},
+        {"level sensor second", true, 30000, 36, QString()},
+        {"fallen dry", false, 3, 36, QStringLiteral("Probe has fallen dry!")},
+        {"flooded", false, 65000, 32, QStringLiteral("Probe is flooded!")},
+    };
+    for (MdlFirmware fw : {MdlFirmware::Classic, MdlFirmware::XL, MdlFirmware::V3})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " fw " + std::to_string(int(fw)));
+            Rig rig(fw, {}, 0);
+            auto &sensors = rig.server.sim.cfg.pbSlots[0].sensors;
+            sensors[0].value = c.value;
+            sensors[0].viewUnitId = c.viewUnit;
+            if (c.levelSecond)
+                std::swap(sensors[0], sensors[1]);
+            ASSERT_TRUE(rig.ConnectAndWait()) << rig.messages.join(" | ").toStdString();
+            TMainForm &f = *rig.form;
+            f.Pages->setCurrentWidget(f.ProbePage);
+            const int k = c.levelSecond ? 1 : 0;
+            EXPECT_TRUE(f.MDL.PB[0].PrsExist);
+            EXPECT_EQ(f.MDL.PB[0].PrsSenIdx, k);
+            EXPECT_TRUE(f.ProbePage->WaterPBi8144->isVisible());
+            EXPECT_FALSE(f.ProbePage->WaterPBi8144->IsError);
+            EXPECT_EQ(f.ProbePage->PanelPBi8144Water->text(), c.text);
+        }
+}
+
+// Each entry of the probe list is closed by a black line at its bottom
+// edge; the text and the fill above it are not black.
+TEST(MultiPages, ProbeListEntriesAreSeparatedByLines)
+{
+    MultiV2::TProbePage page;
+    for (const char *t : {"Channel 1: Probe 0", "Channel 2: Probe 1", "Channel 3: -"})
+        page.ListBoxPBi8144->addItem(QString::fromLatin1(t));
+    page.resize(700, 500);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const QImage img = page.ListBoxPBi8144->viewport()->grab().toImage();
+    ASSERT_FALSE(img.isNull());
+    SCOPED_TRACE(::testing::Message() << "image " << img.width() << "x" << img.height() << " dpr " << img.devicePixelRatio());
+    for (int row = 0; row < page.ListBoxPBi8144->count(); ++row) {
+        SCOPED_TRACE(row);
+        const QRect r = page.ListBoxPBi8144->visualItemRect(page.ListBoxPBi8144->item(row));
+        ASSERT_TRUE(r.isValid());
+        const int dpr = int(img.devicePixelRatio());
+        const int right = std::min(r.right(), img.width() / dpr - 1);
+        for (int x : {r.left() + 1, (r.left() + right) / 2, right - 1})
+            EXPECT_EQ(img.pixelColor(x * dpr, r.bottom() * dpr), QColor(Qt::black)) << x;
+        EXPECT_NE(img.pixelColor((right - 2) * dpr, r.top() * dpr + 1), QColor(Qt::black));
+    }
+}
+
 TEST(MultiPages, TablePageHidesOnlyItsGridBeforeTheRecordingBegan)
 {
     for (int status : {3, 5}) {
@@ -166,6 +235,13 @@ TEST(MultiPages, GraphPageCarriesTheGraphAndListToolBars)
             if (tb->isVisible()) {
                 ++shown;
                 EXPECT_EQ(tb->iconSize().width(), 32);
+                // Every button in the bar, none behind its overflow button.
+                for (QAction *a : tb->actions()) {
+                    if (a->isVisible() && !a->isSeparator()) {
+                        EXPECT_TRUE(tb->widgetForAction(a) && tb->widgetForAction(a)->isVisible())
+                            << a->objectName().toStdString();
+                    }
+                }
             }
         }
         EXPECT_EQ(shown, 1);

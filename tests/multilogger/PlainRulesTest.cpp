@@ -68,7 +68,8 @@ TEST(MultiRules, RecordingActionsFollowTheStatus)
         {2, 0, false, false, S, H, H, H, H, S, H, H, true},
         {3, 1, false, false, S, H, H, H, H, S, H, S, true},
         {4, 1, false, false, H, H, H, S, S, S, S, S, true},
-        {5, 0, false, false, H, S, H, S, S, S, S, H, true},
+        {5, 0, false, false, H, S, H, S, S, H, S, H, true}, // no erase while it records
+        {5, 1, false, true, H, S, H, S, S, S, S, S, true},  // but the admin may
         {6, 1, true, false, H, H, S, S, S, S, S, S, true},
         {6, 1, false, false, H, H, H, S, S, S, S, S, true}, // no active control item: no resume
         {7, 1, true, false, H, H, H, H, H, S, S, S, true},

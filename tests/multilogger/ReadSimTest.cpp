@@ -21,6 +21,8 @@
 
 #include "views/KVGrid_MDLV2.h"
 
+#include <QStyle>
+
 #include <gtest/gtest.h>
 
 using limnoro::sim::MdlFault;
@@ -140,6 +142,20 @@ TEST(MultiRead, AutomaticReadGivesTheLoggersStoreAndASecondReadAddsNothing)
         EXPECT_FALSE(f.GridLOG->isHidden());
         EXPECT_TRUE(f.LblNoEntries->isHidden());
         EXPECT_EQ(f.GridLOG->rowCount(), int(LogTimes(sim, 0, sim.RecordTime(size_t(sim.NumRecords() - 1))).size()));
+        // The user ids ("##" for none) fit their column: not cut to an ellipsis.
+        {
+            int id = -1;
+            for (int c = 0; c < f.GridLOG->columnCount(); ++c)
+                if (f.GridLOG->horizontalHeaderItem(c) && f.GridLOG->horizontalHeaderItem(c)->text() == QLatin1String("ID"))
+                    id = c;
+            ASSERT_GE(id, 0);
+            const int margins = 2 * (f.GridLOG->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, f.GridLOG) + 1);
+            for (int r = 0; r < f.GridLOG->rowCount(); ++r) {
+                const QString t = f.GridLOG->item(r, id) ? f.GridLOG->item(r, id)->text() : QString();
+                EXPECT_LE(f.GridLOG->fontMetrics().horizontalAdvance(t) + margins, f.GridLOG->columnWidth(id))
+                    << r << " " << t.toStdString();
+            }
+        }
 
         // Reconnecting reads nothing new.
         f.ActConnect->trigger();

@@ -244,6 +244,88 @@ TYPED_TEST(BothWindows, AnUnpluggedProbeIsToldWithTheRecordsKept)
     }
 }
 
+// A probe unplugged while its records flow, in the automatic read after
+// Connect and in a read the user starts: the read ends on the removal, not
+// after its retries have timed out, and the one message says how many
+// records were kept.
+TYPED_TEST(BothWindows, AProbeUnpluggedWhileRecordsFlowIsToldAtOnceWithTheRecordsKept)
+{
+    const auto dataRequests = [this] {
+        return this->port.Locked([](sim::SimProbe &p) { return int(std::count(p.commandLog.begin(), p.commandLog.end(), 132)); });
+    };
+    const auto readResets = [this] {
+        const QByteArray trace = FileBytes(this->main->Trace->GetFullPath());
+        return int(trace.count("ReadPB RESET"));
+    };
+    for (const bool manual : {false, true}) {
+        SCOPED_TRACE(manual ? "a read the user starts" : "the automatic read after Connect");
+        this->main.reset();
+        this->messages.clear();
+        this->port.StopPort();
+        this->port.Locked([](sim::SimProbe &p) {
+            p.ClearFaults();
+            // Records come in small packets, a little apart, as on a slow line.
+            p.AddFault({sim::SimFault::Delay, 132, 0, -1, 50});
+            return 0;
+        });
+        ASSERT_TRUE(this->port.Start()) << this->port.Error();
+        StoreComPortPath("COM1", QString::fromStdString(this->port.Path()));
+        const QString path = QString::fromStdString(this->port.Path());
+        int pullAt = 4;
+        if (manual) {
+            // The first read takes everything; the probe records on.
+            this->port.Locked([](sim::SimProbe &p) {
+                p.ClearFaults();
+                return 0;
+            });
+        }
+        QTimer plug;
+        plug.setInterval(5);
+        QObject::connect(&plug, &QTimer::timeout, [&] {
+            if (dataRequests() >= pullAt) {
+                plug.stop();
+                this->port.StopPort();
+            }
+        });
+        auto &w = this->Start({"TRACE=5"});
+        ASSERT_TRUE(this->WaitConnected());
+        int had = 0; // records in the data file before the read
+        if (manual) {
+            ASSERT_TRUE(this->WaitFirstRead());
+            ASSERT_TRUE(this->WaitQuiet());
+            this->port.Locked([](sim::SimProbe &p) {
+                const uint32_t last = p.RecordTime(p.NumRecords() - 1);
+                sim::SimProbe more;
+                more.cfg = p.cfg;
+                more.FillHistory(200, last + 60, 60, 0);
+                p.records.insert(p.records.end(), more.records.begin(), more.records.end());
+                p.AddFault({sim::SimFault::Delay, 132, 0, -1, 50});
+                return 0;
+            });
+            this->messages.clear();
+            had = w.Files.MainDTA.NumOfRec();
+            pullAt = dataRequests() + 3;
+            w.OnReadDialog = [](QWidget *dlg) {
+                if (auto *o = dynamic_cast<TReadOptionsDlgForm *>(dlg))
+                    QTimer::singleShot(0, o, [o] { o->ButtonOK->click(); });
+            };
+            QTimer::singleShot(0, &w, [&w] { w.RecReadExecute(); });
+        }
+        plug.start();
+        const int resetsBefore = readResets();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !this->messages.isEmpty(); }, kReadWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.IsConnected; }, kReadWaitMs));
+        const QString text = this->messages.join("|");
+        EXPECT_TRUE(text.startsWith("The device " + path + " was removed")) << text.toStdString();
+        const int kept = w.Files.MainDTA.NumOfRec() - had;
+        EXPECT_GT(kept, 1);
+        EXPECT_TRUE(text.contains(QString("The %1 records read before were saved.").arg(kept))) << text.toStdString();
+        EXPECT_EQ(this->messages.size(), 1) << text.toStdString();
+        // No retry waited for an answer that could not come.
+        EXPECT_EQ(readResets(), resetsBefore);
+    }
+}
+
 TYPED_TEST(BothWindows, AutomaticConversionRunsAfterTheReadInItsOrder)
 {
     this->WriteProgram("AutoConvert", true);

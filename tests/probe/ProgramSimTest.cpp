@@ -18,6 +18,9 @@
 #include "tests/sim/SimProbePort.h"
 #include "tests/probe/ProbeSimFixture.h"
 
+#include "conversion/KVCnvDecl.h"
+#include "conversion/KVCnvTxtKDL.h"
+#include "views/KVAxisYKVL.h"
 #include "views/KVGraphKVL.h"
 #include "views/KVGrid.h"
 
@@ -31,6 +34,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -144,6 +148,57 @@ TEST_F(ProbeProgram, AloneItConnectsPollsAndReadsTheStoreIntoTheProject)
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.Exec.IsPending && !w.Exec.IsLocked; }, kConnectWaitMs));
 }
 
+TEST_F(ProbeProgram, AReadDialogsTrafficIsTracedWhereThePollingsIs)
+{
+    TMainForm &w = Start({"TRACE=7"});
+    ASSERT_TRUE(WaitConnected()) << messages.join("|").toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect && w.Exec.IsPending; }, kReadWaitMs));
+    const QString mainPath = w.Files.MainDTA.Path();
+    const qint64 before = QFileInfo(mainPath).size();
+    constexpr int kMore = 5;
+    port.Locked([](sim::SimProbe &p) {
+        AppendRecords(p, kMore);
+        return 0;
+    });
+
+    // The part of the trace written while the dialog's read ran: from the
+    // dialog's start to the read's end.
+    const QString tracePath = w.Trace->GetFullPath();
+    qint64 from = -1, to = -1;
+    w.OnReadDialog = [&](QWidget *dlg) {
+        if (auto *o = dynamic_cast<TReadOptionsDlgForm *>(dlg))
+            QTimer::singleShot(0, o, [o] { o->ButtonOK->click(); });
+        if (auto *r = dynamic_cast<TReadDlgForm *>(dlg)) {
+            from = QFileInfo(tracePath).size();
+            r->ReadPB.OnActionOK = [&, ok = r->ReadPB.OnActionOK](TKVAction *a, int step, int info) {
+                to = QFileInfo(tracePath).size();
+                ok(a, step, info);
+            };
+        }
+    };
+    w.RecReadExecute();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return to >= 0 && !messages.isEmpty(); }, kReadWaitMs)) << messages.join("|").toStdString();
+    EXPECT_TRUE(messages.last().startsWith("Reading completed successfully")) << messages.last().toStdString();
+    const int recSize = port.Locked([](sim::SimProbe &p) { return int(p.cfg.RecSize() + 4u); });
+    EXPECT_EQ(QFileInfo(mainPath).size(), before + kMore * recSize);
+
+    // While the window's own actions wait, every line of the wire is the
+    // dialog's, written by the session's link as the polling's are.
+    ASSERT_GE(from, 0);
+    const QByteArray part = fileBytes(tracePath).mid(from, to - from);
+    int sent = 0, received = 0;
+    for (const QByteArray &line : part.split('\n')) {
+        const QString text = QString::fromLatin1(line);
+        if (QRegularExpression(QStringLiteral("(^|\\s)SND: 02 ")).match(text).hasMatch())
+            ++sent;
+        if (QRegularExpression(QStringLiteral("(^|\\s)REC: [0-9A-F]{2} ")).match(text).hasMatch())
+            ++received;
+    }
+    EXPECT_GE(sent, 3) << part.left(3000).constData(); // identify, register, data requests
+    EXPECT_GE(received, 3) << part.left(3000).constData();
+    EXPECT_FALSE(part.contains("READ-")) << part.left(3000).constData();
+}
+
 TEST_F(ProbeProgram, PeriodicReadsFollowTheReadInterval)
 {
     ASSERT_TRUE(WritePeriodicReads(2));
@@ -160,6 +215,135 @@ TEST_F(ProbeProgram, PeriodicReadsFollowTheReadInterval)
         << w.Files.MainDTA.NumOfRec();
     EXPECT_EQ(fileBytes(w.Files.MainDTA.Path()), bytes(port.Probe().records));
     EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+}
+
+// The table page, once built, grows with every read: its rows are the data
+// file's records, the newest last.
+TEST_F(ProbeProgram, TheTableShowsEveryRecordAfterASecondRead)
+{
+    TMainForm &w = Start({});
+    ASSERT_TRUE(WaitConnected());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect && !w.Exec.IsLocked; }, kReadWaitMs));
+    w.Pages->setCurrentWidget(w.TabTable);
+    TKVGridDTA &g = *w.GridDTA;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return g.model()->rowCount() == kRecords; }, kReadWaitMs)) << g.model()->rowCount();
+    int time = -1;
+    for (int c = 0; c < g.ColCount(); ++c)
+        if (g.PadList[size_t(c)]->iWhat == kColTime)
+            time = c;
+    ASSERT_GE(time, 0);
+    const QString lastBefore = g.CellText(time, kRecords);
+
+    // The probe records on; the user reads the new records.
+    port.Locked([](sim::SimProbe &p) {
+        AppendRecords(p, 8);
+        return 0;
+    });
+    w.OnReadDialog = [](QWidget *dlg) {
+        if (auto *o = dynamic_cast<TReadOptionsDlgForm *>(dlg))
+            QTimer::singleShot(0, o, [o] { o->ButtonOK->click(); });
+    };
+    w.RecReadExecute();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDTA.NumOfRec() == kRecords + 8 && !w.IsReadDirect && !w.Exec.IsLocked; },
+                                kReadWaitMs))
+        << w.Files.MainDTA.NumOfRec();
+    EXPECT_EQ(fileBytes(w.Files.MainDTA.Path()), bytes(port.Probe().records));
+    EXPECT_EQ(g.RowCount() - 1, w.Files.MainDTA.NumOfRec());
+    EXPECT_EQ(g.model()->rowCount(), w.Files.MainDTA.NumOfRec());
+    // The last row is the probe's last record, eight minutes on.
+    const QTime before = QTime::fromString(lastBefore, "hh:mm:ss");
+    const QTime after = QTime::fromString(g.CellText(time, kRecords + 8), "hh:mm:ss");
+    ASSERT_TRUE(before.isValid() && after.isValid()) << lastBefore.toStdString();
+    EXPECT_EQ((before.secsTo(after) + 86400) % 86400, 8 * 60);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("8 records were read")) << messages[0].toStdString();
+}
+
+// A 4-20 mA input (the simulator's "Pump", 0..5 m3/h) at 12 mA, live and
+// in every record: the probe page, the table, the graph and a text
+// conversion of the read data show 2.5 m3/h, and 12 mA where the current
+// itself is asked for.
+TEST_F(ProbeProgram, ACurrentInputShowsItsValueOnEverySurface)
+{
+    constexpr int kAI = 3;
+    constexpr uint16_t k12mA = 36000; // 4 mA at 12000 digits, 20 mA at 60000
+    port.Locked([](sim::SimProbe &p) {
+        p.cfg.sensors[kAI].liveValue = k12mA;
+        const size_t rs = p.cfg.RecSize() + 4u;
+        const size_t at = 4 + 2 * kAI; // after the time and three 2-byte values
+        for (size_t r = 0; r + rs <= p.records.size(); r += rs) {
+            p.records[r + at] = uint8_t(k12mA & 0xFF);
+            p.records[r + at + 1] = uint8_t(k12mA >> 8);
+        }
+        return 0;
+    });
+    TMainForm &w = Start({});
+    ASSERT_TRUE(WaitConnected());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect && !w.Exec.IsLocked && w.IsGraphView; },
+                                kReadWaitMs));
+    TSensor *ai = w.KDL.Sen(kAI);
+    ASSERT_NE(ai, nullptr);
+    ASSERT_TRUE(ai->IsAImA());
+    EXPECT_EQ(ai->GetBaseRangeStr(), "4 .. 20 mA");
+    const double base = ai->SensorValToBaseVal(ai->iSensorUnitID, ai->DigitValToSensorVal(k12mA));
+    EXPECT_NEAR(ai->BaseValToUnitVal(153, base), 12.0, 1e-9);
+
+    // The probe page.
+    QLabel *value = w.TabProbe->findChild<QLabel *>("PROBE_VAL_3_SEN_0");
+    QLabel *unit = w.TabProbe->findChild<QLabel *>("PROBE_UNIT_3");
+    ASSERT_NE(value, nullptr);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return value->text() == "2.500"; }, kConnectWaitMs)) << value->text().toStdString();
+    EXPECT_EQ(unit->text(), "m3/h");
+
+    // The table: every row.
+    TKVGridDTA &g = *w.GridDTA;
+    int col = -1;
+    for (int c = 0; c < g.ColCount(); ++c)
+        if (g.PadList[size_t(c)]->iWhat == kColValue && g.PadList[size_t(c)]->pSensor == ai)
+            col = c;
+    ASSERT_GE(col, 0);
+    ASSERT_EQ(g.RowCount() - 1, kRecords);
+    for (int r = 1; r < g.RowCount(); r += 37)
+        EXPECT_EQ(g.CellText(col, r), "2.500") << r;
+    EXPECT_EQ(g.CellText(col, g.RowCount() - 1), "2.500");
+
+    // The graph's axis of the input.
+    TKVAxisY *axis = nullptr;
+    for (TKVAxisY *a : w.Grp->AxisYList)
+        if (a->fSensor == ai)
+            axis = a;
+    ASSERT_NE(axis, nullptr);
+    bool invalid = false;
+    EXPECT_NEAR(axis->CalcValue(port.Probe().RecordTime(0), k12mA, invalid), 2.5, 1e-9);
+    EXPECT_FALSE(invalid);
+
+    // A text conversion of the read data: the alias value, then the current.
+    const QString out = home.path("out/");
+    QDir().mkpath(out);
+    for (const auto &[mode, text] : {std::pair{0, QStringLiteral("2.50")}, std::pair{5, QStringLiteral("12.00")}}) {
+        SCOPED_TRACE(mode);
+        TKVTarget t;
+        TKVCnvTxtKDL e;
+        KVOptCnvTxtKDL::SetDefaults(e.fOptions);
+        e.fOptions.Path = out;
+        e.fOptions.AIMode = mode;
+        e.fOptions.Overwrite = true;
+        e.fRootDTA = project;
+        e.fNameDEV = w.Files.MainDEV.NameAndExt();
+        e.fRootTXT = out;
+        e.fNameExt = "TXT";
+        e.SetTarget(&t);
+        ASSERT_EQ(e.RunToEnd(), kCnvOK);
+        const QStringList lines = QString::fromLatin1(fileBytes(e.fPathTXT)).split("\r\n", Qt::SkipEmptyParts);
+        int rows = 0;
+        for (const QString &l : lines)
+            if (QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d\\d ")).match(l).hasMatch()) { // a record's date
+                ++rows;
+                EXPECT_EQ(l.split(' ', Qt::SkipEmptyParts).last(), text) << l.toStdString();
+            }
+        EXPECT_EQ(rows, kRecords);
+    }
 }
 
 // A periodic read that the probe stops answering is told in a message, and

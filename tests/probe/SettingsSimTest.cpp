@@ -23,6 +23,8 @@
 #include "tests/common/TestEnv.h"
 #include "tests/sim/SimProbeProgramFixture.h"
 #include "views/KVGrid.h"
+#include "views/KVProbePage.h"
+#include "views/KVReadDlg.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -191,6 +193,49 @@ TEST_F(ProbeSettings, DatumGoesOutInMmAfterAValueReadAndIsReadBack) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, kCommandWaitMs));
     EXPECT_EQ(messages.join("|"), "Datum could not be saved");
     EXPECT_TRUE(PollingResumes());
+}
+
+// One decimal for Temp in its own settings, kept in the program only: the
+// next OK in the display options leaves it, and nothing goes to the probe.
+TEST_F(ProbeSettings, AChannelsOwnDisplaySettingsOutlastTheDisplayOptions) {
+    TMainForm &w = Connect();
+    constexpr int kTemp = 1;
+    TSensor *temp = w.KDL.Sen(kTemp);
+    ASSERT_TRUE(temp && temp->iSensorID == 48);
+    const uint8_t unit = temp->READ.OUTPUT.iUnitID;
+    const uint8_t mode = temp->READ.OUTPUT.iModeID;
+    const QString alias = temp->READ.ALIAS.sAlias;
+    QLabel *value = w.TabProbe->findChild<QLabel *>("PROBE_VAL_1_SEN_0");
+    ASSERT_NE(value, nullptr);
+    const auto decimals = [&] {
+        const QString v = value->text();
+        const QString dp = QLocale().decimalPoint();
+        return v.contains(dp) ? int(v.section(dp, 1).size()) : 0;
+    };
+    w.OnSettingsDialog = [](QDialog &d) {
+        if (auto *o = dynamic_cast<TOptionsSenDlgForm *>(&d)) {
+            o->EditComma->setValue(1);
+            o->CheckSave->setChecked(false);
+        }
+        return true;
+    };
+    const size_t from = Commands().size();
+    w.OptionsSenExecute(kTemp);
+    EXPECT_EQ(w.KDL.Sen(kTemp)->READ.OUTPUT.iPrec, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return decimals() == 1; }, kCommandWaitMs)) << value->text().toStdString();
+
+    w.Action("OptionsVal")->trigger();
+    TSensor *after = w.KDL.Sen(kTemp);
+    EXPECT_EQ(after->READ.OUTPUT.iPrec, 1);
+    EXPECT_EQ(after->READ.OUTPUT.iUnitID, unit);
+    EXPECT_EQ(after->READ.OUTPUT.iModeID, mode);
+    EXPECT_EQ(after->READ.ALIAS.sAlias, alias);
+    EXPECT_FALSE(after->READ.ALIAS.bIsDefault);
+    ASSERT_TRUE(PollingResumes());
+    EXPECT_EQ(decimals(), 1) << value->text().toStdString();
+    const std::vector<int> sent = Commands();
+    EXPECT_EQ(std::count(sent.begin() + long(from), sent.end(), 62), 0);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
 }
 
 TEST_F(ProbeSettings, SensorOptionsAreWrittenAndReadBack) {
@@ -428,9 +473,143 @@ TEST_F(ProbeSettings, LogTextIsStoredInTheProbe) {
     EXPECT_TRUE(PollingResumes());
 }
 
+// A command of the user's many times in a row, while the program reads the
+// probe's new records every second: each run changes the probe as asked
+// (nothing dropped on the way, nothing told as done that was not), and the
+// log entries all reach the measurement point's log file.
+class RepeatedCommand : public ProbeSettings, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(RepeatedCommand, ReachesTheProbeEveryTime) {
+    {
+        kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_ALL_ACCESS);
+        ASSERT_TRUE(reg.OpenKey(QString::fromLatin1(kProbeKey), true));
+        reg.WriteInteger(QStringLiteral("ReadInterval"), 1);
+    }
+    Sim([](sim::SimProbe &p) { p.cfg.growWhileRunning = true; });
+    TMainForm &w = Connect();
+    const int prs = w.PrsSensor;
+    ASSERT_GE(prs, 0);
+    const size_t textsBefore = Sim([](sim::SimProbe &p) { return p.userTexts.size(); });
+    int run = 0; // the run of the command under way
+    w.OnWarnTOC = [] { return true; };
+    w.OnEditTOC = [&](double &m) {
+        m = 1.5 + 0.01 * run;
+        return true;
+    };
+    w.OnSettingsDialog = [&](QDialog &d) {
+        if (auto *t = dynamic_cast<TTxtInputDlgForm *>(&d)) {
+            t->EditTxt->setText(QStringLiteral("Entry %1").arg(run));
+            return true;
+        }
+        if (auto *mp = dynamic_cast<TEditMPDataDlgForm *>(&d)) {
+            mp->OnValueDialog = [&](TKVEditValueDlgForm &v) {
+                v.SetValue(1000.0 + run);
+                return true;
+            };
+            mp->InputDensity();
+            return true;
+        }
+        if (auto *o = dynamic_cast<TOptionsSenDlgForm *>(&d)) {
+            o->EditAlias->setText(QStringLiteral("NAME %1").arg(run));
+            o->CheckSave->setChecked(true);
+            return true;
+        }
+        return false;
+    };
+    const auto alarmOn = [&] { return Sim([prs](sim::SimProbe &p) { return (p.cfg.sensors[size_t(prs)].alarmOptions & 0x0C) != 0; }); };
+    const bool alarmAtStart = alarmOn();
+    struct Command {
+        const char *name;
+        int times;
+        std::function<void()> start;
+        std::function<bool()> done; // the probe (and the program) hold run's result
+    };
+    const std::vector<Command> commands = {
+        {"log entry", 10, [&] { w.WriteTxtExecute(); },
+         [&] {
+             return Sim([&](sim::SimProbe &p) {
+                 return p.userTexts.size() == textsBefore + size_t(run) + 1 && p.userTexts.back() == "Entry " + std::to_string(run);
+             });
+         }},
+        {"datum", 10, [&] { w.SetModeTOCExecute(); },
+         [&] {
+             const int32_t mm = 1500 + 10 * run;
+             return Sim([&](sim::SimProbe &p) { return p.cfg.sensors[size_t(prs)].calcParam[0]; }) == mm &&
+                    w.KDL.Sen(prs)->READ.CALC.iParam[0] == mm;
+         }},
+        {"measurement point", 3, [&] { w.SetLocationExecute(); },
+         [&] {
+             const uint32_t density = uint32_t(1000 + run) * 1000u;
+             return Sim([](sim::SimProbe &p) { return p.cfg.density; }) == density && uint32_t(w.KDL.READ.INFO.iMediaDensity) == density;
+         }},
+        {"alarm on and off", 4, [&] { w.ActivateAlarmSNx(prs); },
+         [&] { return alarmOn() == (run % 2 == 0 ? !alarmAtStart : alarmAtStart); }},
+        {"sensor name", 3, [&] { w.OptionsSenExecute(1); },
+         [&] {
+             const std::string name = "NAME " + std::to_string(run);
+             return Sim([](sim::SimProbe &p) { return p.cfg.sensors[1].alias; }) == name &&
+                    w.KDL.Sen(1)->READ.ALIAS.sAlias == QString::fromStdString(name);
+         }},
+    };
+    const auto c = std::find_if(commands.begin(), commands.end(), [](const Command &k) { return std::string(k.name) == GetParam(); });
+    ASSERT_NE(c, commands.end());
+    for (run = 0; run < c->times; ++run) {
+        SCOPED_TRACE(run);
+        // As a user meets it: the window takes commands again once the last
+        // one's results are in (its actions are enabled again).
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !w.Exec.IsLocked && !w.KeepDisabled && !w.IsReadDirect && w.Action("Connect")->isEnabled(); },
+            kCommandWaitMs));
+        messages.clear();
+        c->start();
+        ASSERT_TRUE(QTest::qWaitFor(c->done, kCommandWaitMs)) << messages.join("|").toStdString();
+        // At most the command's own question (the alarm switch asks).
+        for (const QString &m : messages)
+            EXPECT_TRUE(m.endsWith('?')) << m.toStdString();
+    }
+    ASSERT_TRUE(PollingResumes());
+    if (std::string(GetParam()) != "log entry")
+        return;
+
+    // Every log entry is in the log file once all data are read.
+    w.OnReadDialog = [](QWidget *dlg) {
+        if (auto *o = dynamic_cast<TReadOptionsDlgForm *>(dlg))
+            QTimer::singleShot(0, o, [o] {
+                o->RadioAll->setChecked(true);
+                o->ButtonOK->click();
+            });
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Exec.IsLocked && !w.IsReadDirect; }, kCommandWaitMs));
+    w.RecReadExecute();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.IsReadDirect && !w.Exec.IsLocked && w.ValuePB.Enabled; }, 60000));
+    QFile log(w.Files.MainLOG.Path());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray items = log.readAll();
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(items.contains(QByteArray("Entry ") + QByteArray::number(i))) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, RepeatedCommand,
+                         ::testing::Values("log entry", "datum", "measurement point", "alarm on and off", "sensor name"),
+                         [](const ::testing::TestParamInfo<const char *> &i) {
+                             std::string n;
+                             for (const char *p = i.param; *p; ++p)
+                                 if (*p != ' ')
+                                     n += *p;
+                             return n;
+                         });
+
 TEST_F(ProbeSettings, ClockAdjustmentCorrectsAProbe12sSlow) {
     Sim([](sim::SimProbe &p) { p.cfg.clockOffset = -12; });
     TMainForm &w = Connect();
+    constexpr int kAI = 3; // "Pump", 4-20 mA as 0..5 m3/h
+    ASSERT_TRUE(w.KDL.Sen(kAI) && w.KDL.Sen(kAI)->IsAI());
+    const std::vector<sim::SimSensor> before = Sim([](sim::SimProbe &p) { return p.cfg.sensors; });
+    QLabel *pump = w.TabProbe->findChild<QLabel *>("PROBE_VAL_3_SEN_0");
+    ASSERT_NE(pump, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pump->text().isEmpty(); }, kConnectWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ProbePage::SensorValueText(w.KDL, kAI, 0) != "ERROR"; }, kConnectWaitMs));
+    const QString pumpBefore = ProbePage::SensorValueText(w.KDL, kAI, 0);
     w.OnWarnSystime = [] { return mrYes; };
     QString info;
     w.OnRtcDialog = [&](TAdjustRtcDlgForm &d) {
@@ -452,6 +631,34 @@ TEST_F(ProbeSettings, ClockAdjustmentCorrectsAProbe12sSlow) {
     EXPECT_LE(std::abs(Sim([](sim::SimProbe &p) { return p.cfg.clockOffset; })), 2);
     EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
     EXPECT_TRUE(PollingResumes());
+    // The probe keeps its sensors' settings, the analog input its scaling,
+    // and the program, which queried the probe again, shows them.
+    const std::vector<sim::SimSensor> after = Sim([](sim::SimProbe &p) { return p.cfg.sensors; });
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(after[i].alias, before[i].alias);
+        EXPECT_EQ(after[i].outUnitId, before[i].outUnitId);
+        EXPECT_EQ(after[i].displayFormat, before[i].displayFormat);
+        EXPECT_EQ(after[i].aliasMin, before[i].aliasMin);
+        EXPECT_EQ(after[i].aliasMax, before[i].aliasMax);
+        EXPECT_EQ(after[i].aliasUnit, before[i].aliasUnit);
+        EXPECT_EQ(after[i].calcUnit[0], before[i].calcUnit[0]);
+    }
+    EXPECT_EQ(after[0].alarmOptions, before[0].alarmOptions);
+    EXPECT_EQ(after[0].alarmHigh, before[0].alarmHigh);
+    const TSensorAliasSet &a = w.KDL.Sen(kAI)->READ.ALIAS;
+    EXPECT_EQ(a.sAliasUnit, "m3/h");
+    EXPECT_DOUBLE_EQ(a.dAliasMin, 0);
+    EXPECT_DOUBLE_EQ(a.dAliasMax, 5);
+    // The page was built anew for the probe queried again.
+    const auto label = [&](const char *aName) {
+        QLabel *l = w.TabProbe->findChild<QLabel *>(aName);
+        return l ? l->text() : QString();
+    };
+    EXPECT_EQ(label("PROBE_UNIT_3"), "m3/h");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ProbePage::SensorValueText(w.KDL, kAI, 0) == pumpBefore; }, kConnectWaitMs))
+        << ProbePage::SensorValueText(w.KDL, kAI, 0).toStdString() << " / " << pumpBefore.toStdString();
 }
 
 TEST_F(ProbeSettings, AFailedClockAdjustmentIsReportedLoggedAndTheProbeQueriedAgain) {

@@ -66,6 +66,7 @@ constexpr uint8_t kRecOptUTC = 0x04;
 constexpr uint8_t kFlagRecords = 0x01;
 // Log actions and the interval code of an event-log item.
 constexpr uint8_t kLogStarted = 16, kLogRestart = 17, kLogPaused = 18;
+constexpr uint8_t kNoCtrl = 255; // no active control job
 constexpr uint16_t kLogIntervalCode = 32;
 constexpr size_t kLogTextLen = 24;
 
@@ -294,12 +295,67 @@ void MdlSim::Tick() {
     }
     if (!cfg.growWhileRunning || cfg.recStatus != 5 || cfg.interval == 0 || cfg.nextTime == 0)
         return;
-    for (uint32_t k = 0; cfg.nextTime <= now && k < kMaxGrowPerTick; ++k) {
+    for (uint32_t k = 0; k < kMaxGrowPerTick; ++k) {
+        // A job waiting for its start takes over once the clock reaches it:
+        // its first measurement at its start, then at its interval.
+        if (const int due = PendingJobDue(std::min(cfg.nextTime, now)); due >= 0) {
+            ActivateJob(size_t(due));
+            const MdlSimCtrl &j = cfg.ctrl[size_t(due)];
+            cfg.nextTime = std::max(j.start, NumRecords() > 0 ? RecordTime(size_t(NumRecords() - 1)) + 1 : 0u);
+            LogInterval(cfg.nextTime, j.user, cfg.nextTime, cfg.interval);
+            continue;
+        }
+        if (cfg.nextTime > now)
+            break;
         if (records.empty())
             cfg.firstTime = cfg.nextTime;
         AppendRecord(cfg.nextTime);
         cfg.nextTime += cfg.interval;
     }
+}
+
+int MdlSim::PendingJobDue(uint32_t aTime) const {
+    for (size_t i = cfg.activeCtrl == kNoCtrl ? 0 : size_t(cfg.activeCtrl) + 1; i < cfg.ctrl.size(); ++i)
+        if (cfg.ctrl[i].pending)
+            return cfg.ctrl[i].start <= aTime ? int(i) : -1;
+    return -1;
+}
+
+void MdlSim::ActivateJob(size_t i) {
+    MdlSimCtrl &j = cfg.ctrl[i];
+    j.pending = false;
+    cfg.activeCtrl = static_cast<uint8_t>(i);
+    if (j.kind == 1 && j.delta > 0)
+        cfg.interval = static_cast<uint32_t>(j.delta);
+}
+
+bool MdlSim::TakeControlJob(MdlSimCtrl j) {
+    const uint32_t now = Now();
+    const bool programmed = cfg.recStatus >= 2 && cfg.recStatus <= 3;
+    if (j.start == 0 && !programmed) {
+        // At once: the active job and the queue are replaced.
+        cfg.ctrl = {j};
+        cfg.activeCtrl = 0;
+        if (j.kind == 1 && j.delta > 0)
+            cfg.interval = static_cast<uint32_t>(j.delta);
+        if (cfg.recStatus == 5) {
+            const bool measuredNow = NumRecords() > 0 && RecordTime(size_t(NumRecords() - 1)) >= now;
+            cfg.nextTime = measuredNow ? now + cfg.interval : now;
+            LogInterval(now, j.user, cfg.nextTime, cfg.interval);
+        }
+        return true;
+    }
+    if (cfg.ctrl.size() >= (cfg.maxCtrl ? cfg.maxCtrl : 16u))
+        return false;
+    // The first interval job of a recording not yet started sets how often
+    // it measures.
+    if (cfg.ctrl.empty() && programmed && j.kind == 1 && j.delta > 0)
+        cfg.interval = static_cast<uint32_t>(j.delta);
+    j.pending = !programmed && j.start > now;
+    if (cfg.ctrl.empty() && !j.pending)
+        cfg.activeCtrl = 0;
+    cfg.ctrl.push_back(j);
+    return true;
 }
 
 void MdlSim::LogAction(uint32_t aTime, uint16_t aUser, uint8_t aAction) {
@@ -1086,27 +1142,27 @@ MdlReply MdlSim::Reply(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t>
     case 81:
         s.handles.erase(static_cast<uint16_t>(U16(d, 0)));
         return ack;
-    case 99: // a full control-job buffer refuses the job
-        if (cfg.ctrl.size() >= (cfg.maxCtrl ? cfg.maxCtrl : 16u))
-            return nak;
-        {
-            MdlSimCtrl j;
-            j.kind = U8(d, 0);
-            j.user = static_cast<uint16_t>(U16(d, 2));
-            j.start = U32(d, 4);
-            j.stop = U32(d, 8);
-            j.name.assign(d.begin() + std::min<size_t>(12, d.size()), d.begin() + std::min<size_t>(28, d.size()));
-            j.name = j.name.c_str();
-            j.delta = static_cast<int32_t>(U32(d, 28));
-            // The first interval job of a recording not yet started sets
-            // how often it measures.
-            if (cfg.ctrl.empty() && cfg.recStatus == 2 && j.kind == 1 && j.delta > 0)
-                cfg.interval = static_cast<uint32_t>(j.delta);
-            cfg.ctrl.push_back(j);
-        }
-        return ack;
+    case 99: { // a full control-job buffer refuses the job
+        MdlSimCtrl j;
+        j.kind = U8(d, 0);
+        j.user = static_cast<uint16_t>(U16(d, 2));
+        j.start = U32(d, 4);
+        j.stop = U32(d, 8);
+        j.name.assign(d.begin() + std::min<size_t>(12, d.size()), d.begin() + std::min<size_t>(28, d.size()));
+        j.name = j.name.c_str();
+        j.delta = static_cast<int32_t>(U32(d, 28));
+        return TakeControlJob(j) ? ack : nak;
+    }
     case 100:
+        // Without a control job the logger cannot measure: a recording
+        // waiting or running is paused.
         cfg.ctrl.clear();
+        cfg.activeCtrl = kNoCtrl;
+        if (cfg.recStatus == 4 || cfg.recStatus == 5) {
+            cfg.recStatus = 6;
+            LogAction(Now(), static_cast<uint16_t>(U16(d, 0)), kLogPaused);
+            SystemLogLine(Now(), "Control jobs deleted, recording paused");
+        }
         return ack;
     case 49: case 51: case 53: case 65: case 161: case 163: case 165:
     case 209: case 211: case 213: case 215: case 130: case 83:
@@ -1177,7 +1233,10 @@ bool MdlSim::ReplyRecording(uint8_t cmd, const std::vector<uint8_t> &d, MdlReply
         }
         if (cfg.recStatus != 5) {
             // A new recording measures at once; a paused one resumes with
-            // its next measurement now, leaving the pause without records.
+            // its next measurement now, leaving the pause without records,
+            // under the job whose start passed while it was paused.
+            for (int due = PendingJobDue(now); due >= 0; due = PendingJobDue(now))
+                ActivateJob(size_t(due));
             cfg.nextTime = now;
             if (records.empty())
                 cfg.firstTime = now;

@@ -74,6 +74,9 @@ struct MdlSimCtrl {
     int32_t delta = 60;
     uint8_t tableOptions = 0;
     std::vector<std::pair<uint16_t, uint16_t>> rows; // count, interval code
+    // Sent while a recording was programmed for its start, running or
+    // paused, for a later start: it takes over when the clock reaches it.
+    bool pending = false;
 };
 
 struct MdlSimDeskElem {
@@ -221,6 +224,10 @@ public:
     uint32_t Now() const;
     // The time of the next measurement of the running recording.
     uint32_t NextTime() const;
+    // A control job sent (99): one for at once replaces the active job and
+    // every job waiting and measures with its interval from now on; one
+    // for later waits behind the others. False: the job buffer is full.
+    bool TakeControlJob(MdlSimCtrl aJob);
     // What the clock brought since the last request: records of a running
     // recording, the start of one waiting for its start.
     void Tick();
@@ -249,6 +256,10 @@ private:
     void KeepInputOptions(uint8_t cmd, const std::vector<uint8_t> &data);
     // Keeps a recording programmed, started, paused or erased.
     bool ReplyRecording(uint8_t cmd, const std::vector<uint8_t> &data, MdlReply &aReply);
+    // The first job after the active one waiting for its start, when that
+    // start lies at or before aTime; else -1.
+    int PendingJobDue(uint32_t aTime) const;
+    void ActivateJob(size_t i);
     // The record at aTime with the values the inputs and probes measure.
     void AppendRecord(uint32_t aTime);
     mutable uint32_t fLastNow = 0;

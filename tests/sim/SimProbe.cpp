@@ -638,12 +638,13 @@ SimAnswer SimProbe::Handle(uint8_t cmd, uint16_t, const std::vector<uint8_t> &d)
         // alias set (alias, output unit and display format, written together)
         // is gone as a whole: the probe declines to report one until one is
         // written again, which is what the clock adjustment does after its
-        // erase. It never reports an output unit of 0.
+        // erase. It never reports an output unit of 0. An analog input's
+        // scaling (alias range and unit) belongs to the input, not to the
+        // recording: it stays, as the clock adjustment, which erases and
+        // writes back only the alias texts (62), needs of a probe.
         for (SimSensor &s : cfg.sensors) {
             s.hasAlias = false;
             s.alias.clear();
-            s.aliasUnit.clear();
-            s.aliasMin = s.aliasMax = 0;
             s.outUnitId = 0;
             s.displayFormat = 0;
             s.alarmUnit = s.alarmMode = s.alarmOptions = 0;
@@ -921,7 +922,7 @@ void MakeDemoProbe(SimProbe &p)
         return s;
     };
     c.sensors = {sensor(16, 18, 701, 0, 200), sensor(48, 51, 702, -5, 50), sensor(64, 67, 703, 0, 2000),
-                 sensor(225, 153, 704, 4, 20)};
+                 sensor(225, 152, 704, 4000, 20000)};
     c.sensors[0].alias = "Level";
     c.sensors[0].outUnitId = 36;
     c.sensors[0].calcUnit[0] = 33;
@@ -943,6 +944,8 @@ void MakeDemoProbe(SimProbe &p)
     c.sensors[2].alarmUnit = 67;
     c.sensors[2].alarmOptions = 0x02;
     c.sensors[2].alarmHigh = 1500;
+    // The current input reports its range in uA, as probes do; it shows mA.
+    c.sensors[3].outUnitId = 153;
     c.sensors[3].alias = "Pump";
     c.sensors[3].aliasMin = 0;
     c.sensors[3].aliasMax = 5000;

@@ -18,7 +18,8 @@
 //   program go, the recording counter goes up by one, and the start time
 //   sets the probe's clock (the probe has no clock command of its own);
 // - the erase (106) leaves no recording, data, log, program, measuring-point
-//   data, aliases or alarm settings; calculation sets and counters stay; a
+//   data, aliases or alarm settings; calculation sets, counters and an
+//   analog input's scaling (alias range and unit) stay; a
 //   sensor whose alias set went declines alias reads (59, 61) with NAK until
 //   the next alias write (62, 63);
 // - the alarm state byte (178) repeats the alarm options in bits 0..3;

@@ -1,6 +1,8 @@
 // mdl_sim: a simulated multi data logger on a loopback TCP port, for trying
 // the programs by hand. Prints the port and serves until interrupted.
-//   mdl_sim FW=CLASSIC|XL|V3 [PORT=n] [SERIAL=n] [RECORDS=n] [AI=n DI=n PB=n]
+//   mdl_sim FW=CLASSIC|XL|V3 [PORT=n] [SERIAL=n] [RECORDS=n] [AI=n DI=n PB=n] [GROW=0|1]
+// GROW=0 keeps the running recording from adding its record a minute, so a
+// read of a long recording finds the count it was started with.
 
 #include "tests/sim/MdlSimServer.h"
 
@@ -72,7 +74,7 @@ int main(int argc, char **argv) {
     using limnoro::sim::MdlFirmware;
     MdlFirmware fw = MdlFirmware::Classic;
     bool haveFw = false;
-    long port = 0, serial = -1, records = 1440, ai = 4, di = 3, pb = 3;
+    long port = 0, serial = -1, records = 1440, ai = 4, di = 3, pb = 3, grow = 1;
     bool ok = true;
     for (int i = 1; i < argc && ok; ++i) {
         long v = 0;
@@ -95,12 +97,14 @@ int main(int argc, char **argv) {
             di = v;
         else if (Arg(a, "PB=", v) && v >= 0 && v <= 8)
             pb = v;
+        else if (Arg(a, "GROW=", v) && (v == 0 || v == 1))
+            grow = v;
         else
             ok = false;
     }
     if (!ok || !haveFw) {
         std::fprintf(stderr, "usage: mdl_sim FW=CLASSIC|XL|V3 [PORT=0..65535] [SERIAL=0..65535] "
-                             "[RECORDS=0..%ld] [AI=0..32 DI=0..32 PB=0..8]\n",
+                             "[RECORDS=0..%ld] [AI=0..32 DI=0..32 PB=0..8] [GROW=0|1]\n",
                      kMaxRecords);
         return 2;
     }
@@ -108,6 +112,7 @@ int main(int argc, char **argv) {
     limnoro::sim::MakeDemoLogger(server.sim, fw, int(ai), int(di), int(pb), int(records));
     if (serial >= 0)
         server.sim.cfg.serialId = static_cast<uint16_t>(serial);
+    server.sim.cfg.growWhileRunning = grow != 0;
     FieldDesktop(server.sim.cfg);
     if (!server.Listen(static_cast<uint16_t>(port))) {
         std::fprintf(stderr, "mdl_sim: cannot listen: %s\n", qPrintable(server.Error()));

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -98,12 +99,56 @@ TEST(ViewerPrintStart, TheChosenPdfFileGetsEveryJobOfARun) {
     QString label;
     ChooseFileAndConfirm(main, pdf, &label);
     const QStringList messages = Messages([&] { main.PrintData->trigger(); });
-    EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join(" | "));
     EXPECT_EQ(label, LangText("PDF-Datei: ", "PDF file: ") + pdf);
-    // Graph, table and log: three jobs, three files, none over another.
-    for (const QString &f : {pdf, prj.home.path("Ausdruck-2.pdf"), prj.home.path("Ausdruck-3.pdf")})
+    // Graph, table and log: three jobs, three files, none over another, and
+    // the user is told where they went.
+    const QStringList files = {pdf, prj.home.path("Ausdruck-2.pdf"), prj.home.path("Ausdruck-3.pdf")};
+    for (const QString &f : files)
         EXPECT_TRUE(ReadAll(f).startsWith("%PDF")) << qPrintable(f);
     EXPECT_FALSE(QFileInfo::exists(prj.home.path("Ausdruck-4.pdf")));
+    ASSERT_EQ(messages.size(), 1) << qPrintable(messages.join(" | "));
+    EXPECT_EQ(messages[0], LangText("Der Ausdruck wurde in 3 Dateien geschrieben:",
+                                    "The printout was written to 3 files:") +
+                               "\r\n" + files.join("\r\n"));
+}
+
+// On a machine without printers: the first run says that no printer is set
+// up; the next run to a PDF file prints; a file that takes nothing says so.
+TEST(ViewerPrintStart, AfterAFailedRunTheNextChoicePrints) {
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "a printer is set up: the first run would print on paper";
+    Project prj;
+    TKVPrint::SetChosenPrinter(TKVPrinterChoice()); // no file from an earlier run
+    TMainForm main;
+    main.FormShow(prj.args());
+    ASSERT_TRUE(main.IsOK);
+    CachedLanguage = kLangEnglish;
+    limnoro::test::WhenModal([&main](QWidget *) { main.PrintDlg->BtnOK->click(); });
+    QStringList messages = Messages([&] { main.PrintData->trigger(); });
+    ASSERT_EQ(messages.size(), 1) << qPrintable(messages.join(" | "));
+    EXPECT_TRUE(messages[0].startsWith("Printing could not be started: no printer set up.")) << qPrintable(messages[0]);
+    EXPECT_FALSE(messages[0].contains("file  could")) << qPrintable(messages[0]);
+    struct Case {
+        QString file;
+        const char *says; // empty: the jobs print
+    } const cases[] = {
+        {"/dev/full", "Printing to the file /dev/full could not be finished.\r\nThe file was not written completely"},
+        {prj.home.path("Ausdruck.pdf"), ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(qPrintable(c.file));
+        ChooseFileAndConfirm(main, c.file);
+        messages = Messages([&] { main.PrintData->trigger(); });
+        ASSERT_EQ(messages.size(), 1) << qPrintable(messages.join(" | "));
+        if (*c.says)
+            EXPECT_TRUE(messages[0].startsWith(c.says)) << qPrintable(messages[0]);
+        else
+            EXPECT_TRUE(messages[0].startsWith("The printout was written to 2 files:")) << qPrintable(messages[0]);
+    }
+    EXPECT_FALSE(QFileInfo::exists("/dev/full-2")); // a failed job takes no number
+    EXPECT_TRUE(ReadAll(prj.home.path("Ausdruck.pdf")).startsWith("%PDF"));
+    EXPECT_TRUE(ReadAll(prj.home.path("Ausdruck-2.pdf")).startsWith("%PDF"));
+    CachedLanguage = kLangGerman;
 }
 
 TEST(ViewerPrintStart, APrinterThatCannotStartSaysSoOncePerRun) {

@@ -260,10 +260,13 @@ TEST_F(ViewerMdlPrintConvert, TheChosenPdfFileGetsThePagesWithMarginsAndTheHeade
     QString label;
     exec = ChooseFileAndConfirm(pdf, &label);
     form->PrintData();
-    EXPECT_TRUE(messages.empty()) << qPrintable(messages.empty() ? QString() : messages[0].first);
     EXPECT_EQ(label, "PDF-Datei: " + pdf);
-    // The graph in the chosen file, the report (a job of its own) beside it.
+    // The graph in the chosen file, the report (a job of its own) beside it,
+    // and the user is told so.
     const QString report = out.filePath("Ausdruck Süd-2.pdf");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].first, "Der Ausdruck wurde in 2 Dateien geschrieben:\r\n" + pdf + "\r\n" + report);
+    EXPECT_EQ(messages[0].second, int(mtInformation));
     ASSERT_TRUE(Read(pdf).startsWith("%PDF"));
     ASSERT_TRUE(Read(report).startsWith("%PDF"));
     const TRecordMDL &r = form->MDL.READ;
@@ -313,6 +316,10 @@ TEST_F(ViewerMdlPrintConvert, APrinterThatCannotStartSaysSo) {
     };
     const QString missing = out.filePath("fehlt/Ausdruck.pdf");
     const std::vector<Case> cases = {
+        // a file that takes nothing: the graph starts but is not written
+        {kLangGerman, "/dev/full",
+         "Der Druck in die Datei %1 konnte nicht abgeschlossen werden.\r\n"
+         "Die Datei wurde nicht vollständig geschrieben (ist der Datenträger voll?)."},
         {kLangGerman, missing, "Der Druck in die Datei %1 konnte nicht gestartet werden.\r\nDer Ordner existiert nicht."},
         {kLangEnglish, missing, "Printing to the file %1 could not be started.\r\nThe folder does not exist."},
     };

@@ -3,6 +3,7 @@
 
 #include "device/KVTarget.h"
 #include "views/KVModulePictures.h"
+#include "views/KVProgramIcons.h"
 #include "views/KVProbeColumn.h"
 
 #include <QImage>
@@ -176,4 +177,38 @@ TEST(ModulePictures, EveryPictureAndIconIsDrawnAtItsSize)
     EXPECT_EQ(IconGroupSuffix(7), "-bl");
     const QColor d = ToolIconPixmap("record-dis", 48).toImage().pixelColor(24, 24);
     EXPECT_EQ(d.red(), d.blue());
+}
+
+TEST(ModulePictures, ToolIconsShowTheirPicturesInEverySizeAndMode)
+{
+    // Drawn when first shown, a tool icon still holds the three sizes, and
+    // shows the picture of its group enabled and the grey one disabled.
+    for (const QString &base : {QString("connect"), QString("record"), QString("no-such-glyph")}) {
+        const QIcon icon = ToolIcon(base, kIconGroupGreen);
+        ASSERT_FALSE(icon.isNull());
+        EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{24, 24}, {32, 32}, {48, 48}}));
+        for (int size : {24, 32, 48}) {
+            SCOPED_TRACE((base + " " + QString::number(size)).toStdString());
+            EXPECT_EQ(icon.pixmap(size, size).toImage(), ToolIconPixmap(base, kIconGroupGreen, size).toImage());
+            EXPECT_EQ(icon.pixmap(size, size, QIcon::Disabled).toImage(),
+                      ToolIconPixmap(base + "-dis", size).toImage());
+        }
+        // the same icon again, not drawn anew
+        EXPECT_EQ(ToolIcon(base, kIconGroupGreen).cacheKey(), icon.cacheKey());
+    }
+}
+
+TEST(ModulePictures, DevicePicturesAreDrawnOncePerNameAndSize)
+{
+    // A tree shows the same few pictures on every node: asked again, by any
+    // spelling of the name, a picture comes from what was drawn.
+    for (int size : {16, 32}) {
+        const QPixmap first = DevicePicture("MESSUNG_16x16", size);
+        ASSERT_EQ(first.size(), QSize(size, size));
+        EXPECT_EQ(DevicePicture("messung", size).cacheKey(), first.cacheKey());
+    }
+    EXPECT_NE(DevicePicture("MESSUNG", 16).cacheKey(), DevicePicture("MESSUNG", 32).cacheKey());
+    EXPECT_NE(DevicePicture("MESSUNG", 16).cacheKey(), DevicePicture("VERZEICHNISSE", 16).cacheKey());
+    // an odd large size is drawn as asked, each time alike
+    EXPECT_EQ(DevicePicture("MESSUNG", 300).toImage(), DevicePicture("MESSUNG", 300).toImage());
 }

@@ -19,8 +19,6 @@ constexpr int kValuesTimeoutMs = 2000;
 constexpr int kIdleStatusDelayMs = 1000;
 constexpr int kBusyStatusDelayMs = 100;
 constexpr int kRecStatusProgrammed = 2;
-// Firmware versions of Plexa devices below this one use the V1100 scaling.
-constexpr int kPlexaV1100Below = 2012;
 // Raw values above this are stored as this ("no value").
 constexpr uint32_t kMaxDigit = 65535;
 
@@ -47,63 +45,44 @@ int TKVQuerySenPBB::ExeHandler(uint8_t AWhat)
     TKVTarget &t = *Target;
     const TKVPktIN &r = *RPkt;
     switch (Action) {
-    case 0:
+    case stStart:
         ActiveActionName = Name;
         t.Clear();
-        WakeUpTo(kWakeUpDelayMs, 1);
+        WakeUpTo(kWakeUpDelayMs, stIdentify);
         break;
-    case 1:
+    case stIdentify:
         if (AWhat != kEvTimer) return Fail(), Action;
         MakeCmdPBB(*SPkt, PBB::kCmdIdentify);
-        SendTo(kIdentifyTimeoutMs, 2);
+        SendTo(kIdentifyTimeoutMs, stIdentifyReply);
         break;
-    case 2: {
+    case stIdentifyReply: {
         TPBBIdentify id;
         if (!IsAnswer(AWhat) || !GetIdentifyPBB(r, id)) return Fail(), Action;
-        t.MAIN.iTypeID = id.TypeID;
-        t.MAIN.iSerialID = id.SerialID;
-        t.MAIN.iBusID = id.BusID;
-        if (id.HasTypeIDAdd) t.MAIN.iTypeIDAdd = id.TypeIDAdd;
+        ApplyIdentifyPBB(t, id);
         MakeCmdPBB(*SPkt, PBB::kCmdInfo);
-        SendTo(kInfoTimeoutMs, 3);
+        SendTo(kInfoTimeoutMs, stInfoReply);
         break;
     }
-    case 3: {
+    case stInfoReply: {
         TPBBInfo info;
         if (!IsAnswer(AWhat) || !GetInfoPBB(r, info)) return Fail(), Action;
-        t.MAIN.iSerialID = info.SerialID;
-        t.MAIN.iTypeID = info.TypeID;
-        t.MAIN.iMaxOfSen = info.MaxOfSen;
-        t.MAIN.iVersion = info.Version;
-        t.MAIN.iDate = info.Date;
-        t.MAIN.iHW_OPT_1 = info.HwOpt1;
-        t.MAIN.iHW_OPT_2 = info.HwOpt2;
-        t.MAIN.iMemSize = info.MemSize;
-        t.MAIN.iSectorSize = info.SectorSize;
+        ApplyInfoPBB(t, info);
         MakeCmdPBB(*SPkt, PBB::kCmdStatus);
-        SendTo(kStatusTimeoutMs, 4);
+        SendTo(kStatusTimeoutMs, stStatusReply);
         break;
     }
-    case 4: {
+    case stStatusReply: {
         TPBBStatus st;
         if (!IsAnswer(AWhat) || !GetStatusPBB(r, st)) return Fail(), Action;
-        t.STATUS.iRecStatus = st.RecStatus;
-        t.STATUS.iErrStatus = st.ErrStatus;
-        t.STATUS.iFlags = st.Flags;
-        t.STATUS.iSenStatus = st.SenStatus;
-        t.Time.iActual = st.DevTime;
-        t.STATUS.iBatteryVolt = st.BatteryVolt;
-        t.STATUS.iBattery = st.Battery;
-        t.READ.iRecCount = st.RecCount;
-        t.READ.iAccCount = st.AccCount;
-        SetTimerTo(t.STATUS.iRecStatus < kRecStatusProgrammed ? kIdleStatusDelayMs : kBusyStatusDelayMs, 5);
+        ApplyStatusPBB(t, st);
+        SetTimerTo(t.STATUS.iRecStatus < kRecStatusProgrammed ? kIdleStatusDelayMs : kBusyStatusDelayMs, stSensors);
         break;
     }
-    case 5:
+    case stSensors:
         MakeCmdPBB(*SPkt, PBB::kCmdSensors);
-        SendTo(kSensorsTimeoutMs, 6);
+        SendTo(kSensorsTimeoutMs, stSensorsReply);
         break;
-    case 6: {
+    case stSensorsReply: {
         if (!IsAnswer(AWhat) || r.iSizeUse < 1) return Fail(), Action;
         // A count beyond the image's slots or a reply too short for its
         // count is a broken answer; nothing of it goes into the image.
@@ -112,10 +91,7 @@ int TKVQuerySenPBB::ExeHandler(uint8_t AWhat)
             TerminateError(PBB::kCmdSensors);
             return Action;
         }
-        const bool plexaV1100 = t.IsPlexa() && t.MAIN.iVersion < kPlexaV1100Below;
-        for (const TPBBSensorRec &x : list)
-            t.InsertSenPrb(x.TypeID, x.SensorID, x.UnitID, x.SenOptions & 0x07, x.SerialID, x.SenOptions, x.ValOptions,
-                           x.BaseCalDate, x.UserCalDate, x.Digits, x.RangeMin, x.RangeMax, plexaV1100);
+        InsertSensorsPBB(t, list);
         TerminateOK(0);
         break;
     }
@@ -130,22 +106,22 @@ int TKVValueSenPBB::ExeHandler(uint8_t AWhat)
     if (!Enabled || !SPkt || !RPkt || !Target) return Action;
     TKVTarget &t = *Target;
     switch (Action) {
-    case 0:
+    case stStart:
         ActiveActionName = Name;
-        WakeUpTo(kWakeUpDelayMs, 1);
+        WakeUpTo(kWakeUpDelayMs, stValues);
         break;
-    case 1:
+    case stValues:
         if (t.iNumOfSen == 0) {
             TerminateOK(0);
             break;
         }
         MakeCmdPBB(*SPkt, PBB::kCmdValues);
-        SendTo(kValuesTimeoutMs, 2);
+        SendTo(kValuesTimeoutMs, stValuesReply);
         break;
-    case 2: {
+    case stValuesReply: {
         // Values: one u32 raw value per sensor, in sensor order.
         if (AWhat != kEvPacket || RPkt->GetCommand() != PBB::kCmdValues) {
-            Reset(0, PBB::kCmdValues);
+            Reset(stStart, PBB::kCmdValues);
             break;
         }
         std::vector<uint32_t> values;

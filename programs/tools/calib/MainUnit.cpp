@@ -26,7 +26,6 @@ constexpr int kQueueTickMs = 250;
 constexpr int kWakeUpDefaultMs = 1000;
 constexpr int kCycleWakeUpMs = 500;
 constexpr int kQueryCredit = 2;
-constexpr int kTraceLevelSend = 7;
 constexpr int kTraceLevelReset = 1;
 // Probe panel geometry (pixels).
 constexpr int kImageX = 10;
@@ -86,7 +85,7 @@ QString ValueText(TSensor &aSensor)
 }
 
 TMainForm::TMainForm(QWidget *parent)
-    : QMainWindow(parent), Log(this), Trace(this), Env(this), AboutDlg(this)
+    : QMainWindow(parent), Link(&Trace), Log(this), Trace(this), Env(this), AboutDlg(this)
 {
     setObjectName(QStringLiteral("MainForm"));
     resize(560, 440);
@@ -141,6 +140,8 @@ TMainForm::TMainForm(QWidget *parent)
     opt->addAction(OptionsEnv);
     opt->addAction(OptionsToolBars);
 
+    for (int i = 0; i < kMaxSensors; ++i)
+        connect(CalSensor[i], &QAction::triggered, this, [this, i] { TellNoCalibration(i); });
     connect(EndProgram, &QAction::triggered, this, [this] { close(); });
     connect(Connect, &QAction::triggered, this, [this] { IsConnected ? ConnectOFF() : ConnectON(); });
     connect(OptionsEnv, &QAction::triggered, this, [this] { DoOptionsEnv(TOptionsEnvDlgForm::kPageGeneral); });
@@ -157,33 +158,8 @@ TMainForm::TMainForm(QWidget *parent)
     // Link: the port's bytes go to the receiver, whose reports and the
     // shared action timer go to the actions; only the running one reacts.
     SetUpDirectProbeLink(SPkt, RPkt, DetectPkt);
-    ComPB.OnRxChar = [this](TCustomComm *, uint32_t count) { DetectFromComm(ComPB, DetectPkt, count); };
-    ComPB.OnTxEmpty = [this](TCustomComm *) {
-        if (Trace.TraceLevel < kTraceLevelSend) return;
-        QString hex;
-        for (uint32_t i = 0; i < SPkt.iSizeMax && i < sizeof SPkt.Data; ++i)
-            hex += QStringLiteral("%1 ").arg(SPkt.Data[i], 2, 16, QLatin1Char('0')).toUpper();
-        Trace.TraceIt(kTraceLevelSend, svINFO, QStringLiteral("SND: ") + hex);
-    };
-    DetectPkt.OnRsComPkt = [this](TKVDetect *) { RouteToActions(kEvPacket); };
-    DetectPkt.OnRsComACK = [this](TKVDetect *) { RouteToActions(kEvAck); };
-    DetectPkt.OnRsComNAK = [this](TKVDetect *) { RouteToActions(kEvNak); };
-    TimAction.setSingleShot(false);
-    connect(&TimAction, &QTimer::timeout, this, [this] {
-        QueryPB.ExeHandler(kEvTimer);
-        ValuePB.ExeHandler(kEvTimer);
-        DelayPB.ExeHandler(kEvTimer);
-        WakeUpPB.ExeHandler(kEvTimer);
-    });
-    for (TKVAction *a : std::initializer_list<TKVAction *>{&QueryPB, &ValuePB, &WakeUpPB, &DelayPB, &CmdPB}) {
-        a->UseWakeUp = true;
-        a->Timer = &TimAction;
-        a->SPkt = &SPkt;
-        a->RPkt = &RPkt;
-        a->Comm = &ComPB;
-        a->Detect = &DetectPkt;
-        a->Trace = &Trace;
-    }
+    for (TKVAction *a : std::initializer_list<TKVAction *>{&QueryPB, &ValuePB, &WakeUpPB, &DelayPB, &CmdPB})
+        Link.Attach(*a, 0);
     QueryPB.Target = &KDL;
     ValuePB.Target = &KDL;
     QueryPB.Credit = kQueryCredit;
@@ -233,13 +209,6 @@ QAction *TMainForm::MakeAction(const QString &aName, const QString &aGerman, con
     auto *a = new QAction(LangText(aGerman, aEnglish), this);
     a->setObjectName(aName);
     return a;
-}
-
-void TMainForm::RouteToActions(uint8_t AWhat)
-{
-    QueryPB.ExeHandler(AWhat);
-    ValuePB.ExeHandler(AWhat);
-    CmdPB.ExeHandler(AWhat);
 }
 
 QString TMainForm::PortName() const { return ComIndexToName(OptEnv.iRegPortPrb); }
@@ -312,7 +281,11 @@ void TMainForm::FormShow(const QStringList &aArgs)
     Trace.Options().svErrorStr = QStringLiteral("ERR");
     if (IsAdmin) {
         Log.LogIt(svINFO, QStringLiteral("Administrator mode on (ADMIN=TRUE)"));
-        QueryPB.BeepOnReset = ValuePB.BeepOnReset = CmdPB.BeepOnReset = true;
+        for (TKVAction *a : {static_cast<TKVAction *>(&QueryPB), static_cast<TKVAction *>(&ValuePB),
+                             static_cast<TKVAction *>(&CmdPB)}) {
+            a->BeepOnReset = true;
+            a->OnActionBeep = [](TKVAction *) { QApplication::beep(); };
+        }
     }
     SetConnectCaption(false);
     Exec.Clear();
@@ -487,6 +460,22 @@ void TMainForm::DoCalib(int AChn)
     Exec.Flush();
     Exec.Insert(kJobCalibEnd, AChn);
     Exec.Protect();
+}
+
+void TMainForm::TellNoCalibration(int AChn)
+{
+    // The tool shows the modules' live raw values; the exchange that would
+    // calibrate a module is not part of it, so "Calibrate" says so rather
+    // than pass for a calibration. The value cycle goes on.
+    const TSensor *s = KDL.Sen(AChn);
+    const QString name = s ? SensorIDToName(s->iSensorID) : QString();
+    Log.LogIt(svWARNING, QStringLiteral("Calibration of channel %1 (%2) is not offered").arg(AChn).arg(name));
+    ShowMessage(LangText(QStringLiteral("Der Sensor \"%1\" kann mit diesem Programm nicht kalibriert werden.\r\n"
+                                        "Es zeigt nur die aktuellen Rohwerte der Sonde an."),
+                         QStringLiteral("The sensor \"%1\" cannot be calibrated with this program.\r\n"
+                                        "It shows the probe's live raw values only."))
+                    .arg(name),
+                mtInformation, {mbOK});
 }
 
 void TMainForm::DoTool0()

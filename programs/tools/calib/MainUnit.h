@@ -13,6 +13,7 @@
 #include "device/KVDetect.h"
 #include "device/KVExecPBB.h"
 #include "device/KVPkt.h"
+#include "device/KVProbeLink.h"
 #include "device/KVTarget.h"
 #include "programs/tools/calib/KVActionPBB.h"
 #include "programs/tools/calib/OptionsEnv.h"
@@ -32,10 +33,12 @@ namespace Calib {
 
 class TOptionsEnvDlgForm;
 
-inline constexpr int kJobWakeUp = 42;
-inline constexpr int kJobQuery = 1;
-inline constexpr int kJobValue = 2;
-inline constexpr int kJobCalibEnd = 50;
+// The tool's jobs, in the probe queue's codes; a calibration ends with the
+// first tool job.
+inline constexpr int kJobWakeUp = ProbeJobs::kJobWakeUp;
+inline constexpr int kJobQuery = ProbeJobs::kJobQuery;
+inline constexpr int kJobValue = ProbeJobs::kJobValue;
+inline constexpr int kJobCalibEnd = ProbeJobs::kJobTool0;
 
 // A raw value at or above this shows an empty field.
 inline constexpr uint16_t kNoValueDigit = 65520;
@@ -64,14 +67,16 @@ public:
     bool IsDrawn = false;
     TOptionsEnv OptEnv;
 
-    TKVComm ComPB;
-    TKVDetect DetectPkt;
-    TKVPktOUT SPkt;
-    TKVPktIN RPkt;
+    // The tool's probe wire, traced at one point like the probe programs'.
+    TKVProbeLink Link;
+    TKVComm &ComPB = Link.ComPB;
+    TKVDetect &DetectPkt = Link.DetectPkt;
+    TKVPktOUT &SPkt = Link.SPkt;
+    TKVPktIN &RPkt = Link.RPkt;
     TKVTarget KDL;
     TKVExecPBB Exec;
     QTimer TimNext;
-    QTimer TimAction;
+    QTimer &TimAction = Link.TimAction;
     TKVQuerySenPBB QueryPB;
     TKVValueSenPBB ValuePB;
     TKVWakeUpPBB WakeUpPB;
@@ -102,6 +107,9 @@ public:
     void ConnectON();
     void ConnectOFF();
     void DoCalib(int AChn);
+    // What "Calibrate" of channel AChn does: tells that this tool does not
+    // calibrate (it only shows the live raw values).
+    void TellNoCalibration(int AChn);
     // The settings dialog on aPage (TOptionsEnvDlgForm::kPageGeneral or kPageView).
     void DoOptionsEnv(int aPage = 0);
 
@@ -128,7 +136,6 @@ private:
     void ValueError();
     void DoTool0();
     void SetStatusText(const QString &aText);
-    void RouteToActions(uint8_t AWhat);
     QAction *MakeAction(const QString &aName, const QString &aGerman, const QString &aEnglish);
 };
 

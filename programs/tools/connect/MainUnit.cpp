@@ -20,8 +20,6 @@ constexpr int kNextAttemptMs = 100;
 // Wait for the identify answer after the request was sent.
 constexpr int kIdentifyWaitMs = 1000;
 constexpr const char *kComPortPB = "ComPortPB";
-// Step of the command action that waits for the answer to the sent request.
-constexpr int kStepAnswer = 2;
 } // namespace
 
 bool IsProbeProgramType(int aTypeID)
@@ -57,36 +55,25 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent), ENV(this), STYLE(this)
 
     SetUpDirectProbeLink(SPkt, RPkt, DetectPkt);
 
-    CmdPB.UseWakeUp = true;
-    CmdPB.Credit = 0;
-    CmdPB.Timer = &TimAction;
-    CmdPB.SPkt = &SPkt;
-    CmdPB.RPkt = &RPkt;
-    CmdPB.Comm = &ComPB;
-    CmdPB.Detect = &DetectPkt;
+    Link.Attach(CmdPB, 0);
     CmdPB.OnActionOK = [this](TKVAction *, int, int) { CmdOK(); };
     CmdPB.OnActionError = [this](TKVAction *, int, int) { CmdError(); };
 
-    TimAction.setSingleShot(false);
-    QObject::connect(&TimAction, &QTimer::timeout, this, [this] { CmdPB.ExeHandler(kEvTimer); });
     TimNext.setSingleShot(true);
     TimNext.setInterval(kNextAttemptMs);
     QObject::connect(&TimNext, &QTimer::timeout, this, [this] { DoScan(); });
 
-    DetectPkt.OnRsComPkt = [this](TKVDetect *) { CmdPB.ExeHandler(kEvPacket); };
-    DetectPkt.OnRsComACK = [this](TKVDetect *) { CmdPB.ExeHandler(kEvAck); };
     DetectPkt.OnRsComNAK = [this](TKVDetect *) {
         // A NAK to the identify request is an answer like any other: the
         // search ends. The shared command action counts a NAK as a refusal,
         // which holds where a command's answer matters, so the tool takes it
         // here while the action waits for the answer.
-        if (CmdPB.Enabled && CmdPB.Action == kStepAnswer) {
+        if (CmdPB.Enabled && CmdPB.Action == TKVCmdPBB::stAnswer) {
             CmdOK();
             return;
         }
-        CmdPB.ExeHandler(kEvNak);
+        Link.Route(kEvNak);
     };
-    ComPB.OnRxChar = [this](TCustomComm *, uint32_t count) { DetectFromComm(ComPB, DetectPkt, count); };
 
     QObject::connect(BtnCancel, &QPushButton::clicked, this, [this] { close(); });
 

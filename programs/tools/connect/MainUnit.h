@@ -10,6 +10,7 @@
 #include "device/KVComm.h"
 #include "device/KVDetect.h"
 #include "device/KVPkt.h"
+#include "device/KVProbeLink.h"
 #include "platform/KVShellLaunch.h"
 
 #include <QStringList>
@@ -47,13 +48,15 @@ public:
     // Handed on unchanged, one argument each, to the started program.
     QStringList Parameters;
 
-    TKVComm ComPB;
-    TKVDetect DetectPkt;
-    TKVPktIN RPkt;
-    TKVPktOUT SPkt;
+    // The tool's probe wire.
+    TKVProbeLink Link;
+    TKVComm &ComPB = Link.ComPB;
+    TKVDetect &DetectPkt = Link.DetectPkt;
+    TKVPktIN &RPkt = Link.RPkt;
+    TKVPktOUT &SPkt = Link.SPkt;
     TKVCmdPBB CmdPB;
     QTimer TimNext;
-    QTimer TimAction;
+    QTimer &TimAction = Link.TimAction;
     TKVEnv ENV;
     TKVStyles STYLE;
     QProgressBar *Activity = nullptr;

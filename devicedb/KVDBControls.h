@@ -4,7 +4,7 @@
 // label showing one field of the current row.
 
 #include "platform/KVClientDataSet.h"
-#include "platform/KVDataSetModel.h"
+#include "devicedb/KVDataSetModel.h"
 
 #include <QLabel>
 #include <QTableView>

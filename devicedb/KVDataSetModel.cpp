@@ -1,4 +1,4 @@
-#include "platform/KVDataSetModel.h"
+#include "devicedb/KVDataSetModel.h"
 
 #include <QApplication>
 #include <QFont>

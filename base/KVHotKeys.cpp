@@ -1,4 +1,4 @@
-#include "platform/KVHotKeys.h"
+#include "base/KVHotKeys.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>

@@ -1,4 +1,4 @@
-#include "platform/KVDBControls.h"
+#include "devicedb/KVDBControls.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
