@@ -29,9 +29,6 @@ namespace {
 using mltest::kWaitMs;
 using mltest::Rig;
 
-// The polling cycle's jobs in the window's queue: values and status.
-constexpr int kJobValue = 2, kJobStatus = 58;
-
 QString NotConnected() { return LangText("Nicht verbunden", "Not connected"); }
 
 TEST(MultiConnect, QueryFillsImageThenValuesAndStatusAlternate)
@@ -75,7 +72,7 @@ TEST(MultiConnect, QueryFillsImageThenValuesAndStatusAlternate)
             int n = 0;
             for (int i = 0; i < f.ExecMD.NumOfItem; ++i) {
                 const int what = f.ExecMD.Items[size_t((f.ExecMD.OutPtr + i) % kExecQueueSize)].What;
-                n += what == kJobValue || what == kJobStatus;
+                n += what == MdlJobs::kJobValue || what == MdlJobs::kJobStatus;
             }
             return n;
         };
