@@ -845,8 +845,10 @@ bool FilesEqual(const QString &aPath1, const QString &aPath2) {
 
 namespace {
 // The records CleanDataFile keeps, handed to aKeep in file order; the number
-// dropped (a trailing partial record counts as one).
-template <class Keep> int32_t FilterCleanRecords(RecordReader &in, int32_t aRecSize, Keep &&aKeep) {
+// dropped (a trailing partial record counts as one), by reason into aWhy.
+template <class Keep>
+int32_t FilterCleanRecords(RecordReader &in, int32_t aRecSize, Keep &&aKeep, TKVCleanCounts *aWhy = nullptr) {
+    TKVCleanCounts why;
     const uint32_t now = NowAsDevTime();
     const bool log = IsLogItemSize(aRecSize);
     int32_t dropped = 0;
@@ -855,10 +857,15 @@ template <class Keep> int32_t FilterCleanRecords(RecordReader &in, int32_t aRecS
     for (; !in.AtEnd(); in.Advance()) {
         // A record of zeros may start a hole of a sparse file: the records
         // in it are dropped without reading them.
-        if (LE32(in.Current()) == 0) dropped += int32_t(in.SkipHole());
+        if (LE32(in.Current()) == 0) {
+            const int32_t hole = int32_t(in.SkipHole());
+            dropped += hole;
+            why.Early += hole;
+        }
         const uint8_t *rec = in.Current();
         const uint32_t t = Masked(rec);
         bool keep = t > kEarliestRecTime && t < now;
+        if (!keep) ++(t <= kEarliestRecTime ? why.Early : why.Future);
         if (keep && log) {
             keep = second.Take(rec, aRecSize, t);
         } else if (keep) {
@@ -872,11 +879,19 @@ template <class Keep> int32_t FilterCleanRecords(RecordReader &in, int32_t aRecS
             ++dropped;
     }
     if (in.HasPartial()) ++dropped;
+    if (aWhy) {
+        why.NotAfter = dropped - why.Early - why.Future - (in.HasPartial() ? 1 : 0);
+        why.Partial = in.HasPartial() ? 1 : 0;
+        aWhy->Early += why.Early;
+        aWhy->Future += why.Future;
+        aWhy->NotAfter += why.NotAfter;
+        aWhy->Partial += why.Partial;
+    }
     return dropped;
 }
 } // namespace
 
-int32_t CleanDataFile(const QString &aPath, int32_t aRecSize) {
+int32_t CleanDataFile(const QString &aPath, int32_t aRecSize, TKVCleanCounts *aWhy) {
     constexpr int32_t kTimeBytes = 4;
     if (aRecSize < kTimeBytes || !Exists(aPath)) return 0;
     const TKVFolderLock lock(FolderOfPath(aPath));
@@ -884,7 +899,8 @@ int32_t CleanDataFile(const QString &aPath, int32_t aRecSize) {
     RecordReader in(aPath, aRecSize);
     if (in.Count() == 0) return 0;
     TKVReplaceFile out(aPath);
-    const int32_t dropped = FilterCleanRecords(in, aRecSize, [&](const uint8_t *rec) { out.Write(rec, size_t(aRecSize)); });
+    const int32_t dropped =
+        FilterCleanRecords(in, aRecSize, [&](const uint8_t *rec) { out.Write(rec, size_t(aRecSize)); }, aWhy);
     in.Close();
     if (out.Bytes() == 0) {
         out.Discard();

@@ -247,11 +247,24 @@ bool CompareFileBlocks(const QString &aPath1, const QString &aPath2);
 // Same size and same bytes.
 bool FilesEqual(const QString &aPath1, const QString &aPath2);
 
+// Why records were dropped by the cleaning, counted by reason: a time not
+// after 1998-11-01 (records of zeros too), a time not before now, a record
+// not after the one kept before it (a repeat, or out of order), and a
+// partial record at the end.
+struct TKVCleanCounts {
+    int32_t Early = 0;
+    int32_t Future = 0;
+    int32_t NotAfter = 0;
+    int32_t Partial = 0;
+    int32_t Total() const { return Early + Future + NotAfter + Partial; }
+};
+
 // Keeps the records whose time (bit 31 cleared) lies after 1998-11-01, before
 // now and after the record kept last; returns the number of dropped records
-// (a trailing partial record counts as one). A file left without records is
-// erased, and no temporary file stays. A missing file or one without records: 0, nothing done.
-int32_t CleanDataFile(const QString &aPath, int32_t aRecSize);
+// (a trailing partial record counts as one), added by reason to aWhy when
+// given. A file left without records is erased, and no temporary file
+// stays. A missing file or one without records: 0, nothing done.
+int32_t CleanDataFile(const QString &aPath, int32_t aRecSize, TKVCleanCounts *aWhy = nullptr);
 // Writes the records CleanDataFile would keep of aSource into aTarget (made
 // or emptied; a private copy, so neither locked nor synced) in one pass; the
 // source is only read. Without a record kept no target stays. The number

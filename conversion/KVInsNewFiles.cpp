@@ -19,6 +19,7 @@
 #include <cxxabi.h>
 #include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <typeinfo>
 #include <unistd.h>
 #include <vector>
@@ -62,32 +63,52 @@ QStringList FilesOf(const QString &aFolder) {
     return names;
 }
 
-// Copies a file into an open descriptor; false when the source cannot be read.
+// Copies a file into an open, empty descriptor; false when the source
+// cannot be read. The holes of a sparse source stay holes: only the bytes
+// stored are read and written, so a file of a few kilobytes on disk that
+// claims gigabytes costs what it holds.
 bool CopyInto(const QString &aSource, int aFd, const QString &aTempPath) {
     const int in = ::open(QFile::encodeName(aSource).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
+    struct stat st {};
+    if (::fstat(in, &st) != 0) {
+        ::close(in);
+        return false;
+    }
+    const off_t size = st.st_size;
     std::vector<char> buf(kCopyBlockBytes);
-    for (;;) {
-        const ssize_t n = ::read(in, buf.data(), buf.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(in);
-            return false;
-        }
-        if (n == 0) break;
-        ssize_t done = 0;
-        while (done < n) {
-            const ssize_t w = ::write(aFd, buf.data() + done, size_t(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) {
-                const int err = w < 0 ? errno : ENOSPC;
+    off_t pos = 0;
+    while (pos < size) {
+        // The next stored bytes; without hole support the whole file is.
+        off_t data = ::lseek(in, pos, SEEK_DATA);
+        if (data < 0 && errno == ENXIO) break; // a hole up to the end
+        if (data < 0) data = pos;
+        off_t end = ::lseek(in, data, SEEK_HOLE);
+        if (end < 0 || end > size) end = size;
+        for (pos = data; pos < end;) {
+            const ssize_t n = ::pread(in, buf.data(), size_t(std::min<off_t>(off_t(buf.size()), end - pos)), pos);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
                 ::close(in);
-                RaiseIOErrorFromErrno(err, aTempPath, true);
+                return false;
             }
-            done += w;
+            ssize_t done = 0;
+            while (done < n) {
+                const ssize_t w = ::pwrite(aFd, buf.data() + done, size_t(n - done), pos + done);
+                if (w < 0 && errno == EINTR) continue;
+                if (w <= 0) {
+                    const int err = w < 0 ? errno : ENOSPC;
+                    ::close(in);
+                    RaiseIOErrorFromErrno(err, aTempPath, true);
+                }
+                done += w;
+            }
+            pos += n;
         }
     }
     ::close(in);
+    // A hole at the end gives the copy its length without a byte written.
+    if (::ftruncate(aFd, size) != 0) RaiseIOErrorFromErrno(errno, aTempPath, true);
     return true;
 }
 
@@ -188,6 +209,8 @@ void TKVInsNewFiles::RunStep() {
             fPassedOver = fFailedFiles = fEmptyFiles = fMergedFiles = 0;
             fPassedOverNames.clear();
             fRefused.clear();
+            fRecordings.clear();
+            fDevicePending = false;
             fSRec.clear();
             if (!fRootSrc.isEmpty())
                 for (const QString &n : FilesOf(fRootSrc))
@@ -210,6 +233,12 @@ void TKVInsNewFiles::RunStep() {
             break;
         case 24: StepMarks(); break;
         case 30:
+            // The device file taken at step 1, whichever way its record
+            // files ended.
+            if (fDevicePending) {
+                fDevicePending = false;
+                CommitDevice();
+            }
             ++fSIndex;
             Next(fSIndex < fSRec.size() ? 1 : 31);
             break;
@@ -268,9 +297,50 @@ void TKVInsNewFiles::StepDevice() {
         Next(30);
         return;
     }
+    if (FileByteSize(fPathSrcDEV) > kMaxImportDevBytes) {
+        ReportPassedOver(name, L("zu groß: %1 Byte, höchstens %2", "too large: %1 bytes, at most %2")
+                                   .arg(FileByteSize(fPathSrcDEV))
+                                   .arg(kMaxImportDevBytes),
+                         TPassed::DeviceFile);
+        Next(30);
+        return;
+    }
     fPathDstDEV = fRootDst + DevFolderOfFileName(fNameDEV);
-    if (!QDir().mkpath(fPathDstDEV)) throw EInOutError(kIOPathNotFound, fPathDstDEV);
+    fMadeFolders.clear();
+    MakeFolder(fPathDstDEV);
+    fRecording = TKVImportedRecording{};
+    fRecording.Name = fNameDEV.left(kBaseLen);
+    fDevicePending = true;
     DoActionAgain(1, 0);
+    Next(10);
+}
+
+void TKVInsNewFiles::MakeFolder(const QString &AFolder) {
+    // The folders this run makes, from the outermost in, are taken back when
+    // the recording does not enter the project.
+    QStringList missing;
+    for (QString f = QDir::cleanPath(AFolder); !f.isEmpty() && !QFileInfo::exists(f);) {
+        missing.prepend(f);
+        const QString up = QFileInfo(f).path();
+        if (up == f) break;
+        f = up;
+    }
+    if (!QDir().mkpath(AFolder)) throw EInOutError(kIOPathNotFound, AFolder);
+    fMadeFolders << missing;
+}
+
+// The device file goes into the project only now, once its recording
+// brought records: a device file whose data all failed or were refused
+// would stand there as an empty recording.
+void TKVInsNewFiles::CommitDevice() {
+    if (fRecording.Merged == 0) {
+        for (qsizetype i = fMadeFolders.size(); i-- > 0;) QDir().rmdir(fMadeFolders[i]);
+        fMadeFolders.clear();
+        ReportPassedOver(fNameDEV, L("keine gültigen Messdaten", "no valid measurement data"), TPassed::DeviceFile);
+        return;
+    }
+    fMadeFolders.clear();
+    fPathActive = fPathSrcDEV;
     const QString target = fPathDstDEV + QLatin1Char('/') + fNameDEV;
     // Locked also when nothing is to be written: the lock removes what a
     // killed import left in the folder.
@@ -279,19 +349,20 @@ void TKVInsNewFiles::StepDevice() {
         TKVReplaceFile out(target);
         QFile in(fPathSrcDEV);
         if (!in.open(QIODevice::ReadOnly)) throw EInOutError(kIOReadError, fPathSrcDEV, in.errorString());
-        const QByteArray bytes = in.readAll();
+        const QByteArray bytes = in.read(kMaxImportDevBytes + 1);
+        if (bytes.size() > kMaxImportDevBytes) throw EInOutError(kIOReadError, fPathSrcDEV);
         out.Write(bytes.constData(), size_t(bytes.size()));
         out.Commit();
         if (!FilesEqual(target, fPathSrcDEV)) throw EInOutError(kIOWriteError, target);
     }
     if (fErase) DeleteFileIfExists(fPathSrcDEV);
-    Next(10);
+    fRecordings << fRecording;
 }
 
 void TKVInsNewFiles::StartRecordSearch(int AKind, int AFound, int ANothing) {
     if (AKind == 1) {
         fPathDstDTA = fRootDst + RecFolderOfFileName(fNameDEV);
-        if (!QDir().mkpath(fPathDstDTA)) throw EInOutError(kIOPathNotFound, fPathDstDTA);
+        MakeFolder(fPathDstDTA);
         IncludeBackslash(fPathDstDTA);
         fNameDTA = QLatin1Char('D') + fNameDEV.mid(1, kBaseLen - 1);
     } else {
@@ -326,13 +397,40 @@ void TKVInsNewFiles::StepRecordFile(int AKind) {
     const QString target = fPathDstDTA + (AKind == 1 ? fNameDTA + (IsLogger() ? QStringLiteral(".MDL") : QStringLiteral(".KDL"))
                                                       : fNameLOG + QStringLiteral(".LOG"));
     const int32_t recSize = AKind == 1 ? DataRecSize() : kLogItemSize;
-    if (TransferRecordFile(source, target, recSize)) {
+    if (TransferRecordFile(source, target, recSize, AKind)) {
         if (fErase) DeleteFileIfExists(source);
     }
     Next(AKind == 1 ? 12 : 22);
 }
 
-bool TKVInsNewFiles::TransferRecordFile(const QString &ASource, const QString &ATarget, int32_t ARecSize) {
+bool TKVInsNewFiles::TransferRecordFile(const QString &ASource, const QString &ATarget, int32_t ARecSize, int AKind) {
+    const QString name = QFileInfo(ASource).fileName();
+    // Bounded as an archive's entries are: no file of its kind is larger,
+    // and its copy must leave the disk of the record folder its reserve.
+    const int64_t size = FileByteSize(ASource);
+    const int64_t limit = AKind == 2 ? kMaxImportLogBytes : kMaxImportEntryBytes;
+    if (size > limit) {
+        ReportPassedOver(name, L("zu groß: %1 Byte, höchstens %2", "too large: %1 bytes, at most %2").arg(size).arg(limit),
+                         TPassed::FailedFile);
+        return false;
+    }
+    const QStorageInfo storage(FolderOfPath(ATarget));
+    if (storage.isValid() && storage.bytesAvailable() >= 0) {
+        const int64_t reserve = fFreeReserveBytes >= 0 ? fFreeReserveBytes : ImportFreeReserve(storage.bytesTotal());
+        if (size > storage.bytesAvailable() - reserve) {
+            constexpr int64_t kMiB = int64_t(1) << 20;
+            ReportPassedOver(name,
+                             L("zu wenig freier Speicher: die Datei braucht %1 MB, frei sind %2 MB, davon müssen %3 MB "
+                               "frei bleiben",
+                               "not enough free space: the file needs %1 MB, %2 MB are free, of which %3 MB must stay "
+                               "free")
+                                 .arg((size + kMiB - 1) / kMiB)
+                                 .arg(storage.bytesAvailable() / kMiB)
+                                 .arg((reserve + kMiB - 1) / kMiB),
+                             TPassed::FailedFile);
+            return false;
+        }
+    }
     const TKVFolderLock lock(FolderOfPath(ATarget));
     QString staged;
     const int fd = CreateReplaceTemp(ATarget, TKVReplaceKind::Record, staged);
@@ -349,10 +447,12 @@ bool TKVInsNewFiles::TransferRecordFile(const QString &ASource, const QString &A
     }
     if (::close(fd) != 0) RaiseIOErrorFromErrno(errno, staged, true);
     if (!copied) {
-        ReportPassedOver(QFileInfo(ASource).fileName(), L("nicht lesbar", "cannot be read"), TPassed::FailedFile);
+        ReportPassedOver(name, L("nicht lesbar", "cannot be read"), TPassed::FailedFile);
         return false;
     }
-    const int32_t dropped = fValidate ? CleanDataFile(staged, ARecSize) : 0;
+    TKVCleanCounts &why = AKind == 2 ? fRecording.LogCleaned : fRecording.DataCleaned;
+    const int32_t dropped = fValidate ? CleanDataFile(staged, ARecSize, &why) : 0;
+    const int64_t taken = FileByteSize(staged) / ARecSize;
     if (FileByteSize(staged) == 0) {
         if (dropped <= 0) return true; // an empty file: nothing to merge
         // Something came, and none of it was a valid record.
@@ -366,6 +466,8 @@ bool TKVInsNewFiles::TransferRecordFile(const QString &ASource, const QString &A
         return false;
     }
     ++fMergedFiles;
+    ++fRecording.Merged;
+    (AKind == 2 ? fRecording.LogTaken : fRecording.DataTaken) += taken;
     // Only a verified merge lets the source go.
     if (fErase && !RecordsContained(ATarget, staged, ARecSize)) {
         ReportPassedOver(QFileInfo(ASource).fileName(), L("Zusammenführung nicht bestätigt", "merge not verified"),
@@ -373,6 +475,38 @@ bool TKVInsNewFiles::TransferRecordFile(const QString &ASource, const QString &A
         return false;
     }
     return true;
+}
+
+QStringList TKVInsNewFiles::CleaningReport() const {
+    QStringList lines;
+    const auto reasons = [](const TKVCleanCounts &c) {
+        QStringList r;
+        if (c.Early > 0) r << L("%1 vor dem 01.11.1998 datiert", "%1 dated before 1998-11-01").arg(c.Early);
+        if (c.Future > 0) r << L("%1 in der Zukunft datiert", "%1 dated in the future").arg(c.Future);
+        if (c.NotAfter > 0)
+            r << L("%1 nicht nach dem vorigen (doppelt oder außer der Reihe)",
+                   "%1 not after the one before (repeated or out of order)")
+                     .arg(c.NotAfter);
+        if (c.Partial > 0) r << L("%1 unvollständig am Ende", "%1 incomplete at the end").arg(c.Partial);
+        return r.join(QStringLiteral(", "));
+    };
+    for (const TKVImportedRecording &r : fRecordings) {
+        const bool logger = r.Name.size() > 1 && r.Name[1] == QLatin1Char('M');
+        const QString tail = r.Name.mid(1);
+        if (r.DataCleaned.Total() > 0)
+            lines << QLatin1Char('D') + tail + (logger ? QStringLiteral(".MDL: ") : QStringLiteral(".KDL: ")) +
+                         L("%1 von %2 Datensätzen bereinigt: ", "%1 of %2 records cleaned away: ")
+                             .arg(r.DataCleaned.Total())
+                             .arg(r.DataTaken + r.DataCleaned.Total()) +
+                         reasons(r.DataCleaned);
+        if (r.LogCleaned.Total() > 0)
+            lines << QLatin1Char('L') + tail + QStringLiteral(".LOG: ") +
+                         L("%1 von %2 Protokolleinträgen bereinigt: ", "%1 of %2 log entries cleaned away: ")
+                             .arg(r.LogCleaned.Total())
+                             .arg(r.LogTaken + r.LogCleaned.Total()) +
+                         reasons(r.LogCleaned);
+    }
+    return lines;
 }
 
 void TKVInsNewFiles::StepMarks() {

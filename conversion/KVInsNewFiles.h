@@ -5,6 +5,11 @@
 // folder, and its data and log files are merged into the recording's files
 // there, so a recording already in the project grows by the new records.
 //
+// A device file enters the project only after its recording brought
+// records: one whose data all failed or were refused leaves the project as
+// it was. Record files are bounded in size as an archive's entries are, and
+// their copies must leave the disk a reserve.
+//
 // A step machine driven by its owner's timer (steps 0, 1, 10-13, 20-24, 30,
 // 31; each step names the next and arms the timer with kInsStepMs). It talks
 // to no device. Names in the source folder are checked against the suite's
@@ -23,6 +28,7 @@
 // (TKVFolderLock) is held, so two imports or a device program's merge into
 // one recording at the same time lose no record.
 
+#include "base/KVFileTools.h"
 #include "device/KVAction.h"
 #include "device/KVTarget.h"
 #include "mdl/KVTarget_MDLV2.h"
@@ -37,6 +43,17 @@
 inline constexpr int kInsStepMs = 10;
 // The file of import failures and passed-over files, in the project folder.
 inline constexpr const char *kImportErrorLog = "import_error.log";
+
+// A recording that entered the project in one run: the records and log
+// items it brought, and what the cleaning took away from them and why.
+struct TKVImportedRecording {
+    QString Name; // the 8-character base name of its device file
+    int32_t Merged = 0; // record files that brought records
+    int64_t DataTaken = 0;
+    int64_t LogTaken = 0;
+    TKVCleanCounts DataCleaned;
+    TKVCleanCounts LogCleaned;
+};
 
 class TKVInsNewFiles : public TKVAction {
 public:
@@ -93,6 +110,15 @@ public:
     QStringList fRefused;
     // Record files that brought at least one valid record into the project.
     int32_t fMergedFiles = 0;
+    // The recordings that entered the project, in the order of the run.
+    QList<TKVImportedRecording> fRecordings;
+    // What a copied record file must leave free on its disk (-1: the share
+    // ImportFreeReserve gives for that disk).
+    int64_t fFreeReserveBytes = -1;
+
+    // For each recording of the run whose records or log items the cleaning
+    // took away: one line naming it, the number and the reasons.
+    QStringList CleaningReport() const;
 
 private:
     void RunStep();
@@ -104,7 +130,9 @@ private:
     void StepMarks();
     // Copies, cleans and merges one source record file into aTarget; true
     // when its records are verifiably in the target (or it had none).
-    bool TransferRecordFile(const QString &ASource, const QString &ATarget, int32_t ARecSize);
+    bool TransferRecordFile(const QString &ASource, const QString &ATarget, int32_t ARecSize, int AKind);
+    void MakeFolder(const QString &AFolder);
+    void CommitDevice();
     enum class TPassed { DeviceFile, FailedFile, NoValidRecord };
     void ReportPassedOver(const QString &AName, const QString &AReason, TPassed AKind);
     void Fail(const QString &AClass, const QString &AMessage);
@@ -117,6 +145,9 @@ private:
     QStringList fDRec;
     int fDIndex = 0;
     QString fNameDEV; // the current device file's name, upper case
+    TKVImportedRecording fRecording; // the current device file's
+    QStringList fMadeFolders; // made for it, outermost first
+    bool fDevicePending = false; // taken, not yet decided
 };
 
 // ---- archives --------------------------------------------------------------

@@ -940,12 +940,14 @@ bool TKVTarget::ReadFromFile(const QString &APath)
         result = true;
     }
 
-    // The data records hold a 16-bit value per recorded sensor after the time.
+    // The data records hold a 16-bit value per recorded sensor after the
+    // time, and nothing else: a header announcing another size would have
+    // its data files cut into records that are none.
     int recorded = 0;
     for (int i = 0; i < iNumOfSen; ++i)
         if (IsChannelSet(i, READ.MASK))
             ++recorded;
-    if (recorded > 0 && READ.iRecSizeWithT < 4 + 2 * recorded) {
+    if (recorded > 0 && READ.iRecSizeWithT != 4 + 2 * recorded) {
         const int recSize = READ.iRecSizeWithT;
         Clear();
         fail(LangText(QStringLiteral("Datensatzgröße %1 passt nicht zu %2 aufgezeichneten Sensoren: %3"),

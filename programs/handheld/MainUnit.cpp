@@ -485,10 +485,22 @@ void TMainForm::ExecReadExecute() {
             // Written under a temporary name, kept only once complete.
             QSaveFile out(sReadPath + name);
             if (!out.open(QIODevice::WriteOnly)) throw EHandheldError(sReadPath + name + QStringLiteral(": ") + out.errorString());
-            Handheld->ReadFile(name, out);
+            // Bytes this PC could not store (a full disk) are a write error
+            // here, whatever the handheld's side made of the failed write.
+            const auto writeFailed = [&] {
+                return EHandheldError(L("Schreibfehler: ", "Write error: ") + QDir::toNativeSeparators(sReadPath + name) +
+                                      QStringLiteral(": ") + out.errorString());
+            };
+            try {
+                Handheld->ReadFile(name, out);
+            } catch (const std::exception &) {
+                if (out.error() == QFileDevice::WriteError) throw writeFailed();
+                throw;
+            }
+            if (!out.flush() || out.error() == QFileDevice::WriteError) throw writeFailed();
             if (reported >= 0 && out.size() != reported)
                 throw EHandheldError(name + QStringLiteral(": %1 of %2 bytes read").arg(out.size()).arg(reported));
-            if (!out.commit()) throw EHandheldError(sReadPath + name + QStringLiteral(": ") + out.errorString());
+            if (!out.commit()) throw writeFailed();
             ReadFiles << name;
         }
     } catch (const std::exception &e) {
@@ -535,6 +547,9 @@ void TMainForm::ExecReadExecute() {
     if (OptEnv.bDeleteFromDevice) DeleteReadFilesOnHandheld(failures);
     ClearImportFolder();
     QString text = L("Messdaten erfolgreich ausgelesen und importiert", "Measurement data read and imported successfully");
+    // What the cleaning of the import took away, recording by recording.
+    if (const QStringList cleaned = InsertDlg->InsNewFiles.CleaningReport(); !cleaned.isEmpty())
+        text += kCrLf + kCrLf + L("Beim Import bereinigt:", "Cleaned away on import:") + kCrLf + cleaned.join(kCrLf);
     if (!failures.isEmpty())
         text += kCrLf + kCrLf + L("Nicht vom Handgerät gelöscht:", "Not deleted from the handheld:") + kCrLf + failures.join(kCrLf);
     Message(text, failures.isEmpty() ? mtInformation : mtWarning);

@@ -256,9 +256,17 @@ void TImportForm::importerOK() {
     refused << Importer.fRefused;
     const int count = unpacked_.SkippedCount + int(Importer.fRefused.size());
     unpacked_ = {};
+    // What the cleaning took away, recording by recording: records dated
+    // out of range or repeated do not arrive, and the user learns which.
+    QString cleaned;
+    if (const QStringList lines = Importer.CleaningReport(); !lines.isEmpty()) {
+        for (const QString &l : lines) addLine(l);
+        cleaned = QStringLiteral("\r\n\r\n") + L("Beim Import bereinigt:", "Cleaned away on import:") +
+                  QStringLiteral("\r\n") + lines.join(QStringLiteral("\r\n"));
+    }
     if (count == 0) {
         addLine(L("Import erfolgreich beendet !", "Import completed successfully!"));
-        message(L("Import erfolgreich beendet.", "Import completed successfully."), mtInformation);
+        message(L("Import erfolgreich beendet.", "Import completed successfully.") + cleaned, mtInformation);
         return;
     }
     QString list = refused.join(QStringLiteral("\r\n"));
@@ -281,7 +289,7 @@ void TImportForm::importerOK() {
                              .arg(count) +
                          QStringLiteral("\r\n") + list;
     addLine(text);
-    message(text, mtWarning);
+    message(text + cleaned, mtWarning);
 }
 
 void TImportForm::importerError() {

@@ -744,6 +744,13 @@ void TMainForm::setGridHeaders() {
                                      L("Messfeld", "Measurement field"), L("Messstelle", "Measurement point"),
                                      L("Aufzeichnung", "Recording"), L("DS", "Rec"), L("Erster DS", "First record"),
                                      L("Letzter DS", "Last record")});
+    // The count is of the records stored in the data file: the viewers and
+    // an import leave out the ones the cleaning drops, so they may show fewer.
+    GRID->horizontalHeaderItem(6)->setToolTip(
+        L("Datensätze in der Datei, wie gespeichert; die Viewer und ein Import lassen vor dem 01.11.1998 oder in der "
+          "Zukunft datierte und doppelte weg",
+          "Records stored in the data file; the viewers and an import leave out those dated before 1998-11-01 or in "
+          "the future, and repeated ones"));
 }
 
 void TMainForm::FillRecordingGrid() {

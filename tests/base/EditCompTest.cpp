@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QDate>
 #include <QLocale>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -449,11 +450,13 @@ TEST_F(EditFixture, HintShowsTheWholeTextOfANarrowUnfocusedField) {
     other->setFocus();
     QApplication::processEvents();
     edit->setText("a text much wider than the narrow field");
+    QElapsedTimer waited;
+    waited.start();
     QTest::mouseMove(edit, QPoint(10, 5));
     EXPECT_EQ(hc->CurStatus(), 1);
-    QTest::qWait(200);
-    EXPECT_EQ(hc->CurStatus(), 1); // still waiting: the hint needs two timer ticks
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hc->CurStatus() == 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hc->CurStatus() == 2; }, 30000));
+    // The hint needs two timer ticks (a tick may come a little early).
+    EXPECT_GE(waited.elapsed(), HintDelay * 3 / 2);
     EXPECT_TRUE(hc->isVisible());
     EXPECT_EQ(hc->HintText(), edit->text());
     EXPECT_GT(hc->width(), edit->width());
@@ -464,7 +467,8 @@ TEST_F(EditFixture, HintShowsTheWholeTextOfANarrowUnfocusedField) {
     // A text that fits shows no hint.
     edit->setText("ab");
     QTest::mouseMove(edit, QPoint(12, 6));
-    QTest::qWait(HintDelay * 3);
+    // The tick that would show it lets the field go instead.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hc->CurStatus() != 1; }, 30000));
     EXPECT_NE(hc->CurStatus(), 2);
     hc->ResetCaptive();
 }

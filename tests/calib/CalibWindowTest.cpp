@@ -54,6 +54,11 @@ protected:
         form.show();
         form.FormShow({});
     }
+    // Nothing runs or waits in the tool's queue: no request can follow.
+    static bool WaitIdle(Calib::TMainForm &f)
+    {
+        return QTest::qWaitFor([&] { return !f.Exec.IsPending && !f.Exec.IsLocked && f.Exec.NumOfItem == 0; }, kWaitMs);
+    }
     static QLabel *Field(Calib::TMainForm &f, int i)
     {
         return f.PanelMain->findChild<QLabel *>(QStringLiteral("PROBE_VAL_%1").arg(i));
@@ -207,7 +212,7 @@ TEST_F(CalibWindowTest, UnfitProbesAreRefusedAndStayConnectedUntilTheUserEndsThe
         EXPECT_EQ(Count(form, QStringLiteral("PROBE_VAL_0")), 0);
         // No value cycle follows a refusal.
         port.Locked([](sim::SimProbe &p) { p.commandLog.clear(); return 0; });
-        QTest::qWait(1500);
+        ASSERT_TRUE(WaitIdle(form));
         EXPECT_EQ(port.Locked([](sim::SimProbe &p) { return std::count(p.commandLog.begin(), p.commandLog.end(), 48); }), 0);
         form.Connect->trigger();
         EXPECT_FALSE(form.IsConnected);
@@ -324,7 +329,7 @@ TEST_F(CalibWindowTest, WithoutAutoContactThePortOpensAndTheToolWaits)
     EXPECT_TRUE(form.ComPB.IsOpen());
     EXPECT_TRUE(form.Connect->isVisible());
     EXPECT_TRUE(form.Connect->isEnabled());
-    QTest::qWait(1500);
+    ASSERT_TRUE(WaitIdle(form));
     EXPECT_FALSE(form.IsConnected);
     EXPECT_TRUE(port.Locked([](sim::SimProbe &p) { return p.commandLog.empty(); }));
     form.Connect->trigger();

@@ -139,6 +139,7 @@ TEST_F(ConnectToolTest, RefusalsAndSilenceEndInOneMessageAndStartNothing)
         {"unsupported type", 2, {}, 1, "The connected device is not supported by\r\nLimnoro."},
     };
     StartPort();
+    int starts = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         port.Locked([&](sim::SimProbe &p) {
@@ -149,6 +150,14 @@ TEST_F(ConnectToolTest, RefusalsAndSilenceEndInOneMessageAndStartNothing)
         });
         messages.clear();
         Connect::TMainForm form;
+        // Every start goes through the form's launcher: counted here, a
+        // start in error is seen at once, not when its program gets round
+        // to writing.
+        const auto launch = form.StartProgram;
+        form.StartProgram = [&](const QString &p, const QStringList &a) {
+            ++starts;
+            return launch(p, a);
+        };
         RunTool(form, {QStringLiteral("A")});
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages[0].startsWith(QString::fromUtf8(c.message))) << messages[0].toStdString();
@@ -159,7 +168,7 @@ TEST_F(ConnectToolTest, RefusalsAndSilenceEndInOneMessageAndStartNothing)
         EXPECT_TRUE(form.StartedProgram.isEmpty());
         EXPECT_FALSE(form.ComPB.IsOpen());
     }
-    QTest::qWait(500);
+    EXPECT_EQ(starts, 0);
     EXPECT_FALSE(QFile::exists(pellam + QStringLiteral(".args")));
     EXPECT_FALSE(QFile::exists(probe + QStringLiteral(".args")));
 }
@@ -181,15 +190,29 @@ TEST_F(ConnectToolTest, CancelDuringAnAttemptClosesThePortAndStartsNothing)
     port.Probe().AddFault({sim::SimFault::Silence, 0, 0, -1});
     StartPort();
     Connect::TMainForm form;
+    int starts = 0;
+    const auto launch = form.StartProgram;
+    form.StartProgram = [&](const QString &p, const QStringList &a) {
+        ++starts;
+        return launch(p, a);
+    };
     form.ShowError = [this](const QString &t) { messages << t; };
     form.show();
     form.FormShow({});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Attempt >= 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Attempt >= 1; }, 30000));
     EXPECT_TRUE(form.ComPB.IsOpen());
     QTest::mouseClick(form.BtnCancel, Qt::LeftButton);
     EXPECT_FALSE(form.isVisible());
     EXPECT_FALSE(form.ComPB.IsOpen());
-    QTest::qWait(3000); // longer than one attempt: nothing may follow
+    // Nothing may follow: no timer left to bring a next attempt or a
+    // reply's timeout, and nothing waiting in the event queue.
+    EXPECT_FALSE(form.TimNext.isActive());
+    EXPECT_FALSE(form.TimAction.isActive());
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form.TimNext.isActive());
+    EXPECT_FALSE(form.TimAction.isActive());
+    EXPECT_EQ(starts, 0);
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_TRUE(form.StartedProgram.isEmpty());
     EXPECT_EQ(form.Attempt, 1);

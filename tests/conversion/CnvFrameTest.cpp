@@ -84,8 +84,7 @@ TEST_F(CnvFrame, StepsRunOnTheTimerAndEndOnce) {
     EXPECT_EQ(engine.Action, 1);  // step 0 ran at once and armed the next
     EXPECT_TRUE(timer.isActive());
     EXPECT_EQ(timer.interval(), kCnvStepMs);
-    for (int i = 0; i < 500 && ends.isEmpty(); ++i)
-        QTest::qWait(5);
+    QTest::qWaitFor([&] { return !ends.isEmpty(); }, 30000);
     EXPECT_EQ(ends, QStringList{"OK"});
     EXPECT_FALSE(timer.isActive());
     EXPECT_EQ(engine.Action, -1);

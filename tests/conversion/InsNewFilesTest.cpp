@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <sys/stat.h>
@@ -201,13 +202,13 @@ TEST_F(InsNewFilesTest, EdgeCases) {
         EXPECT_TRUE(Tree(dst).empty());
         QFile::remove(src + "DL123401.KDL");
     }
-    // Data emptied by the cleaning: device file and folders, no data file.
+    // Data emptied by the cleaning: the recording does not enter the
+    // project, neither its device file nor its folders.
     {
         ProbeSource(Records(Range(100000000u, 4)));  // all before 1998-11-01
         ASSERT_TRUE(Run());
-        EXPECT_TRUE(QFileInfo::exists(dst + "L/L1234/" + kProbeDev));
-        EXPECT_TRUE(QFileInfo(dst + "L/L1234/01").isDir());
-        EXPECT_FALSE(QFileInfo::exists(ProbeData()));
+        EXPECT_FALSE(QFileInfo::exists(dst + "L"));
+        EXPECT_EQ(QDir(dst).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{kImportErrorLog});
         EXPECT_EQ(progress, std::vector<int>{1});
     }
 }
@@ -621,7 +622,8 @@ TEST_F(InsNewFilesTest, DataFilesWithoutAValidRecordAreRefusedNotMerged) {
     EXPECT_EQ(ins.fMergedFiles, 0);
     EXPECT_EQ(ins.fEmptyFiles, 2);
     EXPECT_EQ(ins.fRefused, QStringList({"DL123401.001 (no valid record, 300 refused)",
-                                         "DL123401.KDL (no valid record, 500 refused)"}));
+                                         "DL123401.KDL (no valid record, 500 refused)",
+                                         "AL123401.DEV (no valid measurement data)"}));
     EXPECT_FALSE(QFileInfo::exists(ProbeData()));
     EXPECT_TRUE(ReadAll(dst + kImportErrorLog).contains("DL123401.KDL (no valid record, 500 refused)"));
     // One good file beside them is merged and counted.
@@ -705,4 +707,166 @@ TEST_F(InsNewFilesTest, AKillAtAnyWriteLosesNothingAndTheNextImportCompletes) {
         dst = saved;
         if (HasFailure()) break;
     }
+}
+
+// A recording enters the project only when its records passed: a device
+// file whose data all failed, were refused or are missing leaves the
+// project as it was (no device file, no folder), and is named; a recording
+// already there is left alone by such an import.
+TEST_F(InsNewFilesTest, ARecordingEntersTheProjectOnlyWhenItsDataPassed) {
+    struct Case {
+        const char *what;
+        std::function<void()> make;
+    };
+    const std::vector<Case> cases = {
+        {"records of zeros", [&] { ProbeSource(QByteArray(kProbeRec * 50, '\0')); }},
+        {"records all dated in the future", [&] { ProbeSource(Records(Range(0x7FFF0000u, 5))); }},
+        {"no data file at all",
+         [&] {
+             ASSERT_TRUE(QFile::copy(limnoro::test::fixturePath("conversion/recording/L/L1234/AL123401.DEV"),
+                                     src + kProbeDev));
+         }},
+        {"an empty data file", [&] { ProbeSource(QByteArray()); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(src).removeRecursively();
+        QDir(dst).removeRecursively();
+        QDir().mkpath(src);
+        QDir().mkpath(dst);
+        c.make();
+        ASSERT_TRUE(Run());
+        EXPECT_EQ(ins.fMergedFiles, 0);
+        EXPECT_TRUE(ins.fRefused.contains("AL123401.DEV (no valid measurement data)"))
+            << ins.fRefused.join("|").toStdString();
+        EXPECT_EQ(QDir(dst).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList{kImportErrorLog});
+        EXPECT_TRUE(ins.fRecordings.isEmpty());
+    }
+    // A recording in the project: an import without valid data changes
+    // none of its files and takes none of its folders.
+    QDir(src).removeRecursively();
+    QDir().mkpath(src);
+    Flatten(limnoro::test::fixturePath("conversion/recording"), src);
+    ASSERT_TRUE(Run());
+    auto before = Tree(dst);
+    before.erase(kImportErrorLog);
+    WriteAll(src + "DL123401.KDL", QByteArray(kProbeRec * 20, '\0'));
+    QFile::remove(src + "LL123401.LOG");
+    ASSERT_TRUE(Run());
+    auto after = Tree(dst);
+    after.erase(kImportErrorLog);
+    EXPECT_EQ(after, before);
+}
+
+// A folder import is bounded as an archive's is: a data file claiming more
+// than a data file may hold is refused at once (a sparse one of 5 GiB takes
+// a few kilobytes on disk and was copied dense, gigabytes, under the
+// folder's lock); a smaller sparse one is copied as what it holds, and a
+// copy that would eat the disk's reserve is refused. Nothing of a refused
+// file stays behind, and the recording does not enter.
+TEST_F(InsNewFilesTest, FolderImportsAreBoundedAndSparseFilesCostWhatTheyHold) {
+    const auto sparse = [&](const QString &path, int64_t size, const QByteArray &head, const QByteArray &tail) {
+        WriteAll(path, head);
+        ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), off_t(size)), 0);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(size - tail.size()));
+        ASSERT_EQ(f.write(tail), tail.size());
+    };
+    const auto recordFolder = [&] { return QDir(dst + "L/L1234/01").entryList(QDir::Files | QDir::Hidden); };
+
+    // Larger than a data file may be: refused, no staging left, no recording.
+    const int64_t huge = kMaxImportEntryBytes + (int64_t(1) << 30);
+    ProbeSource(QByteArray());
+    sparse(src + "DL123401.KDL", huge - huge % kProbeRec, Records(Range(kT0, 10)), Records(Range(kT0 + 6000, 10)));
+    ASSERT_TRUE(Run());
+    EXPECT_TRUE(ins.fRefused.join("|").contains(QString("DL123401.KDL (too large: %1 bytes, at most %2)")
+                                                    .arg(huge - huge % kProbeRec)
+                                                    .arg(kMaxImportEntryBytes)))
+        << ins.fRefused.join("|").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dst + "L"));
+
+    // Sparse and within the bound: only what it holds is read and written
+    // (the project's disk takes no more than a mebibyte here), and its
+    // records arrive.
+    const int64_t size = (int64_t(64) << 20) / kProbeRec * kProbeRec;
+    sparse(src + "DL123401.KDL", size, Records(Range(kT0, 10)), Records(Range(kT0 + 6000, 10)));
+    {
+        const faulttest::WriteFault disk(dst, int64_t(1) << 20, faulttest::TFault::DiskFull);
+        ASSERT_TRUE(Run()) << ins.fLastError.toStdString();
+    }
+    std::vector<uint32_t> want = Range(kT0, 10);
+    for (uint32_t t : Range(kT0 + 6000, 10)) want.push_back(t);
+    EXPECT_EQ(TimesOf(ReadAll(ProbeData()), kProbeRec), want);
+    EXPECT_EQ(recordFolder(), QStringList{"DL123401.KDL"});
+
+    // A copy that would leave the disk less than its reserve is refused.
+    QDir(dst).removeRecursively();
+    QDir().mkpath(dst);
+    WriteAll(src + "DL123401.KDL", Records(Range(kT0, 10)));
+    ins.fFreeReserveBytes = QStorageInfo(dst).bytesAvailable();
+    ASSERT_TRUE(Run());
+    EXPECT_TRUE(ins.fRefused.join("|").contains("DL123401.KDL (not enough free space: the file needs 1 MB"))
+        << ins.fRefused.join("|").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dst + "L"));
+}
+
+// A device file whose record size does not fit its recorded sensors is
+// passed over, naming the size, and its data never enter the project; the
+// size that fits is taken.
+TEST_F(InsNewFilesTest, ARecordSizeThatDoesNotFitTheSensorsIsRefused) {
+    const QByteArray dev = ReadAll(limnoro::test::fixturePath("conversion/recording/L/L1234/AL123401.DEV"));
+    for (const int recSize : {65535, kProbeRec + 2, kProbeRec - 2, 5, kProbeRec}) {
+        SCOPED_TRACE(recSize);
+        QDir(src).removeRecursively();
+        QDir(dst).removeRecursively();
+        QDir().mkpath(dst);
+        QByteArray lying = dev;
+        lying[10] = char(recSize & 0xFF);
+        lying[11] = char(recSize >> 8);
+        WriteAll(src + kProbeDev, lying);
+        WriteAll(src + "DL123401.KDL", Records(Range(kT0, 10)));
+        ASSERT_TRUE(Run());
+        if (recSize == kProbeRec) {
+            EXPECT_EQ(ReadAll(ProbeData()), Records(Range(kT0, 10)));
+            continue;
+        }
+        ASSERT_EQ(ins.fRefused.size(), 1) << ins.fRefused.join("|").toStdString();
+        EXPECT_TRUE(ins.fRefused[0].startsWith(QString("AL123401.DEV (Record size %1 does not fit 5 recorded sensors")
+                                                   .arg(recSize)))
+            << ins.fRefused[0].toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dst + "L"));
+    }
+}
+
+// What the cleaning takes away is told for each recording: how many of how
+// many, and why. The logger fixture's data hold a record dated before
+// 1998-11 and one in 2040; the probe's log holds one item twice.
+TEST_F(InsNewFilesTest, TheCleaningIsToldRecordingByRecording) {
+    Flatten(limnoro::test::fixturePath("conversion/recording"), src);
+    Flatten(limnoro::test::fixturePath("mdl/project"), src);
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(ins.CleaningReport(),
+              QStringList({"LL123401.LOG: 1 of 2 log entries cleaned away: 1 not after the one before (repeated or out "
+                           "of order)",
+                           "DM123005.MDL: 2 of 27 records cleaned away: 1 dated before 1998-11-01, 1 dated in the "
+                           "future"}));
+    ASSERT_EQ(ins.fRecordings.size(), 2);
+    EXPECT_EQ(ins.fRecordings[1].DataTaken, 25);
+    // Records already in the project are no cleaning: a second import
+    // tells the same, since the same records came and went.
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(ins.CleaningReport().size(), 2);
+    // A partial record and records out of order, in German too.
+    QDir(src).removeRecursively();
+    QDir(dst).removeRecursively();
+    QDir().mkpath(src);
+    QDir().mkpath(dst);
+    ProbeSource(Records({kT0, kT0 + 120, kT0 + 60, kT0 + 120, kT0 + 180}) + QByteArray(3, '\x01'));
+    CachedLanguage = kLangGerman;
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(ins.CleaningReport(),
+              QStringList{"DL123401.KDL: 3 von 6 Datensätzen bereinigt: 2 nicht nach dem vorigen (doppelt oder außer "
+                          "der Reihe), 1 unvollständig am Ende"});
 }

@@ -248,7 +248,12 @@ TEST(CommTest, UnreadBytesAreReportedOnceUntilMoreArrive) {
     p.Open();
     pty.Write("ab");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !counts.empty(); }, kWaitMs));
-    QTest::qWait(100);
+    // A write's report comes through the same event wait after it: a
+    // second report of the unread bytes would have come by then.
+    int txEmpty = 0;
+    p.OnTxEmpty = [&](TCustomComm *) { ++txEmpty; };
+    ASSERT_EQ(p.Write("z", 1), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return txEmpty > 0; }, kWaitMs));
     EXPECT_EQ(counts.size(), 1u);
     pty.Write("c");
     EXPECT_TRUE(QTest::qWaitFor([&] { return counts.size() >= 2; }, kWaitMs));
@@ -271,7 +276,12 @@ TEST(CommTest, WriteReachesTheFarSideAndReportsTransmitEmpty) {
         EXPECT_EQ(p.Write("\x02\x00\x00\x00\x00\x00\xFD\x03", 8), 8);
         EXPECT_TRUE(QTest::qWaitFor([&] { return txEmpty > 0; }, kWaitMs));
         EXPECT_EQ(pty.ReadAvailable(), QByteArray("\x02\x00\x00\x00\x00\x00\xFD\x03", 8));
-        QTest::qWait(50);
+        // Bytes from the far side come through the same event wait after
+        // it: a second report of the write would have come by then.
+        int rx = 0;
+        p.OnRxChar = [&](TCustomComm *, uint32_t) { ++rx; };
+        pty.Write("m");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return rx > 0; }, kWaitMs));
         EXPECT_EQ(txEmpty, 1); // once per write, not while idle
     }
 }
@@ -522,13 +532,24 @@ TEST(CommErrors, PortOfMode0600RefusesAnotherUserWithTheFix) {
         GTEST_SKIP() << "needs root to run a process as another user";
     PtyPair pty;
     ASSERT_EQ(::chmod(pty.path.toLocal8Bit().constData(), 0600), 0);
+    // The build may sit in a folder only its owner may enter (a clone in a
+    // private temporary folder): the other user runs a copy of this program
+    // from a folder it may enter.
+    QTemporaryDir shared(QStringLiteral("/tmp/limnoro-as-other-XXXXXX"));
+    ASSERT_TRUE(shared.isValid());
+    const QString copy = shared.filePath(QStringLiteral("tests_as_other"));
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), copy));
+    ASSERT_EQ(::chmod(shared.path().toLocal8Bit().constData(), 0755), 0);
+    ASSERT_EQ(::chmod(copy.toLocal8Bit().constData(), 0755), 0);
     QProcess child;
     child.setProgram(QStringLiteral("runuser"));
     child.setArguments({"-u", "nobody", "--", "env", "TMPDIR=/tmp", "HOME=/tmp", "QT_QPA_PLATFORM=offscreen",
-                        "LIMNORO_TEST_PORT=" + pty.path, QCoreApplication::applicationFilePath(),
-                        "--gtest_filter=CommErrorsAsAnotherUser.*"});
+                        "LIMNORO_TEST_PORT=" + pty.path, copy, "--gtest_filter=CommErrorsAsAnotherUser.*"});
     child.start();
     ASSERT_TRUE(child.waitForFinished(60000));
+    if (child.exitCode() == 126 || child.exitCode() == 127)
+        GTEST_SKIP() << "the other user cannot run a program from /tmp (exit " << child.exitCode()
+                     << "): " << child.readAllStandardError().toStdString();
     const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
     EXPECT_EQ(child.exitCode(), 0) << out.toStdString() << child.readAllStandardError().toStdString();
     // The terminal is root's, of mode 0600: no group to join.

@@ -172,7 +172,12 @@ TEST_F(ProbeSessionSim, ReadingOnRequestStaysIdleAndAFailedCommandIsTold)
     TKVProbeSession &s = Open(false);
     ASSERT_TRUE(QTest::qWaitFor([this] { return polls == 1 && Idle(); }, kWaitMs));
     const int values = Requests(PBB::kCmdStatus);
-    QTest::qWait(1500);
+    // Three turns of the queue's timer find nothing to run.
+    int turns = 0;
+    const QMetaObject::Connection counting = QObject::connect(&s.TimNext, &QTimer::timeout, [&] { ++turns; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return turns >= 3; }, kWaitMs));
+    QObject::disconnect(counting);
+    EXPECT_TRUE(Idle());
     EXPECT_EQ(Requests(PBB::kCmdStatus), values) << "no read of its own";
 
     s.UserText = QStringLiteral("Brunnen Nord gereinigt");

@@ -320,7 +320,8 @@ TEST(DbsManager, CreateLinkUnlinkAndDeleteThroughTheWindow) {
             dlg->DBGridDev->selectRow(1);
             const QRect r = dlg->DBGridDev->visualRect(dlg->DBGridDev->model()->index(2, 0));
             QTest::mouseClick(dlg->DBGridDev->viewport(), Qt::LeftButton, Qt::ControlModifier, r.center());
-            QTest::qWait(700); // OK follows the selection on the dialog's timer
+            // OK follows the selection on the dialog's timer.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return dlg->BtnOK->isEnabled(); }, 30000));
             dlg->BtnOK->click();
         });
         m.BtnLink->click();

@@ -14,6 +14,7 @@
 #include "platform/KVRegistry.h"
 #include "tests/common/ImportRecordings.h"
 #include "tests/common/TestEnv.h"
+#include "tests/device/WriteFault.h"
 #include "tests/platform/FakeMtp.h"
 
 #include <QBuffer>
@@ -39,6 +40,13 @@ using namespace Android;
 namespace {
 
 const QString kDataFolder = "Internal storage/Android/data/de.kelvara.limnoro/files/limn/data/";
+// The closing message of a read whose import took the fixture recordings:
+// the cleaning names what it took away (the probe's log holds one item
+// twice, the logger's data a record dated before 1998-11 and one in 2040).
+const QString kImported =
+    "Measurement data read and imported successfully\r\n\r\nCleaned away on import:\r\n"
+    "LL123401.LOG: 1 of 2 log entries cleaned away: 1 not after the one before (repeated or out of order)\r\n"
+    "DM123005.MDL: 2 of 27 records cleaned away: 1 dated before 1998-11-01, 1 dated in the future";
 
 QByteArray readAll(const QString &aPath) {
     QFile f(aPath);
@@ -163,7 +171,7 @@ TEST_F(Handheld, TransferImportsTheRecordingsAndASecondTransferAddsNothing) {
         SCOPED_TRACE(run);
         messages.clear();
         w->ExecReadExecute();
-        EXPECT_EQ(messages, (QStringList{"Measurement data read successfully", "Measurement data read and imported successfully"}));
+        EXPECT_EQ(messages, (QStringList{"Measurement data read successfully", kImported}));
         EXPECT_EQ(tree(project), expected);
         EXPECT_EQ(importFolder(), QStringList{"android_autoconnect.log"});
     }
@@ -205,7 +213,7 @@ TEST_F(Handheld, DeleteAfterReadOnlyAfterASuccessfulImport) {
 
     messages.clear();
     w->ExecReadExecute();
-    EXPECT_EQ(messages, (QStringList{"Measurement data read successfully", "Measurement data read and imported successfully"}));
+    EXPECT_EQ(messages, (QStringList{"Measurement data read successfully", kImported}));
     EXPECT_TRUE(QDir(device + kDataFolder).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(tree(project).size(), 6u);
 }
@@ -252,6 +260,31 @@ TEST_F(Handheld, ACopyShorterThanReportedIsAnError) {
     EXPECT_TRUE(tree(project).empty());
 }
 
+// A full disk on this PC while a file is copied is a write error with the
+// system's text, not a short read; nothing is imported and no copy stays.
+TEST_F(Handheld, AFullDiskDuringTheCopyIsAWriteError) {
+    const QString src = base + "fake/";
+    copyFixtures(src);
+    const QStringList names = QDir(src).entryList(QDir::Files, QDir::Name);
+    auto *fake = new TFakeHandheld(src, names);
+    for (const QString &n : names) fake->sizes.insert(n, QFileInfo(src + n).size());
+    w->OnDetectHandheld = [fake] { return fake; };
+    w->ConnectExecute();
+    messages.clear();
+    {
+        // The first copy into the read folder finds the disk full.
+        const faulttest::WriteFault full("/read-", 0, faulttest::TFault::DiskFull);
+        w->ExecReadExecute();
+    }
+    ASSERT_EQ(messages.size(), 1) << messages.join("|").toStdString();
+    EXPECT_TRUE(messages[0].startsWith("Error reading measurement data\r\nWrite error: ")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(names[0] + ": No space left on device")) << messages[0].toStdString();
+    EXPECT_FALSE(messages[0].contains("bytes read")) << messages[0].toStdString();
+    EXPECT_EQ(importFolder(), QStringList{"android_autoconnect.log"});
+    EXPECT_TRUE(tree(project).empty());
+    EXPECT_TRUE(fake->deleted.isEmpty());
+}
+
 // Names from the handheld become paths only when they are plain names; the
 // others stay on the handheld and are named, the rest is imported.
 TEST_F(Handheld, HostileNamesAreLeftOnTheHandheld) {
@@ -266,7 +299,7 @@ TEST_F(Handheld, HostileNamesAreLeftOnTheHandheld) {
     w->ExecReadExecute();
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(messages[0].startsWith("Measurement data read successfully\r\n\r\nLeft on the handheld:\r\n../AL999901.DEV (invalid name)"));
-    EXPECT_EQ(messages[1], "Measurement data read and imported successfully");
+    EXPECT_EQ(messages[1], kImported);
     EXPECT_EQ(fake->reads, 6);
     EXPECT_FALSE(QFileInfo::exists(w->sImportPath + "AL999901.DEV"));
     EXPECT_FALSE(QFileInfo::exists("/tmp/AL999902.DEV"));
@@ -298,7 +331,7 @@ TEST_F(Handheld, ClearImportFolderKeepsWhatTheImportDidNotTake) {
     w->ConnectExecute();
     w->ExecReadExecute();
     ASSERT_EQ(messages.size(), 2);
-    EXPECT_EQ(messages[1], "Measurement data read and imported successfully");
+    EXPECT_EQ(messages[1], kImported);
     EXPECT_EQ(QDir(w->sReadPath).entryList(QDir::Files), QStringList{"notes.txt"});
     const QString log = QString::fromUtf8(readAll(w->sImportPath + "android_autoconnect.log"));
     EXPECT_TRUE(log.contains("ClearImportFolder: kept in \"" + w->sReadPath + "\": notes.txt"));
@@ -462,7 +495,7 @@ TEST_F(Handheld, AnAndroidHandheldOverMtpIsReadImportedAndEmptiedOnlyAfterAGoodI
     messages.clear();
     p.phone->FailReading.clear();
     w->ExecReadExecute();
-    EXPECT_EQ(messages, (QStringList{"Measurement data read successfully", "Measurement data read and imported successfully"}));
+    EXPECT_EQ(messages, (QStringList{"Measurement data read successfully", kImported}));
     EXPECT_EQ(tree(project), expected);
     EXPECT_EQ(p.phone->Names(p.data), QStringList{"old"});
     const QString log = QString::fromUtf8(readAll(w->sImportPath + "android_autoconnect.log"));
@@ -542,7 +575,7 @@ TEST_F(Handheld, LinksFifosAndUndecodableNamesAreLeftOnTheHandheld) {
     ASSERT_EQ(messages.size(), 2);
     EXPECT_EQ(messages[0], "Measurement data read successfully\r\n\r\nLeft on the handheld:\r\nAL777701.DEV (symbolic link)\r\n"
                            "AL777702.DEV (not a regular file)\r\nAL\\xe403.DEV (name not in UTF-8)");
-    EXPECT_EQ(messages[1], "Measurement data read and imported successfully");
+    EXPECT_EQ(messages[1], kImported);
     EXPECT_EQ(tree(project), expected);
     const QString log = QString::fromUtf8(readAll(w->sImportPath + "android_autoconnect.log"));
     for (const char *line : {"| MTP: skipped \"AL777701.DEV\": symbolic link, not followed\r\n",

@@ -57,7 +57,10 @@ protected:
 
 TEST_F(CnvSelect, FreshRegistryShowsTheDefaults) {
     dlg.NumOfRecords = 1;
+    // Today, taken while the dialog was shown: midnight may fall between.
+    const QDate dayBefore = QDate::currentDate();
     dlg.FormShow();
+    const QDate dayAfter = QDate::currentDate();
     EXPECT_EQ(dlg.windowTitle(), "Measurement data conversion of 1 recording");
     EXPECT_TRUE(dlg.RadioTxt->isChecked());
     EXPECT_TRUE(dlg.RGroupAll->isChecked());
@@ -65,7 +68,8 @@ TEST_F(CnvSelect, FreshRegistryShowsTheDefaults) {
     EXPECT_FALSE(dlg.CheckBoxOverwrite->isChecked() || dlg.CheckBoxSkip->isChecked() ||
                  dlg.CheckBoxViewAfterExec->isChecked());
     EXPECT_EQ(dlg.EditFromDate->date(), QDate(1995, 1, 1));
-    EXPECT_EQ(dlg.EditToDate->date(), QDate::currentDate());
+    EXPECT_TRUE(dlg.EditToDate->date() == dayBefore || dlg.EditToDate->date() == dayAfter)
+        << dlg.EditToDate->date().toString(Qt::ISODate).toStdString();
     EXPECT_EQ(dlg.EditToTime->time(), QTime(0, 0));
     EXPECT_FALSE(dlg.RadioUsr->isEnabled());  // no format file
     // One recording is a recording, more are recordings, in both languages.

@@ -158,6 +158,38 @@ TEST_F(HubImportExport, ExportedRecordingsImportWholeAndTwice) {
     }
 }
 
+// Records the import's cleaning takes away are told recording by
+// recording, with their number and the reason, in the activity and in the
+// closing message: a logger file of 27 records arrives with 25.
+TEST_F(HubImportExport, RecordsCleanedAwayAreToldForEachRecording) {
+    const QString raw = dir.path() + "/raw/";
+    messages.clear();
+    RunImport(false, raw);
+    ASSERT_EQ(messages.size(), 1);
+    const QString cleaned = "Cleaned away on import:\r\n"
+                            "LL123401.LOG: 1 of 2 log entries cleaned away: 1 not after the one before (repeated or out "
+                            "of order)\r\n"
+                            "DM123005.MDL: 2 of 27 records cleaned away: 1 dated before 1998-11-01, 1 dated in the future";
+    EXPECT_EQ(messages[0], "Import completed successfully.\r\n\r\n" + cleaned);
+    EXPECT_TRUE(import.MemoActivity->toPlainText().contains("DM123005.MDL: 2 of 27 records cleaned away"));
+    // The hub's record column says what it counts: the records stored.
+    EXPECT_TRUE(w.GRID->horizontalHeaderItem(6)->toolTip().startsWith("Records stored in the data file; the viewers"))
+        << w.GRID->horizontalHeaderItem(6)->toolTip().toStdString();
+    EXPECT_EQ(tree(target), tree(source));
+    // In German.
+    CachedLanguage = kLangGerman;
+    QDir(target).removeRecursively();
+    QDir().mkpath(target);
+    messages.clear();
+    RunImport(false, raw);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("Import erfolgreich beendet.\r\n\r\nBeim Import bereinigt:\r\n"))
+        << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains("DM123005.MDL: 2 von 27 Datensätzen bereinigt: 1 vor dem 01.11.1998 datiert, "
+                                     "1 in der Zukunft datiert"))
+        << messages[0].toStdString();
+}
+
 // Import right after the form opened takes the configured import folder.
 TEST_F(HubImportExport, ImportRightAfterOpeningTakesTheImportFolder) {
     Export(false);
@@ -278,10 +310,21 @@ TEST_F(HubImportExport, FailuresAreReportedAndLeaveNoTemporaryFolder) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         messages.clear();
-        RunImport(true, c.make());
+        const QString archive = c.make();
+        auto before = tree(target);
+        before.erase("import_error.log");
+        RunImport(true, archive);
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages[0].startsWith(c.message)) << messages[0].toStdString();
         EXPECT_TRUE(tempLeftovers().isEmpty());
+        // A failed import leaves the project as it was: no device file of
+        // an empty recording, no folder.
+        if (c.message.startsWith("Import failed")) {
+            auto after = tree(target);
+            after.erase("import_error.log");
+            EXPECT_EQ(after, before);
+            EXPECT_TRUE(QDir(target).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+        }
     }
 }
 

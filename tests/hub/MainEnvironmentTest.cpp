@@ -34,6 +34,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -175,8 +176,21 @@ TEST_F(HubEnvironment, ADeviceDatabaseChangedByAnotherProgramIsReadAgain) {
     // Not while a device is being chosen: read when the choice is closed.
     int seen = -1;
     w->OnSelectDevice = [&](const QString &, const QString &, const QString &, bool, TSelectedDevice &) {
+        // The change is seen while the choice is open: the reload it starts
+        // waits on a timer of its own, and that timer runs out.
+        QList<QTimer *> waiting;
+        for (QTimer *t : w->findChildren<QTimer *>())
+            if (t->isSingleShot() && t->isActive()) waiting << t;
         writeDevices(setup, {303});
-        QTest::qWait(1200);
+        QTimer *reload = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (QTimer *t : w->findChildren<QTimer *>())
+                    if (t->isSingleShot() && t->isActive() && !waiting.contains(t)) reload = t;
+                return reload != nullptr;
+            },
+            30000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reload && !reload->isActive(); }, 30000));
         seen = deviceCount(*w);
         return int(mrCancel);
     };

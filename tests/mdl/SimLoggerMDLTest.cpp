@@ -267,7 +267,7 @@ TEST(SimLoggerMDL, StatusPollsSeeTheClockRun) {
     rig.Wire(st);
     ASSERT_EQ(rig.Run(st), 1);
     const uint32_t first = rig.target->TIME.Actual;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.server.sim.Now() > first; }, 30000));
     ASSERT_EQ(rig.Run(st), 1);
     EXPECT_GT(rig.target->TIME.Actual, first);
     EXPECT_LE(rig.target->TIME.Actual, first + 30);

@@ -62,10 +62,29 @@ TEST(MultiConnect, QueryFillsImageThenValuesAndStatusAlternate)
         EXPECT_EQ(f.ProbePage->ListBoxPBi8144->count(), int(c.numPB));
         EXPECT_EQ(f.ProbePage->LabelPBi8144Name->text(), QString::fromStdString(c.pbSlots[0].name));
 
-        // Each value result queues the status and each status result the values.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return f.ValueCount >= 3 && f.StatusCount >= 2; }, kWaitMs));
+        // Each value result queues the status and each status result the
+        // values. Once the first status has cleared the queue, never more
+        // than one of them waits, whenever one looks (a read the status
+        // found due may wait beside it).
+        int mostPolls = 0;
+        const int statuses = f.StatusCount;
+        auto pollsQueued = [&] {
+            int n = 0;
+            for (int i = 0; i < f.ExecMD.NumOfItem; ++i) {
+                const int what = f.ExecMD.Items[size_t((f.ExecMD.OutPtr + i) % kExecQueueSize)].What;
+                n += what == MdlJobs::kJobValue || what == MdlJobs::kJobStatus;
+            }
+            return n;
+        };
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (f.StatusCount > statuses)
+                    mostPolls = std::max(mostPolls, pollsQueued());
+                return f.ValueCount >= 3 && f.StatusCount >= statuses + 2;
+            },
+            kWaitMs));
         EXPECT_LE(std::abs(f.ValueCount - f.StatusCount), 1);
-        EXPECT_LE(f.ExecMD.NumOfItem, 1) << "the cycle piles up jobs";
+        EXPECT_LE(mostPolls, 1) << "the cycle piles up jobs";
         EXPECT_TRUE(rig.messages.isEmpty()) << rig.messages.join(" | ").toStdString();
 
         // Received bytes are traced, the modem PIN never in the clear.

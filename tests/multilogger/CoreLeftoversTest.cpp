@@ -242,7 +242,12 @@ TEST(MultiCountdown, LoggerClockAndCountdownOnThePages)
     TMainForm &f = *rig.form;
     rig.server.sim.cfg.recStatus = 5;
     ASSERT_TRUE(rig.ConnectAndWait()) << rig.messages.join(" | ").toStdString();
-    // Reloaded from the logger: the next measurement minus its clock.
+    // Reloaded from the logger with each status: the next measurement minus
+    // its clock. The ticking stands still meanwhile, so that a slow machine
+    // sees the same reload a fast one does.
+    f.TimCountdown.stop();
+    const int statuses = f.StatusCount;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.StatusCount > statuses; }, kWaitMs));
     EXPECT_EQ(f.CountdownValue, int32_t(f.MDL.TIME.Next - f.MDL.TIME.Actual));
     f.SystimeValue = f.MDL.TIME.Actual;
     f.CountdownValue = 30;

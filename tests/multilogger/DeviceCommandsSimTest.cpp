@@ -145,7 +145,7 @@ TEST(MultiDeviceCommands, PauseResumeEraseReachTheLoggerInOrder)
     rig.Mark();
     rig.form->RecEraseExecute();
     EXPECT_EQ(asked, 2);
-    QTest::qWait(300);
+    ASSERT_TRUE(rig.PollsPass());
     EXPECT_FALSE(rig.Seen(kCmdRecErase));
 
     rig.form->OnMessage = [](const QString &, TMsgDlgType, TMsgDlgButtons) { return mrYes; };

@@ -335,7 +335,7 @@ TEST(InputOptionsSimFaults, RowWithoutChannelDoesNothing)
     EXPECT_EQ(written, 0);
     EXPECT_FALSE(rig.form->IsNewCmdPending);
     EXPECT_FALSE(rig.form->KeepDisabled);
-    QTest::qWait(1500);
+    ASSERT_TRUE(rig.PollsPass());
     for (int c : {kCmdAIOptWriteV3, kCmdDIOptWriteV3, kCmdPrbOptWriteV3})
         EXPECT_EQ(rig.Sent(c), nullptr) << c;
 }
@@ -362,8 +362,10 @@ TEST(InputOptionsSimFaults, OptionsFollowThePageShown)
     rig.form->GridDI->setCurrentCell(1, 0);
     rig.server.sim.faults.push_back({kCmdDIOptWriteV3, MdlFault::Silence, 1});
     rig.form->Pages->setCurrentWidget(rig.form->GridDI);
+    rig.Mark();
     rig.form->OptionsDIExecute();
-    QTest::qWait(1000);
+    // The write the logger leaves unanswered has arrived: the sequence runs.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.Sent(kCmdDIOptWriteV3) != nullptr; }, kWaitMs));
     EXPECT_TRUE(rig.form->KeepDisabled);
     EXPECT_FALSE(di->isEnabled());
     ASSERT_TRUE(rig.Finished(kCmdDIConfigV3));

@@ -222,7 +222,7 @@ TEST(MultiLocation, DatumNeedsALevelSensor)
                                                  "Pegelsensor enthält.",
                                                  "The datum can only be set\r\nif the probe contains a level sensor.")});
     EXPECT_FALSE(rig.form->IsNewCmdPending);
-    QTest::qWait(1500);
+    ASSERT_TRUE(rig.PollsPass());
     EXPECT_FALSE(rig.Seen(kCmdSenOptWrite));
 }
 

@@ -2,6 +2,7 @@
 // The main window started against the simulated logger through the real
 // socket; message boxes are answered by the rig and kept.
 
+#include "mdl/KVMake_MDLV2.h"
 #include "programs/multilogger/MainUnit.h"
 #include "tests/sim/MdlSimServer.h"
 
@@ -61,6 +62,22 @@ struct Rig {
     {
         const std::vector<int> s = Since();
         return std::find(s.begin(), s.end(), aCmd) != s.end();
+    }
+    // Waits until the logger has answered aRounds more status polls from
+    // now on: whatever the window had queued has gone out before them, so
+    // a request missing by then was never sent.
+    bool PollsPass(int aRounds = 2) const
+    {
+        const size_t from = server.sim.received.size();
+        return QTest::qWaitFor(
+            [&] {
+                int n = 0;
+                for (size_t i = from; i < server.sim.received.size(); ++i)
+                    n += server.sim.received[i].first == MDLV2::kCmdStatus ||
+                         server.sim.received[i].first == MDLV2::kCmdStatusV3;
+                return n >= aRounds;
+            },
+            kWaitMs);
     }
     // The commands appear in this order (others may lie between them).
     ::testing::AssertionResult InOrder(const std::vector<int> &aCmds) const

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace Pellam;
@@ -155,7 +156,11 @@ TEST_F(PellamPages, GraphKeysAndCommandsOnlyOnTheDrawnGraphAndTheCurveEditKeepsI
     ASSERT_GE(w.ListBoxGrp->count(), 2);
     // On the probe page: no keys held, no graph commands.
     w.activateWindow();
-    QTest::qWait(600);
+    // Two turns of the keys' timer: each would take the keys if it should.
+    int turns = 0;
+    const QMetaObject::Connection counting = QObject::connect(&w.TimHotkeys, &QTimer::timeout, [&] { ++turns; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return turns >= 2; }, kConnectWaitMs));
+    QObject::disconnect(counting);
     EXPECT_EQ(w.HotKeyManager->Count(), 0);
     EXPECT_FALSE(w.Action("GraphZoomAll")->isEnabled());
     w.Action("GoToGraph")->trigger();

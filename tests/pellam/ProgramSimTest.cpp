@@ -15,6 +15,7 @@
 #include "programs/pellam/AlarmPortOptionsDlg.h"
 #include <QPlainTextEdit>
 #include <algorithm>
+#include <optional>
 #include <tuple>
 #include "programs/pellam/ControlDlg.h"
 #include "programs/pellam/EditLocationDlg.h"
@@ -101,6 +102,30 @@ protected:
         return QTest::qWaitFor([this] { return !main->Exec.IsPending && main->Exec.NumOfItem == 0 && !main->KeepDisabled; },
                                kReadWaitMs);
     }
+    // The commands since aFrom that reached the probe ahead of a refresh:
+    // the queue runs in order, so what the window had queued or polled
+    // goes out before the refresh's reads. A second refresh shows what one
+    // sends; nullopt when the refreshes do not end.
+    std::optional<std::vector<int>> CommandsAheadOfRefresh(int aFrom)
+    {
+        const auto refresh = [this] {
+            const int start = Requests();
+            main->Action("Refresh")->trigger();
+            return QTest::qWaitFor([&] { return Requests() > start; }, kReadWaitMs) && WaitIdle();
+        };
+        if (!refresh())
+            return std::nullopt;
+        const int between = Requests();
+        if (!refresh())
+            return std::nullopt;
+        std::vector<int> ahead = CommandsSince(aFrom);
+        const std::vector<int> one = CommandsSince(between);
+        if (ahead.size() < 2 * one.size() ||
+            !std::equal(one.begin(), one.end(), ahead.end() - std::ptrdiff_t(2 * one.size())))
+            return std::nullopt;
+        ahead.resize(ahead.size() - 2 * one.size());
+        return ahead;
+    }
 };
 
 } // namespace
@@ -148,9 +173,8 @@ TEST_F(PellamProgram, AloneItConnectsAndReadsTheStoreIntoTheProject)
 
     // The live values are read once after each sequence, not polled; the
     // refresh command reads them again.
+    EXPECT_EQ(CommandsAheadOfRefresh(Requests()), std::vector<int>{});
     const int idle = Requests();
-    QTest::qWait(1500);
-    EXPECT_EQ(Requests(), idle);
     w.Action("Refresh")->trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] { return Requests() > idle + 2; }, kConnectWaitMs));
     EXPECT_FALSE(level->text().isEmpty());
@@ -185,8 +209,7 @@ TEST_F(PellamProgram, DecliningTheReadOptionsUnlocksAndQueuesNothing)
     w.RecReadExecute();
     EXPECT_FALSE(w.Exec.IsLocked);
     EXPECT_EQ(w.Exec.NumOfItem, 0);
-    QTest::qWait(800);
-    EXPECT_EQ(Requests(), before);
+    EXPECT_EQ(CommandsAheadOfRefresh(before), std::vector<int>{});
     EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
     // The admin page's erase is offered while recording.
     EXPECT_TRUE(w.Action("RecErase")->isEnabled());
@@ -251,7 +274,7 @@ TEST_F(PellamProgram, DeviceCommandsReachTheProbeInTheirJobOrder)
     answer = mrNo;
     from = Requests();
     w.RecEraseExecute();
-    QTest::qWait(800);
+    EXPECT_EQ(CommandsAheadOfRefresh(from), std::vector<int>{});
     EXPECT_TRUE(Writes(CommandsSince(from)).empty());
     EXPECT_FALSE(w.Exec.IsLocked);
     answer = mrYes;
@@ -451,7 +474,7 @@ TEST_F(PellamProgram, ANewRecordingFromTheWizardIsWhatTheNextQueryFinds)
     int from = Requests();
     w.RecWriteExecute();
     EXPECT_FALSE(w.Exec.IsLocked);
-    QTest::qWait(600);
+    EXPECT_EQ(CommandsAheadOfRefresh(from), std::vector<int>{});
     EXPECT_TRUE(Writes(CommandsSince(from)).empty());
 
     w.OnWarnSystime = [] { return int(mrYes); };
@@ -532,8 +555,7 @@ TEST_F(PellamProgram, ANewIntervalFromTheDialogRunsOnTheProbe)
     int from = Requests();
     w.RecControlExecute();
     EXPECT_FALSE(w.Exec.IsLocked);
-    QTest::qWait(500);
-    EXPECT_EQ(Requests(), from);
+    EXPECT_EQ(CommandsAheadOfRefresh(from), std::vector<int>{});
     w.OnDialog = [](TKVDialogForm *d) {
         auto *c = dynamic_cast<TKVPellamNG_ControlForm *>(d);
         if (!c)

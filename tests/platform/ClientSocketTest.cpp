@@ -71,7 +71,10 @@ TEST(ClientSocket, RefusedConnectionIsAnErrorAndCloseIsSilent) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return sock.Active(); }, kWaitMs));
     sock.Close();
     EXPECT_FALSE(sock.Active());
-    QTest::qWait(100);
+    // A later connection goes through the event loop: what the close might
+    // have posted is delivered by the time it stands.
+    sock.Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sock.Active(); }, kWaitMs));
     EXPECT_EQ(disconnects, 0);
     EXPECT_EQ(error, -1);
 }

@@ -454,7 +454,9 @@ TEST(Registry, AWriterKilledWhileHoldingTheLockBlocksNoOne) {
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
     ::close(ready[0]);
     ASSERT_EQ(::kill(child, SIGKILL), 0);
-    QThread::msleep(50); // let the kernel finish the process (not collected yet)
+    // The kernel has finished the process, which stays uncollected.
+    siginfo_t gone{};
+    ASSERT_EQ(::waitid(P_PID, id_t(child), &gone, WEXITED | WNOWAIT), 0);
 
     QElapsedTimer timer;
     timer.start();

@@ -117,6 +117,17 @@ protected:
             },
             kReadWaitMs);
     }
+    // Nothing runs or waits in the queue at all: what a window without a
+    // probe settles to.
+    bool WaitIdle()
+    {
+        return QTest::qWaitFor(
+            [this] {
+                const auto &e = this->main->Exec;
+                return !e.IsLocked && !e.IsPending && e.NumOfItem == 0;
+            },
+            kReadWaitMs);
+    }
     int Requests()
     {
         return this->port.Locked([](sim::SimProbe &p) { return int(p.commandLog.size()); });

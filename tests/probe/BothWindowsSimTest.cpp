@@ -167,7 +167,7 @@ TYPED_TEST(BothWindows, TheHubsDataBusLineReachesItsProbeAndNoOther)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !this->messages.isEmpty(); }, kConnectWaitMs));
     EXPECT_TRUE(this->messages.first().contains(QString::number(apIndex + 40))) << this->messages.first().toStdString();
     EXPECT_FALSE(m.IsPortOpen);
-    QTest::qWait(500);
+    ASSERT_TRUE(this->WaitIdle());
     EXPECT_FALSE(m.IsConnected);
 }
 
@@ -235,7 +235,7 @@ TYPED_TEST(BothWindows, AnUnpluggedProbeIsToldWithTheRecordsKept)
         EXPECT_LT(kept, this->kRecords);
         EXPECT_TRUE(text.contains(QString("The %1 records read before were saved.").arg(kept))) << text.toStdString();
         EXPECT_FALSE(text.contains("interrupted")) << text.toStdString();
-        QTest::qWait(300);
+        ASSERT_TRUE(this->WaitIdle());
         EXPECT_EQ(this->messages.size(), 1) << text.toStdString();
         EXPECT_FALSE(w.IsConnected);
         EXPECT_TRUE(w.Action("Connect")->isEnabled() || !w.Action("Connect")->isVisible());
@@ -493,7 +493,14 @@ TYPED_TEST(BothWindows, MenusKeysAndCaptionsInBothLanguages)
         this->main.reset();
         this->UseLanguage(l.lang);
         auto &w = this->Start({});
-        QTest::qWait(200);
+        // The start-up has run: the texts are the language's, and without a
+        // probe the record and graph menus have gone.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return w.Action("SetLocation")->text() == QString::fromUtf8(l.location) &&
+                       !w.MenuRecord->menuAction()->isVisible() && !w.MenuGraph->menuAction()->isVisible();
+            },
+            kConnectWaitMs));
         EXPECT_EQ(w.Action("SetLocation")->text(), QString::fromUtf8(l.location));
         EXPECT_EQ(w.Action("WriteTxt")->text(), QString::fromUtf8(l.log));
         EXPECT_EQ(w.Action("OptionsEnv")->text(), QString::fromUtf8(l.settings));
@@ -526,11 +533,14 @@ TYPED_TEST(BothWindows, TheFirstGraphViewSpansTheWholeRecordingAndAClickPicksThe
     ASSERT_TRUE(this->WaitConnected());
     ASSERT_TRUE(this->WaitFirstRead());
     w.Pages->setCurrentWidget(w.TabGraph);
-    QTest::qWait(100);
     const TKVAxisX &x = *w.Grp->AxisX;
     bool firstShown = false, lastShown = false;
-    x.TimeToWin(x.fFirst - x.fFirstP, firstShown);
-    x.TimeToWin(x.fLast - x.fFirstP, lastShown);
+    const auto look = [&] {
+        x.TimeToWin(x.fFirst - x.fFirstP, firstShown);
+        x.TimeToWin(x.fLast - x.fFirstP, lastShown);
+        return firstShown && lastShown && x.fLast - x.fFirst >= uint32_t(this->kRecords - 1) * 60;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(look, kConnectWaitMs));
     EXPECT_GE(x.fLast - x.fFirst, uint32_t(this->kRecords - 1) * 60);
     EXPECT_TRUE(firstShown);
     EXPECT_TRUE(lastShown);
@@ -558,8 +568,8 @@ TYPED_TEST(BothWindows, LogRowsOfTheTableShowTheirEntries)
     ASSERT_TRUE(this->WaitConnected());
     ASSERT_TRUE(this->WaitFirstRead());
     w.Pages->setCurrentWidget(w.TabTable);
-    QTest::qWait(100);
     TKVGridDTA &g = *w.GridDTA;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return g.RowCount() > 1; }, kConnectWaitMs));
     int user = -1, action = -1;
     for (int c = 0; c < g.ColCount(); ++c) {
         if (g.PadList[size_t(c)]->iWhat == kColUser)
@@ -667,7 +677,14 @@ TYPED_TEST(BothWindows, DisplayOptionsChangeWhatTheProbePageShows)
         kConnectWaitMs))
         << value->text().toStdString();
     // Longer numbers are set smaller, never cut by their panel.
-    QTest::qWait(500);
+    const auto fit = [&] {
+        for (QLabel *l : w.TabProbe->template findChildren<QLabel *>())
+            if (l->objectName().startsWith("PROBE_VAL_") && !l->text().isEmpty() &&
+                QFontMetrics(l->font()).boundingRect(l->text()).width() > l->width() - 2)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(fit, kConnectWaitMs));
     for (QLabel *l : w.TabProbe->template findChildren<QLabel *>()) {
         if (l->objectName().startsWith("PROBE_VAL_") && !l->text().isEmpty()) {
             EXPECT_LE(QFontMetrics(l->font()).boundingRect(l->text()).width(), l->width() - 2)
@@ -702,7 +719,11 @@ TYPED_TEST(BothWindows, ARenamedSensorShowsItsNameAtOnce)
     ASSERT_TRUE(QTest::qWaitFor([&] { return this->port.Locked([](sim::SimProbe &p) { return p.cfg.sensors[1].alias; }) == "Brunnen 1"; },
                                 kReadWaitMs));
     ASSERT_TRUE(this->WaitQuiet());
-    QTest::qWait(500);
+    // The values polled after it leave the name as it is.
+    if (TypeParam::ReadsPeriodically) {
+        const int polled = this->Requests();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return this->Requests() > polled + 4; }, kReadWaitMs));
+    }
     EXPECT_EQ(name->text(), "Brunnen 1");
 }
 

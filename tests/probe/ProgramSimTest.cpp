@@ -368,7 +368,11 @@ TEST_F(ProbeProgram, AFailedPeriodicReadIsTold)
         return 0;
     });
     const int told = int(messages.size());
-    QTest::qWait(4000);
+    // Polls go on: each brings the data information that would start a
+    // periodic read again.
+    const auto requests = [this] { return port.Locked([](sim::SimProbe &p) { return int(p.requestLog.size()); }); };
+    const int polled = requests();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requests() > polled + 8; }, kReadWaitMs)) << requests() - polled;
     EXPECT_EQ(int(messages.size()), told);
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.IsConnected && !w.Exec.IsLocked; }, kConnectWaitMs));
 }

@@ -144,20 +144,23 @@ protected:
         QFile f(main->Log->GetFullPath());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    // The polling loop stays one loop: never two value reads waiting at once.
-    int MostValueReadsQueued(int aForMs)
+    // The polling loop stays one loop: never two value reads waiting at
+    // once, looked at between events while the probe answers aPolls more
+    // requests (more than any queue holds when the polling stops).
+    int MostValueReadsQueued(size_t aPolls)
     {
         int most = 0;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < aForMs) {
-            int n = 0;
-            for (int i = 0; i < main->Exec.NumOfItem; ++i)
-                n += main->Exec.Items[size_t((main->Exec.OutPtr + i) % kExecQueueSize)].What == 2;
-            most = std::max(most, n);
-            QTest::qWait(20);
-        }
-        return most;
+        const size_t from = CommandMark();
+        const bool polled = QTest::qWaitFor(
+            [&] {
+                int n = 0;
+                for (int i = 0; i < main->Exec.NumOfItem; ++i)
+                    n += main->Exec.Items[size_t((main->Exec.OutPtr + i) % kExecQueueSize)].What == 2;
+                most = std::max(most, n);
+                return CommandMark() >= from + aPolls;
+            },
+            kWaitMs);
+        return polled ? most : kExecQueueSize + 1;
     }
     // Drives the wizard of a new recording to its end inside its modal loop.
     void DriveRecordWizard(QWidget *w)
@@ -287,7 +290,7 @@ TEST_F(RecordingCommands, PauseThenResumeAtATime)
     EXPECT_EQ(resumeStartAt, chosen);
     EXPECT_EQ(port.Snapshot().cfg.recStart, chosen);
     EXPECT_TRUE(LogText().contains("Recording started ["));
-    EXPECT_LE(MostValueReadsQueued(3000), 1);
+    EXPECT_LE(MostValueReadsQueued(30), 1);
 }
 
 TEST_F(RecordingCommands, ControlJobByIntervalByTableAndClearingThem)
@@ -418,7 +421,7 @@ TEST_F(RecordingCommands, ARefusedCommandEndsInItsMessageAndPollingGoesOn)
         ASSERT_TRUE(WaitPolling());
         EXPECT_TRUE(main->PanelAttention->isHidden());
         EXPECT_FALSE(main->IsActionPending);
-        EXPECT_LE(MostValueReadsQueued(2000), 1);
+        EXPECT_LE(MostValueReadsQueued(20), 1);
         if (!c.message) {
             EXPECT_TRUE(messages.filter("could not").isEmpty()) << messages.join("|").toStdString();
         }
@@ -458,7 +461,7 @@ TEST_F(RecordingCommands, ARefusedResumeAndControlJobEndInTheirMessages)
     ASSERT_TRUE(QTest::qWaitFor([&] { return messages.contains("The measurement interval could not be changed!"); }, kWaitMs));
     port.Locked([](sim::SimProbe &p) { p.ClearFaults(); });
     ASSERT_TRUE(WaitPolling());
-    EXPECT_LE(MostValueReadsQueued(2000), 1);
+    EXPECT_LE(MostValueReadsQueued(20), 1);
 }
 
 // The recording page's pop-up entry "Mess&takt ändern" (F5) changes the

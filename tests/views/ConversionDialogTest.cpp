@@ -579,7 +579,10 @@ TEST_F(CnvDialog, CancelDuringTheRunStopsTheEngine) {
     EXPECT_TRUE(writing) << "cancelled in the middle of writing";
     EXPECT_FALSE(dlg.CnvTxtKDL.Enabled);
     EXPECT_FALSE(dlg.TimAction->isActive());
-    QTest::qWait(50);
+    // What the close left in the event queue runs; no timer is left to step.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dlg.TimAction->isActive());
     EXPECT_EQ(ticks, 5) << "no step after closing";
     EXPECT_EQ(ReadAll(target), "old") << "the old target is kept";
     EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{"DL123401.TXT"}) << "nothing unfinished is left";
