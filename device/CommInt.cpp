@@ -155,6 +155,7 @@ QString RefusalText(Refusal r, int value, int code) {
     case Refusal::Driver:
         return LangText(QStringLiteral("Der Treiber lehnt die Leitungseinstellungen ab: %1."),
                         QStringLiteral("The driver refuses the line settings: %1.")).arg(SystemErrorText(code));
+    case Refusal::NotMapped: // told by the open itself, never a line setting
     case Refusal::None: break;
     }
     return QString();

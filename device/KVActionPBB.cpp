@@ -1416,10 +1416,8 @@ void TKVRtcPBB::AlarmSteps(uint8_t AWhat, int ABase, int AIndex, int ANext)
     switch (step) {
     case stAlarmWrite:
         if (a.bIsLowDefined || a.bIsHighDefined) {
-            if (AIndex == 0)
-                Msg(QStringLiteral("Alarm Sensor 1 einstellen "), QStringLiteral("Setting alarm for sensor 1 "));
-            else
-                Msg(QStringLiteral("Alarm Sensor 2 einstellen "), QStringLiteral("Setting alarm for sensor 2 "));
+            Msg(QStringLiteral("Alarm Sensor %1 einstellen ").arg(AIndex + 1),
+                QStringLiteral("Setting alarm for sensor %1 ").arg(AIndex + 1));
             BuildAlarmWrite(*SPkt, user, static_cast<uint8_t>(AIndex), a);
             SendTo(kAlarmWriteTimeoutMs, ABase + stAlarmWriteAck);
         } else {
@@ -1654,17 +1652,26 @@ int TKVRtcPBB::ExeHandler(uint8_t AWhat)
         break;
     case stDatumDone:
         DoActionMessage(ok);
+        fAlarmIndex = 1;
         SetTimerTo(kPBBStepDelayMs, stAlarm1Write);
         break;
     case stAlarm1Write:
     case stAlarm1WriteAck:
     case stAlarm1OnOff:
     case stAlarm1OnOffAck: AlarmSteps(AWhat, stAlarm1Write, 0, stAlarm2); break;
-    case stAlarm2: SetTimerTo(kPBBStepDelayMs, t.iNumOfSen == 2 ? stAlarm2Write : stDone); break;
+    // The erase took every sensor's alarm with it: each one that had an
+    // alarm gets it back, not only the first two.
+    case stAlarm2:
+        SetTimerTo(kPBBStepDelayMs, fAlarmIndex < t.iNumOfSen ? stAlarm2Write : stDone);
+        break;
     case stAlarm2Write:
     case stAlarm2WriteAck:
     case stAlarm2OnOff:
-    case stAlarm2OnOffAck: AlarmSteps(AWhat, stAlarm2Write, 1, stDone); break;
+    case stAlarm2OnOffAck: AlarmSteps(AWhat, stAlarm2Write, fAlarmIndex, stAlarmNextSensor); break;
+    case stAlarmNextSensor:
+        ++fAlarmIndex;
+        SetTimerTo(kPBBStepDelayMs, stAlarm2);
+        break;
     case stDone:
         DoActionMessage(QStringLiteral("*****\r\n"));
         Msg(QStringLiteral("RTC Anpassung erfolgreich abgeschlossen"), QStringLiteral("RTC adjustment completed successfully"));

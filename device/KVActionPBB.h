@@ -395,10 +395,12 @@ public:
         stAlarm2OnOff = 108,
         stAlarm2OnOffAck = 109,
         stDone = 110,
+        stAlarmNextSensor = 111,
     };
     int ExeHandler(uint8_t AWhat) override;
 
     uint16_t fRecCount = 0; // recording counter to restore after the erase
+    int fAlarmIndex = 1;    // sensor whose alarm the stAlarm2 steps write
     int32_t fTimeDiff = 0;  // PC time minus probe time, seconds
     bool fIsFirst = true;
 
@@ -412,7 +414,8 @@ private:
     void Msg(const QString &AGerman, const QString &AEnglish);
     void Fail(int AStep) { Reset(AStep, SPkt ? SPkt->GetCommand() : -1); }
     // The four steps that write the alarm of sensor AIndex, from step ABase
-    // (stAlarm1Write or stAlarm2Write) on, then go on at ANext.
+    // (stAlarm1Write, or stAlarm2Write for every further sensor) on, then go
+    // on at ANext.
     enum AlarmStep : int { stAlarmWrite = 0, stAlarmWriteAck = 1, stAlarmOnOff = 2, stAlarmOnOffAck = 3 };
     void AlarmSteps(uint8_t AWhat, int ABase, int AIndex, int ANext);
 };

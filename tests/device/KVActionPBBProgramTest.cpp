@@ -419,8 +419,7 @@ protected:
     {
         records = 80;
         ProbeSimTest::SetUp();
-        // two sensors, both with alarms: the clock action rewrites the
-        // alarms of the first two
+        // two sensors, both with alarms, which the clock action rewrites
         port.Locked([](sim::SimProbe &p) {
             p.cfg.sensors.resize(3);
             p.cfg.sensors.erase(p.cfg.sensors.begin() + 1);
@@ -527,6 +526,32 @@ TEST_F(ClockAction, CorrectsAProbe12SecondsSlowAndKeepsItsSettings)
     EXPECT_EQ(CountOf(cmds, 177), 2); // both sensors' alarms
     ExpectProbeAsBefore();
     ExpectDatumAsBefore(datumBefore);
+}
+
+// The erase takes every sensor's alarm; a probe of three sensors gets all
+// three back, not only the first two.
+TEST_F(ClockAction, GivesEverySensorItsAlarmBack)
+{
+    port.Locked([](sim::SimProbe &p) {
+        p.cfg.clockOffset = -12;
+        sim::SimSensor second = p.cfg.sensors[1];
+        second.serialId = 705;
+        second.alarmOptions = 0x0D;
+        second.alarmLow = 250;
+        second.alarmHigh = 1750;
+        p.cfg.sensors.insert(p.cfg.sensors.begin() + 1, second);
+        p.cfg.channelMask = 0x07;
+        p.records.clear();
+        p.FillHistory(80, 100000, 60, 9);
+        return 0;
+    });
+    CachedLanguage = kLangEnglish;
+    QString messages;
+    TKVRtcPBB rtc;
+    ASSERT_EQ(RunClock(messages, rtc), End::OK) << messages.toStdString();
+    EXPECT_TRUE(messages.contains(QStringLiteral("Setting alarm for sensor 3 "))) << messages.toStdString();
+    EXPECT_EQ(CountOf(CommandsSince(port.Snapshot(), from), 177), 3);
+    ExpectProbeAsBefore();
 }
 
 TEST_F(ClockAction, LeavesAProbeInSyncUntouched)

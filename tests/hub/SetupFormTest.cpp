@@ -260,8 +260,9 @@ TEST_F(SetupForm, TheFormFitsOnItsScreen) {
     EXPECT_LE(form->height(), area.height());
     for (QPushButton *b : {form->BtnClose, form->BtnApply[0]})
         EXPECT_TRUE(area.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size()))) << b->objectName().toStdString();
-    if (area.width() >= 1000 && area.height() >= 700)
+    if (area.width() >= 1000 && area.height() >= 700) {
         EXPECT_EQ(form->size(), QSize(900, 560));
+    }
     form->hide();
 }
 
