@@ -53,6 +53,25 @@ TKVFileLOGItem Item(uint8_t aKind, uint8_t aCode, uint32_t aTime = 1000, int32_t
     return it;
 }
 
+// The three conversions' settings with aFolder as their output folder.
+void StoreOutputFolder(const QString &aFolder, bool aOverwrite) {
+    TKVOptCnvTxtMDL txt;
+    KVOptCnvTxtMDL::SetDefaults(txt);
+    txt.Path = aFolder;
+    txt.Overwrite = aOverwrite;
+    KVOptCnvTxtMDL::SaveToRegistry(kvplatform::HKEY_CURRENT_USER, kOptCnvTxtMDLKey, txt);
+    TKVOptCnvHpcMDL hpc;
+    KVOptCnvHpcMDL::SetDefaults(hpc);
+    hpc.Path = aFolder;
+    hpc.Overwrite = aOverwrite;
+    KVOptCnvHpcMDL::SaveToRegistry(kvplatform::HKEY_CURRENT_USER, kOptCnvHpcMDLKey, hpc);
+    TKVOptCnvXlsMDL xls;
+    KVOptCnvXlsMDL::SetDefaults(xls);
+    xls.Path = aFolder;
+    xls.Overwrite = aOverwrite;
+    KVOptCnvXlsMDL::SaveToRegistry(kvplatform::HKEY_CURRENT_USER, kOptCnvXlsMDLKey, xls);
+}
+
 } // namespace
 
 TEST(ViewerMdlReport, RowsPerPageAndPages) {
@@ -538,18 +557,9 @@ TEST_F(ViewerMdlPrintConvert, F7ConversionsAgreeWithTheTableRecordForRecord) {
 
 TEST_F(ViewerMdlPrintConvert, CancelFailedWorkbookAndViewAfterExecution) {
     const QString folder = out.path() + "/";
-    TKVOptCnvTxtMDL txt;
-    KVOptCnvTxtMDL::SetDefaults(txt);
-    txt.Path = folder;
-    txt.Overwrite = true;
-    KVOptCnvTxtMDL::SaveToRegistry(kvplatform::HKEY_CURRENT_USER, kOptCnvTxtMDLKey, txt);
-    TKVOptCnvXlsMDL xls;
-    KVOptCnvXlsMDL::SetDefaults(xls);
-    xls.Path = folder;
-    xls.Overwrite = true;
+    StoreOutputFolder(folder, true);
     // A folder where the workbook should go: saving it must fail.
     QDir().mkpath(folder + "DM123005.xlsx");
-    KVOptCnvXlsMDL::SaveToRegistry(kvplatform::HKEY_CURRENT_USER, kOptCnvXlsMDLKey, xls);
 
     // A stub editor that writes its argument list into a file.
     const QString stub = out.filePath("editor.sh"), args = out.filePath("args.txt");
@@ -635,21 +645,7 @@ TEST(ViewerMdlDamagedFile, ACutFileIsNamedOnOpeningAndInEveryConversion) {
         Project p;
         QTemporaryDir out;
         const QString folder = out.path() + "/";
-        TKVOptCnvTxtMDL txt;
-        KVOptCnvTxtMDL::SetDefaults(txt);
-        txt.Path = folder;
-        txt.Overwrite = true;
-        KVOptCnvTxtMDL::SaveToRegistry(kvplatform::HKEY_CURRENT_USER, kOptCnvTxtMDLKey, txt);
-        TKVOptCnvHpcMDL hpc;
-        KVOptCnvHpcMDL::SetDefaults(hpc);
-        hpc.Path = folder;
-        hpc.Overwrite = true;
-        KVOptCnvHpcMDL::SaveToRegistry(kvplatform::HKEY_CURRENT_USER, kOptCnvHpcMDLKey, hpc);
-        TKVOptCnvXlsMDL xls;
-        KVOptCnvXlsMDL::SetDefaults(xls);
-        xls.Path = folder;
-        xls.Overwrite = true;
-        KVOptCnvXlsMDL::SaveToRegistry(kvplatform::HKEY_CURRENT_USER, kOptCnvXlsMDLKey, xls);
+        StoreOutputFolder(folder, true);
 
         const QString mdl = p.root + "/M/M123/005/DM123005.MDL", log = p.root + "/M/M123/005/LM123005.LOG";
         auto cut = [](const QString &path, int bytes) {
