@@ -5,6 +5,14 @@
 #include <QObject>
 #include <QString>
 
+class QFileDialog;
+class QWidget;
+
+// The converters' file dialog that chooses a target, owned by aOwner: it
+// saves, takes any name, and leaves the question whether an existing file
+// may be overwritten to TKVWarnOverwrite.
+QFileDialog *NewTargetSaveDialog(QWidget *aOwner);
+
 class TKVWarnOverwrite : public QObject {
 public:
     explicit TKVWarnOverwrite(QObject *owner = nullptr) : QObject(owner) {}

@@ -73,121 +73,33 @@ QString PeriodText(const TKVTarget &ATarget, uint32_t ATime) {
     return kvplatform::FormatDateTime(QStringLiteral("dd.mm.yyyy, hh:mm:ss"), t);
 }
 
-// The letters are those of TKVDateTimeFormat, read the same way: a run of
-// one letter (case as written) is one token, "m" right after an hour token
-// means minutes, "/" and ":" are the settings' separators, quoted text is
-// copied, other letters and signs are copied as they stand.
-TDigitDateFormat::TDigitDateFormat(const QString &AFormat, const kvplatform::TFormatSettings &ASettings) {
-    auto text = [this](QChar c) {
-        if (c.unicode() >= 0x80)
-            return false;  // the code page's bytes: left to the full renderer
-        if (!fOps.empty() && fOps.back().Kind == kText)
-            ++fOps.back().Len;
-        else
-            fOps.push_back(TOp{kText, 0, uint16_t(fText.size()), 1});
-        fText += char(c.unicode());
-        return true;
-    };
-    auto number = [this](TKind k, int width) { fOps.push_back(TOp{k, uint8_t(width), 0, 0}); };
-    const QString &f = AFormat;
-    if (f.isEmpty() || f.size() > 1000)
-        return;  // the empty format is "c"
-    QChar last;
-    qsizetype i = 0;
-    while (i < f.size()) {
-        const QChar starter = f[i];
-        QChar token = starter.toUpper();
-        ++i;
-        auto count = [&]() {
-            int n = 1;
-            while (i < f.size() && f[i] == starter) {
-                ++n;
-                ++i;
-            }
-            return n;
-        };
-        if (token >= QLatin1Char('A') && token <= QLatin1Char('Z')) {
-            if (token == QLatin1Char('M') && last == QLatin1Char('H'))
-                token = QLatin1Char('N');
-            last = token;
-        }
-        switch (token.unicode()) {
-        case 'Y':
-            number(count() <= 2 ? kYear2 : kYear4, 0);
-            break;
-        case 'M': {
-            const int n = count();
-            if (n > 2)
-                return;  // month names
-            number(kMonth, n);
-            break;
-        }
-        case 'D': {
-            const int n = count();
-            if (n > 2)
-                return;  // day names, nested date formats
-            number(kDay, n);
-            break;
-        }
-        case 'H':
-            number(kHour, std::min(count(), 2));
-            break;
-        case 'N':
-            number(kMinute, std::min(count(), 2));
-            break;
-        case 'S':
-            number(kSecond, std::min(count(), 2));
-            break;
-        case 'Z':
-            number(kMSec, std::min(count(), 3));
-            break;
-        case 'A':  // am/pm (and with it the 12-hour clock)
-        case 'C':
-        case 'T':  // nested formats
-            return;
-        case '/':
-            if (!ASettings.DateSeparator.isNull() && !text(ASettings.DateSeparator))
-                return;
-            break;
-        case ':':
-            if (!ASettings.TimeSeparator.isNull() && !text(ASettings.TimeSeparator))
-                return;
-            break;
-        case '\'':
-        case '"': {
-            qsizetype end = f.indexOf(starter, i);
-            if (end < 0)
-                end = f.size();
-            for (qsizetype k = i; k < end; ++k)
-                if (!text(f[k]))
-                    return;
-            i = std::min(end + 1, f.size());
-            break;
-        }
-        default:
-            if (!text(starter))
-                return;
-            break;
-        }
+TDigitDateFormat::TDigitDateFormat(const kvplatform::TKVDateTimeFormat &AFormat) {
+    std::vector<kvplatform::TKVDateTimeFormat::TDigitPart> parts;
+    if (!AFormat.DigitParts(parts))
+        return;
+    for (const auto &p : parts) {
+        fOps.push_back(TOp{p.Field, p.Width, fText.size(), size_t(p.Text.size())});
+        fText.append(p.Text.constData(), size_t(p.Text.size()));
     }
     fOk = true;
 }
 
 void TDigitDateFormat::Append(std::string &AOut, const kvplatform::TDecodedDateTime &d) const {
     for (const TOp &op : fOps) {
-        int v = 0, width = op.Width;
+        int v = 0;
+        const int width = op.Width;
         switch (op.Kind) {
-        case kText:
+        case TKind::Text:
             AOut.append(fText, op.At, op.Len);
             continue;
-        case kYear2: v = d.Year % 100; width = 2; break;
-        case kYear4: v = d.Year; width = 4; break;
-        case kMonth: v = d.Month; break;
-        case kDay: v = d.Day; break;
-        case kHour: v = d.Hour; break;
-        case kMinute: v = d.Minute; break;
-        case kSecond: v = d.Second; break;
-        case kMSec: v = d.MSec; break;
+        case TKind::Year2: v = d.Year % 100; break;
+        case TKind::Year4: v = d.Year; break;
+        case TKind::Month: v = d.Month; break;
+        case TKind::Day: v = d.Day; break;
+        case TKind::Hour: v = d.Hour; break;
+        case TKind::Minute: v = d.Minute; break;
+        case TKind::Second: v = d.Second; break;
+        case TKind::MSec: v = d.MSec; break;
         }
         if (v >= 0 && v < 100 && width <= 2) {
             if (v >= 10 || width == 2)

@@ -242,24 +242,23 @@ void AppendFixed(QString &AOut, double AValue, int32_t ADecimals, QChar ASep, in
 // "dd.mm.yyyy, hh:mm:ss" of a device time (local time for UTC devices).
 QString PeriodText(const TKVTarget &ATarget, uint32_t ATime);
 
-// A date or time format of numbers and plain separators, written as digits
-// straight into the line; the same bytes as TKVDateTimeFormat gives for it.
-// Formats with names, the 12-hour clock, nested formats or characters
-// outside ASCII do not compile (Ok false): the caller renders those through
-// TKVDateTimeFormat.
+// A date or time format of numbers and texts, written as digits straight
+// into the line: the same bytes as the format renders. Formats with names,
+// the 12-hour clock or nested formats give Ok false: the caller renders
+// those through the format.
 class TDigitDateFormat {
 public:
     TDigitDateFormat() = default;
-    TDigitDateFormat(const QString &AFormat, const kvplatform::TFormatSettings &ASettings);
+    explicit TDigitDateFormat(const kvplatform::TKVDateTimeFormat &AFormat);
     bool Ok() const { return fOk; }
     void Append(std::string &AOut, const kvplatform::TDecodedDateTime &ADate) const;
 
 private:
-    enum TKind : uint8_t { kText, kYear2, kYear4, kMonth, kDay, kHour, kMinute, kSecond, kMSec };
+    using TKind = kvplatform::TKVDateTimeFormat::TDigitField;
     struct TOp {
         TKind Kind;
-        uint8_t Width;     // zero-padded width of a number
-        uint16_t At, Len;  // kText: its bytes in fText
+        uint8_t Width;   // zero-padded width of a number
+        size_t At, Len;  // a text: its bytes in fText
     };
     std::vector<TOp> fOps;
     std::string fText;

@@ -49,8 +49,8 @@ void TKVCnvTxtKDL::AppendHeader(QString &AOut) {
     fDash = QByteArrayLiteral("-");
     fDateFmt = std::make_unique<kvplatform::TKVDateTimeFormat>(o.DateFormat);
     fTimeFmt = std::make_unique<kvplatform::TKVDateTimeFormat>(o.TimeFormat);
-    fDateDigits = KVCnvFmt::TDigitDateFormat(o.DateFormat, kvplatform::FormatSettings());
-    fTimeDigits = KVCnvFmt::TDigitDateFormat(o.TimeFormat, kvplatform::FormatSettings());
+    fDateDigits = KVCnvFmt::TDigitDateFormat(*fDateFmt);
+    fTimeDigits = KVCnvFmt::TDigitDateFormat(*fTimeFmt);
     fDecoder = {};
     const QString crlf = QStringLiteral("\r\n");
     auto line = [&](const QString &s) { AOut += s + crlf; };

@@ -733,6 +733,29 @@ void TKVDateTimeFormat::RenderAnsi(Bytes &out, const TDecodedDateTime &d) const 
     }
 }
 
+bool TKVDateTimeFormat::DigitParts(std::vector<TDigitPart> &aParts) const {
+    aParts.clear();
+    if (!fNumbersOnly)
+        return false;
+    for (const Token &t : fTokens) {
+        TDigitField f = TDigitField::Text;
+        uint8_t width = t.Width;
+        switch (t.Kind) {
+        case tkYear2: f = TDigitField::Year2; width = 2; break;
+        case tkYear4: f = TDigitField::Year4; width = 4; break;
+        case tkMonth: f = TDigitField::Month; break;
+        case tkDay: f = TDigitField::Day; break;
+        case tkHour: f = TDigitField::Hour; break;
+        case tkMinute: f = TDigitField::Minute; break;
+        case tkSecond: f = TDigitField::Second; break;
+        case tkMSec: f = TDigitField::MSec; break;
+        default: break;
+        }
+        aParts.push_back(TDigitPart{f, width, f == TDigitField::Text ? t.Ansi : QByteArray()});
+    }
+    return true;
+}
+
 void TKVDateTimeFormat::AppendAnsiTo(QByteArray &out, const TDecodedDateTime &d) const { RenderAnsi(out, d); }
 
 void TKVDateTimeFormat::AppendAnsiTo(std::string &out, const TDecodedDateTime &d) const { RenderAnsi(out, d); }

@@ -114,6 +114,18 @@ public:
     void AppendAnsiTo(QByteArray &out, const TDecodedDateTime &decoded) const;
     void AppendAnsiTo(std::string &out, const TDecodedDateTime &decoded) const;
 
+    // A format of numbers and texts only, part by part: a number (its field
+    // and zero-padded width) or a text in the code page, so a caller can
+    // write the digits itself. False (and no parts) for a format with
+    // names, the 12-hour clock or a time shown only when not midnight.
+    enum class TDigitField : uint8_t { Text, Year2, Year4, Month, Day, Hour, Minute, Second, MSec };
+    struct TDigitPart {
+        TDigitField Field;
+        uint8_t Width;
+        QByteArray Text;
+    };
+    bool DigitParts(std::vector<TDigitPart> &aParts) const;
+
 private:
     enum TokenKind : uint8_t {
         tkText, tkYear2, tkYear4, tkMonth, tkMonthShort, tkMonthLong, tkDay, tkDayShort,

@@ -244,14 +244,8 @@ QString TKVCnvKDLDlgForm::TargetFilterText() const {
 QFileDialog *TKVCnvKDLDlgForm::SaveDialog() {
     // Made when a target is first chosen: a file dialog costs a program's
     // start more than the rest of the dialog.
-    if (!SaveDlg) {
-        SaveDlg = new QFileDialog(this);
-        SaveDlg->setObjectName(QStringLiteral("SaveDlg"));
-        SaveDlg->setAcceptMode(QFileDialog::AcceptSave);
-        SaveDlg->setFileMode(QFileDialog::AnyFile);
-        // The engine asks its own overwrite question.
-        SaveDlg->setOption(QFileDialog::DontConfirmOverwrite, true);
-    }
+    if (!SaveDlg)
+        SaveDlg = NewTargetSaveDialog(this);
     return SaveDlg;
 }
 

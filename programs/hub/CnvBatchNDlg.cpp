@@ -392,13 +392,8 @@ int32_t TCnvBatchNDlgForm::WrnOverwrite(bool aMdl, const QString &aPath) {
 QFileDialog *TCnvBatchNDlgForm::SaveDialog() {
     // Made when a target is first chosen: the hub builds its conversion
     // dialogs at start, and a file dialog costs more than its window.
-    if (!SaveDlg) {
-        SaveDlg = new QFileDialog(this);
-        SaveDlg->setObjectName(QStringLiteral("SaveDlg"));
-        SaveDlg->setAcceptMode(QFileDialog::AcceptSave);
-        SaveDlg->setFileMode(QFileDialog::AnyFile);
-        SaveDlg->setOption(QFileDialog::DontConfirmOverwrite, true);
-    }
+    if (!SaveDlg)
+        SaveDlg = NewTargetSaveDialog(this);
     return SaveDlg;
 }
 

@@ -1,7 +1,7 @@
 // The text engine's own date and time digits against TKVDateTimeFormat:
-// every format that compiles gives the same bytes for every record time, and
-// formats with names, the 12-hour clock or nested formats are left to the
-// full renderer.
+// every format of numbers and texts gives the same bytes for every record
+// time, and formats with names, the 12-hour clock or nested formats are left
+// to the format's own rendering.
 #include "base/KVTime.h"
 #include "base/KVTimeZone.h"
 #include "conversion/KVCnvBaseKDL.h"
@@ -50,12 +50,15 @@ TEST(CnvDigitDate, NumberFormatsGiveTheRenderersBytes) {
     const QString formats[] = {
         "dd.mm.yy",       "dd.mm.yyyy",  "hh:nn:ss",     "hh:mm:ss",       "d/m/y",          "h:n:s",
         "yyyy-mm-dd",     "yyy/m/d",     "hh:nn:ss.zzz", "h:n:s.z",        "YYYYMMDDHHNNSS", "Mm dD",
-        "'Tag' dd \"x\"", "dd'unclosed", "hh-mm",        "dd.mm.yyyy hh:mm:ss", "bxq dd",     "ss,mm"};
-    const TFormatSettings settings[] = {TFormatSettings::Invariant(), German()};
+        "'Tag' dd \"x\"", "dd'unclosed", "hh-mm",        "dd.mm.yyyy hh:mm:ss", "bxq dd",     "ss,mm",
+        QString::fromUtf8("dd \xc3\xa4 mm")};
+    TFormatSettings dot = German();
+    dot.DateSeparator = QChar(0xB7); // a separator outside ASCII
+    const TFormatSettings settings[] = {TFormatSettings::Invariant(), German(), dot};
     const std::vector<uint32_t> times = RecordTimes();
     for (const TFormatSettings &s : settings)
         for (const QString &f : formats) {
-            const KVCnvFmt::TDigitDateFormat digits(f, s);
+            const KVCnvFmt::TDigitDateFormat digits{kvplatform::TKVDateTimeFormat(f, s)};
             ASSERT_TRUE(digits.Ok()) << f.toStdString();
             for (uint32_t t : times) {
                 std::string got = "|";
@@ -65,14 +68,25 @@ TEST(CnvDigitDate, NumberFormatsGiveTheRenderersBytes) {
         }
 }
 
-TEST(CnvDigitDate, NamesClocksAndNestedFormatsAreLeftToTheRenderer) {
-    TFormatSettings umlaut = German();
-    umlaut.DateSeparator = QChar(0xB7);
-    for (const QString &f : {QString(), QString("ddd dd"), QString("dddd"), QString("ddddd"), QString("mmm yy"),
-                             QString("hh:nn am/pm"), QString("h a/p"), QString("hh ampm"), QString("c"), QString("t"),
-                             QString("tt"), QString::fromUtf8("dd \xc3\xa4")})
-        EXPECT_FALSE(KVCnvFmt::TDigitDateFormat(f, German()).Ok()) << f.toStdString();
-    EXPECT_FALSE(KVCnvFmt::TDigitDateFormat("dd/mm", umlaut).Ok());
+TEST(CnvDigitDate, NamesAndClocksAreLeftToTheRenderer) {
+    for (const QString &f : {QString(), QString("ddd dd"), QString("dddd"), QString("mmm yy"), QString("hh:nn am/pm"),
+                             QString("h a/p"), QString("hh ampm"), QString("c")})
+        EXPECT_FALSE(KVCnvFmt::TDigitDateFormat{kvplatform::TKVDateTimeFormat(f, German())}.Ok()) << f.toStdString();
+    // The settings' own formats are digits where they hold only numbers,
+    // with the bytes the format renders.
+    TFormatSettings s = German();
+    s.ShortDateFormat = "dd/mm/yyyy";
+    s.ShortTimeFormat = "hh:nn";
+    s.LongTimeFormat = "hh:nn:ss";
+    for (const QString &f : {QString("ddddd"), QString("t"), QString("tt")}) {
+        const KVCnvFmt::TDigitDateFormat digits{kvplatform::TKVDateTimeFormat(f, s)};
+        ASSERT_TRUE(digits.Ok()) << f.toStdString();
+        for (uint32_t t : RecordTimes()) {
+            std::string got;
+            digits.Append(got, kvplatform::DecodeDateTime(DevTimeToDateTime(t)));
+            ASSERT_EQ(got, Expected(f, s, t)) << f.toStdString() << " at " << t;
+        }
+    }
 }
 
 TEST(CnvDigitDate, RecordTimesDecodeAsTheirDayCount) {
