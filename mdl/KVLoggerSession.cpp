@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace MdlJobs;
+using namespace LoggerJobs;
 
 namespace {
 constexpr int kTraceLevelJobs = 6;
@@ -170,17 +170,17 @@ void TKVLoggerSession::WireCommands()
         MakeFileEraseMDL(Link.SPkt, MDL.MAIN.sFLASH + MDL.MAIN.sROOT + MDL.MAIN.sLOG + QStringLiteral("system.log"),
                          MDL.MAIN.iMaxPCtoMDLPktSize);
     });
-    ExecMD.OnSenOptionPBi8144Read = job(kJobSenOptionPBRead, [this](int32_t) {
+    ExecMD.OnSenOptionPBi8144Read = job(kJobSenOptionPBi8144Read, [this](int32_t) {
         MakeCmdByteMDL(Link.SPkt, MDLV2::kCmdSenOptRead, uint8_t(PBIndex));
     });
-    ExecMD.OnPrbOptionReadPBI8144 = job(kJobPrbOptionPBRead, [this](int32_t) {
+    ExecMD.OnPrbOptionReadPBI8144 = job(kJobPrbOptionReadPBI8144, [this](int32_t) {
         // V3xx: the settings block of that one slot (164); else command 64.
         if (MDL.MAIN.bV3xx)
             MakePrbOptionReadPBMDL(Link.SPkt, uint8_t(PBIndex));
         else
             MakeCmdByteMDL(Link.SPkt, MDLV2::kCmdPrbOptRead, uint8_t(PBIndex));
     });
-    ExecMD.OnPrbOptionWritePBi8144 = job(kJobPrbOptionPBWrite, [this](int32_t) {
+    ExecMD.OnPrbOptionWritePBi8144 = job(kJobPrbOptionWritePBi8144, [this](int32_t) {
         const int slot = Slot();
         const TPbMDLParam &w = MDL.PB[size_t(slot)].WRITE;
         // V3xx: the probe block of command 165; else command 65.
@@ -191,7 +191,7 @@ void TKVLoggerSession::WireCommands()
             MakePBRecordMDL(Link.SPkt, uint8_t(slot), UserWord(), w.Name, w.MediaDensity, w.ROK, w.GOK,
                             uint8_t(w.ROKUnit), uint8_t(w.GOKUnit));
     });
-    ExecMD.OnSenOptionParPBi8144Write = job(kJobSenOptionParPBWrite, [this](int32_t) {
+    ExecMD.OnSenOptionParPBi8144Write = job(kJobSenOptionParPBi8144Write, [this](int32_t) {
         const int slot = Slot();
         const int sen = std::max(LevelSensorOf(MDL.PB[size_t(slot)]), 0);
         const TSenMDLParam &w = MDL.PB[size_t(slot)].SEN[size_t(sen)].WRITE;
@@ -199,7 +199,7 @@ void TKVLoggerSession::WireCommands()
         MakeSenOptionWritePBMDL(Link.SPkt, uint8_t(slot), uint8_t(sen), 0, 0, 0, std::isfinite(v) ? int32_t(v) : 0,
                                 uint8_t(w.iParamUnitID), MDLV2::kSenOptKindParam, UserWord());
     });
-    ExecMD.OnSenOptionPBi8144Write = job(kJobSenOptionPBWrite, [this](int32_t) {
+    ExecMD.OnSenOptionPBi8144Write = job(kJobSenOptionPBi8144Write, [this](int32_t) {
         const int slot = Slot(), sen = Sensor();
         const TSenMDLParam &w = MDL.PB[size_t(slot)].SEN[size_t(sen)].WRITE;
         if (MDL.MAIN.bV3xx)
@@ -216,9 +216,9 @@ bool TKVLoggerSession::TakeCmdReply()
     // A read command whose reply does not fit the image ends like a
     // refused command.
     const bool slot = PBIndex >= 0 && PBIndex < MDL.NumPB();
-    if (CmdJob == kJobSenOptionPBRead)
+    if (CmdJob == kJobSenOptionPBi8144Read)
         return CmdMD.HasReply && slot && GetSenOptsMDL(Link.RPkt, MDL, PBIndex, false);
-    if (CmdJob == kJobPrbOptionPBRead)
+    if (CmdJob == kJobPrbOptionReadPBI8144)
         return CmdMD.HasReply && slot &&
                (MDL.MAIN.bV3xx ? GetPrbParamV3MDL(Link.RPkt, MDL, PBIndex) : GetPrbParamMDL(Link.RPkt, MDL, PBIndex));
     return true;

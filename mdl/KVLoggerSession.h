@@ -24,40 +24,7 @@
 class TKVFileDTA;
 class TKVFileLOG;
 
-// The jobs the program queues, by the codes the queue dispatches them on.
-namespace MdlJobs {
-enum TJob : int32_t {
-    kJobQuery = 1,
-    kJobValue = 2,
-    kJobRecord = 3,
-    kJobControl = 4,
-    kJobControlClear = 5,
-    kJobDelay = 6,
-    kJobRead = 7,
-    kJobSenOptionAIRead = 20,
-    kJobSenOptionAIWrite = 21,
-    kJobSenOptionDIRead = 22,
-    kJobSenOptionDIWrite = 23,
-    kJobSenOptionPBRead = 24,
-    kJobSenOptionPBWrite = 25,
-    kJobSenOptionParPBWrite = 28,
-    kJobPrbOptionPBWrite = 30,
-    kJobPrbOptionPBRead = 31,
-    kJobUserText = 40,
-    kJobFileRead = 41,
-    kJobFileReadMdlLog = 42,
-    kJobFileErase = 43,
-    kJobFileReadRecordXml = 44,
-    kJobStatus = 58,
-    kJobDesktopWrite = 61,
-    kJobDesktopColorWrite = 63,
-    kJobGraphicWrite = 65,
-    kJobDesktopMainWrite = 67,
-    kJobRecErase = 70,
-    kJobRecSuspend = 71,
-    kJobRecStart = 72,
-};
-} // namespace MdlJobs
+// The job codes are the queue's (LoggerJobs, mdl/KVExecMDB.h).
 
 // Time-outs of the replies, ms.
 inline constexpr int kLoggerCmdReplyMs = 4000;

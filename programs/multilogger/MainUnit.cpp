@@ -64,7 +64,7 @@
 
 namespace MultiV2 {
 
-using namespace MdlJobs;
+using namespace LoggerJobs;
 
 namespace {
 
@@ -133,11 +133,11 @@ void TMainForm::SetLocationExecute()
     CmdStatusText(LangText("Daten der Messstelle werden gespeichert ..", "Saving measurement point data .."));
     ExecMD.Flush();
     IsNewCmdPending = true;
-    ExecMD.Insert(kJobPrbOptionPBWrite);
-    ExecMD.Insert(kJobPrbOptionPBRead);
+    ExecMD.Insert(kJobPrbOptionWritePBi8144);
+    ExecMD.Insert(kJobPrbOptionReadPBI8144);
     // The probe's sensors keep copies of its heights for the datum rows
     // (relative to ground level, above sea level): read again with them.
-    ExecMD.Insert(kJobSenOptionPBRead);
+    ExecMD.Insert(kJobSenOptionPBi8144Read);
     ExecMD.Insert(kJobValue);
     MarkStatusOutdated();
 }
@@ -178,16 +178,16 @@ void TMainForm::SetModeTOCExecute()
     SNIndexMemory = sen;
     ExecMD.Flush();
     IsNewCmdPending = true;
-    ExecMD.Insert(kJobSenOptionParPBWrite);
-    ExecMD.Insert(kJobSenOptionPBRead);
+    ExecMD.Insert(kJobSenOptionParPBi8144Write);
+    ExecMD.Insert(kJobSenOptionPBi8144Read);
     ExecMD.Insert(kJobValue);
 }
 
 bool TMainForm::LocationCmdOK()
 {
     switch (fCmdJob) {
-    case kJobSenOptionParPBWrite: IsNewCmdPending = false; return true;
-    case kJobPrbOptionPBWrite: {
+    case kJobSenOptionParPBi8144Write: IsNewCmdPending = false; return true;
+    case kJobPrbOptionWritePBi8144: {
         IsNewCmdPending = false;
         const TPbMDLParam &w = MDL.PB[size_t(std::clamp(PBIndexMemory, 0, kMaxPB_MDL - 1))].WRITE;
         Log->LogIt(svINFO, LangText("Sondeneinstellungen Kanal %1 gespeichert [%2, %3, %4]",
@@ -210,10 +210,10 @@ bool TMainForm::LocationCmdErrorReport()
         return true;
     };
     switch (fCmdJob) {
-    case kJobSenOptionParPBWrite:
+    case kJobSenOptionParPBi8144Write:
         return report("Unable to save sensor options", LangText("Die Sensoreinstellungen konnten nicht gespeichert werden.",
                                                                 "The sensor settings could not be saved."));
-    case kJobPrbOptionPBWrite:
+    case kJobPrbOptionWritePBi8144:
         return report("Write PB iOptions I8144 failed", LangText("Daten der Messstelle konnten nicht geändert werden",
                                                                  "Measurement point data could not be changed"));
     default: return false;
@@ -543,11 +543,11 @@ void TMainForm::CmdStarted(int aJob)
         CmdStatusText(LangText("Aufzeichnung wird fortgesetzt ...", "Resuming recording ..."));
         break;
     case kJobFileErase: Bar(QStringLiteral("KVCmd Erase MDL.LOG")); break;
-    case kJobSenOptionPBRead: trace("[KVCmd SenOptionReadPBi8144]-----------------"); break;
-    case kJobSenOptionPBWrite: trace("[KVCmd SenOptionWritePBi8144]-----------------"); break;
-    case kJobSenOptionParPBWrite: trace("[KVCmd SenOptionWriteParPBi8144]-----------------"); break;
-    case kJobPrbOptionPBWrite: trace("[KVCmd PrbOptionWritePBi8144]-----------------"); break;
-    case kJobPrbOptionPBRead: trace("[KVCmd PrbOptionReadPBi8144]-----------------"); break;
+    case kJobSenOptionPBi8144Read: trace("[KVCmd SenOptionReadPBi8144]-----------------"); break;
+    case kJobSenOptionPBi8144Write: trace("[KVCmd SenOptionWritePBi8144]-----------------"); break;
+    case kJobSenOptionParPBi8144Write: trace("[KVCmd SenOptionWriteParPBi8144]-----------------"); break;
+    case kJobPrbOptionWritePBi8144: trace("[KVCmd PrbOptionWritePBi8144]-----------------"); break;
+    case kJobPrbOptionReadPBI8144: trace("[KVCmd PrbOptionReadPBi8144]-----------------"); break;
     default: break;
     }
 }
@@ -1471,14 +1471,14 @@ void TMainForm::SenDisplayWrite(int aSlot, int aSensor)
     IsNewCmdPending = true;
     PBIndexMemory = aSlot;
     SNIndexMemory = aSensor;
-    ExecMD.Insert(kJobSenOptionPBWrite);
-    ExecMD.Insert(kJobSenOptionPBRead);
+    ExecMD.Insert(kJobSenOptionPBi8144Write);
+    ExecMD.Insert(kJobSenOptionPBi8144Read);
     ExecMD.Insert(kJobValue);
 }
 
 bool TMainForm::InputOptionsCmdOK()
 {
-    if (fCmdJob != kJobSenOptionPBWrite)
+    if (fCmdJob != kJobSenOptionPBi8144Write)
         return false;
     IsNewCmdPending = false; // the read-back queued after it follows
     return true;
@@ -1486,7 +1486,7 @@ bool TMainForm::InputOptionsCmdOK()
 
 bool TMainForm::InputOptionsCmdErrorReport()
 {
-    if (fCmdJob != kJobSenOptionPBWrite)
+    if (fCmdJob != kJobSenOptionPBi8144Write)
         return false;
     CmdStatusText(QString());
     Trace->TraceIt(1, svERROR, QStringLiteral("Unable to save sensor options"));
@@ -1764,8 +1764,8 @@ void TMainForm::CmdOK()
     if (LocationCmdOK())
         return ExecMD.SignalOK();
     switch (fCmdJob) {
-    case kJobSenOptionPBRead:
-    case kJobPrbOptionPBRead: {
+    case kJobSenOptionPBi8144Read:
+    case kJobPrbOptionReadPBI8144: {
         IsNewCmdPending = false;
         if (PBIndexMemory == ProbePage->ListBoxPBi8144ItemIndexAct) {
             ProbePage->ShowProbeDetailHeader(MDL);
@@ -1774,7 +1774,7 @@ void TMainForm::CmdOK()
         }
         if (QListWidgetItem *it = ProbePage->ListBoxPBi8144->item(PBIndexMemory))
             it->setText(MDL.GetFullNameOfPBi8144(PBIndexMemory));
-        if (fCmdJob == kJobPrbOptionPBRead) {
+        if (fCmdJob == kJobPrbOptionReadPBI8144) {
             CmdStatusText(QString()); // "Saving measurement point data .." is over
             ProbePage->ListBoxPBi8144->setEnabled(true);
             if (PBIndexMemory < kOverviewChannels)
@@ -1813,7 +1813,7 @@ void TMainForm::CmdError()
         Trace->TraceIt(1, svERROR, QStringLiteral("Unable to erase MDL.LOG"));
         Message(TxtLogFileNotDeleted(), mtError, {mbOK});
         break;
-    case kJobPrbOptionPBRead:
+    case kJobPrbOptionReadPBI8144:
         Trace->TraceIt(1, svERROR, QStringLiteral("Read PB iOptions I8144 failed"));
         ProbePage->ListBoxPBi8144->setEnabled(true); // a measuring-point save disabled it
         break;

@@ -21,7 +21,7 @@
 
 using limnoro::sim::MdlFault;
 using limnoro::sim::MdlFirmware;
-using namespace MdlJobs;
+using namespace LoggerJobs;
 using namespace MDLV2;
 
 namespace {
@@ -166,8 +166,8 @@ TEST(LoggerSession, EachFirmwareIsQueriedAndPolledWithItsOwnRequests)
         rig.s.PBIndex = 0;
         rig.s.MDL.PB[0].WRITE = rig.s.MDL.PB[0].READ;
         rig.s.MDL.PB[0].WRITE.Name = QStringLiteral("BRUNNEN 9");
-        rig.s.ExecMD.Insert(kJobPrbOptionPBWrite);
-        rig.s.ExecMD.Insert(kJobPrbOptionPBRead);
+        rig.s.ExecMD.Insert(kJobPrbOptionWritePBi8144);
+        rig.s.ExecMD.Insert(kJobPrbOptionReadPBI8144);
         ASSERT_TRUE(QTest::qWaitFor([&] { return rig.cmds + rig.cmdErrors == 2; }, kWaitMs));
         EXPECT_EQ(rig.cmdErrors, 0);
         const bool v3 = c.fw == MdlFirmware::V3;
