@@ -155,6 +155,8 @@ QString RefusalText(Refusal r, int value, int code) {
     case Refusal::Driver:
         return LangText(QStringLiteral("Der Treiber lehnt die Leitungseinstellungen ab: %1."),
                         QStringLiteral("The driver refuses the line settings: %1.")).arg(SystemErrorText(code));
+    // An unmapped name is explained where the open throws it.
+    case Refusal::NotMapped:
     case Refusal::None: break;
     }
     return QString();
