@@ -81,7 +81,7 @@ TEST(WholeOnScreen, TheProgramWideGuardFitsWindowsThatSizeThemselvesAfterShow) {
     EXPECT_TRUE(inside(main)) << "fitted when shown";
     // The viewers show their window first and then set their default size.
     main.resize(area.width() + 300, area.height() + 300);
-    QTest::qWaitFor([&] { return inside(main); }, 30000);
+    (void)QTest::qWaitFor([&] { return inside(main); }, 30000);
     EXPECT_TRUE(inside(main)) << "fitted once more after the show's events";
 
     // Dialogs too, each time they are shown.
@@ -91,6 +91,6 @@ TEST(WholeOnScreen, TheProgramWideGuardFitsWindowsThatSizeThemselvesAfterShow) {
     dlg.hide();
     dlg.resize(200, area.height() + 400);
     dlg.show();
-    QTest::qWaitFor([&] { return inside(dlg); }, 30000);
+    (void)QTest::qWaitFor([&] { return inside(dlg); }, 30000);
     EXPECT_TRUE(inside(dlg));
 }

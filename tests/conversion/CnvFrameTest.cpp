@@ -84,7 +84,7 @@ TEST_F(CnvFrame, StepsRunOnTheTimerAndEndOnce) {
     EXPECT_EQ(engine.Action, 1);  // step 0 ran at once and armed the next
     EXPECT_TRUE(timer.isActive());
     EXPECT_EQ(timer.interval(), kCnvStepMs);
-    QTest::qWaitFor([&] { return !ends.isEmpty(); }, 30000);
+    (void)QTest::qWaitFor([&] { return !ends.isEmpty(); }, 30000);
     EXPECT_EQ(ends, QStringList{"OK"});
     EXPECT_FALSE(timer.isActive());
     EXPECT_EQ(engine.Action, -1);

@@ -209,7 +209,7 @@ TEST_F(HubEnvironment, ADeviceDatabaseChangedDuringTheStartsProjectDialogIsReadA
         asked = dynamic_cast<TWelcomeProjectDlg *>(d) != nullptr;
         before = deviceCount(*w);
         writeDevices(w->ENV.sPathSetup, {310});
-        QTest::qWaitFor([&] { return deviceCount(*w) == before + 1; }, 5000);
+        (void)QTest::qWaitFor([&] { return deviceCount(*w) == before + 1; }, 5000);
         during = deviceCount(*w);
         return int(mrCancel);
     });

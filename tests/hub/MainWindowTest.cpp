@@ -260,7 +260,7 @@ TEST_F(HubGrid, DataBusAndLoggerLaunchersStartTheProgramOfTheChosenDevice) {
     };
     auto argsOf = [&](const QString &aProgram) {
         QFile f(aProgram + ".args");
-        QTest::qWaitFor([&] { return f.exists(); }, 30000);
+        (void)QTest::qWaitFor([&] { return f.exists(); }, 30000);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << aProgram.toStdString();
         return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
     };

@@ -330,7 +330,7 @@ TEST(HubEditor, OpenInEditorPassesTheFileAsItsOneArgument) {
     const QString file = bin.path() + "/A B; rm -rf x $(id).TXT";
     EXPECT_TRUE(w.OpenInEditor(file));
     QFile args(editor + ".args");
-    QTest::qWaitFor([&] { return args.exists(); }, 30000);
+    (void)QTest::qWaitFor([&] { return args.exists(); }, 30000);
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(args.readAll()), file + "\n");
 

@@ -585,7 +585,7 @@ TEST_F(ViewerMdlPrintConvert, CancelFailedWorkbookAndViewAfterExecution) {
     form->A("Convert")->trigger();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].first, "Konvertierung erfolgreich beendet !");
-    QTest::qWaitFor([&] { return QFileInfo::exists(args); }, 30000);
+    (void)QTest::qWaitFor([&] { return QFileInfo::exists(args); }, 30000);
     EXPECT_EQ(Read(args), (folder + "DM123005.TXT\n").toUtf8());
     // A workbook that cannot be saved: "Conversion error", no workbook.
     format = 1;
