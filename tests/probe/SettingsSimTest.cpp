@@ -608,7 +608,11 @@ TEST_F(ProbeSettings, ClockAdjustmentCorrectsAProbe12sSlow) {
     QLabel *pump = w.TabProbe->findChild<QLabel *>("PROBE_VAL_3_SEN_0");
     ASSERT_NE(pump, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !pump->text().isEmpty(); }, kConnectWaitMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ProbePage::SensorValueText(w.KDL, kAI, 0) != "ERROR"; }, kConnectWaitMs));
+    // The first reading, not the "-" shown before it arrives.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QString v = ProbePage::SensorValueText(w.KDL, kAI, 0);
+        return v != "ERROR" && v != "-";
+    }, kConnectWaitMs));
     const QString pumpBefore = ProbePage::SensorValueText(w.KDL, kAI, 0);
     w.OnWarnSystime = [] { return mrYes; };
     QString info;
