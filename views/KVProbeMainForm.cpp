@@ -1261,7 +1261,7 @@ bool TKVProbeMainForm::OpenComPort()
     LabelStatusDevice->setToolTip(LabelStatusDevice->text());
     QString text = Policy.Texts.PortCannotBeInitialized().arg(PortName());
     if (!IsComPortMapped(PortName()))
-        text += QStringLiteral("\r\n\r\n") + ComPortNotMappedText(PortName(), !IsPreselectedPort);
+        text += QStringLiteral("\r\n\r\n") + ComPortNotMappedText(PortName());
     // An unmapped name was never opened: the text above says all there is.
     if (!why.isEmpty() && !notMapped)
         text += QStringLiteral("\r\n\r\n") + why;
