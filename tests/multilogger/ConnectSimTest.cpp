@@ -72,7 +72,7 @@ TEST(MultiConnect, QueryFillsImageThenValuesAndStatusAlternate)
             int n = 0;
             for (int i = 0; i < f.ExecMD.NumOfItem; ++i) {
                 const int what = f.ExecMD.Items[size_t((f.ExecMD.OutPtr + i) % kExecQueueSize)].What;
-                n += what == MdlJobs::kJobValue || what == MdlJobs::kJobStatus;
+                n += what == LoggerJobs::kJobValue || what == LoggerJobs::kJobStatus;
             }
             return n;
         };
