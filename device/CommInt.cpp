@@ -155,7 +155,9 @@ QString RefusalText(Refusal r, int value, int code) {
     case Refusal::Driver:
         return LangText(QStringLiteral("Der Treiber lehnt die Leitungseinstellungen ab: %1."),
                         QStringLiteral("The driver refuses the line settings: %1.")).arg(SystemErrorText(code));
-    case Refusal::None: break;
+    case Refusal::None:
+    case Refusal::NotMapped: // not a line setting: Open names it itself
+        break;
     }
     return QString();
 }

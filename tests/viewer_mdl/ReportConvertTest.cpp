@@ -585,7 +585,7 @@ TEST_F(ViewerMdlPrintConvert, CancelFailedWorkbookAndViewAfterExecution) {
     form->A("Convert")->trigger();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].first, "Konvertierung erfolgreich beendet !");
-    QTest::qWaitFor([&] { return QFileInfo::exists(args); }, 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(args); }, 30000));
     EXPECT_EQ(Read(args), (folder + "DM123005.TXT\n").toUtf8());
     // A workbook that cannot be saved: "Conversion error", no workbook.
     format = 1;
@@ -703,11 +703,12 @@ TEST(ViewerMdlDamagedFile, ACutFileIsNamedOnOpeningAndInEveryConversion) {
             const qint64 size = QFileInfo(f.path).size();
             const QString named = QString("%1 (%2 ").arg(f.path).arg(size);
             EXPECT_EQ(opened.contains(named), f.cut != 0) << qPrintable(opened);
-            if (f.cut)
+            if (f.cut) {
                 EXPECT_TRUE(opened.contains(c.lang == kLangGerman
                                                 ? QString("die letzten %1 Bytes").arg(size % f.recSize)
                                                 : QString("its last %1 bytes").arg(size % f.recSize)))
                     << qPrintable(opened);
+            }
         }
         // The records that remain whole are all shown (the cut last one of
         // the fixture lies in the future and is not shown anyway).
