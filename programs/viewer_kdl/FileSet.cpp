@@ -10,76 +10,35 @@
 
 namespace Viewer::KDL {
 
-namespace {
-
-QString Unquote(const QString &v) {
-    if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')))
-        return v.mid(1, v.size() - 2);
-    return v;
-}
-
-bool TakeKey(const QString &arg, const char *key, QString &value) {
-    const QString k = QString::fromLatin1(key);
-    if (arg.size() < k.size() || arg.left(k.size()).toUpper() != k)
-        return false;
-    value = Unquote(arg.mid(k.size()));
-    return true;
-}
-
-} // namespace
-
 TCommandLine ParseCommandLine(const QStringList &aArgs) {
-    TCommandLine c;
-    for (const QString &a : aArgs) {
-        c.Parameters += a + QLatin1Char(' ');
-        QString v;
-        if (TakeKey(a, "ADMIN=", v))
-            c.IsAdmin = v.toUpper() == QStringLiteral("TRUE");
-        else if (TakeKey(a, "DEV=", v))
-            c.sNameDEV = v.toUpper();
-        else if (TakeKey(a, "PRJROOT=", v))
-            c.sPrjPath = IncludeBackslash(v);
-        else if (TakeKey(a, "PRJNAME=", v))
-            c.sPrjName = v;
-        else if (TakeKey(a, "PRJINFO=", v))
-            c.sPrjInfo = v;
-    }
-    return c;
+    return ParseViewerCommandLine(aArgs, {.UnquoteValues = true, .UpperTexts = false});
 }
 
 bool MakeRecordingPaths(const QString &aRoot, const QString &aNameDEV, TRecordingPaths &p) {
-    if (aNameDEV.contains(QLatin1Char('/')) || aNameDEV.contains(QLatin1Char('\\')) || !IsDevFileName(aNameDEV))
+    TKVRecordingFiles f;
+    if (!MakeRecordingFiles(aRoot, aNameDEV,
+                            {.DevLetter = QChar(), .DataExt = QStringLiteral(".KDL"),
+                             .GraphExt = QStringLiteral(".XML"), .WithOptions = true},
+                            f))
         return false;
-    QString root = aRoot;
-    IncludeBackslash(root);
-    const QString id = aNameDEV.mid(1, 7).toUpper();
     TRecordingPaths r;
-    r.Root = root;
-    r.NameDEV = aNameDEV.toUpper();
-    r.NameKDL = QStringLiteral("D") + id + QStringLiteral(".KDL");
-    r.NameFDL = QStringLiteral("D") + id + QStringLiteral(".FDL");
-    r.NameLOG = QStringLiteral("L") + id + QStringLiteral(".LOG");
-    r.NameGRP = QStringLiteral("G") + id + QStringLiteral(".XML");
-    r.NameGRPMng = QStringLiteral("G") + id + QStringLiteral("_MNG.XML");
-    r.NameOPT = QStringLiteral("O") + id + QStringLiteral(".XML");
-    r.NameOPTMng = QStringLiteral("O") + id + QStringLiteral("_MNG.XML");
-    try {
-        const QString devFolder = root + DevFolderOfFileName(r.NameDEV) + QLatin1Char('/');
-        const QString recFolder = root + RecFolderOfFileName(r.NameDEV) + QLatin1Char('/');
-        // Folders and names are looked up regardless of letter case, the
-        // suite's own spelling winning where both exist.
-        auto at = [](const QString &folder, const QString &name) { return ResolvePathNoCase(folder + name); };
-        r.DEV = at(devFolder, r.NameDEV);
-        r.KDL = at(recFolder, r.NameKDL);
-        r.FDL = at(recFolder, r.NameFDL);
-        r.LOG = at(recFolder, r.NameLOG);
-        r.GRP = at(recFolder, r.NameGRP);
-        r.GRPMng = at(recFolder, r.NameGRPMng);
-        r.OPT = at(recFolder, r.NameOPT);
-        r.OPTMng = at(recFolder, r.NameOPTMng);
-    } catch (const EKVFileError &) {
-        return false;
-    }
+    r.Root = f.Root;
+    r.DEV = f.DEV;
+    r.KDL = f.Data;
+    r.FDL = f.FDL;
+    r.LOG = f.LOG;
+    r.GRP = f.GRP;
+    r.GRPMng = f.GRPMng;
+    r.OPT = f.OPT;
+    r.OPTMng = f.OPTMng;
+    r.NameDEV = f.NameDEV;
+    r.NameKDL = f.NameData;
+    r.NameFDL = f.NameFDL;
+    r.NameLOG = f.NameLOG;
+    r.NameGRP = f.NameGRP;
+    r.NameGRPMng = f.NameGRPMng;
+    r.NameOPT = f.NameOPT;
+    r.NameOPTMng = f.NameOPTMng;
     p = r;
     return true;
 }

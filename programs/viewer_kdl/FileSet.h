@@ -20,6 +20,8 @@
 // and converts them. The only files it writes into the project are the
 // filtered data file and its own "_MNG" copies, each replaced in one step.
 
+#include "conversion/KVViewerFileSet.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -30,14 +32,7 @@ class TKVWorkFolder;
 
 namespace Viewer::KDL {
 
-struct TCommandLine {
-    bool IsAdmin = false;
-    QString sNameDEV;
-    QString sPrjPath; // with a trailing "/"
-    QString sPrjName;
-    QString sPrjInfo;
-    QString Parameters; // every argument followed by one blank
-};
+using TCommandLine = TKVViewerCommandLine;
 
 TCommandLine ParseCommandLine(const QStringList &aArgs);
 

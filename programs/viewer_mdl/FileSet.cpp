@@ -12,38 +12,16 @@ namespace Viewer::MDL {
 
 namespace {
 
-bool TakeKey(const QString &arg, const char *key, QString &value) {
-    const QString k = QString::fromLatin1(key);
-    if (arg.size() < k.size() || arg.left(k.size()).toUpper() != k)
-        return false;
-    value = arg.mid(k.size());
-    return true;
-}
+const TKVRecordingNamesPolicy kNames{.DevLetter = QLatin1Char('M'), .DataExt = QStringLiteral(".MDL"),
+                                     .GraphExt = QStringLiteral(".JSON"), .WithOptions = false};
 
 } // namespace
 
-bool IsMdlDevFileName(const QString &aName) {
-    if (aName.contains(QLatin1Char('/')) || aName.contains(QLatin1Char('\\')))
-        return false;
-    return IsDevFileName(aName) && aName.size() >= 2 && aName.at(1).toUpper() == QLatin1Char('M');
-}
+bool IsMdlDevFileName(const QString &aName) { return IsViewerDevFileName(aName, kNames.DevLetter); }
 
 TCommandLine ParseCommandLine(const QStringList &aArgs) {
     TCommandLine c;
-    for (const QString &a : aArgs) {
-        c.Parameters += a + QLatin1Char(' ');
-        QString v;
-        if (TakeKey(a, "ADMIN=", v))
-            c.IsAdmin = v.toUpper() == QStringLiteral("TRUE");
-        else if (TakeKey(a, "DEV=", v))
-            c.sNameDEV = v.toUpper();
-        else if (TakeKey(a, "PRJROOT=", v))
-            c.sPrjPath = IncludeBackslash(v);
-        else if (TakeKey(a, "PRJNAME=", v))
-            c.sPrjName = v.toUpper();
-        else if (TakeKey(a, "PRJINFO=", v))
-            c.sPrjInfo = v.toUpper();
-    }
+    static_cast<TKVViewerCommandLine &>(c) = ParseViewerCommandLine(aArgs, {.UnquoteValues = false, .UpperTexts = true});
     c.IsDevValid = IsMdlDevFileName(c.sNameDEV);
     return c;
 }
@@ -53,32 +31,23 @@ QString TextLogName(uint16_t aSerial) {
 }
 
 bool MakeRecordingPaths(const QString &aRoot, const QString &aNameDEV, TRecordingPaths &p) {
-    if (!IsMdlDevFileName(aNameDEV))
+    TKVRecordingFiles f;
+    if (!MakeRecordingFiles(aRoot, aNameDEV, kNames, f))
         return false;
-    QString root = aRoot;
-    IncludeBackslash(root);
     TRecordingPaths r;
-    r.Root = root;
-    r.NameDEV = aNameDEV.toUpper();
-    const QString id = r.NameDEV.mid(1, 7);
-    r.NameMDL = QStringLiteral("D") + id + QStringLiteral(".MDL");
-    r.NameFDL = QStringLiteral("D") + id + QStringLiteral(".FDL");
-    r.NameLOG = QStringLiteral("L") + id + QStringLiteral(".LOG");
-    r.NameGRP = QStringLiteral("G") + id + QStringLiteral(".JSON");
-    r.NameGRPMng = QStringLiteral("G") + id + QStringLiteral("_MNG.JSON");
-    try {
-        const QString devFolder = root + DevFolderOfFileName(r.NameDEV) + QLatin1Char('/');
-        const QString recFolder = root + RecFolderOfFileName(r.NameDEV) + QLatin1Char('/');
-        auto at = [](const QString &folder, const QString &name) { return ResolvePathNoCase(folder + name); };
-        r.DEV = at(devFolder, r.NameDEV);
-        r.MDL = at(recFolder, r.NameMDL);
-        r.FDL = at(recFolder, r.NameFDL);
-        r.LOG = at(recFolder, r.NameLOG);
-        r.GRP = at(recFolder, r.NameGRP);
-        r.GRPMng = at(recFolder, r.NameGRPMng);
-    } catch (const EKVFileError &) {
-        return false;
-    }
+    r.Root = f.Root;
+    r.DEV = f.DEV;
+    r.MDL = f.Data;
+    r.FDL = f.FDL;
+    r.LOG = f.LOG;
+    r.GRP = f.GRP;
+    r.GRPMng = f.GRPMng;
+    r.NameDEV = f.NameDEV;
+    r.NameMDL = f.NameData;
+    r.NameFDL = f.NameFDL;
+    r.NameLOG = f.NameLOG;
+    r.NameGRP = f.NameGRP;
+    r.NameGRPMng = f.NameGRPMng;
     p = r;
     return true;
 }

@@ -22,6 +22,8 @@
 // and converts those. The copies, with the device file, stand in a tree of
 // the project's shape, so the converters read them as they read a project.
 
+#include "conversion/KVViewerFileSet.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -32,14 +34,8 @@ class TKVWorkFolder;
 
 namespace Viewer::MDL {
 
-struct TCommandLine {
-    bool IsAdmin = false;
-    QString sNameDEV;   // upper case; empty when missing
+struct TCommandLine : TKVViewerCommandLine {
     bool IsDevValid = false; // DEV= names a logger device file
-    QString sPrjPath;   // as given, with a trailing "/" when not empty
-    QString sPrjName;
-    QString sPrjInfo;
-    QString Parameters; // every argument followed by one blank
 };
 
 TCommandLine ParseCommandLine(const QStringList &aArgs);

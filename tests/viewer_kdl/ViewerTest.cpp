@@ -38,6 +38,7 @@
 #include <QSpinBox>
 #include <QTimeEdit>
 #include <QDeadlineTimer>
+#include <QTemporaryDir>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -179,6 +180,31 @@ TEST(ViewerFileSet, NamesDeriveFromTheDeviceFileAndStrangeNamesAreRefused) {
     EXPECT_EQ(p.OPTMng, "/p/Root/L/L1234/01/OL123401_MNG.XML");
     for (const char *bad : {"../../etc/passwd", "L/AL123401.DEV", "AL1234.DEV", "AL12340Z.DEV", "", "..\\AL123401.DEV"})
         EXPECT_FALSE(MakeRecordingPaths("/p", QString::fromUtf8(bad), p)) << bad;
+}
+
+TEST(ViewerFileSet, FilesAreFoundRegardlessOfLetterCaseAndTheSuitesSpellingWins) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.path() + "/Projekt";
+    // A project copied from another system: folders and files in lower case,
+    // and the log present in both spellings.
+    ASSERT_TRUE(QDir().mkpath(root + "/l/l1234/01"));
+    const auto touch = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly);
+    };
+    ASSERT_TRUE(touch(root + "/l/l1234/al123401.dev"));
+    ASSERT_TRUE(touch(root + "/l/l1234/01/dl123401.kdl"));
+    ASSERT_TRUE(touch(root + "/l/l1234/01/ll123401.log"));
+    ASSERT_TRUE(touch(root + "/l/l1234/01/LL123401.LOG"));
+    TRecordingPaths p;
+    ASSERT_TRUE(MakeRecordingPaths(root, "al123401.dev", p));
+    EXPECT_EQ(p.Root, root + "/"); // the project folder keeps its letters
+    EXPECT_EQ(p.NameDEV, "AL123401.DEV");
+    EXPECT_EQ(p.DEV, root + "/l/l1234/al123401.dev");
+    EXPECT_EQ(p.KDL, root + "/l/l1234/01/dl123401.kdl");
+    EXPECT_EQ(p.LOG, root + "/l/l1234/01/LL123401.LOG");
+    EXPECT_EQ(p.NameFDL, "DL123401.FDL");
 }
 
 TEST(Viewer, OpeningAndRefreshingFillEveryPageAndLeaveTheStoredFilesAlone) {
