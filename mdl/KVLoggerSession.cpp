@@ -55,6 +55,7 @@ TKVLoggerSession::TKVLoggerSession(TKVTrace *aTrace) : Trace(aTrace)
     SenOptionAIReadMD.Target = SenOptionAIWriteMD.Target = SenOptionDIReadMD.Target = SenOptionDIWriteMD.Target = &MDL;
     WireLink();
     WireCommands();
+    WireFileReads();
 }
 
 TKVLoggerSession::~TKVLoggerSession()
@@ -209,6 +210,40 @@ void TKVLoggerSession::WireCommands()
             MakeSenOptionWritePBMDL(Link.SPkt, uint8_t(slot), uint8_t(sen), uint8_t(w.iPrec), uint8_t(w.iLen),
                                     uint8_t(w.iUnitID), 0, 0, MDLV2::kSenOptKindDisplay, UserWord());
     });
+}
+
+void TKVLoggerSession::WireFileReads()
+{
+    // The window fills in source and destination of the generic read; the
+    // logger's log and record list have their fixed names.
+    ExecMD.OnFileRead = [this](TKVExecMDB *, int32_t, int32_t) {
+        TraceJob("KVFileRead");
+        StartFileRead(FileReadMD, QString(), FileReadMD.DestPath);
+    };
+    ExecMD.OnFileReadMdlLog = [this](TKVExecMDB *, int32_t, int32_t) {
+        if (OnJob)
+            OnJob(QStringLiteral("KVFileReadMdlLog"));
+        StartFileRead(FileReadMdlLogMD, MDL.MAIN.sLOG + QStringLiteral("system.log"), MdlLogDest);
+    };
+    ExecMD.OnFileReadRecordXml = [this](TKVExecMDB *, int32_t, int32_t) {
+        if (OnJob)
+            OnJob(QStringLiteral("KVFileReadRecordXML"));
+        StartFileRead(FileReadRecordXmlMD, MDL.MAIN.sREC + QStringLiteral("record.xml"), RecordXmlDest);
+    };
+}
+
+void TKVLoggerSession::StartFileRead(TKVFileReadMDB &aAction, const QString &aFile, const QString &aDest)
+{
+    if (OnFileReadStart)
+        OnFileReadStart(aAction);
+    if (&aAction != &FileReadMD) {
+        aAction.SourcePath = MDL.MAIN.sFLASH + MDL.MAIN.sROOT + aFile;
+        aAction.DestPath = aDest;
+        aAction.PktSize = kFilePktSize;
+    }
+    aAction.UseXL = UseXL;
+    aAction.PktSizeXL = PktSizeXL ? PktSizeXL() : 0;
+    aAction.Start();
 }
 
 bool TKVLoggerSession::TakeCmdReply()

@@ -90,6 +90,12 @@ public:
     std::function<QString()> CurrentUser;
     uint16_t UserWord() const;
 
+    // ---- the file reads ---------------------------------------------------
+    // Where the copies of the logger's "system.log" and "record.xml" go.
+    QString MdlLogDest, RecordXmlDest;
+    // The packet size of extended file reads (the window's options); empty: 0.
+    std::function<uint16_t()> PktSizeXL;
+
     // Decodes the reply of a read command (jobs 24, 31) into the image;
     // true for other jobs. False: no reply, or one that did not fit.
     bool TakeCmdReply();
@@ -103,10 +109,14 @@ public:
     std::function<void()> OnPollStart;
     std::function<void()> OnQueryStart;
     std::function<void()> OnCmdOK, OnCmdError;
+    // A file read is about to start its action.
+    std::function<void(TKVFileReadMDB &aAction)> OnFileReadStart;
 
 private:
     void WireLink();
     void WireCommands();
+    void WireFileReads();
+    void StartFileRead(TKVFileReadMDB &aAction, const QString &aFile, const QString &aDest);
     void TraceJob(const char *aName);
     void StartCmd(int aJob, int aReplyMs = kLoggerCmdReplyMs);
     int Slot() const;

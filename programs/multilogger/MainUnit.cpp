@@ -76,7 +76,6 @@ constexpr int kStatusClockMs = 333;
 constexpr int kHotKeyTickMs = 250;
 constexpr int kOverviewChannels = 4;
 constexpr int kGraphWriteTimeoutMs = 4000;
-constexpr int kFilePktSize = 512;
 // Largest time a read asks for: the greatest signed 32-bit value.
 constexpr uint32_t kReadToEnd = 2147483647u;
 // Packet size used when the option asks for 0.
@@ -619,18 +618,11 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
         CmdStatusText(QString());
     };
     ExecMD.OnRead = [this](TKVExecMDB *, int32_t, int32_t) { ExecMDRead(); };
-    ExecMD.OnFileRead = [this](TKVExecMDB *, int32_t, int32_t) {
-        Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[KVFileRead]-----------------"));
-        Bar(QStringLiteral("KVFileRead"));
-        ExecFileRead(FileReadMD, QString(), FileReadMD.DestPath);
-    };
-    ExecMD.OnFileReadMdlLog = [this](TKVExecMDB *, int32_t, int32_t) {
-        Bar(QStringLiteral("KVFileReadMdlLog"));
-        ExecFileRead(FileReadMdlLogMD, MDL.MAIN.sLOG + QStringLiteral("system.log"), sRootPathMDLLOG);
-    };
-    ExecMD.OnFileReadRecordXml = [this](TKVExecMDB *, int32_t, int32_t) {
-        Bar(QStringLiteral("KVFileReadRecordXML"));
-        ExecFileRead(FileReadRecordXmlMD, MDL.MAIN.sREC + QStringLiteral("record.xml"), sRootPathRECXML);
+    Session.PktSizeXL = [this] { return XLPktSize(); };
+    Session.OnFileReadStart = [this](TKVFileReadMDB &aAction) {
+        Session.UseXL = OptEnv.bUseXL;
+        if (&aAction != &FileReadMD)
+            Wait(true);
     };
     ExecMD.OnGraphicWrite = [this](TKVExecMDB *, int32_t, int32_t) {
         Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[KVCmd GraphicWrite]-----------------"));
@@ -1673,19 +1665,6 @@ void TMainForm::EndRead()
     statusBar()->clearMessage();
     if (ReadDlg)
         ReadDlg->hide();
-}
-
-void TMainForm::ExecFileRead(TKVFileReadMDB &aAction, const QString &aFile, const QString &aDest)
-{
-    if (&aAction != &FileReadMD) {
-        Wait(true);
-        aAction.SourcePath = MDL.MAIN.sFLASH + MDL.MAIN.sROOT + aFile;
-        aAction.DestPath = aDest;
-        aAction.PktSize = kFilePktSize;
-    }
-    aAction.UseXL = OptEnv.bUseXL;
-    aAction.PktSizeXL = XLPktSize();
-    aAction.Start();
 }
 
 void TMainForm::FileReadDone(TKVFileReadMDB &aAction, int aResult)

@@ -106,8 +106,8 @@ public:
     int32_t RecStatusOld = 255;
     int &PBIndexMemory = Session.PBIndex; // probe-bus slot a probe job works on
     int &SNIndexMemory = Session.SNIndex; // and its sensor
-    QString sRootPathMDLLOG; // local copy of the logger's "system.log"
-    QString sRootPathRECXML; // local copy of its "record.xml"
+    QString &sRootPathMDLLOG = Session.MdlLogDest;   // local copy of the logger's "system.log"
+    QString &sRootPathRECXML = Session.RecordXmlDest; // local copy of its "record.xml"
 
     // The session's parts by the names the window's handlers use.
     TKVClientSocket &ClientSocket = Session.ClientSocket;
@@ -305,7 +305,6 @@ private:
     void BeginRead();
     void ReadProgress();
     void EndRead();
-    void ExecFileRead(TKVFileReadMDB &aAction, const QString &aFile, const QString &aDest);
     void FileReadDone(TKVFileReadMDB &aAction, int aResult);
     void CmdOK();
     void CmdError();

@@ -12,6 +12,8 @@
 #include "tests/sim/MdlSimServer.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -242,4 +244,62 @@ TEST(LoggerSession, ADisconnectMidReadKeepsWholeRecords)
     // Connected again, the session queries anew.
     rig.queries = 0;
     ASSERT_TRUE(rig.Open());
+}
+
+TEST(LoggerSession, FileJobsCopyTheLoggersLogAndRecordList)
+{
+    SessionRig rig(MdlFirmware::V3);
+    ASSERT_TRUE(rig.Open());
+    limnoro::test::IsolatedHome home;
+    rig.s.MdlLogDest = home.path("MDL001.LOG");
+    rig.s.RecordXmlDest = home.path("REC001.XML");
+    rig.s.PktSizeXL = [] { return uint16_t(256); };
+    std::vector<QString> jobs;
+    int starts = 0, ends = 0, failures = 0;
+    rig.s.OnJob = [&jobs](const QString &aName) { jobs.push_back(aName); };
+    rig.s.OnFileReadStart = [&starts](TKVFileReadMDB &) { ++starts; };
+    for (TKVFileReadMDB *f : {&rig.s.FileReadMdlLogMD, &rig.s.FileReadRecordXmlMD}) {
+        f->OnActionOK = [&](TKVAction *, int, int) {
+            ++ends;
+            rig.s.ExecMD.SignalOK();
+        };
+        f->OnActionError = f->OnActionCancel = [&](TKVAction *, int, int) {
+            ++ends;
+            ++failures;
+            rig.s.ExecMD.SignalOK();
+        };
+    }
+    struct Case {
+        int job;
+        const char *name, *file;
+        QString dest;
+    };
+    const Case cases[] = {
+        {kJobFileReadMdlLog, "KVFileReadMdlLog", "system.log", rig.s.MdlLogDest},
+        {kJobFileReadRecordXml, "KVFileReadRecordXML", "record.xml", rig.s.RecordXmlDest},
+    };
+    auto &files = rig.server.sim.cfg.files;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(files.count(c.file));
+        jobs.clear();
+        const int before = ends;
+        rig.s.ExecMD.Insert(c.job);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ends == before + 1; }, kWaitMs));
+        EXPECT_EQ(failures, 0);
+        EXPECT_EQ(jobs, std::vector<QString>{QString::fromLatin1(c.name)});
+        QFile f(c.dest);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), Bytes(files[c.file]));
+    }
+    EXPECT_EQ(starts, 2);
+
+    // A log the logger does not have ends the job as failed, and the queue
+    // goes on.
+    files.erase("system.log");
+    QFile::remove(rig.s.MdlLogDest);
+    rig.s.ExecMD.Insert(kJobFileReadMdlLog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ends == 3; }, kWaitMs));
+    EXPECT_EQ(failures, 1);
+    EXPECT_FALSE(QFileInfo::exists(rig.s.MdlLogDest));
 }
