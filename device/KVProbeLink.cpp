@@ -89,9 +89,11 @@ TKVProbeLink::TKVProbeLink(TKVTrace *aTrace) : Trace(aTrace)
 
 TKVProbeLink::~TKVProbeLink()
 {
+    // The owners keep their actions as members after the link, so those are
+    // gone by now: nothing may touch them, and the port's last reports while
+    // it closes go nowhere.
     TimAction.stop();
-    for (TKVAction *a : fActions)
-        a->Enabled = false;
+    fActions.clear();
     ComPB.Close();
 }
 
