@@ -805,7 +805,8 @@ TEST_F(InsNewFilesTest, FolderImportsAreBoundedAndSparseFilesCostWhatTheyHold) {
     QDir(dst).removeRecursively();
     QDir().mkpath(dst);
     WriteAll(src + "DL123401.KDL", Records(Range(kT0, 10)));
-    ins.fFreeReserveBytes = QStorageInfo(dst).bytesAvailable();
+    // Well above what is free, as other programs may free space meanwhile.
+    ins.fFreeReserveBytes = QStorageInfo(dst).bytesAvailable() + (int64_t(4) << 30);
     ASSERT_TRUE(Run());
     EXPECT_TRUE(ins.fRefused.join("|").contains("DL123401.KDL (not enough free space: the file needs 1 MB"))
         << ins.fRefused.join("|").toStdString();

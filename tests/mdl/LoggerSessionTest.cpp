@@ -7,6 +7,7 @@
 #include "device/KVFiles.h"
 #include "mdl/KVLoggerSession.h"
 #include "mdl/KVMake_MDLV2.h"
+#include "tests/common/InOrder.h"
 #include "tests/common/TestEnv.h"
 #include "tests/mdl/MdlTestUtil.h"
 #include "tests/sim/MdlSimServer.h"
@@ -82,15 +83,7 @@ struct SessionRig {
     // The commands came in this order (others may lie between them).
     ::testing::AssertionResult InOrder(const std::vector<int> &aCmds) const
     {
-        const std::vector<int> got = Since();
-        auto it = got.begin();
-        for (int c : aCmds) {
-            it = std::find(it, got.end(), c);
-            if (it == got.end())
-                return ::testing::AssertionFailure() << "request " << c << " missing or out of order";
-            ++it;
-        }
-        return ::testing::AssertionSuccess();
+        return limnoro::test::InOrder(Since(), aCmds);
     }
 };
 

@@ -38,24 +38,9 @@ const TFw kFirmwares[] = {
 };
 
 struct OptRig : mltest::Rig {
-    size_t mark = 0;
     explicit OptRig(MdlFirmware fw, uint8_t aStatusOptions = 0x01) : Rig(fw, {}, 0)
     {
         server.sim.cfg.options = aStatusOptions;
-    }
-    void Mark() { mark = server.sim.received.size(); }
-    // The requests since Mark() hold aCmds in this order, others between.
-    ::testing::AssertionResult InOrder(const std::vector<int> &aCmds) const
-    {
-        size_t i = mark;
-        for (int c : aCmds) {
-            while (i < server.sim.received.size() && server.sim.received[i].first != c)
-                ++i;
-            if (i == server.sim.received.size())
-                return ::testing::AssertionFailure() << "request " << c << " missing or out of order";
-            ++i;
-        }
-        return ::testing::AssertionSuccess();
     }
     const std::vector<uint8_t> *Sent(int aCmd) const
     {

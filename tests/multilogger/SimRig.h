@@ -4,6 +4,7 @@
 
 #include "mdl/KVMake_MDLV2.h"
 #include "programs/multilogger/MainUnit.h"
+#include "tests/common/InOrder.h"
 #include "tests/sim/MdlSimServer.h"
 
 #include <QStringList>
@@ -82,15 +83,7 @@ struct Rig {
     // The commands appear in this order (others may lie between them).
     ::testing::AssertionResult InOrder(const std::vector<int> &aCmds) const
     {
-        const std::vector<int> s = Since();
-        auto it = s.begin();
-        for (int c : aCmds) {
-            it = std::find(it, s.end(), c);
-            if (it == s.end())
-                return ::testing::AssertionFailure() << "request " << c << " missing or out of order";
-            ++it;
-        }
-        return ::testing::AssertionSuccess();
+        return limnoro::test::InOrder(Since(), aCmds);
     }
     // The data of the last such request since Mark (empty when none).
     const std::vector<uint8_t> &Data(int aCmd) const

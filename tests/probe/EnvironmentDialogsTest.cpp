@@ -6,6 +6,7 @@
 #include "device/KVProbeOptionsEnv.h"
 #include "programs/pellam/OptionsEnvDlg.h"
 #include "programs/probe/OptionsEnvDlg.h"
+#include "tests/common/Mnemonics.h"
 #include "tests/common/TestEnv.h"
 
 #include <QAbstractButton>
@@ -19,21 +20,6 @@
 
 namespace {
 
-// The key of a text's accelerator ("" without one; "&&" is a plain "&").
-QString Key(const QString &aText)
-{
-    for (qsizetype i = 0; i + 1 < aText.size(); ++i) {
-        if (aText[i] != QLatin1Char('&'))
-            continue;
-        if (aText[i + 1] == QLatin1Char('&')) {
-            ++i;
-            continue;
-        }
-        return aText.mid(i + 1, 1).toLower();
-    }
-    return QString();
-}
-
 // Every key reachable on each page of aDialog's tab widget, with its texts.
 std::map<int, std::multimap<QString, QString>> KeysByPage(QWidget &aDialog)
 {
@@ -46,8 +32,8 @@ std::map<int, std::multimap<QString, QString>> KeysByPage(QWidget &aDialog)
         pages->setCurrentIndex(p);
         auto &page = keys[p];
         auto add = [&page](const QString &aText) {
-            if (const QString k = Key(aText); !k.isEmpty())
-                page.emplace(k, aText);
+            if (const QChar k = limnoro::test::MnemonicOf(aText); !k.isNull())
+                page.emplace(QString(k), aText);
         };
         for (int t = 0; t < pages->count(); ++t)
             add(pages->tabText(t));

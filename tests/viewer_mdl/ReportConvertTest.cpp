@@ -424,6 +424,18 @@ QList<QByteArray> LinesAfter(const QByteArray &aText, const QByteArray &aMark) {
     return lines;
 }
 
+// The conversion chooser answered for format aFormat (0 text, 1 workbook,
+// 2 Hydra) over the whole recording, without showing the result.
+int ChooseWholeRecording(TCnvSelectDlgForm &s, int aFormat) {
+    s.bCnvTxt = aFormat == 0;
+    s.bCnvXls = aFormat == 1;
+    s.bCnvHpc = aFormat == 2;
+    s.ViewFlag = false;
+    s.CnvFrom = 0;
+    s.CnvTo = kPeriodAllTo;
+    return int(mrOk);
+}
+
 } // namespace
 
 TEST_F(ViewerMdlPrintConvert, F7ConversionsAgreeWithTheTableRecordForRecord) {
@@ -453,15 +465,8 @@ TEST_F(ViewerMdlPrintConvert, F7ConversionsAgreeWithTheTableRecordForRecord) {
     int overwriteAsked = 0;
     QString chosen;
     exec = [&](TKVDialogForm *d) {
-        if (auto *s = dynamic_cast<TCnvSelectDlgForm *>(d)) {
-            s->bCnvTxt = format == 0;
-            s->bCnvXls = format == 1;
-            s->bCnvHpc = format == 2;
-            s->ViewFlag = false;
-            s->CnvFrom = 0;
-            s->CnvTo = kPeriodAllTo;
-            return int(mrOk);
-        }
+        if (auto *s = dynamic_cast<TCnvSelectDlgForm *>(d))
+            return ChooseWholeRecording(*s, format);
         if (auto *c = dynamic_cast<TKVCnvMdlDlgForm *>(d)) {
             c->OnWarnOverwrite = [&](const QString &) {
                 ++overwriteAsked;
@@ -672,15 +677,8 @@ TEST(ViewerMdlDamagedFile, ACutFileIsNamedOnOpeningAndInEveryConversion) {
         TMainForm form;
         form.OnMessage = [&](const QString &m, int type) { messages.push_back({m, type}); };
         form.OnExecDialog = [&](TKVDialogForm *d) {
-            if (auto *s = dynamic_cast<TCnvSelectDlgForm *>(d)) {
-                s->bCnvTxt = format == 0;
-                s->bCnvXls = format == 1;
-                s->bCnvHpc = format == 2;
-                s->ViewFlag = false;
-                s->CnvFrom = 0;
-                s->CnvTo = kPeriodAllTo;
-                return int(mrOk);
-            }
+            if (auto *s = dynamic_cast<TCnvSelectDlgForm *>(d))
+                return ChooseWholeRecording(*s, format);
             return d->ShowModal();
         };
         form.show();
