@@ -30,9 +30,8 @@ void TKVBytes::SetBufferSize(int32_t aSize) {
 
 void TKVBytes::checkRange(uint32_t pos, uint32_t width, const char *what) const {
     if (uint64_t(pos) + width > uint64_t(std::max<int32_t>(i32Size, 0)))
-        throw EKVBytesRange(std::string("TKVBytes.") + what + ": " + std::to_string(width) +
-                            " byte(s) at position " + std::to_string(pos) +
-                            " reach past the buffer of " + std::to_string(i32Size) + " bytes");
+        throw EKVBytesRange(std::string("TKVBytes.") + what + ": " + std::to_string(width) + " byte(s) at position " +
+                            std::to_string(pos) + " reach past the buffer of " + std::to_string(i32Size) + " bytes");
 }
 
 template <typename T> void TKVBytes::put(uint16_t aPos, T value, const char *what) {
@@ -114,31 +113,26 @@ void TKVBytes::CopyFrom(const TKVBytes &aSource) {
 void TKVBytes::SaveToBinFile(const QString &aPath) const {
     QFile file(aPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EKVBytesFileError("Cannot create \"" + aPath.toStdString() + "\": " +
-                                file.errorString().toStdString());
+        throw EKVBytesFileError("Cannot create \"" + aPath.toStdString() + "\": " + file.errorString().toStdString());
     const qint64 n = i32Size;
     if (n > 0 && file.write(reinterpret_cast<const char *>(pData.data()), n) != n)
-        throw EKVBytesFileError("Cannot write \"" + aPath.toStdString() + "\": " +
-                                file.errorString().toStdString());
+        throw EKVBytesFileError("Cannot write \"" + aPath.toStdString() + "\": " + file.errorString().toStdString());
     if (!file.flush())
-        throw EKVBytesFileError("Cannot write \"" + aPath.toStdString() + "\": " +
-                                file.errorString().toStdString());
+        throw EKVBytesFileError("Cannot write \"" + aPath.toStdString() + "\": " + file.errorString().toStdString());
 }
 
 void TKVBytes::ReadFromBinFile(const QString &aPath) {
     Clear();
     QFile file(aPath);
     if (!file.open(QIODevice::ReadOnly))
-        throw EKVBytesFileError("Cannot open \"" + aPath.toStdString() + "\": " +
-                                file.errorString().toStdString());
+        throw EKVBytesFileError("Cannot open \"" + aPath.toStdString() + "\": " + file.errorString().toStdString());
     const qint64 n = i32Size;
     if (n <= 0)
         return;
     const qint64 got = file.read(reinterpret_cast<char *>(pData.data()), n);
     if (got < 0)
-        throw EKVBytesFileError("Cannot read \"" + aPath.toStdString() + "\": " +
-                                file.errorString().toStdString());
+        throw EKVBytesFileError("Cannot read \"" + aPath.toStdString() + "\": " + file.errorString().toStdString());
     if (got < n)
-        throw EKVBytesFileError("Read beyond end of file \"" + aPath.toStdString() + "\": " +
-                                std::to_string(got) + " of " + std::to_string(n) + " bytes");
+        throw EKVBytesFileError("Read beyond end of file \"" + aPath.toStdString() + "\": " + std::to_string(got) +
+                                " of " + std::to_string(n) + " bytes");
 }

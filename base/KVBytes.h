@@ -28,9 +28,9 @@ public:
 
 class TKVBytes {
 public:
-    std::vector<uint8_t> pData;       // the storage, owned
-    int32_t i32Size = 0;              // == pData.size()
-    bool bIsChangedByClient = false;  // for the client's own use
+    std::vector<uint8_t> pData;      // the storage, owned
+    int32_t i32Size = 0;             // == pData.size()
+    bool bIsChangedByClient = false; // for the client's own use
 
     explicit TKVBytes(int32_t aSize);
     virtual ~TKVBytes() = default;

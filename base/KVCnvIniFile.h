@@ -56,12 +56,12 @@ public:
     // Writes the whole format to AFileName (which becomes IniPath); AComma
     // not 0 writes "Comma=.". The file is replaced only when everything was
     // written; refused texts raise ECnvFormatText, file errors EInOutError.
-    void SaveToFile(const QString &AFileName, const QString &AName, int32_t AComma,
-                    const TCnvRowList &AListOfRows, const TCnvElemList &AListOfListItems);
+    void SaveToFile(const QString &AFileName, const QString &AName, int32_t AComma, const TCnvRowList &AListOfRows,
+                    const TCnvElemList &AListOfListItems);
     // Fills name, decimal flag (1 for ".") and both lists from the file;
     // missing keys and bad numbers give empty lists, zeros and empty texts.
-    void ReadFromFile(const QString &AFileName, QString &AName, int32_t &AComma,
-                      TCnvRowList &AListOfRows, TCnvElemList &AListOfListItems);
+    void ReadFromFile(const QString &AFileName, QString &AName, int32_t &AComma, TCnvRowList &AListOfRows,
+                      TCnvElemList &AListOfListItems);
 };
 
 // The fields of an item value as a comma split gives them to a checker: the

@@ -38,46 +38,102 @@ struct NamedColor {
 };
 
 constexpr NamedColor kNamedColors[40] = {
-    {"Black", 0, 0, 0},           {"Brown", 153, 51, 0},          {"Olive Green", 51, 51, 0},
-    {"Dark Green", 0, 51, 0},     {"Dark Teal", 0, 51, 102},      {"Dark blue", 0, 0, 128},
-    {"Indigo", 51, 51, 153},      {"Gray-80%", 51, 51, 51},       {"Dark Red", 128, 0, 0},
-    {"Orange", 255, 102, 0},      {"Dark Yellow", 128, 128, 0},   {"Green", 0, 128, 0},
-    {"Teal", 0, 128, 128},        {"Blue", 0, 0, 255},            {"Blue-Gray", 102, 102, 153},
-    {"Gray-50%", 128, 128, 128},  {"Red", 255, 0, 0},             {"Light Orange", 255, 153, 0},
-    {"Lime", 153, 204, 0},        {"Sea Green", 51, 153, 102},    {"Aqua", 51, 204, 204},
-    {"Light Blue", 51, 102, 255}, {"Violet", 128, 0, 128},        {"Grey-40%", 150, 150, 150},
-    {"Pink", 255, 0, 255},        {"Gold", 255, 204, 0},          {"Yellow", 255, 255, 0},
-    {"Bright Green", 0, 255, 0},  {"Turquoise", 0, 255, 255},     {"Sky Blue", 0, 204, 255},
-    {"Plum", 153, 51, 102},       {"Gray-25%", 192, 192, 192},    {"Rose", 255, 153, 204},
-    {"Tan", 255, 204, 153},       {"Light Yellow", 255, 255, 153}, {"Light Green", 204, 255, 204},
-    {"Light Turquoise", 204, 255, 255}, {"Pale Blue", 153, 204, 255}, {"Lavender", 204, 153, 255},
+    {"Black", 0, 0, 0},
+    {"Brown", 153, 51, 0},
+    {"Olive Green", 51, 51, 0},
+    {"Dark Green", 0, 51, 0},
+    {"Dark Teal", 0, 51, 102},
+    {"Dark blue", 0, 0, 128},
+    {"Indigo", 51, 51, 153},
+    {"Gray-80%", 51, 51, 51},
+    {"Dark Red", 128, 0, 0},
+    {"Orange", 255, 102, 0},
+    {"Dark Yellow", 128, 128, 0},
+    {"Green", 0, 128, 0},
+    {"Teal", 0, 128, 128},
+    {"Blue", 0, 0, 255},
+    {"Blue-Gray", 102, 102, 153},
+    {"Gray-50%", 128, 128, 128},
+    {"Red", 255, 0, 0},
+    {"Light Orange", 255, 153, 0},
+    {"Lime", 153, 204, 0},
+    {"Sea Green", 51, 153, 102},
+    {"Aqua", 51, 204, 204},
+    {"Light Blue", 51, 102, 255},
+    {"Violet", 128, 0, 128},
+    {"Grey-40%", 150, 150, 150},
+    {"Pink", 255, 0, 255},
+    {"Gold", 255, 204, 0},
+    {"Yellow", 255, 255, 0},
+    {"Bright Green", 0, 255, 0},
+    {"Turquoise", 0, 255, 255},
+    {"Sky Blue", 0, 204, 255},
+    {"Plum", 153, 51, 102},
+    {"Gray-25%", 192, 192, 192},
+    {"Rose", 255, 153, 204},
+    {"Tan", 255, 204, 153},
+    {"Light Yellow", 255, 255, 153},
+    {"Light Green", 204, 255, 204},
+    {"Light Turquoise", 204, 255, 255},
+    {"Pale Blue", 153, 204, 255},
+    {"Lavender", 204, 153, 255},
     {"White", 255, 255, 255},
 };
 
 const char *const kSystemColorNames[kSystemColorCount] = {
-    "system color: scroll bar",        "system color: background",
-    "system color: active caption",    "system color: inactive caption",
-    "system color: menu",              "system color: window",
-    "system color: window frame",      "system color: menu text",
-    "system color: window text",       "system color: caption text",
-    "system color: active border",     "system color: inactive border",
-    "system color: application workspace", "system color: highlight",
-    "system color: highlight text",    "system color: button face",
-    "system color: button shadow",     "system color: gray text",
-    "system color: button text",       "system color: inactive caption text",
-    "system color: button highlight",  "system color: 3D dark shadow",
-    "system color: 3D light",          "system color: info text",
+    "system color: scroll bar",
+    "system color: background",
+    "system color: active caption",
+    "system color: inactive caption",
+    "system color: menu",
+    "system color: window",
+    "system color: window frame",
+    "system color: menu text",
+    "system color: window text",
+    "system color: caption text",
+    "system color: active border",
+    "system color: inactive border",
+    "system color: application workspace",
+    "system color: highlight",
+    "system color: highlight text",
+    "system color: button face",
+    "system color: button shadow",
+    "system color: gray text",
+    "system color: button text",
+    "system color: inactive caption text",
+    "system color: button highlight",
+    "system color: 3D dark shadow",
+    "system color: 3D light",
+    "system color: info text",
     "system color: info background",
 };
 
 // Where each system colour comes from in the application palette.
 constexpr QPalette::ColorRole kSystemRoles[kSystemColorCount] = {
-    QPalette::Button,      QPalette::Dark,         QPalette::Highlight,  QPalette::Mid,
-    QPalette::Window,      QPalette::Base,         QPalette::Shadow,     QPalette::WindowText,
-    QPalette::Text,        QPalette::HighlightedText, QPalette::Button,  QPalette::Button,
-    QPalette::Mid,         QPalette::Highlight,    QPalette::HighlightedText, QPalette::Button,
-    QPalette::Dark,        QPalette::PlaceholderText, QPalette::ButtonText, QPalette::Text,
-    QPalette::Light,       QPalette::Shadow,       QPalette::Midlight,   QPalette::ToolTipText,
+    QPalette::Button,
+    QPalette::Dark,
+    QPalette::Highlight,
+    QPalette::Mid,
+    QPalette::Window,
+    QPalette::Base,
+    QPalette::Shadow,
+    QPalette::WindowText,
+    QPalette::Text,
+    QPalette::HighlightedText,
+    QPalette::Button,
+    QPalette::Button,
+    QPalette::Mid,
+    QPalette::Highlight,
+    QPalette::HighlightedText,
+    QPalette::Button,
+    QPalette::Dark,
+    QPalette::PlaceholderText,
+    QPalette::ButtonText,
+    QPalette::Text,
+    QPalette::Light,
+    QPalette::Shadow,
+    QPalette::Midlight,
+    QPalette::ToolTipText,
     QPalette::ToolTipBase,
 };
 
@@ -92,9 +148,7 @@ QColor buttonFace() { return QApplication::palette().color(QPalette::Button); }
 QColor buttonShadow() { return QApplication::palette().color(QPalette::Dark); }
 QColor buttonHighlight() { return QApplication::palette().color(QPalette::Light); }
 
-void drawEdge(QPainter &p, const QRect &r, bool sunken) {
-    qDrawShadePanel(&p, r, QApplication::palette(), sunken, 1);
-}
+void drawEdge(QPainter &p, const QRect &r, bool sunken) { qDrawShadePanel(&p, r, QApplication::palette(), sunken, 1); }
 
 QChar accelerator(const QString &text) {
     const int i = text.indexOf(u'&');
@@ -222,7 +276,8 @@ void TColorPopup::AdjustWindow() {
         FCustomTextRect = rectLTRB(m + s, y, m + w - s, y + th);
         QRect preview = rectLTRB(0, 0, b, b).adjusted(m + 1, m + 1, -(m + 1), -(m + 1));
         const int previewBottom = preview.bottom() + 1;
-        preview.translate(FCustomTextRect.right() + 1 - b - m, FCustomTextRect.top() + (th - previewBottom - m - 1) / 2);
+        preview.translate(FCustomTextRect.right() + 1 - b - m,
+                          FCustomTextRect.top() + (th - previewBottom - m - 1) / 2);
         FCustomColorRect = preview;
         height += th + 2 * m;
     } else {
@@ -653,8 +708,7 @@ int TColorPopup::MoveFrom(int from, int key) const {
         if (from + FColumnCount > last)
             return hasCustom ? kCellCustom : hasDefault ? kCellDefault : 0;
         return from + FColumnCount;
-    default:
-        return from;
+    default: return from;
     }
 }
 
@@ -681,17 +735,14 @@ void TColorPopup::keyPressEvent(QKeyEvent *e) {
         FSelectedIndex = FHoverIndex;
         EndSelection(false);
         return;
-    case Qt::Key_Escape:
-        EndSelection(true);
-        return;
+    case Qt::Key_Escape: EndSelection(true); return;
     case Qt::Key_Left:
     case Qt::Key_Right:
     case Qt::Key_Up:
     case Qt::Key_Down:
         ChangeHoverSelection(MoveFrom(FHoverIndex != kCellNone ? FHoverIndex : FSelectedIndex, key));
         return;
-    default:
-        QWidget::keyPressEvent(e);
+    default: QWidget::keyPressEvent(e);
     }
 }
 
@@ -727,7 +778,8 @@ void TColorPopup::ShowHintAt(const QPoint &p) {
             for (size_t i = 0; i < FBWCombs.size() && c == clNone; ++i) {
                 const QPoint cc = FBWCombRect.topLeft() + FBWCombs[i].Position;
                 const int r = (i == 0 || i + 1 == FBWCombs.size()) ? FCombSize : FCombSize / 2;
-                if (FBWCombRect.contains(p) && (p.x() - cc.x()) * (p.x() - cc.x()) + (p.y() - cc.y()) * (p.y() - cc.y()) <= r * r)
+                if (FBWCombRect.contains(p) &&
+                    (p.x() - cc.x()) * (p.x() - cc.x()) + (p.y() - cc.y()) * (p.y() - cc.y()) <= r * r)
                     c = FBWCombs[i].Color;
             }
             for (size_t i = 0; i < FColorCombs.size() && c == clNone; ++i) {
@@ -824,8 +876,8 @@ void TColorPopup::paintEvent(QPaintEvent *) {
         DrawCell(p, i);
     if (FShowSysColors) {
         // Etched line in the gap between the named and the system colours.
-        const int y = (FDefaultText.isEmpty() ? 0 : FDefaultTextRect.bottom() + 1 - 2 * FMargin) + 5 * FBoxSize +
-                      3 * FMargin;
+        const int y =
+            (FDefaultText.isEmpty() ? 0 : FDefaultTextRect.bottom() + 1 - 2 * FMargin) + 5 * FBoxSize + 3 * FMargin;
         const int right = width() - FMargin - FSpacing;
         p.setPen(buttonShadow());
         p.drawLine(FMargin + FSpacing, y, right, y);
@@ -1147,12 +1199,8 @@ QRect TKVColorPickerButton::IndicatorRect() const {
         case blGlyphRight:
             r = QRect(QPoint(r.left(), glyph.top()), QPoint(glyph.left() - 4 - 1, glyph.bottom()));
             break;
-        case blGlyphTop:
-            r.setTop(glyph.bottom() + 1 + 4);
-            break;
-        case blGlyphBottom:
-            r.setBottom(glyph.top() - 4 - 1);
-            break;
+        case blGlyphTop: r.setTop(glyph.bottom() + 1 + 4); break;
+        case blGlyphBottom: r.setBottom(glyph.top() - 4 - 1); break;
         }
     }
     return r;
@@ -1236,9 +1284,7 @@ void TKVColorPickerButton::paintEvent(QPaintEvent *) {
     const QRect ind = IndicatorRect();
     const QColor fill = isEnabled() ? SelectionQColor() : pal.color(QPalette::Button);
     switch (FIndicatorBorder) {
-    case ibNone:
-        p.fillRect(ind, fill);
-        break;
+    case ibNone: p.fillRect(ind, fill); break;
     case ibFlat:
         p.setPen(pal.color(QPalette::Dark));
         p.setBrush(fill);

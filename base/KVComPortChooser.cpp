@@ -34,16 +34,14 @@ constexpr int kPathLabelMinChars = 16;
 class TPathLabel : public QLabel {
 public:
     using QLabel::QLabel;
-    QSize minimumSizeHint() const override
-    {
+    QSize minimumSizeHint() const override {
         QSize s = QLabel::minimumSizeHint();
         s.setWidth(fontMetrics().averageCharWidth() * kPathLabelMinChars);
         return s;
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
-    {
+    void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         const QRect r = contentsRect();
         style()->drawItemText(&p, r, int(alignment()), palette(), isEnabled(),
@@ -55,21 +53,18 @@ QString TextDevice() { return LangText(QStringLiteral("Gerät:"), QStringLiteral
 QString TextOpens() { return LangText(QStringLiteral("Öffnet:"), QStringLiteral("Opens:")); }
 QString TextRefresh() { return LangText(QStringLiteral("Aktualisieren"), QStringLiteral("Refresh")); }
 QString TextMissing() { return LangText(QStringLiteral("(nicht vorhanden)"), QStringLiteral("(not present)")); }
-QString TextUnmapped()
-{
+QString TextUnmapped() {
     return LangText(QStringLiteral("(keinem Gerät zugeordnet)"), QStringLiteral("(not mapped to a device)"));
 }
 // Shown in the empty edit: what an empty entry opens.
-QString TextDefaultHint(const QString &aDefault)
-{
+QString TextDefaultHint(const QString &aDefault) {
     return LangText(QStringLiteral("leer: Standard %1"), QStringLiteral("empty: default %1")).arg(aDefault);
 }
 QString TextChooseHint() { return LangText(QStringLiteral("Gerät wählen"), QStringLiteral("Choose a device")); }
 
 } // namespace
 
-TKVComPortChooser::TKVComPortChooser(QWidget *parent) : QWidget(parent)
-{
+TKVComPortChooser::TKVComPortChooser(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ComPortChooser"));
     fGrid = new QGridLayout(this);
     fGrid->setContentsMargins(0, 0, 0, 0);
@@ -125,8 +120,7 @@ TKVComPortChooser::TKVComPortChooser(QWidget *parent) : QWidget(parent)
     connect(ButtonRefresh, &QPushButton::clicked, this, [this] { RefreshDevices(); });
 }
 
-void TKVComPortChooser::RefreshDevices()
-{
+void TKVComPortChooser::RefreshDevices() {
     const QString text = ComboBoxDevice->currentText();
     ComboBoxDevice->blockSignals(true);
     fModel->removeRows(0, fModel->rowCount());
@@ -144,22 +138,21 @@ void TKVComPortChooser::RefreshDevices()
     view->resizeColumnToContents(kDeviceColumn);
     view->resizeColumnToContents(kDescriptionColumn);
     view->setColumnWidth(kDeviceColumn, std::min(view->columnWidth(kDeviceColumn), kMaxPathColumnWidth));
-    view->setColumnWidth(kDescriptionColumn, std::min(view->columnWidth(kDescriptionColumn), kMaxDescriptionColumnWidth));
+    view->setColumnWidth(kDescriptionColumn,
+                         std::min(view->columnWidth(kDescriptionColumn), kMaxDescriptionColumnWidth));
     view->setMinimumWidth(view->columnWidth(kDeviceColumn) + view->columnWidth(kDescriptionColumn) + kPopupMargin);
     ComboBoxDevice->setEditText(text);
     ComboBoxDevice->blockSignals(false);
     UpdatePathLabel();
 }
 
-void TKVComPortChooser::SetPortName(const QString &aPortName)
-{
+void TKVComPortChooser::SetPortName(const QString &aPortName) {
     fPortName = aPortName.trimmed();
     QString path = StoredComPortPath(fPortName);
     if (path.isEmpty())
         path = ProposedComPortPath(fPortName, sDevRoot);
-    ComboBoxDevice->lineEdit()->setPlaceholderText(IsComPortNumberName(fPortName)
-                                                       ? TextDefaultHint(KVSerial::ResolvePortName(fPortName))
-                                                       : TextChooseHint());
+    ComboBoxDevice->lineEdit()->setPlaceholderText(
+        IsComPortNumberName(fPortName) ? TextDefaultHint(KVSerial::ResolvePortName(fPortName)) : TextChooseHint());
     ComboBoxDevice->setEditText(path);
     UpdatePathLabel();
 }
@@ -168,14 +161,12 @@ QString TKVComPortChooser::ChosenPath() const { return ComboBoxDevice->currentTe
 
 bool TKVComPortChooser::Changed() const { return ChosenPath() != StoredComPortPath(fPortName); }
 
-void TKVComPortChooser::Store() const
-{
+void TKVComPortChooser::Store() const {
     if (Changed())
         StoreComPortPath(fPortName, ChosenPath());
 }
 
-void TKVComPortChooser::UpdatePathLabel()
-{
+void TKVComPortChooser::UpdatePathLabel() {
     const QString typed = ChosenPath();
     if (typed.isEmpty() && !IsComPortNumberName(fPortName) && !IsComPortMapped(fPortName)) {
         LabelPath->setText(TextUnmapped());

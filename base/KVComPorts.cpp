@@ -13,8 +13,7 @@
 namespace {
 
 // Name order with a trailing number compared as a number.
-bool NaturalLess(const QString &a, const QString &b)
-{
+bool NaturalLess(const QString &a, const QString &b) {
     static const QRegularExpression kTail(QStringLiteral("^(.*?)([0-9]+)$"));
     const auto ma = kTail.match(a), mb = kTail.match(b);
     if (ma.hasMatch() && mb.hasMatch() && ma.captured(1) == mb.captured(1))
@@ -23,8 +22,7 @@ bool NaturalLess(const QString &a, const QString &b)
 }
 
 // Entries of aFolder matching aPattern, in natural order (ttyS2 before ttyS10).
-QStringList Entries(const QString &aFolder, const QString &aPattern)
-{
+QStringList Entries(const QString &aFolder, const QString &aPattern) {
     QDir dir(aFolder);
     QStringList names = dir.entryList({aPattern}, QDir::System | QDir::Files | QDir::NoDotAndDotDot);
     std::sort(names.begin(), names.end(), NaturalLess);
@@ -35,8 +33,7 @@ QStringList Entries(const QString &aFolder, const QString &aPattern)
 }
 
 // One line of a sysfs attribute file; empty when it cannot be read.
-QString SysAttribute(const QString &aFolder, const char *aName)
-{
+QString SysAttribute(const QString &aFolder, const char *aName) {
     QFile f(aFolder + QLatin1Char('/') + QLatin1String(aName));
     if (!f.open(QIODevice::ReadOnly))
         return QString();
@@ -44,8 +41,7 @@ QString SysAttribute(const QString &aFolder, const char *aName)
 }
 
 // A registry mapping of the name, the user's first, then the machine's.
-QString MappedPath(const QString &aPortName)
-{
+QString MappedPath(const QString &aPortName) {
     using namespace kvplatform;
     for (TKVRootKey root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
         try {
@@ -56,16 +52,14 @@ QString MappedPath(const QString &aPortName)
                 if (!path.isEmpty())
                     return path;
             }
-        } catch (const ERegistryException &) {
-        }
+        } catch (const ERegistryException &) {}
     }
     return QString();
 }
 
 } // namespace
 
-QStringList ListSerialDevices(const QString &aDevRoot)
-{
+QStringList ListSerialDevices(const QString &aDevRoot) {
     QString root = aDevRoot;
     if (root.endsWith(QLatin1Char('/')))
         root.chop(1);
@@ -75,26 +69,20 @@ QStringList ListSerialDevices(const QString &aDevRoot)
     return devices;
 }
 
-QString ComPortDevicePath(const QString &aPortName)
-{
-    return KVSerial::ResolvePortName(aPortName);
-}
+QString ComPortDevicePath(const QString &aPortName) { return KVSerial::ResolvePortName(aPortName); }
 
-QString StoredComPortPath(const QString &aPortName)
-{
+QString StoredComPortPath(const QString &aPortName) {
     using namespace kvplatform;
     try {
         TKVRegistry reg(HKEY_CURRENT_USER, KEY_READ);
         if (reg.OpenKeyReadOnly(QString::fromLatin1(kPortsKey)) && reg.ValueExists(aPortName) &&
             reg.GetDataType(aPortName) == TRegDataType::String)
             return reg.ReadString(aPortName).trimmed();
-    } catch (const ERegistryException &) {
-    }
+    } catch (const ERegistryException &) {}
     return QString();
 }
 
-void StoreComPortPath(const QString &aPortName, const QString &aPath)
-{
+void StoreComPortPath(const QString &aPortName, const QString &aPath) {
     using namespace kvplatform;
     TKVRegistry reg(HKEY_CURRENT_USER, KEY_ALL_ACCESS);
     if (!reg.OpenKey(QString::fromLatin1(kPortsKey), true))
@@ -106,27 +94,26 @@ void StoreComPortPath(const QString &aPortName, const QString &aPath)
         reg.WriteString(aPortName, path);
 }
 
-bool IsComPortNumberName(const QString &aPortName)
-{
-    static const QRegularExpression kCom(QStringLiteral("^COM([0-9]{1,2})$"), QRegularExpression::CaseInsensitiveOption);
+bool IsComPortNumberName(const QString &aPortName) {
+    static const QRegularExpression kCom(QStringLiteral("^COM([0-9]{1,2})$"),
+                                         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = kCom.match(aPortName.trimmed());
     return m.hasMatch() && m.captured(1).toInt() >= 1 && m.captured(1).toInt() <= kComPortCount;
 }
 
-bool IsComPortMapped(const QString &aPortName)
-{
+bool IsComPortMapped(const QString &aPortName) {
     return aPortName.trimmed().startsWith(QLatin1Char('/')) || !MappedPath(aPortName).isEmpty();
 }
 
-QString ComPortNotMappedText(const QString &aPortName, bool aWithOptionsPort)
-{
+QString ComPortNotMappedText(const QString &aPortName, bool aWithOptionsPort) {
     const QString name = aPortName.trimmed();
     if (aWithOptionsPort && IsComPortNumberName(name))
-        return LangText(QStringLiteral("Der Schnittstellenname \"%1\" ist keinem seriellen Gerät zugeordnet. Wählen Sie "
-                                       "sein Gerät in der Gerätedatenbank (Verbindung ansehen/bearbeiten) oder unter "
-                                       "Optionen > Schnittstelle."),
-                        QStringLiteral("The port name \"%1\" is not mapped to a serial device. Choose its device in "
-                                       "the device database (view/edit the connection) or under Options > Port."))
+        return LangText(
+                   QStringLiteral("Der Schnittstellenname \"%1\" ist keinem seriellen Gerät zugeordnet. Wählen Sie "
+                                  "sein Gerät in der Gerätedatenbank (Verbindung ansehen/bearbeiten) oder unter "
+                                  "Optionen > Schnittstelle."),
+                   QStringLiteral("The port name \"%1\" is not mapped to a serial device. Choose its device in "
+                                  "the device database (view/edit the connection) or under Options > Port."))
             .arg(name);
     return LangText(QStringLiteral("Der Schnittstellenname \"%1\" ist keinem seriellen Gerät zugeordnet. Wählen Sie "
                                    "sein Gerät in der Gerätedatenbank (Verbindung ansehen/bearbeiten)."),
@@ -135,8 +122,7 @@ QString ComPortNotMappedText(const QString &aPortName, bool aWithOptionsPort)
         .arg(name);
 }
 
-QString ProposedComPortPath(const QString &aPortName, const QString &aDevRoot)
-{
+QString ProposedComPortPath(const QString &aPortName, const QString &aDevRoot) {
     const QString name = aPortName.trimmed();
     if (IsComPortMapped(name))
         return QString();
@@ -149,8 +135,7 @@ QString ProposedComPortPath(const QString &aPortName, const QString &aDevRoot)
     return byId.size() == 1 ? byId.first() : QString();
 }
 
-QString SerialDeviceDescription(const QString &aDevice, const QString &aSysRoot)
-{
+QString SerialDeviceDescription(const QString &aDevice, const QString &aSysRoot) {
     const QFileInfo link(aDevice);
     const QString target = link.isSymLink() ? link.canonicalFilePath() : link.absoluteFilePath();
     const QString name = QFileInfo(target).fileName();
@@ -167,15 +152,18 @@ QString SerialDeviceDescription(const QString &aDevice, const QString &aSysRoot)
             const QString product = SysAttribute(folder, "product");
             if (!product.isEmpty()) {
                 const QString maker = SysAttribute(folder, "manufacturer");
-                description = maker.isEmpty() || product.startsWith(maker) ? product : maker + QLatin1Char(' ') + product;
+                description =
+                    maker.isEmpty() || product.startsWith(maker) ? product : maker + QLatin1Char(' ') + product;
                 const QString serial = SysAttribute(folder, "serial");
                 if (!serial.isEmpty())
-                    description += LangText(QStringLiteral(", Seriennr. %1"), QStringLiteral(", serial no. %1")).arg(serial);
+                    description +=
+                        LangText(QStringLiteral(", Seriennr. %1"), QStringLiteral(", serial no. %1")).arg(serial);
                 break;
             }
             folder = QFileInfo(folder).absolutePath();
         }
-        const QString driver = QFileInfo(QFileInfo(tty + QStringLiteral("/device/driver")).canonicalFilePath()).fileName();
+        const QString driver =
+            QFileInfo(QFileInfo(tty + QStringLiteral("/device/driver")).canonicalFilePath()).fileName();
         if (description.isEmpty() && name.startsWith(QLatin1String("ttyS"))) {
             // A built-in port's node exists whether or not a UART answers.
             description = SysAttribute(tty, "type") == QLatin1String("0")
@@ -184,8 +172,8 @@ QString SerialDeviceDescription(const QString &aDevice, const QString &aSysRoot)
                               : LangText(QStringLiteral("eingebaute serielle Schnittstelle"),
                                          QStringLiteral("built-in serial port"));
         } else if (!driver.isEmpty()) {
-            description += (description.isEmpty() ? QString() : QStringLiteral(" ")) +
-                           QStringLiteral("(%1)").arg(driver);
+            description +=
+                (description.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("(%1)").arg(driver);
         }
     }
     if (description.isEmpty() && link.isSymLink() && link.absolutePath().endsWith(QLatin1String("/serial/by-id"))) {

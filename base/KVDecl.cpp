@@ -72,9 +72,7 @@ void DeltaToTimeUnit(int32_t seconds, int32_t &count, int32_t &unitId) {
     }
 }
 
-void RepTimeToTimeUnit(int32_t seconds, int32_t &count, int32_t &unitId) {
-    DeltaToTimeUnit(seconds, count, unitId);
-}
+void RepTimeToTimeUnit(int32_t seconds, int32_t &count, int32_t &unitId) { DeltaToTimeUnit(seconds, count, unitId); }
 
 void SetBitsByte(uint8_t &B, uint8_t Mask) { B = uint8_t(B | Mask); }
 

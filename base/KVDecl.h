@@ -19,9 +19,9 @@ inline constexpr int32_t kUnitIdWeeks = 249;
 
 // Interval code: 0..43200 are seconds; above, 43200 + whole minutes beyond
 // 12 hours, up to 62640 (14 days).
-inline constexpr int32_t kInterval16SecondsLimit = 43200;  // s, largest code taken as seconds
-inline constexpr int32_t kInterval16MaxMinutes = 19440;    // minutes beyond 12 h
-inline constexpr uint16_t kInterval16MaxCode = 62640;      // = 14 days
+inline constexpr int32_t kInterval16SecondsLimit = 43200; // s, largest code taken as seconds
+inline constexpr int32_t kInterval16MaxMinutes = 19440;   // minutes beyond 12 h
+inline constexpr uint16_t kInterval16MaxCode = 62640;     // = 14 days
 
 // Bit (bit mod 32) of value.
 bool IsBitSet(uint32_t value, uint8_t bit);

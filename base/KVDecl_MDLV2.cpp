@@ -16,9 +16,7 @@ struct Pair {
 };
 
 // Texts given once for both languages carry the same literal twice.
-QString Pick(const Pair &p) {
-    return LangText(QString::fromUtf8(p.german), QString::fromUtf8(p.english));
-}
+QString Pick(const Pair &p) { return LangText(QString::fromUtf8(p.german), QString::fromUtf8(p.english)); }
 
 struct UnitRow {
     int32_t id;
@@ -91,7 +89,8 @@ const UnitRow kUnits[] = {
 
 const UnitRow *FindUnit(int32_t id) {
     for (const auto &row : kUnits)
-        if (row.id == id) return &row;
+        if (row.id == id)
+            return &row;
     return nullptr;
 }
 
@@ -122,7 +121,8 @@ const SensorRow kSensors[] = {
 
 const SensorRow *FindSensor(int32_t id) {
     for (const auto &row : kSensors)
-        if (row.id == id) return &row;
+        if (row.id == id)
+            return &row;
     return nullptr;
 }
 
@@ -132,14 +132,12 @@ struct CodeText {
 };
 
 const CodeText kModelCodes[] = {
-    {1, {"KVL10", "KVL10"}},   {3, {"KVL30", "KVL30"}},   {6, {"KVI00", "KVI00"}},
-    {8, {"KVP00", "KVP00"}},   {9, {"KVP10", "KVP10"}},   {16, {"KVM10", "KVM10"}},
-    {17, {"KVM11", "KVM11"}},  {18, {"KVM15", "KVM15"}},  {19, {"KVM16", "KVM16"}},
-    {20, {"KVM18", "KVM18"}},  {21, {"KVM19", "KVM19"}},  {22, {"KVM20", "KVM20"}},
-    {23, {"KVM21", "KVM21"}},  {24, {"KVM22", "KVM22"}},  {26, {"KVM30", "KVM30"}},
-    {27, {"KVM31", "KVM31"}},  {28, {"KVM32", "KVM32"}},  {30, {"KVM40", "KVM40"}},
-    {31, {"KVM50", "KVM50"}},  {40, {"PSION", "PSION"}},  {56, {"PLX10", "PLX10"}},
-    {57, {"PLX30", "PLX30"}},  {58, {"MDL00", "MDL00"}},  {59, {"MDL01", "MDL01"}},
+    {1, {"KVL10", "KVL10"}},  {3, {"KVL30", "KVL30"}},  {6, {"KVI00", "KVI00"}},  {8, {"KVP00", "KVP00"}},
+    {9, {"KVP10", "KVP10"}},  {16, {"KVM10", "KVM10"}}, {17, {"KVM11", "KVM11"}}, {18, {"KVM15", "KVM15"}},
+    {19, {"KVM16", "KVM16"}}, {20, {"KVM18", "KVM18"}}, {21, {"KVM19", "KVM19"}}, {22, {"KVM20", "KVM20"}},
+    {23, {"KVM21", "KVM21"}}, {24, {"KVM22", "KVM22"}}, {26, {"KVM30", "KVM30"}}, {27, {"KVM31", "KVM31"}},
+    {28, {"KVM32", "KVM32"}}, {30, {"KVM40", "KVM40"}}, {31, {"KVM50", "KVM50"}}, {40, {"PSION", "PSION"}},
+    {56, {"PLX10", "PLX10"}}, {57, {"PLX30", "PLX30"}}, {58, {"MDL00", "MDL00"}}, {59, {"MDL01", "MDL01"}},
 };
 
 const CodeText kRecStatus[] = {
@@ -168,8 +166,7 @@ const CodeText kLogActions[] = {
     {66, {"Datum set", "Abstich eingestellt"}},
     {67, {"Datum RWL=%.2fm set", "Abstich RWSp=%.2fm eingestellt"}},
     {80, {"Measurement point data saved", "Messtellendaten gespeichert"}},
-    {81, {"Extended measurement point information saved",
-          "Erweiterte Messtelleninformation gespeichert"}},
+    {81, {"Extended measurement point information saved", "Erweiterte Messtelleninformation gespeichert"}},
     {82, {"Comment saved", "Kommentar gespeichert"}},
     {96, {"Modem settings saved", "Modem Einstellungen gespeichert"}},
     {112, {"Alarm settings saved", "Alarm Einstellungen gespeichert"}},
@@ -177,13 +174,11 @@ const CodeText kLogActions[] = {
     {114, {"Alarm function for %s switched on", "Alarmfunktion für %s eingeschaltet"}},
     {115, {"Alarm function for %s switched off", "Alarmfunktion für %s ausgeschaltet"}},
     {116, {"Alarm function released by user", "Alarmfunktion Freigabe durch Anwender"}},
-    {117, {"Alarm function released after waiting period",
-           "Alarmfunktion Freigabe nach Wartezeit"}},
-    {118, {"Alarm function released after value fell below limit",
-           "Alarmfunktion Freigabe nach Grenzwertunterschreitung"}},
+    {117, {"Alarm function released after waiting period", "Alarmfunktion Freigabe nach Wartezeit"}},
+    {118,
+     {"Alarm function released after value fell below limit", "Alarmfunktion Freigabe nach Grenzwertunterschreitung"}},
     {120, {"Alarm triggered", "Alarm ausgelöst"}},
-    {122, {"Alarm output setting: pulsed (duration: %dms)",
-           "Einstellung Alarmausgang: Pulsierend (Dauer: %dms)"}},
+    {122, {"Alarm output setting: pulsed (duration: %dms)", "Einstellung Alarmausgang: Pulsierend (Dauer: %dms)"}},
     {123, {"Alarm output setting: set permanently", "Einstellung Alarmausgang: Permanent setzen"}},
     {224, {"Probe: module composition changed", "Sonde: Modul-Zusammensetzung geändert"}},
     {225, {"Probe: module composition reconstructed", "Sonde: Modul-Zusammensetzung rekonstruiert"}},
@@ -192,10 +187,12 @@ const CodeText kLogActions[] = {
 
 const CodeText kIOErrors[] = {
     {kIOFileNotFound, {"File not found", "Datei nicht gefunden"}},
-    {kIOPathNotFound, {"Path not found (folder does not exist or is not reachable)",
-                       "Pfad nicht gefunden (Ordner existiert nicht oder ist nicht erreichbar)"}},
-    {kIOAccessDenied, {"Access denied (check write permissions or whether the file is locked)",
-                       "Zugriff verweigert (Schreibrechte oder Datei gesperrt pruefen)"}},
+    {kIOPathNotFound,
+     {"Path not found (folder does not exist or is not reachable)",
+      "Pfad nicht gefunden (Ordner existiert nicht oder ist nicht erreichbar)"}},
+    {kIOAccessDenied,
+     {"Access denied (check write permissions or whether the file is locked)",
+      "Zugriff verweigert (Schreibrechte oder Datei gesperrt pruefen)"}},
     {kIODriveMissing, {"Drive does not exist", "Laufwerk nicht vorhanden"}},
     {kIODriveNotReady, {"Drive not ready", "Laufwerk nicht bereit"}},
     {kIOFileLocked, {"File locked by another program", "Datei von einem anderen Programm gesperrt"}},
@@ -208,10 +205,10 @@ const CodeText kIOErrors[] = {
     {kIODiskFull, {"Disk full", "Datentraeger voll"}},
 };
 
-template <size_t N>
-const CodeText *FindCode(const CodeText (&table)[N], int32_t code) {
+template <size_t N> const CodeText *FindCode(const CodeText (&table)[N], int32_t code) {
     for (const auto &row : table)
-        if (row.code == code) return &row;
+        if (row.code == code)
+            return &row;
     return nullptr;
 }
 
@@ -235,7 +232,8 @@ QString SensorIDToName(int32_t aSensorID) {
 }
 
 QString SensorIDToShortName(int32_t aSensorID) {
-    if (aSensorID == 0) return Pick({"unkn.", "unbek."});
+    if (aSensorID == 0)
+        return Pick({"unkn.", "unbek."});
     const SensorRow *row = FindSensor(aSensorID);
     return Pick(row ? row->shortName : kUnknown);
 }
@@ -254,14 +252,14 @@ QString SensorDisplayName(int32_t aSensorID, const QString &aAliasName) {
     return aAliasName.isEmpty() ? SensorIDToName(aSensorID) : aAliasName;
 }
 
-QString SensorCaption(int32_t aSensorID, const QString &aAliasName, const QString &aAliasUnit,
-                      double aAliasMin, double aAliasMax, const QString &aBaseRange) {
-    return SensorDisplayName(aSensorID, aAliasName) +
-           RangeSuffix(aAliasUnit, aBaseRange, aAliasMin, aAliasMax);
+QString SensorCaption(int32_t aSensorID, const QString &aAliasName, const QString &aAliasUnit, double aAliasMin,
+                      double aAliasMax, const QString &aBaseRange) {
+    return SensorDisplayName(aSensorID, aAliasName) + RangeSuffix(aAliasUnit, aBaseRange, aAliasMin, aAliasMax);
 }
 
 QString RangeSuffix(const QString &aAliasUnit, const QString &aBaseRange, double aMin, double aMax) {
-    if (aAliasUnit.isEmpty()) return QStringLiteral(" [%1]").arg(aBaseRange);
+    if (aAliasUnit.isEmpty())
+        return QStringLiteral(" [%1]").arg(aBaseRange);
     return QStringLiteral(" [%1..%2 %3]")
         .arg(static_cast<long long>(std::nearbyint(aMin)))
         .arg(static_cast<long long>(std::nearbyint(aMax)))
@@ -287,8 +285,10 @@ QString ModeIDToText(int32_t aModeID) {
 QString ModeIDToLongText(int32_t aModeID, int32_t aSensorID) {
     switch (aModeID) {
     case 0:
-        if (IsLevelSensor(aSensorID)) return Pick({"Level over sensor", "Pegel ueber Sensor"});
-        if (aSensorID == 17) return Pick({"Absolute pressure", "Absolutdruck"});
+        if (IsLevelSensor(aSensorID))
+            return Pick({"Level over sensor", "Pegel ueber Sensor"});
+        if (aSensorID == 17)
+            return Pick({"Absolute pressure", "Absolutdruck"});
         return QString();
     case 1: return Pick({"Normalized value", "Normierter Wert"});
     case 2: return Pick({"Datum relative to ROK", "Abstich bzgl. ROK"});
@@ -301,8 +301,10 @@ QString ModeIDToLongText(int32_t aModeID, int32_t aSensorID) {
 QString ModeIDToShortText(int32_t aModeID, int32_t aSensorID) {
     switch (aModeID) {
     case 0:
-        if (IsLevelSensor(aSensorID)) return Pick({"Level o.Sen.", "Pegel ü.Sen."});
-        if (aSensorID == 17) return Pick({"Absolute pressure", "Absolutdruck"});
+        if (IsLevelSensor(aSensorID))
+            return Pick({"Level o.Sen.", "Pegel ü.Sen."});
+        if (aSensorID == 17)
+            return Pick({"Absolute pressure", "Absolutdruck"});
         return QString();
     case 1: return Pick({"normalized", "normiert"});
     case 2: return Pick({"Datum ROK", "Abstich ROK"});
@@ -315,7 +317,8 @@ QString ModeIDToShortText(int32_t aModeID, int32_t aSensorID) {
 QString ModeIDToCaption(int32_t aModeID, int32_t aSensorID) {
     switch (aModeID) {
     case 0:
-        if (IsLevelSensor(aSensorID) || aSensorID == 17) return ModeIDToShortText(0, aSensorID);
+        if (IsLevelSensor(aSensorID) || aSensorID == 17)
+            return ModeIDToShortText(0, aSensorID);
         return SensorIDToName(aSensorID);
     case 1: return SensorIDToShortName(aSensorID) + QStringLiteral(" norm.");
     case 2:
@@ -330,9 +333,7 @@ QString LogActionToText(int32_t aAction) {
     return Pick(row ? row->text : Pair{"unknown action", "unbekannte Aktion"});
 }
 
-QString RestartText() {
-    return Pick({"Restart after system failure", "Neustart nach Systemausfall"});
-}
+QString RestartText() { return Pick({"Restart after system failure", "Neustart nach Systemausfall"}); }
 
 QString LogActionToTextMDL(int32_t aAction) {
     switch (aAction) {
@@ -361,8 +362,10 @@ EKVFileError::EKVFileError(const QString &aMessage, const QString &aPath)
 namespace {
 QString IOMessage(int32_t aCode, const QString &aPath, const QString &aDetail) {
     QString text = IOErrorToText(aCode);
-    if (!aPath.isEmpty()) text += QStringLiteral(": ") + aPath;
-    if (!aDetail.isEmpty()) text += QStringLiteral(" (") + aDetail + QLatin1Char(')');
+    if (!aPath.isEmpty())
+        text += QStringLiteral(": ") + aPath;
+    if (!aDetail.isEmpty())
+        text += QStringLiteral(" (") + aDetail + QLatin1Char(')');
     return text;
 }
 } // namespace
@@ -385,16 +388,18 @@ int32_t ErrnoToIOError(int aErrno, bool aWriting) {
         int32_t code;
     };
     static const Map kMap[] = {
-        {ENOENT, kIOFileNotFound},   {ENOTDIR, kIOPathNotFound}, {ELOOP, kIOPathNotFound},
-        {ENAMETOOLONG, kIOPathNotFound}, {EACCES, kIOAccessDenied}, {EPERM, kIOAccessDenied},
-        {EROFS, kIOAccessDenied},    {EISDIR, kIOAccessDenied},  {ENODEV, kIODriveMissing},
-        {ENXIO, kIODriveMissing},    {ENOMEDIUM, kIODriveNotReady}, {EBUSY, kIOFileLocked},
-        {ETXTBSY, kIOFileLocked},    {EAGAIN, kIOFileLocked},    {ENOSPC, kIODiskFull},
-        {EDQUOT, kIODiskFull},       {EFBIG, kIODiskFull},       {EBADF, kIOFileNotOpen},
+        {ENOENT, kIOFileNotFound},       {ENOTDIR, kIOPathNotFound},    {ELOOP, kIOPathNotFound},
+        {ENAMETOOLONG, kIOPathNotFound}, {EACCES, kIOAccessDenied},     {EPERM, kIOAccessDenied},
+        {EROFS, kIOAccessDenied},        {EISDIR, kIOAccessDenied},     {ENODEV, kIODriveMissing},
+        {ENXIO, kIODriveMissing},        {ENOMEDIUM, kIODriveNotReady}, {EBUSY, kIOFileLocked},
+        {ETXTBSY, kIOFileLocked},        {EAGAIN, kIOFileLocked},       {ENOSPC, kIODiskFull},
+        {EDQUOT, kIODiskFull},           {EFBIG, kIODiskFull},          {EBADF, kIOFileNotOpen},
     };
-    if (aErrno == 0) return 0;
+    if (aErrno == 0)
+        return 0;
     for (const auto &m : kMap)
-        if (m.err == aErrno) return m.code;
+        if (m.err == aErrno)
+            return m.code;
     return aWriting ? kIOWriteError : kIOReadError;
 }
 
@@ -423,9 +428,7 @@ QString DeviceTextOfFileName(const QString &aName) {
     return prefix + QString::number(ok ? serial : 0u);
 }
 
-QString IntToBinStr(uint32_t aValue) {
-    return aValue == 0 ? QString() : QString::number(aValue, 2);
-}
+QString IntToBinStr(uint32_t aValue) { return aValue == 0 ? QString() : QString::number(aValue, 2); }
 
 QString IntToBinStrPad(uint32_t aValue, uint8_t aDigits) {
     return IntToBinStr(aValue).rightJustified(aDigits, QLatin1Char('0'));
@@ -435,16 +438,21 @@ QString SecondsToDurationStr(int32_t aSeconds) {
     constexpr int32_t kSecondsPerDay = 86400;
     constexpr int32_t kSecondsPerHour = 3600;
     constexpr int32_t kSecondsPerMinute = 60;
-    if (aSeconds < 1) return QStringLiteral("0 s");
+    if (aSeconds < 1)
+        return QStringLiteral("0 s");
     const int32_t days = aSeconds / kSecondsPerDay;
     const int32_t hours = aSeconds % kSecondsPerDay / kSecondsPerHour;
     const int32_t minutes = aSeconds % kSecondsPerHour / kSecondsPerMinute;
     const int32_t seconds = aSeconds % kSecondsPerMinute;
     QString result;
-    if (days) result += QStringLiteral("%1 %2 ").arg(days).arg(UnitIDToSymbol(248));
-    if (hours) result += QStringLiteral("%1 %2 ").arg(hours).arg(UnitIDToSymbol(247));
-    if (minutes) result += QStringLiteral("%1 %2 ").arg(minutes).arg(UnitIDToSymbol(246));
-    if (seconds) result += QStringLiteral("%1 %2").arg(seconds).arg(UnitIDToSymbol(245));
+    if (days)
+        result += QStringLiteral("%1 %2 ").arg(days).arg(UnitIDToSymbol(248));
+    if (hours)
+        result += QStringLiteral("%1 %2 ").arg(hours).arg(UnitIDToSymbol(247));
+    if (minutes)
+        result += QStringLiteral("%1 %2 ").arg(minutes).arg(UnitIDToSymbol(246));
+    if (seconds)
+        result += QStringLiteral("%1 %2").arg(seconds).arg(UnitIDToSymbol(245));
     return result;
 }
 
@@ -460,16 +468,21 @@ QString CommaToDot(const QString &aText) {
 
 QString ComIndexToName(int32_t aIndex) {
     constexpr int32_t kComPorts = 16;
-    if (aIndex < 0 || aIndex >= kComPorts) return QString();
+    if (aIndex < 0 || aIndex >= kComPorts)
+        return QString();
     return QStringLiteral("COM%1").arg(aIndex + 1);
 }
 
 QString PadToLength(const QString &aText, bool aLeft, int32_t aLen, const QString &aFill) {
-    if (aLen == 0) return aText;
-    if (aLen < aText.size()) return aLen < 0 ? QString() : aText.left(aLen);
-    if (aLen == aText.size() || aFill.isEmpty()) return aText;
+    if (aLen == 0)
+        return aText;
+    if (aLen < aText.size())
+        return aLen < 0 ? QString() : aText.left(aLen);
+    if (aLen == aText.size() || aFill.isEmpty())
+        return aText;
     QString result = aText;
-    while (result.size() < aLen) result = aLeft ? aFill + result : result + aFill;
+    while (result.size() < aLen)
+        result = aLeft ? aFill + result : result + aFill;
     return result;
 }
 

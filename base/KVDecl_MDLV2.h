@@ -23,8 +23,8 @@ QString SensorIDToSignalName(int32_t aSensorID);
 // The user's alias name of a sensor when it is not empty, else its name.
 QString SensorDisplayName(int32_t aSensorID, const QString &aAliasName);
 // SensorDisplayName followed by RangeSuffix.
-QString SensorCaption(int32_t aSensorID, const QString &aAliasName, const QString &aAliasUnit,
-                      double aAliasMin, double aAliasMax, const QString &aBaseRange);
+QString SensorCaption(int32_t aSensorID, const QString &aAliasName, const QString &aAliasUnit, double aAliasMin,
+                      double aAliasMax, const QString &aBaseRange);
 // " [<base range>]" without an alias unit, else " [<min>..<max> <alias unit>]"
 // with min and max rounded to the nearest integer, halves to even.
 QString RangeSuffix(const QString &aAliasUnit, const QString &aBaseRange, double aMin, double aMax);
@@ -46,7 +46,7 @@ QString ModeIDToSuffix(int32_t aModeID);
 // "unknown conversion type".
 QString AIModeIDToSuffix(int32_t aModeID);
 
-QString LogActionToText(int32_t aAction);   // format templates stay unfilled
+QString LogActionToText(int32_t aAction); // format templates stay unfilled
 // Action code of a multi data logger's log item: 0 "", 16 started, 17 the
 // restart after a system failure (RestartText), 18 paused, 19 ended, any
 // other code "unknown action".

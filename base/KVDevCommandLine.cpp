@@ -13,8 +13,7 @@ constexpr int kMaxTraceLevel = 16;
 constexpr int kMaxSerialID = 65535;
 
 // A whole decimal number (an optional sign, digits only).
-bool WholeNumber(const QString &aText, qint64 &aValue)
-{
+bool WholeNumber(const QString &aText, qint64 &aValue) {
     static const QRegularExpression kNumber(QStringLiteral("^[+-]?[0-9]{1,18}$"));
     if (!kNumber.match(aText).hasMatch())
         return false;
@@ -26,8 +25,7 @@ bool WholeNumber(const QString &aText, qint64 &aValue)
 } // namespace
 
 void ParseDevCommandLine(const QStringList &aArgs, TDevCommandLine &aLine,
-                         const std::function<int(const QString &)> &aTypeOfModel)
-{
+                         const std::function<int(const QString &)> &aTypeOfModel) {
     aLine.IsAdmin = false;
     for (const QString &arg : aArgs) {
         const auto value = [&arg](const char *key, QString &aValue) {
@@ -77,8 +75,7 @@ namespace {
 
 // The record of aTable whose field "Index" is aIndex becomes the current one;
 // its record number, -1 when none has it.
-int LocateIndex(kvplatform::TClientDataSet &aTable, int aIndex)
-{
+int LocateIndex(kvplatform::TClientDataSet &aTable, int aIndex) {
     if (!aTable.Active())
         return -1;
     kvplatform::TField *field = nullptr;
@@ -96,8 +93,7 @@ int LocateIndex(kvplatform::TClientDataSet &aTable, int aIndex)
 } // namespace
 
 TDevConnectMode DecideConnectMode(const TDevCommandLine &aLine, int aRegPortPrb, kvplatform::TClientDataSet *aAP,
-                                  kvplatform::TClientDataSet *aDev, const std::function<bool(int)> &aSupported)
-{
+                                  kvplatform::TClientDataSet *aDev, const std::function<bool(int)> &aSupported) {
     TDevConnectMode m;
     m.IsLocal = aLine.TargetID == 0 && aLine.TargetType == 0;
     if (m.IsLocal) {

@@ -13,10 +13,10 @@
 
 struct TDevCommandLine {
     bool IsAdmin = false;
-    int TraceLevel = 0;   // 0: not given
-    int TargetID = 0;     // serial id, 0: none
-    int TargetType = 0;   // device type id, 0: none
-    QString sPrjPath;     // ends with "/" when given
+    int TraceLevel = 0; // 0: not given
+    int TargetID = 0;   // serial id, 0: none
+    int TargetType = 0; // device type id, 0: none
+    QString sPrjPath;   // ends with "/" when given
     QString sPrjName;
     QString sPrjInfo;
     int iIndexDEV = -1;
@@ -60,8 +60,7 @@ TDevConnectMode DecideConnectMode(const TDevCommandLine &aLine, int aRegPortPrb,
 // DEVDataSet); none when aDbs is null.
 template <class TDbs>
 TDevConnectMode DecideConnectMode(const TDevCommandLine &aLine, int aRegPortPrb, TDbs *aDbs,
-                                  const std::function<bool(int)> &aSupported)
-{
+                                  const std::function<bool(int)> &aSupported) {
     return DecideConnectMode(aLine, aRegPortPrb, aDbs ? aDbs->APDataSet : nullptr, aDbs ? aDbs->DEVDataSet : nullptr,
                              aSupported);
 }

@@ -6,9 +6,9 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QPointer>
 #include <QStyle>
 #include <QTimer>
 #include <QWindow>
@@ -131,9 +131,8 @@ int TKVDialogForm::ShowModal() {
 
 QLabel *TKVDialogForm::IconLabel(int standardPixmap, int size, QWidget *parent) {
     auto *l = new QLabel(parent);
-    l->setPixmap(parent->style()
-                     ->standardIcon(QStyle::StandardPixmap(standardPixmap), nullptr, parent)
-                     .pixmap(size, size));
+    l->setPixmap(
+        parent->style()->standardIcon(QStyle::StandardPixmap(standardPixmap), nullptr, parent).pixmap(size, size));
     l->setFixedSize(size, size);
     return l;
 }

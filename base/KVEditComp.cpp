@@ -213,9 +213,7 @@ void TKVEdit::SetMaxLength(int n) { FMaxLength = std::max(0, n); }
 
 // The limit holds for what the user types or pastes, never for text the
 // program sets: a value set in code is never cut short.
-bool TKVEdit::RoomForOneMore() const {
-    return FMaxLength == 0 || text().size() - selectedText().size() < FMaxLength;
-}
+bool TKVEdit::RoomForOneMore() const { return FMaxLength == 0 || text().size() - selectedText().size() < FMaxLength; }
 
 void TKVEdit::LimitUserText() {
     if (FMaxLength > 0 && text().size() > FMaxLength)
@@ -512,9 +510,7 @@ void TKVEdit::DoExit() {
         if (TipoAlign != etAlignNone && LongAlign > 0 && text().size() < LongAlign) {
             QString t = text();
             switch (TipoAlign) {
-            case etAlignRight:
-                t = t.rightJustified(LongAlign, u' ');
-                break;
+            case etAlignRight: t = t.rightJustified(LongAlign, u' '); break;
             case etAlignLeft: {
                 int i = 0;
                 while (i < t.size() && t[i] == u' ')
@@ -527,8 +523,7 @@ void TKVEdit::DoExit() {
                 t = (QString(pad, u' ') + t).leftJustified(LongAlign, u' ');
                 break;
             }
-            default:
-                break;
+            default: break;
             }
             setText(t);
         }
@@ -598,28 +593,18 @@ QString TKVEdit::CompleteDateText(const QString &text, QChar sep, const QDate &t
     const QString d = digitsOf(text);
     const QString s(sep);
     switch (d.size()) {
-    case 0:
-        return today.toString(QStringLiteral("dd%1MM%1yyyy").arg(sep));
-    case 1:
-        return u'0' + d + s + M + s + Y;
-    case 2:
-        return d + s + M + s + Y;
-    case 3:
-        return d.left(2) + s + u'0' + d.mid(2, 1) + s + Y;
-    case 4:
-        return d.left(2) + s + d.mid(2, 2) + s + Y;
-    case 5:
-        return d.left(2) + s + d.mid(2, 2) + s + Y.left(3) + d.mid(4, 1);
-    case 6:
-        return d.left(2) + s + d.mid(2, 2) + s + Y.left(2) + d.mid(4, 2);
-    case 7:
-        return d.left(2) + s + d.mid(2, 2) + s + Y.left(1) + d.mid(4, 3);
+    case 0: return today.toString(QStringLiteral("dd%1MM%1yyyy").arg(sep));
+    case 1: return u'0' + d + s + M + s + Y;
+    case 2: return d + s + M + s + Y;
+    case 3: return d.left(2) + s + u'0' + d.mid(2, 1) + s + Y;
+    case 4: return d.left(2) + s + d.mid(2, 2) + s + Y;
+    case 5: return d.left(2) + s + d.mid(2, 2) + s + Y.left(3) + d.mid(4, 1);
+    case 6: return d.left(2) + s + d.mid(2, 2) + s + Y.left(2) + d.mid(4, 2);
+    case 7: return d.left(2) + s + d.mid(2, 2) + s + Y.left(1) + d.mid(4, 3);
     case 8:
     case 9:
-    case 10:
-        return d.left(2) + s + d.mid(2, 2) + s + d.mid(4, 4);
-    default:
-        return d;
+    case 10: return d.left(2) + s + d.mid(2, 2) + s + d.mid(4, 4);
+    default: return d;
     }
 }
 
@@ -628,24 +613,16 @@ QString TKVEdit::CompleteTimeText(const QString &text, QChar sep, bool seconds, 
     const QString s(sep);
     const QString zz = QStringLiteral("00");
     switch (d.size()) {
-    case 0:
-        return now.toString(seconds ? QStringLiteral("hh%1mm%1ss").arg(sep) : QStringLiteral("hh%1mm").arg(sep));
-    case 1:
-        return seconds ? u'0' + d + s + zz + s + zz : u'0' + d + s + zz;
-    case 2:
-        return seconds ? d + s + zz + s + zz : d + s + zz;
-    case 3:
-        return seconds ? d.left(2) + s + u'0' + d.mid(2, 1) + s + zz : d.left(2) + s + u'0' + d.mid(2, 1);
-    case 4:
-        return seconds ? d.left(2) + s + d.mid(2, 2) + s + zz : d.left(2) + s + d.mid(2, 2);
-    case 5:
-        return seconds ? d.left(2) + s + d.mid(2, 2) + s + u'0' + d.mid(4, 1) : d.left(2) + s + d.mid(2, 2);
+    case 0: return now.toString(seconds ? QStringLiteral("hh%1mm%1ss").arg(sep) : QStringLiteral("hh%1mm").arg(sep));
+    case 1: return seconds ? u'0' + d + s + zz + s + zz : u'0' + d + s + zz;
+    case 2: return seconds ? d + s + zz + s + zz : d + s + zz;
+    case 3: return seconds ? d.left(2) + s + u'0' + d.mid(2, 1) + s + zz : d.left(2) + s + u'0' + d.mid(2, 1);
+    case 4: return seconds ? d.left(2) + s + d.mid(2, 2) + s + zz : d.left(2) + s + d.mid(2, 2);
+    case 5: return seconds ? d.left(2) + s + d.mid(2, 2) + s + u'0' + d.mid(4, 1) : d.left(2) + s + d.mid(2, 2);
     case 6:
     case 7:
-    case 8:
-        return seconds ? d.left(2) + s + d.mid(2, 2) + s + d.mid(4, 2) : d;
-    default:
-        return d;
+    case 8: return seconds ? d.left(2) + s + d.mid(2, 2) + s + d.mid(4, 2) : d;
+    default: return d;
     }
 }
 

@@ -17,7 +17,9 @@ constexpr int kClientHeight = 111;
 constexpr int kFieldWidth = 90;
 const QColor kSilver(192, 192, 192);
 
-QString TextPrompt() { return LangText("Bitte Nullwert für Normierung eingeben", "Please enter zero value for normalization"); }
+QString TextPrompt() {
+    return LangText("Bitte Nullwert für Normierung eingeben", "Please enter zero value for normalization");
+}
 QString TextZeroValue() { return LangText("&Nullwert :", "&Zero value :"); }
 QString TextCancel() { return LangText("Abbruch", "Cancel"); }
 } // namespace

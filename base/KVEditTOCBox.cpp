@@ -21,10 +21,11 @@ const QColor kSilver(192, 192, 192);
 
 QString TextCaption() { return LangText("Abstich einstellen", "Set datum"); }
 QString TextMeasure() {
-    return LangText("Bitte messen Sie mit dem Lichtlot den\nAbstand zwischen Rohroberkante ROK\nund der Wasseroberfläche "
-                    "und geben\nSie diesen Wert ein (Einheit m).",
-                    "Please use the water level meter to measure\nthe distance between the top of casing (ROK)\nand the "
-                    "water surface and enter\nthis value (unit m).");
+    return LangText(
+        "Bitte messen Sie mit dem Lichtlot den\nAbstand zwischen Rohroberkante ROK\nund der Wasseroberfläche "
+        "und geben\nSie diesen Wert ein (Einheit m).",
+        "Please use the water level meter to measure\nthe distance between the top of casing (ROK)\nand the "
+        "water surface and enter\nthis value (unit m).");
 }
 QString TextDistance() {
     return LangText("Der Abstand zwischen der Rohrober-\nkante und der Wasseroberfläche\nbeträgt:",

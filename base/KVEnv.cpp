@@ -265,8 +265,8 @@ const TKVEnv::FolderSpec *folderSpec(int which) { return &kFolders[which]; }
 } // namespace
 
 void TKVEnv::Clear() {
-    for (QString *f : {&sPathData, &sPathDataV7, &sPathSetup, &sPathSetupV7, &sPathAscii, &sPathImport,
-                       &sPathExport, &sPathTemp, &sPathProgram, &sPathStyles, &sStyleFilePath, &sStyleName})
+    for (QString *f : {&sPathData, &sPathDataV7, &sPathSetup, &sPathSetupV7, &sPathAscii, &sPathImport, &sPathExport,
+                       &sPathTemp, &sPathProgram, &sPathStyles, &sStyleFilePath, &sStyleName})
         f->clear();
     for (const ExePath &e : kExePaths)
         this->*e.field = QString::fromLatin1(e.defaultName);
@@ -298,8 +298,7 @@ void TKVEnv::WriteStringToRegistry(TKVRootKey aRoot, const QString &k, const QSt
     reg.WriteString(aValue, aString);
 }
 
-void TKVEnv::WriteIntegerToRegistry(TKVRootKey aRoot, const QString &k, const QString &aValue,
-                                    int32_t aInteger) const {
+void TKVEnv::WriteIntegerToRegistry(TKVRootKey aRoot, const QString &k, const QString &aValue, int32_t aInteger) const {
     TKVRegistry reg(aRoot, kvplatform::KEY_ALL_ACCESS);
     if (!reg.OpenKey(k, true))
         throw ERegistryException(QStringLiteral("Failed to create key %1").arg(k).toStdString());
@@ -373,7 +372,8 @@ bool TKVEnv::GetParametersFromRegistry() {
 
 namespace {
 void saveFolder(const TKVEnv &env, const TKVEnv::FolderSpec &folderDef) {
-    env.WriteStringToRegistry(HKEY_CURRENT_USER, key(folderDef.keyName), key(folderDef.valueName), env.*folderDef.field);
+    env.WriteStringToRegistry(HKEY_CURRENT_USER, key(folderDef.keyName), key(folderDef.valueName),
+                              env.*folderDef.field);
 }
 } // namespace
 
@@ -386,8 +386,7 @@ void TKVEnv::SaveTempPathToRegistry() { saveFolder(*this, *folderSpec(fTemp)); }
 void TKVEnv::SaveStylesPathToRegistry() { saveFolder(*this, *folderSpec(fStyles)); }
 
 void TKVEnv::SaveActiveStyleToRegistry() {
-    WriteStringToRegistry(HKEY_CURRENT_USER, key(kvenv::kSetupKey), QStringLiteral("PathToStyleFile"),
-                          sStyleFilePath);
+    WriteStringToRegistry(HKEY_CURRENT_USER, key(kvenv::kSetupKey), QStringLiteral("PathToStyleFile"), sStyleFilePath);
     WriteStringToRegistry(HKEY_CURRENT_USER, key(kvenv::kSetupKey), QStringLiteral("StyleName"), sStyleName);
 }
 
@@ -554,8 +553,7 @@ void TKVEnv::ReadProjectListFromRegistry() {
     ProjectList.Clear();
     int n = readIntegerOrMissing(key(kvenv::kProjectsKey), key(kvenv::kNumOfProjects), 0);
     if (n > kvenv::kMaxProjects) {
-        qWarning("Setting %s\\%s = %d read as %d", kvenv::kProjectsKey, kvenv::kNumOfProjects, n,
-                 kvenv::kMaxProjects);
+        qWarning("Setting %s\\%s = %d read as %d", kvenv::kProjectsKey, kvenv::kNumOfProjects, n, kvenv::kMaxProjects);
         n = kvenv::kMaxProjects;
     }
     if (n <= 0) {
@@ -588,20 +586,21 @@ void TKVEnv::ReadActiveProjectFromRegistry() {
 }
 
 void TKVEnv::WriteActiveProjectToRegistry() {
-    WriteProjectItemToRegistry(HKEY_CURRENT_USER, key(kvenv::kProjectKey), kvenv::kActiveProjectIndex,
-                               ActiveProject);
+    WriteProjectItemToRegistry(HKEY_CURRENT_USER, key(kvenv::kProjectKey), kvenv::kActiveProjectIndex, ActiveProject);
 }
 
 void TKVEnv::ConvertFromV7() {
     if (!GetDataPathFromRegistry()) {
-        const QString v7 = CheckPath(readStringOrMissing(key(kvenv::kSetupKeyV7), QStringLiteral("PathData"), QString()));
+        const QString v7 =
+            CheckPath(readStringOrMissing(key(kvenv::kSetupKeyV7), QStringLiteral("PathData"), QString()));
         if (!v7.isEmpty()) {
             sPathData = v7;
             SaveDataPathToRegistry();
         }
     }
     if (!GetSetupPathFromRegistry()) {
-        const QString v7 = CheckPath(readStringOrMissing(key(kvenv::kSetupKeyV7), QStringLiteral("PathSetup"), QString()));
+        const QString v7 =
+            CheckPath(readStringOrMissing(key(kvenv::kSetupKeyV7), QStringLiteral("PathSetup"), QString()));
         if (!v7.isEmpty()) {
             sPathSetup = v7;
             SaveSetupPathToRegistry();

@@ -70,18 +70,17 @@ public:
     ~TKVEnv() override;
 
     // Folders, each with a trailing "/" once found.
-    QString sPathData, sPathDataV7, sPathSetup, sPathSetupV7, sPathAscii, sPathImport, sPathExport,
-        sPathTemp, sPathProgram, sPathStyles;
+    QString sPathData, sPathDataV7, sPathSetup, sPathSetupV7, sPathAscii, sPathImport, sPathExport, sPathTemp,
+        sPathProgram, sPathStyles;
     // The chosen visual style.
     QString sStyleFilePath, sStyleName;
     // Programs the hub, the viewers and the tools start (a bare name is looked
     // up in the starting program's own folder).
-    QString sPathExeDatabase, sPathExeConnect, sPathExePellam, sPathExeProbes, sPathExeMDLV2,
-        sPathExeMDLV3, sPathExeCalib, sPathExeHandheld, sPathExeSetup, sPathExeKdlViewer,
-        sPathExeMdlViewer, sPathExeTextEditor;
+    QString sPathExeDatabase, sPathExeConnect, sPathExePellam, sPathExeProbes, sPathExeMDLV2, sPathExeMDLV3,
+        sPathExeCalib, sPathExeHandheld, sPathExeSetup, sPathExeKdlViewer, sPathExeMdlViewer, sPathExeTextEditor;
     // Display parameters of the main windows.
-    int32_t iColorGroup = 1, iMainToolBarSize = 2, iMainToolBarPos = 1, iGraphToolBarSize = 2,
-            iGraphToolBarPos = 0, iGraphListBarSize = 2, iGraphListBarPos = 0;
+    int32_t iColorGroup = 1, iMainToolBarSize = 2, iMainToolBarPos = 1, iGraphToolBarSize = 2, iGraphToolBarPos = 0,
+            iGraphListBarSize = 2, iGraphListBarPos = 0;
     TKVEnvProjectList ProjectList;
     TKVEnvProjectListItem ActiveProject, DefaultProject;
 
@@ -95,14 +94,14 @@ public:
     // Generic settings access. A missing key or value gives the default; a
     // value of the wrong type raises kvplatform::ERegistryException, as does a
     // failing write.
-    QString ReadStringFromRegistry(kvplatform::TKVRootKey aRoot, const QString &key,
-                                   const QString &aValue, const QString &aDefault) const;
-    int32_t ReadIntegerFromRegistry(kvplatform::TKVRootKey aRoot, const QString &key,
-                                    const QString &aValue, int32_t aDefault) const;
-    void WriteStringToRegistry(kvplatform::TKVRootKey aRoot, const QString &key,
-                               const QString &aValue, const QString &aString) const;
-    void WriteIntegerToRegistry(kvplatform::TKVRootKey aRoot, const QString &key,
-                                const QString &aValue, int32_t aInteger) const;
+    QString ReadStringFromRegistry(kvplatform::TKVRootKey aRoot, const QString &key, const QString &aValue,
+                                   const QString &aDefault) const;
+    int32_t ReadIntegerFromRegistry(kvplatform::TKVRootKey aRoot, const QString &key, const QString &aValue,
+                                    int32_t aDefault) const;
+    void WriteStringToRegistry(kvplatform::TKVRootKey aRoot, const QString &key, const QString &aValue,
+                               const QString &aString) const;
+    void WriteIntegerToRegistry(kvplatform::TKVRootKey aRoot, const QString &key, const QString &aValue,
+                                int32_t aInteger) const;
 
     // The usable folder with a trailing "/" (created when missing), or "".
     QString CheckPath(const QString &aPath) const;
@@ -148,8 +147,8 @@ public:
     void ReadProjectListFromRegistry();
     void WriteProjectListToRegistry();
     // aIndex -1 addresses the active project ("<key>_ACTIVE"), others "<key>_<index>".
-    std::unique_ptr<TKVEnvProjectListItem> ReadProjectItemFromRegistry(kvplatform::TKVRootKey aRoot,
-                                                                       const QString &key, int aIndex) const;
+    std::unique_ptr<TKVEnvProjectListItem> ReadProjectItemFromRegistry(kvplatform::TKVRootKey aRoot, const QString &key,
+                                                                       int aIndex) const;
     void WriteProjectItemToRegistry(kvplatform::TKVRootKey aRoot, const QString &key, int aIndex,
                                     const TKVEnvProjectListItem &aItem) const;
     void ReadActiveProjectFromRegistry();

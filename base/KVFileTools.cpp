@@ -8,11 +8,11 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -31,11 +31,11 @@
 // ---- errors ------------------------------------------------------------------
 
 EOSError::EOSError(int aErrno, const QString &aPath)
-    : EKVFileError(LangText(QStringLiteral("Datei kann nicht ersetzt werden"),
-                            QStringLiteral("File cannot be replaced")) +
-                       QStringLiteral(": ") + aPath + QStringLiteral(" (") +
-                       QString::fromLocal8Bit(std::strerror(aErrno)) + QLatin1Char(')'),
-                   aPath),
+    : EKVFileError(
+          LangText(QStringLiteral("Datei kann nicht ersetzt werden"), QStringLiteral("File cannot be replaced")) +
+              QStringLiteral(": ") + aPath + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(aErrno)) +
+              QLatin1Char(')'),
+          aPath),
       ErrorCode(aErrno) {}
 
 EKVFileName::EKVFileName(const QString &aName)
@@ -49,7 +49,7 @@ EKVFileName::EKVFileName(const QString &aName)
 namespace {
 
 constexpr int32_t kBaseNameLength = 8;
-constexpr int32_t kWorkingNameLength = 12;  // base name + "." + 3 hex digits
+constexpr int32_t kWorkingNameLength = 12; // base name + "." + 3 hex digits
 constexpr int32_t kMDLKindWithoutCounter = 9;
 
 bool IsMDLType(QChar devLetter) { return devLetter == QLatin1Char('M'); }
@@ -70,7 +70,13 @@ QString ProbeExtension(int32_t kind, int32_t access, bool main) {
     case 2: return main ? QStringLiteral(".KDL") : QLatin1Char('.') + Hex(uint32_t(access) & 0xFFF, 3);
     case 7: return main ? QStringLiteral(".LOG") : QStringLiteral(".TMP");
     case 8: return main ? QStringLiteral(".LOGX") : QStringLiteral(".TMPX");
-    case 13: case 14: case 15: case 16: case 17: case 18: case 19: return QStringLiteral(".XML");
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+    case 19: return QStringLiteral(".XML");
     case 20: return QStringLiteral(".TMP");
     default: return QStringLiteral(".###");
     }
@@ -92,7 +98,12 @@ QString MDLExtension(int32_t kind, bool main) {
     case 11: return QStringLiteral("_DTA.JSON");
     case 12: return QStringLiteral("_LOG.JSON");
     case 13: return QStringLiteral(".JSON");
-    case 14: case 15: case 16: case 17: case 18: case 19: return QStringLiteral(".XML");
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+    case 19: return QStringLiteral(".XML");
     case 20: return QStringLiteral(".TMP");
     default: return QStringLiteral(".###");
     }
@@ -103,7 +114,8 @@ uint16_t HexField(const QString &digits) {
     uint32_t v = 0;
     for (const QChar c : digits) {
         const int d = QStringLiteral("0123456789ABCDEF").indexOf(c.toUpper());
-        if (d < 0) return 0;
+        if (d < 0)
+            return 0;
         v = v * 16 + uint32_t(d);
     }
     return uint16_t(v);
@@ -112,41 +124,50 @@ uint16_t HexField(const QString &digits) {
 } // namespace
 
 QString IncludeBackslash(QString &aPath) {
-    if (!aPath.isEmpty() && !aPath.endsWith(QLatin1Char('/'))) aPath += QLatin1Char('/');
+    if (!aPath.isEmpty() && !aPath.endsWith(QLatin1Char('/')))
+        aPath += QLatin1Char('/');
     return aPath;
 }
 
 QChar TypeIDToFileLetter(int32_t aTypeID) {
     switch (aTypeID) {
-    case 1: case 3: return QLatin1Char('L');
+    case 1:
+    case 3: return QLatin1Char('L');
     case 6: return QLatin1Char('I');
     case 8: return QLatin1Char('P');
     case 9: return QLatin1Char('B');
-    case 56: case 57: return QLatin1Char('U');
-    case 58: case 59: return QLatin1Char('M');
+    case 56:
+    case 57: return QLatin1Char('U');
+    case 58:
+    case 59: return QLatin1Char('M');
     default: return QLatin1Char('#');
     }
 }
 
 QChar FileKindToLetter(int32_t aKind) {
     const int32_t kind = aKind & 0x7F;
-    if (kind <= 1) return QLatin1Char('A');
-    if (kind <= 6) return QLatin1Char('D');
-    if (kind <= 9) return QLatin1Char('L');
-    if (kind <= 12) return QLatin1Char('C');
-    static const char kSingles[] = "GOERSIPT";  // kinds 13..20
-    if (kind <= 20) return QLatin1Char(kSingles[kind - 13]);
+    if (kind <= 1)
+        return QLatin1Char('A');
+    if (kind <= 6)
+        return QLatin1Char('D');
+    if (kind <= 9)
+        return QLatin1Char('L');
+    if (kind <= 12)
+        return QLatin1Char('C');
+    static const char kSingles[] = "GOERSIPT"; // kinds 13..20
+    if (kind <= 20)
+        return QLatin1Char(kSingles[kind - 13]);
     return QLatin1Char('#');
 }
 
-QString MakeFileBaseName(int32_t aKind, int32_t aTypeID, uint16_t aSerial, int32_t aCounter,
-                         bool aIsMDL) {
+QString MakeFileBaseName(int32_t aKind, int32_t aTypeID, uint16_t aSerial, int32_t aCounter, bool aIsMDL) {
     QString name;
     name += FileKindToLetter(aKind);
     name += TypeIDToFileLetter(aTypeID);
     if (aIsMDL) {
         name += Hex(aSerial & 0xFFFu, 3);
-        if (aKind != kMDLKindWithoutCounter) name += Hex(uint32_t(aCounter) & 0xFFFu, 3);
+        if (aKind != kMDLKindWithoutCounter)
+            name += Hex(uint32_t(aCounter) & 0xFFFu, 3);
     } else {
         name += Hex(aSerial, 4);
         name += Hex(uint32_t(aCounter) & 0xFFu, 2);
@@ -154,8 +175,8 @@ QString MakeFileBaseName(int32_t aKind, int32_t aTypeID, uint16_t aSerial, int32
     return name;
 }
 
-QString MakeDevFileName(int32_t aKind, int32_t aTypeID, uint16_t aSerial, int32_t aRecCounter,
-                        int32_t aAccessCounter, bool aMain, bool aIsMDL) {
+QString MakeDevFileName(int32_t aKind, int32_t aTypeID, uint16_t aSerial, int32_t aRecCounter, int32_t aAccessCounter,
+                        bool aMain, bool aIsMDL) {
     return MakeFileBaseName(aKind, aTypeID, aSerial, aRecCounter, aIsMDL) +
            (aIsMDL ? MDLExtension(aKind, aMain) : ProbeExtension(aKind, aAccessCounter, aMain));
 }
@@ -169,14 +190,15 @@ bool IsDevFileName(const QString &aName) {
 }
 
 void CheckDevFileName(const QString &aName) {
-    if (!IsDevFileName(aName)) throw EKVFileName(aName);
+    if (!IsDevFileName(aName))
+        throw EKVFileName(aName);
 }
 
-void ParseDevFileName(const QString &aName, uint16_t &aSerial, uint16_t &aRecCounter,
-                      uint16_t &aAccessCounter) {
+void ParseDevFileName(const QString &aName, uint16_t &aSerial, uint16_t &aRecCounter, uint16_t &aAccessCounter) {
     aSerial = aRecCounter = aAccessCounter = 0;
     const QString name = FilePart(aName).toUpper();
-    if (name.size() != kWorkingNameLength) return;
+    if (name.size() != kWorkingNameLength)
+        return;
     const bool mdl = IsMDLType(name[1]);
     aSerial = HexField(mdl ? name.mid(2, 3) : name.mid(2, 4));
     aRecCounter = HexField(mdl ? name.mid(5, 3) : name.mid(6, 2));
@@ -189,7 +211,8 @@ void DevFileNameToIds(const QString &aName, uint8_t &aTypeID, uint16_t &aSerial,
     aTypeID = 0;
     aSerial = aRecCounter = 0;
     const QString name = FilePart(aName).toUpper();
-    if (name.size() != kWorkingNameLength) return;
+    if (name.size() != kWorkingNameLength)
+        return;
     switch (name[1].unicode()) {
     case 'B': aTypeID = 9; break;
     case 'I': aTypeID = 6; break;
@@ -206,20 +229,23 @@ void DevFileNameToIds(const QString &aName, uint8_t &aTypeID, uint16_t &aSerial,
 
 int32_t RecNumberOfFileName(const QString &aName) {
     const QString name = FilePart(aName).toUpper();
-    if (name.size() < 2) return 0;
+    if (name.size() < 2)
+        return 0;
     return HexField(IsMDLType(name[1]) ? name.mid(5, 3) : name.mid(6, 2));
 }
 
 bool DeleteRecordingFiles(const QString &aDevPath) {
     const QFileInfo dev(aDevPath);
-    if (!dev.exists() && !dev.isSymLink()) return true;
+    if (!dev.exists() && !dev.isSymLink())
+        return true;
     const QString name = dev.fileName();
-    if (!IsDevFileName(name)) return false;
+    if (!IsDevFileName(name))
+        return false;
     QDir folder(dev.absolutePath() + QLatin1Char('/') + RecPartOfFileName(name));
     const QFileInfo folderInfo(folder.path());
     bool ok = true;
     if (folderInfo.isSymLink())
-        ok = QFile::remove(folder.path());  // the link goes, not what it points at
+        ok = QFile::remove(folder.path()); // the link goes, not what it points at
     else if (folderInfo.isDir())
         ok = folder.removeRecursively();
     return QFile::remove(aDevPath) && ok;
@@ -228,10 +254,12 @@ bool DeleteRecordingFiles(const QString &aDevPath) {
 bool FolderHasDevFiles(const QString &aFolder) {
     const QDir dir(aFolder);
     const QStringList dev = dir.entryList({QStringLiteral("*.DEV")}, QDir::Files | QDir::Hidden | QDir::CaseSensitive);
-    if (!dev.isEmpty()) return true;
+    if (!dev.isEmpty())
+        return true;
     // Names from other systems may come in any letter case.
     for (const QString &n : dir.entryList(QDir::Files | QDir::Hidden))
-        if (n.endsWith(QStringLiteral(".dev"), Qt::CaseInsensitive)) return true;
+        if (n.endsWith(QStringLiteral(".dev"), Qt::CaseInsensitive))
+            return true;
     return false;
 }
 
@@ -248,8 +276,7 @@ QString RecPartOfFileName(const QString &aName) {
 }
 
 QString DevFolderOfFileName(const QString &aName) {
-    return (QString(aName.size() > 1 ? aName[1] : QChar()) + QLatin1Char('/') + DevPartOfFileName(aName))
-        .toUpper();
+    return (QString(aName.size() > 1 ? aName[1] : QChar()) + QLatin1Char('/') + DevPartOfFileName(aName)).toUpper();
 }
 
 QString RecFolderOfFileName(const QString &aName) {
@@ -291,15 +318,12 @@ QString CnvFileNameHpc(int32_t aTypeID, uint16_t aSerial, int32_t aCounter, bool
     return MakeFileBaseName(kDataFileKind, aTypeID, aSerial, aCounter, aIsMDL) + QStringLiteral(".HYD");
 }
 
-QString CnvFileNameTxt(int32_t aTypeID, uint16_t aSerial, int32_t aCounter, bool aIsMDL,
-                       const QString &aExtension) {
-    return MakeFileBaseName(kDataFileKind, aTypeID, aSerial, aCounter, aIsMDL) + QLatin1Char('.') +
-           aExtension;
+QString CnvFileNameTxt(int32_t aTypeID, uint16_t aSerial, int32_t aCounter, bool aIsMDL, const QString &aExtension) {
+    return MakeFileBaseName(kDataFileKind, aTypeID, aSerial, aCounter, aIsMDL) + QLatin1Char('.') + aExtension;
 }
 
 QString CnvFileNameXls(int32_t aTypeID, uint16_t aSerial, int32_t aCounter, bool aIsMDL) {
-    return MakeFileBaseName(kDataFileKind, aTypeID, aSerial, aCounter, aIsMDL) +
-           QStringLiteral(".xlsx");
+    return MakeFileBaseName(kDataFileKind, aTypeID, aSerial, aCounter, aIsMDL) + QStringLiteral(".xlsx");
 }
 
 QString CnvFileNameUsr(int32_t aTypeID, uint16_t aSerial, int32_t aCounter, const QString &aSuffix) {
@@ -307,7 +331,8 @@ QString CnvFileNameUsr(int32_t aTypeID, uint16_t aSerial, int32_t aCounter, cons
 }
 
 QString ResolvePathNoCase(const QString &aPath) {
-    if (aPath.isEmpty() || QFileInfo::exists(aPath)) return aPath;
+    if (aPath.isEmpty() || QFileInfo::exists(aPath))
+        return aPath;
     const bool absolute = aPath.startsWith(QLatin1Char('/'));
     const QStringList parts = aPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QString current = absolute ? QStringLiteral("/") : QString();
@@ -327,11 +352,14 @@ QString ResolvePathNoCase(const QString &aPath) {
                     break;
                 }
         }
-        if (found.isEmpty()) return aPath;
+        if (found.isEmpty())
+            return aPath;
         current += found;
-        if (i + 1 < parts.size()) current += QLatin1Char('/');
+        if (i + 1 < parts.size())
+            current += QLatin1Char('/');
     }
-    if (aPath.endsWith(QLatin1Char('/')) && !current.endsWith(QLatin1Char('/'))) current += QLatin1Char('/');
+    if (aPath.endsWith(QLatin1Char('/')) && !current.endsWith(QLatin1Char('/')))
+        current += QLatin1Char('/');
     return current;
 }
 
@@ -367,7 +395,8 @@ public:
     int Get() const { return fd_; }
     int Close() {
         int rc = 0;
-        if (fd_ >= 0) rc = ::close(fd_);
+        if (fd_ >= 0)
+            rc = ::close(fd_);
         fd_ = -1;
         return rc;
     }
@@ -376,9 +405,12 @@ public:
         size_t done = 0;
         while (done < len) {
             const ssize_t n = ::read(fd_, static_cast<char *>(buf) + done, len - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return -1;
-            if (n == 0) break;
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return -1;
+            if (n == 0)
+                break;
             done += size_t(n);
         }
         return ssize_t(done);
@@ -387,9 +419,12 @@ public:
         size_t done = 0;
         while (done < len) {
             const ssize_t n = ::pread(fd_, static_cast<char *>(buf) + done, len - done, at + off_t(done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return -1;
-            if (n == 0) break;
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return -1;
+            if (n == 0)
+                break;
             done += size_t(n);
         }
         return ssize_t(done);
@@ -398,8 +433,10 @@ public:
         size_t done = 0;
         while (done < len) {
             const ssize_t n = ::write(fd_, static_cast<const char *>(buf) + done, len - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return false;
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return false;
             if (n == 0) {
                 errno = ENOSPC;
                 return false;
@@ -428,7 +465,8 @@ uint32_t Masked(const uint8_t *rec) { return LE32(rec) & ~kRecTimeFlag; }
 
 // A marker: time with bit 31 set, every other byte 0.
 bool IsMarker(const uint8_t *rec, int32_t size) {
-    if (!(LE32(rec) & kRecTimeFlag)) return false;
+    if (!(LE32(rec) & kRecTimeFlag))
+        return false;
     return std::all_of(rec + 4, rec + size, [](uint8_t b) { return b == 0; });
 }
 
@@ -451,9 +489,11 @@ constexpr int64_t kReadBlockBytes = 64 * 1024;
 class RecordReader {
 public:
     RecordReader(const QString &path, int32_t recSize) : path_(path), size_(recSize) {
-        if (!fd_.Open(path, O_RDONLY)) RaiseIOErrorFromErrno(errno, path, false);
+        if (!fd_.Open(path, O_RDONLY))
+            RaiseIOErrorFromErrno(errno, path, false);
         struct stat st;
-        if (::fstat(fd_.Get(), &st) != 0) RaiseIOErrorFromErrno(errno, path, false);
+        if (::fstat(fd_.Get(), &st) != 0)
+            RaiseIOErrorFromErrno(errno, path, false);
         count_ = int64_t(st.st_size) / size_;
         partial_ = int64_t(st.st_size) % size_ != 0;
         blockRecords_ = std::max<int64_t>(1, kReadBlockBytes / size_);
@@ -465,25 +505,31 @@ public:
     const uint8_t *Current() const { return buf_.data() + (pos_ - bufFirst_) * size_; }
     void Advance() {
         ++pos_;
-        if (pos_ < count_ && pos_ >= bufFirst_ + bufCount_) Fill();
+        if (pos_ < count_ && pos_ >= bufFirst_ + bufCount_)
+            Fill();
     }
     // Record i read on its own, without moving the sequential position.
     std::vector<uint8_t> RecordAt(int64_t i) {
         std::vector<uint8_t> rec(size_t(size_), 0);
         const ssize_t n = fd_.PReadFull(rec.data(), rec.size(), off_t(i * size_));
-        if (n < 0) RaiseIOErrorFromErrno(errno, path_, false);
-        if (n != ssize_t(rec.size())) throw EInOutError(kIOReadError, path_);
+        if (n < 0)
+            RaiseIOErrorFromErrno(errno, path_, false);
+        if (n != ssize_t(rec.size()))
+            throw EInOutError(kIOReadError, path_);
         return rec;
     }
     // The bytes after the last whole record.
     std::vector<uint8_t> Tail() {
         struct stat st;
-        if (::fstat(fd_.Get(), &st) != 0) RaiseIOErrorFromErrno(errno, path_, false);
+        if (::fstat(fd_.Get(), &st) != 0)
+            RaiseIOErrorFromErrno(errno, path_, false);
         const int64_t from = count_ * size_;
         std::vector<uint8_t> tail(size_t(std::max<int64_t>(0, int64_t(st.st_size) - from)));
         const ssize_t n = fd_.PReadFull(tail.data(), tail.size(), off_t(from));
-        if (n < 0) RaiseIOErrorFromErrno(errno, path_, false);
-        if (n != ssize_t(tail.size())) throw EInOutError(kIOReadError, path_);
+        if (n < 0)
+            RaiseIOErrorFromErrno(errno, path_, false);
+        if (n != ssize_t(tail.size()))
+            throw EInOutError(kIOReadError, path_);
         return tail;
     }
     void Close() { fd_.Close(); }
@@ -492,14 +538,17 @@ public:
     // them; the number passed. A file system without holes passes none.
     int64_t SkipHole() {
         const int64_t next = pos_ + 1;
-        if (next >= count_) return 0;
+        if (next >= count_)
+            return 0;
         off_t data = ::lseek(fd_.Get(), off_t(next * size_), SEEK_DATA);
         if (data < 0) {
-            if (errno != ENXIO) return 0;
+            if (errno != ENXIO)
+                return 0;
             data = off_t(count_ * size_); // a hole up to the end
         }
         const int64_t firstWithData = std::min<int64_t>(int64_t(data) / size_, count_);
-        if (firstWithData - 1 <= pos_) return 0;
+        if (firstWithData - 1 <= pos_)
+            return 0;
         const int64_t passed = firstWithData - 1 - pos_;
         pos_ = firstWithData - 1;
         Fill();
@@ -510,11 +559,14 @@ private:
     void Fill() {
         bufFirst_ = pos_;
         bufCount_ = std::min(blockRecords_, count_ - pos_);
-        if (bufCount_ <= 0) return;
+        if (bufCount_ <= 0)
+            return;
         buf_.resize(size_t(bufCount_ * size_));
         const ssize_t n = fd_.PReadFull(buf_.data(), buf_.size(), off_t(pos_ * size_));
-        if (n < 0) RaiseIOErrorFromErrno(errno, path_, false);
-        if (n != ssize_t(buf_.size())) throw EInOutError(kIOReadError, path_);  // file shrank
+        if (n < 0)
+            RaiseIOErrorFromErrno(errno, path_, false);
+        if (n != ssize_t(buf_.size()))
+            throw EInOutError(kIOReadError, path_); // file shrank
     }
 
     QString path_;
@@ -535,8 +587,7 @@ constexpr size_t kMergeBlockBytes = 1024 * 1024; // merged records handed on at 
 uint32_t NowAsDevTime() {
     constexpr double kMsPerDay = 86400000.0;
     const QDateTime now = QDateTime::currentDateTime();
-    const double day = double(QDate(1899, 12, 30).daysTo(now.date())) +
-                       now.time().msecsSinceStartOfDay() / kMsPerDay;
+    const double day = double(QDate(1899, 12, 30).daysTo(now.date())) + now.time().msecsSinceStartOfDay() / kMsPerDay;
     return DateTimeToDevTime(day);
 }
 
@@ -549,14 +600,16 @@ public:
     bool Take(const uint8_t *rec, int32_t size, uint32_t time) {
         const QByteArray item(reinterpret_cast<const char *>(rec), size);
         if (!started_ || time > second_) {
-            if (time == 0) return false;
+            if (time == 0)
+                return false;
             started_ = true;
             second_ = time;
             items_.clear();
             items_.insert(item);
             return true;
         }
-        if (time < second_ || items_.contains(item)) return false;
+        if (time < second_ || items_.contains(item))
+            return false;
         items_.insert(item);
         return true;
     }
@@ -589,9 +642,7 @@ namespace {
 // Pause between two tries of a folder lock that another process holds.
 constexpr int kFolderLockPollMs = 20;
 
-const char *TempSuffix(TKVReplaceKind aKind) {
-    return aKind == TKVReplaceKind::Record ? ".~rec" : ".~new";
-}
+const char *TempSuffix(TKVReplaceKind aKind) { return aKind == TKVReplaceKind::Record ? ".~rec" : ".~new"; }
 
 // The folder locks this process holds: one open folder each, counted.
 struct HeldFolder {
@@ -621,7 +672,8 @@ TKVFolderLock::TKVFolderLock(const QString &aFolder, int aWaitMs) {
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         const int err = errno;
-        if (err == ENOENT) throw EInOutError(kIOPathNotFound, folder_, QString::fromLocal8Bit(std::strerror(err)));
+        if (err == ENOENT)
+            throw EInOutError(kIOPathNotFound, folder_, QString::fromLocal8Bit(std::strerror(err)));
         RaiseIOErrorFromErrno(err, folder_, true);
     }
     struct stat st;
@@ -644,9 +696,11 @@ TKVFolderLock::TKVFolderLock(const QString &aFolder, int aWaitMs) {
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            break;
         const int err = errno;
-        if (err == EINTR) continue;
+        if (err == EINTR)
+            continue;
         if (err != EWOULDBLOCK) {
             ::close(fd);
             RaiseIOErrorFromErrno(err, folder_, true);
@@ -670,7 +724,7 @@ TKVFolderLock::~TKVFolderLock() {
     for (auto it = gHeld.begin(); it != gHeld.end(); ++it)
         if (it->dev == dev_ && it->ino == ino_) {
             if (--it->count == 0) {
-                ::close(it->fd);  // releases the lock
+                ::close(it->fd); // releases the lock
                 gHeld.erase(it);
             }
             return;
@@ -685,24 +739,30 @@ int CreateReplaceTemp(const QString &aTarget, TKVReplaceKind aKind, QString &aTe
     // A record rewrite's leftovers go with the next lock of its folder; a
     // target's with the next target written into its folder, once their
     // writer has ended.
-    if (aKind == TKVReplaceKind::Target) kvplatform::RemoveStaleOwnedTemps(FolderOfPath(aTarget), TempSuffix(aKind));
+    if (aKind == TKVReplaceKind::Target)
+        kvplatform::RemoveStaleOwnedTemps(FolderOfPath(aTarget), TempSuffix(aKind));
     const int fd = kvplatform::CreateOwnedTemp(aTarget, TempSuffix(aKind), aTempPath);
-    if (fd < 0) RaiseIOErrorFromErrno(errno, aTempPath, true);
+    if (fd < 0)
+        RaiseIOErrorFromErrno(errno, aTempPath, true);
     return fd;
 }
 
 void SyncFolderOf(const QString &aPath) {
     const int err = kvplatform::SyncFolderOf(aPath);
-    if (err != 0) RaiseIOErrorFromErrno(err, FolderOfPath(aPath), true);
+    if (err != 0)
+        RaiseIOErrorFromErrno(err, FolderOfPath(aPath), true);
 }
 
 void ReplaceByTemp(const QString &aTempPath, const QString &aTarget) {
     {
         Fd fd;
-        if (!fd.Open(aTempPath, O_RDONLY | O_NOFOLLOW)) RaiseIOErrorFromErrno(errno, aTempPath, true);
-        if (::fdatasync(fd.Get()) != 0 && errno != EINVAL) RaiseIOErrorFromErrno(errno, aTempPath, true);
+        if (!fd.Open(aTempPath, O_RDONLY | O_NOFOLLOW))
+            RaiseIOErrorFromErrno(errno, aTempPath, true);
+        if (::fdatasync(fd.Get()) != 0 && errno != EINVAL)
+            RaiseIOErrorFromErrno(errno, aTempPath, true);
     }
-    if (::rename(Native(aTempPath).constData(), Native(aTarget).constData()) != 0) throw EOSError(errno, aTarget);
+    if (::rename(Native(aTempPath).constData(), Native(aTarget).constData()) != 0)
+        throw EOSError(errno, aTarget);
     kvplatform::ReleaseOwnedTemp(aTempPath);
     SyncFolderOf(aTarget);
 }
@@ -711,27 +771,32 @@ TKVReplaceFile::TKVReplaceFile(const QString &aTarget, TKVReplaceKind aKind) : t
     fd_ = CreateReplaceTemp(aTarget, aKind, path_);
     // The rewritten file keeps the access rights of the one it replaces.
     struct stat st;
-    if (::stat(Native(aTarget).constData(), &st) == 0) (void)::fchmod(fd_, st.st_mode & 07777);
+    if (::stat(Native(aTarget).constData(), &st) == 0)
+        (void)::fchmod(fd_, st.st_mode & 07777);
     buf_.reserve(kWriteBlockBytes);
 }
 
 TKVReplaceFile::~TKVReplaceFile() {
-    if (!done_) Discard();
+    if (!done_)
+        Discard();
 }
 
 void TKVReplaceFile::Write(const void *aData, size_t aLen) {
     const auto *p = static_cast<const uint8_t *>(aData);
     buf_.insert(buf_.end(), p, p + aLen);
     written_ += int64_t(aLen);
-    if (buf_.size() >= kWriteBlockBytes) Flush();
+    if (buf_.size() >= kWriteBlockBytes)
+        Flush();
 }
 
 void TKVReplaceFile::Flush() {
     size_t done = 0;
     while (done < buf_.size()) {
         const ssize_t n = ::write(fd_, buf_.data() + done, buf_.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) RaiseIOErrorFromErrno(n < 0 ? errno : ENOSPC, path_, true);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            RaiseIOErrorFromErrno(n < 0 ? errno : ENOSPC, path_, true);
         done += size_t(n);
     }
     buf_.clear();
@@ -739,18 +804,22 @@ void TKVReplaceFile::Flush() {
 
 void TKVReplaceFile::Commit() {
     Flush();
-    if (::fdatasync(fd_) != 0 && errno != EINVAL) RaiseIOErrorFromErrno(errno, path_, true);
+    if (::fdatasync(fd_) != 0 && errno != EINVAL)
+        RaiseIOErrorFromErrno(errno, path_, true);
     const int rc = ::close(fd_);
     fd_ = -1;
-    if (rc != 0) RaiseIOErrorFromErrno(errno, path_, true);
-    if (::rename(Native(path_).constData(), Native(target_).constData()) != 0) throw EOSError(errno, target_);
+    if (rc != 0)
+        RaiseIOErrorFromErrno(errno, path_, true);
+    if (::rename(Native(path_).constData(), Native(target_).constData()) != 0)
+        throw EOSError(errno, target_);
     done_ = true;
     kvplatform::ReleaseOwnedTemp(path_);
     SyncFolderOf(target_);
 }
 
 void TKVReplaceFile::Discard() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0)
+        ::close(fd_);
     fd_ = -1;
     if (!done_) {
         ::unlink(Native(path_).constData());
@@ -762,8 +831,10 @@ void TKVReplaceFile::Discard() {
 // ---- file operations -------------------------------------------------------------
 
 bool MoveFileReplace(const QString &aSource, const QString &aTarget) {
-    if (::rename(Native(aSource).constData(), Native(aTarget).constData()) == 0) return true;
-    if (errno != EXDEV) throw EOSError(errno, aTarget);
+    if (::rename(Native(aSource).constData(), Native(aTarget).constData()) == 0)
+        return true;
+    if (errno != EXDEV)
+        throw EOSError(errno, aTarget);
     // Another file system: copy beside the target, then replace it in one step.
     const QString temp = aTarget + QStringLiteral(".~mv");
     if (!CopyFileByBlocks(aSource, temp)) {
@@ -776,34 +847,44 @@ bool MoveFileReplace(const QString &aSource, const QString &aTarget) {
         ::unlink(Native(temp).constData());
         throw EOSError(err, aTarget);
     }
-    if (::unlink(Native(aSource).constData()) != 0) throw EOSError(errno, aSource);
+    if (::unlink(Native(aSource).constData()) != 0)
+        throw EOSError(errno, aSource);
     return true;
 }
 
 void DeleteFileIfExists(const QString &aPath) {
-    if (!Exists(aPath)) return;
-    if (::unlink(Native(aPath).constData()) != 0) RaiseIOErrorFromErrno(errno, aPath, true);
+    if (!Exists(aPath))
+        return;
+    if (::unlink(Native(aPath).constData()) != 0)
+        RaiseIOErrorFromErrno(errno, aPath, true);
 }
 
 bool CopyFileByBlocks(const QString &aSource, const QString &aTarget) {
     constexpr size_t kCopyBlock = 1024;
     Fd in, out;
-    if (!in.Open(aSource, O_RDONLY)) return false;
-    if (!out.Open(aTarget, O_WRONLY | O_CREAT | O_TRUNC)) return false;
+    if (!in.Open(aSource, O_RDONLY))
+        return false;
+    if (!out.Open(aTarget, O_WRONLY | O_CREAT | O_TRUNC))
+        return false;
     char block[kCopyBlock];
     for (;;) {
         const ssize_t n = in.ReadFull(block, sizeof block);
-        if (n < 0) return false;
-        if (n == 0) break;
-        if (!out.WriteFull(block, size_t(n))) return false;
-        if (size_t(n) < sizeof block) break;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        if (!out.WriteFull(block, size_t(n)))
+            return false;
+        if (size_t(n) < sizeof block)
+            break;
     }
     return out.Close() == 0;
 }
 
 int64_t FileByteSize(const QString &aPath) {
     Fd fd;
-    if (!fd.Open(aPath, O_RDONLY)) return 0;
+    if (!fd.Open(aPath, O_RDONLY))
+        return 0;
     struct stat st;
     return ::fstat(fd.Get(), &st) == 0 ? int64_t(st.st_size) : 0;
 }
@@ -811,9 +892,11 @@ int64_t FileByteSize(const QString &aPath) {
 namespace {
 uint32_t ReadTimeAt(const QString &aPath, int64_t aOffset) {
     Fd fd;
-    if (!fd.Open(aPath, O_RDONLY)) return 0;
+    if (!fd.Open(aPath, O_RDONLY))
+        return 0;
     uint8_t b[4] = {0, 0, 0, 0};
-    if (fd.PReadFull(b, sizeof b, off_t(aOffset)) < 0) return 0;
+    if (fd.PReadFull(b, sizeof b, off_t(aOffset)) < 0)
+        return 0;
     return LE32(b);
 }
 } // namespace
@@ -828,14 +911,18 @@ uint32_t ReadLastRecTime(const QString &aPath, int32_t aRecSize) {
 bool CompareFileBlocks(const QString &aPath1, const QString &aPath2) {
     constexpr size_t kCompareBlock = 65536;
     Fd a, b;
-    if (!a.Open(aPath1, O_RDONLY) || !b.Open(aPath2, O_RDONLY)) return false;
+    if (!a.Open(aPath1, O_RDONLY) || !b.Open(aPath2, O_RDONLY))
+        return false;
     std::vector<char> ba(kCompareBlock), bb(kCompareBlock);
     for (;;) {
         const ssize_t na = a.ReadFull(ba.data(), kCompareBlock);
         const ssize_t nb = b.ReadFull(bb.data(), kCompareBlock);
-        if (na < 0 || nb < 0 || na != nb) return false;
-        if (std::memcmp(ba.data(), bb.data(), size_t(na)) != 0) return false;
-        if (na == 0) return true;
+        if (na < 0 || nb < 0 || na != nb)
+            return false;
+        if (std::memcmp(ba.data(), bb.data(), size_t(na)) != 0)
+            return false;
+        if (na == 0)
+            return true;
     }
 }
 
@@ -865,20 +952,23 @@ int32_t FilterCleanRecords(RecordReader &in, int32_t aRecSize, Keep &&aKeep, TKV
         const uint8_t *rec = in.Current();
         const uint32_t t = Masked(rec);
         bool keep = t > kEarliestRecTime && t < now;
-        if (!keep) ++(t <= kEarliestRecTime ? why.Early : why.Future);
+        if (!keep)
+            ++(t <= kEarliestRecTime ? why.Early : why.Future);
         if (keep && log) {
             keep = second.Take(rec, aRecSize, t);
         } else if (keep) {
             const uint64_t key = DataKey(rec, aRecSize);
             keep = key > lastKey;
-            if (keep) lastKey = key;
+            if (keep)
+                lastKey = key;
         }
         if (keep)
             aKeep(rec);
         else
             ++dropped;
     }
-    if (in.HasPartial()) ++dropped;
+    if (in.HasPartial())
+        ++dropped;
     if (aWhy) {
         why.NotAfter = dropped - why.Early - why.Future - (in.HasPartial() ? 1 : 0);
         why.Partial = in.HasPartial() ? 1 : 0;
@@ -893,14 +983,17 @@ int32_t FilterCleanRecords(RecordReader &in, int32_t aRecSize, Keep &&aKeep, TKV
 
 int32_t CleanDataFile(const QString &aPath, int32_t aRecSize, TKVCleanCounts *aWhy) {
     constexpr int32_t kTimeBytes = 4;
-    if (aRecSize < kTimeBytes || !Exists(aPath)) return 0;
+    if (aRecSize < kTimeBytes || !Exists(aPath))
+        return 0;
     const TKVFolderLock lock(FolderOfPath(aPath));
-    if (!Exists(aPath)) return 0;  // gone while another program held the folder
+    if (!Exists(aPath))
+        return 0; // gone while another program held the folder
     RecordReader in(aPath, aRecSize);
-    if (in.Count() == 0) return 0;
+    if (in.Count() == 0)
+        return 0;
     TKVReplaceFile out(aPath);
-    const int32_t dropped =
-        FilterCleanRecords(in, aRecSize, [&](const uint8_t *rec) { out.Write(rec, size_t(aRecSize)); }, aWhy);
+    const int32_t dropped = FilterCleanRecords(
+        in, aRecSize, [&](const uint8_t *rec) { out.Write(rec, size_t(aRecSize)); }, aWhy);
     in.Close();
     if (out.Bytes() == 0) {
         out.Discard();
@@ -915,9 +1008,11 @@ int32_t CleanDataFile(const QString &aPath, int32_t aRecSize, TKVCleanCounts *aW
 int32_t CopyCleanedDataFile(const QString &aSource, const QString &aTarget, int32_t aRecSize) {
     constexpr int32_t kTimeBytes = 4;
     constexpr size_t kWriteBlockBytes = size_t(1) << 20;
-    if (aRecSize < kTimeBytes) return -1;
+    if (aRecSize < kTimeBytes)
+        return -1;
     Fd out;
-    if (!out.Open(aTarget, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) return -1;
+    if (!out.Open(aTarget, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644))
+        return -1;
     std::vector<uint8_t> block;
     block.reserve(kWriteBlockBytes + size_t(aRecSize));
     bool ok = true;
@@ -954,10 +1049,12 @@ public:
     }
     void Put(const uint8_t *rec) {
         block_.insert(block_.end(), rec, rec + rs_);
-        if (block_.size() >= kMergeBlockBytes) Flush();
+        if (block_.size() >= kMergeBlockBytes)
+            Flush();
     }
     void Flush() {
-        if (!block_.empty()) out_.Write(block_.data(), block_.size());
+        if (!block_.empty())
+            out_.Write(block_.data(), block_.size());
         block_.clear();
     }
 
@@ -974,16 +1071,19 @@ private:
 bool AppendInOrder(BlockWriter &out, RecordReader *dst, RecordReader &src, int32_t aRecSize) {
     const bool log = IsLogItemSize(aRecSize);
     if (dst)
-        for (; !dst->AtEnd(); dst->Advance()) out.Put(dst->Current());
+        for (; !dst->AtEnd(); dst->Advance())
+            out.Put(dst->Current());
     SameSecondItems second;
     uint64_t lastKey = kKeyStart;
     for (; !src.AtEnd(); src.Advance()) {
         const uint8_t *rec = src.Current();
         if (log) {
-            if (!second.Take(rec, aRecSize, Masked(rec))) return false;
+            if (!second.Take(rec, aRecSize, Masked(rec)))
+                return false;
         } else {
             const uint64_t key = DataKey(rec, aRecSize);
-            if (key <= lastKey) return false;
+            if (key <= lastKey)
+                return false;
             lastKey = key;
         }
         out.Put(rec);
@@ -1003,7 +1103,8 @@ bool InMergeOrder(const QString &aPath, int32_t aRecSize) {
     uint64_t last = 0;
     for (; !in.AtEnd(); in.Advance()) {
         const uint64_t key = MergeKey(in.Current(), aRecSize);
-        if (key < last) return false;
+        if (key < last)
+            return false;
         last = key;
     }
     return true;
@@ -1019,7 +1120,8 @@ class SortedRecords {
 public:
     SortedRecords(RecordReader &aIn, int32_t aRecSize) : in_(aIn) {
         order_.reserve(size_t(aIn.Count()));
-        for (int64_t i = 0; !aIn.AtEnd(); aIn.Advance(), ++i) order_.push_back({MergeKey(aIn.Current(), aRecSize), i});
+        for (int64_t i = 0; !aIn.AtEnd(); aIn.Advance(), ++i)
+            order_.push_back({MergeKey(aIn.Current(), aRecSize), i});
         std::sort(order_.begin(), order_.end());
         Load();
     }
@@ -1032,7 +1134,8 @@ public:
 
 private:
     void Load() {
-        if (!AtEnd()) rec_ = in_.RecordAt(order_[pos_].second);
+        if (!AtEnd())
+            rec_ = in_.RecordAt(order_[pos_].second);
     }
     RecordReader &in_;
     std::vector<std::pair<uint64_t, int64_t>> order_;
@@ -1052,7 +1155,8 @@ template <class Source> void MergeByTime(BlockWriter &out, RecordReader *dst, So
             const uint64_t ts = src.AtEnd() ? kTimeExhausted : Masked(src.Current());
             const bool fromDst = td <= ts;
             const uint8_t *rec = fromDst ? dst->Current() : src.Current();
-            if (second.Take(rec, aRecSize, Masked(rec))) out.Put(rec);
+            if (second.Take(rec, aRecSize, Masked(rec)))
+                out.Put(rec);
             if (fromDst)
                 dst->Advance();
             else
@@ -1087,10 +1191,12 @@ template <class Source> void MergeByTime(BlockWriter &out, RecordReader *dst, So
 
 bool MergeDataFile(const QString &aTarget, const QString &aSource, int32_t aRecSize) {
     constexpr int32_t kTimeBytes = 4;
-    if (aRecSize < kTimeBytes || !Exists(aSource)) return false;
+    if (aRecSize < kTimeBytes || !Exists(aSource))
+        return false;
     const TKVFolderLock lock(FolderOfPath(aTarget));
     const bool haveTarget = Exists(aTarget);
-    if (haveTarget && FilesEqual(aTarget, aSource)) return true;
+    if (haveTarget && FilesEqual(aTarget, aSource))
+        return true;
 
     {
         // The fast path: the source follows the target (or there is none).
@@ -1098,7 +1204,8 @@ bool MergeDataFile(const QString &aTarget, const QString &aSource, int32_t aRecS
         std::unique_ptr<RecordReader> dst;
         if (haveTarget) {
             dst = std::make_unique<RecordReader>(aTarget, aRecSize);
-            if (src.Count() == 0) return false;
+            if (src.Count() == 0)
+                return false;
         }
         bool append = !dst || dst->Count() == 0;
         if (!append) {
@@ -1118,7 +1225,8 @@ bool MergeDataFile(const QString &aTarget, const QString &aSource, int32_t aRecS
                     out.Write(tail.data(), tail.size());
                 }
                 src.Close();
-                if (dst) dst->Close();
+                if (dst)
+                    dst->Close();
                 out.Commit();
                 return true;
             }
@@ -1131,9 +1239,11 @@ bool MergeDataFile(const QString &aTarget, const QString &aSource, int32_t aRecS
     // lacks goes in at its time.
     const bool sourceInOrder = InMergeOrder(aSource, aRecSize);
     RecordReader src(aSource, aRecSize);
-    if (!sourceInOrder && src.Count() > kMaxSortedRecords) return false;
+    if (!sourceInOrder && src.Count() > kMaxSortedRecords)
+        return false;
     std::unique_ptr<RecordReader> dst;
-    if (haveTarget) dst = std::make_unique<RecordReader>(aTarget, aRecSize);
+    if (haveTarget)
+        dst = std::make_unique<RecordReader>(aTarget, aRecSize);
     TKVReplaceFile out(aTarget);
     BlockWriter put(out, aRecSize);
     if (sourceInOrder) {
@@ -1144,21 +1254,25 @@ bool MergeDataFile(const QString &aTarget, const QString &aSource, int32_t aRecS
     }
     put.Flush();
     src.Close();
-    if (dst) dst->Close();
+    if (dst)
+        dst->Close();
     out.Commit();
     return true;
 }
 
 void CopyFileReplace(const QString &aSource, const QString &aTarget) {
     Fd in;
-    if (!in.Open(aSource, O_RDONLY)) RaiseIOErrorFromErrno(errno, aSource, false);
+    if (!in.Open(aSource, O_RDONLY))
+        RaiseIOErrorFromErrno(errno, aSource, false);
     const TKVFolderLock lock(FolderOfPath(aTarget));
     TKVReplaceFile out(aTarget, TKVReplaceKind::Record);
     std::vector<char> block(kWriteBlockBytes);
     for (;;) {
         const ssize_t n = in.ReadFull(block.data(), block.size());
-        if (n < 0) RaiseIOErrorFromErrno(errno, aSource, false);
-        if (n == 0) break;
+        if (n < 0)
+            RaiseIOErrorFromErrno(errno, aSource, false);
+        if (n == 0)
+            break;
         out.Write(block.data(), size_t(n));
     }
     in.Close();
@@ -1167,27 +1281,32 @@ void CopyFileReplace(const QString &aSource, const QString &aTarget) {
 
 uint32_t LastMeasurementTime(const QString &aDataFile, int32_t aRecSize) {
     constexpr int32_t kTimeBytes = 4;
-    if (aRecSize <= kTimeBytes || !Exists(aDataFile)) return 0;
+    if (aRecSize <= kTimeBytes || !Exists(aDataFile))
+        return 0;
     try {
         RecordReader data(aDataFile, aRecSize);
         for (int64_t i = data.Count() - 1; i >= 0; --i) {
             const std::vector<uint8_t> rec = data.RecordAt(i);
-            if (!IsMarker(rec.data(), aRecSize)) return Masked(rec.data());
+            if (!IsMarker(rec.data(), aRecSize))
+                return Masked(rec.data());
         }
-    } catch (const EKVFileError &) {
-    }
+    } catch (const EKVFileError &) {}
     return 0;
 }
 
 bool MergeLogMarks(const QString &aDataFile, const QString &aLogFile, int32_t aRecSize, uint32_t aUpTo) {
     constexpr int32_t kTimeBytes = 4;
-    if (aRecSize < kTimeBytes || !Exists(aDataFile) || !Exists(aLogFile)) return false;
+    if (aRecSize < kTimeBytes || !Exists(aDataFile) || !Exists(aLogFile))
+        return false;
     const TKVFolderLock lock(FolderOfPath(aDataFile));
-    if (!Exists(aDataFile)) return false;
-    if (FilesEqual(aDataFile, aLogFile)) return true;
+    if (!Exists(aDataFile))
+        return false;
+    if (FilesEqual(aDataFile, aLogFile))
+        return true;
     RecordReader data(aDataFile, aRecSize);
     RecordReader log(aLogFile, kLogItemSize);
-    if (data.Count() == 0 || log.Count() == 0) return false;
+    if (data.Count() == 0 || log.Count() == 0)
+        return false;
 
     TKVReplaceFile out(aDataFile);
     const size_t rs = size_t(aRecSize);
@@ -1204,13 +1323,15 @@ bool MergeLogMarks(const QString &aDataFile, const QString &aLogFile, int32_t aR
         if (!log.AtEnd() && tl <= td) {
             const uint32_t t = uint32_t(tl);
             log.Advance();
-            if (marked && t == lastMarked) continue;  // this second has its marker
+            if (marked && t == lastMarked)
+                continue; // this second has its marker
             PutLE32(marker.data(), t | kRecTimeFlag);
             out.Write(marker.data(), rs);
             marked = true;
             lastMarked = t;
             // A marker already in the data file for this second is this one.
-            if (td == tl && IsMarker(data.Current(), aRecSize)) data.Advance();
+            if (td == tl && IsMarker(data.Current(), aRecSize))
+                data.Advance();
         } else {
             const uint8_t *rec = data.Current();
             if (IsMarker(rec, aRecSize)) {
@@ -1253,36 +1374,44 @@ bool FieldOf(int32_t selector, bool mdl, TextField &field) {
 QString UpperAsciiOnly(const QString &s) {
     QString r = s;
     for (QChar &c : r)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - 'a' + 'A');
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
     return r;
 }
 
 void CollectIn(const QString &aFolder, int32_t aSelector, QStringList &aList, int32_t aDepth) {
     const QDir dir(aFolder);
     const QFileInfoList entries =
-        dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                          QDir::Name);
+        dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo &fi : entries) {
-        if (fi.isSymLink() || !fi.isFile() || !fi.fileName().endsWith(QLatin1String(".DEV"))) continue;
-        if (fi.size() < kDevHeaderBytes) continue;
-        const bool mdl = fi.fileName().size() > 1 &&
-                         fi.fileName()[1].toUpper() == QLatin1Char('M');
+        if (fi.isSymLink() || !fi.isFile() || !fi.fileName().endsWith(QLatin1String(".DEV")))
+            continue;
+        if (fi.size() < kDevHeaderBytes)
+            continue;
+        const bool mdl = fi.fileName().size() > 1 && fi.fileName()[1].toUpper() == QLatin1Char('M');
         TextField field{};
-        if (!FieldOf(aSelector, mdl, field)) continue;
+        if (!FieldOf(aSelector, mdl, field))
+            continue;
         QFile f(fi.filePath());
-        if (!f.open(QIODevice::ReadOnly)) continue;
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
         const QByteArray head = f.read(kDevHeaderBytes);
-        if (head.size() < kDevHeaderBytes) continue;
+        if (head.size() < kDevHeaderBytes)
+            continue;
         QByteArray raw = head.mid(field.offset, field.length);
         const int zero = raw.indexOf('\0');
-        if (zero >= 0) raw.truncate(zero);
+        if (zero >= 0)
+            raw.truncate(zero);
         const QString text = kvplatform::AnsiToString(raw);
         aList << ((mdl && aSelector == 0) ? text.toUpper() : UpperAsciiOnly(text));
     }
-    if (aDepth >= kMaxCollectDepth) return;
+    if (aDepth >= kMaxCollectDepth)
+        return;
     for (const QFileInfo &fi : entries) {
-        if (fi.isSymLink() || !fi.isDir()) continue;
-        if (fi.fileName().compare(QLatin1String("NEW"), Qt::CaseInsensitive) == 0) continue;
+        if (fi.isSymLink() || !fi.isDir())
+            continue;
+        if (fi.fileName().compare(QLatin1String("NEW"), Qt::CaseInsensitive) == 0)
+            continue;
         CollectIn(fi.filePath(), aSelector, aList, aDepth + 1);
     }
 }

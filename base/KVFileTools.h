@@ -32,9 +32,9 @@
 #include <cstdint>
 #include <vector>
 
-inline constexpr int32_t kLogItemSize = 32;               // bytes per log item
-inline constexpr uint32_t kRecTimeFlag = 0x80000000u;     // bit 31 of a record time
-inline constexpr uint32_t kEarliestRecTime = 120960000u;  // 1998-11-01 00:00 as device time
+inline constexpr int32_t kLogItemSize = 32;              // bytes per log item
+inline constexpr uint32_t kRecTimeFlag = 0x80000000u;    // bit 31 of a record time
+inline constexpr uint32_t kEarliestRecTime = 120960000u; // 1998-11-01 00:00 as device time
 // How long a rewrite waits for another program's rewrite in the same
 // recording folder before it gives up with EKVFolderBusy.
 inline constexpr int kFolderLockWaitMs = 15000;
@@ -69,10 +69,9 @@ QString IncludeBackslash(QString &aPath);
 QChar TypeIDToFileLetter(int32_t aTypeID);
 QChar FileKindToLetter(int32_t aKind);
 
-QString MakeFileBaseName(int32_t aKind, int32_t aTypeID, uint16_t aSerial, int32_t aCounter,
-                         bool aIsMDL);
-QString MakeDevFileName(int32_t aKind, int32_t aTypeID, uint16_t aSerial, int32_t aRecCounter,
-                        int32_t aAccessCounter, bool aMain, bool aIsMDL);
+QString MakeFileBaseName(int32_t aKind, int32_t aTypeID, uint16_t aSerial, int32_t aCounter, bool aIsMDL);
+QString MakeDevFileName(int32_t aKind, int32_t aTypeID, uint16_t aSerial, int32_t aRecCounter, int32_t aAccessCounter,
+                        bool aMain, bool aIsMDL);
 
 // True when the file part of a name (no folder) follows the suite's pattern:
 // kind letter, device letter, six hexadecimal digits (or, for a logger's
@@ -85,8 +84,7 @@ void CheckDevFileName(const QString &aName);
 // Serial, recording and access counter of a 12-character working-file name
 // (folders and letter case ignored); other lengths give zeros, characters
 // that are not hexadecimal digits give 0 for their number.
-void ParseDevFileName(const QString &aName, uint16_t &aSerial, uint16_t &aRecCounter,
-                      uint16_t &aAccessCounter);
+void ParseDevFileName(const QString &aName, uint16_t &aSerial, uint16_t &aRecCounter, uint16_t &aAccessCounter);
 
 // The second character of the name (NUL when it has none).
 QChar TypeLetterOfFileName(const QString &aName);
@@ -101,10 +99,10 @@ QString RecFolderOfFileName(const QString &aName);
 QString DevPathOfFileName(const QString &aRoot, const QString &aName);
 QString RecPathOfFileName(const QString &aRoot, const QString &aName);
 
-QString ToKDLFileName(const QString &aName);  // "D" + characters 2-8 + ".KDL"
-QString ToFDLFileName(const QString &aName);  // the filtered data file, ".FDL"
-QString ToLOGFileName(const QString &aName);  // "L" + characters 2-8 + ".LOG"
-QString ToMDLFileName(const QString &aName);  // a logger's data file, "D" + characters 2-8 + ".MDL"
+QString ToKDLFileName(const QString &aName); // "D" + characters 2-8 + ".KDL"
+QString ToFDLFileName(const QString &aName); // the filtered data file, ".FDL"
+QString ToLOGFileName(const QString &aName); // "L" + characters 2-8 + ".LOG"
+QString ToMDLFileName(const QString &aName); // a logger's data file, "D" + characters 2-8 + ".MDL"
 
 // Type id, serial and record counter of a 12-character device file name
 // (folders and letter case ignored): type by the second character (B 9,
@@ -128,8 +126,7 @@ bool UtilDirectoryExists(const QString &aFolder);
 // Target names of the converters (base name of kind 2).
 QString CnvFileNameAqi(int32_t aTypeID, uint16_t aSerial, int32_t aCounter, bool aIsMDL);
 QString CnvFileNameHpc(int32_t aTypeID, uint16_t aSerial, int32_t aCounter, bool aIsMDL);
-QString CnvFileNameTxt(int32_t aTypeID, uint16_t aSerial, int32_t aCounter, bool aIsMDL,
-                       const QString &aExtension);
+QString CnvFileNameTxt(int32_t aTypeID, uint16_t aSerial, int32_t aCounter, bool aIsMDL, const QString &aExtension);
 QString CnvFileNameXls(int32_t aTypeID, uint16_t aSerial, int32_t aCounter, bool aIsMDL);
 QString CnvFileNameUsr(int32_t aTypeID, uint16_t aSerial, int32_t aCounter, const QString &aSuffix);
 
@@ -282,8 +279,7 @@ bool MergeDataFile(const QString &aTarget, const QString &aSource, int32_t aRecS
 // in time order; a marker goes before a measurement of the same second and
 // a second already marked gets no second marker. Items later than aUpTo
 // get no marker. False when a file is missing or holds no record.
-bool MergeLogMarks(const QString &aDataFile, const QString &aLogFile, int32_t aRecSize,
-                   uint32_t aUpTo = 0xFFFFFFFFu);
+bool MergeLogMarks(const QString &aDataFile, const QString &aLogFile, int32_t aRecSize, uint32_t aUpTo = 0xFFFFFFFFu);
 // Time (bit 31 cleared) of the last record of the data file that is no
 // marker; 0 when it has none or cannot be read.
 uint32_t LastMeasurementTime(const QString &aDataFile, int32_t aRecSize);

@@ -18,10 +18,10 @@ constexpr quint16 kFirstMediaKey = 166;
 constexpr quint16 kLastMediaKey = 183;
 
 const char *const kMediaKeyNames[] = {
-    "Browser Back", "Browser Forward", "Browser Refresh", "Browser Stop", "Browser Search",
-    "Browser Favorites", "Browser Start/Home", "Volume Mute", "Volume Down", "Volume Up",
-    "Next Track", "Previous Track", "Stop Media", "Play/Pause Media", "Start Mail",
-    "Select Media", "Start Application 1", "Start Application 2"};
+    "Browser Back",      "Browser Forward",     "Browser Refresh",    "Browser Stop",     "Browser Search",
+    "Browser Favorites", "Browser Start/Home",  "Volume Mute",        "Volume Down",      "Volume Up",
+    "Next Track",        "Previous Track",      "Stop Media",         "Play/Pause Media", "Start Mail",
+    "Select Media",      "Start Application 1", "Start Application 2"};
 
 QString atomName(quint32 hotKey) { return QStringLiteral("HotKeyManagerHotKey%1").arg(hotKey); }
 

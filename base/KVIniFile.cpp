@@ -10,7 +10,8 @@ namespace {
 QString UpperAZ(const QString &s) {
     QString r = s;
     for (QChar &c : r)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - 'a' + 'A');
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
     return r;
 }
 
@@ -28,7 +29,8 @@ QString KeyOf(const QString &line) {
 }
 
 QString StripLineEnd(QByteArray raw) {
-    while (raw.endsWith('\n') || raw.endsWith('\r')) raw.chop(1);
+    while (raw.endsWith('\n') || raw.endsWith('\r'))
+        raw.chop(1);
     return kvplatform::AnsiToString(raw);
 }
 
@@ -44,43 +46,52 @@ void TKVIniFile::Init(const QString &AIniPath) {
 }
 
 void TKVIniFile::Done() {
-    if (IsOpen || IniFile.isOpen()) IniFile.close();
+    if (IsOpen || IniFile.isOpen())
+        IniFile.close();
     IsOpen = false;
 }
 
 QStringList TKVIniFile::ReadLines() const {
     QFile f(IniPath);
-    if (!f.exists()) return {};
+    if (!f.exists())
+        return {};
     if (!f.open(QIODevice::ReadOnly))
-        throw EInOutError(QFileInfo(IniPath).isReadable() ? kIOReadError : kIOAccessDenied, IniPath,
-                          f.errorString());
+        throw EInOutError(QFileInfo(IniPath).isReadable() ? kIOReadError : kIOAccessDenied, IniPath, f.errorString());
     const QByteArray all = f.readAll();
-    if (f.error() != QFileDevice::NoError) throw EInOutError(kIOReadError, IniPath, f.errorString());
+    if (f.error() != QFileDevice::NoError)
+        throw EInOutError(kIOReadError, IniPath, f.errorString());
     QStringList lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < all.size(); ++i) {
-        if (all[i] != '\n' && all[i] != '\r') continue;
+        if (all[i] != '\n' && all[i] != '\r')
+            continue;
         lines << kvplatform::AnsiToString(all.mid(start, i - start));
-        if (all[i] == '\r' && i + 1 < all.size() && all[i + 1] == '\n') ++i;
+        if (all[i] == '\r' && i + 1 < all.size() && all[i + 1] == '\n')
+            ++i;
         start = i + 1;
     }
-    if (start < all.size()) lines << kvplatform::AnsiToString(all.mid(start));
+    if (start < all.size())
+        lines << kvplatform::AnsiToString(all.mid(start));
     return lines;
 }
 
 int32_t TKVIniFile::FindHeaderIn(const QStringList &lines, const QString &AHeader) {
     for (int i = 0; i < lines.size(); ++i)
-        if (IsSection(lines[i], AHeader)) return i + 1;
+        if (IsSection(lines[i], AHeader))
+            return i + 1;
     return -1;
 }
 
 int32_t TKVIniFile::FindItemIn(const QStringList &lines, const QString &AHeader, const QString &AItem) {
     const int32_t header = FindHeaderIn(lines, AHeader);
-    if (header < 0) return -1;
+    if (header < 0)
+        return -1;
     const QString key = UpperAZ(AItem);
     for (int i = header; i < lines.size(); ++i) {
-        if (StartsSection(lines[i])) return -1;
-        if (UpperAZ(KeyOf(lines[i])) == key) return i + 1;
+        if (StartsSection(lines[i]))
+            return -1;
+        if (UpperAZ(KeyOf(lines[i])) == key)
+            return i + 1;
     }
     return -1;
 }
@@ -91,14 +102,16 @@ namespace {
 QString ValueOf(const QString &line) {
     const int eq = line.indexOf(QLatin1Char('='));
     QString value = eq >= 0 ? line.mid(eq + 1) : QString();
-    if (value.size() > 1 && value.startsWith(QLatin1Char('"'))) value = value.mid(1, value.size() - 2);
+    if (value.size() > 1 && value.startsWith(QLatin1Char('"')))
+        value = value.mid(1, value.size() - 2);
     return value;
 }
 } // namespace
 
 QString TKVIniFile::ItemParamIn(const QStringList &lines, const QString &AHeader, const QString &AItem) {
     const int32_t n = FindItemIn(lines, AHeader, AItem);
-    if (n < 1) return QString();
+    if (n < 1)
+        return QString();
     return ValueOf(lines[n - 1]);
 }
 
@@ -109,13 +122,16 @@ TKVIniFile::TLineIndex::TLineIndex(const QStringList &lines) : lines_(lines) {
         if (StartsSection(line)) {
             section = i + 1;
             const QString name = UpperAZ(line);
-            if (!sections_.contains(name)) sections_.insert(name, section);  // the first of equal lines
+            if (!sections_.contains(name))
+                sections_.insert(name, section); // the first of equal lines
             continue;
         }
-        if (section < 0) continue;
+        if (section < 0)
+            continue;
         auto &keys = keys_[section];
         const QString key = UpperAZ(KeyOf(line));
-        if (!keys.contains(key)) keys.insert(key, i + 1);
+        if (!keys.contains(key))
+            keys.insert(key, i + 1);
     }
 }
 
@@ -125,7 +141,8 @@ int32_t TKVIniFile::TLineIndex::FindHeader(const QString &AHeader) const {
 
 int32_t TKVIniFile::TLineIndex::FindItem(const QString &AHeader, const QString &AItem) const {
     const int32_t header = FindHeader(AHeader);
-    if (header < 0) return -1;
+    if (header < 0)
+        return -1;
     const auto keys = keys_.constFind(header);
     return keys == keys_.constEnd() ? -1 : keys->value(UpperAZ(AItem), -1);
 }
@@ -157,7 +174,8 @@ int32_t TKVIniFile::FindFirst(const QString &AHeader) {
     while (!IniFile.atEnd()) {
         const QString line = StripLineEnd(IniFile.readLine());
         ++IniIndex;
-        if (IsSection(line, AHeader)) return IniIndex;
+        if (IsSection(line, AHeader))
+            return IniIndex;
     }
     Done();
     IniIndex = 0;
@@ -166,10 +184,12 @@ int32_t TKVIniFile::FindFirst(const QString &AHeader) {
 
 int32_t TKVIniFile::FindNext(QString &AItem) {
     AItem.clear();
-    if (!IsOpen || IniIndex <= 0) return -1;
+    if (!IsOpen || IniIndex <= 0)
+        return -1;
     QString line;
     const bool more = !IniFile.atEnd();
-    if (more) line = StripLineEnd(IniFile.readLine());
+    if (more)
+        line = StripLineEnd(IniFile.readLine());
     if (!more || line.isEmpty() || StartsSection(line)) {
         Done();
         IniIndex = 0;

@@ -47,7 +47,7 @@ public:
 
     QString IniPath;
     QFile IniFile;
-    int32_t IniIndex = 0;  // number of the line last read
+    int32_t IniIndex = 0; // number of the line last read
     bool IsOpen = false;
 
 protected:
@@ -70,7 +70,7 @@ protected:
 
     private:
         const QStringList &lines_;
-        QHash<QString, int32_t> sections_;         // "[NAME]" upper-cased -> line number of its first line
+        QHash<QString, int32_t> sections_;             // "[NAME]" upper-cased -> line number of its first line
         QHash<int32_t, QHash<QString, int32_t>> keys_; // section line number -> upper-cased key -> first line number
     };
 };

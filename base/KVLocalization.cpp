@@ -1,6 +1,5 @@
 #include "base/KVLocalization.h"
 
-#include <QLocale>
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -13,6 +12,7 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QMetaProperty>
 #include <QStandardItemModel>
@@ -78,12 +78,9 @@ bool IsLangEnglish() {
     return CachedLanguage == kLangEnglish;
 }
 
-QString LangText(const QString &german, const QString &english) {
-    return IsLangEnglish() ? english : german;
-}
+QString LangText(const QString &german, const QString &english) { return IsLangEnglish() ? english : german; }
 
 // ---- form-text table ----------------------------------------------------------
-
 
 namespace {
 
@@ -449,8 +446,8 @@ namespace {
 
 // Names of string properties that hold no user-visible text.
 const char *const kAuditSkippedProperties[] = {
-    "Name", "objectName", "FileName", "InitialDir", "DefaultExt", "DefaultFolder", "HelpKeyword",
-    "StyleName", "FieldName", "DataField", "KeyField", "ListField", "TableName", "DatabaseName",
+    "Name",      "objectName", "FileName",  "InitialDir", "DefaultExt", "DefaultFolder", "HelpKeyword",
+    "StyleName", "FieldName",  "DataField", "KeyField",   "ListField",  "TableName",     "DatabaseName",
 };
 
 bool skippedProperty(const QString &name) {
@@ -470,8 +467,8 @@ QString programName() {
 // Appends to a file of our own: never through a symbolic link, never into a
 // file someone else owns.
 bool appendOwnFile(const QString &path, const QByteArray &bytes) {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     struct stat st {};

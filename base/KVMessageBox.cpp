@@ -14,8 +14,8 @@
 #include <QStyle>
 
 #include <array>
-#include <memory>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -50,9 +50,8 @@ QString TextHelp() { return LangText("&Hilfe", "&Help"); }
 
 constexpr std::array<const char *, kMsgDlgBtnCount> kButtonNames = {
     "Yes", "No", "OK", "Cancel", "Abort", "Retry", "Ignore", "All", "NoToAll", "YesToAll", "Help"};
-constexpr std::array<int, kMsgDlgBtnCount> kButtonResults = {mrYes,  mrNo,      mrOk,       mrCancel,
-                                                             mrAbort, mrRetry,  mrIgnore,   mrAll,
-                                                             mrNoToAll, mrYesToAll, mrNone};
+constexpr std::array<int, kMsgDlgBtnCount> kButtonResults = {mrYes,    mrNo,  mrOk,      mrCancel,   mrAbort, mrRetry,
+                                                             mrIgnore, mrAll, mrNoToAll, mrYesToAll, mrNone};
 
 // Caption widths are measured once per kind and run.
 std::array<int, kMsgDlgBtnCount> &captionWidths() {
@@ -114,44 +113,28 @@ int TMsgDlgButtons::count() const {
 
 QString MsgDlgTitle(int type) {
     switch (type) {
-    case mtWarning:
-        return TextWarning();
-    case mtError:
-        return TextError();
-    case mtInformation:
-        return TextInformation();
-    case mtConfirmation:
-        return TextConfirmation();
-    case mtCustom:
-        return QApplication::applicationDisplayName();
+    case mtWarning: return TextWarning();
+    case mtError: return TextError();
+    case mtInformation: return TextInformation();
+    case mtConfirmation: return TextConfirmation();
+    case mtCustom: return QApplication::applicationDisplayName();
     }
     return QString();
 }
 
 QString MsgDlgButtonCaption(int kind) {
     switch (kind) {
-    case mbYes:
-        return TextYes();
-    case mbNo:
-        return TextNo();
-    case mbOK:
-        return TextOK();
-    case mbCancel:
-        return TextCancel();
-    case mbAbort:
-        return TextAbort();
-    case mbRetry:
-        return TextRetry();
-    case mbIgnore:
-        return TextIgnore();
-    case mbAll:
-        return TextAll();
-    case mbNoToAll:
-        return TextNoToAll();
-    case mbYesToAll:
-        return TextYesToAll();
-    case mbHelp:
-        return TextHelp();
+    case mbYes: return TextYes();
+    case mbNo: return TextNo();
+    case mbOK: return TextOK();
+    case mbCancel: return TextCancel();
+    case mbAbort: return TextAbort();
+    case mbRetry: return TextRetry();
+    case mbIgnore: return TextIgnore();
+    case mbAll: return TextAll();
+    case mbNoToAll: return TextNoToAll();
+    case mbYesToAll: return TextYesToAll();
+    case mbHelp: return TextHelp();
     }
     return QString();
 }
@@ -274,7 +257,8 @@ int ShowMsgDlgPosHelp(const QString &msg, TMsgDlgType type, TMsgDlgButtons butto
     form->HelpContext = helpContext;
     form->HelpFile = helpFile;
     const QRect screen = availableScreen();
-    QPoint pos(screen.left() + (screen.width() - form->width()) / 2, screen.top() + (screen.height() - form->height()) / 2);
+    QPoint pos(screen.left() + (screen.width() - form->width()) / 2,
+               screen.top() + (screen.height() - form->height()) / 2);
     if (x < 0 && y < 0) {
         if (QWidget *main = mainWindow()) {
             const QRect g = main->frameGeometry();

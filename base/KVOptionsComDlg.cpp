@@ -17,15 +17,13 @@ constexpr int kMinimumWidth = 460;
 QString PortName(int aIndex) { return QStringLiteral("COM%1").arg(aIndex + 1); }
 QString TextCaption() { return LangText("Schnittstelle", "Port"); }
 QString TextPort() { return LangText("Schnittstelle:", "Port:"); }
-QString TextStoreFailed()
-{
+QString TextStoreFailed() {
     return LangText("Die Einstellung der Schnittstelle konnte nicht gespeichert werden:",
                     "The port setting could not be saved:");
 }
 } // namespace
 
-TOptionsComDlgForm::TOptionsComDlgForm(QWidget *owner) : TKVDialogForm(owner)
-{
+TOptionsComDlgForm::TOptionsComDlgForm(QWidget *owner) : TKVDialogForm(owner) {
     setObjectName(QStringLiteral("OptionsComDlgForm"));
     setWindowTitle(TextCaption());
     setMinimumWidth(kMinimumWidth);
@@ -65,8 +63,7 @@ void TOptionsComDlgForm::RefreshDevices() { Chooser->RefreshDevices(); }
 
 void TOptionsComDlgForm::PortChanged() { Chooser->SetPortName(PortName(ComboBoxPort->currentIndex())); }
 
-int TOptionsComDlgForm::Execute()
-{
+int TOptionsComDlgForm::Execute() {
     fPathChanged = false;
     Chooser->sDevRoot = sDevRoot;
     Chooser->sSysRoot = sSysRoot;
@@ -78,8 +75,7 @@ int TOptionsComDlgForm::Execute()
     return ShowModal();
 }
 
-void TOptionsComDlgForm::accept()
-{
+void TOptionsComDlgForm::accept() {
     const bool changed = Chooser->Changed();
     try {
         Chooser->Store();

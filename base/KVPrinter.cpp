@@ -150,7 +150,8 @@ QString TKVPrint::DescribeStartFailure() const {
                        .arg(name);
     if (!QPrinterInfo::availablePrinterNames().contains(name))
         text += QStringLiteral("\r\n") +
-                LangText(QStringLiteral("Der Drucker ist nicht eingerichtet."), QStringLiteral("The printer is not set up.")) +
+                LangText(QStringLiteral("Der Drucker ist nicht eingerichtet."),
+                         QStringLiteral("The printer is not set up.")) +
                 QStringLiteral("\r\n") + toFile;
     return text;
 }
@@ -170,20 +171,15 @@ TKVPrint::~TKVPrint() {
 
 int TKVPrint::UnitsPerInch(TScaling s) {
     switch (s) {
-    case pscDot:
-        return kUnitsDot;
-    case pscMil:
-        return kUnitsMil;
-    case pscMetric10:
-        return kUnitsMetric10;
-    case pscMetric100:
-        return kUnitsMetric100;
+    case pscDot: return kUnitsDot;
+    case pscMil: return kUnitsMil;
+    case pscMetric10: return kUnitsMetric10;
+    case pscMetric100: return kUnitsMetric100;
     }
     return kUnitsDot;
 }
 
-TKVPrintLayout TKVPrint::ComputeLayout(const TKVPrintDeviceCaps &c, TScaling scaling, int mL, int mT, int mR,
-                                       int mB) {
+TKVPrintLayout TKVPrint::ComputeLayout(const TKVPrintDeviceCaps &c, TScaling scaling, int mL, int mT, int mR, int mB) {
     TKVPrintLayout l;
     const qint64 k = UnitsPerInch(scaling);
     if (scaling == pscDot) {
@@ -243,24 +239,12 @@ void TKVPrint::ReadDeviceCaps() {
     auto toPx = [&](double v) {
         double inches = 0;
         switch (unit) {
-        case QPageLayout::Millimeter:
-            inches = v / 25.4;
-            break;
-        case QPageLayout::Point:
-            inches = v / 72.0;
-            break;
-        case QPageLayout::Inch:
-            inches = v;
-            break;
-        case QPageLayout::Pica:
-            inches = v / 6.0;
-            break;
-        case QPageLayout::Didot:
-            inches = v * 0.376 / 25.4;
-            break;
-        case QPageLayout::Cicero:
-            inches = v * 4.512 / 25.4;
-            break;
+        case QPageLayout::Millimeter: inches = v / 25.4; break;
+        case QPageLayout::Point: inches = v / 72.0; break;
+        case QPageLayout::Inch: inches = v; break;
+        case QPageLayout::Pica: inches = v / 6.0; break;
+        case QPageLayout::Didot: inches = v * 0.376 / 25.4; break;
+        case QPageLayout::Cicero: inches = v * 4.512 / 25.4; break;
         }
         return int(std::lround(inches * caps_.LogPixelsX));
     };
@@ -439,12 +423,13 @@ bool TKVPrint::EndDoc() {
         return true;
     }
     if (!file.isEmpty())
-        fEndError = LangText(QStringLiteral("Der Druck in die Datei %1 konnte nicht abgeschlossen werden."),
-                             QStringLiteral("Printing to the file %1 could not be finished."))
-                        .arg(QDir::toNativeSeparators(file)) +
-                    QStringLiteral("\r\n") +
-                    LangText(QStringLiteral("Die Datei wurde nicht vollständig geschrieben (ist der Datenträger voll?)."),
-                             QStringLiteral("The file was not written completely (is the disk full?)."));
+        fEndError =
+            LangText(QStringLiteral("Der Druck in die Datei %1 konnte nicht abgeschlossen werden."),
+                     QStringLiteral("Printing to the file %1 could not be finished."))
+                .arg(QDir::toNativeSeparators(file)) +
+            QStringLiteral("\r\n") +
+            LangText(QStringLiteral("Die Datei wurde nicht vollständig geschrieben (ist der Datenträger voll?)."),
+                     QStringLiteral("The file was not written completely (is the disk full?)."));
     else
         fEndError = LangText(QStringLiteral("Der Druck auf dem Drucker %1 konnte nicht abgeschlossen werden."),
                              QStringLiteral("Printing on the printer %1 could not be finished."))

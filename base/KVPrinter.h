@@ -54,8 +54,8 @@ public:
     static int UnitsPerInch(TScaling s);
     // The coordinate system BeginDoc sets up. The scale is the exact ratio of
     // resolution to unit, so a page looks the same at every resolution.
-    static TKVPrintLayout ComputeLayout(const TKVPrintDeviceCaps &caps, TScaling scaling, int marginLeft,
-                                        int marginTop, int marginRight, int marginBottom);
+    static TKVPrintLayout ComputeLayout(const TKVPrintDeviceCaps &caps, TScaling scaling, int marginLeft, int marginTop,
+                                        int marginRight, int marginBottom);
 
     TScaling Scaling() const { return fScaling; }
     void SetScaling(TScaling s);

@@ -111,10 +111,12 @@ TKVRecordingPath KVRecordingPathArguments(const QStringList &aArgs, TKVRecording
             continue;
         }
         // The first path counts; a file manager hands over one file.
-        if (!r.IsPath) given = localPath(a);
+        if (!r.IsPath)
+            given = localPath(a);
         r.IsPath = true;
     }
-    if (!r.IsPath) return r;
+    if (!r.IsPath)
+        return r;
 
     const QFileInfo file(given);
     const QString shown = QDir::toNativeSeparators(file.absoluteFilePath());
@@ -170,7 +172,8 @@ TKVRecordingPath KVRecordingPathArguments(const QStringList &aArgs, TKVRecording
         }
         devPath = entryNoCase(devFolder.path(), devName);
         if (devPath.isEmpty() || !QFileInfo(devPath).isFile()) {
-            r.Error = L("Zu der Datei\r\n%1\r\nfehlt die Gerätedatei %2.", "The device file %2 of the file\r\n%1\r\nis missing.")
+            r.Error = L("Zu der Datei\r\n%1\r\nfehlt die Gerätedatei %2.",
+                        "The device file %2 of the file\r\n%1\r\nis missing.")
                           .arg(shown, devName);
             return r;
         }

@@ -44,9 +44,9 @@ enum class TKVRecordingFamily { Probe, Logger };
 // device file name are found from the path the same way the hub lays out a
 // project (<project>/L/L1234/AL123401.DEV, <project>/L/L1234/01/DL123401.KDL).
 struct TKVRecordingPath {
-    bool IsPath = false;    // a plain path was given
-    QStringList Arguments;  // the arguments to go on with
-    QString Error;          // not empty: the path cannot be opened, in the user's language
+    bool IsPath = false;   // a plain path was given
+    QStringList Arguments; // the arguments to go on with
+    QString Error;         // not empty: the path cannot be opened, in the user's language
 };
 // NAME=VALUE arguments are passed on unchanged (a path in place of them gets
 // PRJROOT= and DEV= instead of itself); a file:// URL counts as its path.

@@ -15,8 +15,7 @@ void ReadRegText(const kvplatform::TKVRegistry &reg, const char *name, QString &
 
 // Runs a registry save; the refusal's text, empty when it went through.
 // Dialogs save from their close, where no exception may cross the event loop.
-template <class F> QString RegistryRefusal(F aSave)
-{
+template <class F> QString RegistryRefusal(F aSave) {
     try {
         aSave();
         return QString();

@@ -149,8 +149,7 @@ void TKVStyles::SetStyleFromFile(const QString &aFileName) {
     case TStyleFileCheck::Unreadable:
         ShowMsgDlg(TextStyleError().replace(QStringLiteral("%s"), shownName), mtError, {mbOK});
         return;
-    case TStyleFileCheck::Valid:
-        break;
+    case TStyleFileCheck::Valid: break;
     }
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
         app->setStyleSheet(sheet);

@@ -14,17 +14,10 @@ QString GetSpecialFolderPath(int csidl) {
     using kvplatform::TSpecialFolder;
     QString path;
     switch (csidl) {
-    case CSIDL_PERSONAL:
-        path = kvplatform::SpecialFolderPath(TSpecialFolder::Documents);
-        break;
-    case CSIDL_LOCAL_APPDATA:
-        path = kvplatform::SpecialFolderPath(TSpecialFolder::LocalAppData);
-        break;
-    case CSIDL_COMMON_DOCUMENTS:
-        path = kvplatform::SpecialFolderPath(TSpecialFolder::CommonDocuments);
-        break;
-    default:
-        return QString();
+    case CSIDL_PERSONAL: path = kvplatform::SpecialFolderPath(TSpecialFolder::Documents); break;
+    case CSIDL_LOCAL_APPDATA: path = kvplatform::SpecialFolderPath(TSpecialFolder::LocalAppData); break;
+    case CSIDL_COMMON_DOCUMENTS: path = kvplatform::SpecialFolderPath(TSpecialFolder::CommonDocuments); break;
+    default: return QString();
     }
     return path.size() > kMaxSpecialFolderPath ? QString() : path;
 }
@@ -59,8 +52,8 @@ public:
         }
         auto *p = new QProcess(this);
         connect(p, &QProcess::finished, this, [this, p](int aCode, QProcess::ExitStatus aStatus) {
-            const bool named = aStatus == QProcess::NormalExit && aCode == 0 &&
-                               !p->readAllStandardOutput().trimmed().isEmpty();
+            const bool named =
+                aStatus == QProcess::NormalExit && aCode == 0 && !p->readAllStandardOutput().trimmed().isEmpty();
             p->deleteLater();
             if (named)
                 Finish(true);

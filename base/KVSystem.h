@@ -6,5 +6,4 @@
 
 // Shows title and message (the message alone when the title is empty) in the
 // suite's message box; the pressed button's modal result.
-int TaskMsgDlg(const QString &title, const QString &message, TMsgDlgType type, int helpContext,
-               TMsgDlgButtons buttons);
+int TaskMsgDlg(const QString &title, const QString &message, TMsgDlgType type, int helpContext, TMsgDlgButtons buttons);

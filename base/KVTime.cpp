@@ -39,15 +39,13 @@ QString PackedDateToStr(uint16_t packedDate) {
     return QString::asprintf("%.2d.%.2d.%.4d", day, month, year);
 }
 
-QDateTime DevTimeToLocalDateTime(uint32_t aDevTime, bool aIsUTC)
-{
+QDateTime DevTimeToLocalDateTime(uint32_t aDevTime, bool aIsUTC) {
     constexpr qint64 kMsPerDay = 86400000;
     const QDateTime base(QDate(1899, 12, 30), QTime(0, 0));
     const QDateTime t = base.addMSecs(qint64(std::llround(DevTimeToDateTime(aDevTime) * double(kMsPerDay))));
     return aIsUTC ? QDateTime(t.date(), t.time(), QTimeZone::utc()).toLocalTime() : t;
 }
 
-QString DevTimeText(uint32_t aDevTime, bool aIsUTC, const QString &aFormat)
-{
+QString DevTimeText(uint32_t aDevTime, bool aIsUTC, const QString &aFormat) {
     return DevTimeToLocalDateTime(aDevTime, aIsUTC).toString(aFormat);
 }

@@ -12,7 +12,7 @@
 
 using TDateTime = double;
 
-inline constexpr double kDevTimeEpochDay = 34700.0;  // 1995-01-01 as a day count
+inline constexpr double kDevTimeEpochDay = 34700.0; // 1995-01-01 as a day count
 inline constexpr double kSecondsPerDayF = 86400.0;
 inline constexpr uint32_t kDevTimeMax = 2147483647u; // largest device time
 

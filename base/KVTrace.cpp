@@ -94,8 +94,7 @@ QString TKVCustomLog::GetFullPath() const {
     return dir + FileName;
 }
 
-QString TKVCustomLog::FormatLine(TKVSeverity ASeverity, int ALevel, const QString &AText, double now,
-                                 int index) const {
+QString TKVCustomLog::FormatLine(TKVSeverity ASeverity, int ALevel, const QString &AText, double now, int index) const {
     const TKVLogOptions &o = *fOptions;
     QString line;
     if (Format.Contains(logIndex))

@@ -6,9 +6,9 @@ double MediumDensity = kDefaultMediumDensity;
 
 namespace {
 
-constexpr int32_t kDensityLowerExclusive = 100000;     // g/m3
-constexpr int32_t kDensityUpperExclusive = 10000000;   // g/m3
-constexpr double kGravity = 9.807;                     // m/s2
+constexpr int32_t kDensityLowerExclusive = 100000;   // g/m3
+constexpr int32_t kDensityUpperExclusive = 10000000; // g/m3
+constexpr double kGravity = 9.807;                   // m/s2
 // Water column in 1/10 mm per Pa at density 1 g/m3 (10000 x 1000 / g).
 constexpr double kLevelPerPressure = 10000000.0 / kGravity;
 
@@ -23,7 +23,14 @@ Conversion ConversionOf(int32_t id) {
     auto prs = [](double toPa) { return Conversion{Conversion::Pressure, toPa, 0.0, 1.0}; };
     constexpr double kFahrenheitPerKelvin = 1.8;
     switch (id) {
-    case 1: case 32: case 48: case 64: case 80: case 145: case 152: case 245: return lin(1);
+    case 1:
+    case 32:
+    case 48:
+    case 64:
+    case 80:
+    case 145:
+    case 152:
+    case 245: return lin(1);
     case 2: return lin(10);
     case 3: return lin(100);
     case 4: return lin(1000);
@@ -80,7 +87,8 @@ Conversion ConversionOf(int32_t id) {
 } // namespace
 
 double ValidDensity(int32_t density) {
-    if (density > kDensityLowerExclusive && density < kDensityUpperExclusive) return density;
+    if (density > kDensityLowerExclusive && density < kDensityUpperExclusive)
+        return density;
     return kDefaultMediumDensity;
 }
 
@@ -88,20 +96,25 @@ double MulValue(double a, double b) { return a * b; }
 
 double DivValue(double a, double b) { return b == 0.0 ? 0.0 : Finite(a / b); }
 
-double PressureToLevel(double pressure) {
-    return Finite(DivValue(pressure, MediumDensity) * kLevelPerPressure);
-}
+double PressureToLevel(double pressure) { return Finite(DivValue(pressure, MediumDensity) * kLevelPerPressure); }
 
 double LevelToPressure(double level) { return level / 10000000.0 * (MediumDensity * kGravity); }
 
 int32_t BaseUnitIDOf(int32_t id) {
-    if ((id >= 16 && id <= 21) || (id >= 32 && id <= 43)) return 32;
-    if (id >= 48 && id <= 59) return 48;
-    if (id >= 64 && id <= 68) return 64;
-    if (id >= 80 && id <= 83) return 80;
-    if (id >= 145 && id <= 149) return 145;
-    if (id >= 152 && id <= 155) return 152;
-    if (id >= 245 && id <= 248) return 245;
+    if ((id >= 16 && id <= 21) || (id >= 32 && id <= 43))
+        return 32;
+    if (id >= 48 && id <= 59)
+        return 48;
+    if (id >= 64 && id <= 68)
+        return 64;
+    if (id >= 80 && id <= 83)
+        return 80;
+    if (id >= 145 && id <= 149)
+        return 145;
+    if (id >= 152 && id <= 155)
+        return 152;
+    if (id >= 245 && id <= 248)
+        return 245;
     return 0;
 }
 
@@ -118,8 +131,7 @@ double ConvertUnit(int32_t aFromUnit, int32_t aToUnit, double aValue) {
 double CondToLF20(double aCond) { return aCond * 0.896; }
 double LF20ToCond(double aValue) { return aValue / 0.896; }
 
-double CalcOptionVal(int32_t aModeID, double aValue, double aParamOne, double aParamTwo,
-                     double aROK, double aGOK) {
+double CalcOptionVal(int32_t aModeID, double aValue, double aParamOne, double aParamTwo, double aROK, double aGOK) {
     const double depthBelowROK = aParamOne + aParamTwo - aValue;
     switch (aModeID) {
     case 1: return aValue - aParamOne;
@@ -130,8 +142,7 @@ double CalcOptionVal(int32_t aModeID, double aValue, double aParamOne, double aP
     }
 }
 
-double CalcUnitVal(int32_t aModeID, double aValue, double aParamOne, double aParamTwo,
-                   double aROK, double aGOK) {
+double CalcUnitVal(int32_t aModeID, double aValue, double aParamOne, double aParamTwo, double aROK, double aGOK) {
     switch (aModeID) {
     case 1: return aValue + aParamOne;
     case 2:

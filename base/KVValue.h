@@ -13,7 +13,7 @@
 // Density of the medium above the pressure sensor in g/m3 (kg/m3 x 1000).
 // One value for the whole process, used by every pressure-to-level
 // conversion; set only on the main thread, always through ValidDensity.
-inline constexpr double kDefaultMediumDensity = 999800.0;  // water, 0.9998 g/cm3
+inline constexpr double kDefaultMediumDensity = 999800.0; // water, 0.9998 g/cm3
 extern double MediumDensity;
 
 // The density when it lies in 100001..9999999, else the default.
@@ -77,7 +77,5 @@ double LF20ToCond(double aValue);
 // (ROK), 3 datum below ground level (GOK), 4 level above mean sea level.
 // All values in the same output unit; ParamOne is the sensor's level at the
 // moment of reference, ParamTwo the depth to water below ROK at that moment.
-double CalcOptionVal(int32_t aModeID, double aValue, double aParamOne, double aParamTwo,
-                     double aROK, double aGOK);
-double CalcUnitVal(int32_t aModeID, double aValue, double aParamOne, double aParamTwo,
-                   double aROK, double aGOK);
+double CalcOptionVal(int32_t aModeID, double aValue, double aParamOne, double aParamTwo, double aROK, double aGOK);
+double CalcUnitVal(int32_t aModeID, double aValue, double aParamOne, double aParamTwo, double aROK, double aGOK);

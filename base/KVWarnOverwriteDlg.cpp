@@ -17,7 +17,9 @@ constexpr int kIconSize = 32;
 QString TextCaption() { return LangText("Achtung", "Warning"); }
 QString TextTheFile() { return LangText("Die Datei", "The file"); }
 QString TextExists() { return LangText("existiert bereits !", "already exists!"); }
-QString TextOverwrite() { return LangText("Wollen Sie die Datei überschreiben ?", "Do you want to overwrite the file?"); }
+QString TextOverwrite() {
+    return LangText("Wollen Sie die Datei überschreiben ?", "Do you want to overwrite the file?");
+}
 QString TextYes() { return LangText("&Ja", "&Yes"); }
 QString TextAll() { return LangText("&Alle", "&All"); }
 QString TextNo() { return LangText("&Nein", "&No"); }

@@ -23,7 +23,8 @@ bool IsBlank(const QString &s) { return s.trimmed().isEmpty(); }
 bool InCodePage(char32_t c) {
     static const QSet<char32_t> kSet = [] {
         QSet<char32_t> set;
-        for (int b = 0; b < 256; ++b) set.insert(kvplatform::AnsiCharToUnicode(uchar(b)).unicode());
+        for (int b = 0; b < 256; ++b)
+            set.insert(kvplatform::AnsiCharToUnicode(uchar(b)).unicode());
         return set;
     }();
     return kSet.contains(c);
@@ -64,9 +65,11 @@ bool IsControlOrBlank(QChar c) { return c.unicode() <= 32; }
 // text reads back as it was.
 void AppendTextLine(QString &out, const QString &s, qsizetype from, qsizetype to) {
     qsizetype first = from, last = to - 1;
-    while (first < to && IsControlOrBlank(s[first])) ++first;
-    while (last >= first && IsControlOrBlank(s[last])) --last;
-    bool rawBlank = false;  // the character written last is a blank as it stands
+    while (first < to && IsControlOrBlank(s[first]))
+        ++first;
+    while (last >= first && IsControlOrBlank(s[last]))
+        --last;
+    bool rawBlank = false; // the character written last is a blank as it stands
     for (qsizetype i = from; i < to; ++i) {
         const QChar c = s[i];
         const bool edge = i < first || i > last;
@@ -90,7 +93,8 @@ QString EncodeText(const QString &s) {
     for (;;) {
         const qsizetype br = s.indexOf(QLatin1String("\r\n"), from);
         AppendTextLine(out, s, from, br < 0 ? s.size() : br);
-        if (br < 0) break;
+        if (br < 0)
+            break;
         out += QLatin1String("<br/>");
         from = br + 2;
     }
@@ -100,21 +104,24 @@ QString EncodeText(const QString &s) {
 QString EncodeAttribute(const QString &s) {
     QString out;
     out.reserve(s.size() + 8);
-    for (qsizetype i = 0; i < s.size(); ++i) i = AppendCoded(out, s, i);
+    for (qsizetype i = 0; i < s.size(); ++i)
+        i = AppendCoded(out, s, i);
     return out;
 }
 
 // A name as the reader accepts it and the writer writes it back: letters,
 // digits, "_", ":", "-" and ".", not starting with a digit, "-" or ".".
 bool IsXMLName(QStringView name) {
-    if (name.isEmpty()) return false;
+    if (name.isEmpty())
+        return false;
     for (qsizetype i = 0; i < name.size(); ++i) {
         const QChar c = name[i];
         const char16_t u = c.unicode();
         const bool start = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_' || u == ':' ||
                            (u >= 0xA0 && c.isLetterOrNumber());
         const bool inner = (u >= '0' && u <= '9') || u == '-' || u == '.';
-        if (!start && !(i > 0 && inner)) return false;
+        if (!start && !(i > 0 && inner))
+            return false;
     }
     return true;
 }
@@ -134,21 +141,25 @@ bool ParseTag(const QString &tag, bool empty, QString &aName, QStringList &param
         aBad = aName;
         return false;
     }
-    if (blank < 0) return true;
+    if (blank < 0)
+        return true;
     const QString part = body.mid(blank + 1);
     QStringList pieces;
     QString piece;
     bool inQuotes = false;
     for (const QChar c : part) {
-        if (c == QLatin1Char('"')) inQuotes = !inQuotes;
+        if (c == QLatin1Char('"'))
+            inQuotes = !inQuotes;
         if (c == QLatin1Char(' ') && !inQuotes) {
-            if (!piece.isEmpty()) pieces << piece;
+            if (!piece.isEmpty())
+                pieces << piece;
             piece.clear();
         } else {
             piece += c;
         }
     }
-    if (!piece.isEmpty()) pieces << piece;
+    if (!piece.isEmpty())
+        pieces << piece;
     for (const QString &p : pieces) {
         const int eq = p.indexOf(QLatin1Char('='));
         const QString name = eq < 0 ? p : p.left(eq);
@@ -157,8 +168,10 @@ bool ParseTag(const QString &tag, bool empty, QString &aName, QStringList &param
             return false;
         }
         QString value = eq < 0 ? QString() : p.mid(eq + 1);
-        if (value.startsWith(QLatin1Char('"'))) value.remove(0, 1);
-        if (value.endsWith(QLatin1Char('"'))) value.chop(1);
+        if (value.startsWith(QLatin1Char('"')))
+            value.remove(0, 1);
+        if (value.endsWith(QLatin1Char('"')))
+            value.chop(1);
         params << name + QLatin1Char('=') + XMLDecode(value);
     }
     return true;
@@ -170,7 +183,8 @@ QString XMLEncodeText(const QString &aText) { return EncodeText(aText); }
 QString XMLEncodeAttribute(const QString &aValue) { return EncodeAttribute(aValue); }
 
 QString XMLDecode(const QString &aText) {
-    if (!aText.contains(QLatin1Char('&'))) return aText;
+    if (!aText.contains(QLatin1Char('&')))
+        return aText;
     static const struct {
         const char *entity;
         char ch;
@@ -204,9 +218,8 @@ QString XMLDecode(const QString &aText) {
             if (semi > i + 2) {
                 const QString num = aText.mid(i + 2, semi - i - 2);
                 bool ok = false;
-                const uint code = num.startsWith(QLatin1Char('x'), Qt::CaseInsensitive)
-                                      ? num.mid(1).toUInt(&ok, 16)
-                                      : num.toUInt(&ok, 10);
+                const uint code = num.startsWith(QLatin1Char('x'), Qt::CaseInsensitive) ? num.mid(1).toUInt(&ok, 16)
+                                                                                        : num.toUInt(&ok, 10);
                 // "&#0;" too: the writer codes a U+0000 at the end of a line so.
                 if (ok && code <= 0x10FFFF) {
                     out += QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
@@ -215,7 +228,8 @@ QString XMLDecode(const QString &aText) {
                 }
             }
         }
-        if (!done) out += aText[i];
+        if (!done)
+            out += aText[i];
     }
     return out;
 }
@@ -234,7 +248,8 @@ TXMLItem::~TXMLItem() {
 }
 
 void TXMLItem::Changed() {
-    if (bDoChanged && FParser && FParser->XMLItemChanged) FParser->XMLItemChanged(FParser, this);
+    if (bDoChanged && FParser && FParser->XMLItemChanged)
+        FParser->XMLItemChanged(FParser, this);
 }
 
 void TXMLItem::FreeSubItems() {
@@ -247,7 +262,7 @@ void TXMLItem::FreeSubItems() {
         pending.insert(pending.end(), item->FSubItems.begin(), item->FSubItems.end());
         item->FSubItems.clear();
         item->FParent = nullptr;
-        delete item;  // neither parent nor sub items left: nothing to recurse into
+        delete item; // neither parent nor sub items left: nothing to recurse into
     }
 }
 
@@ -270,7 +285,8 @@ TXMLItem *TXMLItem::New() {
 }
 
 void TXMLItem::Delete(int index) {
-    if (index < 0 || index >= CountChildItems()) return;
+    if (index < 0 || index >= CountChildItems())
+        return;
     TXMLItem *item = FSubItems[size_t(index)];
     FSubItems.erase(FSubItems.begin() + index);
     item->FParent = nullptr;
@@ -280,7 +296,8 @@ void TXMLItem::Delete(int index) {
 
 void TXMLItem::Move(TXMLItem *Item, int ToPosition) {
     const int from = IndexOf(Item);
-    if (from < 0) return;
+    if (from < 0)
+        return;
     FSubItems.erase(FSubItems.begin() + from);
     const int to = std::clamp(ToPosition, 0, CountChildItems());
     FSubItems.insert(FSubItems.begin() + to, Item);
@@ -304,7 +321,8 @@ TXMLItem *TXMLItem::GetSubItems(int index) const {
 
 TXMLItem *TXMLItem::GetNamedItem(const QString &name) {
     const int i = IndexOfName(name, 0);
-    if (i >= 0) return FSubItems[size_t(i)];
+    if (i >= 0)
+        return FSubItems[size_t(i)];
     TXMLItem *item = New();
     item->SetName(name);
     return item;
@@ -328,7 +346,8 @@ void TXMLItem::SetParams(const QStringList &aParams) {
 QString TXMLItem::ParamValue(const QString &aName) const {
     const QString prefix = aName + QLatin1Char('=');
     for (const QString &p : FParams)
-        if (p.startsWith(prefix, Qt::CaseInsensitive)) return p.mid(prefix.size());
+        if (p.startsWith(prefix, Qt::CaseInsensitive))
+            return p.mid(prefix.size());
     return QString();
 }
 
@@ -345,18 +364,22 @@ void TXMLItem::SetParamValue(const QString &aName, const QString &aValue) {
 }
 
 void TXMLItem::Detach() {
-    if (!FParent) return;
+    if (!FParent)
+        return;
     auto &list = FParent->FSubItems;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     FParent = nullptr;
 }
 
 void TXMLItem::SetParent(TXMLItem *aParent) {
-    if (aParent == FParent) return;
+    if (aParent == FParent)
+        return;
     for (TXMLItem *p = aParent; p; p = p->FParent)
-        if (p == this) throw std::invalid_argument("TXMLItem: a parent inside the item's own sub tree");
+        if (p == this)
+            throw std::invalid_argument("TXMLItem: a parent inside the item's own sub tree");
     Detach();
-    if (!aParent) return;
+    if (!aParent)
+        return;
     FParent = aParent;
     aParent->FSubItems.push_back(this);
     SetParser(aParent->FParser);
@@ -395,8 +418,8 @@ bool WriteStart(QString &out, const TXMLItem *item, int aIndent, bool aTop) {
         // An empty-element tag would not read back as this item: at the top
         // of a document it gives an unnamed root with a sub item, without a
         // name it is "</>" (an end tag), and "<br/>" is a line break.
-        const bool closed = aTop || (item->FParams.isEmpty() &&
-                                     (item->FName.isEmpty() || item->FName == kLineBreakTag));
+        const bool closed =
+            aTop || (item->FParams.isEmpty() && (item->FName.isEmpty() || item->FName == kLineBreakTag));
         if (closed)
             out += QStringLiteral("></") + item->FName + QLatin1Char('>');
         else
@@ -418,10 +441,11 @@ void WriteEnd(QString &out, const TXMLItem *item, int aIndent) {
     const bool crlf = item->FCrLfInAsString;
     out += QString(crlf ? aIndent : 0, QLatin1Char(' '));
     out += QStringLiteral("</") + item->FName + QLatin1Char('>');
-    if (crlf) out += kCrLf;
+    if (crlf)
+        out += kCrLf;
 }
 
-}  // namespace
+} // namespace
 
 void TXMLItem::WriteTree(QString &out, int aIndent) {
     // Without recursion, appending to one text: time and stack stay linear
@@ -432,14 +456,16 @@ void TXMLItem::WriteTree(QString &out, int aIndent) {
         size_t next;
     };
     std::vector<Open> open;
-    if (WriteStart(out, this, aIndent, true)) open.push_back({this, aIndent, 0});
+    if (WriteStart(out, this, aIndent, true))
+        open.push_back({this, aIndent, 0});
     while (!open.empty()) {
         Open &top = open.back();
         if (top.next < top.item->FSubItems.size()) {
             TXMLItem *sub = top.item->FSubItems[top.next++];
             sub->FCrLfInAsString = top.item->FCrLfInAsString;
             const int indent = top.indent + (top.item->FCrLfInAsString ? 2 : 0);
-            if (WriteStart(out, sub, indent, false)) open.push_back({sub, indent, 0});
+            if (WriteStart(out, sub, indent, false))
+                open.push_back({sub, indent, 0});
             continue;
         }
         WriteEnd(out, top.item, top.indent);
@@ -460,30 +486,34 @@ void TXMLItem::SetAsString(const QString &aText) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     TKVXMLParser::TXMLItemChanged saved;
-    if (FParser) std::swap(saved, FParser->XMLItemChanged);
+    if (FParser)
+        std::swap(saved, FParser->XMLItemChanged);
     try {
         TKVXMLParser().LoadInto(this, &buffer, true);
     } catch (...) {
-        if (FParser) std::swap(saved, FParser->XMLItemChanged);
+        if (FParser)
+            std::swap(saved, FParser->XMLItemChanged);
         throw;
     }
-    if (FParser) std::swap(saved, FParser->XMLItemChanged);
+    if (FParser)
+        std::swap(saved, FParser->XMLItemChanged);
 }
 
 // ---- TKVXMLParser ------------------------------------------------------------------
 
-TKVXMLParser::TKVXMLParser(QObject *AOwner) : QObject(AOwner), FRoot(new TXMLItem) {
-    FRoot->SetParser(this);
-}
+TKVXMLParser::TKVXMLParser(QObject *AOwner) : QObject(AOwner), FRoot(new TXMLItem) { FRoot->SetParser(this); }
 
 TKVXMLParser::~TKVXMLParser() { delete FRoot; }
 
 void TKVXMLParser::Clear() {
     bool allow = true;
-    if (BeforeClear) BeforeClear(this, allow);
-    if (!allow) return;
+    if (BeforeClear)
+        BeforeClear(this, allow);
+    if (!allow)
+        return;
     FRoot->Clear();
-    if (OnCleared) OnCleared(this);
+    if (OnCleared)
+        OnCleared(this);
 }
 
 void TKVXMLParser::LoadInto(TXMLItem *aTarget, QIODevice *aStream, bool aLarge) {
@@ -494,18 +524,20 @@ void TKVXMLParser::LoadInto(TXMLItem *aTarget, QIODevice *aStream, bool aLarge) 
         tok = std::make_unique<TKVXMLTokenizer>(aStream);
     aTarget->Clear();
     TXMLItem *current = aTarget;
-    bool started = false;     // the target has taken the first start tag
-    bool afterBreak = false;  // the current text ends in a line break read from <br/>
+    bool started = false;    // the target has taken the first start tag
+    bool afterBreak = false; // the current text ends in a line break read from <br/>
     // One entry per item from the target down to the current one: whether
     // its text holds more than blanks. A text that stays blank is dropped
     // when its item ends, as the writer leaves it out.
     std::vector<char> textual(1, 0);
     auto finish = [&](TXMLItem *item) {
-        if (!textual.back()) item->FText.clear();
+        if (!textual.back())
+            item->FText.clear();
         textual.pop_back();
     };
     auto need = [&] {
-        if (!current) tok->ErrorStr(QStringLiteral("Daten nach dem Ende des Dokuments"));
+        if (!current)
+            tok->ErrorStr(QStringLiteral("Daten nach dem Ende des Dokuments"));
     };
     auto deeper = [&] {
         if (int(textual.size()) >= kMaxXMLDepth)
@@ -586,7 +618,8 @@ void TKVXMLParser::LoadInto(TXMLItem *aTarget, QIODevice *aStream, bool aLarge) 
             break;
         }
         case toEndTag:
-            if (!current) tok->ErrorStr(QStringLiteral("End-Tag ohne Start-Tag"));
+            if (!current)
+                tok->ErrorStr(QStringLiteral("End-Tag ohne Start-Tag"));
             finish(current);
             current = current == aTarget ? nullptr : current->FParent;
             afterBreak = false;
@@ -595,13 +628,16 @@ void TKVXMLParser::LoadInto(TXMLItem *aTarget, QIODevice *aStream, bool aLarge) 
         }
     }
     // Items left open at the end of the input end there.
-    for (; current; current = current == aTarget ? nullptr : current->FParent) finish(current);
+    for (; current; current = current == aTarget ? nullptr : current->FParent)
+        finish(current);
 }
 
 void TKVXMLParser::LoadFromStream(QIODevice *Stream) {
     bool allow = true;
-    if (BeforeLoad) BeforeLoad(this, allow);
-    if (!allow) return;
+    if (BeforeLoad)
+        BeforeLoad(this, allow);
+    if (!allow)
+        return;
     TXMLItemChanged saved;
     std::swap(saved, XMLItemChanged);
     try {
@@ -611,21 +647,24 @@ void TKVXMLParser::LoadFromStream(QIODevice *Stream) {
         throw;
     }
     std::swap(saved, XMLItemChanged);
-    if (OnLoaded) OnLoaded(this);
+    if (OnLoaded)
+        OnLoaded(this);
 }
 
 void TKVXMLParser::LoadFromFile(const QString &FileName) {
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        const int32_t code = !QFileInfo::exists(FileName)
-                                 ? (QFileInfo(QFileInfo(FileName).absolutePath()).isDir() ? kIOFileNotFound
-                                                                                        : kIOPathNotFound)
-                                 : kIOAccessDenied;
+        const int32_t code =
+            !QFileInfo::exists(FileName)
+                ? (QFileInfo(QFileInfo(FileName).absolutePath()).isDir() ? kIOFileNotFound : kIOPathNotFound)
+                : kIOAccessDenied;
         throw EInOutError(code, FileName, file.errorString());
     }
     bool allow = true;
-    if (BeforeLoad) BeforeLoad(this, allow);
-    if (!allow) return;
+    if (BeforeLoad)
+        BeforeLoad(this, allow);
+    if (!allow)
+        return;
     TXMLItemChanged saved;
     std::swap(saved, XMLItemChanged);
     try {
@@ -640,13 +679,16 @@ void TKVXMLParser::LoadFromFile(const QString &FileName) {
         throw;
     }
     std::swap(saved, XMLItemChanged);
-    if (OnLoaded) OnLoaded(this);
+    if (OnLoaded)
+        OnLoaded(this);
 }
 
 bool TKVXMLParser::WriteDocument(QIODevice *Stream, bool XSL) {
     bool allow = true;
-    if (BeforeSave) BeforeSave(this, allow);
-    if (!allow) return false;
+    if (BeforeSave)
+        BeforeSave(this, allow);
+    if (!allow)
+        return false;
     QString doc = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO8859-1\" ?>") + kCrLf;
     if (!XSL && !IsBlank(StyleSheet))
         doc += QStringLiteral("<?xml-stylesheet type=\"text/xsl\" href=\"") + XMLEncodeAttribute(StyleSheet) +
@@ -654,12 +696,14 @@ bool TKVXMLParser::WriteDocument(QIODevice *Stream, bool XSL) {
     constexpr int kRootIndent = 2;
     FRoot->WriteTree(doc, kRootIndent);
     const QByteArray bytes = kvplatform::StringToAnsi(doc);
-    if (Stream->write(bytes) != bytes.size()) throw EInOutError(kIOWriteError, QString(), Stream->errorString());
+    if (Stream->write(bytes) != bytes.size())
+        throw EInOutError(kIOWriteError, QString(), Stream->errorString());
     return true;
 }
 
 void TKVXMLParser::SaveToStream(QIODevice *Stream, bool XSL) {
-    if (WriteDocument(Stream, XSL) && OnSaved) OnSaved(this);
+    if (WriteDocument(Stream, XSL) && OnSaved)
+        OnSaved(this);
 }
 
 void TKVXMLParser::SaveToFile(const QString &FileName) {
@@ -679,6 +723,8 @@ void TKVXMLParser::SaveToFile(const QString &FileName) {
         file.cancelWriting();
         return;
     }
-    if (!kvplatform::CommitAndSyncFolder(file)) throw EInOutError(kIOWriteError, FileName, file.errorString());
-    if (OnSaved) OnSaved(this);
+    if (!kvplatform::CommitAndSyncFolder(file))
+        throw EInOutError(kIOWriteError, FileName, file.errorString());
+    if (OnSaved)
+        OnSaved(this);
 }

@@ -59,7 +59,7 @@ public:
     int IndexOf(const TXMLItem *Item) const;
     // First sub item at or after IndexFrom with that name, ignoring case; -1.
     int IndexOfName(const QString &ItemName, int IndexFrom = 0) const;
-    TXMLItem *GetSubItems(int index) const;   // nullptr out of range
+    TXMLItem *GetSubItems(int index) const; // nullptr out of range
     TXMLItem *SubItems(int index) const { return GetSubItems(index); }
     int CountChildItems() const { return int(FSubItems.size()); }
     int SubItemCount() const { return CountChildItems(); }
@@ -107,7 +107,7 @@ public:
     QString FText;
     QString FName;
     QStringList FParams;
-    std::vector<TXMLItem *> FSubItems;  // owned
+    std::vector<TXMLItem *> FSubItems; // owned
     TXMLItem *FParent = nullptr;
     TKVXMLParser *FParser = nullptr;
     bool bDoChanged = true;

@@ -18,15 +18,16 @@ QString Normalize(const QString &raw, bool quotesProtect) {
     bool inQuotes = false;
     for (qsizetype i = 0; i < raw.size(); ++i) {
         const QChar c = raw[i];
-        if (quotesProtect && c == QLatin1Char('"')) inQuotes = !inQuotes;
+        if (quotesProtect && c == QLatin1Char('"'))
+            inQuotes = !inQuotes;
         if (!inQuotes) {
-            if (i + 1 < raw.size() &&
-                ((c == QLatin1Char('\r') && raw[i + 1] == QLatin1Char('\n')) ||
-                 (c == QLatin1Char('\n') && raw[i + 1] == QLatin1Char('\r')))) {
+            if (i + 1 < raw.size() && ((c == QLatin1Char('\r') && raw[i + 1] == QLatin1Char('\n')) ||
+                                       (c == QLatin1Char('\n') && raw[i + 1] == QLatin1Char('\r')))) {
                 ++i;
                 continue;
             }
-            if (c == QLatin1Char(' ') && out.endsWith(QLatin1Char(' '))) continue;
+            if (c == QLatin1Char(' ') && out.endsWith(QLatin1Char(' ')))
+                continue;
         }
         out += c;
     }
@@ -35,9 +36,7 @@ QString Normalize(const QString &raw, bool quotesProtect) {
 
 } // namespace
 
-TKVXMLTokenizer::TKVXMLTokenizer(QIODevice *Stream) : TKVXMLTokenizer(Stream, kXMLBufferSize) {
-    Start();
-}
+TKVXMLTokenizer::TKVXMLTokenizer(QIODevice *Stream) : TKVXMLTokenizer(Stream, kXMLBufferSize) { Start(); }
 
 TKVXMLTokenizer::TKVXMLTokenizer(QIODevice *Stream, qint64 aBufferSize)
     : FStream(Stream), FOrigin(Stream ? Stream->pos() : 0), FBufSize(std::max<qint64>(1, aBufferSize)) {
@@ -47,7 +46,8 @@ TKVXMLTokenizer::TKVXMLTokenizer(QIODevice *Stream, qint64 aBufferSize)
 void TKVXMLTokenizer::Start() { NextToken(); }
 
 TKVXMLTokenizer::~TKVXMLTokenizer() {
-    if (FStream && !FStream->isSequential()) FStream->seek(FOrigin + FTokenPtr);
+    if (FStream && !FStream->isSequential())
+        FStream->seek(FOrigin + FTokenPtr);
 }
 
 void TKVXMLTokenizer::ErrorStr(const QString &Message) const { throw EKVXMLParserError(Message, FSourceLine); }
@@ -68,19 +68,22 @@ void TKVXMLTokenizer::Refill() {
         // A token longer than the buffer (a long value the writer wrote on
         // one line): the buffer grows to hold it, up to a bound that keeps
         // an endless stream from taking all memory.
-        if (FBufSize >= kXMLMaxTokenSize) ErrorStr(QStringLiteral("Zeile zu lang"));
+        if (FBufSize >= kXMLMaxTokenSize)
+            ErrorStr(QStringLiteral("Zeile zu lang"));
         FBufSize = std::min(FBufSize * 2, kXMLMaxTokenSize);
         FBuffer.reserve(FBufSize);
     }
     const qint64 room = FBufSize - FBuffer.size();
     const QByteArray more = FStream->read(room);
-    if (more.isEmpty()) FAtEnd = true;
+    if (more.isEmpty())
+        FAtEnd = true;
     FBuffer += more;
 }
 
 int TKVXMLTokenizer::Peek(qint64 ahead) {
     while (FSourcePtr + ahead >= FBuffer.size()) {
-        if (FAtEnd) return -1;
+        if (FAtEnd)
+            return -1;
         Refill();
     }
     return static_cast<unsigned char>(FBuffer[FSourcePtr + ahead]);
@@ -96,8 +99,10 @@ uint8_t TKVXMLTokenizer::NextToken() {
             FToken = toEOF;
             return FToken;
         }
-        if (c > 32) break;
-        if (c == '\n') ++FSourceLine;
+        if (c > 32)
+            break;
+        if (c == '\n')
+            ++FSourceLine;
         ++FSourcePtr;
     }
     FTokenPtr = FSourcePtr;
@@ -115,9 +120,9 @@ uint8_t TKVXMLTokenizer::NextToken() {
                 FSourceLine = startLine;
                 ErrorStr(QStringLiteral("Tag nicht abgeschlossen"));
             }
-            if (c != '>') continue;
-            if (!comment || (len >= 6 && FBuffer[FTokenPtr + len - 1] == '-' &&
-                             FBuffer[FTokenPtr + len - 2] == '-'))
+            if (c != '>')
+                continue;
+            if (!comment || (len >= 6 && FBuffer[FTokenPtr + len - 1] == '-' && FBuffer[FTokenPtr + len - 2] == '-'))
                 break;
         }
         ++len;
@@ -146,12 +151,14 @@ uint8_t TKVXMLTokenizer::NextToken() {
     }
     for (len = 0;; ++len) {
         const int c = Peek(len);
-        if (c < 0 || c == '<') break;
+        if (c < 0 || c == '<')
+            break;
     }
     lineFeeds(FTokenPtr, FTokenPtr + len);
     QByteArray raw = FBuffer.mid(FTokenPtr, len);
     FSourcePtr = FTokenPtr + len;
-    while (!raw.isEmpty() && static_cast<unsigned char>(raw.back()) <= 32) raw.chop(1);
+    while (!raw.isEmpty() && static_cast<unsigned char>(raw.back()) <= 32)
+        raw.chop(1);
     FToken = toText;
     FTokenText = Normalize(kvplatform::AnsiToString(raw), false);
     return FToken;

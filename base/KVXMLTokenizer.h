@@ -29,8 +29,8 @@ inline constexpr uint8_t toStartTag = 10;
 inline constexpr uint8_t toEndTag = 11;
 inline constexpr uint8_t toEmptyTag = 12;
 
-inline constexpr qint64 kXMLBufferSize = 4096;  // bytes
-inline constexpr qint64 kXMLMaxTokenSize = qint64(64) << 20;  // bytes
+inline constexpr qint64 kXMLBufferSize = 4096;               // bytes
+inline constexpr qint64 kXMLMaxTokenSize = qint64(64) << 20; // bytes
 
 // Input that is not readable as the suite's XML: "<message> in Zeile <n>".
 class EKVXMLParserError : public std::runtime_error {
@@ -56,8 +56,7 @@ public:
 
     [[noreturn]] void ErrorStr(const QString &Message) const;
     [[noreturn]] void Error(const QString &Message) const { ErrorStr(Message); }
-    template <typename... Args>
-    [[noreturn]] void ErrorFmt(const QString &Format, Args &&...args) const {
+    template <typename... Args> [[noreturn]] void ErrorFmt(const QString &Format, Args &&...args) const {
         ErrorStr(Format.arg(std::forward<Args>(args)...));
     }
 
@@ -71,12 +70,12 @@ private:
     void Refill();
 
     QIODevice *FStream;
-    qint64 FOrigin;       // stream position of FBuffer[0]
-    qint64 FBufSize;      // capacity
+    qint64 FOrigin;  // stream position of FBuffer[0]
+    qint64 FBufSize; // capacity
     QByteArray FBuffer;
-    qint64 FSourcePtr = 0;   // next byte to look at
-    qint64 FTokenPtr = 0;    // first byte of the current token
-    bool FAtEnd = false;     // the stream has nothing more
+    qint64 FSourcePtr = 0; // next byte to look at
+    qint64 FTokenPtr = 0;  // first byte of the current token
+    bool FAtEnd = false;   // the stream has nothing more
     int FSourceLine = 1;
     uint8_t FToken = toEOF;
     QString FTokenText;

@@ -12,8 +12,8 @@
 #include <QString>
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -56,10 +56,10 @@ inline int Finish() {
 }
 
 struct Measured {
-    double seconds = 0;   // the measured work
-    double seconds2 = 0;  // a second figure of the same child (a repeat), when it has one
-    double seconds3 = 0;  // a third one, when it has one
-    uint64_t check = 0;   // what the work produced, to compare the sides
+    double seconds = 0;  // the measured work
+    double seconds2 = 0; // a second figure of the same child (a repeat), when it has one
+    double seconds3 = 0; // a third one, when it has one
+    uint64_t check = 0;  // what the work produced, to compare the sides
     long peakKiB = 0;
     bool ok = false;
 };
@@ -169,7 +169,7 @@ struct Side {
     std::string name;
     std::function<void()> run;
     std::vector<Measured> rounds;
-    std::function<void(Measured &)> measure;  // instead of run, when the side times itself
+    std::function<void(Measured &)> measure; // instead of run, when the side times itself
 
     bool Ok() const {
         return !rounds.empty() && std::all_of(rounds.begin(), rounds.end(), [](const Measured &m) { return m.ok; });
@@ -223,8 +223,8 @@ inline void Alternate(std::vector<Side *> sides, int rounds, const std::function
 }
 
 inline void PrintSide(const Side &s) {
-    std::printf("%-36s cold %8.3f s  warm %8.3f s  peak %7.1f MiB%s\n", s.name.c_str(), s.Cold(), s.Warm(),
-                s.PeakMiB(), s.Ok() ? "" : "  (a run FAILED)");
+    std::printf("%-36s cold %8.3f s  warm %8.3f s  peak %7.1f MiB%s\n", s.name.c_str(), s.Cold(), s.Warm(), s.PeakMiB(),
+                s.Ok() ? "" : "  (a run FAILED)");
 }
 
 // Drops the file's pages from the page cache, so the next read comes from
@@ -297,8 +297,8 @@ inline bool PrintGoal(const char *what, const std::vector<double> &aRatios, doub
     char limit[64] = "";
     if (aRoundLimit > 0)
         std::snprintf(limit, sizeof limit, ", no round above %.3f", aRoundLimit);
-    std::printf("%-44s %6.3f / %6.3f / %6.3f  (min / median / max of %zu rounds; goal <= %.2f%s: %s)\n", what, lo,
-                med, hi, aRatios.size(), goal, limit, met ? "met" : "NOT met");
+    std::printf("%-44s %6.3f / %6.3f / %6.3f  (min / median / max of %zu rounds; goal <= %.2f%s: %s)\n", what, lo, med,
+                hi, aRatios.size(), goal, limit, met ? "met" : "NOT met");
     if (!met)
         NotMet(what);
     return met;

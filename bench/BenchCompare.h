@@ -31,12 +31,12 @@ inline bool PrintSameBytes(const QString &aProduct, const QString &aBaseline) {
 }
 
 struct Comparison {
-    std::string what;              // the ratio's name, "engine / loop"
+    std::string what; // the ratio's name, "engine / loop"
     double goal = 1.0;
-    double roundLimit = 0;         // no round above it; 0 when the goal has no such limit
-    bool coldAlone = false;        // the cold round's ratio printed alone too
-    QStringList coldInputs;        // dropped from the page cache before each side of round 1
-    QString productFile, baselineFile;  // what both sides wrote, compared byte for byte
+    double roundLimit = 0;             // no round above it; 0 when the goal has no such limit
+    bool coldAlone = false;            // the cold round's ratio printed alone too
+    QStringList coldInputs;            // dropped from the page cache before each side of round 1
+    QString productFile, baselineFile; // what both sides wrote, compared byte for byte
 };
 
 // Runs both sides for aRounds rounds and prints everything; whether the goal

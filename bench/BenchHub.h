@@ -4,8 +4,8 @@
 // the active one (a known user, no welcome dialogs), so the hub starts
 // into its main window with that project open.
 
-#include "bench/BenchChild.h"
 #include "base/KVEnv.h"
+#include "bench/BenchChild.h"
 #include "programs/hub/OptionsEnv.h"
 
 #include <QByteArray>
@@ -19,7 +19,7 @@
 
 namespace bench {
 
-inline constexpr int kHubDevices = 500;       // at most this many device folders
+inline constexpr int kHubDevices = 500; // at most this many device folders
 inline constexpr int kHubRecSize = 12;
 inline constexpr int kHubRecordsPerFile = 64;
 

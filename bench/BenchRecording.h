@@ -25,8 +25,8 @@ inline constexpr uint32_t kRecStepSeconds = 60;
 inline constexpr const char *kRecDevName = "AL00C801.DEV";
 
 struct Recording {
-    QString root;      // project folder, ending with "/"
-    QString dataPath;  // the data file
+    QString root;     // project folder, ending with "/"
+    QString dataPath; // the data file
     uint32_t first = 0;
     int records = 0;
 };

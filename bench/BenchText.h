@@ -4,9 +4,9 @@
 // default columns (date and time, each value padded to six characters);
 // and the plain loop that writes the same table.
 
+#include "base/KVLocalization.h"
 #include "bench/BenchChild.h"
 #include "bench/BenchRecording.h"
-#include "base/KVLocalization.h"
 #include "conversion/KVCnvTxtKDL.h"
 #include "platform/KVFormat.h"
 
@@ -39,8 +39,7 @@ inline bool RunTextEngine(const Recording &rec, const QString &outFolder, const 
     e.fNameExt = "TXT";
     e.SetTarget(&target);
     e.Start();
-    while (e.Step()) {
-    }
+    while (e.Step()) {}
     QFile::remove(outPath);
     return QFile::rename(e.fPathTXT, outPath);
 }
@@ -67,12 +66,11 @@ inline void CivilDate(int64_t aDays, int &aYear, int &aMonth, int &aDay) {
 // a new file. Nothing of the project's own: the dates by plain arithmetic,
 // the numbers by std::to_chars, no sync (the engines' sync of their finished
 // target counts on their side). False on a failure.
-template <int kChannels>
-bool WriteTextTableBaseline(const QString &aData, const QString &aOut) {
-    constexpr int kColumnWidth = 6;  // the default width of every value column
+template <int kChannels> bool WriteTextTableBaseline(const QString &aData, const QString &aOut) {
+    constexpr int kColumnWidth = 6; // the default width of every value column
     constexpr size_t kBlock = 1 << 20;
     constexpr int recSize = 4 + 2 * kChannels;
-    constexpr int64_t kEpochDays = 9131;  // 1995-01-01 in days since 1970-01-01
+    constexpr int64_t kEpochDays = 9131; // 1995-01-01 in days since 1970-01-01
     const int in = ::open(QFile::encodeName(aData).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return false;

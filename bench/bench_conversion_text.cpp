@@ -11,9 +11,9 @@
 //
 //   bench_conversion_text [--rounds=N] [--records=N,...]   (default 5;
 //   100000,1000000,4000000)
+#include "base/KVFileTools.h"
 #include "bench/BenchCompare.h"
 #include "bench/BenchText.h"
-#include "base/KVFileTools.h"
 
 #include <QDir>
 

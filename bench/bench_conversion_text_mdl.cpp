@@ -11,11 +11,11 @@
 //
 //   bench_conversion_text_mdl [--rounds=N] [--records=N,...]   (default 5;
 //   100000,1000000,4000000)
+#include "base/KVFileTools.h"
+#include "base/KVLocalization.h"
 #include "bench/BenchCompare.h"
 #include "bench/BenchRecordingMDL.h"
 #include "bench/BenchText.h"
-#include "base/KVFileTools.h"
-#include "base/KVLocalization.h"
 #include "conversion/KVCnvTxtMDL.h"
 #include "platform/KVFormat.h"
 
@@ -52,8 +52,7 @@ void RunEngine() {
     e.fRootTXT = gOut;
     e.SetTarget(&target);
     e.Start();
-    while (e.Step()) {
-    }
+    while (e.Step()) {}
     QFile::remove(EnginePath());
     if (e.fStatus != 0 || !QFile::rename(e.fPathTXT, EnginePath()))
         ::_exit(1);

@@ -15,9 +15,9 @@
 // Without libxlsxwriter only our sides run.
 //
 //   bench_conversion_xlsx [--rounds=N]
+#include "base/KVLocalization.h"
 #include "bench/BenchChild.h"
 #include "bench/BenchRecording.h"
-#include "base/KVLocalization.h"
 #include "conversion/KVCnvXlsKDL.h"
 #include "conversion/KVOptCnvXlsKDL.h"
 #include "conversion/KVXlsxExcel.h"
@@ -37,7 +37,7 @@ namespace {
 
 constexpr int kRows = 1000000;
 constexpr int kChannels = 8;
-constexpr int kReferenceLevel = 6;  // zlib's default, the one libxlsxwriter uses
+constexpr int kReferenceLevel = 6; // zlib's default, the one libxlsxwriter uses
 
 bench::ScratchDir *gDir = nullptr;
 
@@ -134,7 +134,8 @@ int main(int argc, char **argv) {
 
     bench::Side ours{"xlsx writer, Deflate level 6", [] { RunOurs(kReferenceLevel, "ours6.xlsx"); }, {}};
     bench::Side ownLevel{"xlsx writer, Deflate level 1 (own)",
-                         [] { RunOurs(TKVXlsxWorkbook::kDefaultCompressionLevel, "ours1.xlsx"); }, {}};
+                         [] { RunOurs(TKVXlsxWorkbook::kDefaultCompressionLevel, "ours1.xlsx"); },
+                         {}};
     bench::Side engine{"Excel engine, Deflate level 1 (own)", [&rec] { RunExcelEngine(rec); }, {}};
     std::vector<bench::Side *> sides{&ours};
 #ifdef LIMNORO_HAVE_XLSXWRITER
@@ -149,7 +150,8 @@ int main(int argc, char **argv) {
     for (const bench::Side *s : sides)
         bench::PrintSide(*s);
     const auto [oursCells, oursRows] = CellsAndRows(dir.filePath("ours6.xlsx"), "xl/worksheets/sheet1.xml");
-    std::printf("file sizes: level 6 %.1f MiB, level 1 %.1f MiB", QFileInfo(dir.filePath("ours6.xlsx")).size() / 1048576.0,
+    std::printf("file sizes: level 6 %.1f MiB, level 1 %.1f MiB",
+                QFileInfo(dir.filePath("ours6.xlsx")).size() / 1048576.0,
                 QFileInfo(dir.filePath("ours1.xlsx")).size() / 1048576.0);
 #ifdef LIMNORO_HAVE_XLSXWRITER
     std::printf(", reference %.1f MiB\n", QFileInfo(dir.filePath("reference.xlsx")).size() / 1048576.0);

@@ -10,11 +10,11 @@
 // the reference's). Without libxlsxwriter only the engine runs.
 //
 //   bench_conversion_xlsx_mdl [--rounds=N]   (default 5)
-#include "bench/BenchChild.h"
-#include "bench/BenchRecordingMDL.h"
 #include "base/KVFileTools.h"
 #include "base/KVLocalization.h"
 #include "base/KVTime.h"
+#include "bench/BenchChild.h"
+#include "bench/BenchRecordingMDL.h"
 #include "conversion/KVCnvXlsMDL.h"
 #include "platform/KVFormat.h"
 
@@ -74,8 +74,7 @@ void RunEngine() {
     e.fExcel = &wb;
     e.SetTarget(&target);
     e.Start();
-    while (e.Step()) {
-    }
+    while (e.Step()) {}
     if (e.fStatus == 0)
         wb.SaveToFile(e.fPathXLS);
 }
@@ -98,8 +97,8 @@ void RunReference() {
     worksheet_write_string(ws, 0, 0, "Datum", nullptr);
     worksheet_write_string(ws, 0, 1, "Uhrzeit", nullptr);
     for (int c = 0; c < kChannels; ++c)
-        worksheet_write_string(ws, 0, lxw_col_t(c + 2), QStringLiteral("ANALOG-IN [%1]").arg(c + 1).toUtf8().constData(),
-                               nullptr);
+        worksheet_write_string(ws, 0, lxw_col_t(c + 2),
+                               QStringLiteral("ANALOG-IN [%1]").arg(c + 1).toUtf8().constData(), nullptr);
     for (int c = 0; c < kChannels; ++c)
         worksheet_write_string(ws, 1, lxw_col_t(c + 2), QStringLiteral("Kanal %1").arg(c + 1).toUtf8().constData(),
                                nullptr);
@@ -109,7 +108,8 @@ void RunReference() {
     for (int i = 0; i < kRecords; ++i) {
         if (i % kBlockRecords == 0)
             data = in.read(qint64(kBlockRecords) * kRecSize);
-        const uint8_t *p = reinterpret_cast<const uint8_t *>(data.constData()) + qsizetype(i % kBlockRecords) * kRecSize;
+        const uint8_t *p =
+            reinterpret_cast<const uint8_t *>(data.constData()) + qsizetype(i % kBlockRecords) * kRecSize;
         uint32_t t;
         std::memcpy(&t, p, 4);
         const kvplatform::TDecodedDateTime d = kvplatform::DecodeDateTime(DevTimeToDateTime(t));

@@ -12,8 +12,8 @@
 // Cleaning a file of 1,000,000 records is printed for information.
 //
 //   bench_filetools [--rounds=N]
-#include "bench/BenchChild.h"
 #include "base/KVFileTools.h"
+#include "bench/BenchChild.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -87,8 +87,8 @@ double Cat() {
     char *args[] = {cat, const_cast<char *>(a.constData()), const_cast<char *>(b.constData()), nullptr};
     pid_t pid = 0;
     int status = 1;
-    if (out < 0 || posix_spawnp(&pid, "cat", &actions, nullptr, args, environ) != 0 || ::waitpid(pid, &status, 0) != pid ||
-        status != 0 || ::fdatasync(out) != 0)
+    if (out < 0 || posix_spawnp(&pid, "cat", &actions, nullptr, args, environ) != 0 ||
+        ::waitpid(pid, &status, 0) != pid || status != 0 || ::fdatasync(out) != 0)
         ::_exit(1);
     ::close(out);
     posix_spawn_file_actions_destroy(&actions);

@@ -93,63 +93,61 @@ void RunPlain() {
     const int in = ::open(QFile::encodeName(gKdl).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         ::_exit(1);
-    const bool ok = bench::WriteFileReplacing(
-        gFdlPlain,
-        [&](int fd) {
-            std::vector<uint8_t> data((kBlock / kRecSize) * kRecSize);
-            std::vector<uint8_t> out;
-            out.reserve(kBlock + 64);
-            uint32_t cnt[kChannels];
-            uint64_t sum[kChannels];
-            uint32_t sector = 0, inInterval = 0;
-            auto clear = [&] {
-                std::fill(cnt, cnt + kChannels, 0);
-                std::fill(sum, sum + kChannels, 0);
-                inInterval = 0;
-            };
-            auto emitInterval = [&] {
-                const uint32_t t = sector * kInterval;
-                const uint8_t head[4] = {uint8_t(t), uint8_t(t >> 8), uint8_t(t >> 16), uint8_t(t >> 24)};
-                out.insert(out.end(), head, head + 4);
-                for (int c = 0; c < kChannels; ++c) {
-                    const uint16_t v = cnt[c] ? uint16_t(sum[c] / cnt[c]) : 0xFFF0;
-                    out.push_back(uint8_t(v));
-                    out.push_back(uint8_t(v >> 8));
-                }
-            };
-            clear();
-            ssize_t got;
-            while ((got = ::read(in, data.data(), data.size())) > 0) {
-                for (ssize_t at = 0; at + kRecSize <= got; at += kRecSize) {
-                    const uint8_t *p = data.data() + at;
-                    const uint32_t t = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-                    if (t & 0x80000000u)
-                        continue;
-                    if (t / kInterval != sector) {
-                        if (inInterval)
-                            emitInterval();
-                        clear();
-                        sector = t / kInterval;
-                    }
-                    for (int c = 0; c < kChannels; ++c) {
-                        const uint16_t v = uint16_t(p[4 + 2 * c] | p[5 + 2 * c] << 8);
-                        if (v >= 0xFFF0)
-                            continue;
-                        sum[c] += v;
-                        ++cnt[c];
-                    }
-                    ++inInterval;
-                }
-                if (out.size() >= kBlock) {
-                    if (!bench::WriteAll(fd, reinterpret_cast<const char *>(out.data()), out.size()))
-                        return false;
-                    out.clear();
-                }
+    const bool ok = bench::WriteFileReplacing(gFdlPlain, [&](int fd) {
+        std::vector<uint8_t> data((kBlock / kRecSize) * kRecSize);
+        std::vector<uint8_t> out;
+        out.reserve(kBlock + 64);
+        uint32_t cnt[kChannels];
+        uint64_t sum[kChannels];
+        uint32_t sector = 0, inInterval = 0;
+        auto clear = [&] {
+            std::fill(cnt, cnt + kChannels, 0);
+            std::fill(sum, sum + kChannels, 0);
+            inInterval = 0;
+        };
+        auto emitInterval = [&] {
+            const uint32_t t = sector * kInterval;
+            const uint8_t head[4] = {uint8_t(t), uint8_t(t >> 8), uint8_t(t >> 16), uint8_t(t >> 24)};
+            out.insert(out.end(), head, head + 4);
+            for (int c = 0; c < kChannels; ++c) {
+                const uint16_t v = cnt[c] ? uint16_t(sum[c] / cnt[c]) : 0xFFF0;
+                out.push_back(uint8_t(v));
+                out.push_back(uint8_t(v >> 8));
             }
-            if (inInterval)
-                emitInterval();
-            return got == 0 && bench::WriteAll(fd, reinterpret_cast<const char *>(out.data()), out.size());
-        });
+        };
+        clear();
+        ssize_t got;
+        while ((got = ::read(in, data.data(), data.size())) > 0) {
+            for (ssize_t at = 0; at + kRecSize <= got; at += kRecSize) {
+                const uint8_t *p = data.data() + at;
+                const uint32_t t = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+                if (t & 0x80000000u)
+                    continue;
+                if (t / kInterval != sector) {
+                    if (inInterval)
+                        emitInterval();
+                    clear();
+                    sector = t / kInterval;
+                }
+                for (int c = 0; c < kChannels; ++c) {
+                    const uint16_t v = uint16_t(p[4 + 2 * c] | p[5 + 2 * c] << 8);
+                    if (v >= 0xFFF0)
+                        continue;
+                    sum[c] += v;
+                    ++cnt[c];
+                }
+                ++inInterval;
+            }
+            if (out.size() >= kBlock) {
+                if (!bench::WriteAll(fd, reinterpret_cast<const char *>(out.data()), out.size()))
+                    return false;
+                out.clear();
+            }
+        }
+        if (inInterval)
+            emitInterval();
+        return got == 0 && bench::WriteAll(fd, reinterpret_cast<const char *>(out.data()), out.size());
+    });
     ::close(in);
     if (!ok)
         ::_exit(1);

@@ -41,16 +41,18 @@ constexpr double kWindowGoal = 2.0;
 constexpr double kLinearGoal = 1.5;
 
 bench::ScratchDir *gDir = nullptr;
-QStringList gFiles; // every file of the project, to drop them from the cache
+QStringList gFiles;    // every file of the project, to drop them from the cache
 std::string gWalkRoot; // the project the plain walk reads
 
 void dropAll() {
-    for (const QString &f : gFiles) bench::DropFromCache(f);
+    for (const QString &f : gFiles)
+        bench::DropFromCache(f);
 }
 
 uint32_t read32(int aFd, off_t aAt) {
     uint8_t b[4] = {};
-    if (aAt < 0 || ::pread(aFd, b, 4, aAt) != 4) return 0;
+    if (aAt < 0 || ::pread(aFd, b, 4, aAt) != 4)
+        return 0;
     return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
 }
 
@@ -58,18 +60,22 @@ uint32_t read32(int aFd, off_t aAt) {
 // the data files' first and last times. The check sums what it read.
 void walkFolder(const std::string &aFolder, uint64_t &aCheck) {
     DIR *d = ::opendir(aFolder.c_str());
-    if (!d) return;
+    if (!d)
+        return;
     std::vector<std::string> subs;
     while (const dirent *e = ::readdir(d)) {
         const std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
+        if (name == "." || name == "..")
+            continue;
         if (e->d_type == DT_DIR) {
             subs.push_back(aFolder + "/" + name);
             continue;
         }
-        if (e->d_type != DT_REG || name.size() != 12 || name.compare(8, 4, ".DEV") != 0) continue;
+        if (e->d_type != DT_REG || name.size() != 12 || name.compare(8, 4, ".DEV") != 0)
+            continue;
         const int dev = ::openat(::dirfd(d), name.c_str(), O_RDONLY | O_CLOEXEC);
-        if (dev < 0) continue;
+        if (dev < 0)
+            continue;
         struct stat st {};
         char h[kHeaderBytes];
         if (::fstat(dev, &st) == 0 && st.st_size >= kHeaderBytes && ::pread(dev, h, kHeaderBytes, 0) == kHeaderBytes)
@@ -77,7 +83,8 @@ void walkFolder(const std::string &aFolder, uint64_t &aCheck) {
         ::close(dev);
         const std::string data = name.substr(6, 2) + "/D" + name.substr(1, 7) + ".KDL";
         const int fd = ::openat(::dirfd(d), data.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
+        if (fd < 0)
+            continue;
         if (::fstat(fd, &st) == 0) {
             const off_t size = st.st_size;
             const uint32_t first = read32(fd, 0), last = read32(fd, size - size % kRecSize - kRecSize);
@@ -86,7 +93,8 @@ void walkFolder(const std::string &aFolder, uint64_t &aCheck) {
         ::close(fd);
     }
     ::closedir(d);
-    for (const std::string &s : subs) walkFolder(s, aCheck);
+    for (const std::string &s : subs)
+        walkFolder(s, aCheck);
 }
 
 uint64_t walk() {
@@ -99,7 +107,8 @@ uint64_t list() {
     ManagerNG::TRecordingList items;
     ManagerNG::CreateListOfAllFiles(QString::fromStdString(gWalkRoot) + QStringLiteral("/"), items);
     uint64_t check = 0;
-    for (const auto &it : items) check += uint64_t(kRecSize) + uint64_t(it->NumOfRecords);
+    for (const auto &it : items)
+        check += uint64_t(kRecSize) + uint64_t(it->NumOfRecords);
     return check;
 }
 
@@ -124,8 +133,8 @@ int main(int argc, char **argv) {
     const QString listed = dir.path() + QStringLiteral("/p10000");
     bench::MakeHubProject(listed + QStringLiteral("/"), kRecordings, &gFiles);
     gWalkRoot = QFile::encodeName(listed).toStdString();
-    std::printf("%d recordings (%d device folders), %d rounds, sides alternating; figures: cold / warm\n",
-                kRecordings, bench::kHubDevices, rounds);
+    std::printf("%d recordings (%d device folders), %d rounds, sides alternating; figures: cold / warm\n", kRecordings,
+                bench::kHubDevices, rounds);
     bench::PrintLoad();
     bench::Side hub{"CreateListOfAllFiles", {}, {}, measure(list)};
     bench::Side plain{"plain POSIX walk, same bytes read", {}, {}, measure(walk)};
@@ -188,9 +197,10 @@ int main(int argc, char **argv) {
                 m.check = walk();
                 m.seconds = bench::Since(t0);
             });
-            std::printf("  round %d  %5d recordings: hub %8.4f s (peak %6.1f MiB)  one-window %8.4f s  walk %8.4f s%s\n",
-                        r + 1, z.recordings, a.seconds, a.peakKiB / 1024.0, b.seconds, w.seconds,
-                        a.ok && b.ok && w.ok ? "" : "  FAILED");
+            std::printf(
+                "  round %d  %5d recordings: hub %8.4f s (peak %6.1f MiB)  one-window %8.4f s  walk %8.4f s%s\n", r + 1,
+                z.recordings, a.seconds, a.peakKiB / 1024.0, b.seconds, w.seconds,
+                a.ok && b.ok && w.ok ? "" : "  FAILED");
             std::fflush(stdout);
             if (!a.ok || !b.ok || !w.ok) {
                 bench::Failed("a start or walk failed at " + std::to_string(z.recordings) + " recordings");
@@ -202,8 +212,8 @@ int main(int argc, char **argv) {
             z.ratio.push_back(a.seconds / (b.seconds + w.seconds));
             z.peak = std::max(z.peak, a.peakKiB);
         }
-    std::printf("\n%12s %28s %12s %12s %10s %28s\n", "recordings", "hub s min / median / max", "one-window s",
-                "walk s", "peak MiB", "hub / (one-window + walk)");
+    std::printf("\n%12s %28s %12s %12s %10s %28s\n", "recordings", "hub s min / median / max", "one-window s", "walk s",
+                "peak MiB", "hub / (one-window + walk)");
     for (const Size &z : sizes) {
         if (z.hub.empty())
             continue;

@@ -15,8 +15,8 @@
 // warm: just written. Goal: import at most 2 x unzip + cat.
 //
 //   bench_import [--rounds=N]     (fixtures: $LIMNORO_SOURCE_DIR/tests/fixtures)
-#include "bench/BenchChild.h"
 #include "base/KVFileTools.h"
+#include "bench/BenchChild.h"
 #include "conversion/KVInsNewFiles.h"
 #include "platform/KVZip.h"
 
@@ -37,9 +37,9 @@ constexpr int kRecords = 5000000;
 constexpr uint32_t kFirstTime = 920000000u; // 2024-02, one record a second
 
 struct Recording {
-    const char *dev;   // device file name
-    const char *data;  // data file name
-    const char *rel;   // record folder below the project
+    const char *dev;  // device file name
+    const char *data; // data file name
+    const char *rel;  // record folder below the project
     int recSize;
     QByteArray devBytes;
 };
@@ -55,14 +55,17 @@ void WriteRecords(const QString &path, int recSize, int count) {
     constexpr int kBlock = 8192;
     QByteArray block(qsizetype(kBlock) * recSize, '\0');
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) ::_exit(2);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        ::_exit(2);
     for (int from = 0; from < count; from += kBlock) {
         const int n = std::min(kBlock, count - from);
         for (int k = 0; k < n; ++k) {
             const uint32_t t = kFirstTime + uint32_t(from + k);
             char *r = block.data() + qsizetype(k) * recSize;
-            for (int b = 0; b < 4; ++b) r[b] = char(t >> (8 * b));
-            for (int b = 4; b < recSize; ++b) r[b] = char((t * 31 + uint32_t(b)) & 0xFF);
+            for (int b = 0; b < 4; ++b)
+                r[b] = char(t >> (8 * b));
+            for (int b = 4; b < recSize; ++b)
+                r[b] = char((t * 31 + uint32_t(b)) & 0xFF);
         }
         f.write(block.constData(), qint64(n) * recSize);
     }
@@ -77,9 +80,11 @@ void PrepareProject(bool cold) {
     for (const Recording &r : gRecs) {
         QDir().mkpath(Project() + r.rel);
         WriteRecords(Project() + r.rel + r.data, r.recSize, kRecords / 2);
-        if (cold) bench::DropFromCache(Project() + r.rel + r.data);
+        if (cold)
+            bench::DropFromCache(Project() + r.rel + r.data);
     }
-    if (cold) bench::DropFromCache(Archive());
+    if (cold)
+        bench::DropFromCache(Archive());
 }
 
 void MakeArchive() {
@@ -91,12 +96,14 @@ void MakeArchive() {
         zip.AddFile(r.data, data);
     }
     zip.Close();
-    for (const Recording &r : gRecs) QFile::remove(gDir->filePath(r.data));
+    for (const Recording &r : gRecs)
+        QFile::remove(gDir->filePath(r.data));
 }
 
 uint64_t ProjectBytes() {
     uint64_t n = 0;
-    for (const Recording &r : gRecs) n += uint64_t(QFile(Project() + r.rel + r.data).size());
+    for (const Recording &r : gRecs)
+        n += uint64_t(QFile(Project() + r.rel + r.data).size());
     return n;
 }
 
@@ -126,7 +133,8 @@ void Import(bench::Measured &m, bool cold) {
 bool Spawn(std::vector<const char *> args, int outFd) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (outFd >= 0) posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+    if (outFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, outFd, 1);
     args.push_back(nullptr);
     pid_t pid = 0;
     int status = 1;
@@ -140,15 +148,18 @@ void UnzipCat(bench::Measured &m, bool cold) {
     PrepareProject(cold);
     const auto t0 = std::chrono::steady_clock::now();
     const QByteArray zip = QFile::encodeName(Archive()), to = QFile::encodeName(Unpack());
-    if (!Spawn({"unzip", "-qq", "-o", zip.constData(), "-d", to.constData()}, -1)) ::_exit(1);
+    if (!Spawn({"unzip", "-qq", "-o", zip.constData(), "-d", to.constData()}, -1))
+        ::_exit(1);
     for (const Recording &r : gRecs) {
         const QByteArray half = QFile::encodeName(Project() + r.rel + r.data);
         const QByteArray full = QFile::encodeName(Unpack() + r.data);
         const QByteArray out = QFile::encodeName(Project() + r.rel + r.data + ".cat");
         const int fd = ::open(out.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0 || !Spawn({"cat", half.constData(), full.constData()}, fd) || ::fdatasync(fd) != 0) ::_exit(1);
+        if (fd < 0 || !Spawn({"cat", half.constData(), full.constData()}, fd) || ::fdatasync(fd) != 0)
+            ::_exit(1);
         ::close(fd);
-        if (::rename(out.constData(), half.constData()) != 0) ::_exit(1);
+        if (::rename(out.constData(), half.constData()) != 0)
+            ::_exit(1);
     }
     QDir(Unpack()).removeRecursively();
     m.seconds = bench::Since(t0);
@@ -158,7 +169,8 @@ void UnzipCat(bench::Measured &m, bool cold) {
 QByteArray ReadFixture(const char *rel) {
     // The source tree: LIMNORO_SOURCE_DIR, else two folders above build/bench.
     QString root = qEnvironmentVariable("LIMNORO_SOURCE_DIR");
-    if (root.isEmpty()) root = QCoreApplication::applicationDirPath() + QStringLiteral("/../..");
+    if (root.isEmpty())
+        root = QCoreApplication::applicationDirPath() + QStringLiteral("/../..");
     QFile f(root + QStringLiteral("/tests/fixtures/") + QLatin1String(rel));
     if (!f.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "missing fixture %s\n", rel);
@@ -173,9 +185,9 @@ int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     bench::ScratchDir dir;
     gDir = &dir;
-    gRecs = {{"AL123401.DEV", "DL123401.KDL", "L/L1234/01/", 14,
-              ReadFixture("conversion/recording/L/L1234/AL123401.DEV")},
-             {"AM123005.DEV", "DM123005.MDL", "M/M123/005/", 22, ReadFixture("mdl/project/M/M123/AM123005.DEV")}};
+    gRecs = {
+        {"AL123401.DEV", "DL123401.KDL", "L/L1234/01/", 14, ReadFixture("conversion/recording/L/L1234/AL123401.DEV")},
+        {"AM123005.DEV", "DM123005.MDL", "M/M123/005/", 22, ReadFixture("mdl/project/M/M123/AM123005.DEV")}};
     const int rounds = bench::Rounds(argc, argv);
     std::printf("2 recordings x %d records (14 and 22 bytes), project holds the first halves; %d rounds, "
                 "sides alternating; figures: cold / warm\n",

@@ -83,8 +83,8 @@ void WriteRecording(const QString &path) {
         CardinalToBuffer(p, 0, kT0 + uint32_t(r) * kStep);
         for (int c = 0; c < kChannels; ++c) {
             const double x = r / 1440.0;
-            const uint16_t v = uint16_t(5000 + 3000 * std::sin(x * (1 + c) * 0.3) +
-                                        (unsigned(r) * 7919u + unsigned(c) * 31u) % 1000u);
+            const uint16_t v =
+                uint16_t(5000 + 3000 * std::sin(x * (1 + c) * 0.3) + (unsigned(r) * 7919u + unsigned(c) * 31u) % 1000u);
             WordToBuffer(p, 4 + 2 * c, v);
         }
     }

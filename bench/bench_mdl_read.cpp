@@ -31,7 +31,7 @@
 namespace {
 
 constexpr int kRecords = 100000;
-constexpr double kPauseS = 0.1; // the action's pause per exchange
+constexpr double kPauseS = 0.1;  // the action's pause per exchange
 constexpr int kXLPktSize = 4096; // the simulated XL logger's largest packet
 constexpr int kLimitMs = 900000;
 

@@ -14,12 +14,12 @@
 #include "base/KVComPorts.h"
 #include "base/KVMessageBox.h"
 #include "base/KVTrace.h"
+#include "bench/BenchChild.h"
 #include "device/KVActionPBB.h"
 #include "device/KVFiles.h"
 #include "tests/sim/SimProbeLink.h"
 #include "tests/sim/SimProbePort.h"
 #include "views/KVReadDlg.h"
-#include "bench/BenchChild.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,8 +50,7 @@ struct Probe {
     limnoro::sim::SimProbePort port;
     std::atomic<int64_t> t0{0};
     std::atomic<uint64_t> in0{0}, out0{0};
-    bool Start()
-    {
+    bool Start() {
         limnoro::sim::SimProbe &p = port.Probe();
         limnoro::sim::MakePellamProbe(p);
         // The firmware of the Pellam preset keeps 9600 baud; a firmware
@@ -72,8 +71,7 @@ struct Probe {
     }
     // Time since the first data request, and the wire time of the bytes
     // exchanged since.
-    void Finish(bench::Measured &m, int aCount)
-    {
+    void Finish(bench::Measured &m, int aCount) {
         const int64_t t1 = Clock::now().time_since_epoch().count();
         const uint64_t bytes = (port.bytesIn.load() - in0) + (port.bytesOut.load() - out0);
         m.seconds = double(t1 - t0) * Clock::period::num / Clock::period::den;
@@ -83,8 +81,7 @@ struct Probe {
     }
 };
 
-void PrepareTarget(TKVTarget &t, const limnoro::sim::SimProbe &p)
-{
+void PrepareTarget(TKVTarget &t, const limnoro::sim::SimProbe &p) {
     t.MAIN.iTypeID = p.cfg.typeId;
     t.MAIN.iVersion = p.cfg.version;
     t.MAIN.iSerialID = p.cfg.serialId;
@@ -93,8 +90,7 @@ void PrepareTarget(TKVTarget &t, const limnoro::sim::SimProbe &p)
 }
 
 // The read dialog as the program opens it.
-void ReadByDialog(bench::Measured &m)
-{
+void ReadByDialog(bench::Measured &m) {
     Probe probe;
     if (!probe.Start())
         return;
@@ -120,8 +116,7 @@ void ReadByDialog(bench::Measured &m)
 }
 
 // The read action alone on the same line.
-void ReadByAction(bench::Measured &m)
-{
+void ReadByAction(bench::Measured &m) {
     Probe probe;
     if (!probe.Start())
         return;
@@ -147,8 +142,7 @@ void ReadByAction(bench::Measured &m)
     probe.Finish(m, end == limnoro::sim::SimProbeLink::End::OK ? read.Count : -1);
 }
 
-void Print(const bench::Side &s)
-{
+void Print(const bench::Side &s) {
     bench::PrintSide(s);
     std::vector<double> ratios;
     for (const bench::Measured &m : s.rounds)
@@ -161,8 +155,7 @@ void Print(const bench::Side &s)
                                   : (ratios.empty() ? 0.0 : ratios.front()));
 }
 
-void BM_PellamRead50kAt115200(benchmark::State &state, int rounds)
-{
+void BM_PellamRead50kAt115200(benchmark::State &state, int rounds) {
     for (auto _ : state) {
         bench::Side dialog{"read dialog", nullptr, {}, ReadByDialog};
         bench::Side action{"read action alone", nullptr, {}, ReadByAction};
@@ -189,8 +182,7 @@ void BM_PellamRead50kAt115200(benchmark::State &state, int rounds)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const int rounds = bench::Rounds(argc, argv);

@@ -28,9 +28,9 @@ namespace {
 constexpr int kRecords = 50000;
 constexpr uint32_t kFirstTime = 100000;
 constexpr uint32_t kInterval = 60;
-constexpr int kLogEvery = 500;         // a log item after every 500th record
+constexpr int kLogEvery = 500; // a log item after every 500th record
 constexpr int kBaudIndex115200 = 4;
-constexpr double kBitsPerByte = 10.0;  // start, 8 data, stop
+constexpr double kBitsPerByte = 10.0; // start, 8 data, stop
 constexpr double kLineBps = 115200.0;
 constexpr uint16_t kPktSize = 256;
 constexpr int kReadLimitMs = 600000;
@@ -40,8 +40,7 @@ constexpr double kGoal = 1.05;
 constexpr double kRoundLimit = 1.10; // no round above it
 std::vector<double> gRatios;
 
-void BM_ProbeRead50kAt115200(benchmark::State &state)
-{
+void BM_ProbeRead50kAt115200(benchmark::State &state) {
     for (auto _ : state) {
         limnoro::sim::SimProbePort port;
         limnoro::sim::SimProbe &probe = port.Probe();
@@ -133,8 +132,7 @@ BENCHMARK(BM_ProbeRead50kAt115200)->Iterations(5)->UseManualTime()->Unit(benchma
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     bench::PrintLoad();

@@ -44,19 +44,19 @@ int main(int argc, char **argv) {
     for (const bench::Recording &rec : recs) {
         const QString out = dir.path() + QStringLiteral("/out%1/").arg(rec.records);
         QDir().mkpath(out);
-        text.push_back(std::make_unique<bench::Side>(bench::Side{
-            "text " + std::to_string(rec.records), {}, {}, [&rec, out](bench::Measured &m) {
-                const auto t0 = std::chrono::steady_clock::now();
-                if (!bench::RunTextEngine(rec, out, out + "out.TXT"))
-                    ::_exit(1);
-                m.seconds = bench::Since(t0);
-                QFile::remove(out + "out.TXT");
-            }}));
-        graph.push_back(std::make_unique<bench::Side>(bench::Side{
-            "graph " + std::to_string(rec.records), {}, {}, [&rec](bench::Measured &m) {
-                QApplication app(gArgc, gArgv);
-                bench::FrameAndRepaint(rec, kPlotWidth, m);
-            }}));
+        text.push_back(std::make_unique<bench::Side>(
+            bench::Side{"text " + std::to_string(rec.records), {}, {}, [&rec, out](bench::Measured &m) {
+                            const auto t0 = std::chrono::steady_clock::now();
+                            if (!bench::RunTextEngine(rec, out, out + "out.TXT"))
+                                ::_exit(1);
+                            m.seconds = bench::Since(t0);
+                            QFile::remove(out + "out.TXT");
+                        }}));
+        graph.push_back(std::make_unique<bench::Side>(
+            bench::Side{"graph " + std::to_string(rec.records), {}, {}, [&rec](bench::Measured &m) {
+                            QApplication app(gArgc, gArgv);
+                            bench::FrameAndRepaint(rec, kPlotWidth, m);
+                        }}));
         all.push_back(text.back().get());
         all.push_back(graph.back().get());
     }

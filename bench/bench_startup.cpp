@@ -38,9 +38,9 @@ int main(int argc, char **argv) {
     };
     std::vector<Program> programs{
         {"one-window Qt Widgets program", bench::BenchFolder() + "/bench_one_window_program", false, {}}};
-    for (const char *p : {"LimnoroNG.ManagerNG", "LimnoroNG.Probe", "LimnoroNG.Viewer.KDL", "LimnoroNG.MultiV2",
-                          "LimnoroNG.Viewer.MDL", "LimnoroNG.Pellam", "LimnoroNG.Android", "LimnoroNG.DevManager",
-                          "LimnoroNG.Connect", "LimnoroNG.Calib"}) {
+    for (const char *p :
+         {"LimnoroNG.ManagerNG", "LimnoroNG.Probe", "LimnoroNG.Viewer.KDL", "LimnoroNG.MultiV2", "LimnoroNG.Viewer.MDL",
+          "LimnoroNG.Pellam", "LimnoroNG.Android", "LimnoroNG.DevManager", "LimnoroNG.Connect", "LimnoroNG.Calib"}) {
         const QString path = bin + QLatin1Char('/') + QLatin1String(p);
         if (QFileInfo(path).isExecutable())
             programs.push_back({QLatin1String(p), path, QLatin1String(p) == QLatin1String("LimnoroNG.ManagerNG"), {}});

@@ -7,8 +7,7 @@
 
 namespace {
 
-constexpr int32_t kUnitM = 36, kUnitC = 51, kUnitUSCM = 67, kUnitPH = 83, kUnitMV = 145, kUnitV = 148,
-                  kUnitMA = 153;
+constexpr int32_t kUnitM = 36, kUnitC = 51, kUnitUSCM = 67, kUnitPH = 83, kUnitMV = 145, kUnitV = 148, kUnitMA = 153;
 // Numbers of the format always carry a decimal comma.
 const QChar kComma = QLatin1Char(',');
 
@@ -33,12 +32,10 @@ void TKVCnvAqiKDL::AppendHeader(QString &AOut) {
     // how the user entered them.
     if (t.IsROKDefined())
         line(QStringLiteral("ROK         : ") +
-             KVCnvFmt::Fixed(ValFromBaseUnit(kUnitM, t.READ.INFO.dROKInBaseUnit), 2, kComma) +
-             QStringLiteral("[m]"));
+             KVCnvFmt::Fixed(ValFromBaseUnit(kUnitM, t.READ.INFO.dROKInBaseUnit), 2, kComma) + QStringLiteral("[m]"));
     if (t.IsGOKDefined())
         line(QStringLiteral("GOK         : ") +
-             KVCnvFmt::Fixed(ValFromBaseUnit(kUnitM, t.READ.INFO.dGOKInBaseUnit), 2, kComma) +
-             QStringLiteral("[m]"));
+             KVCnvFmt::Fixed(ValFromBaseUnit(kUnitM, t.READ.INFO.dGOKInBaseUnit), 2, kComma) + QStringLiteral("[m]"));
     if (SectionsUsed(fOptions.TOCSection)) {
         line(QStringLiteral("Abstich     : abschnittsweise Berechnung"));
     } else if (t.IsTOCDefined()) {
@@ -52,7 +49,9 @@ void TKVCnvAqiKDL::AppendHeader(QString &AOut) {
     line(QStringLiteral("Sonde       : %1 #%2").arg(TypeIDToModelCode(t.MAIN.iTypeID)).arg(t.MAIN.iSerialID));
     for (int i = 0; i < t.iNumOfSen; ++i) {
         const TSensor *s = t.Sen(i);
-        line(QStringLiteral("Sensor %1    : %2 (%3)").arg(i + 1).arg(SensorIDToName(s->iSensorID), s->GetBaseRangeStr()));
+        line(QStringLiteral("Sensor %1    : %2 (%3)")
+                 .arg(i + 1)
+                 .arg(SensorIDToName(s->iSensorID), s->GetBaseRangeStr()));
     }
     line(QStringLiteral("Aufzeichnung: ") + t.READ.sName);
     line(QStringLiteral("Datensätze  : %1").arg(fNumOfRec));
@@ -69,22 +68,22 @@ void TKVCnvAqiKDL::AppendHeader(QString &AOut) {
         ++n;
         const int id = s->iSensorID;
         switch (id) {
-        case 16: case 17: case 32:
-            line(QStringLiteral("%1: %2 (%3) [m]").arg(n).arg(SensorIDToName(id), ModeIDToLongText(2, id)));
-            break;
+        case 16:
+        case 17:
+        case 32: line(QStringLiteral("%1: %2 (%3) [m]").arg(n).arg(SensorIDToName(id), ModeIDToLongText(2, id))); break;
         case 48: line(QStringLiteral("%1: %2 [C]").arg(n).arg(SensorIDToName(id))); break;
         case 64: line(QStringLiteral("%1: %2 [uS/cm]").arg(n).arg(SensorIDToName(id))); break;
         case 80: line(QStringLiteral("%1: %2 [pH]").arg(n).arg(SensorIDToName(id))); break;
         case 96: line(QStringLiteral("%1: %2 [mV]").arg(n).arg(SensorIDToName(id))); break;
-        case 224: case 225: case 232: {
+        case 224:
+        case 225:
+        case 232: {
             const TSensorAliasSet &a = s->READ.ALIAS;
             line(QStringLiteral("%1: %2").arg(n).arg(
                 SensorCaption(id, a.sAlias, a.sAliasUnit, a.dAliasMin, a.dAliasMax, s->GetBaseRangeStr())));
             break;
         }
-        default:
-            line(QStringLiteral("unbekannt"));
-            break;
+        default: line(QStringLiteral("unbekannt")); break;
         }
     }
     line(QStringLiteral("#Daten"));
@@ -112,8 +111,8 @@ void TKVCnvAqiKDL::AppendSensor(QString &AOut, TSensor *ASen, uint16_t ARaw) {
     // format has no value for keeps its empty field, so the columns stay
     // under their numbers in the column list.
     const bool known = id == 16 || id == 17 || id == 32 || id == 48 || id == 64 || id == 80 || id == 96 ||
-                       ((id == 224 || id == 225 || id == 232) &&
-                        (fOptions.AIMode <= 2 || fOptions.AIMode == 5) && fOptions.AIMode >= 0);
+                       ((id == 224 || id == 225 || id == 232) && (fOptions.AIMode <= 2 || fOptions.AIMode == 5) &&
+                        fOptions.AIMode >= 0);
     if (!known)
         return;
     if (IsMissing(ARaw)) {
@@ -122,7 +121,9 @@ void TKVCnvAqiKDL::AppendSensor(QString &AOut, TSensor *ASen, uint16_t ARaw) {
     }
     const double base = BaseValue(ASen, ARaw);
     switch (id) {
-    case 16: case 17: case 32: {
+    case 16:
+    case 17:
+    case 32: {
         double v = 0;
         bool outside = false;
         if (DatumValue(ASen, 2, kUnitM, base, SectionsUsed(fOptions.TOCSection), v, outside))

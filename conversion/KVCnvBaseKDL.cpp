@@ -20,8 +20,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <typeinfo>
 #include <sys/stat.h>
+#include <typeinfo>
 #include <unistd.h>
 
 namespace {
@@ -89,9 +89,7 @@ void TDigitDateFormat::Append(std::string &AOut, const kvplatform::TDecodedDateT
         int v = 0;
         const int width = op.Width;
         switch (op.Kind) {
-        case TKind::Text:
-            AOut.append(fText, op.At, op.Len);
-            continue;
+        case TKind::Text: AOut.append(fText, op.At, op.Len); continue;
         case TKind::Year2: v = d.Year % 100; break;
         case TKind::Year4: v = d.Year; break;
         case TKind::Month: v = d.Month; break;
@@ -165,9 +163,7 @@ void TKVCnvBaseKDL::Fail(int32_t ACode, const QString &AText) {
 
 void TKVCnvBaseKDL::RunStep() {
     switch (Action) {
-    case 0:
-        StepStart();
-        break;
+    case 0: StepStart(); break;
     case 1:
         if (StepLocate())
             Next(2);
@@ -176,18 +172,10 @@ void TKVCnvBaseKDL::RunStep() {
         if (StepTargetCheck())
             Next(3);
         break;
-    case 3:
-        StepHeader();
-        break;
-    case 4:
-        StepChunk();
-        break;
-    case 5:
-        StepEnd();
-        break;
-    default:
-        Stop();
-        break;
+    case 3: StepHeader(); break;
+    case 4: StepChunk(); break;
+    case 5: StepEnd(); break;
+    default: Stop(); break;
     }
 }
 
@@ -213,7 +201,7 @@ bool TKVCnvBaseKDL::StepLocate() {
     try {
         fPathDEV = ResolvePathNoCase(DevPathOfFileName(fRootDTA, fNameDEV));
     } catch (const std::exception &) {
-        Fail(kCnvErrDEVUnreadable);  // a name that names no recording
+        Fail(kCnvErrDEVUnreadable); // a name that names no recording
         return false;
     }
     if (!fTarget->ReadFromFile(fPathDEV)) {
@@ -248,7 +236,7 @@ bool TKVCnvBaseKDL::StepLocate() {
 bool TKVCnvBaseKDL::StepTargetCheck() {
     const bool overwrite = IsOverwriteOption() || fOverwrite;
     if (IsFileAuto() && overwrite)
-        return true;  // the finished target replaces an existing one
+        return true; // the finished target replaces an existing one
     if (AsksForTarget()) {
         if (!fSelectDst || !fSelectDst(fPathTXT)) {
             TerminateCancel(0);
@@ -262,7 +250,7 @@ bool TKVCnvBaseKDL::StepTargetCheck() {
         if (answer == kMrYes)
             return true;
         if (answer == kMrAll) {
-            fWrn = false;  // no further questions in this batch
+            fWrn = false; // no further questions in this batch
             return true;
         }
         if (answer == kMrNo && fSelectDst && fSelectDst(fPathTXT))
@@ -291,7 +279,7 @@ void TKVCnvBaseKDL::CloseFiles() {
     if (fOutFd >= 0)
         ::close(fOutFd);
     fOutFd = -1;
-    std::string().swap(fOutBuf);  // the run's block buffer goes with the run
+    std::string().swap(fOutBuf); // the run's block buffer goes with the run
 }
 
 bool TKVCnvBaseKDL::GetDTAData() {
@@ -416,7 +404,7 @@ bool TKVCnvBaseKDL::FlushTarget() {
     // made, so the sync at the commit finds little left to wait for.
     if (fOutAt > at)
         (void)::sync_file_range(fOutFd, at, fOutAt - at, SYNC_FILE_RANGE_WRITE);
-    fOutBuf.clear();  // keeps its memory for the next block
+    fOutBuf.clear(); // keeps its memory for the next block
     return true;
 }
 
@@ -598,14 +586,10 @@ double TKVCnvBaseKDL::LevelValue(TSensor *ASen, int32_t AUnit, double ABase) con
 
 bool TKVCnvBaseKDL::DatumDefined(int32_t AMode) const {
     switch (AMode) {
-    case 2:
-        return fTarget->IsTOCDefined();
-    case 3:
-        return fTarget->IsTOCDefined() && fTarget->IsGOKDefined() && fTarget->IsROKDefined();
-    case 4:
-        return fTarget->IsTOCDefined() && fTarget->IsROKDefined();
-    default:
-        return false;
+    case 2: return fTarget->IsTOCDefined();
+    case 3: return fTarget->IsTOCDefined() && fTarget->IsGOKDefined() && fTarget->IsROKDefined();
+    case 4: return fTarget->IsTOCDefined() && fTarget->IsROKDefined();
+    default: return false;
     }
 }
 
@@ -640,9 +624,7 @@ bool TKVCnvBaseKDL::AnalogValue(TSensor *ASen, int32_t AMode, double ABase, doub
     w.ConvertToAI();
     const double a = ASen->BaseValToAnalogVal(ABase, ASen->READ.ALIAS.dAliasMin, ASen->READ.ALIAS.dAliasMax);
     switch (AMode) {
-    case 0:
-        AValue = a;
-        return true;
+    case 0: AValue = a; return true;
     case 1:
         if (ASen->bIsParamError)
             return false;
@@ -653,8 +635,7 @@ bool TKVCnvBaseKDL::AnalogValue(TSensor *ASen, int32_t AMode, double ABase, doub
             return false;
         AValue = ASen->UnitValToOptionValAI(2, a, w.GetONE(), w.GetTWO());
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

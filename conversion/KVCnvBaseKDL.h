@@ -18,9 +18,9 @@
 // its times from the whole records before the cut, and the run ends "OK"
 // with the cut tail named in fWarning.
 
+#include "base/KVValue.h"
 #include "conversion/KVCnvStep.h"
 #include "device/KVSectionTOC.h"
-#include "base/KVValue.h"
 #include "device/KVTarget.h"
 #include "platform/KVFormat.h"
 
@@ -28,8 +28,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <sys/types.h>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 // Asks whether the existing file APath may be overwritten: 6 yes, 12 yes to
@@ -67,11 +67,11 @@ public:
     bool GetDTAData();
 
     // ---- inputs, set before Start
-    TKVTarget *fTarget = nullptr;  // owned by the dialog
-    QString fRootDTA;              // project root of the data, ends with "/"
-    QString fNameDEV;              // DEV file name
-    QString fRootTXT;              // target folder, ends with "/"
-    QString fNameExt;              // extension of text targets, without dot
+    TKVTarget *fTarget = nullptr; // owned by the dialog
+    QString fRootDTA;             // project root of the data, ends with "/"
+    QString fNameDEV;             // DEV file name
+    QString fRootTXT;             // target folder, ends with "/"
+    QString fNameExt;             // extension of text targets, without dot
     bool fUseFDL = false;
     int32_t fFrom = 0;
     int32_t fTo = kCnvAllTo;
@@ -80,7 +80,7 @@ public:
     bool fWrn = false;
     TWrnOverwriteProc fWrnOverwrite;
     TSelectDstProc fSelectDst;
-    TKVTOCSectionList *fTOCSectionList = nullptr;  // optional, not owned
+    TKVTOCSectionList *fTOCSectionList = nullptr; // optional, not owned
 
     // ---- working state, read by the dialogs
     QString fPathDEV;
@@ -170,8 +170,8 @@ protected:
     // Datum modes 2 (ROK), 3 (GOK) and 4 (above sea level) of a pressure or
     // level sensor in AUnit. False when the datum is not defined (AOutside
     // false) or the record lies outside every section (AOutside true).
-    bool DatumValue(TSensor *ASen, int32_t AMode, int32_t AUnit, double ABase, bool AUseSections,
-                    double &AValue, bool &AOutside) const;
+    bool DatumValue(TSensor *ASen, int32_t AMode, int32_t AUnit, double ABase, bool AUseSections, double &AValue,
+                    bool &AOutside) const;
     bool DatumDefined(int32_t AMode) const;
     // Pressure in mode 0: the base value in AUnit, divided by cos(angle)
     // when the sensor is inclined.
@@ -218,7 +218,7 @@ protected:
     // into fOutBuf, and a flush empties it without giving its memory back,
     // so one block buffer serves the whole run.
     int fOutFd = -1;
-    off_t fOutAt = 0;  // bytes written to it
+    off_t fOutAt = 0; // bytes written to it
     std::string fOutBuf;
     bool FlushTarget();
     bool OpenTarget();
@@ -257,8 +257,8 @@ private:
     using TKind = kvplatform::TKVDateTimeFormat::TDigitField;
     struct TOp {
         TKind Kind;
-        uint8_t Width;   // zero-padded width of a number
-        size_t At, Len;  // a text: its bytes in fText
+        uint8_t Width;  // zero-padded width of a number
+        size_t At, Len; // a text: its bytes in fText
     };
     std::vector<TOp> fOps;
     std::string fText;

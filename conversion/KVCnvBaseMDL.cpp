@@ -55,16 +55,14 @@ void TKVCnvBaseMDL::RemoveTemp() {
 
 void TKVCnvBaseMDL::Fail(int32_t ACode) {
     fStatus = ACode;
-    fOut.reset();  // an unfinished temporary target goes
+    fOut.reset(); // an unfinished temporary target goes
     CloseInput();
     TerminateError(ACode);
 }
 
 void TKVCnvBaseMDL::RunStep() {
     switch (Action) {
-    case 0:
-        StepStart();
-        break;
+    case 0: StepStart(); break;
     case 1:
         if (StepLocate())
             Next(2);
@@ -73,18 +71,10 @@ void TKVCnvBaseMDL::RunStep() {
         if (StepTargetCheck())
             Next(3);
         break;
-    case 3:
-        StepHeader();
-        break;
-    case 4:
-        StepBlock();
-        break;
-    case 5:
-        StepEnd();
-        break;
-    default:
-        Stop();
-        break;
+    case 3: StepHeader(); break;
+    case 4: StepBlock(); break;
+    case 5: StepEnd(); break;
+    default: Stop(); break;
     }
 }
 
@@ -115,7 +105,7 @@ bool TKVCnvBaseMDL::StepLocate() {
         fNameDTA = ToMDLFileName(fNameDEV);
         fPathDTA = ResolvePathNoCase(RecPathOfFileName(fRootDTA, fNameDTA));
     } catch (const std::exception &) {
-        Fail(kCnvErrDEVUnreadable);  // a name that names no recording
+        Fail(kCnvErrDEVUnreadable); // a name that names no recording
         return false;
     }
     if (!fTarget->ReadFromFile(fPathDEV)) {
@@ -157,7 +147,7 @@ bool TKVCnvBaseMDL::RecordSizeRefused() const {
 
 bool TKVCnvBaseMDL::StepTargetCheck() {
     if (IsFileAuto() && (IsOverwriteOption() || fOverwrite))
-        return true;  // the finished target replaces an existing one
+        return true; // the finished target replaces an existing one
     if (!IsFileAuto()) {
         if (!fSelectDst || !fSelectDst(fPathTXT)) {
             TerminateCancel(0);

@@ -20,8 +20,8 @@
 
 #include "base/KVFileTools.h"
 #include "conversion/KVCnvBaseKDL.h"
-#include "conversion/KVPad_MDLV2.h"
 #include "conversion/KVCnvStep.h"
+#include "conversion/KVPad_MDLV2.h"
 #include "mdl/KVTarget_MDLV2.h"
 
 #include <QByteArray>
@@ -46,7 +46,6 @@ public:
     int32_t ExeFrom() const { return fFromIs; }
     int32_t ExeTo() const { return fToIs; }
 
-
     int32_t PercentOfFile() const;
     // Scans the data file: record count, first and last time, effective
     // period. False (code 20, the run ended) when it cannot be read.
@@ -57,10 +56,10 @@ public:
     void RemoveTemp();
 
     // ---- inputs, set before Start
-    TKVTarget_MDLV2 *fTarget = nullptr;  // the dialog's, not owned
+    TKVTarget_MDLV2 *fTarget = nullptr; // the dialog's, not owned
     QString fNameDEV;
-    QString fRootDTA;  // project root, ends with "/"
-    QString fRootTXT;  // target folder, ends with "/"
+    QString fRootDTA; // project root, ends with "/"
+    QString fRootTXT; // target folder, ends with "/"
     int32_t fFrom = 0;
     int32_t fTo = kCnvAllTo;
     bool fAll = true;
@@ -122,7 +121,7 @@ protected:
     void CloseInput();
     QByteArray fBlock;
     int32_t fBlockRecs = 0;
-    std::string fText;  // the lines of a block, kept for the next one
+    std::string fText; // the lines of a block, kept for the next one
     int32_t fRecSize = 0;
 
     // Device time as a day count (local time for UTC recordings).

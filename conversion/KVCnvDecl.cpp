@@ -6,8 +6,7 @@ namespace KVCnvDecl {
 
 QString CnvErrorToStr(int32_t code) {
     switch (code) {
-    case kCnvOK:
-        return LangText(QStringLiteral("OK"), QStringLiteral("OK"));
+    case kCnvOK: return LangText(QStringLiteral("OK"), QStringLiteral("OK"));
     case kCnvErrNoDataFile:
         return LangText(QStringLiteral("Keine Datei mit Messdaten gefunden"),
                         QStringLiteral("No file with measurement data found"));
@@ -34,8 +33,7 @@ QString CnvErrorToStr(int32_t code) {
                                        "(at most 1048576 rows)"));
     case kCnvErrWrite:
         return LangText(QStringLiteral("Fehler beim Schreiben der Datei"), QStringLiteral("Error writing the file"));
-    default:
-        return LangText(QStringLiteral("Unbekannter Fehler"), QStringLiteral("Unknown error"));
+    default: return LangText(QStringLiteral("Unbekannter Fehler"), QStringLiteral("Unknown error"));
     }
 }
 

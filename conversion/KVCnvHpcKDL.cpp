@@ -9,8 +9,7 @@ namespace {
 
 constexpr int32_t kColumnWidth = 10;
 constexpr int32_t kDecimals = 3;
-constexpr int32_t kUnitM = 36, kUnitC = 51, kUnitUSCM = 67, kUnitPH = 83, kUnitMV = 145, kUnitV = 148,
-                  kUnitMA = 153;
+constexpr int32_t kUnitM = 36, kUnitC = 51, kUnitUSCM = 67, kUnitPH = 83, kUnitMV = 145, kUnitV = 148, kUnitMA = 153;
 constexpr double kSecondsPerMinute = 60.0;
 constexpr int32_t kHeadTextLen = 8;
 
@@ -20,7 +19,7 @@ QString Quoted(const QString &text) { return Column(QLatin1Char('"') + text + QL
 void AppendNumber(QString &out, double v) {
     char buf[kvplatform::kFormatBufferSize];
     const int n = kvplatform::FloatToFixedChars(buf, v, 10, kDecimals, '.');
-    const int shown = std::min(n, kColumnWidth);  // a longer text keeps its first 10 characters
+    const int shown = std::min(n, kColumnWidth); // a longer text keeps its first 10 characters
     out.append(QString(kColumnWidth - shown, QLatin1Char(' ')));
     out += QLatin1StringView(buf, shown);
 }
@@ -143,6 +142,6 @@ void TKVCnvHpcKDL::AppendLine(QString &AOut) {
         if (SensorValue(s, fRecBuffer.Value[k++], v))
             AppendNumber(AOut, v);
         else
-            AppendBlank(AOut);  // every sensor keeps its column
+            AppendBlank(AOut); // every sensor keeps its column
     }
 }

@@ -40,7 +40,7 @@ void TKVCnvHpcMDL::AppendHeader(QByteArray &AOut) {
         if (it.What == kPadTimeOffset) {
             names += HydraField(QStringLiteral("\"Zeit\""));
             units += HydraField(QStringLiteral("\"min\""));
-            continue;  // the time column has no rest value
+            continue; // the time column has no rest value
         }
         const TSenMDL *sen = it.Sensor;
         if (!sen)
@@ -90,8 +90,8 @@ QString TKVCnvHpcMDL::PadToStr(const TValueRecMDL &ARec) const {
             line += KVCnvMDL::HydraField(KVCnvMDL::HydraNumber(v));
             continue;
         }
-        const int32_t digits = it.RecIdx >= 0 && it.RecIdx < kValueRecMDLValues ? ARec.Value[it.RecIdx]
-                                                                               : int32_t(kNoValueMDL);
+        const int32_t digits =
+            it.RecIdx >= 0 && it.RecIdx < kValueRecMDLValues ? ARec.Value[it.RecIdx] : int32_t(kNoValueMDL);
         double v = 0;
         bool undefined = false;
         if (!ChannelValue(i, digits, v, undefined))

@@ -16,7 +16,6 @@ bool TKVCnvStep::Step() {
 
 int32_t TKVCnvStep::RunToEnd() {
     Start();
-    while (Step()) {
-    }
+    while (Step()) {}
     return fStatus;
 }

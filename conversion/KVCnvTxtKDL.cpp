@@ -22,14 +22,10 @@ QString TKVCnvTxtKDL::MakeTargetName() {
     const QString base = MakeFileBaseName(2, t.MAIN.iTypeID, t.MAIN.iSerialID, t.READ.iRecCount, false);
     const QString ext = QLatin1Char('.') + fNameExt;
     switch (fOptions.FileAutoIdx) {
-    case 1:
-        return KVCnvUtil::SafeFileName(t.READ.sName, base) + ext;
-    case 2:
-        return KVCnvUtil::SafeFileName(t.READ.INFO.sMPName, base) + ext;
-    case 3:
-        return KVCnvUtil::SafeFileName(t.READ.INFO.sTSName, base) + ext;
-    default:
-        return CnvFileNameTxt(t.MAIN.iTypeID, t.MAIN.iSerialID, t.READ.iRecCount, false, fNameExt);
+    case 1: return KVCnvUtil::SafeFileName(t.READ.sName, base) + ext;
+    case 2: return KVCnvUtil::SafeFileName(t.READ.INFO.sMPName, base) + ext;
+    case 3: return KVCnvUtil::SafeFileName(t.READ.INFO.sTSName, base) + ext;
+    default: return CnvFileNameTxt(t.MAIN.iTypeID, t.MAIN.iSerialID, t.READ.iRecCount, false, fNameExt);
     }
 }
 
@@ -89,7 +85,9 @@ void TKVCnvTxtKDL::AppendHeader(QString &AOut) {
         line(QStringLiteral("Sonde       : %1 #%2").arg(TypeIDToModelCode(t.MAIN.iTypeID)).arg(t.MAIN.iSerialID));
         for (int i = 0; i < t.iNumOfSen; ++i) {
             const TSensor *s = t.Sen(i);
-            line(QStringLiteral("Sensor %1    : %2 (%3)").arg(i + 1).arg(SensorIDToName(s->iSensorID), s->GetBaseRangeStr()));
+            line(QStringLiteral("Sensor %1    : %2 (%3)")
+                     .arg(i + 1)
+                     .arg(SensorIDToName(s->iSensorID), s->GetBaseRangeStr()));
         }
         line(QStringLiteral("Name d.Aufz.: ") + t.READ.sName);
         line(QStringLiteral("Datensätze  : %1").arg(fNumOfRec));
@@ -115,15 +113,23 @@ void TKVCnvTxtKDL::AppendHeader(QString &AOut) {
                 continue;
             const int id = s->iSensorID;
             switch (id) {
-            case 16: case 17: case 32:
-                column(QStringLiteral("%1 (%2) [%3]").arg(SensorIDToName(id), ModeIDToLongText(o.PrsMode, id), Symbol(o.PrsUnit)));
+            case 16:
+            case 17:
+            case 32:
+                column(QStringLiteral("%1 (%2) [%3]")
+                           .arg(SensorIDToName(id), ModeIDToLongText(o.PrsMode, id), Symbol(o.PrsUnit)));
                 break;
-            case 48: case 64: case 80: case 96: {
+            case 48:
+            case 64:
+            case 80:
+            case 96: {
                 const int unit = id == 48 ? o.TmpUnit : id == 64 ? o.CndUnit : id == 80 ? o.PhvUnit : o.RdxUnit;
                 column(SensorIDToName(id) + QStringLiteral(" [") + Symbol(unit) + QStringLiteral("]"));
                 break;
             }
-            case 224: case 225: case 232: {
+            case 224:
+            case 225:
+            case 232: {
                 const TSensorAliasSet &a = s->READ.ALIAS;
                 column(SensorCaption(id, a.sAlias, a.sAliasUnit, a.dAliasMin, a.dAliasMax, s->GetBaseRangeStr()));
                 break;
@@ -206,11 +212,9 @@ void TKVCnvTxtKDL::AppendLineAnsi(std::string &AChunk) {
         }
     }
     if (o.WithTOffs)
-        AppendNumber(AOut, FromBase(o.TOffsUnit, double(int64_t(time) - fFirstTXT)), o.TOffsPrec,
-                     o.TOffsLen, 12);
+        AppendNumber(AOut, FromBase(o.TOffsUnit, double(int64_t(time) - fFirstTXT)), o.TOffsPrec, o.TOffsLen, 12);
     if (o.WithTDiff)
-        AppendNumber(AOut, FromBase(o.TDiffUnit, double(int64_t(time) - fPrevTXT)), o.TDiffPrec,
-                     o.TDiffLen, 12);
+        AppendNumber(AOut, FromBase(o.TDiffUnit, double(int64_t(time) - fPrevTXT)), o.TDiffPrec, o.TDiffLen, 12);
     int k = 0;
     for (int i = 0; i < fTarget->iNumOfSen; ++i) {
         TSensor *s = fTarget->Sen(i);
@@ -236,7 +240,9 @@ void TKVCnvTxtKDL::AppendSensor(std::string &AOut, TSensor *ASen, uint16_t ARaw)
             AppendRun(AOut, std::min(width, KVCnvUtil::kMaxFieldWidth), ' ');
     };
     switch (id) {
-    case 16: case 17: case 32: {
+    case 16:
+    case 17:
+    case 32: {
         if (o.PrsMode != 0 && o.PrsMode != 2 && o.PrsMode != 3 && o.PrsMode != 4) {
             empty(o.PrsLen);
             return;
@@ -257,7 +263,10 @@ void TKVCnvTxtKDL::AppendSensor(std::string &AOut, TSensor *ASen, uint16_t ARaw)
             text(outside ? fDash : fErrText, o.PrsLen);
         return;
     }
-    case 48: case 64: case 80: case 96: {
+    case 48:
+    case 64:
+    case 80:
+    case 96: {
         const int32_t unit = id == 48 ? o.TmpUnit : id == 64 ? o.CndUnit : id == 80 ? o.PhvUnit : o.RdxUnit;
         const int32_t prec = id == 48 ? o.TmpPrec : id == 64 ? o.CndPrec : id == 80 ? o.PhvPrec : o.RdxPrec;
         const int32_t len = id == 48 ? o.TmpLen : id == 64 ? o.CndLen : id == 80 ? o.PhvLen : o.RdxLen;
@@ -269,15 +278,16 @@ void TKVCnvTxtKDL::AppendSensor(std::string &AOut, TSensor *ASen, uint16_t ARaw)
         AppendNumber(AOut, FromBase(unit, b), prec, len);
         return;
     }
-    case 224: case 225: case 232: {
+    case 224:
+    case 225:
+    case 232: {
         if (o.AIMode == 5) {
             const bool volt = id == 232;
             const int32_t len = volt ? o.ADVLen : o.ADILen;
             if (missing)
                 text(fDash, len);
             else
-                AppendNumber(AOut, FromBase(volt ? o.ADVUnit : o.ADIUnit, base),
-                             volt ? o.ADVPrec : o.ADIPrec, len);
+                AppendNumber(AOut, FromBase(volt ? o.ADVUnit : o.ADIUnit, base), volt ? o.ADVPrec : o.ADIPrec, len);
             return;
         }
         double v = 0;
@@ -290,7 +300,7 @@ void TKVCnvTxtKDL::AppendSensor(std::string &AOut, TSensor *ASen, uint16_t ARaw)
         return;
     }
     default:
-        empty(0);  // no value for this kind of sensor; the separator keeps the columns
+        empty(0); // no value for this kind of sensor; the separator keeps the columns
         return;
     }
 }

@@ -35,9 +35,9 @@ private:
     // The same formats as digits, when they are only numbers.
     KVCnvFmt::TDigitDateFormat fDateDigits, fTimeDigits;
     KVCnvFmt::TRecordTimeDecoder fDecoder;
-    std::string fLine;  // the line being built
+    std::string fLine; // the line being built
     QChar fDecimal;
     char fDecimalByte = '.', fSepByte = ' ', fFillByte = ' ';
     bool fHasSep = false, fHasFill = false;
-    QByteArray fErrText, fDash;  // as written
+    QByteArray fErrText, fDash; // as written
 };

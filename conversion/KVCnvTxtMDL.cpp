@@ -13,18 +13,13 @@ namespace KVCnvMDL {
 QString ColumnText(const TKVTarget_MDLV2 &ATarget, const TKVCnvPadItemMDL &AItem) {
     const TSenMDL *sen = AItem.Sensor;
     switch (AItem.What) {
-    case kPadLineNumber:
-        return QStringLiteral("Datensatz-Nummer");
-    case kPadDate:
-        return QStringLiteral("Datum");
-    case kPadTime:
-        return QStringLiteral("Uhrzeit");
+    case kPadLineNumber: return QStringLiteral("Datensatz-Nummer");
+    case kPadDate: return QStringLiteral("Datum");
+    case kPadTime: return QStringLiteral("Uhrzeit");
     case kPadTimeOffset:
         return QStringLiteral("Zeit seit erster Messung [") + UnitIDToSymbol(AItem.UnitID) + QLatin1Char(']');
-    case kPadTimeDiff:
-        return QStringLiteral("Zeitdifferenz [") + UnitIDToSymbol(AItem.UnitID) + QLatin1Char(']');
-    default:
-        break;
+    case kPadTimeDiff: return QStringLiteral("Zeitdifferenz [") + UnitIDToSymbol(AItem.UnitID) + QLatin1Char(']');
+    default: break;
     }
     if (!sen)
         return QString();
@@ -43,10 +38,8 @@ QString ColumnText(const TKVTarget_MDLV2 &ATarget, const TKVCnvPadItemMDL &AItem
                 .arg(ATarget.GetNameOfPBi8144(AItem.GroupIdx), SensorIDToName(sen->SensorID),
                      ModeIDToLongText(AItem.ModeID, sen->SensorID), UnitIDToSymbol(AItem.UnitID));
         return QStringLiteral("SONDE %1 = %2 [%3]")
-            .arg(ATarget.GetNameOfPBi8144(AItem.GroupIdx), SensorIDToName(sen->SensorID),
-                 UnitIDToSymbol(AItem.UnitID));
-    default:
-        return QString();
+            .arg(ATarget.GetNameOfPBi8144(AItem.GroupIdx), SensorIDToName(sen->SensorID), UnitIDToSymbol(AItem.UnitID));
+    default: return QString();
     }
 }
 
@@ -87,14 +80,10 @@ void TKVCnvTxtMDL::BuildPad() {
 
 QString TKVCnvTxtMDL::MakeTargetName() {
     switch (fOptions.FileAutoIdx) {
-    case 1:
-        return SafeName(fTarget->READ.Name, QStringLiteral(".txt"));
-    case 2:
-        return SafeName(fTarget->READ.MP_Name, QStringLiteral(".txt"));
-    case 3:
-        return SafeName(fTarget->READ.TS_Name, QStringLiteral(".txt"));
-    default:
-        return DeviceBaseName() + QStringLiteral(".TXT");
+    case 1: return SafeName(fTarget->READ.Name, QStringLiteral(".txt"));
+    case 2: return SafeName(fTarget->READ.MP_Name, QStringLiteral(".txt"));
+    case 3: return SafeName(fTarget->READ.TS_Name, QStringLiteral(".txt"));
+    default: return DeviceBaseName() + QStringLiteral(".TXT");
     }
 }
 
@@ -127,8 +116,7 @@ void TKVCnvTxtMDL::AppendHeader(QByteArray &AOut) {
         AppendLineAnsi(AOut, o.HeaderBtn);
 }
 
-void TKVCnvTxtMDL::AppendFitted(std::string &AOut, const char *AText, size_t ALen, int32_t AWidth,
-                                bool ARight) const {
+void TKVCnvTxtMDL::AppendFitted(std::string &AOut, const char *AText, size_t ALen, int32_t AWidth, bool ARight) const {
     if (AWidth > 0 && ALen >= size_t(AWidth)) {
         AOut.append(AText, size_t(AWidth));
         return;
@@ -156,8 +144,8 @@ void TKVCnvTxtMDL::AppendPadded(std::string &AOut, const char *AText, size_t ALe
 void TKVCnvTxtMDL::AppendValue(int32_t AColumn, const TValueRecMDL &ARec, std::string &AOut) const {
     const TKVCnvPadItemMDL &AItem = fPad.Items[size_t(AColumn)];
     const bool right = AItem.Alignment == saRight;
-    const int32_t digits = AItem.RecIdx >= 0 && AItem.RecIdx < kValueRecMDLValues ? ARec.Value[AItem.RecIdx]
-                                                                                   : int32_t(kNoValueMDL);
+    const int32_t digits =
+        AItem.RecIdx >= 0 && AItem.RecIdx < kValueRecMDLValues ? ARec.Value[AItem.RecIdx] : int32_t(kNoValueMDL);
     if (digits >= kNoValueMDL) {
         AppendFitted(AOut, fErrAnsi.constData(), size_t(fErrAnsi.size()), AItem.Len, right);
         return;
@@ -229,11 +217,8 @@ void TKVCnvTxtMDL::AppendLineBytes(const TValueRecMDL &ARec, std::string &AOut) 
             AppendPadded(AOut, buf, size_t(n), it);
             break;
         }
-        case kPadValue:
-            AppendValue(i, ARec, AOut);
-            break;
-        default:
-            break;
+        case kPadValue: AppendValue(i, ARec, AOut); break;
+        default: break;
         }
         if (i + 1 < fPad.NumOfItem && fHasSep && AOut.size() > begin)
             AOut += fSep;

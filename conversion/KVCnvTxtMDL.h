@@ -42,7 +42,7 @@ private:
     // column's fixed texts in Windows-1252.
     std::vector<std::unique_ptr<kvplatform::TKVDateTimeFormat>> fFormats;
     QByteArray fErrAnsi;
-    std::vector<std::pair<QByteArray, QByteArray>> fAliasAnsi;  // OFF, ON
+    std::vector<std::pair<QByteArray, QByteArray>> fAliasAnsi; // OFF, ON
     char fFill = 0, fSep = 0, fDecimal = '.';
     bool fHasFill = false, fHasSep = false;
 };

@@ -2,11 +2,11 @@
 
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVFileTools.h"
+#include "base/KVLocalization.h"
 #include "base/KVTime.h"
 #include "base/KVValue.h"
 #include "conversion/KVCnvDecl.h"
 #include "conversion/KVCnvUtil.h"
-#include "base/KVLocalization.h"
 #include "platform/KVCodePage.h"
 #include "platform/KVFormat.h"
 
@@ -36,13 +36,13 @@ constexpr int kItemFields = 11;
 // One key of a format file as the reader finds it: the first of its name
 // in the first section of its name.
 struct FormatKey {
-    int line = 0;  // 1-based; 0 when missing
+    int line = 0; // 1-based; 0 when missing
     QString value;
 };
 
 struct FormatSection {
     int line = 0;
-    QHash<QString, FormatKey> keys;  // names upper-cased in A-Z
+    QHash<QString, FormatKey> keys; // names upper-cased in A-Z
 };
 
 QString UpperAZ(const QString &s) {
@@ -85,7 +85,7 @@ QString TKVCnvUsrKDL::CheckFormatFile(const QString &APath) {
         return APath;
     const QByteArray all = f.readAll();
     // One pass over the lines: every section with the first line of each key.
-    std::map<QString, FormatSection> sections;  // nodes stay where they are
+    std::map<QString, FormatSection> sections; // nodes stay where they are
     FormatSection *current = nullptr;
     int lineNo = 0;
     int lastLine = 0;
@@ -151,7 +151,7 @@ QString TKVCnvUsrKDL::CheckFormatFile(const QString &APath) {
                                           .arg(items)
                                           .arg(i));
             const QStringList fields = CnvItemFields(item.value);
-            bool whole = fields.size() >= kItemFields;  // later fields are free
+            bool whole = fields.size() >= kItemFields; // later fields are free
             for (int k = kItemNumbers; whole && k < kItemFields; ++k) {
                 const QString &text = fields[k];
                 if (text.startsWith(QLatin1Char('"')) && (text.size() < 2 || !text.endsWith(QLatin1Char('"'))))
@@ -260,7 +260,8 @@ QString TKVCnvUsrKDL::MakeTargetName() {
 }
 
 void TKVCnvUsrKDL::AssignTargetSensors() {
-    for (TCnvSenArr *a : {&fSenArr, &fPrsArr, &fTmpArr, &fCndArr, &fPhvArr, &fRdxArr, &fAmpArr, &fAmpArr_420mA, &fVltArr})
+    for (TCnvSenArr *a :
+         {&fSenArr, &fPrsArr, &fTmpArr, &fCndArr, &fPhvArr, &fRdxArr, &fAmpArr, &fAmpArr_420mA, &fVltArr})
         a->fill(TCnvSenPos{});
     int counts[9] = {};
     int recorded = 0;
@@ -276,13 +277,34 @@ void TKVCnvUsrKDL::AssignTargetSensors() {
             slot = 1;
         } else {
             switch (s->iSensorID) {
-            case 48: kind = &fTmpArr; slot = 2; break;
-            case 64: kind = &fCndArr; slot = 3; break;
-            case 80: kind = &fPhvArr; slot = 4; break;
-            case 96: kind = &fRdxArr; slot = 5; break;
-            case 224: kind = &fAmpArr; slot = 6; break;
-            case 225: kind = &fAmpArr_420mA; slot = 7; break;
-            case 232: kind = &fVltArr; slot = 8; break;
+            case 48:
+                kind = &fTmpArr;
+                slot = 2;
+                break;
+            case 64:
+                kind = &fCndArr;
+                slot = 3;
+                break;
+            case 80:
+                kind = &fPhvArr;
+                slot = 4;
+                break;
+            case 96:
+                kind = &fRdxArr;
+                slot = 5;
+                break;
+            case 224:
+                kind = &fAmpArr;
+                slot = 6;
+                break;
+            case 225:
+                kind = &fAmpArr_420mA;
+                slot = 7;
+                break;
+            case 232:
+                kind = &fVltArr;
+                slot = 8;
+                break;
             default: break;
             }
         }

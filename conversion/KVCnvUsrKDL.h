@@ -25,9 +25,9 @@ public:
     // The format, filled by the dialog (for instance through LoadFormat).
     TCnvRowList fListOfRows;
     TCnvElemList fListOfListItems;
-    int32_t fComma = 0;         // not 0: every "," of a number becomes "."
-    int32_t fNameOptions = 3;   // option NameOptions
-    bool fEditName = false;     // not option NameInput
+    int32_t fComma = 0;       // not 0: every "," of a number becomes "."
+    int32_t fNameOptions = 3; // option NameOptions
+    bool fEditName = false;   // not option NameInput
     int32_t fBytesOfAll = 0;
 
     // Reads a format file into the lists and fComma; a file that cannot be

@@ -54,8 +54,8 @@ bool RecordTimeAt(int aFd, qint64 aOffset, int32_t &aTime) {
     uint8_t b[4];
     if (ReadAt(aFd, reinterpret_cast<char *>(b), 4, aOffset) != 4)
         return false;
-    aTime = int32_t((uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24) &
-                    ~kRecMarkerBit);
+    aTime =
+        int32_t((uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24) & ~kRecMarkerBit);
     return true;
 }
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int32_t kFirstDataRow = 3;  // fEY before the first record: data from row 4
+constexpr int32_t kFirstDataRow = 3; // fEY before the first record: data from row 4
 // Rows of one worksheet of the workbook format; the head rows take the
 // first kFirstDataRow of them.
 constexpr int64_t kSheetRows = 1048576;
@@ -52,9 +52,7 @@ QString TKVCnvXlsKDL::MakeTargetName() {
 void TKVCnvXlsKDL::RunStep() {
     try {
         switch (Action) {
-        case 0:
-            StepStart();
-            break;
+        case 0: StepStart(); break;
         case 1: {
             QString root = fOptions.Path;
             fRootXLS = IncludeBackslash(root);
@@ -96,19 +94,15 @@ void TKVCnvXlsKDL::RunStep() {
             fIndexDTA = 0;
             Next(5);
             break;
-        case 5:
-            StepChunk();
-            break;
+        case 5: StepChunk(); break;
         case 6:
             CloseFiles();
             TerminateOK(0);
             break;
-        default:
-            Stop();
-            break;
+        default: Stop(); break;
         }
     } catch (const kvplatform::TKVExcelError &) {
-        Fail(kCnvErrWrite);  // the workbook cannot take the cells
+        Fail(kCnvErrWrite); // the workbook cannot take the cells
     }
 }
 
@@ -127,15 +121,16 @@ QList<std::pair<QString, QString>> TKVCnvXlsKDL::ColumnHeads(bool AForInfo) cons
         const TSensorAliasSet &a = s->READ.ALIAS;
         if (IsPrs(id)) {
             if (AForInfo)
-                heads.append({QStringLiteral("%1 (%2) [%3]").arg(SensorIDToName(id), ModeIDToLongText(o.PrsMode, id),
-                                                                  UnitIDToSymbol(o.PrsUnit)),
+                heads.append({QStringLiteral("%1 (%2) [%3]")
+                                  .arg(SensorIDToName(id), ModeIDToLongText(o.PrsMode, id), UnitIDToSymbol(o.PrsUnit)),
                               QString()});
             else
                 heads.append({ModeIDToLongText(o.PrsMode, id), QStringLiteral("[%1]").arg(UnitIDToSymbol(o.PrsUnit))});
         } else if (id == 48 || id == 64 || id == 80 || id == 96) {
             const int unit = id == 48 ? o.TmpUnit : id == 64 ? o.CndUnit : id == 80 ? o.PhvUnit : o.RdxUnit;
             const QString u = QStringLiteral("[") + UnitIDToSymbol(unit) + QStringLiteral("]");
-            heads.append({AForInfo ? SensorIDToName(id) + QLatin1Char(' ') + u : SensorIDToName(id), AForInfo ? QString() : u});
+            heads.append(
+                {AForInfo ? SensorIDToName(id) + QLatin1Char(' ') + u : SensorIDToName(id), AForInfo ? QString() : u});
         } else if (IsAI(id)) {
             if (AForInfo)
                 heads.append({SensorCaption(id, a.sAlias, a.sAliasUnit, a.dAliasMin, a.dAliasMax, s->GetBaseRangeStr()),
@@ -183,8 +178,9 @@ void TKVCnvXlsKDL::WriteHeadRows() {
     fTimeFmt = std::make_unique<kvplatform::TKVDateTimeFormat>(fOptions.TimeFormat);
     const auto heads = ColumnHeads(false);
     // both head rows in bold
-    fData->Range(QStringLiteral("A1:") + GetExcelColumn(int32_t(std::max<qsizetype>(heads.size(), 1)) - 1) +
-                 QStringLiteral("2"))
+    fData
+        ->Range(QStringLiteral("A1:") + GetExcelColumn(int32_t(std::max<qsizetype>(heads.size(), 1)) - 1) +
+                QStringLiteral("2"))
         .Select();
     fExcel->SelectionFont().SetBold(true);
     for (int k = 0; k < heads.size(); ++k) {
@@ -201,7 +197,7 @@ bool TKVCnvXlsKDL::DataRowsOverSheet() {
     // the period, marker records left out.
     QFile f(fPathDTA);
     if (!f.open(QIODevice::ReadOnly))
-        return false;  // the chunks report what cannot be read
+        return false; // the chunks report what cannot be read
     const int64_t perBlock = std::max<int64_t>(1, kCountBlockBytes / fRecSize);
     QByteArray block;
     int64_t rows = 0;

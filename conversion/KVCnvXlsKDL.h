@@ -16,9 +16,9 @@
 class TKVCnvXlsKDL : public TKVCnvBaseKDL {
 public:
     TKVOptCnvXlsKDL fOptions;
-    kvplatform::TKVExcelApplication *fExcel = nullptr;  // set by the dialog, not owned
+    kvplatform::TKVExcelApplication *fExcel = nullptr; // set by the dialog, not owned
     QString fNameXLS, fPathXLS, fRootXLS;
-    int32_t fEY = 0;  // row before the next data row
+    int32_t fEY = 0; // row before the next data row
 
     // 0 "A" .. 25 "Z", 26 "AA" and so on.
     static QString GetExcelColumn(int32_t AIndex);

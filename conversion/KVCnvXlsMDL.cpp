@@ -36,14 +36,10 @@ void TKVCnvXlsMDL::BuildPad() { KVOptCnvXlsMDL::OptionsToPad(*fTarget, fPad, fOp
 
 QString TKVCnvXlsMDL::MakeTargetName() {
     switch (fOptions.FileAutoIdx) {
-    case 1:
-        return SafeName(fTarget->READ.Name, QStringLiteral(".xlsx"));
-    case 2:
-        return SafeName(fTarget->READ.MP_Name, QStringLiteral(".xlsx"));
-    case 3:
-        return SafeName(fTarget->READ.TS_Name, QStringLiteral(".xlsx"));
-    default:
-        return DeviceBaseName() + QStringLiteral(".xlsx");
+    case 1: return SafeName(fTarget->READ.Name, QStringLiteral(".xlsx"));
+    case 2: return SafeName(fTarget->READ.MP_Name, QStringLiteral(".xlsx"));
+    case 3: return SafeName(fTarget->READ.TS_Name, QStringLiteral(".xlsx"));
+    default: return DeviceBaseName() + QStringLiteral(".xlsx");
     }
 }
 
@@ -85,15 +81,9 @@ void TKVCnvXlsMDL::RunStep() {
                 Next(3);
             }
             break;
-        case 3:
-            StepSheets();
-            break;
-        case 4:
-            StepRows();
-            break;
-        default:
-            Stop();
-            break;
+        case 3: StepSheets(); break;
+        case 4: StepRows(); break;
+        default: Stop(); break;
         }
     } catch (const std::exception &) {
         if (Enabled && Action >= 0)
@@ -177,7 +167,8 @@ void TKVCnvXlsMDL::FillHeadings() {
             text(3, col, sen->READ.sAliasOFF + QLatin1Char('/') + sen->READ.sAliasON);
         } else {
             text(1, col, QStringLiteral("SONDE %1").arg(fTarget->GetNameOfPBi8144(it.GroupIdx)));
-            text(2, col, sen->IsPrsSensor() ? ModeIDToLongText(it.ModeID, sen->SensorID) : SensorIDToName(sen->SensorID));
+            text(2, col,
+                 sen->IsPrsSensor() ? ModeIDToLongText(it.ModeID, sen->SensorID) : SensorIDToName(sen->SensorID));
             text(3, col, Bracketed(UnitIDToSymbol(it.UnitID)));
         }
     }
@@ -196,8 +187,8 @@ void TKVCnvXlsMDL::PadToExcel(const TValueRecMDL &ARec) {
         }
         if (it.What != kPadValue || !it.Sensor)
             continue;
-        const int32_t digits = it.RecIdx >= 0 && it.RecIdx < kValueRecMDLValues ? ARec.Value[it.RecIdx]
-                                                                               : int32_t(kNoValueMDL);
+        const int32_t digits =
+            it.RecIdx >= 0 && it.RecIdx < kValueRecMDLValues ? ARec.Value[it.RecIdx] : int32_t(kNoValueMDL);
         if (it.Group == kGroupDI && digits < kNoValueMDL) {
             c.SetItem(row, col, CellText(digits == 1 ? it.Sensor->READ.sAliasON : it.Sensor->READ.sAliasOFF));
             continue;

@@ -22,10 +22,10 @@ inline constexpr int32_t kXlsHeadingRows = 3;
 class TKVCnvXlsMDL : public TKVCnvBaseMDL {
 public:
     TKVOptCnvXlsMDL fOptions;
-    TKVXlsxWorkbook *fExcel = nullptr;  // the caller's, not owned
+    TKVXlsxWorkbook *fExcel = nullptr; // the caller's, not owned
 
     QString fRootXLS, fNameXLS, fPathXLS;
-    int32_t fEY = 0;  // last row used on the data sheet
+    int32_t fEY = 0; // last row used on the data sheet
     // Rows of the data sheet: the format's limit (a test may lower it).
     int32_t fMaxRows = kXlsxMaxRows;
 

@@ -35,24 +35,28 @@ QString L(const char *aGerman, const char *aEnglish) {
 }
 
 bool IsHex3(const QString &aExt) {
-    if (aExt.size() != 3) return false;
+    if (aExt.size() != 3)
+        return false;
     for (QChar c : aExt)
-        if (!c.isDigit() && !(c.toUpper() >= QLatin1Char('A') && c.toUpper() <= QLatin1Char('F'))) return false;
+        if (!c.isDigit() && !(c.toUpper() >= QLatin1Char('A') && c.toUpper() <= QLatin1Char('F')))
+            return false;
     return true;
 }
 
 QString ClassNameOf(const std::exception &e) {
     int status = 0;
     std::unique_ptr<char, void (*)(void *)> name(abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status),
-                                                  std::free);
+                                                 std::free);
     QString text = QString::fromLatin1(status == 0 && name ? name.get() : typeid(e).name());
     const qsizetype colon = text.lastIndexOf(QStringLiteral("::"));
     return colon >= 0 ? text.mid(colon + 2) : text;
 }
 
 QString MessageOf(const std::exception &e) {
-    if (const auto *f = dynamic_cast<const EKVFileError *>(&e)) return f->Message;
-    if (const auto *z = dynamic_cast<const kvplatform::TKVZipError *>(&e)) return z->Message;
+    if (const auto *f = dynamic_cast<const EKVFileError *>(&e))
+        return f->Message;
+    if (const auto *z = dynamic_cast<const kvplatform::TKVZipError *>(&e))
+        return z->Message;
     return QString::fromUtf8(e.what());
 }
 
@@ -69,7 +73,8 @@ QStringList FilesOf(const QString &aFolder) {
 // claims gigabytes costs what it holds.
 bool CopyInto(const QString &aSource, int aFd, const QString &aTempPath) {
     const int in = ::open(QFile::encodeName(aSource).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
+    if (in < 0)
+        return false;
     struct stat st {};
     if (::fstat(in, &st) != 0) {
         ::close(in);
@@ -81,13 +86,17 @@ bool CopyInto(const QString &aSource, int aFd, const QString &aTempPath) {
     while (pos < size) {
         // The next stored bytes; without hole support the whole file is.
         off_t data = ::lseek(in, pos, SEEK_DATA);
-        if (data < 0 && errno == ENXIO) break; // a hole up to the end
-        if (data < 0) data = pos;
+        if (data < 0 && errno == ENXIO)
+            break; // a hole up to the end
+        if (data < 0)
+            data = pos;
         off_t end = ::lseek(in, data, SEEK_HOLE);
-        if (end < 0 || end > size) end = size;
+        if (end < 0 || end > size)
+            end = size;
         for (pos = data; pos < end;) {
             const ssize_t n = ::pread(in, buf.data(), size_t(std::min<off_t>(off_t(buf.size()), end - pos)), pos);
-            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno == EINTR)
+                continue;
             if (n <= 0) {
                 ::close(in);
                 return false;
@@ -95,7 +104,8 @@ bool CopyInto(const QString &aSource, int aFd, const QString &aTempPath) {
             ssize_t done = 0;
             while (done < n) {
                 const ssize_t w = ::pwrite(aFd, buf.data() + done, size_t(n - done), pos + done);
-                if (w < 0 && errno == EINTR) continue;
+                if (w < 0 && errno == EINTR)
+                    continue;
                 if (w <= 0) {
                     const int err = w < 0 ? errno : ENOSPC;
                     ::close(in);
@@ -108,7 +118,8 @@ bool CopyInto(const QString &aSource, int aFd, const QString &aTempPath) {
     }
     ::close(in);
     // A hole at the end gives the copy its length without a byte written.
-    if (::ftruncate(aFd, size) != 0) RaiseIOErrorFromErrno(errno, aTempPath, true);
+    if (::ftruncate(aFd, size) != 0)
+        RaiseIOErrorFromErrno(errno, aTempPath, true);
     return true;
 }
 
@@ -116,8 +127,10 @@ bool CopyInto(const QString &aSource, int aFd, const QString &aTempPath) {
 // in time order (the merge keeps it), so one walk over both suffices.
 bool RecordsContained(const QString &aTarget, const QString &aStaged, int32_t aRecSize) {
     QFile t(aTarget), s(aStaged);
-    if (!t.open(QIODevice::ReadOnly) || !s.open(QIODevice::ReadOnly)) return false;
-    if (s.size() % aRecSize != 0) return false;
+    if (!t.open(QIODevice::ReadOnly) || !s.open(QIODevice::ReadOnly))
+        return false;
+    if (s.size() % aRecSize != 0)
+        return false;
     const auto masked = [](const QByteArray &r) {
         return (uint32_t(uint8_t(r[0])) | uint32_t(uint8_t(r[1])) << 8 | uint32_t(uint8_t(r[2])) << 16 |
                 uint32_t(uint8_t(r[3])) << 24) &
@@ -126,7 +139,8 @@ bool RecordsContained(const QString &aTarget, const QString &aStaged, int32_t aR
     QByteArray want = s.read(aRecSize);
     QByteArray have = t.read(aRecSize);
     while (want.size() == aRecSize) {
-        if (have.size() != aRecSize) return false;
+        if (have.size() != aRecSize)
+            return false;
         if (have == want) {
             want = s.read(aRecSize);
             have = t.read(aRecSize);
@@ -147,30 +161,35 @@ TKVInsNewFiles::TKVInsNewFiles() {
 }
 
 bool TKVInsNewFiles::IsImportDevName(const QString &AName) {
-    return AName.size() == kBaseLen + 4 && AName.mid(kBaseLen).compare(QLatin1String(".DEV"), Qt::CaseInsensitive) == 0 &&
-           IsDevFileName(AName);
+    return AName.size() == kBaseLen + 4 &&
+           AName.mid(kBaseLen).compare(QLatin1String(".DEV"), Qt::CaseInsensitive) == 0 && IsDevFileName(AName);
 }
 
 int TKVInsNewFiles::RecordFileKind(const QString &AName, const QString &ABase) {
-    if (AName.size() != kBaseLen + 4 || AName[kBaseLen] != QLatin1Char('.')) return 0;
-    if (AName.left(kBaseLen).compare(ABase, Qt::CaseInsensitive) != 0 || !IsDevFileName(AName)) return 0;
+    if (AName.size() != kBaseLen + 4 || AName[kBaseLen] != QLatin1Char('.'))
+        return 0;
+    if (AName.left(kBaseLen).compare(ABase, Qt::CaseInsensitive) != 0 || !IsDevFileName(AName))
+        return 0;
     const QString ext = AName.mid(kBaseLen + 1).toUpper();
     const QChar kind = ABase[0].toUpper();
     const bool logger = ABase[1].toUpper() == QLatin1Char('M');
     if (kind == QLatin1Char('D'))
         return (ext == (logger ? QLatin1String("MDL") : QLatin1String("KDL")) || IsHex3(ext)) ? 1 : 0;
-    if (kind == QLatin1Char('L')) return (ext == QLatin1String("LOG") || ext == QLatin1String("TMP")) ? 2 : 0;
+    if (kind == QLatin1Char('L'))
+        return (ext == QLatin1String("LOG") || ext == QLatin1String("TMP")) ? 2 : 0;
     return 0;
 }
 
 int TKVInsNewFiles::ExeHandler(uint8_t AWhat) {
     TKVAction::ExeHandler(AWhat);
-    if (Enabled) RunStep();
+    if (Enabled)
+        RunStep();
     return Action;
 }
 
 bool TKVInsNewFiles::Step() {
-    if (!Enabled || Action < 0) return false;
+    if (!Enabled || Action < 0)
+        return false;
     ExeHandler(kEvTimer);
     return Enabled && Action >= 0;
 }
@@ -180,11 +199,11 @@ bool TKVInsNewFiles::RunToEnd() {
     const TOnActionOK previous = OnActionOK;
     OnActionOK = [&](TKVAction *s, int a, int i) {
         ok = true;
-        if (previous) previous(s, a, i);
+        if (previous)
+            previous(s, a, i);
     };
     Start();
-    while (Step()) {
-    }
+    while (Step()) {}
     OnActionOK = previous;
     return ok;
 }
@@ -192,7 +211,8 @@ bool TKVInsNewFiles::RunToEnd() {
 bool TKVInsNewFiles::IsLogger() const { return fNameDEV.size() > 1 && fNameDEV[1] == QLatin1Char('M'); }
 
 int32_t TKVInsNewFiles::DataRecSize() const {
-    if (IsLogger()) return fTargetMDL ? fTargetMDL->READ.iRecSizeWithT : 0;
+    if (IsLogger())
+        return fTargetMDL ? fTargetMDL->READ.iRecSizeWithT : 0;
     return fTarget ? fTarget->READ.iRecSizeWithT : 0;
 }
 
@@ -214,7 +234,8 @@ void TKVInsNewFiles::RunStep() {
             fSRec.clear();
             if (!fRootSrc.isEmpty())
                 for (const QString &n : FilesOf(fRootSrc))
-                if (n.endsWith(QLatin1String(".DEV"), Qt::CaseInsensitive)) fSRec << n;
+                    if (n.endsWith(QLatin1String(".DEV"), Qt::CaseInsensitive))
+                        fSRec << n;
             fSIndex = 0;
             Next(fSRec.isEmpty() ? 30 : 1);
             break;
@@ -298,9 +319,10 @@ void TKVInsNewFiles::StepDevice() {
         return;
     }
     if (FileByteSize(fPathSrcDEV) > kMaxImportDevBytes) {
-        ReportPassedOver(name, L("zu groß: %1 Byte, höchstens %2", "too large: %1 bytes, at most %2")
-                                   .arg(FileByteSize(fPathSrcDEV))
-                                   .arg(kMaxImportDevBytes),
+        ReportPassedOver(name,
+                         L("zu groß: %1 Byte, höchstens %2", "too large: %1 bytes, at most %2")
+                             .arg(FileByteSize(fPathSrcDEV))
+                             .arg(kMaxImportDevBytes),
                          TPassed::DeviceFile);
         Next(30);
         return;
@@ -322,10 +344,12 @@ void TKVInsNewFiles::MakeFolder(const QString &AFolder) {
     for (QString f = QDir::cleanPath(AFolder); !f.isEmpty() && !QFileInfo::exists(f);) {
         missing.prepend(f);
         const QString up = QFileInfo(f).path();
-        if (up == f) break;
+        if (up == f)
+            break;
         f = up;
     }
-    if (!QDir().mkpath(AFolder)) throw EInOutError(kIOPathNotFound, AFolder);
+    if (!QDir().mkpath(AFolder))
+        throw EInOutError(kIOPathNotFound, AFolder);
     fMadeFolders << missing;
 }
 
@@ -334,7 +358,8 @@ void TKVInsNewFiles::MakeFolder(const QString &AFolder) {
 // would stand there as an empty recording.
 void TKVInsNewFiles::CommitDevice() {
     if (fRecording.Merged == 0) {
-        for (qsizetype i = fMadeFolders.size(); i-- > 0;) QDir().rmdir(fMadeFolders[i]);
+        for (qsizetype i = fMadeFolders.size(); i-- > 0;)
+            QDir().rmdir(fMadeFolders[i]);
         fMadeFolders.clear();
         ReportPassedOver(fNameDEV, L("keine gültigen Messdaten", "no valid measurement data"), TPassed::DeviceFile);
         return;
@@ -348,14 +373,18 @@ void TKVInsNewFiles::CommitDevice() {
     if (!FilesEqual(target, fPathSrcDEV)) {
         TKVReplaceFile out(target);
         QFile in(fPathSrcDEV);
-        if (!in.open(QIODevice::ReadOnly)) throw EInOutError(kIOReadError, fPathSrcDEV, in.errorString());
+        if (!in.open(QIODevice::ReadOnly))
+            throw EInOutError(kIOReadError, fPathSrcDEV, in.errorString());
         const QByteArray bytes = in.read(kMaxImportDevBytes + 1);
-        if (bytes.size() > kMaxImportDevBytes) throw EInOutError(kIOReadError, fPathSrcDEV);
+        if (bytes.size() > kMaxImportDevBytes)
+            throw EInOutError(kIOReadError, fPathSrcDEV);
         out.Write(bytes.constData(), size_t(bytes.size()));
         out.Commit();
-        if (!FilesEqual(target, fPathSrcDEV)) throw EInOutError(kIOWriteError, target);
+        if (!FilesEqual(target, fPathSrcDEV))
+            throw EInOutError(kIOWriteError, target);
     }
-    if (fErase) DeleteFileIfExists(fPathSrcDEV);
+    if (fErase)
+        DeleteFileIfExists(fPathSrcDEV);
     fRecordings << fRecording;
 }
 
@@ -371,7 +400,8 @@ void TKVInsNewFiles::StartRecordSearch(int AKind, int AFound, int ANothing) {
     const QString base = AKind == 1 ? fNameDTA : fNameLOG;
     fDRec.clear();
     for (const QString &n : FilesOf(fRootSrc))
-        if (RecordFileKind(n, base) == AKind) fDRec << n;
+        if (RecordFileKind(n, base) == AKind)
+            fDRec << n;
     fDIndex = 0;
     if (fDRec.isEmpty()) {
         Next(ANothing);
@@ -394,11 +424,13 @@ void TKVInsNewFiles::NextRecordFile(int AFound, int ANothing) {
 void TKVInsNewFiles::StepRecordFile(int AKind) {
     const QString name = fDRec[fDIndex];
     const QString source = fRootSrc + name;
-    const QString target = fPathDstDTA + (AKind == 1 ? fNameDTA + (IsLogger() ? QStringLiteral(".MDL") : QStringLiteral(".KDL"))
-                                                      : fNameLOG + QStringLiteral(".LOG"));
+    const QString target =
+        fPathDstDTA + (AKind == 1 ? fNameDTA + (IsLogger() ? QStringLiteral(".MDL") : QStringLiteral(".KDL"))
+                                  : fNameLOG + QStringLiteral(".LOG"));
     const int32_t recSize = AKind == 1 ? DataRecSize() : kLogItemSize;
     if (TransferRecordFile(source, target, recSize, AKind)) {
-        if (fErase) DeleteFileIfExists(source);
+        if (fErase)
+            DeleteFileIfExists(source);
     }
     Next(AKind == 1 ? 12 : 22);
 }
@@ -410,7 +442,8 @@ bool TKVInsNewFiles::TransferRecordFile(const QString &ASource, const QString &A
     const int64_t size = FileByteSize(ASource);
     const int64_t limit = AKind == 2 ? kMaxImportLogBytes : kMaxImportEntryBytes;
     if (size > limit) {
-        ReportPassedOver(name, L("zu groß: %1 Byte, höchstens %2", "too large: %1 bytes, at most %2").arg(size).arg(limit),
+        ReportPassedOver(name,
+                         L("zu groß: %1 Byte, höchstens %2", "too large: %1 bytes, at most %2").arg(size).arg(limit),
                          TPassed::FailedFile);
         return false;
     }
@@ -445,7 +478,8 @@ bool TKVInsNewFiles::TransferRecordFile(const QString &ASource, const QString &A
         ::close(fd);
         throw;
     }
-    if (::close(fd) != 0) RaiseIOErrorFromErrno(errno, staged, true);
+    if (::close(fd) != 0)
+        RaiseIOErrorFromErrno(errno, staged, true);
     if (!copied) {
         ReportPassedOver(name, L("nicht lesbar", "cannot be read"), TPassed::FailedFile);
         return false;
@@ -454,7 +488,8 @@ bool TKVInsNewFiles::TransferRecordFile(const QString &ASource, const QString &A
     const int32_t dropped = fValidate ? CleanDataFile(staged, ARecSize, &why) : 0;
     const int64_t taken = FileByteSize(staged) / ARecSize;
     if (FileByteSize(staged) == 0) {
-        if (dropped <= 0) return true; // an empty file: nothing to merge
+        if (dropped <= 0)
+            return true; // an empty file: nothing to merge
         // Something came, and none of it was a valid record.
         ReportPassedOver(QFileInfo(ASource).fileName(),
                          L("kein gültiger Datensatz, %1 verworfen", "no valid record, %1 refused").arg(dropped),
@@ -481,13 +516,16 @@ QStringList TKVInsNewFiles::CleaningReport() const {
     QStringList lines;
     const auto reasons = [](const TKVCleanCounts &c) {
         QStringList r;
-        if (c.Early > 0) r << L("%1 vor dem 01.11.1998 datiert", "%1 dated before 1998-11-01").arg(c.Early);
-        if (c.Future > 0) r << L("%1 in der Zukunft datiert", "%1 dated in the future").arg(c.Future);
+        if (c.Early > 0)
+            r << L("%1 vor dem 01.11.1998 datiert", "%1 dated before 1998-11-01").arg(c.Early);
+        if (c.Future > 0)
+            r << L("%1 in der Zukunft datiert", "%1 dated in the future").arg(c.Future);
         if (c.NotAfter > 0)
             r << L("%1 nicht nach dem vorigen (doppelt oder außer der Reihe)",
                    "%1 not after the one before (repeated or out of order)")
                      .arg(c.NotAfter);
-        if (c.Partial > 0) r << L("%1 unvollständig am Ende", "%1 incomplete at the end").arg(c.Partial);
+        if (c.Partial > 0)
+            r << L("%1 unvollständig am Ende", "%1 incomplete at the end").arg(c.Partial);
         return r.join(QStringLiteral(", "));
     };
     for (const TKVImportedRecording &r : fRecordings) {
@@ -513,7 +551,8 @@ void TKVInsNewFiles::StepMarks() {
     if (fLOGToDTA && !IsLogger()) {
         const QString data = fPathDstDTA + fNameDTA + QStringLiteral(".KDL");
         const QString log = fPathDstDTA + fNameLOG + QStringLiteral(".LOG");
-        if (QFileInfo::exists(data) && QFileInfo::exists(log)) MergeLogMarks(data, log, DataRecSize());
+        if (QFileInfo::exists(data) && QFileInfo::exists(log))
+            MergeLogMarks(data, log, DataRecSize());
     }
     Next(30);
 }
@@ -541,7 +580,8 @@ void TKVInsNewFiles::LogImportError(const QString &AMessage) {
     QString folder = !fRootDst.isEmpty() && UtilDirectoryExists(fRootDst) ? fRootDst : fRootSrc;
     IncludeBackslash(folder);
     QFile f(folder + QLatin1String(kImportErrorLog));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
     const QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
                          QStringLiteral("  ") + AMessage + QStringLiteral("\r\n");
     f.write(kvplatform::StringToAnsi(line));
@@ -559,11 +599,13 @@ TKVImportUnpackResult UnpackImportArchive(const QString &AArchive, const QString
     using kvplatform::TKVZipError;
     TKVImportUnpackResult result;
     kvplatform::TKVZipReader zip(AArchive);
-    if (AOnEntry) zip.OnProgress = [&AOnEntry](const QString &aName, int64_t, int64_t) { AOnEntry(aName); };
+    if (AOnEntry)
+        zip.OnProgress = [&AOnEntry](const QString &aName, int64_t, int64_t) { AOnEntry(aName); };
     const QList<kvplatform::TKVZipEntryInfo> entries = zip.Entries();
     const auto skip = [&](const QString &aName, const QString &aWhy) {
         ++result.SkippedCount;
-        if (result.Skipped.size() < kMaxSkippedNamesListed) result.Skipped << aName + QStringLiteral(" (") + aWhy + QLatin1Char(')');
+        if (result.Skipped.size() < kMaxSkippedNamesListed)
+            result.Skipped << aName + QStringLiteral(" (") + aWhy + QLatin1Char(')');
     };
     // The entries the import takes, by name in upper case, in archive order.
     QList<QString> order;
@@ -571,7 +613,8 @@ TKVImportUnpackResult UnpackImportArchive(const QString &AArchive, const QString
     for (int i = 0; i < entries.size(); ++i) {
         const kvplatform::TKVZipEntryInfo &e = entries[i];
         const QString safe = kvplatform::SafeEntryPath(e.Name);
-        if (e.IsFolder) continue;
+        if (e.IsFolder)
+            continue;
         if (safe.isEmpty() || safe != e.Name || safe.contains(QLatin1Char('/'))) {
             skip(e.Name, L("nicht auf oberster Ebene", "not at the top level"));
             continue;
@@ -589,7 +632,8 @@ TKVImportUnpackResult UnpackImportArchive(const QString &AArchive, const QString
             continue;
         }
         const QString key = e.Name.toUpper();
-        if (!byName.contains(key)) order << key;
+        if (!byName.contains(key))
+            order << key;
         byName[key] << i;
     }
     QList<int> taken;
@@ -603,7 +647,8 @@ TKVImportUnpackResult UnpackImportArchive(const QString &AArchive, const QString
         if (!identical) {
             // Which of them is the right one cannot be told: none is taken.
             for (int i : same)
-                skip(entries[i].Name, L("doppelter Name mit verschiedenem Inhalt", "duplicate name with different contents"));
+                skip(entries[i].Name,
+                     L("doppelter Name mit verschiedenem Inhalt", "duplicate name with different contents"));
             continue;
         }
         for (qsizetype k = 1; k < same.size(); ++k)

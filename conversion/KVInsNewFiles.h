@@ -47,7 +47,7 @@ inline constexpr const char *kImportErrorLog = "import_error.log";
 // A recording that entered the project in one run: the records and log
 // items it brought, and what the cleaning took away from them and why.
 struct TKVImportedRecording {
-    QString Name; // the 8-character base name of its device file
+    QString Name;       // the 8-character base name of its device file
     int32_t Merged = 0; // record files that brought records
     int64_t DataTaken = 0;
     int64_t LogTaken = 0;
@@ -144,10 +144,10 @@ private:
     int fSIndex = 0;
     QStringList fDRec;
     int fDIndex = 0;
-    QString fNameDEV; // the current device file's name, upper case
+    QString fNameDEV;                // the current device file's name, upper case
     TKVImportedRecording fRecording; // the current device file's
-    QStringList fMadeFolders; // made for it, outermost first
-    bool fDevicePending = false; // taken, not yet decided
+    QStringList fMadeFolders;        // made for it, outermost first
+    bool fDevicePending = false;     // taken, not yet decided
 };
 
 // ---- archives --------------------------------------------------------------

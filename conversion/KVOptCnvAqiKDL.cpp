@@ -12,10 +12,8 @@ using F = KVOptCnvFields::TField<TKVOptCnvAqiKDL>;
 // Fields in the order they are written.
 const std::vector<F> &Fields() {
     static const std::vector<F> fields = {
-        {"FileAuto", &TKVOptCnvAqiKDL::FileAuto},
-        {"Overwrite", &TKVOptCnvAqiKDL::Overwrite},
-        {"Path", &TKVOptCnvAqiKDL::Path},
-        {"TOCSection", &TKVOptCnvAqiKDL::TOCSection},
+        {"FileAuto", &TKVOptCnvAqiKDL::FileAuto}, {"Overwrite", &TKVOptCnvAqiKDL::Overwrite},
+        {"Path", &TKVOptCnvAqiKDL::Path},         {"TOCSection", &TKVOptCnvAqiKDL::TOCSection},
         {"AIMode", &TKVOptCnvAqiKDL::AIMode},
     };
     return fields;

@@ -13,7 +13,7 @@ inline const QString kOptCnvAqiKDLKey = QStringLiteral("SOFTWARE\\KELVARA\\LIMNO
 struct TKVOptCnvAqiKDL {
     bool FileAuto = true;
     bool Overwrite = false;
-    QString Path;  // SetDefaults: the default export folder
+    QString Path; // SetDefaults: the default export folder
     bool TOCSection = false;
     int32_t AIMode = 0;
 };

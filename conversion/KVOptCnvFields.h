@@ -13,8 +13,7 @@
 
 namespace KVOptCnvFields {
 
-template <typename R>
-struct TField {
+template <typename R> struct TField {
     const char *Name;
     std::variant<bool R::*, int32_t R::*, QString R::*> Member;
 };

@@ -12,12 +12,9 @@ using F = KVOptCnvFields::TField<TKVOptCnvHpcKDL>;
 // Fields in the order they are written.
 const std::vector<F> &Fields() {
     static const std::vector<F> fields = {
-        {"FileAuto", &TKVOptCnvHpcKDL::FileAuto},
-        {"Overwrite", &TKVOptCnvHpcKDL::Overwrite},
-        {"Path", &TKVOptCnvHpcKDL::Path},
-        {"TOCSection", &TKVOptCnvHpcKDL::TOCSection},
-        {"AIMode", &TKVOptCnvHpcKDL::AIMode},
-        {"PrsMode", &TKVOptCnvHpcKDL::PrsMode},
+        {"FileAuto", &TKVOptCnvHpcKDL::FileAuto}, {"Overwrite", &TKVOptCnvHpcKDL::Overwrite},
+        {"Path", &TKVOptCnvHpcKDL::Path},         {"TOCSection", &TKVOptCnvHpcKDL::TOCSection},
+        {"AIMode", &TKVOptCnvHpcKDL::AIMode},     {"PrsMode", &TKVOptCnvHpcKDL::PrsMode},
     };
     return fields;
 }

@@ -13,7 +13,7 @@ inline const QString kOptCnvHpcKDLKey = QStringLiteral("SOFTWARE\\KELVARA\\LIMNO
 struct TKVOptCnvHpcKDL {
     bool FileAuto = true;
     bool Overwrite = false;
-    QString Path;  // SetDefaults: the default export folder
+    QString Path; // SetDefaults: the default export folder
     bool TOCSection = false;
     int32_t AIMode = 0;
     int32_t PrsMode = 0;

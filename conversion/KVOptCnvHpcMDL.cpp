@@ -72,21 +72,14 @@ void OptionsToPad(TKVTarget_MDLV2 &ATarget, TKVCnvPad_MDLV2 &APad, const TKVOptC
             it.ModeID = ARec.PrsMode;
             it.UnitID = 36;
             break;
-        case 48:
-            it.UnitID = 51;
-            break;
-        case 64:
-            it.UnitID = 67;
-            break;
-        case 80:
-            it.UnitID = 83;
-            break;
+        case 48: it.UnitID = 51; break;
+        case 64: it.UnitID = 67; break;
+        case 80: it.UnitID = 83; break;
         case 96:
             it.UnitID = 145;
             it.Prec = 0;
             break;
-        default:
-            break;
+        default: break;
         }
     });
     int32_t aiCount = 0;

@@ -14,7 +14,7 @@ inline const QString kOptCnvHpcMDLKey = QStringLiteral("SOFTWARE\\KELVARA\\LIMNO
 struct TKVOptCnvHpcMDL {
     bool FileAuto = true;
     bool Overwrite = false;
-    QString Path;  // SetDefaults: the default export folder
+    QString Path; // SetDefaults: the default export folder
     int32_t PrsMode = 0;
 };
 

@@ -16,7 +16,7 @@ struct TKVOptCnvTxtKDL {
     bool FileAuto = true;
     int32_t FileAutoIdx = 0;
     bool Overwrite = false;
-    QString Path;  // SetDefaults: the default export folder
+    QString Path; // SetDefaults: the default export folder
     QString Extension = QStringLiteral("TXT");
     int32_t SepChar = 32;
     int32_t FillChar = 32;

@@ -12,14 +12,14 @@
 inline const QString kOptCnvTxtMDLKey = QStringLiteral("SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP\\CNV\\TXT\\MDL");
 
 struct TKVOptCnvTxtMDL {
-    int32_t AlignIndex = 0;  // 0 left-aligned (fill appended), else right-aligned
+    int32_t AlignIndex = 0; // 0 left-aligned (fill appended), else right-aligned
     bool Header = true;
     bool FileAuto = true;
-    int32_t FileAutoIdx = 0;  // 0 device data, 1 recording, 2 measuring point, 3 measurement field
+    int32_t FileAutoIdx = 0; // 0 device data, 1 recording, 2 measuring point, 3 measurement field
     bool Overwrite = false;
-    QString Path;  // SetDefaults: the default export folder
-    int32_t SepChar = 32;   // below 32: no separator
-    int32_t FillChar = 32;  // below 32: fields are not filled
+    QString Path;          // SetDefaults: the default export folder
+    int32_t SepChar = 32;  // below 32: no separator
+    int32_t FillChar = 32; // below 32: fields are not filled
     QString ErrText = QStringLiteral("NV");
     bool WithIndex = false;
     int32_t IndexLen = 4;
@@ -48,7 +48,7 @@ struct TKVOptCnvTxtMDL {
     int32_t PhvUnit = 83;
     int32_t PhvLen = 6;
     int32_t PhvPrec = 2;
-    int32_t RdxUnit = 145;  // mV, as the xlsx record
+    int32_t RdxUnit = 145; // mV, as the xlsx record
     int32_t RdxLen = 6;
     int32_t RdxPrec = 0;
     int32_t AILen = 6;

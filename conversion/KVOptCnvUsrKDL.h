@@ -13,7 +13,7 @@ inline const QString kOptCnvUsrKDLKey = QStringLiteral("SOFTWARE\\KELVARA\\LIMNO
 struct TKVOptCnvUsrKDL {
     int32_t NameOptions = 3;
     int32_t NameInput = 1;
-    QString Path;  // SetDefaults: the default export folder
+    QString Path; // SetDefaults: the default export folder
     QString Extension = QStringLiteral("TXT");
     bool Overwrite = false;
     bool TOCSection = false;

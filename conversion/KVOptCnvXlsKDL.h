@@ -15,7 +15,7 @@ struct TKVOptCnvXlsKDL {
     bool FileAuto = true;
     int32_t FileAutoIdx = 0;
     bool Overwrite = false;
-    QString Path;  // SetDefaults: the default export folder
+    QString Path; // SetDefaults: the default export folder
     QString ErrText = QStringLiteral("NV");
     bool WithDate = true;
     bool WithTime = false;

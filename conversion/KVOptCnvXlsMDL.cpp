@@ -13,11 +13,11 @@ using F = KVOptCnvFields::TField<R>;
 
 const std::vector<F> &Fields() {
     static const std::vector<F> fields = {
-        {"Header", &R::Header},         {"FileAuto", &R::FileAuto},     {"FileAutoIdx", &R::FileAutoIdx},
-        {"Overwrite", &R::Overwrite},   {"Path", &R::Path},             {"ErrText", &R::ErrText},
-        {"WithDate", &R::WithDate},     {"WithTime", &R::WithTime},     {"DateFormat", &R::DateFormat},
-        {"TimeFormat", &R::TimeFormat}, {"PrsUnit", &R::PrsUnit},       {"PrsMode", &R::PrsMode},
-        {"TmpUnit", &R::TmpUnit},       {"CndUnit", &R::CndUnit},       {"PhvUnit", &R::PhvUnit},
+        {"Header", &R::Header},         {"FileAuto", &R::FileAuto}, {"FileAutoIdx", &R::FileAutoIdx},
+        {"Overwrite", &R::Overwrite},   {"Path", &R::Path},         {"ErrText", &R::ErrText},
+        {"WithDate", &R::WithDate},     {"WithTime", &R::WithTime}, {"DateFormat", &R::DateFormat},
+        {"TimeFormat", &R::TimeFormat}, {"PrsUnit", &R::PrsUnit},   {"PrsMode", &R::PrsMode},
+        {"TmpUnit", &R::TmpUnit},       {"CndUnit", &R::CndUnit},   {"PhvUnit", &R::PhvUnit},
         {"RdxUnit", &R::RdxUnit},
     };
     return fields;

@@ -12,12 +12,12 @@
 inline const QString kOptCnvXlsMDLKey = QStringLiteral("SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP\\CNV\\XLS\\MDL");
 
 struct TKVOptCnvXlsMDL {
-    bool Header = true;  // write the "Info" sheet
+    bool Header = true; // write the "Info" sheet
     bool FileAuto = true;
     int32_t FileAutoIdx = 0;
     bool Overwrite = false;
-    QString Path;  // SetDefaults: the default export folder
-    QString ErrText = QStringLiteral("NV");  // edited and stored; the workbook writes "ERR"
+    QString Path;                           // SetDefaults: the default export folder
+    QString ErrText = QStringLiteral("NV"); // edited and stored; the workbook writes "ERR"
     bool WithDate = true;
     bool WithTime = true;
     QString DateFormat = QStringLiteral("dd.mm.yy");

@@ -21,8 +21,8 @@
 inline constexpr int32_t kPadLineNumber = 16;
 inline constexpr int32_t kPadDate = 32;
 inline constexpr int32_t kPadTime = 33;
-inline constexpr int32_t kPadTimeOffset = 34;  // since the first line
-inline constexpr int32_t kPadTimeDiff = 35;    // to the previous line
+inline constexpr int32_t kPadTimeOffset = 34; // since the first line
+inline constexpr int32_t kPadTimeDiff = 35;   // to the previous line
 inline constexpr int32_t kPadValue = 48;
 
 // 32 analog + 32 digital inputs + 8 x 8 probe-bus sensors + 5 time columns
@@ -31,7 +31,7 @@ inline constexpr int kMaxPadItemsMDL = 136;
 
 struct TKVCnvPadItemMDL {
     int32_t What = 0;
-    uint8_t Group = 0;  // kGroupAI, kGroupDI, kGroupPB
+    uint8_t Group = 0; // kGroupAI, kGroupDI, kGroupPB
     int32_t GroupIdx = 0;
     int32_t GroupSubIdx = 0;
     int32_t RecIdx = 0;
@@ -42,7 +42,7 @@ struct TKVCnvPadItemMDL {
     TStrAlignment Alignment = saNone;
     QChar Dot;
     QString FormatStr;
-    TSenMDL *Sensor = nullptr;  // not owned
+    TSenMDL *Sensor = nullptr; // not owned
     int32_t SenTypeIdx = 0;
 };
 
@@ -61,8 +61,7 @@ namespace KVPadMDL {
 
 // Calls AFn(slot, sensor index, sensor) for every sensor of every recorded
 // probe-bus slot, in the order of a data record.
-template <typename F>
-void ForEachSlotSensor(TKVTarget_MDLV2 &ATarget, F AFn) {
+template <typename F> void ForEachSlotSensor(TKVTarget_MDLV2 &ATarget, F AFn) {
     for (int32_t slot = 0; slot < ATarget.NumPB(); ++slot) {
         TPbMDL &pb = ATarget.PB[size_t(slot)];
         if (!pb.IsRec)

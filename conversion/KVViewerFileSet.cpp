@@ -34,8 +34,7 @@ TKVViewerCommandLine ParseViewerCommandLine(const QStringList &aArgs, const TKVV
         else if (TakeKey(a, "PRJROOT=", v)) {
             QString path = value();
             c.sPrjPath = IncludeBackslash(path);
-        }
-        else if (TakeKey(a, "PRJNAME=", v))
+        } else if (TakeKey(a, "PRJNAME=", v))
             c.sPrjName = text();
         else if (TakeKey(a, "PRJINFO=", v))
             c.sPrjInfo = text();

@@ -19,8 +19,8 @@
 
 struct TKVViewerCommandLine {
     bool IsAdmin = false;
-    QString sNameDEV;   // upper case; empty when missing
-    QString sPrjPath;   // as given, with a trailing "/" when not empty
+    QString sNameDEV; // upper case; empty when missing
+    QString sPrjPath; // as given, with a trailing "/" when not empty
     QString sPrjName;
     QString sPrjInfo;
     QString Parameters; // every argument followed by one blank
@@ -34,9 +34,9 @@ struct TKVViewerArgsPolicy {
 TKVViewerCommandLine ParseViewerCommandLine(const QStringList &aArgs, const TKVViewerArgsPolicy &aPolicy);
 
 struct TKVRecordingNamesPolicy {
-    QChar DevLetter;        // the device letter the name must carry; null: any
-    QString DataExt;        // ".KDL" / ".MDL"
-    QString GraphExt;       // ".XML" / ".JSON"
+    QChar DevLetter;          // the device letter the name must carry; null: any
+    QString DataExt;          // ".KDL" / ".MDL"
+    QString GraphExt;         // ".XML" / ".JSON"
     bool WithOptions = false; // "O<id>.XML" and "O<id>_MNG.XML" too
 };
 

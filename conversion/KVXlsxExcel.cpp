@@ -5,8 +5,7 @@ namespace {
 // The writer's errors (a row written out already, a row past the sheet, a
 // temporary file that cannot be written) reach the automation callers as a
 // failing automation call.
-template <typename F>
-auto Call(F &&f) -> decltype(f()) {
+template <typename F> auto Call(F &&f) -> decltype(f()) {
     try {
         return f();
     } catch (const TKVXlsxError &e) {
@@ -14,7 +13,7 @@ auto Call(F &&f) -> decltype(f()) {
     }
 }
 
-}  // namespace
+} // namespace
 
 int TKVXlsxExcelBook::SheetCount() const { return fBook.SheetCount(); }
 
@@ -59,6 +58,5 @@ void TKVXlsxExcelBook::SetBold(int sheet, int row1, int col1, int row2, int col2
 void TKVXlsxExcelBook::Save(const QString &path) { fBook.SaveToFile(path); }
 
 std::unique_ptr<kvplatform::TKVExcelApplication> CreateExcelApplication() {
-    return std::make_unique<kvplatform::TKVExcelApplication>(
-        [] { return std::make_unique<TKVXlsxExcelBook>(); });
+    return std::make_unique<kvplatform::TKVExcelApplication>([] { return std::make_unique<TKVXlsxExcelBook>(); });
 }

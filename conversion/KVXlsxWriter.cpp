@@ -19,14 +19,11 @@ constexpr const char *kXmlDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" stand
 constexpr const char *kNsContentTypes = "http://schemas.openxmlformats.org/package/2006/content-types";
 constexpr const char *kNsPackageRels = "http://schemas.openxmlformats.org/package/2006/relationships";
 constexpr const char *kNsMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-constexpr const char *kNsOfficeRels =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr const char *kNsOfficeRels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 constexpr const char *kRelOfficeDocument =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
-constexpr const char *kRelWorksheet =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
-constexpr const char *kRelStyles =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
+constexpr const char *kRelWorksheet = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
+constexpr const char *kRelStyles = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
 constexpr const char *kDefaultSheetName = "Data";
 // Significant digits of numeric cells.
 constexpr int kNumberPrecision = 15;
@@ -42,9 +39,7 @@ void Append(std::string &out, int value) {
     out.append(buf, size_t(r.ptr - buf));
 }
 
-bool IsHex(char16_t c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
+bool IsHex(char16_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
 void AppendHexEscape(std::string &out, char16_t c) {
     static const char kHex[] = "0123456789ABCDEF";
@@ -78,11 +73,9 @@ void AppendEscaped(std::string &out, const QString &text) {
         case '\'': entity = "&apos;"; break;
         default: break;
         }
-        const bool control = (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE ||
-                             c == 0xFFFF;
-        const bool literalEscape = c == '_' && i + 6 < n && p[i + 1] == 'x' && IsHex(p[i + 2]) &&
-                                   IsHex(p[i + 3]) && IsHex(p[i + 4]) && IsHex(p[i + 5]) &&
-                                   p[i + 6] == '_';
+        const bool control = (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE || c == 0xFFFF;
+        const bool literalEscape = c == '_' && i + 6 < n && p[i + 1] == 'x' && IsHex(p[i + 2]) && IsHex(p[i + 3]) &&
+                                   IsHex(p[i + 4]) && IsHex(p[i + 5]) && p[i + 6] == '_';
         if (!entity && !control && !literalEscape)
             continue;
         flush(i);
@@ -165,7 +158,7 @@ void AppendCell(std::string &out, const TKVXlsxCell &cell, std::string_view rowT
 
 QByteArray ToBytes(const std::string &s) { return QByteArray(s.data(), qsizetype(s.size())); }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -182,17 +175,14 @@ bool IsNumericType(int typeId) {
     case QMetaType::Long:
     case QMetaType::ULong:
     case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
+    case QMetaType::UChar: return true;
+    default: return false;
     }
 }
 
 } // namespace
 
-TKVXlsxError::TKVXlsxError(const QString &message)
-    : std::runtime_error(message.toStdString()), Message(message) {}
+TKVXlsxError::TKVXlsxError(const QString &message) : std::runtime_error(message.toStdString()), Message(message) {}
 
 TKVXlsxCell::~TKVXlsxCell() { Clear(); }
 
@@ -234,9 +224,9 @@ struct TKVXlsxCells::TRow {
 struct TKVXlsxCells::TStream {
     int fd = -1;
     QString folder;
-    std::string buf;   // written rows not yet in the file
-    int64_t size = 0;  // bytes in the file
-    QString failure;   // a failed write spoils the file for good
+    std::string buf;  // written rows not yet in the file
+    int64_t size = 0; // bytes in the file
+    QString failure;  // a failed write spoils the file for good
 
     ~TStream() {
         if (fd >= 0)
@@ -283,9 +273,11 @@ TKVXlsxCells::~TKVXlsxCells() = default;
 
 namespace {
 
-QString SheetLabel(const QString *name) { return name ? name->isEmpty() ? QStringLiteral("\"\"") : *name : QStringLiteral("?"); }
+QString SheetLabel(const QString *name) {
+    return name ? name->isEmpty() ? QStringLiteral("\"\"") : *name : QStringLiteral("?");
+}
 
-}  // namespace
+} // namespace
 
 void TKVXlsxCells::CheckHeld(int32_t row) const {
     if (row < 1 || row > kXlsxMaxRow)
@@ -348,8 +340,8 @@ const TKVXlsxCell *TKVXlsxCells::Find(int32_t row, int32_t col) const {
     if (r == fRows.end())
         return nullptr;
     const std::vector<TKVXlsxCell *> &cells = r->second->sorted;
-    const auto it = std::lower_bound(cells.begin(), cells.end(), col,
-                                     [](const TKVXlsxCell *c, int32_t v) { return c->Col < v; });
+    const auto it =
+        std::lower_bound(cells.begin(), cells.end(), col, [](const TKVXlsxCell *c, int32_t v) { return c->Col < v; });
     return it != cells.end() && (*it)->Col == col ? *it : nullptr;
 }
 
@@ -369,7 +361,7 @@ void TKVXlsxCells::AppendRow(std::string &out, const TRow &row) const {
     for (const TKVXlsxCell *c : row.sorted)
         AppendCell(out, *c, rowRef, fColNames);
     if (out.size() == cellsFrom)
-        out.resize(mark);  // a row without a written cell is left out
+        out.resize(mark); // a row without a written cell is left out
     else
         out += "</row>";
 }

@@ -52,8 +52,8 @@ public:
     double Number() const { return fKind == kNumber ? fNumber : 0.0; }
     QString Text() const { return fKind == kText ? fText : QString(); }
 
-    const int32_t Row;  // 1-based
-    const int32_t Col;  // 1-based
+    const int32_t Row; // 1-based
+    const int32_t Col; // 1-based
     bool Bold = false;
 
 private:
@@ -62,7 +62,7 @@ private:
     Kind fKind = kEmpty;
     union {
         double fNumber;
-        QString fText;  // shares the caller's text, no copy
+        QString fText; // shares the caller's text, no copy
     };
 };
 
@@ -126,12 +126,12 @@ private:
     // The XML of one held row (nothing for a row without a written cell).
     void AppendRow(std::string &out, const TRow &row) const;
 
-    const QString *fSheetName = nullptr;  // for the error texts
-    std::map<int32_t, std::unique_ptr<TRow>> fRows;  // held rows
+    const QString *fSheetName = nullptr;            // for the error texts
+    std::map<int32_t, std::unique_ptr<TRow>> fRows; // held rows
     std::map<int32_t, std::unique_ptr<TRow>>::iterator fLastRow;
-    std::vector<std::unique_ptr<TRow>> fSpareRows;  // written rows, for reuse
+    std::vector<std::unique_ptr<TRow>> fSpareRows; // written rows, for reuse
     std::unique_ptr<TStream> fStream;
-    mutable std::vector<std::string> fColNames;  // column letters by column
+    mutable std::vector<std::string> fColNames; // column letters by column
     int64_t fCount = 0;
     int32_t fMaxRow = 0;
     int32_t fMaxCol = 0;

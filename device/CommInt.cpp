@@ -30,9 +30,10 @@ const char *const kErrNotOpen = "Port not open, unable to complete operation";
 const char *const kErrEscape = "EscapeCommFunction failure";
 
 // Event-mask bit of each event type, in the order of TCommEventType.
-constexpr uint32_t kEventBits[] = {EV_BREAK, EV_CTS, EV_DSR, EV_ERR, EV_RING, EV_RLSD, EV_RXCHAR, EV_RXFLAG, EV_TXEMPTY};
+constexpr uint32_t kEventBits[] = {EV_BREAK, EV_CTS,    EV_DSR,    EV_ERR,    EV_RING,
+                                   EV_RLSD,  EV_RXCHAR, EV_RXFLAG, EV_TXEMPTY};
 
-constexpr uint32_t kBps[] = {110, 300, 600, 1200, 2400, 4800, 9600, 14400,
+constexpr uint32_t kBps[] = {110,   300,   600,   1200,  2400,   4800,   9600,  14400,
                              19200, 38400, 56000, 57600, 115200, 128000, 256000};
 
 // Communication status bits of the hold flags.
@@ -89,7 +90,7 @@ namespace {
 // device cannot be looked at.
 struct TDeviceAccess {
     bool Known = false;
-    QString Group;               // empty: no group can help
+    QString Group;                 // empty: no group can help
     QString Owner, OwnGroup, Mode; // for the text: "root", "tty", "0600"
 };
 
@@ -119,7 +120,8 @@ QString RefusalText(Refusal r, int value, int code) {
     switch (r) {
     case Refusal::DataBits:
         return LangText(QStringLiteral("%1 Datenbits werden nicht unterstützt."),
-                        QStringLiteral("%1 data bits are not supported.")).arg(value);
+                        QStringLiteral("%1 data bits are not supported."))
+            .arg(value);
     case Refusal::Parity:
     case Refusal::ParityUnsupported:
         return LangText(QStringLiteral("Das Gerät unterstützt diese Parität nicht."),
@@ -131,12 +133,14 @@ QString RefusalText(Refusal r, int value, int code) {
         return LangText(QStringLiteral("2 Stoppbits gehen nicht mit 5 Datenbits."),
                         QStringLiteral("2 stop bits are not possible with 5 data bits."));
     case Refusal::StopBits:
-        return LangText(QStringLiteral("Unbekannte Zahl von Stoppbits."), QStringLiteral("Unknown number of stop bits."));
+        return LangText(QStringLiteral("Unbekannte Zahl von Stoppbits."),
+                        QStringLiteral("Unknown number of stop bits."));
     case Refusal::BaudZero:
         return LangText(QStringLiteral("Die Baudrate 0 ist ungültig."), QStringLiteral("A baud rate of 0 is invalid."));
     case Refusal::BaudUnsupported:
         return LangText(QStringLiteral("Das Gerät unterstützt %1 Baud nicht."),
-                        QStringLiteral("The device does not support %1 baud.")).arg(value);
+                        QStringLiteral("The device does not support %1 baud."))
+            .arg(value);
     case Refusal::DsrFlow:
         return LangText(QStringLiteral("DSR/DTR-Flusssteuerung wird nicht unterstützt."),
                         QStringLiteral("DSR/DTR flow control is not supported."));
@@ -154,7 +158,8 @@ QString RefusalText(Refusal r, int value, int code) {
                         QStringLiteral("CTS flow control needs RTS handshaking and the reverse."));
     case Refusal::Driver:
         return LangText(QStringLiteral("Der Treiber lehnt die Leitungseinstellungen ab: %1."),
-                        QStringLiteral("The driver refuses the line settings: %1.")).arg(SystemErrorText(code));
+                        QStringLiteral("The driver refuses the line settings: %1."))
+            .arg(SystemErrorText(code));
     case Refusal::NotMapped: // told by the open itself, never a line setting
     case Refusal::None: break;
     }
@@ -166,14 +171,15 @@ QString RefusalText(Refusal r, int value, int code) {
 QString CommPermissionHint(const QString &aDevice) {
     const TDeviceAccess a = DeviceAccess(aDevice);
     if (a.Known && a.Group.isEmpty())
-        return LangText(QStringLiteral("Sie dürfen diese serielle Schnittstelle nicht benutzen, und keine Gruppe darf es "
-                                       "(Besitzer %1, Gruppe %2, Modus %3): der Beitritt zu einer Gruppe hilft nicht. "
-                                       "Bitten Sie den Administrator, dem Gerät eine Gruppe zu geben, die es lesen und "
-                                       "schreiben darf (etwa mit einer udev-Regel für die Gruppe dialout)."),
-                        QStringLiteral("You may not use this serial port, and no group may (owner %1, group %2, mode "
-                                       "%3): joining a group does not help. Ask the administrator to give the device a "
-                                       "group that may read and write it (for example with a udev rule for the group "
-                                       "dialout)."))
+        return LangText(
+                   QStringLiteral("Sie dürfen diese serielle Schnittstelle nicht benutzen, und keine Gruppe darf es "
+                                  "(Besitzer %1, Gruppe %2, Modus %3): der Beitritt zu einer Gruppe hilft nicht. "
+                                  "Bitten Sie den Administrator, dem Gerät eine Gruppe zu geben, die es lesen und "
+                                  "schreiben darf (etwa mit einer udev-Regel für die Gruppe dialout)."),
+                   QStringLiteral("You may not use this serial port, and no group may (owner %1, group %2, mode "
+                                  "%3): joining a group does not help. Ask the administrator to give the device a "
+                                  "group that may read and write it (for example with a udev rule for the group "
+                                  "dialout)."))
             .arg(a.Owner, a.OwnGroup, a.Mode);
     // A device that cannot be looked at is told the group serial ports
     // belong to on Debian.
@@ -210,8 +216,8 @@ QString CommErrorExplanation(int code, const QString &aDevice, TCommErrorKind aK
         return LangText(QStringLiteral("Der Schnittstellenname \"%1\" ist keinem seriellen Gerät zugeordnet."),
                         QStringLiteral("The port name \"%1\" is not mapped to a serial device."))
             .arg(aDevice);
-    const QString device = aDevice.isEmpty() ? LangText(QStringLiteral("(kein Gerät)"), QStringLiteral("(no device)"))
-                                             : aDevice;
+    const QString device =
+        aDevice.isEmpty() ? LangText(QStringLiteral("(kein Gerät)"), QStringLiteral("(no device)")) : aDevice;
     QString text = LangText(QStringLiteral("Gerät %1"), QStringLiteral("Device %1")).arg(device);
     text += code > 0 ? QStringLiteral(": ") + SystemErrorText(code) + QLatin1Char('.') : QStringLiteral(".");
     QString hint;
@@ -239,11 +245,26 @@ void TCommEventChars::Changed() {
     if (fOwner && fOwner->Enabled())
         fOwner->UpdateDataControlBlock();
 }
-void TCommEventChars::SetXonChar(char c) { fXonChar = c; Changed(); }
-void TCommEventChars::SetXoffChar(char c) { fXoffChar = c; Changed(); }
-void TCommEventChars::SetErrorChar(char c) { fErrorChar = c; Changed(); }
-void TCommEventChars::SetEofChar(char c) { fEofChar = c; Changed(); }
-void TCommEventChars::SetEvtChar(char c) { fEvtChar = c; Changed(); }
+void TCommEventChars::SetXonChar(char c) {
+    fXonChar = c;
+    Changed();
+}
+void TCommEventChars::SetXoffChar(char c) {
+    fXoffChar = c;
+    Changed();
+}
+void TCommEventChars::SetErrorChar(char c) {
+    fErrorChar = c;
+    Changed();
+}
+void TCommEventChars::SetEofChar(char c) {
+    fEofChar = c;
+    Changed();
+}
+void TCommEventChars::SetEvtChar(char c) {
+    fEvtChar = c;
+    Changed();
+}
 void TCommEventChars::Assign(const TCommEventChars &other) {
     fXonChar = other.fXonChar;
     fXoffChar = other.fXoffChar;
@@ -543,8 +564,7 @@ void TCustomComm::UpdateDataControlBlock() {
         dcb.fOutX = true;
         dcb.fInX = true;
         break;
-    case fcDefault:
-        break;
+    case fcDefault: break;
     }
     dcb.fParity = (FOptions & CommOption(coParityCheck)) != 0;
     dcb.fDsrSensitivity = (FOptions & CommOption(coDsrSensitivity)) != 0;

@@ -20,8 +20,21 @@
 #include <thread>
 
 enum TBaudrate {
-    br110, br300, br600, br1200, br2400, br4800, br9600, br14400,
-    br19200, br38400, br56000, br57600, br115200, br128000, br256000
+    br110,
+    br300,
+    br600,
+    br1200,
+    br2400,
+    br4800,
+    br9600,
+    br14400,
+    br19200,
+    br38400,
+    br56000,
+    br57600,
+    br115200,
+    br128000,
+    br256000
 };
 enum TParity { paNone, paOdd, paEven, paMark, paSpace };
 enum TStopbits { sb10, sb15, sb20 };
@@ -59,13 +72,13 @@ public:
     // A failure of the port on aDevice: the message goes on with the device,
     // the system's text of the code and what the user can do, in the user's
     // language (aExplanation, see CommErrorExplanation).
-    ECommError(const QString &text, int code, const QString &aDevice, TCommErrorKind aKind,
-               const QString &aExplanation, const QString &detail);
+    ECommError(const QString &text, int code, const QString &aDevice, TCommErrorKind aKind, const QString &aExplanation,
+               const QString &detail);
     int ErrorCode;
-    QString Message;  // text followed by " (Error: <code>) " and the explanation
-    QString Detail;   // what exactly was refused, when known (for logs)
-    QString Text;     // the error text alone
-    QString Device;   // the device path; empty when not known
+    QString Message; // text followed by " (Error: <code>) " and the explanation
+    QString Detail;  // what exactly was refused, when known (for logs)
+    QString Text;    // the error text alone
+    QString Device;  // the device path; empty when not known
     TCommErrorKind Kind = TCommErrorKind::Other;
 
     bool IsPermissionDenied() const { return Kind == TCommErrorKind::PermissionDenied; }

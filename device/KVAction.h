@@ -77,7 +77,7 @@ public:
     // action itself has no display to beep on.
     TOnActionBeep OnActionBeep;
 
-    QString Name;          // component name, for ActiveActionName
+    QString Name; // component name, for ActiveActionName
     bool WakeUp400 = false;
     bool UseTcpIp = false;
     bool UseWakeUp = true;

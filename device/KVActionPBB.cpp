@@ -84,8 +84,7 @@ uint8_t Cmd(const TKVPktOUT *p) { return p ? p->GetCommand() : 0; }
 
 bool SenOK(const TKVTarget *t, int i) { return t && i >= 0 && i < t->iNumOfSen && t->SEN[i]; }
 
-void ApplyAlias(TSensor &s, const TPBBAlias &a, bool analog)
-{
+void ApplyAlias(TSensor &s, const TPBBAlias &a, bool analog) {
     TSensorData &r = s.READ;
     r.OUTPUT.iUnitID = a.UnitID;
     r.OUTPUT.iPrec = a.Prec;
@@ -102,8 +101,7 @@ void ApplyAlias(TSensor &s, const TPBBAlias &a, bool analog)
     r.ALIAS.bIsDefault = false;
 }
 
-void ApplyCalc(TSensor &s, const TPBBCalc &c)
-{
+void ApplyCalc(TSensor &s, const TPBBCalc &c) {
     s.READ.CALC.iUnitID[0] = c.UnitID[0];
     s.READ.CALC.iUnitID[1] = c.UnitID[1];
     s.READ.CALC.iParam[0] = c.Param[0];
@@ -113,10 +111,10 @@ void ApplyCalc(TSensor &s, const TPBBCalc &c)
     s.READ.PARAM.InitONEandTWO(one, two);
 }
 
-void ApplyCtrlEntry(TCtrl &e, const TPBBCtrlEntry &r, bool withUser)
-{
+void ApplyCtrlEntry(TCtrl &e, const TPBBCtrlEntry &r, bool withUser) {
     e.iOptions = r.Kind;
-    if (withUser) e.iUser = r.User;
+    if (withUser)
+        e.iUser = r.User;
     e.Start = r.Start;
     e.Stop = r.Stop;
     e.sName = r.Name;
@@ -141,8 +139,7 @@ void ApplyCtrlEntry(TCtrl &e, const TPBBCtrlEntry &r, bool withUser)
     }
 }
 
-void ApplyAlarmSettings(TSensorAlarmSet &a, const TPBBAlarmSettings &r)
-{
+void ApplyAlarmSettings(TSensorAlarmSet &a, const TPBBAlarmSettings &r) {
     a.iUnitID = r.UnitID;
     a.iModeID = r.ModeID;
     a.iOptions = r.Options;
@@ -160,15 +157,14 @@ void ApplyAlarmSettings(TSensorAlarmSet &a, const TPBBAlarmSettings &r)
     a.iRepValue = r.RepValue;
 }
 
-void ClearAlarmState(TSensorAlarmSet &a, bool flagsToo)
-{
+void ClearAlarmState(TSensorAlarmSet &a, bool flagsToo) {
     a.Status = 0;
     a.StatusTime = 0;
-    if (flagsToo) a.bIsLowDefined = a.bIsHighDefined = a.bIsLowEnabled = a.bIsHighEnabled = false;
+    if (flagsToo)
+        a.bIsLowDefined = a.bIsHighDefined = a.bIsLowEnabled = a.bIsHighEnabled = false;
 }
 
-void ApplyMemory(TKVTarget &t, const TPBBMemory &m)
-{
+void ApplyMemory(TKVTarget &t, const TPBBMemory &m) {
     t.READ.iFreeOfRec = m.FreeOfRec;
     t.READ.iNumOfRec = m.NumOfRec;
     t.Time.iFirst = m.First;
@@ -177,14 +173,14 @@ void ApplyMemory(TKVTarget &t, const TPBBMemory &m)
     t.Time.iNext = m.Next;
 }
 
-bool ApplyLocation(TKVTarget &t, const TKVPktIN &pkt)
-{
+bool ApplyLocation(TKVTarget &t, const TKVPktIN &pkt) {
     uint8_t gokUnit = 0, rokUnit = 0;
     QString mp, ts;
     uint16_t angle = 0;
     uint32_t density = 0;
     int32_t rok = 0, gok = 0;
-    if (!GetRecInfoPBB(pkt, gokUnit, rokUnit, mp, ts, angle, density, rok, gok)) return false;
+    if (!GetRecInfoPBB(pkt, gokUnit, rokUnit, mp, ts, angle, density, rok, gok))
+        return false;
     TInfo &i = t.READ.INFO;
     i.iGOKUnit = gokUnit;
     i.iROKUnit = rokUnit;
@@ -203,10 +199,10 @@ bool ApplyLocation(TKVTarget &t, const TKVPktIN &pkt)
     return true;
 }
 
-bool ApplyRecConfig(TKVTarget &t, const TKVPktIN &pkt)
-{
+bool ApplyRecConfig(TKVTarget &t, const TKVPktIN &pkt) {
     TPBBRecConfig c;
-    if (!GetRecConfigPBB(pkt, c)) return false;
+    if (!GetRecConfigPBB(pkt, c))
+        return false;
     t.READ.iUser = c.User;
     t.READ.iOptions = c.Options;
     t.READ.iRecSize = c.RecSize;
@@ -220,20 +216,19 @@ bool ApplyRecConfig(TKVTarget &t, const TKVPktIN &pkt)
     t.AssignValueOfsToSen();
     if (t.READ.iOptions & kRecOptLF20)
         for (int i = 0; i < t.iNumOfSen; ++i)
-            if (t.SEN[i] && t.SEN[i]->iSensorID == kSenIdConductivity) t.SEN[i]->bIsLF20 = true;
+            if (t.SEN[i] && t.SEN[i]->iSensorID == kSenIdConductivity)
+                t.SEN[i]->bIsLF20 = true;
     return true;
 }
 
-bool MultiAlarmDevice(const TKVTarget &t)
-{
-    return (t.MAIN.iVersion > kMultiAlarmMinVersion && t.MAIN.iTypeID == kTypeKVL10) ||
-           t.MAIN.iTypeID == kTypeKVL30 || t.IsPlexa();
+bool MultiAlarmDevice(const TKVTarget &t) {
+    return (t.MAIN.iVersion > kMultiAlarmMinVersion && t.MAIN.iTypeID == kTypeKVL10) || t.MAIN.iTypeID == kTypeKVL30 ||
+           t.IsPlexa();
 }
 
 // The interval or table form of command 99 for a control entry; false for
 // any other kind (nothing is built then).
-bool BuildCtrlEntry(TKVPktOUT &p, const TKVTarget &t, const TCtrl &e, uint16_t user)
-{
+bool BuildCtrlEntry(TKVPktOUT &p, const TKVTarget &t, const TCtrl &e, uint16_t user) {
     switch (e.iOptions) {
     case kCtrlKindInterval:
         if (t.UseDelta32())
@@ -246,32 +241,31 @@ bool BuildCtrlEntry(TKVPktOUT &p, const TKVTarget &t, const TCtrl &e, uint16_t u
     }
 }
 
-void BuildAlarmWrite(TKVPktOUT &p, uint16_t user, uint8_t index, const TSensorAlarmSet &a)
-{
+void BuildAlarmWrite(TKVPktOUT &p, uint16_t user, uint8_t index, const TSensorAlarmSet &a) {
     MakeAlarmWritePBB(p, user, index, a.iUnitID, a.iModeID, a.iOptions, a.iLow, a.iHigh, a.iRepMode, a.iRepOptions,
                       a.iRepTime, a.iRepValue);
 }
 
 // The sensor's current reading (iValueDig) in the base unit.
-double CurrentBaseValue(TSensor &s)
-{
+double CurrentBaseValue(TSensor &s) {
     const double v = s.DigitValToSensorVal(s.iValueDig);
     return s.SensorValToBaseVal(s.iSensorUnitID, v);
 }
 
-int32_t Trunc32(double v)
-{
-    if (!std::isfinite(v)) return 0;
+int32_t Trunc32(double v) {
+    if (!std::isfinite(v))
+        return 0;
     v = std::trunc(v);
-    if (v > 2147483647.0) return 2147483647;
-    if (v < -2147483648.0) return static_cast<int32_t>(-2147483647 - 1);
+    if (v > 2147483647.0)
+        return 2147483647;
+    if (v < -2147483648.0)
+        return static_cast<int32_t>(-2147483647 - 1);
     return static_cast<int32_t>(v);
 }
 
 } // namespace
 
-uint32_t PcDevTime(bool AUtc)
-{
+uint32_t PcDevTime(bool AUtc) {
     const QDateTime now = AUtc ? QDateTime::currentDateTimeUtc() : QDateTime::currentDateTime();
     static const QDate kDayZero(1899, 12, 30);
     const double days = static_cast<double>(kDayZero.daysTo(now.date())) +
@@ -283,21 +277,19 @@ uint32_t PcDevTime(bool AUtc)
 // Query
 // ============================================================================
 
-int TKVQueryPBB::ExeHandler(uint8_t AWhat)
-{
+int TKVQueryPBB::ExeHandler(uint8_t AWhat) {
     TKVAction::ExeHandler(AWhat);
-    if (Enabled && Target && SPkt && RPkt) Run(AWhat);
+    if (Enabled && Target && SPkt && RPkt)
+        Run(AWhat);
     return Action;
 }
 
-void TKVQueryPBB::Advance()
-{
+void TKVQueryPBB::Advance() {
     ++Count;
     SetTimerTo(kPBBStepDelayMs, Count < Target->iNumOfSen ? stAlarmSettings : stBaudBack);
 }
 
-void TKVQueryPBB::Run(uint8_t AWhat)
-{
+void TKVQueryPBB::Run(uint8_t AWhat) {
     TKVTarget &t = *Target;
     const bool pkt = AWhat == kEvPacket;
     const bool nak = AWhat == kEvNak;
@@ -317,11 +309,12 @@ void TKVQueryPBB::Run(uint8_t AWhat)
         break;
     case stIdentifyReply: {
         TPBBIdentify id;
-        if (!pkt || !GetIdentifyPBB(*RPkt, id)) return Fail();
+        if (!pkt || !GetIdentifyPBB(*RPkt, id))
+            return Fail();
         ApplyIdentifyPBB(t, id);
         const auto inSet = [](const std::bitset<64> &s, unsigned v) { return v < 64 && s.test(v); };
-        const bool accepted = inSet(ReqTypeID, t.MAIN.iTypeID) &&
-                              (t.MAIN.iTypeIDAdd == 0 || inSet(ReqTypeIDAdd, t.MAIN.iTypeIDAdd));
+        const bool accepted =
+            inSet(ReqTypeID, t.MAIN.iTypeID) && (t.MAIN.iTypeIDAdd == 0 || inSet(ReqTypeIDAdd, t.MAIN.iTypeIDAdd));
         if (!accepted) {
             IsNotRequested = true;
             TerminateError(0);
@@ -333,7 +326,8 @@ void TKVQueryPBB::Run(uint8_t AWhat)
     }
     case stInfoReply: {
         TPBBInfo info;
-        if (!pkt || !GetInfoPBB(*RPkt, info)) return Fail();
+        if (!pkt || !GetInfoPBB(*RPkt, info))
+            return Fail();
         ApplyInfoPBB(t, info);
         if (t.CanDoKVP10BaudSwitch() && MaxBaud > 0) {
             MakeBaudPBB(*SPkt, static_cast<uint8_t>(MaxBaud));
@@ -344,7 +338,8 @@ void TKVQueryPBB::Run(uint8_t AWhat)
         break;
     }
     case stBaudAck:
-        if (AWhat != kEvAck) return Fail();
+        if (AWhat != kEvAck)
+            return Fail();
         SwitchBaudrateByIndex(MaxBaud, [this] { SetTimerTo(kAfterBaudSwitchMs, stStatus); });
         break;
     case stStatus:
@@ -353,7 +348,8 @@ void TKVQueryPBB::Run(uint8_t AWhat)
         break;
     case stStatusReply: {
         TPBBStatus st;
-        if (!pkt || !GetStatusPBB(*RPkt, st)) return Fail();
+        if (!pkt || !GetStatusPBB(*RPkt, st))
+            return Fail();
         ApplyStatusPBB(t, st);
         const bool fast = t.STATUS.iRecStatus >= kRecStatusProgrammed || t.CanDoKVP10BaudSwitch();
         SetTimerTo(fast ? kPBBStepDelayMs : kQuerySlowStatusDelayMs, stSensors);
@@ -365,7 +361,8 @@ void TKVQueryPBB::Run(uint8_t AWhat)
         break;
     case stSensorsReply: {
         std::vector<TPBBSensorRec> list;
-        if (!pkt || !GetSensorListPBB(*RPkt, kMaxSensors, list)) return Fail();
+        if (!pkt || !GetSensorListPBB(*RPkt, kMaxSensors, list))
+            return Fail();
         InsertSensorsPBB(t, list);
         SetTimerTo(kPBBStepDelayMs, t.STATUS.iRecStatus < kRecStatusProgrammed ? stBaudBack : stAliasFirst);
         break;
@@ -385,7 +382,8 @@ void TKVQueryPBB::Run(uint8_t AWhat)
         if (pkt) {
             TPBBAlias a;
             const bool analog = t.SEN[Count]->IsAI() && Cmd(SPkt) == PBB::kCmdAliasAIRead;
-            if (!GetAliasPBB(*RPkt, analog, a)) return Fail();
+            if (!GetAliasPBB(*RPkt, analog, a))
+                return Fail();
             ApplyAlias(*t.SEN[Count], a, analog);
         } else if (!nak) {
             return Fail();
@@ -405,7 +403,8 @@ void TKVQueryPBB::Run(uint8_t AWhat)
     case stCalcReply:
         if (pkt) {
             TPBBCalc c;
-            if (!GetCalcPBB(*RPkt, c)) return Fail();
+            if (!GetCalcPBB(*RPkt, c))
+                return Fail();
             ApplyCalc(*t.SEN[Count], c);
         } else if (!nak) {
             return Fail();
@@ -418,7 +417,8 @@ void TKVQueryPBB::Run(uint8_t AWhat)
         SendTo(kQueryRecConfigTimeoutMs, stRecConfigReply);
         break;
     case stRecConfigReply:
-        if (!pkt || !ApplyRecConfig(t, *RPkt)) return Fail();
+        if (!pkt || !ApplyRecConfig(t, *RPkt))
+            return Fail();
         SetTimerTo(kPBBStepDelayMs, t.STATUS.iRecStatus < kRecStatusCtrlProgrammed ? stBaudBack : stCtrlFirst);
         break;
     case stCtrlFirst:
@@ -432,8 +432,10 @@ void TKVQueryPBB::Run(uint8_t AWhat)
     case stCtrlReply:
         if (pkt) {
             TPBBCtrlEntry e;
-            if (!GetCtrlEntryPBB(*RPkt, t.UseDelta32(), e)) return Fail();
-            if (Count < kMaxCtrl) ApplyCtrlEntry(t.READ.CTRL[Count], e, true);
+            if (!GetCtrlEntryPBB(*RPkt, t.UseDelta32(), e))
+                return Fail();
+            if (Count < kMaxCtrl)
+                ApplyCtrlEntry(t.READ.CTRL[Count], e, true);
             ++Count;
             SetTimerTo(kPBBStepDelayMs, Count < t.READ.iNumOfCtrl ? stCtrl : stLocation);
         } else if (nak) {
@@ -448,7 +450,8 @@ void TKVQueryPBB::Run(uint8_t AWhat)
         break;
     case stLocationReply:
         if (pkt) {
-            if (!ApplyLocation(t, *RPkt)) return Fail();
+            if (!ApplyLocation(t, *RPkt))
+                return Fail();
         } else if (!nak) {
             return Fail();
         }
@@ -460,7 +463,8 @@ void TKVQueryPBB::Run(uint8_t AWhat)
         break;
     case stMemoryReply: {
         TPBBMemory m;
-        if (!pkt || !GetMemoryPBB(*RPkt, m)) return Fail();
+        if (!pkt || !GetMemoryPBB(*RPkt, m))
+            return Fail();
         ApplyMemory(t, m);
         SetTimerTo(kPBBStepDelayMs, stAlarmPreset);
         break;
@@ -476,7 +480,8 @@ void TKVQueryPBB::Run(uint8_t AWhat)
     case stAlarmPresetReply:
         if (pkt) {
             TPBBAlarmPreset p;
-            if (!GetAlarmPresetPBB(*RPkt, p)) return Fail();
+            if (!GetAlarmPresetPBB(*RPkt, p))
+                return Fail();
             t.READ.ALARM.Mode = p.Mode;
             t.READ.ALARM.PulseWidth = std::max<int32_t>(0, p.PulseWidth);
             Count = 0;
@@ -499,7 +504,8 @@ void TKVQueryPBB::Run(uint8_t AWhat)
     case stAlarmSettingsReply:
         if (pkt) {
             std::vector<TPBBAlarmSettings> recs;
-            if (!GetAlarmSettingsPBB(*RPkt, recs)) return Fail();
+            if (!GetAlarmSettingsPBB(*RPkt, recs))
+                return Fail();
             ApplyAlarmSettings(t.SEN[Count]->READ.ALARM, recs.front());
             MakeAlarmStatePBB(*SPkt, static_cast<uint8_t>(Count));
             SendTo(kAlarmStateTimeoutMs, stAlarmStateReply);
@@ -513,7 +519,8 @@ void TKVQueryPBB::Run(uint8_t AWhat)
     case stAlarmStateReply:
         if (pkt) {
             std::vector<TPBBAlarmState> recs;
-            if (!GetAlarmStatesPBB(*RPkt, recs)) return Fail();
+            if (!GetAlarmStatesPBB(*RPkt, recs))
+                return Fail();
             t.SEN[Count]->READ.ALARM.Status = recs.front().State;
             t.SEN[Count]->READ.ALARM.StatusTime = recs.front().Time;
         } else if (nak) {
@@ -535,9 +542,11 @@ void TKVQueryPBB::Run(uint8_t AWhat)
     case stAllAlarmSettingsReply:
         if (pkt) {
             std::vector<TPBBAlarmSettings> recs;
-            if (!GetAlarmSettingsPBB(*RPkt, recs)) return Fail();
+            if (!GetAlarmSettingsPBB(*RPkt, recs))
+                return Fail();
             for (const auto &r : recs) {
-                if (!SenOK(&t, r.SenIndex)) continue;
+                if (!SenOK(&t, r.SenIndex))
+                    continue;
                 TSensor &s = *t.SEN[r.SenIndex];
                 s.ClearALARM(s.READ.ALARM);
                 ApplyAlarmSettings(s.READ.ALARM, r);
@@ -550,14 +559,16 @@ void TKVQueryPBB::Run(uint8_t AWhat)
         }
         break;
     case stAllAlarmStates:
-        for (int i = 0; i < t.iNumOfSen; ++i) ClearAlarmState(t.SEN[i]->READ.ALARM, false);
+        for (int i = 0; i < t.iNumOfSen; ++i)
+            ClearAlarmState(t.SEN[i]->READ.ALARM, false);
         MakeAlarmStatePBB(*SPkt, PBB::kAllSensors);
         SendTo(kAlarmStateTimeoutMs, stAllAlarmStatesReply);
         break;
     case stAllAlarmStatesReply:
         if (pkt) {
             std::vector<TPBBAlarmState> recs;
-            if (!GetAlarmStatesPBB(*RPkt, recs)) return Fail();
+            if (!GetAlarmStatesPBB(*RPkt, recs))
+                return Fail();
             for (const auto &r : recs)
                 if (SenOK(&t, r.SenIndex)) {
                     t.SEN[r.SenIndex]->READ.ALARM.Status = r.State;
@@ -589,23 +600,21 @@ void TKVQueryPBB::Run(uint8_t AWhat)
 // Read
 // ============================================================================
 
-int TKVReadPBB::ExeHandler(uint8_t AWhat)
-{
+int TKVReadPBB::ExeHandler(uint8_t AWhat) {
     TKVAction::ExeHandler(AWhat);
-    if (Enabled && LimnTarget && SPkt && RPkt) RunRead(AWhat);
+    if (Enabled && LimnTarget && SPkt && RPkt)
+        RunRead(AWhat);
     return Action;
 }
 
-void TKVReadPBB::ReadDone()
-{
+void TKVReadPBB::ReadDone() {
     if (fFailed)
         TerminateError(0);
     else
         TerminateOK(0);
 }
 
-bool TKVReadPBB::RunRead(uint8_t AWhat)
-{
+bool TKVReadPBB::RunRead(uint8_t AWhat) {
     TKVTarget &t = *LimnTarget;
     switch (Action) {
     case stStart:
@@ -694,15 +703,12 @@ bool TKVReadPBB::RunRead(uint8_t AWhat)
             ReadDone();
         }
         return true;
-    case stBaudBackAck:
-        SwitchBaudrateByIndex(0, [this] { ReadDone(); });
-        return true;
+    case stBaudBackAck: SwitchBaudrateByIndex(0, [this] { ReadDone(); }); return true;
     default: return false;
     }
 }
 
-void TKVReadPBB::Store()
-{
+void TKVReadPBB::Store() {
     TKVTarget &t = *LimnTarget;
     const uint8_t cmd = RPkt->GetCommand();
     const bool isRecords = cmd == PBB::kRplRecordsWithTimes || cmd == PBB::kRplRecordsWithInterval;
@@ -769,23 +775,37 @@ void TKVReadPBB::Store()
 // Value poll
 // ============================================================================
 
-void TKVValuePBB::DoValue() { if (OnValue) OnValue(this, Action, 0); }
-void TKVValuePBB::DoStatus() { if (OnStatus) OnStatus(this, Action, 0); }
-void TKVValuePBB::DoDataInfo() { if (OnDataInfo) OnDataInfo(this, Action, 0); }
-void TKVValuePBB::DoCtrlChanged() { if (OnCtrlChanged) OnCtrlChanged(this, Action, 0); }
-void TKVValuePBB::DoDevChanged() { if (OnDevChanged) OnDevChanged(this, Action, 0); }
+void TKVValuePBB::DoValue() {
+    if (OnValue)
+        OnValue(this, Action, 0);
+}
+void TKVValuePBB::DoStatus() {
+    if (OnStatus)
+        OnStatus(this, Action, 0);
+}
+void TKVValuePBB::DoDataInfo() {
+    if (OnDataInfo)
+        OnDataInfo(this, Action, 0);
+}
+void TKVValuePBB::DoCtrlChanged() {
+    if (OnCtrlChanged)
+        OnCtrlChanged(this, Action, 0);
+}
+void TKVValuePBB::DoDevChanged() {
+    if (OnDevChanged)
+        OnDevChanged(this, Action, 0);
+}
 
-void TKVValuePBB::EndCtrlRefresh()
-{
+void TKVValuePBB::EndCtrlRefresh() {
     DoCtrlChanged();
     DoCtrlUpdate = false;
     SetTimerTo(kPBBStepDelayMs, stAlarmStates);
 }
 
-int TKVValuePBB::ExeHandler(uint8_t AWhat)
-{
+int TKVValuePBB::ExeHandler(uint8_t AWhat) {
     TKVAction::ExeHandler(AWhat);
-    if (!Enabled || !Target || !SPkt || !RPkt) return Action;
+    if (!Enabled || !Target || !SPkt || !RPkt)
+        return Action;
     TKVTarget &t = *Target;
     const bool pkt = AWhat == kEvPacket;
     const bool nak = AWhat == kEvNak;
@@ -811,7 +831,8 @@ int TKVValuePBB::ExeHandler(uint8_t AWhat)
         }
         ApplyStatusPBB(t, st);
         DoStatus();
-        if (Action < 0) break;
+        if (Action < 0)
+            break;
         SetTimerTo(kPBBStepDelayMs, t.STATUS.iRecStatus < kRecStatusProgrammed ? stValues : stRecording);
         break;
     }
@@ -842,7 +863,8 @@ int TKVValuePBB::ExeHandler(uint8_t AWhat)
                 Fail();
                 break;
             }
-            if (Count < kMaxCtrl) ApplyCtrlEntry(t.READ.CTRL[Count], e, false);
+            if (Count < kMaxCtrl)
+                ApplyCtrlEntry(t.READ.CTRL[Count], e, false);
             ++Count;
             if (t.MAIN.iTypeID != kTypeKVP10 && Count < t.READ.iNumOfCtrl)
                 SetTimerTo(kPBBStepDelayMs, stCtrlEntry);
@@ -857,8 +879,8 @@ int TKVValuePBB::ExeHandler(uint8_t AWhat)
     case stAlarmStates:
         if (t.UseAlarmOption() && t.iNumOfSen > 0) {
             Count = 0;
-            const bool multi = GetMultiSN && t.MAIN.iVersion > kMultiAlarmMinVersion &&
-                               (t.MAIN.iTypeID == kTypeKVL10 || t.IsPlexa());
+            const bool multi =
+                GetMultiSN && t.MAIN.iVersion > kMultiAlarmMinVersion && (t.MAIN.iTypeID == kTypeKVL10 || t.IsPlexa());
             SetTimerTo(kPBBStepDelayMs, multi ? stAllAlarmStates : stAlarmState);
         } else {
             SetTimerTo(kPBBStepDelayMs, stMemory);
@@ -893,7 +915,8 @@ int TKVValuePBB::ExeHandler(uint8_t AWhat)
         break;
     }
     case stAllAlarmStates:
-        for (int i = 0; i < t.iNumOfSen; ++i) ClearAlarmState(t.SEN[i]->READ.ALARM, false);
+        for (int i = 0; i < t.iNumOfSen; ++i)
+            ClearAlarmState(t.SEN[i]->READ.ALARM, false);
         MakeAlarmStatePBB(*SPkt, PBB::kAllSensors);
         SendTo(kPollTimeoutMs, stAllAlarmStatesReply);
         break;
@@ -928,7 +951,8 @@ int TKVValuePBB::ExeHandler(uint8_t AWhat)
             }
             ApplyMemory(t, m);
             DoDataInfo();
-            if (Action < 0) break;
+            if (Action < 0)
+                break;
         } else if (!nak) {
             Fail();
             break;
@@ -949,7 +973,8 @@ int TKVValuePBB::ExeHandler(uint8_t AWhat)
             Fail();
             break;
         }
-        for (int i = 0; i < t.iNumOfSen; ++i) t.SEN[i]->SetDigitVal(LimitToWord(v[i]));
+        for (int i = 0; i < t.iNumOfSen; ++i)
+            t.SEN[i]->SetDigitVal(LimitToWord(v[i]));
         t.bValueRead = true;
         DoValue();
         TerminateOK(0);
@@ -964,10 +989,10 @@ int TKVValuePBB::ExeHandler(uint8_t AWhat)
 // Recording
 // ============================================================================
 
-int TKVRecordPBB::ExeHandler(uint8_t AWhat)
-{
+int TKVRecordPBB::ExeHandler(uint8_t AWhat) {
     TKVAction::ExeHandler(AWhat);
-    if (!Enabled || !Target || !SPkt || !RPkt) return Action;
+    if (!Enabled || !Target || !SPkt || !RPkt)
+        return Action;
     TKVTarget &t = *Target;
     const bool ack = AWhat == kEvAck;
     const uint16_t user = static_cast<uint16_t>(User);
@@ -992,7 +1017,8 @@ int TKVRecordPBB::ExeHandler(uint8_t AWhat)
         }
         break;
     case stEraseAck:
-        if (!ack) return Fail(), Action;
+        if (!ack)
+            return Fail(), Action;
         SetTimerTo(kAfterEraseDelayMs, stProgram);
         break;
     case stProgram: {
@@ -1003,7 +1029,8 @@ int TKVRecordPBB::ExeHandler(uint8_t AWhat)
         break;
     }
     case stProgramAck:
-        if (!ack) return Fail(), Action;
+        if (!ack)
+            return Fail(), Action;
         SetTimerTo(kPBBStepDelayMs, stCtrlEntry);
         break;
     case stCtrlEntry:
@@ -1014,7 +1041,8 @@ int TKVRecordPBB::ExeHandler(uint8_t AWhat)
         SendTo(kProgramTimeoutMs, stCtrlEntryAck);
         break;
     case stCtrlEntryAck:
-        if (!ack) return Fail(), Action;
+        if (!ack)
+            return Fail(), Action;
         SetTimerTo(kPBBStepDelayMs, stRecInfo);
         break;
     case stRecInfo: {
@@ -1025,7 +1053,8 @@ int TKVRecordPBB::ExeHandler(uint8_t AWhat)
         break;
     }
     case stRecInfoAck:
-        if (!ack) return Fail(), Action;
+        if (!ack)
+            return Fail(), Action;
         SetTimerTo(kPBBStepDelayMs, stRecStart);
         break;
     case stRecStart:
@@ -1033,7 +1062,8 @@ int TKVRecordPBB::ExeHandler(uint8_t AWhat)
         SendTo(kRecStartTimeoutMs, stRecStartAck);
         break;
     case stRecStartAck:
-        if (!ack) return Fail(), Action;
+        if (!ack)
+            return Fail(), Action;
         TerminateOK(0);
         break;
     default: break;
@@ -1045,10 +1075,10 @@ int TKVRecordPBB::ExeHandler(uint8_t AWhat)
 // Control job
 // ============================================================================
 
-int TKVControlPBB::ExeHandler(uint8_t AWhat)
-{
+int TKVControlPBB::ExeHandler(uint8_t AWhat) {
     TKVAction::ExeHandler(AWhat);
-    if (!Enabled || !Target || !SPkt || !RPkt) return Action;
+    if (!Enabled || !Target || !SPkt || !RPkt)
+        return Action;
     TKVTarget &t = *Target;
     const TCtrl &e = t.WRITE.CTRL[0];
     switch (Action) {
@@ -1065,7 +1095,8 @@ int TKVControlPBB::ExeHandler(uint8_t AWhat)
         SendTo(kCtrlPrepareTimeoutMs, stPrepareAck);
         break;
     case stPrepareAck:
-        if (AWhat != kEvAck) return Fail(), Action;
+        if (AWhat != kEvAck)
+            return Fail(), Action;
         SetTimerTo(kCtrlAfterPrepareMs, stEntry);
         break;
     case stEntry: {
@@ -1084,7 +1115,8 @@ int TKVControlPBB::ExeHandler(uint8_t AWhat)
         break;
     }
     case stEntryAck:
-        if (AWhat != kEvAck) return Fail(), Action;
+        if (AWhat != kEvAck)
+            return Fail(), Action;
         TerminateOK(0);
         break;
     default: break;
@@ -1096,10 +1128,10 @@ int TKVControlPBB::ExeHandler(uint8_t AWhat)
 // Sensor options
 // ============================================================================
 
-int TKVReadSenOptPBB::ExeHandler(uint8_t AWhat)
-{
+int TKVReadSenOptPBB::ExeHandler(uint8_t AWhat) {
     TKVAction::ExeHandler(AWhat);
-    if (!Enabled || !Target || !SPkt || !RPkt) return Action;
+    if (!Enabled || !Target || !SPkt || !RPkt)
+        return Action;
     TKVTarget &t = *Target;
     const bool pkt = AWhat == kEvPacket;
     const bool nak = AWhat == kEvNak;
@@ -1123,7 +1155,8 @@ int TKVReadSenOptPBB::ExeHandler(uint8_t AWhat)
         if (pkt) {
             TPBBAlias a;
             const bool analog = t.SEN[Count]->IsAI();
-            if (!GetAliasPBB(*RPkt, analog, a)) return Fail(), Action;
+            if (!GetAliasPBB(*RPkt, analog, a))
+                return Fail(), Action;
             ApplyAlias(*t.SEN[Count], a, analog);
         } else if (!nak) {
             return Fail(), Action;
@@ -1143,7 +1176,8 @@ int TKVReadSenOptPBB::ExeHandler(uint8_t AWhat)
     case stCalcReply:
         if (pkt) {
             TPBBCalc c;
-            if (!GetCalcPBB(*RPkt, c)) return Fail(), Action;
+            if (!GetCalcPBB(*RPkt, c))
+                return Fail(), Action;
             ApplyCalc(*t.SEN[Count], c);
         } else if (!nak) {
             return Fail(), Action;
@@ -1161,10 +1195,10 @@ int TKVReadSenOptPBB::ExeHandler(uint8_t AWhat)
     return Action;
 }
 
-int TKVWriteSenOptPBB::ExeHandler(uint8_t AWhat)
-{
+int TKVWriteSenOptPBB::ExeHandler(uint8_t AWhat) {
     TKVAction::ExeHandler(AWhat);
-    if (!Enabled || !Target || !SPkt || !RPkt) return Action;
+    if (!Enabled || !Target || !SPkt || !RPkt)
+        return Action;
     TKVTarget &t = *Target;
     const uint16_t user = static_cast<uint16_t>(User);
     switch (Action) {
@@ -1184,7 +1218,8 @@ int TKVWriteSenOptPBB::ExeHandler(uint8_t AWhat)
         if (s.IsPrsSensor()) {
             // the datum is taken at the current reading, sent in Pa
             const int32_t two = Trunc32(s.BaseValToUnitVal(kUnitPa, CurrentBaseValue(s)));
-            MakeCalcWritePBB(*SPkt, IsFirst, user, two, c.iParam[0], kUnitPa, c.iUnitID[0], static_cast<uint8_t>(Count));
+            MakeCalcWritePBB(*SPkt, IsFirst, user, two, c.iParam[0], kUnitPa, c.iUnitID[0],
+                             static_cast<uint8_t>(Count));
         } else {
             MakeCalcWritePBB(*SPkt, IsFirst, user, c.iParam[1], c.iParam[0], c.iUnitID[1], c.iUnitID[0],
                              static_cast<uint8_t>(Count));
@@ -1250,10 +1285,10 @@ int TKVWriteSenOptPBB::ExeHandler(uint8_t AWhat)
 // Alarms
 // ============================================================================
 
-int TKVWriteAlarmPBB::ExeHandler(uint8_t AWhat)
-{
+int TKVWriteAlarmPBB::ExeHandler(uint8_t AWhat) {
     TKVAction::ExeHandler(AWhat);
-    if (!Enabled || !LimnTarget || !SPkt || !RPkt) return Action;
+    if (!Enabled || !LimnTarget || !SPkt || !RPkt)
+        return Action;
     TKVTarget &t = *LimnTarget;
     switch (Action) {
     case stStart:
@@ -1290,7 +1325,8 @@ int TKVWriteAlarmPBB::ExeHandler(uint8_t AWhat)
         break;
     }
     case stOnOffAck:
-        if (AWhat != kEvAck) return Fail(), Action;
+        if (AWhat != kEvAck)
+            return Fail(), Action;
         SetTimerTo(kPBBStepDelayMs, stDone);
         break;
     case stDone: TerminateOK(0); break;
@@ -1299,10 +1335,10 @@ int TKVWriteAlarmPBB::ExeHandler(uint8_t AWhat)
     return Action;
 }
 
-int TKVReadAlarmPBB::ExeHandler(uint8_t AWhat)
-{
+int TKVReadAlarmPBB::ExeHandler(uint8_t AWhat) {
     TKVAction::ExeHandler(AWhat);
-    if (!Enabled || !LimnTarget || !SPkt || !RPkt) return Action;
+    if (!Enabled || !LimnTarget || !SPkt || !RPkt)
+        return Action;
     TKVTarget &t = *LimnTarget;
     const bool pkt = AWhat == kEvPacket;
     switch (Action) {
@@ -1322,7 +1358,8 @@ int TKVReadAlarmPBB::ExeHandler(uint8_t AWhat)
     case stPresetReply:
         if (pkt) {
             TPBBAlarmPreset p;
-            if (!GetAlarmPresetPBB(*RPkt, p)) return Fail(), Action;
+            if (!GetAlarmPresetPBB(*RPkt, p))
+                return Fail(), Action;
             t.READ.ALARM.Mode = p.Mode;
             t.READ.ALARM.PulseWidth = static_cast<int32_t>(RPkt->GetUInt32(4));
             SetTimerTo(kPBBStepDelayMs, stSensorsFirst);
@@ -1349,7 +1386,8 @@ int TKVReadAlarmPBB::ExeHandler(uint8_t AWhat)
     case stSettingsReply:
         if (pkt) {
             std::vector<TPBBAlarmSettings> recs;
-            if (!GetAlarmSettingsPBB(*RPkt, recs)) return Fail(), Action;
+            if (!GetAlarmSettingsPBB(*RPkt, recs))
+                return Fail(), Action;
             ApplyAlarmSettings(t.SEN[Count]->READ.ALARM, recs.front());
         } else if (AWhat != kEvAck && AWhat != kEvNak) {
             return Fail(), Action;
@@ -1368,9 +1406,11 @@ int TKVReadAlarmPBB::ExeHandler(uint8_t AWhat)
     case stAllSettingsReply:
         if (pkt) {
             std::vector<TPBBAlarmSettings> recs;
-            if (!GetAlarmSettingsPBB(*RPkt, recs)) return Fail(), Action;
+            if (!GetAlarmSettingsPBB(*RPkt, recs))
+                return Fail(), Action;
             for (const auto &r : recs) {
-                if (!SenOK(&t, r.SenIndex)) continue;
+                if (!SenOK(&t, r.SenIndex))
+                    continue;
                 TSensor &s = *t.SEN[r.SenIndex];
                 s.ClearALARM(s.READ.ALARM);
                 ApplyAlarmSettings(s.READ.ALARM, r);
@@ -1392,10 +1432,12 @@ int TKVReadAlarmPBB::ExeHandler(uint8_t AWhat)
 
 void TKVRtcPBB::Msg(const QString &AGerman, const QString &AEnglish) { DoActionMessage(LangText(AGerman, AEnglish)); }
 
-void TKVRtcPBB::Identified() { DoActionMessage(LangText(QStringLiteral("Daten auslesen"), QStringLiteral("Reading data")) + QStringLiteral("\r\n")); }
+void TKVRtcPBB::Identified() {
+    DoActionMessage(LangText(QStringLiteral("Daten auslesen"), QStringLiteral("Reading data")) +
+                    QStringLiteral("\r\n"));
+}
 
-void TKVRtcPBB::ReadDone()
-{
+void TKVRtcPBB::ReadDone() {
     if (fFailed) {
         TerminateError(0);
         return;
@@ -1403,8 +1445,7 @@ void TKVRtcPBB::ReadDone()
     SetTimerTo(kRtcAfterReadDelayMs, stStatus);
 }
 
-void TKVRtcPBB::AlarmSteps(uint8_t AWhat, int ABase, int AIndex, int ANext)
-{
+void TKVRtcPBB::AlarmSteps(uint8_t AWhat, int ABase, int AIndex, int ANext) {
     TKVTarget &t = *LimnTarget;
     const uint16_t user = User;
     const int step = Action - ABase;
@@ -1448,10 +1489,10 @@ void TKVRtcPBB::AlarmSteps(uint8_t AWhat, int ABase, int AIndex, int ANext)
     }
 }
 
-int TKVRtcPBB::ExeHandler(uint8_t AWhat)
-{
+int TKVRtcPBB::ExeHandler(uint8_t AWhat) {
     TKVAction::ExeHandler(AWhat);
-    if (!Enabled || !LimnTarget || !SPkt || !RPkt) return Action;
+    if (!Enabled || !LimnTarget || !SPkt || !RPkt)
+        return Action;
     TKVTarget &t = *LimnTarget;
     if (Action < stStatus) {
         RunRead(AWhat);
@@ -1468,21 +1509,22 @@ int TKVRtcPBB::ExeHandler(uint8_t AWhat)
         break;
     case stStatusReply: {
         TPBBStatus st;
-        if (AWhat != kEvPacket || !GetStatusPBB(*RPkt, st)) return Fail(stStart), Action;
+        if (AWhat != kEvPacket || !GetStatusPBB(*RPkt, st))
+            return Fail(stStart), Action;
         DoActionMessage(ok);
         ApplyStatusPBB(t, st);
         const bool utc = t.READ.iOptions & kRecOptUTC;
         fTimeDiff = static_cast<int32_t>(static_cast<int64_t>(PcDevTime(utc)) - t.Time.iActual);
         const QString secs = QString::number(std::abs(static_cast<int64_t>(fTimeDiff)));
         if (PcDevTime(utc) < t.Time.iActual) {
-            DoActionMessage(LangText(QStringLiteral("Die RTC der Sonde ist um "), QStringLiteral("The RTC of the probe is ")) +
-                            secs + LangText(QStringLiteral("s zu schnell"), QStringLiteral("s too fast")) +
-                            QStringLiteral("\r\n"));
+            DoActionMessage(
+                LangText(QStringLiteral("Die RTC der Sonde ist um "), QStringLiteral("The RTC of the probe is ")) +
+                secs + LangText(QStringLiteral("s zu schnell"), QStringLiteral("s too fast")) + QStringLiteral("\r\n"));
             SetTimerTo(kPBBStepDelayMs, stSave);
         } else if (PcDevTime(utc) > t.Time.iActual) {
-            DoActionMessage(LangText(QStringLiteral("Die RTC der Sonde ist um "), QStringLiteral("The RTC of the probe is ")) +
-                            secs + LangText(QStringLiteral("s zu langsam"), QStringLiteral("s too slow")) +
-                            QStringLiteral("\r\n"));
+            DoActionMessage(
+                LangText(QStringLiteral("Die RTC der Sonde ist um "), QStringLiteral("The RTC of the probe is ")) +
+                secs + LangText(QStringLiteral("s zu langsam"), QStringLiteral("s too slow")) + QStringLiteral("\r\n"));
             SetTimerTo(kPBBStepDelayMs, stSave);
         } else {
             DoActionMessage(LangText(QStringLiteral("Beide Uhren laufen synchron."),
@@ -1535,7 +1577,8 @@ int TKVRtcPBB::ExeHandler(uint8_t AWhat)
         SendTo(kRtcCounterTimeoutMs, stRecCounterAck);
         break;
     case stRecCounterAck:
-        if (!ack) return Fail(stRecCounter), Action;
+        if (!ack)
+            return Fail(stRecCounter), Action;
         DoActionMessage(ok);
         SetTimerTo(kPBBStepDelayMs, stProgram);
         break;
@@ -1549,7 +1592,8 @@ int TKVRtcPBB::ExeHandler(uint8_t AWhat)
         break;
     }
     case stProgramAck:
-        if (!ack) return Fail(stProgram), Action;
+        if (!ack)
+            return Fail(stProgram), Action;
         SetTimerTo(kPBBStepDelayMs, stCtrlEntry);
         break;
     case stCtrlEntry: {
@@ -1573,7 +1617,8 @@ int TKVRtcPBB::ExeHandler(uint8_t AWhat)
         break;
     }
     case stCtrlEntryAck:
-        if (!ack) return Fail(stCtrlEntry), Action;
+        if (!ack)
+            return Fail(stCtrlEntry), Action;
         SetTimerTo(kPBBStepDelayMs, stRecInfo);
         break;
     case stRecInfo: {
@@ -1584,7 +1629,8 @@ int TKVRtcPBB::ExeHandler(uint8_t AWhat)
         break;
     }
     case stRecInfoAck:
-        if (!ack) return Fail(stRecInfo), Action;
+        if (!ack)
+            return Fail(stRecInfo), Action;
         SetTimerTo(kPBBStepDelayMs, stRecStart);
         break;
     case stRecStart:
@@ -1594,7 +1640,8 @@ int TKVRtcPBB::ExeHandler(uint8_t AWhat)
         SendTo(kRecStartTimeoutMs, stRecStartAck);
         break;
     case stRecStartAck:
-        if (!ack) return Fail(stRecStart), Action;
+        if (!ack)
+            return Fail(stRecStart), Action;
         SetTimerTo(kPBBStepDelayMs, stSensorSettings);
         break;
     case stSensorSettings:
@@ -1647,7 +1694,8 @@ int TKVRtcPBB::ExeHandler(uint8_t AWhat)
         break;
     }
     case stDatumReply:
-        if (AWhat == kEvTimer) return Fail(stDatum), Action;
+        if (AWhat == kEvTimer)
+            return Fail(stDatum), Action;
         SetTimerTo(kPBBStepDelayMs, stDatumDone);
         break;
     case stDatumDone:
@@ -1661,9 +1709,7 @@ int TKVRtcPBB::ExeHandler(uint8_t AWhat)
     case stAlarm1OnOffAck: AlarmSteps(AWhat, stAlarm1Write, 0, stAlarm2); break;
     // The erase took every sensor's alarm with it: each one that had an
     // alarm gets it back, not only the first two.
-    case stAlarm2:
-        SetTimerTo(kPBBStepDelayMs, fAlarmIndex < t.iNumOfSen ? stAlarm2Write : stDone);
-        break;
+    case stAlarm2: SetTimerTo(kPBBStepDelayMs, fAlarmIndex < t.iNumOfSen ? stAlarm2Write : stDone); break;
     case stAlarm2Write:
     case stAlarm2WriteAck:
     case stAlarm2OnOff:
@@ -1674,7 +1720,8 @@ int TKVRtcPBB::ExeHandler(uint8_t AWhat)
         break;
     case stDone:
         DoActionMessage(QStringLiteral("*****\r\n"));
-        Msg(QStringLiteral("RTC Anpassung erfolgreich abgeschlossen"), QStringLiteral("RTC adjustment completed successfully"));
+        Msg(QStringLiteral("RTC Anpassung erfolgreich abgeschlossen"),
+            QStringLiteral("RTC adjustment completed successfully"));
         TerminateOK(0);
         break;
     default: break;
@@ -1686,10 +1733,10 @@ int TKVRtcPBB::ExeHandler(uint8_t AWhat)
 // Small actions
 // ============================================================================
 
-int TKVDelayPBB::ExeHandler(uint8_t AWhat)
-{
+int TKVDelayPBB::ExeHandler(uint8_t AWhat) {
     TKVAction::ExeHandler(AWhat);
-    if (!Enabled) return Action;
+    if (!Enabled)
+        return Action;
     if (AWhat == kEvStart && Action != stWaited) {
         SetTimerTo(DelayTime, stWaited);
     } else if (Action == stWaited) {
@@ -1698,10 +1745,10 @@ int TKVDelayPBB::ExeHandler(uint8_t AWhat)
     return Action;
 }
 
-int TKVWakeUpPBB::ExeHandler(uint8_t AWhat)
-{
+int TKVWakeUpPBB::ExeHandler(uint8_t AWhat) {
     TKVAction::ExeHandler(AWhat);
-    if (!Enabled) return Action;
+    if (!Enabled)
+        return Action;
     if (Action == stStart)
         WakeUpTo(DelayTime, stAwake);
     else if (Action == stAwake)
@@ -1709,10 +1756,10 @@ int TKVWakeUpPBB::ExeHandler(uint8_t AWhat)
     return Action;
 }
 
-int TKVCmdPBB::ExeHandler(uint8_t AWhat)
-{
+int TKVCmdPBB::ExeHandler(uint8_t AWhat) {
     TKVAction::ExeHandler(AWhat);
-    if (!Enabled || !SPkt) return Action;
+    if (!Enabled || !SPkt)
+        return Action;
     switch (Action) {
     case stStart:
         ActiveActionName = Name;
@@ -1726,8 +1773,7 @@ int TKVCmdPBB::ExeHandler(uint8_t AWhat)
         SendTo(DelayTime, stAnswer);
         break;
     case stAnswer:
-        if (AWhat == kEvPacket || AWhat == kEvAck ||
-            (AWhat == kEvNak && PBB::IsAnyAnswerCommand(SPkt->GetCommand())))
+        if (AWhat == kEvPacket || AWhat == kEvAck || (AWhat == kEvNak && PBB::IsAnyAnswerCommand(SPkt->GetCommand())))
             TerminateOK(0);
         else
             Reset(stStart, SPkt->GetCommand());
@@ -1739,8 +1785,7 @@ int TKVCmdPBB::ExeHandler(uint8_t AWhat)
 
 bool ApplyRecInfoPBB(TKVTarget &ATarget, const TKVPktIN &APkt) { return ApplyLocation(ATarget, APkt); }
 
-bool ApplyCalcPBB(TKVTarget &ATarget, int ASensor, const TKVPktIN &APkt)
-{
+bool ApplyCalcPBB(TKVTarget &ATarget, int ASensor, const TKVPktIN &APkt) {
     TPBBCalc c;
     if (!SenOK(&ATarget, ASensor) || !GetCalcPBB(APkt, c))
         return false;
@@ -1748,8 +1793,7 @@ bool ApplyCalcPBB(TKVTarget &ATarget, int ASensor, const TKVPktIN &APkt)
     return true;
 }
 
-void ApplyIdentifyPBB(TKVTarget &ATarget, const TPBBIdentify &AId)
-{
+void ApplyIdentifyPBB(TKVTarget &ATarget, const TPBBIdentify &AId) {
     ATarget.MAIN.iTypeID = AId.TypeID;
     ATarget.MAIN.iSerialID = AId.SerialID;
     ATarget.MAIN.iBusID = AId.BusID;
@@ -1757,8 +1801,7 @@ void ApplyIdentifyPBB(TKVTarget &ATarget, const TPBBIdentify &AId)
         ATarget.MAIN.iTypeIDAdd = AId.TypeIDAdd;
 }
 
-void ApplyInfoPBB(TKVTarget &ATarget, const TPBBInfo &AInfo)
-{
+void ApplyInfoPBB(TKVTarget &ATarget, const TPBBInfo &AInfo) {
     TKVTarget &t = ATarget;
     t.MAIN.iSerialID = AInfo.SerialID;
     t.MAIN.iTypeID = AInfo.TypeID;
@@ -1771,8 +1814,7 @@ void ApplyInfoPBB(TKVTarget &ATarget, const TPBBInfo &AInfo)
     t.MAIN.iSectorSize = AInfo.SectorSize;
 }
 
-void ApplyStatusPBB(TKVTarget &ATarget, const TPBBStatus &AStatus)
-{
+void ApplyStatusPBB(TKVTarget &ATarget, const TPBBStatus &AStatus) {
     TKVTarget &t = ATarget;
     t.STATUS.iRecStatus = AStatus.RecStatus;
     t.STATUS.iErrStatus = AStatus.ErrStatus;
@@ -1785,10 +1827,9 @@ void ApplyStatusPBB(TKVTarget &ATarget, const TPBBStatus &AStatus)
     t.READ.iAccCount = AStatus.AccCount;
 }
 
-void InsertSensorsPBB(TKVTarget &ATarget, const std::vector<TPBBSensorRec> &AList)
-{
+void InsertSensorsPBB(TKVTarget &ATarget, const std::vector<TPBBSensorRec> &AList) {
     const bool plexaV1100 = ATarget.IsPlexa() && ATarget.MAIN.iVersion < kPlexaV1100Below;
     for (const TPBBSensorRec &r : AList)
-        ATarget.InsertSenPrb(r.TypeID, r.SensorID, r.UnitID, r.SenOptions & 0x07, r.SerialID, r.SenOptions, r.ValOptions,
-                             r.BaseCalDate, r.UserCalDate, r.Digits, r.RangeMin, r.RangeMax, plexaV1100);
+        ATarget.InsertSenPrb(r.TypeID, r.SensorID, r.UnitID, r.SenOptions & 0x07, r.SerialID, r.SenOptions,
+                             r.ValOptions, r.BaseCalDate, r.UserCalDate, r.Digits, r.RangeMin, r.RangeMax, plexaV1100);
 }

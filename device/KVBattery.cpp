@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-int BatteryPercent(int32_t aBattery)
-{
+int BatteryPercent(int32_t aBattery) {
     // Linear over the usable voltage range of the battery value.
     const double x = aBattery * 1.35135 - 35.135135;
     if (x <= 0)

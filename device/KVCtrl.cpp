@@ -21,8 +21,7 @@ const char *const kTableFilePattern = "*.kvxtab.json";
 
 // A JSON number as u32: non-integral, negative or too large values are not
 // taken.
-bool toU32(const QJsonValue &v, uint32_t &out)
-{
+bool toU32(const QJsonValue &v, uint32_t &out) {
     if (!v.isDouble())
         return false;
     const double d = v.toDouble();
@@ -33,22 +32,17 @@ bool toU32(const QJsonValue &v, uint32_t &out)
 }
 
 // The first aLen characters that fit one byte each in the device's code page.
-QString cutAnsi(const QString &s, int aLen)
-{
-    return AnsiToQString(QStringToAnsi(s).left(aLen));
-}
+QString cutAnsi(const QString &s, int aLen) { return AnsiToQString(QStringToAnsi(s).left(aLen)); }
 
 } // namespace
 
-void TKVCtrlTable::Clear()
-{
+void TKVCtrlTable::Clear() {
     sName.clear();
     sNameLong.clear();
     ui8Options = 0;
 }
 
-void TKVCtrlTable::InsertItem(int aIndex, const TKVCtrlTableItem &aItem)
-{
+void TKVCtrlTable::InsertItem(int aIndex, const TKVCtrlTableItem &aItem) {
     if (aIndex < 0)
         return;
     if (size_t(aIndex) >= Items.size())
@@ -57,30 +51,26 @@ void TKVCtrlTable::InsertItem(int aIndex, const TKVCtrlTableItem &aItem)
         Items.insert(Items.begin() + aIndex, aItem);
 }
 
-void TKVCtrlTable::DeleteItem(int aIndex)
-{
+void TKVCtrlTable::DeleteItem(int aIndex) {
     if (aIndex < 0 || size_t(aIndex) >= Items.size())
         return;
     Items.erase(Items.begin() + aIndex);
 }
 
-bool TKVCtrlTable::GetItem(int aIndex, TKVCtrlTableItem &aItem) const
-{
+bool TKVCtrlTable::GetItem(int aIndex, TKVCtrlTableItem &aItem) const {
     if (aIndex < 0 || size_t(aIndex) >= Items.size())
         return false;
     aItem = Items[size_t(aIndex)];
     return true;
 }
 
-uint32_t TKVCtrlTable::GetItemTime(int aIndex) const
-{
+uint32_t TKVCtrlTable::GetItemTime(int aIndex) const {
     if (aIndex < 0 || size_t(aIndex) >= Items.size())
         return 0;
     return Items[size_t(aIndex)].ui32Count * Items[size_t(aIndex)].ui32Delta;
 }
 
-uint32_t TKVCtrlTable::GetTimeSum(int aIndex) const
-{
+uint32_t TKVCtrlTable::GetTimeSum(int aIndex) const {
     uint32_t sum = 0;
     const int n = std::min<int>(aIndex, int(Items.size()));
     for (int i = 0; i < n; ++i)
@@ -88,8 +78,7 @@ uint32_t TKVCtrlTable::GetTimeSum(int aIndex) const
     return sum;
 }
 
-uint32_t TKVCtrlTable::GetCountSum(int aIndex) const
-{
+uint32_t TKVCtrlTable::GetCountSum(int aIndex) const {
     uint32_t sum = 0;
     const int n = std::min<int>(aIndex, int(Items.size()));
     for (int i = 0; i < n; ++i)
@@ -97,8 +86,7 @@ uint32_t TKVCtrlTable::GetCountSum(int aIndex) const
     return sum;
 }
 
-QJsonArray TKVCtrlTable::CreateJSONObject() const
-{
+QJsonArray TKVCtrlTable::CreateJSONObject() const {
     QJsonArray map;
     for (const auto &it : Items) {
         QJsonObject o;
@@ -109,8 +97,7 @@ QJsonArray TKVCtrlTable::CreateJSONObject() const
     return map;
 }
 
-QJsonObject TKVCtrlTable::CreateJSONDocument() const
-{
+QJsonObject TKVCtrlTable::CreateJSONDocument() const {
     QJsonObject root;
     root.insert(QStringLiteral("sName"), sName);
     root.insert(QStringLiteral("sNameLong"), sNameLong);
@@ -118,8 +105,7 @@ QJsonObject TKVCtrlTable::CreateJSONDocument() const
     return root;
 }
 
-bool TKVCtrlTable::WriteToJSONFile(const QString &aPath)
-{
+bool TKVCtrlTable::WriteToJSONFile(const QString &aPath) {
     fLastError.clear();
     // QJsonObject orders its keys alphabetically; the file names them in the
     // order sName, sNameLong, MAP and each item as ui32Count, ui32Delta,
@@ -150,8 +136,7 @@ bool TKVCtrlTable::WriteToJSONFile(const QString &aPath)
     return true;
 }
 
-bool TKVCtrlTable::ReadFromJSONFile(const QString &aPath)
-{
+bool TKVCtrlTable::ReadFromJSONFile(const QString &aPath) {
     sFileName.clear();
     fLastError.clear();
     QFile f(aPath);
@@ -162,8 +147,9 @@ bool TKVCtrlTable::ReadFromJSONFile(const QString &aPath)
         return false;
     }
     if (f.size() > kMaxTableFileBytes) {
-        fLastError = LangText(QStringLiteral("Messtabelle zu groß: %1"), QStringLiteral("Measurement table too large: %1"))
-                         .arg(aPath);
+        fLastError =
+            LangText(QStringLiteral("Messtabelle zu groß: %1"), QStringLiteral("Measurement table too large: %1"))
+                .arg(aPath);
         return false;
     }
     QJsonParseError err;
@@ -189,8 +175,7 @@ bool TKVCtrlTable::ReadFromJSONFile(const QString &aPath)
     return true;
 }
 
-bool TKVCtrlTable::ReadFromJSON(const QJsonValue &aROOT)
-{
+bool TKVCtrlTable::ReadFromJSON(const QJsonValue &aROOT) {
     Items.clear();
     if (!aROOT.isArray())
         return false;
@@ -199,16 +184,15 @@ bool TKVCtrlTable::ReadFromJSON(const QJsonValue &aROOT)
             continue;
         const QJsonObject o = v.toObject();
         TKVCtrlTableItem it;
-        if (!toU32(o.value(QStringLiteral("ui32Count")), it.ui32Count)
-            || !toU32(o.value(QStringLiteral("ui32Delta")), it.ui32Delta))
+        if (!toU32(o.value(QStringLiteral("ui32Count")), it.ui32Count) ||
+            !toU32(o.value(QStringLiteral("ui32Delta")), it.ui32Delta))
             continue;
         Items.push_back(it);
     }
     return true;
 }
 
-void TKVCtrlTable::ConvertToTableKDL(TCtrlTab &table) const
-{
+void TKVCtrlTable::ConvertToTableKDL(TCtrlTab &table) const {
     table = TCtrlTab{};
     table.Name = cutAnsi(sName, kCtrlTableNameLen);
     table.NameLong = cutAnsi(sNameLong, kCtrlTableNameLongLen);
@@ -221,12 +205,10 @@ void TKVCtrlTable::ConvertToTableKDL(TCtrlTab &table) const
     table.NumOfItem = int32_t(n);
 }
 
-void TKVCtrlTableList::ReadFromDirectory(const QString &aPath)
-{
+void TKVCtrlTableList::ReadFromDirectory(const QString &aPath) {
     QDir dir(aPath);
-    const QFileInfoList files =
-        dir.entryInfoList({QString::fromLatin1(kTableFilePattern)}, QDir::Files | QDir::Hidden,
-                          QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList files = dir.entryInfoList({QString::fromLatin1(kTableFilePattern)}, QDir::Files | QDir::Hidden,
+                                                  QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo &fi : files) {
         auto t = std::make_unique<TKVCtrlTable>();
         if (t->ReadFromJSONFile(fi.filePath())) {

@@ -12,15 +12,9 @@ void TKVDetect::Detect(uint8_t AByte) {
         return;
     ++NumRecByt;
     switch (ComType) {
-    case ctTypeEX:
-        DetectPktEX(AByte);
-        break;
-    case ctTypeSN:
-        DetectPktSN(AByte);
-        break;
-    case ctTypeA:
-        DetectPkt(AByte);
-        break;
+    case ctTypeEX: DetectPktEX(AByte); break;
+    case ctTypeSN: DetectPktSN(AByte); break;
+    case ctTypeA: DetectPkt(AByte); break;
     }
 }
 
@@ -41,8 +35,7 @@ void TKVDetect::StartByte(uint8_t AByte, uint32_t sizeMax, uint32_t sizeUse) {
         p.What = pkNak;
         DoRsComNAK();
         break;
-    default:
-        break; // noise between frames
+    default: break; // noise between frames
     }
 }
 

@@ -53,8 +53,7 @@ template <class TExec, class THandler> struct TJobHandler {
 
 // The event of aCode in aTable, or nullptr for a code without one.
 template <class TExec, class THandler, size_t N>
-THandler *FindJobHandler(TExec &aExec, const TJobHandler<TExec, THandler> (&aTable)[N], int32_t aCode)
-{
+THandler *FindJobHandler(TExec &aExec, const TJobHandler<TExec, THandler> (&aTable)[N], int32_t aCode) {
     for (const auto &h : aTable)
         if (h.Code == aCode)
             return &(aExec.*h.Handler);
@@ -65,8 +64,7 @@ THandler *FindJobHandler(TExec &aExec, const TJobHandler<TExec, THandler> (&aTab
 // none is pending and the queue is not locked, and hands it to its handler
 // (the one with a parameter first). A job nobody handles would never signal
 // its end: the queue is released and aNoHandler(job code) is called.
-template <class TExec, class TNoHandler> void ExecuteNextJob(TExec &aExec, TNoHandler aNoHandler)
-{
+template <class TExec, class TNoHandler> void ExecuteNextJob(TExec &aExec, TNoHandler aNoHandler) {
     if (aExec.IsPending || aExec.IsLocked || aExec.NumOfItem <= 0)
         return;
     TKVExecItem item;

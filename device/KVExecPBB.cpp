@@ -54,7 +54,9 @@ const TJobHandler<TKVExecPBB, TKVExecPBB::TOnExecuteParam> kParamHandlers[] = {
 
 TKVExecPBB::TOnExecute *TKVExecPBB::HandlerOf(int32_t code) { return FindJobHandler(*this, kHandlers, code); }
 
-TKVExecPBB::TOnExecuteParam *TKVExecPBB::ParamHandlerOf(int32_t code) { return FindJobHandler(*this, kParamHandlers, code); }
+TKVExecPBB::TOnExecuteParam *TKVExecPBB::ParamHandlerOf(int32_t code) {
+    return FindJobHandler(*this, kParamHandlers, code);
+}
 
 void TKVExecPBB::Execute() {
     ExecuteNextJob(*this, [this](int32_t what) {

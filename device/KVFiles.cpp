@@ -12,16 +12,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <fcntl.h>
-#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -34,12 +34,10 @@ constexpr int64_t kScanBlockBytes = 256 * 1024;
 constexpr int32_t kCopyBlockSize = 1024;
 
 // A new file's name in its folder; a failure here leaves the data synced.
-void syncFolderQuietly(const QString &aPath)
-{
+void syncFolderQuietly(const QString &aPath) {
     try {
         SyncFolderOf(aPath);
-    } catch (const EKVFileError &) {
-    }
+    } catch (const EKVFileError &) {}
 }
 
 // Syncs the data of the file at aPath (aFolder: the folder itself, so that a
@@ -47,8 +45,7 @@ void syncFolderQuietly(const QString &aPath)
 // cannot sync (EINVAL) counts as synced, and so does a file that is gone
 // (deleted meanwhile: nothing of it is to be kept). Plain system calls
 // only: the helper thread runs it too.
-int syncPath(const QByteArray &aPath, bool aFolder)
-{
+int syncPath(const QByteArray &aPath, bool aFolder) {
     const int fd = ::open(aPath.constData(), O_RDONLY | O_CLOEXEC | (aFolder ? O_DIRECTORY : 0));
     if (fd < 0)
         return errno == ENOENT ? 0 : errno;
@@ -60,8 +57,7 @@ int syncPath(const QByteArray &aPath, bool aFolder)
 
 // Opens aPath for writing with aFlags; creates it when it does not exist
 // (aCreated then tells so). -1 and errno on failure.
-int openForWriting(const QByteArray &aPath, int aFlags, bool &aCreated)
-{
+int openForWriting(const QByteArray &aPath, int aFlags, bool &aCreated) {
     aCreated = false;
     for (int attempt = 0; attempt < 3; ++attempt) {
         int fd = ::open(aPath.constData(), aFlags | O_CLOEXEC);
@@ -80,8 +76,7 @@ int openForWriting(const QByteArray &aPath, int aFlags, bool &aCreated)
 
 // Writes all aSize bytes at the file position; false and errno on failure
 // (ENOSPC for a write that wrote nothing).
-bool writeAll(int aFd, const void *aData, int32_t aSize)
-{
+bool writeAll(int aFd, const void *aData, int32_t aSize) {
     const char *p = static_cast<const char *>(aData);
     int64_t left = aSize;
     while (left > 0) {
@@ -100,10 +95,7 @@ bool writeAll(int aFd, const void *aData, int32_t aSize)
 }
 
 // Closes aFd; false and errno when the close reports a failed write.
-bool closeChecked(int aFd)
-{
-    return ::close(aFd) == 0 || errno == EINTR;
-}
+bool closeChecked(int aFd) { return ::close(aFd) == 0 || errno == EINTR; }
 
 } // namespace
 
@@ -115,17 +107,14 @@ bool closeChecked(int aFd)
 class TKVAppendSync {
 public:
     explicit TKVAppendSync(const QString &aPath)
-        : fPath(QFile::encodeName(aPath)), fFolder(QFile::encodeName(FolderOfPath(aPath)))
-    {
-    }
+        : fPath(QFile::encodeName(aPath)), fFolder(QFile::encodeName(FolderOfPath(aPath))) {}
     ~TKVAppendSync() { Stop(); }
     TKVAppendSync(const TKVAppendSync &) = delete;
     TKVAppendSync &operator=(const TKVAppendSync &) = delete;
 
     // A write went through (aCreated: it made the file). The errno of an
     // earlier failed sync, else 0.
-    int Written(bool aCreated)
-    {
+    int Written(bool aCreated) {
         {
             const std::lock_guard<std::mutex> lock(fMutex);
             fDirty = true;
@@ -154,8 +143,7 @@ public:
 
     // Waits for a running sync and syncs what it did not cover; 0 or the
     // errno of the first failed sync.
-    int Finish()
-    {
+    int Finish() {
         Stop();
         if (fError == 0 && fDirty)
             fError = syncPath(fPath, false);
@@ -168,8 +156,7 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    void Stop()
-    {
+    void Stop() {
         {
             const std::lock_guard<std::mutex> lock(fMutex);
             fStop = true;
@@ -179,8 +166,7 @@ private:
             fThread.join();
     }
 
-    void Run()
-    {
+    void Run() {
         std::unique_lock<std::mutex> lock(fMutex);
         for (;;) {
             fWake.wait(lock, [this] { return fStop || fDirty; });
@@ -213,20 +199,15 @@ private:
 
 TKVCustomFile::TKVCustomFile() = default;
 
-TKVCustomFile::~TKVCustomFile()
-{
-    FinishWrites();
-}
+TKVCustomFile::~TKVCustomFile() { FinishWrites(); }
 
-void TKVCustomFile::SetPath(const QString &aPath)
-{
+void TKVCustomFile::SetPath(const QString &aPath) {
     if (fSync && aPath != fPath)
         FinishWrites();
     fPath = aPath;
 }
 
-int TKVCustomFile::NoteWritten(bool aCreated)
-{
+int TKVCustomFile::NoteWritten(bool aCreated) {
     if (!fSync)
         fSync = std::make_unique<TKVAppendSync>(fPath);
     const int err = fSync->Written(aCreated);
@@ -236,8 +217,7 @@ int TKVCustomFile::NoteWritten(bool aCreated)
     return code != 0 ? code : kIOErrWrite;
 }
 
-bool TKVCustomFile::FinishWrites()
-{
+bool TKVCustomFile::FinishWrites() {
     if (!fSync)
         return true;
     const int err = fSync->Finish();
@@ -249,8 +229,7 @@ bool TKVCustomFile::FinishWrites()
     return false;
 }
 
-bool FinishAppends(std::initializer_list<TKVCustomFile *> aFiles, QString &aError)
-{
+bool FinishAppends(std::initializer_list<TKVCustomFile *> aFiles, QString &aError) {
     bool ok = true;
     for (TKVCustomFile *f : aFiles) {
         if (!f || f->FinishWrites())
@@ -262,23 +241,20 @@ bool FinishAppends(std::initializer_list<TKVCustomFile *> aFiles, QString &aErro
     return ok;
 }
 
-void TKVCustomFile::SetInvalid()
-{
+void TKVCustomFile::SetInvalid() {
     FinishWrites();
     fIsInitDone = false;
     fPath.clear();
     fNameAndExt.clear();
 }
 
-void TKVCustomFile::Erase()
-{
+void TKVCustomFile::Erase() {
     fSync.reset(); // nothing of a deleted file needs to reach the disk
     if (!fPath.isEmpty() && QFileInfo::exists(fPath))
         QFile::remove(fPath);
 }
 
-int TKVCustomFile::ErrorCodeFor(bool aForWrite) const
-{
+int TKVCustomFile::ErrorCodeFor(bool aForWrite) const {
     const int err = errno;
     const QFileInfo fi(fPath);
     if (!fi.absoluteDir().exists())
@@ -291,8 +267,7 @@ int TKVCustomFile::ErrorCodeFor(bool aForWrite) const
 
 namespace {
 
-TKVCustomFile::TErrorBox &errorBox()
-{
+TKVCustomFile::TErrorBox &errorBox() {
     static TKVCustomFile::TErrorBox box = [](const QString &title, const QString &text) {
         std::unique_ptr<TMessageForm> dlg(CreateMsgDialog(text, mtError, {mbOK}));
         dlg->setWindowTitle(title);
@@ -303,20 +278,15 @@ TKVCustomFile::TErrorBox &errorBox()
 
 } // namespace
 
-void TKVCustomFile::SetErrorBox(TErrorBox aBox)
-{
-    errorBox() = std::move(aBox);
-}
+void TKVCustomFile::SetErrorBox(TErrorBox aBox) { errorBox() = std::move(aBox); }
 
-void TKVCustomFile::ShowErrorBox(int aError, const QString &aPath)
-{
+void TKVCustomFile::ShowErrorBox(int aError, const QString &aPath) {
     if (errorBox())
         errorBox()(LangText(QStringLiteral("Datei-E/A-Fehler"), QStringLiteral("File I/O error")),
                    IOErrorToText(aError) + QStringLiteral(" [%1]").arg(aError) + QLatin1Char('\n') + aPath);
 }
 
-void TKVCustomFile::IOErrorMessage(int aError)
-{
+void TKVCustomFile::IOErrorMessage(int aError) {
     const QString text = IOErrorToText(aError) + QStringLiteral(" [%1]: ").arg(aError) + fPath;
     fLastError = text;
     if (Trace)
@@ -327,15 +297,13 @@ void TKVCustomFile::IOErrorMessage(int aError)
         ShowErrorBox(aError, fPath);
 }
 
-void TKVCustomFile::SetWarning(const QString &aText)
-{
+void TKVCustomFile::SetWarning(const QString &aText) {
     fLastError = aText;
     if (Trace)
         Trace->TraceIt(1, svWARNING, aText);
 }
 
-int32_t TKVCustomFile::GetBuffer(int32_t AOffset, int32_t ASize, void *ABuffer, int32_t &ABytes)
-{
+int32_t TKVCustomFile::GetBuffer(int32_t AOffset, int32_t ASize, void *ABuffer, int32_t &ABytes) {
     ABytes = 0;
     if (ASize <= 0)
         return 0;
@@ -358,8 +326,7 @@ int32_t TKVCustomFile::GetBuffer(int32_t AOffset, int32_t ASize, void *ABuffer, 
     return n == ASize ? 0 : -1;
 }
 
-int32_t TKVCustomFile::ReadBuffer(int32_t aOffset, int32_t aSize, TKVBytes &aBuffer, int32_t &aNumRead)
-{
+int32_t TKVCustomFile::ReadBuffer(int32_t aOffset, int32_t aSize, TKVBytes &aBuffer, int32_t &aNumRead) {
     aBuffer.Clear();
     aNumRead = 0;
     const int32_t n = std::min(aSize, aBuffer.GetBufferSize());
@@ -368,8 +335,7 @@ int32_t TKVCustomFile::ReadBuffer(int32_t aOffset, int32_t aSize, TKVBytes &aBuf
     return GetBuffer(aOffset, n, aBuffer.GetBufferData(), aNumRead);
 }
 
-bool TKVCustomFile::WriteBuffer_V6(int32_t aIndex, int32_t aSize, const void *aBuffer)
-{
+bool TKVCustomFile::WriteBuffer_V6(int32_t aIndex, int32_t aSize, const void *aBuffer) {
     if (fPath.isEmpty()) {
         IOErrorMessage(kIOErrNotOpen);
         return false;
@@ -403,8 +369,7 @@ bool TKVCustomFile::WriteBuffer_V6(int32_t aIndex, int32_t aSize, const void *aB
     return true;
 }
 
-bool TKVCustomFile::CutTornRecord(int aFd)
-{
+bool TKVCustomFile::CutTornRecord(int aFd) {
     const int32_t unit = AppendUnit();
     if (unit <= 0)
         return true;
@@ -426,13 +391,11 @@ bool TKVCustomFile::CutTornRecord(int aFd)
     return true;
 }
 
-bool TKVCustomFile::AddBufferByPointer(int32_t aSize, const void *aBuffer)
-{
+bool TKVCustomFile::AddBufferByPointer(int32_t aSize, const void *aBuffer) {
     return WriteBuffer_V6(kAppendPosition, aSize, aBuffer);
 }
 
-bool TKVCustomFile::AddBuffer(const void *aData, int32_t aSize)
-{
+bool TKVCustomFile::AddBuffer(const void *aData, int32_t aSize) {
     bool created = false;
     const int fd = fPath.isEmpty() ? -1 : openForWriting(QFile::encodeName(fPath), O_WRONLY | O_APPEND, created);
     if (fd < 0) {
@@ -465,8 +428,7 @@ bool TKVCustomFile::AddBuffer(const void *aData, int32_t aSize)
 
 // ---------------------------------------------------------------------------
 
-void TKVFileDTA::Init(int32_t aRecSizeWithT)
-{
+void TKVFileDTA::Init(int32_t aRecSizeWithT) {
     fIsInitDone = false;
     fFirst = 0;
     fLast = 0xFFFFFFFFu;
@@ -517,8 +479,7 @@ void TKVFileDTA::Init(int32_t aRecSizeWithT)
                        .arg(fPath));
 }
 
-int32_t TKVFileDTA::SeekTimeOffset(int32_t aTime)
-{
+int32_t TKVFileDTA::SeekTimeOffset(int32_t aTime) {
     if (fRecSizeWithT <= 4)
         return fSize;
     QFile f(fPath);
@@ -549,15 +510,13 @@ int32_t TKVFileDTA::SeekTimeOffset(int32_t aTime)
     return int32_t(pos);
 }
 
-int32_t TKVFileDTA::GetValueBuffer(int32_t aIndex, int32_t aNum, void *aBuffer)
-{
+int32_t TKVFileDTA::GetValueBuffer(int32_t aIndex, int32_t aNum, void *aBuffer) {
     int32_t n = 0;
     GetBuffer(aIndex, aNum, aBuffer, n);
     return n;
 }
 
-bool TKVFileDTA::GetRecord(int32_t aIndex, QByteArray &aRecord)
-{
+bool TKVFileDTA::GetRecord(int32_t aIndex, QByteArray &aRecord) {
     aRecord.clear();
     if (fRecSizeWithT <= 4 || aIndex < 0 || aIndex >= fNumOfRec)
         return false;
@@ -571,8 +530,7 @@ bool TKVFileDTA::GetRecord(int32_t aIndex, QByteArray &aRecord)
     return true;
 }
 
-void TKVFileDTA::NoteAppended(int32_t aBytes, uint32_t aFirstTime, uint32_t aLastTime)
-{
+void TKVFileDTA::NoteAppended(int32_t aBytes, uint32_t aFirstTime, uint32_t aLastTime) {
     const bool wasEmpty = fNumOfRec == 0;
     fSize += aBytes;
     if (fRecSizeWithT > 4) {
@@ -585,8 +543,7 @@ void TKVFileDTA::NoteAppended(int32_t aBytes, uint32_t aFirstTime, uint32_t aLas
     fIsInitDone = fNumOfRec > 0;
 }
 
-bool TKVFileDTA::AddRecord(const QByteArray &aRecord)
-{
+bool TKVFileDTA::AddRecord(const QByteArray &aRecord) {
     if (fRecSizeWithT <= 4 || aRecord.size() != fRecSizeWithT)
         return false;
     if (!AddBufferByPointer(fRecSizeWithT, aRecord.constData()))
@@ -596,8 +553,7 @@ bool TKVFileDTA::AddRecord(const QByteArray &aRecord)
     return true;
 }
 
-bool TKVFileDTA::AddFile(const QString &aPath, int32_t aRecSizeWithT)
-{
+bool TKVFileDTA::AddFile(const QString &aPath, int32_t aRecSizeWithT) {
     FinishWrites(); // what this object appended is on the disk before it is rewritten
     QFile src(aPath);
     if (!src.open(QIODevice::ReadOnly)) {
@@ -665,14 +621,12 @@ bool TKVFileDTA::AddFile(const QString &aPath, int32_t aRecSizeWithT)
 
 // ---------------------------------------------------------------------------
 
-void TKVFileLOG::Init(int32_t aRecSizeWithT)
-{
+void TKVFileLOG::Init(int32_t aRecSizeWithT) {
     bIsEx = aRecSizeWithT == TKVFileLOGItemEx::kSize;
     TKVFileDTA::Init(aRecSizeWithT);
 }
 
-bool TKVFileLOG::GetItem(int32_t aIndex, TKVFileLOGItem &aItem)
-{
+bool TKVFileLOG::GetItem(int32_t aIndex, TKVFileLOGItem &aItem) {
     aItem = TKVFileLOGItem{};
     if (bIsEx || fRecSizeWithT != TKVFileLOGItem::kSize || aIndex < 0)
         return false;
@@ -680,8 +634,7 @@ bool TKVFileLOG::GetItem(int32_t aIndex, TKVFileLOGItem &aItem)
     return GetBuffer(aIndex * TKVFileLOGItem::kSize, TKVFileLOGItem::kSize, aItem.raw.data(), n) == 0;
 }
 
-bool TKVFileLOG::GetItemEx(int32_t aIndex, TKVFileLOGItemEx &aItem)
-{
+bool TKVFileLOG::GetItemEx(int32_t aIndex, TKVFileLOGItemEx &aItem) {
     aItem = TKVFileLOGItemEx{};
     if (!bIsEx || aIndex < 0)
         return false;
@@ -695,8 +648,7 @@ namespace {
 // aTime; copies it into aOut (aItemSize bytes). False when none or on error.
 template <typename Report>
 bool scanForTime(const QString &aPath, int32_t aItemSize, int32_t aCount, uint32_t aTime, uint8_t *aOut,
-                 Report report)
-{
+                 Report report) {
     QFile f(aPath);
     if (!f.open(QIODevice::ReadOnly)) {
         report();
@@ -728,8 +680,7 @@ bool scanForTime(const QString &aPath, int32_t aItemSize, int32_t aCount, uint32
 
 } // namespace
 
-bool TKVFileLOG::SeekItem(uint32_t aTime, TKVFileLOGItem &aItem)
-{
+bool TKVFileLOG::SeekItem(uint32_t aTime, TKVFileLOGItem &aItem) {
     aItem = TKVFileLOGItem{};
     aItem.SetWhat(kLogWhatNotFound);
     aItem.SetTime(aTime);
@@ -743,8 +694,7 @@ bool TKVFileLOG::SeekItem(uint32_t aTime, TKVFileLOGItem &aItem)
     return true;
 }
 
-bool TKVFileLOG::SeekItemEx(uint32_t aTime, TKVFileLOGItemEx &aItem)
-{
+bool TKVFileLOG::SeekItemEx(uint32_t aTime, TKVFileLOGItemEx &aItem) {
     aItem = TKVFileLOGItemEx{};
     aItem.SetWhat(kLogWhatNotFound);
     aItem.SetTime(aTime);
@@ -758,8 +708,7 @@ bool TKVFileLOG::SeekItemEx(uint32_t aTime, TKVFileLOGItemEx &aItem)
     return true;
 }
 
-bool TKVFileLOG::AddItem(const TKVFileLOGItem &aItem)
-{
+bool TKVFileLOG::AddItem(const TKVFileLOGItem &aItem) {
     if (bIsEx)
         return false;
     if (fRecSizeWithT == 0)
@@ -770,8 +719,7 @@ bool TKVFileLOG::AddItem(const TKVFileLOGItem &aItem)
     return true;
 }
 
-bool TKVFileLOG::AddItemEx(const TKVFileLOGItemEx &aItem)
-{
+bool TKVFileLOG::AddItemEx(const TKVFileLOGItemEx &aItem) {
     if (!bIsEx)
         return false;
     if (!AddBufferByPointer(TKVFileLOGItemEx::kSize, aItem.raw.data()))
@@ -782,8 +730,7 @@ bool TKVFileLOG::AddItemEx(const TKVFileLOGItemEx &aItem)
 
 // ---------------------------------------------------------------------------
 
-bool TKVFileDEV::IsValid()
-{
+bool TKVFileDEV::IsValid() {
     uint8_t h[kHeaderSize];
     int32_t n = 0;
     const int32_t r = GetBuffer(0, kHeaderSize, h, n);
@@ -795,8 +742,8 @@ bool TKVFileDEV::IsValid()
         return false;
     }
     if (h[0] != 'K' || h[1] != 'D' || h[2] != 'L') {
-        SetWarning(LangText(QStringLiteral("Keine Gerätedatei: %1"), QStringLiteral("Not a device file: %1"))
-                       .arg(fPath));
+        SetWarning(
+            LangText(QStringLiteral("Keine Gerätedatei: %1"), QStringLiteral("Not a device file: %1")).arg(fPath));
         return false;
     }
     const int version = 100 * (int(h[3]) - 48) + 10 * (int(h[4]) - 48) + (int(h[5]) - 48);
@@ -810,8 +757,7 @@ bool TKVFileDEV::IsValid()
     return true;
 }
 
-bool TKVFileDEV::Init()
-{
+bool TKVFileDEV::Init() {
     fIsInitDone = false;
     uint8_t h[kHeaderSize];
     int32_t n = 0;
@@ -835,8 +781,7 @@ bool TKVFileDEV::Init()
     return true;
 }
 
-QByteArray TKVFileDEV::MakeHeader(int32_t ANumOfSen, int32_t ARecSize, bool AWithInfoDbs, bool AWithInfoUsr)
-{
+QByteArray TKVFileDEV::MakeHeader(int32_t ANumOfSen, int32_t ARecSize, bool AWithInfoDbs, bool AWithInfoUsr) {
     fNumOfSen = ANumOfSen;
     fRecSize = ARecSize;
     fRecSizeWithT = ARecSize + 4;
@@ -866,8 +811,7 @@ namespace {
 // Reports a device file that cannot be made: trace and handler, and always
 // the error box.
 template <typename Report>
-void reportMakeFailure(bool &aShowErrMessage, int aCode, const QString &aPath, Report report)
-{
+void reportMakeFailure(bool &aShowErrMessage, int aCode, const QString &aPath, Report report) {
     const bool shown = aShowErrMessage;
     aShowErrMessage = false;
     report(aCode);
@@ -877,12 +821,11 @@ void reportMakeFailure(bool &aShowErrMessage, int aCode, const QString &aPath, R
 
 } // namespace
 
-bool TKVFileDEV::MakeNewFile(int32_t ANumOfSen, int32_t ARecSize, bool AWithInfoDbs, bool AWithInfoUsr)
-{
+bool TKVFileDEV::MakeNewFile(int32_t ANumOfSen, int32_t ARecSize, bool AWithInfoDbs, bool AWithInfoUsr) {
     const QByteArray header = MakeHeader(ANumOfSen, ARecSize, AWithInfoDbs, AWithInfoUsr);
     QFile f(fPath);
-    if (fPath.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(header) != kHeaderSize
-        || !f.flush()) {
+    if (fPath.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(header) != kHeaderSize ||
+        !f.flush()) {
         reportMakeFailure(ShowErrMessage, fPath.isEmpty() ? kIOErrNotOpen : ErrorCodeFor(true), fPath,
                           [this](int c) { IOErrorMessage(c); });
         return false;
@@ -890,14 +833,13 @@ bool TKVFileDEV::MakeNewFile(int32_t ANumOfSen, int32_t ARecSize, bool AWithInfo
     return true;
 }
 
-bool TKVFileDEV::ReplaceWith(const QByteArray &aContent)
-{
+bool TKVFileDEV::ReplaceWith(const QByteArray &aContent) {
     QSaveFile f(fPath);
     // Unbuffered: a write cut short (disk full, file-size limit) shows in the
     // count written. Buffered, the failing flush inside commit() goes unseen
     // and a truncated file would replace the old one.
-    if (fPath.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || f.write(aContent) != aContent.size()
-        || !kvplatform::CommitAndSyncFolder(f)) {
+    if (fPath.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        f.write(aContent) != aContent.size() || !kvplatform::CommitAndSyncFolder(f)) {
         reportMakeFailure(ShowErrMessage, fPath.isEmpty() ? kIOErrNotOpen : ErrorCodeFor(true), fPath,
                           [this](int c) { IOErrorMessage(c); });
         return false;
@@ -907,8 +849,7 @@ bool TKVFileDEV::ReplaceWith(const QByteArray &aContent)
     return true;
 }
 
-int32_t TKVFileDEV::GetSensorBuffer(int32_t AChn, uint8_t *aBuffer)
-{
+int32_t TKVFileDEV::GetSensorBuffer(int32_t AChn, uint8_t *aBuffer) {
     int32_t n = 0;
     if (AChn < 0)
         return -2;

@@ -189,8 +189,7 @@ bool TKVFilter::WriteOut(bool aAll) {
             fFileFDL->Write(fOut.data(), fOut.size());
             ok = true;
         }
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) {}
     fDstIndex += n / fParams.RecSizeWithT;
     fOut.clear();
     return ok;
@@ -313,11 +312,8 @@ int TKVFilter::ExeHandler(uint8_t AWhat) {
         SetTimerTo(kFilterStepMs, 5);
         break;
     }
-    case 5:
-        TerminateOK(0);
-        break;
-    default:
-        break;
+    case 5: TerminateOK(0); break;
+    default: break;
     }
     return Action;
 }

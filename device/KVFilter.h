@@ -49,11 +49,11 @@ enum TKVFilterType : uint32_t { ftMinimum = 0, ftAverage = 1, ftMaximum = 2 };
 struct TKVFilterParams {
     uint32_t From = kFilterAllFrom; // period: From <= time <= To
     uint32_t To = kFilterAllTo;
-    uint32_t Interval = 3600;       // seconds, above 0
+    uint32_t Interval = 3600; // seconds, above 0
     uint32_t FilterType = ftMinimum;
-    int32_t TOffset = 0;            // seconds added to every output time
-    int32_t RecSizeWithT = 0;       // bytes per record, time included
-    int32_t NumOfSen = 0;           // 16-bit value slots per record, at most 8
+    int32_t TOffset = 0;      // seconds added to every output time
+    int32_t RecSizeWithT = 0; // bytes per record, time included
+    int32_t NumOfSen = 0;     // 16-bit value slots per record, at most 8
 };
 
 // The interval being collected. Counts and sums are wide enough for a week
@@ -73,8 +73,8 @@ struct TKVFilterInterval {
 // Collects aNumRec source records (aParams.RecSizeWithT bytes each) into
 // aInterval and appends every interval they complete to aOut as one output
 // record. A plain function, so the whole filter can run in a loop.
-void FilterRecords(const TKVFilterParams &aParams, TKVFilterInterval &aInterval, const uint8_t *aData,
-                   int64_t aNumRec, std::vector<uint8_t> &aOut);
+void FilterRecords(const TKVFilterParams &aParams, TKVFilterInterval &aInterval, const uint8_t *aData, int64_t aNumRec,
+                   std::vector<uint8_t> &aOut);
 // Appends the interval still being collected, when it holds a record.
 void FilterFlush(const TKVFilterParams &aParams, TKVFilterInterval &aInterval, std::vector<uint8_t> &aOut);
 // Seconds of an interval index of the options dialog (0 "1 Minute" ..

@@ -8,9 +8,9 @@ constexpr uint16_t kPlaceNameWidth = 28;
 } // namespace
 
 bool GetRecInfoPBB(const TKVPktIN &APkt, uint8_t &AGOKUnit, uint8_t &AROKUnit, QString &AMPName, QString &ATSName,
-                   uint16_t &AAngle, uint32_t &ADensity, int32_t &AROK, int32_t &AGOK)
-{
-    if (APkt.iSizeUse < kLocationMinSize) return false;
+                   uint16_t &AAngle, uint32_t &ADensity, int32_t &AROK, int32_t &AGOK) {
+    if (APkt.iSizeUse < kLocationMinSize)
+        return false;
     AGOKUnit = APkt.GetUInt8(2);
     AROKUnit = APkt.GetUInt8(3);
     AGOK = APkt.GetInt32(4);

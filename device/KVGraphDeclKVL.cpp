@@ -7,59 +7,58 @@
 #include <QRegularExpression>
 #include <stdexcept>
 
-void TKVGraphDesktopKVL::Delete(int32_t aIndex)
-{
+void TKVGraphDesktopKVL::Delete(int32_t aIndex) {
     if (aIndex < 0 || aIndex >= GetNumOfItems())
         return;
     fMainList.erase(fMainList.begin() + aIndex);
 }
 
-bool TKVGraphDesktopKVL::FindInMainList(int32_t aSensorIdx, uint8_t aModeID) const
-{
+bool TKVGraphDesktopKVL::FindInMainList(int32_t aSensorIdx, uint8_t aModeID) const {
     for (const auto &e : fMainList)
         if (e.iSensorIdx == aSensorIdx && e.iModeID == aModeID)
             return true;
     return false;
 }
 
-TKVGraphElemKVL *TKVGraphDesktopKVL::MainItem(int32_t aIndex)
-{
+TKVGraphElemKVL *TKVGraphDesktopKVL::MainItem(int32_t aIndex) {
     return aIndex >= 0 && aIndex < GetNumOfItems() ? &fMainList[size_t(aIndex)] : nullptr;
 }
 
-const TKVGraphElemKVL *TKVGraphDesktopKVL::MainItem(int32_t aIndex) const
-{
+const TKVGraphElemKVL *TKVGraphDesktopKVL::MainItem(int32_t aIndex) const {
     return aIndex >= 0 && aIndex < GetNumOfItems() ? &fMainList[size_t(aIndex)] : nullptr;
 }
 
-TKVGraphElemKVL *TKVGraphDesktopKVL::InitItem(int32_t aIndex)
-{
+TKVGraphElemKVL *TKVGraphDesktopKVL::InitItem(int32_t aIndex) {
     return aIndex >= 0 && aIndex < GetNumOfInitItems() ? &fInitList[size_t(aIndex)] : nullptr;
 }
 
-const TKVGraphElemKVL *TKVGraphDesktopKVL::InitItem(int32_t aIndex) const
-{
+const TKVGraphElemKVL *TKVGraphDesktopKVL::InitItem(int32_t aIndex) const {
     return aIndex >= 0 && aIndex < GetNumOfInitItems() ? &fInitList[size_t(aIndex)] : nullptr;
 }
 
 namespace KVGraphDeclKVL {
 
-int32_t IndexToColor(int32_t aIndex)
-{
+int32_t IndexToColor(int32_t aIndex) {
     switch (aIndex) {
-    case 1: case 9: return 0x0000FF;   // red
-    case 2: case 10: return 0x008000;  // green
-    case 3: case 11: return 0x800080;  // purple
-    case 4: case 12: return 0x000080;  // maroon
-    case 5: case 13: return 0x00FFFF;  // yellow
-    case 6: case 14: return 0xFFFF00;  // aqua
-    case 7: case 15: return 0x008080;  // olive
-    default: return 0xFF0000;          // blue
+    case 1:
+    case 9: return 0x0000FF; // red
+    case 2:
+    case 10: return 0x008000; // green
+    case 3:
+    case 11: return 0x800080; // purple
+    case 4:
+    case 12: return 0x000080; // maroon
+    case 5:
+    case 13: return 0x00FFFF; // yellow
+    case 6:
+    case 14: return 0xFFFF00; // aqua
+    case 7:
+    case 15: return 0x008080; // olive
+    default: return 0xFF0000; // blue
     }
 }
 
-QColor ColorRefToQColor(int32_t aColor)
-{
+QColor ColorRefToQColor(int32_t aColor) {
     const uint32_t c = uint32_t(aColor);
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
@@ -78,8 +77,7 @@ constexpr const char *kElemLineID = "LineID";
 constexpr const char *kElemColor = "Color";
 
 // A whole decimal number that fits 32 bits.
-bool DecimalInt32(const QString &aText, int32_t &aValue)
-{
+bool DecimalInt32(const QString &aText, int32_t &aValue) {
     static const QRegularExpression kDecimal(QStringLiteral("^[+-]?[0-9]+$"));
     const QString t = aText.trimmed();
     if (!kDecimal.match(t).hasMatch())
@@ -93,8 +91,7 @@ bool DecimalInt32(const QString &aText, int32_t &aValue)
 }
 
 // The text of the first child of that name; false when there is none.
-bool ChildValue(const TXMLItem &aItem, const char *aName, int32_t &aValue)
-{
+bool ChildValue(const TXMLItem &aItem, const char *aName, int32_t &aValue) {
     const int i = aItem.IndexOfName(QString::fromLatin1(aName));
     if (i < 0)
         return false;
@@ -112,15 +109,13 @@ constexpr int32_t kMaxLineID = 6;
 
 bool InRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
 
-bool KnownUnit(int32_t aUnitID)
-{
+bool KnownUnit(int32_t aUnitID) {
     return aUnitID == 0 || (InRange(aUnitID, 1, 255) && !UnitIDToSymbol(aUnitID).isEmpty());
 }
 
 } // namespace
 
-void GraphListToXml(TKVXMLParser &aXML, const std::vector<TKVGraphElemKVL> &aList)
-{
+void GraphListToXml(TKVXMLParser &aXML, const std::vector<TKVGraphElemKVL> &aList) {
     aXML.Clear();
     TXMLItem *root = aXML.GetRoot();
     root->SetName(QStringLiteral("GRAPHIC"));
@@ -130,10 +125,10 @@ void GraphListToXml(TKVXMLParser &aXML, const std::vector<TKVGraphElemKVL> &aLis
         TXMLItem *item = root->New();
         item->SetName(QStringLiteral("ELEMENT"));
         item->SetParamValue(QStringLiteral("Index"), QString::number(index++));
-        const std::pair<const char *, int32_t> values[] = {
-            {kElemSensorIdx, e.iSensorIdx}, {kElemOptions, e.iOptions}, {kElemUnitID, e.iUnitID},
-            {kElemModeID, e.iModeID},       {kElemDotID, e.iDotID},     {kElemLineID, e.iLineID},
-            {kElemColor, e.iColor}};
+        const std::pair<const char *, int32_t> values[] = {{kElemSensorIdx, e.iSensorIdx}, {kElemOptions, e.iOptions},
+                                                           {kElemUnitID, e.iUnitID},       {kElemModeID, e.iModeID},
+                                                           {kElemDotID, e.iDotID},         {kElemLineID, e.iLineID},
+                                                           {kElemColor, e.iColor}};
         for (const auto &[name, value] : values) {
             TXMLItem *child = item->New();
             child->SetName(QString::fromLatin1(name));
@@ -142,8 +137,7 @@ void GraphListToXml(TKVXMLParser &aXML, const std::vector<TKVGraphElemKVL> &aLis
     }
 }
 
-std::vector<TKVGraphElemKVL> GraphListFromXml(const TXMLItem &aRoot)
-{
+std::vector<TKVGraphElemKVL> GraphListFromXml(const TXMLItem &aRoot) {
     std::vector<TKVGraphElemKVL> list;
     for (int i = 0; i < aRoot.CountChildItems() && int(list.size()) < kMaxGraphCurves; ++i) {
         const TXMLItem *item = aRoot.GetSubItems(i);
@@ -169,16 +163,13 @@ std::vector<TKVGraphElemKVL> GraphListFromXml(const TXMLItem &aRoot)
     return list;
 }
 
-void SaveGraphListFile(TKVXMLParser &aXML, const QString &aPath, const std::vector<TKVGraphElemKVL> &aList)
-{
+void SaveGraphListFile(TKVXMLParser &aXML, const QString &aPath, const std::vector<TKVGraphElemKVL> &aList) {
     GraphListToXml(aXML, aList);
     aXML.SaveToFile(aPath);
     aXML.Clear();
 }
 
-bool LoadGraphListFile(TKVXMLParser &aXML, const QString &aPath, std::vector<TKVGraphElemKVL> &aList,
-                       QString *aError)
-{
+bool LoadGraphListFile(TKVXMLParser &aXML, const QString &aPath, std::vector<TKVGraphElemKVL> &aList, QString *aError) {
     aList.clear();
     aXML.Clear();
     QString error;
@@ -198,12 +189,8 @@ bool LoadGraphListFile(TKVXMLParser &aXML, const QString &aPath, std::vector<TKV
     return error.isEmpty();
 }
 
-QString GraphElementDefaultPrefix(uint8_t aSensorID, uint8_t aModeID)
-{
-    return QStringLiteral("%1%2_")
-        .arg(aSensorID, 2, 16, QLatin1Char('0'))
-        .arg(aModeID & 0x0F, 1, 16)
-        .toUpper();
+QString GraphElementDefaultPrefix(uint8_t aSensorID, uint8_t aModeID) {
+    return QStringLiteral("%1%2_").arg(aSensorID, 2, 16, QLatin1Char('0')).arg(aModeID & 0x0F, 1, 16).toUpper();
 }
 
 namespace {
@@ -215,8 +202,7 @@ constexpr const char *kDefOptions = "Options";
 constexpr int32_t kVisibleBit = 0x02;
 } // namespace
 
-bool LoadGraphElementDefault(uint8_t SensorID, uint8_t ModeID, TKVGraphElemKVL &Element)
-{
+bool LoadGraphElementDefault(uint8_t SensorID, uint8_t ModeID, TKVGraphElemKVL &Element) {
     using namespace kvplatform;
     try {
         TKVRegistry reg(HKEY_CURRENT_USER, KEY_READ);
@@ -242,8 +228,7 @@ bool LoadGraphElementDefault(uint8_t SensorID, uint8_t ModeID, TKVGraphElemKVL &
     }
 }
 
-void SaveGraphElementDefault(uint8_t SensorID, uint8_t ModeID, const TKVGraphElemKVL &Element)
-{
+void SaveGraphElementDefault(uint8_t SensorID, uint8_t ModeID, const TKVGraphElemKVL &Element) {
     using namespace kvplatform;
     TKVRegistry reg(HKEY_CURRENT_USER, KEY_ALL_ACCESS);
     if (!reg.OpenKey(QString::fromLatin1(kGraphDefaultsKey), true))
@@ -256,8 +241,7 @@ void SaveGraphElementDefault(uint8_t SensorID, uint8_t ModeID, const TKVGraphEle
     reg.WriteInteger(prefix + QString::fromLatin1(kDefOptions), Element.iOptions & ~kVisibleBit);
 }
 
-TKVGraphElemKVL GraphElementBuiltInDefault(uint8_t aSensorID, uint8_t aModeID, uint8_t aDefaultUnitID)
-{
+TKVGraphElemKVL GraphElementBuiltInDefault(uint8_t aSensorID, uint8_t aModeID, uint8_t aDefaultUnitID) {
     TKVGraphElemKVL e;
     e.iModeID = aModeID;
     e.iUnitID = aDefaultUnitID;
@@ -265,18 +249,22 @@ TKVGraphElemKVL GraphElementBuiltInDefault(uint8_t aSensorID, uint8_t aModeID, u
     e.iDotID = 2;
     e.iOptions = 1;
     switch (aSensorID) {
-    case 16: case 17: case 32: e.iColor = 0xFF0000; break;
+    case 16:
+    case 17:
+    case 32: e.iColor = 0xFF0000; break;
     case 48: e.iColor = 0x0000FF; break;
     case 64: e.iColor = 0xFF00FF; break;
     case 80: e.iColor = 0x008080; break;
-    case 208: case 224: case 225: case 232: e.iColor = 0x008000; break;
+    case 208:
+    case 224:
+    case 225:
+    case 232: e.iColor = 0x008000; break;
     default: e.iColor = 0x000080; break;
     }
     return e;
 }
 
-TKVGraphElemKVL GraphElementDefault(uint8_t aSensorID, uint8_t aModeID, uint8_t aDefaultUnitID)
-{
+TKVGraphElemKVL GraphElementDefault(uint8_t aSensorID, uint8_t aModeID, uint8_t aDefaultUnitID) {
     TKVGraphElemKVL e = GraphElementBuiltInDefault(aSensorID, aModeID, aDefaultUnitID);
     LoadGraphElementDefault(aSensorID, aModeID, e);
     return e;

@@ -98,8 +98,7 @@ void GraphListToXml(TKVXMLParser &aXML, const std::vector<TKVGraphElemKVL> &aLis
 // The valid elements below the root, in file order, at most kMaxGraphCurves.
 std::vector<TKVGraphElemKVL> GraphListFromXml(const TXMLItem &aRoot);
 // Writes the graph-list file; throws what the parser throws on a failed write.
-void SaveGraphListFile(TKVXMLParser &aXML, const QString &aPath,
-                       const std::vector<TKVGraphElemKVL> &aList);
+void SaveGraphListFile(TKVXMLParser &aXML, const QString &aPath, const std::vector<TKVGraphElemKVL> &aList);
 // Reads the graph-list file into aList. A file that cannot be read or does
 // not parse gives false, an empty list and the reason in aError; it never
 // throws. The parser is left cleared.

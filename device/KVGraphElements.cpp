@@ -4,7 +4,6 @@
 #include "base/KVLocalization.h"
 #include "device/KVTarget.h"
 
-
 namespace {
 
 constexpr int32_t kVisible = 0x02;
@@ -12,8 +11,7 @@ constexpr int32_t kVisible = 0x02;
 bool IsLevel(uint8_t id) { return id == 16 || id == 17 || id == 32; }
 bool IsAnalogInput(uint8_t id) { return id == 224 || id == 225 || id == 232; }
 
-TKVGraphElemKVL Element(const TSensor &s, int aChannel, uint8_t aMode)
-{
+TKVGraphElemKVL Element(const TSensor &s, int aChannel, uint8_t aMode) {
     TKVGraphElemKVL e = GraphElementDefault(s.iSensorID, aMode, s.GetDefaultViewUnit());
     e.iSensorIdx = aChannel;
     e.iOptions |= kVisible;
@@ -21,16 +19,20 @@ TKVGraphElemKVL Element(const TSensor &s, int aChannel, uint8_t aMode)
 }
 
 // The derived modes of a channel that it can show, in the order they come.
-std::vector<uint8_t> DerivedModes(TKVTarget &t, int ch, const TSensor &s)
-{
+std::vector<uint8_t> DerivedModes(TKVTarget &t, int ch, const TSensor &s) {
     std::vector<uint8_t> m;
     if (IsLevel(s.iSensorID)) {
-        if (t.CanDoROK(ch)) m.push_back(2);
-        if (t.CanDoGOK(ch)) m.push_back(3);
-        if (t.CanDoNN(ch)) m.push_back(4);
+        if (t.CanDoROK(ch))
+            m.push_back(2);
+        if (t.CanDoGOK(ch))
+            m.push_back(3);
+        if (t.CanDoNN(ch))
+            m.push_back(4);
     } else if (IsAnalogInput(s.iSensorID)) {
-        if (t.CanDoROK(ch)) m.push_back(2);
-        if (t.CanDoREL_AI(ch)) m.push_back(1);
+        if (t.CanDoROK(ch))
+            m.push_back(2);
+        if (t.CanDoREL_AI(ch))
+            m.push_back(1);
     } else if (t.CanDoREL(ch)) {
         m.push_back(1);
     }
@@ -42,8 +44,7 @@ bool IsDigitalInput(const TSensor &s) { return s.IsDI(); }
 
 } // namespace
 
-std::vector<TKVGraphElemKVL> GraphDefaultElements(TKVTarget &t)
-{
+std::vector<TKVGraphElemKVL> GraphDefaultElements(TKVTarget &t) {
     std::vector<TKVGraphElemKVL> list;
     const auto add = [&list](const TKVGraphElemKVL &e) {
         if (int(list.size()) < kMaxGraphCurves)
@@ -60,8 +61,7 @@ std::vector<TKVGraphElemKVL> GraphDefaultElements(TKVTarget &t)
     return list;
 }
 
-std::vector<TKVGraphElemKVL> MissingGraphElements(TKVTarget &t, const TKVGraphDesktopKVL &d)
-{
+std::vector<TKVGraphElemKVL> MissingGraphElements(TKVTarget &t, const TKVGraphDesktopKVL &d) {
     std::vector<TKVGraphElemKVL> list;
     int room = kMaxGraphCurves - d.GetNumOfItems();
     for (int ch = 0; ch < t.iNumOfSen && room > 0; ++ch) {
@@ -77,8 +77,7 @@ std::vector<TKVGraphElemKVL> MissingGraphElements(TKVTarget &t, const TKVGraphDe
     return list;
 }
 
-void MoveInitListToMainList(TKVTarget &t, TKVGraphDesktopKVL &d)
-{
+void MoveInitListToMainList(TKVTarget &t, TKVGraphDesktopKVL &d) {
     d.ClearMainList();
     for (const TKVGraphElemKVL &e : d.InitList()) {
         const TSensor *s = t.Sen(e.iSensorIdx);
@@ -88,29 +87,28 @@ void MoveInitListToMainList(TKVTarget &t, TKVGraphDesktopKVL &d)
     d.ClearInitList();
 }
 
-QString GraphElementCaption(int aIndex, const TSensor *s, uint8_t aModeID)
-{
+QString GraphElementCaption(int aIndex, const TSensor *s, uint8_t aModeID) {
     if (!s)
         return UnknownSensor();
     const QString n = QString::number(aIndex + 1);
     if (s->IsAI())
-        return s->IsAlias() ? s->READ.ALIAS.sAlias + QStringLiteral(" AIN[") + n + QLatin1Char(']')
-                            : QStringLiteral("Analog-IN[") + n + QStringLiteral("] ") + SensorIDToSignalName(s->iSensorID);
+        return s->IsAlias()
+                   ? s->READ.ALIAS.sAlias + QStringLiteral(" AIN[") + n + QLatin1Char(']')
+                   : QStringLiteral("Analog-IN[") + n + QStringLiteral("] ") + SensorIDToSignalName(s->iSensorID);
     if (IsDigitalInput(*s))
         return s->IsAlias() ? s->READ.ALIAS.sAlias + QStringLiteral(" Digital-IN[") + n + QLatin1Char(']')
                             : QStringLiteral("Digital-IN[") + n + QStringLiteral("] ") + SensorIDToName(s->iSensorID);
     return ModeIDToCaption(aModeID, s->iSensorID);
 }
 
-QString GraphElementAxisText(int aIndex, const TSensor *s, uint8_t aUnitID, uint8_t aModeID)
-{
+QString GraphElementAxisText(int aIndex, const TSensor *s, uint8_t aUnitID, uint8_t aModeID) {
     if (!s)
         return UnknownSensor();
     const QString n = QString::number(aIndex + 1);
     if (s->IsAI()) {
         if (s->IsAlias())
-            return QStringLiteral("Analog-IN[") + n + QStringLiteral("] ") + s->READ.ALIAS.sAlias + QStringLiteral(" [") +
-                   s->READ.ALIAS.sAliasUnit + QLatin1Char(']');
+            return QStringLiteral("Analog-IN[") + n + QStringLiteral("] ") + s->READ.ALIAS.sAlias +
+                   QStringLiteral(" [") + s->READ.ALIAS.sAliasUnit + QLatin1Char(']');
         return QStringLiteral("Analog-IN[") + n + QStringLiteral("] ") + SensorIDToSignalName(s->iSensorID) +
                QStringLiteral(" [") + UnitIDToSymbol(s->iSensorUnitID) + QLatin1Char(']');
     }
@@ -121,12 +119,10 @@ QString GraphElementAxisText(int aIndex, const TSensor *s, uint8_t aUnitID, uint
            QStringLiteral(" [") + UnitIDToSymbol(aUnitID) + QLatin1Char(']');
 }
 
-QString GraphElementHint(int, const TSensor *s, uint8_t aModeID)
-{
+QString GraphElementHint(int, const TSensor *s, uint8_t aModeID) {
     if (!s)
         return UnknownSensor();
     if (s->IsPrsSensor())
         return ModeIDToLongText(aModeID, s->iSensorID);
     return SensorIDToName(s->iSensorID);
 }
-

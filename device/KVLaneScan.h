@@ -28,8 +28,7 @@ struct TKVLaneExtremes {
 // A block of whole aRec-byte records of about aBytes (one record at least),
 // with room behind its last record for one read of all lanes. Its capacity
 // for records is size() - sizeof(TKVDigitLanes).
-inline std::vector<uint8_t> LaneScanBlock(int aRec, int aBytes)
-{
+inline std::vector<uint8_t> LaneScanBlock(int aRec, int aBytes) {
     return std::vector<uint8_t>(size_t(aRec) * size_t(std::max(1, aBytes / aRec)) + sizeof(TKVDigitLanes));
 }
 
@@ -37,8 +36,7 @@ inline std::vector<uint8_t> LaneScanBlock(int aRec, int aBytes)
 // aRecords records of aRec bytes at aBlock (a block of LaneScanBlock);
 // marker records (top bit of the time set) are skipped.
 inline TKVLaneExtremes LaneExtremes(const uint8_t *aBlock, size_t aRecords, int aRec,
-                                    const std::array<uint16_t, kDigitLanes> &aFrom, uint16_t aNoValue)
-{
+                                    const std::array<uint16_t, kDigitLanes> &aFrom, uint16_t aNoValue) {
     const TKVDigitLanes flip = TKVDigitLanes{} ^ int16_t(INT16_MIN);
     const TKVDigitLanes noValue = TKVDigitLanes{} + int16_t(int(aNoValue) ^ 0x8000);
     TKVDigitLanes from;

@@ -8,39 +8,35 @@
 namespace {
 
 // Fixed widths of the text fields.
-constexpr uint16_t kNameWidth = 16;       // recording and entry names
+constexpr uint16_t kNameWidth = 16; // recording and entry names
 constexpr uint16_t kUserTextWidth = 26;
 constexpr uint16_t kAliasWidth = 16;
 constexpr uint16_t kAliasAIWidth = 15;
 constexpr uint16_t kAliasUnitWidth = 5;
-constexpr uint16_t kPlaceNameWidth = 28;  // measuring field and point
+constexpr uint16_t kPlaceNameWidth = 28; // measuring field and point
 
 // A request of ASize data bytes with command ACmd, ready for its data.
-void Begin(TKVPktOUT &APkt, uint8_t ACmd, uint32_t ASize)
-{
+void Begin(TKVPktOUT &APkt, uint8_t ACmd, uint32_t ASize) {
     APkt.CreatePkt(ASize, false);
     APkt.InsertCommand(ACmd);
 }
 
 // Requests with one index byte carry the index and a zero byte.
-void IndexRequest(TKVPktOUT &APkt, uint8_t ACmd, uint8_t AIndex)
-{
+void IndexRequest(TKVPktOUT &APkt, uint8_t ACmd, uint8_t AIndex) {
     Begin(APkt, ACmd, 2);
     APkt.InsertUInt8(0, AIndex);
     APkt.InsertUInt8(1, 0);
     APkt.InsertCheckSum();
 }
 
-uint8_t FormatByte(uint8_t APrec, bool ARelative, uint8_t ALen)
-{
+uint8_t FormatByte(uint8_t APrec, bool ARelative, uint8_t ALen) {
     return static_cast<uint8_t>((APrec & PBB::kFmtPrecMask) | (ARelative ? PBB::kFmtAbstichBit : 0) |
                                 ((ALen & 0x0F) << PBB::kFmtLenShift));
 }
 
 // Bytes 0..27 shared by every form of command 99:
 //   0 u8 entry kind | 1 u8 0 | 2 u16 user | 4 u32 start | 8 u32 stop | 12..27 name
-void CtrlHead(TKVPktOUT &APkt, const QString &AName, uint16_t AUser, uint8_t AKind, uint32_t AStop, uint32_t AStart)
-{
+void CtrlHead(TKVPktOUT &APkt, const QString &AName, uint16_t AUser, uint8_t AKind, uint32_t AStop, uint32_t AStart) {
     APkt.InsertUInt8(0, AKind);
     APkt.InsertUInt8(1, 0);
     APkt.InsertUInt16(2, AUser);
@@ -49,36 +45,30 @@ void CtrlHead(TKVPktOUT &APkt, const QString &AName, uint16_t AUser, uint8_t AKi
     APkt.InsertAnsiString(12, kNameWidth, AName);
 }
 
-uint16_t Encode(uint32_t ASeconds)
-{
+uint16_t Encode(uint32_t ASeconds) {
     return EncodeInterval16(static_cast<int32_t>(std::min<uint32_t>(ASeconds, 0x7FFFFFFF)));
 }
 
 } // namespace
 
-bool PBB::IsAnyAnswerCommand(uint8_t aCmd)
-{
+bool PBB::IsAnyAnswerCommand(uint8_t aCmd) {
     switch (aCmd) {
     case kCmdPrepareRec:
     case kCmdRecSuspend:
     case kCmdUserText:
     case kCmdAlarmReset:
-    case kCmdAlarmPresetWrite:
-        return true;
-    default:
-        return false;
+    case kCmdAlarmPresetWrite: return true;
+    default: return false;
     }
 }
 
-void MakeCmdPBB(TKVPktOUT &APkt, uint8_t ACmd)
-{
+void MakeCmdPBB(TKVPktOUT &APkt, uint8_t ACmd) {
     Begin(APkt, ACmd, 0);
     APkt.InsertCheckSum();
 }
 
 // 8: 0 u8 baud index (0 9600 .. 4 115200) | 1 u8 0
-void MakeBaudPBB(TKVPktOUT &APkt, uint8_t ABaudIndex, uint8_t ASecond)
-{
+void MakeBaudPBB(TKVPktOUT &APkt, uint8_t ABaudIndex, uint8_t ASecond) {
     Begin(APkt, PBB::kCmdBaud, 2);
     APkt.InsertUInt8(0, ABaudIndex);
     APkt.InsertUInt8(1, ASecond);
@@ -86,8 +76,7 @@ void MakeBaudPBB(TKVPktOUT &APkt, uint8_t ABaudIndex, uint8_t ASecond)
 }
 
 // 102: 0 u16 recording counter
-void MakeRecCounterPBB(TKVPktOUT &APkt, uint16_t ACounter)
-{
+void MakeRecCounterPBB(TKVPktOUT &APkt, uint16_t ACounter) {
     Begin(APkt, PBB::kCmdRecCounter, 2);
     APkt.InsertUInt16(0, ACounter);
     APkt.InsertCheckSum();
@@ -96,16 +85,14 @@ void MakeRecCounterPBB(TKVPktOUT &APkt, uint16_t ACounter)
 void MakeCtrlReadPBB(TKVPktOUT &APkt, uint8_t AIndex) { IndexRequest(APkt, PBB::kCmdCtrlRead, AIndex); }
 
 // 130: 0 u16 user
-void MakeRegisterAccessPBB(TKVPktOUT &APkt, uint16_t AUser)
-{
+void MakeRegisterAccessPBB(TKVPktOUT &APkt, uint16_t AUser) {
     Begin(APkt, PBB::kCmdRegisterAccess, 2);
     APkt.InsertUInt16(0, AUser);
     APkt.InsertCheckSum();
 }
 
 // 132: 0 u32 first time wanted | 4 u16 bytes of records per reply
-void MakeReadDataPBB(TKVPktOUT &APkt, uint32_t AFirstTime, uint16_t APktSize)
-{
+void MakeReadDataPBB(TKVPktOUT &APkt, uint32_t AFirstTime, uint16_t APktSize) {
     Begin(APkt, PBB::kCmdReadData, 6);
     APkt.InsertUInt32(0, AFirstTime);
     APkt.InsertUInt16(4, APktSize);
@@ -113,8 +100,7 @@ void MakeReadDataPBB(TKVPktOUT &APkt, uint32_t AFirstTime, uint16_t APktSize)
 }
 
 // 162: 0 u16 user | 2..27 text (26)
-void MakeUserTextPBB(TKVPktOUT &APkt, uint16_t AUser, const QString &AText)
-{
+void MakeUserTextPBB(TKVPktOUT &APkt, uint16_t AUser, const QString &AText) {
     Begin(APkt, PBB::kCmdUserText, 2 + kUserTextWidth);
     APkt.InsertUInt16(0, AUser);
     APkt.InsertAnsiString(2, kUserTextWidth, AText);
@@ -122,9 +108,8 @@ void MakeUserTextPBB(TKVPktOUT &APkt, uint16_t AUser, const QString &AText)
 }
 
 // 97: 0 u16 user | 2 u32 start time | 6 u16 options | 8 u16 channel mask | 10..25 name
-void MakeRecProgramPBB(TKVPktOUT &APkt, uint16_t AUser, uint32_t AStartTime, const QString &AName,
-                       uint16_t AChnMask, uint16_t AOptions)
-{
+void MakeRecProgramPBB(TKVPktOUT &APkt, uint16_t AUser, uint32_t AStartTime, const QString &AName, uint16_t AChnMask,
+                       uint16_t AOptions) {
     Begin(APkt, PBB::kCmdRecProgram, 26);
     APkt.InsertUInt16(0, AUser);
     APkt.InsertUInt32(2, AStartTime);
@@ -136,8 +121,7 @@ void MakeRecProgramPBB(TKVPktOUT &APkt, uint16_t AUser, uint32_t AStartTime, con
 
 // 99, interval form: head | 28 u16 interval code (30 bytes)
 void MakeCtrlWritePBB(TKVPktOUT &APkt, const QString &AName, uint16_t AUser, uint32_t AInterval, uint8_t AKind,
-                      uint32_t AStopTime, uint32_t AStartTime)
-{
+                      uint32_t AStopTime, uint32_t AStartTime) {
     Begin(APkt, PBB::kCmdCtrlWrite, 30);
     CtrlHead(APkt, AName, AUser, AKind, AStopTime, AStartTime);
     APkt.InsertUInt16(28, Encode(AInterval));
@@ -146,8 +130,7 @@ void MakeCtrlWritePBB(TKVPktOUT &APkt, const QString &AName, uint16_t AUser, uin
 
 // 99, 32-bit interval form: head | 28 u32 seconds (32 bytes)
 void MakeCtrlWrite32PBB(TKVPktOUT &APkt, const QString &AName, uint16_t AUser, uint32_t AInterval, uint8_t AKind,
-                        uint32_t AStopTime, uint32_t AStartTime)
-{
+                        uint32_t AStopTime, uint32_t AStartTime) {
     Begin(APkt, PBB::kCmdCtrlWrite, 32);
     CtrlHead(APkt, AName, AUser, AKind, AStopTime, AStartTime);
     APkt.InsertUInt32(28, AInterval);
@@ -155,9 +138,8 @@ void MakeCtrlWrite32PBB(TKVPktOUT &APkt, const QString &AName, uint16_t AUser, u
 }
 
 // 99, table form: head | 28 u8 table options | 29 u8 n | 30.. n x (u16 count, u16 interval code)
-void MakeCtrlTableWritePBB(TKVPktOUT &APkt, const QString &AName, uint16_t AUser, const TCtrlTab &ATable,
-                           uint8_t AKind, uint32_t AStopTime, uint32_t AStartTime)
-{
+void MakeCtrlTableWritePBB(TKVPktOUT &APkt, const QString &AName, uint16_t AUser, const TCtrlTab &ATable, uint8_t AKind,
+                           uint32_t AStopTime, uint32_t AStartTime) {
     const int n = std::clamp<int32_t>(ATable.NumOfItem, 0, PBB::kMaxTableItems);
     Begin(APkt, PBB::kCmdCtrlWrite, 30 + 4 * n);
     CtrlHead(APkt, AName, AUser, AKind, AStopTime, AStartTime);
@@ -171,17 +153,16 @@ void MakeCtrlTableWritePBB(TKVPktOUT &APkt, const QString &AName, uint16_t AUser
 }
 
 // 104: 0 u16 user | 2 u32 start time, only when one is given
-void MakeRecStartPBB(TKVPktOUT &APkt, uint16_t AUser, uint32_t AStartTime)
-{
+void MakeRecStartPBB(TKVPktOUT &APkt, uint16_t AUser, uint32_t AStartTime) {
     Begin(APkt, PBB::kCmdRecStart, AStartTime != 0 ? 6 : 2);
     APkt.InsertUInt16(0, AUser);
-    if (AStartTime != 0) APkt.InsertUInt32(2, AStartTime);
+    if (AStartTime != 0)
+        APkt.InsertUInt32(2, AStartTime);
     APkt.InsertCheckSum();
 }
 
 // 105: 0 u16 user
-void MakeRecSuspendPBB(TKVPktOUT &APkt, uint16_t AUser)
-{
+void MakeRecSuspendPBB(TKVPktOUT &APkt, uint16_t AUser) {
     Begin(APkt, PBB::kCmdRecSuspend, 2);
     APkt.InsertUInt16(0, AUser);
     APkt.InsertCheckSum();
@@ -191,9 +172,8 @@ void MakeAliasReadPBB(TKVPktOUT &APkt, uint8_t ASenIndex) { IndexRequest(APkt, P
 void MakeAliasAIReadPBB(TKVPktOUT &APkt, uint8_t ASenIndex) { IndexRequest(APkt, PBB::kCmdAliasAIRead, ASenIndex); }
 
 // 62: 0 u16 user | 2 u8 sensor | 3 u8 later-write flag | 4 u8 output unit | 5 u8 format | 6..21 alias
-void MakeAliasWritePBB(TKVPktOUT &APkt, bool AFirst, bool ARelative, const QString &AAlias, uint8_t APrec,
-                       uint8_t ALen, uint8_t AUnitID, uint8_t ASenIndex, uint16_t AUser)
-{
+void MakeAliasWritePBB(TKVPktOUT &APkt, bool AFirst, bool ARelative, const QString &AAlias, uint8_t APrec, uint8_t ALen,
+                       uint8_t AUnitID, uint8_t ASenIndex, uint16_t AUser) {
     Begin(APkt, PBB::kCmdAliasWrite, 22);
     APkt.InsertUInt16(0, AUser);
     APkt.InsertUInt8(2, ASenIndex);
@@ -207,8 +187,7 @@ void MakeAliasWritePBB(TKVPktOUT &APkt, bool AFirst, bool ARelative, const QStri
 // 63: 0..5 as 62 | 6..20 alias (15) | 21 0 | 22 i32 alias min | 26 i32 alias max | 30..34 unit | 35 0
 void MakeAliasAIWritePBB(TKVPktOUT &APkt, bool AFirst, bool ARelative, const QString &AAlias, uint8_t APrec,
                          uint8_t ALen, uint8_t AUnitID, uint8_t ASenIndex, uint16_t AUser, int32_t AAliasMin,
-                         int32_t AAliasMax, const QString &AAliasUnit)
-{
+                         int32_t AAliasMax, const QString &AAliasUnit) {
     Begin(APkt, PBB::kCmdAliasAIWrite, 36);
     APkt.InsertUInt16(0, AUser);
     APkt.InsertUInt8(2, ASenIndex);
@@ -227,8 +206,7 @@ void MakeCalcReadPBB(TKVPktOUT &APkt, uint8_t ASenIndex) { IndexRequest(APkt, PB
 // 58: 0 u16 user | 2 u8 sensor | 3 u8 later-write flag | 4 u8 unit ONE | 5 u8 unit TWO
 //     | 6 i32 ONE | 10 i32 TWO
 void MakeCalcWritePBB(TKVPktOUT &APkt, bool AFirst, uint16_t AUser, int32_t AParamTWO, int32_t AParamONE,
-                      uint8_t AUnitTWO, uint8_t AUnitONE, uint8_t ASenIndex)
-{
+                      uint8_t AUnitTWO, uint8_t AUnitONE, uint8_t ASenIndex) {
     Begin(APkt, PBB::kCmdCalcWrite, 14);
     APkt.InsertUInt16(0, AUser);
     APkt.InsertUInt8(2, ASenIndex);
@@ -244,8 +222,7 @@ void MakeCalcWritePBB(TKVPktOUT &APkt, bool AFirst, uint16_t AUser, int32_t APar
 //      | 16..43 TS name | 44 2 zero | 46 u16 angle (1/100 degree) | 48..75 MP name | 76 4 zero
 void MakeRecInfoWritePBB(TKVPktOUT &APkt, uint16_t AUser, uint8_t AGOKUnit, const QString &AMPName,
                          const QString &ATSName, uint16_t AAngle, uint32_t ADensity, int32_t AROK, int32_t AGOK,
-                         uint8_t AROKUnit)
-{
+                         uint8_t AROKUnit) {
     Begin(APkt, PBB::kCmdLocationWrite, 80);
     APkt.InsertUInt16(0, AUser);
     APkt.InsertUInt8(2, AGOKUnit);
@@ -266,8 +243,7 @@ void MakeAlarmReadPBB(TKVPktOUT &APkt, uint8_t ASenIndex) { IndexRequest(APkt, P
 //      | 14 u8 rep. mode | 15 u8 rep. options | 16 i32 rep. time | 20 i32 rep. value
 void MakeAlarmWritePBB(TKVPktOUT &APkt, uint16_t AUser, uint8_t ASenIndex, uint8_t AUnitID, uint8_t AModeID,
                        uint8_t AOptions, int32_t ALow, int32_t AHigh, uint8_t ARepMode, uint8_t ARepOptions,
-                       int32_t ARepTime, int32_t ARepValue)
-{
+                       int32_t ARepTime, int32_t ARepValue) {
     Begin(APkt, PBB::kCmdAlarmWrite, 24);
     APkt.InsertUInt16(0, AUser);
     APkt.InsertUInt8(2, ASenIndex);
@@ -284,8 +260,7 @@ void MakeAlarmWritePBB(TKVPktOUT &APkt, uint16_t AUser, uint8_t ASenIndex, uint8
 }
 
 // 180: 0 u16 user | 2 u8 sensor | 3 u8 flags (4 low alarm on, 8 high alarm on)
-void MakeAlarmOnOffPBB(TKVPktOUT &APkt, uint16_t AUser, uint8_t ASenIndex, bool AHighOn, bool ALowOn)
-{
+void MakeAlarmOnOffPBB(TKVPktOUT &APkt, uint16_t AUser, uint8_t ASenIndex, bool AHighOn, bool ALowOn) {
     constexpr uint8_t kLowOn = 4, kHighOn = 8;
     Begin(APkt, PBB::kCmdAlarmOnOff, 4);
     APkt.InsertUInt16(0, AUser);
@@ -295,8 +270,7 @@ void MakeAlarmOnOffPBB(TKVPktOUT &APkt, uint16_t AUser, uint8_t ASenIndex, bool 
 }
 
 // 181: 0 u16 user | 2 u8 sensor | 3 0
-void MakeAlarmResetPBB(TKVPktOUT &APkt, uint16_t AUser, uint8_t ASenIndex)
-{
+void MakeAlarmResetPBB(TKVPktOUT &APkt, uint16_t AUser, uint8_t ASenIndex) {
     Begin(APkt, PBB::kCmdAlarmReset, 4);
     APkt.InsertUInt16(0, AUser);
     APkt.InsertUInt8(2, ASenIndex);
@@ -305,8 +279,7 @@ void MakeAlarmResetPBB(TKVPktOUT &APkt, uint16_t AUser, uint8_t ASenIndex)
 }
 
 // 183: 0 u16 user | 2 u8 alarm output mode | 3..5 0 | 6 u32 pulse width
-void MakeAlarmPresetPBB(TKVPktOUT &APkt, uint16_t AUser, uint8_t AMode, uint32_t APulseWidth)
-{
+void MakeAlarmPresetPBB(TKVPktOUT &APkt, uint16_t AUser, uint8_t AMode, uint32_t APulseWidth) {
     Begin(APkt, PBB::kCmdAlarmPresetWrite, 10);
     APkt.InsertUInt16(0, AUser);
     APkt.InsertUInt8(2, AMode);
@@ -316,18 +289,18 @@ void MakeAlarmPresetPBB(TKVPktOUT &APkt, uint16_t AUser, uint8_t AMode, uint32_t
 
 // ---- reply layouts ----------------------------------------------------------
 
-QString AsciiUpper(const QString &aText)
-{
+QString AsciiUpper(const QString &aText) {
     QString s = aText;
     for (QChar &c : s)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - 32);
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 32);
     return s;
 }
 
 // 0: 0 u16 bus id | 2 u8 additional type id (only in replies of more than 2 bytes)
-bool GetIdentifyPBB(const TKVPktIN &APkt, TPBBIdentify &AOut)
-{
-    if (APkt.iSizeUse < 2) return false;
+bool GetIdentifyPBB(const TKVPktIN &APkt, TPBBIdentify &AOut) {
+    if (APkt.iSizeUse < 2)
+        return false;
     AOut.TypeID = APkt.GetTypeID();
     AOut.SerialID = APkt.GetSerialID();
     AOut.BusID = APkt.GetUInt16(0);
@@ -338,9 +311,9 @@ bool GetIdentifyPBB(const TKVPktIN &APkt, TPBBIdentify &AOut)
 
 // 12: 1 u8 max sensors | 2 u16 firmware version | 4 u16 firmware date | 6 u8 hw option 1
 //     | 7 u8 hw option 2 | 8 u32 memory size | 12 u32 sector size (byte 0 not read)
-bool GetInfoPBB(const TKVPktIN &APkt, TPBBInfo &AOut)
-{
-    if (APkt.iSizeUse < 16) return false;
+bool GetInfoPBB(const TKVPktIN &APkt, TPBBInfo &AOut) {
+    if (APkt.iSizeUse < 16)
+        return false;
     AOut.TypeID = APkt.GetTypeID();
     AOut.SerialID = APkt.GetSerialID();
     AOut.MaxOfSen = APkt.GetUInt8(1);
@@ -355,9 +328,9 @@ bool GetInfoPBB(const TKVPktIN &APkt, TPBBInfo &AOut)
 
 // 16: 0 u8 rec. status | 1 u8 error status | 2 u8 flags | 3 u8 sensor status | 4 u32 clock
 //     | 8 u8 battery voltage | 9 u8 battery level | 10 u16 rec. counter | 12 u16 access counter
-bool GetStatusPBB(const TKVPktIN &APkt, TPBBStatus &AOut)
-{
-    if (APkt.iSizeUse < 14) return false;
+bool GetStatusPBB(const TKVPktIN &APkt, TPBBStatus &AOut) {
+    if (APkt.iSizeUse < 14)
+        return false;
     AOut.SerialID = APkt.GetSerialID();
     AOut.RecStatus = APkt.GetUInt8(0);
     AOut.ErrStatus = APkt.GetUInt8(1);
@@ -375,12 +348,13 @@ bool GetStatusPBB(const TKVPktIN &APkt, TPBBStatus &AOut)
 //   0 u8 type id | 1 u8 sensor id | 2 u8 unit id | 3 not read | 4 u16 serial id
 //   | 6 u8 sensor options | 7 u8 value options | 8 u16 base cal. date | 10 u16 user cal. date
 //   | 12 u32 digit span | 16 i32 range min | 20 i32 range max
-bool GetSensorListPBB(const TKVPktIN &APkt, int AMaxSensors, std::vector<TPBBSensorRec> &AOut)
-{
+bool GetSensorListPBB(const TKVPktIN &APkt, int AMaxSensors, std::vector<TPBBSensorRec> &AOut) {
     AOut.clear();
-    if (APkt.iSizeUse < 1) return false;
+    if (APkt.iSizeUse < 1)
+        return false;
     const uint32_t n = APkt.GetUInt8(0);
-    if (n > 0 && 2 + n * PBB::kSensorRecSize > APkt.iSizeUse) return false;
+    if (n > 0 && 2 + n * PBB::kSensorRecSize > APkt.iSizeUse)
+        return false;
     const uint32_t take = std::min<uint32_t>(n, static_cast<uint32_t>(std::max(0, AMaxSensors)));
     for (uint32_t i = 0; i < take; ++i) {
         const uint32_t o = 2 + i * PBB::kSensorRecSize;
@@ -402,18 +376,19 @@ bool GetSensorListPBB(const TKVPktIN &APkt, int AMaxSensors, std::vector<TPBBSen
 }
 
 // 48: one u32 per sensor in sensor order
-bool GetValuesPBB(const TKVPktIN &APkt, int ACount, std::vector<uint32_t> &AOut)
-{
+bool GetValuesPBB(const TKVPktIN &APkt, int ACount, std::vector<uint32_t> &AOut) {
     AOut.clear();
-    if (ACount < 0 || APkt.iSizeUse < 4u * static_cast<uint32_t>(ACount)) return false;
-    for (int i = 0; i < ACount; ++i) AOut.push_back(APkt.GetUInt32(4 * i));
+    if (ACount < 0 || APkt.iSizeUse < 4u * static_cast<uint32_t>(ACount))
+        return false;
+    for (int i = 0; i < ACount; ++i)
+        AOut.push_back(APkt.GetUInt32(4 * i));
     return true;
 }
 
 // 57: 2 u8 unit ONE | 3 u8 unit TWO | 4 i32 ONE | 8 i32 TWO
-bool GetCalcPBB(const TKVPktIN &APkt, TPBBCalc &AOut)
-{
-    if (APkt.iSizeUse < 12) return false;
+bool GetCalcPBB(const TKVPktIN &APkt, TPBBCalc &AOut) {
+    if (APkt.iSizeUse < 12)
+        return false;
     AOut.UnitID[0] = APkt.GetUInt8(2);
     AOut.UnitID[1] = APkt.GetUInt8(3);
     AOut.Param[0] = APkt.GetInt32(4);
@@ -424,9 +399,9 @@ bool GetCalcPBB(const TKVPktIN &APkt, TPBBCalc &AOut)
 // 61: 2 u8 output unit | 3 u8 format | 4..19 alias (16)
 // 59: 2 u8 output unit | 3 u8 format | 4..18 alias (15) | 20 i32 alias min | 24 i32 alias max
 //     | 28..32 alias unit (5)
-bool GetAliasPBB(const TKVPktIN &APkt, bool AAnalog, TPBBAlias &AOut)
-{
-    if (APkt.iSizeUse < (AAnalog ? 33u : 20u)) return false;
+bool GetAliasPBB(const TKVPktIN &APkt, bool AAnalog, TPBBAlias &AOut) {
+    if (APkt.iSizeUse < (AAnalog ? 33u : 20u))
+        return false;
     AOut.UnitID = APkt.GetUInt8(2);
     const uint8_t fmt = APkt.GetUInt8(3);
     AOut.Prec = fmt & PBB::kFmtPrecMask;
@@ -447,9 +422,9 @@ bool GetAliasPBB(const TKVPktIN &APkt, bool AAnalog, TPBBAlias &AOut)
 
 // 96: 0 u16 user | 2 u8 options | 3 u8 record size without time | 4 u8 control entries
 //     | 5 u8 active entry | 6 u16 channel mask | 8..23 name
-bool GetRecConfigPBB(const TKVPktIN &APkt, TPBBRecConfig &AOut)
-{
-    if (APkt.iSizeUse < 24) return false;
+bool GetRecConfigPBB(const TKVPktIN &APkt, TPBBRecConfig &AOut) {
+    if (APkt.iSizeUse < 24)
+        return false;
     AOut.User = APkt.GetUInt16(0);
     AOut.Options = APkt.GetUInt8(2);
     AOut.RecSize = APkt.GetUInt8(3);
@@ -464,9 +439,9 @@ bool GetRecConfigPBB(const TKVPktIN &APkt, TPBBRecConfig &AOut)
 //   1: 28 interval (u16 code, or u32 seconds on 32-bit devices)
 //   2: 28 u8 table options | 29 u8 n | 30.. n x (u16 count, u16 interval code)
 //   3: 28 u8 reference channel | 29 u8 unit | 30 u16 min step | 32 u16 max step (codes) | 34 i32 step value
-bool GetCtrlEntryPBB(const TKVPktIN &APkt, bool ADelta32, TPBBCtrlEntry &AOut)
-{
-    if (APkt.iSizeUse < 28) return false;
+bool GetCtrlEntryPBB(const TKVPktIN &APkt, bool ADelta32, TPBBCtrlEntry &AOut) {
+    if (APkt.iSizeUse < 28)
+        return false;
     AOut = TPBBCtrlEntry{};
     AOut.Kind = APkt.GetUInt8(0);
     AOut.User = APkt.GetUInt16(2);
@@ -475,13 +450,16 @@ bool GetCtrlEntryPBB(const TKVPktIN &APkt, bool ADelta32, TPBBCtrlEntry &AOut)
     AOut.Name = APkt.GetAnsiString(12, kNameWidth);
     switch (AOut.Kind) {
     case 1:
-        if (APkt.iSizeUse < (ADelta32 ? 32u : 30u)) return false;
+        if (APkt.iSizeUse < (ADelta32 ? 32u : 30u))
+            return false;
         AOut.Delta = ADelta32 ? APkt.GetUInt32(28) : static_cast<uint32_t>(DecodeInterval16(APkt.GetUInt16(28)));
         break;
     case 2: {
-        if (APkt.iSizeUse < 30) return false;
+        if (APkt.iSizeUse < 30)
+            return false;
         const uint32_t n = APkt.GetUInt8(29);
-        if (n > PBB::kMaxTableItems || 30 + 4 * n > APkt.iSizeUse) return false;
+        if (n > PBB::kMaxTableItems || 30 + 4 * n > APkt.iSizeUse)
+            return false;
         AOut.TableOptions = APkt.GetUInt8(28);
         for (uint32_t i = 0; i < n; ++i)
             AOut.Items.emplace_back(APkt.GetUInt16(30 + 4 * i),
@@ -489,24 +467,24 @@ bool GetCtrlEntryPBB(const TKVPktIN &APkt, bool ADelta32, TPBBCtrlEntry &AOut)
         break;
     }
     case 3:
-        if (APkt.iSizeUse < 38) return false;
+        if (APkt.iSizeUse < 38)
+            return false;
         AOut.RefChn = APkt.GetUInt8(28);
         AOut.EvUnitID = APkt.GetUInt8(29);
         AOut.DeltaMin = static_cast<uint32_t>(DecodeInterval16(APkt.GetUInt16(30)));
         AOut.DeltaMax = static_cast<uint32_t>(DecodeInterval16(APkt.GetUInt16(32)));
         AOut.DeltaVal = APkt.GetInt32(34);
         break;
-    default:
-        break;
+    default: break;
     }
     return true;
 }
 
 // 128: 0 i32 free records | 4 i32 records | 8 u32 first | 12 u32 last | 16 u32 last access
 //      | 20 u32 next record (only in replies of more than 20 bytes)
-bool GetMemoryPBB(const TKVPktIN &APkt, TPBBMemory &AOut)
-{
-    if (APkt.iSizeUse < 20) return false;
+bool GetMemoryPBB(const TKVPktIN &APkt, TPBBMemory &AOut) {
+    if (APkt.iSizeUse < 20)
+        return false;
     AOut.FreeOfRec = std::max<int32_t>(0, APkt.GetInt32(0));
     AOut.NumOfRec = std::max<int32_t>(0, APkt.GetInt32(4));
     AOut.First = APkt.GetUInt32(8);
@@ -517,9 +495,9 @@ bool GetMemoryPBB(const TKVPktIN &APkt, TPBBMemory &AOut)
 }
 
 // 182: 0 u8 alarm output mode | 4 i32 pulse width
-bool GetAlarmPresetPBB(const TKVPktIN &APkt, TPBBAlarmPreset &AOut)
-{
-    if (APkt.iSizeUse < 8) return false;
+bool GetAlarmPresetPBB(const TKVPktIN &APkt, TPBBAlarmPreset &AOut) {
+    if (APkt.iSizeUse < 8)
+        return false;
     AOut.Mode = APkt.GetUInt8(0);
     AOut.PulseWidth = APkt.GetInt32(4);
     return true;
@@ -527,11 +505,11 @@ bool GetAlarmPresetPBB(const TKVPktIN &APkt, TPBBAlarmPreset &AOut)
 
 // 176: records of 22 bytes: 0 u8 sensor | 1 u8 unit | 2 u8 mode | 3 u8 options | 4 i32 low
 //      | 8 i32 high | 12 u8 rep. mode | 13 u8 rep. options | 14 i32 rep. time | 18 i32 rep. value
-bool GetAlarmSettingsPBB(const TKVPktIN &APkt, std::vector<TPBBAlarmSettings> &AOut)
-{
+bool GetAlarmSettingsPBB(const TKVPktIN &APkt, std::vector<TPBBAlarmSettings> &AOut) {
     AOut.clear();
     const uint32_t n = APkt.iSizeUse / PBB::kAlarmSetRecSize;
-    if (n == 0) return false;
+    if (n == 0)
+        return false;
     for (uint32_t i = 0; i < n; ++i) {
         const uint32_t o = i * PBB::kAlarmSetRecSize;
         TPBBAlarmSettings s;
@@ -551,11 +529,11 @@ bool GetAlarmSettingsPBB(const TKVPktIN &APkt, std::vector<TPBBAlarmSettings> &A
 }
 
 // 178: records of 6 bytes: 0 u8 sensor | 1 u8 state | 2 u32 time of the state
-bool GetAlarmStatesPBB(const TKVPktIN &APkt, std::vector<TPBBAlarmState> &AOut)
-{
+bool GetAlarmStatesPBB(const TKVPktIN &APkt, std::vector<TPBBAlarmState> &AOut) {
     AOut.clear();
     const uint32_t n = APkt.iSizeUse / PBB::kAlarmStateRecSize;
-    if (n == 0) return false;
+    if (n == 0)
+        return false;
     for (uint32_t i = 0; i < n; ++i) {
         const uint32_t o = i * PBB::kAlarmStateRecSize;
         AOut.push_back({APkt.GetUInt8(o), APkt.GetUInt8(o + 1), APkt.GetUInt32(o + 2)});
@@ -568,17 +546,19 @@ bool GetAlarmStatesPBB(const TKVPktIN &APkt, std::vector<TPBBAlarmState> &AOut)
 //      32-bit devices, else u16 seconds) | from 8 or 6 records of ARecSize bytes without time;
 //      record k has the time first + k x interval.
 bool GetRecordsPBB(const TKVPktIN &APkt, uint16_t ARecSize, bool ADelta32, uint32_t AMaxBytes,
-                   std::vector<uint8_t> &AOut, uint32_t &ALastTime, int &ANum)
-{
+                   std::vector<uint8_t> &AOut, uint32_t &ALastTime, int &ANum) {
     ANum = 0;
-    if (ARecSize == 0) return false;
+    if (ARecSize == 0)
+        return false;
     const uint32_t withT = ARecSize + 4u;
     const uint8_t cmd = APkt.GetCommand();
     const uint32_t n = APkt.iSizeUse;
     if (cmd == PBB::kRplRecordsWithTimes) {
-        if (n == 0 || n % withT != 0 || n > AMaxBytes) return false;
+        if (n == 0 || n % withT != 0 || n > AMaxBytes)
+            return false;
         const uint8_t *p = APkt.GetArray(0);
-        if (!p) return false;
+        if (!p)
+            return false;
         AOut.insert(AOut.end(), p, p + n);
         ALastTime = APkt.GetUInt32(n - withT);
         ANum = static_cast<int>(n / withT);
@@ -586,13 +566,16 @@ bool GetRecordsPBB(const TKVPktIN &APkt, uint16_t ARecSize, bool ADelta32, uint3
     }
     if (cmd == PBB::kRplRecordsWithInterval) {
         const uint32_t head = ADelta32 ? 8 : 6;
-        if (n <= head || (n - head) % ARecSize != 0) return false;
+        if (n <= head || (n - head) % ARecSize != 0)
+            return false;
         const uint32_t num = (n - head) / ARecSize;
-        if (static_cast<uint64_t>(num) * withT > AMaxBytes) return false;
+        if (static_cast<uint64_t>(num) * withT > AMaxBytes)
+            return false;
         uint32_t t = APkt.GetUInt32(0) & 0x7FFFFFFFu;
         const uint32_t delta = ADelta32 ? APkt.GetUInt32(4) : APkt.GetUInt16(4);
         const uint8_t *p = APkt.GetArray(head);
-        if (!p) return false;
+        if (!p)
+            return false;
         const size_t base = AOut.size();
         AOut.resize(base + static_cast<size_t>(num) * withT);
         uint8_t *o = AOut.data() + base;
@@ -615,15 +598,17 @@ bool GetRecordsPBB(const TKVPktIN &APkt, uint16_t ARecSize, bool ADelta32, uint3
 //   140: 6..30 text (25)
 //   141: 6 u8 channel | 7 not read | 8 u8 mode | 9 u8 unit | 10 i32 value
 //   142: 6 u16 action code | 8..23 action data (16)
-bool GetLogItemPBB(const TKVPktIN &APkt, bool ADelta32, TKVFileLOGItem &AOut)
-{
+bool GetLogItemPBB(const TKVPktIN &APkt, bool ADelta32, TKVFileLOGItem &AOut) {
     const uint8_t cmd = APkt.GetCommand();
-    if (cmd < PBB::kRplLogFirst || cmd > PBB::kRplLogLast) return false;
+    if (cmd < PBB::kRplLogFirst || cmd > PBB::kRplLogLast)
+        return false;
     static const uint32_t kMinLen[] = {8, 14, 31, 14, 24};
     const uint8_t what = cmd - PBB::kRplLogFirst;
     uint32_t need = kMinLen[what];
-    if (what == 1 && ADelta32) need = 16;
-    if (APkt.iSizeUse < need) return false;
+    if (what == 1 && ADelta32)
+        need = 16;
+    if (APkt.iSizeUse < need)
+        return false;
     AOut = TKVFileLOGItem{};
     AOut.SetTime(APkt.GetUInt32(0));
     AOut.SetUser(APkt.GetUInt16(4));
@@ -637,7 +622,8 @@ bool GetLogItemPBB(const TKVPktIN &APkt, bool ADelta32, TKVFileLOGItem &AOut)
         break;
     case 2: {
         const uint8_t *p = APkt.GetArray(6);
-        if (!p) return false;
+        if (!p)
+            return false;
         std::copy(p, p + 25, AOut.raw.begin() + 7);
         break;
     }
@@ -650,7 +636,8 @@ bool GetLogItemPBB(const TKVPktIN &APkt, bool ADelta32, TKVFileLOGItem &AOut)
     default: {
         AOut.SetActionArr(APkt.GetUInt16(6));
         const uint8_t *p = APkt.GetArray(8);
-        if (!p) return false;
+        if (!p)
+            return false;
         std::copy(p, p + 16, AOut.raw.begin() + 9);
         break;
     }

@@ -87,23 +87,23 @@ void MakeCtrlReadPBB(TKVPktOUT &APkt, uint8_t AIndex);
 void MakeRegisterAccessPBB(TKVPktOUT &APkt, uint16_t AUser);
 void MakeReadDataPBB(TKVPktOUT &APkt, uint32_t AFirstTime, uint16_t APktSize);
 void MakeUserTextPBB(TKVPktOUT &APkt, uint16_t AUser, const QString &AText);
-void MakeRecProgramPBB(TKVPktOUT &APkt, uint16_t AUser, uint32_t AStartTime, const QString &AName,
-                       uint16_t AChnMask, uint16_t AOptions);
+void MakeRecProgramPBB(TKVPktOUT &APkt, uint16_t AUser, uint32_t AStartTime, const QString &AName, uint16_t AChnMask,
+                       uint16_t AOptions);
 // Interval entry; the interval in seconds goes out as the 16-bit code.
-void MakeCtrlWritePBB(TKVPktOUT &APkt, const QString &AName, uint16_t AUser, uint32_t AInterval,
-                      uint8_t AKind, uint32_t AStopTime, uint32_t AStartTime);
+void MakeCtrlWritePBB(TKVPktOUT &APkt, const QString &AName, uint16_t AUser, uint32_t AInterval, uint8_t AKind,
+                      uint32_t AStopTime, uint32_t AStartTime);
 // Interval entry of a device with 32-bit intervals (seconds unchanged).
-void MakeCtrlWrite32PBB(TKVPktOUT &APkt, const QString &AName, uint16_t AUser, uint32_t AInterval,
-                        uint8_t AKind, uint32_t AStopTime, uint32_t AStartTime);
+void MakeCtrlWrite32PBB(TKVPktOUT &APkt, const QString &AName, uint16_t AUser, uint32_t AInterval, uint8_t AKind,
+                        uint32_t AStopTime, uint32_t AStartTime);
 // Table entry; at most 16 items are sent.
-void MakeCtrlTableWritePBB(TKVPktOUT &APkt, const QString &AName, uint16_t AUser, const TCtrlTab &ATable,
-                           uint8_t AKind, uint32_t AStopTime, uint32_t AStartTime);
+void MakeCtrlTableWritePBB(TKVPktOUT &APkt, const QString &AName, uint16_t AUser, const TCtrlTab &ATable, uint8_t AKind,
+                           uint32_t AStopTime, uint32_t AStartTime);
 void MakeRecStartPBB(TKVPktOUT &APkt, uint16_t AUser, uint32_t AStartTime);
 void MakeRecSuspendPBB(TKVPktOUT &APkt, uint16_t AUser);
 void MakeAliasReadPBB(TKVPktOUT &APkt, uint8_t ASenIndex);
 void MakeAliasAIReadPBB(TKVPktOUT &APkt, uint8_t ASenIndex);
-void MakeAliasWritePBB(TKVPktOUT &APkt, bool AFirst, bool ARelative, const QString &AAlias, uint8_t APrec,
-                       uint8_t ALen, uint8_t AUnitID, uint8_t ASenIndex, uint16_t AUser);
+void MakeAliasWritePBB(TKVPktOUT &APkt, bool AFirst, bool ARelative, const QString &AAlias, uint8_t APrec, uint8_t ALen,
+                       uint8_t AUnitID, uint8_t ASenIndex, uint16_t AUser);
 void MakeAliasAIWritePBB(TKVPktOUT &APkt, bool AFirst, bool ARelative, const QString &AAlias, uint8_t APrec,
                          uint8_t ALen, uint8_t AUnitID, uint8_t ASenIndex, uint16_t AUser, int32_t AAliasMin,
                          int32_t AAliasMax, const QString &AAliasUnit);
@@ -128,8 +128,8 @@ void MakeAlarmPresetPBB(TKVPktOUT &APkt, uint16_t AUser, uint8_t AMode, uint32_t
 QString AsciiUpper(const QString &aText);
 
 struct TPBBIdentify {
-    uint8_t TypeID = 0;     // frame header
-    uint16_t SerialID = 0;  // frame header
+    uint8_t TypeID = 0;    // frame header
+    uint16_t SerialID = 0; // frame header
     uint16_t BusID = 0;
     bool HasTypeIDAdd = false;
     uint8_t TypeIDAdd = 0;
@@ -195,7 +195,7 @@ struct TPBBAlias {
     bool IsAbstich = false;
     uint8_t Len = 0;
     QString Alias;
-    int32_t AliasMin = 0;  // analog inputs
+    int32_t AliasMin = 0; // analog inputs
     int32_t AliasMax = 0;
     QString AliasUnit;
 };
@@ -219,12 +219,12 @@ struct TPBBCtrlEntry {
     uint32_t Start = 0;
     uint32_t Stop = 0;
     QString Name;
-    uint32_t Delta = 0;                // kind 1, seconds
-    uint8_t TableOptions = 0;          // kind 2
+    uint32_t Delta = 0;                               // kind 1, seconds
+    uint8_t TableOptions = 0;                         // kind 2
     std::vector<std::pair<uint32_t, uint32_t>> Items; // kind 2: count, seconds
-    uint8_t RefChn = 0;                // kind 3
+    uint8_t RefChn = 0;                               // kind 3
     uint8_t EvUnitID = 0;
-    uint32_t DeltaMin = 0;             // seconds
+    uint32_t DeltaMin = 0; // seconds
     uint32_t DeltaMax = 0;
     int32_t DeltaVal = 0;
 };

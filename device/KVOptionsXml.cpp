@@ -12,8 +12,7 @@ constexpr const char *kApplicationName = "APPLICATION";
 constexpr const char *kTOCSectionName = "TOCSection";
 } // namespace
 
-void TOptionsXml::SaveToXml(TKVXMLParser &aXML, const QString &aPath) const
-{
+void TOptionsXml::SaveToXml(TKVXMLParser &aXML, const QString &aPath) const {
     if (aPath.isEmpty())
         return;
     aXML.Clear();
@@ -27,8 +26,7 @@ void TOptionsXml::SaveToXml(TKVXMLParser &aXML, const QString &aPath) const
     aXML.SaveToFile(aPath);
 }
 
-bool TOptionsXml::ReadFromXML(TKVXMLParser &aXML, const QString &aPath, QString *aError)
-{
+bool TOptionsXml::ReadFromXML(TKVXMLParser &aXML, const QString &aPath, QString *aError) {
     aXML.Clear();
     QString error;
     if (!aPath.isEmpty()) {

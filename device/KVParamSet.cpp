@@ -2,20 +2,17 @@
 
 #include "base/KVValue.h"
 
-void TParamSet::InitONEandTWO(double aONE, double aTWO)
-{
+void TParamSet::InitONEandTWO(double aONE, double aTWO) {
     dParamONEbase = aONE;
     dParamTWObase = aTWO;
 }
 
-void TParamSet::InitROKandGOK(double aROK, double aGOK)
-{
+void TParamSet::InitROKandGOK(double aROK, double aGOK) {
     dParamROKbase = aROK;
     dParamGOKbase = aGOK;
 }
 
-void TParamSet::ConvertToUnitID(uint8_t aUnitID)
-{
+void TParamSet::ConvertToUnitID(uint8_t aUnitID) {
     iActualUnitID = aUnitID;
     dParamONE = ValFromBaseUnit(aUnitID, dParamONEbase);
     dParamTWO = ValFromBaseUnit(aUnitID, dParamTWObase);
@@ -23,8 +20,7 @@ void TParamSet::ConvertToUnitID(uint8_t aUnitID)
     dParamGOK = ValFromBaseUnit(aUnitID, dParamGOKbase);
 }
 
-void TParamSet::ConvertToAI()
-{
+void TParamSet::ConvertToAI() {
     iActualUnitID = 0;
     dParamONE = dParamONEbase;
     dParamTWO = dParamTWObase;

@@ -283,13 +283,10 @@ void TKVPktOUT::InsertAnsiString(uint32_t aPos, uint16_t aLen, const QString &aS
 bool TKVPktIN::IsValid() {
     GetBorders();
     switch (What) {
-    case pkNone:
-        return false;
+    case pkNone: return false;
     case pkAck:
-    case pkNak:
-        return true;
-    case pkData:
-        return IsValidData();
+    case pkNak: return true;
+    case pkData: return IsValidData();
     }
     return false;
 }
@@ -312,8 +309,7 @@ bool TKVPktIN::IsValidData() const {
             return false;
         return true;
     }
-    case ctTypeSN:
-        return !UseChecksum || Data[iSizeMax - 1] == CalcCheckSum();
+    case ctTypeSN: return !UseChecksum || Data[iSizeMax - 1] == CalcCheckSum();
     case ctTypeA:
         if (Data[iSizeMax - 1] != kETX)
             return false;

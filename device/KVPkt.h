@@ -52,21 +52,21 @@ public:
     TKVPkt &operator=(const TKVPkt &) = delete;
 
     // Configuration (set by the owner).
-    uint16_t SerialID = 0;   // serial id of ctTypeEX headers / expected with CheckID
-    uint8_t TypeID = 0;      // device type id of ctTypeEX headers (0..63)
+    uint16_t SerialID = 0; // serial id of ctTypeEX headers / expected with CheckID
+    uint8_t TypeID = 0;    // device type id of ctTypeEX headers (0..63)
     bool UseChecksum = false;
     bool CheckID = false;
     TKVComType ComType = ctTypeEX;
-    uint16_t ChainAdr = 0;   // chain address of ctTypeSN requests
+    uint16_t ChainAdr = 0; // chain address of ctTypeSN requests
 
     // Frame state.
     bool bIsXL = false;
     TKVPktType What = pkNone;
     TKVPktData Data{};
-    uint32_t iIndex = 0;     // bytes received so far
-    uint32_t iSizeMax = 0;   // total frame length
-    uint32_t iSizeUse = 0;   // data part length
-    uint32_t iOffset = 0;    // index of the first data byte
+    uint32_t iIndex = 0;   // bytes received so far
+    uint32_t iSizeMax = 0; // total frame length
+    uint32_t iSizeUse = 0; // data part length
+    uint32_t iOffset = 0;  // index of the first data byte
 
     void Clear();
     // Derives the frame geometry from the header bytes already in Data.

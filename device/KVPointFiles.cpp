@@ -21,26 +21,20 @@ constexpr int32_t kKindGRP = 13;
 constexpr int32_t kKindOPT = 14;
 constexpr int kTraceFiles = 5;
 
-QString Name(const TKVTarget &t, int32_t kind, bool main)
-{
+QString Name(const TKVTarget &t, int32_t kind, bool main) {
     return MakeDevFileName(kind, t.MAIN.iTypeID, t.MAIN.iSerialID, t.READ.iRecCount, t.READ.iAccCount, main, false);
 }
 
-void Trace(TKVTrace *trace, int level, const QString &text)
-{
+void Trace(TKVTrace *trace, int level, const QString &text) {
     if (trace)
         trace->TraceIt(level, svINFO, text);
 }
 
-bool FileHoldsRecords(const QString &path, int32_t recSize)
-{
-    return recSize > 0 && QFileInfo(path).size() >= recSize;
-}
+bool FileHoldsRecords(const QString &path, int32_t recSize) { return recSize > 0 && QFileInfo(path).size() >= recSize; }
 
 // What the validation of an actual file dropped goes to the trace, so that
 // no record is dropped unseen; the number.
-int32_t TraceDropped(TKVTrace *trace, const QString &path, int32_t dropped)
-{
+int32_t TraceDropped(TKVTrace *trace, const QString &path, int32_t dropped) {
     if (dropped > 0)
         Trace(trace, kTraceFiles, QStringLiteral("Validation dropped %1 records of %2").arg(dropped).arg(path));
     return dropped;
@@ -52,8 +46,7 @@ constexpr int kReadLockWaitMs = 15000;
 
 // An administrator's copy of an actual file in the record folder: a help
 // for looking into a read, never needed for the merge.
-void AdminCopy(const QString &from, const QString &to, TKVTrace *trace)
-{
+void AdminCopy(const QString &from, const QString &to, TKVTrace *trace) {
     if (!QFileInfo::exists(from))
         return;
     try {
@@ -65,8 +58,7 @@ void AdminCopy(const QString &from, const QString &to, TKVTrace *trace)
 
 } // namespace
 
-void TKVPointFiles::InitMainFiles(const TKVTarget &t, const QString &aPrjPath, TKVTrace *aTrace)
-{
+void TKVPointFiles::InitMainFiles(const TKVTarget &t, const QString &aPrjPath, TKVTrace *aTrace) {
     Trace(aTrace, 6, QStringLiteral("Entering InitMainFiles"));
     RecSizeWithT = t.READ.iRecSizeWithT;
     // "NEW/" belongs to the project, where the actual files go.
@@ -109,12 +101,12 @@ void TKVPointFiles::InitMainFiles(const TKVTarget &t, const QString &aPrjPath, T
     } catch (const EKVFileError &e) {
         Trace(aTrace, kTraceFiles, QStringLiteral("Leftovers of an earlier read not merged: ") + e.Message);
     } catch (const std::exception &e) {
-        Trace(aTrace, kTraceFiles, QStringLiteral("Leftovers of an earlier read not merged: ") + QString::fromLocal8Bit(e.what()));
+        Trace(aTrace, kTraceFiles,
+              QStringLiteral("Leftovers of an earlier read not merged: ") + QString::fromLocal8Bit(e.what()));
     }
 }
 
-bool TKVPointFiles::InitActualFiles(TKVTarget &t, const QString &aPrjPath, TKVTrace *aTrace)
-{
+bool TKVPointFiles::InitActualFiles(TKVTarget &t, const QString &aPrjPath, TKVTrace *aTrace) {
     Trace(aTrace, 6, QStringLiteral("Entering InitActualFiles"));
     RecSizeWithT = t.READ.iRecSizeWithT;
     NewPath = aPrjPath + QStringLiteral("NEW/");
@@ -140,7 +132,8 @@ bool TKVPointFiles::InitActualFiles(TKVTarget &t, const QString &aPrjPath, TKVTr
         } catch (const EKVFileError &e) {
             Trace(aTrace, kTraceFiles, QStringLiteral("Leftovers of an earlier read not merged: ") + e.Message);
         } catch (const std::exception &e) {
-            Trace(aTrace, kTraceFiles, QStringLiteral("Leftovers of an earlier read not merged: ") + QString::fromLocal8Bit(e.what()));
+            Trace(aTrace, kTraceFiles,
+                  QStringLiteral("Leftovers of an earlier read not merged: ") + QString::fromLocal8Bit(e.what()));
         }
         MainDTA.Init(RecSizeWithT);
         MainLOG.Init(kLogItemSize);
@@ -156,8 +149,7 @@ bool TKVPointFiles::InitActualFiles(TKVTarget &t, const QString &aPrjPath, TKVTr
     return t.GetLastError().isEmpty();
 }
 
-TKVMergeResult TKVPointFiles::InsertFilesAfterRead(const TKVTarget &t, bool aValidate, bool aAdmin, TKVTrace *aTrace)
-{
+TKVMergeResult TKVPointFiles::InsertFilesAfterRead(const TKVTarget &t, bool aValidate, bool aAdmin, TKVTrace *aTrace) {
     Trace(aTrace, 6, QStringLiteral("Entering InsertFilesAfterRead"));
     TKVMergeResult r;
     RecSizeWithT = t.READ.iRecSizeWithT;
@@ -228,13 +220,11 @@ TKVMergeResult TKVPointFiles::InsertFilesAfterRead(const TKVTarget &t, bool aVal
     return r;
 }
 
-int32_t TKVPointFiles::MergeOrphanedActualFiles(const TKVTarget &t, bool aValidate, TKVTrace *aTrace)
-{
+int32_t TKVPointFiles::MergeOrphanedActualFiles(const TKVTarget &t, bool aValidate, TKVTrace *aTrace) {
     return MergeLeftovers(t, aValidate, aTrace, false);
 }
 
-int32_t TKVPointFiles::MergeLeftovers(const TKVTarget &t, bool aValidate, TKVTrace *aTrace, bool aSkipOwn)
-{
+int32_t TKVPointFiles::MergeLeftovers(const TKVTarget &t, bool aValidate, TKVTrace *aTrace, bool aSkipOwn) {
     const int32_t recSize = t.READ.iRecSizeWithT;
     if (NewPath.isEmpty() || MainDTA.Path().isEmpty() || recSize < 5)
         return 0;
@@ -252,7 +242,8 @@ int32_t TKVPointFiles::MergeLeftovers(const TKVTarget &t, bool aValidate, TKVTra
     // True while another read of this recording runs: the actual log and
     // device files (one name for every read) are then its own.
     const auto otherReadRuns = [&] {
-        for (const QString &name : dir.entryList({base + QStringLiteral(".*") + suffix}, QDir::Files | QDir::Hidden | QDir::System))
+        for (const QString &name :
+             dir.entryList({base + QStringLiteral(".*") + suffix}, QDir::Files | QDir::Hidden | QDir::System))
             if (NewPath + name != ownLock && kvplatform::TKVOwnerLock::IsOwned(NewPath + name))
                 return true;
         return false;
@@ -269,8 +260,8 @@ int32_t TKVPointFiles::MergeLeftovers(const TKVTarget &t, bool aValidate, TKVTra
             }
             continue;
         }
-        if (name.size() != 12 || name.left(8).compare(base, Qt::CaseInsensitive) != 0 ||
-            name[8] != QLatin1Char('.') || !IsDevFileName(name))
+        if (name.size() != 12 || name.left(8).compare(base, Qt::CaseInsensitive) != 0 || name[8] != QLatin1Char('.') ||
+            !IsDevFileName(name))
             continue;
         bool hex = true;
         for (const QChar c : name.mid(9))

@@ -14,18 +14,17 @@ namespace ProbeJobs {
 
 namespace {
 
-int32_t RoundTo32(double aValue)
-{
+int32_t RoundTo32(double aValue) {
     const double r = std::nearbyint(aValue);
     if (!std::isfinite(r))
         return 0;
-    return int32_t(std::clamp(r, double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<int32_t>::max())));
+    return int32_t(
+        std::clamp(r, double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<int32_t>::max())));
 }
 
 } // namespace
 
-std::vector<TJob> CommandJobs(TCommand aCommand, const TCommandArgs &a)
-{
+std::vector<TJob> CommandJobs(TCommand aCommand, const TCommandArgs &a) {
     const TJob wake{kJobWakeUp};
     switch (aCommand) {
     case TCommand::RecWrite: return {wake, wake, wake, {kJobRecord}, {kJobQuery}};
@@ -42,7 +41,11 @@ std::vector<TJob> CommandJobs(TCommand aCommand, const TCommandArgs &a)
     case TCommand::SetModeTOC:
         // The value read before job 10 gives it the present pressure; the
         // datum goes to the probe in whole millimetres.
-        return {wake, wake, {kJobValue}, {kJobCalcWrite, 0, DatumMetresToMM(a.DatumMetres)}, {kJobCalcRead, 0, a.PrsSensor}};
+        return {wake,
+                wake,
+                {kJobValue},
+                {kJobCalcWrite, 0, DatumMetresToMM(a.DatumMetres)},
+                {kJobCalcRead, 0, a.PrsSensor}};
     case TCommand::SetModeREL:
     case TCommand::OptionsSen:
     case TCommand::ModeSenGlobal: return {wake, wake, {kJobWriteSenOpt}, {kJobReadSenOpt}};
@@ -50,7 +53,11 @@ std::vector<TJob> CommandJobs(TCommand aCommand, const TCommandArgs &a)
     case TCommand::SetModeRELCancel: return {wake, wake, {kJobValue}};
     case TCommand::SetAlarm: return {wake, wake, {kJobAlarmWrite}, {kJobAlarmRead}, {kJobValue}};
     case TCommand::AlarmOnOff:
-        return {wake, wake, {a.AlarmEnabled ? kJobAlarmOff : kJobAlarmOn, 0, 0, a.SensorIndex}, {kJobAlarmRead}, {kJobValue}};
+        return {wake,
+                wake,
+                {a.AlarmEnabled ? kJobAlarmOff : kJobAlarmOn, 0, 0, a.SensorIndex},
+                {kJobAlarmRead},
+                {kJobValue}};
     case TCommand::EraseAlarm: return {wake, wake, {kJobAlarmReset, 0, 0, a.SensorIndex}, {kJobAlarmRead}, {kJobValue}};
     case TCommand::SetAlarmPortOptions: return {wake, wake, {kJobAlarmPreset}, {kJobAlarmRead}, {kJobValue}};
     case TCommand::Refresh: return {{kJobValue}};
@@ -59,8 +66,7 @@ std::vector<TJob> CommandJobs(TCommand aCommand, const TCommandArgs &a)
     return {};
 }
 
-std::vector<TJob> DeclineJobs(TCommand aCommand, bool aPollsContinuously)
-{
+std::vector<TJob> DeclineJobs(TCommand aCommand, bool aPollsContinuously) {
     if (aPollsContinuously)
         return CommandJobs(TCommand::ResumePoll);
     if (aCommand == TCommand::SetModeREL)
@@ -68,8 +74,7 @@ std::vector<TJob> DeclineJobs(TCommand aCommand, bool aPollsContinuously)
     return {};
 }
 
-bool AutoReadStarts(const TAutoReadInput &in)
-{
+bool AutoReadStarts(const TAutoReadInput &in) {
     if (in.RecStatus < 4)
         return false;
     if (in.BatteryEmpty && in.ReadOnEmptyBattery)
@@ -77,23 +82,20 @@ bool AutoReadStarts(const TAutoReadInput &in)
     return in.AutoRead && in.FirstContact && (in.Flags & 0x01) && (!in.MainDataReady || in.DeviceLast > in.MainLast);
 }
 
-int32_t DatumMetresToMM(double aMetres)
-{
+int32_t DatumMetresToMM(double aMetres) {
     return RoundTo32(ValFromBaseUnit(kUnitMillimetre, ValToBaseUnit(kUnitMetres, aMetres)));
 }
 
 int32_t RoundedBaseValue(uint8_t aUnitID, double aValue) { return RoundTo32(ValToBaseUnit(aUnitID, aValue)); }
 
-void SetAnalogDatum(TSensorData &aWrite, double aMetres)
-{
+void SetAnalogDatum(TSensorData &aWrite, double aMetres) {
     aWrite.CALC.iParam[0] = DatumMetresToMM(aMetres);
     aWrite.CALC.iUnitID[0] = kUnitMillimetre;
     aWrite.CALC.iUnitID[1] = 0;
     aWrite.CALC.iParam[1] = 0;
 }
 
-void SetNormalisationZero(const TSensor &aSensor, TSensorData &aWrite, double aValue)
-{
+void SetNormalisationZero(const TSensor &aSensor, TSensorData &aWrite, double aValue) {
     if (aSensor.IsAI()) {
         aWrite.CALC.iParam[0] = RoundedBaseValue(kUnitScale1000, aValue);
         aWrite.CALC.iUnitID[0] = kUnitScale1000;
@@ -106,8 +108,7 @@ void SetNormalisationZero(const TSensor &aSensor, TSensorData &aWrite, double aV
     aWrite.CALC.iParam[1] = 0;
 }
 
-void SetPressureDatum(TSensorData &aWrite, double aMetres)
-{
+void SetPressureDatum(TSensorData &aWrite, double aMetres) {
     const int32_t mm = DatumMetresToMM(aMetres);
     aWrite.CALC.iParam[0] = mm;
     aWrite.CALC.iUnitID[0] = kUnitMillimetre;
@@ -115,14 +116,12 @@ void SetPressureDatum(TSensorData &aWrite, double aMetres)
     aWrite.PARAM.dParamTWObase = ValToBaseUnit(aWrite.CALC.iUnitID[1], aWrite.CALC.iParam[1]);
 }
 
-bool HasPresentPressure(const TKVTarget &aTarget, int aIndex)
-{
+bool HasPresentPressure(const TKVTarget &aTarget, int aIndex) {
     const TSensor *s = aTarget.Sen(aIndex);
     return s && s->iValueDig < kNoValueDigits;
 }
 
-int32_t PresentPressurePa(TKVTarget &aTarget, int aIndex)
-{
+int32_t PresentPressurePa(TKVTarget &aTarget, int aIndex) {
     TSensor *s = aTarget.Sen(aIndex);
     if (!s || s->iValueDig >= kNoValueDigits)
         return 0;
@@ -133,8 +132,7 @@ int32_t PresentPressurePa(TKVTarget &aTarget, int aIndex)
                               double(std::numeric_limits<int32_t>::max())));
 }
 
-bool TakeLocationAnswer(TKVTarget &aTarget, const TKVPktIN &aPkt)
-{
+bool TakeLocationAnswer(TKVTarget &aTarget, const TKVPktIN &aPkt) {
     if (!ApplyRecInfoPBB(aTarget, aPkt))
         return false;
     TInfo &r = aTarget.READ.INFO;

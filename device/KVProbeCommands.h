@@ -31,10 +31,10 @@ struct TJob {
 
 // The device commands of the two windows, each confirmed by its dialog.
 enum class TCommand {
-    RecWrite,            // new recording
-    RecControl,          // new interval (Pellam)
-    RecControlNew,       // new control job (probe program)
-    RecControlErase,     // pending control jobs deleted (probe program)
+    RecWrite,        // new recording
+    RecControl,      // new interval (Pellam)
+    RecControlNew,   // new control job (probe program)
+    RecControlErase, // pending control jobs deleted (probe program)
     RecPause,
     RecStart,
     RecErase,
@@ -43,22 +43,22 @@ enum class TCommand {
     WriteTxt,
     SetLocation,
     SetModeTOC,
-    SetModeREL,          // a normalisation zero, after wake-ups
-    SetModeRELCancel,    // a cancelled normalisation (Pellam)
-    OptionsSen,          // sensor settings into the probe, after wake-ups
-    SensorOptions,       // sensor settings into the probe at once (probe program)
-    ModeSenGlobal,       // normalisation and datum of all channels
+    SetModeREL,       // a normalisation zero, after wake-ups
+    SetModeRELCancel, // a cancelled normalisation (Pellam)
+    OptionsSen,       // sensor settings into the probe, after wake-ups
+    SensorOptions,    // sensor settings into the probe at once (probe program)
+    ModeSenGlobal,    // normalisation and datum of all channels
     SetAlarm,
     AlarmOnOff,
     EraseAlarm,
     SetAlarmPortOptions,
     Refresh,
-    ResumePoll,          // polling again after a declined command
+    ResumePoll, // polling again after a declined command
 };
 
 struct TCommandArgs {
-    int32_t StartAt = 0;       // RecStart: the start time chosen
-    double DatumMetres = 0;    // SetModeTOC: the datum entered
+    int32_t StartAt = 0;    // RecStart: the start time chosen
+    double DatumMetres = 0; // SetModeTOC: the datum entered
     int PrsSensor = 0;
     int SensorIndex = 0;       // AlarmOnOff, EraseAlarm
     bool AlarmEnabled = false; // AlarmOnOff: a limit of the sensor is on

@@ -14,8 +14,7 @@ constexpr int kReadBlock = 4096;
 constexpr int kWakeUpBytes = 100;
 } // namespace
 
-QString HexBytes(const uint8_t *aBytes, int aCount)
-{
+QString HexBytes(const uint8_t *aBytes, int aCount) {
     QString hex;
     hex.reserve(aCount * 3);
     for (int i = 0; i < aCount; ++i)
@@ -23,8 +22,7 @@ QString HexBytes(const uint8_t *aBytes, int aCount)
     return hex;
 }
 
-void FeedReceiver(TKVComm &aComm, TKVDetect &aDetect, TKVTrace *aTrace, uint32_t aCount, const QString &aPrefix)
-{
+void FeedReceiver(TKVComm &aComm, TKVDetect &aDetect, TKVTrace *aTrace, uint32_t aCount, const QString &aPrefix) {
     uint8_t buf[kReadBlock];
     const bool trace = aTrace && aTrace->TraceLevel >= kTraceLevelLink;
     QString hex;
@@ -44,8 +42,7 @@ void FeedReceiver(TKVComm &aComm, TKVDetect &aDetect, TKVTrace *aTrace, uint32_t
         aTrace->TraceIt(kTraceLevelLink, svINFO, aPrefix + hex);
 }
 
-void SetUpProbeLink(TKVPktOUT &aSPkt, TKVPktIN &aRPkt, TKVDetect &aDetect)
-{
+void SetUpProbeLink(TKVPktOUT &aSPkt, TKVPktIN &aRPkt, TKVDetect &aDetect) {
     aSPkt.STXByte = kSTX;
     aSPkt.UseChecksum = true;
     aRPkt.UseChecksum = true;
@@ -53,8 +50,7 @@ void SetUpProbeLink(TKVPktOUT &aSPkt, TKVPktIN &aRPkt, TKVDetect &aDetect)
 }
 
 void AttachAction(TKVAction &a, QTimer &aTimer, TKVPktOUT &aSPkt, TKVPktIN &aRPkt, TKVComm &aComm, TKVDetect &aDetect,
-                  TKVTrace *aTrace, int aCredit)
-{
+                  TKVTrace *aTrace, int aCredit) {
     a.Timer = &aTimer;
     a.SPkt = &aSPkt;
     a.RPkt = &aRPkt;
@@ -69,8 +65,7 @@ void AttachAction(TKVAction &a, QTimer &aTimer, TKVPktOUT &aSPkt, TKVPktIN &aRPk
     a.Enabled = false;
 }
 
-TKVProbeLink::TKVProbeLink(TKVTrace *aTrace) : Trace(aTrace)
-{
+TKVProbeLink::TKVProbeLink(TKVTrace *aTrace) : Trace(aTrace) {
     SetUpProbeLink(SPkt, RPkt, DetectPkt);
     DetectPkt.OnRsComPkt = [this](TKVDetect *) { Route(kEvPacket); };
     DetectPkt.OnRsComACK = [this](TKVDetect *) { Route(kEvAck); };
@@ -87,8 +82,7 @@ TKVProbeLink::TKVProbeLink(TKVTrace *aTrace) : Trace(aTrace)
     };
 }
 
-TKVProbeLink::~TKVProbeLink()
-{
+TKVProbeLink::~TKVProbeLink() {
     // The owners keep their actions as members after the link, so those are
     // gone by now: nothing may touch them, and the port's last reports while
     // it closes go nowhere.
@@ -97,15 +91,13 @@ TKVProbeLink::~TKVProbeLink()
     ComPB.Close();
 }
 
-void TKVProbeLink::Attach(TKVAction &aAction, int aCredit)
-{
+void TKVProbeLink::Attach(TKVAction &aAction, int aCredit) {
     AttachAction(aAction, TimAction, SPkt, RPkt, ComPB, DetectPkt, Trace, aCredit);
     if (std::find(fActions.begin(), fActions.end(), &aAction) == fActions.end())
         fActions.push_back(&aAction);
 }
 
-void TKVProbeLink::Detach(TKVAction &aAction)
-{
+void TKVProbeLink::Detach(TKVAction &aAction) {
     const auto it = std::find(fActions.begin(), fActions.end(), &aAction);
     if (it == fActions.end())
         return;
@@ -114,8 +106,7 @@ void TKVProbeLink::Detach(TKVAction &aAction)
     fActions.erase(it);
 }
 
-void TKVProbeLink::Route(uint8_t aWhat)
-{
+void TKVProbeLink::Route(uint8_t aWhat) {
     // An action's end handler may attach or detach (a dialog closing on its
     // result): the reports go to the actions attached when they came.
     const std::vector<TKVAction *> actions = fActions;
@@ -124,8 +115,7 @@ void TKVProbeLink::Route(uint8_t aWhat)
             a->ExeHandler(aWhat);
 }
 
-void TKVProbeLink::OpenIfClosed(const QString &aPortName)
-{
+void TKVProbeLink::OpenIfClosed(const QString &aPortName) {
     if (ComPB.IsOpen())
         return;
     ComPB.SetDeviceName(aPortName);

@@ -5,8 +5,7 @@
 
 using namespace kvplatform;
 
-void TKVProbeOptionsEnv::SetDefaults()
-{
+void TKVProbeOptionsEnv::SetDefaults() {
     sUserID = QStringLiteral("##");
     sUserName = QStringLiteral("--");
     bAutoContact = true;
@@ -26,8 +25,7 @@ void TKVProbeOptionsEnv::SetDefaults()
     bTOCSection = false;
 }
 
-TKVProbeOptionsEnv &TKVProbeOptionsEnv::operator=(const TKVProbeOptionsEnv &o)
-{
+TKVProbeOptionsEnv &TKVProbeOptionsEnv::operator=(const TKVProbeOptionsEnv &o) {
     // The program's kind stays: only the values are taken.
     sUserID = o.sUserID;
     sUserName = o.sUserName;
@@ -49,8 +47,7 @@ TKVProbeOptionsEnv &TKVProbeOptionsEnv::operator=(const TKVProbeOptionsEnv &o)
     return *this;
 }
 
-void TKVProbeOptionsEnv::LoadFromRegistry(TKVRootKey ARoot, const QString &APath, const QString &ASetup)
-{
+void TKVProbeOptionsEnv::LoadFromRegistry(TKVRootKey ARoot, const QString &APath, const QString &ASetup) {
     {
         TKVRegistry reg(ARoot, KEY_ALL_ACCESS);
         const bool open = reg.OpenKey(APath, true) || reg.OpenKeyReadOnly(APath);
@@ -79,8 +76,7 @@ void TKVProbeOptionsEnv::LoadFromRegistry(TKVRootKey ARoot, const QString &APath
     }
 }
 
-void TKVProbeOptionsEnv::SaveToRegistry(TKVRootKey ARoot, const QString &APath, const QString &) const
-{
+void TKVProbeOptionsEnv::SaveToRegistry(TKVRootKey ARoot, const QString &APath, const QString &) const {
     TKVRegistry reg(ARoot, KEY_ALL_ACCESS);
     if (!reg.OpenKey(APath, true))
         throw ERegistryException("the program key cannot be opened");
@@ -102,8 +98,7 @@ void TKVProbeOptionsEnv::SaveToRegistry(TKVRootKey ARoot, const QString &APath, 
     reg.WriteBool(QStringLiteral("TOCSection"), bTOCSection);
 }
 
-uint16_t TKVProbeOptionsEnv::PacketSize() const
-{
+uint16_t TKVProbeOptionsEnv::PacketSize() const {
     switch (iPktsize) {
     case 0: return 64;
     case 2: return 256;
@@ -111,8 +106,7 @@ uint16_t TKVProbeOptionsEnv::PacketSize() const
     }
 }
 
-int TKVProbeOptionsEnv::PacketSizeIndex() const
-{
+int TKVProbeOptionsEnv::PacketSizeIndex() const {
     switch (PacketSize()) {
     case 64: return 0;
     case 256: return 2;

@@ -29,25 +29,25 @@ constexpr int32_t kUnitMetre = 36;
 QString NowText(const QString &aFormat) { return QDateTime::currentDateTime().toString(aFormat); }
 
 // "GND = 1.23m " or "GND n.def. " (unit 0: the height is not defined).
-QString HeightText(const char *aLabel, int32_t aValue, uint8_t aUnit)
-{
+QString HeightText(const char *aLabel, int32_t aValue, uint8_t aUnit) {
     if (aUnit == 0)
         return QString::fromLatin1(aLabel) + QStringLiteral(" n.def. ");
-    return QString::fromLatin1(aLabel) + QString::asprintf(" = %.2fm ", ValFromBaseUnit(kUnitMetre, ValToBaseUnit(aUnit, aValue)));
+    return QString::fromLatin1(aLabel) +
+           QString::asprintf(" = %.2fm ", ValFromBaseUnit(kUnitMetre, ValToBaseUnit(aUnit, aValue)));
 }
 
-QString StatusProgramming()
-{
+QString StatusProgramming() {
     return LangText("Datenlogger wird programmiert, bitte warten ...", "Programming data logger, please wait ...");
 }
 
 } // namespace
 
-TKVCommandTexts CommandResultTexts(int aJob)
-{
+TKVCommandTexts CommandResultTexts(int aJob) {
     switch (aJob) {
     case kJobCalcWrite:
-        return {QStringLiteral("Set TOC mode failed"), LangText("Abstich konnte nicht gespeichert werden", "Datum could not be saved"), {}};
+        return {QStringLiteral("Set TOC mode failed"),
+                LangText("Abstich konnte nicht gespeichert werden", "Datum could not be saved"),
+                {}};
     case kJobCalcRead: return {QStringLiteral("Read TOC data failed"), {}, {}};
     case kJobRecErase:
         return {QStringLiteral("Erase record data failed"),
@@ -59,10 +59,13 @@ TKVCommandTexts CommandResultTexts(int aJob)
                 QStringLiteral("Recording suspended.")};
     case kJobRecStart:
         return {QStringLiteral("Start recording failed"),
-                LangText("Aufzeichnung konnte nicht gestartet werden", "Recording could not be started"), {}};
+                LangText("Aufzeichnung konnte nicht gestartet werden", "Recording could not be started"),
+                {}};
     case kJobRecInfoWrite:
-        return {QStringLiteral("Write location data failed"),
-                LangText("Messstellendaten konnten nicht geändert werden", "Measurement point data could not be changed"), {}};
+        return {
+            QStringLiteral("Write location data failed"),
+            LangText("Messstellendaten konnten nicht geändert werden", "Measurement point data could not be changed"),
+            {}};
     case kJobRecInfoRead: return {QStringLiteral("Read location data failed"), {}, {}};
     case kJobAlarmOn:
         return {QStringLiteral("Activating alarm function failed"),
@@ -73,29 +76,31 @@ TKVCommandTexts CommandResultTexts(int aJob)
                 LangText("Alarmfunktion konnte nicht deaktiviert werden.", "Alarm function could not be deactivated."),
                 LangText("Alarmfunktion deaktiviert", "Alarm function deactivated")};
     case kJobAlarmReset:
-        return {QStringLiteral("CmdPB action failed"), {}, LangText("Alarmfunktion zurück gesetzt", "Alarm function reset")};
+        return {QStringLiteral("CmdPB action failed"),
+                {},
+                LangText("Alarmfunktion zurück gesetzt", "Alarm function reset")};
     case kJobAlarmPreset:
         return {QStringLiteral("Changing alarm port presets failed"),
-                LangText("Einstellungen Alarmausgang konnten nicht geändert werden.", "Alarm output settings could not be changed."),
+                LangText("Einstellungen Alarmausgang konnten nicht geändert werden.",
+                         "Alarm output settings could not be changed."),
                 LangText("Einstellungen Alarmausgang wurden geändert", "Alarm output settings were changed")};
     case kJobUserText:
         return {QStringLiteral("Saving user text failed"),
-                LangText("Protokolltext konnte nicht gespeichert werden", "Log text could not be saved"), {}};
+                LangText("Protokolltext konnte nicht gespeichert werden", "Log text could not be saved"),
+                {}};
     default: return {QStringLiteral("CmdPB action failed"), {}, {}};
     }
 }
 
 TKVProbeSession::TKVProbeSession(TKVTrace *aTrace, TKVLog *aLog, TKVProbeOptionsEnv *aOptions,
                                  const TKVProbeSessionPolicy &aPolicy)
-    : Link(aTrace), Trace(aTrace), Log(aLog), Options(aOptions), Policy(aPolicy)
-{
+    : Link(aTrace), Trace(aTrace), Log(aLog), Options(aOptions), Policy(aPolicy) {
     WireLink();
     WireJobs();
     WireResults();
 }
 
-TKVProbeSession::~TKVProbeSession()
-{
+TKVProbeSession::~TKVProbeSession() {
     TimNext.stop();
     TimAction.stop();
     for (TKVAction *a : fActions)
@@ -105,22 +110,31 @@ TKVProbeSession::~TKVProbeSession()
 
 void TKVProbeSession::Attach(TKVAction &a, int aCredit) { Link.Attach(a, aCredit); }
 
-void TKVProbeSession::WireLink()
-{
-    const std::pair<TKVAction *, int> credits[] = {
-        {&QueryPB, kQueryCredit}, {&ValuePB, 0},      {&RecordPB, kRecordCredit}, {&ReadPB, kReadCredit},
-        {&ControlPB, kControlCredit}, {&CmdPB, 0},    {&ReadAlarmPB, kAlarmCredit}, {&WriteAlarmPB, kAlarmCredit},
-        {&ReadSenOptPB, 0}, {&WriteSenOptPB, 0},      {&DelayPB, 0},              {&WakeUpPB, 0}};
+void TKVProbeSession::WireLink() {
+    const std::pair<TKVAction *, int> credits[] = {{&QueryPB, kQueryCredit},
+                                                   {&ValuePB, 0},
+                                                   {&RecordPB, kRecordCredit},
+                                                   {&ReadPB, kReadCredit},
+                                                   {&ControlPB, kControlCredit},
+                                                   {&CmdPB, 0},
+                                                   {&ReadAlarmPB, kAlarmCredit},
+                                                   {&WriteAlarmPB, kAlarmCredit},
+                                                   {&ReadSenOptPB, 0},
+                                                   {&WriteSenOptPB, 0},
+                                                   {&DelayPB, 0},
+                                                   {&WakeUpPB, 0}};
     for (const auto &[a, credit] : credits) {
         Attach(*a, credit);
         fActions.push_back(a);
     }
     // The administrator bar names the action that runs by its component name.
     const std::pair<TKVAction *, const char *> names[] = {
-        {&QueryPB, "QueryPB"},         {&ValuePB, "ValuePB"},           {&RecordPB, "RecordPB"},
-        {&ReadPB, "ReadPB"},           {&ControlPB, "ControlPB"},       {&CmdPB, "CmdPB"},
-        {&ReadAlarmPB, "ReadAlarmPB"}, {&WriteAlarmPB, "WriteAlarmPB"}, {&ReadSenOptPB, "ReadSenOptPB"},
-        {&WriteSenOptPB, "WriteSenOptPB"}, {&DelayPB, "DelayPB"},       {&WakeUpPB, "WakeUpPB"}};
+        {&QueryPB, "QueryPB"},           {&ValuePB, "ValuePB"},
+        {&RecordPB, "RecordPB"},         {&ReadPB, "ReadPB"},
+        {&ControlPB, "ControlPB"},       {&CmdPB, "CmdPB"},
+        {&ReadAlarmPB, "ReadAlarmPB"},   {&WriteAlarmPB, "WriteAlarmPB"},
+        {&ReadSenOptPB, "ReadSenOptPB"}, {&WriteSenOptPB, "WriteSenOptPB"},
+        {&DelayPB, "DelayPB"},           {&WakeUpPB, "WakeUpPB"}};
     for (const auto &[a, name] : names)
         a->Name = QString::fromLatin1(name);
     QueryPB.Target = &KDL;
@@ -139,32 +153,27 @@ void TKVProbeSession::WireLink()
     Exec.Trace = Trace;
 }
 
-void TKVProbeSession::TraceJob(const char *aName)
-{
+void TKVProbeSession::TraceJob(const char *aName) {
     if (Trace)
         Trace->TraceIt(kTraceLevelJobs, svINFO, QStringLiteral("Entering ") + QString::fromLatin1(aName));
 }
 
-void TKVProbeSession::Reset(const char *aName)
-{
+void TKVProbeSession::Reset(const char *aName) {
     if (Trace)
         Trace->TraceIt(kTraceLevelResets, svERROR, QString::fromLatin1(aName) + QStringLiteral(" RESET"));
 }
 
-void TKVProbeSession::Status(const QString &aText)
-{
+void TKVProbeSession::Status(const QString &aText) {
     if (OnStatusText)
         OnStatusText(aText);
 }
 
-void TKVProbeSession::Grey()
-{
+void TKVProbeSession::Grey() {
     if (OnGreyDisplay)
         OnGreyDisplay();
 }
 
-void TKVProbeSession::StartCmd(int aReplyMs, const QString &aStatus)
-{
+void TKVProbeSession::StartCmd(int aReplyMs, const QString &aStatus) {
     CmdPB.DelayTime = aReplyMs;
     ActiveActionName = CmdPB.Name;
     CmdPB.Start();
@@ -173,15 +182,13 @@ void TKVProbeSession::StartCmd(int aReplyMs, const QString &aStatus)
 }
 
 namespace {
-template <class A> void Run(A &aAction)
-{
+template <class A> void Run(A &aAction) {
     ActiveActionName = aAction.Name;
     aAction.Start();
 }
 } // namespace
 
-void TKVProbeSession::WireJobs()
-{
+void TKVProbeSession::WireJobs() {
     const auto user = [this] { return Options ? Options->UserWord() : uint16_t(0); };
     const auto channel = [](int32_t aChn) { return uint8_t(std::clamp(aChn, 0, int(kMaxSensors) - 1)); };
     Exec.OnQuery = [this](TKVExecPBB *, int32_t, int32_t) {
@@ -222,7 +229,8 @@ void TKVProbeSession::WireJobs()
     Exec.OnControlClear = [this](TKVExecPBB *, int32_t, int32_t) {
         TraceJob("ExecControlClear");
         MakeCmdPBB(SPkt, PBB::kCmdCtrlPrepare);
-        StartCmd(kCmdReplyMs, LangText("Anstehende Steueraufgaben werden gelöscht!", "Pending control tasks will be deleted!"));
+        StartCmd(kCmdReplyMs,
+                 LangText("Anstehende Steueraufgaben werden gelöscht!", "Pending control tasks will be deleted!"));
     };
     Exec.OnDelay = [this](TKVExecPBB *, int32_t aStartAt, int32_t aDelay) {
         if (Trace)
@@ -280,7 +288,8 @@ void TKVProbeSession::WireJobs()
         TraceJob("ExecRecSuspend");
         Grey();
         MakeRecSuspendPBB(SPkt, user());
-        StartCmd(kCmdReplyMs, LangText("Aufzeichnung wird pausiert, bitte warten ...", "Pausing recording, please wait ..."));
+        StartCmd(kCmdReplyMs,
+                 LangText("Aufzeichnung wird pausiert, bitte warten ...", "Pausing recording, please wait ..."));
     };
     Exec.OnRecStart = [this, user](TKVExecPBB *, int32_t aStartAt, int32_t) {
         TraceJob("ExecRecStart");
@@ -292,8 +301,8 @@ void TKVProbeSession::WireJobs()
     Exec.OnRecInfoWrite = [this, user](TKVExecPBB *, int32_t, int32_t) {
         TraceJob("ExecRecInfoWrite");
         const TInfo &w = KDL.WRITE.INFO;
-        MakeRecInfoWritePBB(SPkt, user(), w.iGOKUnit, w.sMPName, w.sTSName, uint16_t(w.iAngle), uint32_t(w.iMediaDensity),
-                            w.iROK, w.iGOK, w.iROKUnit);
+        MakeRecInfoWritePBB(SPkt, user(), w.iGOKUnit, w.sMPName, w.sTSName, uint16_t(w.iAngle),
+                            uint32_t(w.iMediaDensity), w.iROK, w.iGOK, w.iROKUnit);
         StartCmd(kCmdReplyMs);
     };
     Exec.OnRecInfoRead = [this](TKVExecPBB *, int32_t, int32_t) {
@@ -355,8 +364,7 @@ void TKVProbeSession::WireJobs()
     };
 }
 
-void TKVProbeSession::WireResults()
-{
+void TKVProbeSession::WireResults() {
     QueryPB.OnActionOK = [this](TKVAction *, int, int) {
         KeepDisabled = false;
         // From now on the value reads ask the identified probe.
@@ -446,7 +454,8 @@ void TKVProbeSession::WireResults()
         if (OnRecordDone)
             OnRecordDone(false);
         if (OnError)
-            OnError(LangText("Programmierung konnte nicht durchgeführt werden!", "Programming could not be performed!"));
+            OnError(
+                LangText("Programmierung konnte nicht durchgeführt werden!", "Programming could not be performed!"));
         Exec.SignalOK();
     };
     RecordPB.OnActionReset = [this](TKVAction *, int, int) { Reset("RecordPB"); };
@@ -456,10 +465,11 @@ void TKVProbeSession::WireResults()
         const QString fmt = QStringLiteral("dd.MM.yy-HH:mm:ss");
         const bool utc = KDL.IsUTC();
         if (Log)
-            Log->LogIt(svINFO, QStringLiteral("Interval changed [Interval=%1, Start=%2 Stop=%3]")
-                                   .arg(SecondsToDurationStr(int32_t(c.DELTA)),
-                                        c.Start == 0 ? NowText(fmt) : DevTimeText(c.Start, utc, fmt),
-                                        c.Stop == kCtrlOpenEnd ? QStringLiteral("never") : DevTimeText(c.Stop, utc, fmt)));
+            Log->LogIt(svINFO,
+                       QStringLiteral("Interval changed [Interval=%1, Start=%2 Stop=%3]")
+                           .arg(SecondsToDurationStr(int32_t(c.DELTA)),
+                                c.Start == 0 ? NowText(fmt) : DevTimeText(c.Start, utc, fmt),
+                                c.Stop == kCtrlOpenEnd ? QStringLiteral("never") : DevTimeText(c.Stop, utc, fmt)));
         // The active interval is the one just sent.
         if (KDL.READ.iActiveCtrl < kMaxCtrl)
             KDL.READ.CTRL[KDL.READ.iActiveCtrl].DELTA = c.DELTA;
@@ -479,7 +489,8 @@ void TKVProbeSession::WireResults()
         if (OnControlDone)
             OnControlDone(false);
         if (OnError)
-            OnError(LangText("Der Messtakt konnte nicht geändert werden!", "The measurement interval could not be changed!"));
+            OnError(LangText("Der Messtakt konnte nicht geändert werden!",
+                             "The measurement interval could not be changed!"));
         Exec.SignalOK();
     };
     ControlPB.OnActionReset = [this](TKVAction *, int, int) { Reset("ControlPB"); };
@@ -560,8 +571,7 @@ void TKVProbeSession::WireResults()
     ReadPB.OnActionReset = [this](TKVAction *, int, int) { Reset("ReadPB"); };
 }
 
-void TKVProbeSession::CmdOK()
-{
+void TKVProbeSession::CmdOK() {
     if (Trace)
         Trace->TraceIt(kTraceLevelJobs, svINFO, QStringLiteral("OK"));
     const int job = ActualJob();
@@ -620,8 +630,7 @@ void TKVProbeSession::CmdOK()
         Exec.Insert(kJobValue);
 }
 
-void TKVProbeSession::CmdError()
-{
+void TKVProbeSession::CmdError() {
     const int job = ActualJob();
     const TKVCommandTexts t = CommandResultTexts(job);
     if (Trace)
@@ -648,8 +657,7 @@ void TKVProbeSession::CmdError()
 
 void TKVProbeSession::StartQueue() { TimNext.start(); }
 
-void TKVProbeSession::StopAll()
-{
+void TKVProbeSession::StopAll() {
     for (TKVAction *a : fActions) {
         a->Enabled = false;
         a->Stop();
@@ -659,8 +667,7 @@ void TKVProbeSession::StopAll()
     DropPollFollowUps = false;
 }
 
-void TKVProbeSession::QueueCommand(TCommand aCommand, const TCommandArgs &aArgs)
-{
+void TKVProbeSession::QueueCommand(TCommand aCommand, const TCommandArgs &aArgs) {
     Exec.UnLock();
     for (const TJob &j : CommandJobs(aCommand, aArgs))
         Exec.Insert(j.What, j.StartAt, j.Delay, j.Param1);
@@ -668,8 +675,7 @@ void TKVProbeSession::QueueCommand(TCommand aCommand, const TCommandArgs &aArgs)
         DropPollFollowUps = ValuePB.Enabled;
 }
 
-void TKVProbeSession::DeclineCommand(TCommand aCommand)
-{
+void TKVProbeSession::DeclineCommand(TCommand aCommand) {
     Exec.UnLock();
     // A value read still running queues its own follow-ups.
     if (Policy.PollContinuously && ValuePB.Enabled)
@@ -678,8 +684,7 @@ void TKVProbeSession::DeclineCommand(TCommand aCommand)
         Exec.Insert(j.What, j.StartAt, j.Delay, j.Param1);
 }
 
-void TKVProbeSession::QueuePollOnce()
-{
+void TKVProbeSession::QueuePollOnce() {
     for (int i = 0; i < Exec.NumOfItem; ++i)
         if (const int what = Exec.Items[size_t((Exec.OutPtr + i) % kExecQueueSize)].What;
             what == kJobValue || what == kJobQuery) // a query queues the value read itself
@@ -687,29 +692,26 @@ void TKVProbeSession::QueuePollOnce()
     Exec.Insert(kJobValue);
 }
 
-bool TKVProbeSession::OnlyPollingQueued() const
-{
+bool TKVProbeSession::OnlyPollingQueued() const {
     for (int i = 0; i < Exec.NumOfItem; ++i)
-        if (const int what = Exec.Items[size_t((Exec.OutPtr + i) % kExecQueueSize)].What; what != kJobValue && what != kJobDelay)
+        if (const int what = Exec.Items[size_t((Exec.OutPtr + i) % kExecQueueSize)].What;
+            what != kJobValue && what != kJobDelay)
             return false;
     return true;
 }
 
-void TKVProbeSession::RetryPoll()
-{
+void TKVProbeSession::RetryPoll() {
     Exec.SignalOK();
     Exec.Insert(kJobDelay, 0, kPollPauseMs);
     Exec.Insert(kJobValue);
 }
 
-void TKVProbeSession::StartQuery()
-{
+void TKVProbeSession::StartQuery() {
     Exec.SignalOK();
     Exec.Insert(kJobQuery);
 }
 
-void TKVProbeSession::StartReadAuto(uint32_t aFrom, TKVFileDTA *aData, TKVFileLOG *aLog)
-{
+void TKVProbeSession::StartReadAuto(uint32_t aFrom, TKVFileDTA *aData, TKVFileLOG *aLog) {
     ReadPB.LimnTarget = &KDL;
     ReadPB.User = 0;
     ReadPB.StartTime = aFrom;

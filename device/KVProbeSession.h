@@ -81,7 +81,7 @@ public:
     TKVDetect &DetectPkt = Link.DetectPkt;
     TKVExecPBB Exec;
     TKVTarget KDL;
-    QTimer TimNext;                   // the queue, every 250 ms
+    QTimer TimNext;                     // the queue, every 250 ms
     QTimer &TimAction = Link.TimAction; // the running action's step timer
 
     // Actions.
@@ -104,12 +104,12 @@ public:
     const TKVProbeSessionPolicy Policy;
 
     // What the command jobs send, set by the window with the command.
-    int PrsSensor = -1;         // the pressure channel (jobs 10 and 11)
-    double DatumMetres = 0;     // the datum entered (job 10's log)
-    QString UserText;           // the log entry (job 40)
-    int AlarmSenIndex = 0;      // job 25: the channel and ...
-    bool AlarmEnableNow = false; // ... whether monitoring starts at once
-    uint32_t ResumeStart = 0;   // job 22: the start time chosen (0: now)
+    int PrsSensor = -1;                             // the pressure channel (jobs 10 and 11)
+    double DatumMetres = 0;                         // the datum entered (job 10's log)
+    QString UserText;                               // the log entry (job 40)
+    int AlarmSenIndex = 0;                          // job 25: the channel and ...
+    bool AlarmEnableNow = false;                    // ... whether monitoring starts at once
+    uint32_t ResumeStart = 0;                       // job 22: the start time chosen (0: now)
     QString OwnerName = QStringLiteral("MainForm"); // the window, in the programming log
 
     // Set by the window's DisableAll when the policy holds the actions
@@ -136,8 +136,8 @@ public:
     std::function<void(int aJob)> OnCommandFailed; // before the queue is released
     std::function<void(bool aOK)> OnRecordDone, OnControlDone, OnSenOptRead, OnAlarmWritten, OnAlarmRead;
     std::function<void(bool aFailed)> OnReadAutoDone;
-    std::function<void()> OnRead, OnRtc; // jobs 7 and 43, which run in the window's dialogs
-    std::function<void()> OnReadAuto;    // job 8: the window starts StartReadAuto
+    std::function<void()> OnRead, OnRtc;          // jobs 7 and 43, which run in the window's dialogs
+    std::function<void()> OnReadAuto;             // job 8: the window starts StartReadAuto
     std::function<void(const QString &)> OnError; // a message box with OK
 
     // Starts the queue timer; Stop ends every action and clears the queue.

@@ -14,7 +14,7 @@ QString VersionPrefix();
 QString DeviceNotSupported();
 QString ProbeOn();
 QString DataBusOn();
-QString ClockFormat();           // Qt form of "dd.mm.yyyy  hh:nn:ss"
+QString ClockFormat(); // Qt form of "dd.mm.yyyy  hh:nn:ss"
 QString ConnectFailed();
 QString ReadingRecordedData();
 QString ConnectionInterrupted();
@@ -28,13 +28,13 @@ QString Setting();
 QString Datum();
 QString SetDatum();
 QString Normalization();
-QString WaitLabel();             // "Bitte warten ..."
-QString ProbeTab();              // "Pro&be"
+QString WaitLabel(); // "Bitte warten ..."
+QString ProbeTab();  // "Pro&be"
 QString Battery();
 QString DataLogger();
 QString ContainsData();
 QString ContainsNoData();
 QString NoSensors();
-QString NotYetAvailable();       // an action of the later programming commands
+QString NotYetAvailable(); // an action of the later programming commands
 
 } // namespace ProbeTexts

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-bool TKVRecordChunks::Open(const QString &aPath, int aRecSize, int aChunkRecords)
-{
+bool TKVRecordChunks::Open(const QString &aPath, int aRecSize, int aChunkRecords) {
     fFile.close();
     fEnd = true;
     if (aRecSize < 4 || aRecSize > kMaxRecordSize || aChunkRecords < 1)
@@ -20,8 +19,7 @@ bool TKVRecordChunks::Open(const QString &aPath, int aRecSize, int aChunkRecords
     return true;
 }
 
-size_t TKVRecordChunks::Next(const uint8_t *&aRecords)
-{
+size_t TKVRecordChunks::Next(const uint8_t *&aRecords) {
     aRecords = fChunk.data();
     if (fEnd)
         return 0;

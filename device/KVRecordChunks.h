@@ -40,14 +40,12 @@ public:
 
     int RecSize() const { return fRecSize; }
 
-    static uint32_t TimeOf(const uint8_t *aRecord)
-    {
+    static uint32_t TimeOf(const uint8_t *aRecord) {
         return uint32_t(aRecord[0]) | uint32_t(aRecord[1]) << 8 | uint32_t(aRecord[2]) << 16 |
                uint32_t(aRecord[3]) << 24;
     }
     // The u16 a value's digits are stored in, at aValue.
-    static uint16_t DigitsAt(const uint8_t *aValue)
-    {
+    static uint16_t DigitsAt(const uint8_t *aValue) {
         uint16_t v;
         if constexpr (std::endian::native == std::endian::little)
             std::memcpy(&v, aValue, 2);

@@ -19,13 +19,11 @@ constexpr int32_t kItemsPerBlock = 4096;
 
 } // namespace
 
-void TKVTOCSectionList::AddSection(const TTOCSectionItem &aSection)
-{
+void TKVTOCSectionList::AddSection(const TTOCSectionItem &aSection) {
     fList.push_back(std::make_unique<TTOCSectionItem>(aSection));
 }
 
-void TKVTOCSectionList::ReadFromFile(int32_t ARecSizeWithT)
-{
+void TKVTOCSectionList::ReadFromFile(int32_t ARecSizeWithT) {
     fList.clear();
     if (!FileLOG)
         return;
@@ -37,8 +35,8 @@ void TKVTOCSectionList::ReadFromFile(int32_t ARecSizeWithT)
     for (int32_t first = 0; first < n; first += kItemsPerBlock) {
         const int32_t count = std::min(kItemsPerBlock, n - first);
         block.assign(size_t(count) * TKVFileLOGItem::kSize, 0);
-        const int32_t got = FileLOG->GetValueBuffer(first * TKVFileLOGItem::kSize,
-                                                    count * TKVFileLOGItem::kSize, block.data());
+        const int32_t got =
+            FileLOG->GetValueBuffer(first * TKVFileLOGItem::kSize, count * TKVFileLOGItem::kSize, block.data());
         const int32_t items = got / TKVFileLOGItem::kSize;
         for (int32_t i = 0; i < items; ++i) {
             TKVFileLOGItem it;
@@ -57,16 +55,14 @@ void TKVTOCSectionList::ReadFromFile(int32_t ARecSizeWithT)
     }
 }
 
-PTOCSectionItem TKVTOCSectionList::FindSection(uint32_t aTime) const
-{
+PTOCSectionItem TKVTOCSectionList::FindSection(uint32_t aTime) const {
     for (auto it = fList.rbegin(); it != fList.rend(); ++it)
         if ((*it)->Time <= aTime)
             return it->get();
     return nullptr;
 }
 
-PTOCSectionItem TKVTOCSectionList::FindMax() const
-{
+PTOCSectionItem TKVTOCSectionList::FindMax() const {
     if (fList.empty())
         return nullptr;
     double best = 0;
@@ -79,8 +75,7 @@ PTOCSectionItem TKVTOCSectionList::FindMax() const
     return result;
 }
 
-PTOCSectionItem TKVTOCSectionList::FindMin() const
-{
+PTOCSectionItem TKVTOCSectionList::FindMin() const {
     if (fList.empty())
         return nullptr;
     double best = 2147483647.0;
@@ -93,17 +88,15 @@ PTOCSectionItem TKVTOCSectionList::FindMin() const
     return result;
 }
 
-void TKVTOCSectionList::ListToStrings(QStringList &aStrings) const
-{
+void TKVTOCSectionList::ListToStrings(QStringList &aStrings) const {
     aStrings.clear();
     const QString tpl = LangText(QStringLiteral(" RWSp=%1m PüS=%2m"), QStringLiteral(" RWL=%1m LoS=%2m"));
     for (const auto &s : fList)
-        aStrings << DevTimeToText(s->Time)
-                        + tpl.arg(kvplatform::FormatFloat2(ValFromBaseUnit(kUnitMetre, s->ParamTOC), 2),
-                                  kvplatform::FormatFloat2(ValFromBaseUnit(kUnitMetre, s->ParamPUS), 2));
+        aStrings << DevTimeToText(s->Time) +
+                        tpl.arg(kvplatform::FormatFloat2(ValFromBaseUnit(kUnitMetre, s->ParamTOC), 2),
+                                kvplatform::FormatFloat2(ValFromBaseUnit(kUnitMetre, s->ParamPUS), 2));
 }
 
-PTOCSectionItem TKVTOCSectionList::Item(int aIndex) const
-{
+PTOCSectionItem TKVTOCSectionList::Item(int aIndex) const {
     return aIndex >= 0 && aIndex < Count() ? fList[size_t(aIndex)].get() : nullptr;
 }

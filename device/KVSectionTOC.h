@@ -12,9 +12,9 @@
 class TKVFileLOG;
 
 struct TTOCSectionItem {
-    uint32_t Time = 0;    // device time of the datum setting
-    double ParamTOC = 0;  // datum (rest water level), 1/10 mm
-    double ParamPUS = 0;  // level over the sensor at that time, 1/10 mm
+    uint32_t Time = 0;   // device time of the datum setting
+    double ParamTOC = 0; // datum (rest water level), 1/10 mm
+    double ParamPUS = 0; // level over the sensor at that time, 1/10 mm
 };
 using PTOCSectionItem = TTOCSectionItem *;
 

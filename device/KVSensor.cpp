@@ -18,15 +18,11 @@ constexpr int32_t kParamUnset = 65520;
 constexpr int32_t kParamUnsetPlexa = 6552;
 constexpr uint8_t kUnitMetre = 36;
 
-double finiteOrZero(double v)
-{
-    return std::isfinite(v) ? v : 0.0;
-}
+double finiteOrZero(double v) { return std::isfinite(v) ? v : 0.0; }
 
 } // namespace
 
-void TSensorAliasSet::Clear()
-{
+void TSensorAliasSet::Clear() {
     sAlias.clear();
     sAliasUnit.clear();
     sAliasOFF.clear();
@@ -37,22 +33,29 @@ void TSensorAliasSet::Clear()
     bIsDefault = true;
 }
 
-void TSensorAliasSet::SetDefaults(uint8_t aSensorID)
-{
+void TSensorAliasSet::SetDefaults(uint8_t aSensorID) {
     dAliasMin = 0;
     dAliasMax = 10;
     switch (aSensorID) {
-    case kSenAI_0_20mA: dAliasMin = 0; dAliasMax = 20; break;
-    case kSenAI_4_20mA: dAliasMin = 4; dAliasMax = 20; break;
-    case kSenAI_0_10V: dAliasMin = 0; dAliasMax = 5; break;
+    case kSenAI_0_20mA:
+        dAliasMin = 0;
+        dAliasMax = 20;
+        break;
+    case kSenAI_4_20mA:
+        dAliasMin = 4;
+        dAliasMax = 20;
+        break;
+    case kSenAI_0_10V:
+        dAliasMin = 0;
+        dAliasMax = 5;
+        break;
     default: break;
     }
 }
 
 void TSensor::Init(uint8_t ATypeID, uint8_t aSensorID, uint8_t AUnitID, uint8_t ASize, uint16_t AID,
                    uint8_t ASenOptions, uint8_t AValOptions, uint16_t ABaseCalDate, uint16_t AUserCalDate,
-                   uint32_t ADigits, int32_t ARangeMin, int32_t ARangeMax, bool APlexaV1100)
-{
+                   uint32_t ADigits, int32_t ARangeMin, int32_t ARangeMax, bool APlexaV1100) {
     iTypeID = ATypeID;
     iSensorID = aSensorID;
     iSensorUnitID = AUnitID;
@@ -96,8 +99,7 @@ void TSensor::Init(uint8_t ATypeID, uint8_t aSensorID, uint8_t AUnitID, uint8_t 
     ClearALARM(WRITE.ALARM);
 }
 
-void TSensor::Clear()
-{
+void TSensor::Clear() {
     iSensorID = 0;
     iSensorUnitID = 0;
     iTypeID = 0;
@@ -121,8 +123,7 @@ void TSensor::Clear()
     iValueOffset = -1;
 }
 
-void TSensor::CalcFactor()
-{
+void TSensor::CalcFactor() {
     const uint32_t digitSpan = iDigitsMax - iDigitsMin;
     const int64_t rangeSpan = int64_t(iRangeMax) - int64_t(iRangeMin);
     if (digitSpan == 0 || rangeSpan == 0) {
@@ -134,13 +135,9 @@ void TSensor::CalcFactor()
     dFactorDig2Base = double(rangeSpan) / double(digitSpan);
 }
 
-void TSensor::ClearCALC(TSensorCalcSet &ACalc)
-{
-    ACalc = TSensorCalcSet{};
-}
+void TSensor::ClearCALC(TSensorCalcSet &ACalc) { ACalc = TSensorCalcSet{}; }
 
-void TSensor::ClearALARM(TSensorAlarmSet &AAlarm)
-{
+void TSensor::ClearALARM(TSensorAlarmSet &AAlarm) {
     const uint8_t status = AAlarm.Status;
     const uint32_t statusTime = AAlarm.StatusTime;
     AAlarm = TSensorAlarmSet{};
@@ -149,21 +146,18 @@ void TSensor::ClearALARM(TSensorAlarmSet &AAlarm)
     AAlarm.StatusTime = statusTime;
 }
 
-void TSensor::ClearMinAndMax()
-{
+void TSensor::ClearMinAndMax() {
     MIN.Time = 0xFFFFFFFFu;
     MIN.Value = 0xFFFF;
     MAX.Time = 0;
     MAX.Value = 0;
 }
 
-bool TSensor::IsPrsSensor() const
-{
+bool TSensor::IsPrsSensor() const {
     return iSensorID == kSenRelPressure || iSensorID == kSenAbsPressure || iSensorID == kSenLevel;
 }
 bool TSensor::IsLevelSensor() const { return iSensorID == kSenRelPressure || iSensorID == kSenLevel; }
-bool TSensor::IsAI() const
-{
+bool TSensor::IsAI() const {
     return iSensorID == kSenAI_0_20mA || iSensorID == kSenAI_4_20mA || iSensorID == kSenAI_0_10V;
 }
 bool TSensor::IsAImA() const { return iSensorID == kSenAI_0_20mA || iSensorID == kSenAI_4_20mA; }
@@ -176,46 +170,45 @@ bool TSensor::IsAliasUnit() const { return !READ.ALIAS.sAliasUnit.isEmpty(); }
 bool TSensor::IsAlias() const { return !READ.ALIAS.sAlias.isEmpty(); }
 bool TSensor::IsLF20() const { return iSensorID == kSenConductivity && bIsLF20; }
 
-uint8_t TSensor::GetDefaultViewUnit() const
-{
+uint8_t TSensor::GetDefaultViewUnit() const {
     switch (iSensorID) {
-    case 16: case 17: case 32: return 36;
+    case 16:
+    case 17:
+    case 32: return 36;
     case 48: return 51;
     case 64: return 67;
     case 80: return 83;
     case 96: return 145;
-    case 208: case 232: return 148;
-    case 224: case 225: return 153;
+    case 208:
+    case 232: return 148;
+    case 224:
+    case 225: return 153;
     default: return 0;
     }
 }
 
-uint8_t TSensor::GetRangeViewUnit() const
-{
+uint8_t TSensor::GetRangeViewUnit() const {
     if (iSensorID == kSenRelPressure || iSensorID == kSenAbsPressure)
         return 18; // kPa
     return GetDefaultViewUnit();
 }
 
-QString TSensor::GetBaseRangeStr() const
-{
+QString TSensor::GetBaseRangeStr() const {
     const uint8_t u = GetRangeViewUnit();
     const double lo = ValFromBaseUnit(u, ValToBaseUnit(iSensorUnitID, iRangeMin));
     const double hi = ValFromBaseUnit(u, ValToBaseUnit(iSensorUnitID, iRangeMax));
     return QString::asprintf("%.0f .. %.0f ", lo, hi) + UnitIDToSymbol(u);
 }
 
-QString TSensor::GetBaseRangeStrShort() const
-{
+QString TSensor::GetBaseRangeStrShort() const {
     const uint8_t u = GetRangeViewUnit();
     const double lo = ValFromBaseUnit(u, ValToBaseUnit(iSensorUnitID, iRangeMin));
     const double hi = ValFromBaseUnit(u, ValToBaseUnit(iSensorUnitID, iRangeMax));
-    return QString::asprintf("%lld..%lld", (long long)std::nearbyint(lo), (long long)std::nearbyint(hi))
-           + UnitIDToSymbol(u);
+    return QString::asprintf("%lld..%lld", (long long)std::nearbyint(lo), (long long)std::nearbyint(hi)) +
+           UnitIDToSymbol(u);
 }
 
-double TSensor::DigitValToSensorVal(uint16_t aValueDig)
-{
+double TSensor::DigitValToSensorVal(uint16_t aValueDig) {
     bIsError = false;
     if (aValueDig >= kNoValueDigits) {
         bIsError = true;
@@ -237,48 +230,34 @@ double TSensor::DigitValToSensorVal(uint16_t aValueDig)
     return x * dFactorDig2Base + iRangeMin;
 }
 
-uint16_t TSensor::SensorValToDigitVal(double aValue)
-{
+uint16_t TSensor::SensorValToDigitVal(double aValue) {
     return RoundToWord((aValue - iRangeMin) * dFactorBase2Dig + iDigitsMin);
 }
 
-void TSensor::SetDigitVal(uint16_t aValueDig)
-{
-    iValueDig = aValueDig >= kNoValueDigits ? kNoValueDigits : aValueDig;
-}
+void TSensor::SetDigitVal(uint16_t aValueDig) { iValueDig = aValueDig >= kNoValueDigits ? kNoValueDigits : aValueDig; }
 
-uint16_t TSensor::GetDigitVal(uint16_t aValueDig) const
-{
+uint16_t TSensor::GetDigitVal(uint16_t aValueDig) const {
     return bAI420Adjust ? PlexaAI420Adjustment(aValueDig) : aValueDig;
 }
 
-double TSensor::SensorValToBaseVal(uint8_t AUnitID, double aValue) const
-{
-    return ValToBaseUnit(AUnitID, aValue);
-}
+double TSensor::SensorValToBaseVal(uint8_t AUnitID, double aValue) const { return ValToBaseUnit(AUnitID, aValue); }
 
-double TSensor::BaseValToUnitVal(uint8_t AUnitID, double aValue) const
-{
-    return ValFromBaseUnit(AUnitID, aValue);
-}
+double TSensor::BaseValToUnitVal(uint8_t AUnitID, double aValue) const { return ValFromBaseUnit(AUnitID, aValue); }
 
 // The value scaled here is a base value (uA, mV); the range comes in the
 // sensor's own unit. A current input reports its range in uA (4000..20000
 // for 4-20 mA), where both agree, but a range given in mA or V is brought to
 // the base unit first, so the scale never mixes mA with uA. A range without
 // a unit of a group is taken as it stands.
-double TSensor::BaseRangeMin() const
-{
+double TSensor::BaseRangeMin() const {
     return BaseUnitIDOf(iSensorUnitID) ? ValToBaseUnit(iSensorUnitID, iRangeMin) : double(iRangeMin);
 }
 
-double TSensor::BaseRangeMax() const
-{
+double TSensor::BaseRangeMax() const {
     return BaseUnitIDOf(iSensorUnitID) ? ValToBaseUnit(iSensorUnitID, iRangeMax) : double(iRangeMax);
 }
 
-double TSensor::BaseValToAnalogVal(double aValue, double ARangeMin, double ARangeMax) const
-{
+double TSensor::BaseValToAnalogVal(double aValue, double ARangeMin, double ARangeMax) const {
     const double lo = BaseRangeMin();
     const double span = BaseRangeMax() - lo;
     const double aliasSpan = ARangeMax - ARangeMin;
@@ -289,8 +268,7 @@ double TSensor::BaseValToAnalogVal(double aValue, double ARangeMin, double ARang
     return finiteOrZero(aValue * aliasSpan / span + ARangeMin);
 }
 
-double TSensor::AnalogValToBaseVal(double aValue, double ARangeMin, double ARangeMax) const
-{
+double TSensor::AnalogValToBaseVal(double aValue, double ARangeMin, double ARangeMax) const {
     const double lo = BaseRangeMin();
     const double span = BaseRangeMax() - lo;
     const double aliasSpan = ARangeMax - ARangeMin;
@@ -301,24 +279,21 @@ double TSensor::AnalogValToBaseVal(double aValue, double ARangeMin, double ARang
     return finiteOrZero(span / aliasSpan * (aValue - ARangeMin));
 }
 
-double TSensor::UnitValToOptionVal(uint8_t aModeID, double aValue, double aParamOne, double aParamTwo,
-                                   double aROK, double aGOK) const
-{
+double TSensor::UnitValToOptionVal(uint8_t aModeID, double aValue, double aParamOne, double aParamTwo, double aROK,
+                                   double aGOK) const {
     if (bIsError)
         return aValue;
     return CalcOptionVal(aModeID, aValue, aParamOne, aParamTwo, aROK, aGOK);
 }
 
-double TSensor::OptionValToUnitVal(uint8_t aModeID, double aValue, double aParamOne, double aParamTwo,
-                                   double aROK, double aGOK) const
-{
+double TSensor::OptionValToUnitVal(uint8_t aModeID, double aValue, double aParamOne, double aParamTwo, double aROK,
+                                   double aGOK) const {
     if (bIsError)
         return aValue;
     return CalcUnitVal(aModeID, aValue, aParamOne, aParamTwo, aROK, aGOK);
 }
 
-double TSensor::UnitValToOptionValAI(uint8_t aModeID, double aValue, double aParamOne, double aParamTwo) const
-{
+double TSensor::UnitValToOptionValAI(uint8_t aModeID, double aValue, double aParamOne, double aParamTwo) const {
     if (bIsError)
         return aValue;
     switch (aModeID) {
@@ -328,8 +303,7 @@ double TSensor::UnitValToOptionValAI(uint8_t aModeID, double aValue, double aPar
     }
 }
 
-double TSensor::OptionValToUnitValAI(uint8_t aModeID, double aValue, double aParamOne, double aParamTwo) const
-{
+double TSensor::OptionValToUnitValAI(uint8_t aModeID, double aValue, double aParamOne, double aParamTwo) const {
     if (bIsError)
         return aValue;
     switch (aModeID) {
@@ -339,26 +313,18 @@ double TSensor::OptionValToUnitValAI(uint8_t aModeID, double aValue, double aPar
     }
 }
 
-double TSensor::UnitValToLF20Val(double aValue) const
-{
-    return IsLF20() ? CondToLF20(aValue) : aValue;
-}
+double TSensor::UnitValToLF20Val(double aValue) const { return IsLF20() ? CondToLF20(aValue) : aValue; }
 
-double TSensor::LF20ValToUnitVal(double aValue) const
-{
-    return IsLF20() ? LF20ToCond(aValue) : aValue;
-}
+double TSensor::LF20ValToUnitVal(double aValue) const { return IsLF20() ? LF20ToCond(aValue) : aValue; }
 
-bool TSensor::PlexaAIValidation_ABSTICH_ROK() const
-{
+bool TSensor::PlexaAIValidation_ABSTICH_ROK() const {
     const double two = READ.PARAM.GetTWO();
     if (iSensorID == kSenAI_4_20mA)
         return two < double(kParamUnset);
     return two < double(kParamUnset) * 1000.0;
 }
 
-double TSensor::GetBaseParamONE(uint8_t AUnitID, int32_t aParam) const
-{
+double TSensor::GetBaseParamONE(uint8_t AUnitID, int32_t aParam) const {
     if (!IsAI())
         return ValToBaseUnit(AUnitID, aParam);
     if (AUnitID < 16)
@@ -367,8 +333,7 @@ double TSensor::GetBaseParamONE(uint8_t AUnitID, int32_t aParam) const
     return IsAI_asAbstich() ? ValFromBaseUnit(kUnitMetre, v) : v;
 }
 
-double TSensor::GetBaseParamTWO(uint8_t AUnitID, int32_t aParam)
-{
+double TSensor::GetBaseParamTWO(uint8_t AUnitID, int32_t aParam) {
     bIsParamError = false;
     if (!IsAI())
         return ValToBaseUnit(AUnitID, aParam);
@@ -389,13 +354,9 @@ double TSensor::GetBaseParamTWO(uint8_t AUnitID, int32_t aParam)
     return ValToBaseUnit(AUnitID, aParam);
 }
 
-void TSensor::ConvertPARAMtoUnitID(uint8_t AUnitID)
-{
-    READ.PARAM.ConvertToUnitID(AUnitID);
-}
+void TSensor::ConvertPARAMtoUnitID(uint8_t AUnitID) { READ.PARAM.ConvertToUnitID(AUnitID); }
 
-bool TSensor::IsOutputUnitKnown() const
-{
+bool TSensor::IsOutputUnitKnown() const {
     QStringList units;
     FillUnitList(iSensorID, units);
     if (units.isEmpty())
@@ -404,8 +365,7 @@ bool TSensor::IsOutputUnitKnown() const
     return UnitListIndexToUnitID(iSensorID, uint8_t(UnitIDToUnitListIndex(iSensorID, unit))) == unit;
 }
 
-void TSensor::ConvertPARAMtoOUTPUT()
-{
+void TSensor::ConvertPARAMtoOUTPUT() {
     if (!IsOutputUnitKnown())
         READ.OUTPUT.SetDefaults(iSensorID);
     if (IsAI())
@@ -414,8 +374,7 @@ void TSensor::ConvertPARAMtoOUTPUT()
         READ.PARAM.ConvertToUnitID(READ.OUTPUT.iUnitID);
 }
 
-double TSensor::DigitValToOutputVal(uint16_t aValueDig, uint8_t aModeID, bool *aValid)
-{
+double TSensor::DigitValToOutputVal(uint16_t aValueDig, uint8_t aModeID, bool *aValid) {
     if (aValid)
         *aValid = false;
     if (aValueDig >= kNoValueDigits) {
@@ -446,8 +405,7 @@ TKVPadListItem::TKVPadListItem(uint8_t aWhat, uint8_t aUnitID, uint8_t aModeID, 
                                uint8_t aAlign, const QString &aFormat, int16_t aSenChn, int16_t aRecChn,
                                TSensor *aSensor, const TParamSet *aParam)
     : iWhat(aWhat), iSenChn(aSenChn), iRecChn(aRecChn), sFormat(aFormat), pSensor(aSensor),
-      PARAM(std::make_unique<TParamSet>()), OUTPUT(std::make_unique<TOutputSet>())
-{
+      PARAM(std::make_unique<TParamSet>()), OUTPUT(std::make_unique<TOutputSet>()) {
     OUTPUT->Init(aUnitID, aModeID, aLen, aPrec, aAlign);
     if (aParam) {
         PARAM->InitONEandTWO(aParam->dParamONEbase, aParam->dParamTWObase);

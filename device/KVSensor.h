@@ -100,9 +100,9 @@ public:
     TSensor() { Clear(); }
     virtual ~TSensor() = default;
 
-    void Init(uint8_t ATypeID, uint8_t aSensorID, uint8_t AUnitID, uint8_t ASize, uint16_t AID,
-              uint8_t ASenOptions, uint8_t AValOptions, uint16_t ABaseCalDate, uint16_t AUserCalDate,
-              uint32_t ADigits, int32_t ARangeMin, int32_t ARangeMax, bool APlexaV1100);
+    void Init(uint8_t ATypeID, uint8_t aSensorID, uint8_t AUnitID, uint8_t ASize, uint16_t AID, uint8_t ASenOptions,
+              uint8_t AValOptions, uint16_t ABaseCalDate, uint16_t AUserCalDate, uint32_t ADigits, int32_t ARangeMin,
+              int32_t ARangeMax, bool APlexaV1100);
     void Clear();
     void CalcFactor();
     void ClearCALC(TSensorCalcSet &ACalc);
@@ -145,10 +145,10 @@ public:
     // The measuring range in the base unit of the sensor's unit group.
     double BaseRangeMin() const;
     double BaseRangeMax() const;
-    double UnitValToOptionVal(uint8_t aModeID, double aValue, double aParamOne, double aParamTwo,
-                              double aROK, double aGOK) const;
-    double OptionValToUnitVal(uint8_t aModeID, double aValue, double aParamOne, double aParamTwo,
-                              double aROK, double aGOK) const;
+    double UnitValToOptionVal(uint8_t aModeID, double aValue, double aParamOne, double aParamTwo, double aROK,
+                              double aGOK) const;
+    double OptionValToUnitVal(uint8_t aModeID, double aValue, double aParamOne, double aParamTwo, double aROK,
+                              double aGOK) const;
     double UnitValToOptionValAI(uint8_t aModeID, double aValue, double aParamOne, double aParamTwo) const;
     double OptionValToUnitValAI(uint8_t aModeID, double aValue, double aParamOne, double aParamTwo) const;
     double UnitValToLF20Val(double aValue) const;

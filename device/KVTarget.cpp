@@ -19,8 +19,8 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
-#include <unistd.h>
 #include <limits>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -87,14 +87,10 @@ constexpr int kSenAIAliasMax = 45;
 constexpr int kSenAIAlias = 49;
 constexpr int kSenAIAliasLen = 15;
 
-bool isAISensorID(uint8_t id)
-{
-    return id == kSenAI_0_20mA || id == kSenAI_4_20mA || id == kSenAI_0_10V;
-}
+bool isAISensorID(uint8_t id) { return id == kSenAI_0_20mA || id == kSenAI_4_20mA || id == kSenAI_0_10V; }
 
 // Truncated toward zero and limited to the i32 range.
-int32_t truncToInt32(double v)
-{
+int32_t truncToInt32(double v) {
     if (std::isnan(v))
         return 0;
     v = std::trunc(v);
@@ -107,20 +103,17 @@ int32_t truncToInt32(double v)
 
 // Rounded to the nearest, halves to even, and limited to the i32 range: a
 // value read back from thousandths is stored as the same thousandths.
-int32_t roundToInt32(double v)
-{
+int32_t roundToInt32(double v) {
     if (std::isnan(v))
         return 0;
     return truncToInt32(std::nearbyint(v));
 }
 
-uint8_t outputFormatByte(const TOutputSet &o)
-{
+uint8_t outputFormatByte(const TOutputSet &o) {
     return uint8_t(((o.iLen & 0x0F) << 4) | (o.bIsAbstich ? 0x08 : 0) | (o.iPrec & 0x07));
 }
 
-void readOutputFormat(TOutputSet &o, uint8_t aUnit, uint8_t aFormat)
-{
+void readOutputFormat(TOutputSet &o, uint8_t aUnit, uint8_t aFormat) {
     o.iUnitID = aUnit;
     o.iPrec = aFormat & 0x07;
     o.iLen = aFormat >> 4;
@@ -129,8 +122,7 @@ void readOutputFormat(TOutputSet &o, uint8_t aUnit, uint8_t aFormat)
 
 // Upper case by the rules of the system locale, character by character so the
 // text keeps its length (a field of fixed width).
-QString upperLocale(const QString &s)
-{
+QString upperLocale(const QString &s) {
     QString r = s;
     for (QChar &c : r)
         c = c.toUpper();
@@ -138,8 +130,7 @@ QString upperLocale(const QString &s)
 }
 
 // Upper case of the letters a to z only.
-QString upperAscii(const QString &s)
-{
+QString upperAscii(const QString &s) {
     QString r = s;
     for (QChar &c : r)
         if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
@@ -147,8 +138,7 @@ QString upperAscii(const QString &s)
     return r;
 }
 
-QString xmlEscaped(const QString &s)
-{
+QString xmlEscaped(const QString &s) {
     QString r;
     r.reserve(s.size());
     for (QChar c : s) {
@@ -168,21 +158,16 @@ QString xmlEscaped(const QString &s)
 
 } // namespace
 
-QString TStatus::GetStatusBitString() const
-{
+QString TStatus::GetStatusBitString() const {
     return QStringLiteral("REC=%1 ERR=%2 SEN=%3")
         .arg(IntToBinStrPad(iRecStatus, 8), IntToBinStrPad(iErrStatus, 8), IntToBinStrPad(iSenStatus, 8));
 }
 
-TKVTarget::TKVTarget()
-{
-    Clear();
-}
+TKVTarget::TKVTarget() { Clear(); }
 
 TKVTarget::~TKVTarget() = default;
 
-TKVFileDEV &TKVTarget::devFile()
-{
+TKVFileDEV &TKVTarget::devFile() {
     if (FileDEV)
         return *FileDEV;
     if (!fOwnFileDEV)
@@ -190,13 +175,9 @@ TKVFileDEV &TKVTarget::devFile()
     return *fOwnFileDEV;
 }
 
-void TKVTarget::fail(const QString &aText)
-{
-    fLastError = aText;
-}
+void TKVTarget::fail(const QString &aText) { fLastError = aText; }
 
-void TKVTarget::Clear()
-{
+void TKVTarget::Clear() {
     for (auto &s : SEN)
         s.reset();
     iNumOfSen = 0;
@@ -209,8 +190,7 @@ void TKVTarget::Clear()
     ClearTime();
 }
 
-void TKVTarget::ClearTargetData(TTargetData &AData)
-{
+void TKVTarget::ClearTargetData(TTargetData &AData) {
     AData.iRecSize = 0;
     AData.iRecSizeWithT = 0;
     AData.iRecCount = 0;
@@ -258,34 +238,27 @@ void TKVTarget::ClearTargetData(TTargetData &AData)
 }
 
 void TKVTarget::InsertSenPrb(uint8_t ATypeID, uint8_t ASensorID, uint8_t AUnitID, uint8_t ASize, uint16_t AID,
-                             uint8_t ASenOptions, uint8_t AValOptions, uint16_t ABaseCalDate,
-                             uint16_t AUserCalDate, uint32_t ADigits, int32_t ARangeMin, int32_t ARangeMax,
-                             bool APlexaV1100)
-{
+                             uint8_t ASenOptions, uint8_t AValOptions, uint16_t ABaseCalDate, uint16_t AUserCalDate,
+                             uint32_t ADigits, int32_t ARangeMin, int32_t ARangeMax, bool APlexaV1100) {
     if (iNumOfSen >= kMaxSensors)
         return;
     auto &slot = SEN[iNumOfSen];
     if (!slot)
         slot = std::make_unique<TSensor>();
-    slot->Init(ATypeID, ASensorID, AUnitID, ASize, AID, ASenOptions, AValOptions, ABaseCalDate, AUserCalDate,
-               ADigits, ARangeMin, ARangeMax, APlexaV1100);
+    slot->Init(ATypeID, ASensorID, AUnitID, ASize, AID, ASenOptions, AValOptions, ABaseCalDate, AUserCalDate, ADigits,
+               ARangeMin, ARangeMax, APlexaV1100);
     ++iNumOfSen;
 }
 
-TSensor *TKVTarget::Sen(int aIndex) const
-{
+TSensor *TKVTarget::Sen(int aIndex) const {
     if (aIndex < 0 || aIndex >= iNumOfSen || aIndex >= kMaxSensors)
         return nullptr;
     return SEN[size_t(aIndex)].get();
 }
 
-bool TKVTarget::ExistPrsSensor() const
-{
-    return GetPrsSensor() >= 0;
-}
+bool TKVTarget::ExistPrsSensor() const { return GetPrsSensor() >= 0; }
 
-int TKVTarget::CountOfPrsSensor() const
-{
+int TKVTarget::CountOfPrsSensor() const {
     int n = 0;
     for (int i = 0; i < iNumOfSen; ++i)
         if (Sen(i) && Sen(i)->IsPrsSensor())
@@ -293,50 +266,39 @@ int TKVTarget::CountOfPrsSensor() const
     return n;
 }
 
-int TKVTarget::GetPrsSensor() const
-{
+int TKVTarget::GetPrsSensor() const {
     for (int i = 0; i < iNumOfSen; ++i)
         if (Sen(i) && Sen(i)->IsPrsSensor())
             return i;
     return -1;
 }
 
-bool TKVTarget::ExistSenWhichIsNotPrs() const
-{
+bool TKVTarget::ExistSenWhichIsNotPrs() const {
     for (int i = 0; i < iNumOfSen; ++i)
         if (Sen(i) && !Sen(i)->IsPrsSensor())
             return true;
     return false;
 }
 
-int TKVTarget::GetIndexOfSensor(uint8_t ASensorID) const
-{
+int TKVTarget::GetIndexOfSensor(uint8_t ASensorID) const {
     for (int i = 0; i < iNumOfSen; ++i)
         if (Sen(i) && Sen(i)->iSensorID == ASensorID)
             return i;
     return -1;
 }
 
-int TKVTarget::FindCndSensor() const
-{
-    return GetIndexOfSensor(kSenConductivity);
-}
+int TKVTarget::FindCndSensor() const { return GetIndexOfSensor(kSenConductivity); }
 
-bool TKVTarget::IsAnyAI_asAbstich() const
-{
+bool TKVTarget::IsAnyAI_asAbstich() const {
     for (int i = 0; i < iNumOfSen; ++i)
         if (Sen(i) && Sen(i)->IsAI_asAbstich())
             return true;
     return false;
 }
 
-int TKVTarget::GetNumOfRecSensors() const
-{
-    return CountChannels(READ.MASK);
-}
+int TKVTarget::GetNumOfRecSensors() const { return CountChannels(READ.MASK); }
 
-int TKVTarget::GetNextRecSensor(int AChn) const
-{
+int TKVTarget::GetNextRecSensor(int AChn) const {
     const int n = iNumOfSen;
     if (n <= 0)
         return -1;
@@ -350,8 +312,7 @@ int TKVTarget::GetNextRecSensor(int AChn) const
     return -1;
 }
 
-int TKVTarget::GetRecSize(const TChnMask &AMask) const
-{
+int TKVTarget::GetRecSize(const TChnMask &AMask) const {
     int size = 0;
     for (int i = 0; i < iNumOfSen; ++i)
         if (Sen(i) && IsChannelSet(i, AMask))
@@ -359,44 +320,37 @@ int TKVTarget::GetRecSize(const TChnMask &AMask) const
     return size;
 }
 
-bool TKVTarget::IsTOCDefined() const
-{
+bool TKVTarget::IsTOCDefined() const {
     const int p = GetPrsSensor();
     return p >= 0 && Sen(p)->IsCalcDefined();
 }
 
-bool TKVTarget::CanDoROK(int AChn) const
-{
+bool TKVTarget::CanDoROK(int AChn) const {
     const TSensor *s = Sen(AChn);
     return s && (s->IsPrsSensor() || s->IsAI_asAbstich()) && s->IsCalcDefined();
 }
 
-bool TKVTarget::CanDoGOK(int AChn) const
-{
+bool TKVTarget::CanDoGOK(int AChn) const {
     const TSensor *s = Sen(AChn);
     return s && s->IsPrsSensor() && IsGOKDefined() && IsROKDefined() && s->IsCalcDefined();
 }
 
-bool TKVTarget::CanDoNN(int AChn) const
-{
+bool TKVTarget::CanDoNN(int AChn) const {
     const TSensor *s = Sen(AChn);
     return s && s->IsPrsSensor() && IsROKDefined() && s->IsCalcDefined();
 }
 
-bool TKVTarget::CanDoREL(int AChn) const
-{
+bool TKVTarget::CanDoREL(int AChn) const {
     const TSensor *s = Sen(AChn);
     return s && !s->IsPrsSensor() && s->IsCalcDefined();
 }
 
-bool TKVTarget::CanDoREL_AI(int AChn) const
-{
+bool TKVTarget::CanDoREL_AI(int AChn) const {
     const TSensor *s = Sen(AChn);
     return s && s->IsCalcDefined() && !s->IsAI_asAbstich();
 }
 
-uint8_t TKVTarget::GetNextModeID(int AChn, uint8_t AModeID) const
-{
+uint8_t TKVTarget::GetNextModeID(int AChn, uint8_t AModeID) const {
     const TSensor *s = Sen(AChn);
     if (!s)
         return 0;
@@ -413,23 +367,17 @@ uint8_t TKVTarget::GetNextModeID(int AChn, uint8_t AModeID) const
     return AModeID == 0 && CanDoREL(AChn) ? 1 : 0;
 }
 
-bool TKVTarget::UseDelta32() const
-{
+bool TKVTarget::UseDelta32() const {
     return (MAIN.iTypeID == 9 && MAIN.iVersion == 4100) || (MAIN.iHW_OPT_2 & 0x10u) != 0;
 }
 
-bool TKVTarget::UseKVP10_14DayDelta() const
-{
+bool TKVTarget::UseKVP10_14DayDelta() const {
     return (MAIN.iTypeID == 9 && MAIN.iVersion == 4100) || (MAIN.iHW_OPT_2 & 0x20u) != 0;
 }
 
-bool TKVTarget::CanDoKVP10BaudSwitch() const
-{
-    return MAIN.iTypeID == 9 && MAIN.iVersion > 8999;
-}
+bool TKVTarget::CanDoKVP10BaudSwitch() const { return MAIN.iTypeID == 9 && MAIN.iVersion > 8999; }
 
-bool TKVTarget::IsAnyAlarmActive() const
-{
+bool TKVTarget::IsAnyAlarmActive() const {
     if (!UseAlarmOption())
         return false;
     for (int i = 0; i < iNumOfSen; ++i)
@@ -438,15 +386,13 @@ bool TKVTarget::IsAnyAlarmActive() const
     return false;
 }
 
-void TKVTarget::AssignRecStatusToSen()
-{
+void TKVTarget::AssignRecStatusToSen() {
     for (int i = 0; i < iNumOfSen; ++i)
         if (Sen(i))
             Sen(i)->bIsRec = IsChannelSet(i, READ.MASK);
 }
 
-void TKVTarget::AssignValueOfsToSen()
-{
+void TKVTarget::AssignValueOfsToSen() {
     int16_t pos = 0;
     for (int i = 0; i < iNumOfSen; ++i) {
         TSensor *s = Sen(i);
@@ -459,29 +405,25 @@ void TKVTarget::AssignValueOfsToSen()
     }
 }
 
-void TKVTarget::ConvertSensorPARAMToOUTPUT()
-{
+void TKVTarget::ConvertSensorPARAMToOUTPUT() {
     for (int i = 0; i < iNumOfSen; ++i)
         if (Sen(i))
             Sen(i)->ConvertPARAMtoOUTPUT();
 }
 
-void TKVTarget::AssignROKandGOK(double aROK, double aGOK)
-{
+void TKVTarget::AssignROKandGOK(double aROK, double aGOK) {
     for (int i = 0; i < iNumOfSen; ++i)
         if (Sen(i))
             Sen(i)->READ.PARAM.InitROKandGOK(aROK, aGOK);
 }
 
-void TKVTarget::AssignAngle(double aAngle)
-{
+void TKVTarget::AssignAngle(double aAngle) {
     for (int i = 0; i < iNumOfSen; ++i)
         if (Sen(i))
             Sen(i)->READ.PARAM.InitAngle(aAngle);
 }
 
-void TKVTarget::BinToRecBuffer(const uint8_t *AData, int aSize, TRecBuffer &ARec) const
-{
+void TKVTarget::BinToRecBuffer(const uint8_t *AData, int aSize, TRecBuffer &ARec) const {
     ARec = TRecBuffer{};
     std::fill(std::begin(ARec.Value), std::end(ARec.Value), kNoValueDigits);
     if (aSize < 4)
@@ -499,8 +441,7 @@ void TKVTarget::BinToRecBuffer(const uint8_t *AData, int aSize, TRecBuffer &ARec
     }
 }
 
-int TKVTarget::RecBufferToBin(uint8_t *AData, int aSize, const TRecBuffer &ARec) const
-{
+int TKVTarget::RecBufferToBin(uint8_t *AData, int aSize, const TRecBuffer &ARec) const {
     if (aSize < 4)
         return 0;
     CardinalToBuffer(AData, 0, ARec.Time);
@@ -530,15 +471,13 @@ int TKVTarget::RecBufferToBin(uint8_t *AData, int aSize, const TRecBuffer &ARec)
             CardinalToBuffer(AData, pos, v);
             pos += 4;
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return pos;
 }
 
-void TKVTarget::FindMinAndMaxValues(const QString &APathDTA)
-{
+void TKVTarget::FindMinAndMaxValues(const QString &APathDTA) {
     for (int i = 0; i < iNumOfSen; ++i)
         if (Sen(i))
             Sen(i)->ClearMinAndMax();
@@ -572,8 +511,7 @@ void TKVTarget::FindMinAndMaxValues(const QString &APathDTA)
     // Up to eight sensors side by side behind the time, none adjusted: a
     // block's extremes of all of them at once, and only where a block beats
     // the extremes so far, their first record in it.
-    const bool wide = std::endian::native == std::endian::little && !lanes.empty() &&
-                      lanes.size() <= kDigitLanes &&
+    const bool wide = std::endian::native == std::endian::little && !lanes.empty() && lanes.size() <= kDigitLanes &&
                       std::none_of(lanes.begin(), lanes.end(), [](const Lane &l) { return l.adjust; });
     std::vector<uint8_t> block = LaneScanBlock(rec, kScanBlockBytes);
     const size_t capacity = block.size() - sizeof(TKVDigitLanes);
@@ -634,8 +572,7 @@ void TKVTarget::FindMinAndMaxValues(const QString &APathDTA)
     }
 }
 
-void TKVTarget::CalculateCtrlTimes()
-{
+void TKVTarget::CalculateCtrlTimes() {
     const int n = std::min<int>(READ.iNumOfCtrl, kMaxCtrl);
     auto &c = READ.CTRL;
     for (int i = 0; i < n; ++i) {
@@ -650,8 +587,7 @@ void TKVTarget::CalculateCtrlTimes()
 
 // --- DEV file --------------------------------------------------------------
 
-void TKVTarget::MAINToBuffer(uint8_t *aBuffer) const
-{
+void TKVTarget::MAINToBuffer(uint8_t *aBuffer) const {
     std::fill_n(aBuffer, TKVFileDEV::kMainSize, uint8_t(0));
     for (int w = 0; w < 4; ++w)
         CardinalToBuffer(aBuffer, kMainMask + 4 * w, WRITE.MASK[size_t(w)]);
@@ -663,8 +599,7 @@ void TKVTarget::MAINToBuffer(uint8_t *aBuffer) const
     aBuffer[kMainTypeIDAdd] = MAIN.iTypeIDAdd;
 }
 
-void TKVTarget::BufferToMAIN(const uint8_t *aBuffer)
-{
+void TKVTarget::BufferToMAIN(const uint8_t *aBuffer) {
     for (int w = 0; w < 4; ++w)
         READ.MASK[size_t(w)] = BufferToCardinal(aBuffer, kMainMask + 4 * w);
     READ.iBase = BufferToCardinal(aBuffer, kMainBase);
@@ -675,8 +610,7 @@ void TKVTarget::BufferToMAIN(const uint8_t *aBuffer)
     MAIN.iTypeIDAdd = aBuffer[kMainTypeIDAdd];
 }
 
-void TKVTarget::INFOToBuffer(uint8_t *aBuffer) const
-{
+void TKVTarget::INFOToBuffer(uint8_t *aBuffer) const {
     std::fill_n(aBuffer, TKVFileDEV::kInfoSize, uint8_t(0));
     const TInfo &in = WRITE.INFO;
     IntegerToBuffer(aBuffer, kInfoGOK, truncToInt32(ValFromBaseUnit(kUnitMM, in.dGOKInBaseUnit)));
@@ -690,8 +624,7 @@ void TKVTarget::INFOToBuffer(uint8_t *aBuffer) const
     AnsiStrToBuffer(aBuffer, kInfoRecName, kRecNameLen, WRITE.sName);
 }
 
-void TKVTarget::BufferToINFO(const uint8_t *aBuffer)
-{
+void TKVTarget::BufferToINFO(const uint8_t *aBuffer) {
     TInfo &in = READ.INFO;
     in.iGOK = BufferToInteger(aBuffer, kInfoGOK);
     in.iROK = BufferToInteger(aBuffer, kInfoROK);
@@ -712,8 +645,7 @@ void TKVTarget::BufferToINFO(const uint8_t *aBuffer)
 
 namespace {
 
-void identityToBuffer(const TSensor &s, uint8_t *b)
-{
+void identityToBuffer(const TSensor &s, uint8_t *b) {
     b[0] = s.iTypeID;
     b[1] = s.iSensorID;
     b[2] = s.iSensorUnitID;
@@ -728,16 +660,14 @@ void identityToBuffer(const TSensor &s, uint8_t *b)
     IntegerToBuffer(b, 20, s.iRangeMax);
 }
 
-void identityFromBuffer(TSensor &s, const uint8_t *b)
-{
+void identityFromBuffer(TSensor &s, const uint8_t *b) {
     s.Init(b[0], b[1], b[2], b[3], BufferToWord(b, 4), b[6], b[7], BufferToWord(b, 8), BufferToWord(b, 10),
            BufferToCardinal(b, 12), BufferToInteger(b, 16), BufferToInteger(b, 20), false);
 }
 
 } // namespace
 
-void TKVTarget::SEN_ToBuffer(int aChn, uint8_t *aBuffer) const
-{
+void TKVTarget::SEN_ToBuffer(int aChn, uint8_t *aBuffer) const {
     std::fill_n(aBuffer, TKVFileDEV::kSensorBlockSize, uint8_t(0));
     const TSensor *s = Sen(aChn);
     if (!s)
@@ -752,8 +682,7 @@ void TKVTarget::SEN_ToBuffer(int aChn, uint8_t *aBuffer) const
     AnsiStrToBuffer(aBuffer, kSenAlias, kSenAliasLen, s->READ.ALIAS.sAlias);
 }
 
-void TKVTarget::BufferTo_SEN(int aChn, const uint8_t *aBuffer)
-{
+void TKVTarget::BufferTo_SEN(int aChn, const uint8_t *aBuffer) {
     if (aChn < 0 || aChn >= kMaxSensors)
         return;
     auto &slot = SEN[size_t(aChn)];
@@ -771,8 +700,7 @@ void TKVTarget::BufferTo_SEN(int aChn, const uint8_t *aBuffer)
     s.READ.ALIAS.sAlias = BufferToAnsiStr(aBuffer, kSenAlias, kSenAliasLen);
 }
 
-void TKVTarget::SENAI_ToBuffer(int aChn, uint8_t *aBuffer) const
-{
+void TKVTarget::SENAI_ToBuffer(int aChn, uint8_t *aBuffer) const {
     std::fill_n(aBuffer, TKVFileDEV::kSensorBlockSize, uint8_t(0));
     const TSensor *s = Sen(aChn);
     if (!s)
@@ -790,8 +718,7 @@ void TKVTarget::SENAI_ToBuffer(int aChn, uint8_t *aBuffer) const
     AnsiStrToBuffer(aBuffer, kSenAIAlias, kSenAIAliasLen, s->READ.ALIAS.sAlias);
 }
 
-void TKVTarget::BufferTo_SENAI(int aChn, const uint8_t *aBuffer)
-{
+void TKVTarget::BufferTo_SENAI(int aChn, const uint8_t *aBuffer) {
     if (aChn < 0 || aChn >= kMaxSensors)
         return;
     auto &slot = SEN[size_t(aChn)];
@@ -821,17 +748,15 @@ void TKVTarget::BufferTo_SENAI(int aChn, const uint8_t *aBuffer)
     s.READ.PARAM.InitONEandTWO(one, two);
 }
 
-void TKVTarget::SaveToFile(const QString &APath, int32_t ARecSize, bool AWithInfoDbs, bool AWithInfoUsr)
-{
+void TKVTarget::SaveToFile(const QString &APath, int32_t ARecSize, bool AWithInfoDbs, bool AWithInfoUsr) {
     TKVFileDEV &dev = devFile();
     fLastError.clear();
     dev.SetPath(APath);
     const int n = std::min<int>(iNumOfSen, kMaxSensors);
     QByteArray file = dev.MakeHeader(n, ARecSize, AWithInfoDbs, AWithInfoUsr);
-    std::vector<uint8_t> body(size_t(TKVFileDEV::kMainSize + TKVFileDEV::kInfoSize
-                                     + (AWithInfoDbs ? TKVFileDEV::kOptBlockSize : 0)
-                                     + (AWithInfoUsr ? TKVFileDEV::kOptBlockSize : 0)
-                                     + n * TKVFileDEV::kSensorBlockSize),
+    std::vector<uint8_t> body(size_t(TKVFileDEV::kMainSize + TKVFileDEV::kInfoSize +
+                                     (AWithInfoDbs ? TKVFileDEV::kOptBlockSize : 0) +
+                                     (AWithInfoUsr ? TKVFileDEV::kOptBlockSize : 0) + n * TKVFileDEV::kSensorBlockSize),
                               uint8_t(0));
     uint8_t *p = body.data();
     MAINToBuffer(p);
@@ -861,8 +786,7 @@ void TKVTarget::SaveToFile(const QString &APath, int32_t ARecSize, bool AWithInf
         fail(dev.LastError());
 }
 
-bool TKVTarget::ReadFromFile(const QString &APath)
-{
+bool TKVTarget::ReadFromFile(const QString &APath) {
     TKVFileDEV &dev = devFile();
     fLastError.clear();
     dev.SetPath(APath);
@@ -975,16 +899,15 @@ bool TKVTarget::ReadFromFile(const QString &APath)
 
 // --- Recording description XML ---------------------------------------------
 
-int32_t TKVTarget::SaveToFileRecordXml(const QString &APath)
-{
+int32_t TKVTarget::SaveToFileRecordXml(const QString &APath) {
     QStringList l;
     l << QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>");
     l << QStringLiteral("<REC>");
     l << QStringLiteral("  <DEVICE>");
     l << QStringLiteral("  <!-- Geraetedaten -->");
     auto el = [&l](int indent, const char *name, const QString &value) {
-        l << QString(indent, QChar(' ')) + QStringLiteral("<%1>").arg(QLatin1String(name)) + value
-                 + QStringLiteral("</%1>").arg(QLatin1String(name));
+        l << QString(indent, QChar(' ')) + QStringLiteral("<%1>").arg(QLatin1String(name)) + value +
+                 QStringLiteral("</%1>").arg(QLatin1String(name));
     };
     el(4, "ui8TypeID", QString::number(MAIN.iTypeID));
     el(4, "ui8TypeIDAdd", QString::number(MAIN.iTypeIDAdd));
@@ -1032,17 +955,8 @@ int32_t TKVTarget::SaveToFileRecordXml(const QString &APath)
     return 0;
 }
 
-bool TKVTarget::ReadFromFileRecordXml(const QString &)
-{
-    return false;
-}
+bool TKVTarget::ReadFromFileRecordXml(const QString &) { return false; }
 
-int32_t TKVTarget::SaveToFileParamXml(const QString &)
-{
-    return 0;
-}
+int32_t TKVTarget::SaveToFileParamXml(const QString &) { return 0; }
 
-bool TKVTarget::ReadFromFileParamXml(const QString &)
-{
-    return false;
-}
+bool TKVTarget::ReadFromFileParamXml(const QString &) { return false; }

@@ -83,14 +83,14 @@ struct TCtrl {
 
 // Measuring-point data.
 struct TInfo {
-    int32_t iGOK = 0;      // ground level, mm
-    uint8_t iGOKUnit = 0;  // 0: not defined
+    int32_t iGOK = 0;     // ground level, mm
+    uint8_t iGOKUnit = 0; // 0: not defined
     double dGOKInBaseUnit = 0;
-    int32_t iROK = 0;      // top of casing, mm
-    uint8_t iROKUnit = 0;  // 0: not defined
+    int32_t iROK = 0;     // top of casing, mm
+    uint8_t iROKUnit = 0; // 0: not defined
     double dROKInBaseUnit = 0;
     int32_t iMediaDensity = kDefaultMediaDensity;
-    int32_t iAngle = 0;    // hundredths of a degree, 0..8900
+    int32_t iAngle = 0; // hundredths of a degree, 0..8900
     double dAngle = 0;
     QString sTSName; // measuring field, at most 28 characters
     QString sMPName; // measuring point, at most 28 characters

@@ -22,9 +22,8 @@ TKVDBGrid::TKVDBGrid(QWidget *parent) : QTableView(parent), model_(new TKVDataSe
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setStretchLastSection(true);
-    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-        emit TitleClick(ColumnFieldName(section));
-    });
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int section) { emit TitleClick(ColumnFieldName(section)); });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current, const QModelIndex &) { rowActivated(current); });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -64,8 +63,7 @@ QString TKVDBGrid::ColumnFieldName(int column) const {
 }
 
 void TKVDBGrid::SetMultiSelect(bool multi) {
-    setSelectionMode(multi ? QAbstractItemView::ExtendedSelection
-                           : QAbstractItemView::SingleSelection);
+    setSelectionMode(multi ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
 }
 
 QVector<TBookmark> TKVDBGrid::SelectedRows() const {
@@ -173,8 +171,10 @@ TKVDBNavigator::TKVDBNavigator(QWidget *parent) : QWidget(parent) {
 }
 
 void TKVDBNavigator::SetDataSource(TDataSource *source) {
-    if (c1_) disconnect(c1_);
-    if (c2_) disconnect(c2_);
+    if (c1_)
+        disconnect(c1_);
+    if (c2_)
+        disconnect(c2_);
     source_ = source;
     if (TClientDataSet *ds = source ? source->DataSet() : nullptr) {
         c1_ = connect(ds, &TClientDataSet::Scrolled, this, &TKVDBNavigator::refresh);
@@ -203,8 +203,10 @@ void TKVDBNavigator::refresh() {
 TKVDBText::TKVDBText(QWidget *parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
 
 void TKVDBText::SetDataSource(TDataSource *source, const QString &fieldName) {
-    if (c1_) disconnect(c1_);
-    if (c2_) disconnect(c2_);
+    if (c1_)
+        disconnect(c1_);
+    if (c2_)
+        disconnect(c2_);
     source_ = source;
     field_ = fieldName;
     if (TClientDataSet *ds = source ? source->DataSet() : nullptr) {

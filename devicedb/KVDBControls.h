@@ -3,8 +3,8 @@
 // and moves the dataset's cursor, a navigator (first, prior, next, last) and a
 // label showing one field of the current row.
 
-#include "platform/KVClientDataSet.h"
 #include "devicedb/KVDataSetModel.h"
+#include "platform/KVClientDataSet.h"
 
 #include <QLabel>
 #include <QTableView>

@@ -8,10 +8,9 @@
 #include <algorithm>
 
 TKVDbsDigitsEdit::TKVDbsDigitsEdit(int maxDigits, QWidget *parent)
-    : QWidget(parent), edit_(new QLineEdit(this)), up_(new QToolButton(this)),
-      down_(new QToolButton(this)) {
-    edit_->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(maxDigits)), edit_));
+    : QWidget(parent), edit_(new QLineEdit(this)), up_(new QToolButton(this)), down_(new QToolButton(this)) {
+    edit_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(maxDigits)), edit_));
     edit_->setMaxLength(maxDigits);
     edit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edit_->installEventFilter(this);

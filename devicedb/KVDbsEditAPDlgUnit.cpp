@@ -54,9 +54,9 @@ int StrToIntStrict(const QString &text) {
     bool ok = false;
     const int v = text.toInt(&ok, 10);
     if (!ok || text.trimmed() != text)
-        throw EKVConvertError(
-            LangText(QStringLiteral("'%1' ist kein gültiger Integerwert"), QStringLiteral("'%1' is not a valid integer value"))
-                .arg(text));
+        throw EKVConvertError(LangText(QStringLiteral("'%1' ist kein gültiger Integerwert"),
+                                       QStringLiteral("'%1' is not a valid integer value"))
+                                  .arg(text));
     return v;
 }
 
@@ -84,9 +84,10 @@ TKVDbsEditAPDlgForm::TKVDbsEditAPDlgForm(QWidget *owner) : QDialog(owner) {
     setObjectName(QStringLiteral("TKVDbsEditAPDlgForm"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    auto *kind = new QGroupBox(LangText(QStringLiteral("Art der Verbindung"), QStringLiteral("Type of connection")), this);
-    RadioUSB = new QRadioButton(LangText(QStringLiteral("Lokale RS232/&USB Verbindung"),
-                                         QStringLiteral("Local RS232/&USB connection")), kind);
+    auto *kind =
+        new QGroupBox(LangText(QStringLiteral("Art der Verbindung"), QStringLiteral("Type of connection")), this);
+    RadioUSB = new QRadioButton(
+        LangText(QStringLiteral("Lokale RS232/&USB Verbindung"), QStringLiteral("Local RS232/&USB connection")), kind);
     RadioUSB->setObjectName(QStringLiteral("RadioUSB"));
     ComboBoxCOMPort = new QComboBox(kind);
     ComboBoxCOMPort->setObjectName(QStringLiteral("ComboBoxCOMPort"));
@@ -156,8 +157,9 @@ TKVDbsEditAPDlgForm::TKVDbsEditAPDlgForm(QWidget *owner) : QDialog(owner) {
     EditLocation->setMaxLength(kMaxTextLength);
     auto *infoLabel = new QLabel(LangText(QStringLiteral("&Beschreibung"), QStringLiteral("&Description")), general);
     infoLabel->setBuddy(EditInformation);
-    auto *locLabel = new QLabel(LangText(QStringLiteral("&Name / Messtelle / Verwendung"),
-                                         QStringLiteral("&Name / measurement point / usage")), general);
+    auto *locLabel = new QLabel(
+        LangText(QStringLiteral("&Name / Messtelle / Verwendung"), QStringLiteral("&Name / measurement point / usage")),
+        general);
     locLabel->setBuddy(EditLocation);
     auto *gg = new QVBoxLayout(general);
     gg->addWidget(infoLabel);

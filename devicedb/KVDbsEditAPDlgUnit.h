@@ -20,8 +20,7 @@
 // A text that a strict decimal conversion refuses.
 class EKVConvertError : public std::runtime_error {
 public:
-    explicit EKVConvertError(const QString &message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
+    explicit EKVConvertError(const QString &message) : std::runtime_error(message.toStdString()), message_(message) {}
     QString message() const { return message_; }
 
 private:
@@ -46,10 +45,10 @@ public:
     void SetDataForNew();
     // Throws EKVConvertError for a stored type-3 address that is not four
     // dotted numbers.
-    void SetDataForEdit(uint8_t aType, uint8_t aCOMPort, uint32_t aPort, const QString &aIP,
-                        const QString &aINFO, const QString &aLOC, const QString &aURL);
-    void GetData(uint8_t &aAccessType, uint8_t &aCOMPort, uint32_t &aPort, QString &aIP, QString &aINFO,
-                 QString &aLOC, QString &aURL) const;
+    void SetDataForEdit(uint8_t aType, uint8_t aCOMPort, uint32_t aPort, const QString &aIP, const QString &aINFO,
+                        const QString &aLOC, const QString &aURL);
+    void GetData(uint8_t &aAccessType, uint8_t &aCOMPort, uint32_t &aPort, QString &aIP, QString &aINFO, QString &aLOC,
+                 QString &aURL) const;
 
     void DisableAll();
     void RadioTCPClick();

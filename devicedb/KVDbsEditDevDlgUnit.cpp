@@ -128,9 +128,9 @@ void TKVDbsEditDevDlgForm::SetData(bool aNew, uint8_t aTypeID, uint16_t aSerialI
     iBakTypeID = ComboBoxTypeID->currentIndex();
     sBakDesc = EditDescription->text();
     sBakInfo = EditInformation->text();
-    setWindowTitle(aNew ? LangText(QStringLiteral("Neues Gerät anlegen"), QStringLiteral("Create new device"))
-                        : LangText(QStringLiteral("Gerätedaten ansehen/bearbeiten"),
-                                   QStringLiteral("View/edit device data")));
+    setWindowTitle(
+        aNew ? LangText(QStringLiteral("Neues Gerät anlegen"), QStringLiteral("Create new device"))
+             : LangText(QStringLiteral("Gerätedaten ansehen/bearbeiten"), QStringLiteral("View/edit device data")));
 }
 
 void TKVDbsEditDevDlgForm::GetData(uint8_t &aTypeID, uint16_t &aSerialID, QString &aDesc, QString &aInfo) const {
@@ -151,12 +151,13 @@ bool TKVDbsEditDevDlgForm::FormCloseQuery(int modalResult, int *closeResult) {
         return true;
     const uint8_t type = TypeListIndexToTypeID(ComboBoxTypeID->currentIndex());
     if (!IsValidSerial(type, EditSerialID->text())) {
-        ShowMsgDlg(MaxSerialOfType(type) == kSerialMaxLogger
-                       ? LangText(QStringLiteral("Eingabe ungültig !\r\nGeben Sie einen Werte zwischen 1 und 4095 ein."),
-                                  QStringLiteral("Invalid input!\r\nEnter a value between 1 and 4095."))
-                       : LangText(QStringLiteral("Eingabe ungültig !\r\nGeben Sie einen Werte zwischen 1 und 65535 ein."),
-                                  QStringLiteral("Invalid input!\r\nEnter a value between 1 and 65535.")),
-                   mtError, {mbOK});
+        ShowMsgDlg(
+            MaxSerialOfType(type) == kSerialMaxLogger
+                ? LangText(QStringLiteral("Eingabe ungültig !\r\nGeben Sie einen Werte zwischen 1 und 4095 ein."),
+                           QStringLiteral("Invalid input!\r\nEnter a value between 1 and 4095."))
+                : LangText(QStringLiteral("Eingabe ungültig !\r\nGeben Sie einen Werte zwischen 1 und 65535 ein."),
+                           QStringLiteral("Invalid input!\r\nEnter a value between 1 and 65535.")),
+            mtError, {mbOK});
         EditSerialID->setFocus();
         return false;
     }

@@ -1,7 +1,6 @@
 #include "devicedb/KVDbsLocate.h"
 
-int LocateByIndex(kvplatform::TClientDataSet &aTable, int aIndex)
-{
+int LocateByIndex(kvplatform::TClientDataSet &aTable, int aIndex) {
     if (!aTable.Active())
         return -1;
     kvplatform::TField *field = nullptr;

@@ -26,7 +26,6 @@ constexpr int kClientWidth = 743;
 constexpr int kClientHeight = 633;
 constexpr int kSidePanelWidth = 250;
 
-
 QPushButton *button(const QString &name, const QString &text, QWidget *parent) {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(name);
@@ -104,17 +103,21 @@ TKVDbsManagerForm::TKVDbsManagerForm(QWidget *AOwner, TKVDbsModul *ADbs)
         {QStringLiteral("TypeIDStr"), LangText(QStringLiteral("Typ"), QStringLiteral("Type")), 56},
         {QStringLiteral("SerialID"), LangText(QStringLiteral("Serien-Nr."), QStringLiteral("Serial no.")), 70},
         {QStringLiteral("Description"), LangText(QStringLiteral("Beschreibung"), QStringLiteral("Description")), 140},
-        {QStringLiteral("Information"), LangText(QStringLiteral("Gruppe / Verwendung"), QStringLiteral("Group / usage")), 140},
+        {QStringLiteral("Information"),
+         LangText(QStringLiteral("Gruppe / Verwendung"), QStringLiteral("Group / usage")), 140},
         {QStringLiteral("AccessPointStr"),
          LangText(QStringLiteral("zugewiesene Verbindung"), QStringLiteral("Assigned connection")), 280},
     });
     DBNavigatorDev = new TKVDBNavigator(TabDevice);
     DBNavigatorDev->setObjectName(QStringLiteral("DBNavigatorDev"));
     DBNavigatorDev->SetHints(NavigatorHints());
-    BtnNewDevice = button(QStringLiteral("BtnNewDevice"), LangText(QStringLiteral("&Neues Gerät"), QStringLiteral("&New device")), TabDevice);
-    BtnEditDevice = button(QStringLiteral("BtnEditDevice"),
-                           LangText(QStringLiteral("&Ansicht / Bearbeiten"), QStringLiteral("&View / edit")), TabDevice);
-    BtnDelDevice = button(QStringLiteral("BtnDelDevice"), LangText(QStringLiteral("&Löschen"), QStringLiteral("De&lete")), TabDevice);
+    BtnNewDevice = button(QStringLiteral("BtnNewDevice"),
+                          LangText(QStringLiteral("&Neues Gerät"), QStringLiteral("&New device")), TabDevice);
+    BtnEditDevice =
+        button(QStringLiteral("BtnEditDevice"),
+               LangText(QStringLiteral("&Ansicht / Bearbeiten"), QStringLiteral("&View / edit")), TabDevice);
+    BtnDelDevice = button(QStringLiteral("BtnDelDevice"),
+                          LangText(QStringLiteral("&Löschen"), QStringLiteral("De&lete")), TabDevice);
     {
         auto *row = new QHBoxLayout;
         row->addWidget(DBNavigatorDev);
@@ -124,8 +127,8 @@ TKVDbsManagerForm::TKVDbsManagerForm(QWidget *AOwner, TKVDbsModul *ADbs)
         row->addWidget(BtnDelDevice);
         auto *lay = new QVBoxLayout(TabDevice);
         lay->addWidget(MakeHeaderLabel(LangText(QStringLiteral("Registrierte Sonden und Datenlogger"),
-                                           QStringLiteral("Registered probes and data loggers")),
-                                  4, TabDevice));
+                                                QStringLiteral("Registered probes and data loggers")),
+                                       4, TabDevice));
         lay->addWidget(DBGridDev, 1);
         lay->addLayout(row);
     }
@@ -176,7 +179,8 @@ TKVDbsManagerForm::TKVDbsManagerForm(QWidget *AOwner, TKVDbsModul *ADbs)
         LabelCOM->setFont(f);
         auto *l = new QHBoxLayout(PanelCOM);
         l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(new QLabel(LangText(QStringLiteral("COM/USB-Schnittstelle:"), QStringLiteral("COM/USB interface:")), PanelCOM));
+        l->addWidget(new QLabel(
+            LangText(QStringLiteral("COM/USB-Schnittstelle:"), QStringLiteral("COM/USB interface:")), PanelCOM));
         l->addWidget(LabelCOM, 1);
     }
     PanelIP = new QWidget(side);
@@ -198,9 +202,12 @@ TKVDbsManagerForm::TKVDbsManagerForm(QWidget *AOwner, TKVDbsModul *ADbs)
         g->addWidget(LabelPort, 1, 1);
         g->setColumnStretch(1, 1);
     }
-    BtnNewAP = button(QStringLiteral("BtnNewAP"), LangText(QStringLiteral("&Neue Verbindung"), QStringLiteral("&New connection")), side);
-    BtnEditAP = button(QStringLiteral("BtnEditAP"), LangText(QStringLiteral("&Ansicht / Bearbeiten"), QStringLiteral("&View / edit")), side);
-    BtnDelAP = button(QStringLiteral("BtnDelAP"), LangText(QStringLiteral("&Löschen"), QStringLiteral("De&lete")), side);
+    BtnNewAP = button(QStringLiteral("BtnNewAP"),
+                      LangText(QStringLiteral("&Neue Verbindung"), QStringLiteral("&New connection")), side);
+    BtnEditAP = button(QStringLiteral("BtnEditAP"),
+                       LangText(QStringLiteral("&Ansicht / Bearbeiten"), QStringLiteral("&View / edit")), side);
+    BtnDelAP =
+        button(QStringLiteral("BtnDelAP"), LangText(QStringLiteral("&Löschen"), QStringLiteral("De&lete")), side);
     DBNavigatorAP = new TKVDBNavigator(side);
     DBNavigatorAP->setObjectName(QStringLiteral("DBNavigatorAP"));
     DBNavigatorAP->SetHints(NavigatorHints());
@@ -225,17 +232,21 @@ TKVDbsManagerForm::TKVDbsManagerForm(QWidget *AOwner, TKVDbsModul *ADbs)
         {QStringLiteral("TypeIDStr"), LangText(QStringLiteral("Typ"), QStringLiteral("Type")), 56},
         {QStringLiteral("SerialID"), LangText(QStringLiteral("Serien-Nr."), QStringLiteral("Serial no.")), 76},
         {QStringLiteral("Description"), LangText(QStringLiteral("Beschreibung"), QStringLiteral("Description")), 200},
-        {QStringLiteral("Information"), LangText(QStringLiteral("Gruppe / Verwendung"), QStringLiteral("Group / usage")), 200},
+        {QStringLiteral("Information"),
+         LangText(QStringLiteral("Gruppe / Verwendung"), QStringLiteral("Group / usage")), 200},
     });
     DBGridLinks->horizontalHeader()->setSectionsClickable(false);
-    LabelNoLink = new QLabel(LangText(QStringLiteral("Keine Zuweisung vorhanden !"), QStringLiteral("No assignment available!")));
+    LabelNoLink =
+        new QLabel(LangText(QStringLiteral("Keine Zuweisung vorhanden !"), QStringLiteral("No assignment available!")));
     LabelNoLink->setObjectName(QStringLiteral("LabelNoLink"));
     LabelNoLink->setAlignment(Qt::AlignCenter);
     LinkArea = new QStackedWidget(TabAP);
     LinkArea->addWidget(DBGridLinks);
     LinkArea->addWidget(LabelNoLink);
-    BtnLink = button(QStringLiteral("BtnLink"),
-                     LangText(QStringLiteral("&Sonde / Datenlogger zuweisen"), QStringLiteral("&Assign probe / data logger")), TabAP);
+    BtnLink =
+        button(QStringLiteral("BtnLink"),
+               LangText(QStringLiteral("&Sonde / Datenlogger zuweisen"), QStringLiteral("&Assign probe / data logger")),
+               TabAP);
     BtnUnlink = button(QStringLiteral("BtnUnlink"),
                        LangText(QStringLiteral("&Zuweisung aufheben"), QStringLiteral("&Remove assignment")), TabAP);
     {
@@ -249,13 +260,14 @@ TKVDbsManagerForm::TKVDbsManagerForm(QWidget *AOwner, TKVDbsModul *ADbs)
         auto *lay = new QVBoxLayout(TabAP);
         lay->addLayout(top, 3);
         lay->addWidget(MakeHeaderLabel(LangText(QStringLiteral("Zugewiesene Sonden und Datenlogger"),
-                                           QStringLiteral("Assigned probes and data loggers")),
-                                  4, TabAP));
+                                                QStringLiteral("Assigned probes and data loggers")),
+                                       4, TabAP));
         lay->addWidget(LinkArea, 2);
         lay->addLayout(row);
     }
 
-    Pages->addTab(TabDevice, LangText(QStringLiteral("&Datenlogger / Sonden"), QStringLiteral("&Data loggers / probes")));
+    Pages->addTab(TabDevice,
+                  LangText(QStringLiteral("&Datenlogger / Sonden"), QStringLiteral("&Data loggers / probes")));
     Pages->addTab(TabAP, LangText(QStringLiteral("&Verbindungen"), QStringLiteral("&Connections")));
 
     BtnOK = new QPushButton(LangText(QStringLiteral("Manager schließen"), QStringLiteral("Close manager")), this);
@@ -277,12 +289,10 @@ TKVDbsManagerForm::TKVDbsManagerForm(QWidget *AOwner, TKVDbsModul *ADbs)
             return;
         guarded([&] { i == 0 ? TabDeviceShow() : TabAPShow(); });
     });
-    connect(DBGridDev, &TKVDBGrid::TitleClick, this, [this](const QString &f) {
-        guarded([&] { fDbsModul->SortClientDataSet(fDbsModul->DEVDataSet, f); });
-    });
-    connect(DBGridAP, &TKVDBGrid::TitleClick, this, [this](const QString &f) {
-        guarded([&] { fDbsModul->SortClientDataSet(fDbsModul->APDataSet, f); });
-    });
+    connect(DBGridDev, &TKVDBGrid::TitleClick, this,
+            [this](const QString &f) { guarded([&] { fDbsModul->SortClientDataSet(fDbsModul->DEVDataSet, f); }); });
+    connect(DBGridAP, &TKVDBGrid::TitleClick, this,
+            [this](const QString &f) { guarded([&] { fDbsModul->SortClientDataSet(fDbsModul->APDataSet, f); }); });
     connect(DBGridDev, &TKVDBGrid::DblClick, this, [this] {
         if (BtnEditDevice->isEnabled())
             BtnEditDeviceClick();
@@ -520,13 +530,12 @@ void TKVDbsManagerForm::BtnLinkClick() {
         dev->SetFilter(QStringLiteral("AccessPoint<>") + QString::number(fieldInt(ap, "Index")));
         dev->SetFiltered(true);
         LinkArea->setVisible(false);
-        SelectDev->Execute(fDbsModul,
-                           LangText(QStringLiteral("Zuweisung an "), QStringLiteral("Assignment to ")) +
-                               fieldStr(ap, "AccessStr"),
-                           LangText(QStringLiteral("Bitte wählen sie eine oder mehrere Sonden/Datenlogger aus der Liste."),
-                                    QStringLiteral("Please select one or more probes/data loggers from the list.")),
-                           LangText(QStringLiteral("Sonde/Datenlogger zuweisen"), QStringLiteral("Assign probe/data logger")),
-                           false);
+        SelectDev->Execute(
+            fDbsModul,
+            LangText(QStringLiteral("Zuweisung an "), QStringLiteral("Assignment to ")) + fieldStr(ap, "AccessStr"),
+            LangText(QStringLiteral("Bitte wählen sie eine oder mehrere Sonden/Datenlogger aus der Liste."),
+                     QStringLiteral("Please select one or more probes/data loggers from the list.")),
+            LangText(QStringLiteral("Sonde/Datenlogger zuweisen"), QStringLiteral("Assign probe/data logger")), false);
     });
     guarded([&] {
         dev->SetFiltered(false);

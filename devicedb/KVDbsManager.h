@@ -2,10 +2,10 @@
 // The manager window of the device-database program: registers devices,
 // creates and edits access points, and assigns devices to access points.
 
+#include "devicedb/KVDBControls.h"
 #include "devicedb/KVDbsEditAP.h"
 #include "devicedb/KVDbsEditDev.h"
 #include "devicedb/KVDbsSelectDev.h"
-#include "devicedb/KVDBControls.h"
 
 #include <QDialog>
 #include <QLabel>

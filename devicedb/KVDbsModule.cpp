@@ -184,13 +184,12 @@ void TKVDbsModul::LoadFromFile_AP(const QString &aPath) {
                 const int index = ap->FieldByName(QStringLiteral("Index"))->AsInteger();
                 const QString file = ap->FileName();
                 ap->Discard();
-                throw EKVDataSetError(
-                    EKVDataSetError::Code::NotAPacket,
-                    LangText(QStringLiteral("Verbindung Nr. %1: ungültige IP-Adresse \"%2\""),
-                             QStringLiteral("Connection no. %1: invalid IP address \"%2\""))
-                        .arg(index)
-                        .arg(ip),
-                    file);
+                throw EKVDataSetError(EKVDataSetError::Code::NotAPacket,
+                                      LangText(QStringLiteral("Verbindung Nr. %1: ungültige IP-Adresse \"%2\""),
+                                               QStringLiteral("Connection no. %1: invalid IP address \"%2\""))
+                                          .arg(index)
+                                          .arg(ip),
+                                      file);
             }
         }
         ap->First();
@@ -229,8 +228,7 @@ void TKVDbsModul::LoadFromFile_DEV(const QString &aPath) {
     }
     dev->CreateDataSet();
     RemoveDeviceLink();
-    if (dev->State() != kvplatform::TDataSetState::dsEdit &&
-        dev->State() != kvplatform::TDataSetState::dsInsert) {
+    if (dev->State() != kvplatform::TDataSetState::dsEdit && dev->State() != kvplatform::TDataSetState::dsInsert) {
         dev->Append();
         dev->FieldByName(QStringLiteral("Index"))->SetAsInteger(0);
         dev->FieldByName(QStringLiteral("TypeID"))->SetAsInteger(kDefaultDeviceTypeID);
@@ -346,9 +344,8 @@ void TKVDbsModul::SyncDeviceAccessType(int aAccessPoint) {
     const int type = AccessTypeOf(aAccessPoint);
     if (type < 0)
         return;
-    forDevicesOf(this, aAccessPoint, [type](TClientDataSet *dev) {
-        dev->FieldByName(QStringLiteral("AccessType"))->SetAsInteger(type);
-    });
+    forDevicesOf(this, aAccessPoint,
+                 [type](TClientDataSet *dev) { dev->FieldByName(QStringLiteral("AccessType"))->SetAsInteger(type); });
 }
 
 void TKVDbsModul::MoveDevicesToDefault(int aDeletedAccessPoint) {

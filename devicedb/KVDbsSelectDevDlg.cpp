@@ -26,8 +26,7 @@ constexpr int kSelectTimerMs = 500;
 
 } // namespace
 
-TKVDbsSelectDevDlgForm::TKVDbsSelectDevDlgForm(QWidget *owner, TKVDbsModul *ADbs)
-    : QDialog(owner), fDbsModul(ADbs) {
+TKVDbsSelectDevDlgForm::TKVDbsSelectDevDlgForm(QWidget *owner, TKVDbsModul *ADbs) : QDialog(owner), fDbsModul(ADbs) {
     setObjectName(QStringLiteral("TKVDbsSelectDevDlgForm"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowTitle(LangText(QStringLiteral("Sonde/Datenlogger zuweisen"), QStringLiteral("Assign probe/data logger")));
@@ -42,8 +41,8 @@ TKVDbsSelectDevDlgForm::TKVDbsSelectDevDlgForm(QWidget *owner, TKVDbsModul *ADbs
     DBNavigatorDev->SetHints(NavigatorHints());
 
     MakeOkCancelButtons(this, BtnOK, BtnCancel, 100);
-    BtnSkip = new QPushButton(LangText(QStringLiteral("&Weiter ohne Auswahl"), QStringLiteral("&Continue without selection")),
-                              this);
+    BtnSkip = new QPushButton(
+        LangText(QStringLiteral("&Weiter ohne Auswahl"), QStringLiteral("&Continue without selection")), this);
     BtnSkip->setObjectName(QStringLiteral("BtnSkip"));
     BtnSkip->setMinimumWidth(100);
 
@@ -70,9 +69,10 @@ TKVDbsSelectDevDlgForm::TKVDbsSelectDevDlgForm(QWidget *owner, TKVDbsModul *ADbs
     DBGridDev->SetColumns({
         {QStringLiteral("TypeIDStr"), LangText(QStringLiteral("Typ"), QStringLiteral("Type")), 62, true},
         {QStringLiteral("SerialID"), LangText(QStringLiteral("Serien-Nr."), QStringLiteral("Serial no.")), 70, true},
-        {QStringLiteral("Description"), LangText(QStringLiteral("Beschreibung"), QStringLiteral("Description")), 140, false},
-        {QStringLiteral("Information"), LangText(QStringLiteral("Gruppe / Verwendung"), QStringLiteral("Group / usage")), 140,
+        {QStringLiteral("Description"), LangText(QStringLiteral("Beschreibung"), QStringLiteral("Description")), 140,
          false},
+        {QStringLiteral("Information"),
+         LangText(QStringLiteral("Gruppe / Verwendung"), QStringLiteral("Group / usage")), 140, false},
         {QStringLiteral("AccessPointStr"),
          LangText(QStringLiteral("zugewiesene Verbindung"), QStringLiteral("Assigned connection")), kLastColumnWidth,
          false},
@@ -87,8 +87,7 @@ TKVDbsSelectDevDlgForm::TKVDbsSelectDevDlgForm(QWidget *owner, TKVDbsModul *ADbs
     connect(BtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(BtnSkip, &QPushButton::clicked, this, [this] { done(mrYes); });
     connect(DBGridDev, &kvplatform::TKVDBGrid::DblClick, this, [this] { DBGridDevDblClick(); });
-    connect(DBGridDev, &kvplatform::TKVDBGrid::TitleClick, this,
-            [this](const QString &f) { DBGridDevTitleClick(f); });
+    connect(DBGridDev, &kvplatform::TKVDBGrid::TitleClick, this, [this](const QString &f) { DBGridDevTitleClick(f); });
     resize(kClientWidth, kHeightWithoutSkip);
 }
 
@@ -132,8 +131,9 @@ int TKVDbsSelectDevDlgForm::FittingWidth() {
     // row header and a vertical scroll bar that more rows bring.
     if (layout())
         layout()->activate();
-    const int chrome = width() - DBGridDev->viewport()->width() +
-                       (DBGridDev->verticalScrollBar()->isVisible() ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    const int chrome =
+        width() - DBGridDev->viewport()->width() +
+        (DBGridDev->verticalScrollBar()->isVisible() ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     int width = std::max(kClientWidth, chrome + columns + lastWidth);
     if (const QScreen *screen = this->screen())
         width = std::min(width, std::max(kClientWidth, screen->availableGeometry().width()));

@@ -16,7 +16,8 @@ constexpr int kMainHeight = 176;
 
 namespace DevManager {
 
-TMainForm::TMainForm(QWidget *parent) : QWidget(parent), ENV(new TKVEnv(this)), Dbs(new TKVDbsModul(this)), STYLE(new TKVStyles(this)) {
+TMainForm::TMainForm(QWidget *parent)
+    : QWidget(parent), ENV(new TKVEnv(this)), Dbs(new TKVDbsModul(this)), STYLE(new TKVStyles(this)) {
     setObjectName(QStringLiteral("MainForm"));
     // The window is empty and covered by the manager, but it is what the
     // task bar lists: it carries the program's caption, not a design name.

@@ -377,9 +377,7 @@ void TKVQueryMDB::Run(uint8_t AWhat) {
             return Fail();
         Pause(stV3Desktop);
         break;
-    default:
-        Fail();
-        break;
+    default: Fail(); break;
     }
 }
 
@@ -515,9 +513,7 @@ void TKVValueMDB::Run(uint8_t AWhat) {
             return fail();
         NextSlot();
         break;
-    case stDone:
-        TerminateOK(0);
-        break;
+    case stDone: TerminateOK(0); break;
     case stXLReply:
         if (!pkt || !GetValuesAllXLMDL(*RPkt, t))
             return fail();
@@ -528,9 +524,7 @@ void TKVValueMDB::Run(uint8_t AWhat) {
             return fail();
         TerminateOK(0);
         break;
-    default:
-        fail();
-        break;
+    default: fail(); break;
     }
 }
 
@@ -568,8 +562,8 @@ int TKVStatusMDB::CtrlSteps(int ADecide, int AFirst, int AEnd, uint8_t AWhat) {
     TKVTarget_MDLV2 &t = *Target;
     const bool pkt = AWhat == kEvPacket;
     if (Action == ADecide) {
-        const bool changed = (t.STATUS.iFlags & kFlagCtrlChanged) != 0 || t.STATUS.iRecStatus != OldRecStatus ||
-                             DoCtrlUpdate;
+        const bool changed =
+            (t.STATUS.iFlags & kFlagCtrlChanged) != 0 || t.STATUS.iRecStatus != OldRecStatus || DoCtrlUpdate;
         SetTimerTo(kStepPauseMs, changed ? AFirst + csOverview : AEnd);
         return Action;
     }
@@ -615,9 +609,7 @@ int TKVStatusMDB::CtrlSteps(int ADecide, int AFirst, int AEnd, uint8_t AWhat) {
             SetTimerTo(kStepPauseMs, AEnd);
         }
         break;
-    default:
-        Reset(stStart, -1);
-        break;
+    default: Reset(stStart, -1); break;
     }
     return Action;
 }
@@ -715,9 +707,7 @@ void TKVStatusMDB::Run(uint8_t AWhat) {
         DoPBi8144Changed(Action, Count);
         NextExchanged();
         break;
-    case stSlotKept:
-        NextExchanged();
-        break;
+    case stSlotKept: NextExchanged(); break;
     case stCounters:
         if (t.STATUS.iRecStatus < kRecStatusRecording)
             return SetTimerTo(kStepPauseMs, stDone);
@@ -743,9 +733,7 @@ void TKVStatusMDB::Run(uint8_t AWhat) {
             return fail();
         SetTimerTo(kStepPauseMs, stV3CtrlDecide);
         break;
-    default:
-        fail();
-        break;
+    default: fail(); break;
     }
 }
 
@@ -784,9 +772,7 @@ int TKVCmdMDB::ExeHandler(uint8_t AWhat) {
             Reset(stStart, SPkt->GetCommand());
         }
         break;
-    default:
-        Reset(stStart, SPkt->GetCommand());
-        break;
+    default: Reset(stStart, SPkt->GetCommand()); break;
     }
     return Action;
 }
@@ -926,8 +912,8 @@ void TKVRecordMDB::Run(uint8_t AWhat) {
     case stStart:
         ActiveActionName = Name;
         t.WRITE.iOptions |= kRecOptionUTC;
-        MakeRecordMDL(*SPkt, User, static_cast<uint8_t>(t.WRITE.iOptions), SysTime, t.WRITE.iMaskDI,
-                      t.WRITE.iMaskAI, t.WRITE.iMaskPB, t.WRITE.Name);
+        MakeRecordMDL(*SPkt, User, static_cast<uint8_t>(t.WRITE.iOptions), SysTime, t.WRITE.iMaskDI, t.WRITE.iMaskAI,
+                      t.WRITE.iMaskPB, t.WRITE.Name);
         SendTo(kProgramTimeoutMs, stProgramAck);
         break;
     case stCtrlEntry:
@@ -960,9 +946,7 @@ void TKVRecordMDB::Run(uint8_t AWhat) {
             return fail();
         SetTimerTo(kStepPauseMs, stPrsSlotNext);
         break;
-    case stClearSlots:
-        SetTimerTo(kStepPauseMs, ClearPBx ? stClearSlotsFirst : stDone);
-        break;
+    case stClearSlots: SetTimerTo(kStepPauseMs, ClearPBx ? stClearSlotsFirst : stDone); break;
     case stClearSlotsFirst:
         Index = 0;
         if (t.NumPB() == 0)
@@ -978,12 +962,8 @@ void TKVRecordMDB::Run(uint8_t AWhat) {
         ++Index;
         SetTimerTo(kStepPauseMs, Index < t.NumPB() ? stClearSlot : stDone);
         break;
-    case stDone:
-        TerminateOK(0);
-        break;
-    default:
-        fail();
-        break;
+    case stDone: TerminateOK(0); break;
+    default: fail(); break;
     }
 }
 
@@ -1162,7 +1142,9 @@ constexpr uint8_t kLogWhatMDL = 5;
 // does not fill stay 0.
 void LogItemToFileMDL(const uint8_t *r, uint8_t *f) {
     std::fill(f, f + MDLV2::kLogItemSize, uint8_t(0));
-    auto u32 = [](const uint8_t *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; };
+    auto u32 = [](const uint8_t *p) {
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    };
     auto put32 = [](uint8_t *p, uint32_t v) {
         for (int i = 0; i < 4; ++i)
             p[i] = static_cast<uint8_t>(v >> (8 * i));
@@ -1189,8 +1171,7 @@ void LogItemToFileMDL(const uint8_t *r, uint8_t *f) {
         put32(f + 8, u32(r + 8) & kTimeMask);
         std::copy(r + 12, r + 32, f + 12);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -1375,8 +1356,6 @@ void TKVReadMDB::Run(uint8_t AWhat) {
         SetTimerTo(kStepPauseMs, stLogNext);
         break;
     }
-    default:
-        Reset(stStart, SPkt->GetCommand());
-        break;
+    default: Reset(stStart, SPkt->GetCommand()); break;
     }
 }

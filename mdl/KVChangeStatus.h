@@ -37,8 +37,7 @@ public:
     std::array<uint8_t, kSlots> ui8MaskCLR_PB{};
     uint32_t ui32MaskCHA_PB = 0;
 
-    void Clear()
-    {
+    void Clear() {
         ClearCHA();
         ClearCLR();
     }

@@ -1,13 +1,11 @@
 #include "mdl/KVDesktop_MDLV2.h"
 
-void TKVDesktopMDL::Clear()
-{
+void TKVDesktopMDL::Clear() {
     for (int32_t t = 0; t < kDesktopTabs; ++t)
         ClearTab(t);
 }
 
-void TKVDesktopMDL::ClearTab(int32_t aTab)
-{
+void TKVDesktopMDL::ClearTab(int32_t aTab) {
     if (!validTab(aTab))
         return;
     TKVDesktopTabs &tab = Tabs[size_t(aTab)];
@@ -27,15 +25,13 @@ void TKVDesktopMDL::ClearTab(int32_t aTab)
     tab.IsChanged = false;
 }
 
-TKVDesktopElem *TKVDesktopMDL::Elem(int32_t aTab, int32_t aIndex)
-{
+TKVDesktopElem *TKVDesktopMDL::Elem(int32_t aTab, int32_t aIndex) {
     if (!validTab(aTab) || aIndex < 0 || aIndex >= kDesktopItems)
         return nullptr;
     return &Tabs[size_t(aTab)].Items[size_t(aIndex)];
 }
 
-int32_t TKVDesktopMDL::FindNextFreeSlotInTab(int32_t aTab) const
-{
+int32_t TKVDesktopMDL::FindNextFreeSlotInTab(int32_t aTab) const {
     if (!validTab(aTab))
         return -1;
     const auto &items = Tabs[size_t(aTab)].Items;
@@ -45,8 +41,7 @@ int32_t TKVDesktopMDL::FindNextFreeSlotInTab(int32_t aTab) const
     return -1;
 }
 
-int32_t TKVDesktopMDL::Reserve(int32_t aTab)
-{
+int32_t TKVDesktopMDL::Reserve(int32_t aTab) {
     const int32_t i = FindNextFreeSlotInTab(aTab);
     if (i < 0)
         return -1;
@@ -55,8 +50,7 @@ int32_t TKVDesktopMDL::Reserve(int32_t aTab)
     return i;
 }
 
-void TKVDesktopMDL::Remove(int32_t aTab, int32_t aIndex)
-{
+void TKVDesktopMDL::Remove(int32_t aTab, int32_t aIndex) {
     TKVDesktopElem *e = Elem(aTab, aIndex);
     if (!e || e->Group == 0)
         return;
@@ -67,9 +61,8 @@ void TKVDesktopMDL::Remove(int32_t aTab, int32_t aIndex)
     --Tabs[size_t(aTab)].NumOfItems;
 }
 
-void TKVDesktopMDL::AssignSensor(int32_t aTab, int32_t aIndex, int32_t aSelGroup, int32_t aSelIdx,
-                                 int32_t aSelSubIdx, TSenMDL *aSensor)
-{
+void TKVDesktopMDL::AssignSensor(int32_t aTab, int32_t aIndex, int32_t aSelGroup, int32_t aSelIdx, int32_t aSelSubIdx,
+                                 TSenMDL *aSensor) {
     if (TKVDesktopElem *e = Elem(aTab, aIndex)) {
         e->Group = aSelGroup;
         e->GroupIdx = aSelIdx;
@@ -78,14 +71,12 @@ void TKVDesktopMDL::AssignSensor(int32_t aTab, int32_t aIndex, int32_t aSelGroup
     }
 }
 
-void TKVDesktopMDL::AssignPanel(int32_t aTab, int32_t aIndex, QObject *aPanel)
-{
+void TKVDesktopMDL::AssignPanel(int32_t aTab, int32_t aIndex, QObject *aPanel) {
     if (TKVDesktopElem *e = Elem(aTab, aIndex))
         e->Panel = aPanel;
 }
 
-void TKVDesktopMDL::AssignPos(int32_t aTab, int32_t aIndex, int32_t aLeft, int32_t aTop)
-{
+void TKVDesktopMDL::AssignPos(int32_t aTab, int32_t aIndex, int32_t aLeft, int32_t aTop) {
     if (TKVDesktopElem *e = Elem(aTab, aIndex)) {
         e->Left = aLeft;
         e->Top = aTop;
@@ -93,8 +84,7 @@ void TKVDesktopMDL::AssignPos(int32_t aTab, int32_t aIndex, int32_t aLeft, int32
 }
 
 void TKVDesktopMDL::AssignColors(int32_t aTab, int32_t aIndex, uint32_t aCol1, uint32_t aCol2, uint32_t aCol3,
-                                 uint32_t aCol4, uint32_t aCol5, uint32_t aCol6)
-{
+                                 uint32_t aCol4, uint32_t aCol5, uint32_t aCol6) {
     if (TKVDesktopElem *e = Elem(aTab, aIndex)) {
         e->ColorBG = aCol1;
         e->Color = aCol2;
@@ -106,8 +96,7 @@ void TKVDesktopMDL::AssignColors(int32_t aTab, int32_t aIndex, uint32_t aCol1, u
 }
 
 void TKVDesktopMDL::AssignViewOptions(int32_t aTab, int32_t aIndex, int32_t aUnitID, int32_t aLen, int32_t aPrec,
-                                      int32_t aMode, const QString &AHeader)
-{
+                                      int32_t aMode, const QString &AHeader) {
     if (TKVDesktopElem *e = Elem(aTab, aIndex)) {
         e->UnitID = aUnitID;
         e->Len = aLen;
@@ -117,8 +106,7 @@ void TKVDesktopMDL::AssignViewOptions(int32_t aTab, int32_t aIndex, int32_t aUni
     }
 }
 
-bool TKVDesktopMDL::IsDesktopChanged() const
-{
+bool TKVDesktopMDL::IsDesktopChanged() const {
     for (const auto &t : Tabs)
         if (t.IsChanged)
             return true;

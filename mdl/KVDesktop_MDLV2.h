@@ -65,8 +65,8 @@ public:
     void AssignPos(int32_t aTab, int32_t aIndex, int32_t aLeft, int32_t aTop);
     void AssignColors(int32_t aTab, int32_t aIndex, uint32_t aCol1, uint32_t aCol2, uint32_t aCol3, uint32_t aCol4,
                       uint32_t aCol5, uint32_t aCol6);
-    void AssignViewOptions(int32_t aTab, int32_t aIndex, int32_t aUnitID, int32_t aLen, int32_t aPrec,
-                           int32_t aMode, const QString &AHeader);
+    void AssignViewOptions(int32_t aTab, int32_t aIndex, int32_t aUnitID, int32_t aLen, int32_t aPrec, int32_t aMode,
+                           const QString &AHeader);
     bool IsDesktopChanged() const;
 
     // Element aIndex of page aTab; nullptr outside (page and element numbers

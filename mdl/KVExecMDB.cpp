@@ -77,7 +77,9 @@ const TJobHandler<TKVExecMDB, TKVExecMDB::TOnExecuteParam> kParamHandlers[] = {
 
 TKVExecMDB::TOnExecute *TKVExecMDB::HandlerOf(int32_t code) { return FindJobHandler(*this, kHandlers, code); }
 
-TKVExecMDB::TOnExecuteParam *TKVExecMDB::ParamHandlerOf(int32_t code) { return FindJobHandler(*this, kParamHandlers, code); }
+TKVExecMDB::TOnExecuteParam *TKVExecMDB::ParamHandlerOf(int32_t code) {
+    return FindJobHandler(*this, kParamHandlers, code);
+}
 
 void TKVExecMDB::Execute() {
     ExecuteNextJob(*this, [this](int32_t what) {

@@ -90,11 +90,10 @@ public:
     TOnExecute OnSenOptionPBi8144Read, OnSenOptionPBi8144Write, OnSenOptionPBSerRead, OnSenOptionPBSerWrite;
     TOnExecute OnSenOptionParPBi8144Write, OnSenOptionParPBSerWrite;
     TOnExecute OnPrbOptionWritePBi8144, OnPrbOptionReadPBI8144, OnPrbOptionWritePPSer, OnPrbOptionReadPBSer;
-    TOnExecute OnUserText, OnFileRead, OnFileReadMdlLog, OnFileErase, OnFileReadRecordXml, OnDirFileRead,
-        OnFileWrite;
+    TOnExecute OnUserText, OnFileRead, OnFileReadMdlLog, OnFileErase, OnFileReadRecordXml, OnDirFileRead, OnFileWrite;
     TOnExecute OnService, OnEndService, OnTool3, OnTool4, OnTool5, OnTool6, OnTool7, OnStatus;
-    TOnExecute OnDesktopRead, OnDesktopWrite, OnDesktopColorRead, OnDesktopColorWrite, OnGraphicRead,
-        OnGraphicWrite, OnDesktopMainRead, OnDesktopMainWrite;
+    TOnExecute OnDesktopRead, OnDesktopWrite, OnDesktopColorRead, OnDesktopColorWrite, OnGraphicRead, OnGraphicWrite,
+        OnDesktopMainRead, OnDesktopMainWrite;
     TOnExecute OnRecErase, OnRecSuspend, OnRecStart;
     TOnExecute OnAlarmWrite, OnAlarmRead;
     TOnExecuteParam OnAlarmOn, OnAlarmOff, OnAlarmReset;

@@ -11,16 +11,14 @@ using namespace MDLV2;
 
 namespace {
 
-constexpr uint8_t kNoIndex = 255;   // "no active control job"
+constexpr uint8_t kNoIndex = 255; // "no active control job"
 constexpr int32_t kDefaultMaxCtrl = 16;
 constexpr int kVersionXL = 21000;
 constexpr int kVersionFSP = 21500;
 constexpr int kVersionV3 = 30000;
 constexpr int kDisplayLenClassic = 10; // the classic option replies carry no length
 
-bool Fits(const TKVPkt &P, uint32_t pos, uint32_t width) {
-    return static_cast<uint64_t>(pos) + width <= P.iSizeUse;
-}
+bool Fits(const TKVPkt &P, uint32_t pos, uint32_t width) { return static_cast<uint64_t>(pos) + width <= P.iSizeUse; }
 
 // A text field, cut at the end of the reply.
 QString Text(const TKVPkt &P, uint32_t pos, uint32_t len) {

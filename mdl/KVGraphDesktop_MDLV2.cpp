@@ -11,14 +11,12 @@ uint8_t IndexToByte(int32_t aIndex) { return aIndex < 0 ? kNoIndexByte : uint8_t
 int32_t ByteToIndex(uint8_t aByte) { return aByte == kNoIndexByte ? -1 : aByte; }
 } // namespace
 
-void TKVGraphDesktopMDL::Delete(int32_t aIndex)
-{
+void TKVGraphDesktopMDL::Delete(int32_t aIndex) {
     if (aIndex >= 0 && aIndex < GetNumOfItems())
         fMainList.erase(fMainList.begin() + aIndex);
 }
 
-void TKVGraphDesktopMDL::ListToPkt(TKVPktOUT &aPkt) const
-{
+void TKVGraphDesktopMDL::ListToPkt(TKVPktOUT &aPkt) const {
     aPkt.CreatePkt(uint32_t(fMainList.size()) * kGraphItemSize);
     aPkt.InsertCommand(kCmdGraphDesktopWrite);
     uint32_t p = 0;
@@ -37,8 +35,7 @@ void TKVGraphDesktopMDL::ListToPkt(TKVPktOUT &aPkt) const
     aPkt.InsertCheckSum();
 }
 
-void TKVGraphDesktopMDL::PktToList(const TKVPkt &aPkt)
-{
+void TKVGraphDesktopMDL::PktToList(const TKVPkt &aPkt) {
     ClearInitList();
     const int n = std::min<int>(int(aPkt.iSizeUse / kGraphItemSize), kMaxGraphItems);
     for (int i = 0; i < n; ++i) {

@@ -39,10 +39,7 @@ public:
     void ClearInitList() { fInitList.clear(); }
     int32_t GetNumOfItems() const { return int32_t(fMainList.size()); }
     void Add(const TKVGraphElemMDL &aRec) { fMainList.push_back(std::make_unique<TKVGraphElemMDL>(aRec)); }
-    void AddToInitList(const TKVGraphElemMDL &aRec)
-    {
-        fInitList.push_back(std::make_unique<TKVGraphElemMDL>(aRec));
-    }
+    void AddToInitList(const TKVGraphElemMDL &aRec) { fInitList.push_back(std::make_unique<TKVGraphElemMDL>(aRec)); }
     // An index outside the main list is ignored.
     void Delete(int32_t aIndex);
 

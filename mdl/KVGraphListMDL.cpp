@@ -27,8 +27,7 @@ constexpr std::array<Field, 9> kFields{{{"Group", &TKVGraphElemMDL::iGroup},
                                         {"Color", &TKVGraphElemMDL::iColor}}};
 
 // The child's text as a whole decimal number of 32 bits.
-bool Number(const TXMLItem &aItem, const char *aName, int32_t &aValue)
-{
+bool Number(const TXMLItem &aItem, const char *aName, int32_t &aValue) {
     const int i = aItem.IndexOfName(QString::fromLatin1(aName));
     const TXMLItem *child = i < 0 ? nullptr : aItem.GetSubItems(i);
     if (!child)
@@ -47,8 +46,7 @@ bool Number(const TXMLItem &aItem, const char *aName, int32_t &aValue)
 
 } // namespace
 
-bool GraphElementFromXml(const TXMLItem &aItem, TKVGraphElemMDL &aElem)
-{
+bool GraphElementFromXml(const TXMLItem &aItem, TKVGraphElemMDL &aElem) {
     for (const Field &f : kFields)
         if (!Number(aItem, f.name, aElem.*f.member))
             return false;
@@ -56,14 +54,12 @@ bool GraphElementFromXml(const TXMLItem &aItem, TKVGraphElemMDL &aElem)
     return true;
 }
 
-void ClampGraphElementStyle(TKVGraphElemMDL &aElem)
-{
+void ClampGraphElementStyle(TKVGraphElemMDL &aElem) {
     aElem.iDotID = std::clamp(aElem.iDotID, kGraphListMinDotID, kGraphListMaxDotID);
     aElem.iLineID = std::clamp(aElem.iLineID, kGraphListMinLineID, kGraphListMaxLineID);
 }
 
-void SaveGrpToXml(const QString &aPath, const std::vector<TKVGraphElemMDL> &aList)
-{
+void SaveGrpToXml(const QString &aPath, const std::vector<TKVGraphElemMDL> &aList) {
     TKVXMLParser xml;
     TXMLItem *root = xml.GetRoot();
     root->SetName(QStringLiteral("GRAPHIC"));
@@ -82,16 +78,14 @@ void SaveGrpToXml(const QString &aPath, const std::vector<TKVGraphElemMDL> &aLis
     xml.SaveToFile(aPath);
 }
 
-void SaveGrpToXml(const QString &aPath, const TKVGraphDesktopMDL &aDesktop)
-{
+void SaveGrpToXml(const QString &aPath, const TKVGraphDesktopMDL &aDesktop) {
     std::vector<TKVGraphElemMDL> list;
     for (const auto &e : aDesktop.fMainList)
         list.push_back(*e);
     SaveGrpToXml(aPath, list);
 }
 
-bool LoadGrpFromXml(const QString &aPath, std::vector<TKVGraphElemMDL> &aList, QString *aError)
-{
+bool LoadGrpFromXml(const QString &aPath, std::vector<TKVGraphElemMDL> &aList, QString *aError) {
     aList.clear();
     QString error;
     try {

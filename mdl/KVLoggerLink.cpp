@@ -7,8 +7,7 @@
 
 #include <algorithm>
 
-TKVLoggerLink::TKVLoggerLink()
-{
+TKVLoggerLink::TKVLoggerLink() {
     SPkt.ComType = RPkt.ComType = ctTypeEX;
     SPkt.UseChecksum = RPkt.UseChecksum = true;
     SPkt.STXByte = kSTX;
@@ -19,8 +18,7 @@ TKVLoggerLink::TKVLoggerLink()
     DetectPkt.OnRsComNAK = [this](TKVDetect *) { Fan(kEvNak); };
 }
 
-void TKVLoggerLink::Attach(TKVAction &a, QTimer &aTimer, bool aPackets)
-{
+void TKVLoggerLink::Attach(TKVAction &a, QTimer &aTimer, bool aPackets) {
     a.Timer = &aTimer;
     a.SPkt = &SPkt;
     a.RPkt = &RPkt;
@@ -39,15 +37,13 @@ void TKVLoggerLink::Attach(TKVAction &a, QTimer &aTimer, bool aPackets)
     fActions.push_back({&a, aPackets});
 }
 
-void TKVLoggerLink::Detach(TKVAction &a)
-{
-    fActions.erase(std::remove_if(fActions.begin(), fActions.end(),
-                                  [&a](const TAttached &x) { return x.Action == &a; }),
-                   fActions.end());
+void TKVLoggerLink::Detach(TKVAction &a) {
+    fActions.erase(
+        std::remove_if(fActions.begin(), fActions.end(), [&a](const TAttached &x) { return x.Action == &a; }),
+        fActions.end());
 }
 
-void TKVLoggerLink::Received(const QByteArray &aBytes)
-{
+void TKVLoggerLink::Received(const QByteArray &aBytes) {
     if (aBytes.isEmpty())
         return;
     // The receiver first: its events may start the next request, which is
@@ -60,8 +56,7 @@ void TKVLoggerLink::Received(const QByteArray &aBytes)
     TraceBytes("REC: ", reinterpret_cast<const uint8_t *>(shown.constData()), int(shown.size()));
 }
 
-void TKVLoggerLink::Timeout()
-{
+void TKVLoggerLink::Timeout() {
     // The list may change while an action ends (its owner attaches or
     // detaches): a copy is walked.
     const std::vector<TAttached> actions = fActions;
@@ -69,16 +64,14 @@ void TKVLoggerLink::Timeout()
         x.Action->ExeHandler(kEvTimer);
 }
 
-void TKVLoggerLink::Fan(uint8_t aWhat)
-{
+void TKVLoggerLink::Fan(uint8_t aWhat) {
     const std::vector<TAttached> actions = fActions;
     for (const TAttached &x : actions)
         if (x.Packets)
             x.Action->ExeHandler(aWhat);
 }
 
-void TKVLoggerLink::TraceBytes(const char *aPrefix, const uint8_t *aBuf, int aLen) const
-{
+void TKVLoggerLink::TraceBytes(const char *aPrefix, const uint8_t *aBuf, int aLen) const {
     if (Trace && Trace->TraceLevel >= kTraceLevelLinkMDL && aLen > 0)
         Trace->TraceIt(kTraceLevelLinkMDL, svINFO, QString::fromLatin1(aPrefix) + HexBytes(aBuf, aLen));
 }

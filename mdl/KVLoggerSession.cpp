@@ -15,16 +15,14 @@ constexpr int kFilePktSize = 512;
 constexpr int kReadPktSize = 1000;
 } // namespace
 
-int LevelSensorOf(const TPbMDL &aProbe)
-{
+int LevelSensorOf(const TPbMDL &aProbe) {
     for (int j = 0; j < std::clamp(aProbe.NumOfSen, 0, kMaxSenPerPB); ++j)
         if (aProbe.SEN[size_t(j)].IsLevelSensor())
             return j;
     return -1;
 }
 
-TKVLoggerSession::TKVLoggerSession(TKVTrace *aTrace) : Trace(aTrace)
-{
+TKVLoggerSession::TKVLoggerSession(TKVTrace *aTrace) : Trace(aTrace) {
     ExecMD.Trace = Trace;
     QueryMD.Name = QStringLiteral("QueryMD");
     ValueMD.Name = QStringLiteral("ValueMD");
@@ -58,8 +56,7 @@ TKVLoggerSession::TKVLoggerSession(TKVTrace *aTrace) : Trace(aTrace)
     WireFileReads();
 }
 
-TKVLoggerSession::~TKVLoggerSession()
-{
+TKVLoggerSession::~TKVLoggerSession() {
     ClientSocket.OnDisconnect = nullptr;
     ClientSocket.OnError = nullptr;
     TimExec.stop();
@@ -67,15 +64,25 @@ TKVLoggerSession::~TKVLoggerSession()
     ClientSocket.Close();
 }
 
-std::vector<TKVAction *> TKVLoggerSession::AllActions()
-{
-    return {&QueryMD, &ValueMD, &CmdMD, &StatusMD, &FileReadMD, &FileReadMdlLogMD, &FileReadRecordXmlMD, &ReadMD,
-            &DelayMD, &RecordMD, &ControlMD, &SenOptionAIReadMD, &SenOptionAIWriteMD, &SenOptionDIReadMD,
+std::vector<TKVAction *> TKVLoggerSession::AllActions() {
+    return {&QueryMD,
+            &ValueMD,
+            &CmdMD,
+            &StatusMD,
+            &FileReadMD,
+            &FileReadMdlLogMD,
+            &FileReadRecordXmlMD,
+            &ReadMD,
+            &DelayMD,
+            &RecordMD,
+            &ControlMD,
+            &SenOptionAIReadMD,
+            &SenOptionAIWriteMD,
+            &SenOptionDIReadMD,
             &SenOptionDIWriteMD};
 }
 
-void TKVLoggerSession::WireLink()
-{
+void TKVLoggerSession::WireLink() {
     Link.Trace = Trace;
     Link.SetSocket(ClientSocket.Socket());
     TimAction.setSingleShot(true);
@@ -125,8 +132,7 @@ void TKVLoggerSession::WireLink()
     CmdMD.OnActionCancel = CmdMD.OnActionError;
 }
 
-void TKVLoggerSession::TraceJob(const char *aName)
-{
+void TKVLoggerSession::TraceJob(const char *aName) {
     const QString name = QString::fromLatin1(aName);
     Trace->TraceIt(kTraceLevelJobs, svINFO, QLatin1Char('[') + name + QStringLiteral("]-----------------"));
     if (OnJob)
@@ -139,15 +145,13 @@ int TKVLoggerSession::Slot() const { return std::clamp(PBIndex, 0, kMaxPB_MDL - 
 
 int TKVLoggerSession::Sensor() const { return std::clamp(SNIndex, 0, kMaxSenPerPB - 1); }
 
-void TKVLoggerSession::StartCmd(int aJob, int aReplyMs)
-{
+void TKVLoggerSession::StartCmd(int aJob, int aReplyMs) {
     CmdJob = aJob;
     CmdMD.DelayTime = aReplyMs;
     CmdMD.Start();
 }
 
-void TKVLoggerSession::WireCommands()
-{
+void TKVLoggerSession::WireCommands() {
     // Each command job: the window's texts first, then the request built
     // from the session's fields and the image.
     const auto job = [this](int aJob, std::function<void(int32_t aStartAt)> aBuild, int aReplyMs = kLoggerCmdReplyMs) {
@@ -161,8 +165,8 @@ void TKVLoggerSession::WireCommands()
     };
     ExecMD.OnControlClear = job(kJobControlClear, [this](int32_t) { MakeCmdMDL(Link.SPkt, MDLV2::kCmdCtrlClear); });
     ExecMD.OnUserText = job(kJobUserText, [this](int32_t) { MakeUserTextMDL(Link.SPkt, UserWord(), UserText); });
-    ExecMD.OnRecErase =
-        job(kJobRecErase, [this](int32_t) { MakeCmdMDL(Link.SPkt, MDLV2::kCmdRecErase); }, kLoggerEraseReplyMs);
+    ExecMD.OnRecErase = job(
+        kJobRecErase, [this](int32_t) { MakeCmdMDL(Link.SPkt, MDLV2::kCmdRecErase); }, kLoggerEraseReplyMs);
     ExecMD.OnRecSuspend = job(kJobRecSuspend, [this](int32_t) { MakeRecSuspendMDL(Link.SPkt, UserWord()); });
     // Resume: request 104 with the start the job carries (0 = at once).
     ExecMD.OnRecStart =
@@ -212,8 +216,7 @@ void TKVLoggerSession::WireCommands()
     });
 }
 
-void TKVLoggerSession::WireFileReads()
-{
+void TKVLoggerSession::WireFileReads() {
     // The window fills in source and destination of the generic read; the
     // logger's log and record list have their fixed names.
     ExecMD.OnFileRead = [this](TKVExecMDB *, int32_t, int32_t) {
@@ -232,8 +235,7 @@ void TKVLoggerSession::WireFileReads()
     };
 }
 
-void TKVLoggerSession::StartFileRead(TKVFileReadMDB &aAction, const QString &aFile, const QString &aDest)
-{
+void TKVLoggerSession::StartFileRead(TKVFileReadMDB &aAction, const QString &aFile, const QString &aDest) {
     if (OnFileReadStart)
         OnFileReadStart(aAction);
     if (&aAction != &FileReadMD) {
@@ -246,8 +248,7 @@ void TKVLoggerSession::StartFileRead(TKVFileReadMDB &aAction, const QString &aFi
     aAction.Start();
 }
 
-bool TKVLoggerSession::TakeCmdReply()
-{
+bool TKVLoggerSession::TakeCmdReply() {
     // A read command whose reply does not fit the image ends like a
     // refused command.
     const bool slot = PBIndex >= 0 && PBIndex < MDL.NumPB();
@@ -259,8 +260,7 @@ bool TKVLoggerSession::TakeCmdReply()
     return true;
 }
 
-void TKVLoggerSession::Open(const QString &aHost, uint16_t aPort, uint16_t aSerial, uint8_t aType)
-{
+void TKVLoggerSession::Open(const QString &aHost, uint16_t aPort, uint16_t aSerial, uint8_t aType) {
     Link.Reset();
     ClientSocket.Host = aHost;
     ClientSocket.Port = aPort;
@@ -272,15 +272,13 @@ void TKVLoggerSession::Open(const QString &aHost, uint16_t aPort, uint16_t aSeri
     ClientSocket.Open();
 }
 
-void TKVLoggerSession::StopActions()
-{
+void TKVLoggerSession::StopActions() {
     for (TKVAction *a : AllActions())
         a->Stop();
     TimAction.stop();
 }
 
-void TKVLoggerSession::Close()
-{
+void TKVLoggerSession::Close() {
     ExecMD.Clear();
     ExecMD.SignalOK();
     TimExec.stop();

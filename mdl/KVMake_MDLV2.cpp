@@ -304,8 +304,7 @@ void MakeRecordMDL(TKVPktOUT &APkt, const QString &AUserID, uint8_t AOptions, ui
 namespace {
 // Bytes 0..27 of both forms of 99:
 //   u8 0 kind | u16 2 user | i32 4 start | i32 8 stop | 12 text 16 name
-void CtrlHead(TKVPktOUT &APkt, const QString &AName, uint16_t AUser, uint8_t AKind, uint32_t AStop,
-              uint32_t AStart) {
+void CtrlHead(TKVPktOUT &APkt, const QString &AName, uint16_t AUser, uint8_t AKind, uint32_t AStop, uint32_t AStart) {
     APkt.InsertUInt8(0, AKind);
     APkt.InsertUInt16(2, AUser);
     APkt.InsertUInt32(4, AStart);

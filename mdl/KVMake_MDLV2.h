@@ -82,10 +82,10 @@ inline constexpr uint8_t kCmdDesktopMain = 214;
 inline constexpr uint8_t kCmdDesktopMainWrite = 215;
 
 // Probe-option blocks of commands 164/165 (bit n: block n).
-inline constexpr uint8_t kPrbBlocksAll = 123;      // blocks 0, 1, 3, 4, 5, 6
-inline constexpr uint8_t kPrbBlockProbe = 0x02;    // probe block
-inline constexpr uint8_t kPrbBlockDisplay = 0x08;  // sensor display block
-inline constexpr uint8_t kPrbBlockParam = 0x20;    // sensor parameter block
+inline constexpr uint8_t kPrbBlocksAll = 123;     // blocks 0, 1, 3, 4, 5, 6
+inline constexpr uint8_t kPrbBlockProbe = 0x02;   // probe block
+inline constexpr uint8_t kPrbBlockDisplay = 0x08; // sensor display block
+inline constexpr uint8_t kPrbBlockParam = 0x20;   // sensor parameter block
 // The slot index of command 165 that addresses the probe's own settings.
 inline constexpr uint8_t kSlotProbeSettings = 255;
 // Kinds of command 53.

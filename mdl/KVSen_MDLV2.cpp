@@ -27,9 +27,8 @@ constexpr double kBrokenLoopFraction = 10.0;
 
 // The unit ids the logger's value chain knows; any other id converts to 0.
 bool IsChainUnit(int32_t id) {
-    return (id >= 16 && id <= 21) || (id >= 32 && id <= 43) || (id >= 48 && id <= 59) || (id >= 64 && id <= 68)
-           || (id >= 80 && id <= 83) || (id >= 145 && id <= 148) || (id >= 152 && id <= 155)
-           || (id >= 245 && id <= 248);
+    return (id >= 16 && id <= 21) || (id >= 32 && id <= 43) || (id >= 48 && id <= 59) || (id >= 64 && id <= 68) ||
+           (id >= 80 && id <= 83) || (id >= 145 && id <= 148) || (id >= 152 && id <= 155) || (id >= 245 && id <= 248);
 }
 
 double ToBase(int32_t aUnitID, double x) { return IsChainUnit(aUnitID) ? ValToBaseUnit(aUnitID, x) : 0.0; }
@@ -77,8 +76,7 @@ QString Num0(double v) { return QString::number(v, 'f', 0); }
 
 void TCustomSenMDL::Init(int32_t aTypeID, int32_t aSensorID, int32_t aUnitID, int32_t aDigits, int32_t aRangeMin,
                          int32_t aRangeMax, int32_t aGroup, int32_t aGroupIdx, int32_t aGroupSubIdx,
-                         int32_t aByteOffset)
-{
+                         int32_t aByteOffset) {
     iTypeID = aTypeID;
     SensorID = aSensorID;
     UnitID = aUnitID;
@@ -94,8 +92,7 @@ void TCustomSenMDL::Init(int32_t aTypeID, int32_t aSensorID, int32_t aUnitID, in
     CalcFactor();
 }
 
-void TCustomSenMDL::Clear()
-{
+void TCustomSenMDL::Clear() {
     iTypeID = SensorID = UnitID = Digits = RangeMin = RangeMax = 0;
     FactorBase2Dig = FactorDig2Base = 0;
     IsRec = false;
@@ -105,8 +102,7 @@ void TCustomSenMDL::Clear()
     ValueOffset = -1;
 }
 
-void TCustomSenMDL::CalcFactor()
-{
+void TCustomSenMDL::CalcFactor() {
     // The range difference in 64 bits: both limits come from outside.
     const int64_t d = int64_t(RangeMax) - int64_t(RangeMin);
     if (d == 0 || Digits == 0) {
@@ -117,15 +113,13 @@ void TCustomSenMDL::CalcFactor()
     FactorDig2Base = double(d) / double(Digits);
 }
 
-bool TCustomSenMDL::IsNoValue(int32_t AValue) const
-{
+bool TCustomSenMDL::IsNoValue(int32_t AValue) const {
     if (AValue >= int32_t(kNoValueMDL))
         return true;
     return SensorID == kSenAI_4_20mA && AValue < Digits / kBrokenLoopFraction;
 }
 
-double TCustomSenMDL::DigVal2SenVal(int32_t AValue) const
-{
+double TCustomSenMDL::DigVal2SenVal(int32_t AValue) const {
     if (SensorID != kSenAI_4_20mA)
         return RangeMin + AValue * FactorDig2Base;
     if (IsNoValue(AValue))
@@ -135,8 +129,7 @@ double TCustomSenMDL::DigVal2SenVal(int32_t AValue) const
     return std::max(DivValue(double(RangeMax) * AValue, Digits), double(RangeMin));
 }
 
-int32_t TCustomSenMDL::SenVal2DigVal(double AValue) const
-{
+int32_t TCustomSenMDL::SenVal2DigVal(double AValue) const {
     if (SensorID != kSenAI_4_20mA)
         return RoundToInt((AValue - RangeMin) * FactorBase2Dig);
     if (AValue >= kNoValueMDL)
@@ -146,15 +139,13 @@ int32_t TCustomSenMDL::SenVal2DigVal(double AValue) const
 
 // --- TSenMDL ---------------------------------------------------------------
 
-void TSenMDL::Clear()
-{
+void TSenMDL::Clear() {
     TCustomSenMDL::Clear();
     ClearParam(READ);
     ClearParam(WRITE);
 }
 
-void TSenMDL::ClearParam(TSenMDLParam &aData)
-{
+void TSenMDL::ClearParam(TSenMDLParam &aData) {
     aData.sAlias.clear();
     aData.sAliasUnit.clear();
     aData.sAliasOFF.clear();
@@ -175,8 +166,7 @@ void TSenMDL::ClearParam(TSenMDLParam &aData)
     aData.dMax = 1.0;
 }
 
-void TSenMDL::SetParamDefaults(TSenMDLParam &aData) const
-{
+void TSenMDL::SetParamDefaults(TSenMDLParam &aData) const {
     auto set = [&aData](int32_t unit, int32_t len, int32_t prec) {
         aData.iUnitID = unit;
         aData.iLen = len;
@@ -195,17 +185,25 @@ void TSenMDL::SetParamDefaults(TSenMDLParam &aData) const
     case kSenPH: set(83, 4, 2); break;
     case kSenRedox: set(145, 5, 0); break;
     case kSenVoltage: set(148, 3, 1); break;
-    case kSenAI_0_20mA: set(153, 5, 2); range(0, 20); break;
-    case kSenAI_4_20mA: set(153, 5, 2); range(4, 20); break;
-    case kSenAI_0_10V: set(148, 5, 2); range(0, 10); break;
+    case kSenAI_0_20mA:
+        set(153, 5, 2);
+        range(0, 20);
+        break;
+    case kSenAI_4_20mA:
+        set(153, 5, 2);
+        range(4, 20);
+        break;
+    case kSenAI_0_10V:
+        set(148, 5, 2);
+        range(0, 10);
+        break;
     default: break;
     }
 }
 
 int32_t TSenMDL::GetDefaultViewUnit() const { return DefaultViewUnitOf(SensorID); }
 
-int32_t TSenMDL::GetDefaultViewPrec() const
-{
+int32_t TSenMDL::GetDefaultViewPrec() const {
     switch (SensorID) {
     case kSenConductivity:
     case kSenRedox: return 0;
@@ -226,8 +224,7 @@ double TSenMDL::SenVal2BasVal(int32_t aUnitID, double AValue) const { return ToB
 
 double TSenMDL::BasVal2SenVal(double AValue) const { return FromBase(UnitID, AValue); }
 
-double TSenMDL::EndVal2BasVal(int32_t aUnitID, double AValue) const
-{
+double TSenMDL::EndVal2BasVal(int32_t aUnitID, double AValue) const {
     if (usesAlias())
         return SenVal2BasVal(UnitID, EndVal2SenValAI(AValue, READ.dRangeMin, READ.dRangeMax));
     if (IsAI() && aUnitID == 0)
@@ -235,8 +232,7 @@ double TSenMDL::EndVal2BasVal(int32_t aUnitID, double AValue) const
     return ToBase(aUnitID, AValue);
 }
 
-double TSenMDL::BasVal2EndVal(int32_t aUnitID, double AValue) const
-{
+double TSenMDL::BasVal2EndVal(int32_t aUnitID, double AValue) const {
     if (usesAlias())
         return SenVal2EndValAI(BasVal2SenVal(AValue), READ.dRangeMin, READ.dRangeMax);
     if (IsAI() && aUnitID == 0)
@@ -244,8 +240,7 @@ double TSenMDL::BasVal2EndVal(int32_t aUnitID, double AValue) const
     return FromBase(aUnitID, AValue);
 }
 
-double TSenMDL::SenVal2EndValAI(double AValue, double aRangeMin, double aRangeMax) const
-{
+double TSenMDL::SenVal2EndValAI(double AValue, double aRangeMin, double aRangeMax) const {
     const double s = double(RangeMax) - double(RangeMin);
     const double a = aRangeMax - aRangeMin;
     if (s == 0 || a == 0)
@@ -254,8 +249,7 @@ double TSenMDL::SenVal2EndValAI(double AValue, double aRangeMin, double aRangeMa
     return aRangeMin + DivValue(v * a, s);
 }
 
-double TSenMDL::EndVal2SenValAI(double AValue, double aRangeMin, double aRangeMax) const
-{
+double TSenMDL::EndVal2SenValAI(double AValue, double aRangeMin, double aRangeMax) const {
     const double s = double(RangeMax) - double(RangeMin);
     const double a = aRangeMax - aRangeMin;
     if (s == 0 || a == 0)
@@ -265,26 +259,22 @@ double TSenMDL::EndVal2SenValAI(double AValue, double aRangeMin, double aRangeMa
 }
 
 double TSenMDL::BasVal2OptVal(int32_t AModeID, double AValue, double AParamOne, double AParamTwo, double AROK,
-                              double AGOK)
-{
+                              double AGOK) {
     return CalcOptionVal(AModeID, AValue, AParamOne, AParamTwo, AROK, AGOK);
 }
 
 double TSenMDL::OptVal2BasVal(int32_t AModeID, double AValue, double AParamOne, double AParamTwo, double AROK,
-                              double AGOK)
-{
+                              double AGOK) {
     return CalcUnitVal(AModeID, AValue, AParamOne, AParamTwo, AROK, AGOK);
 }
 
-double TSenMDL::DigVal2EndVal(int32_t AModeID, int32_t aUnitID, int32_t AValue) const
-{
+double TSenMDL::DigVal2EndVal(int32_t AModeID, int32_t aUnitID, int32_t AValue) const {
     if (IsNoValue(AValue))
         return kNoValueMDL;
     return ResolveChain(AModeID, aUnitID).DigVal2EndVal(AValue);
 }
 
-TSenChainMDL TSenMDL::ResolveChain(int32_t AModeID, int32_t aUnitID) const
-{
+TSenChainMDL TSenMDL::ResolveChain(int32_t AModeID, int32_t aUnitID) const {
     // The steps of DigVal2SenVal, SenVal2BasVal, BasVal2OptVal and
     // BasVal2EndVal, each unit looked up here instead of per value.
     TSenChainMDL c;
@@ -316,25 +306,18 @@ TSenChainMDL TSenMDL::ResolveChain(int32_t AModeID, int32_t aUnitID) const
     return c;
 }
 
-double TSenChainMDL::AliasScale(double AValue) const
-{
-    return Sen->SenVal2EndValAI(AValue, AliasMin, AliasMax);
-}
+double TSenChainMDL::AliasScale(double AValue) const { return Sen->SenVal2EndValAI(AValue, AliasMin, AliasMax); }
 
-double TSenMDL::limitInRangeUnit(int32_t aSenVal) const
-{
+double TSenMDL::limitInRangeUnit(int32_t aSenVal) const {
     return BasVal2EndVal(RangeUnitOf(SensorID), SenVal2BasVal(UnitID, aSenVal));
 }
 
-QString TSenMDL::RangeStr() const
-{
+QString TSenMDL::RangeStr() const {
     return QStringLiteral("%1 .. %2 %3")
-        .arg(Num0(limitInRangeUnit(RangeMin)), Num0(limitInRangeUnit(RangeMax)),
-             UnitIDToSymbol(RangeUnitOf(SensorID)));
+        .arg(Num0(limitInRangeUnit(RangeMin)), Num0(limitInRangeUnit(RangeMax)), UnitIDToSymbol(RangeUnitOf(SensorID)));
 }
 
-QString TSenMDL::GetShortRangeStr() const
-{
+QString TSenMDL::GetShortRangeStr() const {
     const QString unit = UnitIDToSymbol(RangeUnitOf(SensorID));
     switch (SensorID) {
     case kSenRelPressure:
@@ -354,15 +337,13 @@ QString TSenMDL::GetShortRangeStr() const
     }
 }
 
-QString TSenMDL::GetSensorStr() const
-{
+QString TSenMDL::GetSensorStr() const {
     if (IsAI() || IsDI())
         return READ.sAlias.isEmpty() ? SensorIDToSignalName(SensorID) : READ.sAlias;
     return SensorIDToName(SensorID);
 }
 
-QString TSenMDL::GetUnitStr() const
-{
+QString TSenMDL::GetUnitStr() const {
     if (IsAI() && !READ.sAliasUnit.isEmpty())
         return READ.sAliasUnit;
     if (IsDI())
@@ -370,8 +351,7 @@ QString TSenMDL::GetUnitStr() const
     return UnitIDToSymbol(READ.iUnitID);
 }
 
-QString TSenMDL::GetValueStr(int32_t AValue) const
-{
+QString TSenMDL::GetValueStr(int32_t AValue) const {
     if (IsDI())
         return AValue == 1 ? READ.sAliasON : READ.sAliasOFF;
     if (IsNoValue(AValue))

@@ -66,20 +66,20 @@ class TSenMDL;
 // reads the channel as it was when resolved: resolve again after changing
 // the channel's range, units, alias or references.
 struct TSenChainMDL {
-    const TSenMDL *Sen = nullptr;  // not owned
-    bool Loop420 = false;  // a 4-20 mA input
+    const TSenMDL *Sen = nullptr; // not owned
+    bool Loop420 = false;         // a 4-20 mA input
     int32_t RangeMin = 0;
     int32_t RangeMax = 0;
     int32_t Digits = 0;
     double FactorDig2Base = 0;
-    TUnitConversion ToBase;  // sensor value -> base value
+    TUnitConversion ToBase; // sensor value -> base value
     int32_t ModeID = 0;
     double Param1 = 0, Param2 = 0, ROK = 0, GOK = 0;
     // An analog input with an alias: the base value back to the sensor's
     // unit, then onto the alias scale; else the base value in the display
     // unit.
     bool Alias = false;
-    TUnitConversion FromBase;  // base value -> display unit, or -> sensor value
+    TUnitConversion FromBase; // base value -> display unit, or -> sensor value
     double AliasMin = 0, AliasMax = 0;
 
     double DigVal2EndVal(int32_t AValue) const {

@@ -17,8 +17,8 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
-#include <unistd.h>
 #include <limits>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -111,8 +111,8 @@ int32_t ScaledToInt(double v) {
     const double r = std::nearbyint(v * kMilli);
     if (!std::isfinite(r))
         return 0;
-    return int32_t(std::clamp(r, double(std::numeric_limits<int32_t>::min()),
-                              double(std::numeric_limits<int32_t>::max())));
+    return int32_t(
+        std::clamp(r, double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<int32_t>::max())));
 }
 
 QString UpperAscii(QString s) {
@@ -137,8 +137,7 @@ uint16_t ByteOffsetField(int32_t aByteOffset) {
 
 // --- TKVFileDEV_MDLV2 ------------------------------------------------------
 
-bool TKVFileDEV_MDLV2::IsValid()
-{
+bool TKVFileDEV_MDLV2::IsValid() {
     uint8_t h[kHeaderSize];
     int32_t n = 0;
     if (GetBuffer(0, kHeaderSize, h, n) == -2)
@@ -151,8 +150,8 @@ bool TKVFileDEV_MDLV2::IsValid()
         return false;
     }
     if (h[0] != 'M' || h[1] != 'D' || h[2] != 'L') {
-        SetWarning(LangText(QStringLiteral("Keine Gerätedatei: %1"), QStringLiteral("Not a device file: %1"))
-                       .arg(fPath));
+        SetWarning(
+            LangText(QStringLiteral("Keine Gerätedatei: %1"), QStringLiteral("Not a device file: %1")).arg(fPath));
         return false;
     }
     int version = 0;
@@ -173,8 +172,7 @@ bool TKVFileDEV_MDLV2::IsValid()
     return true;
 }
 
-bool TKVFileDEV_MDLV2::Init()
-{
+bool TKVFileDEV_MDLV2::Init() {
     fIsInitDone = false;
     uint8_t h[kHeaderSize];
     int32_t n = 0;
@@ -183,7 +181,8 @@ bool TKVFileDEV_MDLV2::Init()
     fSize = int32_t(std::min<qint64>(QFileInfo(fPath).size(), 0x7FFFFFFF));
     fVersion = 0;
     for (int i = 0; i < 3; ++i)
-        fVersion = fVersion * 10 + (h[kHdrVersion + i] >= '0' && h[kHdrVersion + i] <= '9' ? h[kHdrVersion + i] - '0' : 0);
+        fVersion =
+            fVersion * 10 + (h[kHdrVersion + i] >= '0' && h[kHdrVersion + i] <= '9' ? h[kHdrVersion + i] - '0' : 0);
     fNumOfSen = BufferToWord(h, kHdrNumOfSen);
     fOptions = h[kHdrOptions];
     fRecSizeWithT = BufferToWord(h, kHdrRecSize);
@@ -196,10 +195,9 @@ bool TKVFileDEV_MDLV2::Init()
     return true;
 }
 
-QByteArray TKVFileDEV_MDLV2::MakeHeader(int32_t aTypeID, uint16_t aSerialID, int32_t aOffsetPB,
-                                        int32_t aOffsetSenDI, int32_t aOffsetSenAI, int32_t aOffsetSenPB,
-                                        int32_t aRecSizeWithT, int32_t aNumOfSen)
-{
+QByteArray TKVFileDEV_MDLV2::MakeHeader(int32_t aTypeID, uint16_t aSerialID, int32_t aOffsetPB, int32_t aOffsetSenDI,
+                                        int32_t aOffsetSenAI, int32_t aOffsetSenPB, int32_t aRecSizeWithT,
+                                        int32_t aNumOfSen) {
     QByteArray header(kHeaderSize, '\0');
     auto *h = reinterpret_cast<uint8_t *>(header.data());
     h[0] = 'M';
@@ -231,14 +229,12 @@ QByteArray TKVFileDEV_MDLV2::MakeHeader(int32_t aTypeID, uint16_t aSerialID, int
 
 bool TKVFileDEV_MDLV2::MakeNewFile(int32_t aTypeID, uint16_t aSerialID, int32_t aOffsetPB, int32_t aOffsetSenDI,
                                    int32_t aOffsetSenAI, int32_t aOffsetSenPB, int32_t aRecSizeWithT,
-                                   int32_t aNumOfSen)
-{
-    return ReplaceWith(MakeHeader(aTypeID, aSerialID, aOffsetPB, aOffsetSenDI, aOffsetSenAI, aOffsetSenPB,
-                                  aRecSizeWithT, aNumOfSen));
+                                   int32_t aNumOfSen) {
+    return ReplaceWith(
+        MakeHeader(aTypeID, aSerialID, aOffsetPB, aOffsetSenDI, aOffsetSenAI, aOffsetSenPB, aRecSizeWithT, aNumOfSen));
 }
 
-bool TKVFileDEV_MDLV2::ReplaceWith(const QByteArray &aContent)
-{
+bool TKVFileDEV_MDLV2::ReplaceWith(const QByteArray &aContent) {
     // The probe device file's replacement, with this file's error reporting.
     TKVFileDEV dev;
     dev.SetPath(fPath);
@@ -252,43 +248,34 @@ bool TKVFileDEV_MDLV2::ReplaceWith(const QByteArray &aContent)
     return ok;
 }
 
-int32_t TKVFileDEV_MDLV2::getBlock(int32_t aOffset, int32_t aBlockSize, int32_t aIndex, uint8_t *aBuffer)
-{
+int32_t TKVFileDEV_MDLV2::getBlock(int32_t aOffset, int32_t aBlockSize, int32_t aIndex, uint8_t *aBuffer) {
     int32_t n = 0;
     if (aIndex < 0)
         return -2;
     return GetBuffer(aOffset + aBlockSize * aIndex, aBlockSize, aBuffer, n);
 }
 
-int32_t TKVFileDEV_MDLV2::GetPBBuffer(int32_t aSlot, uint8_t *aBuffer)
-{
+int32_t TKVFileDEV_MDLV2::GetPBBuffer(int32_t aSlot, uint8_t *aBuffer) {
     return getBlock(fOffsetPB, kPBBlockSize, aSlot, aBuffer);
 }
 
-int32_t TKVFileDEV_MDLV2::GetSenDIBuffer(int32_t aIndex, uint8_t *aBuffer)
-{
+int32_t TKVFileDEV_MDLV2::GetSenDIBuffer(int32_t aIndex, uint8_t *aBuffer) {
     return getBlock(fOffsetSenDI, kSenBlockSize, aIndex, aBuffer);
 }
 
-int32_t TKVFileDEV_MDLV2::GetSenAIBuffer(int32_t aIndex, uint8_t *aBuffer)
-{
+int32_t TKVFileDEV_MDLV2::GetSenAIBuffer(int32_t aIndex, uint8_t *aBuffer) {
     return getBlock(fOffsetSenAI, kSenBlockSize, aIndex, aBuffer);
 }
 
-int32_t TKVFileDEV_MDLV2::GetSenPBBuffer(int32_t aIndex, uint8_t *aBuffer)
-{
+int32_t TKVFileDEV_MDLV2::GetSenPBBuffer(int32_t aIndex, uint8_t *aBuffer) {
     return getBlock(fOffsetSenPB, kSenBlockSize, aIndex, aBuffer);
 }
 
 // --- TKVTarget_MDLV2: state -------------------------------------------------
 
-TKVTarget_MDLV2::TKVTarget_MDLV2()
-{
-    InitMDL();
-}
+TKVTarget_MDLV2::TKVTarget_MDLV2() { InitMDL(); }
 
-TKVFileDEV_MDLV2 &TKVTarget_MDLV2::devFile()
-{
+TKVFileDEV_MDLV2 &TKVTarget_MDLV2::devFile() {
     if (FileDEV)
         return *FileDEV;
     if (!fOwnFile)
@@ -296,8 +283,7 @@ TKVFileDEV_MDLV2 &TKVTarget_MDLV2::devFile()
     return *fOwnFile;
 }
 
-void TKVTarget_MDLV2::InitMDL()
-{
+void TKVTarget_MDLV2::InitMDL() {
     MAIN = TMainMDL{};
     MAIN.sFLASH = QStringLiteral("\\CompactFlash\\");
     MAIN.sROOT = QStringLiteral("mdl\\");
@@ -318,8 +304,7 @@ void TKVTarget_MDLV2::InitMDL()
     PB_BAK.fill(0);
 }
 
-void TKVTarget_MDLV2::resetForRead()
-{
+void TKVTarget_MDLV2::resetForRead() {
     InitMDL();
     READ = TRecordMDL{};
     for (TSenMDL &s : AI)
@@ -337,14 +322,12 @@ int32_t TKVTarget_MDLV2::NumAI() const { return std::clamp(MAIN.iNumOfAI, 0, kMa
 int32_t TKVTarget_MDLV2::NumDI() const { return std::clamp(MAIN.iNumOfDI, 0, kMaxDI_MDL); }
 int32_t TKVTarget_MDLV2::NumPB() const { return std::clamp(MAIN.iNumOfPB, 0, kMaxPB_MDL); }
 
-int32_t TKVTarget_MDLV2::GetVersionInt(const QString &aVersion)
-{
-    return DigitAt(aVersion, 2) * 10000 + (DigitAt(aVersion, 4) * 10 + DigitAt(aVersion, 5)) * 100
-           + DigitAt(aVersion, 7) * 10 + DigitAt(aVersion, 8);
+int32_t TKVTarget_MDLV2::GetVersionInt(const QString &aVersion) {
+    return DigitAt(aVersion, 2) * 10000 + (DigitAt(aVersion, 4) * 10 + DigitAt(aVersion, 5)) * 100 +
+           DigitAt(aVersion, 7) * 10 + DigitAt(aVersion, 8);
 }
 
-TSenMDL *TKVTarget_MDLV2::GetSensorByGroup(int32_t aGroup, int32_t aIndex, int32_t aSubIndex)
-{
+TSenMDL *TKVTarget_MDLV2::GetSensorByGroup(int32_t aGroup, int32_t aIndex, int32_t aSubIndex) {
     switch (aGroup) {
     case kGroupAI: return aIndex >= 0 && aIndex < kMaxAI_MDL ? &AI[size_t(aIndex)] : nullptr;
     case kGroupDI: return aIndex >= 0 && aIndex < kMaxDI_MDL ? &DI[size_t(aIndex)] : nullptr;
@@ -356,24 +339,20 @@ TSenMDL *TKVTarget_MDLV2::GetSensorByGroup(int32_t aGroup, int32_t aIndex, int32
     }
 }
 
-void TKVTarget_MDLV2::AssignValueDI(uint32_t aStates)
-{
+void TKVTarget_MDLV2::AssignValueDI(uint32_t aStates) {
     for (int32_t n = 0; n < NumDI(); ++n)
         DI[size_t(n)].ValueDig = IsBitSet(aStates, uint8_t(n)) ? 1 : 0;
 }
 
-bool TKVTarget_MDLV2::slotRecorded(int32_t aSlot) const
-{
+bool TKVTarget_MDLV2::slotRecorded(int32_t aSlot) const {
     return aSlot >= 0 && aSlot < NumPB() && IsBitSet(READ.iMaskPB, uint8_t(aSlot));
 }
 
-int32_t TKVTarget_MDLV2::slotSensors(int32_t aSlot) const
-{
+int32_t TKVTarget_MDLV2::slotSensors(int32_t aSlot) const {
     return std::clamp(PB[size_t(aSlot)].NumOfSen, 0, kMaxSenPerPB);
 }
 
-void TKVTarget_MDLV2::AssignRecStatusToSen()
-{
+void TKVTarget_MDLV2::AssignRecStatusToSen() {
     for (int32_t n = 0; n < kMaxDI_MDL; ++n)
         DI[size_t(n)].IsRec = n < NumDI() && IsBitSet(READ.iMaskDI, uint8_t(n));
     for (int32_t n = 0; n < kMaxAI_MDL; ++n)
@@ -386,15 +365,13 @@ void TKVTarget_MDLV2::AssignRecStatusToSen()
     }
 }
 
-int32_t TKVTarget_MDLV2::diWords() const
-{
+int32_t TKVTarget_MDLV2::diWords() const {
     if (NumDI() == 0 || READ.iMaskDI == 0)
         return 0;
     return NumDI() <= kDIWordInputs ? 1 : 2;
 }
 
-void TKVTarget_MDLV2::AssignValueOfsToSen()
-{
+void TKVTarget_MDLV2::AssignValueOfsToSen() {
     for (int32_t n = 0; n < kMaxDI_MDL; ++n) {
         TSenMDL &d = DI[size_t(n)];
         d.ValueOffset = (n < NumDI() && IsBitSet(READ.iMaskDI, uint8_t(n))) ? n / kDIWordInputs : -1;
@@ -413,8 +390,7 @@ void TKVTarget_MDLV2::AssignValueOfsToSen()
     }
 }
 
-int32_t TKVTarget_MDLV2::CalcRecSize() const
-{
+int32_t TKVTarget_MDLV2::CalcRecSize() const {
     int32_t words = diWords();
     for (int32_t n = 0; n < NumAI(); ++n)
         words += IsBitSet(READ.iMaskAI, uint8_t(n)) ? 1 : 0;
@@ -423,8 +399,7 @@ int32_t TKVTarget_MDLV2::CalcRecSize() const
     return 2 * words;
 }
 
-int32_t TKVTarget_MDLV2::CalcNumOfSenPB() const
-{
+int32_t TKVTarget_MDLV2::CalcNumOfSenPB() const {
     int32_t n = 0;
     for (int32_t s = 0; s < NumPB(); ++s)
         n += slotSensors(s);
@@ -433,31 +408,26 @@ int32_t TKVTarget_MDLV2::CalcNumOfSenPB() const
 
 int32_t TKVTarget_MDLV2::CalcNumOfSen() const { return NumDI() + NumAI() + CalcNumOfSenPB(); }
 
-int32_t TKVTarget_MDLV2::CalcNumOfUsedPB() const
-{
+int32_t TKVTarget_MDLV2::CalcNumOfUsedPB() const {
     int32_t n = 0;
     for (int32_t s = 0; s < NumPB(); ++s)
         n += slotSensors(s) > 0 ? 1 : 0;
     return n;
 }
 
-int32_t TKVTarget_MDLV2::CalcDEVOffsetSenDI() const
-{
+int32_t TKVTarget_MDLV2::CalcDEVOffsetSenDI() const {
     return CalcDEVOffsetPB() + TKVFileDEV_MDLV2::kPBBlockSize * NumPB();
 }
 
-int32_t TKVTarget_MDLV2::CalcOffsetSenAI() const
-{
+int32_t TKVTarget_MDLV2::CalcOffsetSenAI() const {
     return CalcDEVOffsetSenDI() + TKVFileDEV_MDLV2::kSenBlockSize * NumDI();
 }
 
-int32_t TKVTarget_MDLV2::CalcOffsetSenPB() const
-{
+int32_t TKVTarget_MDLV2::CalcOffsetSenPB() const {
     return CalcOffsetSenAI() + TKVFileDEV_MDLV2::kSenBlockSize * NumAI();
 }
 
-int32_t TKVTarget_MDLV2::CalcOffsetOfSenOfPB(int32_t aSlot) const
-{
+int32_t TKVTarget_MDLV2::CalcOffsetOfSenOfPB(int32_t aSlot) const {
     int32_t offset = CalcOffsetSenPB();
     for (int32_t s = 0; s < std::min(aSlot, NumPB()); ++s)
         offset += TKVFileDEV_MDLV2::kSenBlockSize * slotSensors(s);
@@ -466,8 +436,7 @@ int32_t TKVTarget_MDLV2::CalcOffsetOfSenOfPB(int32_t aSlot) const
 
 // --- records -----------------------------------------------------------------
 
-void TKVTarget_MDLV2::ByteArrToValueRec(const uint8_t *aBytes, int32_t aSize, TValueRecMDL &aRec) const
-{
+void TKVTarget_MDLV2::ByteArrToValueRec(const uint8_t *aBytes, int32_t aSize, TValueRecMDL &aRec) const {
     aRec = TValueRecMDL{};
     if (!aBytes || aSize < 4)
         return;
@@ -501,8 +470,7 @@ void TKVTarget_MDLV2::ByteArrToValueRec(const uint8_t *aBytes, int32_t aSize, TV
             }
 }
 
-void TKVTarget_MDLV2::ActualToValueRecPacked(TValueRecMDLPacked &aRec) const
-{
+void TKVTarget_MDLV2::ActualToValueRecPacked(TValueRecMDLPacked &aRec) const {
     aRec = TValueRecMDLPacked{};
     aRec.Time = TIME.Actual;
     int k = 0;
@@ -526,8 +494,7 @@ void TKVTarget_MDLV2::ActualToValueRecPacked(TValueRecMDLPacked &aRec) const
                 put(uint32_t(PB[size_t(s)].SEN[size_t(j)].ValueDig));
 }
 
-void TKVTarget_MDLV2::FindMinAndMaxValues(const QString &aPathDTA)
-{
+void TKVTarget_MDLV2::FindMinAndMaxValues(const QString &aPathDTA) {
     for (TSenMDL &d : DI) {
         d.READ.iMin = 0;
         d.READ.iMax = 1;
@@ -634,24 +601,21 @@ void TKVTarget_MDLV2::FindMinAndMaxValues(const QString &aPathDTA)
     }
 }
 
-int32_t TKVTarget_MDLV2::FindNextRecAI(int32_t n) const
-{
+int32_t TKVTarget_MDLV2::FindNextRecAI(int32_t n) const {
     for (int32_t i = 0; i < NumAI(); ++i)
         if (IsBitSet(READ.iMaskAI, uint8_t(i)) && n-- == 0)
             return i;
     return -1;
 }
 
-int32_t TKVTarget_MDLV2::FindNextRecDI(int32_t n) const
-{
+int32_t TKVTarget_MDLV2::FindNextRecDI(int32_t n) const {
     for (int32_t i = 0; i < NumDI(); ++i)
         if (IsBitSet(READ.iMaskDI, uint8_t(i)) && n-- == 0)
             return i;
     return -1;
 }
 
-void TKVTarget_MDLV2::CalculateCtrlTimes()
-{
+void TKVTarget_MDLV2::CalculateCtrlTimes() {
     // The image holds 32 jobs whatever count the logger reports.
     const int n = std::clamp(READ.iNumOfCtrl, 0, kMaxCtrl_MDL);
     auto &c = READ.CTRL;
@@ -674,28 +638,26 @@ struct SlotName {
 };
 } // namespace
 
-static SlotName slotName(const TKVTarget_MDLV2 &t, int32_t aSlot)
-{
+static SlotName slotName(const TKVTarget_MDLV2 &t, int32_t aSlot) {
     const TPbMDL &pb = t.PB[size_t(aSlot)];
-    return {QString::number(aSlot + 1), pb.READ.Name, TypeIDToModelCode(pb.iTypeID), QString::number(pb.iSerialID),
-            !pb.READ.Name.isEmpty(), pb.iTypeID != 0};
+    return {QString::number(aSlot + 1), pb.READ.Name,   TypeIDToModelCode(pb.iTypeID), QString::number(pb.iSerialID),
+            !pb.READ.Name.isEmpty(),    pb.iTypeID != 0};
 }
 
-QString TKVTarget_MDLV2::GetNameOfPBi8144(int32_t aSlot) const
-{
+QString TKVTarget_MDLV2::GetNameOfPBi8144(int32_t aSlot) const {
     if (aSlot < 0 || aSlot >= kMaxPB_MDL)
         return QString();
     const SlotName s = slotName(*this, aSlot);
     const QString head = QStringLiteral("[") + s.n + QStringLiteral("] ");
     if (s.known)
-        return head + s.name + (s.present ? QString() : LangText(QStringLiteral(" kein Kontakt"), QStringLiteral(" no contact")));
+        return head + s.name +
+               (s.present ? QString() : LangText(QStringLiteral(" kein Kontakt"), QStringLiteral(" no contact")));
     if (s.present)
         return head + s.model + QStringLiteral(" #") + s.serial;
     return head + LangText(QStringLiteral("kein Kontakt"), QStringLiteral("no contact"));
 }
 
-QString TKVTarget_MDLV2::GetFullNameOfPBi8144(int32_t aSlot) const
-{
+QString TKVTarget_MDLV2::GetFullNameOfPBi8144(int32_t aSlot) const {
     if (aSlot < 0 || aSlot >= kMaxPB_MDL)
         return QString();
     const SlotName s = slotName(*this, aSlot);
@@ -705,14 +667,13 @@ QString TKVTarget_MDLV2::GetFullNameOfPBi8144(int32_t aSlot) const
     if (s.known)
         return head + s.name + LangText(QStringLiteral(" (kein Kontakt)"), QStringLiteral(" (no contact)"));
     if (s.present)
-        return head + QStringLiteral("(") + LangText(QStringLiteral("Sonde "), QStringLiteral("Probe ")) + s.model
-               + QStringLiteral(" #") + s.serial + QStringLiteral(")");
-    return head + QStringLiteral("(") + LangText(QStringLiteral("kein Kontakt"), QStringLiteral("no contact"))
-           + QStringLiteral(")");
+        return head + QStringLiteral("(") + LangText(QStringLiteral("Sonde "), QStringLiteral("Probe ")) + s.model +
+               QStringLiteral(" #") + s.serial + QStringLiteral(")");
+    return head + QStringLiteral("(") + LangText(QStringLiteral("kein Kontakt"), QStringLiteral("no contact")) +
+           QStringLiteral(")");
 }
 
-QString TKVTarget_MDLV2::GetMainPageNameOfPBi8144(int32_t aSlot) const
-{
+QString TKVTarget_MDLV2::GetMainPageNameOfPBi8144(int32_t aSlot) const {
     if (aSlot < 0 || aSlot >= kMaxPB_MDL)
         return QString();
     const SlotName s = slotName(*this, aSlot);
@@ -724,8 +685,7 @@ QString TKVTarget_MDLV2::GetMainPageNameOfPBi8144(int32_t aSlot) const
 
 // --- device file -------------------------------------------------------------
 
-QByteArray TKVTarget_MDLV2::buildFile() const
-{
+QByteArray TKVTarget_MDLV2::buildFile() const {
     using F = TKVFileDEV_MDLV2;
     const int32_t total = CalcOffsetSenPB() + F::kSenBlockSize * CalcNumOfSenPB();
     std::vector<uint8_t> body(size_t(total - F::kHeaderSize), uint8_t(0));
@@ -821,13 +781,9 @@ QByteArray TKVTarget_MDLV2::buildFile() const
     return file;
 }
 
-bool TKVTarget_MDLV2::SaveToFile()
-{
-    return SaveToFile(devFile().Path());
-}
+bool TKVTarget_MDLV2::SaveToFile() { return SaveToFile(devFile().Path()); }
 
-bool TKVTarget_MDLV2::SaveToFile(const QString &APath)
-{
+bool TKVTarget_MDLV2::SaveToFile(const QString &APath) {
     TKVFileDEV_MDLV2 &dev = devFile();
     fLastError.clear();
     dev.SetPath(APath);
@@ -842,15 +798,13 @@ bool TKVTarget_MDLV2::SaveToFile(const QString &APath)
     return true;
 }
 
-bool TKVTarget_MDLV2::refuse(const QString &aWhy)
-{
+bool TKVTarget_MDLV2::refuse(const QString &aWhy) {
     resetForRead();
     fLastError = aWhy;
     return false;
 }
 
-bool TKVTarget_MDLV2::ReadFromFile(const QString &APath)
-{
+bool TKVTarget_MDLV2::ReadFromFile(const QString &APath) {
     TKVFileDEV_MDLV2 &dev = devFile();
     fLastError.clear();
     resetForRead();
@@ -862,9 +816,9 @@ bool TKVTarget_MDLV2::ReadFromFile(const QString &APath)
     if (!dev.Init())
         return refuse(dev.LastError().isEmpty() ? invalid : dev.LastError());
     // The largest file the counts allow; nothing beyond it is read.
-    constexpr int32_t kMaxFile = TKVFileDEV_MDLV2::kFixedSize + TKVFileDEV_MDLV2::kPBBlockSize * kMaxPB_MDL
-                                 + TKVFileDEV_MDLV2::kSenBlockSize
-                                       * (kMaxDI_MDL + kMaxAI_MDL + kMaxPB_MDL * kMaxSenPerPB);
+    constexpr int32_t kMaxFile =
+        TKVFileDEV_MDLV2::kFixedSize + TKVFileDEV_MDLV2::kPBBlockSize * kMaxPB_MDL +
+        TKVFileDEV_MDLV2::kSenBlockSize * (kMaxDI_MDL + kMaxAI_MDL + kMaxPB_MDL * kMaxSenPerPB);
     QByteArray file(std::min(dev.Size(), kMaxFile), '\0');
     int32_t got = 0;
     if (dev.GetBuffer(0, int32_t(file.size()), file.data(), got) != 0)
@@ -874,16 +828,15 @@ bool TKVTarget_MDLV2::ReadFromFile(const QString &APath)
     return true;
 }
 
-bool TKVTarget_MDLV2::parseFile(const QByteArray &aFile, const QString &aPath)
-{
+bool TKVTarget_MDLV2::parseFile(const QByteArray &aFile, const QString &aPath) {
     using F = TKVFileDEV_MDLV2;
     const TKVFileDEV_MDLV2 &dev = devFile();
     const auto *f = reinterpret_cast<const uint8_t *>(aFile.constData());
     const int32_t size = int32_t(aFile.size());
     auto bad = [this, &aPath](const QString &what) {
-        return refuse(LangText(QStringLiteral("Beschädigte Gerätedatei (%1): %2"),
-                               QStringLiteral("Damaged device file (%1): %2"))
-                          .arg(what, aPath));
+        return refuse(
+            LangText(QStringLiteral("Beschädigte Gerätedatei (%1): %2"), QStringLiteral("Damaged device file (%1): %2"))
+                .arg(what, aPath));
     };
 
     // Counts first: each of them sizes or indexes what follows.
@@ -895,8 +848,8 @@ bool TKVTarget_MDLV2::parseFile(const QByteArray &aFile, const QString &aPath)
     const int32_t offDI = offPB + F::kPBBlockSize * numPB;
     const int32_t offAI = offDI + F::kSenBlockSize * numDI;
     const int32_t offSenPB = offAI + F::kSenBlockSize * numAI;
-    if (dev.fOffsetPB != offPB || dev.fOffsetSenDI != offDI || dev.fOffsetSenAI != offAI
-        || dev.fOffsetSenPB != offSenPB || offSenPB > size)
+    if (dev.fOffsetPB != offPB || dev.fOffsetSenDI != offDI || dev.fOffsetSenAI != offAI ||
+        dev.fOffsetSenPB != offSenPB || offSenPB > size)
         return bad(QStringLiteral("offsets"));
     std::array<int32_t, kMaxPB_MDL> slotSen{};
     int32_t sumSenPB = 0;

@@ -71,8 +71,8 @@ public:
     QByteArray MakeHeader(int32_t aTypeID, uint16_t aSerialID, int32_t aOffsetPB, int32_t aOffsetSenDI,
                           int32_t aOffsetSenAI, int32_t aOffsetSenPB, int32_t aRecSizeWithT, int32_t aNumOfSen);
     // A file of the header alone.
-    bool MakeNewFile(int32_t aTypeID, uint16_t aSerialID, int32_t aOffsetPB, int32_t aOffsetSenDI,
-                     int32_t aOffsetSenAI, int32_t aOffsetSenPB, int32_t aRecSizeWithT, int32_t aNumOfSen);
+    bool MakeNewFile(int32_t aTypeID, uint16_t aSerialID, int32_t aOffsetPB, int32_t aOffsetSenDI, int32_t aOffsetSenAI,
+                     int32_t aOffsetSenPB, int32_t aRecSizeWithT, int32_t aNumOfSen);
     // Replaces the file by aContent through a temporary file in its folder:
     // a failed write leaves the old file as it was.
     bool ReplaceWith(const QByteArray &aContent);

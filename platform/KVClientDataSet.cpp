@@ -116,8 +116,7 @@ bool sameKey(const QVariant &a, const QVariant &b) {
 // ---------------------------------------------------------------------------
 
 EKVDataSetError::EKVDataSetError(Code code, const QString &detail, const QString &fileName)
-    : std::runtime_error((fileName.isEmpty() ? detail : fileName + QStringLiteral(": ") + detail)
-                             .toStdString()),
+    : std::runtime_error((fileName.isEmpty() ? detail : fileName + QStringLiteral(": ") + detail).toStdString()),
       code_(code), detail_(detail), fileName_(fileName) {}
 
 const TIndexDef *TIndexDefs::Find(const QString &name) const {
@@ -145,9 +144,9 @@ int TField::AsInteger() const {
     bool ok = false;
     const int i = v.toInt(&ok);
     if (!ok)
-        throw EKVDataSetError(EKVDataSetError::Code::RangeError,
-                              QStringLiteral("'%1' is not a valid integer value for field '%2'")
-                                  .arg(v.toString(), name_));
+        throw EKVDataSetError(
+            EKVDataSetError::Code::RangeError,
+            QStringLiteral("'%1' is not a valid integer value for field '%2'").arg(v.toString(), name_));
     return i;
 }
 
@@ -180,8 +179,10 @@ void TField::SetAsBoolean(bool value) { SetValue(value); }
 TClientDataSet::TClientDataSet(QObject *parent) : QObject(parent) {}
 
 TClientDataSet::~TClientDataSet() {
-    if (masterConn1_) disconnect(masterConn1_);
-    if (masterConn2_) disconnect(masterConn2_);
+    if (masterConn1_)
+        disconnect(masterConn1_);
+    if (masterConn2_)
+        disconnect(masterConn2_);
 }
 
 void TClientDataSet::AddFieldDef(const QString &name, TFieldType type, int size) {
@@ -193,8 +194,8 @@ void TClientDataSet::AddFieldDef(const QString &name, TFieldType type, int size)
     f->size_ = size;
     f->kind_ = TFieldKind::fkData;
     // Stored fields stay in front of the calculated and lookup fields.
-    auto pos = std::find_if(fields_.begin(), fields_.end(),
-                            [](const auto &x) { return x->kind_ != TFieldKind::fkData; });
+    auto pos =
+        std::find_if(fields_.begin(), fields_.end(), [](const auto &x) { return x->kind_ != TFieldKind::fkData; });
     fields_.insert(pos, std::move(f));
     for (size_t i = 0; i < fields_.size(); ++i)
         fields_[i]->no_ = int(i);
@@ -213,8 +214,7 @@ TField *TClientDataSet::AddCalcField(const QString &name, TFieldType type, int s
 }
 
 TField *TClientDataSet::AddLookupField(const QString &name, int size, const QString &keyFields,
-                                       TClientDataSet *lookupDataSet,
-                                       const QString &lookupKeyFields,
+                                       TClientDataSet *lookupDataSet, const QString &lookupKeyFields,
                                        const QString &lookupResultField) {
     auto f = std::make_unique<TField>();
     f->ds_ = this;
@@ -241,8 +241,7 @@ TField *TClientDataSet::FindField(const QString &name) const {
 TField *TClientDataSet::FieldByName(const QString &name) const {
     TField *f = FindField(name);
     if (!f)
-        throw EKVDataSetError(EKVDataSetError::Code::FieldNotFound,
-                              QStringLiteral("Field '%1' not found").arg(name));
+        throw EKVDataSetError(EKVDataSetError::Code::FieldNotFound, QStringLiteral("Field '%1' not found").arg(name));
     return f;
 }
 
@@ -292,9 +291,9 @@ QVariant TClientDataSet::normalise(const TField *f, const QVariant &value) const
     if (!value.isValid() || value.isNull())
         return {};
     auto rangeError = [&]() {
-        return EKVDataSetError(EKVDataSetError::Code::RangeError,
-                               QStringLiteral("'%1' is not a valid value for field '%2'")
-                                   .arg(value.toString(), f->name_));
+        return EKVDataSetError(
+            EKVDataSetError::Code::RangeError,
+            QStringLiteral("'%1' is not a valid value for field '%2'").arg(value.toString(), f->name_));
     };
     switch (f->type_) {
     case TFieldType::ftInteger:
@@ -351,8 +350,7 @@ void TClientDataSet::setFieldValue(TField *f, const QVariant &value) {
         return;
     }
     if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
-        throw EKVDataSetError(EKVDataSetError::Code::NotEditing,
-                              QStringLiteral("Table not in edit or insert mode"));
+        throw EKVDataSetError(EKVDataSetError::Code::NotEditing, QStringLiteral("Table not in edit or insert mode"));
     // The auto-increment key is given by the table when the row is posted;
     // a value set while inserting is a placeholder.
     if (f->type_ == TFieldType::ftAutoInc) {
@@ -446,17 +444,21 @@ bool TClientDataSet::passesFilter(const Rec &r) const {
                     want = t.value.toString().compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0 ? 1 : 0;
                 v = v.toLongLong();
             }
-            const int c = compareValues(isNumeric(f->type_) || f->type_ == TFieldType::ftBoolean
-                                            ? TFieldType::ftInteger
-                                            : f->type_,
-                                        v, want);
+            const int c = compareValues(
+                isNumeric(f->type_) || f->type_ == TFieldType::ftBoolean ? TFieldType::ftInteger : f->type_, v, want);
             bool ok = false;
-            if (t.op == QLatin1String("=")) ok = c == 0;
-            else if (t.op == QLatin1String("<>")) ok = c != 0;
-            else if (t.op == QLatin1String("<")) ok = c < 0;
-            else if (t.op == QLatin1String(">")) ok = c > 0;
-            else if (t.op == QLatin1String("<=")) ok = c <= 0;
-            else if (t.op == QLatin1String(">=")) ok = c >= 0;
+            if (t.op == QLatin1String("="))
+                ok = c == 0;
+            else if (t.op == QLatin1String("<>"))
+                ok = c != 0;
+            else if (t.op == QLatin1String("<"))
+                ok = c < 0;
+            else if (t.op == QLatin1String(">"))
+                ok = c > 0;
+            else if (t.op == QLatin1String("<="))
+                ok = c <= 0;
+            else if (t.op == QLatin1String(">="))
+                ok = c >= 0;
             if (!ok) {
                 all = false;
                 break;
@@ -505,8 +507,8 @@ void TClientDataSet::rebuildView(int keepId) {
                 kf.push_back(f);
         std::stable_sort(view_.begin(), view_.end(), [&](int a, int b) {
             for (const TField *f : kf) {
-                const int c = compareValues(f->type_, fieldValue(f, &recs_[size_t(a)]),
-                                            fieldValue(f, &recs_[size_t(b)]));
+                const int c =
+                    compareValues(f->type_, fieldValue(f, &recs_[size_t(a)]), fieldValue(f, &recs_[size_t(b)]));
                 if (c != 0)
                     return desc ? c > 0 : c < 0;
             }
@@ -535,8 +537,10 @@ void TClientDataSet::masterChanged() {
 }
 
 void TClientDataSet::connectMaster() {
-    if (masterConn1_) disconnect(masterConn1_);
-    if (masterConn2_) disconnect(masterConn2_);
+    if (masterConn1_)
+        disconnect(masterConn1_);
+    if (masterConn2_)
+        disconnect(masterConn2_);
     if (masterSource_ && masterSource_->DataSet()) {
         TClientDataSet *m = masterSource_->DataSet();
         masterConn1_ = connect(m, &TClientDataSet::Scrolled, this, [this] { masterChanged(); });
@@ -592,10 +596,8 @@ void TClientDataSet::SetIndexFieldNames(const QString &names) {
 
 void TClientDataSet::SetFilter(const QString &filter) {
     std::vector<std::vector<FilterTerm>> parsed;
-    static const QRegularExpression orSplit(QStringLiteral("\\s+or\\s+"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression andSplit(QStringLiteral("\\s+and\\s+"),
-                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression orSplit(QStringLiteral("\\s+or\\s+"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression andSplit(QStringLiteral("\\s+and\\s+"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression term(
         QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*(<>|<=|>=|=|<|>)\\s*(.*?)\\s*$"));
     if (!filter.trimmed().isEmpty()) {
@@ -663,8 +665,7 @@ void TClientDataSet::Open() {
         LoadFromFile(fileName_);
         return;
     }
-    throw EKVDataSetError(EKVDataSetError::Code::FileRead,
-                          QStringLiteral("Missing data packet"), fileName_);
+    throw EKVDataSetError(EKVDataSetError::Code::FileRead, QStringLiteral("Missing data packet"), fileName_);
 }
 
 void TClientDataSet::Close() {
@@ -770,8 +771,7 @@ void TClientDataSet::Edit() {
 void TClientDataSet::Post() {
     checkActive();
     if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
-        throw EKVDataSetError(EKVDataSetError::Code::NotEditing,
-                              QStringLiteral("Table not in edit or insert mode"));
+        throw EKVDataSetError(EKVDataSetError::Code::NotEditing, QStringLiteral("Table not in edit or insert mode"));
     Rec r = buf_;
     const bool inserting = state_ == TDataSetState::dsInsert;
     if (inserting) {
@@ -779,14 +779,12 @@ void TClientDataSet::Post() {
         // value has been given, an insert is refused (the record stays in
         // the edit buffer, so the caller can cancel it).
         for (const auto &f : fields_)
-            if (f->type_ == TFieldType::ftAutoInc && f->kind_ == TFieldKind::fkData &&
-                nextAutoInc_ > kAutoIncLast)
-                throw EKVDataSetError(
-                    EKVDataSetError::Code::AutoIncExhausted,
-                    QStringLiteral("Field '%1' has no number left: %2 was the last one")
-                        .arg(f->name_)
-                        .arg(kAutoIncLast),
-                    fileName_);
+            if (f->type_ == TFieldType::ftAutoInc && f->kind_ == TFieldKind::fkData && nextAutoInc_ > kAutoIncLast)
+                throw EKVDataSetError(EKVDataSetError::Code::AutoIncExhausted,
+                                      QStringLiteral("Field '%1' has no number left: %2 was the last one")
+                                          .arg(f->name_)
+                                          .arg(kAutoIncLast),
+                                      fileName_);
         r.id = nextId_++;
         for (const auto &f : fields_)
             if (f->type_ == TFieldType::ftAutoInc && f->kind_ == TFieldKind::fkData)
@@ -875,16 +873,14 @@ QByteArray TClientDataSet::SaveToXml() const {
     x += QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\r\n");
     x += QStringLiteral("<DATAPACKET Version=\"2.0\">\r\n<METADATA>\r\n<FIELDS>\r\n");
     for (const TFieldDef &d : defs_) {
-        x += QStringLiteral("<FIELD attrname=\"%1\" fieldtype=\"%2\"")
-                 .arg(escapeAttr(d.Name), typeName(d.DataType));
+        x += QStringLiteral("<FIELD attrname=\"%1\" fieldtype=\"%2\"").arg(escapeAttr(d.Name), typeName(d.DataType));
         if (d.DataType == TFieldType::ftString)
             x += QStringLiteral(" WIDTH=\"%1\"").arg(d.Size);
         if (d.DataType == TFieldType::ftAutoInc)
             x += QStringLiteral(" readonly=\"true\" SUBTYPE=\"Autoinc\"");
         x += QStringLiteral("/>\r\n");
     }
-    x += QStringLiteral("</FIELDS>\r\n<PARAMS AUTOINCVALUE=\"%1\"/>\r\n</METADATA>\r\n<ROWDATA>\r\n")
-             .arg(nextAutoInc_);
+    x += QStringLiteral("</FIELDS>\r\n<PARAMS AUTOINCVALUE=\"%1\"/>\r\n</METADATA>\r\n<ROWDATA>\r\n").arg(nextAutoInc_);
     // The rows in table order (the order they were added), not in the order
     // of the current index or view.
     for (const Rec &r : recs_) {
@@ -932,8 +928,8 @@ void TClientDataSet::LoadFromFile(const QString &fileName) {
         state_ = TDataSetState::dsInactive;
         recs_.clear();
         rebuildView(-1);
-        throw EKVDataSetError(EKVDataSetError::Code::NotAPacket,
-                              QStringLiteral("File too large for a data packet"), name);
+        throw EKVDataSetError(EKVDataSetError::Code::NotAPacket, QStringLiteral("File too large for a data packet"),
+                              name);
     }
     const QByteArray data = f.readAll();
     if (fileName_.isEmpty())
@@ -957,8 +953,8 @@ QString decodePacketText(const QByteArray &raw, const QString &file) {
     if (bytes.startsWith("<?xml")) {
         const int end = bytes.indexOf("?>");
         if (end < 0)
-            throw EKVDataSetError(EKVDataSetError::Code::NotAPacket,
-                                  QStringLiteral("Unterminated XML declaration"), file);
+            throw EKVDataSetError(EKVDataSetError::Code::NotAPacket, QStringLiteral("Unterminated XML declaration"),
+                                  file);
         static const QRegularExpression enc(QStringLiteral("encoding\\s*=\\s*[\"']([^\"']*)[\"']"));
         const auto m = enc.match(QString::fromLatin1(bytes.left(end)));
         if (m.hasMatch())
@@ -970,8 +966,7 @@ QString decodePacketText(const QByteArray &raw, const QString &file) {
         QStringDecoder d(QStringDecoder::Utf8);
         const QString s = d(bytes);
         if (d.hasError())
-            throw EKVDataSetError(EKVDataSetError::Code::NotAPacket,
-                                  QStringLiteral("Invalid UTF-8 text"), file);
+            throw EKVDataSetError(EKVDataSetError::Code::NotAPacket, QStringLiteral("Invalid UTF-8 text"), file);
         return s;
     }
     if (encoding.isEmpty()) {
@@ -1023,9 +1018,7 @@ void TClientDataSet::LoadFromXml(const QByteArray &packet, const QString &file) 
     changed_ = false;
     rebuildView(-1);
 
-    auto fail = [&](const QString &detail) {
-        return EKVDataSetError(EKVDataSetError::Code::NotAPacket, detail, file);
-    };
+    auto fail = [&](const QString &detail) { return EKVDataSetError(EKVDataSetError::Code::NotAPacket, detail, file); };
     int firstByte = 0;
     while (firstByte < packet.size() && QChar(packet[firstByte]).isSpace())
         ++firstByte;
@@ -1050,11 +1043,9 @@ void TClientDataSet::LoadFromXml(const QByteArray &packet, const QString &file) 
                 if (el != QLatin1String("DATAPACKET"))
                     throw fail(QStringLiteral("Root element is '%1', not DATAPACKET").arg(el));
                 seenRoot = true;
-            } else if (path.size() == 3 && path[1] == QLatin1String("METADATA") &&
-                       el == QLatin1String("FIELDS")) {
+            } else if (path.size() == 3 && path[1] == QLatin1String("METADATA") && el == QLatin1String("FIELDS")) {
                 seenFields = true;
-            } else if (path.size() == 4 && path[2] == QLatin1String("FIELDS") &&
-                       el == QLatin1String("FIELD")) {
+            } else if (path.size() == 4 && path[2] == QLatin1String("FIELDS") && el == QLatin1String("FIELD")) {
                 TFieldDef d;
                 d.Name = a.value(QLatin1String("attrname")).toString();
                 const bool autoinc = a.value(QLatin1String("SUBTYPE"))
@@ -1075,8 +1066,7 @@ void TClientDataSet::LoadFromXml(const QByteArray &packet, const QString &file) 
                     if (o.Name.compare(d.Name, Qt::CaseInsensitive) == 0)
                         throw fail(QStringLiteral("Field '%1' is defined twice").arg(d.Name));
                 pdefs.push_back(d);
-            } else if (path.size() == 3 && path[1] == QLatin1String("METADATA") &&
-                       el == QLatin1String("PARAMS")) {
+            } else if (path.size() == 3 && path[1] == QLatin1String("METADATA") && el == QLatin1String("PARAMS")) {
                 if (a.hasAttribute(QLatin1String("AUTOINCVALUE"))) {
                     bool ok = false;
                     autoIncParam = a.value(QLatin1String("AUTOINCVALUE")).toLongLong(&ok);
@@ -1084,8 +1074,7 @@ void TClientDataSet::LoadFromXml(const QByteArray &packet, const QString &file) 
                         throw fail(QStringLiteral("Invalid AUTOINCVALUE"));
                     autoIncParam = std::min(autoIncParam, kAutoIncLast + 1);
                 }
-            } else if (path.size() == 3 && path[1] == QLatin1String("ROWDATA") &&
-                       el == QLatin1String("ROW")) {
+            } else if (path.size() == 3 && path[1] == QLatin1String("ROWDATA") && el == QLatin1String("ROW")) {
                 if (!seenFields)
                     throw fail(QStringLiteral("ROWDATA before METADATA"));
                 PacketRow row;

@@ -55,14 +55,14 @@ enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields 
 class EKVDataSetError : public std::runtime_error {
 public:
     enum class Code {
-        NotAPacket,     // the file is not an XML data packet (or a malformed one)
-        FileRead,       // the file cannot be opened or read
-        FileWrite,      // the file cannot be written
+        NotAPacket, // the file is not an XML data packet (or a malformed one)
+        FileRead,   // the file cannot be opened or read
+        FileWrite,  // the file cannot be written
         FieldNotFound,
-        NotActive,      // the table is closed
-        NotEditing,     // post without edit or insert
-        NoRecord,       // an operation on the current record of an empty view
-        RangeError,     // a value outside the field's type
+        NotActive,  // the table is closed
+        NotEditing, // post without edit or insert
+        NoRecord,   // an operation on the current record of an empty view
+        RangeError, // a value outside the field's type
         ReadOnlyField,
         RecordNotFound, // a bookmark that is no longer in the view
         BadFilter,
@@ -89,7 +89,7 @@ enum TIndexOption { ixNone = 0, ixDescending = 1 };
 
 struct TIndexDef {
     QString Name;
-    QString Fields;  // field names separated by ";"
+    QString Fields; // field names separated by ";"
     int Options = ixNone;
 };
 
@@ -162,9 +162,8 @@ public:
     void AddFieldDef(const QString &name, TFieldType type, int size = 0);
     const std::vector<TFieldDef> &FieldDefs() const { return defs_; }
     TField *AddCalcField(const QString &name, TFieldType type, int size = 0);
-    TField *AddLookupField(const QString &name, int size, const QString &keyFields,
-                           TClientDataSet *lookupDataSet, const QString &lookupKeyFields,
-                           const QString &lookupResultField);
+    TField *AddLookupField(const QString &name, int size, const QString &keyFields, TClientDataSet *lookupDataSet,
+                           const QString &lookupKeyFields, const QString &lookupResultField);
     int FieldCount() const { return int(fields_.size()); }
     TField *Fields(int i) const { return fields_[size_t(i)].get(); }
     TField *FindField(const QString &name) const;
@@ -173,7 +172,7 @@ public:
     // Files.
     QString FileName() const { return fileName_; }
     void SetFileName(const QString &fileName) { fileName_ = fileName; }
-    void LoadFromFile(const QString &fileName);   // opens the table; throws, leaving it closed
+    void LoadFromFile(const QString &fileName);    // opens the table; throws, leaving it closed
     void SaveToFile(const QString &fileName = {}); // through a temporary file; throws
     void LoadFromXml(const QByteArray &packet, const QString &fileNameForErrors = {});
     QByteArray SaveToXml() const;
@@ -190,7 +189,7 @@ public:
     bool ChangesPending() const { return changed_; }
 
     // Cursor.
-    int RecordCount() const; // rows of the view (filter, link)
+    int RecordCount() const;               // rows of the view (filter, link)
     int RecNo() const { return cur_ + 1; } // 1-based, 0 for none
     void SetRecNo(int recNo);
     void First();

@@ -8,8 +8,8 @@
 #include <QSaveFile>
 
 #include <cerrno>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
@@ -43,9 +43,7 @@ int OpenNoIntr(const QByteArray &path, int flags, mode_t mode = 0) {
     return fd;
 }
 
-bool IsFresh(const struct stat &st) {
-    return QDateTime::currentSecsSinceEpoch() - qint64(st.st_mtime) < kFreshGraceS;
-}
+bool IsFresh(const struct stat &st) { return QDateTime::currentSecsSinceEpoch() - qint64(st.st_mtime) < kFreshGraceS; }
 
 // The owner's locks of this process's temporary files: a second descriptor
 // of each file's open description, so the lock stays while the writer
@@ -75,7 +73,8 @@ void DropGoneTemps() {
 // descriptor, or -1.
 int TakeFreeLock(const QString &aPath) {
     const int fd = OpenNoIntr(Native(aPath), O_RDONLY | O_NOFOLLOW);
-    if (fd < 0) return -1;
+    if (fd < 0)
+        return -1;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || IsFresh(st) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
@@ -88,18 +87,21 @@ int TakeFreeLock(const QString &aPath) {
 
 int SyncFolder(const QString &aFolder) {
     const int fd = OpenNoIntr(Native(aFolder.isEmpty() ? QStringLiteral("./") : aFolder), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return errno;
+    if (fd < 0)
+        return errno;
     const int rc = ::fsync(fd);
     const int err = errno;
     ::close(fd);
-    if (rc != 0 && err != EINVAL && err != EROFS) return err;
+    if (rc != 0 && err != EINVAL && err != EROFS)
+        return err;
     return 0;
 }
 
 int SyncFolderOf(const QString &aPath) { return SyncFolder(FolderOfPath(aPath)); }
 
 bool CommitAndSyncFolder(QSaveFile &aFile) {
-    if (!aFile.commit()) return false;
+    if (!aFile.commit())
+        return false;
     return SyncFolderOf(QFileInfo(aFile.fileName()).absoluteFilePath()) == 0;
 }
 
@@ -119,7 +121,8 @@ int CreateOwnedTemp(const QString &aTarget, const char *aSuffix, QString &aTempP
         const int fd = OpenNoIntr(Native(aTempPath), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
         if (fd < 0) {
             err = errno;
-            if (err != EEXIST) break;
+            if (err != EEXIST)
+                break;
             continue;
         }
         // A new file no one else has opened: the lock is free.
@@ -149,29 +152,37 @@ void ReleaseOwnedTemp(const QString &aTempPath) {
 
 bool IsOwnedTempName(const QString &aFileName, const char *aSuffix) {
     const QString suffix = QLatin1String(aSuffix);
-    if (!aFileName.endsWith(suffix)) return false;
+    if (!aFileName.endsWith(suffix))
+        return false;
     // name "." random suffix
     const qsizetype randomAt = aFileName.size() - suffix.size() - kTempRandomChars;
-    if (randomAt < 2 || aFileName[randomAt - 1] != QLatin1Char('.')) return false;
+    if (randomAt < 2 || aFileName[randomAt - 1] != QLatin1Char('.'))
+        return false;
     for (qsizetype i = randomAt; i < randomAt + kTempRandomChars; ++i)
-        if (!aFileName[i].isLetterOrNumber() || aFileName[i].unicode() >= 128) return false;
+        if (!aFileName[i].isLetterOrNumber() || aFileName[i].unicode() >= 128)
+            return false;
     return true;
 }
 
 int RemoveStaleOwnedTemps(const QString &aFolder, const char *aSuffix) {
     QString folder = aFolder.isEmpty() ? QStringLiteral("./") : aFolder;
-    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-    const QStringList names = QDir(folder).entryList(
-        {QStringLiteral("*") + QLatin1String(aSuffix)}, QDir::Files | QDir::Hidden | QDir::System);
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    const QStringList names = QDir(folder).entryList({QStringLiteral("*") + QLatin1String(aSuffix)},
+                                                     QDir::Files | QDir::Hidden | QDir::System);
     int removed = 0;
     for (const QString &name : names) {
-        if (!IsOwnedTempName(name, aSuffix)) continue;
+        if (!IsOwnedTempName(name, aSuffix))
+            continue;
         const int fd = TakeFreeLock(folder + name);
-        if (fd < 0) continue;
-        if (::unlink(Native(folder + name).constData()) == 0) ++removed;
+        if (fd < 0)
+            continue;
+        if (::unlink(Native(folder + name).constData()) == 0)
+            ++removed;
         ::close(fd);
     }
-    if (removed > 0) (void)SyncFolder(folder);
+    if (removed > 0)
+        (void)SyncFolder(folder);
     return removed;
 }
 
@@ -185,15 +196,18 @@ bool TKVOwnerLock::Acquire(const QString &aPath, int aWaitMs) {
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
         const int fd = OpenNoIntr(native, O_RDWR | O_CREAT | O_NOFOLLOW, 0644);
-        if (fd < 0) return false;
+        if (fd < 0)
+            return false;
         bool locked = false;
         for (;;) {
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
                 locked = true;
                 break;
             }
-            if (errno == EINTR) continue;
-            if (errno != EWOULDBLOCK) break;
+            if (errno == EINTR)
+                continue;
+            if (errno != EWOULDBLOCK)
+                break;
             if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(aWaitMs)) {
                 errno = EWOULDBLOCK;
                 break;
@@ -213,7 +227,8 @@ bool TKVOwnerLock::Acquire(const QString &aPath, int aWaitMs) {
         if (::fstat(fd, &held) == 0 && ::stat(native.constData(), &named) == 0 && held.st_dev == named.st_dev &&
             held.st_ino == named.st_ino) {
             const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
-            if (::ftruncate(fd, 0) == 0) (void)!::pwrite(fd, pid.constData(), size_t(pid.size()), 0);
+            if (::ftruncate(fd, 0) == 0)
+                (void)!::pwrite(fd, pid.constData(), size_t(pid.size()), 0);
             path_ = aPath;
             fd_ = fd;
             return true;
@@ -223,8 +238,10 @@ bool TKVOwnerLock::Acquire(const QString &aPath, int aWaitMs) {
 }
 
 void TKVOwnerLock::Release(bool aRemove) {
-    if (fd_ < 0) return;
-    if (aRemove) ::unlink(Native(path_).constData());
+    if (fd_ < 0)
+        return;
+    if (aRemove)
+        ::unlink(Native(path_).constData());
     ::close(fd_);
     fd_ = -1;
     path_.clear();
@@ -232,7 +249,8 @@ void TKVOwnerLock::Release(bool aRemove) {
 
 bool TKVOwnerLock::IsOwned(const QString &aPath) {
     const int fd = OpenNoIntr(Native(aPath), O_RDONLY | O_NOFOLLOW);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     // An owner that made the file and has not locked it yet is judged gone;
     // it finds that out itself (Acquire checks that the name still gives
     // the file it locked) and makes the file anew.
@@ -251,18 +269,22 @@ int TKVWorkFolder::RemoveStale(const QString &aParent, const QString &aPrefix) {
     const QFileInfoList entries =
         parent.entryInfoList({aPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QFileInfo &fi : entries) {
-        if (fi.isSymLink() || !fi.isDir()) continue;
+        if (fi.isSymLink() || !fi.isDir())
+            continue;
         const QString lockPath = fi.filePath() + QLatin1Char('/') + QLatin1String(kOwnerLockName);
         const QFileInfo lockInfo(lockPath);
         if (lockInfo.exists() || lockInfo.isSymLink()) {
             const int fd = TakeFreeLock(lockPath);
-            if (fd < 0) continue; // in use, or too young to tell
-            if (QDir(fi.filePath()).removeRecursively()) ++removed;
+            if (fd < 0)
+                continue; // in use, or too young to tell
+            if (QDir(fi.filePath()).removeRecursively())
+                ++removed;
             ::close(fd);
         } else if (QDir(fi.filePath()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot) &&
                    fi.lastModified().secsTo(QDateTime::currentDateTime()) > kUnlockedFolderGraceS) {
             // Its owner ended between making it and locking it.
-            if (parent.rmdir(fi.fileName())) ++removed;
+            if (parent.rmdir(fi.fileName()))
+                ++removed;
         }
     }
     return removed;
@@ -293,7 +315,8 @@ bool TKVWorkFolder::Create(const QString &aParent, const QString &aPrefix) {
 }
 
 void TKVWorkFolder::Remove() {
-    if (path_.isEmpty()) return;
+    if (path_.isEmpty())
+        return;
     QDir(path_).removeRecursively();
     lock_.Release(false);
     path_.clear();

@@ -46,10 +46,9 @@ bool ParseCell(QStringView s, int &row, int &col) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
-TKVExcelError::TKVExcelError(const QString &message)
-    : std::runtime_error(message.toStdString()), Message(message) {}
+TKVExcelError::TKVExcelError(const QString &message) : std::runtime_error(message.toStdString()), Message(message) {}
 
 bool ParseExcelAddress(const QString &address, int &row1, int &col1, int &row2, int &col2) {
     const QString a = address.trimmed();
@@ -317,12 +316,11 @@ void TKVExcelApplication::Closed(TKVExcelWorkbook *book) {
         fHasSelection = false;
     // The handle may be the last owner: keep it alive until we are done.
     std::shared_ptr<TKVExcelWorkbook> keep;
-    auto it = std::find_if(fBooks.begin(), fBooks.end(),
-                           [book](const auto &b) { return b.get() == book; });
+    auto it = std::find_if(fBooks.begin(), fBooks.end(), [book](const auto &b) { return b.get() == book; });
     if (it != fBooks.end()) {
         keep = *it;
         fBooks.erase(it);
     }
 }
 
-}  // namespace kvplatform
+} // namespace kvplatform

@@ -64,7 +64,7 @@ public:
     // The cell at (row, col) counted from the range's top-left cell (1, 1).
     TKVExcelRange Item(int row, int col) const;
     void SetBold(bool bold) const;
-    bool Bold() const;  // of the top-left cell
+    bool Bold() const; // of the top-left cell
 
     int Row1 = 1, Col1 = 1, Row2 = 1, Col2 = 1;
 
@@ -90,10 +90,10 @@ private:
 class TKVExcelSheet {
 public:
     QString Name() const;
-    void SetName(const QString &name) const;  // throws when another sheet has it
+    void SetName(const QString &name) const; // throws when another sheet has it
     TKVExcelRange Range(const QString &address) const;
     TKVExcelRange Cells(int row, int col) const;
-    int Index() const { return fSheet + 1; }  // 1-based
+    int Index() const { return fSheet + 1; } // 1-based
 
 private:
     friend class TKVExcelWorkbook;
@@ -106,7 +106,7 @@ public:
     TKVExcelWorkbook(TKVExcelApplication *app, std::unique_ptr<TKVExcelBookStore> store);
 
     int SheetCount() const;
-    TKVExcelSheet Sheets(int index) const;          // 1-based
+    TKVExcelSheet Sheets(int index) const;           // 1-based
     TKVExcelSheet Sheets(const QString &name) const; // letter case ignored
     // Saves under path and remembers it (FullName, Saved); format 51 only.
     void SaveAs(const QString &path, int format = kExcelFormatXlsx);
@@ -151,7 +151,7 @@ public:
     // it becomes the active workbook.
     std::shared_ptr<TKVExcelWorkbook> AddWorkbook();
     int WorkbookCount() const { return int(fBooks.size()); }
-    std::shared_ptr<TKVExcelWorkbook> Workbooks(int index) const;  // 1-based
+    std::shared_ptr<TKVExcelWorkbook> Workbooks(int index) const; // 1-based
     std::shared_ptr<TKVExcelWorkbook> ActiveWorkbook() const;
     // Closes every workbook without saving.
     void CloseWorkbooks();

@@ -21,11 +21,9 @@ constexpr int kMaxFormatNesting = 2;
 // General form: values below 10^-5 are written in scientific form.
 constexpr int kGeneralMinExponent = -4;
 
-const char *const kEnglishMonths[12] = {"January", "February", "March",     "April",
-                                        "May",     "June",     "July",      "August",
-                                        "September", "October", "November", "December"};
-const char *const kEnglishDays[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                     "Thursday", "Friday", "Saturday"};
+const char *const kEnglishMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                        "July",    "August",   "September", "October", "November", "December"};
+const char *const kEnglishDays[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
 // The decimal digits of |value| rounded to a position: Digits[0..Count) with
 // the decimal point after Exponent digits (0.D x 10^Exponent).
@@ -41,8 +39,7 @@ TDecimal ToDecimal(double value) {
     TDecimal d;
     d.Negative = std::signbit(value);
     char buf[48];
-    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
-                             kSourceDigits - 1);
+    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, kSourceDigits - 1);
     *res.ptr = '\0';
     // buf: "d.dddddddddddddddde[+-]XX"
     const char *p = buf;
@@ -165,7 +162,7 @@ qint64 DaysFromCivil(int y, int m, int d) {
     return era * 146097 + doe - 719468;
 }
 
-constexpr qint64 kDayCountOf1970 = 25569;  // 1970-01-01 as a day count
+constexpr qint64 kDayCountOf1970 = 25569; // 1970-01-01 as a day count
 
 void AppendNumber(QString &out, int value, int width) {
     char buf[16];
@@ -192,8 +189,7 @@ bool Uses12HourClock(const QString &f, qsizetype from) {
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             quoted = !quoted;
         } else if (!quoted && (c == QLatin1Char('a') || c == QLatin1Char('A'))) {
-            return MatchesAt(f, i, QLatin1StringView("am/pm")) ||
-                   MatchesAt(f, i, QLatin1StringView("a/p")) ||
+            return MatchesAt(f, i, QLatin1StringView("am/pm")) || MatchesAt(f, i, QLatin1StringView("a/p")) ||
                    MatchesAt(f, i, QLatin1StringView("ampm"));
         } else if (!quoted && (c == QLatin1Char('h') || c == QLatin1Char('H'))) {
             return false;
@@ -230,14 +226,14 @@ QString FromQtFormat(const QString &qt, bool time) {
             r += QStringLiteral("ampm");
             ++i;
         } else if (c == QLatin1Char('t') && time)
-            continue;  // time-zone name: none in our formats
+            continue; // time-zone name: none in our formats
         else
             r += c;
     }
     return r.trimmed();
 }
 
-}  // namespace
+} // namespace
 
 TFormatSettings TFormatSettings::Invariant() {
     TFormatSettings s;
@@ -279,8 +275,8 @@ TFormatSettings TFormatSettings::FromLocale(const QLocale &locale) {
     };
     s.ShortDateFormat = withTokens(shortDate, s.DateSeparator, QLatin1Char('/'));
     s.LongDateFormat = FromQtFormat(locale.dateFormat(QLocale::LongFormat), false);
-    s.ShortTimeFormat = withTokens(FromQtFormat(locale.timeFormat(QLocale::ShortFormat), true),
-                                   s.TimeSeparator, QLatin1Char(':'));
+    s.ShortTimeFormat =
+        withTokens(FromQtFormat(locale.timeFormat(QLocale::ShortFormat), true), s.TimeSeparator, QLatin1Char(':'));
     s.LongTimeFormat = withTokens(longTime, s.TimeSeparator, QLatin1Char(':'));
     if (!locale.amText().isEmpty())
         s.TimeAMString = locale.amText();
@@ -291,7 +287,7 @@ TFormatSettings TFormatSettings::FromLocale(const QLocale &locale) {
         s.ShortMonthNames[i] = locale.monthName(i + 1, QLocale::ShortFormat);
     }
     for (int i = 0; i < 7; ++i) {
-        const int qtDay = i == 0 ? 7 : i;  // Qt: 1 = Monday .. 7 = Sunday
+        const int qtDay = i == 0 ? 7 : i; // Qt: 1 = Monday .. 7 = Sunday
         s.LongDayNames[i] = locale.dayName(qtDay, QLocale::LongFormat);
         s.ShortDayNames[i] = locale.dayName(qtDay, QLocale::ShortFormat);
     }
@@ -362,7 +358,7 @@ int FastFixed(char *out, double value, int precision, int digits, char sep) {
     return int(p - out);
 }
 
-}  // namespace
+} // namespace
 
 int FloatToFixedChars(char *out, double value, int precision, int digits, char decimalSeparator) {
     if (!std::isfinite(value))
@@ -440,9 +436,7 @@ QString FloatToStrGeneral(double value, int precision, QChar decimalSeparator) {
     return s;
 }
 
-QString FormatFloat2(double value, int decimals) {
-    return FloatToStrFixed(value, kMaxFormatPrecision, decimals);
-}
+QString FormatFloat2(double value, int decimals) { return FloatToStrFixed(value, kMaxFormatPrecision, decimals); }
 
 TDecodedDateTime DecodeDateTime(double dateTime) {
     TDecodedDateTime r;
@@ -452,12 +446,12 @@ TDecodedDateTime DecodeDateTime(double dateTime) {
     // Beyond year 9999 either way nothing meaningful is left to show.
     constexpr double kLimitMs = 3.0e6 * double(kMSecsPerDay);
     const qint64 ms = qint64(std::clamp(msF, -kLimitMs, kLimitMs));
-    const qint64 days = ms / kMSecsPerDay;  // towards zero, as the original
+    const qint64 days = ms / kMSecsPerDay; // towards zero, as the original
     qint64 time = ms % kMSecsPerDay;
     if (time < 0)
         time = -time;
     CivilFromDays(days - kDayCountOf1970, r.Year, r.Month, r.Day);
-    r.DayOfWeek = int(((days % 7) + 7 + 6) % 7);  // day 0 was a Saturday
+    r.DayOfWeek = int(((days % 7) + 7 + 6) % 7); // day 0 was a Saturday
     r.Hour = int(time / 3600000);
     r.Minute = int(time / 60000 % 60);
     r.Second = int(time / 1000 % 60);
@@ -468,22 +462,25 @@ TDecodedDateTime DecodeDateTime(double dateTime) {
 double EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec) {
     const double date = double(DaysFromCivil(year, month, day) + kDayCountOf1970);
     const double time =
-        double(qint64(hour) * 3600000 + qint64(minute) * 60000 + qint64(second) * 1000 + msec) /
-        double(kMSecsPerDay);
+        double(qint64(hour) * 3600000 + qint64(minute) * 60000 + qint64(second) * 1000 + msec) / double(kMSecsPerDay);
     return date < 0 ? date - time : date + time;
 }
 
-TKVDateTimeFormat::TKVDateTimeFormat(const QString &format)
-    : TKVDateTimeFormat(format, FormatSettings()) {}
+TKVDateTimeFormat::TKVDateTimeFormat(const QString &format) : TKVDateTimeFormat(format, FormatSettings()) {}
 
-TKVDateTimeFormat::TKVDateTimeFormat(const QString &format, const TFormatSettings &settings)
-    : fSettings(settings) {
+TKVDateTimeFormat::TKVDateTimeFormat(const QString &format, const TFormatSettings &settings) : fSettings(settings) {
     Compile(format.isEmpty() ? QStringLiteral("c") : format, 0, fTokens);
     fNumbersOnly = true;
     for (Token &t : fTokens) {
         switch (t.Kind) {
         case tkText: t.Ansi = StringToAnsi(t.Text); break;
-        case tkYear2: case tkYear4: case tkMonth: case tkDay: case tkHour: case tkMinute: case tkSecond:
+        case tkYear2:
+        case tkYear4:
+        case tkMonth:
+        case tkDay:
+        case tkHour:
+        case tkMinute:
+        case tkSecond:
         case tkMSec: break;
         default: fNumbersOnly = false; break;
         }
@@ -505,7 +502,7 @@ void TKVDateTimeFormat::Compile(const QString &f, int depth, std::vector<Token> 
             Compile(sub, depth + 1, into);
     };
 
-    QChar last;  // last letter token, upper case
+    QChar last; // last letter token, upper case
     qsizetype i = 0;
     while (i < f.size()) {
         const QChar starter = f[i];
@@ -525,9 +522,7 @@ void TKVDateTimeFormat::Compile(const QString &f, int depth, std::vector<Token> 
             last = token;
         }
         switch (token.unicode()) {
-        case 'Y':
-            number(count() <= 2 ? tkYear2 : tkYear4, 0);
-            break;
+        case 'Y': number(count() <= 2 ? tkYear2 : tkYear4, 0); break;
         case 'M': {
             const int n = count();
             if (n <= 2)
@@ -553,18 +548,10 @@ void TKVDateTimeFormat::Compile(const QString &f, int depth, std::vector<Token> 
             number(Uses12HourClock(f, i) ? tkHour12 : tkHour, n);
             break;
         }
-        case 'N':
-            number(tkMinute, std::min(count(), 2));
-            break;
-        case 'S':
-            number(tkSecond, std::min(count(), 2));
-            break;
-        case 'Z':
-            number(tkMSec, std::min(count(), 3));
-            break;
-        case 'T':
-            nested(count() == 1 ? fSettings.ShortTimeFormat : fSettings.LongTimeFormat, out);
-            break;
+        case 'N': number(tkMinute, std::min(count(), 2)); break;
+        case 'S': number(tkSecond, std::min(count(), 2)); break;
+        case 'Z': number(tkMSec, std::min(count(), 3)); break;
+        case 'T': nested(count() == 1 ? fSettings.ShortTimeFormat : fSettings.LongTimeFormat, out); break;
         case 'C': {
             count();
             nested(fSettings.ShortDateFormat, out);
@@ -609,47 +596,25 @@ void TKVDateTimeFormat::Compile(const QString &f, int depth, std::vector<Token> 
             }
             break;
         }
-        default:
-            text(QString(starter));
-            break;
+        default: text(QString(starter)); break;
         }
     }
 }
 
-void TKVDateTimeFormat::Render(const std::vector<Token> &tokens, const TDecodedDateTime &d,
-                               double dateTime, QString &out, const TFormatSettings &s) {
+void TKVDateTimeFormat::Render(const std::vector<Token> &tokens, const TDecodedDateTime &d, double dateTime,
+                               QString &out, const TFormatSettings &s) {
     for (const Token &t : tokens) {
         switch (t.Kind) {
-        case tkText:
-            out += t.Text;
-            break;
-        case tkYear2:
-            AppendNumber(out, d.Year % 100, 2);
-            break;
-        case tkYear4:
-            AppendNumber(out, d.Year, 4);
-            break;
-        case tkMonth:
-            AppendNumber(out, d.Month, t.Width);
-            break;
-        case tkMonthShort:
-            out += s.ShortMonthNames[size_t(d.Month - 1)];
-            break;
-        case tkMonthLong:
-            out += s.LongMonthNames[size_t(d.Month - 1)];
-            break;
-        case tkDay:
-            AppendNumber(out, d.Day, t.Width);
-            break;
-        case tkDayShort:
-            out += s.ShortDayNames[size_t(d.DayOfWeek)];
-            break;
-        case tkDayLong:
-            out += s.LongDayNames[size_t(d.DayOfWeek)];
-            break;
-        case tkHour:
-            AppendNumber(out, d.Hour, t.Width);
-            break;
+        case tkText: out += t.Text; break;
+        case tkYear2: AppendNumber(out, d.Year % 100, 2); break;
+        case tkYear4: AppendNumber(out, d.Year, 4); break;
+        case tkMonth: AppendNumber(out, d.Month, t.Width); break;
+        case tkMonthShort: out += s.ShortMonthNames[size_t(d.Month - 1)]; break;
+        case tkMonthLong: out += s.LongMonthNames[size_t(d.Month - 1)]; break;
+        case tkDay: AppendNumber(out, d.Day, t.Width); break;
+        case tkDayShort: out += s.ShortDayNames[size_t(d.DayOfWeek)]; break;
+        case tkDayLong: out += s.LongDayNames[size_t(d.DayOfWeek)]; break;
+        case tkHour: AppendNumber(out, d.Hour, t.Width); break;
         case tkHour12: {
             int h = d.Hour;
             if (h == 0)
@@ -659,18 +624,10 @@ void TKVDateTimeFormat::Render(const std::vector<Token> &tokens, const TDecodedD
             AppendNumber(out, h, t.Width);
             break;
         }
-        case tkMinute:
-            AppendNumber(out, d.Minute, t.Width);
-            break;
-        case tkSecond:
-            AppendNumber(out, d.Second, t.Width);
-            break;
-        case tkMSec:
-            AppendNumber(out, d.MSec, t.Width);
-            break;
-        case tkAmPm:
-            out += d.Hour >= 12 ? t.Text2 : t.Text;
-            break;
+        case tkMinute: AppendNumber(out, d.Minute, t.Width); break;
+        case tkSecond: AppendNumber(out, d.Second, t.Width); break;
+        case tkMSec: AppendNumber(out, d.MSec, t.Width); break;
+        case tkAmPm: out += d.Hour >= 12 ? t.Text2 : t.Text; break;
         case tkTimeIfNotZero:
             if (d.Hour != 0 || d.Minute != 0 || d.Second != 0 || d.MSec != 0) {
                 out += QLatin1Char(' ');
@@ -695,8 +652,7 @@ void TKVDateTimeFormat::AppendTo(QString &out, const TDecodedDateTime &decoded) 
     Render(fTokens, decoded, 0.0, out, fSettings);
 }
 
-template <typename Bytes>
-void TKVDateTimeFormat::RenderAnsi(Bytes &out, const TDecodedDateTime &d) const {
+template <typename Bytes> void TKVDateTimeFormat::RenderAnsi(Bytes &out, const TDecodedDateTime &d) const {
     // Numbers only: written straight as digits; anything with a text token
     // is rendered as text and encoded.
     if (!fNumbersOnly) {
@@ -741,8 +697,14 @@ bool TKVDateTimeFormat::DigitParts(std::vector<TDigitPart> &aParts) const {
         TDigitField f = TDigitField::Text;
         uint8_t width = t.Width;
         switch (t.Kind) {
-        case tkYear2: f = TDigitField::Year2; width = 2; break;
-        case tkYear4: f = TDigitField::Year4; width = 4; break;
+        case tkYear2:
+            f = TDigitField::Year2;
+            width = 2;
+            break;
+        case tkYear4:
+            f = TDigitField::Year4;
+            width = 4;
+            break;
         case tkMonth: f = TDigitField::Month; break;
         case tkDay: f = TDigitField::Day; break;
         case tkHour: f = TDigitField::Hour; break;
@@ -760,12 +722,10 @@ void TKVDateTimeFormat::AppendAnsiTo(QByteArray &out, const TDecodedDateTime &d)
 
 void TKVDateTimeFormat::AppendAnsiTo(std::string &out, const TDecodedDateTime &d) const { RenderAnsi(out, d); }
 
-QString FormatDateTime(const QString &format, double dateTime) {
-    return TKVDateTimeFormat(format).Format(dateTime);
-}
+QString FormatDateTime(const QString &format, double dateTime) { return TKVDateTimeFormat(format).Format(dateTime); }
 
 QString FormatDateTime(const QString &format, double dateTime, const TFormatSettings &settings) {
     return TKVDateTimeFormat(format, settings).Format(dateTime);
 }
 
-}  // namespace kvplatform
+} // namespace kvplatform

@@ -20,8 +20,8 @@
 #include <QLocale>
 #include <QString>
 #include <array>
-#include <string>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kvplatform {
@@ -37,9 +37,9 @@ struct TFormatSettings {
     QString LongTimeFormat = QStringLiteral("hh:nn:ss");
     QString TimeAMString = QStringLiteral("AM");
     QString TimePMString = QStringLiteral("PM");
-    std::array<QString, 12> ShortMonthNames;  // [0] = January
+    std::array<QString, 12> ShortMonthNames; // [0] = January
     std::array<QString, 12> LongMonthNames;
-    std::array<QString, 7> ShortDayNames;      // [0] = Sunday
+    std::array<QString, 7> ShortDayNames; // [0] = Sunday
     std::array<QString, 7> LongDayNames;
 
     // English names, "." decimal separator, "/" and ":" separators.
@@ -84,11 +84,10 @@ QString FormatFloat2(double value, int decimals);
 struct TDecodedDateTime {
     int Year = 1899, Month = 12, Day = 30;
     int Hour = 0, Minute = 0, Second = 0, MSec = 0;
-    int DayOfWeek = 6;  // 0 = Sunday
+    int DayOfWeek = 6; // 0 = Sunday
 };
 TDecodedDateTime DecodeDateTime(double dateTime);
-double EncodeDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
-                      int msec = 0);
+double EncodeDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int msec = 0);
 
 // A date-time format parsed once and rendered many times (the converters
 // render one per record). Format letters, case-insensitive:
@@ -128,26 +127,39 @@ public:
 
 private:
     enum TokenKind : uint8_t {
-        tkText, tkYear2, tkYear4, tkMonth, tkMonthShort, tkMonthLong, tkDay, tkDayShort,
-        tkDayLong, tkHour, tkHour12, tkMinute, tkSecond, tkMSec, tkAmPm, tkTimeIfNotZero
+        tkText,
+        tkYear2,
+        tkYear4,
+        tkMonth,
+        tkMonthShort,
+        tkMonthLong,
+        tkDay,
+        tkDayShort,
+        tkDayLong,
+        tkHour,
+        tkHour12,
+        tkMinute,
+        tkSecond,
+        tkMSec,
+        tkAmPm,
+        tkTimeIfNotZero
     };
     struct Token {
         TokenKind Kind;
-        uint8_t Width;        // zero-padded width of numbers (1 = no padding)
-        QString Text;         // tkText; tkAmPm: AM text
-        QString Text2;        // tkAmPm: PM text
-        std::vector<Token> Sub;  // tkTimeIfNotZero: the long time format
-        QByteArray Ansi;      // tkText in the code page
+        uint8_t Width;          // zero-padded width of numbers (1 = no padding)
+        QString Text;           // tkText; tkAmPm: AM text
+        QString Text2;          // tkAmPm: PM text
+        std::vector<Token> Sub; // tkTimeIfNotZero: the long time format
+        QByteArray Ansi;        // tkText in the code page
     };
     void Compile(const QString &format, int depth, std::vector<Token> &out);
-    template <typename Bytes>
-    void RenderAnsi(Bytes &out, const TDecodedDateTime &d) const;
-    static void Render(const std::vector<Token> &tokens, const TDecodedDateTime &d, double dateTime,
-                       QString &out, const TFormatSettings &s);
+    template <typename Bytes> void RenderAnsi(Bytes &out, const TDecodedDateTime &d) const;
+    static void Render(const std::vector<Token> &tokens, const TDecodedDateTime &d, double dateTime, QString &out,
+                       const TFormatSettings &s);
 
     TFormatSettings fSettings;
     std::vector<Token> fTokens;
-    bool fNumbersOnly = false;  // only numbers and literal texts
+    bool fNumbersOnly = false; // only numbers and literal texts
 };
 
 // FormatDateTime of the original platform.

@@ -6,8 +6,8 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QHash>
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -240,25 +240,17 @@ std::optional<RegValue> parseData(const QString &name, const QString &data, THiv
         v.type = TRegDataType::ExpandString;
         v.text = hexStringText(v.raw, v.rawNarrow);
         break;
-    case 3:
-        v.type = TRegDataType::Binary;
-        break;
+    case 3: v.type = TRegDataType::Binary; break;
     case 4:
         if (v.raw.size() != 4)
             return std::nullopt;
         v.type = TRegDataType::DWord;
-        v.dword = uint8_t(v.raw[0]) | uint8_t(v.raw[1]) << 8 | uint8_t(v.raw[2]) << 16 |
-                  uint32_t(uint8_t(v.raw[3])) << 24;
+        v.dword =
+            uint8_t(v.raw[0]) | uint8_t(v.raw[1]) << 8 | uint8_t(v.raw[2]) << 16 | uint32_t(uint8_t(v.raw[3])) << 24;
         break;
-    case 7:
-        v.type = TRegDataType::MultiString;
-        break;
-    case 11:
-        v.type = TRegDataType::QWord;
-        break;
-    default:
-        v.type = TRegDataType::None;
-        break;
+    case 7: v.type = TRegDataType::MultiString; break;
+    case 11: v.type = TRegDataType::QWord; break;
+    default: v.type = TRegDataType::None; break;
     }
     return v;
 }
@@ -435,8 +427,7 @@ QString valueLine(const RegValue &v, THiveFormat format) {
     QString line = v.name.isEmpty() ? QStringLiteral("@=") : quote(v.name) + u'=';
     if (v.hasRaw && v.type != TRegDataType::DWord) {
         const bool widen = v.rawNarrow && format == THiveFormat::Version5;
-        const QString lead =
-            v.rawType == 3 ? QStringLiteral("hex:") : QStringLiteral("hex(%1):").arg(v.rawType, 0, 16);
+        const QString lead = v.rawType == 3 ? QStringLiteral("hex:") : QStringLiteral("hex(%1):").arg(v.rawType, 0, 16);
         return line + hexData(lead, widen ? widenedRaw(v.raw) : v.raw);
     }
     switch (v.type) {
@@ -444,14 +435,10 @@ QString valueLine(const RegValue &v, THiveFormat format) {
         if (needsHexForm(v.text))
             return line + hexData(QStringLiteral("hex(1):"), hexStringBytes(v.text, format));
         return line + quote(v.text);
-    case TRegDataType::ExpandString:
-        return line + hexData(QStringLiteral("hex(2):"), hexStringBytes(v.text, format));
-    case TRegDataType::DWord:
-        return line + QStringLiteral("dword:%1").arg(v.dword, 8, 16, QChar('0'));
-    case TRegDataType::Binary:
-        return line + hexData(QStringLiteral("hex:"), v.raw);
-    default:
-        return line + hexData(QStringLiteral("hex(%1):").arg(v.rawType, 0, 16), v.raw);
+    case TRegDataType::ExpandString: return line + hexData(QStringLiteral("hex(2):"), hexStringBytes(v.text, format));
+    case TRegDataType::DWord: return line + QStringLiteral("dword:%1").arg(v.dword, 8, 16, QChar('0'));
+    case TRegDataType::Binary: return line + hexData(QStringLiteral("hex:"), v.raw);
+    default: return line + hexData(QStringLiteral("hex(%1):").arg(v.rawType, 0, 16), v.raw);
     }
 }
 
@@ -464,9 +451,9 @@ bool fitsRegedit4(const KeyMap &keys) {
         for (const RegValue &v : key.values) {
             if (!fitsCodePage(v.name))
                 return false;
-            if (v.hasRaw ? isStringType(v.rawType) && !v.rawNarrow
-                         : (v.type == TRegDataType::String || v.type == TRegDataType::ExpandString) &&
-                               !fitsCodePage(v.text))
+            if (v.hasRaw
+                    ? isStringType(v.rawType) && !v.rawNarrow
+                    : (v.type == TRegDataType::String || v.type == TRegDataType::ExpandString) && !fitsCodePage(v.text))
                 return false;
         }
     }
@@ -554,8 +541,7 @@ public:
         file.setDirectWriteFallback(false);
         const QByteArray bytes = serialise(next, hiveName(root_), format_);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !CommitAndSyncFolder(file))
-            throw ERegistryException(
-                (what + QStringLiteral(" (%1: %2)").arg(path_, file.errorString())).toStdString());
+            throw ERegistryException((what + QStringLiteral(" (%1: %2)").arg(path_, file.errorString())).toStdString());
         keys_ = std::move(next);
         // Still under the lock: no other writer can have replaced the file.
         stamp_ = stampOf(path_);
@@ -611,8 +597,8 @@ private:
             }
             if (stampOf(path_) != read)
                 continue; // a writer replaced it meanwhile: read the new file
-            const QString stem = path_ + QStringLiteral(".damaged-") +
-                                 QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
+            const QString stem =
+                path_ + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
             QString aside = stem;
             for (int n = 2; QFile::exists(aside); ++n)
                 aside = stem + QStringLiteral("-%1").arg(n);
@@ -674,17 +660,12 @@ QString HiveFolder(TKVRootKey root) {
         const QString dir = qEnvironmentVariable(kSystemConfigDirEnv);
         return dir.isEmpty() ? QString::fromLatin1(kSystemHiveFolder) : QDir::cleanPath(dir);
     }
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/Kelvara");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Kelvara");
 }
 
-QString HiveFilePath(TKVRootKey root) {
-    return HiveFolder(root) + u'/' + hiveName(root) + QStringLiteral(".reg");
-}
+QString HiveFilePath(TKVRootKey root) { return HiveFolder(root) + u'/' + hiveName(root) + QStringLiteral(".reg"); }
 
-void SetRegistryReportHandler(std::function<void(const QString &)> handler) {
-    reportHandler() = std::move(handler);
-}
+void SetRegistryReportHandler(std::function<void(const QString &)> handler) { reportHandler() = std::move(handler); }
 
 void SetRegistryLockedHook(std::function<void()> hook) { lockedHook() = std::move(hook); }
 
@@ -880,17 +861,16 @@ bool TKVRegistry::DeleteValue(const QString &name) {
     if (!open_ || !writable() || !findValue(hiveFor(RootKey).keys(), current_, name))
         return false;
     const QString key = current_;
-    return hiveFor(RootKey).modify(QStringLiteral("Failed to delete value '%1'").arg(name),
-                                   [&](KeyMap &keys) {
-                                       auto it = keys.find(fold(key));
-                                       if (it == keys.end())
-                                           return false;
-                                       auto &vals = it->second.values;
-                                       const QString f = fold(name);
-                                       const auto before = vals.size();
-                                       std::erase_if(vals, [&](const RegValue &v) { return fold(v.name) == f; });
-                                       return vals.size() != before;
-                                   });
+    return hiveFor(RootKey).modify(QStringLiteral("Failed to delete value '%1'").arg(name), [&](KeyMap &keys) {
+        auto it = keys.find(fold(key));
+        if (it == keys.end())
+            return false;
+        auto &vals = it->second.values;
+        const QString f = fold(name);
+        const auto before = vals.size();
+        std::erase_if(vals, [&](const RegValue &v) { return fold(v.name) == f; });
+        return vals.size() != before;
+    });
 }
 
 bool TKVRegistry::DeleteKey(const QString &key) {

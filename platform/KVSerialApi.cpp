@@ -26,9 +26,9 @@ namespace {
 
 // Poll periods of the event wait while it watches something the kernel does
 // not signal through poll.
-constexpr int kTxDrainPollMs = 1;     // transmit queue draining
-constexpr int kRxGrowthPollMs = 5;    // unread bytes left by the reader
-constexpr int kLinePollMs = 20;       // modem lines and line error counters
+constexpr int kTxDrainPollMs = 1;  // transmit queue draining
+constexpr int kRxGrowthPollMs = 5; // unread bytes left by the reader
+constexpr int kLinePollMs = 20;    // modem lines and line error counters
 constexpr int kHighestComNumber = 16;
 // Port name -> device path mapping.
 constexpr const char *kPortsKey = "SOFTWARE\\KELVARA\\LIMNORO_NG\\PORTS";
@@ -38,11 +38,12 @@ struct Baud {
     unsigned code;
 };
 constexpr Baud kStandardBauds[] = {
-    {50, B50}, {75, B75}, {110, B110}, {134, B134}, {150, B150}, {200, B200}, {300, B300},
-    {600, B600}, {1200, B1200}, {1800, B1800}, {2400, B2400}, {4800, B4800}, {9600, B9600},
-    {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200}, {230400, B230400},
-    {460800, B460800}, {500000, B500000}, {576000, B576000}, {921600, B921600},
-    {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000}, {2000000, B2000000},
+    {50, B50},           {75, B75},         {110, B110},         {134, B134},         {150, B150},
+    {200, B200},         {300, B300},       {600, B600},         {1200, B1200},       {1800, B1800},
+    {2400, B2400},       {4800, B4800},     {9600, B9600},       {19200, B19200},     {38400, B38400},
+    {57600, B57600},     {115200, B115200}, {230400, B230400},   {460800, B460800},   {500000, B500000},
+    {576000, B576000},   {921600, B921600}, {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
+    {2000000, B2000000},
 };
 
 uint32_t CodeToBaud(unsigned code, uint32_t ospeed) {
@@ -84,8 +85,7 @@ QString ResolvePortName(const QString &name) {
             // An unreadable mapping counts as no mapping.
         }
     }
-    static const QRegularExpression comRe(QStringLiteral("^COM(\\d{1,2})$"),
-                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression comRe(QStringLiteral("^COM(\\d{1,2})$"), QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = comRe.match(trimmed);
     if (m.hasMatch()) {
         const int n = m.captured(1).toInt();
@@ -187,7 +187,7 @@ bool SerialHandle::Open(const QString &deviceName) {
     consumed_ = 0;
     reportedArrived_ = 0;
     timeouts_ = CommTimeouts{};
-    serial_icounter_struct ic {};
+    serial_icounter_struct ic{};
     icountWorks_ = ::ioctl(fd_, TIOCGICOUNT, &ic) == 0;
     waitCounts_ = clearCounts_ = Counts{ic.frame, ic.overrun, ic.parity, ic.brk, ic.buf_overrun};
     int modem = 0;
@@ -270,7 +270,8 @@ bool SerialHandle::SetCommState(const DCB &dcb) {
     if (dcb.fRtsControl == RTS_CONTROL_TOGGLE)
         return Fail(EINVAL, QStringLiteral("RTS toggle is not supported"), Refusal::RtsToggle);
     if (dcb.fOutxCtsFlow != (dcb.fRtsControl == RTS_CONTROL_HANDSHAKE))
-        return Fail(EINVAL, QStringLiteral("CTS flow control needs RTS handshaking and the reverse"), Refusal::CtsWithoutRts);
+        return Fail(EINVAL, QStringLiteral("CTS flow control needs RTS handshaking and the reverse"),
+                    Refusal::CtsWithoutRts);
 
     struct termios2 tio {};
     if (::ioctl(fd_, TCGETS2, &tio) != 0)
@@ -330,8 +331,8 @@ bool SerialHandle::SetCommState(const DCB &dcb) {
         // Pseudo-terminals and some adapters drop parity without an error.
         const unsigned parityBits = PARENB | PARODD | CMSPAR;
         if ((back.c_cflag & parityBits) != (tio.c_cflag & parityBits))
-            return Fail(EINVAL, QStringLiteral("this parity is not supported by the device"), Refusal::ParityUnsupported,
-                        dcb.Parity);
+            return Fail(EINVAL, QStringLiteral("this parity is not supported by the device"),
+                        Refusal::ParityUnsupported, dcb.Parity);
     }
     return true;
 }
@@ -387,10 +388,22 @@ bool SerialHandle::EscapeCommFunction(int function) {
     int bits = 0;
     int rc = 0;
     switch (function) {
-    case SETDTR: bits = TIOCM_DTR; rc = ::ioctl(fd_, TIOCMBIS, &bits); break;
-    case CLRDTR: bits = TIOCM_DTR; rc = ::ioctl(fd_, TIOCMBIC, &bits); break;
-    case SETRTS: bits = TIOCM_RTS; rc = ::ioctl(fd_, TIOCMBIS, &bits); break;
-    case CLRRTS: bits = TIOCM_RTS; rc = ::ioctl(fd_, TIOCMBIC, &bits); break;
+    case SETDTR:
+        bits = TIOCM_DTR;
+        rc = ::ioctl(fd_, TIOCMBIS, &bits);
+        break;
+    case CLRDTR:
+        bits = TIOCM_DTR;
+        rc = ::ioctl(fd_, TIOCMBIC, &bits);
+        break;
+    case SETRTS:
+        bits = TIOCM_RTS;
+        rc = ::ioctl(fd_, TIOCMBIS, &bits);
+        break;
+    case CLRRTS:
+        bits = TIOCM_RTS;
+        rc = ::ioctl(fd_, TIOCMBIC, &bits);
+        break;
     case SETBREAK: rc = ::ioctl(fd_, TIOCSBRK); break;
     case CLRBREAK: rc = ::ioctl(fd_, TIOCCBRK); break;
     case SETXON: rc = ::ioctl(fd_, TCXONC, TCOON); break;
@@ -411,10 +424,14 @@ bool SerialHandle::GetCommModemStatus(uint32_t &status) const {
     int m = 0;
     if (::ioctl(fd_, TIOCMGET, &m) != 0)
         return !modemWorks_; // no modem lines: all low
-    if (m & TIOCM_CTS) status |= MS_CTS_ON;
-    if (m & TIOCM_DSR) status |= MS_DSR_ON;
-    if (m & TIOCM_RNG) status |= MS_RING_ON;
-    if (m & TIOCM_CAR) status |= MS_RLSD_ON;
+    if (m & TIOCM_CTS)
+        status |= MS_CTS_ON;
+    if (m & TIOCM_DSR)
+        status |= MS_DSR_ON;
+    if (m & TIOCM_RNG)
+        status |= MS_RING_ON;
+    if (m & TIOCM_CAR)
+        status |= MS_RLSD_ON;
     return true;
 }
 
@@ -424,14 +441,19 @@ bool SerialHandle::ClearCommError(uint32_t &errors, ComStat &stat) {
     if (fd_ < 0)
         return Fail(EBADF);
     if (icountWorks_) {
-        serial_icounter_struct ic {};
+        serial_icounter_struct ic{};
         if (::ioctl(fd_, TIOCGICOUNT, &ic) == 0) {
             std::lock_guard<std::mutex> lock(countsMutex_);
-            if (ic.buf_overrun != clearCounts_.bufOverrun) errors |= CE_RXOVER;
-            if (ic.overrun != clearCounts_.overrun) errors |= CE_OVERRUN;
-            if (ic.parity != clearCounts_.parity) errors |= CE_RXPARITY;
-            if (ic.frame != clearCounts_.frame) errors |= CE_FRAME;
-            if (ic.brk != clearCounts_.brk) errors |= CE_BREAK;
+            if (ic.buf_overrun != clearCounts_.bufOverrun)
+                errors |= CE_RXOVER;
+            if (ic.overrun != clearCounts_.overrun)
+                errors |= CE_OVERRUN;
+            if (ic.parity != clearCounts_.parity)
+                errors |= CE_RXPARITY;
+            if (ic.frame != clearCounts_.frame)
+                errors |= CE_FRAME;
+            if (ic.brk != clearCounts_.brk)
+                errors |= CE_BREAK;
             clearCounts_ = Counts{ic.frame, ic.overrun, ic.parity, ic.brk, ic.buf_overrun};
         }
     }
@@ -496,16 +518,20 @@ bool SerialHandle::PollEvents(uint32_t &events) {
         if (::ioctl(fd_, TIOCMGET, &m) == 0) {
             const uint32_t changed = static_cast<uint32_t>(m) ^ lastModem_;
             lastModem_ = static_cast<uint32_t>(m);
-            if ((mask & EV_CTS) && (changed & TIOCM_CTS)) events |= EV_CTS;
-            if ((mask & EV_DSR) && (changed & TIOCM_DSR)) events |= EV_DSR;
-            if ((mask & EV_RLSD) && (changed & TIOCM_CAR)) events |= EV_RLSD;
+            if ((mask & EV_CTS) && (changed & TIOCM_CTS))
+                events |= EV_CTS;
+            if ((mask & EV_DSR) && (changed & TIOCM_DSR))
+                events |= EV_DSR;
+            if ((mask & EV_RLSD) && (changed & TIOCM_CAR))
+                events |= EV_RLSD;
             // A ring is reported when the ring indicator goes off, as the
             // trailing edge ends one ring.
-            if ((mask & EV_RING) && (changed & TIOCM_RNG) && !(m & TIOCM_RNG)) events |= EV_RING;
+            if ((mask & EV_RING) && (changed & TIOCM_RNG) && !(m & TIOCM_RNG))
+                events |= EV_RING;
         }
     }
     if (icountWorks_ && (mask & (EV_ERR | EV_BREAK))) {
-        serial_icounter_struct ic {};
+        serial_icounter_struct ic{};
         if (::ioctl(fd_, TIOCGICOUNT, &ic) == 0) {
             std::lock_guard<std::mutex> lock(countsMutex_);
             if ((mask & EV_BREAK) && ic.brk != waitCounts_.brk)
@@ -553,8 +579,7 @@ bool SerialHandle::WaitCommEvent(uint32_t &events) {
             return Fail(errno);
         if (rc > 0 && (fds[1].revents & POLLIN)) {
             uint64_t v;
-            while (::read(wakeFd_, &v, sizeof v) > 0) {
-            }
+            while (::read(wakeFd_, &v, sizeof v) > 0) {}
         }
         if (rc > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
             // The line is hung up for good: a USB adapter unplugged, the far
@@ -583,8 +608,8 @@ IoResult SerialHandle::Read(void *buf, uint32_t count, uint32_t &done, int waitM
     // With ReadIntervalTimeout MAXDWORD and both totals 0 a read returns at
     // once with what is waiting; otherwise it waits up to the total time-out.
     const CommTimeouts t = timeouts_;
-    const bool immediate = t.ReadIntervalTimeout == MAXDWORD && t.ReadTotalTimeoutMultiplier == 0 &&
-                           t.ReadTotalTimeoutConstant == 0;
+    const bool immediate =
+        t.ReadIntervalTimeout == MAXDWORD && t.ReadTotalTimeoutMultiplier == 0 && t.ReadTotalTimeoutConstant == 0;
     const int64_t total = immediate ? 0 : int64_t(t.ReadTotalTimeoutMultiplier) * count + t.ReadTotalTimeoutConstant;
     const int64_t start = NowMs();
     const int64_t totalDeadline = start + total;
@@ -615,7 +640,8 @@ IoResult SerialHandle::Read(void *buf, uint32_t count, uint32_t &done, int waitM
         if (NowMs() >= waitDeadline)
             return IoResult::Timeout;
         pollfd f{fd_, POLLIN, 0};
-        ::poll(&f, 1, std::min(Remaining(waitDeadline), total > 0 ? Remaining(totalDeadline) : Remaining(waitDeadline)));
+        ::poll(&f, 1,
+               std::min(Remaining(waitDeadline), total > 0 ? Remaining(totalDeadline) : Remaining(waitDeadline)));
     }
 }
 

@@ -41,7 +41,16 @@ inline constexpr uint32_t PURGE_TXCLEAR = 0x0004;
 inline constexpr uint32_t PURGE_RXCLEAR = 0x0008;
 
 // Line functions of EscapeCommFunction.
-enum EscapeFunction { SETXOFF = 1, SETXON = 2, SETRTS = 3, CLRRTS = 4, SETDTR = 5, CLRDTR = 6, SETBREAK = 8, CLRBREAK = 9 };
+enum EscapeFunction {
+    SETXOFF = 1,
+    SETXON = 2,
+    SETRTS = 3,
+    CLRRTS = 4,
+    SETDTR = 5,
+    CLRDTR = 6,
+    SETBREAK = 8,
+    CLRBREAK = 9
+};
 
 // Modem status bits.
 inline constexpr uint32_t MS_CTS_ON = 0x0010;
@@ -59,25 +68,30 @@ inline constexpr uint32_t CE_BREAK = 0x0010;
 inline constexpr uint32_t MAXDWORD = 0xFFFFFFFFu;
 
 enum DtrControl : uint8_t { DTR_CONTROL_DISABLE = 0, DTR_CONTROL_ENABLE = 1, DTR_CONTROL_HANDSHAKE = 2 };
-enum RtsControl : uint8_t { RTS_CONTROL_DISABLE = 0, RTS_CONTROL_ENABLE = 1, RTS_CONTROL_HANDSHAKE = 2, RTS_CONTROL_TOGGLE = 3 };
+enum RtsControl : uint8_t {
+    RTS_CONTROL_DISABLE = 0,
+    RTS_CONTROL_ENABLE = 1,
+    RTS_CONTROL_HANDSHAKE = 2,
+    RTS_CONTROL_TOGGLE = 3
+};
 
 // Line control block.
 struct DCB {
     uint32_t BaudRate = 9600;
-    uint8_t ByteSize = 8;  // 5..8 (4 is refused)
-    uint8_t Parity = 0;    // 0 none, 1 odd, 2 even, 3 mark, 4 space
-    uint8_t StopBits = 0;  // 0 one, 1 one and a half (5 data bits only), 2 two
+    uint8_t ByteSize = 8; // 5..8 (4 is refused)
+    uint8_t Parity = 0;   // 0 none, 1 odd, 2 even, 3 mark, 4 space
+    uint8_t StopBits = 0; // 0 one, 1 one and a half (5 data bits only), 2 two
     bool fBinary = true;
-    bool fParity = false;          // check parity of received bytes
+    bool fParity = false; // check parity of received bytes
     bool fOutxCtsFlow = false;
-    bool fOutxDsrFlow = false;     // refused: no DSR output flow on Linux
+    bool fOutxDsrFlow = false;                // refused: no DSR output flow on Linux
     uint8_t fDtrControl = DTR_CONTROL_ENABLE; // handshake refused
-    bool fDsrSensitivity = false;  // refused
+    bool fDsrSensitivity = false;             // refused
     bool fTXContinueOnXoff = false;
     bool fOutX = false;
     bool fInX = false;
-    bool fErrorChar = false;       // refused
-    bool fNull = false;            // refused
+    bool fErrorChar = false;                  // refused
+    bool fNull = false;                       // refused
     uint8_t fRtsControl = RTS_CONTROL_ENABLE; // toggle refused
     bool fAbortOnError = false;
     uint16_t XonLim = 0;
@@ -112,8 +126,21 @@ enum class IoResult { Ok, Timeout, Error };
 // Which line setting SetCommState refused, so the caller can say it in the
 // user's words; the value is the number refused (data bits, baud rate ...).
 enum class Refusal {
-    None, DataBits, Parity, StopBits15, StopBits2With5, StopBits, BaudZero, DsrFlow, DsrSensitivity,
-    ErrorCharNull, RtsToggle, CtsWithoutRts, Driver, BaudUnsupported, ParityUnsupported,
+    None,
+    DataBits,
+    Parity,
+    StopBits15,
+    StopBits2With5,
+    StopBits,
+    BaudZero,
+    DsrFlow,
+    DsrSensitivity,
+    ErrorCharNull,
+    RtsToggle,
+    CtsWithoutRts,
+    Driver,
+    BaudUnsupported,
+    ParityUnsupported,
     // Not a setting: Open was given a port name that stands for no device
     // (neither a path, nor mapped, nor "COMn"), so nothing was opened.
     NotMapped
@@ -217,7 +244,9 @@ private:
     bool icountWorks_ = false;
     bool modemWorks_ = false;
     uint32_t lastModem_ = 0;
-    struct Counts { int frame = 0, overrun = 0, parity = 0, brk = 0, bufOverrun = 0; };
+    struct Counts {
+        int frame = 0, overrun = 0, parity = 0, brk = 0, bufOverrun = 0;
+    };
     Counts waitCounts_;
     Counts clearCounts_;
     std::mutex countsMutex_;

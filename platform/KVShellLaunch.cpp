@@ -31,8 +31,7 @@ QString reasonOf(const QProcess &aProcess) {
 
 } // namespace
 
-TKVLaunchResult ShellStartProgram(const QString &aProgram, const QStringList &aArguments,
-                                  const QString &aWorkDir) {
+TKVLaunchResult ShellStartProgram(const QString &aProgram, const QStringList &aArguments, const QString &aWorkDir) {
     TKVLaunchResult r;
     if (aProgram.trimmed().isEmpty()) {
         r.Error = systemText(ENOENT);

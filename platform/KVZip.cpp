@@ -11,11 +11,11 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <memory>
-#include <vector>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 #include <zip.h>
 
 namespace kvplatform {
@@ -28,13 +28,9 @@ constexpr int64_t kCopyChunkBytes = 64 * 1024;
 // signature 0x06054b50 followed by 18 zero bytes.
 constexpr unsigned char kEmptyArchive[22] = {0x50, 0x4b, 0x05, 0x06};
 
-QString ZipErrorText(zip_error_t *error) {
-    return QString::fromLocal8Bit(zip_error_strerror(error));
-}
+QString ZipErrorText(zip_error_t *error) { return QString::fromLocal8Bit(zip_error_strerror(error)); }
 
-QString ArchiveErrorText(zip_t *za) {
-    return za ? QString::fromLocal8Bit(zip_strerror(za)) : QString();
-}
+QString ArchiveErrorText(zip_t *za) { return za ? QString::fromLocal8Bit(zip_strerror(za)) : QString(); }
 
 // One entry to be written: the data come from a source callback when the
 // archive is written, so large entries never sit in memory as a whole.
@@ -88,13 +84,11 @@ zip_int64_t EntryCallback(void *state, void *data, zip_uint64_t len, zip_source_
         codes[1] = EIO;
         return 2 * sizeof(int);
     }
-    case ZIP_SOURCE_FREE:
-        return 0;
+    case ZIP_SOURCE_FREE: return 0;
     case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-    default:
-        return -1;
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default: return -1;
     }
 }
 
@@ -171,18 +165,14 @@ struct ArchiveFile {
 zip_int64_t ArchiveCallback(void *state, void *data, zip_uint64_t len, zip_source_cmd_t cmd) {
     auto *a = static_cast<ArchiveFile *>(state);
     switch (cmd) {
-    case ZIP_SOURCE_SUPPORTS:
-        return ZIP_SOURCE_SUPPORTS_WRITABLE;
+    case ZIP_SOURCE_SUPPORTS: return ZIP_SOURCE_SUPPORTS_WRITABLE;
     case ZIP_SOURCE_STAT:
         // No archive there yet as far as libzip is concerned: it writes anew.
         a->Fail(ZIP_ER_READ, ENOENT);
         return -1;
-    case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&a->Error, data, len);
-    case ZIP_SOURCE_BEGIN_WRITE:
-        return a->Begin() ? 0 : -1;
-    case ZIP_SOURCE_WRITE:
-        return a->Write(data, len) ? zip_int64_t(len) : -1;
+    case ZIP_SOURCE_ERROR: return zip_error_to_data(&a->Error, data, len);
+    case ZIP_SOURCE_BEGIN_WRITE: return a->Begin() ? 0 : -1;
+    case ZIP_SOURCE_WRITE: return a->Write(data, len) ? zip_int64_t(len) : -1;
     case ZIP_SOURCE_SEEK_WRITE: {
         auto *args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, len, &a->Error);
         if (!args)
@@ -201,31 +191,23 @@ zip_int64_t ArchiveCallback(void *state, void *data, zip_uint64_t len, zip_sourc
         }
         return zip_int64_t(at);
     }
-    case ZIP_SOURCE_COMMIT_WRITE:
-        return a->Commit() ? 0 : -1;
-    case ZIP_SOURCE_ROLLBACK_WRITE:
-        a->Rollback();
-        return 0;
-    case ZIP_SOURCE_FREE:
-        return 0;
-    default:
-        a->Fail(ZIP_ER_OPNOTSUPP, 0);
-        return -1;
+    case ZIP_SOURCE_COMMIT_WRITE: return a->Commit() ? 0 : -1;
+    case ZIP_SOURCE_ROLLBACK_WRITE: a->Rollback(); return 0;
+    case ZIP_SOURCE_FREE: return 0;
+    default: a->Fail(ZIP_ER_OPNOTSUPP, 0); return -1;
     }
 }
 
 QString ZipErrorTextOf(zip_error_t *error) { return QString::fromLocal8Bit(zip_error_strerror(error)); }
 
-}  // namespace
+} // namespace
 
-TKVZipError::TKVZipError(const QString &message)
-    : std::runtime_error(message.toStdString()), Message(message) {}
+TKVZipError::TKVZipError(const QString &message) : std::runtime_error(message.toStdString()), Message(message) {}
 
 QString SafeEntryPath(const QString &entryName) {
     QString name = entryName;
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) ||
-        (name.size() >= 2 && name[1] == QLatin1Char(':')))
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || (name.size() >= 2 && name[1] == QLatin1Char(':')))
         return {};
     QStringList parts;
     for (const QString &part : name.split(QLatin1Char('/'))) {
@@ -280,8 +262,7 @@ void TKVZipWriter::AddFile(const QString &name, const QString &filePath) {
     e->SizeHint = QFileInfo(filePath).size();
     e->Open = [file, self] {
         if (!file->open(QIODevice::ReadOnly)) {
-            self->Failure =
-                QStringLiteral("cannot open %1: %2").arg(file->fileName(), file->errorString());
+            self->Failure = QStringLiteral("cannot open %1: %2").arg(file->fileName(), file->errorString());
             return false;
         }
         return true;
@@ -289,8 +270,7 @@ void TKVZipWriter::AddFile(const QString &name, const QString &filePath) {
     e->Source = [file, self](char *buf, int64_t cap) -> int64_t {
         const qint64 n = file->read(buf, cap);
         if (n < 0)
-            self->Failure =
-                QStringLiteral("cannot read %1: %2").arg(file->fileName(), file->errorString());
+            self->Failure = QStringLiteral("cannot read %1: %2").arg(file->fileName(), file->errorString());
         return n;
     };
     e->Finish = [file] { file->close(); };
@@ -308,15 +288,14 @@ void TKVZipWriter::AddStream(const QString &name, TKVZipSource source, int64_t s
 void TKVZipWriter::AddFolder(const QString &folder) {
     const QDir root(folder);
     QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString f = it.next();
         // The lock of a working folder belongs to the folder, not its contents.
         if (it.fileName() != QLatin1String(TKVWorkFolder::kOwnerLockName))
             files << f;
     }
-    files.sort();  // the same folder always gives the same archive
+    files.sort(); // the same folder always gives the same archive
     for (const QString &f : files)
         AddFile(root.relativeFilePath(f), f);
 }
@@ -353,14 +332,13 @@ void TKVZipWriter::Close() {
         zip_source_t *src = zip_source_function(za, EntryCallback, e.get());
         if (!src)
             fail(e->Name);
-        const zip_int64_t index = zip_file_add(za, e->Name.toUtf8().constData(), src,
-                                               ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+        const zip_int64_t index =
+            zip_file_add(za, e->Name.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(src);
             fail(e->Name);
         }
-        if (zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE,
-                                     zip_uint32_t(CompressionLevel)) != 0)
+        if (zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, zip_uint32_t(CompressionLevel)) != 0)
             fail(e->Name);
     }
     if (zip_close(za) != 0) {
@@ -446,12 +424,10 @@ template <typename Sink>
 void ReadEntry(zip_t *za, zip_uint64_t index, const QString &archive, const QString &name,
                const TKVZipProgress &progress, Sink &&sink) {
     zip_stat_t st;
-    const int64_t size =
-        (zip_stat_index(za, index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) ? int64_t(st.size) : -1;
+    const int64_t size = (zip_stat_index(za, index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) ? int64_t(st.size) : -1;
     const ZipFilePtr zf(zip_fopen_index(za, index, 0));
     if (!zf)
-        throw TKVZipError(
-            QStringLiteral("Cannot read %1 in %2: %3").arg(name, archive, ArchiveErrorText(za)));
+        throw TKVZipError(QStringLiteral("Cannot read %1 in %2: %3").arg(name, archive, ArchiveErrorText(za)));
     std::vector<char> buf(kCopyChunkBytes);
     int64_t pos = 0;
     if (progress)
@@ -471,18 +447,17 @@ void ReadEntry(zip_t *za, zip_uint64_t index, const QString &archive, const QStr
     }
 }
 
-}  // namespace
+} // namespace
 
 QByteArray TKVZipReader::Read(const QString &name) const {
     const zip_int64_t index = zip_name_locate(d->Archive, name.toUtf8().constData(), ZIP_FL_ENC_GUESS);
     if (index < 0)
         throw TKVZipError(QStringLiteral("%1 holds no entry %2").arg(d->Path, name));
     QByteArray data;
-    ReadEntry(d->Archive, zip_uint64_t(index), d->Path, name, TKVZipProgress(),
-              [&data](const char *p, int64_t n) {
-                  data.append(p, qsizetype(n));
-                  return true;
-              });
+    ReadEntry(d->Archive, zip_uint64_t(index), d->Path, name, TKVZipProgress(), [&data](const char *p, int64_t n) {
+        data.append(p, qsizetype(n));
+        return true;
+    });
     return data;
 }
 
@@ -492,8 +467,7 @@ void TKVZipReader::ExtractAll(const QString &folder) {
     for (const TKVZipEntryInfo &e : entries) {
         const QString rel = SafeEntryPath(e.Name);
         if (rel.isEmpty())
-            throw TKVZipError(
-                QStringLiteral("%1 holds an entry outside its folder: %2").arg(d->Path, e.Name));
+            throw TKVZipError(QStringLiteral("%1 holds an entry outside its folder: %2").arg(d->Path, e.Name));
         targets << rel;
     }
     QDir root(folder);
@@ -511,10 +485,8 @@ void TKVZipReader::ExtractAll(const QString &folder) {
         QSaveFile out(target);
         if (!out.open(QIODevice::WriteOnly))
             throw TKVZipError(QStringLiteral("Cannot write %1: %2").arg(target, out.errorString()));
-        const zip_int64_t index =
-            zip_name_locate(d->Archive, entries[i].Name.toUtf8().constData(), ZIP_FL_ENC_GUESS);
-        ReadEntry(d->Archive, zip_uint64_t(index < 0 ? zip_int64_t(i) : index), d->Path,
-                  entries[i].Name, OnProgress,
+        const zip_int64_t index = zip_name_locate(d->Archive, entries[i].Name.toUtf8().constData(), ZIP_FL_ENC_GUESS);
+        ReadEntry(d->Archive, zip_uint64_t(index < 0 ? zip_int64_t(i) : index), d->Path, entries[i].Name, OnProgress,
                   [&out](const char *p, int64_t n) { return out.write(p, n) == n; });
         if (!CommitAndSyncFolder(out))
             throw TKVZipError(QStringLiteral("Cannot write %1: %2").arg(target, out.errorString()));
@@ -543,23 +515,21 @@ void TKVZipReader::ExtractEntryAt(int64_t index, const QString &targetPath, int6
             QStringLiteral("Cannot write %1: %2").arg(targetPath, QString::fromLocal8Bit(std::strerror(errno))));
     int64_t written = 0;
     try {
-        ReadEntry(d->Archive, zip_uint64_t(index), d->Path, name, OnProgress,
-                  [&](const char *p, int64_t n) {
-                      if (written + n > claimed)
-                          throw TKVZipError(
-                              QStringLiteral("%1: %2 holds more bytes than it claims").arg(d->Path, name));
-                      int64_t done = 0;
-                      while (done < n) {
-                          const ssize_t w = ::write(fd, p + done, size_t(n - done));
-                          if (w < 0 && errno == EINTR)
-                              continue;
-                          if (w <= 0)
-                              return false;
-                          done += w;
-                      }
-                      written += n;
-                      return true;
-                  });
+        ReadEntry(d->Archive, zip_uint64_t(index), d->Path, name, OnProgress, [&](const char *p, int64_t n) {
+            if (written + n > claimed)
+                throw TKVZipError(QStringLiteral("%1: %2 holds more bytes than it claims").arg(d->Path, name));
+            int64_t done = 0;
+            while (done < n) {
+                const ssize_t w = ::write(fd, p + done, size_t(n - done));
+                if (w < 0 && errno == EINTR)
+                    continue;
+                if (w <= 0)
+                    return false;
+                done += w;
+            }
+            written += n;
+            return true;
+        });
         const int rc = ::close(fd);
         fd = -1;
         if (rc != 0)
@@ -572,4 +542,4 @@ void TKVZipReader::ExtractEntryAt(int64_t index, const QString &targetPath, int6
     }
 }
 
-}  // namespace kvplatform
+} // namespace kvplatform

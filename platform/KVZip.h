@@ -39,13 +39,13 @@ using TKVZipProgress = std::function<void(const QString &entryName, int64_t posi
 using TKVZipSource = std::function<int64_t(char *buffer, int64_t capacity)>;
 
 struct TKVZipEntryInfo {
-    QString Name;            // as stored, "/" separated
-    int64_t Size = 0;        // uncompressed bytes
+    QString Name;     // as stored, "/" separated
+    int64_t Size = 0; // uncompressed bytes
     int64_t CompressedSize = 0;
-    bool IsFolder = false;   // a folder entry (name ends with "/")
+    bool IsFolder = false; // a folder entry (name ends with "/")
     bool IsDeflated = false;
-    uint32_t Crc = 0;        // CRC-32 of the uncompressed data
-    int64_t Index = -1;      // position in the archive (two entries may share a name)
+    uint32_t Crc = 0;   // CRC-32 of the uncompressed data
+    int64_t Index = -1; // position in the archive (two entries may share a name)
 };
 
 class TKVZipWriter {
@@ -53,7 +53,7 @@ public:
     // Prepares a new archive at path; an existing file there stays untouched
     // until Close has written the new one.
     explicit TKVZipWriter(const QString &path);
-    ~TKVZipWriter();  // without Close nothing is written
+    ~TKVZipWriter(); // without Close nothing is written
     TKVZipWriter(const TKVZipWriter &) = delete;
     TKVZipWriter &operator=(const TKVZipWriter &) = delete;
 

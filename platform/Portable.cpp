@@ -53,7 +53,8 @@ public:
     bool Describe(const QString &aID, TEntry &aEntry) override {
         const QStringList parts = PartsOf(aID);
         TFolderEntry e;
-        if (!StatBelow(FRoot, parts, e)) return false;
+        if (!StatBelow(FRoot, parts, e))
+            return false;
         aEntry.ID = aID;
         aEntry.Name = e.Name;
         aEntry.Size = e.Size;
@@ -65,25 +66,29 @@ public:
 
     void Read(const QString &aID, QIODevice &aStream) override {
         const QStringList parts = PartsOf(aID);
-        if (parts.isEmpty()) throw PortableError(QStringLiteral("The device object cannot be read"));
+        if (parts.isEmpty())
+            throw PortableError(QStringLiteral("The device object cannot be read"));
         ReadFileBelow(FRoot, parts, aStream);
     }
 
     void Delete(const QString &aID, bool aRecursive) override {
         const QStringList parts = PartsOf(aID);
-        if (parts.isEmpty()) throw PortableError(QStringLiteral("The device object cannot be deleted"));
+        if (parts.isEmpty())
+            throw PortableError(QStringLiteral("The device object cannot be deleted"));
         RemoveBelow(FRoot, parts, aRecursive);
     }
 
     // A folder mount tells nothing of the device beyond its name.
     std::optional<QVariant> Property(TDeviceProperty aKey) override {
-        if (aKey == TDeviceProperty::FriendlyName) return QVariant(FName);
+        if (aKey == TDeviceProperty::FriendlyName)
+            return QVariant(FName);
         return std::nullopt;
     }
 
 private:
     QStringList PartsOf(const QString &aID) const {
-        if (IsDeviceObject(aID)) return {};
+        if (IsDeviceObject(aID))
+            return {};
         if (aID.isEmpty() || aID.startsWith(QLatin1Char('/')) || aID.contains(QChar(0)))
             throw PortableError(QStringLiteral("Invalid object id: ") + aID);
         const QStringList parts = aID.split(QLatin1Char('/'));
@@ -122,8 +127,10 @@ public:
         if (IsDeviceObject(aParentID)) {
             for (const TMtpStorage &st : s.Storages()) {
                 QString name = st.Description.trimmed();
-                if (name.isEmpty()) name = st.Volume.trimmed();
-                if (name.isEmpty()) name = QStringLiteral("Storage %1").arg(Hex(st.ID));
+                if (name.isEmpty())
+                    name = st.Volume.trimmed();
+                if (name.isEmpty())
+                    name = QStringLiteral("Storage %1").arg(Hex(st.ID));
                 entries.push_back({QStringLiteral("storage:") + Hex(st.ID), name, ctFunctionalObject, -1});
             }
             return entries;
@@ -137,8 +144,8 @@ public:
                 aSkipped.push_back({EscapedName(f.Name), TSkipReason::NameNotUtf8});
                 continue;
             }
-            entries.push_back({QStringLiteral("object:%1:%2").arg(Hex(f.StorageID ? f.StorageID : storage), Hex(f.ID)), name,
-                               f.Folder ? ctFolder : ctGenericFile, f.Folder ? -1 : qint64(f.Size)});
+            entries.push_back({QStringLiteral("object:%1:%2").arg(Hex(f.StorageID ? f.StorageID : storage), Hex(f.ID)),
+                               name, f.Folder ? ctFolder : ctGenericFile, f.Folder ? -1 : qint64(f.Size)});
         }
         return entries;
     }
@@ -148,27 +155,32 @@ public:
     void Read(const QString &aID, QIODevice &aStream) override {
         uint32_t storage = 0, object = 0;
         Parse(aID, storage, object);
-        if (object == kMtpRoot) throw PortableError(QStringLiteral("A storage cannot be read: ") + aID);
+        if (object == kMtpRoot)
+            throw PortableError(QStringLiteral("A storage cannot be read: ") + aID);
         QString writeError;
         Session().Get(object, [&](const char *aData, qint64 aSize) {
-            if (aStream.write(aData, aSize) == aSize) return true;
+            if (aStream.write(aData, aSize) == aSize)
+                return true;
             writeError = aStream.errorString();
             return false;
         });
-        if (!writeError.isEmpty()) throw PortableError(QStringLiteral("Cannot write ") + aID + QStringLiteral(": ") + writeError);
+        if (!writeError.isEmpty())
+            throw PortableError(QStringLiteral("Cannot write ") + aID + QStringLiteral(": ") + writeError);
     }
 
     void Delete(const QString &aID, bool) override {
         uint32_t storage = 0, object = 0;
         Parse(aID, storage, object);
-        if (object == kMtpRoot) throw PortableError(QStringLiteral("A storage cannot be deleted: ") + aID);
+        if (object == kMtpRoot)
+            throw PortableError(QStringLiteral("A storage cannot be deleted: ") + aID);
         // The device deletes a folder with everything in it.
         Session().Delete(object);
     }
 
     std::optional<QVariant> Property(TDeviceProperty aKey) override {
         const auto text = [](const QString &t) -> std::optional<QVariant> {
-            if (t.trimmed().isEmpty()) return std::nullopt;
+            if (t.trimmed().isEmpty())
+                return std::nullopt;
             return QVariant(t.trimmed());
         };
         switch (aKey) {
@@ -178,7 +190,8 @@ public:
         case TDeviceProperty::Model: return text(FInfo.Model);
         case TDeviceProperty::Protocol: return QVariant(QStringLiteral("MTP"));
         case TDeviceProperty::PowerLevel:
-            if (FInfo.BatteryPercent < 0) return std::nullopt;
+            if (FInfo.BatteryPercent < 0)
+                return std::nullopt;
             return QVariant(uint32_t(FInfo.BatteryPercent));
         case TDeviceProperty::SerialNumber: return text(FInfo.SerialNumber);
         case TDeviceProperty::PowerSource:
@@ -189,7 +202,8 @@ public:
 
 private:
     TMtpSession &Session() {
-        if (!FSession) throw PortableError(QStringLiteral("Device not opened"));
+        if (!FSession)
+            throw PortableError(QStringLiteral("Device not opened"));
         return *FSession;
     }
     // "storage:<s>" is the top of storage s, "object:<s>:<h>" object h on s.
@@ -204,7 +218,8 @@ private:
             aObject = parts[2].toUInt(&ok2, 16);
             ok2 = ok2 && aObject != kMtpRoot;
         }
-        if (!ok1 || !ok2) throw PortableError(QStringLiteral("Invalid object id: ") + aID);
+        if (!ok1 || !ok2)
+            throw PortableError(QStringLiteral("Invalid object id: ") + aID);
     }
 
     std::shared_ptr<TMtpLibrary> FLibrary;
@@ -233,7 +248,8 @@ TPowerSource PowerSourceOf(uint32_t aValue) {
 }
 
 TDeviceType DeviceTypeOf(int32_t aValue) {
-    if (aValue < 0 || aValue > 6) return dtUnknown;
+    if (aValue < 0 || aValue > 6)
+        return dtUnknown;
     return TDeviceType(int(dtGeneric) + aValue);
 }
 
@@ -249,19 +265,22 @@ bool TDeviceObject::GetHasProperty(TDeviceProperty aKey) const {
 
 QString TDeviceObject::GetStringValue(TDeviceProperty aKey) const {
     const auto v = IsDeviceObject(FID) ? FContent->Property(aKey) : std::nullopt;
-    if (!v) throw PortableError(QStringLiteral("Property not supported"));
+    if (!v)
+        throw PortableError(QStringLiteral("Property not supported"));
     return v->toString();
 }
 
 uint32_t TDeviceObject::GetUnsignedValue(TDeviceProperty aKey) const {
     const auto v = IsDeviceObject(FID) ? FContent->Property(aKey) : std::nullopt;
-    if (!v) throw PortableError(QStringLiteral("Property not supported"));
+    if (!v)
+        throw PortableError(QStringLiteral("Property not supported"));
     return v->toUInt();
 }
 
 int32_t TDeviceObject::GetSignedValue(TDeviceProperty aKey) const {
     const auto v = IsDeviceObject(FID) ? FContent->Property(aKey) : std::nullopt;
-    if (!v) throw PortableError(QStringLiteral("Property not supported"));
+    if (!v)
+        throw PortableError(QStringLiteral("Property not supported"));
     return v->toInt();
 }
 
@@ -291,24 +310,29 @@ bool TDeviceContent::Entry(const QString &aID, TPortableBackend::TEntry &aEntry)
 }
 
 QString TDeviceContent::NameOf(const QString &aID) const {
-    if (IsDeviceObject(aID)) return QString();
+    if (IsDeviceObject(aID))
+        return QString();
     TPortableBackend::TEntry e;
     return Entry(aID, e) ? e.Name : QString();
 }
 
 TContentType TDeviceContent::ContentTypeOf(const QString &aID) const {
-    if (IsDeviceObject(aID)) return ctFunctionalObject;
+    if (IsDeviceObject(aID))
+        return ctFunctionalObject;
     TPortableBackend::TEntry e;
     return Entry(aID, e) ? e.Type : ctUnknown;
 }
 
 qint64 TDeviceContent::SizeOf(const QString &aID) const {
-    if (IsDeviceObject(aID)) return -1;
+    if (IsDeviceObject(aID))
+        return -1;
     TPortableBackend::TEntry e;
     return Entry(aID, e) && e.Type != ctFolder && e.Type != ctFunctionalObject ? e.Size : -1;
 }
 
-std::optional<QVariant> TDeviceContent::Property(TDeviceProperty aKey) const { return FDevice->Backend().Property(aKey); }
+std::optional<QVariant> TDeviceContent::Property(TDeviceProperty aKey) const {
+    return FDevice->Backend().Property(aKey);
+}
 
 TDeviceObject *TDeviceContent::GetObject(const QString &aID) {
     FObject = std::make_unique<TDeviceObject>(this, aID);
@@ -316,12 +340,14 @@ TDeviceObject *TDeviceContent::GetObject(const QString &aID) {
 }
 
 void TDeviceContent::Read(const QString &aObjectID, QIODevice &aStream) const {
-    if (IsDeviceObject(aObjectID)) throw PortableError(QStringLiteral("The device object cannot be read"));
+    if (IsDeviceObject(aObjectID))
+        throw PortableError(QStringLiteral("The device object cannot be read"));
     FDevice->Backend().Read(aObjectID, aStream);
 }
 
 bool TDeviceContent::Delete(const QString &aObjectID, bool aRecursive) const {
-    if (IsDeviceObject(aObjectID)) throw PortableError(QStringLiteral("The device object cannot be deleted"));
+    if (IsDeviceObject(aObjectID))
+        throw PortableError(QStringLiteral("The device object cannot be deleted"));
     FDevice->Backend().Delete(aObjectID, aRecursive);
     return true;
 }
@@ -330,8 +356,10 @@ TDeviceObject *TDeviceContent::Find(const QString &aObjectPath, bool aCaseSensit
     QString current = kDeviceObjectID;
     bool any = false;
     const Qt::CaseSensitivity cs = aCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    for (const QString &part : QString(aObjectPath).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'))) {
-        if (part.isEmpty()) continue;
+    for (const QString &part :
+         QString(aObjectPath).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'))) {
+        if (part.isEmpty())
+            continue;
         any = true;
         QString next;
         for (const QString &id : GetObjectIDs(current))
@@ -339,7 +367,8 @@ TDeviceObject *TDeviceContent::Find(const QString &aObjectPath, bool aCaseSensit
                 next = id;
                 break;
             }
-        if (next.isEmpty()) return nullptr;
+        if (next.isEmpty())
+            return nullptr;
         current = next;
     }
     return any ? GetObject(current) : nullptr;
@@ -350,12 +379,15 @@ QStringList TDeviceContent::FindAll(const QString &aFileName, const QString &aPa
     QStringList hits;
     const Qt::CaseSensitivity cs = aCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     for (const QString &id : GetObjectIDs(aParentID)) {
-        if (!aFileName.isEmpty() && NameOf(id).compare(aFileName, cs) == 0) hits << id;
-        if (!aRecursive) continue;
+        if (!aFileName.isEmpty() && NameOf(id).compare(aFileName, cs) == 0)
+            hits << id;
+        if (!aRecursive)
+            continue;
         // Links are never listed as folders, so the search cannot leave the
         // device or run in a circle.
         const TContentType t = ContentTypeOf(id);
-        if (t == ctFunctionalObject || t == ctFolder) hits << FindAll(aFileName, id, aCaseSensitive, aRecursive);
+        if (t == ctFunctionalObject || t == ctFolder)
+            hits << FindAll(aFileName, id, aCaseSensitive, aRecursive);
     }
     return hits;
 }
@@ -369,25 +401,30 @@ TDevice::TDevice(TDeviceManager *aManager, const QString &aID, const QString &aD
 
 TDevice::~TDevice() {
     FContent.reset();
-    if (FIsOpen) FBackend->Close();
+    if (FIsOpen)
+        FBackend->Close();
 }
 
 void TDevice::Open() {
-    if (FIsOpen) throw PortableError(QStringLiteral("Device is already opened"));
+    if (FIsOpen)
+        throw PortableError(QStringLiteral("Device is already opened"));
     FBackend->Open();
     FIsOpen = true;
 }
 
 void TDevice::Close() {
-    if (!FIsOpen) throw PortableError(QStringLiteral("Device not opened"));
+    if (!FIsOpen)
+        throw PortableError(QStringLiteral("Device not opened"));
     FIsOpen = false;
     FContent.reset();
     FBackend->Close();
 }
 
 TDeviceContent *TDevice::Content() {
-    if (!FIsOpen) throw PortableError(QStringLiteral("Device not opened"));
-    if (!FContent) FContent = std::make_unique<TDeviceContent>(this);
+    if (!FIsOpen)
+        throw PortableError(QStringLiteral("Device not opened"));
+    if (!FContent)
+        FContent = std::make_unique<TDeviceContent>(this);
     return FContent.get();
 }
 
@@ -401,14 +438,18 @@ QStringList TDeviceManager::DefaultDeviceFolders(const QStringList &aUserFolders
     QStringList folders;
     const auto add = [&folders](const QString &f) {
         const QFileInfo fi(f);
-        if (!f.isEmpty() && fi.isDir() && !folders.contains(fi.absoluteFilePath())) folders << fi.absoluteFilePath();
+        if (!f.isEmpty() && fi.isDir() && !folders.contains(fi.absoluteFilePath()))
+            folders << fi.absoluteFilePath();
     };
-    for (const QString &f : qEnvironmentVariable(kMtpSimVar).split(QLatin1Char(':'), Qt::SkipEmptyParts)) add(f);
-    for (const QString &f : aUserFolders) add(f.trimmed());
+    for (const QString &f : qEnvironmentVariable(kMtpSimVar).split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        add(f);
+    for (const QString &f : aUserFolders)
+        add(f.trimmed());
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (!runtime.isEmpty()) {
         const QDir gvfs(runtime + QStringLiteral("/gvfs"));
-        for (const QString &n : gvfs.entryList({kGvfsMtpPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        for (const QString &n :
+             gvfs.entryList({kGvfsMtpPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
             add(gvfs.filePath(n));
     }
     return folders;
@@ -428,7 +469,9 @@ void TDeviceManager::ReadDevices() {
             FMtpError = QString::fromUtf8(e.what());
         }
         for (const TMtpRawDevice &raw : raws) {
-            const QString id = QStringLiteral("usb:%1,%2").arg(raw.BusLocation, 3, 10, QLatin1Char('0')).arg(raw.DevNum, 3, 10, QLatin1Char('0'));
+            const QString id = QStringLiteral("usb:%1,%2")
+                                   .arg(raw.BusLocation, 3, 10, QLatin1Char('0'))
+                                   .arg(raw.DevNum, 3, 10, QLatin1Char('0'));
             QString reason;
             std::unique_ptr<TMtpSession> session = Mtp->Open(raw, reason);
             if (!session) {
@@ -445,9 +488,11 @@ void TDeviceManager::ReadDevices() {
             // use it meanwhile.
             session.reset();
             QString description = info.Model.trimmed();
-            if (description.isEmpty()) description = RawName(raw);
+            if (description.isEmpty())
+                description = RawName(raw);
             const QString friendly = info.FriendlyName.trimmed().isEmpty() ? description : info.FriendlyName.trimmed();
-            const QString maker = info.Manufacturer.trimmed().isEmpty() ? raw.Vendor.trimmed() : info.Manufacturer.trimmed();
+            const QString maker =
+                info.Manufacturer.trimmed().isEmpty() ? raw.Vendor.trimmed() : info.Manufacturer.trimmed();
             FDevices.push_back(std::make_unique<TDevice>(this, id, description, friendly, maker,
                                                          std::make_unique<TMtpBackend>(Mtp, raw, info, description)));
         }
@@ -458,7 +503,8 @@ void TDeviceManager::ReadDevices() {
         if (name.startsWith(kGvfsMtpPrefix))
             name = name.mid(kGvfsMtpPrefix.size()).replace(QLatin1Char('_'), QLatin1Char(' '));
         // A folder mount reports no manufacturer.
-        FDevices.push_back(std::make_unique<TDevice>(this, f, name, name, QString(), std::make_unique<TFolderBackend>(f, name)));
+        FDevices.push_back(
+            std::make_unique<TDevice>(this, f, name, name, QString(), std::make_unique<TFolderBackend>(f, name)));
     }
     FDevicesAvailable = true;
 }
@@ -469,13 +515,16 @@ void TDeviceManager::RefreshDevices() {
 }
 
 int TDeviceManager::DeviceCount() {
-    if (!FDevicesAvailable) ReadDevices();
+    if (!FDevicesAvailable)
+        ReadDevices();
     return int(FDevices.size());
 }
 
 TDevice *TDeviceManager::Device(int aIndex) {
-    if (!FDevicesAvailable) ReadDevices();
-    if (aIndex < 0 || aIndex >= int(FDevices.size())) throw PortableError(QStringLiteral("Incorrect index"));
+    if (!FDevicesAvailable)
+        ReadDevices();
+    if (aIndex < 0 || aIndex >= int(FDevices.size()))
+        throw PortableError(QStringLiteral("Incorrect index"));
     return FDevices[size_t(aIndex)].get();
 }
 

@@ -51,17 +51,50 @@ public:
 };
 
 enum TContentType {
-    ctUnknown, ctFunctionalObject, ctFolder, ctImage, ctDocument, ctContact, ctContactGroup, ctAudio,
-    ctVideo, ctTelevision, ctPlayList, ctMixedContentAlbum, ctAudioAlbum, ctImageAlbum, ctVideoAlbum,
-    ctMemo, ctEmail, ctAppointment, ctTask, ctProgram, ctGenericFile, ctCalendar, ctGenericMessage,
-    ctNetworkAssociation, ctTypeCertificate, ctWirelessProfile, ctMediaCast, ctSection, ctUnspecified
+    ctUnknown,
+    ctFunctionalObject,
+    ctFolder,
+    ctImage,
+    ctDocument,
+    ctContact,
+    ctContactGroup,
+    ctAudio,
+    ctVideo,
+    ctTelevision,
+    ctPlayList,
+    ctMixedContentAlbum,
+    ctAudioAlbum,
+    ctImageAlbum,
+    ctVideoAlbum,
+    ctMemo,
+    ctEmail,
+    ctAppointment,
+    ctTask,
+    ctProgram,
+    ctGenericFile,
+    ctCalendar,
+    ctGenericMessage,
+    ctNetworkAssociation,
+    ctTypeCertificate,
+    ctWirelessProfile,
+    ctMediaCast,
+    ctSection,
+    ctUnspecified
 };
 enum TPowerSource { psUnknown, psBattery, psExternal };
 enum TDeviceType { dtUnknown, dtGeneric, dtCamera, dtMediaPlayer, dtPhone, dtVideo, dtPIM, dtAudioRecorder };
 
 // The device properties the program asks the device object for.
 enum class TDeviceProperty {
-    FriendlyName, FirmwareVersion, Manufacturer, Model, Protocol, PowerLevel, PowerSource, SerialNumber, Type
+    FriendlyName,
+    FirmwareVersion,
+    Manufacturer,
+    Model,
+    Protocol,
+    PowerLevel,
+    PowerSource,
+    SerialNumber,
+    Type
 };
 
 // Device values as the protocol numbers them (0 battery, 1 external; 0..6
@@ -98,7 +131,7 @@ struct TMtpDeviceInfo {
     QString Manufacturer;
     QString Model;
     QString SerialNumber;
-    QString Version;      // firmware version
+    QString Version; // firmware version
     int BatteryPercent = -1;
 };
 

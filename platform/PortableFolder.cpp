@@ -44,7 +44,8 @@ public:
     TFd &operator=(const TFd &) = delete;
     TFd(TFd &&o) noexcept : fd(o.fd) { o.fd = -1; }
     void reset(int aFd = -1) {
-        if (fd >= 0) ::close(fd);
+        if (fd >= 0)
+            ::close(fd);
         fd = aFd;
     }
     int get() const { return fd; }
@@ -62,7 +63,8 @@ private:
 // a link (a link to a folder fails as no folder).
 TFd OpenFolder(const QString &aRoot, const QStringList &aParts, qsizetype aCount) {
     TFd dir(::open(QFile::encodeName(aRoot).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0) Raise(QStringLiteral("Cannot open folder"), aRoot, errno);
+    if (dir.get() < 0)
+        Raise(QStringLiteral("Cannot open folder"), aRoot, errno);
     for (qsizetype i = 0; i < aCount; ++i) {
         CheckPart(aParts[i], aRoot, aParts);
         const QByteArray part = aParts[i].toUtf8();
@@ -80,9 +82,12 @@ TFd OpenFolder(const QString &aRoot, const QStringList &aParts, qsizetype aCount
 }
 
 TFolderEntry::TKind KindOf(const struct stat &st) {
-    if (S_ISREG(st.st_mode)) return TFolderEntry::File;
-    if (S_ISDIR(st.st_mode)) return TFolderEntry::Folder;
-    if (S_ISLNK(st.st_mode)) return TFolderEntry::SymbolicLink;
+    if (S_ISREG(st.st_mode))
+        return TFolderEntry::File;
+    if (S_ISDIR(st.st_mode))
+        return TFolderEntry::Folder;
+    if (S_ISLNK(st.st_mode))
+        return TFolderEntry::SymbolicLink;
     return TFolderEntry::Special;
 }
 
@@ -95,17 +100,20 @@ bool DecodeName(const char *aName, QString &aText) {
 
 void RemoveTree(int aParent, const QByteArray &aName, const QString &aShown) {
     TFd dir(::openat(aParent, aName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (dir.get() < 0) Raise(QStringLiteral("Cannot open folder"), aShown, errno);
+    if (dir.get() < 0)
+        Raise(QStringLiteral("Cannot open folder"), aShown, errno);
     const int listFd = ::dup(dir.get());
     DIR *d = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
     if (!d) {
         const int err = errno;
-        if (listFd >= 0) ::close(listFd);
+        if (listFd >= 0)
+            ::close(listFd);
         Raise(QStringLiteral("Cannot list folder"), aShown, err);
     }
     std::vector<std::pair<QByteArray, bool>> children;
     while (dirent *e = ::readdir(d)) {
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+            continue;
         struct stat st {};
         const bool folder = ::fstatat(dir.get(), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
         children.emplace_back(QByteArray(e->d_name), folder);
@@ -118,7 +126,8 @@ void RemoveTree(int aParent, const QByteArray &aName, const QString &aShown) {
         else if (::unlinkat(dir.get(), name.constData(), 0) != 0)
             Raise(QStringLiteral("Cannot delete"), shown, errno);
     }
-    if (::unlinkat(aParent, aName.constData(), AT_REMOVEDIR) != 0) Raise(QStringLiteral("Cannot delete"), aShown, errno);
+    if (::unlinkat(aParent, aName.constData(), AT_REMOVEDIR) != 0)
+        Raise(QStringLiteral("Cannot delete"), aShown, errno);
 }
 
 } // namespace
@@ -141,22 +150,26 @@ std::vector<TFolderEntry> ListFolderBelow(const QString &aRoot, const QStringLis
     DIR *d = fd >= 0 ? ::fdopendir(fd) : nullptr;
     if (!d) {
         const int err = errno;
-        if (fd >= 0) ::close(fd);
+        if (fd >= 0)
+            ::close(fd);
         Raise(QStringLiteral("Cannot list folder"), Shown(aRoot, aParts), err);
     }
     std::vector<TFolderEntry> entries;
     errno = 0;
     while (dirent *e = ::readdir(d)) {
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+            continue;
         TFolderEntry entry;
         if (!DecodeName(e->d_name, entry.Name)) {
             entry.Name = EscapedName(QByteArray(e->d_name));
             entry.Kind = TFolderEntry::NameNotUtf8;
         } else {
             struct stat st {};
-            if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue; // gone meanwhile
+            if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue; // gone meanwhile
             entry.Kind = KindOf(st);
-            if (entry.Kind == TFolderEntry::File) entry.Size = qint64(st.st_size);
+            if (entry.Kind == TFolderEntry::File)
+                entry.Size = qint64(st.st_size);
         }
         entries.push_back(entry);
     }
@@ -167,12 +180,14 @@ std::vector<TFolderEntry> ListFolderBelow(const QString &aRoot, const QStringLis
 }
 
 bool StatBelow(const QString &aRoot, const QStringList &aParts, TFolderEntry &aEntry) {
-    if (aParts.isEmpty()) return false;
+    if (aParts.isEmpty())
+        return false;
     try {
         const TFd dir = OpenFolder(aRoot, aParts, aParts.size() - 1);
         CheckPart(aParts.last(), aRoot, aParts);
         struct stat st {};
-        if (::fstatat(dir.get(), aParts.last().toUtf8().constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+        if (::fstatat(dir.get(), aParts.last().toUtf8().constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return false;
         aEntry.Name = aParts.last();
         aEntry.Kind = KindOf(st);
         aEntry.Size = aEntry.Kind == TFolderEntry::File ? qint64(st.st_size) : -1;
@@ -183,7 +198,8 @@ bool StatBelow(const QString &aRoot, const QStringList &aParts, TFolderEntry &aE
 }
 
 void ReadFileBelow(const QString &aRoot, const QStringList &aParts, QIODevice &aStream, qint64 aMaxBytes) {
-    if (aParts.isEmpty()) throw PortableError(QStringLiteral("Invalid object path: ") + aRoot);
+    if (aParts.isEmpty())
+        throw PortableError(QStringLiteral("Invalid object path: ") + aRoot);
     const QString shown = Shown(aRoot, aParts);
     const TFd dir = OpenFolder(aRoot, aParts, aParts.size() - 1);
     CheckPart(aParts.last(), aRoot, aParts);
@@ -192,12 +208,15 @@ void ReadFileBelow(const QString &aRoot, const QStringList &aParts, QIODevice &a
                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0) {
         const int err = errno;
-        if (err == ELOOP) throw PortableError(QStringLiteral("Not read, a symbolic link: ") + shown);
+        if (err == ELOOP)
+            throw PortableError(QStringLiteral("Not read, a symbolic link: ") + shown);
         Raise(QStringLiteral("Cannot read"), shown, err);
     }
     struct stat st {};
-    if (::fstat(file.get(), &st) != 0) Raise(QStringLiteral("Cannot read"), shown, errno);
-    if (!S_ISREG(st.st_mode)) throw PortableError(QStringLiteral("Not read, not a regular file: ") + shown);
+    if (::fstat(file.get(), &st) != 0)
+        Raise(QStringLiteral("Cannot read"), shown, errno);
+    if (!S_ISREG(st.st_mode))
+        throw PortableError(QStringLiteral("Not read, not a regular file: ") + shown);
     if (aMaxBytes >= 0 && qint64(st.st_size) > aMaxBytes)
         throw PortableError(QStringLiteral("Not read, larger than %1 bytes: ").arg(aMaxBytes) + shown);
     QByteArray buf(int(kReadChunk), Qt::Uninitialized);
@@ -205,10 +224,12 @@ void ReadFileBelow(const QString &aRoot, const QStringList &aParts, QIODevice &a
     for (;;) {
         const ssize_t n = ::read(file.get(), buf.data(), size_t(buf.size()));
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             Raise(QStringLiteral("Cannot read"), shown, errno);
         }
-        if (n == 0) break;
+        if (n == 0)
+            break;
         total += n;
         // A file growing while it is copied stays within the bound too.
         if (aMaxBytes >= 0 && total > aMaxBytes)
@@ -219,19 +240,23 @@ void ReadFileBelow(const QString &aRoot, const QStringList &aParts, QIODevice &a
 }
 
 void RemoveBelow(const QString &aRoot, const QStringList &aParts, bool aRecursive) {
-    if (aParts.isEmpty()) throw PortableError(QStringLiteral("The device folder itself cannot be deleted"));
+    if (aParts.isEmpty())
+        throw PortableError(QStringLiteral("The device folder itself cannot be deleted"));
     const QString shown = Shown(aRoot, aParts);
     const TFd dir = OpenFolder(aRoot, aParts, aParts.size() - 1);
     CheckPart(aParts.last(), aRoot, aParts);
     const QByteArray name = aParts.last().toUtf8();
     struct stat st {};
-    if (::fstatat(dir.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) Raise(QStringLiteral("Cannot delete"), shown, errno);
+    if (::fstatat(dir.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        Raise(QStringLiteral("Cannot delete"), shown, errno);
     if (!S_ISDIR(st.st_mode)) {
-        if (::unlinkat(dir.get(), name.constData(), 0) != 0) Raise(QStringLiteral("Cannot delete"), shown, errno);
+        if (::unlinkat(dir.get(), name.constData(), 0) != 0)
+            Raise(QStringLiteral("Cannot delete"), shown, errno);
         return;
     }
     if (!aRecursive) {
-        if (::unlinkat(dir.get(), name.constData(), AT_REMOVEDIR) != 0) Raise(QStringLiteral("Cannot delete"), shown, errno);
+        if (::unlinkat(dir.get(), name.constData(), AT_REMOVEDIR) != 0)
+            Raise(QStringLiteral("Cannot delete"), shown, errno);
         return;
     }
     // The O_PATH descriptor of the parent serves as the base of openat and unlinkat.

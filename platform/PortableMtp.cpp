@@ -13,7 +13,8 @@ namespace kvplatform {
 namespace {
 
 QString Take(char *aText) {
-    if (!aText) return QString();
+    if (!aText)
+        return QString();
     const QString s = QString::fromUtf8(aText).trimmed();
     std::free(aText);
     return s;
@@ -23,7 +24,8 @@ QString Take(char *aText) {
 QString ErrorStack(LIBMTP_mtpdevice_t *aDevice) {
     QStringList texts;
     for (LIBMTP_error_t *e = LIBMTP_Get_Errorstack(aDevice); e; e = e->next)
-        if (e->error_text) texts << QString::fromUtf8(e->error_text).trimmed();
+        if (e->error_text)
+            texts << QString::fromUtf8(e->error_text).trimmed();
     LIBMTP_Clear_Errorstack(aDevice);
     return texts.isEmpty() ? QStringLiteral("MTP error") : texts.join(QStringLiteral("; "));
 }
@@ -42,7 +44,8 @@ public:
         i.SerialNumber = Take(LIBMTP_Get_Serialnumber(FDevice));
         i.Version = Take(LIBMTP_Get_Deviceversion(FDevice));
         uint8_t max = 0, current = 0;
-        if (LIBMTP_Get_Batterylevel(FDevice, &max, &current) == 0 && max > 0) i.BatteryPercent = current * 100 / max;
+        if (LIBMTP_Get_Batterylevel(FDevice, &max, &current) == 0 && max > 0)
+            i.BatteryPercent = current * 100 / max;
         LIBMTP_Clear_Errorstack(FDevice);
         return i;
     }
@@ -128,7 +131,8 @@ public:
         }
         if (err != LIBMTP_ERROR_NONE) {
             std::free(raw);
-            throw PortableError(QStringLiteral("MTP: the USB devices cannot be searched (libmtp error %1)").arg(int(err)));
+            throw PortableError(
+                QStringLiteral("MTP: the USB devices cannot be searched (libmtp error %1)").arg(int(err)));
         }
         for (int i = 0; i < count; ++i) {
             const LIBMTP_raw_device_t &r = raw[i];

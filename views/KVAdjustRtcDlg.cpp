@@ -19,21 +19,16 @@ constexpr int kTraceLevelResult = 6;
 } // namespace
 
 TAdjustRtcDlgForm::TAdjustRtcDlgForm(TKVTarget &aTarget, TKVProbeLink &aLink, QWidget *owner)
-    : TAdjustRtcDlgForm(aTarget, nullptr, &aLink, owner)
-{
-}
+    : TAdjustRtcDlgForm(aTarget, nullptr, &aLink, owner) {}
 
 TAdjustRtcDlgForm::TAdjustRtcDlgForm(TKVTarget &aTarget, TKVTrace *aTrace, QWidget *owner)
-    : TAdjustRtcDlgForm(aTarget, std::make_unique<TKVProbeLink>(aTrace), nullptr, owner)
-{
-}
+    : TAdjustRtcDlgForm(aTarget, std::make_unique<TKVProbeLink>(aTrace), nullptr, owner) {}
 
 // The heap link moves into fOwnLink after Link refers to it; its address stays.
 TAdjustRtcDlgForm::TAdjustRtcDlgForm(TKVTarget &aTarget, std::unique_ptr<TKVProbeLink> aOwnLink, TKVProbeLink *aLink,
                                      QWidget *owner)
     : TKVDialogForm(owner), Link(aLink ? *aLink : *aOwnLink), fOwnLink(std::move(aOwnLink)), fTarget(aTarget),
-      fTrace(Link.Trace)
-{
+      fTrace(Link.Trace) {
     setObjectName(QStringLiteral("AdjustRtcDlgForm"));
     setWindowTitle(LangText("RTC Anpassung", "RTC adjustment"));
     setMinimumSize(460, 340);
@@ -90,20 +85,17 @@ TAdjustRtcDlgForm::TAdjustRtcDlgForm(TKVTarget &aTarget, std::unique_ptr<TKVProb
     };
 }
 
-TAdjustRtcDlgForm::~TAdjustRtcDlgForm()
-{
+TAdjustRtcDlgForm::~TAdjustRtcDlgForm() {
     RtcPB.Enabled = false;
     RtcPB.Stop();
     Link.Detach(RtcPB);
 }
 
-int TAdjustRtcDlgForm::Say(const QString &aText, TMsgDlgType aType)
-{
+int TAdjustRtcDlgForm::Say(const QString &aText, TMsgDlgType aType) {
     return OnMessage ? OnMessage(aText, aType, {mbOK}) : ShowMsgDlg(aText, aType, {mbOK});
 }
 
-bool TAdjustRtcDlgForm::OpenComPort()
-{
+bool TAdjustRtcDlgForm::OpenComPort() {
     if (fOwnLink)
         Link.ComPB.Close();
     try {
@@ -120,8 +112,7 @@ bool TAdjustRtcDlgForm::OpenComPort()
 
 int TAdjustRtcDlgForm::Execute(const TKVPkt &aIdentity) { return Execute(PortName, aIdentity, aIdentity); }
 
-int TAdjustRtcDlgForm::Execute(const QString &aPortName, const TKVPkt &aSendIdentity, const TKVPkt &aReceiveIdentity)
-{
+int TAdjustRtcDlgForm::Execute(const QString &aPortName, const TKVPkt &aSendIdentity, const TKVPkt &aReceiveIdentity) {
     TranslateForm(this);
     PortName = aPortName;
     Count = 0;
@@ -152,10 +143,10 @@ bool TAdjustRtcDlgForm::IsCritical() const { return RtcPB.Enabled && RtcPB.Actio
 // Closing while the action reads stops it; the data read so far stays in the
 // actual files for the main window to merge. From the erase on the probe is
 // not left half programmed.
-void TAdjustRtcDlgForm::reject()
-{
+void TAdjustRtcDlgForm::reject() {
     if (IsCritical()) {
-        Say(LangText("Die Sonde wird gerade gelöscht und neu programmiert.\r\nBitte warten Sie, bis die Anpassung beendet ist.",
+        Say(LangText("Die Sonde wird gerade gelöscht und neu programmiert.\r\nBitte warten Sie, bis die Anpassung "
+                     "beendet ist.",
                      "The probe is being erased and programmed again.\r\nPlease wait until the adjustment has ended."),
             mtWarning);
         return;
@@ -163,8 +154,7 @@ void TAdjustRtcDlgForm::reject()
     Finish(BtnOK->isEnabled() ? mrOk : mrCancel);
 }
 
-void TAdjustRtcDlgForm::Finish(int aResult)
-{
+void TAdjustRtcDlgForm::Finish(int aResult) {
     RtcPB.Enabled = false;
     RtcPB.Stop();
     // The window's port stays open for the window; only a port of the

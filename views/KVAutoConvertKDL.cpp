@@ -8,8 +8,7 @@
 #include "views/KVCnvToUsrKdlDlg.h"
 #include "views/KVCnvToXlsKdlDlg.h"
 
-std::vector<TAutoConversion> AutoConversions(bool aTxt, bool aAqi, bool aXls, bool aUsr, bool aHpc, bool aTOCDefined)
-{
+std::vector<TAutoConversion> AutoConversions(bool aTxt, bool aAqi, bool aXls, bool aUsr, bool aHpc, bool aTOCDefined) {
     std::vector<TAutoConversion> v;
     if (aTxt)
         v.push_back(TAutoConversion::Txt);
@@ -24,8 +23,7 @@ std::vector<TAutoConversion> AutoConversions(bool aTxt, bool aAqi, bool aXls, bo
     return v;
 }
 
-QString AutoConversionKey(TAutoConversion aKind)
-{
+QString AutoConversionKey(TAutoConversion aKind) {
     switch (aKind) {
     case TAutoConversion::Txt: return QStringLiteral("SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP\\CNV\\TXT\\KDL");
     case TAutoConversion::Aqi: return QStringLiteral("SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP\\CNV\\AQI\\KDL");
@@ -37,8 +35,7 @@ QString AutoConversionKey(TAutoConversion aKind)
 }
 
 int RunAutoConversion(QWidget *aOwner, TAutoConversion aKind, const QString &aDevFile, const QString &aPrjPath,
-                      const QString &aUsrFormat, int32_t aFrom, int32_t aTo)
-{
+                      const QString &aUsrFormat, int32_t aFrom, int32_t aTo) {
     const QString key = AutoConversionKey(aKind);
     const uint32_t root = uint32_t(kvplatform::HKEY_CURRENT_USER);
     switch (aKind) {

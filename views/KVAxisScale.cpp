@@ -86,8 +86,7 @@ int32_t TKVAxisXScale::TimeToPrnWin(uint32_t ATime, int32_t AWidth, bool &AValid
     if (IsLogX) {
         x = ATime > fOffset ? 3 * LogPos(ATime - fOffset, kKVMarkDistLG[fIndexLG], kKVGridStepLG[fIndexLG]) : -1;
     } else {
-        x = ATime >= fOffset ? LinearPos(ATime - fOffset, 2 * static_cast<int64_t>(GetMarkDist()), GetGridStep())
-                             : -1;
+        x = ATime >= fOffset ? LinearPos(ATime - fOffset, 2 * static_cast<int64_t>(GetMarkDist()), GetGridStep()) : -1;
     }
     AValid = x >= 0 && x <= AWidth;
     return x;

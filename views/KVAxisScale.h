@@ -94,7 +94,7 @@ class TKVAxisYScale {
 public:
     virtual ~TKVAxisYScale() = default;
 
-    static constexpr int kMarkDist = 4;    // pixels per factor step on screen
+    static constexpr int kMarkDist = 4;     // pixels per factor step on screen
     static constexpr int kPrnMarkDist = 12; // on paper: three times the screen
     static constexpr int kMainDivider = 5;  // a grid line every fifth step
     static constexpr int kMaxZoomIndex = 23;
@@ -163,8 +163,7 @@ protected:
 
 private:
     bool InWindow(double AValue) const;
-    int32_t ValueToPrnWinImpl(double AValue, int32_t AHeight, int32_t ADist, bool &AIsLower,
-                              bool &AIsHigher) const;
+    int32_t ValueToPrnWinImpl(double AValue, int32_t AHeight, int32_t ADist, bool &AIsLower, bool &AIsHigher) const;
     int32_t fHeight = 150;
 };
 

@@ -21,16 +21,14 @@ namespace {
 
 constexpr uint32_t kSecondsPerDay = 86400;
 constexpr int32_t kLogDecadeLimit = 1000000000; // last decade mark below 10^9 s
-constexpr int32_t kLabelGap = 40;                // no time label this close to the left edge
+constexpr int32_t kLabelGap = 40;               // no time label this close to the left edge
 constexpr int32_t kPrintLabelGap = 120;
-constexpr int32_t kTextIndent = 2;   // a label starts this far right of its line
-constexpr int32_t kLabelSpace = 6;   // least room between two time labels
+constexpr int32_t kTextIndent = 2; // a label starts this far right of its line
+constexpr int32_t kLabelSpace = 6; // least room between two time labels
 
 } // namespace
 
-TKVAxisX::TKVAxisX(QWidget *parent) : QWidget(parent) {
-    resize(100, 42);
-}
+TKVAxisX::TKVAxisX(QWidget *parent) : QWidget(parent) { resize(100, 42); }
 
 QFont TKVAxisX::GraphFont() const {
     QFont f = font();
@@ -55,7 +53,7 @@ namespace {
 // Month names of the two languages, as the suite writes them (German short
 // names without the dots of the German locale's, "Mrz" as on the desktops
 // the files come from).
-const char *const kMonthsDe[12] = {"Januar", "Februar", "März",     "April",   "Mai",      "Juni",
+const char *const kMonthsDe[12] = {"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
                                    "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
 const char *const kMonthsDeShort[12] = {"Jan", "Feb", "Mrz", "Apr", "Mai", "Jun",
                                         "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};

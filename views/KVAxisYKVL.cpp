@@ -16,10 +16,10 @@
 
 namespace {
 
-constexpr int32_t kScaleStrip = 16;   // width of the caption strip left of the scale
-constexpr int32_t kLabelTop = 20;     // no value label above this
+constexpr int32_t kScaleStrip = 16; // width of the caption strip left of the scale
+constexpr int32_t kLabelTop = 20;   // no value label above this
 constexpr int32_t kPrintLabelTop = 100;
-constexpr int32_t kLabelEvery = 10;   // a value label at every tenth mark
+constexpr int32_t kLabelEvery = 10; // a value label at every tenth mark
 constexpr uint32_t kTimeMask = 0x7FFFFFFFu;
 
 bool IsPressureOrLevel(uint8_t id) { return id == kSenRelPressure || id == kSenAbsPressure || id == kSenLevel; }
@@ -248,11 +248,10 @@ void TKVAxisY::Paint(QPainter &c) {
         return;
     // Marks and numbers stand on the button face, in its text colour (black
     // in a light palette); the caption stands on the silver strip, in black.
-    const QColor onStrip = fUseChnCol ? KVGraphDeclKVL::ColorRefToQColor(iColor)
-                                      : (bIsBlackBG ? kvviews::kSilver : QColor(Qt::black));
+    const QColor onStrip =
+        fUseChnCol ? KVGraphDeclKVL::ColorRefToQColor(iColor) : (bIsBlackBG ? kvviews::kSilver : QColor(Qt::black));
     const QColor axisColor = fUseChnCol || bIsBlackBG ? onStrip : kvviews::ButtonText();
-    iColorAxis = fUseChnCol ? iColor
-                            : int32_t(axisColor.red() | axisColor.green() << 8 | axisColor.blue() << 16);
+    iColorAxis = fUseChnCol ? iColor : int32_t(axisColor.red() | axisColor.green() << 8 | axisColor.blue() << 16);
     KVGraphDeclKVL::SetGraphFont(c, QFontDatabase::families());
     c.setPen(QPen(axisColor, 0));
     const QColor bg = bIsBlackBG ? QColor(Qt::black) : kvviews::ButtonFace();

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int32_t kStrip = 16;       // caption strip at the left
+constexpr int32_t kStrip = 16;        // caption strip at the left
 constexpr int32_t kDIPrnMarkDist = 4; // a digital input's 0..1000 fits the paper in 1000 / 4 steps
 constexpr double kDIHigh = 1000;
 
@@ -91,8 +91,8 @@ double TKVAxisY::GetViewOffset(double AOffset) const {
     if (!s || s->Group != kGroupPB)
         return AOffset;
     const auto &P = s->READ;
-    const double v = s->BasVal2EndVal(
-        fUnitID, TSenMDL::BasVal2OptVal(fModeID, s->EndVal2BasVal(fUnitID, AOffset), P.dParam1, P.dParam2, P.dROK, P.dGOK));
+    const double v = s->BasVal2EndVal(fUnitID, TSenMDL::BasVal2OptVal(fModeID, s->EndVal2BasVal(fUnitID, AOffset),
+                                                                      P.dParam1, P.dParam2, P.dROK, P.dGOK));
     return std::isfinite(v) ? v : 0;
 }
 
@@ -102,7 +102,7 @@ double TKVAxisY::GetOffset(double AViewOffset) const {
         return AViewOffset;
     const auto &P = s->READ;
     const double v = s->BasVal2EndVal(fUnitID, TSenMDL::OptVal2BasVal(fModeID, s->EndVal2BasVal(fUnitID, AViewOffset),
-                                                                     P.dParam1, P.dParam2, P.dROK, P.dGOK));
+                                                                      P.dParam1, P.dParam2, P.dROK, P.dGOK));
     return std::isfinite(v) ? v : 0;
 }
 
@@ -277,8 +277,8 @@ void TKVAxisY::Paint(QPainter &c) {
     KVGraphDecl_MDLV2::SetGraphFont(c, QFontDatabase::families());
     // Marks and numbers stand on the button face, in its text colour (black
     // in a light palette); the caption stands on the silver strip, in black.
-    const QColor onStrip = fUseChnCol ? KVGraphDeclKVL::ColorRefToQColor(iColor)
-                                      : (bIsBlackBG ? kvviews::kSilver : QColor(Qt::black));
+    const QColor onStrip =
+        fUseChnCol ? KVGraphDeclKVL::ColorRefToQColor(iColor) : (bIsBlackBG ? kvviews::kSilver : QColor(Qt::black));
     const QColor fg = fUseChnCol || bIsBlackBG ? onStrip : kvviews::ButtonText();
     iColorAxis = int32_t(fg.red() | fg.green() << 8 | fg.blue() << 16);
     const int32_t W = width(), H = height();

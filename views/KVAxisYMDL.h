@@ -22,7 +22,7 @@ public:
     explicit TKVAxisY(QWidget *parent = nullptr);
     int32_t AxisHeight() const override { return height(); }
 
-    double fViewOffset = 0; // the bottom edge in the curve's value mode
+    double fViewOffset = 0;     // the bottom edge in the curve's value mode
     TSenMDL *fSensor = nullptr; // not owned
     bool fLabelsDown = false;   // datum modes: labels count downwards
     bool fIsActive = false;

@@ -237,9 +237,7 @@ void TKVCnvKDLDlgForm::ShowPeriod(int32_t AFrom, int32_t ATo, int32_t AActual, b
         LabelAct->setText(CnvPeriodLabel(KDL, AActual, TCnvLabelKind::Actual));
 }
 
-QString TKVCnvKDLDlgForm::TargetFilterText() const {
-    return LangText("Konvertierte Daten (*.", "Converted data (*.");
-}
+QString TKVCnvKDLDlgForm::TargetFilterText() const { return LangText("Konvertierte Daten (*.", "Converted data (*."); }
 
 QFileDialog *TKVCnvKDLDlgForm::SaveDialog() {
     // Made when a target is first chosen: a file dialog costs a program's

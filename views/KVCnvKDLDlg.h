@@ -57,7 +57,7 @@ public:
     QLabel *LabelDst;
     QProgressBar *GaugeCnvFile;
     QPushButton *BtnCancel;
-    QTimer *TimAction;   // stepped by the engine
+    QTimer *TimAction;              // stepped by the engine
     QFileDialog *SaveDlg = nullptr; // the target choice, made by SaveDialog
     QFileDialog *SaveDialog();
 

@@ -13,8 +13,8 @@ public:
     // the registry root and key of the options, automatic conversion after a
     // read, the filtered data file, and the period as device times (0 and
     // 2147483647: from the first and to the last record).
-    void SetData(const QString &ANameDEV, const QString &ARootDTA, const QString &AKey, uint32_t AKeyRoot,
-                 bool AOnline, bool AUseFDL, int32_t AFrom, int32_t ATo);
+    void SetData(const QString &ANameDEV, const QString &ARootDTA, const QString &AKey, uint32_t AKeyRoot, bool AOnline,
+                 bool AUseFDL, int32_t AFrom, int32_t ATo);
     // The engine's current target (empty before one was chosen).
     QString GetActiveDstPath() { return ActiveDstPath(); }
 

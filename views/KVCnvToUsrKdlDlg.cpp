@@ -17,8 +17,8 @@ TKVCnvToUsrKdlDlgForm::TKVCnvToUsrKdlDlgForm(QWidget *owner) : TKVCnvKDLDlgForm(
 QString TKVCnvToUsrKdlDlgForm::Caption() const { return LangText("Datenkonvertierung", "Data conversion"); }
 
 void TKVCnvToUsrKdlDlgForm::SetData(const QString &ANameDEV, const QString &ARootDTA, const QString &AKey,
-                                    const QString &ALfw, uint32_t AKeyRoot, bool AOnline, bool AUseFDL,
-                                    int32_t AFrom, int32_t ATo) {
+                                    const QString &ALfw, uint32_t AKeyRoot, bool AOnline, bool AUseFDL, int32_t AFrom,
+                                    int32_t ATo) {
     SetDataBase(ANameDEV, ARootDTA, AKey, AKeyRoot, AOnline, AUseFDL, AFrom, ATo);
     fLFWSelected = ALfw;
 }

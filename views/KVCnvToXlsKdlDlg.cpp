@@ -17,15 +17,11 @@ TKVCnvToXlsKdlDlgForm::TKVCnvToXlsKdlDlgForm(QWidget *owner) : TKVCnvKDLDlgForm(
     BindEngine(CnvXlsKDL);
 }
 
-TKVCnvToXlsKdlDlgForm::~TKVCnvToXlsKdlDlgForm() {
-    CnvXlsKDL.fExcel = nullptr;
-}
+TKVCnvToXlsKdlDlgForm::~TKVCnvToXlsKdlDlgForm() { CnvXlsKDL.fExcel = nullptr; }
 
 QString TKVCnvToXlsKdlDlgForm::Caption() const { return LangText("Excel Konvertierung", "Excel conversion"); }
 
-QString TKVCnvToXlsKdlDlgForm::TargetFilterText() const {
-    return LangText("Textdateien (*.", "Text files (*.");
-}
+QString TKVCnvToXlsKdlDlgForm::TargetFilterText() const { return LangText("Textdateien (*.", "Text files (*."); }
 
 void TKVCnvToXlsKdlDlgForm::SetData(const QString &ANameDEV, const QString &ARootDTA, const QString &AKey,
                                     uint32_t AKeyRoot, bool AOnline, bool AUseFDL, int32_t AFrom, int32_t ATo,

@@ -19,8 +19,8 @@ public:
     ~TKVCnvToXlsKdlDlgForm() override;
 
     // As the text dialog, with AView: show the workbook afterwards.
-    void SetData(const QString &ANameDEV, const QString &ARootDTA, const QString &AKey, uint32_t AKeyRoot,
-                 bool AOnline, bool AUseFDL, int32_t AFrom, int32_t ATo, bool AView);
+    void SetData(const QString &ANameDEV, const QString &ARootDTA, const QString &AKey, uint32_t AKeyRoot, bool AOnline,
+                 bool AUseFDL, int32_t AFrom, int32_t ATo, bool AView);
 
     TKVCnvDlgEngine<TKVCnvXlsKDL> CnvXlsKDL;
     TKVOptCnvXlsKDL fOptions;

@@ -128,10 +128,9 @@ TKVCtrlTableDlgForm::TKVCtrlTableDlgForm(QWidget *owner) : TKVDialogForm(owner) 
     outer->addSpacing(4);
     outer->addWidget(PanelBtn);
 
-    Grid->SetColumns({100, 40, 80, 160},
-                     {LangText("Startzeit", "Start time"), LangText("Anzahl", "Count"),
-                      LangText("Messintervall", "Measurement interval"),
-                      LangText("= Messdauer", "= Measurement duration")});
+    Grid->SetColumns({100, 40, 80, 160}, {LangText("Startzeit", "Start time"), LangText("Anzahl", "Count"),
+                                          LangText("Messintervall", "Measurement interval"),
+                                          LangText("= Messdauer", "= Measurement duration")});
     Grid->SetRowCount(2);
     Grid->setMinimumWidth(Grid->FullWidth());
 }

@@ -49,11 +49,26 @@ void CtrlDeltaToFields(uint32_t aDelta, uint32_t &aNumber, int &aUnit) {
     }
     DeltaToTimeUnit(int32_t(aDelta), count, unitId);
     switch (unitId) {
-    case kUnitIdWeeks: aNumber = uint32_t(count) * 7; aUnit = cduDays; break;
-    case kUnitIdDays: aNumber = uint32_t(count); aUnit = cduDays; break;
-    case kUnitIdHours: aNumber = uint32_t(count); aUnit = cduHours; break;
-    case kUnitIdMinutes: aNumber = uint32_t(count); aUnit = cduMinutes; break;
-    default: aNumber = aDelta; aUnit = cduSeconds; break;
+    case kUnitIdWeeks:
+        aNumber = uint32_t(count) * 7;
+        aUnit = cduDays;
+        break;
+    case kUnitIdDays:
+        aNumber = uint32_t(count);
+        aUnit = cduDays;
+        break;
+    case kUnitIdHours:
+        aNumber = uint32_t(count);
+        aUnit = cduHours;
+        break;
+    case kUnitIdMinutes:
+        aNumber = uint32_t(count);
+        aUnit = cduMinutes;
+        break;
+    default:
+        aNumber = aDelta;
+        aUnit = cduSeconds;
+        break;
     }
 }
 

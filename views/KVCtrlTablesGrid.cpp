@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int kDesignRowHeight = 16;
-constexpr int kRowPadding = 4;    // above and below the text, so the design height never clips it
+constexpr int kRowPadding = 4;     // above and below the text, so the design height never clips it
 constexpr int kHeaderPadding = 16; // caption margin inside a header section
 constexpr uint64_t kSecondsPerDay = 86400;
 constexpr int kUnitIdDays = 248;

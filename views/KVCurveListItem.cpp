@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kCheckGap = 4;   // room between the check box and the entry
+constexpr int kCheckGap = 4;    // room between the check box and the entry
 constexpr int kHeadTailGap = 4; // least room between a wide head and its tail
 constexpr int kBigSymbolsBit = 0x04;
 
@@ -20,8 +20,7 @@ TKVCurveListStyle TKVCurveListStyle::Probe() { return {}; }
 
 TKVCurveListStyle TKVCurveListStyle::Viewer() { return {}; }
 
-TKVCurveListStyle TKVCurveListStyle::Pellam()
-{
+TKVCurveListStyle TKVCurveListStyle::Pellam() {
     TKVCurveListStyle s;
     s.TextLeft = 2;
     s.WholeTop = 2;
@@ -33,8 +32,8 @@ TKVCurveListStyle TKVCurveListStyle::Pellam()
 }
 
 void PaintCurveListItem(QPainter &p, const QRect &r, const QString &aCaption, const TKVGraphElemKVL *e,
-                        const TKVCurveListStyle &st, const QColor &aText, const QBrush &aBackground, const QFont &aFont)
-{
+                        const TKVCurveListStyle &st, const QColor &aText, const QBrush &aBackground,
+                        const QFont &aFont) {
     p.save();
     p.fillRect(r, aBackground);
     QFont bold = aFont, normal = aFont;
@@ -85,17 +84,13 @@ void PaintCurveListItem(QPainter &p, const QRect &r, const QString &aCaption, co
 
 TKVCurveListDelegate::TKVCurveListDelegate(std::function<const TKVGraphElemKVL *(int)> aElement,
                                            const TKVCurveListStyle &aStyle, QObject *aParent)
-    : QStyledItemDelegate(aParent), fElement(std::move(aElement)), fStyle(aStyle)
-{
-}
+    : QStyledItemDelegate(aParent), fElement(std::move(aElement)), fStyle(aStyle) {}
 
-QSize TKVCurveListDelegate::sizeHint(const QStyleOptionViewItem &aOption, const QModelIndex &aIndex) const
-{
+QSize TKVCurveListDelegate::sizeHint(const QStyleOptionViewItem &aOption, const QModelIndex &aIndex) const {
     return {QStyledItemDelegate::sizeHint(aOption, aIndex).width(), fStyle.ItemHeight};
 }
 
-QRect TKVCurveListDelegate::EntryRect(const QStyleOptionViewItem &aOption, const QModelIndex &aIndex) const
-{
+QRect TKVCurveListDelegate::EntryRect(const QStyleOptionViewItem &aOption, const QModelIndex &aIndex) const {
     QStyleOptionViewItem opt(aOption);
     initStyleOption(&opt, aIndex);
     QRect r = opt.rect;
@@ -106,8 +101,7 @@ QRect TKVCurveListDelegate::EntryRect(const QStyleOptionViewItem &aOption, const
     return r;
 }
 
-void TKVCurveListDelegate::paint(QPainter *p, const QStyleOptionViewItem &aOption, const QModelIndex &aIndex) const
-{
+void TKVCurveListDelegate::paint(QPainter *p, const QStyleOptionViewItem &aOption, const QModelIndex &aIndex) const {
     QStyleOptionViewItem opt(aOption);
     initStyleOption(&opt, aIndex);
     const QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();

@@ -18,8 +18,8 @@ struct TKVCurveListStyle {
     int ItemHeight = 60;
     // Caption, from the entry's left edge (right of its check box) and top.
     int TextLeft = 5;
-    int WholeTop = 1;       // a caption without "#", bold as a whole
-    int HeadTop = 2;        // the part before the "#", bold
+    int WholeTop = 1; // a caption without "#", bold as a whole
+    int HeadTop = 2;  // the part before the "#", bold
     // The part after the "#": on a line of its own TailTop below the
     // entry's top, or beside the head at TailLeft (further right when the
     // head is wider).

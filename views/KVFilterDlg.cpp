@@ -121,8 +121,9 @@ void TFilterDlgForm::FormShow() {
     LabelPRB->setText(fCaptionPRB);
     LabelFrom->setText(fFrom == 0 ? LangText(QStringLiteral("erste Messung"), QStringLiteral("first measurement"))
                                   : FilterPeriodText(KDL, fFrom));
-    LabelTo->setText(fTo == kFilterAllTo ? LangText(QStringLiteral("letzte Messung"), QStringLiteral("last measurement"))
-                                         : FilterPeriodText(KDL, fTo));
+    LabelTo->setText(fTo == kFilterAllTo
+                         ? LangText(QStringLiteral("letzte Messung"), QStringLiteral("last measurement"))
+                         : FilterPeriodText(KDL, fTo));
     FilterKDL.fFrom = fFrom;
     FilterKDL.fTo = fTo;
     FilterKDL.fFilterType = fFilterType;

@@ -28,8 +28,7 @@ constexpr int kWidthItemHeight = 16;
 const QColor kHeaderSilver(0xC0, 0xC0, 0xC0);
 
 // A width item: a black line as wide as the pen of that width index.
-QIcon WidthSample(int aIndex)
-{
+QIcon WidthSample(int aIndex) {
     QPixmap pm(kWidthItemWidth, kWidthItemHeight);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -38,8 +37,7 @@ QIcon WidthSample(int aIndex)
     return QIcon(pm);
 }
 
-QString Pick(const char *aGerman, const char *aEnglish)
-{
+QString Pick(const char *aGerman, const char *aEnglish) {
     return LangText(QString::fromUtf8(aGerman), QString::fromUtf8(aEnglish));
 }
 
@@ -58,8 +56,7 @@ const char *const kNumberedPointStyles[kPointStyles][2] = {
     {"&0) Fadenkreuz", "&0) Crosshair"},
 };
 
-TGraphEditDlgWording TGraphEditDlgWording::Probe()
-{
+TGraphEditDlgWording TGraphEditDlgWording::Probe() {
     static const char *const kDots[kPointStyles][2] = {
         {"Pixel", "Pixel"},
         {"Punkt", "Dot"},
@@ -88,8 +85,7 @@ TGraphEditDlgWording TGraphEditDlgWording::Probe()
     return w;
 }
 
-TGraphEditDlgWording TGraphEditDlgWording::Viewer()
-{
+TGraphEditDlgWording TGraphEditDlgWording::Viewer() {
     TGraphEditDlgWording w;
     w.Title = Pick("Grafik Einstellungen", "Graph settings");
     w.Colour = Pick("&Farbe", "&Colour");
@@ -106,8 +102,7 @@ TGraphEditDlgWording TGraphEditDlgWording::Viewer()
 }
 
 TGraphEditDlgForm::TGraphEditDlgForm(QWidget *owner, TGraphEditDlgWording (*aWording)())
-    : TKVDialogForm(owner), fWording(aWording ? aWording : &TGraphEditDlgWording::Probe)
-{
+    : TKVDialogForm(owner), fWording(aWording ? aWording : &TGraphEditDlgWording::Probe) {
     setObjectName(QStringLiteral("GraphEditDlgForm"));
     auto *outer = new QVBoxLayout(this);
 
@@ -174,8 +169,7 @@ TGraphEditDlgForm::TGraphEditDlgForm(QWidget *owner, TGraphEditDlgWording (*aWor
     ApplyWording();
 }
 
-void TGraphEditDlgForm::ApplyWording()
-{
+void TGraphEditDlgForm::ApplyWording() {
     const TGraphEditDlgWording w = fWording();
     setWindowTitle(w.Title);
     fCaptionSensor->setText(w.Sensor);
@@ -202,15 +196,13 @@ void TGraphEditDlgForm::ApplyWording()
     CheckBoxAsDefault->setText(w.AsDefault);
 }
 
-void TGraphEditDlgForm::showEvent(QShowEvent *e)
-{
+void TGraphEditDlgForm::showEvent(QShowEvent *e) {
     ApplyWording();
     FormShow();
     TKVDialogForm::showEvent(e);
 }
 
-void TGraphEditDlgForm::FormShow()
-{
+void TGraphEditDlgForm::FormShow() {
     ColorPicker->SetSelectionColor(TColor(Data.iColor));
     ComboBoxWidth->setCurrentIndex(Data.iLineID < kLineWidths ? Data.iLineID : 0);
     const int dot = (Data.iDotID >= 1 && Data.iDotID <= kPointStyles) ? Data.iDotID - 1 : 0;
@@ -235,16 +227,14 @@ void TGraphEditDlgForm::FormShow()
     CheckBoxAsDefault->setChecked(false);
 }
 
-int TGraphEditDlgForm::SelectedDot() const
-{
+int TGraphEditDlgForm::SelectedDot() const {
     for (int i = 0; i < kPointStyles; ++i)
         if (Dots[i]->isChecked())
             return i;
     return 0;
 }
 
-void TGraphEditDlgForm::TakeData()
-{
+void TGraphEditDlgForm::TakeData() {
     Data.iColor = int32_t(ColorPicker->SelectionColor() & 0xFFFFFF);
     Data.iLineID = uint8_t(std::max(0, ComboBoxWidth->currentIndex()));
     const int dot = SelectedDot();
@@ -257,10 +247,8 @@ void TGraphEditDlgForm::TakeData()
         Data.iUnitID = uint8_t(UnitListIndexToUnitID(Sensor->iSensorID, uint8_t(ComboBoxPBUnit->currentIndex())));
 }
 
-void TGraphEditDlgForm::done(int r)
-{
+void TGraphEditDlgForm::done(int r) {
     if (r == mrOk)
         TakeData();
     TKVDialogForm::done(r);
 }
-

@@ -17,7 +17,7 @@ class QRadioButton;
 class TKVColorPickerButton;
 class TSensor;
 
-inline constexpr int kLineWidths = 7;  // width items 0..6, the pen one wider
+inline constexpr int kLineWidths = 7;   // width items 0..6, the pen one wider
 inline constexpr int kPointStyles = 10; // point styles 1..10
 
 // The point styles numbered as their keys, Alt+1 .. Alt+9, Alt+0 (German,
@@ -78,4 +78,3 @@ private:
     TGraphEditDlgWording (*fWording)();
     QLabel *fCaptionSensor, *fCaptionMode, *fCaptionColour, *fCaptionWidth, *fCaptionUnit;
 };
-

@@ -53,8 +53,7 @@ constexpr int kItemHeight = 18;
 
 } // namespace
 
-void FillLineWidthList(QListWidget *aList)
-{
+void FillLineWidthList(QListWidget *aList) {
     aList->clear();
     constexpr int w = 90;
     aList->setIconSize(QSize(w, 16));
@@ -72,8 +71,7 @@ void FillLineWidthList(QListWidget *aList)
 }
 
 TGraphEditDlgForm::TGraphEditDlgForm(QWidget *owner, const TGraphEditDlgOptions &aOptions)
-    : TKVDialogForm(owner), Options(aOptions)
-{
+    : TKVDialogForm(owner), Options(aOptions) {
     setObjectName(QStringLiteral("GraphEditDlgForm"));
     auto *outer = new QVBoxLayout(this);
     LabelSensor = new QLabel(this);
@@ -145,8 +143,7 @@ TGraphEditDlgForm::TGraphEditDlgForm(QWidget *owner, const TGraphEditDlgOptions 
     outer->addLayout(OkCancelRow(this, ok, cancel));
 }
 
-void TGraphEditDlgForm::FormShow()
-{
+void TGraphEditDlgForm::FormShow() {
     setWindowTitle(TranslateText(QString::fromUtf8(Options.Title)));
     TranslateForm(this);
     BtnColor->SetSelectionColor(TColor(Data.iColor) & 0xFFFFFFu);
@@ -179,8 +176,7 @@ void TGraphEditDlgForm::FormShow()
     BoxMode->setEnabled(BoxMode->count() > 0);
 }
 
-void TGraphEditDlgForm::TakeData()
-{
+void TGraphEditDlgForm::TakeData() {
     Data.iColor = int32_t(BtnColor->SelectionColor() & 0xFFFFFFu);
     Data.iLineID = std::max(0, ListWidth->currentRow());
     const int dot = std::max(0, GroupDots->checkedId());
@@ -197,15 +193,13 @@ void TGraphEditDlgForm::TakeData()
     }
 }
 
-void TGraphEditDlgForm::showEvent(QShowEvent *e)
-{
+void TGraphEditDlgForm::showEvent(QShowEvent *e) {
     if (!e->spontaneous())
         FormShow();
     TKVDialogForm::showEvent(e);
 }
 
-void TGraphEditDlgForm::done(int r)
-{
+void TGraphEditDlgForm::done(int r) {
     if (r == mrOk)
         TakeData();
     TKVDialogForm::done(r);

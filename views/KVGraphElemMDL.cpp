@@ -12,15 +12,13 @@ namespace MDL {
 
 namespace {
 
-QString Numbered(const char *aPrefix, int n)
-{
+QString Numbered(const char *aPrefix, int n) {
     return QString::fromLatin1(aPrefix) + QLatin1Char('[') + QString::number(n) + QStringLiteral("] ");
 }
 
 QString UnknownSensor() { return LangText(QStringLiteral("unbekannter Sensor"), QStringLiteral("unknown sensor")); }
 
-bool IndexInRange(const TKVGraphElemMDL &e)
-{
+bool IndexInRange(const TKVGraphElemMDL &e) {
     switch (e.iGroup) {
     case kGroupAI: return e.iGroupIdx >= 0 && e.iGroupIdx < kMaxAI_MDL;
     case kGroupDI: return e.iGroupIdx >= 0 && e.iGroupIdx < kMaxDI_MDL;
@@ -30,28 +28,24 @@ bool IndexInRange(const TKVGraphElemMDL &e)
     }
 }
 
-QString ProbeSensorShort(const TSenMDL &s, int32_t aMode, TGraphTextStyle aStyle)
-{
+QString ProbeSensorShort(const TSenMDL &s, int32_t aMode, TGraphTextStyle aStyle) {
     if (aStyle == TGraphTextStyle::Viewer)
         return s.IsPrsSensor() ? ModeIDToText(aMode) : SensorIDToName(s.SensorID);
     return s.IsLevelSensor() ? ModeIDToShortText(aMode, s.SensorID) : SensorIDToName(s.SensorID);
 }
 
 // Name of an analog input that has no alias.
-QString InputName(const TSenMDL &s, TGraphTextStyle aStyle)
-{
+QString InputName(const TSenMDL &s, TGraphTextStyle aStyle) {
     return aStyle == TGraphTextStyle::Viewer ? SensorIDToName(s.SensorID) : SensorIDToSignalName(s.SensorID);
 }
 
-QString ProbeWord(TGraphTextStyle aStyle)
-{
+QString ProbeWord(TGraphTextStyle aStyle) {
     return aStyle == TGraphTextStyle::Viewer ? QStringLiteral("Sonde") : QStringLiteral("Probe");
 }
 
 } // namespace
 
-int32_t GraphPaletteColor(int n)
-{
+int32_t GraphPaletteColor(int n) {
     static const int rgb[16][3] = {{0, 0, 255},     {192, 0, 0},   {0, 128, 0},   {192, 0, 192},
                                    {128, 128, 128}, {0, 128, 128}, {255, 128, 0}, {128, 128, 0},
                                    {0, 255, 0},     {255, 0, 0},   {0, 192, 192}, {255, 192, 0},
@@ -61,8 +55,7 @@ int32_t GraphPaletteColor(int n)
     return rgb[n][0] | (rgb[n][1] << 8) | (rgb[n][2] << 16);
 }
 
-std::vector<TKVGraphElemMDL> ScanRecordedSensors(TKVTarget_MDLV2 &t, int *aFound, TGraphTextStyle aStyle)
-{
+std::vector<TKVGraphElemMDL> ScanRecordedSensors(TKVTarget_MDLV2 &t, int *aFound, TGraphTextStyle aStyle) {
     std::vector<TKVGraphElemMDL> list;
     int n = 0;
     auto add = [&](int32_t group, int32_t idx, int32_t sub, int32_t unit, int32_t mode) {
@@ -101,21 +94,18 @@ std::vector<TKVGraphElemMDL> ScanRecordedSensors(TKVTarget_MDLV2 &t, int *aFound
     return list;
 }
 
-bool GraphElementInRange(const TKVGraphElemMDL &e)
-{
+bool GraphElementInRange(const TKVGraphElemMDL &e) {
     return IndexInRange(e) && e.iGroupSubIdx >= -1 && e.iGroupSubIdx < kMaxSenPerPB && e.iDotID >= 1 &&
            e.iDotID <= kMaxGraphDotID && e.iLineID >= 0 && e.iLineID <= kMaxGraphLineID;
 }
 
-TSenMDL *GraphElementSensor(TKVTarget_MDLV2 &t, const TKVGraphElemMDL &e, TGraphTextStyle aStyle)
-{
+TSenMDL *GraphElementSensor(TKVTarget_MDLV2 &t, const TKVGraphElemMDL &e, TGraphTextStyle aStyle) {
     if (!(aStyle == TGraphTextStyle::Viewer ? GraphElementInRange(e) : IndexInRange(e)))
         return nullptr;
     return t.GetSensorByGroup(e.iGroup, e.iGroupIdx, e.iGroup == kGroupPB ? e.iGroupSubIdx : 0);
 }
 
-QString GraphElementListText(TKVTarget_MDLV2 &t, const TKVGraphElemMDL &e, TGraphTextStyle aStyle)
-{
+QString GraphElementListText(TKVTarget_MDLV2 &t, const TKVGraphElemMDL &e, TGraphTextStyle aStyle) {
     if (!GraphElementSensor(t, e, aStyle))
         return UnknownSensor();
     switch (e.iGroup) {
@@ -127,16 +117,15 @@ QString GraphElementListText(TKVTarget_MDLV2 &t, const TKVGraphElemMDL &e, TGrap
     }
 }
 
-QString GraphElementCaption(TKVTarget_MDLV2 &t, const TKVGraphElemMDL &e, TGraphTextStyle aStyle)
-{
+QString GraphElementCaption(TKVTarget_MDLV2 &t, const TKVGraphElemMDL &e, TGraphTextStyle aStyle) {
     const TSenMDL *s = GraphElementSensor(t, e, aStyle);
     if (!s)
         return UnknownSensor();
     switch (e.iGroup) {
     case kGroupAI:
         if (!s->READ.sAlias.isEmpty())
-            return Numbered("Analog-IN", e.iGroupIdx + 1) + s->READ.sAlias + QStringLiteral(" [") +
-                   s->READ.sAliasUnit + QLatin1Char(']');
+            return Numbered("Analog-IN", e.iGroupIdx + 1) + s->READ.sAlias + QStringLiteral(" [") + s->READ.sAliasUnit +
+                   QLatin1Char(']');
         return Numbered("Analog-IN", e.iGroupIdx + 1) + InputName(*s, aStyle) + QStringLiteral(" [") +
                UnitIDToSymbol(s->READ.iUnitID) + QLatin1Char(']');
     case kGroupDI:
@@ -149,15 +138,14 @@ QString GraphElementCaption(TKVTarget_MDLV2 &t, const TKVGraphElemMDL &e, TGraph
     }
 }
 
-QString GraphElementHint(TKVTarget_MDLV2 &t, const TKVGraphElemMDL &e, TGraphTextStyle aStyle)
-{
+QString GraphElementHint(TKVTarget_MDLV2 &t, const TKVGraphElemMDL &e, TGraphTextStyle aStyle) {
     const TSenMDL *s = GraphElementSensor(t, e, aStyle);
     if (!s)
         return UnknownSensor();
     switch (e.iGroup) {
     case kGroupAI:
-        return Numbered("Analog-IN", e.iGroupIdx) + InputName(*s, aStyle) + QStringLiteral(", ") +
-               s->READ.sAlias + QStringLiteral(" (") + s->READ.sAliasUnit + QLatin1Char(')');
+        return Numbered("Analog-IN", e.iGroupIdx) + InputName(*s, aStyle) + QStringLiteral(", ") + s->READ.sAlias +
+               QStringLiteral(" (") + s->READ.sAliasUnit + QLatin1Char(')');
     case kGroupDI:
         return Numbered("Digital-IN", e.iGroupIdx) + s->READ.sAlias + QStringLiteral(" (") + s->READ.sAliasOFF +
                QLatin1Char('/') + s->READ.sAliasON + QLatin1Char(')');
@@ -169,14 +157,14 @@ QString GraphElementHint(TKVTarget_MDLV2 &t, const TKVGraphElemMDL &e, TGraphTex
     }
 }
 
-QString GraphElementSensorText(TKVTarget_MDLV2 &t, const TKVGraphElemMDL &e, TGraphTextStyle aStyle)
-{
+QString GraphElementSensorText(TKVTarget_MDLV2 &t, const TKVGraphElemMDL &e, TGraphTextStyle aStyle) {
     const TSenMDL *s = GraphElementSensor(t, e, aStyle);
     if (!s)
         return aStyle == TGraphTextStyle::Viewer ? UnknownSensor() : QString();
     if (aStyle == TGraphTextStyle::Viewer)
-        return e.iGroup == kGroupPB ? ProbeSensorShort(*s, e.iModeID, aStyle)
-                                    : s->READ.sAlias.isEmpty() ? SensorIDToName(s->SensorID) : s->READ.sAlias;
+        return e.iGroup == kGroupPB       ? ProbeSensorShort(*s, e.iModeID, aStyle)
+               : s->READ.sAlias.isEmpty() ? SensorIDToName(s->SensorID)
+                                          : s->READ.sAlias;
     switch (e.iGroup) {
     case kGroupPB:
         if (s->IsLevelSensor())
@@ -188,8 +176,7 @@ QString GraphElementSensorText(TKVTarget_MDLV2 &t, const TKVGraphElemMDL &e, TGr
     }
 }
 
-QStringList GraphModeTexts(TKVTarget_MDLV2 &t, int32_t aSlot, int32_t aSensor)
-{
+QStringList GraphModeTexts(TKVTarget_MDLV2 &t, int32_t aSlot, int32_t aSensor) {
     QStringList modes;
     if (aSlot < 0 || aSlot >= std::min(t.NumPB(), int(kMaxPB_MDL)))
         return modes;
@@ -209,14 +196,12 @@ QStringList GraphModeTexts(TKVTarget_MDLV2 &t, int32_t aSlot, int32_t aSensor)
     return modes;
 }
 
-int32_t GraphModeOfItem(int aItem)
-{
+int32_t GraphModeOfItem(int aItem) {
     static const int32_t modes[4] = {0, 2, 3, 4};
     return modes[std::clamp(aItem, 0, 3)];
 }
 
-int GraphItemOfMode(int32_t aModeID)
-{
+int GraphItemOfMode(int32_t aModeID) {
     switch (aModeID) {
     case 2: return 1;
     case 3: return 2;

@@ -9,10 +9,24 @@
 
 // What a hot key of the graph page does.
 enum class TGraphKey {
-    ScrollUp, ScrollDown, ScrollLeft, ScrollRight,
-    ScrollUpFast, ScrollDownFast, ScrollLeftFast, ScrollRightFast,
-    NextElement, PreviousElement, HomeX, EndX, HomeY, EndY,
-    ListUp, ListDown, ToggleElement, EditElement,
+    ScrollUp,
+    ScrollDown,
+    ScrollLeft,
+    ScrollRight,
+    ScrollUpFast,
+    ScrollDownFast,
+    ScrollLeftFast,
+    ScrollRightFast,
+    NextElement,
+    PreviousElement,
+    HomeX,
+    EndX,
+    HomeY,
+    EndY,
+    ListUp,
+    ListDown,
+    ToggleElement,
+    EditElement,
 };
 struct TGraphHotKey {
     quint32 HotKey; // key value of the hot-key manager (virtual key and modifier bits)
@@ -31,7 +45,7 @@ struct TGraphCommand {
 const std::vector<TGraphCommand> &GraphCommands();
 // The commands a logarithmic time axis disables.
 inline constexpr const char *kGraphLinearXCommands[] = {"GraphZoomAllX", "GraphZoomAll", "GraphScrollHomeX",
-                                                         "GraphScrollEndX", "GraphZoomLast"};
+                                                        "GraphScrollEndX", "GraphZoomLast"};
 
 class TKVGraphKVL;
 // Scrolls aGraph for a scrolling or home/end key; false for the keys that

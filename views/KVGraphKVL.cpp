@@ -9,9 +9,9 @@
 #include "device/KVTarget.h"
 #include "views/KVAxisXKVL.h"
 #include "views/KVAxisYKVL.h"
+#include "views/KVGraphPaint.h"
 #include "views/KVPlotKVL.h"
 #include "views/KVPrintDlg.h"
-#include "views/KVGraphPaint.h"
 #include "views/KVViewPaint.h"
 
 #include <QEvent>

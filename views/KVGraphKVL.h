@@ -56,8 +56,8 @@ public:
 
     void AddSensor(TSensor *aSensor, const QString &asAxis, const QString &asHint, int32_t aDotID, int32_t aLineID,
                    int32_t aOptions, int32_t aColor, int32_t aUnitID, int32_t aModeID, const TParamSet &aParam);
-    void UpdateSensor(int32_t aIndex, int32_t aDotID, int32_t aLineID, int32_t aOptions, int32_t aColor, int32_t aUnitID,
-                      int32_t aModeID, const QString &asAxis, const QString &asHint, bool aUnitChanged,
+    void UpdateSensor(int32_t aIndex, int32_t aDotID, int32_t aLineID, int32_t aOptions, int32_t aColor,
+                      int32_t aUnitID, int32_t aModeID, const QString &asAxis, const QString &asHint, bool aUnitChanged,
                       bool aModeChanged, const TParamSet &aParam);
     void RemoveSensor(int32_t aIndex);
     void Clear();

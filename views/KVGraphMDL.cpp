@@ -7,9 +7,9 @@
 #include "mdl/KVTarget_MDLV2.h"
 #include "views/KVAxisXMDL.h"
 #include "views/KVAxisYMDL.h"
+#include "views/KVGraphPaint.h"
 #include "views/KVPlotKVL.h"
 #include "views/KVPlotMDL.h"
-#include "views/KVGraphPaint.h"
 #include "views/KVViewPaint.h"
 
 #include <QEvent>
@@ -21,9 +21,9 @@
 
 namespace {
 
-constexpr int kBar = 16;        // scroll bar thickness
+constexpr int kBar = 16; // scroll bar thickness
 constexpr int kPlotLeft = 75;
-constexpr int kMinBand = 6;     // smallest rubber band that zooms
+constexpr int kMinBand = 6; // smallest rubber band that zooms
 constexpr int kPrintHeader = 180;
 // Where plot and time axis start on paper, right of caption and value axis.
 constexpr int kPrintPlotLeft = 190;
@@ -123,8 +123,8 @@ void TKVGraphMDL::Repaint() {
     Plot->Invalidate();
 }
 
-void TKVGraphMDL::Style(MDL::TKVAxisY &a, const QString &asAxis, const QString &asHint, int32_t aDotID,
-                        int32_t aLineID, int32_t aOptions, int32_t aColor, int32_t aUnitID, int32_t aModeID) {
+void TKVGraphMDL::Style(MDL::TKVAxisY &a, const QString &asAxis, const QString &asHint, int32_t aDotID, int32_t aLineID,
+                        int32_t aOptions, int32_t aColor, int32_t aUnitID, int32_t aModeID) {
     a.sAxis = asAxis;
     a.setToolTip(asHint);
     a.iDotID = aDotID;
@@ -232,7 +232,8 @@ void TKVGraphMDL::UpdateScrollY() {
         return;
     }
     a->iScrollMax = std::max(1, RoundedInt((a->fMaxValue - a->fMinValue) / a->fFactor, 1));
-    a->iScrollPos = std::clamp(a->iScrollMax - RoundedInt((a->fOffset - a->fMinValue) / a->fFactor, 0), 0, a->iScrollMax);
+    a->iScrollPos =
+        std::clamp(a->iScrollMax - RoundedInt((a->fOffset - a->fMinValue) / a->fFactor, 0), 0, a->iScrollMax);
     SetBar(ScrollY, a->iScrollMax, a->iScrollPos);
 }
 
@@ -621,7 +622,10 @@ TKVGraphMDL::TPrintLayout TKVGraphMDL::PrintLayout(int32_t aWidth, int32_t aHeig
         l.legendY = 0;
     } else {
         l.height = aWidth * 3 / 4;
-        l.top = AHeader && ALegend ? std::max(kPrintHeader, l.legendH) : AHeader ? kPrintHeader : ALegend ? l.legendH : 0;
+        l.top = AHeader && ALegend ? std::max(kPrintHeader, l.legendH)
+                : AHeader          ? kPrintHeader
+                : ALegend          ? l.legendH
+                                   : 0;
         if (AHeader) {
             l.legendX = aWidth - 750;
             l.legendY = 0;

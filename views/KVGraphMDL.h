@@ -58,8 +58,9 @@ public:
     // False (and nothing added) when the graph already has fMaxCurves curves.
     bool AddSensor(TSenMDL *aSensor, const QString &asAxis, const QString &asHint, int32_t aDotID, int32_t aLineID,
                    int32_t aOptions, int32_t aColor, int32_t aUnitID, int32_t aModeID);
-    void UpdateSensor(int32_t aIndex, int32_t aDotID, int32_t aLineID, int32_t aOptions, int32_t aColor, int32_t aUnitID,
-                      int32_t aModeID, const QString &asAxis, const QString &asHint, bool aModeChanged);
+    void UpdateSensor(int32_t aIndex, int32_t aDotID, int32_t aLineID, int32_t aOptions, int32_t aColor,
+                      int32_t aUnitID, int32_t aModeID, const QString &asAxis, const QString &asHint,
+                      bool aModeChanged);
     void RemoveSensor(int32_t aIndex);
     void Clear();
     void Lock();

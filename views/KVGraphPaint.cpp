@@ -4,8 +4,7 @@
 
 namespace KVGraphDeclKVL {
 
-void TextOutRotated(QPainter &aCanvas, int X, int Y, int aAngle, int aHeight, const QString &aText)
-{
+void TextOutRotated(QPainter &aCanvas, int X, int Y, int aAngle, int aHeight, const QString &aText) {
     aCanvas.save();
     QFont f(aCanvas.font().family());
     if (aHeight > 0)
@@ -19,9 +18,11 @@ void TextOutRotated(QPainter &aCanvas, int X, int Y, int aAngle, int aHeight, co
     aCanvas.restore();
 }
 
-bool GraphFont(const QStringList &aInstalledFonts, QFont &aFont)
-{
-    struct Choice { const char *face; int points; };
+bool GraphFont(const QStringList &aInstalledFonts, QFont &aFont) {
+    struct Choice {
+        const char *face;
+        int points;
+    };
     static const Choice kChoices[] = {{"Arial", 9}, {"Times New Roman", 9}, {"MS Sans Serif", 8}};
     for (const auto &c : kChoices) {
         if (aInstalledFonts.contains(QLatin1String(c.face), Qt::CaseInsensitive)) {
@@ -34,8 +35,7 @@ bool GraphFont(const QStringList &aInstalledFonts, QFont &aFont)
     return false;
 }
 
-bool SetGraphFont(QPainter &aCanvas, const QStringList &aInstalledFonts)
-{
+bool SetGraphFont(QPainter &aCanvas, const QStringList &aInstalledFonts) {
     QFont f;
     if (!GraphFont(aInstalledFonts, f))
         return false;

@@ -30,8 +30,7 @@ using KVGraphDeclKVL::SetGraphFont;
 
 // aText at (X, Y) with the painter's face at pixel height aHeight, rotated
 // by aAngle degrees; the painter's font is restored afterwards.
-inline void TextOutRotated(QPainter &aCanvas, int X, int Y, const QString &aText, int aHeight, int aAngle)
-{
+inline void TextOutRotated(QPainter &aCanvas, int X, int Y, const QString &aText, int aHeight, int aAngle) {
     KVGraphDeclKVL::TextOutRotated(aCanvas, X, Y, aAngle, aHeight, aText);
 }
 

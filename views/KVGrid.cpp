@@ -311,8 +311,8 @@ QString TKVGridDTA::ValueText(const TKVPadListItem &c, uint32_t aTime, uint16_t 
     const double x = s->SensorValToBaseVal(s->iSensorUnitID, s->DigitValToSensorVal(aDigits));
     double v = 0;
     if (s->IsAI()) {
-        v = s->UnitValToOptionValAI(
-            mode, s->BaseValToAnalogVal(x, s->READ.ALIAS.dAliasMin, s->READ.ALIAS.dAliasMax), P.GetONE(), P.GetTWO());
+        v = s->UnitValToOptionValAI(mode, s->BaseValToAnalogVal(x, s->READ.ALIAS.dAliasMin, s->READ.ALIAS.dAliasMax),
+                                    P.GetONE(), P.GetTWO());
         if (s->bIsParamError && mode != 0)
             return QStringLiteral("-");
     } else {
@@ -526,7 +526,8 @@ void TKVGridLOG::DrawValuesFromFileV6() {
         put(WordToUserID(item.User()));
         QString entry = QStringLiteral("ERROR");
         if (item.What() < 5 && fTarget) {
-            const uint32_t shownDev = (fTarget->IsUTC() && !fTimeAsUTC) ? DateTimeToDevTime(shown) : item.Time() & kTimeMask;
+            const uint32_t shownDev =
+                (fTarget->IsUTC() && !fTimeAsUTC) ? DateTimeToDevTime(shown) : item.Time() & kTimeMask;
             entry = LogItemToStr(item, *fTarget, LogItemTimeText(item, shownDev, true));
         }
         put(entry);

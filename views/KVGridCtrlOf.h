@@ -33,8 +33,7 @@
 
 template <class TPolicy> class TKVGridCtrlOf : public QTableWidget {
 public:
-    explicit TKVGridCtrlOf(QWidget *parent = nullptr) : QTableWidget(parent)
-    {
+    explicit TKVGridCtrlOf(QWidget *parent = nullptr) : QTableWidget(parent) {
         setColumnCount(4);
         setRowCount(TPolicy::kInitialRows);
         const int widths[4] = {20, 300, 180, 180};
@@ -64,8 +63,7 @@ public:
     };
 
     // Text colour of a style, 0x00BBGGRR.
-    static uint32_t StyleColor(TStyle aStyle)
-    {
+    static uint32_t StyleColor(TStyle aStyle) {
         switch (aStyle) {
         case TStyle::Finished: return 0x808080;
         case TStyle::Running: return 0x008000;
@@ -74,8 +72,7 @@ public:
     }
 
     // Without a target or images a cell shows nothing, not even a caption.
-    TCell Cell(int ACol, int ARow) const
-    {
+    TCell Cell(int ACol, int ARow) const {
         TCell cell;
         if (!fTarget || !fImageList || ARow < 0)
             return cell;
@@ -124,8 +121,7 @@ public:
 
     // Fills every cell from the target (with the policy's kRowPerJob one
     // row per job and the caption row first).
-    void Refresh()
-    {
+    void Refresh() {
         clearContents();
         if (!fTarget || !fImageList)
             return;

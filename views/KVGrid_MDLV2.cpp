@@ -15,8 +15,8 @@
 
 #include <QFile>
 #include <QHeaderView>
-#include <QStyle>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <algorithm>
 
 namespace {
@@ -418,7 +418,8 @@ QStringList TKVGridLOG_MDLV2::EditorLines() {
     fFileLOG->Init(TKVFileLOGItem::kSize);
     if (fFileLOG->NumOfRec() <= 0)
         return lines;
-    lines << LangText(QStringLiteral("Nr. Datum      Uhrzeit  ID Eintrag"), QStringLiteral("No. Date       Time     ID Entry"));
+    lines << LangText(QStringLiteral("Nr. Datum      Uhrzeit  ID Eintrag"),
+                      QStringLiteral("No. Date       Time     ID Entry"));
     for (int i = 0; i < fFileLOG->NumOfRec(); ++i) {
         TKVFileLOGItem item;
         if (!fFileLOG->GetItem(i, item))

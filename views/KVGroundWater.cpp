@@ -17,16 +17,16 @@ namespace {
 // Fixed places of the picture, in pixels.
 constexpr int kDefaultWidth = 280;
 constexpr int kDefaultHeight = 360;
-constexpr int kProbeFromBottom = 42;  // the probe's lower end above the bottom
-constexpr int kGroundY = 38;          // ground line
-constexpr int kRokYPit = 54;          // casing top in a pit below ground
-constexpr int kRokYAbove = 22;        // casing top above ground
+constexpr int kProbeFromBottom = 42; // the probe's lower end above the bottom
+constexpr int kGroundY = 38;         // ground line
+constexpr int kRokYPit = 54;         // casing top in a pit below ground
+constexpr int kRokYAbove = 22;       // casing top above ground
 constexpr int kPitLeft = 120, kPitRight = 160;
 constexpr int kCasingLeft = 130, kCasingRight = 150;
-constexpr int kTubeLeft = 131;        // inside of the casing
+constexpr int kTubeLeft = 131; // inside of the casing
 constexpr int kWaterLineLeftEnd = 127, kWaterLineRight = 153;
-constexpr int kDryWaterHeight = 21;   // water left at the bottom of a dry tube
-constexpr int kFloodTop = 33;         // water standing on the ground
+constexpr int kDryWaterHeight = 21; // water left at the bottom of a dry tube
+constexpr int kFloodTop = 33;       // water standing on the ground
 constexpr int kArrowX = 160, kArrowXLeft = 120;
 constexpr int kTextX = 170, kTextRight = 110;
 constexpr int kProbeLeft = 138, kProbeRight = 143, kProbeLen = 42;

@@ -47,8 +47,8 @@ public:
     double ValueNN = 0;    // water level above mean sea level, metres
     int32_t ROK = 0;       // heights of casing top and ground, only compared
     int32_t GOK = 0;
-    uint8_t UnitID = 0;    // unit of Value, AbstichROK and AbstichGOK
-    uint8_t Comma = 2;     // decimals of the printed values
+    uint8_t UnitID = 0; // unit of Value, AbstichROK and AbstichGOK
+    uint8_t Comma = 2;  // decimals of the printed values
     bool IsTOCDefined = false;
     bool IsROKDefined = false;
     bool IsGOKDefined = false;

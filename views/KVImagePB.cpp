@@ -4,12 +4,12 @@
 #include "base/KVLocalization.h"
 #include "device/KVTarget.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLinearGradient>
-#include <QFontMetrics>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QPainterPath>
+#include <QRegularExpression>
 
 #include <map>
 
@@ -139,10 +139,13 @@ QString SensorName(const TSensor &s, int i, bool pdl) {
            QStringLiteral("\r\n") + s.GetBaseRangeStr();
 }
 
-QString TypeText(int typeID, int serial) { return TypeIDToModelCode(typeID) + QStringLiteral(" #") + QString::number(serial); }
+QString TypeText(int typeID, int serial) {
+    return TypeIDToModelCode(typeID) + QStringLiteral(" #") + QString::number(serial);
+}
 
 QString LoggerName(int typeID) {
-    return typeID == 6 ? QStringLiteral("Interface") : LangText(QStringLiteral("Datenlogger"), QStringLiteral("Data logger"));
+    return typeID == 6 ? QStringLiteral("Interface")
+                       : LangText(QStringLiteral("Datenlogger"), QStringLiteral("Data logger"));
 }
 
 void Standard(QWidget *panel, const TKVTarget &t, int x0, int y0, bool typeLabels, bool version, int &batt, int &log,
@@ -150,7 +153,8 @@ void Standard(QWidget *panel, const TKVTarget &t, int x0, int y0, bool typeLabel
     const int bx = x0 + 40, lx = x0 + 72;
     const bool durvik = t.IsDurvik();
     const int topH = durvik ? 32 : 44;
-    Box(panel, QStringLiteral("PAINTBOX_TOP"), bx, y0, kStdWidth, topH, durvik ? QStringLiteral("BUS_TOP") : QStringLiteral("MOD_CABLE"));
+    Box(panel, QStringLiteral("PAINTBOX_TOP"), bx, y0, kStdWidth, topH,
+        durvik ? QStringLiteral("BUS_TOP") : QStringLiteral("MOD_CABLE"));
     batt = y0 + topH;
     const int type = t.MAIN.iTypeID;
     int y = batt;
@@ -175,11 +179,22 @@ void Standard(QWidget *panel, const TKVTarget &t, int x0, int y0, bool typeLabel
             QString what;
             bool withType = true;
             switch (s->iSensorID) {
-            case 16: case 17: case 32: what = s->iTypeID == 20 || s->iTypeID == 21 ? QStringLiteral("MOD_KVM18") : QStringLiteral("MOD_PRS"); break;
-            case 208: what = s->iTypeID == 30 ? QStringLiteral("MOD_KVM40") : QStringLiteral("MOD_32"); withType = s->iTypeID == 30; break;
+            case 16:
+            case 17:
+            case 32:
+                what = s->iTypeID == 20 || s->iTypeID == 21 ? QStringLiteral("MOD_KVM18") : QStringLiteral("MOD_PRS");
+                break;
+            case 208:
+                what = s->iTypeID == 30 ? QStringLiteral("MOD_KVM40") : QStringLiteral("MOD_32");
+                withType = s->iTypeID == 30;
+                break;
             case 64: what = QStringLiteral("MOD_CND"); break;
-            case 80: case 96: what = QStringLiteral("MOD_PHV"); break;
-            default: what = QStringLiteral("MOD_32"); withType = false; break;
+            case 80:
+            case 96: what = QStringLiteral("MOD_PHV"); break;
+            default:
+                what = QStringLiteral("MOD_32");
+                withType = false;
+                break;
             }
             Box(panel, QStringLiteral("PAINTBOX_SEN_%1").arg(i), bx, top, kStdWidth, 28, what);
             if (withType)
@@ -194,7 +209,7 @@ void Standard(QWidget *panel, const TKVTarget &t, int x0, int y0, bool typeLabel
         }
         if (t.iNumOfSen == 0)
             y = sen;
-        const QString tail = durvik ? QStringLiteral("BUS_TAIL")
+        const QString tail = durvik                             ? QStringLiteral("BUS_TAIL")
                              : lastType >= 20 && lastType <= 31 ? QStringLiteral("MOD_TAIL_RECT")
                                                                 : QStringLiteral("MOD_TAIL_ROUND");
         Box(panel, QStringLiteral("PAINTBOX_TAIL"), bx, y, kStdWidth, durvik ? 32 : 16, tail);
@@ -215,7 +230,8 @@ void Standard(QWidget *panel, const TKVTarget &t, int x0, int y0, bool typeLabel
             Box(panel, QStringLiteral("PAINTBOX_SEN_%1").arg(i), bx, top, kStdWidth, 28,
                 i == t.iNumOfSen - 1 ? QStringLiteral("MOD_PRS") : QStringLiteral("MOD_32"));
             Label(panel, QStringLiteral("NAME_SEN_%1").arg(i), lx, top, 100, 28, SensorName(*s, i, false));
-            Box(panel, QStringLiteral("PAINTBOX_SEP_SEN_%1").arg(i), bx, top + 28, kStdWidth, 4, QStringLiteral("MOD_SEPNONE"));
+            Box(panel, QStringLiteral("PAINTBOX_SEP_SEN_%1").arg(i), bx, top + 28, kStdWidth, 4,
+                QStringLiteral("MOD_SEPNONE"));
             y = top + 32;
         }
         Box(panel, QStringLiteral("PAINTBOX_TAIL"), bx, y, kStdWidth, 16, QStringLiteral("MOD_TAIL_ROUND"));
@@ -223,14 +239,16 @@ void Standard(QWidget *panel, const TKVTarget &t, int x0, int y0, bool typeLabel
         log = sen = batt;
         return;
     }
-    Label(panel, QStringLiteral("NAME_BATT"), lx, batt, 64, 28, LangText(QStringLiteral("Batterie"), QStringLiteral("Battery")));
+    Label(panel, QStringLiteral("NAME_BATT"), lx, batt, 64, 28,
+          LangText(QStringLiteral("Batterie"), QStringLiteral("Battery")));
     Label(panel, QStringLiteral("NAME_DL"), lx, log, 64, 28, LoggerName(type));
     if (version)
         Label(panel, QStringLiteral("VERSION_DL"), lx, log + 13, 64, 16,
               QString::asprintf("V%4.3f", t.MAIN.iVersion / 1000.0), true);
 }
 
-void Pdl(QWidget *panel, const TKVTarget &t, int x0, int y0, bool typeLabels, bool version, int &batt, int &log, int &sen) {
+void Pdl(QWidget *panel, const TKVTarget &t, int x0, int y0, bool typeLabels, bool version, int &batt, int &log,
+         int &sen) {
     const int bx = x0 + 40, lx = x0 + 172;
     batt = y0 + 44;
     Box(panel, QStringLiteral("PAINTBOX_BATT"), bx, batt, kPdlWidth, 28, QStringLiteral("MOD_BATT_PDL"));
@@ -252,12 +270,14 @@ void Pdl(QWidget *panel, const TKVTarget &t, int x0, int y0, bool typeLabels, bo
                   ai % 2 == 0 ? TypeText(s->iTypeID, s->iSerialID) : QString()); // one module carries two inputs
         ++ai;
         Label(panel, QStringLiteral("NAME_SEN_%1").arg(i), lx, top, 110, 28, SensorName(*s, i, true));
-        Box(panel, QStringLiteral("PAINTBOX_SEP_SEN_%1").arg(i), bx, top + 28, kPdlWidth, 4, QStringLiteral("MOD_SEPNONE_PDL"));
+        Box(panel, QStringLiteral("PAINTBOX_SEP_SEN_%1").arg(i), bx, top + 28, kPdlWidth, 4,
+            QStringLiteral("MOD_SEPNONE_PDL"));
         y = top + 32;
     }
     Box(panel, QStringLiteral("PAINTBOX_TAIL"), bx, y, kPdlWidth, 16, QStringLiteral("MOD_TAIL_PDL"));
     Label(panel, QStringLiteral("NAME_BATT"), lx, batt, 64, 28, QString());
-    Label(panel, QStringLiteral("NAME_DL"), lx, log, 64, 28, LangText(QStringLiteral("Datenlogger"), QStringLiteral("Data logger")));
+    Label(panel, QStringLiteral("NAME_DL"), lx, log, 64, 28,
+          LangText(QStringLiteral("Datenlogger"), QStringLiteral("Data logger")));
     if (version)
         Label(panel, QStringLiteral("VERSION_DL"), lx, log + 13, 64, 16,
               QString::asprintf("V%4.3f", t.MAIN.iVersion / 1000.0), true);
@@ -275,9 +295,10 @@ void TKVPaintBoxPB::paintEvent(QPaintEvent *) {
 namespace KVImagePB {
 
 QStringList ModuleBitmapNames() {
-    return {"BUS_TOP",   "MOD_CABLE",  "MOD_32",        "MOD_SEP",      "MOD_SEPNONE",  "MOD_48",     "MOD_64",
-            "MOD_KVM18", "MOD_PRS",    "MOD_KVM40",     "MOD_CND",      "MOD_PHV",      "BUS_TAIL",   "MOD_TAIL_RECT",
-            "MOD_TAIL_ROUND", "MOD_BATT_PDL", "MOD_SEPNONE_PDL", "PDL_LOG", "MOD_KVM50", "MOD_TAIL_PDL"};
+    return {"BUS_TOP",      "MOD_CABLE",       "MOD_32",    "MOD_SEP",       "MOD_SEPNONE",
+            "MOD_48",       "MOD_64",          "MOD_KVM18", "MOD_PRS",       "MOD_KVM40",
+            "MOD_CND",      "MOD_PHV",         "BUS_TAIL",  "MOD_TAIL_RECT", "MOD_TAIL_ROUND",
+            "MOD_BATT_PDL", "MOD_SEPNONE_PDL", "PDL_LOG",   "MOD_KVM50",     "MOD_TAIL_PDL"};
 }
 
 QPixmap ModuleBitmap(const QString &aName, int aHeight) {

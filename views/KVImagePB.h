@@ -33,7 +33,7 @@ QStringList ModuleBitmapNames();
 // devices, else the standard one. aTypeLabels shows the modules' type
 // labels (the PDL layout shows them only then). Returns the tops of the
 // battery, the data logger and the first sensor.
-void BuildDeviceImage(QWidget *aPanel, const TKVTarget &aTarget, int x0, int y0, bool aTypeLabels,
-                      bool aShowVersion, int &aBatteryTop, int &aLoggerTop, int &aSensorTop);
+void BuildDeviceImage(QWidget *aPanel, const TKVTarget &aTarget, int x0, int y0, bool aTypeLabels, bool aShowVersion,
+                      int &aBatteryTop, int &aLoggerTop, int &aSensorTop);
 
 } // namespace KVImagePB

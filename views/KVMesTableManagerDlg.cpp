@@ -28,8 +28,7 @@ constexpr const char *kCopySuffix = ".copy";
 constexpr int kGridMinWidth = 640;
 constexpr int kGridMinHeight = 260;
 
-QString TxtReallyDelete()
-{
+QString TxtReallyDelete() {
     return LangText(QString::fromUtf8("Die markierte Tabelle wird gelöscht.\r\nSind Sie sicher ?"),
                     "The selected table will be deleted.\r\nAre you sure?");
 }
@@ -37,8 +36,7 @@ QString TxtSaveTitle() { return LangText("Messtabelle speichern unter", "Save me
 QString TxtSaveButton() { return LangText("Speichern", "Save"); }
 QString TxtFileType() { return LangText("Messtabellen (*.kvxtab.json)", "Measurement tables (*.kvxtab.json)"); }
 
-QPushButton *Button(QWidget *parent, const char *caption, const char *name)
-{
+QPushButton *Button(QWidget *parent, const char *caption, const char *name) {
     auto *b = new QPushButton(QString::fromUtf8(caption), parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
@@ -48,8 +46,7 @@ QPushButton *Button(QWidget *parent, const char *caption, const char *name)
 } // namespace
 
 TMesTableManagerDlgForm::TMesTableManagerDlgForm(QWidget *owner)
-    : TKVDialogForm(owner), pTabList(std::make_unique<TKVCtrlTableList>())
-{
+    : TKVDialogForm(owner), pTabList(std::make_unique<TKVCtrlTableList>()) {
     setObjectName(QStringLiteral("MesTableManagerDlgForm"));
     setWindowTitle(QStringLiteral("Messtabellen Manager"));
     TablesGrid = new TKVCtrlTablesGrid(this);
@@ -83,13 +80,11 @@ TMesTableManagerDlgForm::TMesTableManagerDlgForm(QWidget *owner)
 
 TMesTableManagerDlgForm::~TMesTableManagerDlgForm() = default;
 
-int TMesTableManagerDlgForm::Message(const QString &aText, TMsgDlgType aType, TMsgDlgButtons aButtons)
-{
+int TMesTableManagerDlgForm::Message(const QString &aText, TMsgDlgType aType, TMsgDlgButtons aButtons) {
     return OnMessage ? OnMessage(aText, aType, aButtons) : ShowMsgDlg(aText, aType, aButtons);
 }
 
-void TMesTableManagerDlgForm::showEvent(QShowEvent *e)
-{
+void TMesTableManagerDlgForm::showEvent(QShowEvent *e) {
     if (!e->spontaneous()) {
         TranslateForm(this);
         ReadTables();
@@ -97,8 +92,7 @@ void TMesTableManagerDlgForm::showEvent(QShowEvent *e)
     TKVDialogForm::showEvent(e);
 }
 
-void TMesTableManagerDlgForm::ReadTables()
-{
+void TMesTableManagerDlgForm::ReadTables() {
     pTabList->Clear();
     pTabList->ReadFromDirectory(SetupPath);
     TablesGrid->DrawList(pTabList.get());
@@ -109,23 +103,20 @@ void TMesTableManagerDlgForm::ReadTables()
         TablesGrid->SetRow(1);
 }
 
-TKVCtrlTable *TMesTableManagerDlgForm::SelectedTable() const
-{
+TKVCtrlTable *TMesTableManagerDlgForm::SelectedTable() const {
     const int row = TablesGrid->Row();
     if (row < 1 || row > int(pTabList->Tables.size()))
         return nullptr;
     return pTabList->Tables[size_t(row - 1)].get();
 }
 
-int TMesTableManagerDlgForm::RunEditor(TKVCtrlTable &aTable, const QString &aName)
-{
+int TMesTableManagerDlgForm::RunEditor(TKVCtrlTable &aTable, const QString &aName) {
     TKVCtrlTableDlgForm editor(this);
     editor.SetData(&aTable, aName);
     return OnEditor ? OnEditor(editor) : editor.ShowModal();
 }
 
-QString TMesTableManagerDlgForm::AskSaveFile()
-{
+QString TMesTableManagerDlgForm::AskSaveFile() {
     if (OnSaveFile)
         return OnSaveFile();
     QFileDialog dlg(this, TxtSaveTitle(), SetupPath);
@@ -141,16 +132,14 @@ QString TMesTableManagerDlgForm::AskSaveFile()
     return dlg.selectedFiles().constFirst();
 }
 
-void TMesTableManagerDlgForm::WriteTable(TKVCtrlTable &aTable, const QString &aPath)
-{
+void TMesTableManagerDlgForm::WriteTable(TKVCtrlTable &aTable, const QString &aPath) {
     // The table goes to a temporary file beside its target, which then
     // replaces it: a failed write never leaves half a table behind.
     if (!aTable.WriteToJSONFile(aPath))
         Message(aTable.LastError(), mtError, {mbOK});
 }
 
-void TMesTableManagerDlgForm::TabNewClick()
-{
+void TMesTableManagerDlgForm::TabNewClick() {
     TKVCtrlTable table;
     if (RunEditor(table, QString()) == mrOk) {
         const QString path = AskSaveFile();
@@ -160,8 +149,7 @@ void TMesTableManagerDlgForm::TabNewClick()
     ReadTables();
 }
 
-void TMesTableManagerDlgForm::TabEditClick()
-{
+void TMesTableManagerDlgForm::TabEditClick() {
     TKVCtrlTable *t = SelectedTable();
     if (!t)
         return;
@@ -173,8 +161,7 @@ void TMesTableManagerDlgForm::TabEditClick()
     }
 }
 
-void TMesTableManagerDlgForm::TabCopyClick()
-{
+void TMesTableManagerDlgForm::TabCopyClick() {
     TKVCtrlTable *t = SelectedTable();
     if (!t)
         return;
@@ -194,8 +181,7 @@ void TMesTableManagerDlgForm::TabCopyClick()
     ReadTables();
 }
 
-void TMesTableManagerDlgForm::TabEraseClick()
-{
+void TMesTableManagerDlgForm::TabEraseClick() {
     TKVCtrlTable *t = SelectedTable();
     if (!t)
         return;

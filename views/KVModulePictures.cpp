@@ -4,11 +4,11 @@
 #include <QHash>
 #include <QIconEngine>
 #include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPair>
 #include <algorithm>
 #include <cmath>
-#include <QPainter>
-#include <QPainterPath>
 #include <functional>
 #include <map>
 
@@ -24,29 +24,25 @@ const QColor kSteelDark(0x6E, 0x72, 0x76);
 const QColor kOutline(0x40, 0x40, 0x40);
 const QColor kBand(0x1E, 0x5A, 0xA8);
 
-void Tube(QPainter &p, int top, int height)
-{
+void Tube(QPainter &p, int top, int height) {
     p.setPen(QPen(kOutline, 1));
     p.setBrush(SteelGradient(kTubeLeft, kTubeWidth));
     p.drawRect(QRectF(kTubeLeft + 0.5, top + 0.5, kTubeWidth - 1, height - 1));
 }
 
-void Ring(QPainter &p, int y)
-{
+void Ring(QPainter &p, int y) {
     p.setPen(QPen(kOutline, 1));
     p.setBrush(QColor(0x30, 0x30, 0x30));
     p.drawRect(QRectF(kTubeLeft - 1.5, y + 0.5, kTubeWidth + 2, 3));
 }
 
-void Band(QPainter &p, int y, int h, const QColor &c)
-{
+void Band(QPainter &p, int y, int h, const QColor &c) {
     p.setPen(Qt::NoPen);
     p.setBrush(c);
     p.drawRect(QRect(kTubeLeft + 1, y, kTubeWidth - 2, h));
 }
 
-void DrawCable(QPainter &p)
-{
+void DrawCable(QPainter &p) {
     QPainterPath path(QPointF(24, 0));
     path.cubicTo(QPointF(34, 14), QPointF(14, 28), QPointF(24, 48));
     p.setPen(QPen(QColor(0x20, 0x20, 0x20), 5, Qt::SolidLine, Qt::RoundCap));
@@ -56,8 +52,7 @@ void DrawCable(QPainter &p)
     p.drawPath(path);
 }
 
-void DrawTop(QPainter &p, bool bus)
-{
+void DrawTop(QPainter &p, bool bus) {
     // Cable gland into a cap that widens to the tube.
     p.setPen(QPen(QColor(0x20, 0x20, 0x20), 5));
     p.drawLine(24, 0, 24, 12);
@@ -83,8 +78,7 @@ void DrawTop(QPainter &p, bool bus)
     }
 }
 
-void DrawModule(QPainter &p, bool band)
-{
+void DrawModule(QPainter &p, bool band) {
     Tube(p, 0, 48);
     Ring(p, 44);
     if (band) {
@@ -94,8 +88,7 @@ void DrawModule(QPainter &p, bool band)
     }
 }
 
-void DrawConductivity(QPainter &p)
-{
+void DrawConductivity(QPainter &p) {
     Tube(p, 0, 48);
     Ring(p, 44);
     // Measuring cell: an open window with four electrode rings.
@@ -107,8 +100,7 @@ void DrawConductivity(QPainter &p)
         p.drawLine(kTubeLeft + 6, y, kTubeLeft + kTubeWidth - 7, y);
 }
 
-void DrawPHTip(QPainter &p)
-{
+void DrawPHTip(QPainter &p) {
     Tube(p, 0, 30);
     Ring(p, 26);
     // Glass electrode below a protective cage.
@@ -120,14 +112,12 @@ void DrawPHTip(QPainter &p)
     p.drawLine(kTubeLeft + kTubeWidth - 2, 30, kTubeLeft + kTubeWidth - 2, 46);
 }
 
-void DrawTail(QPainter &p, bool round)
-{
+void DrawTail(QPainter &p, bool round) {
     QPainterPath path;
     if (round) {
         path.moveTo(kTubeLeft, 0);
         path.lineTo(kTubeLeft, 20);
-        path.cubicTo(QPointF(kTubeLeft, 40), QPointF(kTubeLeft + kTubeWidth, 40),
-                     QPointF(kTubeLeft + kTubeWidth, 20));
+        path.cubicTo(QPointF(kTubeLeft, 40), QPointF(kTubeLeft + kTubeWidth, 40), QPointF(kTubeLeft + kTubeWidth, 20));
         path.lineTo(kTubeLeft + kTubeWidth, 0);
         path.closeSubpath();
     } else {
@@ -147,8 +137,7 @@ void DrawTail(QPainter &p, bool round)
     }
 }
 
-void DrawPlexa(QPainter &p, bool logger)
-{
+void DrawPlexa(QPainter &p, bool logger) {
     QLinearGradient g(0, 0, 0, kPlexaPictureHeight);
     g.setColorAt(0.0, QColor(0xF0, 0xF0, 0xF0));
     g.setColorAt(0.5, QColor(0xC8, 0xCC, 0xD0));
@@ -173,8 +162,7 @@ void DrawPlexa(QPainter &p, bool logger)
 
 using Drawer = std::function<void(QPainter &)>;
 
-const std::map<QString, std::pair<QSize, Drawer>> &Pictures()
-{
+const std::map<QString, std::pair<QSize, Drawer>> &Pictures() {
     static const QSize square(kModulePictureSize, kModulePictureSize);
     static const QSize plexa(kPlexaPictureWidth, kPlexaPictureHeight);
     static const std::map<QString, std::pair<QSize, Drawer>> pictures = {
@@ -196,8 +184,7 @@ const std::map<QString, std::pair<QSize, Drawer>> &Pictures()
 
 // ---- tool-bar icons ------------------------------------------------------
 
-QColor GroupColor(int aGroup, bool disabled)
-{
+QColor GroupColor(int aGroup, bool disabled) {
     if (disabled)
         return QColor(0x9A, 0x9A, 0x9A);
     switch (aGroup) {
@@ -210,14 +197,12 @@ QColor GroupColor(int aGroup, bool disabled)
 // Glyphs are drawn in a 24-unit box, scaled to the icon size.
 using Glyph = std::function<void(QPainter &, const QColor &)>;
 
-void Pen(QPainter &p, const QColor &c, qreal w = 2.2)
-{
+void Pen(QPainter &p, const QColor &c, qreal w = 2.2) {
     p.setPen(QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
 }
 
-void Arrow(QPainter &p, QPointF from, QPointF to)
-{
+void Arrow(QPainter &p, QPointF from, QPointF to) {
     p.drawLine(from, to);
     const QPointF d = (to - from) / std::max(1.0, std::hypot(to.x() - from.x(), to.y() - from.y()));
     const QPointF n(-d.y(), d.x());
@@ -225,10 +210,10 @@ void Arrow(QPainter &p, QPointF from, QPointF to)
     p.drawLine(to, to - d * 4 - n * 3);
 }
 
-const std::map<QString, Glyph> &Glyphs()
-{
+const std::map<QString, Glyph> &Glyphs() {
     static const std::map<QString, Glyph> glyphs = {
-        {"opt-val", [](QPainter &p, const QColor &c) { // sliders
+        {"opt-val",
+         [](QPainter &p, const QColor &c) { // sliders
              Pen(p, c);
              for (int y : {7, 12, 17})
                  p.drawLine(5, y, 19, y);
@@ -237,7 +222,8 @@ const std::map<QString, Glyph> &Glyphs()
              p.drawEllipse(QPointF(15, 12), 2, 2);
              p.drawEllipse(QPointF(11, 17), 2, 2);
          }},
-        {"opt-ai", [](QPainter &p, const QColor &c) { // plug with a wave
+        {"opt-ai",
+         [](QPainter &p, const QColor &c) { // plug with a wave
              Pen(p, c);
              p.drawRect(QRectF(5, 9, 8, 8));
              p.drawLine(13, 13, 19, 13);
@@ -247,41 +233,47 @@ const std::map<QString, Glyph> &Glyphs()
              w.cubicTo(QPointF(16, 16), QPointF(18, 24), QPointF(20, 19));
              p.drawPath(w);
          }},
-        {"set-toc", [](QPainter &p, const QColor &c) { // datum mark on a casing
+        {"set-toc",
+         [](QPainter &p, const QColor &c) { // datum mark on a casing
              Pen(p, c);
              p.drawLine(8, 4, 8, 20);
              p.drawLine(16, 4, 16, 20);
              p.drawLine(4, 8, 20, 8);
              Arrow(p, QPointF(12, 20), QPointF(12, 10));
          }},
-        {"check-val", [](QPainter &p, const QColor &c) { // zero line and tick
+        {"check-val",
+         [](QPainter &p, const QColor &c) { // zero line and tick
              Pen(p, c);
              p.drawLine(4, 18, 20, 18);
              p.drawLine(6, 11, 10, 15);
              p.drawLine(10, 15, 18, 5);
          }},
-        {"connect", [](QPainter &p, const QColor &c) {
+        {"connect",
+         [](QPainter &p, const QColor &c) {
              Pen(p, c);
              p.drawLine(4, 12, 9, 12);
              p.drawRect(QRectF(9, 8, 6, 8));
              p.drawLine(15, 10, 20, 10);
              p.drawLine(15, 14, 20, 14);
          }},
-        {"read", [](QPainter &p, const QColor &c) { // arrow into a tray
+        {"read",
+         [](QPainter &p, const QColor &c) { // arrow into a tray
              Pen(p, c);
              Arrow(p, QPointF(12, 3), QPointF(12, 15));
              p.drawLine(4, 14, 4, 20);
              p.drawLine(4, 20, 20, 20);
              p.drawLine(20, 20, 20, 14);
          }},
-        {"exit", [](QPainter &p, const QColor &c) {
+        {"exit",
+         [](QPainter &p, const QColor &c) {
              Pen(p, c);
              p.drawLine(6, 4, 6, 20);
              p.drawLine(6, 4, 14, 4);
              p.drawLine(6, 20, 14, 20);
              Arrow(p, QPointF(10, 12), QPointF(21, 12));
          }},
-        {"options", [](QPainter &p, const QColor &c) { // gear
+        {"options",
+         [](QPainter &p, const QColor &c) { // gear
              Pen(p, c);
              p.drawEllipse(QPointF(12, 12), 5, 5);
              for (int i = 0; i < 8; ++i) {
@@ -290,7 +282,8 @@ const std::map<QString, Glyph> &Glyphs()
                             QPointF(12 + 9 * std::cos(a), 12 + 9 * std::sin(a)));
              }
          }},
-        {"port", [](QPainter &p, const QColor &c) { // nine-pin connector
+        {"port",
+         [](QPainter &p, const QColor &c) { // nine-pin connector
              Pen(p, c);
              QPainterPath d;
              d.moveTo(3, 7);
@@ -305,34 +298,47 @@ const std::map<QString, Glyph> &Glyphs()
              for (int x : {9, 12, 15})
                  p.drawEllipse(QPointF(x, 14), 0.8, 0.8);
          }},
-        {"zoom-in", [](QPainter &p, const QColor &c) {
+        {"zoom-in",
+         [](QPainter &p, const QColor &c) {
              Pen(p, c);
              p.drawEllipse(QPointF(10, 10), 6, 6);
              p.drawLine(14, 14, 20, 20);
              p.drawLine(7, 10, 13, 10);
              p.drawLine(10, 7, 10, 13);
          }},
-        {"zoom-out", [](QPainter &p, const QColor &c) {
+        {"zoom-out",
+         [](QPainter &p, const QColor &c) {
              Pen(p, c);
              p.drawEllipse(QPointF(10, 10), 6, 6);
              p.drawLine(14, 14, 20, 20);
              p.drawLine(7, 10, 13, 10);
          }},
-        {"zoom-all", [](QPainter &p, const QColor &c) {
+        {"zoom-all",
+         [](QPainter &p, const QColor &c) {
              Pen(p, c);
              p.drawRect(QRectF(4, 4, 16, 16));
              Arrow(p, QPointF(12, 12), QPointF(5, 5));
              Arrow(p, QPointF(12, 12), QPointF(19, 19));
          }},
-        {"invert", [](QPainter &p, const QColor &c) {
+        {"invert",
+         [](QPainter &p, const QColor &c) {
              Pen(p, c);
              p.drawEllipse(QPointF(12, 12), 8, 8);
              p.setBrush(c);
              p.drawPie(QRectF(4, 4, 16, 16), 90 * 16, 180 * 16);
          }},
-        {"list-up", [](QPainter &p, const QColor &c) { Pen(p, c); Arrow(p, QPointF(12, 20), QPointF(12, 4)); }},
-        {"list-down", [](QPainter &p, const QColor &c) { Pen(p, c); Arrow(p, QPointF(12, 4), QPointF(12, 20)); }},
-        {"edit", [](QPainter &p, const QColor &c) {
+        {"list-up",
+         [](QPainter &p, const QColor &c) {
+             Pen(p, c);
+             Arrow(p, QPointF(12, 20), QPointF(12, 4));
+         }},
+        {"list-down",
+         [](QPainter &p, const QColor &c) {
+             Pen(p, c);
+             Arrow(p, QPointF(12, 4), QPointF(12, 20));
+         }},
+        {"edit",
+         [](QPainter &p, const QColor &c) {
              Pen(p, c);
              p.drawLine(5, 19, 8, 19);
              p.drawLine(5, 19, 5, 16);
@@ -340,44 +346,51 @@ const std::map<QString, Glyph> &Glyphs()
              p.drawLine(8, 19, 19, 8);
              p.drawLine(16, 5, 19, 8);
          }},
-        {"graph", [](QPainter &p, const QColor &c) {
+        {"graph",
+         [](QPainter &p, const QColor &c) {
              Pen(p, c);
              p.drawLine(4, 4, 4, 20);
              p.drawLine(4, 20, 20, 20);
              p.drawPolyline(QPolygonF({QPointF(6, 16), QPointF(10, 10), QPointF(14, 13), QPointF(19, 6)}));
          }},
-        {"table", [](QPainter &p, const QColor &c) {
+        {"table",
+         [](QPainter &p, const QColor &c) {
              Pen(p, c, 1.6);
              p.drawRect(QRectF(4, 5, 16, 14));
              p.drawLine(4, 10, 20, 10);
              p.drawLine(4, 15, 20, 15);
              p.drawLine(10, 5, 10, 19);
          }},
-        {"log", [](QPainter &p, const QColor &c) {
+        {"log",
+         [](QPainter &p, const QColor &c) {
              Pen(p, c, 1.6);
              p.drawRect(QRectF(6, 3, 12, 18));
              for (int y : {8, 12, 16})
                  p.drawLine(9, y, 15, y);
          }},
-        {"clock", [](QPainter &p, const QColor &c) {
+        {"clock",
+         [](QPainter &p, const QColor &c) {
              Pen(p, c);
              p.drawEllipse(QPointF(12, 12), 8, 8);
              p.drawLine(12, 12, 12, 7);
              p.drawLine(12, 12, 16, 14);
          }},
-        {"record", [](QPainter &p, const QColor &c) {
+        {"record",
+         [](QPainter &p, const QColor &c) {
              Pen(p, c);
              p.drawEllipse(QPointF(12, 12), 8, 8);
              p.setBrush(c);
              p.drawEllipse(QPointF(12, 12), 4, 4);
          }},
-        {"erase", [](QPainter &p, const QColor &c) {
+        {"erase",
+         [](QPainter &p, const QColor &c) {
              Pen(p, c);
              p.drawLine(6, 7, 18, 7);
              p.drawRect(QRectF(8, 7, 8, 13));
              p.drawLine(10, 4, 14, 4);
          }},
-        {"alarm", [](QPainter &p, const QColor &c) { // bell
+        {"alarm",
+         [](QPainter &p, const QColor &c) { // bell
              Pen(p, c);
              QPainterPath b(QPointF(6, 17));
              b.cubicTo(QPointF(8, 14), QPointF(7, 5), QPointF(12, 5));
@@ -386,13 +399,15 @@ const std::map<QString, Glyph> &Glyphs()
              p.drawPath(b);
              p.drawLine(11, 20, 13, 20);
          }},
-        {"info", [](QPainter &p, const QColor &c) {
+        {"info",
+         [](QPainter &p, const QColor &c) {
              Pen(p, c);
              p.drawEllipse(QPointF(12, 12), 8, 8);
              p.drawLine(12, 11, 12, 17);
              p.drawPoint(QPointF(12, 7.5));
          }},
-        {"print", [](QPainter &p, const QColor &c) {
+        {"print",
+         [](QPainter &p, const QColor &c) {
              Pen(p, c, 1.8);
              p.drawRect(QRectF(4, 9, 16, 8));
              p.drawRect(QRectF(7, 4, 10, 5));
@@ -404,8 +419,7 @@ const std::map<QString, Glyph> &Glyphs()
 
 } // namespace
 
-QLinearGradient SteelGradient(qreal aLeft, qreal aWidth)
-{
+QLinearGradient SteelGradient(qreal aLeft, qreal aWidth) {
     QLinearGradient g(aLeft, 0, aLeft + aWidth, 0);
     g.setColorAt(0.0, kSteelDark);
     g.setColorAt(0.35, kSteelLight);
@@ -414,16 +428,14 @@ QLinearGradient SteelGradient(qreal aLeft, qreal aWidth)
     return g;
 }
 
-QStringList ModulePictureNames()
-{
+QStringList ModulePictureNames() {
     QStringList names;
     for (const auto &[name, entry] : Pictures())
         names << name;
     return names;
 }
 
-QPixmap ModulePicture(const QString &aName)
-{
+QPixmap ModulePicture(const QString &aName) {
     const auto it = Pictures().find(aName);
     if (it == Pictures().end())
         return QPixmap();
@@ -435,16 +447,14 @@ QPixmap ModulePicture(const QString &aName)
     return pix;
 }
 
-QStringList ToolIconNames()
-{
+QStringList ToolIconNames() {
     QStringList names;
     for (const auto &[name, glyph] : Glyphs())
         names << name;
     return names;
 }
 
-QString IconGroupSuffix(int aGroup)
-{
+QString IconGroupSuffix(int aGroup) {
     switch (aGroup) {
     case kIconGroupOrange: return QStringLiteral("-or");
     case kIconGroupGreen: return QStringLiteral("-gn");
@@ -454,8 +464,7 @@ QString IconGroupSuffix(int aGroup)
 
 namespace {
 
-QPixmap DrawIcon(const QString &aBase, int aGroup, bool aDisabled, int aSize)
-{
+QPixmap DrawIcon(const QString &aBase, int aGroup, bool aDisabled, int aSize) {
     const int size = std::max(1, aSize);
     QPixmap pix(size, size);
     pix.fill(Qt::transparent);
@@ -476,8 +485,7 @@ QPixmap DrawIcon(const QString &aBase, int aGroup, bool aDisabled, int aSize)
 
 } // namespace
 
-QPixmap ToolIconPixmap(const QString &aName, int aSize)
-{
+QPixmap ToolIconPixmap(const QString &aName, int aSize) {
     static const std::pair<const char *, int> kSuffixes[] = {
         {"-or", kIconGroupOrange}, {"-bl", kIconGroupBlue}, {"-gn", kIconGroupGreen}, {"-dis", -1}};
     for (const auto &[suffix, group] : kSuffixes)
@@ -486,10 +494,7 @@ QPixmap ToolIconPixmap(const QString &aName, int aSize)
     return DrawIcon(aName, kIconGroupBlue, false, aSize);
 }
 
-QPixmap ToolIconPixmap(const QString &aBase, int aGroup, int aSize)
-{
-    return DrawIcon(aBase, aGroup, false, aSize);
-}
+QPixmap ToolIconPixmap(const QString &aBase, int aGroup, int aSize) { return DrawIcon(aBase, aGroup, false, aSize); }
 
 namespace {
 
@@ -539,8 +544,7 @@ private:
 
 } // namespace
 
-QIcon ToolIcon(const QString &aBase, int aGroup)
-{
+QIcon ToolIcon(const QString &aBase, int aGroup) {
     // One icon per picture and group: the windows ask for the same icons
     // again and again (a tree or list item each), and each is drawn once,
     // when first shown. The cache goes with the application.

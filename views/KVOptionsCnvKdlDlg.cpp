@@ -145,13 +145,11 @@ template <class D, class R> void RecordDefaults(D &d, void (*aDefaults)(R &)) {
     aDefaults(d.Data);
     d.SetData(d.Data);
 }
-template <class D, class R>
-void RecordLoad(D &d, void (*aLoad)(kvplatform::TKVRootKey, const QString &, R &)) {
+template <class D, class R> void RecordLoad(D &d, void (*aLoad)(kvplatform::TKVRootKey, const QString &, R &)) {
     aLoad(d.fKeyRoot, d.fKey, d.Data);
     d.SetData(d.Data);
 }
-template <class D, class R>
-void RecordSave(D &d, void (*aSave)(kvplatform::TKVRootKey, const QString &, const R &)) {
+template <class D, class R> void RecordSave(D &d, void (*aSave)(kvplatform::TKVRootKey, const QString &, const R &)) {
     d.GetData(d.Data);
     aSave(d.fKeyRoot, d.fKey, d.Data);
 }
@@ -263,16 +261,17 @@ void TOptionsCnvKdlDlgBase::showEvent(QShowEvent *e) {
 void TOptionsCnvKdlDlgBase::accept() {
     const QString path = EditPath->text();
     if (!QFileInfo(path).isDir()) {
-        const QString q = LangText(QStringLiteral("Das Verzeichnis"), QStringLiteral("The directory")) +
-                          QStringLiteral("\r\n") + path.toUpper() + QStringLiteral("\r\n") +
-                          LangText(QStringLiteral("existiert nicht !"), QStringLiteral("does not exist!")) +
-                          QStringLiteral("\r\n") +
-                          LangText(QStringLiteral("Verzeichnis neu anlegen ?"), QStringLiteral("Create the directory?"));
+        const QString q =
+            LangText(QStringLiteral("Das Verzeichnis"), QStringLiteral("The directory")) + QStringLiteral("\r\n") +
+            path.toUpper() + QStringLiteral("\r\n") +
+            LangText(QStringLiteral("existiert nicht !"), QStringLiteral("does not exist!")) + QStringLiteral("\r\n") +
+            LangText(QStringLiteral("Verzeichnis neu anlegen ?"), QStringLiteral("Create the directory?"));
         if (ShowMsgDlg(q, mtWarning, {mbYes, mbNo, mbCancel}) != mrYes)
             return;
         if (path.isEmpty() || !QDir().mkpath(path)) {
             ShowMsgDlg(LangText(QStringLiteral("Das Verzeichnis kann nicht angelegt werden: "),
-                                QStringLiteral("The directory cannot be created: ")) + path,
+                                QStringLiteral("The directory cannot be created: ")) +
+                           path,
                        mtError, {mbOK});
             return;
         }
@@ -373,8 +372,7 @@ TOptionsCnvUsrKdlDlgForm::TOptionsCnvUsrKdlDlgForm(QWidget *owner) : TOptionsCnv
         }
         l->addWidget(box);
     };
-    radios("Name",
-           {"= Name der A&ufzeichnung", "= Name der &Messtelle", "= Name des Mess&feldes", "Automatisch"},
+    radios("Name", {"= Name der A&ufzeichnung", "= Name der &Messtelle", "= Name des Mess&feldes", "Automatisch"},
            RadioName, "RadioName");
     radios("Eingabe", {"vor &Ausführung eingeben", "V&orgabe verwenden"}, RadioInput, "RadioInput");
     auto *defaults = new QGroupBox(QStringLiteral("Vorgaben"));

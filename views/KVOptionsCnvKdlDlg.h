@@ -142,9 +142,8 @@ public:
     QSpinBox *EditIndexLen, *EditTOffsLen, *EditTOffsPrec, *EditTDiffLen, *EditTDiffPrec;
     QComboBox *UnitTOffs, *UnitTDiff;
     QComboBox *BoxPrsUnit, *BoxTmpUnit, *BoxCndUnit, *BoxPhvUnit, *BoxRdxUnit, *BoxADIUnit, *BoxAdvUnit;
-    QSpinBox *EditPrsLen, *EditPrsPrec, *EditTmpLen, *EditTmpPrec, *EditCndLen, *EditCndPrec, *EditPhvLen,
-        *EditPhvPrec, *EditRdxLen, *EditRdxPrec, *EditADILen, *EditADIPrec, *EditADVLen, *EditADVPrec, *EditAILen,
-        *EditAIPrec;
+    QSpinBox *EditPrsLen, *EditPrsPrec, *EditTmpLen, *EditTmpPrec, *EditCndLen, *EditCndPrec, *EditPhvLen, *EditPhvPrec,
+        *EditRdxLen, *EditRdxPrec, *EditADILen, *EditADIPrec, *EditADVLen, *EditADVPrec, *EditAILen, *EditAIPrec;
     void SetDefaults() override;
     void LoadFromRegistry() override;
     void SaveToRegistry() override;

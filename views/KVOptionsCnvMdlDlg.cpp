@@ -125,8 +125,7 @@ template <class D, class R> void Load(D &d, R &rec, void (*aLoad)(kvplatform::TK
     aLoad(d.fKeyRoot, d.fKey, rec);
     d.SetData(rec);
 }
-template <class D, class R>
-void Save(D &d, R &rec, void (*aSave)(kvplatform::TKVRootKey, const QString &, const R &)) {
+template <class D, class R> void Save(D &d, R &rec, void (*aSave)(kvplatform::TKVRootKey, const QString &, const R &)) {
     d.GetData(rec);
     aSave(d.fKeyRoot, d.fKey, rec);
 }

@@ -37,7 +37,7 @@ struct TKVPadItemMDL {
     uint8_t Prec = 2;
     TStrAlignment Alignment = saNone;
     QChar Dot = QLatin1Char('.');
-    QString FormatStr; // a digital input with a format shows its number
+    QString FormatStr;         // a digital input with a format shows its number
     TSenMDL *Sensor = nullptr; // not owned
     int32_t SenTypeIdx = 0;
 };

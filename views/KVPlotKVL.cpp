@@ -154,14 +154,14 @@ struct TKVPlotKVL::Mapping {
         int index = 0;
         TKVAxisY *axis = nullptr;
         TSensor *sensor = nullptr;
-        int valueOffset = -1;       // position of the sensor's digits in the record, -1 none
+        int valueOffset = -1; // position of the sensor's digits in the record, -1 none
         bool checked = false;
         bool lines = false;
-        bool pixelSymbol = false;   // the curve's symbol is a single pixel
+        bool pixelSymbol = false; // the curve's symbol is a single pixel
         // y of raw digits, kUnsetY until computed; empty when y depends on the
         // record's time. 16 bits keep the tables of eight curves in the cache.
         std::vector<int16_t> table;
-        uint64_t rowsKey = 0;       // the view the table belongs to, when it is the axis's own
+        uint64_t rowsKey = 0;          // the view the table belongs to, when it is the axis's own
         TMonotone *monotone = nullptr; // kept in step with the table while a paint collects
         // The table's monotone stretches, and whether they still describe it.
         TMonotone runs;
@@ -500,8 +500,8 @@ void TKVPlotKVL::FillRows(Mapping &m, size_t aPlan, uint32_t aTime, int32_t aLo,
                 row(q);
             return;
         }
-        int32_t good = d;        // last digit known to have row r
-        int32_t bad = aHi + 1;   // first digit known not to, or the end
+        int32_t good = d;      // last digit known to have row r
+        int32_t bad = aHi + 1; // first digit known not to, or the end
         bool bounded = false;
         if (step > 1 && d + step - 1 <= aHi) {
             const int32_t g = d + step - 1;
@@ -565,7 +565,8 @@ void TKVPlotKVL::Convert(Mapping &m, const TPlotRawDataKVL &raw, TPlotRecKVL &wi
         return;
     Plan(m);
     bool valid = false;
-    win.Time = m.print ? fAxisX->TimeToPrnWin(raw.Time - fFirst, m.width, valid) : fAxisX->TimeToWin(raw.Time - fFirst, valid);
+    win.Time =
+        m.print ? fAxisX->TimeToPrnWin(raw.Time - fFirst, m.width, valid) : fAxisX->TimeToWin(raw.Time - fFirst, valid);
     for (size_t k = 0; k < m.plans.size(); ++k) {
         const Mapping::Plan &p = m.plans[k];
         const uint16_t d = p.valueOffset >= 0 ? raw.Value[p.valueOffset] : 0;
@@ -699,7 +700,7 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
         // window.
         bool spans;
         CurveBatch *batch;
-        int32_t lastY; // y of the curve's previous point
+        int32_t lastY;       // y of the curve's previous point
         TMonotone *monotone; // of the table (spans only)
     };
     std::vector<Hot> hot;
@@ -714,8 +715,8 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
         }
         const int byteOffset = p.valueOffset >= 0 && p.valueOffset < nValues ? 4 + 2 * p.valueOffset : -1;
         const bool spans = p.checked && p.lines && p.pixelSymbol && !p.table.empty() && byteOffset >= 0;
-        hot.push_back({p.table.empty() ? nullptr : p.table.data(), byteOffset, p.checked, p.lines, p.pixelSymbol,
-                       spans, &batches[size_t(p.index)], 0, &p.runs});
+        hot.push_back({p.table.empty() ? nullptr : p.table.data(), byteOffset, p.checked, p.lines, p.pixelSymbol, spans,
+                       &batches[size_t(p.index)], 0, &p.runs});
         // The stretches kept with the rows of the last paint still hold.
         if (spans && !p.runsInStep)
             p.runs.Take(p.table.data());
@@ -796,10 +797,10 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
     // pixel column from them.
     const size_t nCurves = hot.size();
     std::vector<int32_t> xs(kCurveBatchRecords);
-    std::vector<uint16_t> digits(kCurveBatchRecords); // of the curve at hand
+    std::vector<uint16_t> digits(kCurveBatchRecords);    // of the curve at hand
     std::vector<uint32_t> columnEnd(kCurveBatchRecords); // first record of the next pixel column
     size_t count = 0;
-    std::vector<uint32_t> starts(kCurveBatchRecords);    // the batch's columns' first records
+    std::vector<uint32_t> starts(kCurveBatchRecords); // the batch's columns' first records
     size_t nStarts = 0;
     // The end of the column of record j: kept for a column's first record
     // (and for every record of a batch with gaps), else found from the x.
@@ -1024,7 +1025,7 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
             const uint8_t *p = chunk + r * size_t(rs);
             const uint32_t t = TKVRecordChunks::TimeOf(p);
             if (t & TKVRecordChunks::kLogFlag)
-                continue; // a record that marks a log item
+                continue;                                    // a record that marks a log item
             if (uint64_t(t) <= uint64_t(lastTime) + zipStep) // without zipping the step is 0
                 continue;
             lastTime = t;
@@ -1072,7 +1073,8 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
             while (r + 1 < whole && count < kCurveBatchRecords) {
                 const uint8_t *q = p + rs;
                 const uint32_t tq = TKVRecordChunks::TimeOf(q);
-                if ((tq & TKVRecordChunks::kLogFlag) || uint64_t(tq) <= uint64_t(lastTime) + zipStep || uint32_t(tq - cTime) >= cLen)
+                if ((tq & TKVRecordChunks::kLogFlag) || uint64_t(tq) <= uint64_t(lastTime) + zipStep ||
+                    uint32_t(tq - cTime) >= cLen)
                     break;
                 lastTime = tq;
                 recsAt[count] = q;
@@ -1172,8 +1174,7 @@ void TKVPlotKVL::PaintValueAtPos(QPainter &c, int32_t AX, int32_t AY, int32_t aC
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     c.restore();
 }
@@ -1279,15 +1280,9 @@ void TKVPlotKVL::PrintValueAtPos(QPainter &c, int32_t AX, int32_t AY, int32_t aC
         c.setBrush(Qt::NoBrush);
     };
     switch (aDot) {
-    case 1:
-        circle(3, true);
-        break;
-    case 2:
-        circle(aBigSym ? 10 : 5, true);
-        break;
-    case 3:
-        circle(aBigSym ? 15 : 8, false);
-        break;
+    case 1: circle(3, true); break;
+    case 2: circle(aBigSym ? 10 : 5, true); break;
+    case 3: circle(aBigSym ? 15 : 8, false); break;
     case 4: {
         const int r = aBigSym ? 12 : 6;
         c.drawRect(QRect(QPoint(AX - r, AY - r), QPoint(AX + r - 1, AY + r - 1)));
@@ -1326,8 +1321,7 @@ void TKVPlotKVL::PrintValueAtPos(QPainter &c, int32_t AX, int32_t AY, int32_t aC
         c.drawLine(AX - x, AY + x, AX + x, AY - x);
         break;
     }
-    default:
-        break;
+    default: break;
     }
     c.restore();
 }

@@ -25,9 +25,9 @@ constexpr uint32_t kMarkerFlag = 0x80000000u;
 constexpr uint32_t kSecondsPerDay = 86400;
 constexpr int64_t kLogDecadeLimit = 1000000000;
 constexpr int32_t kLiveDot = 2;
-constexpr int kReadBlock = 64 * 1024; // bytes read from the data file at once
+constexpr int kReadBlock = 64 * 1024;   // bytes read from the data file at once
 constexpr int kSweepBytes = 160 * 1024; // read at once when drawing a column at a time
-constexpr int kLaneBytes = 16;           // eight 16-bit values of a record side by side
+constexpr int kLaneBytes = 16;          // eight 16-bit values of a record side by side
 using TLanes = int16_t __attribute__((vector_size(kLaneBytes)));
 
 QColor Col(int32_t c) { return KVGraphDeclKVL::ColorRefToQColor(c); }
@@ -143,8 +143,7 @@ int32_t TKVPlotMDL::RowOfDigits(TCurveMap &m, int32_t aDigits, bool aPrint, int3
     return row = lower ? kPlotAboveMDL : higher ? kPlotBelowMDL : y;
 }
 
-template <class TVisit>
-void TKVPlotMDL::Pass(bool aPrint, int32_t aWidth, int32_t aHeight, TVisit &&aVisit) const {
+template <class TVisit> void TKVPlotMDL::Pass(bool aPrint, int32_t aWidth, int32_t aHeight, TVisit &&aVisit) const {
     if (!fTarget || !fFileDTA || !fAxisX)
         return;
     const int32_t rs = fTarget->READ.iRecSizeWithT;
@@ -378,7 +377,7 @@ void TKVPlotMDL::SweepColumns(std::vector<std::unique_ptr<TCurvePen>> &aPens, bo
         int32_t lo = 0, hi = -1; // digits with rows that run one way
     };
     struct TGroup {
-        int32_t ofs;          // of its first lane in the record
+        int32_t ofs; // of its first lane in the record
         bool extremes = false, bits = false;
         TLanes lo, hi, any, all;
     };
@@ -391,8 +390,8 @@ void TKVPlotMDL::SweepColumns(std::vector<std::unique_ptr<TCurvePen>> &aPens, bo
             continue; // every point missing above the window: nothing drawn
         TCurve c{pen.get(), &*m};
         const bool bits = m->bit >= 0;
-        c.columns = lanes && pen->joinedPixels() && m->byteOfs + 2 <= rs &&
-                    (bits || m->axis->MonotoneDigits(c.lo, c.hi));
+        c.columns =
+            lanes && pen->joinedPixels() && m->byteOfs + 2 <= rs && (bits || m->axis->MonotoneDigits(c.lo, c.hi));
         if (c.columns) {
             const int32_t ofs = 4 + (m->byteOfs - 4) / kLaneBytes * kLaneBytes;
             auto g = std::find_if(groups.begin(), groups.end(), [&](const TGroup &x) { return x.ofs == ofs; });

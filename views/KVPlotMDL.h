@@ -62,8 +62,14 @@ public:
     void DigToWin(const TValueRecMDL &aRaw, TPlotRecMDL &aWin, bool aPrint = false, int32_t aHeight = 0) const;
     bool IsCurveDrawn(int32_t aChn) const;
 
-    void InvertBG(bool aBlack) { bIsBlackBG = aBlack; Invalidate(); }
-    void LogX(bool aLog) { bIsLogX = aLog; Invalidate(); }
+    void InvertBG(bool aBlack) {
+        bIsBlackBG = aBlack;
+        Invalidate();
+    }
+    void LogX(bool aLog) {
+        bIsLogX = aLog;
+        Invalidate();
+    }
     // The view changed: the curves are drawn anew at the next paint.
     void Invalidate();
     void PaintSingleValue(const TValueRecMDLPacked &ARec);

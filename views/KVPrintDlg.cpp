@@ -21,18 +21,12 @@
 namespace {
 
 const TKVTextPairs kPairs{
-    {"Druckoptionen", "Print options"},
-    {"Ohne &Farben", "Without &colors"},
-    {"&Kopftext", "&Header text"},
-    {"&Legende", "&Legend"},
-    {"&Grafik drucken", "Print &graph"},
-    {"&Protokoll drucken", "Print &report"},
-    {"&Tabelle drucken", "Print &table"},
-    {"Orientierung", "Orientation"},
-    {"&Hochformat", "&Portrait"},
-    {"&Querformat", "&Landscape"},
-    {"Drucken auf ..", "Print to .."},
-    {"&Drucker ändern", "Change &printer"},
+    {"Druckoptionen", "Print options"},   {"Ohne &Farben", "Without &colors"},
+    {"&Kopftext", "&Header text"},        {"&Legende", "&Legend"},
+    {"&Grafik drucken", "Print &graph"},  {"&Protokoll drucken", "Print &report"},
+    {"&Tabelle drucken", "Print &table"}, {"Orientierung", "Orientation"},
+    {"&Hochformat", "&Portrait"},         {"&Querformat", "&Landscape"},
+    {"Drucken auf ..", "Print to .."},    {"&Drucker ändern", "Change &printer"},
 };
 
 // Widest the printer's name or file is shown; the middle of a longer path

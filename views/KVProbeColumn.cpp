@@ -22,8 +22,7 @@ constexpr uint8_t kTypeInterface = kTypeKVI00;
 
 bool IsPressureId(uint8_t id) { return id == 16 || id == 17 || id == 32; }
 
-QString SensorImage(const TSensor &s)
-{
+QString SensorImage(const TSensor &s) {
     if (IsPressureId(s.iSensorID))
         return (s.iTypeID == 20 || s.iTypeID == 21) ? QStringLiteral("MOD_UPDATE") : QStringLiteral("MOD_SEP");
     switch (s.iSensorID) {
@@ -36,22 +35,25 @@ QString SensorImage(const TSensor &s)
     }
 }
 
-bool HasTypeLabel(const TSensor &s)
-{
+bool HasTypeLabel(const TSensor &s) {
     switch (s.iSensorID) {
-    case 16: case 17: case 32: case 64: case 80: case 96: return true;
-    case 48: case 208: return s.iTypeID == 30;
+    case 16:
+    case 17:
+    case 32:
+    case 64:
+    case 80:
+    case 96: return true;
+    case 48:
+    case 208: return s.iTypeID == 30;
     default: return false;
     }
 }
 
-QString ModelAndSerial(int aTypeID, int aSerial)
-{
+QString ModelAndSerial(int aTypeID, int aSerial) {
     return TypeIDToModelCode(aTypeID) + QStringLiteral(" #") + QString::number(aSerial);
 }
 
-QString SensorName(const TSensor &s)
-{
+QString SensorName(const TSensor &s) {
     if (s.IsAlias())
         return s.READ.ALIAS.sAlias;
     return SensorIDToName(s.iSensorID) + QStringLiteral("\r\n") + s.GetBaseRangeStr();
@@ -60,8 +62,7 @@ QString SensorName(const TSensor &s)
 constexpr double kMinLabelPoints = 6;
 
 // Every word of aText within the width, every line within the height.
-bool Fits(const QFontMetrics &fm, const QString &aText, int w, int h)
-{
+bool Fits(const QFontMetrics &fm, const QString &aText, int w, int h) {
     for (const QString &word : aText.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
         if (fm.horizontalAdvance(word) > w)
             return false;
@@ -70,8 +71,7 @@ bool Fits(const QFontMetrics &fm, const QString &aText, int w, int h)
 
 } // namespace
 
-TKVProbeColumn LayoutProbeColumn(const TKVTarget &aTarget, int x0, int y0, TKVColumnStyle aStyle, bool aShowVersion)
-{
+TKVProbeColumn LayoutProbeColumn(const TKVTarget &aTarget, int x0, int y0, TKVColumnStyle aStyle, bool aShowVersion) {
     const bool probePage = aStyle == TKVColumnStyle::ProbePage;
     const int imageLeft = x0 + kImageOffset;
     const int nameLeft = x0 + kNameOffset;
@@ -91,7 +91,8 @@ TKVProbeColumn LayoutProbeColumn(const TKVTarget &aTarget, int x0, int y0, TKVCo
 
     const bool durvik = aTarget.IsDurvik();
     image(probePage ? QStringLiteral("IMAGE_TOP_1") : QStringLiteral("IMAGE_TOP1"), QStringLiteral("CABLE"), y0);
-    image(probePage ? (durvik ? QStringLiteral("IMAGE_TOP1") : QStringLiteral("IMAGE_TOP_2")) : QStringLiteral("IMAGE_TOP2"),
+    image(probePage ? (durvik ? QStringLiteral("IMAGE_TOP1") : QStringLiteral("IMAGE_TOP_2"))
+                    : QStringLiteral("IMAGE_TOP2"),
           durvik ? QStringLiteral("BUS_TOP") : QStringLiteral("TOP_UPDATE"), y0 + kColumnStep);
     c.BatteryTop = y0 + 2 * kColumnStep;
     c.LoggerTop = y0 + 3 * kColumnStep;
@@ -104,7 +105,8 @@ TKVProbeColumn LayoutProbeColumn(const TKVTarget &aTarget, int x0, int y0, TKVCo
     if (!banded && !standard)
         return c;
 
-    const QString roundTail = probePage ? QStringLiteral("MOD_TAIL_ROUND_WC_UPDATE") : QStringLiteral("MOD_TAIL_ROUND_UPDATE");
+    const QString roundTail =
+        probePage ? QStringLiteral("MOD_TAIL_ROUND_WC_UPDATE") : QStringLiteral("MOD_TAIL_ROUND_UPDATE");
     const QString typeText = ModelAndSerial(type, aTarget.MAIN.iSerialID);
     QString tail = roundTail;
     int top = c.SensorTop;
@@ -163,8 +165,7 @@ TKVProbeColumn LayoutProbeColumn(const TKVTarget &aTarget, int x0, int y0, TKVCo
     return c;
 }
 
-TKVProbeColumn LayoutPlexaColumn(const TKVTarget &aTarget, int x0, int y0)
-{
+TKVProbeColumn LayoutPlexaColumn(const TKVTarget &aTarget, int x0, int y0) {
     constexpr int kPlexaNameOffset = 144;
     constexpr int kPlexaSensorTop = 72; // below the three logger pictures
     constexpr int kVersionBelowName = 15;
@@ -203,8 +204,7 @@ TKVProbeColumn LayoutPlexaColumn(const TKVTarget &aTarget, int x0, int y0)
     return c;
 }
 
-void PlaceProbeColumn(QWidget *aParent, const TKVProbeColumn &aColumn, const QString &aFontFamily, int aPointSize)
-{
+void PlaceProbeColumn(QWidget *aParent, const TKVProbeColumn &aColumn, const QString &aFontFamily, int aPointSize) {
     for (const TKVColumnImage &img : aColumn.Images) {
         if (aParent->findChild<QWidget *>(img.Name, Qt::FindDirectChildrenOnly))
             continue;

@@ -56,8 +56,7 @@ struct TKVProbeColumn {
 
 // Lays the column out for the target with its origin at (x0, y0):
 // pictures at x0 + 40, type labels at x0, names at x0 + 96.
-TKVProbeColumn LayoutProbeColumn(const TKVTarget &aTarget, int x0, int y0, TKVColumnStyle aStyle,
-                                 bool aShowVersion);
+TKVProbeColumn LayoutProbeColumn(const TKVTarget &aTarget, int x0, int y0, TKVColumnStyle aStyle, bool aShowVersion);
 
 // The column of a device of the Plexa line, origin (x0, y0): 96 x 24
 // pictures (module, logger, module, then two per analog input, one sensor
@@ -68,5 +67,4 @@ TKVProbeColumn LayoutPlexaColumn(const TKVTarget &aTarget, int x0, int y0);
 // Creates the pictures and labels on aParent (QLabels with those object
 // names; an element whose name already exists there is skipped). Labels
 // use aFontFamily at aPointSize on silver.
-void PlaceProbeColumn(QWidget *aParent, const TKVProbeColumn &aColumn, const QString &aFontFamily,
-                      int aPointSize);
+void PlaceProbeColumn(QWidget *aParent, const TKVProbeColumn &aColumn, const QString &aFontFamily, int aPointSize);

@@ -17,15 +17,13 @@
 
 namespace ProbeGraph {
 
-void ClearGraph(TKVGraphKVL &aGraph, TKVTarget &aTarget, QListWidget &aList)
-{
+void ClearGraph(TKVGraphKVL &aGraph, TKVTarget &aTarget, QListWidget &aList) {
     aGraph.Clear();
     aTarget.GRAPHIC.ClearMainList();
     aList.clear();
 }
 
-void RemoveAllGraphElements(TKVGraphKVL &aGraph, TKVTarget &aTarget, QListWidget &aList)
-{
+void RemoveAllGraphElements(TKVGraphKVL &aGraph, TKVTarget &aTarget, QListWidget &aList) {
     for (int i = aTarget.GRAPHIC.GetNumOfItems() - 1; i >= 0; --i) {
         aTarget.GRAPHIC.Delete(i);
         aGraph.RemoveSensor(i);
@@ -36,8 +34,7 @@ void RemoveAllGraphElements(TKVGraphKVL &aGraph, TKVTarget &aTarget, QListWidget
     aGraph.bIsInitDone = false;
 }
 
-void AddGraphElement(TKVGraphKVL &aGraph, TKVTarget &aTarget, QListWidget &aList, const TKVGraphElemKVL &e)
-{
+void AddGraphElement(TKVGraphKVL &aGraph, TKVTarget &aTarget, QListWidget &aList, const TKVGraphElemKVL &e) {
     TSensor *s = aTarget.Sen(e.iSensorIdx);
     if (!s)
         return;
@@ -51,8 +48,7 @@ void AddGraphElement(TKVGraphKVL &aGraph, TKVTarget &aTarget, QListWidget &aList
     aList.addItem(item);
 }
 
-void FillGraphList(TKVGraphKVL &aGraph, TKVTarget &aTarget, QListWidget &aList)
-{
+void FillGraphList(TKVGraphKVL &aGraph, TKVTarget &aTarget, QListWidget &aList) {
     aList.clear();
     for (const TKVGraphElemKVL &e : aTarget.GRAPHIC.MainList())
         AddGraphElement(aGraph, aTarget, aList, e);
@@ -60,16 +56,14 @@ void FillGraphList(TKVGraphKVL &aGraph, TKVTarget &aTarget, QListWidget &aList)
         aList.setCurrentRow(0);
 }
 
-void AddMissingGraphElements(TKVGraphKVL &aGraph, TKVTarget &aTarget, QListWidget &aList)
-{
+void AddMissingGraphElements(TKVGraphKVL &aGraph, TKVTarget &aTarget, QListWidget &aList) {
     for (const TKVGraphElemKVL &e : MissingGraphElements(aTarget, aTarget.GRAPHIC)) {
         aTarget.GRAPHIC.AddToMainList(e);
         AddGraphElement(aGraph, aTarget, aList, e);
     }
 }
 
-bool ShowGraph(TKVGraphKVL &aGraph, TKVTarget &aTarget, bool aDataReady, const QString &aDataPath)
-{
+bool ShowGraph(TKVGraphKVL &aGraph, TKVTarget &aTarget, bool aDataReady, const QString &aDataPath) {
     bool first = false;
     if (aDataReady && !aGraph.AxisYList.empty() && aTarget.GRAPHIC.GetNumOfItems() > 0) {
         aTarget.FindMinAndMaxValues(aDataPath);
@@ -90,8 +84,7 @@ bool ShowGraph(TKVGraphKVL &aGraph, TKVTarget &aTarget, bool aDataReady, const Q
 }
 
 void LoadGraphList(TKVGraphKVL &aGraph, TKVTarget &aTarget, QListWidget &aList, TKVXMLParser &aXML,
-                   const QString &aPath, TKVLog &aLog)
-{
+                   const QString &aPath, TKVLog &aLog) {
     aTarget.GRAPHIC.ClearInitList();
     std::vector<TKVGraphElemKVL> init;
     if (QFileInfo::exists(aPath)) {
@@ -110,20 +103,19 @@ void LoadGraphList(TKVGraphKVL &aGraph, TKVTarget &aTarget, QListWidget &aList, 
     }
 }
 
-void SaveGraphList(TKVTarget &aTarget, TKVXMLParser &aXML, const QString &aPath, TKVLog &aLog)
-{
+void SaveGraphList(TKVTarget &aTarget, TKVXMLParser &aXML, const QString &aPath, TKVLog &aLog) {
     if (aPath.isEmpty())
         return;
     try {
         SaveGraphListFile(aXML, aPath, aTarget.GRAPHIC.MainList());
     } catch (const std::exception &e) {
-        aLog.LogIt(svWARNING, QStringLiteral("Graph list %1 not written: %2").arg(aPath, QString::fromLocal8Bit(e.what())));
+        aLog.LogIt(svWARNING,
+                   QStringLiteral("Graph list %1 not written: %2").arg(aPath, QString::fromLocal8Bit(e.what())));
     }
 }
 
 TSensor *TakeEditedGraphElement(TKVGraphKVL &aGraph, TKVTarget &aTarget, QListWidget &aList, int aRow,
-                                const TKVGraphElemKVL &aEdited, const QString &aDataPath, bool aSetCheckMark)
-{
+                                const TKVGraphElemKVL &aEdited, const QString &aDataPath, bool aSetCheckMark) {
     TKVGraphElemKVL *e = aTarget.GRAPHIC.MainItem(aRow);
     if (!e)
         return nullptr;
@@ -147,8 +139,7 @@ TSensor *TakeEditedGraphElement(TKVGraphKVL &aGraph, TKVTarget &aTarget, QListWi
     return s;
 }
 
-void SaveGraphElementDefault(const TSensor &aSensor, const TKVGraphElemKVL &aElem, TKVLog &aLog)
-{
+void SaveGraphElementDefault(const TSensor &aSensor, const TKVGraphElemKVL &aElem, TKVLog &aLog) {
     try {
         ::SaveGraphElementDefault(aSensor.iSensorID, aElem.iModeID, aElem);
     } catch (const kvplatform::ERegistryException &x) {
@@ -156,16 +147,14 @@ void SaveGraphElementDefault(const TSensor &aSensor, const TKVGraphElemKVL &aEle
     }
 }
 
-void SelectGraphElement(TKVGraphKVL &aGraph, QListWidget &aList, int aRow)
-{
+void SelectGraphElement(TKVGraphKVL &aGraph, QListWidget &aList, int aRow) {
     if (aRow < 0 || aRow >= aList.count())
         return;
     aList.setCurrentRow(aRow);
     aGraph.SetSenAsActive(aRow, aList.item(aRow)->checkState() == Qt::Checked);
 }
 
-void RegisterGraphHotKeys(TKVHotKeyManager &aManager, std::map<quint16, int> &aIndex, bool &aOn)
-{
+void RegisterGraphHotKeys(TKVHotKeyManager &aManager, std::map<quint16, int> &aIndex, bool &aOn) {
     if (aOn)
         return;
     aManager.ClearHotKeys();
@@ -177,8 +166,7 @@ void RegisterGraphHotKeys(TKVHotKeyManager &aManager, std::map<quint16, int> &aI
     aOn = true;
 }
 
-void ReleaseGraphHotKeys(TKVHotKeyManager &aManager, std::map<quint16, int> &aIndex, bool &aOn)
-{
+void ReleaseGraphHotKeys(TKVHotKeyManager &aManager, std::map<quint16, int> &aIndex, bool &aOn) {
     if (!aOn)
         return;
     aManager.ClearHotKeys();
@@ -187,8 +175,7 @@ void ReleaseGraphHotKeys(TKVHotKeyManager &aManager, std::map<quint16, int> &aIn
 }
 
 void GraphHotKeyPressed(TKVGraphKVL &aGraph, QListWidget &aList, const std::map<quint16, int> &aIndex, quint16 aKey,
-                        const TGraphListKeys &aKeys)
-{
+                        const TGraphListKeys &aKeys) {
     const auto it = aIndex.find(aKey);
     if (it == aIndex.end())
         return;

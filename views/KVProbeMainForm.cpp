@@ -35,8 +35,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QFrame>
@@ -69,7 +69,7 @@ namespace {
 constexpr int kClockTickMs = 333;
 constexpr int kGhostMs = 7500;
 constexpr int kPanelProbeWidth = 220;
-constexpr int kValuePointSize = 18;  // the value panels
+constexpr int kValuePointSize = 18; // the value panels
 constexpr int kSmallestValuePoint = 9;
 constexpr int kValuePadding = 2; // the value panels' left padding
 constexpr int kTypeInterface = 6;
@@ -128,72 +128,67 @@ const char *const kGraphLinearXActions[] = {"GraphZoomAllX", "GraphZoomAll", "Gr
 const std::pair<const char *, uint8_t> kTableSelect[] = {
     {"TableSelectPuS", 0}, {"TableSelectROK", 2}, {"TableSelectGOK", 3}, {"TableSelectNN", 4}};
 
-QString TextAttentionErased()
-{
+QString TextAttentionErased() {
     return LangText("Sonde erfolgreich gelöscht, bitte warten ...", "Probe erased successfully, please wait ...");
 }
-QString TextAttentionProgrammed()
-{
-    return LangText("Sonde erfolgreich programmiert, bitte warten ...", "Probe programmed successfully, please wait ...");
+QString TextAttentionProgrammed() {
+    return LangText("Sonde erfolgreich programmiert, bitte warten ...",
+                    "Probe programmed successfully, please wait ...");
 }
-QString TextAutoReadCancelled()
-{
-    return LangText("Das automatische Auslesen neuer Messdaten\r\nwurde abgebrochen und die automatische\r\nAktualisierung "
-                    "deaktiviert. Um sie wieder zu\r\naktivieren, beenden Sie bitte die Verbindung\r\nund verbinden Sie neu.",
-                    "The automatic reading of new measurement data\r\nwas canceled and automatic updating\r\ndeactivated. To "
-                    "reactivate automatic\r\nupdating, please end the connection and\r\nreconnect.");
+QString TextAutoReadCancelled() {
+    return LangText(
+        "Das automatische Auslesen neuer Messdaten\r\nwurde abgebrochen und die automatische\r\nAktualisierung "
+        "deaktiviert. Um sie wieder zu\r\naktivieren, beenden Sie bitte die Verbindung\r\nund verbinden Sie neu.",
+        "The automatic reading of new measurement data\r\nwas canceled and automatic updating\r\ndeactivated. To "
+        "reactivate automatic\r\nupdating, please end the connection and\r\nreconnect.");
 }
 QString TextSavingSettings() { return LangText("Einstellungen werden gespeichert ..", "Saving settings .."); }
-QString TextLogPrompt()
-{
+QString TextLogPrompt() {
     return LangText("Bitte geben Sie den Text ein, der in der Sonde gespeichert werden soll (max 24 Zeichen).",
                     "Please enter the text to be saved in the probe (max. 24 characters).");
 }
-QString TextNoPresentPressure()
-{
+QString TextNoPresentPressure() {
     return LangText("Der Drucksensor liefert zurzeit keinen Messwert.\r\nDer Abstich kann erst gesetzt werden, "
                     "wenn ein Messwert vorliegt.",
                     "The pressure sensor has no present value.\r\nThe datum can only be set once a value is measured.");
 }
-QString TextRtcFailed()
-{
-    return LangText("Die RTC Anpassung konnte nicht durchgeführt werden.", "The RTC adjustment could not be performed.");
+QString TextRtcFailed() {
+    return LangText("Die RTC Anpassung konnte nicht durchgeführt werden.",
+                    "The RTC adjustment could not be performed.");
 }
 // The probe did not answer on the device a port name stands for by itself.
-QString TextPortNotMappedTried()
-{
+QString TextPortNotMappedTried() {
     return LangText("Für %1 ist keine Schnittstelle des Rechners eingetragen; versucht wurde %2.\r\nBitte wählen Sie "
                     "unter Optionen > Schnittstelle für %1 das Gerät, an dem die Sonde angeschlossen ist.",
                     "No device of this computer is set for %1; %2 was tried.\r\nPlease choose the device the probe "
                     "is connected to for %1 under Options > Port.");
 }
-QString TextPortNotMappedTriedBus()
-{
+QString TextPortNotMappedTriedBus() {
     return LangText("Für %1 ist keine Schnittstelle des Rechners eingetragen; versucht wurde %2.\r\nBitte wählen Sie "
                     "in der Gerätedatenbank beim Zugangspunkt für %1 das Gerät des Datenbusses.",
                     "No device of this computer is set for %1; %2 was tried.\r\nPlease choose the data bus's device "
                     "for %1 at the access point in the device database.");
 }
 // The confirmation of the level sensor's alarm commands, else of the temperature's.
-QString TextAskAlarm(bool aOn, bool aTemperature)
-{
+QString TextAskAlarm(bool aOn, bool aTemperature) {
     if (aTemperature)
         return aOn ? LangText("Alarmfunktion für Temperaturmessung deaktivieren?",
                               "Deactivate alarm function for temperature measurement?")
                    : LangText("Alarmfunktion für Temperaturmessung aktivieren?",
                               "Activate alarm function for temperature measurement?");
-    return aOn ? LangText("Alarmfunktion für Pegelmessung deaktivieren?", "Deactivate alarm function for level measurement?")
-               : LangText("Alarmfunktion für Pegelmessung aktivieren?", "Activate alarm function for level measurement?");
+    return aOn ? LangText("Alarmfunktion für Pegelmessung deaktivieren?",
+                          "Deactivate alarm function for level measurement?")
+               : LangText("Alarmfunktion für Pegelmessung aktivieren?",
+                          "Activate alarm function for level measurement?");
 }
-QString TextAskEraseAlarm(bool aTemperature)
-{
-    return aTemperature ? LangText("Alarmfunktion für Temperaturmessung löschen?",
-                                   "Delete alarm function for temperature measurement?")
-                        : LangText("Alarmfunktion für Pegelmessung löschen?", "Delete alarm function for level measurement?");
+QString TextAskEraseAlarm(bool aTemperature) {
+    return aTemperature
+               ? LangText("Alarmfunktion für Temperaturmessung löschen?",
+                          "Delete alarm function for temperature measurement?")
+               : LangText("Alarmfunktion für Pegelmessung löschen?", "Delete alarm function for level measurement?");
 }
 
-Qt::ToolBarArea ToArea(TToolBarSide aSide)
-{
+Qt::ToolBarArea ToArea(TToolBarSide aSide) {
     switch (aSide) {
     case TToolBarSide::Left: return Qt::LeftToolBarArea;
     case TToolBarSide::Right: return Qt::RightToolBarArea;
@@ -217,8 +212,7 @@ TKVProbeMainForm::TKVProbeMainForm(const TKVProbeFramePolicy &aPolicy, const QSt
       WakeUpPB(Session.WakeUpPB), CmdPB(Session.CmdPB), RecordPB(Session.RecordPB), ControlPB(Session.ControlPB),
       ReadAlarmPB(Session.ReadAlarmPB), WriteAlarmPB(Session.WriteAlarmPB), ReadSenOptPB(Session.ReadSenOptPB),
       WriteSenOptPB(Session.WriteSenOptPB), ReadPB(Session.ReadPB), TimNext(Session.TimNext),
-      TimAction(Session.TimAction), KeepDisabled(Session.KeepDisabled)
-{
+      TimAction(Session.TimAction), KeepDisabled(Session.KeepDisabled) {
     setObjectName(QStringLiteral("MainForm"));
     Trace->FileName = Policy.Application + QStringLiteral(".trc");
     Trace->Application = Policy.Application;
@@ -249,50 +243,45 @@ TKVProbeMainForm::TKVProbeMainForm(const TKVProbeFramePolicy &aPolicy, const QSt
         if (!CmdLine.IsAdmin)
             return;
         AdminPanelActive->setText(QStringLiteral("ACTIVE=") + ActiveActionName);
-        AdminPanelFailed->setText(LastFailedCmd < 0 ? QString()
-                                                    : QStringLiteral("Failed CMD=") +
-                                                          QStringLiteral("%1").arg(LastFailedCmd & 0xFF, 2, 16, QLatin1Char('0')).toUpper() +
-                                                          QLatin1Char('h'));
+        AdminPanelFailed->setText(
+            LastFailedCmd < 0 ? QString()
+                              : QStringLiteral("Failed CMD=") +
+                                    QStringLiteral("%1").arg(LastFailedCmd & 0xFF, 2, 16, QLatin1Char('0')).toUpper() +
+                                    QLatin1Char('h'));
         AdminPanelReset->setText(QStringLiteral("RESET=%1").arg(ResetCount));
     });
 }
 
-TKVProbeMainForm::~TKVProbeMainForm()
-{
+TKVProbeMainForm::~TKVProbeMainForm() {
     TimHotkeys.stop();
     TimGhost.stop();
     StatusTimer.stop();
 }
 
-QAction *TKVProbeMainForm::Action(const QString &aName) const
-{
+QAction *TKVProbeMainForm::Action(const QString &aName) const {
     const auto it = fActions.find(aName);
     return it == fActions.end() ? nullptr : it->second;
 }
 
-QToolBar *TKVProbeMainForm::ToolBar(const QString &aName) const
-{
+QToolBar *TKVProbeMainForm::ToolBar(const QString &aName) const {
     const auto it = fToolBars.find(aName);
     return it == fToolBars.end() ? nullptr : it->second;
 }
 
-int TKVProbeMainForm::Message(const QString &aText, TMsgDlgType aType, TMsgDlgButtons aButtons)
-{
+int TKVProbeMainForm::Message(const QString &aText, TMsgDlgType aType, TMsgDlgButtons aButtons) {
     if (OnMessage)
         return OnMessage(aText, aType, aButtons);
     return ShowMsgDlg(aText, aType, aButtons);
 }
 
-int TKVProbeMainForm::WarnSystime()
-{
+int TKVProbeMainForm::WarnSystime() {
     if (OnWarnSystime)
         return OnWarnSystime();
     TKVWarnSystime warn(this);
     return warn.Execute();
 }
 
-QAction *TKVProbeMainForm::MakeAction(const TKVActionDef &d, QMenu *aMenu)
-{
+QAction *TKVProbeMainForm::MakeAction(const TKVActionDef &d, QMenu *aMenu) {
     auto *a = new QAction(LangText(d.german, d.english), this);
     a->setObjectName(QString::fromLatin1(d.name));
     a->setIcon(ToolIcon(QString::fromLatin1(d.icon), Env->iColorGroup));
@@ -306,8 +295,7 @@ QAction *TKVProbeMainForm::MakeAction(const TKVActionDef &d, QMenu *aMenu)
     return a;
 }
 
-QAction *TKVProbeMainForm::AddLaterAction(const QString &aName, const QString &aCaption, bool aVisible)
-{
+QAction *TKVProbeMainForm::AddLaterAction(const QString &aName, const QString &aCaption, bool aVisible) {
     if (QAction *a = Action(aName))
         return a;
     auto *a = new QAction(aCaption, this);
@@ -318,8 +306,7 @@ QAction *TKVProbeMainForm::AddLaterAction(const QString &aName, const QString &a
     return a;
 }
 
-void TKVProbeMainForm::CreateActions()
-{
+void TKVProbeMainForm::CreateActions() {
     QMenu *menuFile = menuBar()->addMenu(LangText("&Datei", "&File"));
     menuFile->setObjectName(QStringLiteral("MenuFile"));
     MenuRecord = menuBar()->addMenu(LangText("&Aufzeichnung", "&Recording"));
@@ -333,8 +320,8 @@ void TKVProbeMainForm::CreateActions()
     for (const TKVActionDef &d : kActionDefs) {
         const QString n = QString::fromLatin1(d.name);
         QMenu *menu = menuFile;
-        if (n.startsWith(QLatin1String("Rec")) || n == QLatin1String("SetModeTOC") || n == QLatin1String("SetLocation") ||
-            n == QLatin1String("WriteTxt"))
+        if (n.startsWith(QLatin1String("Rec")) || n == QLatin1String("SetModeTOC") ||
+            n == QLatin1String("SetLocation") || n == QLatin1String("WriteTxt"))
             menu = MenuRecord;
         else if (n.startsWith(QLatin1String("Options")))
             menu = n == QLatin1String("OptionsSen") ? nullptr : MenuOptions;
@@ -346,7 +333,8 @@ void TKVProbeMainForm::CreateActions()
         MakeAction(d, MenuGraph);
     MakeAction({"GoToGraph", "Zur &Grafik", "Go to &graph", "graph", "F12"}, MenuGraph);
     MenuGraph->addSeparator();
-    QAction *showInfos = MakeAction({"ShowInfos", "&Hilfezeilen an/aus", "&Help lines on/off", "info", "F1"}, MenuGraph);
+    QAction *showInfos =
+        MakeAction({"ShowInfos", "&Hilfezeilen an/aus", "&Help lines on/off", "info", "F1"}, MenuGraph);
     showInfos->setCheckable(true);
     Action("GraphInvertColor")->setCheckable(true);
     Action("GraphLogX")->setCheckable(true);
@@ -366,8 +354,8 @@ void TKVProbeMainForm::CreateActions()
 
     // Until a port is open only the port, the about box and the end are offered.
     for (auto &[name, action] : fActions)
-        if (name != QLatin1String("OptionsCom") && name != QLatin1String("ShowAboutDlg") && name != QLatin1String("EndProgram") &&
-            name != QLatin1String("ShowInfos"))
+        if (name != QLatin1String("OptionsCom") && name != QLatin1String("ShowAboutDlg") &&
+            name != QLatin1String("EndProgram") && name != QLatin1String("ShowInfos"))
             action->setEnabled(false);
 
     const auto on = [this](const char *name, std::function<void()> f) {
@@ -444,8 +432,8 @@ void TKVProbeMainForm::CreateActions()
         });
 }
 
-QLabel *TKVProbeMainForm::MakeLabel(QWidget *parent, const QString &name, const QRect &geometry, int pointSize, bool bold)
-{
+QLabel *TKVProbeMainForm::MakeLabel(QWidget *parent, const QString &name, const QRect &geometry, int pointSize,
+                                    bool bold) {
     auto *l = new QLabel(parent);
     l->setObjectName(name);
     l->setTextFormat(Qt::PlainText);
@@ -458,8 +446,7 @@ QLabel *TKVProbeMainForm::MakeLabel(QWidget *parent, const QString &name, const 
     return l;
 }
 
-QFrame *TKVProbeMainForm::MakeBevel(QWidget *parent, const QString &name, int x, int y, int w)
-{
+QFrame *TKVProbeMainForm::MakeBevel(QWidget *parent, const QString &name, int x, int y, int w) {
     auto *b = new QFrame(parent);
     b->setObjectName(name);
     b->setFrameShape(QFrame::HLine);
@@ -469,8 +456,7 @@ QFrame *TKVProbeMainForm::MakeBevel(QWidget *parent, const QString &name, int x,
     return b;
 }
 
-void TKVProbeMainForm::BindButton(QPushButton *aButton, QAction *aAction, bool aVisibleToo)
-{
+void TKVProbeMainForm::BindButton(QPushButton *aButton, QAction *aAction, bool aVisibleToo) {
     if (!aButton || !aAction)
         return;
     QObject::connect(aButton, &QPushButton::clicked, aAction, &QAction::trigger);
@@ -483,8 +469,7 @@ void TKVProbeMainForm::BindButton(QPushButton *aButton, QAction *aAction, bool a
     follow();
 }
 
-void TKVProbeMainForm::SetLabel(QWidget *aPage, const char *aName, const QString &aText, const QColor &aColor)
-{
+void TKVProbeMainForm::SetLabel(QWidget *aPage, const char *aName, const QString &aText, const QColor &aColor) {
     auto *l = aPage ? aPage->findChild<QLabel *>(QString::fromLatin1(aName)) : nullptr;
     if (!l)
         return;
@@ -494,16 +479,14 @@ void TKVProbeMainForm::SetLabel(QWidget *aPage, const char *aName, const QString
     l->setPalette(p);
 }
 
-QString TKVProbeMainForm::ValueRowStyle(bool aAlarm, bool aGhosted)
-{
+QString TKVProbeMainForm::ValueRowStyle(bool aAlarm, bool aGhosted) {
     return QStringLiteral("background: %1; padding-left: %3px;%2")
         .arg(aAlarm ? QStringLiteral("#FFFF00") : QStringLiteral("white"),
              aGhosted ? QStringLiteral(" color: silver;") : QString())
         .arg(kValuePadding);
 }
 
-void TKVProbeMainForm::CreateWidgets()
-{
+void TKVProbeMainForm::CreateWidgets() {
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -528,7 +511,8 @@ void TKVProbeMainForm::CreateWidgets()
     };
     PanelAttention = banner("PanelAttention", QString());
     PanelLowBatt = banner("PanelLowBatt", QStringLiteral("background: #FF0000; color: white;"));
-    PanelLowBatt->setText(LangText("Batterie leer! Bitte die Batterie wechseln.", "Battery empty! Please replace the battery."));
+    PanelLowBatt->setText(
+        LangText("Batterie leer! Bitte die Batterie wechseln.", "Battery empty! Please replace the battery."));
     PanelAlarmStatus = banner("PanelAlarmStatus", QStringLiteral("background: #FF0000; color: white;"));
     PanelAlarmStatus->setText(LangText("Alarmfunktion: Grenzwert wurde überschritten oder unterschritten",
                                        "Alarm function: a limit was exceeded or undershot"));
@@ -580,9 +564,9 @@ void TKVProbeMainForm::CreateWidgets()
     Grp->fTOCSectionList = &TOCSectionList;
     ListBoxGrp = new QListWidget(split);
     ListBoxGrp->setObjectName(QStringLiteral("ListBoxGrp"));
-    ListBoxGrp->setItemDelegate(new TKVCurveListDelegate(
-        [this](int aRow) -> const TKVGraphElemKVL * { return KDL.GRAPHIC.MainItem(aRow); }, Policy.CurveListStyle,
-        ListBoxGrp));
+    ListBoxGrp->setItemDelegate(
+        new TKVCurveListDelegate([this](int aRow) -> const TKVGraphElemKVL * { return KDL.GRAPHIC.MainItem(aRow); },
+                                 Policy.CurveListStyle, ListBoxGrp));
     split->setStretchFactor(0, 4);
     split->setStretchFactor(1, 1);
     split->setSizes({760, 220});
@@ -623,7 +607,8 @@ void TKVProbeMainForm::CreateWidgets()
     });
     // A click on an entry makes its curve the active one; its check mark
     // shows or hides the curve.
-    connect(ListBoxGrp, &QListWidget::itemClicked, this, [this](QListWidgetItem *aItem) { ListBoxGrpClick(ListBoxGrp->row(aItem)); });
+    connect(ListBoxGrp, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *aItem) { ListBoxGrpClick(ListBoxGrp->row(aItem)); });
     connect(ListBoxGrp, &QListWidget::currentRowChanged, this, [this](int aRow) { ListBoxGrpClick(aRow); });
     connect(ListBoxGrp, &QListWidget::itemChanged, this, [this](QListWidgetItem *aItem) {
         const int i = ListBoxGrp->row(aItem);
@@ -664,7 +649,8 @@ void TKVProbeMainForm::CreateWidgets()
     GridDTA->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(GridDTA, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &aPos) { MenuTable->popup(GridDTA->viewport()->mapToGlobal(aPos)); });
-    connect(GridDTA->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int aCol) { GridDTAMouseUp(aCol); });
+    connect(GridDTA->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int aCol) { GridDTAMouseUp(aCol); });
 
     TabLog = new QWidget;
     TabLog->setObjectName(QStringLiteral("TabLog"));
@@ -772,8 +758,7 @@ void TKVProbeMainForm::CreateWidgets()
         MenuLocation->addAction(Action(QString::fromLatin1(n)));
 }
 
-void TKVProbeMainForm::CreateToolBars()
-{
+void TKVProbeMainForm::CreateToolBars() {
     const auto fill = [this](QToolBar *bar, TToolBarFamily family, int size) {
         bar->setIconSize(QSize(size, size));
         bar->setMovable(false);
@@ -823,8 +808,7 @@ void TKVProbeMainForm::CreateToolBars()
     make(fGraphListFrame, TToolBarFamily::GraphList);
 }
 
-void TKVProbeMainForm::ArrangeMainToolBar()
-{
+void TKVProbeMainForm::ArrangeMainToolBar() {
     // The actions take the icons of the environment's colour group.
     for (auto &[name, a] : fActions) {
         const QString icon = a->property("icon").toString();
@@ -843,8 +827,7 @@ void TKVProbeMainForm::ArrangeMainToolBar()
         fToolBars[shown]->show();
 }
 
-void TKVProbeMainForm::ArrangeGraphToolBars()
-{
+void TKVProbeMainForm::ArrangeGraphToolBars() {
     const auto arrange = [this](QMainWindow *owner, TToolBarFamily family, int size, int position) {
         const QString shown = ShownToolBar(family, size, Env->iColorGroup);
         const std::optional<TToolBarSide> side = ToolBarSide(position);
@@ -863,8 +846,7 @@ void TKVProbeMainForm::ArrangeGraphToolBars()
 
 // ---- the session's events --------------------------------------------------
 
-void TKVProbeMainForm::WireSession()
-{
+void TKVProbeMainForm::WireSession() {
     Session.OnQueryStart = [this] { ReleaseSensorViews(); };
     Session.OnQueryOK = [this] { QueryOK(); };
     // A device pulled out while idle is told at once; a read it breaks off
@@ -985,8 +967,9 @@ void TKVProbeMainForm::WireSession()
         // read queues them again when it ends.
         Exec.Flush();
         const uint32_t from = Files.MainDTA.Last() + 1;
-        ShowStatusBarText(CmdLine.IsAdmin ? LangText("Lesen ab ", "Reading from ") + QString::number(from)
-                                          : LangText("Messdaten werden aktualisiert ..", "Updating measurement data .."));
+        ShowStatusBarText(CmdLine.IsAdmin
+                              ? LangText("Lesen ab ", "Reading from ") + QString::number(from)
+                              : LangText("Messdaten werden aktualisiert ..", "Updating measurement data .."));
         ShowIndicator(true);
         Files.InitActualFiles(KDL, sPrjPath, Trace);
         fAutoReading = true;
@@ -1035,8 +1018,7 @@ void TKVProbeMainForm::WireSession()
 
 // ---- settings --------------------------------------------------------------
 
-void TKVProbeMainForm::SetDefaults()
-{
+void TKVProbeMainForm::SetDefaults() {
     IsValidate = true;
     IsAutoReadError = false;
     IsConnected = false;
@@ -1046,11 +1028,11 @@ void TKVProbeMainForm::SetDefaults()
     OptXml.SetDefaults();
 }
 
-void TKVProbeMainForm::LoadFromRegistry()
-{
+void TKVProbeMainForm::LoadFromRegistry() {
     using namespace kvplatform;
     TKVRegistry setup(HKEY_CURRENT_USER, KEY_READ);
-    if (setup.KeyExists(QString::fromLatin1(kProbeSetupKey)) && setup.OpenKeyReadOnly(QString::fromLatin1(kProbeSetupKey))) {
+    if (setup.KeyExists(QString::fromLatin1(kProbeSetupKey)) &&
+        setup.OpenKeyReadOnly(QString::fromLatin1(kProbeSetupKey))) {
         int32_t port = iRegPortPrb;
         ReadRegInt(setup, "ComPortPB", port);
         iRegPortPrb = std::clamp(port, 0, kComPortCount - 1);
@@ -1068,8 +1050,7 @@ void TKVProbeMainForm::LoadFromRegistry()
     }
 }
 
-void TKVProbeMainForm::SaveToRegistry()
-{
+void TKVProbeMainForm::SaveToRegistry() {
     using namespace kvplatform;
     try {
         TKVRegistry setup(HKEY_CURRENT_USER, KEY_ALL_ACCESS);
@@ -1092,8 +1073,7 @@ QString TKVProbeMainForm::PortName() const { return ComPB.DeviceName(); }
 
 // ---- start-up and connection -----------------------------------------------
 
-void TKVProbeMainForm::showEvent(QShowEvent *e)
-{
+void TKVProbeMainForm::showEvent(QShowEvent *e) {
     QMainWindow::showEvent(e);
     if (fShown)
         return;
@@ -1101,8 +1081,7 @@ void TKVProbeMainForm::showEvent(QShowEvent *e)
     QTimer::singleShot(0, this, [this] { FormShow(); });
 }
 
-void TKVProbeMainForm::PlaceOnScreen()
-{
+void TKVProbeMainForm::PlaceOnScreen() {
     resize(Policy.WindowWidth, Policy.WindowHeight);
     // The whole window on its screen: smaller screens get it as large as
     // they are, and it never reaches below the screen's bottom.
@@ -1120,8 +1099,7 @@ void TKVProbeMainForm::PlaceOnScreen()
     move(g.topLeft());
 }
 
-void TKVProbeMainForm::FormShow()
-{
+void TKVProbeMainForm::FormShow() {
     PlaceOnScreen();
     const QString version = GetFileVersionStr(QCoreApplication::applicationFilePath(), false);
     setWindowTitle(Policy.Texts.MainCaption() + QStringLiteral("  V ") + version);
@@ -1161,7 +1139,8 @@ void TKVProbeMainForm::FormShow()
     ArrangeMainToolBar();
     ArrangeGraphToolBars();
     const QString active = Env->ActiveProject.sName;
-    if (!CmdLine.sPrjPath.isEmpty() || (!active.isEmpty() && active.compare(QLatin1String("default"), Qt::CaseInsensitive) != 0)) {
+    if (!CmdLine.sPrjPath.isEmpty() ||
+        (!active.isEmpty() && active.compare(QLatin1String("default"), Qt::CaseInsensitive) != 0)) {
         LabelStatusProjectHeader->setText(ProbeTexts::ProjectHeader());
         LabelStatusProjectName->setText(sPrjName + QStringLiteral(" (") + sPrjPath + QStringLiteral(")"));
     } else {
@@ -1174,7 +1153,9 @@ void TKVProbeMainForm::FormShow()
     Log->Directory = Env->sPathTemp;
     Trace->Directory = Env->sPathTemp;
     if (CmdLine.IsAdmin)
-        Log->LogIt(svINFO, QStringLiteral("Administrator mode (ADMIN=TRUE): admin bar and page shown, erasing offered in every state"));
+        Log->LogIt(svINFO,
+                   QStringLiteral(
+                       "Administrator mode (ADMIN=TRUE): admin bar and page shown, erasing offered in every state"));
     ShowGraphInfoPanel(IsShowInfo);
     Action("ShowInfos")->setChecked(IsShowInfo);
 
@@ -1185,8 +1166,7 @@ void TKVProbeMainForm::FormShow()
         try {
             sTargetDesc = DEVDataSet->FieldByName(QStringLiteral("Description"))->AsString();
             sTargetInfo = DEVDataSet->FieldByName(QStringLiteral("Information"))->AsString();
-        } catch (const std::exception &) {
-        }
+        } catch (const std::exception &) {}
     }
     AdminBar->setVisible(CmdLine.IsAdmin);
     if (!IsLocal) {
@@ -1231,11 +1211,11 @@ void TKVProbeMainForm::FormShow()
         EnableNoPort();
     }
     Log->LogIt(svINFO, QStringLiteral("%1 started at %2")
-                           .arg(Policy.Texts.MainCaption(), QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yy HH:mm:ss"))));
+                           .arg(Policy.Texts.MainCaption(),
+                                QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yy HH:mm:ss"))));
 }
 
-bool TKVProbeMainForm::OpenComPort()
-{
+bool TKVProbeMainForm::OpenComPort() {
     ComPB.Close();
     bool ok = true;
     QString why;
@@ -1257,7 +1237,8 @@ bool TKVProbeMainForm::OpenComPort()
     }
     // Which device the name stands for and why it failed, for the user to
     // act on: a name that stands for no device is told where to set one.
-    LabelStatusDevice->setText(PortName() + QStringLiteral(" = ") + ComPortDevicePath(PortName()) + QStringLiteral(": ") + why);
+    LabelStatusDevice->setText(PortName() + QStringLiteral(" = ") + ComPortDevicePath(PortName()) +
+                               QStringLiteral(": ") + why);
     LabelStatusDevice->setToolTip(LabelStatusDevice->text());
     QString text = Policy.Texts.PortCannotBeInitialized().arg(PortName());
     if (!IsComPortMapped(PortName()))
@@ -1269,16 +1250,14 @@ bool TKVProbeMainForm::OpenComPort()
     return false;
 }
 
-bool TKVProbeMainForm::DeviceGone() const
-{
+bool TKVProbeMainForm::DeviceGone() const {
     if (ComPB.DeviceRemoved())
         return true;
     const QString path = ComPortDevicePath(PortName());
     return !path.isEmpty() && !QFileInfo::exists(path);
 }
 
-void TKVProbeMainForm::TellDeviceRemoved(int aRecordsKept)
-{
+void TKVProbeMainForm::TellDeviceRemoved(int aRecordsKept) {
     if (fRemovalTold)
         return;
     fRemovalTold = true;
@@ -1294,13 +1273,9 @@ void TKVProbeMainForm::TellDeviceRemoved(int aRecordsKept)
     });
 }
 
-void TKVProbeMainForm::ShowIndicator(bool aState)
-{
-    ActivityPanel->setVisible(aState);
-}
+void TKVProbeMainForm::ShowIndicator(bool aState) { ActivityPanel->setVisible(aState); }
 
-void TKVProbeMainForm::ConnectON()
-{
+void TKVProbeMainForm::ConnectON() {
     if (IsLocal) {
         PanelIntro->hide();
         LabelStatusDevice->setText(ProbeTexts::ProbeOn() + QLatin1Char(' ') + PortName());
@@ -1310,8 +1285,7 @@ void TKVProbeMainForm::ConnectON()
     }
     try {
         ComPB.SetBaudRate(br9600);
-    } catch (const ECommError &) {
-    }
+    } catch (const ECommError &) {}
     IsFirstContact = true;
     IsAutoReadError = false;
     fRemovalTold = false;
@@ -1321,8 +1295,7 @@ void TKVProbeMainForm::ConnectON()
     ShowIndicator(true);
 }
 
-void TKVProbeMainForm::ConnectOFF()
-{
+void TKVProbeMainForm::ConnectOFF() {
     QAction *c = Action("Connect");
     c->setText(ProbeTexts::ConnectCaption());
     c->setToolTip(Policy.Texts.ConnectHint());
@@ -1345,16 +1318,14 @@ void TKVProbeMainForm::ConnectOFF()
     EnableUnConnected();
 }
 
-void TKVProbeMainForm::ConnectExecute()
-{
+void TKVProbeMainForm::ConnectExecute() {
     if (IsConnected)
         ConnectOFF();
     else
         ConnectON();
 }
 
-void TKVProbeMainForm::OptionsComExecute()
-{
+void TKVProbeMainForm::OptionsComExecute() {
     if (IsPreselectedPort) {
         BusPortExecute();
         return;
@@ -1378,8 +1349,7 @@ void TKVProbeMainForm::OptionsComExecute()
     SaveToRegistry();
 }
 
-void TKVProbeMainForm::BusPortExecute()
-{
+void TKVProbeMainForm::BusPortExecute() {
     // The data bus's port name comes from the device database; the dialog
     // only sets the device it stands for, then the window connects as at
     // its start.
@@ -1400,8 +1370,7 @@ void TKVProbeMainForm::BusPortExecute()
     ConnectON();
 }
 
-void TKVProbeMainForm::OptionsValExecute()
-{
+void TKVProbeMainForm::OptionsValExecute() {
     if (!RunValueOptionsDialog())
         return;
     SaveToRegistry();
@@ -1412,16 +1381,14 @@ void TKVProbeMainForm::OptionsValExecute()
     RefreshSensorViews();
 }
 
-void TKVProbeMainForm::OptionsTabExecute()
-{
+void TKVProbeMainForm::OptionsTabExecute() {
     if (!RunTableOptionsDialog())
         return;
     KDL.ConvertSensorPARAMToOUTPUT();
     UpdateTablePage(true);
 }
 
-void TKVProbeMainForm::OptionsEnvExecute()
-{
+void TKVProbeMainForm::OptionsEnvExecute() {
     if (!RunEnvDialog())
         return;
     const QString refusal = RegistryRefusal([this] {
@@ -1431,8 +1398,7 @@ void TKVProbeMainForm::OptionsEnvExecute()
         Message(refusal, mtError, {mbOK});
 }
 
-void TKVProbeMainForm::OptionsTOCSectionExecute()
-{
+void TKVProbeMainForm::OptionsTOCSectionExecute() {
     const bool on = Action("OptionsTOCSection")->isChecked();
     OptXml.iTOCSection = on ? 1 : 0;
     OptEnv.bTOCSection = on;
@@ -1445,7 +1411,8 @@ void TKVProbeMainForm::OptionsTOCSectionExecute()
         try {
             OptXml.SaveToXml(*XML, Files.RootPathOPT);
         } catch (const std::exception &e) {
-            Log->LogIt(svWARNING, QStringLiteral("Options file %1 not written: %2").arg(Files.RootPathOPT, QString::fromLocal8Bit(e.what())));
+            Log->LogIt(svWARNING, QStringLiteral("Options file %1 not written: %2")
+                                      .arg(Files.RootPathOPT, QString::fromLocal8Bit(e.what())));
         }
     }
     UpdateProgramPages();
@@ -1457,8 +1424,7 @@ void TKVProbeMainForm::OptionsTOCSectionExecute()
     UpdateTablePage(true);
 }
 
-void TKVProbeMainForm::ShowAboutDlgExecute()
-{
+void TKVProbeMainForm::ShowAboutDlgExecute() {
     TKVAbout about(this);
     about.ProductMain = ProbeTexts::ProductName();
     about.ProductName = Policy.Texts.ProductInfo();
@@ -1468,8 +1434,7 @@ void TKVProbeMainForm::ShowAboutDlgExecute()
 
 void TKVProbeMainForm::ShowStatusBarText(const QString &aText) { LabelStatusText->setText(aText); }
 
-void TKVProbeMainForm::closeEvent(QCloseEvent *e)
-{
+void TKVProbeMainForm::closeEvent(QCloseEvent *e) {
     if (IsActionPending) {
         e->ignore();
         return;
@@ -1483,8 +1448,7 @@ void TKVProbeMainForm::closeEvent(QCloseEvent *e)
 
 // ---- query and value results -----------------------------------------------
 
-void TKVProbeMainForm::QueryOK()
-{
+void TKVProbeMainForm::QueryOK() {
     PanelAttention->hide();
     PanelLowBatt->hide();
     PanelAlarmStatus->hide();
@@ -1519,13 +1483,16 @@ void TKVProbeMainForm::QueryOK()
         if (QFileInfo::exists(Files.RootPathOPT)) {
             QString error;
             if (!OptXml.ReadFromXML(*XML, Files.RootPathOPT, &error))
-                Log->LogIt(svWARNING, QStringLiteral("Options file %1 not read (%2): defaults used").arg(Files.RootPathOPT, error));
+                Log->LogIt(
+                    svWARNING,
+                    QStringLiteral("Options file %1 not read (%2): defaults used").arg(Files.RootPathOPT, error));
         } else {
             OptXml.iTOCSection = OptEnv.bTOCSection ? 1 : 0;
             try {
                 OptXml.SaveToXml(*XML, Files.RootPathOPT);
             } catch (const std::exception &e) {
-                Log->LogIt(svWARNING, QStringLiteral("Options file %1 not written: %2").arg(Files.RootPathOPT, QString::fromLocal8Bit(e.what())));
+                Log->LogIt(svWARNING, QStringLiteral("Options file %1 not written: %2")
+                                          .arg(Files.RootPathOPT, QString::fromLocal8Bit(e.what())));
             }
         }
         Action("OptionsTOCSection")->setChecked(OptXml.IsTOCSection());
@@ -1576,8 +1543,7 @@ void TKVProbeMainForm::QueryOK()
     Exec.Insert(JobAfterQuery());
 }
 
-void TKVProbeMainForm::AutoReadAfterQuery()
-{
+void TKVProbeMainForm::AutoReadAfterQuery() {
     IsReadDirect = false;
     TAutoReadInput ar;
     ar.RecStatus = KDL.STATUS.iRecStatus;
@@ -1603,8 +1569,7 @@ void TKVProbeMainForm::AutoReadAfterQuery()
     QTimer::singleShot(0, this, [this] { RecReadExecute(); });
 }
 
-void TKVProbeMainForm::QueryError(bool aNotRequested)
-{
+void TKVProbeMainForm::QueryError(bool aNotRequested) {
     PanelAttention->hide();
     PanelLowBatt->hide();
     PanelAlarmStatus->hide();
@@ -1623,14 +1588,14 @@ void TKVProbeMainForm::QueryError(bool aNotRequested)
         QString text = ProbeTexts::ConnectFailed();
         if (!IsComPortMapped(PortName()))
             text += QStringLiteral("\r\n\r\n") +
-                    (IsPreselectedPort ? TextPortNotMappedTriedBus() : TextPortNotMappedTried()).arg(PortName(), ComPortDevicePath(PortName()));
+                    (IsPreselectedPort ? TextPortNotMappedTriedBus() : TextPortNotMappedTried())
+                        .arg(PortName(), ComPortDevicePath(PortName()));
         Message(text, mtError, {mbOK});
     }
     ShowIndicator(false);
 }
 
-void TKVProbeMainForm::ValueOK()
-{
+void TKVProbeMainForm::ValueOK() {
     QApplication::restoreOverrideCursor();
     IsActionPending = false;
     UnGhost();
@@ -1639,8 +1604,7 @@ void TKVProbeMainForm::ValueOK()
         TimGhost.start();
 }
 
-void TKVProbeMainForm::ValueError()
-{
+void TKVProbeMainForm::ValueError() {
     QApplication::restoreOverrideCursor();
     if (DeviceGone()) {
         TellDeviceRemoved(-1);
@@ -1652,37 +1616,41 @@ void TKVProbeMainForm::ValueError()
         ConnectOFF();
 }
 
-void TKVProbeMainForm::TraceDeviceInfo()
-{
-    Trace->TraceIt(3, svINFO, QStringLiteral("Version=%1 Status=%2").arg(KDL.MAIN.iVersion).arg(RecStatusToText(KDL.STATUS.iRecStatus)));
-    Trace->TraceIt(5, svINFO, QStringLiteral("iRecStatus=%1 ErrStatus=%2 SenStatus=%3")
-                                  .arg(IntToBinStrPad(KDL.STATUS.iRecStatus, 8), IntToBinStrPad(KDL.STATUS.iErrStatus, 8),
-                                       IntToBinStrPad(KDL.STATUS.iSenStatus, 8)));
-    Trace->TraceIt(5, svINFO, QStringLiteral("Flags=%1 RecNo=%2 AccNo=%3")
-                                  .arg(IntToBinStrPad(KDL.STATUS.iFlags, 8))
-                                  .arg(KDL.READ.iRecCount)
-                                  .arg(KDL.READ.iAccCount));
+void TKVProbeMainForm::TraceDeviceInfo() {
+    Trace->TraceIt(
+        3, svINFO,
+        QStringLiteral("Version=%1 Status=%2").arg(KDL.MAIN.iVersion).arg(RecStatusToText(KDL.STATUS.iRecStatus)));
+    Trace->TraceIt(5, svINFO,
+                   QStringLiteral("iRecStatus=%1 ErrStatus=%2 SenStatus=%3")
+                       .arg(IntToBinStrPad(KDL.STATUS.iRecStatus, 8), IntToBinStrPad(KDL.STATUS.iErrStatus, 8),
+                            IntToBinStrPad(KDL.STATUS.iSenStatus, 8)));
+    Trace->TraceIt(5, svINFO,
+                   QStringLiteral("Flags=%1 RecNo=%2 AccNo=%3")
+                       .arg(IntToBinStrPad(KDL.STATUS.iFlags, 8))
+                       .arg(KDL.READ.iRecCount)
+                       .arg(KDL.READ.iAccCount));
     Trace->TraceIt(3, svINFO, QStringLiteral("Sensors=%1").arg(KDL.iNumOfSen));
     for (int i = 0; i < KDL.iNumOfSen && i < kMaxSensors; ++i)
         if (const TSensor *s = KDL.Sen(i))
-            Trace->TraceIt(3, svINFO, QStringLiteral("Sensor=%1 Range=%2 in Module=%3 #%4 ")
-                                          .arg(SensorIDToName(s->iSensorID), s->GetBaseRangeStr(), TypeIDToModelCode(s->iTypeID))
-                                          .arg(s->iSerialID));
+            Trace->TraceIt(3, svINFO,
+                           QStringLiteral("Sensor=%1 Range=%2 in Module=%3 #%4 ")
+                               .arg(SensorIDToName(s->iSensorID), s->GetBaseRangeStr(), TypeIDToModelCode(s->iTypeID))
+                               .arg(s->iSerialID));
 }
 
-void TKVProbeMainForm::TraceRecordInfo()
-{
+void TKVProbeMainForm::TraceRecordInfo() {
     if (!IsConnected || KDL.STATUS.iRecStatus <= 1 || !(KDL.STATUS.iFlags & 0x01))
         return;
-    Trace->TraceIt(3, svINFO, QStringLiteral("NumOfRec=%1 Free/Size=%2").arg(KDL.READ.iNumOfRec).arg(KDL.READ.iFreeOfRec));
-    Trace->TraceIt(5, svINFO, QStringLiteral("First=%1 Last=%2")
-                                  .arg(DevTimeText(KDL.Time.iFirst, KDL.IsUTC()), DevTimeText(KDL.Time.iLast, KDL.IsUTC())));
+    Trace->TraceIt(3, svINFO,
+                   QStringLiteral("NumOfRec=%1 Free/Size=%2").arg(KDL.READ.iNumOfRec).arg(KDL.READ.iFreeOfRec));
+    Trace->TraceIt(5, svINFO,
+                   QStringLiteral("First=%1 Last=%2")
+                       .arg(DevTimeText(KDL.Time.iFirst, KDL.IsUTC()), DevTimeText(KDL.Time.iLast, KDL.IsUTC())));
 }
 
 // ---- reading and the clock -----------------------------------------------
 
-void TKVProbeMainForm::RecReadExecute()
-{
+void TKVProbeMainForm::RecReadExecute() {
     if (!IsConnected)
         return;
     HoldQueue();
@@ -1710,8 +1678,7 @@ void TKVProbeMainForm::RecReadExecute()
     Session.QueueCommand(TCommand::RecRead);
 }
 
-bool TKVProbeMainForm::MergeAfterRead(TKVMergeResult &r)
-{
+bool TKVProbeMainForm::MergeAfterRead(TKVMergeResult &r) {
     r = Files.InsertFilesAfterRead(KDL, IsValidate, CmdLine.IsAdmin, Trace);
     if (!r.Error.isEmpty()) {
         Log->LogIt(svERROR, QStringLiteral("File I/O error: ") + r.Error);
@@ -1721,8 +1688,7 @@ bool TKVProbeMainForm::MergeAfterRead(TKVMergeResult &r)
     return r.Ok;
 }
 
-void TKVProbeMainForm::ExecRead()
-{
+void TKVProbeMainForm::ExecRead() {
     Trace->TraceIt(kTraceLevelJobs, svINFO, QStringLiteral("Entering ExecRead"));
     GreyStatusDisplay();
     const QString port = PortName();
@@ -1775,15 +1741,18 @@ void TKVProbeMainForm::ExecRead()
                                .arg(DevTimeText(r.First, KDL.IsUTC(), QStringLiteral("dd.MM.yy-HH:mm:ss")),
                                     DevTimeText(r.Last, KDL.IsUTC(), QStringLiteral("dd.MM.yy-HH:mm:ss"))));
     if (!IsReadDirect && r.Error.isEmpty()) {
-        const QString span = QStringLiteral("\r\n") + DevTimeText(r.First, KDL.IsUTC(), fmt) + LangText(" bis ", " to ") +
-                             DevTimeText(r.Last, KDL.IsUTC(), fmt) + QStringLiteral("\r\n") + LangText("ausgelesen.", "read.");
+        const QString span = QStringLiteral("\r\n") + DevTimeText(r.First, KDL.IsUTC(), fmt) +
+                             LangText(" bis ", " to ") + DevTimeText(r.Last, KDL.IsUTC(), fmt) +
+                             QStringLiteral("\r\n") + LangText("ausgelesen.", "read.");
         if (r.Records >= 1 && result == mrOk)
-            Message(LangText("Auslesen erfolgreich beendet ..", "Reading completed successfully ..") + QStringLiteral("\r\r\n") +
+            Message(LangText("Auslesen erfolgreich beendet ..", "Reading completed successfully ..") +
+                        QStringLiteral("\r\r\n") +
                         LangText("Es wurden %1 Datensätze, vom", "%1 records were read, from").arg(r.Records) + span,
                     mtInformation, {mbOK});
         else if (r.Records >= 1)
             Message(LangText("Auslesen wurde abgebrochen ..", "Reading was canceled ..") + QStringLiteral("\r\r\n") +
-                        LangText("Bis zum Abbruch wurden %1 Datensätze, vom", "Until cancellation, %1 records were read, from")
+                        LangText("Bis zum Abbruch wurden %1 Datensätze, vom",
+                                 "Until cancellation, %1 records were read, from")
                             .arg(r.Records) +
                         span,
                     mtError, {mbOK});
@@ -1805,8 +1774,7 @@ void TKVProbeMainForm::ExecRead()
         Grp->ZoomAll();
 }
 
-void TKVProbeMainForm::ResumeAfterOwnPort(std::initializer_list<int> aJobs)
-{
+void TKVProbeMainForm::ResumeAfterOwnPort(std::initializer_list<int> aJobs) {
     KDL.ConvertSensorPARAMToOUTPUT();
     UpdateStatusDisplay();
     UpdateRecordPage();
@@ -1815,7 +1783,8 @@ void TKVProbeMainForm::ResumeAfterOwnPort(std::initializer_list<int> aJobs)
     UpdateLogPage();
     IsReadDirect = false;
     if (OpenComPort()) {
-        LabelStatusDevice->setText((IsLocal ? ProbeTexts::ProbeOn() : ProbeTexts::DataBusOn()) + QLatin1Char(' ') + PortName());
+        LabelStatusDevice->setText((IsLocal ? ProbeTexts::ProbeOn() : ProbeTexts::DataBusOn()) + QLatin1Char(' ') +
+                                   PortName());
         Exec.SignalOK();
         Exec.Flush();
         Exec.UnLock();
@@ -1827,15 +1796,13 @@ void TKVProbeMainForm::ResumeAfterOwnPort(std::initializer_list<int> aJobs)
     }
 }
 
-void TKVProbeMainForm::DoAutoConvert()
-{
-    for (TAutoConversion kind :
-         AutoConversions(OptEnv.bCnvTxt, OptEnv.bCnvAqi, OptEnv.bCnvXls, OptEnv.bCnvUsr, OptEnv.bCnvHpc, KDL.IsTOCDefined()))
+void TKVProbeMainForm::DoAutoConvert() {
+    for (TAutoConversion kind : AutoConversions(OptEnv.bCnvTxt, OptEnv.bCnvAqi, OptEnv.bCnvXls, OptEnv.bCnvUsr,
+                                                OptEnv.bCnvHpc, KDL.IsTOCDefined()))
         RunConversion(kind);
 }
 
-int TKVProbeMainForm::RunConversion(TAutoConversion aKind)
-{
+int TKVProbeMainForm::RunConversion(TAutoConversion aKind) {
     if (OnConvert)
         return OnConvert(aKind);
     if (!Files.MainDataReady())
@@ -1844,8 +1811,7 @@ int TKVProbeMainForm::RunConversion(TAutoConversion aKind)
                              int32_t(Files.MainDTA.First()), int32_t(Files.MainDTA.Last()));
 }
 
-void TKVProbeMainForm::RecRTCExecute()
-{
+void TKVProbeMainForm::RecRTCExecute() {
     if (!IsConnected)
         return;
     HoldQueue();
@@ -1860,8 +1826,7 @@ void TKVProbeMainForm::RecRTCExecute()
     Session.QueueCommand(TCommand::RecRTC);
 }
 
-void TKVProbeMainForm::ExecRtc()
-{
+void TKVProbeMainForm::ExecRtc() {
     Trace->TraceIt(kTraceLevelJobs, svINFO, QStringLiteral("Entering ExecRtc"));
     GreyStatusDisplay();
     const QString port = PortName();
@@ -1903,8 +1868,7 @@ void TKVProbeMainForm::ExecRtc()
     ResumeAfterOwnPort({kJobWakeUp, kJobWakeUp, kJobQuery});
 }
 
-void TKVProbeMainForm::ReadTOCSectionList()
-{
+void TKVProbeMainForm::ReadTOCSectionList() {
     TOCSectionList.Clear();
     TOCSectionList.FileLOG = &Files.MainLOG;
     GridDTA->fTOCSection = OptXml.IsTOCSection();
@@ -1914,7 +1878,8 @@ void TKVProbeMainForm::ReadTOCSectionList()
             TOCSectionList.ReadFromFile(TKVPointFiles::kLogItemSize);
         } catch (const std::exception &e) {
             TOCSectionList.Clear();
-            Log->LogIt(svWARNING, QStringLiteral("Datum sections of %1 not read: %2").arg(log, QString::fromLocal8Bit(e.what())));
+            Log->LogIt(svWARNING,
+                       QStringLiteral("Datum sections of %1 not read: %2").arg(log, QString::fromLocal8Bit(e.what())));
         }
     }
     if (CmdLine.IsAdmin) {
@@ -1927,31 +1892,27 @@ void TKVProbeMainForm::ReadTOCSectionList()
 
 // ---- commands --------------------------------------------------------------
 
-void TKVProbeMainForm::HoldQueue()
-{
+void TKVProbeMainForm::HoldQueue() {
     Exec.Flush();
     Exec.Lock();
 }
 
 void TKVProbeMainForm::DeclineCommand(TCommand aCommand) { Session.DeclineCommand(aCommand); }
 
-void TKVProbeMainForm::QueueCommand(TCommand aCommand, const TCommandArgs &aArgs, bool aDisable)
-{
+void TKVProbeMainForm::QueueCommand(TCommand aCommand, const TCommandArgs &aArgs, bool aDisable) {
     Session.QueueCommand(aCommand, aArgs);
     if (aDisable)
         DisableAll();
 }
 
-void TKVProbeMainForm::ShowAttention(const QString &aText, bool aSuccess)
-{
+void TKVProbeMainForm::ShowAttention(const QString &aText, bool aSuccess) {
     PanelAttention->setStyleSheet(aSuccess ? QStringLiteral("background: #00FF00; color: black;")
                                            : QStringLiteral("background: #FF0000; color: white;"));
     PanelAttention->setText(aText);
     PanelAttention->show();
 }
 
-void TKVProbeMainForm::GreyStatusDisplay()
-{
+void TKVProbeMainForm::GreyStatusDisplay() {
     // The status is stale while a command changes the recording.
     for (const char *name : {"LABEL_REC_STATUS", "LABEL_FLAG_STATUS", "LABEL_ERR_STATUS"})
         if (auto *l = TabProbe->findChild<QLabel *>(QString::fromLatin1(name)))
@@ -1959,10 +1920,11 @@ void TKVProbeMainForm::GreyStatusDisplay()
     if (TabRecord)
         for (QLabel *l : TabRecord->findChildren<QLabel *>()) {
             const QString n = l->objectName();
-            if (n == QLatin1String("LabelUser") || n == QLatin1String("LabelStatus") || n == QLatin1String("LabelMemType") ||
-                n == QLatin1String("LabelNumOfRec") || n == QLatin1String("LabelFreeOfRec") ||
-                n == QLatin1String("LabelTimeFirst") || n == QLatin1String("LabelTimeLast") ||
-                n == QLatin1String("LabelSystime") || n == QLatin1String("LabelControlTime") || n.startsWith(QLatin1String("LabelRec"))) {
+            if (n == QLatin1String("LabelUser") || n == QLatin1String("LabelStatus") ||
+                n == QLatin1String("LabelMemType") || n == QLatin1String("LabelNumOfRec") ||
+                n == QLatin1String("LabelFreeOfRec") || n == QLatin1String("LabelTimeFirst") ||
+                n == QLatin1String("LabelTimeLast") || n == QLatin1String("LabelSystime") ||
+                n == QLatin1String("LabelControlTime") || n.startsWith(QLatin1String("LabelRec"))) {
                 QPalette p = l->palette();
                 p.setColor(QPalette::WindowText, QColor(0x80, 0x80, 0x80));
                 l->setPalette(p);
@@ -1970,8 +1932,7 @@ void TKVProbeMainForm::GreyStatusDisplay()
         }
 }
 
-void TKVProbeMainForm::RecWriteExecute()
-{
+void TKVProbeMainForm::RecWriteExecute() {
     if (!IsConnected)
         return;
     HoldQueue();
@@ -1983,7 +1944,8 @@ void TKVProbeMainForm::RecWriteExecute()
     ShowAttention(LangText("ACHTUNG! Datenlogger wird programmiert, bitte warten ...",
                            "ATTENTION! Data logger is being programmed, please wait ..."),
                   false);
-    ShowStatusBarText(LangText("Datenlogger wird programmiert, bitte warten ...", "Programming data logger, please wait ..."));
+    ShowStatusBarText(
+        LangText("Datenlogger wird programmiert, bitte warten ...", "Programming data logger, please wait ..."));
     ShowIndicator(true);
     IsActionPending = true;
     QueueCommand(TCommand::RecWrite);
@@ -1991,8 +1953,7 @@ void TKVProbeMainForm::RecWriteExecute()
     IsFirstContact = true;
 }
 
-void TKVProbeMainForm::RecEraseExecute()
-{
+void TKVProbeMainForm::RecEraseExecute() {
     if (!IsConnected)
         return;
     HoldQueue();
@@ -2012,8 +1973,9 @@ void TKVProbeMainForm::RecEraseExecute()
         DeclineCommand();
         return;
     }
-    ShowAttention(LangText("ACHTUNG! Sonde wird gelöscht, bitte warten ...", "ATTENTION! Probe is being erased, please wait ..."),
-                  false);
+    ShowAttention(
+        LangText("ACHTUNG! Sonde wird gelöscht, bitte warten ...", "ATTENTION! Probe is being erased, please wait ..."),
+        false);
     PanelAlarmStatus->hide();
     ShowStatusBarText(LangText("Aufzeichnung und Daten werden gelöscht, bitte warten ...",
                                "Deleting recording and data, please wait ..."));
@@ -2021,16 +1983,16 @@ void TKVProbeMainForm::RecEraseExecute()
     GreyStatusDisplay();
 }
 
-void TKVProbeMainForm::RecPauseExecute()
-{
+void TKVProbeMainForm::RecPauseExecute() {
     if (!IsConnected)
         return;
     HoldQueue();
-    if (Message(LangText("Die laufende Aufzeichnung wird pausiert\r\nund kann zu einem\r\nspäteren Zeitpunkt fortgesetzt "
-                         "werden.\r\n\r\nAufzeichnung jetzt pausieren?",
-                         "The current recording will be paused\r\nand can be resumed at a\r\nlater time.\r\n\r\nPause "
-                         "recording now?"),
-                mtWarning, {mbYes, mbNo, mbCancel}) != mrYes) {
+    if (Message(
+            LangText("Die laufende Aufzeichnung wird pausiert\r\nund kann zu einem\r\nspäteren Zeitpunkt fortgesetzt "
+                     "werden.\r\n\r\nAufzeichnung jetzt pausieren?",
+                     "The current recording will be paused\r\nand can be resumed at a\r\nlater time.\r\n\r\nPause "
+                     "recording now?"),
+            mtWarning, {mbYes, mbNo, mbCancel}) != mrYes) {
         DeclineCommand();
         return;
     }
@@ -2038,8 +2000,7 @@ void TKVProbeMainForm::RecPauseExecute()
     GreyStatusDisplay();
 }
 
-void TKVProbeMainForm::RecStartExecute()
-{
+void TKVProbeMainForm::RecStartExecute() {
     if (!IsConnected)
         return;
     HoldQueue();
@@ -2055,8 +2016,7 @@ void TKVProbeMainForm::RecStartExecute()
     GreyStatusDisplay();
 }
 
-void TKVProbeMainForm::WriteTxtExecute()
-{
+void TKVProbeMainForm::WriteTxtExecute() {
     if (!IsConnected)
         return;
     HoldQueue();
@@ -2069,8 +2029,7 @@ void TKVProbeMainForm::WriteTxtExecute()
     QueueCommand(TCommand::WriteTxt);
 }
 
-void TKVProbeMainForm::SetLocationExecute()
-{
+void TKVProbeMainForm::SetLocationExecute() {
     if (!IsConnected)
         return;
     HoldQueue();
@@ -2085,14 +2044,13 @@ void TKVProbeMainForm::SetLocationExecute()
 
 int TKVProbeMainForm::ShowDialog(TKVDialogForm *aDialog) { return aDialog->ShowModal(); }
 
-bool TKVProbeMainForm::AskNormalisation(int aChn, double &aValue)
-{
+bool TKVProbeMainForm::AskNormalisation(int aChn, double &aValue) {
     TSensor *s = KDL.Sen(aChn);
     return s && EditREL(s->iSensorID, s->READ.OUTPUT.iUnitID, s->IsAI(), s->READ.ALIAS.sAliasUnit, aValue);
 }
 
-bool TKVProbeMainForm::EditREL(uint8_t aSensorID, uint8_t aUnitID, bool aAnalog, const QString &aAliasUnit, double &aValue)
-{
+bool TKVProbeMainForm::EditREL(uint8_t aSensorID, uint8_t aUnitID, bool aAnalog, const QString &aAliasUnit,
+                               double &aValue) {
     if (OnEditREL)
         return OnEditREL(aSensorID, aUnitID, aAnalog, aAliasUnit, aValue);
     return TKVEditREL(this).Execute(aSensorID, aUnitID, aAnalog, aAliasUnit, aValue);
@@ -2100,8 +2058,7 @@ bool TKVProbeMainForm::EditREL(uint8_t aSensorID, uint8_t aUnitID, bool aAnalog,
 
 bool TKVProbeMainForm::WarnTOC() { return OnWarnTOC ? OnWarnTOC() : TKVWarnTOC(this).Execute(); }
 
-bool TKVProbeMainForm::EditTOC(double &aMetres)
-{
+bool TKVProbeMainForm::EditTOC(double &aMetres) {
     if (OnEditTOC)
         return OnEditTOC(aMetres);
     TKVEditTOC edit(this);
@@ -2112,8 +2069,7 @@ bool TKVProbeMainForm::EditTOC(double &aMetres)
 
 bool TKVProbeMainForm::AskDatum(double &aMetres) { return WarnTOC() && EditTOC(aMetres); }
 
-void TKVProbeMainForm::SetModeTOCExecute()
-{
+void TKVProbeMainForm::SetModeTOCExecute() {
     if (!IsConnected || !KDL.Sen(PrsSensor))
         return;
     HoldQueue();
@@ -2138,8 +2094,7 @@ void TKVProbeMainForm::SetModeTOCExecute()
     ShowStatusBarText(LangText("Abstichwerte werden gespeichert ..", "Saving datum values .."));
 }
 
-void TKVProbeMainForm::SetModeRELExecute(int aChn)
-{
+void TKVProbeMainForm::SetModeRELExecute(int aChn) {
     TSensor *s = KDL.Sen(aChn);
     if (!IsConnected || !s)
         return;
@@ -2168,8 +2123,7 @@ void TKVProbeMainForm::SetModeRELExecute(int aChn)
     ShowStatusBarText(TextSavingSettings());
 }
 
-void TKVProbeMainForm::SetAlarmForSNx(int aChn)
-{
+void TKVProbeMainForm::SetAlarmForSNx(int aChn) {
     TSensor *s = KDL.Sen(aChn);
     if (!IsConnected || !s)
         return;
@@ -2183,11 +2137,11 @@ void TKVProbeMainForm::SetAlarmForSNx(int aChn)
     }
     QueueCommand(TCommand::SetAlarm);
     GreyStatusDisplay();
-    ShowStatusBarText(LangText(" Einstellungen der Alarmfunktion werden gespeichert ..", " Saving alarm function settings .."));
+    ShowStatusBarText(
+        LangText(" Einstellungen der Alarmfunktion werden gespeichert ..", " Saving alarm function settings .."));
 }
 
-void TKVProbeMainForm::ActivateAlarmSNx(int aChn)
-{
+void TKVProbeMainForm::ActivateAlarmSNx(int aChn) {
     TSensor *s = KDL.Sen(aChn);
     if (!IsConnected || !s)
         return;
@@ -2204,8 +2158,7 @@ void TKVProbeMainForm::ActivateAlarmSNx(int aChn)
     GreyStatusDisplay();
 }
 
-void TKVProbeMainForm::EraseAlarmSNx(int aChn)
-{
+void TKVProbeMainForm::EraseAlarmSNx(int aChn) {
     TSensor *s = KDL.Sen(aChn);
     if (!IsConnected || !s)
         return;
@@ -2221,8 +2174,7 @@ void TKVProbeMainForm::EraseAlarmSNx(int aChn)
     GreyStatusDisplay();
 }
 
-void TKVProbeMainForm::SetAlarmPortOptions()
-{
+void TKVProbeMainForm::SetAlarmPortOptions() {
     if (!IsConnected)
         return;
     HoldQueue();
@@ -2238,8 +2190,7 @@ void TKVProbeMainForm::SetAlarmPortOptions()
     GreyStatusDisplay();
 }
 
-void TKVProbeMainForm::GotoAlarmExecute(int aChn)
-{
+void TKVProbeMainForm::GotoAlarmExecute(int aChn) {
     if (!IsConnected || !TabAlarm || !Pages->isTabVisible(Pages->indexOf(TabAlarm)))
         return;
     Pages->setCurrentWidget(TabAlarm);
@@ -2249,8 +2200,7 @@ void TKVProbeMainForm::GotoAlarmExecute(int aChn)
 
 // ---- enabling --------------------------------------------------------------
 
-void TKVProbeMainForm::ApplyActionStates(const TActionStates &aStates)
-{
+void TKVProbeMainForm::ApplyActionStates(const TActionStates &aStates) {
     for (const auto &[name, state] : aStates) {
         QAction *a = Action(name);
         if (!a)
@@ -2262,20 +2212,19 @@ void TKVProbeMainForm::ApplyActionStates(const TActionStates &aStates)
     }
 }
 
-void TKVProbeMainForm::DisableAll()
-{
+void TKVProbeMainForm::DisableAll() {
     Trace->TraceIt(kTraceLevelJobs, svINFO, QStringLiteral("Entering DisableAll"));
     // While a job runs nothing is offered but what shows or tells.
     for (auto &[name, a] : fActions)
-        if (name != QLatin1String("ShowAboutDlg") && name != QLatin1String("ShowInfos") && !name.startsWith(QLatin1String("Table")))
+        if (name != QLatin1String("ShowAboutDlg") && name != QLatin1String("ShowInfos") &&
+            !name.startsWith(QLatin1String("Table")))
             a->setEnabled(false);
     DisableGraphActions();
     KeepDisabled = Policy.Session.HoldActionsDuringSequence;
     RecStatusOld = 255;
 }
 
-void TKVProbeMainForm::EnableUnConnected()
-{
+void TKVProbeMainForm::EnableUnConnected() {
     Trace->TraceIt(kTraceLevelJobs, svINFO, QStringLiteral("Entering EnableUnConnected"));
     const TActionStates rec = RecStatusStates(0, 0);
     TActionStates s;
@@ -2304,8 +2253,7 @@ void TKVProbeMainForm::EnableUnConnected()
     ShowIndicator(false);
 }
 
-void TKVProbeMainForm::EnableConnected()
-{
+void TKVProbeMainForm::EnableConnected() {
     if (KeepDisabled)
         return;
     Trace->TraceIt(kTraceLevelJobs, svINFO, QStringLiteral("Entering EnableConnected"));
@@ -2329,10 +2277,10 @@ void TKVProbeMainForm::EnableConnected()
     ShowIndicator(false);
 }
 
-void TKVProbeMainForm::EnableRecStatus(int aRecStatus, int aFlags)
-{
-    Trace->TraceIt(kTraceLevelJobs, svINFO,
-                   QStringLiteral("Entering EnableRecStatus [Status=%1 iFlags=%2]").arg(aRecStatus, 0, 16).arg(aFlags, 0, 16));
+void TKVProbeMainForm::EnableRecStatus(int aRecStatus, int aFlags) {
+    Trace->TraceIt(
+        kTraceLevelJobs, svINFO,
+        QStringLiteral("Entering EnableRecStatus [Status=%1 iFlags=%2]").arg(aRecStatus, 0, 16).arg(aFlags, 0, 16));
     const TActionStates states = RecStatusStates(aRecStatus, aFlags);
     ApplyActionStates(states);
     if (states.count(QStringLiteral("GRAPH")))
@@ -2341,8 +2289,7 @@ void TKVProbeMainForm::EnableRecStatus(int aRecStatus, int aFlags)
         DisableGraphActions();
 }
 
-void TKVProbeMainForm::EnableNoPort()
-{
+void TKVProbeMainForm::EnableNoPort() {
     Trace->TraceIt(kTraceLevelJobs, svINFO, QStringLiteral("Entering EnableNoPort"));
     const TActionStates rec = RecStatusStates(0, 0);
     TActionStates s;
@@ -2369,14 +2316,12 @@ void TKVProbeMainForm::EnableNoPort()
     LabelWait->hide();
 }
 
-void TKVProbeMainForm::DisableGraphActions()
-{
+void TKVProbeMainForm::DisableGraphActions() {
     for (const TKVActionDef &d : kGraphActionDefs)
         Action(QString::fromLatin1(d.name))->setEnabled(false);
 }
 
-void TKVProbeMainForm::EnableGraphActions()
-{
+void TKVProbeMainForm::EnableGraphActions() {
     DisableGraphActions();
     if (!Files.MainDataReady())
         return;
@@ -2389,8 +2334,7 @@ void TKVProbeMainForm::EnableGraphActions()
         Action(QString::fromLatin1(n))->setEnabled(!logX);
 }
 
-void TKVProbeMainForm::SetTabModeMenu()
-{
+void TKVProbeMainForm::SetTabModeMenu() {
     for (const auto &[name, mode] : kTableSelect)
         Action(QString::fromLatin1(name))->setEnabled(false);
     const TSensor *p = PrsExist ? KDL.Sen(PrsSensor) : nullptr;
@@ -2410,8 +2354,7 @@ void TKVProbeMainForm::SetTabModeMenu()
 
 // ---- the probe page ------------------------------------------------------
 
-void TKVProbeMainForm::ClearProbePage()
-{
+void TKVProbeMainForm::ClearProbePage() {
     for (QWidget *parent : {PanelProbe, TabProbe}) {
         const QObjectList children = parent->children();
         for (QObject *child : children) {
@@ -2422,15 +2365,13 @@ void TKVProbeMainForm::ClearProbePage()
     }
 }
 
-int TKVProbeMainForm::DecimalsOfSensorID(uint8_t aSensorID) const
-{
+int TKVProbeMainForm::DecimalsOfSensorID(uint8_t aSensorID) const {
     uint8_t unit = 0;
     int decimals = 0;
     return DisplayOptionsOf(aSensorID, unit, decimals) ? decimals : 0;
 }
 
-void TKVProbeMainForm::ApplyDisplayOptions()
-{
+void TKVProbeMainForm::ApplyDisplayOptions() {
     for (int i = 0; i < KDL.iNumOfSen && i < Policy.Channels; ++i) {
         TSensor *s = KDL.Sen(i);
         if (!s || !s->READ.ALIAS.bIsDefault)
@@ -2444,8 +2385,7 @@ void TKVProbeMainForm::ApplyDisplayOptions()
     }
 }
 
-void TKVProbeMainForm::BuildProbePage()
-{
+void TKVProbeMainForm::BuildProbePage() {
     if (!IsConnected)
         return;
     PanelProbe->setFixedWidth(kPanelProbeWidth);
@@ -2457,7 +2397,8 @@ void TKVProbeMainForm::BuildProbePage()
     // picture take a smaller font rather than cutting the number.
     for (QLabel *l : PanelProbe->findChildren<QLabel *>()) {
         QFont f = l->font();
-        while (f.pointSize() > 6 && QFontMetrics(f).horizontalAdvance(l->text().section(QLatin1Char('\n'), -1)) > l->width()) {
+        while (f.pointSize() > 6 &&
+               QFontMetrics(f).horizontalAdvance(l->text().section(QLatin1Char('\n'), -1)) > l->width()) {
             f.setPointSize(f.pointSize() - 1);
             l->setFont(f);
         }
@@ -2477,14 +2418,15 @@ void TKVProbeMainForm::BuildProbePage()
         if (!s)
             continue;
         const int y = kFirstRowTop + kRowStep * i;
-        MakeBevel(TabProbe, QStringLiteral("BEVEL_VAL_%1").arg(i), kPanelProbeWidth, y - 2, width - kPanelProbeWidth + 82);
+        MakeBevel(TabProbe, QStringLiteral("BEVEL_VAL_%1").arg(i), kPanelProbeWidth, y - 2,
+                  width - kPanelProbeWidth + 82);
         const bool level = IsPressureRow(s->iSensorID);
         const std::vector<uint8_t> modes = RowModes(s->iSensorID);
         const QString kind = level ? QStringLiteral("LVL") : QStringLiteral("SEN");
         for (size_t j = 0; j < modes.size(); ++j) {
             const int x = kPanelLeft + kPanelStep * int(j);
-            QLabel *mode =
-                MakeLabel(TabProbe, QStringLiteral("PROBE_MODE_%1_%2_%3").arg(i).arg(kind).arg(j), QRect(x, y, 90, 14), 8, false);
+            QLabel *mode = MakeLabel(TabProbe, QStringLiteral("PROBE_MODE_%1_%2_%3").arg(i).arg(kind).arg(j),
+                                     QRect(x, y, 90, 14), 8, false);
             mode->setText(ModeIDToShortText(modes[j], s->iSensorID));
             QLabel *val = MakeLabel(TabProbe, QStringLiteral("PROBE_VAL_%1_%2_%3").arg(i).arg(kind).arg(j),
                                     QRect(x, y + 15, 90, 32), kValuePointSize, true);
@@ -2519,7 +2461,8 @@ void TKVProbeMainForm::BuildProbePage()
         }
         UpdateSensorCaptions(i);
     }
-    MakeBevel(TabProbe, QStringLiteral("BEVEL_TAIL"), kPanelProbeWidth, kFirstRowTop + kRowStep * n, width - kPanelProbeWidth + 82);
+    MakeBevel(TabProbe, QStringLiteral("BEVEL_TAIL"), kPanelProbeWidth, kFirstRowTop + kRowStep * n,
+              width - kPanelProbeWidth + 82);
     if (Policy.Rows.RefreshButton) {
         if (QAction *refresh = Action("Refresh")) {
             auto *b = new QPushButton(refresh->text(), TabProbe);
@@ -2535,8 +2478,7 @@ void TKVProbeMainForm::BuildProbePage()
     PanelProbe->lower();
 }
 
-void TKVProbeMainForm::UpdateSensorCaptions(int aChn)
-{
+void TKVProbeMainForm::UpdateSensorCaptions(int aChn) {
     TSensor *s = KDL.Sen(aChn);
     if (!s)
         return;
@@ -2546,7 +2488,8 @@ void TKVProbeMainForm::UpdateSensorCaptions(int aChn)
         if (auto *name = PanelProbe->findChild<QLabel *>(QStringLiteral("NAME_SEN_%1").arg(aChn)))
             name->setText(!s->READ.ALIAS.sAlias.trimmed().isEmpty()
                               ? s->READ.ALIAS.sAlias
-                              : SensorIDToName(s->iSensorID) + (s->IsAI() ? QStringLiteral(" %1").arg(aChn + 1) : QString()) +
+                              : SensorIDToName(s->iSensorID) +
+                                    (s->IsAI() ? QStringLiteral(" %1").arg(aChn + 1) : QString()) +
                                     QStringLiteral("\n") + s->GetBaseRangeStr());
     // The mode button: the datum for a level or an input shown as datum.
     if (auto *b = TabProbe->findChild<QPushButton *>(QStringLiteral("BUTTON_MODE_%1").arg(aChn))) {
@@ -2558,8 +2501,7 @@ void TKVProbeMainForm::UpdateSensorCaptions(int aChn)
     UpdateGraphListCaptions();
 }
 
-void TKVProbeMainForm::UpdateProbeValues()
-{
+void TKVProbeMainForm::UpdateProbeValues() {
     if (!IsConnected)
         return;
     if (auto *batt = TabProbe->findChild<QLabel *>(QStringLiteral("LABEL_VAL_BATT"))) {
@@ -2604,15 +2546,15 @@ void TKVProbeMainForm::UpdateProbeValues()
             else
                 b->setToolTip(ProbeTexts::AlarmNotActive());
             // Triggered: the bell on yellow, as the value panels show it.
-            b->setStyleSheet((a.Status & 0x30) && !(a.bIsLowEnabled || a.bIsHighEnabled) ? QStringLiteral("background: #FFFF00;")
-                                                                                             : QString());
+            b->setStyleSheet((a.Status & 0x30) && !(a.bIsLowEnabled || a.bIsHighEnabled)
+                                 ? QStringLiteral("background: #FFFF00;")
+                                 : QString());
         }
     }
     UpdateSpecialProbeValues();
 }
 
-void TKVProbeMainForm::UpdateStatusDisplay()
-{
+void TKVProbeMainForm::UpdateStatusDisplay() {
     if (!IsConnected)
         return;
     const TStatusTexts t = StatusDisplayTexts(KDL, Files.MainDataReady(), Policy.Rows.InterfaceModule);
@@ -2624,8 +2566,7 @@ void TKVProbeMainForm::UpdateStatusDisplay()
     UpdatePagesAfterStatus();
 }
 
-void TKVProbeMainForm::UpdateWellPicture()
-{
+void TKVProbeMainForm::UpdateWellPicture() {
     if (!IsConnected || !Water)
         return;
     const QString panel = FillWellPicture(*Water, KDL, PrsExist && !KDL.IsPlexa() ? PrsSensor : -1);
@@ -2635,8 +2576,7 @@ void TKVProbeMainForm::UpdateWellPicture()
         PanelWater->setText(panel);
 }
 
-void TKVProbeMainForm::RefreshSensorViews()
-{
+void TKVProbeMainForm::RefreshSensorViews() {
     KDL.ConvertSensorPARAMToOUTPUT();
     UpdateProbeValues();
     for (int i = 0; i < KDL.iNumOfSen && i < Policy.Channels; ++i)
@@ -2649,8 +2589,7 @@ void TKVProbeMainForm::RefreshSensorViews()
     UpdateGraphPage(true);
 }
 
-void TKVProbeMainForm::UpdateAdminPage()
-{
+void TKVProbeMainForm::UpdateAdminPage() {
     if (!CmdLine.IsAdmin || !IsConnected)
         return;
     LabelDatalogVersion->setText(QString::asprintf("V%4.3f ", KDL.MAIN.iVersion / 1000.0) + LangText("am", "on") +
@@ -2668,8 +2607,7 @@ void TKVProbeMainForm::UpdateAdminPage()
     LabelAdminInfo->setText(info);
 }
 
-void TKVProbeMainForm::Ghost()
-{
+void TKVProbeMainForm::Ghost() {
     if (!Policy.Rows.GhostStaleValues || !IsConnected)
         return;
     Trace->TraceIt(kTraceLevelJobs, svINFO, QStringLiteral("Entering Ghost"));
@@ -2683,8 +2621,7 @@ void TKVProbeMainForm::Ghost()
     UpdateProgramPages();
 }
 
-void TKVProbeMainForm::UnGhost()
-{
+void TKVProbeMainForm::UnGhost() {
     if (!IsGhosted)
         return;
     Trace->TraceIt(kTraceLevelJobs, svINFO, QStringLiteral("Entering UnGhost"));
@@ -2697,8 +2634,7 @@ void TKVProbeMainForm::UnGhost()
 
 // ---- table and log pages -----------------------------------------------------
 
-void TKVProbeMainForm::UpdateTablePage(bool aRebuild)
-{
+void TKVProbeMainForm::UpdateTablePage(bool aRebuild) {
     const bool ready = Files.MainDataReady();
     Pages->setTabVisible(Pages->indexOf(TabTable), ready);
     if (!ready)
@@ -2730,21 +2666,23 @@ void TKVProbeMainForm::UpdateTablePage(bool aRebuild)
         if (CmdLine.IsAdmin)
             GridDTA->PadList.push_back(
                 std::make_unique<TKVPadListItem>(kColDigits, 0, 0, 10, 0, 1, QString(), int16_t(i), rec, s, nullptr));
-        GridDTA->PadList.push_back(std::make_unique<TKVPadListItem>(kColValue, s->READ.OUTPUT.iUnitID, s->READ.OUTPUT.iModeID,
-                                                                    10, s->READ.OUTPUT.iPrec, 1, QString(), int16_t(i), rec, s,
-                                                                    &s->READ.PARAM));
+        GridDTA->PadList.push_back(std::make_unique<TKVPadListItem>(kColValue, s->READ.OUTPUT.iUnitID,
+                                                                    s->READ.OUTPUT.iModeID, 10, s->READ.OUTPUT.iPrec, 1,
+                                                                    QString(), int16_t(i), rec, s, &s->READ.PARAM));
         ++rec;
     }
-    GridDTA->PadList.push_back(std::make_unique<TKVPadListItem>(kColUser, 0, 0, 10, 0, 0, QString(), -1, -1, nullptr, nullptr));
-    GridDTA->PadList.push_back(std::make_unique<TKVPadListItem>(kColAction, 0, 0, 10, 0, 0, QString(), -1, -1, nullptr, nullptr));
+    GridDTA->PadList.push_back(
+        std::make_unique<TKVPadListItem>(kColUser, 0, 0, 10, 0, 0, QString(), -1, -1, nullptr, nullptr));
+    GridDTA->PadList.push_back(
+        std::make_unique<TKVPadListItem>(kColAction, 0, 0, 10, 0, 0, QString(), -1, -1, nullptr, nullptr));
     GridDTA->Init();
     bIsTableDone = true;
     for (const auto &[name, mode] : kTableSelect)
-        Action(QString::fromLatin1(name))->setChecked(PrsExist && KDL.Sen(PrsSensor) && KDL.Sen(PrsSensor)->READ.OUTPUT.iModeID == mode);
+        Action(QString::fromLatin1(name))
+            ->setChecked(PrsExist && KDL.Sen(PrsSensor) && KDL.Sen(PrsSensor)->READ.OUTPUT.iModeID == mode);
 }
 
-void TKVProbeMainForm::UpdateLogPage()
-{
+void TKVProbeMainForm::UpdateLogPage() {
     const QString path = Files.MainLOG.Path();
     const bool exists = !path.isEmpty() && QFileInfo::exists(path) && Files.MainLOG.IsInitDone();
     Pages->setTabVisible(Pages->indexOf(TabLog), exists);
@@ -2762,8 +2700,7 @@ void TKVProbeMainForm::UpdateLogPage()
     GridLOG->DrawValuesFromFileV6();
 }
 
-void TKVProbeMainForm::GridDTAMouseUp(int aCol)
-{
+void TKVProbeMainForm::GridDTAMouseUp(int aCol) {
     // A click on a measurement column's header shows that column in the next
     // mode its channel allows; the probe page keeps its own mode.
     if (aCol < 0 || aCol >= GridDTA->ColCount() || size_t(aCol) >= GridDTA->PadList.size())
@@ -2777,8 +2714,7 @@ void TKVProbeMainForm::GridDTAMouseUp(int aCol)
     GridDTA->horizontalHeader()->viewport()->update();
 }
 
-void TKVProbeMainForm::MoveTableRow(int aStep)
-{
+void TKVProbeMainForm::MoveTableRow(int aStep) {
     const QAbstractItemModel *model = GridDTA->model();
     const int rows = model ? model->rowCount() : 0;
     if (rows <= 0)
@@ -2793,8 +2729,7 @@ void TKVProbeMainForm::MoveTableRow(int aStep)
 
 // ---- graph page --------------------------------------------------------------
 
-void TKVProbeMainForm::ReleaseSensorViews()
-{
+void TKVProbeMainForm::ReleaseSensorViews() {
     RemoveAllGraphElements();
     ClearGraph();
     IsGraphView = false;
@@ -2806,18 +2741,18 @@ void TKVProbeMainForm::ClearGraph() { ProbeGraph::ClearGraph(*Grp, KDL, *ListBox
 
 void TKVProbeMainForm::RemoveAllGraphElements() { ProbeGraph::RemoveAllGraphElements(*Grp, KDL, *ListBoxGrp); }
 
-void TKVProbeMainForm::AddGraphElement(const TKVGraphElemKVL &e) { ProbeGraph::AddGraphElement(*Grp, KDL, *ListBoxGrp, e); }
+void TKVProbeMainForm::AddGraphElement(const TKVGraphElemKVL &e) {
+    ProbeGraph::AddGraphElement(*Grp, KDL, *ListBoxGrp, e);
+}
 
 void TKVProbeMainForm::FillGraphList() { ProbeGraph::FillGraphList(*Grp, KDL, *ListBoxGrp); }
 
-void TKVProbeMainForm::AddMissingGraphElements()
-{
+void TKVProbeMainForm::AddMissingGraphElements() {
     ProbeGraph::AddMissingGraphElements(*Grp, KDL, *ListBoxGrp);
     ShowGraph();
 }
 
-void TKVProbeMainForm::ShowGraph()
-{
+void TKVProbeMainForm::ShowGraph() {
     if (ProbeGraph::ShowGraph(*Grp, KDL, Files.MainDataReady(), Files.MainDTA.Path())) {
         IsGraphView = true;
         fGraphFitted = Pages->currentWidget() == TabGraph;
@@ -2825,8 +2760,7 @@ void TKVProbeMainForm::ShowGraph()
     UpdateGraphAxes();
 }
 
-void TKVProbeMainForm::UpdateGraphAxes()
-{
+void TKVProbeMainForm::UpdateGraphAxes() {
     if (!CmdLine.IsAdmin)
         return;
     AdminListBoxGrp->clear();
@@ -2835,8 +2769,7 @@ void TKVProbeMainForm::UpdateGraphAxes()
                                                    a->fMaxRange, a->fMinValue, a->fMaxValue));
 }
 
-void TKVProbeMainForm::UpdateGraphListCaptions()
-{
+void TKVProbeMainForm::UpdateGraphListCaptions() {
     const QSignalBlocker block(ListBoxGrp);
     for (int k = 0; k < ListBoxGrp->count(); ++k)
         if (const TKVGraphElemKVL *e = KDL.GRAPHIC.MainItem(k)) {
@@ -2853,8 +2786,7 @@ void TKVProbeMainForm::UpdateGraphListCaptions()
 
 void TKVProbeMainForm::SaveGraphListToXml() { ProbeGraph::SaveGraphList(KDL, *XML, Files.RootPathGRP, *Log); }
 
-void TKVProbeMainForm::UpdateGraphPage(bool aRefresh)
-{
+void TKVProbeMainForm::UpdateGraphPage(bool aRefresh) {
     const int tab = Pages->indexOf(TabGraph);
     if (!Files.MainDataReady()) {
         Pages->setTabVisible(tab, false);
@@ -2877,16 +2809,14 @@ void TKVProbeMainForm::UpdateGraphPage(bool aRefresh)
     SaveGraphListToXml();
 }
 
-void TKVProbeMainForm::ShowGraphInfoPanel(bool aShow)
-{
+void TKVProbeMainForm::ShowGraphInfoPanel(bool aShow) {
     // Called with every live value: only a change touches the layout.
     const bool show = aShow && IsConnected && Pages->isVisible() && Pages->isTabVisible(Pages->indexOf(TabGraph));
     if (PanelGrpInfo->isHidden() == show)
         PanelGrpInfo->setVisible(show);
 }
 
-void TKVProbeMainForm::ListBoxGrpClick(int aRow)
-{
+void TKVProbeMainForm::ListBoxGrpClick(int aRow) {
     QListWidgetItem *item = ListBoxGrp->item(aRow);
     TKVGraphElemKVL *e = KDL.GRAPHIC.MainItem(aRow);
     if (!item || !e)
@@ -2898,8 +2828,7 @@ void TKVProbeMainForm::ListBoxGrpClick(int aRow)
 
 void TKVProbeMainForm::SelectGraphElement(int aRow) { ProbeGraph::SelectGraphElement(*Grp, *ListBoxGrp, aRow); }
 
-void TKVProbeMainForm::MoveGraphElement(int aStep)
-{
+void TKVProbeMainForm::MoveGraphElement(int aStep) {
     const int i = ListBoxGrp->currentRow();
     const int j = i + aStep;
     if (i >= 0 && j >= 0 && j < ListBoxGrp->count() && j < KDL.GRAPHIC.GetNumOfItems()) {
@@ -2926,8 +2855,7 @@ void TKVProbeMainForm::MoveGraphElement(int aStep)
     SaveGraphListToXml();
 }
 
-void TKVProbeMainForm::GraphEditExecute()
-{
+void TKVProbeMainForm::GraphEditExecute() {
     const int k = ListBoxGrp->currentRow();
     TKVGraphElemKVL *e = KDL.GRAPHIC.MainItem(k);
     if (!e)
@@ -2936,7 +2864,8 @@ void TKVProbeMainForm::GraphEditExecute()
     TKVGraphElemKVL edited = *e;
     bool asDefault = false;
     if (RunGraphEditDialog(edited, asDefault)) {
-        if (TSensor *s = ProbeGraph::TakeEditedGraphElement(*Grp, KDL, *ListBoxGrp, k, edited, Files.MainDTA.Path(), true)) {
+        if (TSensor *s =
+                ProbeGraph::TakeEditedGraphElement(*Grp, KDL, *ListBoxGrp, k, edited, Files.MainDTA.Path(), true)) {
             Grp->update();
             ListBoxGrp->viewport()->update();
             SaveGraphListToXml();
@@ -2948,8 +2877,7 @@ void TKVProbeMainForm::GraphEditExecute()
     TimHotkeysTimer();
 }
 
-void TKVProbeMainForm::TimHotkeysTimer()
-{
+void TKVProbeMainForm::TimHotkeysTimer() {
     // The graph's commands belong to its drawn page; its keys besides to
     // this window alone while it is active: a dialog over it keeps its own
     // arrow and Home/End keys.
@@ -2988,22 +2916,19 @@ void TKVProbeMainForm::TimHotkeysTimer()
     }
 }
 
-void TKVProbeMainForm::RegisterGraphHotKeys()
-{
+void TKVProbeMainForm::RegisterGraphHotKeys() {
     if (fGraphKeysOn || !IsConnected)
         return;
     ProbeGraph::RegisterGraphHotKeys(*HotKeyManager, GraphKeyIndex, fGraphKeysOn);
 }
 
-void TKVProbeMainForm::ReleaseGraphHotKeys()
-{
+void TKVProbeMainForm::ReleaseGraphHotKeys() {
     // Away from the graph no keys are held: an idle set without actions
     // would only take Ctrl+A, Ctrl+S and the like from the program's edits.
     ProbeGraph::ReleaseGraphHotKeys(*HotKeyManager, GraphKeyIndex, fGraphKeysOn);
 }
 
-void TKVProbeMainForm::HotKeyManagerHotKeyPressed(quint16 aIndex)
-{
+void TKVProbeMainForm::HotKeyManagerHotKeyPressed(quint16 aIndex) {
     if (Pages->currentWidget() == TabTable) {
         if (const auto it = TableKeyIndex.find(aIndex); it != TableKeyIndex.end())
             MoveTableRow(it->second);

@@ -95,10 +95,10 @@ struct TKVProbeFramePolicy {
     // Device type id of a TYPE= model code, 0 for one the program does not take.
     std::function<int(const QString &)> TypeOfModel;
     std::function<bool(int)> IsSupportedType;
-    bool HasReadInterval = true; // the options keep the periodic reads' interval
-    QString InfoPanelName = QStringLiteral("PanelGrpInfo"); // the graph page's help line
+    bool HasReadInterval = true;                                   // the options keep the periodic reads' interval
+    QString InfoPanelName = QStringLiteral("PanelGrpInfo");        // the graph page's help line
     TKVCurveListStyle CurveListStyle = TKVCurveListStyle::Probe(); // the look of the graph list's entries
-    bool ReadOnEmptyBattery = false; // the first query reads at once on an empty battery
+    bool ReadOnEmptyBattery = false;                               // the first query reads at once on an empty battery
     TKVProbeSessionPolicy Session;
     TKVProbeRowPolicy Rows;
     TReadDlgWording ReadWording;
@@ -190,8 +190,8 @@ public:
     QLabel *PanelWater = nullptr;
     QWidget *PanelIntro;
     QLabel *LabelIntroType, *LabelIntroID, *LabelIntroAdr, *LabelWait;
-    QLabel *LabelStatusDevice, *LabelStatusText, *LabelStatusProjectHeader, *LabelStatusProjectName,
-        *LabelStatusUserID, *LabelStatusLocalTime;
+    QLabel *LabelStatusDevice, *LabelStatusText, *LabelStatusProjectHeader, *LabelStatusProjectName, *LabelStatusUserID,
+        *LabelStatusLocalTime;
     QLabel *PanelAttention, *PanelLowBatt, *PanelAlarmStatus, *PanelGrpInfo;
     QWidget *ActivityPanel;
     QWidget *AdminBar;
@@ -217,7 +217,8 @@ public:
     // The datum warning and entry, the normalisation entry; tests answer.
     std::function<bool()> OnWarnTOC;
     std::function<bool(double &aMetres)> OnEditTOC;
-    std::function<bool(uint8_t aSensorID, uint8_t aUnitID, bool aAnalog, const QString &aAliasUnit, double &aValue)> OnEditREL;
+    std::function<bool(uint8_t aSensorID, uint8_t aUnitID, bool aAnalog, const QString &aAliasUnit, double &aValue)>
+        OnEditREL;
     // Runs the clock dialog; its modal result. Tests replace it.
     std::function<int(TAdjustRtcDlgForm &)> OnRtcDialog;
 
@@ -396,8 +397,8 @@ protected:
     virtual bool RunLocationDialog() = 0;
     virtual bool RunAlarmDialog(int aChn) = 0; // sets Session.AlarmSenIndex and AlarmEnableNow
     virtual bool RunAlarmPortDialog(int32_t &aMode, int32_t &aPulseWidth) = 0;
-    virtual bool RunEnvDialog() = 0;           // edits OptEnv
-    virtual bool RunValueOptionsDialog() = 0;  // saves the display options itself
+    virtual bool RunEnvDialog() = 0;          // edits OptEnv
+    virtual bool RunValueOptionsDialog() = 0; // saves the display options itself
     virtual bool RunTableOptionsDialog() = 0;
     virtual bool RunGraphEditDialog(TKVGraphElemKVL &aElement, bool &aAsDefault) = 0;
     // The leading columns of the measurement table (the table options).
@@ -456,7 +457,7 @@ private:
     QMainWindow *fGraphFrame = nullptr, *fGraphListFrame = nullptr;
     bool fShown = false;
     bool fGraphFitted = false;
-    bool fAutoReading = false;   // a periodic read uses ComPB
+    bool fAutoReading = false; // a periodic read uses ComPB
     // The read or clock dialog runs on the session's link: a device pulled
     // out meanwhile is told when the dialog ends.
     bool fDialogOnLink = false;
@@ -465,7 +466,7 @@ private:
         explicit TDialogOnLink(bool &aFlag) : Flag(aFlag) { Flag = true; }
         ~TDialogOnLink() { Flag = false; }
     };
-    bool fRemovalTold = false;   // this connection's removal was told
+    bool fRemovalTold = false; // this connection's removal was told
     bool fGraphKeysOn = false;
     bool fTableKeysOn = false;
 };

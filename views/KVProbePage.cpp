@@ -19,12 +19,12 @@ const QColor kTeal(0x00, 0x80, 0x80), kOrange(0xFF, 0x80, 0x00), kBlue(0x00, 0x0
     kGrey(0x80, 0x80, 0x80), kRed(0xFF, 0x00, 0x00);
 } // namespace
 
-QColor RecStatusColor(int s)
-{
+QColor RecStatusColor(int s) {
     switch (s) {
     case 0: return kTeal;
     case 1: return kOrange;
-    case 2: case 3: return Qt::black;
+    case 2:
+    case 3: return Qt::black;
     case 4: return kBlue;
     case 5: return kGreen;
     case 7: return kGrey;
@@ -32,8 +32,7 @@ QColor RecStatusColor(int s)
     }
 }
 
-TStatusTexts StatusDisplayTexts(const TKVTarget &t, bool aMainDataReady, bool aInterfaceModule)
-{
+TStatusTexts StatusDisplayTexts(const TKVTarget &t, bool aMainDataReady, bool aInterfaceModule) {
     TStatusTexts r;
     const int status = t.STATUS.iRecStatus;
     const bool hasData = (t.STATUS.iFlags & 0x01) != 0;
@@ -41,7 +40,8 @@ TStatusTexts StatusDisplayTexts(const TKVTarget &t, bool aMainDataReady, bool aI
     if (iface)
         r.Rec = {LangText("Interface Modul", "Interface module"), kBlue};
     else if (hasData && status == 4)
-        r.Rec = {LangText("Start mit neuem Messintervall", "Start with new measurement interval"), RecStatusColor(status)};
+        r.Rec = {LangText("Start mit neuem Messintervall", "Start with new measurement interval"),
+                 RecStatusColor(status)};
     else
         r.Rec = {RecStatusToText(status), RecStatusColor(status)};
     if (iface)
@@ -54,14 +54,14 @@ TStatusTexts StatusDisplayTexts(const TKVTarget &t, bool aMainDataReady, bool aI
     else if (iface)
         r.Err = {LangText("Aktueller Messwert", "Current measured value"), kGreen};
     else if (t.STATUS.iErrStatus != 0)
-        r.Err.Text = (t.STATUS.iErrStatus & 0x10) ? LangText("Sonde geändert", "Probe changed") : LangText("Störung", "Fault");
+        r.Err.Text =
+            (t.STATUS.iErrStatus & 0x10) ? LangText("Sonde geändert", "Probe changed") : LangText("Störung", "Fault");
     else if (hasData && !aMainDataReady)
         r.Err.Text = LangText("Keine Daten gelesen", "No data read");
     return r;
 }
 
-TBatteryText BatteryLabelText(int p)
-{
+TBatteryText BatteryLabelText(int p) {
     const QString percent = QStringLiteral("[%1%]").arg(p);
     if (p <= 0)
         return {LangText(" Batterie leer! ", " Battery empty! ") + percent, Qt::red};
@@ -76,15 +76,13 @@ TBatteryText BatteryLabelText(int p)
 
 bool IsPressureRow(uint8_t id) { return id == 16 || id == 17 || id == 32; }
 
-std::vector<uint8_t> RowModes(uint8_t aSensorID)
-{
+std::vector<uint8_t> RowModes(uint8_t aSensorID) {
     if (IsPressureRow(aSensorID))
         return {0, 2, 3, 4};
     return {0, 1};
 }
 
-QString SensorValueText(TKVTarget &aTarget, int aChannel, uint8_t aMode)
-{
+QString SensorValueText(TKVTarget &aTarget, int aChannel, uint8_t aMode) {
     TSensor *s = aTarget.Sen(aChannel);
     if (!s)
         return QString();
@@ -114,8 +112,7 @@ QString SensorValueText(TKVTarget &aTarget, int aChannel, uint8_t aMode)
     return QString::number(v, 'f', s->READ.OUTPUT.iPrec);
 }
 
-QString SensorUnitText(const TKVTarget &aTarget, int aChannel)
-{
+QString SensorUnitText(const TKVTarget &aTarget, int aChannel) {
     const TSensor *s = aTarget.Sen(aChannel);
     if (!s)
         return QString();
@@ -125,8 +122,7 @@ QString SensorUnitText(const TKVTarget &aTarget, int aChannel)
     return s->IsLF20() ? unit + QStringLiteral(" (20C)") : unit;
 }
 
-QString FillWellPicture(TKVGroundWater &w, TKVTarget &t, int aPrsSensor)
-{
+QString FillWellPicture(TKVGroundWater &w, TKVTarget &t, int aPrsSensor) {
     TSensor *s = aPrsSensor >= 0 ? t.Sen(aPrsSensor) : nullptr;
     w.ExistPrs = s != nullptr;
     w.setVisible(s != nullptr);
@@ -149,8 +145,9 @@ QString FillWellPicture(TKVGroundWater &w, TKVTarget &t, int aPrsSensor)
     w.GOK = int32_t(t.READ.INFO.dGOKInBaseUnit);
     // The casing top's level over the probe when the datum is known, else
     // half as much again as the sensor's range.
-    w.MaxValue = w.IsTOCDefined ? v(0) + v(2)
-                                : 1.5 * s->DigitValToOutputVal(uint16_t(std::min<uint32_t>(s->iDigitsMax, kNoValue - 1)), 0);
+    w.MaxValue = w.IsTOCDefined
+                     ? v(0) + v(2)
+                     : 1.5 * s->DigitValToOutputVal(uint16_t(std::min<uint32_t>(s->iDigitsMax, kNoValue - 1)), 0);
     // Along an inclined bore the level and the datum values are longer by
     // 1/cos of the angle; the level above sea level is not.
     const double angle = t.READ.INFO.iAngle / 100.0;

@@ -251,7 +251,8 @@ const std::map<QString, ProgramLook> &programLooks() {
         {"LimnoroNG.Pellam",
          {QColor(0xB0, 0x30, 0x30), [](QPainter &p) { device(p, QStringLiteral("PROBE_PEL"), QRectF(8, 6, 48, 52)); }}},
         {"LimnoroNG.MultiV2",
-         {QColor(0x2E, 0x8A, 0x3C), [](QPainter &p) { device(p, QStringLiteral("DATALOGGER"), QRectF(10, 10, 44, 44)); }}},
+         {QColor(0x2E, 0x8A, 0x3C),
+          [](QPainter &p) { device(p, QStringLiteral("DATALOGGER"), QRectF(10, 10, 44, 44)); }}},
         {"LimnoroNG.DevManager",
          {QColor(0x50, 0x5A, 0x66),
           [](QPainter &p) {

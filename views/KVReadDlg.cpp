@@ -5,8 +5,8 @@
 #include "base/KVTime.h"
 #include "base/KVTrace.h"
 #include "device/CommInt.h"
-#include "device/KVTarget.h"
 #include "device/KVProbeLink.h"
+#include "device/KVTarget.h"
 
 #include <QButtonGroup>
 #include <QDateTimeEdit>
@@ -26,8 +26,7 @@ namespace {
 constexpr int kReadCredit = 6;
 constexpr int kSettleMs = 500; // the probe's line settles before and after a read
 
-uint32_t LocalToDevTime(const QDateTime &local, bool utc)
-{
+uint32_t LocalToDevTime(const QDateTime &local, bool utc) {
     QDateTime d = local;
     if (utc) {
         const QDateTime u = local.toUTC();
@@ -39,21 +38,18 @@ uint32_t LocalToDevTime(const QDateTime &local, bool utc)
 
 } // namespace
 
-TReadDlgWording TReadDlgWording::Probe()
-{
+TReadDlgWording TReadDlgWording::Probe() {
     return {LangText("Zuletzt ausgelesen:", "Read last:"), LangText("noch keine Daten gelesen", "no data read yet"),
             LangText("&Auslesen", "&Read"), LangText("Geschwindigkeit:", "Speed:")};
 }
 
-TReadDlgWording TReadDlgWording::Pellam()
-{
+TReadDlgWording TReadDlgWording::Pellam() {
     return {LangText("Ausgelesen bis:", "Read until:"), LangText("noch keine Daten ausgelesen", "no data read yet"),
             LangText("A&uslesen", "&Read"), LangText("Baudrate:", "Baud rate:")};
 }
 
 TReadOptionsDlgForm::TReadOptionsDlgForm(QWidget *owner, const TReadDlgWording &aWording)
-    : TKVDialogForm(owner), fWording(aWording)
-{
+    : TKVDialogForm(owner), fWording(aWording) {
     setObjectName(QStringLiteral("ReadOptionsDlgForm"));
     setWindowTitle(LangText("Daten auslesen", "Read data"));
     auto *outer = new QVBoxLayout(this);
@@ -106,15 +102,13 @@ TReadOptionsDlgForm::TReadOptionsDlgForm(QWidget *owner, const TReadDlgWording &
     outer->addLayout(row);
 }
 
-void TReadOptionsDlgForm::ColourPickers()
-{
+void TReadOptionsDlgForm::ColourPickers() {
     const QString style = RadioPeriod->isChecked() ? QStringLiteral("background: #FFFF80;") : QString();
     EditFrom->setStyleSheet(style);
     EditTo->setStyleSheet(style);
 }
 
-int TReadOptionsDlgForm::Execute()
-{
+int TReadOptionsDlgForm::Execute() {
     EditFrom->blockSignals(true);
     EditTo->blockSignals(true);
     EditFrom->setDateTime(DevTimeToLocalDateTime(First, IsUTC));
@@ -138,8 +132,7 @@ int TReadOptionsDlgForm::Execute()
     return r;
 }
 
-void TReadOptionsDlgForm::ComputeRange()
-{
+void TReadOptionsDlgForm::ComputeRange() {
     if (RadioPeriod->isChecked()) {
         ReadFrom = LocalToDevTime(EditFrom->dateTime(), IsUTC);
         ReadTo = LocalToDevTime(EditTo->dateTime(), IsUTC);
@@ -153,28 +146,24 @@ void TReadOptionsDlgForm::ComputeRange()
 }
 
 TReadDlgForm::TReadDlgForm(TKVTarget &aTarget, TKVProbeLink &aLink, QWidget *owner, const TReadDlgWording &aWording)
-    : TReadDlgForm(aTarget, nullptr, &aLink, owner, aWording)
-{
-}
+    : TReadDlgForm(aTarget, nullptr, &aLink, owner, aWording) {}
 
 TReadDlgForm::TReadDlgForm(TKVTarget &aTarget, TKVTrace *aTrace, QWidget *owner, const TReadDlgWording &aWording)
-    : TReadDlgForm(aTarget, std::make_unique<TKVProbeLink>(aTrace), nullptr, owner, aWording)
-{
-}
+    : TReadDlgForm(aTarget, std::make_unique<TKVProbeLink>(aTrace), nullptr, owner, aWording) {}
 
 // The heap link moves into fOwnLink after Link refers to it; its address stays.
 TReadDlgForm::TReadDlgForm(TKVTarget &aTarget, std::unique_ptr<TKVProbeLink> aOwnLink, TKVProbeLink *aLink,
                            QWidget *owner, const TReadDlgWording &aWording)
     : TKVDialogForm(owner), Link(aLink ? *aLink : *aOwnLink), fOwnLink(std::move(aOwnLink)), fTarget(aTarget),
-      fTrace(Link.Trace)
-{
+      fTrace(Link.Trace) {
     setObjectName(QStringLiteral("ReadDlgForm"));
     setWindowTitle(LangText("Daten auslesen", "Reading data"));
     setMinimumWidth(380);
     auto *outer = new QVBoxLayout(this);
-    LabelFirst = new QLabel(LangText("Datensatz wird gesucht,\r\nbitte warten ..", "Searching for record,\r\nplease wait ..")
-                                .replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
-                            this);
+    LabelFirst =
+        new QLabel(LangText("Datensatz wird gesucht,\r\nbitte warten ..", "Searching for record,\r\nplease wait ..")
+                       .replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                   this);
     outer->addWidget(LabelFirst);
     auto *grid = new QGridLayout;
     LabelFrom = new QLabel(this);
@@ -241,18 +230,18 @@ TReadDlgForm::TReadDlgForm(TKVTarget &aTarget, std::unique_ptr<TKVProbeLink> aOw
         if (fTrace)
             fTrace->TraceIt(1, svINFO, QStringLiteral("ReadPB RESET"));
     };
-    ReadPB.OnBaudChanged = [this](TKVAction *, TBaudrate b) { LabelBaud->setText(QStringLiteral("%1 Bd").arg(BaudrateToBps(b))); };
+    ReadPB.OnBaudChanged = [this](TKVAction *, TBaudrate b) {
+        LabelBaud->setText(QStringLiteral("%1 Bd").arg(BaudrateToBps(b)));
+    };
 }
 
-TReadDlgForm::~TReadDlgForm()
-{
+TReadDlgForm::~TReadDlgForm() {
     ReadPB.Stop();
     Link.ComPB.OnDeviceRemoved = fPrevDeviceRemoved;
     Link.Detach(ReadPB);
 }
 
-int TReadDlgForm::Execute(const QString &aPortName, const TKVPkt &aIdentity)
-{
+int TReadDlgForm::Execute(const QString &aPortName, const TKVPkt &aIdentity) {
     if (fOwnLink) {
         Link.SPkt.CheckID = Link.RPkt.CheckID = aIdentity.CheckID;
         Link.SPkt.SerialID = Link.RPkt.SerialID = aIdentity.SerialID;
@@ -282,8 +271,7 @@ int TReadDlgForm::Execute(const QString &aPortName, const TKVPkt &aIdentity)
     return ShowModal();
 }
 
-void TReadDlgForm::Finish(int aResult)
-{
+void TReadDlgForm::Finish(int aResult) {
     ReadPB.Enabled = false;
     ReadPB.Stop();
     // The window's port stays open for the window; only a port of the
@@ -294,4 +282,3 @@ void TReadDlgForm::Finish(int aResult)
 }
 
 void TReadDlgForm::reject() { Finish(mrCancel); }
-

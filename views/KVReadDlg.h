@@ -41,8 +41,8 @@ public:
     // Set by the caller before showing.
     uint32_t First = 0, Last = 0; // the probe's first and last record time
     bool IsUTC = false;
-    bool MainReady = false;       // the main data file exists and holds records
-    uint32_t MainLast = 0;        // its last record time
+    bool MainReady = false; // the main data file exists and holds records
+    uint32_t MainLast = 0;  // its last record time
     // Results after OK.
     uint32_t ReadFrom = 0, ReadTo = kOpenEnd;
 
@@ -90,9 +90,8 @@ private:
     TReadDlgForm(TKVTarget &aTarget, std::unique_ptr<TKVProbeLink> aOwnLink, TKVProbeLink *aLink, QWidget *owner,
                  const TReadDlgWording &aWording);
     void Finish(int aResult);
-    std::unique_ptr<TKVProbeLink> fOwnLink; // set when the dialog has a link of its own
-    TCustomComm::TNotifyEvent fPrevDeviceRemoved;      // the link owner's, while the read runs
+    std::unique_ptr<TKVProbeLink> fOwnLink;       // set when the dialog has a link of its own
+    TCustomComm::TNotifyEvent fPrevDeviceRemoved; // the link owner's, while the read runs
     TKVTarget &fTarget;
     TKVTrace *fTrace;
 };
-

@@ -98,8 +98,8 @@ QString ValueText(const TKVDesktopElem &e, const TSenMDL &s) {
         v = s.DigVal2EndVal(s.READ.iModeID, s.READ.iUnitID, s.ValueDig);
     } else {
         const double base = s.SenVal2BasVal(s.UnitID, s.DigVal2SenVal(s.ValueDig));
-        v = s.BasVal2EndVal(e.UnitID, TSenMDL::BasVal2OptVal(e.ModeID, base, s.READ.dParam1, s.READ.dParam2,
-                                                             s.READ.dROK, s.READ.dGOK));
+        v = s.BasVal2EndVal(
+            e.UnitID, TSenMDL::BasVal2OptVal(e.ModeID, base, s.READ.dParam1, s.READ.dParam2, s.READ.dROK, s.READ.dGOK));
     }
     return kvplatform::FloatToStrFixed(v, e.Len, e.Prec);
 }

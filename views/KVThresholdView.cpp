@@ -13,8 +13,8 @@ namespace {
 constexpr int kTubeLeft = 90, kTubeRight = 110, kProbeX = 100;
 constexpr int kLevelX = 120, kGroundDimX = 80, kThrX = 230;
 constexpr int kCaptionX = 130, kRightCaptionX = 70, kThrCaptionX = 231;
-constexpr int kTextEdge = 1;            // least room between a text and the view's edge
-constexpr double kMinTextPoints = 6.5;  // captions are never set smaller
+constexpr int kTextEdge = 1;           // least room between a text and the view's edge
+constexpr double kMinTextPoints = 6.5; // captions are never set smaller
 constexpr int kUnitMetre = 36;
 constexpr int kLevelSensor = 32;
 // Above the ground line the view shows the page's own, light colour.

@@ -17,7 +17,7 @@ class TKVThresholdView : public QWidget {
 public:
     explicit TKVThresholdView(QWidget *parent = nullptr);
 
-    static constexpr int kGroundY = 38; // the ground line
+    static constexpr int kGroundY = 38;  // the ground line
     static constexpr int kProbeGap = 42; // probe end above the bottom edge
 
     bool fIsLowDefined = false, fIsHighDefined = false;

@@ -125,8 +125,10 @@ void TKVValuePagesMDL::SetUnit(QComboBox *b, int32_t id, int32_t unit) const {
 int32_t TKVValuePagesMDL::GetUnit(const QComboBox *b, int32_t id) const {
     return UnitListIndexToUnitID(id, uint8_t(std::max(0, b->currentIndex())));
 }
-void TKVValuePagesMDL::SetMode(int32_t aMode) const { if (QAbstractButton *b = PrsMode->button(PrsModeToIndex(aMode)))
-        b->setChecked(true); }
+void TKVValuePagesMDL::SetMode(int32_t aMode) const {
+    if (QAbstractButton *b = PrsMode->button(PrsModeToIndex(aMode)))
+        b->setChecked(true);
+}
 int32_t TKVValuePagesMDL::Mode() const { return IndexToPrsMode(std::max(0, PrsMode->checkedId())); }
 
 QWidget *TKVValuePagesMDL::ModeBox() {

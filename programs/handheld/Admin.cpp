@@ -29,7 +29,8 @@ TAdminForm::TAdminForm(QWidget *aParent) : QWidget(aParent, Qt::Window) {
     LabelAndroidPath->setObjectName(QStringLiteral("LabelAndroidPath"));
     LabelImportPath = new QLabel(this);
     LabelImportPath->setObjectName(QStringLiteral("LabelImportPath"));
-    for (QLabel *l : {LabelAndroidName, LabelAndroidPath, LabelImportPath}) l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    for (QLabel *l : {LabelAndroidName, LabelAndroidPath, LabelImportPath})
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Memo = new QPlainTextEdit(this);
     Memo->setObjectName(QStringLiteral("Memo"));
     MemoFiles = new QPlainTextEdit(this);

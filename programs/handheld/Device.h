@@ -71,7 +71,8 @@ public:
 
 protected:
     void Log(const QString &aText) const {
-        if (fLog) fLog(aText);
+        if (fLog)
+            fLog(aText);
     }
     TLogProc fLog;
 };

@@ -16,7 +16,6 @@ namespace Android {
 
 namespace {
 
-
 constexpr int kDevMinSize = 58;
 constexpr int kUnitMm = 33;
 constexpr int kFirstLengthUnit = 32;
@@ -25,21 +24,25 @@ const char *const kMainOptPath = "\\limn\\config\\mainopt.xml";
 
 int32_t Get32(const QByteArray &b, int at) {
     uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= uint32_t(uint8_t(b[at + i])) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+        v |= uint32_t(uint8_t(b[at + i])) << (8 * i);
     return int32_t(v);
 }
 
 void Put32(QByteArray &b, int at, int32_t value) {
     const uint32_t v = uint32_t(value);
-    for (int i = 0; i < 4; ++i) b[at + i] = char((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char((v >> (8 * i)) & 0xFF);
 }
 
 bool ConvertLengthToMm(QByteArray &b, int aValueAt, int aUnitAt) {
     const int unit = uint8_t(b[aUnitAt]);
-    if (unit < kFirstLengthUnit || unit > kLastLengthUnit || unit == kUnitMm) return false;
+    if (unit < kFirstLengthUnit || unit > kLastLengthUnit || unit == kUnitMm)
+        return false;
     const double mm = ValFromBaseUnit(kUnitMm, ValToBaseUnit(unit, Get32(b, aValueAt)));
     const double r = std::nearbyint(mm);
-    if (!std::isfinite(r) || r > 2147483647.0 || r < -2147483648.0) return false;
+    if (!std::isfinite(r) || r > 2147483647.0 || r < -2147483648.0)
+        return false;
     Put32(b, aValueAt, int32_t(r));
     return true;
 }
@@ -60,21 +63,25 @@ TCeMainOptions ParseMainOptions(const QByteArray &ABytes) {
     } else {
         QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         text = d.decode(ABytes);
-        if (d.hasError()) text = QStringDecoder("windows-1252").decode(ABytes);
+        if (d.hasError())
+            text = QStringDecoder("windows-1252").decode(ABytes);
     }
     static const QRegularExpression useCard(QStringLiteral("<UseCard>\\s*(-?\\d+)\\s*</UseCard>"),
                                             QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression card(QStringLiteral("<Card>\\s*([^<]*?)\\s*</Card>"),
                                          QRegularExpression::CaseInsensitiveOption);
     const auto m = useCard.match(text);
-    if (m.hasMatch()) o.UseCard = m.captured(1).toInt() == 1;
+    if (m.hasMatch())
+        o.UseCard = m.captured(1).toInt() == 1;
     const auto c = card.match(text);
-    if (c.hasMatch() && !c.captured(1).isEmpty()) o.CardName = c.captured(1);
+    if (c.hasMatch() && !c.captured(1).isEmpty())
+        o.CardName = c.captured(1);
     return o;
 }
 
 bool FixDevReferenceUnits(QByteArray &AContent) {
-    if (AContent.size() < kDevMinSize || !AContent.startsWith("KDL")) return false;
+    if (AContent.size() < kDevMinSize || !AContent.startsWith("KDL"))
+        return false;
     const bool ground = ConvertLengthToMm(AContent, 48, 56);
     const bool top = ConvertLengthToMm(AContent, 52, 57);
     return ground || top;
@@ -90,7 +97,8 @@ TWmdcState TCeHandheld::WmdcState() { return Rapi::LoadRapi() ? wsReady : wsMiss
 
 TCeHandheld *TCeHandheld::TryConnect(int, const QString &ADisplayName, const TLogProc &ALog) {
     auto log = [&](const QString &t) {
-        if (ALog) ALog(t);
+        if (ALog)
+            ALog(t);
     };
     if (!Rapi::LoadRapi()) {
         log(QStringLiteral("CE: remote API not available (no Windows CE handheld folder configured)"));
@@ -122,8 +130,10 @@ QByteArray TCeHandheld::ReadRemote(const QString &APath) {
     QBuffer buf(&bytes);
     buf.open(QIODevice::WriteOnly);
     QString error;
-    const qint64 bound = APath.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) ? kMaxMainOptBytes : kMaxHandheldFileBytes;
-    if (!Rapi::ReadWholeFile(APath, buf, bound, error)) RaiseRapiError(APath, error);
+    const qint64 bound =
+        APath.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) ? kMaxMainOptBytes : kMaxHandheldFileBytes;
+    if (!Rapi::ReadWholeFile(APath, buf, bound, error))
+        RaiseRapiError(APath, error);
     return bytes;
 }
 
@@ -141,27 +151,33 @@ void TCeHandheld::ReadMainOptions() {
     const TCeMainOptions o = ParseMainOptions(bytes);
     fUseCard = o.UseCard;
     fCardName = o.CardName;
-    Log(QStringLiteral("CE: mainopt.xml UseCard=") + TrueFalse(fUseCard) + QStringLiteral(" Card=") + Quoted(fCardName));
+    Log(QStringLiteral("CE: mainopt.xml UseCard=") + TrueFalse(fUseCard) + QStringLiteral(" Card=") +
+        Quoted(fCardName));
 }
 
 bool TCeHandheld::LocateDataFolder() {
     ReadMainOptions();
-    fDataPath = fUseCard ? QStringLiteral("\\") + fCardName + QStringLiteral("\\limn\\data\\") : QStringLiteral("\\limn\\data\\");
+    fDataPath = fUseCard ? QStringLiteral("\\") + fCardName + QStringLiteral("\\limn\\data\\")
+                         : QStringLiteral("\\limn\\data\\");
     const uint32_t attrs = Rapi::CeGetFileAttributes(fDataPath.chopped(1));
     const bool exists = attrs != kCeInvalidAttributes && (attrs & kCeAttrDirectory);
     Log(QStringLiteral("CE: data folder ") + Quoted(fDataPath) + QStringLiteral(" exists=") + TrueFalse(exists));
-    if (!exists) fDataPath.clear();
+    if (!exists)
+        fDataPath.clear();
     return exists;
 }
 
 void TCeHandheld::ListFiles(QStringList &AFiles) {
     AFiles.clear();
     fLeftOut.clear();
-    if (fDataPath.isEmpty()) return;
+    if (fDataPath.isEmpty())
+        return;
     const auto found = Rapi::CeFindAllFiles(fDataPath + QStringLiteral("*.*"));
-    if (!found) RaiseRapiError(fDataPath, QStringLiteral("the folder cannot be listed"));
+    if (!found)
+        RaiseRapiError(fDataPath, QStringLiteral("the folder cannot be listed"));
     for (const TCeFindData &d : *found) {
-        if (d.Attributes & kCeAttrDirectory) continue;
+        if (d.Attributes & kCeAttrDirectory)
+            continue;
         std::optional<kvplatform::TSkipReason> skip;
         switch (d.Kind) {
         case kvplatform::TFolderEntry::SymbolicLink: skip = kvplatform::TSkipReason::SymbolicLink; break;
@@ -179,21 +195,26 @@ void TCeHandheld::ListFiles(QStringList &AFiles) {
 }
 
 void TCeHandheld::ReadFile(const QString &AFileName, QIODevice &AStream) {
-    if (!IsSafeHandheldName(AFileName)) throw EHandheldError(QStringLiteral("CE: invalid file name ") + AFileName);
+    if (!IsSafeHandheldName(AFileName))
+        throw EHandheldError(QStringLiteral("CE: invalid file name ") + AFileName);
     const QString path = fDataPath + AFileName;
     if (!AFileName.endsWith(QLatin1String(".DEV"), Qt::CaseInsensitive)) {
         QString error;
-        if (!Rapi::ReadWholeFile(path, AStream, kMaxHandheldFileBytes, error)) RaiseRapiError(path, error);
+        if (!Rapi::ReadWholeFile(path, AStream, kMaxHandheldFileBytes, error))
+            RaiseRapiError(path, error);
         return;
     }
     QByteArray content = ReadRemote(path);
-    if (FixDevReferenceUnits(content)) Log(QStringLiteral("CE: ") + AFileName + QStringLiteral(" ROK/GOK nach mm umgerechnet"));
-    if (!content.isEmpty() && AStream.write(content) != content.size()) RaiseRapiError(path, AStream.errorString());
+    if (FixDevReferenceUnits(content))
+        Log(QStringLiteral("CE: ") + AFileName + QStringLiteral(" ROK/GOK nach mm umgerechnet"));
+    if (!content.isEmpty() && AStream.write(content) != content.size())
+        RaiseRapiError(path, AStream.errorString());
 }
 
 void TCeHandheld::DeleteFile(const QString &AFileName) {
     const QString path = fDataPath + AFileName;
-    if (!IsSafeHandheldName(AFileName) || !Rapi::CeDeleteFile(path)) RaiseRapiError(path, QStringLiteral("cannot delete"));
+    if (!IsSafeHandheldName(AFileName) || !Rapi::CeDeleteFile(path))
+        RaiseRapiError(path, QStringLiteral("cannot delete"));
 }
 
 void TCeHandheld::GetInfo(QStringList &ALines) const {
@@ -201,7 +222,8 @@ void TCeHandheld::GetInfo(QStringList &ALines) const {
     int major = 0, minor = 0, build = 0;
     if (fConnected && Rapi::CeGetVersionEx(major, minor, build))
         ALines << QStringLiteral("Windows CE %1.%2 Build %3").arg(major).arg(minor).arg(build);
-    ALines << QStringLiteral("Storage card: ") + TrueFalse(fUseCard) + QStringLiteral(" (") + fCardName + QLatin1Char(')');
+    ALines << QStringLiteral("Storage card: ") + TrueFalse(fUseCard) + QStringLiteral(" (") + fCardName +
+                  QLatin1Char(')');
 }
 
 void TCeHandheld::Close() {

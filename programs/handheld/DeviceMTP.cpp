@@ -23,7 +23,8 @@ bool TMtpHandheld::IsActiveSync(const TDevice &ADevice) {
 
 TDevice *TMtpHandheld::FindKnownDevice(TDeviceManager &AManager, const QString &AConfiguredName, const TLogProc &ALog) {
     auto log = [&](const QString &t) {
-        if (ALog) ALog(t);
+        if (ALog)
+            ALog(t);
     };
     log(QStringLiteral("MTP: refresh device list"));
     try {
@@ -32,8 +33,10 @@ TDevice *TMtpHandheld::FindKnownDevice(TDeviceManager &AManager, const QString &
         log(QStringLiteral("MTP: RefreshDevices failed: ") + ExceptionText(e));
         return nullptr;
     }
-    if (!AManager.MtpError().isEmpty()) log(QStringLiteral("MTP: ") + AManager.MtpError());
-    for (const QString &busy : AManager.Busy()) log(QStringLiteral("MTP: device held by another program: ") + Quoted(busy));
+    if (!AManager.MtpError().isEmpty())
+        log(QStringLiteral("MTP: ") + AManager.MtpError());
+    for (const QString &busy : AManager.Busy())
+        log(QStringLiteral("MTP: device held by another program: ") + Quoted(busy));
     const int count = AManager.DeviceCount();
     log(QStringLiteral("MTP: DeviceCount=%1").arg(count));
     for (int i = 0; i < count; ++i) {
@@ -44,7 +47,8 @@ TDevice *TMtpHandheld::FindKnownDevice(TDeviceManager &AManager, const QString &
     }
     for (int i = 0; i < count; ++i) {
         TDevice *d = AManager.Device(i);
-        if (IsActiveSync(*d)) continue;
+        if (IsActiveSync(*d))
+            continue;
         const QString texts[] = {d->Description().trimmed().toLower(), d->FriendlyName().trimmed().toLower(),
                                  d->Manufacturer().trimmed().toLower()};
         for (const char *term : kNameTerms) {
@@ -58,10 +62,12 @@ TDevice *TMtpHandheld::FindKnownDevice(TDeviceManager &AManager, const QString &
         }
     }
     const QString name = AConfiguredName.trimmed();
-    if (name.isEmpty()) return nullptr;
+    if (name.isEmpty())
+        return nullptr;
     for (int i = 0; i < count; ++i) {
         TDevice *d = AManager.Device(i);
-        if (IsActiveSync(*d)) continue;
+        if (IsActiveSync(*d))
+            continue;
         if (d->Description().trimmed().compare(name, Qt::CaseInsensitive) == 0 ||
             d->FriendlyName().trimmed().compare(name, Qt::CaseInsensitive) == 0) {
             log(QStringLiteral("MTP: matched configured device ") + Quoted(name));
@@ -77,22 +83,26 @@ TDevice *TMtpHandheld::FindSingleDevice(TDeviceManager &AManager, const TLogProc
     TDevice *last = nullptr;
     for (int i = 0; i < AManager.DeviceCount(); ++i) {
         TDevice *d = AManager.Device(i);
-        if (IsActiveSync(*d)) continue;
+        if (IsActiveSync(*d))
+            continue;
         ++n;
         last = d;
     }
     if (n == 1) {
-        if (ALog) ALog(QStringLiteral("MTP: fallback to single device Description=") + Quoted(last->Description()));
+        if (ALog)
+            ALog(QStringLiteral("MTP: fallback to single device Description=") + Quoted(last->Description()));
         return last;
     }
-    if (ALog) ALog(QStringLiteral("MTP: no unique device for fallback"));
+    if (ALog)
+        ALog(QStringLiteral("MTP: no unique device for fallback"));
     return nullptr;
 }
 
 QString TMtpHandheld::ActiveSyncDeviceName(TDeviceManager &AManager) {
     for (int i = 0; i < AManager.DeviceCount(); ++i) {
         TDevice *d = AManager.Device(i);
-        if (!IsActiveSync(*d)) continue;
+        if (!IsActiveSync(*d))
+            continue;
         const QString f = d->FriendlyName().trimmed();
         return f.isEmpty() ? d->Description().trimmed() : f;
     }
@@ -134,7 +144,8 @@ QString TMtpHandheld::AutomaticSearch() {
             }
             current = next;
         }
-        if (whole) return current;
+        if (whole)
+            return current;
     }
     return QString();
 }
@@ -144,7 +155,8 @@ bool TMtpHandheld::LocateDataFolder() {
     if (!fDataPathOverride.isEmpty()) {
         Log(QStringLiteral("MTP: use registry AndroidPath=") + Quoted(fDataPathOverride));
         try {
-            if (TDeviceObject *o = fContent->Find(fDataPathOverride, true)) found = o->ID();
+            if (TDeviceObject *o = fContent->Find(fDataPathOverride, true))
+                found = o->ID();
         } catch (const std::exception &e) {
             Log(QStringLiteral("MTP: registry AndroidPath failed: ") + ExceptionText(e));
         }
@@ -155,7 +167,8 @@ bool TMtpHandheld::LocateDataFolder() {
     }
     if (found.isEmpty()) {
         found = AutomaticSearch();
-        if (!found.isEmpty()) fDataFolderName = QStringLiteral("Android/data/") + fPackage + QStringLiteral("/files/limn/data");
+        if (!found.isEmpty())
+            fDataFolderName = QStringLiteral("Android/data/") + fPackage + QStringLiteral("/files/limn/data");
     }
     if (!found.isEmpty()) {
         fDataFolderID = found;
@@ -175,20 +188,25 @@ void TMtpHandheld::ListFiles(QStringList &AFiles) {
     fFileIDs.clear();
     fFileSizes.clear();
     fLeftOut.clear();
-    if (fDataFolderID.isEmpty()) return;
+    if (fDataFolderID.isEmpty())
+        return;
     const QStringList ids = fContent->GetObjectIDs(fDataFolderID);
     // Nothing is followed out of the data folder, and no special file is read.
     for (const TSkippedObject &skipped : fContent->Skipped()) {
         fLeftOut << skipped.Name + QStringLiteral(" (") + SkipReasonText(skipped.Reason) + QLatin1Char(')');
-        Log(QStringLiteral("MTP: skipped ") + Quoted(skipped.Name) + QStringLiteral(": ") + SkipReasonLogText(skipped.Reason));
+        Log(QStringLiteral("MTP: skipped ") + Quoted(skipped.Name) + QStringLiteral(": ") +
+            SkipReasonLogText(skipped.Reason));
     }
     for (const QString &id : ids) {
         const TContentType t = fContent->ContentTypeOf(id);
-        if (t == ctFunctionalObject || t == ctFolder) continue;
+        if (t == ctFunctionalObject || t == ctFolder)
+            continue;
         const QString name = fContent->NameOf(id);
         if (fFileIDs.contains(Key(name))) {
-            fLeftOut << name + LangText(QStringLiteral(" (Name doppelt vergeben)"), QStringLiteral(" (name used twice)"));
-            Log(QStringLiteral("MTP: second file named ") + Quoted(name) + QStringLiteral(" left on the device, id=") + Quoted(id));
+            fLeftOut << name +
+                            LangText(QStringLiteral(" (Name doppelt vergeben)"), QStringLiteral(" (name used twice)"));
+            Log(QStringLiteral("MTP: second file named ") + Quoted(name) + QStringLiteral(" left on the device, id=") +
+                Quoted(id));
             continue;
         }
         fFileIDs.insert(Key(name), id);
@@ -199,7 +217,8 @@ void TMtpHandheld::ListFiles(QStringList &AFiles) {
 
 QString TMtpHandheld::IDOf(const QString &AFileName) const {
     const auto it = fFileIDs.constFind(Key(AFileName));
-    if (it == fFileIDs.constEnd()) throw EHandheldError(QStringLiteral("MTP: file not listed: ") + AFileName);
+    if (it == fFileIDs.constEnd())
+        throw EHandheldError(QStringLiteral("MTP: file not listed: ") + AFileName);
     return it.value();
 }
 
@@ -210,7 +229,8 @@ void TMtpHandheld::ReadFile(const QString &AFileName, QIODevice &AStream) { fCon
 void TMtpHandheld::DeleteFile(const QString &AFileName) { fContent->Delete(IDOf(AFileName), true); }
 
 void TMtpHandheld::Close() {
-    if (fDevice && fDevice->IsOpen()) fDevice->Close();
+    if (fDevice && fDevice->IsOpen())
+        fDevice->Close();
     fContent = nullptr;
 }
 
@@ -218,7 +238,8 @@ void TMtpHandheld::GetInfo(QStringList &ALines) const {
     THandheldDevice::GetInfo(ALines);
     ALines << QStringLiteral("Friendly name: ") + fDevice->FriendlyName()
            << QStringLiteral("Manufacturer: ") + fDevice->Manufacturer();
-    if (!fContent) return;
+    if (!fContent)
+        return;
     ALines << QString();
     TDeviceObject *o = fContent->GetObject(QStringLiteral("DEVICE"));
     struct TextLine {
@@ -231,7 +252,8 @@ void TMtpHandheld::GetInfo(QStringList &ALines) const {
                               {TDeviceProperty::Model, "Device model: "},
                               {TDeviceProperty::Protocol, "Device protocol: "}};
     for (const TextLine &l : texts)
-        if (o->GetHasProperty(l.Key)) ALines << QString::fromLatin1(l.Label) + o->GetStringValue(l.Key);
+        if (o->GetHasProperty(l.Key))
+            ALines << QString::fromLatin1(l.Label) + o->GetStringValue(l.Key);
     if (o->GetHasProperty(TDeviceProperty::PowerLevel))
         ALines << QStringLiteral("Device power level: %1%").arg(o->GetUnsignedValue(TDeviceProperty::PowerLevel));
     if (o->GetHasProperty(TDeviceProperty::PowerSource)) {
@@ -242,7 +264,8 @@ void TMtpHandheld::GetInfo(QStringList &ALines) const {
     if (o->GetHasProperty(TDeviceProperty::SerialNumber))
         ALines << QStringLiteral("Device serial number: ") + o->GetStringValue(TDeviceProperty::SerialNumber);
     if (o->GetHasProperty(TDeviceProperty::Type)) {
-        static const char *const names[] = {"Unknown", "Generic", "Camera", "Media Player", "Phone", "Video", "PIM", "AudioRecorder"};
+        static const char *const names[] = {"Unknown", "Generic", "Camera", "Media Player",
+                                            "Phone",   "Video",   "PIM",    "AudioRecorder"};
         ALines << QStringLiteral("Device type: ") +
                       QString::fromLatin1(names[DeviceTypeOf(o->GetSignedValue(TDeviceProperty::Type))]);
     }

@@ -40,7 +40,8 @@ TInsertDlgForm::TInsertDlgForm(QWidget *aParent) : TKVDialogForm(aParent) {
     CapHeading->setFont(bold);
     LabelWait->setFont(bold);
     LabelWait->setCursor(Qt::WaitCursor);
-    for (QLabel *l : {LabelRecName, LabelProject, LabelName, LabelDst}) l->setMinimumWidth(kValueWidth);
+    for (QLabel *l : {LabelRecName, LabelProject, LabelName, LabelDst})
+        l->setMinimumWidth(kValueWidth);
     grid->addWidget(CapHeading, 0, 0, 1, 2);
     grid->addWidget(CapName, 1, 0);
     grid->addWidget(LabelRecName, 1, 1);
@@ -84,13 +85,15 @@ void TInsertDlgForm::Translate() {
     CapProject->setText(L("Messfeld", "Measurement field"));
     CapPoint->setText(L("Messstelle", "Measurement point"));
     CapFile->setText(L("Datei", "File"));
-    for (QLabel *l : {LabelRecName, LabelProject, LabelName, LabelDst}) l->setText(L("unbekannt", "unknown"));
+    for (QLabel *l : {LabelRecName, LabelProject, LabelName, LabelDst})
+        l->setText(L("unbekannt", "unknown"));
     LabelWait->setText(L("Bitte warten ..", "Please wait .."));
 }
 
 void TInsertDlgForm::showEvent(QShowEvent *aEvent) {
     TKVDialogForm::showEvent(aEvent);
-    if (running_) return;
+    if (running_)
+        return;
     Translate();
     InsNewFiles.fRootSrc = fRootSrc;
     InsNewFiles.fRootDst = fRootDst;
@@ -104,7 +107,8 @@ void TInsertDlgForm::showEvent(QShowEvent *aEvent) {
     // Started from the event loop: an import that ends at once must not end
     // the dialog before its modal loop runs.
     QTimer::singleShot(0, this, [this] {
-        if (running_) InsNewFiles.Start();
+        if (running_)
+            InsNewFiles.Start();
     });
 }
 

@@ -63,7 +63,8 @@ QPixmap HandheldPicture() {
     p.drawRect(QRectF(25, 21, 70, 86));
     p.setBrush(QColor(70, 70, 70));
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) p.drawRoundedRect(QRectF(24 + c * 26, 124 + r * 22, 20, 14), 3, 3);
+        for (int c = 0; c < 3; ++c)
+            p.drawRoundedRect(QRectF(24 + c * 26, 124 + r * 22, 20, 14), 3, 3);
     return pm;
 }
 
@@ -123,7 +124,8 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent) {
         StepTexts << t;
         steps->addWidget(h, i, 0, Qt::AlignTop);
         steps->addWidget(t, i, 1, Qt::AlignTop);
-        if (stepButtons[i]) steps->addWidget(stepButtons[i], i, 2, Qt::AlignTop);
+        if (stepButtons[i])
+            steps->addWidget(stepButtons[i], i, 2, Qt::AlignTop);
     }
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(BtnOptions);
@@ -155,7 +157,8 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent) {
     LabelNumOfFiles = new QLabel(PanelDevice);
     LabelNumOfFiles->setObjectName(QStringLiteral("LabelNumOfFiles"));
     LabelNumOfFiles->setWordWrap(true);
-    for (QLabel *l : {LabelPanelHeading, LabelAndroidName, LabelStatus, LabelNumOfFiles}) panel->addWidget(l);
+    for (QLabel *l : {LabelPanelHeading, LabelAndroidName, LabelStatus, LabelNumOfFiles})
+        panel->addWidget(l);
     right->addWidget(PanelDevice);
     right->addStretch(1);
     PanelDevice->setMinimumWidth(kPictureWidth * 2);
@@ -171,7 +174,8 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent) {
 
     // Start: the temporary folder (its default for a new user) and the style.
     Env.FindAndSetTempPath();
-    if (Env.GetActiveStyleFromRegistry()) STYLE.SetStyleFromFile(Env.sStyleFilePath);
+    if (Env.GetActiveStyleFromRegistry())
+        STYLE.SetStyleFromFile(Env.sStyleFilePath);
     SetDefaults();
     Translate();
 }
@@ -181,7 +185,8 @@ TMainForm::~TMainForm() { Handheld.reset(); }
 void TMainForm::Translate() {
     setWindowTitle(QStringLiteral("Limnoro NG ") + L("Handgerät", "Handheld") + QStringLiteral("  V ") +
                    GetFileVersionStr(QCoreApplication::applicationFilePath(), false));
-    for (int i = 0; i < StepHeadings.size(); ++i) StepHeadings[i]->setText(L("Schritt %1", "Step %1").arg(i + 1));
+    for (int i = 0; i < StepHeadings.size(); ++i)
+        StepHeadings[i]->setText(L("Schritt %1", "Step %1").arg(i + 1));
     StepTexts[0]->setText(L("Bitte schliessen sie das Handgerät über die USB Schnittstelle an ihren PC an.",
                             "Please connect the handheld to your PC via the USB interface."));
     StepTexts[1]->setText(
@@ -199,7 +204,8 @@ void TMainForm::Translate() {
     Connect->setText(L("&Kontakt herstellen", "&Connect"));
     Connect->setToolTip(L("Verbindung zu Android Handgerät herstellen", "Establish connection to Android handheld"));
     ExecRead->setText(L("Daten &auslesen", "&Read data"));
-    ExecRead->setToolTip(L("Auslesen und Importieren der Messdaten starten", "Start reading and importing measurement data"));
+    ExecRead->setToolTip(
+        L("Auslesen und Importieren der Messdaten starten", "Start reading and importing measurement data"));
     // "&K" leads to Connect already.
     Disconnect->setText(L("Kon&takt beenden", "&Disconnect"));
     Disconnect->setToolTip(L("Verbindung zu Handgerät beenden", "Disconnect from handheld"));
@@ -230,7 +236,8 @@ void TMainForm::GetCommandLineParams(const QStringList &aArgs) {
         if (head8 == QLatin1String("PRJROOT=")) {
             // Kept as given: a Linux path is never upper-cased.
             sPrjPath = p.mid(8);
-            if (!sPrjPath.isEmpty()) IncludeBackslash(sPrjPath);
+            if (!sPrjPath.isEmpty())
+                IncludeBackslash(sPrjPath);
         } else if (head8 == QLatin1String("PRJNAME=")) {
             sPrjName = p.mid(8);
         } else if (head8 == QLatin1String("PRJINFO=")) {
@@ -242,7 +249,8 @@ void TMainForm::GetCommandLineParams(const QStringList &aArgs) {
 }
 
 QString TMainForm::AutoConnectLogPath() const {
-    if (!sImportPath.isEmpty()) return sImportPath + QString::fromLatin1(kAutoConnectLog);
+    if (!sImportPath.isEmpty())
+        return sImportPath + QString::fromLatin1(kAutoConnectLog);
     return QDir::tempPath() + QLatin1Char('/') + QString::fromLatin1(kAutoConnectLog);
 }
 
@@ -250,7 +258,8 @@ void TMainForm::AutoConnectLog(const QString &aText) const {
     const QString path = AutoConnectLogPath();
     QDir().mkpath(QFileInfo(path).path());
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
     const QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")) +
                          QStringLiteral(" | ") + aText + kCrLf;
     f.write(line.toUtf8());
@@ -268,14 +277,16 @@ void TMainForm::Message(const QString &aText, TMsgDlgType aType) {
 }
 
 void TMainForm::AdminLine(const QString &aText) {
-    if (bIsAdmin) AdminForm->Memo->appendPlainText(aText);
+    if (bIsAdmin)
+        AdminForm->Memo->appendPlainText(aText);
 }
 
 void TMainForm::FormShow(const QStringList &aArgs) {
     SetDefaults();
     GetCommandLineParams(aArgs);
     OptEnv.LoadFromRegistry(HKEY_CURRENT_USER, QString::fromLatin1(kAndroidKey), QString::fromLatin1(kAndroidSetupKey));
-    if (bIsAdmin) AutoConnectLog(QStringLiteral("Administrator mode (ADMIN=TRUE)"));
+    if (bIsAdmin)
+        AutoConnectLog(QStringLiteral("Administrator mode (ADMIN=TRUE)"));
     Translate();
     sImportPath = Env.CheckPath(Env.sPathTemp);
     if (!sImportPath.isEmpty()) {
@@ -294,20 +305,25 @@ void TMainForm::FormShow(const QStringList &aArgs) {
     AutoConnectLog(QStringLiteral("Startup"));
     RemoveLeftoverReads();
     AutoConnectLog(QStringLiteral("Parameters=") + Quoted(Parameters));
-    AutoConnectLog(QStringLiteral("ImportPath=") + Quoted(sImportPath) + QStringLiteral(" ProjectPath=") + Quoted(sPrjPath));
-    AutoConnectLog(QStringLiteral("Registry AndroidName=") + Quoted(OptEnv.sAndroidName) + QStringLiteral(" AndroidPath=") +
-                   Quoted(OptEnv.sAndroidPath) + QStringLiteral(" DeleteFromDevice=") + TrueFalse(OptEnv.bDeleteFromDevice));
+    AutoConnectLog(QStringLiteral("ImportPath=") + Quoted(sImportPath) + QStringLiteral(" ProjectPath=") +
+                   Quoted(sPrjPath));
+    AutoConnectLog(QStringLiteral("Registry AndroidName=") + Quoted(OptEnv.sAndroidName) +
+                   QStringLiteral(" AndroidPath=") + Quoted(OptEnv.sAndroidPath) +
+                   QStringLiteral(" DeleteFromDevice=") + TrueFalse(OptEnv.bDeleteFromDevice));
     AutoConnectLog(QStringLiteral("Startup: waiting for manual connect"));
 }
 
 THandheldDevice *TMainForm::DetectHandheld() {
-    if (OnDetectHandheld) return OnDetectHandheld();
+    if (OnDetectHandheld)
+        return OnDetectHandheld();
     const TLogProc log = LogProc();
     DeviceManager.UserFolders.clear();
-    if (!OptEnv.sHandheldFolder.isEmpty()) DeviceManager.UserFolders << OptEnv.sHandheldFolder;
+    if (!OptEnv.sHandheldFolder.isEmpty())
+        DeviceManager.UserFolders << OptEnv.sHandheldFolder;
     if (TDevice *d = TMtpHandheld::FindKnownDevice(DeviceManager, OptEnv.sAndroidName, log))
         return new TMtpHandheld(d, OptEnv.sAndroidPath, log, OptEnv.sAndroidPackage);
-    if (TCeHandheld *ce = TCeHandheld::TryConnect(kCeConnectTimeoutMs, TMtpHandheld::ActiveSyncDeviceName(DeviceManager), log))
+    if (TCeHandheld *ce =
+            TCeHandheld::TryConnect(kCeConnectTimeoutMs, TMtpHandheld::ActiveSyncDeviceName(DeviceManager), log))
         return ce;
     if (TDevice *d = TMtpHandheld::FindSingleDevice(DeviceManager, log))
         return new TMtpHandheld(d, OptEnv.sAndroidPath, log, OptEnv.sAndroidPackage);
@@ -391,14 +407,18 @@ void TMainForm::ConnectExecute() {
     bool found = false;
     try {
         found = Handheld->LocateDataFolder();
-        if (found) Handheld->ListFiles(files);
+        if (found)
+            Handheld->ListFiles(files);
     } catch (const std::exception &e) {
         AutoConnectLog(QStringLiteral("ConnectExecute: data folder failed: ") + ExceptionText(e));
         found = false;
     }
     if (!found) {
-        AdminLine(L("Messdaten-Ordner auf dem Handgerät nicht gefunden", "Measurement data folder not found on the handheld"));
-        SetNumOfFiles(L("Messdaten-Ordner auf dem Handgerät nicht gefunden !", "Measurement data folder not found on the handheld!"), false);
+        AdminLine(L("Messdaten-Ordner auf dem Handgerät nicht gefunden",
+                    "Measurement data folder not found on the handheld"));
+        SetNumOfFiles(L("Messdaten-Ordner auf dem Handgerät nicht gefunden !",
+                        "Measurement data folder not found on the handheld!"),
+                      false);
         ExecRead->setEnabled(false);
         LabelStatus->setText(L("Messdaten-Ordner nicht gefunden", "Measurement data folder not found"));
         AutoConnectLog(QStringLiteral("ConnectExecute: device connected, data folder not found"));
@@ -410,8 +430,9 @@ void TMainForm::ConnectExecute() {
         SetNumOfFiles(L("Keine auslesbaren Dateien gefunden !", "No readable files found!"), false);
         ExecRead->setEnabled(false);
     } else {
-        SetNumOfFiles(QString::number(files.size()) + (files.size() == 1 ? L(" auslesbare Datei gefunden !", " readable file found!")
-                                                                        : L(" auslesbaren Dateien gefunden !", " readable files found!")),
+        SetNumOfFiles(QString::number(files.size()) +
+                          (files.size() == 1 ? L(" auslesbare Datei gefunden !", " readable file found!")
+                                             : L(" auslesbaren Dateien gefunden !", " readable files found!")),
                       true);
         ExecRead->setEnabled(true);
     }
@@ -421,28 +442,34 @@ void TMainForm::ConnectExecute() {
 }
 
 void TMainForm::ShowDeviceInfo(const QStringList &AFiles) {
-    if (!bIsAdmin) return;
+    if (!bIsAdmin)
+        return;
     AdminForm->Memo->clear();
     AdminForm->MemoFiles->clear();
     if (Handheld) {
         QStringList lines;
         Handheld->GetInfo(lines);
-        for (const QString &l : lines) AdminForm->Memo->appendPlainText(l);
-        for (const QString &l : Handheld->fLeftOut) AdminForm->Memo->appendPlainText(l);
+        for (const QString &l : lines)
+            AdminForm->Memo->appendPlainText(l);
+        for (const QString &l : Handheld->fLeftOut)
+            AdminForm->Memo->appendPlainText(l);
         AdminForm->LabelAndroidName->setText(Handheld->DisplayName());
         AdminForm->LabelAndroidPath->setText(Handheld->DataFolderName());
     }
-    AdminForm->MemoFiles->setPlainText(AFiles.isEmpty() ? L("KEINE DATEIEN GEFUNDEN !", "NO FILES FOUND!") : AFiles.join(QLatin1Char('\n')));
+    AdminForm->MemoFiles->setPlainText(AFiles.isEmpty() ? L("KEINE DATEIEN GEFUNDEN !", "NO FILES FOUND!")
+                                                        : AFiles.join(QLatin1Char('\n')));
 }
 
 void TMainForm::ExecReadExecute() {
     if (!Handheld || Handheld->DataFolderName().isEmpty()) {
-        Message(L("Kein Messdaten-Ordner auf dem Handgerät gefunden !", "No measurement data folder found on the handheld!"), mtError);
+        Message(L("Kein Messdaten-Ordner auf dem Handgerät gefunden !",
+                  "No measurement data folder found on the handheld!"),
+                mtError);
         return;
     }
     if (sPrjPath.isEmpty() || !QFileInfo(sPrjPath).isDir()) {
-        Message(L("Projekt-Zielordner ungültig oder nicht gefunden:", "Project target folder invalid or not found:") + kCrLf +
-                    QDir::toNativeSeparators(sPrjPath),
+        Message(L("Projekt-Zielordner ungültig oder nicht gefunden:", "Project target folder invalid or not found:") +
+                    kCrLf + QDir::toNativeSeparators(sPrjPath),
                 mtError);
         return;
     }
@@ -459,16 +486,20 @@ void TMainForm::ExecReadExecute() {
         leftOut = Handheld->fLeftOut;
         if (files.isEmpty()) {
             QApplication::restoreOverrideCursor();
-            Message(L("Keine auslesbaren Dateien auf dem Handgerät gefunden !", "No readable files found on the handheld!"), mtError);
+            Message(
+                L("Keine auslesbaren Dateien auf dem Handgerät gefunden !", "No readable files found on the handheld!"),
+                mtError);
             return;
         }
         QTemporaryDir run(sImportPath + QString::fromLatin1(kReadFolderPattern));
-        if (!run.isValid()) throw EHandheldError(run.errorString());
+        if (!run.isValid())
+            throw EHandheldError(run.errorString());
         run.setAutoRemove(false);
         sReadPath = run.path() + QLatin1Char('/');
         ReadFiles.clear();
         reading = std::make_unique<TKVFileLock>(sReadPath + QString::fromLatin1(kReadingMark));
-        if (!reading->Lock(TKVFileLock::TMode::Exclusive, 0)) throw EHandheldError(reading->ErrorString());
+        if (!reading->Lock(TKVFileLock::TMode::Exclusive, 0))
+            throw EHandheldError(reading->ErrorString());
         for (const QString &name : files) {
             // A name becomes a path on the PC only when it is a plain file name.
             if (!IsSafeHandheldName(name)) {
@@ -484,23 +515,28 @@ void TMainForm::ExecReadExecute() {
             }
             // Written under a temporary name, kept only once complete.
             QSaveFile out(sReadPath + name);
-            if (!out.open(QIODevice::WriteOnly)) throw EHandheldError(sReadPath + name + QStringLiteral(": ") + out.errorString());
+            if (!out.open(QIODevice::WriteOnly))
+                throw EHandheldError(sReadPath + name + QStringLiteral(": ") + out.errorString());
             // Bytes this PC could not store (a full disk) are a write error
             // here, whatever the handheld's side made of the failed write.
             const auto writeFailed = [&] {
-                return EHandheldError(L("Schreibfehler: ", "Write error: ") + QDir::toNativeSeparators(sReadPath + name) +
-                                      QStringLiteral(": ") + out.errorString());
+                return EHandheldError(L("Schreibfehler: ", "Write error: ") +
+                                      QDir::toNativeSeparators(sReadPath + name) + QStringLiteral(": ") +
+                                      out.errorString());
             };
             try {
                 Handheld->ReadFile(name, out);
             } catch (const std::exception &) {
-                if (out.error() == QFileDevice::WriteError) throw writeFailed();
+                if (out.error() == QFileDevice::WriteError)
+                    throw writeFailed();
                 throw;
             }
-            if (!out.flush() || out.error() == QFileDevice::WriteError) throw writeFailed();
+            if (!out.flush() || out.error() == QFileDevice::WriteError)
+                throw writeFailed();
             if (reported >= 0 && out.size() != reported)
                 throw EHandheldError(name + QStringLiteral(": %1 of %2 bytes read").arg(out.size()).arg(reported));
-            if (!out.commit()) throw writeFailed();
+            if (!out.commit())
+                throw writeFailed();
             ReadFiles << name;
         }
     } catch (const std::exception &e) {
@@ -514,7 +550,9 @@ void TMainForm::ExecReadExecute() {
             sReadPath.clear();
             ReadFiles.clear();
         }
-        Message(L("Fehler beim Auslesen von Messdaten", "Error reading measurement data") + kCrLf + QString::fromUtf8(e.what()), mtError);
+        Message(L("Fehler beim Auslesen von Messdaten", "Error reading measurement data") + kCrLf +
+                    QString::fromUtf8(e.what()),
+                mtError);
         return;
     }
     // Complete: from here on the folder is kept until the import took it.
@@ -524,7 +562,8 @@ void TMainForm::ExecReadExecute() {
     AutoConnectLog(QStringLiteral("ExecReadExecute: %1 files copied to ").arg(ReadFiles.size()) + Quoted(sReadPath));
     QString readText = L("Messdaten erfolgreich ausgelesen", "Measurement data read successfully");
     if (!leftOut.isEmpty())
-        readText += kCrLf + kCrLf + L("Auf dem Handgerät belassen:", "Left on the handheld:") + kCrLf + leftOut.join(kCrLf);
+        readText +=
+            kCrLf + kCrLf + L("Auf dem Handgerät belassen:", "Left on the handheld:") + kCrLf + leftOut.join(kCrLf);
     Message(readText, mtInformation);
     if (!DevFilesExist(sReadPath)) {
         Message(L("Keine Messdaten zum Importieren vorhanden !", "No measurement data available for import!"), mtError);
@@ -538,20 +577,26 @@ void TMainForm::ExecReadExecute() {
     InsertDlg->fRootDst = sPrjPath;
     const int result = InsertDlg->ShowModal();
     if (result != mrOk) {
-        AutoConnectLog(QStringLiteral("ExecReadExecute: import failed or cancelled, files kept in ") + Quoted(sReadPath));
-        Message(L("Import der Messdaten fehlgeschlagen oder abgebrochen !", "Import of measurement data failed or was cancelled!"), mtError);
+        AutoConnectLog(QStringLiteral("ExecReadExecute: import failed or cancelled, files kept in ") +
+                       Quoted(sReadPath));
+        Message(L("Import der Messdaten fehlgeschlagen oder abgebrochen !",
+                  "Import of measurement data failed or was cancelled!"),
+                mtError);
         return;
     }
     AutoConnectLog(QStringLiteral("ExecReadExecute: import ended OK"));
     QStringList failures;
-    if (OptEnv.bDeleteFromDevice) DeleteReadFilesOnHandheld(failures);
+    if (OptEnv.bDeleteFromDevice)
+        DeleteReadFilesOnHandheld(failures);
     ClearImportFolder();
-    QString text = L("Messdaten erfolgreich ausgelesen und importiert", "Measurement data read and imported successfully");
+    QString text =
+        L("Messdaten erfolgreich ausgelesen und importiert", "Measurement data read and imported successfully");
     // What the cleaning of the import took away, recording by recording.
     if (const QStringList cleaned = InsertDlg->InsNewFiles.CleaningReport(); !cleaned.isEmpty())
         text += kCrLf + kCrLf + L("Beim Import bereinigt:", "Cleaned away on import:") + kCrLf + cleaned.join(kCrLf);
     if (!failures.isEmpty())
-        text += kCrLf + kCrLf + L("Nicht vom Handgerät gelöscht:", "Not deleted from the handheld:") + kCrLf + failures.join(kCrLf);
+        text += kCrLf + kCrLf + L("Nicht vom Handgerät gelöscht:", "Not deleted from the handheld:") + kCrLf +
+                failures.join(kCrLf);
     Message(text, failures.isEmpty() ? mtInformation : mtWarning);
 }
 
@@ -571,11 +616,15 @@ void TMainForm::DeleteReadFilesOnHandheld(QStringList &aFailures) {
 // A device file the import did not pass over, or a data or log file of one.
 bool TMainForm::ImportTook(const QString &aName) const {
     QStringList passed;
-    for (const QString &p : InsertDlg->InsNewFiles.fPassedOverNames) passed << QFileInfo(p).fileName().toUpper();
-    if (passed.contains(aName.toUpper())) return false;
-    if (TKVInsNewFiles::IsImportDevName(aName)) return true;
+    for (const QString &p : InsertDlg->InsNewFiles.fPassedOverNames)
+        passed << QFileInfo(p).fileName().toUpper();
+    if (passed.contains(aName.toUpper()))
+        return false;
+    if (TKVInsNewFiles::IsImportDevName(aName))
+        return true;
     for (const QString &f : ReadFiles) {
-        if (!TKVInsNewFiles::IsImportDevName(f) || passed.contains(f.toUpper())) continue;
+        if (!TKVInsNewFiles::IsImportDevName(f) || passed.contains(f.toUpper()))
+            continue;
         // Data and log files carry the device file's name with their own kind letter.
         const QString rest = QFileInfo(f).completeBaseName().mid(1);
         if (TKVInsNewFiles::RecordFileKind(aName, QLatin1Char('D') + rest) != 0 ||
@@ -596,31 +645,39 @@ bool TMainForm::RemoveReadFolder(const QString &aFolder) {
 }
 
 void TMainForm::RemoveLeftoverReads() {
-    if (sImportPath.isEmpty()) return;
+    if (sImportPath.isEmpty())
+        return;
     const QDir import(sImportPath);
     for (const QString &name : import.entryList({QString::fromLatin1(kReadFolderPrefix) + QLatin1Char('*')},
                                                 QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
         const QString folder = import.filePath(name);
         const QString mark = folder + QLatin1Char('/') + QString::fromLatin1(kReadingMark);
-        if (!QFileInfo::exists(mark)) continue; // a complete read, kept for a later import
+        if (!QFileInfo::exists(mark))
+            continue; // a complete read, kept for a later import
         TKVFileLock lock(mark);
-        if (!lock.Lock(TKVFileLock::TMode::Exclusive, 0)) continue; // another run reads into it now
+        if (!lock.Lock(TKVFileLock::TMode::Exclusive, 0))
+            continue; // another run reads into it now
         lock.Unlock();
         if (RemoveReadFolder(folder))
-            AutoConnectLog(QStringLiteral("Startup: leftover of an interrupted read removed: ") + Quoted(folder + QLatin1Char('/')));
+            AutoConnectLog(QStringLiteral("Startup: leftover of an interrupted read removed: ") +
+                           Quoted(folder + QLatin1Char('/')));
     }
 }
 
 void TMainForm::ClearImportFolder() {
-    if (sReadPath.isEmpty() || !QFileInfo(sReadPath).isDir()) return;
+    if (sReadPath.isEmpty() || !QFileInfo(sReadPath).isDir())
+        return;
     for (const QString &name : std::as_const(ReadFiles))
-        if (ImportTook(name)) QFile::remove(sReadPath + name);
-    const QStringList rest = QDir(sReadPath).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        if (ImportTook(name))
+            QFile::remove(sReadPath + name);
+    const QStringList rest =
+        QDir(sReadPath).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     if (rest.isEmpty()) {
         QDir().rmdir(sReadPath);
         return;
     }
-    AutoConnectLog(QStringLiteral("ClearImportFolder: kept in ") + Quoted(sReadPath) + QStringLiteral(": ") + rest.join(QStringLiteral(", ")));
+    AutoConnectLog(QStringLiteral("ClearImportFolder: kept in ") + Quoted(sReadPath) + QStringLiteral(": ") +
+                   rest.join(QStringLiteral(", ")));
     AdminLine(L("Nicht importiert: ", "Not imported: ") + rest.join(QStringLiteral(", ")));
 }
 
@@ -637,7 +694,8 @@ void TMainForm::DisconnectExecute() {
 
 void TMainForm::OptionsEnvExecute() {
     OptionsEnvDlg->SetData(OptEnv);
-    if (OptionsEnvDlg->ShowModal() != mrOk) return;
+    if (OptionsEnvDlg->ShowModal() != mrOk)
+        return;
     OptionsEnvDlg->GetData(OptEnv);
     OptEnv.SaveToRegistry(HKEY_CURRENT_USER, QString::fromLatin1(kAndroidKey), QString::fromLatin1(kAndroidSetupKey));
 }

@@ -58,9 +58,10 @@ TOptionsEnvDlgForm::TOptionsEnvDlgForm(QWidget *aParent) : TKVDialogForm(aParent
     LabelFolderNote->setMinimumWidth(kNoteWidth);
     outer->addWidget(LabelFolderNote);
     connect(BtnBrowse, &QPushButton::clicked, this, [this] {
-        const QString folder = QFileDialog::getExistingDirectory(this, LabelFolder->text().remove(QLatin1Char('&')),
-                                                                 EditFolder->text());
-        if (!folder.isEmpty()) EditFolder->setText(folder);
+        const QString folder =
+            QFileDialog::getExistingDirectory(this, LabelFolder->text().remove(QLatin1Char('&')), EditFolder->text());
+        if (!folder.isEmpty())
+            EditFolder->setText(folder);
     });
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -84,12 +85,13 @@ void TOptionsEnvDlgForm::Translate() {
                           "This can considerably increase the time required to read the probes."));
     LabelFolder->setText(L("&Ordner des Handgeräts:", "Handheld &folder:"));
     BtnBrowse->setText(L("Durch&suchen ...", "&Browse ..."));
-    LabelFolderNote->setText(L("Nur nötig, wenn das Handgerät nicht über USB (MTP) gefunden wird und der Desktop es "
-                               "als Ordner einhängt (z. B. mit jmtpfs): der Ordner, in dem seine Speicher liegen. "
-                               "Leer lassen, wenn es auch so gefunden wird.",
-                               "Only needed when the handheld is not found over USB (MTP) and the desktop mounts it as "
-                               "a folder (e.g. with jmtpfs): the folder that holds its storages. Leave empty when it is "
-                               "found anyway."));
+    LabelFolderNote->setText(
+        L("Nur nötig, wenn das Handgerät nicht über USB (MTP) gefunden wird und der Desktop es "
+          "als Ordner einhängt (z. B. mit jmtpfs): der Ordner, in dem seine Speicher liegen. "
+          "Leer lassen, wenn es auch so gefunden wird.",
+          "Only needed when the handheld is not found over USB (MTP) and the desktop mounts it as "
+          "a folder (e.g. with jmtpfs): the folder that holds its storages. Leave empty when it is "
+          "found anyway."));
     BtnCancel->setText(L("Abbruch", "Cancel"));
 }
 

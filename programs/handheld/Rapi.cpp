@@ -17,7 +17,8 @@ QString gRoot; // the handheld's folder, without trailing "/"; empty when not bo
 
 QString ConfiguredFolder() {
     const QString env = qEnvironmentVariable(kCeSimVar);
-    if (!env.isEmpty()) return env;
+    if (!env.isEmpty())
+        return env;
     TKVEnv e;
     return e.ReadStringFromRegistry(kvplatform::HKEY_CURRENT_USER, QString::fromLatin1(kAndroidKey),
                                     QString::fromLatin1(kCeFolderValue), QString());
@@ -29,7 +30,8 @@ bool LoadRapi() {
     if (!gAttempted) {
         gAttempted = true;
         const QString f = ConfiguredFolder();
-        if (!f.isEmpty() && QDir::isAbsolutePath(f) && QFileInfo(f).isDir()) gRoot = QDir::cleanPath(f);
+        if (!f.isEmpty() && QDir::isAbsolutePath(f) && QFileInfo(f).isDir())
+            gRoot = QDir::cleanPath(f);
     }
     return !gRoot.isEmpty();
 }
@@ -49,7 +51,8 @@ namespace {
 bool PartsOf(const QString &ADevicePath, QStringList &AParts) {
     AParts = ADevicePath.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
     for (const QString &part : std::as_const(AParts))
-        if (!IsSafeHandheldName(part)) return false;
+        if (!IsSafeHandheldName(part))
+            return false;
     return !gRoot.isEmpty();
 }
 
@@ -57,10 +60,13 @@ bool PartsOf(const QString &ADevicePath, QStringList &AParts) {
 
 uint32_t CeGetFileAttributes(const QString &ADevicePath) {
     QStringList parts;
-    if (!PartsOf(ADevicePath, parts)) return kCeInvalidAttributes;
-    if (parts.isEmpty()) return kCeAttrDirectory;
+    if (!PartsOf(ADevicePath, parts))
+        return kCeInvalidAttributes;
+    if (parts.isEmpty())
+        return kCeAttrDirectory;
     kvplatform::TFolderEntry e;
-    if (!kvplatform::StatBelow(gRoot, parts, e)) return kCeInvalidAttributes;
+    if (!kvplatform::StatBelow(gRoot, parts, e))
+        return kCeInvalidAttributes;
     switch (e.Kind) {
     case kvplatform::TFolderEntry::Folder: return kCeAttrDirectory;
     case kvplatform::TFolderEntry::File: return 0x80u; // FILE_ATTRIBUTE_NORMAL
@@ -70,9 +76,11 @@ uint32_t CeGetFileAttributes(const QString &ADevicePath) {
 
 std::optional<QList<TCeFindData>> CeFindAllFiles(const QString &APattern) {
     QString folder = APattern;
-    if (folder.endsWith(QLatin1String("*.*"))) folder.chop(3);
+    if (folder.endsWith(QLatin1String("*.*")))
+        folder.chop(3);
     QStringList parts;
-    if (!PartsOf(folder, parts)) return std::nullopt;
+    if (!PartsOf(folder, parts))
+        return std::nullopt;
     QList<TCeFindData> found;
     try {
         for (const kvplatform::TFolderEntry &e : kvplatform::ListFolderBelow(gRoot, parts))
@@ -101,7 +109,8 @@ bool ReadWholeFile(const QString &ADevicePath, QIODevice &AStream, qint64 AMaxBy
 bool CeDeleteFile(const QString &ADevicePath) {
     QStringList parts;
     kvplatform::TFolderEntry e;
-    if (!PartsOf(ADevicePath, parts) || !kvplatform::StatBelow(gRoot, parts, e) || e.Kind != kvplatform::TFolderEntry::File)
+    if (!PartsOf(ADevicePath, parts) || !kvplatform::StatBelow(gRoot, parts, e) ||
+        e.Kind != kvplatform::TFolderEntry::File)
         return false;
     try {
         kvplatform::RemoveBelow(gRoot, parts, false);

@@ -14,7 +14,8 @@ int main(int argc, char **argv) {
     Android::TMainForm main;
     main.show();
     QStringList args = QApplication::arguments();
-    if (!args.isEmpty()) args.removeFirst();
+    if (!args.isEmpty())
+        args.removeFirst();
     QTimer::singleShot(0, &main, [&main, args] { main.FormShow(args); });
     return app.exec();
 }

@@ -100,17 +100,26 @@ TAdminForm::TAdminForm(QWidget *aOwner) : QWidget(aOwner, Qt::Window) {
 void TAdminForm::CalcMemory() { ShowFigures(ReadMemoryFigures()); }
 
 void TAdminForm::ShowFigures(const TMemoryFigures &f) {
-    const std::pair<QLabel *, int64_t> rows[] = {
-        {LabelMemLength, f.Length},           {LabelMemLoad, f.Load},
-        {LabelMemPhysTotal, f.PhysTotal},     {LabelMemPhysAvail, f.PhysAvail},
-        {LabelMemPageTotal, f.PageTotal},     {LabelMemPageAVail, f.PageAvail},
-        {LabelMemVirtTotal, f.VirtTotal},     {LabelMemVirtAvail, f.VirtAvail},
-        {LabelHeapAddSpace, f.HeapAddSpace},  {LabelHeapUncommited, f.HeapUncommitted},
-        {LabelHeapCommited, f.HeapCommitted}, {LabelHeapAllocTotal, f.HeapAllocTotal},
-        {LabelHeapFreeTotal, f.HeapFreeTotal}, {LabelHeapFreeSmall, f.HeapFreeSmall},
-        {LabelHeapFreeBig, f.HeapFreeBig},    {LabelHeapUnused, f.HeapUnused},
-        {LabelHeapOverhead, f.HeapOverhead},  {LabelHeapErrorCode, f.HeapErrorCode}};
-    for (const auto &[label, value] : rows) label->setText(QString::number(value));
+    const std::pair<QLabel *, int64_t> rows[] = {{LabelMemLength, f.Length},
+                                                 {LabelMemLoad, f.Load},
+                                                 {LabelMemPhysTotal, f.PhysTotal},
+                                                 {LabelMemPhysAvail, f.PhysAvail},
+                                                 {LabelMemPageTotal, f.PageTotal},
+                                                 {LabelMemPageAVail, f.PageAvail},
+                                                 {LabelMemVirtTotal, f.VirtTotal},
+                                                 {LabelMemVirtAvail, f.VirtAvail},
+                                                 {LabelHeapAddSpace, f.HeapAddSpace},
+                                                 {LabelHeapUncommited, f.HeapUncommitted},
+                                                 {LabelHeapCommited, f.HeapCommitted},
+                                                 {LabelHeapAllocTotal, f.HeapAllocTotal},
+                                                 {LabelHeapFreeTotal, f.HeapFreeTotal},
+                                                 {LabelHeapFreeSmall, f.HeapFreeSmall},
+                                                 {LabelHeapFreeBig, f.HeapFreeBig},
+                                                 {LabelHeapUnused, f.HeapUnused},
+                                                 {LabelHeapOverhead, f.HeapOverhead},
+                                                 {LabelHeapErrorCode, f.HeapErrorCode}};
+    for (const auto &[label, value] : rows)
+        label->setText(QString::number(value));
 }
 
 void TAdminForm::SetEnvironment(const QString &aDataPath, const QString &aProjectName, const QString &aProjectPath) {

@@ -99,9 +99,14 @@ TCnvBatchNDlgForm::TCnvBatchNDlgForm(QWidget *aParent) : QDialog(aParent) {
 
     auto *grid = new QGridLayout;
     int row = 0;
-    for (auto [cap, val] : {std::pair{fCapType, LabelType}, {fCapField, LabelMessfeld}, {fCapPoint, LabelMessstelle},
-                            {fCapRec, LabelAufzeichnung}, {fCapFrom, LabelFrom}, {fCapTo, LabelTo},
-                            {fCapAct, LabelAct}, {fCapDst, LabelDst}}) {
+    for (auto [cap, val] : {std::pair{fCapType, LabelType},
+                            {fCapField, LabelMessfeld},
+                            {fCapPoint, LabelMessstelle},
+                            {fCapRec, LabelAufzeichnung},
+                            {fCapFrom, LabelFrom},
+                            {fCapTo, LabelTo},
+                            {fCapAct, LabelAct},
+                            {fCapDst, LabelDst}}) {
         grid->addWidget(cap, row, 0, Qt::AlignRight | Qt::AlignTop);
         grid->addWidget(val, row, 1);
         ++row;
@@ -156,8 +161,8 @@ void TCnvBatchNDlgForm::BindEngines() {
     }
 }
 
-void TCnvBatchNDlgForm::SetDataBase(const std::vector<TRecordingItem> *aList, bool aAll, bool aOverwrite,
-                                    bool aSkip, int32_t aFrom, int32_t aTo, bool aView) {
+void TCnvBatchNDlgForm::SetDataBase(const std::vector<TRecordingItem> *aList, bool aAll, bool aOverwrite, bool aSkip,
+                                    int32_t aFrom, int32_t aTo, bool aView) {
     fList = aList;
     fAll = aAll;
     fOverwrite = aOverwrite;
@@ -175,8 +180,8 @@ int32_t TCnvBatchNDlgForm::PercentOfAll(int32_t aFilePercent) const {
 bool TCnvBatchNDlgForm::TakesType(uint8_t) const { return true; }
 
 QString TCnvBatchNDlgForm::TargetFilterText() const {
-    return LangText("Alle Dateien (*.*);;Konvertierte Daten (*.", "All files (*.*);;Converted data (*.") +
-           TargetExt() + ")";
+    return LangText("Alle Dateien (*.*);;Konvertierte Daten (*.", "All files (*.*);;Converted data (*.") + TargetExt() +
+           ")";
 }
 
 void TCnvBatchNDlgForm::showEvent(QShowEvent *e) {
@@ -281,7 +286,7 @@ void TCnvBatchNDlgForm::TimerNextTimer() {
     }
     IsMDLActive = mdl;
     if (!BeforeStart(mdl))
-        return;  // BeforeStart has ended the recording
+        return; // BeforeStart has ended the recording
     if (mdl) {
         EngineMDL()->fNameDEV = it.FileName;
         EngineMDL()->Start();
@@ -384,7 +389,7 @@ int32_t TCnvBatchNDlgForm::WrnOverwrite(bool aMdl, const QString &aPath) {
     }
     if (answer == kMrAll) {
         all = true;
-        return kMrYes;  // the converter keeps asking, so that a file of this batch is still asked for
+        return kMrYes; // the converter keeps asking, so that a file of this batch is still asked for
     }
     return answer;
 }

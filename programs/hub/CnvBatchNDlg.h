@@ -55,8 +55,7 @@ public:
 
     QTimer *TimerNext, *TimAction;
     QProgressBar *GaugeCnvAll, *GaugeCnvFile;
-    QLabel *LabelType, *LabelMessfeld, *LabelMessstelle, *LabelAufzeichnung, *LabelFrom, *LabelTo, *LabelAct,
-        *LabelDst;
+    QLabel *LabelType, *LabelMessfeld, *LabelMessstelle, *LabelAufzeichnung, *LabelFrom, *LabelTo, *LabelAct, *LabelDst;
     QPushButton *BtnCancel;
     QFileDialog *SaveDlg = nullptr; // the target choice, made by SaveDialog
     QFileDialog *SaveDialog();
@@ -147,8 +146,8 @@ protected:
     void RecordingFailed(const QString &aText);
 
     // What SetData of every format stores; the whole period when aAll.
-    void SetDataBase(const std::vector<TRecordingItem> *aList, bool aAll, bool aOverwrite, bool aSkip,
-                     int32_t aFrom, int32_t aTo, bool aView);
+    void SetDataBase(const std::vector<TRecordingItem> *aList, bool aAll, bool aOverwrite, bool aSkip, int32_t aFrom,
+                     int32_t aTo, bool aView);
     void BindEngines();
     void Retranslate();
     QString CurrentName() const;

@@ -43,7 +43,8 @@ QPushButton *button(QWidget *aParent, const char *aName) {
 
 QString number(const TCnvElem &e, double aValue, int32_t aComma) {
     QString t = kvplatform::FloatToStrFixed(aValue, 15, std::max(0, e.iPrec));
-    if (aComma != 0) t = CommaToDot(t);
+    if (aComma != 0)
+        t = CommaToDot(t);
     return t;
 }
 
@@ -60,10 +61,13 @@ QString sensorText(const TCnvElem &e, const QString &a, const QString &b, const 
 } // namespace
 
 QString CnvNewFormatFile(const QString &aChosen) {
-    if (aChosen.isEmpty()) return QString();
+    if (aChosen.isEmpty())
+        return QString();
     QString target = aChosen;
-    if (QFileInfo(target).suffix().isEmpty()) target += QStringLiteral(".LFW");
-    if (!QFileInfo::exists(target)) return target;
+    if (QFileInfo(target).suffix().isEmpty())
+        target += QStringLiteral(".LFW");
+    if (!QFileInfo::exists(target))
+        return target;
     HubMessage(HubText("Die Datei ", "The file ") + target.toUpper() +
                    HubText(" existiert bereits.\r\nBitte geben Sie einen anderen Dateinamen an.",
                            " already exists.\r\nPlease specify a different file name."),
@@ -135,7 +139,8 @@ QString CnvPreviewText(const TCnvElem &e, int aLine, int32_t aComma, TDateTime a
         return pad(sensorText(e, HubText("Temperatur", "Temperature"), HubText("Leitfähigkeit", "Conductivity"),
                               HubText("Relativdruck", "Relative pressure")));
     case 130:
-        return pad(sensorText(e, QStringLiteral("0..50 C"), QStringLiteral("0..25000 uS"), QStringLiteral("0..100 kPa")));
+        return pad(
+            sensorText(e, QStringLiteral("0..50 C"), QStringLiteral("0..25000 uS"), QStringLiteral("0..100 kPa")));
     case 131: return pad(QStringLiteral("0..100 kPa"));
     case 132: return pad(QStringLiteral("0..50 C"));
     case 133: return pad(QStringLiteral("0..25000 uS"));
@@ -152,13 +157,15 @@ QStringList CnvPreviewLines(const TCnvRowList &aRows, const TCnvElemList &aList,
     QStringList lines;
     for (const TCnvElemList &row : aRows) {
         QString l;
-        for (const TCnvElem &e : row) l += CnvPreviewText(e, 0, aComma, aNow);
+        for (const TCnvElem &e : row)
+            l += CnvPreviewText(e, 0, aComma, aNow);
         lines.append(l);
     }
     if (!aList.isEmpty())
         for (int i = 0; i < kPreviewLines; ++i) {
             QString l;
-            for (const TCnvElem &e : aList) l += CnvPreviewText(e, i, aComma, aNow);
+            for (const TCnvElem &e : aList)
+                l += CnvPreviewText(e, i, aComma, aNow);
             lines.append(l);
         }
     lines.append(QStringLiteral("..."));
@@ -230,11 +237,15 @@ TCnvEditDlgForm::TCnvEditDlgForm(QWidget *aOwner) : TKVDialogForm(aOwner) {
     auto *hv = new QVBoxLayout(header);
     auto *hh = new QHBoxLayout;
     hh->addLayout(listColumn(header, ListLines, "ListLines", "LabelLines"), 2);
-    hh->addLayout(buttonColumn(header, {{&BtnLineNew, "BtnLineNew"}, {&BtnLineDel, "BtnLineDel"},
-                                        {&BtnLineUp, "BtnLineUp"}, {&BtnLineDown, "BtnLineDown"}}));
+    hh->addLayout(buttonColumn(header, {{&BtnLineNew, "BtnLineNew"},
+                                        {&BtnLineDel, "BtnLineDel"},
+                                        {&BtnLineUp, "BtnLineUp"},
+                                        {&BtnLineDown, "BtnLineDown"}}));
     hh->addLayout(listColumn(header, ListContent, "ListContent", "LabelContent"), 3);
-    hh->addLayout(buttonColumn(header, {{&BtnElemNew, "BtnElemNew"}, {&BtnElemEdit, "BtnElemEdit"},
-                                        {&BtnElemDel, "BtnElemDel"}, {&BtnElemUp, "BtnElemUp"},
+    hh->addLayout(buttonColumn(header, {{&BtnElemNew, "BtnElemNew"},
+                                        {&BtnElemEdit, "BtnElemEdit"},
+                                        {&BtnElemDel, "BtnElemDel"},
+                                        {&BtnElemUp, "BtnElemUp"},
                                         {&BtnElemDown, "BtnElemDown"}}));
     hv->addLayout(hh, 1);
     hv->addWidget(commaGroup(header, 0));
@@ -245,8 +256,10 @@ TCnvEditDlgForm::TCnvEditDlgForm(QWidget *aOwner) : TKVDialogForm(aOwner) {
     auto *lv = new QVBoxLayout(list);
     auto *lh = new QHBoxLayout;
     lh->addLayout(listColumn(list, ListColumns, "ListColumns", "LabelColumns"), 1);
-    lh->addLayout(buttonColumn(list, {{&BtnColNew, "BtnColNew"}, {&BtnColEdit, "BtnColEdit"},
-                                      {&BtnColDel, "BtnColDel"}, {&BtnColUp, "BtnColUp"},
+    lh->addLayout(buttonColumn(list, {{&BtnColNew, "BtnColNew"},
+                                      {&BtnColEdit, "BtnColEdit"},
+                                      {&BtnColDel, "BtnColDel"},
+                                      {&BtnColUp, "BtnColUp"},
                                       {&BtnColDown, "BtnColDown"}}));
     lv->addLayout(lh, 1);
     lv->addWidget(commaGroup(list, 1));
@@ -269,11 +282,13 @@ TCnvEditDlgForm::TCnvEditDlgForm(QWidget *aOwner) : TKVDialogForm(aOwner) {
     BtnSave = button(this, "BtnSave");
     BtnOK = button(this, "BtnOK");
     BtnOK->setText(QStringLiteral("OK"));
-    for (QPushButton *b : {BtnCancel, BtnSave, BtnOK}) buttons->addWidget(b);
+    for (QPushButton *b : {BtnCancel, BtnSave, BtnOK})
+        buttons->addWidget(b);
     outer->addLayout(buttons);
 
     connect(ListLines, &QListWidget::currentRowChanged, this, [this](int aRow) {
-        if (aRow >= 0) showLine(aRow);
+        if (aRow >= 0)
+            showLine(aRow);
     });
     connect(BtnLineNew, &QPushButton::clicked, this, [this] {
         ListOfRows.append(TCnvElemList());
@@ -283,7 +298,8 @@ TCnvEditDlgForm::TCnvEditDlgForm(QWidget *aOwner) : TKVDialogForm(aOwner) {
     });
     connect(BtnLineDel, &QPushButton::clicked, this, [this] {
         const int row = ListLines->currentRow();
-        if (row < 0 || row >= ListOfRows.size()) return;
+        if (row < 0 || row >= ListOfRows.size())
+            return;
         ListOfRows.removeAt(row);
         {
             const QSignalBlocker block(ListLines);
@@ -312,7 +328,8 @@ TCnvEditDlgForm::TCnvEditDlgForm(QWidget *aOwner) : TKVDialogForm(aOwner) {
     connect(BtnColDown, &QPushButton::clicked, this, [this] { moveElem(true, 1); });
     connect(BtnCancel, &QPushButton::clicked, this, &TCnvEditDlgForm::reject);
     connect(BtnSave, &QPushButton::clicked, this, [this] {
-        if (SaveToFile()) IsChanged = false;
+        if (SaveToFile())
+            IsChanged = false;
     });
     connect(BtnOK, &QPushButton::clicked, this, &TCnvEditDlgForm::okClicked);
     SetTexts();
@@ -331,19 +348,26 @@ void TCnvEditDlgForm::SetTexts() {
     // the element buttons carry keys.
     BtnLineNew->setText(HubText("Neu", "New"));
     BtnLineDel->setText(HubText("Löschen", "Delete"));
-    for (QPushButton *b : {BtnElemNew, BtnColNew}) b->setText(HubText("&Neu", "&New"));
-    for (QPushButton *b : {BtnElemEdit, BtnColEdit}) b->setText(HubText("&Bearbeiten", "&Edit"));
-    for (QPushButton *b : {BtnElemDel, BtnColDel}) b->setText(HubText("Lösch&en", "&Delete"));
-    for (QPushButton *b : {BtnLineUp, BtnElemUp, BtnColUp}) b->setText(HubText("Nach oben", "Up"));
-    for (QPushButton *b : {BtnLineDown, BtnElemDown, BtnColDown}) b->setText(HubText("Nach unten", "Down"));
+    for (QPushButton *b : {BtnElemNew, BtnColNew})
+        b->setText(HubText("&Neu", "&New"));
+    for (QPushButton *b : {BtnElemEdit, BtnColEdit})
+        b->setText(HubText("&Bearbeiten", "&Edit"));
+    for (QPushButton *b : {BtnElemDel, BtnColDel})
+        b->setText(HubText("Lösch&en", "&Delete"));
+    for (QPushButton *b : {BtnLineUp, BtnElemUp, BtnColUp})
+        b->setText(HubText("Nach oben", "Up"));
+    for (QPushButton *b : {BtnLineDown, BtnElemDown, BtnColDown})
+        b->setText(HubText("Nach unten", "Down"));
     for (int i = 0; i < 2; ++i) {
-        findChild<QGroupBox *>(QStringLiteral("GroupComma%1").arg(i))->setTitle(HubText("Dezimalzeichen", "Decimal separator"));
+        findChild<QGroupBox *>(QStringLiteral("GroupComma%1").arg(i))
+            ->setTitle(HubText("Dezimalzeichen", "Decimal separator"));
         RadioComma[i]->setText(HubText("K&omma", "C&omma"));
         RadioPeriod[i]->setText(HubText("P&unkt", "Pe&riod"));
     }
     BtnCancel->setText(HubText("Abbrechen", "Cancel"));
     BtnSave->setText(HubText("Speichern", "Save"));
-    for (int i = 0; i < ListLines->count(); ++i) ListLines->item(i)->setText(headerLineText());
+    for (int i = 0; i < ListLines->count(); ++i)
+        ListLines->item(i)->setText(headerLineText());
     HeaderDlg->SetTexts();
     ListDlg->SetTexts();
 }
@@ -374,7 +398,8 @@ void TCnvEditDlgForm::NewFormat() {
 
 void TCnvEditDlgForm::showEvent(QShowEvent *aEvent) {
     TKVDialogForm::showEvent(aEvent);
-    if (!aEvent->spontaneous()) Prepare();
+    if (!aEvent->spontaneous())
+        Prepare();
 }
 
 void TCnvEditDlgForm::Prepare() {
@@ -385,12 +410,14 @@ void TCnvEditDlgForm::Prepare() {
         ListOfRows.clear();
         ListOfListItems.clear();
         EditName->clear();
-        for (int i = 0; i < 2; ++i) RadioComma[i]->setChecked(true);
+        for (int i = 0; i < 2; ++i)
+            RadioComma[i]->setChecked(true);
     }
     {
         const QSignalBlocker block(ListLines);
         ListLines->clear();
-        for (int i = 0; i < ListOfRows.size(); ++i) ListLines->addItem(headerLineText());
+        for (int i = 0; i < ListOfRows.size(); ++i)
+            ListLines->addItem(headerLineText());
     }
     if (!ListOfRows.isEmpty())
         ListLines->setCurrentRow(0);
@@ -404,20 +431,23 @@ void TCnvEditDlgForm::Prepare() {
 }
 
 void TCnvEditDlgForm::DrawPreview() {
-    MemoPreview->setPlainText(CnvPreviewLines(ListOfRows, ListOfListItems, Comma(), OnNow ? OnNow() : CnvNow())
-                                  .join(QLatin1Char('\n')));
+    MemoPreview->setPlainText(
+        CnvPreviewLines(ListOfRows, ListOfListItems, Comma(), OnNow ? OnNow() : CnvNow()).join(QLatin1Char('\n')));
 }
 
 void TCnvEditDlgForm::changed(bool aPreview) {
     IsChanged = true;
-    if (aPreview) DrawPreview();
+    if (aPreview)
+        DrawPreview();
 }
 
 void TCnvEditDlgForm::showLine(int aLine) {
     ListContent->clear();
     if (aLine >= 0 && aLine < ListOfRows.size())
-        for (const TCnvElem &e : ListOfRows[aLine]) ListContent->addItem(e.sOutput);
-    if (ListContent->count() > 0) ListContent->setCurrentRow(0);
+        for (const TCnvElem &e : ListOfRows[aLine])
+            ListContent->addItem(e.sOutput);
+    if (ListContent->count() > 0)
+        ListContent->setCurrentRow(0);
     enableLineButtons();
     enableElemButtons();
     DrawPreview();
@@ -425,8 +455,10 @@ void TCnvEditDlgForm::showLine(int aLine) {
 
 void TCnvEditDlgForm::drawColumns(int aSelect) {
     ListColumns->clear();
-    for (const TCnvElem &e : ListOfListItems) ListColumns->addItem(e.sOutput);
-    if (ListColumns->count() > 0) ListColumns->setCurrentRow(std::clamp(aSelect, 0, ListColumns->count() - 1));
+    for (const TCnvElem &e : ListOfListItems)
+        ListColumns->addItem(e.sOutput);
+    if (ListColumns->count() > 0)
+        ListColumns->setCurrentRow(std::clamp(aSelect, 0, ListColumns->count() - 1));
     enableColButtons();
 }
 
@@ -457,20 +489,24 @@ void TCnvEditDlgForm::enableColButtons() {
 
 bool TCnvEditDlgForm::runWizard(TCnvVarWizard *aWizard, TCnvElem &aElem, bool aNew) {
     // New starts on the variable and values the wizard produced last.
-    if (!aNew) aWizard->CnvData = aElem;
+    if (!aNew)
+        aWizard->CnvData = aElem;
     aWizard->Fill();
     const int result = RunModal(aWizard);
     aWizard->EditIndex = -1;
-    if (result != mrOk) return false;
+    if (result != mrOk)
+        return false;
     aElem = aWizard->CnvData;
     return true;
 }
 
 void TCnvEditDlgForm::newElem(bool aList) {
     const int line = ListLines->currentRow();
-    if (!aList && (line < 0 || line >= ListOfRows.size())) return;
+    if (!aList && (line < 0 || line >= ListOfRows.size()))
+        return;
     TCnvElem e;
-    if (!runWizard(aList ? static_cast<TCnvVarWizard *>(ListDlg) : HeaderDlg, e, true)) return;
+    if (!runWizard(aList ? static_cast<TCnvVarWizard *>(ListDlg) : HeaderDlg, e, true))
+        return;
     if (aList) {
         ListOfListItems.append(e);
         drawColumns(int(ListOfListItems.size()) - 1);
@@ -487,10 +523,13 @@ void TCnvEditDlgForm::editElem(bool aList) {
     QListWidget *view = aList ? ListColumns : ListContent;
     const int line = ListLines->currentRow();
     const int at = view->currentRow();
-    TCnvElemList *elems = aList ? &ListOfListItems : (line >= 0 && line < ListOfRows.size() ? &ListOfRows[line] : nullptr);
-    if (!elems || at < 0 || at >= elems->size()) return;
+    TCnvElemList *elems =
+        aList ? &ListOfListItems : (line >= 0 && line < ListOfRows.size() ? &ListOfRows[line] : nullptr);
+    if (!elems || at < 0 || at >= elems->size())
+        return;
     TCnvElem e = (*elems)[at];
-    if (!runWizard(aList ? static_cast<TCnvVarWizard *>(ListDlg) : HeaderDlg, e, false)) return;
+    if (!runWizard(aList ? static_cast<TCnvVarWizard *>(ListDlg) : HeaderDlg, e, false))
+        return;
     (*elems)[at] = e;
     view->item(at)->setText(e.sOutput);
     changed();
@@ -500,15 +539,18 @@ void TCnvEditDlgForm::deleteElem(bool aList) {
     const int line = ListLines->currentRow();
     if (aList) {
         const int at = ListColumns->currentRow();
-        if (at < 0 || at >= ListOfListItems.size()) return;
+        if (at < 0 || at >= ListOfListItems.size())
+            return;
         ListOfListItems.removeAt(at);
         drawColumns(std::max(0, at - 1));
     } else {
         const int at = ListContent->currentRow();
-        if (line < 0 || line >= ListOfRows.size() || at < 0 || at >= ListOfRows[line].size()) return;
+        if (line < 0 || line >= ListOfRows.size() || at < 0 || at >= ListOfRows[line].size())
+            return;
         ListOfRows[line].removeAt(at);
         showLine(line);
-        if (ListContent->count() > 0) ListContent->setCurrentRow(std::max(0, at - 1));
+        if (ListContent->count() > 0)
+            ListContent->setCurrentRow(std::max(0, at - 1));
         enableElemButtons();
     }
     changed();
@@ -517,9 +559,11 @@ void TCnvEditDlgForm::deleteElem(bool aList) {
 void TCnvEditDlgForm::moveElem(bool aList, int aBy) {
     QListWidget *view = aList ? ListColumns : ListContent;
     const int line = ListLines->currentRow();
-    TCnvElemList *elems = aList ? &ListOfListItems : (line >= 0 && line < ListOfRows.size() ? &ListOfRows[line] : nullptr);
+    TCnvElemList *elems =
+        aList ? &ListOfListItems : (line >= 0 && line < ListOfRows.size() ? &ListOfRows[line] : nullptr);
     const int at = view->currentRow();
-    if (!elems || at < 0 || at + aBy < 0 || at + aBy >= elems->size()) return;
+    if (!elems || at < 0 || at + aBy < 0 || at + aBy >= elems->size())
+        return;
     elems->swapItemsAt(at, at + aBy);
     view->item(at)->setText((*elems)[at].sOutput);
     view->item(at + aBy)->setText((*elems)[at + aBy].sOutput);
@@ -529,7 +573,8 @@ void TCnvEditDlgForm::moveElem(bool aList, int aBy) {
 
 void TCnvEditDlgForm::moveLine(int aBy) {
     const int at = ListLines->currentRow();
-    if (at < 0 || at + aBy < 0 || at + aBy >= ListOfRows.size()) return;
+    if (at < 0 || at + aBy < 0 || at + aBy >= ListOfRows.size())
+        return;
     ListOfRows.swapItemsAt(at, at + aBy);
     ListLines->setCurrentRow(at + aBy);
     changed();
@@ -538,12 +583,14 @@ void TCnvEditDlgForm::moveLine(int aBy) {
 bool TCnvEditDlgForm::SaveToFile() {
     QString target = FileName;
     if (!IsRead) {
-        target = OnSaveFileName ? OnSaveFileName(Path)
-                                : QFileDialog::getSaveFileName(this, QString(), Path,
-                                                               QStringLiteral("LimnLite Konvertierungsformat (*.lfw *.LFW)"),
-                                                               nullptr, QFileDialog::DontConfirmOverwrite);
+        target = OnSaveFileName
+                     ? OnSaveFileName(Path)
+                     : QFileDialog::getSaveFileName(this, QString(), Path,
+                                                    QStringLiteral("LimnLite Konvertierungsformat (*.lfw *.LFW)"),
+                                                    nullptr, QFileDialog::DontConfirmOverwrite);
         target = CnvNewFormatFile(target);
-        if (target.isEmpty()) return false;
+        if (target.isEmpty())
+            return false;
     }
     try {
         TKVCnvIniFile ini;
@@ -568,7 +615,8 @@ void TCnvEditDlgForm::okClicked() {
         EditName->setFocus();
         return;
     }
-    if (!SaveToFile()) return;
+    if (!SaveToFile())
+        return;
     done(mrOk);
 }
 

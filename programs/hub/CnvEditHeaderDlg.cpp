@@ -8,9 +8,7 @@ using P = TCnvVarPage;
 constexpr int kLevelUnits = 32;
 constexpr int kUnitDensity = 161;
 
-TCnvVarDef text() {
-    return {32, "Text (nicht variabel)", "Text (not variable)", P::Text, "", "", "", ""};
-}
+TCnvVarDef text() { return {32, "Text (nicht variabel)", "Text (not variable)", P::Text, "", "", "", ""}; }
 
 // A name or count: alignment, width and fill only.
 TCnvVarDef plain(int aCode, const char *aDe, const char *aEn, const char *aOutDe, const char *aOutEn, bool aDefaults,
@@ -24,15 +22,16 @@ TCnvVarDef plain(int aCode, const char *aDe, const char *aEn, const char *aOutDe
 // A height or datum in level units, with a replacement text.
 TCnvVarDef level(int aCode, const char *aDe, const char *aEn, const char *aOutDe, const char *aOutEn,
                  const char *aHeadEn) {
-    TCnvVarDef d{aCode, aDe, aEn, P::Value, aOutDe, aOutEn, aDe, aHeadEn, kLevelUnits, false, true, true, true,
-                 "nicht definiert", "not defined", 0, 4, 6, 2};
+    TCnvVarDef d{aCode,         aDe,         aEn,   P::Value, aOutDe, aOutEn, aDe,
+                 aHeadEn,       kLevelUnits, false, true,     true,   true,   "nicht definiert",
+                 "not defined", 0,           4,     6,        2};
     return d;
 }
 
 TCnvVarDef number(int aCode, const char *aDe, const char *aEn, const char *aOutDe, const char *aOutEn,
                   const char *aHeadEn, int aUnit, int aLen) {
-    TCnvVarDef d{aCode, aDe, aEn, P::Value, aOutDe, aOutEn, aOutDe, aHeadEn, kNoUnits, false, true, false, true,
-                 "", "", 0, 0, aLen, 2};
+    TCnvVarDef d{aCode, aDe,   aEn,  P::Value, aOutDe, aOutEn, aOutDe, aHeadEn, kNoUnits, false,
+                 true,  false, true, "",       "",     0,      0,      aLen,    2};
     d.FixedUnit = aUnit;
     return d;
 }
@@ -49,8 +48,8 @@ TCnvVarDef moment(int aCode, P aPage, const char *aDe, const char *aEn) {
 // A sensor's type or range: the sensor choice and a replacement text.
 TCnvVarDef sensor(int aCode, const char *aDe, const char *aEn, const char *aOutDe, const char *aOutEn,
                   const char *aHeadDe) {
-    TCnvVarDef d{aCode, aDe, aEn, P::Value, aOutDe, aOutEn, aHeadDe, aOutEn, kNoUnits, true, false, true, true,
-                 "nicht vorhanden", "not present", 0, 0, 0, 0};
+    TCnvVarDef d{aCode, aDe,  aEn,  P::Value,          aOutDe,        aOutEn, aHeadDe, aOutEn, kNoUnits, true,
+                 false, true, true, "nicht vorhanden", "not present", 0,      0,       0,      0};
     return d;
 }
 

@@ -5,8 +5,8 @@ namespace ManagerNG {
 namespace {
 
 using P = TCnvVarPage;
-constexpr int kLevelGroup = 16, kTempGroup = 48, kCondGroup = 64, kPhGroup = 80, kRedoxGroup = 96,
-              kAmpGroup = 224, kAmp420Group = 225, kVoltGroup = 232;
+constexpr int kLevelGroup = 16, kTempGroup = 48, kCondGroup = 64, kPhGroup = 80, kRedoxGroup = 96, kAmpGroup = 224,
+              kAmp420Group = 225, kVoltGroup = 232;
 
 TCnvVarDef plain(int aCode, const char *aDe, const char *aEn, int aLen) {
     TCnvVarDef d{aCode, aDe, aEn, P::Value, aDe, aEn, aDe, aEn};
@@ -16,16 +16,16 @@ TCnvVarDef plain(int aCode, const char *aDe, const char *aEn, int aLen) {
 }
 
 TCnvVarDef interval(int aCode, const char *aDe, const char *aEn, int aUnitPos, int aLen, int aPrec) {
-    return {aCode, aDe, aEn, P::Value, aDe, aEn, aDe, aEn, kTimeUnits, false, true, false, true, "", "", 0,
-            aUnitPos, aLen, aPrec};
+    return {aCode, aDe,   aEn,  P::Value, aDe, aEn, aDe,      aEn,  kTimeUnits, false,
+            true,  false, true, "",       "",  0,   aUnitPos, aLen, aPrec};
 }
 
 // A measured value in a unit of its group, with a replacement text; the
 // heading is the display text without its unit.
 TCnvVarDef value(int aCode, const char *aDe, const char *aEn, const char *aOutDe, const char *aOutEn, int aGroup,
                  int aLen, int aPrec, bool aSensor = true, int aUnitPos = 3) {
-    TCnvVarDef d{aCode, aDe, aEn, P::Value, aOutDe, aOutEn, "", "", aGroup, aSensor, true, true, true, "-", "-", 0,
-                 aUnitPos, aLen, aPrec};
+    TCnvVarDef d{aCode, aDe,  aEn,  P::Value, aOutDe, aOutEn, "",       "",   aGroup, aSensor,
+                 true,  true, true, "-",      "-",    0,      aUnitPos, aLen, aPrec};
     d.NoSensor = !aSensor;
     return d;
 }
@@ -45,11 +45,12 @@ const std::vector<TCnvVarDef> &CnvListVars() {
         {50, "Uhrzeit der Messung", "Time of measurement", P::Time, "Zeit der Messung", "Time of measurement", "", ""},
         interval(51, "Zeitabstand zur ersten Messung", "Time interval since first measurement", 2, 6, 2),
         interval(52, "Zeitabstand zur vorherigen Messung", "Time interval since previous measurement", 0, 4, 0),
-        value(64, "Pegelstand (Pegel über Sensor)", "Water level (level over sensor)", "Pegelstand (Pegel über Sensor) [%s]",
-              "Water level (level over sensor) [%s]", kLevelGroup, 6, 2, true, 10),
+        value(64, "Pegelstand (Pegel über Sensor)", "Water level (level over sensor)",
+              "Pegelstand (Pegel über Sensor) [%s]", "Water level (level over sensor) [%s]", kLevelGroup, 6, 2, true,
+              10),
         value(65, "Pegelstand (Höhe über Normal Null)", "Water level (height above mean sea level)",
-              "Pegelstand (Pegel über Normal Null) [%s]", "Water level (level over mean sea level) [%s]", kLevelGroup, 6,
-              2, false, 10),
+              "Pegelstand (Pegel über Normal Null) [%s]", "Water level (level over mean sea level) [%s]", kLevelGroup,
+              6, 2, false, 10),
         value(66, "Pegelstand (Abstich bzgl. ROK)", "Water level (datum relative to ROK)",
               "Pegelstand (Abstich bzgl. ROK) [%s]", "Water level (datum relative to ROK) [%s]", kLevelGroup, 6, 2,
               false, 10),

@@ -6,12 +6,12 @@
 #include "platform/KVRegistry.h"
 
 #include <QButtonGroup>
-#include <QFontMetrics>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
 #include <QDir>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -206,9 +206,9 @@ TCnvSelectDlgForm::TCnvSelectDlgForm(QWidget *aParent) : QDialog(aParent) {
 TCnvSelectDlgForm::~TCnvSelectDlgForm() = default;
 
 void TCnvSelectDlgForm::Retranslate() {
-    setWindowTitle(LangText("Messdaten-Konvertierung von ", "Measurement data conversion of ") +
-                   QString::number(NumOfRecords) +
-                   (NumOfRecords == 1 ? LangText(" Aufzeichnung", " recording") : LangText(" Aufzeichnungen", " recordings")));
+    setWindowTitle(
+        LangText("Messdaten-Konvertierung von ", "Measurement data conversion of ") + QString::number(NumOfRecords) +
+        (NumOfRecords == 1 ? LangText(" Aufzeichnung", " recording") : LangText(" Aufzeichnungen", " recordings")));
     // The window is as wide as its title, so that the title bar shows the
     // number of recordings instead of cutting the middle away.
     setMinimumWidth(std::max(minimumSizeHint().width(), CnvTitleWidth(*this)));
@@ -315,7 +315,10 @@ void TCnvSelectDlgForm::SetData() {
     // the buttons.
     fFormats->setExclusive(false);
     bool any = false;
-    for (auto [r, on] : {std::pair{RadioTxt, bCnvTxt}, {RadioAqi, bCnvAqi}, {RadioXls, bCnvXls}, {RadioHpc, bCnvHpc},
+    for (auto [r, on] : {std::pair{RadioTxt, bCnvTxt},
+                         {RadioAqi, bCnvAqi},
+                         {RadioXls, bCnvXls},
+                         {RadioHpc, bCnvHpc},
                          {RadioUsr, bCnvUsr}}) {
         r->setChecked(on && !any);
         any = any || on;

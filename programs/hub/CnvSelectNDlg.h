@@ -26,7 +26,7 @@ class QTimeEdit;
 namespace ManagerNG {
 
 struct TKVCnvIniListItem {
-    QString FileName;  // upper case, without folder
+    QString FileName; // upper case, without folder
     QString Name;
 };
 

@@ -28,7 +28,7 @@ void TCnvToAqiNDlgForm::LoadOptions() {
     KVOptCnvAqiKDL::LoadFromRegistry(kvplatform::HKEY_CURRENT_USER, kOptCnvAqiKDLKey, fOptionsKDL);
     IncludeBackslash(fOptionsKDL.Path);
     CnvAqiKDL.fOptions = fOptionsKDL;
-    CnvAqiKDL.fOptions.Overwrite = false;  // answered by the dialog
+    CnvAqiKDL.fOptions.Overwrite = false; // answered by the dialog
     CnvAqiKDL.fRootTXT = fOptionsKDL.Path;
 }
 

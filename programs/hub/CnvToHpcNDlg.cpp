@@ -24,7 +24,7 @@ void TCnvToHpcNDlgForm::LoadOptions() {
     KVOptCnvHpcMDL::LoadFromRegistry(kvplatform::HKEY_CURRENT_USER, kOptCnvHpcMDLKey, fOptionsMDL);
     IncludeBackslash(fOptionsMDL.Path);
     CnvHpcKDL.fOptions = fOptionsKDL;
-    CnvHpcKDL.fOptions.Overwrite = false;  // answered by the dialog
+    CnvHpcKDL.fOptions.Overwrite = false; // answered by the dialog
     CnvHpcKDL.fRootTXT = fOptionsKDL.Path;
     CnvHpcMDL.fOptions = fOptionsMDL;
     CnvHpcMDL.fOptions.Overwrite = false;

@@ -26,9 +26,7 @@ protected:
     TKVCnvBaseMDL *EngineMDL() override { return &CnvHpcMDL; }
     void LoadOptions() override;
     bool AutoNamed(bool aMdl) const override { return aMdl ? fOptionsMDL.FileAuto : fOptionsKDL.FileAuto; }
-    bool OverwriteOption(bool aMdl) const override {
-        return aMdl ? fOptionsMDL.Overwrite : fOptionsKDL.Overwrite;
-    }
+    bool OverwriteOption(bool aMdl) const override { return aMdl ? fOptionsMDL.Overwrite : fOptionsKDL.Overwrite; }
 };
 
 } // namespace ManagerNG

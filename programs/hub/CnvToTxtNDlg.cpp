@@ -24,7 +24,7 @@ void TCnvToTxtNDlgForm::LoadOptions() {
     KVOptCnvTxtMDL::LoadFromRegistry(kvplatform::HKEY_CURRENT_USER, kOptCnvTxtMDLKey, fOptionsMDL);
     IncludeBackslash(fOptionsMDL.Path);
     CnvTxtKDL.fOptions = fOptionsKDL;
-    CnvTxtKDL.fOptions.Overwrite = false;  // answered by the dialog
+    CnvTxtKDL.fOptions.Overwrite = false; // answered by the dialog
     CnvTxtKDL.fRootTXT = fOptionsKDL.Path;
     CnvTxtKDL.fNameExt = fOptionsKDL.Extension;
     CnvTxtMDL.fOptions = fOptionsMDL;

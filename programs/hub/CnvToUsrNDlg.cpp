@@ -30,7 +30,7 @@ void TCnvToUsrNDlgForm::LoadOptions() {
     KVOptCnvUsrKDL::LoadFromRegistry(kvplatform::HKEY_CURRENT_USER, kOptCnvUsrKDLKey, fOptionsKDL);
     IncludeBackslash(fOptionsKDL.Path);
     CnvUsrKDL.fOptions = fOptionsKDL;
-    CnvUsrKDL.fOptions.Overwrite = false;  // answered by the dialog
+    CnvUsrKDL.fOptions.Overwrite = false; // answered by the dialog
     CnvUsrKDL.ApplyOptions();
     CnvUsrKDL.LoadFormat(fLFWSelected);
 }

@@ -18,9 +18,7 @@ TCnvToXlsNDlgForm::TCnvToXlsNDlgForm(QWidget *aParent) : TCnvBatchNDlgForm(aPare
     BindEngines();
 }
 
-TCnvToXlsNDlgForm::~TCnvToXlsNDlgForm() {
-    done(QDialog::Rejected);
-}
+TCnvToXlsNDlgForm::~TCnvToXlsNDlgForm() { done(QDialog::Rejected); }
 
 void TCnvToXlsNDlgForm::SetData(const std::vector<TRecordingItem> *aList, bool aAll, bool aOverwrite, bool aSkip,
                                 int32_t aFrom, int32_t aTo) {
@@ -39,7 +37,7 @@ void TCnvToXlsNDlgForm::LoadOptions() {
     KVOptCnvXlsMDL::LoadFromRegistry(kvplatform::HKEY_CURRENT_USER, kOptCnvXlsMDLKey, fOptionsMDL);
     IncludeBackslash(fOptionsMDL.Path);
     CnvXlsKDL.fOptions = fOptionsKDL;
-    CnvXlsKDL.fOptions.Overwrite = false;  // answered by the dialog
+    CnvXlsKDL.fOptions.Overwrite = false; // answered by the dialog
     CnvXlsKDL.fRootXLS = fOptionsKDL.Path;
     CnvXlsMDL.fOptions = fOptionsMDL;
     CnvXlsMDL.fOptions.Overwrite = false;

@@ -39,9 +39,7 @@ protected:
     TKVCnvBaseMDL *EngineMDL() override { return &CnvXlsMDL; }
     void LoadOptions() override;
     bool AutoNamed(bool aMdl) const override { return aMdl ? fOptionsMDL.FileAuto : fOptionsKDL.FileAuto; }
-    bool OverwriteOption(bool aMdl) const override {
-        return aMdl ? fOptionsMDL.Overwrite : fOptionsKDL.Overwrite;
-    }
+    bool OverwriteOption(bool aMdl) const override { return aMdl ? fOptionsMDL.Overwrite : fOptionsKDL.Overwrite; }
     QString TargetExt() const override { return QStringLiteral("xlsx"); }
     QString TargetFilterText() const override;
     bool ViewsResult() const override { return false; }

@@ -74,13 +74,14 @@ TCnvVarWizard::TCnvVarWizard(const std::vector<TCnvVarDef> &aVars, bool aIsList,
     tv->addWidget(LabelTextCount);
     tv->addStretch(1);
     Pages->addWidget(textPage);
-    connect(EditText, &QLineEdit::textChanged, this,
-            [this](const QString &t) { LabelTextCount->setText(QString::number(t.size()) + HubText(" Zeichen", " characters")); });
+    connect(EditText, &QLineEdit::textChanged, this, [this](const QString &t) {
+        LabelTextCount->setText(QString::number(t.size()) + HubText(" Zeichen", " characters"));
+    });
 
     Pages->addWidget(valuePage());
 
-    auto formatPage = [this](TCnvVarPage aPage, QLineEdit *&aEdit, QLabel *&aLabel, QLabel *&aNote, const char *aEditName,
-                             QLineEdit *&aAlt, QLabel *&aAltLabel) {
+    auto formatPage = [this](TCnvVarPage aPage, QLineEdit *&aEdit, QLabel *&aLabel, QLabel *&aNote,
+                             const char *aEditName, QLineEdit *&aAlt, QLabel *&aAltLabel) {
         auto *p = new QWidget(Pages);
         p->setObjectName(QString::fromLatin1(kPageNames[int(aPage)]));
         auto *v = new QVBoxLayout(p);
@@ -129,7 +130,8 @@ TCnvVarWizard::TCnvVarWizard(const std::vector<TCnvVarDef> &aVars, bool aIsList,
     for (int i = 0; i <= kNumOfSeparators; ++i) {
         auto *r = new QRadioButton(sepPage);
         r->setObjectName(QStringLiteral("RadioSeparator%1").arg(i));
-        if (i > kSpaceIndex && i < kNumOfSeparators) r->setText(QString::fromLatin1(kSeparators[i]));
+        if (i > kSpaceIndex && i < kNumOfSeparators)
+            r->setText(QString::fromLatin1(kSeparators[i]));
         GroupSeparator->addButton(r, i);
         RadioSeparators.push_back(r);
         if (i == kSpaceIndex || i == kNumOfSeparators)
@@ -228,10 +230,12 @@ QWidget *TCnvVarWizard::valuePage() {
 
 void TCnvVarWizard::SetTexts() {
     setWindowTitle(HubText("Neue Konvertierungs-Variable", "New conversion variable"));
-    LabelSelect->setText(HubText("Bitte Variable wählen und Weiter drücken ..", "Please select a variable and press Next .."));
+    LabelSelect->setText(
+        HubText("Bitte Variable wählen und Weiter drücken ..", "Please select a variable and press Next .."));
     const int row = ListVars->currentRow();
     ListVars->clear();
-    for (const TCnvVarDef &d : vars_) ListVars->addItem(HubText(d.German, d.English));
+    for (const TCnvVarDef &d : vars_)
+        ListVars->addItem(HubText(d.German, d.English));
     ListVars->setCurrentRow(row);
     labelText_->setText(HubText("&Text (nicht variabel)", "&Text (not variable)"));
     LabelTextCount->setText(QString::number(EditText->text().size()) + HubText(" Zeichen", " characters"));
@@ -241,14 +245,20 @@ void TCnvVarWizard::SetTexts() {
     labelLen_->setText(HubText("&Anzahl Zeichen (0 = optimale Breite)", "&Number of characters (0 = optimal width)"));
     labelPrec_->setText(HubText("A&uflösung (Nachkommastellen)", "R&esolution (decimal places)"));
     labelFill_->setText(HubText("&Füllzeichen", "&Fill character"));
-    for (QLabel *l : {labelAlt_, labelDateAlt_, labelTimeAlt_}) l->setText(HubText("Ersa&tztext", "Replacement te&xt"));
+    for (QLabel *l : {labelAlt_, labelDateAlt_, labelTimeAlt_})
+        l->setText(HubText("Ersa&tztext", "Replacement te&xt"));
     EditAltText->setPlaceholderText(HubText("nicht vorhanden", "not present"));
     labelUnit_->setText(HubText("&Einheit", "&Unit"));
     labelSensor_->setText(HubText("&Sensor", "&Sensor"));
     const int sensor = ComboSensor->currentIndex();
     ComboSensor->clear();
     for (int i = 1; i <= kNumOfSensors; ++i)
-        ComboSensor->addItem(IsLangEnglish() ? QStringLiteral("%1%2 sensor").arg(i).arg(i == 1 ? "st" : i == 2 ? "nd" : i == 3 ? "rd" : "th")
+        ComboSensor->addItem(IsLangEnglish() ? QStringLiteral("%1%2 sensor")
+                                                   .arg(i)
+                                                   .arg(i == 1   ? "st"
+                                                        : i == 2 ? "nd"
+                                                        : i == 3 ? "rd"
+                                                                 : "th")
                                              : QStringLiteral("%1. Sensor").arg(i));
     ComboSensor->setCurrentIndex(std::max(0, sensor));
     labelDate_->setText(HubText("Datum der Messung", "Date of measurement"));
@@ -272,13 +282,12 @@ void TCnvVarWizard::SetTexts() {
 
 int TCnvVarWizard::IndexOfCode(int aCode) const {
     for (size_t i = 0; i < vars_.size(); ++i)
-        if (vars_[i].Code == aCode) return int(i);
+        if (vars_[i].Code == aCode)
+            return int(i);
     return -1;
 }
 
-void TCnvVarWizard::showEvent(QShowEvent *aEvent) {
-    TKVDialogForm::showEvent(aEvent);
-}
+void TCnvVarWizard::showEvent(QShowEvent *aEvent) { TKVDialogForm::showEvent(aEvent); }
 
 void TCnvVarWizard::done(int aResult) {
     EditIndex = -1;
@@ -297,16 +306,23 @@ void TCnvVarWizard::fillUnits(const TCnvVarDef &aDef) {
 
 void TCnvVarWizard::showValueControls(const TCnvVarDef &aDef) {
     QString heading = HubText(aDef.HeadGerman, aDef.HeadEnglish);
-    if (heading.isEmpty()) heading = HubText(aDef.OutGerman, aDef.OutEnglish).remove(QStringLiteral(" [%s]"));
+    if (heading.isEmpty())
+        heading = HubText(aDef.OutGerman, aDef.OutEnglish).remove(QStringLiteral(" [%s]"));
     LabelHeading->setText(heading);
     // The format pages name the moment they format.
-    if (aDef.Page == TCnvVarPage::Date) labelDate_->setText(heading);
-    if (aDef.Page == TCnvVarPage::Time) labelTime_->setText(heading);
+    if (aDef.Page == TCnvVarPage::Date)
+        labelDate_->setText(heading);
+    if (aDef.Page == TCnvVarPage::Time)
+        labelTime_->setText(heading);
     const bool unit = aDef.UnitGroup != kNoUnits;
-    for (QWidget *w : {static_cast<QWidget *>(labelUnit_), static_cast<QWidget *>(ComboUnit)}) w->setVisible(unit);
-    for (QWidget *w : {static_cast<QWidget *>(labelPrec_), static_cast<QWidget *>(SpinPrec)}) w->setVisible(aDef.Prec);
-    for (QWidget *w : {static_cast<QWidget *>(labelSensor_), static_cast<QWidget *>(ComboSensor)}) w->setVisible(aDef.Sensor);
-    for (QWidget *w : std::initializer_list<QWidget *>{labelAlt_, EditAltText, labelDateAlt_, EditDateAlt, labelTimeAlt_, EditTimeAlt})
+    for (QWidget *w : {static_cast<QWidget *>(labelUnit_), static_cast<QWidget *>(ComboUnit)})
+        w->setVisible(unit);
+    for (QWidget *w : {static_cast<QWidget *>(labelPrec_), static_cast<QWidget *>(SpinPrec)})
+        w->setVisible(aDef.Prec);
+    for (QWidget *w : {static_cast<QWidget *>(labelSensor_), static_cast<QWidget *>(ComboSensor)})
+        w->setVisible(aDef.Sensor);
+    for (QWidget *w : std::initializer_list<QWidget *>{labelAlt_, EditAltText, labelDateAlt_, EditDateAlt,
+                                                       labelTimeAlt_, EditTimeAlt})
         w->setVisible(aDef.AltText);
 }
 
@@ -321,10 +337,12 @@ void TCnvVarWizard::putDefaults(const TCnvVarDef &aDef) {
         return;
     }
     if (aDef.Page == TCnvVarPage::Date || aDef.Page == TCnvVarPage::Time) {
-        (aDef.Page == TCnvVarPage::Date ? EditDateAlt : EditTimeAlt)->setText(HubText(aDef.DefAltGerman, aDef.DefAltEnglish));
+        (aDef.Page == TCnvVarPage::Date ? EditDateAlt : EditTimeAlt)
+            ->setText(HubText(aDef.DefAltGerman, aDef.DefAltEnglish));
         return;
     }
-    if (!aDef.HasDefaults) return;
+    if (!aDef.HasDefaults)
+        return;
     RadioLeft->setChecked(true);
     EditFill->setText(QStringLiteral(" "));
     SpinLen->setValue(aDef.DefLen);
@@ -349,7 +367,8 @@ void TCnvVarWizard::Fill() {
     SpinLen->setValue(CnvData.iLen);
     SpinPrec->setValue(CnvData.iPrec);
     EditFill->setText(CnvData.sFill.left(kMaxFillLength));
-    for (QLineEdit *alt : {EditAltText, EditDateAlt, EditTimeAlt}) alt->setText(CnvData.sAltText);
+    for (QLineEdit *alt : {EditAltText, EditDateAlt, EditTimeAlt})
+        alt->setText(CnvData.sAltText);
     if (d.UnitGroup == kTimeUnits)
         ComboUnit->setCurrentIndex(TimeUnitToIndex(CnvData.iUnit));
     else if (d.UnitGroup != kNoUnits)
@@ -374,7 +393,8 @@ void TCnvVarWizard::Fill() {
 
 void TCnvVarWizard::Next() {
     const int index = ListVars->currentRow();
-    if (index < 0 || index >= int(vars_.size())) return;
+    if (index < 0 || index >= int(vars_.size()))
+        return;
     const TCnvVarDef &d = vars_[size_t(index)];
     CnvData.iType = d.Code;
     showValueControls(d);
@@ -387,7 +407,8 @@ void TCnvVarWizard::Next() {
                 ComboUnit->setCurrentIndex(UnitIDToUnitListIndex(d.UnitGroup, CnvData.iUnit));
         }
     }
-    if (index != EditIndex) putDefaults(d);
+    if (index != EditIndex)
+        putDefaults(d);
     Pages->setCurrentIndex(int(d.Page));
     BtnNext->hide();
     BtnBack->setEnabled(true);
@@ -404,13 +425,15 @@ void TCnvVarWizard::Back() {
 
 int TCnvVarWizard::unitId(const TCnvVarDef &aDef) const {
     const int pos = std::max(0, ComboUnit->currentIndex());
-    if (aDef.UnitGroup == kTimeUnits) return kFirstTimeUnit + pos;
+    if (aDef.UnitGroup == kTimeUnits)
+        return kFirstTimeUnit + pos;
     return UnitListIndexToUnitID(aDef.UnitGroup, uint8_t(pos));
 }
 
 QString TCnvVarWizard::outputText(const TCnvVarDef &aDef, int aUnitId) const {
     QString out = HubText(aDef.OutGerman, aDef.OutEnglish);
-    if (out.contains(QLatin1String("%s"))) out.replace(QLatin1String("%s"), UnitIDToSymbol(aUnitId));
+    if (out.contains(QLatin1String("%s")))
+        out.replace(QLatin1String("%s"), UnitIDToSymbol(aUnitId));
     return out;
 }
 
@@ -442,7 +465,8 @@ void TCnvVarWizard::Build() {
     case TCnvVarPage::Date:
     case TCnvVarPage::Time:
         e.sFormat = (d.Page == TCnvVarPage::Date ? EditDate : EditTime)->text();
-        if (d.AltText) e.sAltText = (d.Page == TCnvVarPage::Date ? EditDateAlt : EditTimeAlt)->text();
+        if (d.AltText)
+            e.sAltText = (d.Page == TCnvVarPage::Date ? EditDateAlt : EditTimeAlt)->text();
         e.sOutput = outputText(d, 0);
         break;
     case TCnvVarPage::Datum:
@@ -454,12 +478,18 @@ void TCnvVarWizard::Build() {
         e.iAlignment = RadioRight->isChecked() ? 1 : 0;
         e.iLen = int32_t(std::clamp(SpinLen->value(), 0, CnvMaxWidth()));
         e.sFill = EditFill->text().left(kMaxFillLength);
-        if (d.Prec) e.iPrec = SpinPrec->value();
-        if (d.UnitGroup != kNoUnits) e.iUnit = unitId(d);
-        if (d.FixedUnit >= 0) e.iUnit = d.FixedUnit;
-        if (d.Sensor) e.iSensor = std::max(0, ComboSensor->currentIndex());
-        if (d.NoSensor) e.iSensor = 0;
-        if (d.AltText) e.sAltText = EditAltText->text();
+        if (d.Prec)
+            e.iPrec = SpinPrec->value();
+        if (d.UnitGroup != kNoUnits)
+            e.iUnit = unitId(d);
+        if (d.FixedUnit >= 0)
+            e.iUnit = d.FixedUnit;
+        if (d.Sensor)
+            e.iSensor = std::max(0, ComboSensor->currentIndex());
+        if (d.NoSensor)
+            e.iSensor = 0;
+        if (d.AltText)
+            e.sAltText = EditAltText->text();
         e.sOutput = outputText(d, e.iUnit);
         break;
     }

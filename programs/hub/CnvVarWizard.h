@@ -32,7 +32,7 @@ inline constexpr int kTimeUnits = -1;
 // One variable of a wizard's list.
 struct TCnvVarDef {
     int Code;
-    const char *German, *English;         // list item
+    const char *German, *English; // list item
     TCnvVarPage Page;
     const char *OutGerman, *OutEnglish;   // display text; "%s" takes the unit symbol
     const char *HeadGerman, *HeadEnglish; // heading of the value page; "": the display text without its unit
@@ -74,7 +74,8 @@ public:
     QStackedWidget *Pages;
     QListWidget *ListVars;
     QLabel *LabelSelect, *LabelHeading, *LabelTextCount, *LabelDateNote, *LabelTimeNote;
-    QLineEdit *EditText, *EditFill, *EditAltText, *EditDate, *EditTime, *EditDateAlt, *EditTimeAlt, *EditDatumYes, *EditDatumNo, *EditOther;
+    QLineEdit *EditText, *EditFill, *EditAltText, *EditDate, *EditTime, *EditDateAlt, *EditTimeAlt, *EditDatumYes,
+        *EditDatumNo, *EditOther;
     QSpinBox *SpinLen, *SpinPrec;
     QComboBox *ComboUnit, *ComboSensor;
     QRadioButton *RadioLeft, *RadioRight;
@@ -97,7 +98,8 @@ private:
     std::vector<TCnvVarDef> vars_;
     bool isList_;
     QLabel *labelLen_, *labelPrec_, *labelFill_, *labelAlt_, *labelUnit_, *labelSensor_, *labelAlign_;
-    QLabel *labelText_, *labelDate_, *labelTime_, *labelDateAlt_, *labelTimeAlt_, *labelDatumYes_, *labelDatumNo_, *labelSeparator_;
+    QLabel *labelText_, *labelDate_, *labelTime_, *labelDateAlt_, *labelTimeAlt_, *labelDatumYes_, *labelDatumNo_,
+        *labelSeparator_;
 };
 
 } // namespace ManagerNG

@@ -1,8 +1,8 @@
 #include "programs/hub/DataTree.h"
 
-#include "base/KVLocalization.h"
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVFileTools.h"
+#include "base/KVLocalization.h"
 
 #include <algorithm>
 #include <iterator>
@@ -70,20 +70,23 @@ template <class First, class Second, class Add1, class Add2>
 void addTwoLevels(std::vector<const TTreeKey *> &aKeys, First aFirst, Second aSecond, Add1 aAdd1, Add2 aAdd2) {
     std::sort(aKeys.begin(), aKeys.end(), [&](const TTreeKey *a, const TTreeKey *b) {
         const QString &a1 = aFirst(*a), &b1 = aFirst(*b);
-        if (a1 != b1) return a1 < b1;
+        if (a1 != b1)
+            return a1 < b1;
         return aSecond(*a) < aSecond(*b);
     });
     TDataNode *node1 = nullptr;
     const QString *last1 = nullptr, *last2 = nullptr;
     for (const TTreeKey *k : aKeys) {
         const QString &t1 = aFirst(*k), &t2 = aSecond(*k);
-        if (t1.isEmpty()) continue;
+        if (t1.isEmpty())
+            continue;
         if (!last1 || *last1 != t1) {
             node1 = aAdd1(t1);
             last1 = &t1;
             last2 = nullptr;
         }
-        if (t2.isEmpty() || (last2 && *last2 == t2)) continue;
+        if (t2.isEmpty() || (last2 && *last2 == t2))
+            continue;
         aAdd2(node1, t2);
         last2 = &t2;
     }
@@ -101,24 +104,29 @@ TDataTree BuildDataTree(const TRecordingList &aAll) {
         const QChar letter = letterOf(*it);
         int family = -1;
         for (int f = 0; f < int(std::size(kFamilies)); ++f)
-            if (letter == QLatin1Char(kFamilies[f].Letter)) family = f;
+            if (letter == QLatin1Char(kFamilies[f].Letter))
+                family = f;
         keys.push_back({family, DeviceTextOfFileName(it->FileName), &it->FieldName, &it->PointName, &it->RecName});
     }
     std::vector<const TTreeKey *> order;
     order.reserve(keys.size());
-    for (const TTreeKey &k : keys) order.push_back(&k);
+    for (const TTreeKey &k : keys)
+        order.push_back(&k);
 
     TDataNode *logger = addNode(roots, nullptr, LangText(QStringLiteral("Datenlogger"), QStringLiteral("Data logger")),
                                 nkRootLogger, 0, kFolderClosed, kFolderOpen);
     std::sort(order.begin(), order.end(), [](const TTreeKey *a, const TTreeKey *b) {
-        if (a->Family != b->Family) return a->Family < b->Family;
-        if (a->Device != b->Device) return a->Device < b->Device;
+        if (a->Family != b->Family)
+            return a->Family < b->Family;
+        if (a->Device != b->Device)
+            return a->Device < b->Device;
         return *a->Rec < *b->Rec;
     });
     for (size_t i = 0; i < order.size();) {
         const int f = order[i]->Family;
         size_t end = i;
-        while (end < order.size() && order[end]->Family == f) ++end;
+        while (end < order.size() && order[end]->Family == f)
+            ++end;
         if (f < 0) {
             i = end;
             continue;
@@ -130,7 +138,8 @@ TDataTree BuildDataTree(const TRecordingList &aAll) {
         const QString *lastDev = nullptr, *lastRec = nullptr;
         for (; i < end; ++i) {
             const TTreeKey &k = *order[i];
-            if (k.Device.isEmpty()) continue;
+            if (k.Device.isEmpty())
+                continue;
             if (!famNode)
                 famNode = addChild(logger, LangText(QString::fromUtf8(fam.German), QString::fromUtf8(fam.English)),
                                    fam.Kind, fam.LevelCode, pic, pic);
@@ -139,37 +148,44 @@ TDataTree BuildDataTree(const TRecordingList &aAll) {
                 lastDev = &k.Device;
                 lastRec = nullptr;
             }
-            if (k.Rec->isEmpty() || (lastRec && *lastRec == *k.Rec)) continue;
+            if (k.Rec->isEmpty() || (lastRec && *lastRec == *k.Rec))
+                continue;
             addChild(devNode, *k.Rec, nkDevRecording, 20, kRecording, kRecording);
             lastRec = k.Rec;
         }
     }
 
-    TDataNode *fields = addNode(roots, nullptr, LangText(QStringLiteral("Messfelder"), QStringLiteral("Measurement fields")),
-                                nkRootFields, 0, kFolderClosed, kFolderOpen);
+    TDataNode *fields =
+        addNode(roots, nullptr, LangText(QStringLiteral("Messfelder"), QStringLiteral("Measurement fields")),
+                nkRootFields, 0, kFolderClosed, kFolderOpen);
     std::sort(order.begin(), order.end(), [](const TTreeKey *a, const TTreeKey *b) {
-        if (*a->Field != *b->Field) return *a->Field < *b->Field;
-        if (*a->Point != *b->Point) return *a->Point < *b->Point;
+        if (*a->Field != *b->Field)
+            return *a->Field < *b->Field;
+        if (*a->Point != *b->Point)
+            return *a->Point < *b->Point;
         return *a->Rec < *b->Rec;
     });
     {
         TDataNode *fieldNode = nullptr, *pointNode = nullptr;
         const QString *lastField = nullptr, *lastPoint = nullptr, *lastRec = nullptr;
         for (const TTreeKey *k : order) {
-            if (k->Field->isEmpty()) continue;
+            if (k->Field->isEmpty())
+                continue;
             if (!lastField || *lastField != *k->Field) {
                 fieldNode = addChild(fields, *k->Field, nkField, 18, QStringLiteral("MESSFELD_16x16"),
                                      QStringLiteral("MESSFELD_16x16"));
                 lastField = k->Field;
                 lastPoint = lastRec = nullptr;
             }
-            if (k->Point->isEmpty()) continue;
+            if (k->Point->isEmpty())
+                continue;
             if (!lastPoint || *lastPoint != *k->Point) {
                 pointNode = addChild(fieldNode, *k->Point, nkPoint, 19, kPointClosed, kPointOpen);
                 lastPoint = k->Point;
                 lastRec = nullptr;
             }
-            if (k->Rec->isEmpty() || (lastRec && *lastRec == *k->Rec)) continue;
+            if (k->Rec->isEmpty() || (lastRec && *lastRec == *k->Rec))
+                continue;
             addChild(pointNode, *k->Rec, nkRecording, 20, kRecording, kRecording);
             lastRec = k->Rec;
         }
@@ -203,10 +219,18 @@ bool passes(const TDataNode &n, const TRecordingItem &i) {
             return i.RecName == n.Text && i.PointName == p->Text && i.FieldName == p->Parent->Text;
         return i.RecName == n.Text;
     case nkDevRecording: return i.RecName == n.Text && (!p || DeviceTextOfFileName(i.FileName) == p->Text);
-    case 32: case 36: case 40: case 44: case 48: case 52:
-        return DeviceTextOfFileName(i.FileName).left(3) == n.Text.left(3);
-    case 33: case 37: case 41: case 45: case 49: case 53:
-        return DeviceTextOfFileName(i.FileName) == n.Text;
+    case 32:
+    case 36:
+    case 40:
+    case 44:
+    case 48:
+    case 52: return DeviceTextOfFileName(i.FileName).left(3) == n.Text.left(3);
+    case 33:
+    case 37:
+    case 41:
+    case 45:
+    case 49:
+    case 53: return DeviceTextOfFileName(i.FileName) == n.Text;
     default: return false;
     }
 }
@@ -215,9 +239,11 @@ bool passes(const TDataNode &n, const TRecordingItem &i) {
 
 void FilterRecordings(const TDataNode *aNode, const TRecordingList &aAll, TRecordingView &aView) {
     aView.clear();
-    if (!aNode) return;
+    if (!aNode)
+        return;
     for (const auto &it : aAll)
-        if (passes(*aNode, *it)) aView.push_back(it.get());
+        if (passes(*aNode, *it))
+            aView.push_back(it.get());
 }
 
 } // namespace ManagerNG

@@ -3,9 +3,9 @@
 #include "base/KVFileTools.h"
 #include "base/KVLocalization.h"
 #include "conversion/KVInsNewFiles.h"
-#include "programs/hub/TransferParts.h"
 #include "platform/KVDurableFiles.h"
 #include "platform/KVZip.h"
+#include "programs/hub/TransferParts.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -43,25 +43,30 @@ TExportResult ExportRecordingFiles(const QString &aProject, const QStringList &a
             result.MissingDevFiles << name;
         } else {
             const QString dev = ResolvePathNoCase(DevPathOfFileName(aProject, name));
-            if (!QFileInfo(dev).isFile()) result.MissingDevFiles << name;
+            if (!QFileInfo(dev).isFile())
+                result.MissingDevFiles << name;
             QStringList files;
-            if (QFileInfo(dev).isFile()) files << dev;
+            if (QFileInfo(dev).isFile())
+                files << dev;
             for (const QString &rec : {ToKDLFileName(name), ToMDLFileName(name), ToLOGFileName(name)})
                 files << ResolvePathNoCase(RecPathOfFileName(aProject, rec));
             for (const QString &f : files) {
-                if (!QFileInfo(f).isFile()) continue;
+                if (!QFileInfo(f).isFile())
+                    continue;
                 // A file already there is replaced whole or stays as it was.
                 CopyFileReplace(f, folder + QFileInfo(f).fileName());
                 ++result.Copied;
             }
         }
-        if (aProgress) aProgress(i);
+        if (aProgress)
+            aProgress(i);
     }
     return result;
 }
 
 int EntryPercent(int64_t aPosition, int64_t aSize) {
-    if (aSize <= 0) return 100;
+    if (aSize <= 0)
+        return 100;
     return int(std::min<int64_t>(100, aPosition * 100 / aSize));
 }
 
@@ -73,8 +78,8 @@ TExportForm::TExportForm(TKVEnv &aEnv, QWidget *aParent) : TKVDialogForm(aParent
     RadioExportToDir = folder.Radio;
     MemoPathDST = folder.Memo;
     BtnDstPath = folder.Button;
-    const TPathChoice zip = AddPathChoice(this, outer, QStringLiteral("RadioExportToZIP"), QStringLiteral("MemoFileDst"),
-                                          QStringLiteral("BtnDstFile"));
+    const TPathChoice zip = AddPathChoice(this, outer, QStringLiteral("RadioExportToZIP"),
+                                          QStringLiteral("MemoFileDst"), QStringLiteral("BtnDstFile"));
     RadioExportToZIP = zip.Radio;
     MemoFileDst = zip.Memo;
     BtnDstFile = zip.Button;
@@ -95,10 +100,12 @@ TExportForm::TExportForm(TKVEnv &aEnv, QWidget *aParent) : TKVDialogForm(aParent
     connect(RadioExportToDir, &QRadioButton::toggled, BtnDstPath, &QWidget::setEnabled);
     connect(RadioExportToZIP, &QRadioButton::toggled, BtnDstFile, &QWidget::setEnabled);
     connect(BtnDstPath, &QPushButton::clicked, this, [this] {
-        const QString title = L("Zielverzeichnis für exportierte Messdaten", "Target directory for exported measurement data");
+        const QString title =
+            L("Zielverzeichnis für exportierte Messdaten", "Target directory for exported measurement data");
         const QString chosen = OnChooseFolder ? OnChooseFolder(title, env_.sPathExport)
                                               : QFileDialog::getExistingDirectory(this, title, env_.sPathExport);
-        if (chosen.isEmpty()) return;
+        if (chosen.isEmpty())
+            return;
         TargetFolder = chosen;
         IncludeBackslash(TargetFolder);
         MemoPathDST->setPlainText(QDir::toNativeSeparators(TargetFolder));
@@ -114,9 +121,11 @@ TExportForm::TExportForm(TKVEnv &aEnv, QWidget *aParent) : TKVDialogForm(aParent
             dlg.setDefaultSuffix(QStringLiteral("zip"));
             dlg.setLabelText(QFileDialog::Accept, L("&Übernehmen", "&Apply"));
             dlg.selectFile(env_.sPathExport + QLatin1String(kDefaultArchive));
-            if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) chosen = dlg.selectedFiles().first();
+            if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
+                chosen = dlg.selectedFiles().first();
         }
-        if (chosen.isEmpty()) return;
+        if (chosen.isEmpty())
+            return;
         TargetArchive = ExportPath = chosen;
         MemoFileDst->setPlainText(QDir::toNativeSeparators(chosen));
     });
@@ -170,7 +179,8 @@ void TExportForm::message(const QString &aText, TMsgDlgType aType) {
 
 QStringList TExportForm::devNames() const {
     QStringList names;
-    for (const TRecordingItem &it : ExportList) names << it.FileName;
+    for (const TRecordingItem &it : ExportList)
+        names << it.FileName;
     return names;
 }
 

@@ -48,8 +48,8 @@ public:
     QProgressBar *ProgressBar;
 
     std::vector<TRecordingItem> ExportList;
-    QString ExportPath;      // the archive last chosen
-    QString ExportTempPath;  // the folder the running archive export fills
+    QString ExportPath;     // the archive last chosen
+    QString ExportTempPath; // the folder the running archive export fills
     QString PreviousFilename;
     QString TargetFolder, TargetArchive;
 

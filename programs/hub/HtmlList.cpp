@@ -1,11 +1,11 @@
 #include "programs/hub/HtmlList.h"
 
 #include <QAbstractItemView>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QPainter>
 #include <QStylePainter>
 #include <QTextDocument>
-#include <QAbstractTextDocumentLayout>
 
 namespace ManagerNG {
 
@@ -48,9 +48,7 @@ QSize THtmlItemDelegate::sizeHint(const QStyleOptionViewItem &aOption, const QMo
     return QSize(int(doc.idealWidth()) + 2 * kPadding, int(doc.size().height()));
 }
 
-THtmlComboBox::THtmlComboBox(QWidget *aParent) : QComboBox(aParent) {
-    setItemDelegate(new THtmlItemDelegate(this));
-}
+THtmlComboBox::THtmlComboBox(QWidget *aParent) : QComboBox(aParent) { setItemDelegate(new THtmlItemDelegate(this)); }
 
 QSize THtmlComboBox::sizeHint() const {
     QSize s = QComboBox::sizeHint();
@@ -74,7 +72,8 @@ void THtmlComboBox::paintEvent(QPaintEvent *) {
     opt.currentIcon = QIcon();
     p.drawComplexControl(QStyle::CC_ComboBox, opt);
     const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
-    if (currentIndex() < 0) return;
+    if (currentIndex() < 0)
+        return;
     QTextDocument doc;
     setUp(doc, currentText(), font());
     p.save();
@@ -82,7 +81,8 @@ void THtmlComboBox::paintEvent(QPaintEvent *) {
     p.setClipRect(QRect(QPoint(0, 0), field.size()));
     QAbstractTextDocumentLayout::PaintContext ctx;
     ctx.palette = palette();
-    if (!isEnabled()) ctx.palette.setColor(QPalette::Text, palette().color(QPalette::Disabled, QPalette::Text));
+    if (!isEnabled())
+        ctx.palette.setColor(QPalette::Text, palette().color(QPalette::Disabled, QPalette::Text));
     doc.documentLayout()->draw(&p, ctx);
     p.restore();
 }

@@ -74,9 +74,11 @@ TImportForm::TImportForm(TKVEnv &aEnv, QWidget *aParent) : TKVDialogForm(aParent
     // The names of the device file just read: a logger's come from the
     // logger image (the probe image still holds the previous probe's).
     Importer.OnActionAgain = [this](TKVAction *, int, int) {
-        const bool logger = TypeLetterOfFileName(QFileInfo(Importer.fPathSrcDEV).fileName()).toUpper() == QLatin1Char('M');
-        const QStringList names = logger ? QStringList{MDL.READ.TS_Name, MDL.READ.MP_Name, MDL.READ.Name}
-                                         : QStringList{KDL.READ.INFO.sTSName, KDL.READ.INFO.sMPName, KDL.READ.INFO.sName};
+        const bool logger =
+            TypeLetterOfFileName(QFileInfo(Importer.fPathSrcDEV).fileName()).toUpper() == QLatin1Char('M');
+        const QStringList names = logger
+                                      ? QStringList{MDL.READ.TS_Name, MDL.READ.MP_Name, MDL.READ.Name}
+                                      : QStringList{KDL.READ.INFO.sTSName, KDL.READ.INFO.sMPName, KDL.READ.INFO.sName};
         addLine(Importer.fPathActive + QStringLiteral(": ") + names.join(QLatin1Char('/')));
     };
     Importer.OnActionMessage = [this](TKVAction *, const QString &aText) { addLine(aText); };
@@ -86,10 +88,12 @@ TImportForm::TImportForm(TKVEnv &aEnv, QWidget *aParent) : TKVDialogForm(aParent
     connect(RadioFolder, &QRadioButton::toggled, this, [this](bool on) { BtnSrcPath->setEnabled(on && !running_); });
     connect(RadioZIP, &QRadioButton::toggled, this, [this](bool on) { BtnSrcFile->setEnabled(on && !running_); });
     connect(BtnSrcPath, &QPushButton::clicked, this, [this] {
-        const QString title = L("Verzeichnis mit zu importierenden Messdaten", "Directory with measurement data to import");
+        const QString title =
+            L("Verzeichnis mit zu importierenden Messdaten", "Directory with measurement data to import");
         const QString chosen = OnChooseFolder ? OnChooseFolder(title, env_.sPathImport)
                                               : QFileDialog::getExistingDirectory(this, title, env_.sPathImport);
-        if (chosen.isEmpty()) return;
+        if (chosen.isEmpty())
+            return;
         SourceFolder = chosen;
         IncludeBackslash(SourceFolder);
         MemoPathSRC->setPlainText(QDir::toNativeSeparators(SourceFolder));
@@ -99,7 +103,8 @@ TImportForm::TImportForm(TKVEnv &aEnv, QWidget *aParent) : TKVDialogForm(aParent
             OnChooseFile ? OnChooseFile(env_.sPathImport)
                          : QFileDialog::getOpenFileName(this, QString(), env_.sPathImport,
                                                         L("ZIP Dateien", "ZIP files") + QStringLiteral(" (*.zip)"));
-        if (chosen.isEmpty()) return;
+        if (chosen.isEmpty())
+            return;
         SourceArchive = ImportPath = chosen;
         MemoFileSRC->setPlainText(QDir::toNativeSeparators(chosen));
     });
@@ -133,7 +138,8 @@ void TImportForm::ResetForShow() {
 }
 
 void TImportForm::showEvent(QShowEvent *aEvent) {
-    if (!running_) ResetForShow();
+    if (!running_)
+        ResetForShow();
     TKVDialogForm::showEvent(aEvent);
     KeepOnScreen(this);
 }
@@ -147,7 +153,8 @@ void TImportForm::closeEvent(QCloseEvent *aEvent) {
 }
 
 void TImportForm::reject() {
-    if (!running_) TKVDialogForm::reject();
+    if (!running_)
+        TKVDialogForm::reject();
 }
 
 void TImportForm::addLine(const QString &aText) { MemoActivity->appendPlainText(aText); }
@@ -170,7 +177,8 @@ void TImportForm::setRunning(bool aRunning) {
 }
 
 void TImportForm::BtnImportClick() {
-    if (running_) return;
+    if (running_)
+        return;
     MemoActivity->clear();
     if (!RadioZIP->isChecked()) {
         importFolder(SourceFolder);
@@ -178,9 +186,8 @@ void TImportForm::BtnImportClick() {
     }
     if (SourceArchive.isEmpty() || !QFileInfo(SourceArchive).isFile()) {
         // Import pressed before an archive was chosen names that, not an empty path.
-        const QString what = SourceArchive.isEmpty()
-                                 ? L("Es wurde keine ZIP Datei gewählt.", "No ZIP file was chosen.")
-                                 : QDir::toNativeSeparators(SourceArchive);
+        const QString what = SourceArchive.isEmpty() ? L("Es wurde keine ZIP Datei gewählt.", "No ZIP file was chosen.")
+                                                     : QDir::toNativeSeparators(SourceArchive);
         const QString text = L("Datei nicht gefunden !", "File not found!") + QStringLiteral("\r\n") + what;
         addLine(text);
         message(text, mtError);
@@ -203,22 +210,26 @@ void TImportForm::BtnImportClick() {
     addLine(L("Datei ", "File ") + QDir::toNativeSeparators(SourceArchive) + L(" entpacken", " unpacking"));
     TKVImportUnpackResult &unpacked = unpacked_;
     try {
-        unpacked = UnpackImportArchive(SourceArchive, ImportTempPath, kMaxImportEntryBytes, [this](const QString &aName) {
-            if (aName != PreviousFilename) PreviousFilename = aName;
-            QTextCursor c(MemoActivity->document()->lastBlock());
-            c.movePosition(QTextCursor::EndOfBlock);
-            c.insertText(QStringLiteral("."));
-            QApplication::processEvents();
-        });
+        unpacked =
+            UnpackImportArchive(SourceArchive, ImportTempPath, kMaxImportEntryBytes, [this](const QString &aName) {
+                if (aName != PreviousFilename)
+                    PreviousFilename = aName;
+                QTextCursor c(MemoActivity->document()->lastBlock());
+                c.movePosition(QTextCursor::EndOfBlock);
+                c.insertText(QStringLiteral("."));
+                QApplication::processEvents();
+            });
     } catch (const std::exception &e) {
         finish();
         message(QString::fromUtf8(e.what()), mtError);
         return;
     }
     addLine(QStringLiteral("OK"));
-    for (const QString &s : unpacked.Skipped) addLine(L("Übersprungen: ", "Skipped: ") + s);
+    for (const QString &s : unpacked.Skipped)
+        addLine(L("Übersprungen: ", "Skipped: ") + s);
     if (unpacked.SkippedCount > unpacked.Skipped.size())
-        addLine(L("... und %1 weitere übersprungen", "... and %1 more skipped").arg(unpacked.SkippedCount - unpacked.Skipped.size()));
+        addLine(L("... und %1 weitere übersprungen", "... and %1 more skipped")
+                    .arg(unpacked.SkippedCount - unpacked.Skipped.size()));
     importFolder(ImportTempPath);
 }
 
@@ -231,7 +242,8 @@ void TImportForm::importFolder(const QString &aFolder) {
         return;
     }
     setRunning(true);
-    if (aFolder != ImportTempPath) unpacked_ = {};
+    if (aFolder != ImportTempPath)
+        unpacked_ = {};
     Importer.fValidate = true;
     Importer.fErase = false;
     Importer.fCopy = false;
@@ -260,7 +272,8 @@ void TImportForm::importerOK() {
     // out of range or repeated do not arrive, and the user learns which.
     QString cleaned;
     if (const QStringList lines = Importer.CleaningReport(); !lines.isEmpty()) {
-        for (const QString &l : lines) addLine(l);
+        for (const QString &l : lines)
+            addLine(l);
         cleaned = QStringLiteral("\r\n\r\n") + L("Beim Import bereinigt:", "Cleaned away on import:") +
                   QStringLiteral("\r\n") + lines.join(QStringLiteral("\r\n"));
     }
@@ -284,8 +297,8 @@ void TImportForm::importerOK() {
     }
     const QString text = (count == 1 ? L("Import beendet; %1 Datei wurde übergangen (siehe import_error.log):",
                                          "Import completed; %1 file was passed over (see import_error.log):")
-                                       : L("Import beendet; %1 Dateien wurden übergangen (siehe import_error.log):",
-                                           "Import completed; %1 files were passed over (see import_error.log):"))
+                                     : L("Import beendet; %1 Dateien wurden übergangen (siehe import_error.log):",
+                                         "Import completed; %1 files were passed over (see import_error.log):"))
                              .arg(count) +
                          QStringLiteral("\r\n") + list;
     addLine(text);

@@ -38,8 +38,8 @@ public:
     TKVTarget_MDLV2 MDL;
     TKVInsNewFiles Importer;
 
-    QString ImportPath;      // the archive last chosen
-    QString ImportTempPath;  // the folder the running archive import unpacked into
+    QString ImportPath;     // the archive last chosen
+    QString ImportTempPath; // the folder the running archive import unpacked into
     QString PreviousFilename;
     QString SourceFolder, SourceArchive;
 

@@ -2,12 +2,11 @@
 
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVEnv.h"
+#include "base/KVFileTools.h"
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
 #include "base/KVTrace.h"
 #include "platform/KVShellLaunch.h"
-#include "base/KVDecl_MDLV2.h"
-#include "base/KVFileTools.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -19,18 +18,23 @@ namespace ManagerNG {
 
 namespace {
 
-bool hasFolderPart(const QString &aPath) { return aPath.contains(QLatin1Char('/')) || aPath.contains(QLatin1Char('\\')); }
+bool hasFolderPart(const QString &aPath) {
+    return aPath.contains(QLatin1Char('/')) || aPath.contains(QLatin1Char('\\'));
+}
 
 // A bare program name is the program beside the hub; when there is none it
 // is looked up in the search path (an installation that puts the programs
 // elsewhere). Found nowhere, the name beside the hub stays, so that the
 // messages name the place it was expected.
 QString resolve(const QString &aProgramFolder, const QString &aPath) {
-    if (aPath.isEmpty() || hasFolderPart(aPath)) return aPath;
+    if (aPath.isEmpty() || hasFolderPart(aPath))
+        return aPath;
     QString folder = aProgramFolder;
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
     const QString beside = folder + aPath;
-    if (QFileInfo(beside).isFile()) return beside;
+    if (QFileInfo(beside).isFile())
+        return beside;
     const QString onPath = QStandardPaths::findExecutable(aPath);
     return onPath.isEmpty() ? beside : onPath;
 }
@@ -82,8 +86,10 @@ QStringList ProjectTail(const TLaunchContext &aCtx) {
 
 QStringList AdminTraceArgs(const TLaunchContext &aCtx) {
     QStringList a;
-    if (aCtx.bIsAdmin) a << QStringLiteral("ADMIN=TRUE");
-    if (aCtx.TraceLevel > 0) a << QStringLiteral("TRACE=") + QString::number(aCtx.TraceLevel);
+    if (aCtx.bIsAdmin)
+        a << QStringLiteral("ADMIN=TRUE");
+    if (aCtx.TraceLevel > 0)
+        a << QStringLiteral("TRACE=") + QString::number(aCtx.TraceLevel);
     return a;
 }
 
@@ -92,7 +98,8 @@ QStringList ToolArguments(const TLaunchContext &aCtx) { return aCtx.Parameters +
 QStringList AccessResultArguments(const QString &aAccessResultStr) {
     static const QRegularExpression kTcp(QStringLiteral("^\\s*IP=\"([^\"]*)\"\\s+PORT=(\\S*)\\s*$"));
     const auto m = kTcp.match(aAccessResultStr);
-    if (m.hasMatch()) return {QStringLiteral("IP=") + m.captured(1), QStringLiteral("PORT=") + m.captured(2)};
+    if (m.hasMatch())
+        return {QStringLiteral("IP=") + m.captured(1), QStringLiteral("PORT=") + m.captured(2)};
     const QString t = aAccessResultStr.trimmed();
     return t.isEmpty() ? QStringList() : QStringList{t};
 }
@@ -102,7 +109,8 @@ QStringList DeviceArguments(const TLaunchContext &aCtx, const TSelectedDevice &a
                   QStringLiteral("TYPE=") + TypeIDToModelCode(aDev.TypeID),
                   QStringLiteral("DEVINDEX=") + QString::number(aDev.Index),
                   QStringLiteral("APINDEX=") + QString::number(aDev.APIndex)};
-    if (aWithAccess) a << AccessResultArguments(aDev.AccessResultStr);
+    if (aWithAccess)
+        a << AccessResultArguments(aDev.AccessResultStr);
     return a + AdminTraceArgs(aCtx) + ProjectTail(aCtx);
 }
 
@@ -128,11 +136,14 @@ bool IsMdlRecording(const QString &aFileName) {
 }
 
 int LaunchErrorCode(const QString &aProgram) {
-    if (aProgram.trimmed().isEmpty()) return ENOENT;
+    if (aProgram.trimmed().isEmpty())
+        return ENOENT;
     const QString found = hasFolderPart(aProgram) ? aProgram : QStandardPaths::findExecutable(aProgram);
     const QFileInfo fi(found);
-    if (found.isEmpty() || !fi.exists()) return ENOENT;
-    if (!fi.isFile() || !fi.isExecutable()) return EACCES;
+    if (found.isEmpty() || !fi.exists())
+        return ENOENT;
+    if (!fi.isFile() || !fi.isExecutable())
+        return EACCES;
     return ENOEXEC;
 }
 
@@ -140,17 +151,19 @@ bool TProgramStarter::Start(const QString &aProgram, const QStringList &aArgumen
     const kvplatform::TKVLaunchResult r = kvplatform::ShellStartProgram(aProgram, aArguments);
     if (r.Ok) {
         LastPid = r.Pid;
-        if (aLogFailure && Trace) Trace->TraceIt(3, svINFO, aProgram + QStringLiteral(" started"));
+        if (aLogFailure && Trace)
+            Trace->TraceIt(3, svINFO, aProgram + QStringLiteral(" started"));
         return true;
     }
     if (aLogFailure && LOG)
-        LOG->LogIt(svERROR, QStringLiteral("Error starting %1 [ErrorCode=%2]").arg(aProgram).arg(LaunchErrorCode(aProgram)));
+        LOG->LogIt(svERROR,
+                   QStringLiteral("Error starting %1 [ErrorCode=%2]").arg(aProgram).arg(LaunchErrorCode(aProgram)));
     LastError = LangText(QStringLiteral("Programm "), QStringLiteral("Program ")) + aProgram +
                 LangText(QStringLiteral(" kann nicht gestartet werden"), QStringLiteral(" cannot be started"));
     // The system's own reason: the file is missing, not executable, ...
     if (!r.Error.isEmpty())
-        LastError += QStringLiteral("\r\n\r\n") + LangText(QStringLiteral("Grund: "), QStringLiteral("Reason: ")) +
-                     r.Error;
+        LastError +=
+            QStringLiteral("\r\n\r\n") + LangText(QStringLiteral("Grund: "), QStringLiteral("Reason: ")) + r.Error;
     if (OnMessage)
         OnMessage(LastError);
     else

@@ -16,8 +16,8 @@ class TKVTrace;
 namespace ManagerNG {
 
 struct TExePaths {
-    QString sExeForConnect, sExeForProbes, sExeForPellam, sExeForCalib, sExeForMDL_V2, sExeForMDL_V3,
-        sExeForHandheld, sExeForDatabase, sExeForSetup, sExeForViewerKDL, sExeForViewerMDL, sExeForTextEditor;
+    QString sExeForConnect, sExeForProbes, sExeForPellam, sExeForCalib, sExeForMDL_V2, sExeForMDL_V3, sExeForHandheld,
+        sExeForDatabase, sExeForSetup, sExeForViewerKDL, sExeForViewerMDL, sExeForTextEditor;
 };
 
 // A configured path without a folder part is taken from the program folder,
@@ -84,7 +84,7 @@ public:
     std::function<void(const QString &)> OnMessage; // default: error box
 
     bool Start(const QString &aProgram, const QStringList &aArguments, bool aLogFailure);
-    QString LastError; // the message last shown, with the system's reason
+    QString LastError;   // the message last shown, with the system's reason
     int64_t LastPid = 0; // process id of the program last started
 };
 

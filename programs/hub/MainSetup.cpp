@@ -28,9 +28,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QTimer>
-#include <QShowEvent>
 #include <QToolBar>
 
 namespace ManagerNG {
@@ -47,13 +47,13 @@ struct TFolderDef {
 // In the order of the page: setup, data, temporary, text, styles.
 const TFolderDef kFolders[kNumOfSetupFolders] = {
     {&TKVEnv::sPathSetup, "Verzeichnis für Konfigurationsdaten (S&ETUP)", "Directory for configuration data (&SETUP)",
-     "Verzeichnis für Konfigurationsdaten", "Directory for configuration data", "Das Verzeichnis für Konfigurationsdateien",
-     "The directory for configuration files"},
+     "Verzeichnis für Konfigurationsdaten", "Directory for configuration data",
+     "Das Verzeichnis für Konfigurationsdateien", "The directory for configuration files"},
     {&TKVEnv::sPathData, "Verzeichnis für Messda&ten", "Directory for meas&urement data", "Verzeichnis für Messdaten",
      "Directory for measurement data", "Das Verzeichnis für Messdaten", "The directory for measurement data"},
-    {&TKVEnv::sPathTemp, "Verzeichnis für temp&oräre Dateien (log + trace)", "Directory for tempora&ry files (log + trace)",
-     "Verzeichnis für temporäre Dateien", "Directory for temporary files", "Das Verzeichnis für temporäre Dateien",
-     "The directory for temporary files"},
+    {&TKVEnv::sPathTemp, "Verzeichnis für temp&oräre Dateien (log + trace)",
+     "Directory for tempora&ry files (log + trace)", "Verzeichnis für temporäre Dateien",
+     "Directory for temporary files", "Das Verzeichnis für temporäre Dateien", "The directory for temporary files"},
     {&TKVEnv::sPathAscii, "Verzeichnis für Te&xtdateien", "Directory for &text files", "Verzeichnis für Textdateien",
      "Directory for text files", "Das Verzeichnis für Textdateien", "The directory for text files"},
     {&TKVEnv::sPathStyles, "Verzeichnis für St&yles / Designvorlagen", "Directory for styl&es / design templates",
@@ -85,10 +85,14 @@ struct TPageDef {
     const char *De, *En;
 };
 const TPageDef kPageNames[kNumOfSetupPages] = {
-    {"&Projekte", "&Projects"},           {"&Darstellung", "&Appearance"},
-    {"&Symbole", "&Icons"},               {"&Messtabellen", "&Measurement tables"},
-    {"&Verzeichnisse", "&Directories"},   {"&Ausführungsprogramme", "Applicati&ons"},
-    {"&Konvertierungs-Formate", "Con&version formats"}, {"Sp&rache", "&Language"},
+    {"&Projekte", "&Projects"},
+    {"&Darstellung", "&Appearance"},
+    {"&Symbole", "&Icons"},
+    {"&Messtabellen", "&Measurement tables"},
+    {"&Verzeichnisse", "&Directories"},
+    {"&Ausführungsprogramme", "Applicati&ons"},
+    {"&Konvertierungs-Formate", "Con&version formats"},
+    {"Sp&rache", "&Language"},
 };
 
 QString withSlash(const QString &aPath) {
@@ -102,14 +106,17 @@ QPushButton *namedButton(QWidget *aParent, const QString &aName) {
     return b;
 }
 
-const char *const kSizeItems[][2] = {{"aus", "off"}, {"kleine Symbole", "small icons"}, {"mittlere Symbole", "medium icons"},
+const char *const kSizeItems[][2] = {{"aus", "off"},
+                                     {"kleine Symbole", "small icons"},
+                                     {"mittlere Symbole", "medium icons"},
                                      {"große Symbole", "large icons"}};
 const char *const kPosItems[][2] = {{"Links", "Left"}, {"Oben", "Top"}, {"Rechts", "Right"}, {"Unten", "Bottom"}};
 
 void fillCombo(QComboBox *aCombo, const char *const (*aItems)[2], int aCount) {
     const int at = aCombo->currentIndex();
     aCombo->clear();
-    for (int i = 0; i < aCount; ++i) aCombo->addItem(L(aItems[i][0], aItems[i][1]));
+    for (int i = 0; i < aCount; ++i)
+        aCombo->addItem(L(aItems[i][0], aItems[i][1]));
     aCombo->setCurrentIndex(at);
 }
 
@@ -181,7 +188,8 @@ TMainSetupForm::TMainSetupForm(TKVEnv &aEnv, TKVStyles &aStyles, QWidget *aOwner
     langRow->addWidget(langLabel);
     langRow->addWidget(ComboLanguage);
     langRow->addStretch(1);
-    for (QLabel *l : {langTitle, langNote}) lv->addWidget(l);
+    for (QLabel *l : {langTitle, langNote})
+        lv->addWidget(l);
     lv->addLayout(langRow);
     lv->addStretch(1);
     Pages->addWidget(language);
@@ -292,7 +300,8 @@ QWidget *TMainSetupForm::iconPage() {
         auto *bar = new QToolBar(p);
         bar->setObjectName(QStringLiteral("SampleBar%1").arg(i));
         bar->setIconSize(QSize(24, 24));
-        for (const char *icon : kIcons) bar->addAction(ToolIcon(QString::fromLatin1(icon), i), QString());
+        for (const char *icon : kIcons)
+            bar->addAction(ToolIcon(QString::fromLatin1(icon), i), QString());
         grid->addWidget(RadioColor[i], i, 0);
         grid->addWidget(bar, i, 1);
     }
@@ -303,9 +312,12 @@ QWidget *TMainSetupForm::iconPage() {
         changed();
     });
     auto *form = new QFormLayout;
-    for (auto [combo, name] : {std::pair{&ComboMainSize, "ComboMainSize"}, {&ComboMainPos, "ComboMainPos"},
-                               {&ComboGraphSize, "ComboGraphSize"}, {&ComboGraphPos, "ComboGraphPos"},
-                               {&ComboListSize, "ComboListSize"}, {&ComboListPos, "ComboListPos"}}) {
+    for (auto [combo, name] : {std::pair{&ComboMainSize, "ComboMainSize"},
+                               {&ComboMainPos, "ComboMainPos"},
+                               {&ComboGraphSize, "ComboGraphSize"},
+                               {&ComboGraphPos, "ComboGraphPos"},
+                               {&ComboListSize, "ComboListSize"},
+                               {&ComboListPos, "ComboListPos"}}) {
         *combo = new QComboBox(p);
         (*combo)->setObjectName(QString::fromLatin1(name));
         auto *label = new QLabel(p);
@@ -344,11 +356,13 @@ QWidget *TMainSetupForm::folderPage() {
         connect(BtnFolders[i], &QPushButton::clicked, this, [this, i] {
             const QString title = L(kFolders[i].TitleDe, kFolders[i].TitleEn);
             const QString start = EditFolders[i]->text();
-            const QString chosen = OnChooseFolder ? OnChooseFolder(title, start)
-                                                  : QFileDialog::getExistingDirectory(this, title, start);
-            if (chosen.isEmpty()) return;
+            const QString chosen =
+                OnChooseFolder ? OnChooseFolder(title, start) : QFileDialog::getExistingDirectory(this, title, start);
+            if (chosen.isEmpty())
+                return;
             const QString folder = withSlash(QDir::fromNativeSeparators(chosen));
-            if (folder != EditFolders[i]->text()) changed();
+            if (folder != EditFolders[i]->text())
+                changed();
             EditFolders[i]->setText(folder);
         });
     }
@@ -385,10 +399,11 @@ QWidget *TMainSetupForm::programPage() {
         connect(BtnExe[i], &QPushButton::clicked, this, [this, i] {
             const QString start = i == kTextEditorIndex ? QString() : QFileInfo(EditExe[i]->text()).path();
             // Programs of the suite carry no extension here, so every file is offered.
-            const QString chosen = OnChooseFile ? OnChooseFile(start)
-                                                : QFileDialog::getOpenFileName(this, QString(), start,
-                                                                               L("Programme (*)", "Programs (*)"));
-            if (chosen.isEmpty()) return;
+            const QString chosen =
+                OnChooseFile ? OnChooseFile(start)
+                             : QFileDialog::getOpenFileName(this, QString(), start, L("Programme (*)", "Programs (*)"));
+            if (chosen.isEmpty())
+                return;
             EditExe[i]->setText(chosen);
             changed();
         });
@@ -401,13 +416,15 @@ QWidget *TMainSetupForm::programPage() {
     row->addStretch(1);
     row->addWidget(BtnApply[2]);
     v->addLayout(row);
-    for (QPushButton *b : BtnApply) connect(b, &QPushButton::clicked, this, [this] { AcceptChanges(); });
+    for (QPushButton *b : BtnApply)
+        connect(b, &QPushButton::clicked, this, [this] { AcceptChanges(); });
     return p;
 }
 
 void TMainSetupForm::SetTexts() {
     setWindowTitle(L("Limnoro NG Einstellungen", "Limnoro NG Settings"));
-    for (int i = 0; i < kNumOfSetupPages; ++i) PageButtons[i]->setText(L(kPageNames[i].De, kPageNames[i].En));
+    for (int i = 0; i < kNumOfSetupPages; ++i)
+        PageButtons[i]->setText(L(kPageNames[i].De, kPageNames[i].En));
     BtnClose->setText(L("S&chließen", "&Close"));
     auto label = [this](const QString &aName) { return findChild<QLabel *>(aName); };
     auto title = [&](int aPage, const char *aDe, const char *aEn) {
@@ -417,18 +434,23 @@ void TMainSetupForm::SetTexts() {
     title(spStyles, "Verfügbare Stile", "Available styles");
     title(spTables, "Messtabellen", "Measurement tables");
     title(spFormats, "Konvertierungs-Formate", "Conversion formats");
-    for (QPushButton *b : {BtnPrjNew, BtnTabNew, BtnFmtNew}) b->setText(L("&Neu", "&New"));
-    for (QPushButton *b : {BtnPrjEdit, BtnTabEdit, BtnFmtEdit}) b->setText(L("&Bearbeiten", "&Edit"));
-    for (QPushButton *b : {BtnPrjDelete, BtnTabDelete, BtnFmtDelete}) b->setText(L("&Löschen", "Dele&te"));
+    for (QPushButton *b : {BtnPrjNew, BtnTabNew, BtnFmtNew})
+        b->setText(L("&Neu", "&New"));
+    for (QPushButton *b : {BtnPrjEdit, BtnTabEdit, BtnFmtEdit})
+        b->setText(L("&Bearbeiten", "&Edit"));
+    for (QPushButton *b : {BtnPrjDelete, BtnTabDelete, BtnFmtDelete})
+        b->setText(L("&Löschen", "Dele&te"));
     BtnTabCopy->setText(L("Kopieren", "Copy"));
     BtnFmtCopy->setText(L("Kop&ieren", "Cop&y"));
     BtnPreview->setText(L("V&orschau", "P&review"));
     BtnRegisterStyle->setText(L("Angezeigten S&til übernehmen", "Apply displayed &style"));
     label(QStringLiteral("LabelViewStyleCaption"))->setText(L("Angezeigter Stil", "Displayed style"));
     label(QStringLiteral("LabelRegStyleCaption"))->setText(L("Registrierter Stil", "Registered style"));
-    const char *const colors[][2] = {{"Akzentfarbe Orange", "Orange accent color"}, {"Akzentfarbe Blau", "Blue accent color"},
+    const char *const colors[][2] = {{"Akzentfarbe Orange", "Orange accent color"},
+                                     {"Akzentfarbe Blau", "Blue accent color"},
                                      {"Akzentfarbe Grün", "Green accent color"}};
-    for (int i = 0; i < 3; ++i) RadioColor[i]->setText(L(colors[i][0], colors[i][1]));
+    for (int i = 0; i < 3; ++i)
+        RadioColor[i]->setText(L(colors[i][0], colors[i][1]));
     const struct {
         QComboBox *Combo;
         const char *De, *En;
@@ -449,33 +471,39 @@ void TMainSetupForm::SetTexts() {
         BtnFolders[i]->setToolTip(L("Pfad ändern", "Change path"));
     }
     label(QStringLiteral("LabelFolderNote"))
-        ->setText(L("<b>Wichtiger Hinweis:</b><br>Alle Benutzer dieser Software müssen in den angegebenen Verzeichnissen "
-                    "Lese- und Schreibrechte besitzen. Andernfalls ist das Lesen und Bearbeiten von Messdaten nicht "
-                    "möglich.",
-                    "<b>Important note:</b><br>All users of this software must have read and write permissions in the "
-                    "specified directories. Otherwise reading and editing measurement data is not possible."));
+        ->setText(
+            L("<b>Wichtiger Hinweis:</b><br>Alle Benutzer dieser Software müssen in den angegebenen Verzeichnissen "
+              "Lese- und Schreibrechte besitzen. Andernfalls ist das Lesen und Bearbeiten von Messdaten nicht "
+              "möglich.",
+              "<b>Important note:</b><br>All users of this software must have read and write permissions in the "
+              "specified directories. Otherwise reading and editing measurement data is not possible."));
     for (int i = 0; i < kNumOfSetupPrograms; ++i)
         label(QStringLiteral("LabelExe%1").arg(i))->setText(L(kPrograms[i].LabelDe, kPrograms[i].LabelEn));
-    for (QPushButton *b : BtnApply) b->setText(L("&Übernehmen", "Appl&y"));
+    for (QPushButton *b : BtnApply)
+        b->setText(L("&Übernehmen", "Appl&y"));
     label(QStringLiteral("LabelLanguageTitle"))->setText(L("<b>Sprache</b>", "<b>Language</b>"));
     label(QStringLiteral("LabelLanguageNote"))
         ->setText(L("Wählen Sie die Sprache der Benutzeroberfläche.", "Choose the user interface language."));
     label(QStringLiteral("LabelLanguage"))->setText(L("Sprac&he", "La&nguage"));
     ComboLanguage->setItemText(0, L("Deutsch", "German"));
-    if (GridTables) GridTables->DrawList(&pTabList);
+    if (GridTables)
+        GridTables->DrawList(&pTabList);
     CnvEditDlg->SetTexts();
 }
 
 void TMainSetupForm::showEvent(QShowEvent *aEvent) {
     TKVDialogForm::showEvent(aEvent);
-    if (!aEvent->spontaneous()) FormShow();
+    if (!aEvent->spontaneous())
+        FormShow();
 }
 
 void TMainSetupForm::FormShow() {
     SetTexts();
     ComboLanguage->setCurrentIndex(ReadLanguageSetting() == 1 ? 1 : 0);
-    for (int i = 0; i < kNumOfSetupFolders; ++i) EditFolders[i]->setText(env_.*kFolders[i].Field);
-    for (int i = 0; i < kNumOfSetupPrograms; ++i) EditExe[i]->setText(env_.*kPrograms[i].Field);
+    for (int i = 0; i < kNumOfSetupFolders; ++i)
+        EditFolders[i]->setText(env_.*kFolders[i].Field);
+    for (int i = 0; i < kNumOfSetupPrograms; ++i)
+        EditExe[i]->setText(env_.*kPrograms[i].Field);
     RadioColor[env_.iColorGroup == 0 ? 0 : env_.iColorGroup == 1 ? 1 : 2]->setChecked(true);
     ComboMainSize->setCurrentIndex(env_.iMainToolBarSize);
     ComboMainPos->setCurrentIndex(env_.iMainToolBarPos);
@@ -492,7 +520,8 @@ void TMainSetupForm::FormShow() {
 }
 
 void TMainSetupForm::ShowPage(int aPage) {
-    if (aPage < 0 || aPage >= kNumOfSetupPages) return;
+    if (aPage < 0 || aPage >= kNumOfSetupPages)
+        return;
     Pages->setCurrentIndex(aPage);
     PageButtons[aPage]->setChecked(true);
 }
@@ -505,8 +534,10 @@ void TMainSetupForm::FillLists() {
 
 void TMainSetupForm::fillProjects() {
     ListProjects->clear();
-    for (int i = 0; i < env_.ProjectList.Count(); ++i) ListProjects->addItem(ProjectListText(*env_.ProjectList.Get(i)));
-    if (ListProjects->count() > 0) ListProjects->setCurrentRow(0);
+    for (int i = 0; i < env_.ProjectList.Count(); ++i)
+        ListProjects->addItem(ProjectListText(*env_.ProjectList.Get(i)));
+    if (ListProjects->count() > 0)
+        ListProjects->setCurrentRow(0);
 }
 
 void TMainSetupForm::fillStyles() {
@@ -515,7 +546,8 @@ void TMainSetupForm::fillStyles() {
     iViewItemIndex = -1;
     for (int i = 0; i < styles_.Count(); ++i) {
         ListStyles->addItem(styles_.GetStyleByIndex(i));
-        if (styles_.GetStyleByIndex(i) == env_.sStyleName) iViewItemIndex = i;
+        if (styles_.GetStyleByIndex(i) == env_.sStyleName)
+            iViewItemIndex = i;
     }
     ListStyles->setCurrentRow(iViewItemIndex);
     BtnRegisterStyle->setEnabled(iViewItemIndex >= 0);
@@ -534,7 +566,8 @@ void TMainSetupForm::fillTables() {
 
 void TMainSetupForm::enableTableButtons() {
     const bool any = GridTables->Row() >= 1 && GridTables->Row() <= int(pTabList.Tables.size());
-    for (QPushButton *b : {BtnTabEdit, BtnTabCopy, BtnTabDelete}) b->setEnabled(any);
+    for (QPushButton *b : {BtnTabEdit, BtnTabCopy, BtnTabDelete})
+        b->setEnabled(any);
 }
 
 QString TMainSetupForm::formatLine(const TIniFileEntry &aEntry) const {
@@ -552,31 +585,36 @@ void TMainSetupForm::fillFormats() {
         QString name;
         try {
             name = ini.GetName();
-        } catch (const std::exception &) {
-        }
+        } catch (const std::exception &) {}
         IniFileList.push_back({fi.fileName(), name});
     }
     ListFormats->clear();
-    for (const TIniFileEntry &e : IniFileList) ListFormats->addItem(formatLine(e));
-    if (ListFormats->count() > 0) ListFormats->setCurrentRow(0);
+    for (const TIniFileEntry &e : IniFileList)
+        ListFormats->addItem(formatLine(e));
+    if (ListFormats->count() > 0)
+        ListFormats->setCurrentRow(0);
     enableFormatButtons();
 }
 
 void TMainSetupForm::enableFormatButtons() {
     const bool any = ListFormats->currentRow() >= 0;
-    for (QPushButton *b : {BtnFmtEdit, BtnFmtCopy, BtnFmtDelete}) b->setEnabled(any);
+    for (QPushButton *b : {BtnFmtEdit, BtnFmtCopy, BtnFmtDelete})
+        b->setEnabled(any);
 }
 
 bool TMainSetupForm::checkFolder(const QString &aFolder, const QString &aName, const QString &aQuestion) {
-    if (IsFolderUsable(aFolder)) return true;
+    if (IsFolderUsable(aFolder))
+        return true;
     const QString failed = aName + QStringLiteral("\r\n") + aFolder + QStringLiteral("\r\n") +
                            L("konnte nicht angelegt werden", "could not be created");
     if (QFileInfo(aFolder).isDir()) {
         HubMessage(failed, mtError, {mbOK});
         return false;
     }
-    if (HubMessage(aQuestion, mtWarning, {mbYes, mbNo, mbCancel}) != mrYes) return false;
-    if (IsFolderUsable(aFolder)) return true;
+    if (HubMessage(aQuestion, mtWarning, {mbYes, mbNo, mbCancel}) != mrYes)
+        return false;
+    if (IsFolderUsable(aFolder))
+        return true;
     HubMessage(failed, mtError, {mbOK});
     return false;
 }
@@ -586,10 +624,13 @@ bool TMainSetupForm::AcceptChanges() {
         const QString name = L(kFolders[i].NameDe, kFolders[i].NameEn);
         const QString question =
             name + L(" existiert nicht.\r\nVerzeichnis neu anlegen ?", " does not exist.\r\nCreate the directory?");
-        if (!checkFolder(EditFolders[i]->text(), name, question)) return false;
+        if (!checkFolder(EditFolders[i]->text(), name, question))
+            return false;
     }
-    for (int i = 0; i < kNumOfSetupFolders; ++i) env_.*kFolders[i].Field = withSlash(EditFolders[i]->text());
-    for (int i = 0; i < kNumOfSetupPrograms; ++i) env_.*kPrograms[i].Field = EditExe[i]->text();
+    for (int i = 0; i < kNumOfSetupFolders; ++i)
+        env_.*kFolders[i].Field = withSlash(EditFolders[i]->text());
+    for (int i = 0; i < kNumOfSetupPrograms; ++i)
+        env_.*kPrograms[i].Field = EditExe[i]->text();
     env_.iColorGroup = std::max(0, colorGroup_->checkedId());
     env_.iMainToolBarSize = ComboMainSize->currentIndex();
     env_.iMainToolBarPos = ComboMainPos->currentIndex();
@@ -598,7 +639,8 @@ bool TMainSetupForm::AcceptChanges() {
     env_.iGraphListBarSize = ComboListSize->currentIndex();
     env_.iGraphListBarPos = ComboListPos->currentIndex();
     env_.SaveToRegistry();
-    if (OnApplyEnvironment) OnApplyEnvironment();
+    if (OnApplyEnvironment)
+        OnApplyEnvironment();
     FillLists();
     bIsChanged = false;
     HubMessage(L("Die Einstellungen wurden uebernommen.", "The settings have been applied."), mtInformation, {mbOK});
@@ -607,14 +649,16 @@ bool TMainSetupForm::AcceptChanges() {
 
 void TMainSetupForm::ActionClose() {
     if (bIsChanged) {
-        const int answer = HubMessage(L("Die Daten wurden verändert ! Änderungen speichern ?",
-                                        "The data has been changed! Save changes?"),
-                                      mtWarning, {mbYes, mbNo, mbCancel});
+        const int answer = HubMessage(
+            L("Die Daten wurden verändert ! Änderungen speichern ?", "The data has been changed! Save changes?"),
+            mtWarning, {mbYes, mbNo, mbCancel});
         if (answer == mrYes) {
-            if (AcceptChanges()) done(mrOk);
+            if (AcceptChanges())
+                done(mrOk);
             return;
         }
-        if (answer == mrNo) done(mrOk);
+        if (answer == mrNo)
+            done(mrOk);
         return;
     }
     done(mrOk);
@@ -629,7 +673,8 @@ void TMainSetupForm::ProjectNew() {
     ProjectItemForm->prjInfo.clear();
     ProjectItemForm->prjPath = env_.sPathData;
     ProjectItemForm->DataFolder = env_.sPathData;
-    if (ProjectItemForm->Execute() != mrOk) return;
+    if (ProjectItemForm->Execute() != mrOk)
+        return;
     const TKVEnvProjectListItem item{ProjectItemForm->prjName, withSlash(ProjectItemForm->prjPath),
                                      ProjectItemForm->prjInfo};
     env_.ProjectList.Add(item);
@@ -640,12 +685,14 @@ void TMainSetupForm::ProjectNew() {
 
 void TMainSetupForm::ProjectEdit() {
     TKVEnvProjectListItem *p = env_.ProjectList.Get(ListProjects->currentRow());
-    if (!p) return;
+    if (!p)
+        return;
     ProjectItemForm->prjName = p->sName;
     ProjectItemForm->prjPath = p->sPath;
     ProjectItemForm->prjInfo = p->sInfo;
     ProjectItemForm->DataFolder = env_.sPathData;
-    if (ProjectItemForm->Execute() != mrOk) return;
+    if (ProjectItemForm->Execute() != mrOk)
+        return;
     p->sName = ProjectItemForm->prjName;
     p->sPath = withSlash(ProjectItemForm->prjPath);
     p->sInfo = ProjectItemForm->prjInfo;
@@ -656,7 +703,8 @@ void TMainSetupForm::ProjectEdit() {
 void TMainSetupForm::ProjectDelete() {
     const int row = ListProjects->currentRow();
     TKVEnvProjectListItem *p = env_.ProjectList.Get(row);
-    if (!p) return;
+    if (!p)
+        return;
     if (HubMessage(L("Projekt aus der Liste löschen !\r\nSind Sie sicher ?\r\n\r\nHinweis: Vorhandene Daten im "
                      "Verzeichnis werden dadurch nicht gelöscht.",
                      "Delete project from the list!\r\nAre you sure?\r\n\r\nNote: existing data in the directory will "
@@ -677,13 +725,15 @@ void TMainSetupForm::ProjectDelete() {
 
 void TMainSetupForm::StylePreview() {
     const int row = ListStyles->currentRow();
-    if (row < 0) return;
+    if (row < 0)
+        return;
     ShowPage(spProjects);
     iStyleItemIndex = row;
     iViewItemIndex = row;
     styles_.SetStyleByIndex(row);
     LabelViewStyle->setText(styles_.GetStyleByIndex(row));
-    if (OnStylePreview) OnStylePreview();
+    if (OnStylePreview)
+        OnStylePreview();
     DelayTimer->start();
 }
 
@@ -719,22 +769,26 @@ void TMainSetupForm::StyleRegister() {
 
 QString TMainSetupForm::saveName(bool aFormat) {
     const QString folder = aFormat ? LfwPath : withSlash(env_.sPathSetup);
-    if (OnSaveFileName) return OnSaveFileName(folder, aFormat);
+    if (OnSaveFileName)
+        return OnSaveFileName(folder, aFormat);
     QFileDialog dlg(this, aFormat ? QString() : L("Messtabelle speichern unter", "Save measurement table as"), folder,
                     aFormat ? L("Konvertierungsformate (*.LFW *.lfw)", "Conversion formats (*.LFW *.lfw)")
                             : L("Messtabellen (*.kvxtab.json)", "Measurement tables (*.kvxtab.json)"));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setDefaultSuffix(aFormat ? QStringLiteral("LFW") : QStringLiteral("kvxtab.json"));
     // A format copy is checked for an existing file itself.
-    if (aFormat) dlg.setOption(QFileDialog::DontConfirmOverwrite);
+    if (aFormat)
+        dlg.setOption(QFileDialog::DontConfirmOverwrite);
     dlg.setLabelText(QFileDialog::Accept, L("Speichern", "Save"));
     return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
 }
 
 bool TMainSetupForm::saveTableAs(TKVCtrlTable &aTable) {
     QString target = saveName(false);
-    if (target.isEmpty()) return false;
-    if (!target.endsWith(QStringLiteral(".kvxtab.json"), Qt::CaseInsensitive)) target += QStringLiteral(".kvxtab.json");
+    if (target.isEmpty())
+        return false;
+    if (!target.endsWith(QStringLiteral(".kvxtab.json"), Qt::CaseInsensitive))
+        target += QStringLiteral(".kvxtab.json");
     if (!aTable.WriteToJSONFile(target)) {
         HubMessage(aTable.LastError().isEmpty() ? target : aTable.LastError(), mtError, {mbOK});
         return false;
@@ -745,17 +799,20 @@ bool TMainSetupForm::saveTableAs(TKVCtrlTable &aTable) {
 void TMainSetupForm::TableNew() {
     TKVCtrlTable table;
     TableDlg->SetData(&table, QString());
-    if (RunModal(TableDlg) != mrOk) return;
+    if (RunModal(TableDlg) != mrOk)
+        return;
     saveTableAs(table);
     fillTables();
 }
 
 void TMainSetupForm::TableEdit() {
     const int row = GridTables->Row();
-    if (row < 1 || row > int(pTabList.Tables.size())) return;
+    if (row < 1 || row > int(pTabList.Tables.size()))
+        return;
     TKVCtrlTable &table = *pTabList.Tables[size_t(row - 1)];
     TableDlg->SetData(&table, table.sFileName);
-    if (RunModal(TableDlg) != mrOk) return;
+    if (RunModal(TableDlg) != mrOk)
+        return;
     if (!table.WriteToJSONFile(withSlash(env_.sPathSetup) + table.sFileName))
         HubMessage(table.LastError(), mtError, {mbOK});
     GridTables->DrawList(&pTabList);
@@ -764,26 +821,31 @@ void TMainSetupForm::TableEdit() {
 
 void TMainSetupForm::TableCopy() {
     const int row = GridTables->Row();
-    if (row < 1 || row > int(pTabList.Tables.size())) return;
+    if (row < 1 || row > int(pTabList.Tables.size()))
+        return;
     const TKVCtrlTable &source = *pTabList.Tables[size_t(row - 1)];
     const QString copyName = source.sFileName + QStringLiteral(".copy");
     const QString copyPath = withSlash(env_.sPathSetup) + copyName;
     QFile::remove(copyPath);
     if (!CopyFileByBlocks(withSlash(env_.sPathSetup) + source.sFileName, copyPath)) {
-        HubMessage(L("Die Datei konnte nicht kopiert werden: ", "The file could not be copied: ") + copyPath, mtError, {mbOK});
+        HubMessage(L("Die Datei konnte nicht kopiert werden: ", "The file could not be copied: ") + copyPath, mtError,
+                   {mbOK});
         return;
     }
     TKVCtrlTable table = source;
     table.sFileName = copyName;
     TableDlg->SetData(&table, copyName);
-    if (RunModal(TableDlg) != mrOk) return;
-    if (saveTableAs(table)) QFile::remove(copyPath);
+    if (RunModal(TableDlg) != mrOk)
+        return;
+    if (saveTableAs(table))
+        QFile::remove(copyPath);
     fillTables();
 }
 
 void TMainSetupForm::TableDelete() {
     const int row = GridTables->Row();
-    if (row < 1 || row > int(pTabList.Tables.size())) return;
+    if (row < 1 || row > int(pTabList.Tables.size()))
+        return;
     if (HubMessage(L("Die markierte Tabelle wird gelöscht.\r\nSind Sie sicher ?",
                      "The selected table will be deleted.\r\nAre you sure?"),
                    mtWarning, {mbYes, mbNo, mbCancel}) != mrYes)
@@ -799,9 +861,11 @@ bool TMainSetupForm::editFormat(int aIndex) {
     CnvEditDlg->setWindowTitle(L("Konvertierungsformat bearbeiten [", "Edit conversion format [") +
                                entry.FileName.toUpper() + QLatin1Char(']'));
     CnvEditDlg->Path = LfwPath;
-    if (!CnvEditDlg->ReadFromFile(LfwPath + entry.FileName)) return false;
+    if (!CnvEditDlg->ReadFromFile(LfwPath + entry.FileName))
+        return false;
     CnvEditDlg->FileName = LfwPath + entry.FileName;
-    if (RunModal(CnvEditDlg) != mrOk) return false;
+    if (RunModal(CnvEditDlg) != mrOk)
+        return false;
     IniFileList[size_t(aIndex)] = {QFileInfo(CnvEditDlg->FileName).fileName(), CnvEditDlg->Name};
     ListFormats->item(aIndex)->setText(formatLine(IniFileList[size_t(aIndex)]));
     return true;
@@ -811,7 +875,8 @@ void TMainSetupForm::FormatNew() {
     CnvEditDlg->setWindowTitle(L("Neues Konvertierungsformat", "New conversion format"));
     CnvEditDlg->Path = LfwPath;
     CnvEditDlg->NewFormat();
-    if (RunModal(CnvEditDlg) != mrOk || CnvEditDlg->FileName.isEmpty()) return;
+    if (RunModal(CnvEditDlg) != mrOk || CnvEditDlg->FileName.isEmpty())
+        return;
     IniFileList.push_back({QFileInfo(CnvEditDlg->FileName).fileName(), CnvEditDlg->Name});
     ListFormats->addItem(formatLine(IniFileList.back()));
     ListFormats->setCurrentRow(ListFormats->count() - 1);
@@ -820,14 +885,17 @@ void TMainSetupForm::FormatNew() {
 
 void TMainSetupForm::FormatEdit() {
     const int row = ListFormats->currentRow();
-    if (row >= 0 && row < int(IniFileList.size())) editFormat(row);
+    if (row >= 0 && row < int(IniFileList.size()))
+        editFormat(row);
 }
 
 void TMainSetupForm::FormatCopy() {
     const int row = ListFormats->currentRow();
-    if (row < 0 || row >= int(IniFileList.size())) return;
+    if (row < 0 || row >= int(IniFileList.size()))
+        return;
     const QString target = CnvNewFormatFile(saveName(true));
-    if (target.isEmpty()) return;
+    if (target.isEmpty())
+        return;
     // A failed copy is reported; the list gets no entry for a file that is not there.
     if (!CopyFileByBlocks(LfwPath + IniFileList[size_t(row)].FileName, target)) {
         QFile::remove(target);
@@ -846,7 +914,8 @@ void TMainSetupForm::FormatCopy() {
 
 void TMainSetupForm::FormatDelete() {
     const int row = ListFormats->currentRow();
-    if (row < 0 || row >= int(IniFileList.size())) return;
+    if (row < 0 || row >= int(IniFileList.size()))
+        return;
     if (HubMessage(L("Das markierte Konvertierungsformat wird gelöscht.\r\nSind Sie sicher ?",
                      "The selected conversion format will be deleted.\r\nAre you sure?"),
                    mtWarning, {mbYes, mbNo, mbCancel}) != mrYes)
@@ -861,17 +930,20 @@ void TMainSetupForm::FormatDelete() {
 // ---- language
 
 void TMainSetupForm::LanguageChanged(int aIndex) {
-    if (aIndex < 0 || aIndex == ReadLanguageSetting()) return;
+    if (aIndex < 0 || aIndex == ReadLanguageSetting())
+        return;
     if (!WriteLanguageSetting(aIndex)) {
-        HubMessage(L("Die Spracheinstellung konnte nicht gespeichert werden.", "The language setting could not be saved."),
-                   mtError, {mbOK});
+        HubMessage(
+            L("Die Spracheinstellung konnte nicht gespeichert werden.", "The language setting could not be saved."),
+            mtError, {mbOK});
         ComboLanguage->setCurrentIndex(ReadLanguageSetting() == 1 ? 1 : 0);
         return;
     }
     TranslateAllForms();
     SetTexts();
     fillProjects();
-    if (OnLanguageChanged) OnLanguageChanged();
+    if (OnLanguageChanged)
+        OnLanguageChanged();
 }
 
 } // namespace ManagerNG

@@ -42,7 +42,17 @@ inline constexpr int kNumOfSetupFolders = 5;
 inline constexpr int kNumOfSetupPrograms = 10;
 inline constexpr int kStyleDelayMs = 1500;
 
-enum TSetupPage { spProjects, spStyles, spIcons, spTables, spFolders, spPrograms, spFormats, spLanguage, kNumOfSetupPages };
+enum TSetupPage {
+    spProjects,
+    spStyles,
+    spIcons,
+    spTables,
+    spFolders,
+    spPrograms,
+    spFormats,
+    spLanguage,
+    kNumOfSetupPages
+};
 
 class TMainSetupForm : public TKVDialogForm {
 public:
@@ -156,7 +166,8 @@ private:
     QString saveName(bool aFormat);
     bool saveTableAs(TKVCtrlTable &aTable);
     void changed() {
-        if (!bIsStart) bIsChanged = true;
+        if (!bIsStart)
+            bIsChanged = true;
     }
 
     TKVEnv &env_;

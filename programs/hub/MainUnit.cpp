@@ -1,5 +1,6 @@
 #include "programs/hub/MainUnit.h"
 
+#include "base/KVDecl_MDLV2.h"
 #include "base/KVFileTools.h"
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
@@ -11,15 +12,14 @@
 #include "devicedb/KVDbsSelectDevSingle.h"
 #include "platform/KVClientDataSet.h"
 #include "platform/KVFormat.h"
-#include "base/KVDecl_MDLV2.h"
-#include "base/KVFileTools.h"
-#include "views/KVModulePictures.h"
-#include "views/KVProgramIcons.h"
 #include "programs/hub/ExportForm.h"
 #include "programs/hub/ImportForm.h"
 #include "programs/hub/MainSetup.h" // setup form, conversion formats
+#include "views/KVModulePictures.h"
+#include "views/KVProgramIcons.h"
 
 // ---- Projects, user, options, admin window, tool bars, about box ---------
+#include "platform/KVShellLaunch.h"
 #include "programs/hub/AdminForm.h"
 #include "programs/hub/OptionsEnvDlg.h"
 #include "programs/hub/ProjectItem.h"
@@ -28,9 +28,9 @@
 #include "programs/hub/Utility.h"
 #include "programs/hub/WelcomeIDDlg.h"
 #include "programs/hub/WelcomeProjectDlg.h"
-#include "platform/KVShellLaunch.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -40,6 +40,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -51,8 +52,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QCheckBox>
-#include <QLineEdit>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -88,7 +87,8 @@ QString F(const char *aGerman, const char *aEnglish) {
 }
 
 QString timeCell(int32_t aTime) {
-    if (aTime <= 0 || aTime == INT32_MAX) return QString();
+    if (aTime <= 0 || aTime == INT32_MAX)
+        return QString();
     return kvplatform::FormatDateTime(QStringLiteral("dd.mm.yyyy, hh:nn:ss"), DevTimeToDateTime(uint32_t(aTime)));
 }
 
@@ -109,20 +109,23 @@ THubParams GetCommandLineParams(const QStringList &aArgs) {
         else if (head == QStringLiteral("TRACE=")) {
             bool ok = false;
             const int level = a.mid(6).toInt(&ok);
-            if (ok && level > 0) p.TraceLevel = level;
+            if (ok && level > 0)
+                p.TraceLevel = level;
         }
     }
     return p;
 }
 
 void InitialFileCopies(const QString &aProgramFolder, const QString &aSetupFolder) {
-    if (aProgramFolder.isEmpty() || aSetupFolder.isEmpty()) return;
+    if (aProgramFolder.isEmpty() || aSetupFolder.isEmpty())
+        return;
     QString from = aProgramFolder, to = aSetupFolder;
     IncludeBackslash(from);
     IncludeBackslash(to);
     for (const char *name : kFormatFiles) {
         const QString n = QString::fromLatin1(name);
-        if (QFileInfo(from + n).isFile() && !QFileInfo::exists(to + n)) CopyFileByBlocks(from + n, to + n);
+        if (QFileInfo(from + n).isFile() && !QFileInfo::exists(to + n))
+            CopyFileByBlocks(from + n, to + n);
     }
 }
 
@@ -131,7 +134,8 @@ bool DeleteRecording(const QString &aProjectPath, const QString &aFileName) {
         !IsDevFileName(aFileName) || !aFileName.endsWith(QStringLiteral(".DEV"), Qt::CaseInsensitive))
         return false;
     const QString root = QFileInfo(aProjectPath).canonicalFilePath();
-    if (root.isEmpty()) return false;
+    if (root.isEmpty())
+        return false;
     const QString upper = aFileName.toUpper();
     const QString letterFolder = root + QLatin1Char('/') + upper.at(1);
     const QString devFolder = root + QLatin1Char('/') + DevFolderOfFileName(upper);
@@ -139,11 +143,14 @@ bool DeleteRecording(const QString &aProjectPath, const QString &aFileName) {
     const QString recFolder = devFolder + QLatin1Char('/') + RecPartOfFileName(upper);
     // Every step from the project down must be a real folder or file.
     for (const QString &p : {letterFolder, devFolder, devPath})
-        if (QFileInfo(p).isSymLink()) return false;
+        if (QFileInfo(p).isSymLink())
+            return false;
     const QFileInfo dev(devPath);
-    if (!dev.isFile() || !isInside(root, dev.canonicalFilePath())) return false;
+    if (!dev.isFile() || !isInside(root, dev.canonicalFilePath()))
+        return false;
     const QFileInfo rec(recFolder);
-    if (rec.isSymLink() || (rec.isDir() && !isInside(root, rec.canonicalFilePath()))) return false;
+    if (rec.isSymLink() || (rec.isDir() && !isInside(root, rec.canonicalFilePath())))
+        return false;
     return DeleteRecordingFiles(devPath);
 }
 
@@ -180,17 +187,20 @@ void TMainForm::CreateConversion() {
             cnv = new QMenu(F("&Konvertierung", "&Conversion"), menu);
             menu->insertMenu(OptionsEnv, cnv);
         }
-    auto option = [this, cnv](const char *name, const char *german, const char *english,
-                              TOptionsCnvKdlDlgBase *dlg, const QString &key) {
+    auto option = [this, cnv](const char *name, const char *german, const char *english, TOptionsCnvKdlDlgBase *dlg,
+                              const QString &key) {
         auto *a = new QAction(F(german, english), this);
         a->setObjectName(QString::fromLatin1(name));
-        if (cnv) cnv->addAction(a);
+        if (cnv)
+            cnv->addAction(a);
         connect(a, &QAction::triggered, this, [this, dlg, key] {
             dlg->fKey = key;
             dlg->fKeyRoot = kvplatform::HKEY_CURRENT_USER;
             dlg->fOnline = false;
-            if (OnShowForm) OnShowForm(dlg);
-            else dlg->ShowModal();
+            if (OnShowForm)
+                OnShowForm(dlg);
+            else
+                dlg->ShowModal();
         });
         return a;
     };
@@ -198,17 +208,18 @@ void TMainForm::CreateConversion() {
                               OptionsCnvTxtKdlDlgForm, kOptCnvTxtKDLKey);
     OptionsCnvAqIKDL = option("OptionsCnvAqIKDL", "&AquaInfo (Sonden)", "&AquaInfo (probes)", OptionsCnvAqiKdlDlgForm,
                               kOptCnvAqiKDLKey);
-    OptionsCnvXlsKDL = option("OptionsCnvXlsKDL", "&Excel (Sonden)", "&Excel (probes)", OptionsCnvXlsKdlDlgForm,
-                              kOptCnvXlsKDLKey);
+    OptionsCnvXlsKDL =
+        option("OptionsCnvXlsKDL", "&Excel (Sonden)", "&Excel (probes)", OptionsCnvXlsKdlDlgForm, kOptCnvXlsKDLKey);
     OptionsCnvHpcKDL = option("OptionsCnvHpcKDL", "&Hydra Textformat (Sonden)", "&Hydra text format (probes)",
                               OptionsCnvHpcKdlDlgForm, kOptCnvHpcKDLKey);
     OptionsCnvUsrKDL = option("OptionsCnvUsrKDL", "E&igenes Format (Sonden)", "&Custom format (probes)",
                               OptionsCnvUsrKdlDlgForm, kOptCnvUsrKDLKey);
-    if (cnv) cnv->addSeparator();
+    if (cnv)
+        cnv->addSeparator();
     OptionsCnvTxtMDL = option("OptionsCnvTxtMDL", "Te&xtformat (MDL)", "Te&xt format (MDL)", OptionsCnvTxtMdlDlgForm,
                               kOptCnvTxtMDLKey);
-    OptionsCnvXlsMDL = option("OptionsCnvXlsMDL", "E&xcel (MDL)", "E&xcel (MDL)", OptionsCnvXlsMdlDlgForm,
-                              kOptCnvXlsMDLKey);
+    OptionsCnvXlsMDL =
+        option("OptionsCnvXlsMDL", "E&xcel (MDL)", "E&xcel (MDL)", OptionsCnvXlsMdlDlgForm, kOptCnvXlsMDLKey);
     OptionsCnvHpcMDL = option("OptionsCnvHpcMDL", "H&ydra Textformat (MDL)", "H&ydra text format (MDL)",
                               OptionsCnvHpcMdlDlgForm, kOptCnvHpcMDLKey);
     TCnvSelectDlgForm *s = CnvSelectDlgForm;
@@ -223,7 +234,8 @@ void TMainForm::CreateConversion() {
 }
 
 void TMainForm::ConvertNExecute() {
-    if (!GRID || GRID->rowCount() == 0) return;
+    if (!GRID || GRID->rowCount() == 0)
+        return;
     const std::vector<TRecordingItem> items = CheckedItems();
     if (items.empty()) {
         message(L("Keine Daten zur Konvertierung ausgewählt !", "No data selected for conversion!"));
@@ -233,7 +245,8 @@ void TMainForm::ConvertNExecute() {
 }
 
 void TMainForm::ConvertExecute() {
-    if (TRecordingItem *it = GetViewItem(iActualRow)) DoConvertN({*it});
+    if (TRecordingItem *it = GetViewItem(iActualRow))
+        DoConvertN({*it});
 }
 
 QString TMainForm::BatchEndText(int aResult, const QStringList &aSkipped, const QStringList &aWarnings,
@@ -258,8 +271,10 @@ QString TMainForm::BatchEndText(int aResult, const QStringList &aSkipped, const 
                          "\n\n" + aWarnings.join(QStringLiteral("\n\n"));
         return parts.join(QStringLiteral("\n\n"));
     }
-    if (aResult == QDialog::Accepted) return L("Konvertierung erfolgreich beendet !", "Conversion completed successfully!");
-    if (aResult == QDialog::Rejected) return L("Konvertierung abgebrochen !", "Conversion canceled!");
+    if (aResult == QDialog::Accepted)
+        return L("Konvertierung erfolgreich beendet !", "Conversion completed successfully!");
+    if (aResult == QDialog::Rejected)
+        return L("Konvertierung abgebrochen !", "Conversion canceled!");
     // A failed batch names what it did not convert, the user learns no
     // more of it from the error alone.
     const QStringList passed = aSkipped + aRefused;
@@ -273,18 +288,22 @@ void TMainForm::DoConvertN(const std::vector<TRecordingItem> &aItems) {
     TCnvSelectDlgForm *sel = CnvSelectDlgForm;
     sel->NumOfRecords = uint32_t(aItems.size());
     sel->SetupFolder = ENV.sPathSetup;
-    if ((OnShowForm ? OnShowForm(sel) : sel->exec()) != QDialog::Accepted) return;
+    if ((OnShowForm ? OnShowForm(sel) : sel->exec()) != QDialog::Accepted)
+        return;
     const QString root = IncludeBackslash(ENV.ActiveProject.sPath);
     auto run = [&](TCnvBatchNDlgForm *d) {
         d->fRootDTA = root;
         const int r = OnShowForm ? OnShowForm(d) : d->exec();
         const QString text = BatchEndText(r, d->fSkipped, d->fWarnings, d->fRefused);
         const bool clean = d->fSkipped.isEmpty() && d->fWarnings.isEmpty();
-        if (OnMessage) OnMessage(text);
-        else ShowMsgDlg(text, r == QDialog::Accepted && clean ? mtInformation
-                              : r == QDialog::Rejected        ? mtInformation
-                                                              : mtWarning,
-                        {mbOK});
+        if (OnMessage)
+            OnMessage(text);
+        else
+            ShowMsgDlg(text,
+                       r == QDialog::Accepted && clean ? mtInformation
+                       : r == QDialog::Rejected        ? mtInformation
+                                                       : mtWarning,
+                       {mbOK});
     };
     const bool all = sel->AllFlag, ow = sel->OverwriteFlag, skip = sel->SkipFlag, view = sel->ViewFlag;
     const int32_t from = sel->CnvFrom, to = sel->CnvTo;
@@ -346,7 +365,8 @@ TMainForm::TMainForm(QWidget *aParent) : QMainWindow(aParent), DBS(new TKVDbsMod
 TMainForm::~TMainForm() = default;
 
 int TMainForm::ask(const QString &aText, bool aWarning) {
-    if (OnAsk) return OnAsk(aText, aWarning);
+    if (OnAsk)
+        return OnAsk(aText, aWarning);
     return ShowMsgDlg(aText, aWarning ? mtWarning : mtConfirmation, {mbYes, mbNo, mbCancel});
 }
 
@@ -363,7 +383,8 @@ void TMainForm::createActions() {
         a->setObjectName(aName);
         a->setProperty("textDe", QString::fromUtf8(aGerman));
         a->setProperty("textEn", QString::fromUtf8(aEnglish));
-        if (aIcon) a->setIcon(SuiteToolIcon(QString::fromLatin1(aIcon), kIconGroupBlue));
+        if (aIcon)
+            a->setIcon(SuiteToolIcon(QString::fromLatin1(aIcon), kIconGroupBlue));
         a->setProperty("iconBase", QString::fromLatin1(aIcon ? aIcon : ""));
         return a;
     };
@@ -371,8 +392,8 @@ void TMainForm::createActions() {
     RefreshAct = make(QStringLiteral("Refresh"), "Messdaten Verzeichnis &neu einlesen",
                       "&Reload measurement data directory", "read");
     RefreshAct->setShortcut(Qt::Key_F3);
-    ShowDataTreeAct = make(QStringLiteral("ShowDataTree"), "Messdatenliste anzeigen", "Show measurement data list",
-                           "list-down");
+    ShowDataTreeAct =
+        make(QStringLiteral("ShowDataTree"), "Messdatenliste anzeigen", "Show measurement data list", "list-down");
     ExeConnect = make(QStringLiteral("ExeConnect"), "Sonde am PC &suchen", "&Find probe at the PC", "connect");
     ExeConnect->setShortcut(Qt::Key_F2);
     ExeBUS = make(QStringLiteral("ExeBUS"), "Sonde am &Datenbus", "Probe on the &data bus", "port");
@@ -407,8 +428,8 @@ void TMainForm::createActions() {
     for (QAction *a : {PrintData, OptionsTabKDL, OptionsTabMDL, ViewLogFile, EraseLogFile, RefreshLog, ShowInfos})
         a->setEnabled(false);
 
-    for (QAction *a : {ExeConnect, ExeBUS, ExeHandheld, ExeMDL_V2, ExeMDL_V3, ExeCalib, ExeDatabase, OpenViewerN,
-                       ConvertN, EraseN})
+    for (QAction *a :
+         {ExeConnect, ExeBUS, ExeHandheld, ExeMDL_V2, ExeMDL_V3, ExeCalib, ExeDatabase, OpenViewerN, ConvertN, EraseN})
         a->setEnabled(false);
     // Dialogs that follow in later work stay visible but unavailable.
     ConvertN->setVisible(false);
@@ -420,10 +441,12 @@ void TMainForm::createActions() {
     connect(OpenViewerN, &QAction::triggered, this, &TMainForm::OpenViewerNExecute);
     connect(OpenViewer, &QAction::triggered, this, &TMainForm::OpenViewerExecute);
     connect(EraseN, &QAction::triggered, this, [this] {
-        if (iActualNumOfCheckedRows > 0) EraseItems(CheckedItems());
+        if (iActualNumOfCheckedRows > 0)
+            EraseItems(CheckedItems());
     });
     connect(Erase, &QAction::triggered, this, [this] {
-        if (TRecordingItem *it = GetViewItem(iActualRow)) EraseItems({*it});
+        if (TRecordingItem *it = GetViewItem(iActualRow))
+            EraseItems({*it});
     });
     connect(ExeConnect, &QAction::triggered, this, [this] {
         StartTool(QStringLiteral("Entering ExeScanExecute"), Exe.sExeForConnect, ToolArguments(LaunchContext()));
@@ -487,7 +510,8 @@ void TMainForm::createLayout() {
     GRID->setContextMenuPolicy(Qt::ActionsContextMenu);
     GRID->addActions({OpenViewer, Erase});
     const int widths[kColumns] = {22, 90, 45, 130, 130, 110, 50, 130, 130};
-    for (int c = 0; c < kColumns; ++c) GRID->setColumnWidth(c, widths[c]);
+    for (int c = 0; c < kColumns; ++c)
+        GRID->setColumnWidth(c, widths[c]);
     split->addWidget(TREE);
     split->addWidget(GRID);
     split->setStretchFactor(1, 3);
@@ -560,7 +584,8 @@ void TMainForm::setLauncher(QAction *aAction, bool aAvailable) {
     // A program that is not there is said so, in the menu and on the tool
     // bar, rather than only greyed.
     QString text = LangText(aAction->property("textDe").toString(), aAction->property("textEn").toString());
-    if (!aAvailable) text += L(" (nicht installiert)", " (not installed)");
+    if (!aAvailable)
+        text += L(" (nicht installiert)", " (not installed)");
     aAction->setText(text);
     aAction->setToolTip(QString(text).remove(QLatin1Char('&')));
     aAction->setEnabled(aAvailable);
@@ -573,10 +598,12 @@ void TMainForm::FormShow(const QStringList &aArgs) {
         return;
     }
     started_ = true;
-    if (ENV.GetActiveStyleFromRegistry()) STYLE.SetStyleFromFile(ENV.sStyleFilePath);
+    if (ENV.GetActiveStyleFromRegistry())
+        STYLE.SetStyleFromFile(ENV.sStyleFilePath);
     const QString version = GetFileVersionStr(QCoreApplication::applicationFilePath(), false);
     setWindowTitle(QString::fromLatin1(kTitle) + QStringLiteral("  V ") + version);
-    if (!ENV.IsV8Available() && ENV.IsV7Available()) ENV.ConvertFromV7();
+    if (!ENV.IsV8Available() && ENV.IsV7Available())
+        ENV.ConvertFromV7();
     ENV.FindAndSetProgramPath();
     ENV.FindAndSetSetupPath();
     ENV.FindAndSetAsciiPath();
@@ -602,11 +629,14 @@ void TMainForm::FormShow(const QStringList &aArgs) {
     ENV.FindAndSetDataPath();
     // A new user has no active project yet: the welcome dialog asks, and
     // cancelling it makes the default project (the data folder) the active one.
-    if (ReadStoredActiveProject(ENV)) ENV.FindAndSetActiveProject();
-    if (WantsWelcomeProject(OptEnv, ENV.ActiveProject)) StartWelcomeProject();
+    if (ReadStoredActiveProject(ENV))
+        ENV.FindAndSetActiveProject();
+    if (WantsWelcomeProject(OptEnv, ENV.ActiveProject))
+        StartWelcomeProject();
     EnableProjectActions();
     setStatusProject();
-    if (WantsWelcomeID(OptEnv)) StartWelcomeID();
+    if (WantsWelcomeID(OptEnv))
+        StartWelcomeID();
     SetStatusUser();
     ShowToolBar();
     DockToolBars(true);
@@ -617,18 +647,20 @@ void TMainForm::FormShow(const QStringList &aArgs) {
     LOG.LogIt(svINFO, QStringLiteral("Data path is set to ") + ENV.ActiveProject.sPath);
     LOG.LogIt(svINFO, QStringLiteral("Setup path is set to ") + ENV.sPathSetup);
     TraceEnvData();
-    Trace.TraceIt(3, svINFO, QStringLiteral("Parameters=\"") + Params.Parameters.join(QLatin1Char(' ')) +
-                                 QStringLiteral("\""));
+    Trace.TraceIt(3, svINFO,
+                  QStringLiteral("Parameters=\"") + Params.Parameters.join(QLatin1Char(' ')) + QStringLiteral("\""));
     // Whether converted workbooks can be shown: some application opens them.
     // The desktop's answer takes a program start of its own per type, so it
     // comes in the background while the window is already up.
     const QStringList workbooks{QStringLiteral("xlsx"), QStringLiteral("xls")};
     if (OnIsExtensionAssociated)
-        SetWorkbookViewer(std::any_of(workbooks.begin(), workbooks.end(),
-                                      [this](const QString &aExtension) { return OnIsExtensionAssociated(aExtension); }));
+        SetWorkbookViewer(std::any_of(workbooks.begin(), workbooks.end(), [this](const QString &aExtension) {
+            return OnIsExtensionAssociated(aExtension);
+        }));
     else
         AskExtensionsAssociated(workbooks, this, [this](bool aNamed) { SetWorkbookViewer(aNamed); });
-    if (Params.bIsAdmin) LOG.LogIt(svINFO, QStringLiteral("ADMIN=TRUE: administrator functions enabled"));
+    if (Params.bIsAdmin)
+        LOG.LogIt(svINFO, QStringLiteral("ADMIN=TRUE: administrator functions enabled"));
     SortFlags = TSortFlags();
     if (!ENV.ActiveProject.sName.isEmpty()) {
         CreateListOfAllFiles();
@@ -688,7 +720,8 @@ void TMainForm::CreateListOfAllFiles() {
     ListOfView.clear();
     QStringList warnings;
     ManagerNG::CreateListOfAllFiles(ENV.ActiveProject.sPath, ListOfAll, &warnings);
-    for (const QString &w : warnings) LOG.LogIt(svWARNING, w);
+    for (const QString &w : warnings)
+        LOG.LogIt(svWARNING, w);
 }
 
 QTreeWidgetItem *TMainForm::addTreeItem(QTreeWidgetItem *aParent, const TDataNode &aNode) {
@@ -704,11 +737,14 @@ QTreeWidgetItem *TMainForm::addTreeItem(QTreeWidgetItem *aParent, const TDataNod
         for (int size : {16, 32}) {
             const QPixmap collapsed = DevicePicture(aNode.PictureCollapsed, size);
             const QPixmap expanded = DevicePicture(aNode.PictureExpanded, size);
-            if (!collapsed.isNull()) icon.addPixmap(collapsed, QIcon::Normal, QIcon::Off);
-            if (!expanded.isNull()) icon.addPixmap(expanded, QIcon::Normal, QIcon::On);
+            if (!collapsed.isNull())
+                icon.addPixmap(collapsed, QIcon::Normal, QIcon::Off);
+            if (!expanded.isNull())
+                icon.addPixmap(expanded, QIcon::Normal, QIcon::On);
         }
     it->setIcon(0, icon);
-    for (const auto &c : aNode.Children) addTreeItem(it, *c);
+    for (const auto &c : aNode.Children)
+        addTreeItem(it, *c);
     return it;
 }
 
@@ -717,7 +753,8 @@ void TMainForm::BuildTreeWidget() {
     TREE->clear();
     ListOfView.clear();
     Tree = BuildDataTree(ListOfAll);
-    for (const auto &root : Tree) addTreeItem(nullptr, *root);
+    for (const auto &root : Tree)
+        addTreeItem(nullptr, *root);
     FitTreeWidth();
 }
 
@@ -769,13 +806,19 @@ void TMainForm::FillRecordingGrid() {
         check->setFlags(Qt::ItemIsEnabled);
         check->setCheckState(Qt::Unchecked);
         GRID->setItem(r, 0, check);
-        const QString cells[8] = {DeviceTextOfFileName(it.FileName), QString::number(RecNumberOfFileName(it.FileName)),
-                                  it.FieldName, it.PointName, it.RecName, QString::number(it.NumOfRecords),
-                                  timeCell(it.FirstTime), timeCell(it.LastTime)};
+        const QString cells[8] = {DeviceTextOfFileName(it.FileName),
+                                  QString::number(RecNumberOfFileName(it.FileName)),
+                                  it.FieldName,
+                                  it.PointName,
+                                  it.RecName,
+                                  QString::number(it.NumOfRecords),
+                                  timeCell(it.FirstTime),
+                                  timeCell(it.LastTime)};
         for (int c = 1; c < kColumns; ++c) {
             auto *cell = new QTableWidgetItem(cells[c - 1]);
             cell->setFlags(Qt::ItemIsEnabled);
-            if (c == 2 || c == 6) cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (c == 2 || c == 6)
+                cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             GRID->setItem(r, c, cell);
         }
     }
@@ -789,7 +832,8 @@ void TMainForm::FillRecordingGrid() {
 
 int TMainForm::fullWidth() const {
     int w = TREE->width() + 40 + GRID->verticalScrollBar()->sizeHint().width();
-    for (int c = 0; c < kColumns; ++c) w += GRID->columnWidth(c);
+    for (int c = 0; c < kColumns; ++c)
+        w += GRID->columnWidth(c);
     const QScreen *screen = this->screen();
     return screen ? std::min(w, screen->availableGeometry().width()) : w;
 }
@@ -801,7 +845,8 @@ bool TMainForm::IsRowChecked(int aRow) const {
 
 void TMainForm::SetRowChecked(int aRow, bool aState) {
     QTableWidgetItem *it = aRow >= 1 ? GRID->item(aRow - 1, 0) : nullptr;
-    if (!it) return;
+    if (!it)
+        return;
     it->setCheckState(aState ? Qt::Checked : Qt::Unchecked);
     const QBrush bg = aState ? GRID->palette().highlight() : QBrush();
     const QBrush fg = aState ? GRID->palette().highlightedText() : QBrush();
@@ -816,19 +861,22 @@ void TMainForm::SetRowChecked(int aRow, bool aState) {
 
 void TMainForm::CheckRowRange(int aFirst, int aLast, bool aState) {
     const int lo = std::max(1, std::min(aFirst, aLast)), hi = std::min(GRID->rowCount(), std::max(aFirst, aLast));
-    for (int r = lo; r <= hi; ++r) SetRowChecked(r, aState);
+    for (int r = lo; r <= hi; ++r)
+        SetRowChecked(r, aState);
     CountCheckedRows();
 }
 
 void TMainForm::CountCheckedRows() {
     int n = 0;
-    for (int r = 1; r <= GRID->rowCount(); ++r) n += IsRowChecked(r) ? 1 : 0;
+    for (int r = 1; r <= GRID->rowCount(); ++r)
+        n += IsRowChecked(r) ? 1 : 0;
     iActualNumOfCheckedRows = n;
     UpdateStatus();
 }
 
 void TMainForm::GridRowClicked(int aRow, bool aShift) {
-    if (aRow < 1 || aRow > GRID->rowCount()) return;
+    if (aRow < 1 || aRow > GRID->rowCount())
+        return;
     if (aShift) {
         if (iCheckBoxRangeAnchorRow >= 1 && iCheckBoxRangeAnchorRow <= GRID->rowCount())
             CheckRowRange(iCheckBoxRangeAnchorRow, aRow, true);
@@ -859,7 +907,8 @@ void TMainForm::GridHeaderClicked(int aColumn) {
         SetAllChecked(!headerChecked_);
         return;
     }
-    if (aColumn < 1 || aColumn > 8) return;
+    if (aColumn < 1 || aColumn > 8)
+        return;
     const bool ascending = SortFlags.Up[aColumn];
     SortRecordingView(ListOfView, aColumn, SortFlags);
     FillRecordingGrid();
@@ -877,34 +926,39 @@ std::vector<TRecordingItem> TMainForm::CheckedItems() const {
     std::vector<TRecordingItem> out;
     for (int r = 1; r <= GRID->rowCount(); ++r)
         if (IsRowChecked(r))
-            if (const TRecordingItem *it = GetViewItem(r)) out.push_back(*it);
+            if (const TRecordingItem *it = GetViewItem(r))
+                out.push_back(*it);
     return out;
 }
 
 void TMainForm::EraseItems(const std::vector<TRecordingItem> &aItems) {
-    if (aItems.empty()) return;
+    if (aItems.empty())
+        return;
     const QString crlf = QStringLiteral("\r\n");
     for (const TRecordingItem &it : aItems) {
-        const QString first = L("Die Daten der Aufzeichnung ", "The data of recording ") + it.RecName + L(" von", " of") +
-                              crlf + L("Messstelle ", "measurement point ") + it.PointName +
+        const QString first = L("Die Daten der Aufzeichnung ", "The data of recording ") + it.RecName +
+                              L(" von", " of") + crlf + L("Messstelle ", "measurement point ") + it.PointName +
                               L(" im Messfeld ", " in measurement field ") + it.FieldName +
                               L(" werden gelöscht.", " will be deleted.") + crlf + crlf +
                               L("Wollen Sie die Daten jetzt löschen ?", "Do you want to delete the data now?");
-        if (ask(first, false) != mrYes) continue;
+        if (ask(first, false) != mrYes)
+            continue;
         const QString second =
             L("Die Daten der Aufzeichnung", "The data of recording") + crlf + it.RecName + crlf +
             L("werden vollständig gelöscht und das aktive", "will be completely deleted and the active") + crlf +
             L("Fenster geschlossen. Gelöschte Daten", "window closed. Deleted data") + crlf +
             L("können nicht wieder hergestellt werden !", "cannot be recovered!") + crlf + crlf +
             L("Wollen Sie die Daten wirklich löschen ?", "Do you really want to delete the data?");
-        if (ask(second, true) != mrYes) continue;
+        if (ask(second, true) != mrYes)
+            continue;
         if (!QFileInfo(DevPathOfFileName(ENV.ActiveProject.sPath, it.FileName.toUpper())).exists() &&
             !QFileInfo::exists(ENV.ActiveProject.sPath + QLatin1Char('/') + DevFolderOfFileName(it.FileName.toUpper()) +
                                QLatin1Char('/') + it.FileName))
             continue;
         if (!DeleteRecording(ENV.ActiveProject.sPath, it.FileName)) {
-            const QString text = L("Die Aufzeichnung kann nicht gelöscht werden: ", "The recording cannot be deleted: ") +
-                                 it.FileName.toUpper();
+            const QString text =
+                L("Die Aufzeichnung kann nicht gelöscht werden: ", "The recording cannot be deleted: ") +
+                it.FileName.toUpper();
             LOG.LogIt(svERROR, text);
             message(text);
         }
@@ -925,15 +979,18 @@ bool TMainForm::OpenViewerExe(bool aIsMdl, const QStringList &aArgs) {
 
 void TMainForm::OpenViewerNExecute() {
     const std::vector<TRecordingItem> items = CheckedItems();
-    if (items.empty()) return;
+    if (items.empty())
+        return;
     if (int(items.size()) > kMaxViewersWithoutAsking &&
         ask(QString::number(items.size()) +
                 L(" Aufzeichnungen werden in je einem Fenster geöffnet.\r\n\r\nWollen Sie alle jetzt öffnen ?",
-                  " recordings will be opened, each in a window of its own.\r\n\r\nDo you want to open all of them now?"),
+                  " recordings will be opened, each in a window of its own.\r\n\r\nDo you want to open all of them "
+                  "now?"),
             false) != mrYes)
         return;
     const TLaunchContext ctx = LaunchContext();
-    for (const TRecordingItem &it : items) OpenViewerExe(IsMdlRecording(it.FileName), ViewerArguments(ctx, it.FileName, true));
+    for (const TRecordingItem &it : items)
+        OpenViewerExe(IsMdlRecording(it.FileName), ViewerArguments(ctx, it.FileName, true));
 }
 
 void TMainForm::OpenViewerExecute() {
@@ -960,15 +1017,18 @@ int TMainForm::selectDevice(const QString &aCaption, const QString &aText, const
         TMainForm *w;
         ~Done() {
             w->selectingDevice_ = false;
-            if (w->dbsReloadPending_) QTimer::singleShot(0, w, &TMainForm::ReloadDeviceDatabase);
+            if (w->dbsReloadPending_)
+                QTimer::singleShot(0, w, &TMainForm::ReloadDeviceDatabase);
         }
     } done{this};
-    if (OnSelectDevice) return OnSelectDevice(aCaption, aText, aOKText, aSkip, aDev);
+    if (OnSelectDevice)
+        return OnSelectDevice(aCaption, aText, aOKText, aSkip, aDev);
     TKVDbsSelectDevSingle select;
     select.ParentWidget = this;
-    const int result = select.Execute(DBS, aCaption, aDev.APIndex, aDev.Index, aDev.SerialID, aDev.TypeID, aSkip,
-                                      aOKText, aText);
-    if (result == mrOk) aDev.AccessResultStr = accessResultOfCurrentDevice();
+    const int result =
+        select.Execute(DBS, aCaption, aDev.APIndex, aDev.Index, aDev.SerialID, aDev.TypeID, aSkip, aOKText, aText);
+    if (result == mrOk)
+        aDev.AccessResultStr = accessResultOfCurrentDevice();
     return result;
 }
 
@@ -1004,7 +1064,8 @@ void TMainForm::ExeBUSExecute() {
                                 "Please select the desired probe/data logger from the list."),
                               L("Sonde/Datenlogger &auswählen", "Select &probe/data logger"), false, dev);
     }
-    if (result != mrOk) return;
+    if (result != mrOk)
+        return;
     Starter.Start(ProgramOfType(Exe, dev.TypeID), DeviceArguments(LaunchContext(), dev, false), true);
 }
 
@@ -1012,14 +1073,15 @@ void TMainForm::ExeMDL_V2Execute() {
     TSelectedDevice dev;
     int result = 0;
     {
-        TDeviceFilter filter(DBS, QStringLiteral("TypeIDStr='") + TypeIDToModelCode(58).replace(QLatin1Char('\''), QStringLiteral("''")) +
+        TDeviceFilter filter(DBS, QStringLiteral("TypeIDStr='") +
+                                      TypeIDToModelCode(58).replace(QLatin1Char('\''), QStringLiteral("''")) +
                                       QStringLiteral("' or TypeIDStr='") +
                                       TypeIDToModelCode(59).replace(QLatin1Char('\''), QStringLiteral("''")) +
                                       QStringLiteral("'"));
-        result = selectDevice(L("MDL auswählen", "Select MDL"),
-                              L("Bitte wählen Sie den gewünschten MDL aus der Liste.",
-                                "Please select the desired MDL from the list."),
-                              L("MDL &auswählen", "Select &MDL"), true, dev);
+        result = selectDevice(
+            L("MDL auswählen", "Select MDL"),
+            L("Bitte wählen Sie den gewünschten MDL aus der Liste.", "Please select the desired MDL from the list."),
+            L("MDL &auswählen", "Select &MDL"), true, dev);
     }
     const TLaunchContext ctx = LaunchContext();
     if (result == mrYes)
@@ -1082,17 +1144,18 @@ void TMainForm::CreateImportExport() {
     ExportForm = new TExportForm(ENV, this);
     connect(ImportData, &QAction::triggered, this, &TMainForm::ImportDataExecute);
     connect(ExportData, &QAction::triggered, this, &TMainForm::ExportDataExecute);
-    connect(ActionCheckTimer, &QTimer::timeout, this,
-            [this] { ExportData->setEnabled(iActualNumOfCheckedRows >= 1); });
+    connect(ActionCheckTimer, &QTimer::timeout, this, [this] { ExportData->setEnabled(iActualNumOfCheckedRows >= 1); });
 }
 
 void TMainForm::ImportDataExecute() {
     const int result = OnShowForm ? OnShowForm(ImportForm) : ImportForm->ShowModal();
-    if (result == mrOk) RefreshExecute();
+    if (result == mrOk)
+        RefreshExecute();
 }
 
 void TMainForm::ExportDataExecute() {
-    if (!GRID || GRID->rowCount() == 0) return;
+    if (!GRID || GRID->rowCount() == 0)
+        return;
     const std::vector<TRecordingItem> items = CheckedItems();
     if (items.empty()) {
         message(L("Keine Daten zum Exportieren ausgewählt !", "No data selected for export!"));
@@ -1132,7 +1195,8 @@ void TMainForm::OptionsMainSetupExecute() {
 }
 
 void TMainForm::ShowAfterStyleChange() {
-    if (!bStartAfterStyleChange) return;
+    if (!bStartAfterStyleChange)
+        return;
     bStartAfterStyleChange = false;
     // The look of the window without the welcome dialogs of the start: the
     // user is in the middle of the setup and has chosen project and user.
@@ -1161,7 +1225,8 @@ void TMainForm::LanguageChangedExecute() {
                 relabel(aItem->child(i), *aNode.Children[size_t(i)], *aFresh.Children[size_t(i)]);
         };
     if (fresh.size() == Tree.size() && TREE->topLevelItemCount() == int(Tree.size()))
-        for (size_t i = 0; i < Tree.size(); ++i) relabel(TREE->topLevelItem(int(i)), *Tree[i], *fresh[i]);
+        for (size_t i = 0; i < Tree.size(); ++i)
+            relabel(TREE->topLevelItem(int(i)), *Tree[i], *fresh[i]);
     setGridHeaders();
     setHeaderChecked(headerChecked_);
     setStatusProject();
@@ -1194,8 +1259,10 @@ void TMainForm::ApplyEnvironmentChanges() {
         HeightOnStart = height();
     }
     setStatusProject();
-    if (bDataTreeVisible) RefreshExecute();
-    if (Params.bIsAdmin) RefreshAdminLabels();
+    if (bDataTreeVisible)
+        RefreshExecute();
+    if (Params.bIsAdmin)
+        RefreshAdminLabels();
     TraceEnvData();
 }
 
@@ -1224,17 +1291,22 @@ void TMainForm::WatchDeviceDatabase() {
     if (setup == watchedSetup_ && !DbsWatcher->directories().isEmpty()) {
         // After a replace the new files are watched.
         for (const char *name : {"dbs_AP.xml", "dbs_DEV.xml"})
-            if (const QString f = setup + QLatin1String(name); QFileInfo(f).isFile() && !DbsWatcher->files().contains(f))
+            if (const QString f = setup + QLatin1String(name);
+                QFileInfo(f).isFile() && !DbsWatcher->files().contains(f))
                 DbsWatcher->addPath(f);
         return;
     }
-    if (!DbsWatcher->files().isEmpty()) DbsWatcher->removePaths(DbsWatcher->files());
-    if (!DbsWatcher->directories().isEmpty()) DbsWatcher->removePaths(DbsWatcher->directories());
+    if (!DbsWatcher->files().isEmpty())
+        DbsWatcher->removePaths(DbsWatcher->files());
+    if (!DbsWatcher->directories().isEmpty())
+        DbsWatcher->removePaths(DbsWatcher->directories());
     watchedSetup_ = setup;
-    if (!QFileInfo(setup).isDir()) return;
+    if (!QFileInfo(setup).isDir())
+        return;
     DbsWatcher->addPath(setup);
     for (const char *name : {"dbs_AP.xml", "dbs_DEV.xml"})
-        if (const QString f = setup + QLatin1String(name); QFileInfo(f).isFile()) DbsWatcher->addPath(f);
+        if (const QString f = setup + QLatin1String(name); QFileInfo(f).isFile())
+            DbsWatcher->addPath(f);
 }
 
 void TMainForm::ReloadDeviceDatabase() {
@@ -1249,7 +1321,8 @@ void TMainForm::ReloadDeviceDatabase() {
     } catch (const std::exception &e) {
         LOG.LogIt(svERROR, QStringLiteral("Device database not read: ") + QString::fromUtf8(e.what()));
     }
-    if (DbsWatcher) WatchDeviceDatabase();
+    if (DbsWatcher)
+        WatchDeviceDatabase();
 }
 
 void TMainForm::closeEvent(QCloseEvent *aEvent) {
@@ -1259,7 +1332,6 @@ void TMainForm::closeEvent(QCloseEvent *aEvent) {
     ENV.WriteActiveProjectToRegistry();
     aEvent->accept();
 }
-
 
 // ---- Projects, user, options, admin window, tool bars, about box ---------
 
@@ -1302,10 +1374,12 @@ void TMainForm::createToolBars() {
         auto add = [&](QAction *aAction) {
             bar->addAction(aAction);
             auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(aAction));
-            if (!button) return;
+            if (!button)
+                return;
             auto paint = [button, aAction, group] {
                 const QString base = aAction->property("iconBase").toString();
-                if (!base.isEmpty()) button->setIcon(SuiteToolIcon(base, group));
+                if (!base.isEmpty())
+                    button->setIcon(SuiteToolIcon(base, group));
             };
             paint();
             // A changed action hands its own picture to the button again.
@@ -1314,12 +1388,18 @@ void TMainForm::createToolBars() {
         const bool small = size < 48;
         add(EndProgram);
         add(RefreshAct);
-        if (small) bar->addSeparator();
-        for (QAction *a : {ExeConnect, ExeBUS, ExeHandheld, ExeMDL_V2, ExeMDL_V3, ExeCalib}) add(a);
-        if (small && group != kIconGroupOrange) bar->addSeparator();
-        for (QAction *a : {OpenViewerN, ConvertN, EraseN}) add(a);
-        if (small) bar->addSeparator();
-        for (QAction *a : {OptionsMainSetup, ExeDatabase, OptionsEnv, ShowDataTreeAct}) add(a);
+        if (small)
+            bar->addSeparator();
+        for (QAction *a : {ExeConnect, ExeBUS, ExeHandheld, ExeMDL_V2, ExeMDL_V3, ExeCalib})
+            add(a);
+        if (small && group != kIconGroupOrange)
+            bar->addSeparator();
+        for (QAction *a : {OpenViewerN, ConvertN, EraseN})
+            add(a);
+        if (small)
+            bar->addSeparator();
+        for (QAction *a : {OptionsMainSetup, ExeDatabase, OptionsEnv, ShowDataTreeAct})
+            add(a);
         addToolBar(Qt::TopToolBarArea, bar);
         bar->setVisible(false);
         ToolBars[i] = bar;
@@ -1329,9 +1409,11 @@ void TMainForm::createToolBars() {
 
 void TMainForm::ShowToolBar() {
     const int index = ChooseToolBar(ENV.iMainToolBarSize, ENV.iColorGroup, ToolBarHeight);
-    for (QToolBar *bar : ToolBars) bar->setVisible(false);
+    for (QToolBar *bar : ToolBars)
+        bar->setVisible(false);
     ToolBarMain = index >= 0 ? ToolBars[index] : nullptr;
-    if (ToolBarMain) ToolBarMain->setVisible(true);
+    if (ToolBarMain)
+        ToolBarMain->setVisible(true);
 }
 
 void TMainForm::DockToolBars(bool aTreeHidden) {
@@ -1339,12 +1421,14 @@ void TMainForm::DockToolBars(bool aTreeHidden) {
                                                   Qt::BottomToolBarArea};
     Qt::ToolBarArea area = Qt::TopToolBarArea;
     if (!aTreeHidden) {
-        if (ENV.iMainToolBarPos < 0 || ENV.iMainToolBarPos > 3) return;
+        if (ENV.iMainToolBarPos < 0 || ENV.iMainToolBarPos > 3)
+            return;
         area = kAreas[ENV.iMainToolBarPos];
     }
     for (QToolBar *bar : ToolBars) {
         const bool visible = bar == ToolBarMain;
-        if (toolBarArea(bar) != area) addToolBar(area, bar);
+        if (toolBarArea(bar) != area)
+            addToolBar(area, bar);
         bar->setVisible(visible);
     }
 }
@@ -1354,12 +1438,16 @@ void TMainForm::FitTreeWidth() {
     static constexpr int kMinTreeWidth = 200, kMaxTreeWidth = 380, kIconAndMargins = 48;
     int widest = 0;
     std::function<void(QTreeWidgetItem *, int)> walk = [&](QTreeWidgetItem *aItem, int aDepth) {
-        widest = std::max(widest, (aDepth + 1) * TREE->indentation() + TREE->fontMetrics().horizontalAdvance(aItem->text(0)));
-        for (int i = 0; i < aItem->childCount(); ++i) walk(aItem->child(i), aDepth + 1);
+        widest = std::max(widest,
+                          (aDepth + 1) * TREE->indentation() + TREE->fontMetrics().horizontalAdvance(aItem->text(0)));
+        for (int i = 0; i < aItem->childCount(); ++i)
+            walk(aItem->child(i), aDepth + 1);
     };
-    for (int i = 0; i < TREE->topLevelItemCount(); ++i) walk(TREE->topLevelItem(i), 0);
+    for (int i = 0; i < TREE->topLevelItemCount(); ++i)
+        walk(TREE->topLevelItem(i), 0);
     auto *split = qobject_cast<QSplitter *>(centralWidget());
-    if (!split) return;
+    if (!split)
+        return;
     const int tree = std::clamp(widest + kIconAndMargins, kMinTreeWidth, kMaxTreeWidth);
     const QList<int> sizes = split->sizes();
     const int total = sizes.size() == 2 && sizes[0] + sizes[1] > 0 ? sizes[0] + sizes[1] : 1048;
@@ -1373,8 +1461,7 @@ void TMainForm::TraceEnvData() {
 }
 
 bool TMainForm::WantsWelcomeProject(const TOptionsEnv &aOpt, const TKVEnvProjectListItem &aActive) {
-    return (aOpt.bShowWelcomePrjDlg || aActive.sName.isEmpty()) &&
-           aActive.sName != QLatin1String(kDefaultProjectName);
+    return (aOpt.bShowWelcomePrjDlg || aActive.sName.isEmpty()) && aActive.sName != QLatin1String(kDefaultProjectName);
 }
 
 bool TMainForm::WantsWelcomeID(const TOptionsEnv &aOpt) {
@@ -1394,7 +1481,8 @@ void TMainForm::SaveOptions() {
 void TMainForm::SaveToRegistry() { SaveOptions(); }
 
 void TMainForm::EnableProjectActions() {
-    for (QAction *a : {OpenProjectManager, OpenProjectDlg, OpenIDDlg, RefreshAct}) a->setEnabled(true);
+    for (QAction *a : {OpenProjectManager, OpenProjectDlg, OpenIDDlg, RefreshAct})
+        a->setEnabled(true);
 }
 
 void TMainForm::RefreshAdminLabels() {
@@ -1449,7 +1537,8 @@ void TMainForm::OpenProjectDlgExecute() {
         ENV.FindAndSetActiveProject();
     }
     setStatusProject();
-    if (Params.bIsAdmin) RefreshAdminLabels();
+    if (Params.bIsAdmin)
+        RefreshAdminLabels();
 }
 
 void TMainForm::OpenProjectManagerExecute() { ProjectManagerForm->Execute(); }
@@ -1458,7 +1547,8 @@ bool TMainForm::RunUserDialog(bool aShowOnStart) {
     WelcomeIDDlg->EditID->setText(OptEnv.sUserID);
     WelcomeIDDlg->EditUserName->setText(OptEnv.sUserName);
     WelcomeIDDlg->CheckBoxShowOnStart->setChecked(aShowOnStart);
-    if (WelcomeIDDlg->Execute() != mrOk) return false;
+    if (WelcomeIDDlg->Execute() != mrOk)
+        return false;
     OptEnv.sUserID = WelcomeIDDlg->EditID->text();
     OptEnv.sUserName = WelcomeIDDlg->EditUserName->text();
     OptEnv.bShowWelcomeIdDlg = WelcomeIDDlg->CheckBoxShowOnStart->isChecked();
@@ -1475,7 +1565,8 @@ void TMainForm::OpenIDDlgExecute() {
 
 void TMainForm::OptionsEnvExecute() {
     OptionsEnvDlgForm->SetData(OptEnv);
-    if (OptionsEnvDlgForm->Execute() != mrOk) return;
+    if (OptionsEnvDlgForm->Execute() != mrOk)
+        return;
     OptionsEnvDlgForm->GetData(OptEnv);
     SaveOptions();
     TraceEnvData();
@@ -1488,8 +1579,6 @@ void TMainForm::ShowAboutDlgExecute() {
     AboutDlg.Execute();
 }
 
-bool TMainForm::OpenInEditor(const QString &aFile) {
-    return Starter.Start(Exe.sExeForTextEditor, {aFile}, false);
-}
+bool TMainForm::OpenInEditor(const QString &aFile) { return Starter.Start(Exe.sExeForTextEditor, {aFile}, false); }
 
 } // namespace ManagerNG

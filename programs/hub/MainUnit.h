@@ -4,10 +4,10 @@
 
 #include "base/KVEnv.h"
 #include "base/KVTrace.h"
+#include "programs/hub/CnvDialogs.h"
 #include "programs/hub/DataTree.h"
 #include "programs/hub/Launcher.h"
 #include "programs/hub/RecordingList.h"
-#include "programs/hub/CnvDialogs.h"
 
 // ---- Projects, user, options, admin window, tool bars, about box ---------
 #include "base/KVAbout.h"
@@ -18,9 +18,9 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <utility>
-#include <functional>
 
 class QAction;
 class QDialog;
@@ -140,8 +140,8 @@ public:
     QTableWidget *GRID;
     QToolBar *ToolBarMain;
     QAction *EndProgram, *RefreshAct, *ShowDataTreeAct, *ExeConnect, *ExeBUS, *ExeHandheld, *ExeMDL_V2, *ExeMDL_V3,
-        *ExeCalib, *OpenViewerN, *ConvertN, *EraseN, *OptionsMainSetup, *ExeDatabase, *OptionsEnv, *OpenViewer,
-        *Erase, *ShowAboutDlg;
+        *ExeCalib, *OpenViewerN, *ConvertN, *EraseN, *OptionsMainSetup, *ExeDatabase, *OptionsEnv, *OpenViewer, *Erase,
+        *ShowAboutDlg;
     QLabel *LabelStatusUserID, *LabelStatusProjectHeader, *LabelStatusProjectName, *LabelStatusLocalTimeHeader,
         *LabelStatusLocalTime, *LabelStatusNumSelected;
     // Entries without a handler of their own: shown, not available.

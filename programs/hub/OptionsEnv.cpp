@@ -17,17 +17,20 @@ namespace {
 
 void readBool(const TKVRegistry &aReg, const char *aName, bool &aValue) {
     const QString n = QString::fromLatin1(aName);
-    if (aReg.ValueExists(n) && aReg.GetDataType(n) == TRegDataType::DWord) aValue = aReg.ReadBool(n);
+    if (aReg.ValueExists(n) && aReg.GetDataType(n) == TRegDataType::DWord)
+        aValue = aReg.ReadBool(n);
 }
 
 void readInt(const TKVRegistry &aReg, const char *aName, int32_t &aValue) {
     const QString n = QString::fromLatin1(aName);
-    if (aReg.ValueExists(n) && aReg.GetDataType(n) == TRegDataType::DWord) aValue = aReg.ReadInteger(n);
+    if (aReg.ValueExists(n) && aReg.GetDataType(n) == TRegDataType::DWord)
+        aValue = aReg.ReadInteger(n);
 }
 
 void readText(const TKVRegistry &aReg, const char *aName, QString &aValue) {
     const QString n = QString::fromLatin1(aName);
-    if (aReg.ValueExists(n) && aReg.GetDataType(n) == TRegDataType::String) aValue = aReg.ReadString(n);
+    if (aReg.ValueExists(n) && aReg.GetDataType(n) == TRegDataType::String)
+        aValue = aReg.ReadString(n);
 }
 
 } // namespace
@@ -52,13 +55,15 @@ void TOptionsEnv::LoadFromRegistry(TKVRootKey ARoot, const QString &AProgramKey,
 void TOptionsEnv::SaveToRegistry(TKVRootKey ARoot, const QString &AProgramKey, const QString &ASetupKey) const {
     {
         TKVRegistry reg(ARoot, KEY_ALL_ACCESS);
-        if (!reg.OpenKey(AProgramKey, true)) throw ERegistryException("the hub's program key cannot be opened");
+        if (!reg.OpenKey(AProgramKey, true))
+            throw ERegistryException("the hub's program key cannot be opened");
         reg.WriteBool(QStringLiteral("Validate"), bValidate);
         reg.WriteBool(QStringLiteral("ShowWelcomePrjDlg"), bShowWelcomePrjDlg);
         reg.WriteBool(QStringLiteral("ShowWelcomeIdDlg"), bShowWelcomeIdDlg);
     }
     TKVRegistry setup(ARoot, KEY_ALL_ACCESS);
-    if (!setup.OpenKey(ASetupKey, true)) throw ERegistryException("the setup key cannot be opened");
+    if (!setup.OpenKey(ASetupKey, true))
+        throw ERegistryException("the setup key cannot be opened");
     setup.WriteInteger(QStringLiteral("ComPortPB"), iComPortPB);
     setup.WriteString(QStringLiteral("UserID"), sUserID);
     setup.WriteString(QStringLiteral("UserName"), sUserName);

@@ -24,7 +24,8 @@ TOptionsEnvDlgForm::TOptionsEnvDlgForm(QWidget *aOwner) : TKVDialogForm(aOwner) 
     auto *outer = new QVBoxLayout(this);
     ComboBoxComPB = new QComboBox(this);
     ComboBoxComPB->setObjectName(QStringLiteral("ComboBoxComPB"));
-    for (int i = 1; i <= kNumOfComPorts; ++i) ComboBoxComPB->addItem(QStringLiteral("COM%1").arg(i));
+    for (int i = 1; i <= kNumOfComPorts; ++i)
+        ComboBoxComPB->addItem(QStringLiteral("COM%1").arg(i));
     auto *label = new QLabel(L("&Sonden direkt angeschlossen an", "&Probes connected directly to"), this);
     label->setBuddy(ComboBoxComPB);
     auto *row = new QHBoxLayout;
@@ -47,7 +48,8 @@ void TOptionsEnvDlgForm::SetData(const TOptionsEnv &aOpt) {
 
 void TOptionsEnvDlgForm::GetData(TOptionsEnv &aOpt) const {
     aOpt.bValidate = CheckValidate->isChecked();
-    if (ComboBoxComPB->currentIndex() >= 0) aOpt.iComPortPB = ComboBoxComPB->currentIndex();
+    if (ComboBoxComPB->currentIndex() >= 0)
+        aOpt.iComPortPB = ComboBoxComPB->currentIndex();
 }
 
 int TOptionsEnvDlgForm::Execute() { return RunModal(this); }

@@ -74,7 +74,8 @@ void TProjectItemForm::nameChanged() {
     // A new project gets a folder of its own below the data folder, named
     // after it, until the user picks one; a name that cannot be a folder
     // name leaves no folder chosen.
-    if (pathChosen_ || DataFolder.isEmpty()) return;
+    if (pathChosen_ || DataFolder.isEmpty())
+        return;
     prjPath = ProposedProjectPath(DataFolder, EditProjectName->text());
     showPath();
 }
@@ -91,7 +92,8 @@ void TProjectItemForm::BtnSelectPathClick() {
     else
         chosen = QFileDialog::getExistingDirectory(this, L("Verzeichnis wählen", "Select directory"), prjPath,
                                                    QFileDialog::ShowDirsOnly);
-    if (chosen.isEmpty()) return;
+    if (chosen.isEmpty())
+        return;
     prjPath = WithTrailingSlash(chosen);
     pathChosen_ = true;
     showPath();
@@ -116,12 +118,14 @@ bool TProjectItemForm::FormCloseQuery() {
 }
 
 void TProjectItemForm::done(int aResult) {
-    if (aResult == mrOk && !FormCloseQuery()) return;
+    if (aResult == mrOk && !FormCloseQuery())
+        return;
     TKVDialogForm::done(aResult);
 }
 
 void TProjectItemForm::FormClose(int aResult) {
-    if (aResult != mrOk) return;
+    if (aResult != mrOk)
+        return;
     prjName = EditProjectName->text();
     prjInfo = EditProjectInfo->text();
 }

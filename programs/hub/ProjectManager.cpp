@@ -79,7 +79,8 @@ void TProjectManagerForm::BtnNewProjectClick() {
     item_.prjPath = env_.DefaultProject.sPath.isEmpty() ? env_.sPathData : env_.DefaultProject.sPath;
     item_.DataFolder = item_.prjPath;
     item_.prjInfo.clear();
-    if (item_.Execute() != mrOk) return;
+    if (item_.Execute() != mrOk)
+        return;
     TKVEnvProjectListItem p{item_.prjName, WithTrailingSlash(item_.prjPath), item_.prjInfo};
     env_.ProjectList.Add(p);
     PrjListBox->addItem(ProjectListText(p));
@@ -90,12 +91,14 @@ void TProjectManagerForm::BtnNewProjectClick() {
 void TProjectManagerForm::BtnEditProjectClick() {
     const int row = PrjListBox->currentRow();
     TKVEnvProjectListItem *p = env_.ProjectList.Get(row);
-    if (row < 0 || !p) return;
+    if (row < 0 || !p)
+        return;
     item_.prjName = p->sName;
     item_.prjPath = p->sPath;
     item_.prjInfo = p->sInfo;
     item_.DataFolder.clear();
-    if (item_.Execute() != mrOk) return;
+    if (item_.Execute() != mrOk)
+        return;
     // The active project keeps its folder until it is opened again.
     p->sName = item_.prjName;
     p->sPath = WithTrailingSlash(item_.prjPath);
@@ -107,8 +110,10 @@ void TProjectManagerForm::BtnEditProjectClick() {
 void TProjectManagerForm::BtnProjectDeleteClick() {
     const int row = PrjListBox->currentRow();
     const TKVEnvProjectListItem *p = env_.ProjectList.Get(row);
-    if (row < 0 || !p) return;
-    if (HubMessage(TextDeleteProjectQuestion(), mtConfirmation, {mbYes, mbNo, mbCancel}) != mrYes) return;
+    if (row < 0 || !p)
+        return;
+    if (HubMessage(TextDeleteProjectQuestion(), mtConfirmation, {mbYes, mbNo, mbCancel}) != mrYes)
+        return;
     switch (CanDeleteProject(*p, env_.ActiveProject)) {
     case TProjectDelete::IsDefault: HubMessage(TextDefaultProjectNotDeleted(), mtError, {mbOK}); return;
     case TProjectDelete::IsActive: HubMessage(TextActiveProjectNotDeleted(), mtError, {mbOK}); return;

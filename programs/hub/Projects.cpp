@@ -24,7 +24,8 @@ QString NoProjectLoadedText() {
 }
 
 QString ProjectFolderNameProblem(const QString &aName) {
-    if (aName.trimmed().isEmpty()) return L("Der Name ist leer.", "The name is empty.");
+    if (aName.trimmed().isEmpty())
+        return L("Der Name ist leer.", "The name is empty.");
     if (aName == QLatin1String(".") || aName == QLatin1String(".."))
         return L("Der Name darf nicht \".\" oder \"..\" sein.", "The name must not be \".\" or \"..\".");
     for (const QChar c : aName) {
@@ -33,17 +34,20 @@ QString ProjectFolderNameProblem(const QString &aName) {
         if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
             return L("Der Name enthält ein Steuerzeichen.", "The name contains a control character.");
     }
-    if (aName.toUtf8().size() > kMaxFolderNameBytes) return L("Der Name ist zu lang.", "The name is too long.");
+    if (aName.toUtf8().size() > kMaxFolderNameBytes)
+        return L("Der Name ist zu lang.", "The name is too long.");
     return QString();
 }
 
 QString ProposedProjectPath(const QString &aDataFolder, const QString &aName) {
-    if (aDataFolder.isEmpty() || !ProjectFolderNameProblem(aName).isEmpty()) return QString();
+    if (aDataFolder.isEmpty() || !ProjectFolderNameProblem(aName).isEmpty())
+        return QString();
     return WithTrailingSlash(aDataFolder) + aName + QLatin1Char('/');
 }
 
 QString WithTrailingSlash(const QString &aPath) {
-    if (aPath.isEmpty() || aPath.endsWith(QLatin1Char('/'))) return aPath;
+    if (aPath.isEmpty() || aPath.endsWith(QLatin1Char('/')))
+        return aPath;
     return aPath + QLatin1Char('/');
 }
 
@@ -52,14 +56,16 @@ bool IsSameProject(const TKVEnvProjectListItem &aA, const TKVEnvProjectListItem 
 }
 
 TProjectDelete CanDeleteProject(const TKVEnvProjectListItem &aItem, const TKVEnvProjectListItem &aActive) {
-    if (aItem.sName == QLatin1String(kDefaultProjectName)) return TProjectDelete::IsDefault;
-    if (IsSameProject(aItem, aActive)) return TProjectDelete::IsActive;
+    if (aItem.sName == QLatin1String(kDefaultProjectName))
+        return TProjectDelete::IsDefault;
+    if (IsSameProject(aItem, aActive))
+        return TProjectDelete::IsActive;
     return TProjectDelete::Allowed;
 }
 
 bool ReadStoredActiveProject(TKVEnv &aEnv) {
-    auto item = aEnv.ReadProjectItemFromRegistry(kvplatform::HKEY_CURRENT_USER,
-                                                 QString::fromLatin1(kvenv::kProjectKey), kvenv::kActiveProjectIndex);
+    auto item = aEnv.ReadProjectItemFromRegistry(kvplatform::HKEY_CURRENT_USER, QString::fromLatin1(kvenv::kProjectKey),
+                                                 kvenv::kActiveProjectIndex);
     if (!item || item->sName.isEmpty()) {
         aEnv.ActiveProject = TKVEnvProjectListItem();
         return false;

@@ -1,10 +1,9 @@
 #include "programs/hub/RecordingList.h"
 
+#include "base/KVDecl_MDLV2.h"
 #include "base/KVFileTools.h"
 #include "base/KVLocalization.h"
 #include "platform/KVCodePage.h"
-#include "base/KVDecl_MDLV2.h"
-#include "base/KVFileTools.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,22 +51,26 @@ uint32_t readTimeAt(int aFd, qint64 aOffset) {
     do
         n = ::pread(aFd, b, sizeof b, off_t(aOffset));
     while (n < 0 && errno == EINTR);
-    if (n < 0) return 0;
+    if (n < 0)
+        return 0;
     return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
 }
 
 uint32_t readTimeAt(QFile &aFile, qint64 aOffset) {
     uint8_t b[4] = {0, 0, 0, 0};
-    if (!aFile.seek(aOffset) || aFile.read(reinterpret_cast<char *>(b), 4) < 0) return 0;
+    if (!aFile.seek(aOffset) || aFile.read(reinterpret_cast<char *>(b), 4) < 0)
+        return 0;
     return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
 }
 
 // Size, first time and the time of the last whole record of the data file
 // aName in the folder aDir: one opening, then reads at those offsets.
 void readDataFile(int aDir, const QByteArray &aName, TRecordingItem &aItem) {
-    if (aItem.RecSize <= 4) return;
+    if (aItem.RecSize <= 4)
+        return;
     const int fd = ::openat(aDir, aName.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
+    if (fd < 0)
+        return;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && st.st_size > 0) {
         const qint64 whole = qint64(st.st_size) / aItem.RecSize;
@@ -88,7 +91,8 @@ QString unreadableText(const QString &aPath) {
 
 uint32_t ReadLastWholeRecTime(const QString &aPath, int32_t aRecSize) {
     QFile f(aPath);
-    if (aRecSize <= 0 || !f.open(QIODevice::ReadOnly)) return 0;
+    if (aRecSize <= 0 || !f.open(QIODevice::ReadOnly))
+        return 0;
     const qint64 whole = f.size() / aRecSize;
     return readTimeAt(f, whole > 1 ? (whole - 1) * aRecSize : 0);
 }
@@ -100,23 +104,27 @@ void ReadRecordingList(const QString &aFolder, TRecordingList &aList, QStringLis
     // kind of an entry comes with its name, and a file whose name is no
     // device file's is not looked at.
     DIR *dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir) return;
+    if (!dir)
+        return;
     const int dirFd = ::dirfd(dir);
     QStringList files, subs;
     while (const dirent *e = ::readdir(dir)) {
         const char *raw = e->d_name;
-        if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0))) continue;
+        if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
+            continue;
         unsigned char type = e->d_type;
         if (type == DT_UNKNOWN) {
             struct stat st {};
-            if (::fstatat(dirFd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            if (::fstatat(dirFd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
             type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
         }
         if (type == DT_DIR)
             subs << QFile::decodeName(raw);
         else if (type == DT_REG) {
             const QString name = QFile::decodeName(raw);
-            if (isListedDevFile(name)) files << name;
+            if (isListedDevFile(name))
+                files << name;
         }
     }
     const auto byName = [](const QString &a, const QString &b) {
@@ -130,8 +138,10 @@ void ReadRecordingList(const QString &aFolder, TRecordingList &aList, QStringLis
         const int fd = ::openat(dirFd, QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         struct stat st {};
         if (fd < 0 || ::fstat(fd, &st) != 0) {
-            if (fd >= 0) ::close(fd);
-            if (aWarnings) aWarnings->append(unreadableText(folder + name));
+            if (fd >= 0)
+                ::close(fd);
+            if (aWarnings)
+                aWarnings->append(unreadableText(folder + name));
             continue;
         }
         QByteArray header(kHeaderSize, '\0');
@@ -142,7 +152,8 @@ void ReadRecordingList(const QString &aFolder, TRecordingList &aList, QStringLis
             while (got < 0 && errno == EINTR);
             if (got != kHeaderSize) {
                 ::close(fd);
-                if (aWarnings) aWarnings->append(unreadableText(folder + name));
+                if (aWarnings)
+                    aWarnings->append(unreadableText(folder + name));
                 continue;
             }
         }
@@ -156,21 +167,25 @@ void ReadRecordingList(const QString &aFolder, TRecordingList &aList, QStringLis
         item->FieldName = headerText(header, h.FieldAt, kFieldWidth);
         item->PointName = headerText(header, h.PointAt, kPointWidth);
         item->RecName = headerText(header, h.RecAt, kRecWidth);
-        const QString dataName = QLatin1Char('D') + name.mid(1, 7).toUpper() +
-                                 (logger ? QStringLiteral(".MDL") : QStringLiteral(".KDL"));
+        const QString dataName =
+            QLatin1Char('D') + name.mid(1, 7).toUpper() + (logger ? QStringLiteral(".MDL") : QStringLiteral(".KDL"));
         readDataFile(dirFd, QFile::encodeName(RecPartOfFileName(name.toUpper()) + QLatin1Char('/') + dataName), *item);
-        if (item->DevFileSize > 0) aList.push_back(std::move(item));
+        if (item->DevFileSize > 0)
+            aList.push_back(std::move(item));
     }
     ::closedir(dir);
 
-    if (aDepth >= kMaxScanDepth) return;
+    if (aDepth >= kMaxScanDepth)
+        return;
     for (const QString &sub : subs)
-        if (sub != QStringLiteral("NEW")) ReadRecordingList(folder + sub, aList, aWarnings, aDepth + 1);
+        if (sub != QStringLiteral("NEW"))
+            ReadRecordingList(folder + sub, aList, aWarnings, aDepth + 1);
 }
 
 void CreateListOfAllFiles(const QString &aProjectPath, TRecordingList &aList, QStringList *aWarnings) {
     aList.clear();
-    if (aProjectPath.isEmpty()) return;
+    if (aProjectPath.isEmpty())
+        return;
     QString root = aProjectPath;
     IncludeBackslash(root);
     for (int type : {1, 8, 9, 6, 56, 58})
@@ -183,7 +198,8 @@ int compareBytes(const QString &a, const QString &b) {
     const QByteArray x = kvplatform::StringToAnsi(a), y = kvplatform::StringToAnsi(b);
     const int n = std::min(x.size(), y.size());
     const int c = std::memcmp(x.constData(), y.constData(), size_t(n));
-    if (c != 0) return c;
+    if (c != 0)
+        return c;
     return x.size() < y.size() ? -1 : (x.size() > y.size() ? 1 : 0);
 }
 
@@ -206,7 +222,8 @@ int compareByColumn(const TRecordingItem &a, const TRecordingItem &b, int aColum
 } // namespace
 
 void SortRecordingView(TRecordingView &aView, int aColumn, TSortFlags &aFlags) {
-    if (aColumn < 1 || aColumn > 8) return;
+    if (aColumn < 1 || aColumn > 8)
+        return;
     const bool up = aFlags.Up[aColumn];
     std::sort(aView.begin(), aView.end(), [&](const TRecordingItem *a, const TRecordingItem *b) {
         const int c = compareByColumn(*a, *b, aColumn);

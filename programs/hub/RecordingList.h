@@ -34,8 +34,7 @@ inline constexpr int kMaxScanDepth = 8;
 // Appends the items of every device file in aFolder and its subfolders (no
 // symbolic link is followed; "NEW" folders are skipped). A device file that
 // cannot be read adds one line naming it to aWarnings and is skipped.
-void ReadRecordingList(const QString &aFolder, TRecordingList &aList, QStringList *aWarnings = nullptr,
-                       int aDepth = 0);
+void ReadRecordingList(const QString &aFolder, TRecordingList &aList, QStringList *aWarnings = nullptr, int aDepth = 0);
 
 // The recordings of a project: the folders L, P, B, I, U and M in this order.
 void CreateListOfAllFiles(const QString &aProjectPath, TRecordingList &aList, QStringList *aWarnings = nullptr);

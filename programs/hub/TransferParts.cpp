@@ -40,14 +40,20 @@ TPathChoice AddPathChoice(QWidget *aForm, QVBoxLayout *aLayout, const QString &a
 
 void KeepOnScreen(QWidget *aForm) {
     const QScreen *screen = aForm->screen();
-    if (!screen) return;
+    if (!screen)
+        return;
     const QRect area = screen->availableGeometry();
     QRect frame = aForm->frameGeometry();
-    if (frame.right() > area.right()) frame.moveRight(area.right());
-    if (frame.bottom() > area.bottom()) frame.moveBottom(area.bottom());
-    if (frame.left() < area.left()) frame.moveLeft(area.left());
-    if (frame.top() < area.top()) frame.moveTop(area.top());
-    if (frame.topLeft() != aForm->frameGeometry().topLeft()) aForm->move(frame.topLeft());
+    if (frame.right() > area.right())
+        frame.moveRight(area.right());
+    if (frame.bottom() > area.bottom())
+        frame.moveBottom(area.bottom());
+    if (frame.left() < area.left())
+        frame.moveLeft(area.left());
+    if (frame.top() < area.top())
+        frame.moveTop(area.top());
+    if (frame.topLeft() != aForm->frameGeometry().topLeft())
+        aForm->move(frame.topLeft());
 }
 
 } // namespace ManagerNG

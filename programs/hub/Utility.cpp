@@ -27,8 +27,8 @@ int ChooseToolBar(int32_t aToolBarSize, int32_t aColorGroup, int &aHeight) {
 #include <QApplication>
 #include <QBoxLayout>
 #include <QDialog>
-#include <QPushButton>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QScreen>
 
 #include <algorithm>
@@ -65,14 +65,16 @@ void SetModalRunner(TModalRunner aRunner) { modalRunner() = std::move(aRunner); 
 void SetMessageRunner(TMessageRunner aRunner) { messageRunner() = std::move(aRunner); }
 
 int RunModal(QDialog *aDialog) {
-    if (modalRunner()) return modalRunner()(aDialog);
+    if (modalRunner())
+        return modalRunner()(aDialog);
     aDialog->adjustSize();
     CentreOnMainWindow(aDialog);
     return aDialog->exec();
 }
 
 int HubMessage(const QString &aText, TMsgDlgType aType, TMsgDlgButtons aButtons) {
-    if (messageRunner()) return messageRunner()(aText, aType);
+    if (messageRunner())
+        return messageRunner()(aText, aType);
     return ShowMsgDlg(aText, aType, aButtons);
 }
 

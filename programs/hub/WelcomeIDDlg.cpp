@@ -29,8 +29,7 @@ TWelcomeIDDlg::TWelcomeIDDlg(QWidget *aOwner) : TKVDialogForm(aOwner) {
     EditID->setObjectName(QStringLiteral("EditID"));
     EditID->setMaxLength(2);
     EditID->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("WWW")) + 16);
-    EditID->setToolTip(L("Alle Aktionen werden unter dieser ID protokolliert",
-                         "All actions are logged under this ID"));
+    EditID->setToolTip(L("Alle Aktionen werden unter dieser ID protokolliert", "All actions are logged under this ID"));
     auto *idRow = new QHBoxLayout;
     idRow->addWidget(EditID);
     idRow->addWidget(new QLabel(L("(max. 2 Zeichen)", "(max. 2 characters)"), this));
@@ -66,7 +65,8 @@ bool TWelcomeIDDlg::FormCloseQuery(int aResult) {
 }
 
 void TWelcomeIDDlg::done(int aResult) {
-    if (!FormCloseQuery(aResult)) return;
+    if (!FormCloseQuery(aResult))
+        return;
     TKVDialogForm::done(aResult);
 }
 

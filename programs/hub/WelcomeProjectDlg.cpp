@@ -89,18 +89,21 @@ void TWelcomeProjectDlg::LoadProjectList() {
     const QSignalBlocker block(ComboBoxProjects);
     ComboBoxProjects->clear();
     env_.ReadProjectListFromRegistry();
-    for (int i = 0; i < env_.ProjectList.Count(); ++i) ComboBoxProjects->addItem(ProjectListText(*env_.ProjectList.Get(i)));
+    for (int i = 0; i < env_.ProjectList.Count(); ++i)
+        ComboBoxProjects->addItem(ProjectListText(*env_.ProjectList.Get(i)));
     ComboBoxProjects->setCurrentIndex(env_.ProjectList.Count() > 0 ? 0 : -1);
     ComboBoxProjectsChange();
 }
 
 void TWelcomeProjectDlg::ComboBoxProjectsChange() {
     BtnOpen->setEnabled(ComboBoxProjects->currentIndex() >= 0);
-    if (!BtnOpenLast->isEnabled() && BtnOpen->isEnabled()) BtnOpen->setDefault(true);
+    if (!BtnOpenLast->isEnabled() && BtnOpen->isEnabled())
+        BtnOpen->setDefault(true);
 }
 
 void TWelcomeProjectDlg::BtnProjectManagerClick() {
-    if (manager_) manager_->Execute();
+    if (manager_)
+        manager_->Execute();
     LoadProjectList();
 }
 
@@ -108,7 +111,8 @@ void TWelcomeProjectDlg::FormClose(int aResult) {
     if (aResult == kResultOpenLast)
         SelectedPrj = env_.ActiveProject;
     else if (aResult == kResultOpenSelected) {
-        if (const TKVEnvProjectListItem *p = env_.ProjectList.Get(ComboBoxProjects->currentIndex())) SelectedPrj = *p;
+        if (const TKVEnvProjectListItem *p = env_.ProjectList.Get(ComboBoxProjects->currentIndex()))
+            SelectedPrj = *p;
     }
 }
 

@@ -13,7 +13,8 @@ int main(int argc, char **argv) {
     KVProgramStart(app, "LimnoroNG.ManagerNG");
     ManagerNG::TMainForm main;
     QStringList args = QApplication::arguments();
-    if (!args.isEmpty()) args.removeFirst();
+    if (!args.isEmpty())
+        args.removeFirst();
     main.FormShow(args);
     main.show();
     return app.exec();

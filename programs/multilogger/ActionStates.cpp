@@ -9,8 +9,7 @@ constexpr TActionState kShown{true, true};
 constexpr TActionState kHidden{false, false};
 } // namespace
 
-TRecActionStates RecStatusActions(int32_t aStatus, int32_t aFlags, bool aCanResume, bool aAdmin)
-{
+TRecActionStates RecStatusActions(int32_t aStatus, int32_t aFlags, bool aCanResume, bool aAdmin) {
     TRecActionStates s;
     switch (aStatus) {
     case 2:
@@ -53,8 +52,7 @@ TRecActionStates RecStatusActions(int32_t aStatus, int32_t aFlags, bool aCanResu
     return s;
 }
 
-int ToolBarPixels(int32_t aSize, bool aGraphBar)
-{
+int ToolBarPixels(int32_t aSize, bool aGraphBar) {
     switch (aSize) {
     case 1: return 24;
     case 2: return 32;
@@ -63,8 +61,7 @@ int ToolBarPixels(int32_t aSize, bool aGraphBar)
     }
 }
 
-std::vector<uint32_t> BaseHotKeysOf(THotKeyPage aPage)
-{
+std::vector<uint32_t> BaseHotKeysOf(THotKeyPage aPage) {
     constexpr uint32_t ctrl = 0x4000;
     switch (aPage) {
     case THotKeyPage::Probes: return {kHotKeyCtrlDown, kHotKeyCtrlUp};
@@ -72,10 +69,10 @@ std::vector<uint32_t> BaseHotKeysOf(THotKeyPage aPage)
     case THotKeyPage::Graph: {
         constexpr uint32_t shift = 0x2000, alt = 0x8000;
         constexpr uint32_t up = 0x26, down = 0x28, left = 0x25, right = 0x27, home = 0x24, end = 0x23, space = 0x20;
-        return {shift | up,  shift | down, shift | left, shift | right, up,          down,        left,
-                right,       home,         end,          shift | home,  shift | end, alt | up,    alt | down,
-                ctrl | space, ctrl | down, ctrl | up,    ctrl | 'N',    ctrl | 'B',  ctrl | 'E',  ctrl | 'S',
-                ctrl | 'I'};
+        return {shift | up, shift | down, shift | left, shift | right, up,           down,
+                left,       right,        home,         end,           shift | home, shift | end,
+                alt | up,   alt | down,   ctrl | space, ctrl | down,   ctrl | up,    ctrl | 'N',
+                ctrl | 'B', ctrl | 'E',   ctrl | 'S',   ctrl | 'I'};
     }
     default: return {};
     }

@@ -22,8 +22,7 @@ constexpr int kUpdateMs = 1000;
 constexpr qint64 kTailBlock = 4096;
 } // namespace
 
-QString Tail(const QString &aFileName, int aLinesCount)
-{
+QString Tail(const QString &aFileName, int aLinesCount) {
     // Opened read-only while the program keeps appending to it.
     QFile f(aFileName);
     if (aLinesCount <= 0 || !f.open(QIODevice::ReadOnly))
@@ -54,8 +53,7 @@ QString Tail(const QString &aFileName, int aLinesCount)
     return QStringDecoder("windows-1252").decode(f.read(size - start));
 }
 
-TAdminForm::TAdminForm(QWidget *parent) : QWidget(parent, Qt::Window)
-{
+TAdminForm::TAdminForm(QWidget *parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("AdminForm"));
     setWindowTitle(QStringLiteral("MDL V2 Admin"));
     auto *lay = new QVBoxLayout(this);
@@ -93,8 +91,7 @@ TAdminForm::TAdminForm(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(&TimUpdate, &QTimer::timeout, this, [this] { UpdateTrace(); });
 }
 
-void TAdminForm::showEvent(QShowEvent *e)
-{
+void TAdminForm::showEvent(QShowEvent *e) {
     QWidget::showEvent(e);
     TimUpdate.start();
     LabelFilename->setText(mTraceFilename);
@@ -104,8 +101,7 @@ void TAdminForm::showEvent(QShowEvent *e)
         UpdateTrace();
 }
 
-void TAdminForm::UpdateTrace()
-{
+void TAdminForm::UpdateTrace() {
     if (!QFileInfo::exists(mTraceFilename))
         return;
     const QString text = Tail(mTraceFilename, kTailLines);
@@ -115,8 +111,7 @@ void TAdminForm::UpdateTrace()
     MemoTrace->verticalScrollBar()->setValue(MemoTrace->verticalScrollBar()->maximum());
 }
 
-void TAdminForm::SetPanel(int aIndex, const QString &aText)
-{
+void TAdminForm::SetPanel(int aIndex, const QString &aText) {
     if (AdminBar->isHidden())
         return;
     fPanels[aIndex]->setText(aText);
@@ -124,8 +119,7 @@ void TAdminForm::SetPanel(int aIndex, const QString &aText)
 
 void TAdminForm::AdminBarWriteAction(const QString &aText) { SetPanel(0, aText); }
 
-void TAdminForm::AdminBarWriteCmd(int aCmd)
-{
+void TAdminForm::AdminBarWriteCmd(int aCmd) {
     SetPanel(1, QStringLiteral("CMD = 0x") + QStringLiteral("%1").arg(aCmd & 0xFF, 2, 16, QLatin1Char('0')).toUpper());
 }
 
@@ -133,8 +127,7 @@ void TAdminForm::AdminBarWriteTimeout(int aTmo) { SetPanel(2, QStringLiteral("TM
 
 void TAdminForm::AdminBarWriteError(int aErr) { SetPanel(3, QStringLiteral("ERR = %1").arg(aErr)); }
 
-QStringList AdminInfoLines(const TKVFileDTA &d, const TKVTarget_MDLV2 &t)
-{
+QStringList AdminInfoLines(const TKVFileDTA &d, const TKVTarget_MDLV2 &t) {
     const auto hex = [](quint64 v, int digits) {
         return QStringLiteral("%1").arg(v, digits, 16, QLatin1Char('0')).toUpper();
     };
@@ -152,8 +145,7 @@ QStringList AdminInfoLines(const TKVFileDTA &d, const TKVTarget_MDLV2 &t)
 
 void TAdminForm::ShowAdminInfo(const QStringList &aLines) { LabelAdminInfo->setText(aLines.join(QLatin1Char('\n'))); }
 
-QString TAdminForm::PanelText(int aIndex) const
-{
+QString TAdminForm::PanelText(int aIndex) const {
     return aIndex >= 0 && aIndex < 5 ? fPanels[aIndex]->text() : QString();
 }
 

@@ -9,8 +9,7 @@ namespace MultiV2 {
 namespace {
 
 // The whole text as a number within [aMin, aMax]; false otherwise.
-bool TakeNumber(const QString &aText, int aMin, int aMax, int &aValue)
-{
+bool TakeNumber(const QString &aText, int aMin, int aMax, int &aValue) {
     // Qt would skip blanks around the digits; the whole text must be the number.
     if (aText.isEmpty() || aText.trimmed().size() != aText.size())
         return false;
@@ -24,8 +23,7 @@ bool TakeNumber(const QString &aText, int aMin, int aMax, int &aValue)
 
 } // namespace
 
-void GetCommandLineParams(const QStringList &aArgs, TCommandLine &aLine, TKVTrace *aTrace)
-{
+void GetCommandLineParams(const QStringList &aArgs, TCommandLine &aLine, TKVTrace *aTrace) {
     constexpr int kMaxInt = 2147483647;
     if (aTrace)
         aTrace->TraceIt(3, svINFO, QStringLiteral("Commandline params:"));

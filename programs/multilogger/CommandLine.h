@@ -15,12 +15,12 @@ namespace MultiV2 {
 
 struct TCommandLine {
     bool bIsAdmin = false;
-    int TraceLevel = 0;   // 0: not given
-    int iTargetID = 0;    // expected serial id, 0: any
-    int iTargetType = 0;  // expected device type, 0: any
-    QString sTargetIP;    // used only as the socket's host
-    int iTargetPort = 0;  // 1..65535, 0: not given
-    QString sPrjPath;     // kept as given, ends with a separator
+    int TraceLevel = 0;  // 0: not given
+    int iTargetID = 0;   // expected serial id, 0: any
+    int iTargetType = 0; // expected device type, 0: any
+    QString sTargetIP;   // used only as the socket's host
+    int iTargetPort = 0; // 1..65535, 0: not given
+    QString sPrjPath;    // kept as given, ends with a separator
     QString sPrjName;
     QString sPrjInfo;
     int iIndexDEV = -1;

@@ -14,8 +14,8 @@ namespace MultiV2 {
 
 bool CtrlNeedsReplaceQuestion(const TCtrlChoice &aChoice) { return aChoice.StartNow; }
 
-TControlHPCDlgForm::TControlHPCDlgForm(TKVTarget_MDLV2 &aTarget, QWidget *owner) : TKVDialogForm(owner), fTarget(aTarget)
-{
+TControlHPCDlgForm::TControlHPCDlgForm(TKVTarget_MDLV2 &aTarget, QWidget *owner)
+    : TKVDialogForm(owner), fTarget(aTarget) {
     setObjectName(QStringLiteral("ControlHPCDlgForm"));
     setWindowTitle(LangText("Neuer Steuerungsauftrag", "New control job"));
     auto *lay = new QVBoxLayout(this);
@@ -24,22 +24,19 @@ TControlHPCDlgForm::TControlHPCDlgForm(TKVTarget_MDLV2 &aTarget, QWidget *owner)
     lay->addLayout(OkCancelButtons(this));
 }
 
-void TControlHPCDlgForm::showEvent(QShowEvent *e)
-{
+void TControlHPCDlgForm::showEvent(QShowEvent *e) {
     TKVDialogForm::showEvent(e);
     if (!fFilled)
         FormShow();
 }
 
-void TControlHPCDlgForm::FormShow()
-{
+void TControlHPCDlgForm::FormShow() {
     fFilled = true;
     Ctrl->SetupPath = SetupPath;
     Ctrl->Preset(fTarget.TIME.Actual);
 }
 
-void TControlHPCDlgForm::done(int r)
-{
+void TControlHPCDlgForm::done(int r) {
     if (r == QDialog::Accepted) {
         const TCtrlChoice c = Ctrl->Choice();
         TControlMDL job;
@@ -61,8 +58,7 @@ void TControlHPCDlgForm::done(int r)
     TKVDialogForm::done(r);
 }
 
-TStartDlgForm::TStartDlgForm(uint32_t aLoggerActual, QWidget *owner) : TKVDialogForm(owner)
-{
+TStartDlgForm::TStartDlgForm(uint32_t aLoggerActual, QWidget *owner) : TKVDialogForm(owner) {
     setObjectName(QStringLiteral("StartDlgForm"));
     setWindowTitle(LangText("Aufzeichnung fortsetzen", "Resume recording"));
     auto *lay = new QVBoxLayout(this);
@@ -93,8 +89,7 @@ TStartDlgForm::TStartDlgForm(uint32_t aLoggerActual, QWidget *owner) : TKVDialog
     upd();
 }
 
-void TStartDlgForm::done(int r)
-{
+void TStartDlgForm::done(int r) {
     if (r == QDialog::Accepted)
         Start = RadioNow->isChecked()
                     ? 0u

@@ -7,8 +7,7 @@ constexpr int kWaitingForStart = 4;
 constexpr int kRecording = 5;
 } // namespace
 
-TCountdownTick CountdownTick(bool aConnected, int aRecStatus, int32_t aValue)
-{
+TCountdownTick CountdownTick(bool aConnected, int aRecStatus, int32_t aValue) {
     TCountdownTick t;
     t.Next = aValue;
     if (!((aConnected && aRecStatus == kRecording) || aRecStatus == kWaitingForStart))

@@ -31,14 +31,12 @@ TDateTime NextHourShown(uint32_t aActual) { return DevTimeUTCToLocal((aActual + 
 
 TDateTime NextDayShown(uint32_t aActual) { return DevTimeUTCToLocal((aActual + 86400u) / 86400u * 86400u); }
 
-uint32_t NowDevUTC()
-{
+uint32_t NowDevUTC() {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     return DateTimeToDevTime(QDateTimeToDateTime(now.date(), now.time()));
 }
 
-void WriteCtrlChoice(TControlMDL &c, const TCtrlChoice &a)
-{
+void WriteCtrlChoice(TControlMDL &c, const TCtrlChoice &a) {
     if (!a.Table || !a.pTable) {
         static constexpr uint32_t kFactor[] = {1, 60, 3600};
         c.DELTA = uint32_t(a.Delta) * kFactor[a.DeltaUnit >= 0 && a.DeltaUnit <= 2 ? a.DeltaUnit : 2];
@@ -54,8 +52,7 @@ void WriteCtrlChoice(TControlMDL &c, const TCtrlChoice &a)
     c.Stop = a.StopNever ? kCtrlStopNever : LocalPickToDevUTC(a.StopLocal);
 }
 
-QString CheckCtrlTimes(const TControlMDL &c, const TRecordMDL &aRead, uint32_t aNow)
-{
+QString CheckCtrlTimes(const TControlMDL &c, const TRecordMDL &aRead, uint32_t aNow) {
     if (c.Start != 0) {
         if (aNow >= c.Start || int32_t(c.Start) < 0)
             return LangText("Startzeit liegt in der Vergangenheit !", "Start time is in the past!");
@@ -69,16 +66,14 @@ QString CheckCtrlTimes(const TControlMDL &c, const TRecordMDL &aRead, uint32_t a
     return QString();
 }
 
-void ReportDlgError(const std::function<void(const QString &)> &aHandler, const QString &aText)
-{
+void ReportDlgError(const std::function<void(const QString &)> &aHandler, const QString &aText) {
     if (aHandler)
         aHandler(aText);
     else
         ShowMsgDlg(aText, mtError, {mbOK});
 }
 
-void TCtrlRegistry::Load(int aNumTables)
-{
+void TCtrlRegistry::Load(int aNumTables) {
     TKVRegistry reg(HKEY_CURRENT_USER, KEY_READ);
     if (!reg.OpenKeyReadOnly(QString::fromLatin1(kRegKeyMulti)))
         return;
@@ -97,8 +92,7 @@ void TCtrlRegistry::Load(int aNumTables)
     Delta = std::clamp(Delta, 1, 3600);
 }
 
-void TCtrlRegistry::Save(bool aIsTable) const
-{
+void TCtrlRegistry::Save(bool aIsTable) const {
     try {
         TKVRegistry reg(HKEY_CURRENT_USER, KEY_ALL_ACCESS);
         if (!reg.OpenKey(QString::fromLatin1(kRegKeyMulti), true))
@@ -114,8 +108,7 @@ void TCtrlRegistry::Save(bool aIsTable) const
     }
 }
 
-TCtrlInputs::TCtrlInputs(bool aRecordDialog, QWidget *parent) : QWidget(parent)
-{
+TCtrlInputs::TCtrlInputs(bool aRecordDialog, QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("CtrlInputs"));
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -136,7 +129,8 @@ TCtrlInputs::TCtrlInputs(bool aRecordDialog, QWidget *parent) : QWidget(parent)
     ComboBoxTable = new QComboBox(ctrl);
     ComboBoxTable->setMinimumWidth(260);
     TableRepeat = new QCheckBox(LangText("Nach Ablauf &wiederholen", "Repeat &when finished"), ctrl);
-    BtnTables = new QPushButton(aRecordDialog ? LangText("Mana&ger", "Mana&ger") : LangText("M&anager", "M&anager"), ctrl);
+    BtnTables =
+        new QPushButton(aRecordDialog ? LangText("Mana&ger", "Mana&ger") : LangText("M&anager", "M&anager"), ctrl);
     cg->addWidget(RadioDelta, 0, 0);
     cg->addWidget(EditDelta, 0, 1);
     cg->addWidget(units, 0, 2);
@@ -164,17 +158,22 @@ TCtrlInputs::TCtrlInputs(bool aRecordDialog, QWidget *parent) : QWidget(parent)
         row->addWidget(t);
         return w;
     };
-    auto *start = new QGroupBox(aRecordDialog ? LangText("Start", "Start") : LangText("Auftrag gültig ab", "Job valid from"), this);
+    auto *start = new QGroupBox(
+        aRecordDialog ? LangText("Start", "Start") : LangText("Auftrag gültig ab", "Job valid from"), this);
     auto *sg = new QGridLayout(start);
-    RadioStartNow = new QRadioButton(aRecordDialog ? LangText("S&ofort", "&Immediately") : LangText("&Sofort", "&Immediately"), start);
-    RadioStartAt = new QRadioButton(aRecordDialog ? LangText("Sta&rtzeit", "Sta&rt time") : LangText("Start&zeit", "Start &time"), start);
+    RadioStartNow = new QRadioButton(
+        aRecordDialog ? LangText("S&ofort", "&Immediately") : LangText("&Sofort", "&Immediately"), start);
+    RadioStartAt = new QRadioButton(
+        aRecordDialog ? LangText("Sta&rtzeit", "Sta&rt time") : LangText("Start&zeit", "Start &time"), start);
     sg->addWidget(RadioStartNow, 0, 0);
     sg->addWidget(RadioStartAt, 1, 0);
     sg->addWidget(pickers(EditStartDate, EditStartTime, start), 1, 1);
-    auto *stop = new QGroupBox(aRecordDialog ? LangText("Ende", "End") : LangText("Auftrag gültig bis", "Job valid until"), this);
+    auto *stop = new QGroupBox(
+        aRecordDialog ? LangText("Ende", "End") : LangText("Auftrag gültig bis", "Job valid until"), this);
     auto *pg = new QGridLayout(stop);
     RadioStopNever = new QRadioButton(LangText("&Keine Zeitbegrenzung", "&No time limit"), stop);
-    RadioStopAt = new QRadioButton(aRecordDialog ? LangText("Stop&zeit", "Stop ti&me") : LangText("Sto&pzeit", "Sto&p time"), stop);
+    RadioStopAt = new QRadioButton(
+        aRecordDialog ? LangText("Stop&zeit", "Stop ti&me") : LangText("Sto&pzeit", "Sto&p time"), stop);
     pg->addWidget(RadioStopNever, 0, 0);
     pg->addWidget(RadioStopAt, 1, 0);
     pg->addWidget(pickers(EditStopDate, EditStopTime, stop), 1, 1);
@@ -193,8 +192,7 @@ TCtrlInputs::TCtrlInputs(bool aRecordDialog, QWidget *parent) : QWidget(parent)
     });
 }
 
-void TCtrlInputs::ReloadTables()
-{
+void TCtrlInputs::ReloadTables() {
     TableList.Clear();
     if (!SetupPath.isEmpty())
         TableList.ReadFromDirectory(SetupPath);
@@ -204,8 +202,7 @@ void TCtrlInputs::ReloadTables()
     ComboBoxTable->setCurrentIndex(ComboBoxTable->count() > 0 ? 0 : -1);
 }
 
-void TCtrlInputs::Preset(uint32_t aLoggerActual)
-{
+void TCtrlInputs::Preset(uint32_t aLoggerActual) {
     ReloadTables();
     TCtrlRegistry r;
     r.Load(ComboBoxTable->count());
@@ -224,8 +221,7 @@ void TCtrlInputs::Preset(uint32_t aLoggerActual)
     UpdateEnabled();
 }
 
-void TCtrlInputs::UpdateEnabled()
-{
+void TCtrlInputs::UpdateEnabled() {
     const bool table = RadioTable->isChecked();
     for (QWidget *w : std::initializer_list<QWidget *>{EditDelta, RadioSec, RadioMin, RadioHrs})
         w->setEnabled(!table);
@@ -237,8 +233,7 @@ void TCtrlInputs::UpdateEnabled()
     EditStopTime->setEnabled(RadioStopAt->isChecked());
 }
 
-TCtrlChoice TCtrlInputs::Choice() const
-{
+TCtrlChoice TCtrlInputs::Choice() const {
     TCtrlChoice c;
     c.Table = RadioTable->isChecked();
     c.Delta = EditDelta->value();
@@ -254,8 +249,7 @@ TCtrlChoice TCtrlInputs::Choice() const
     return c;
 }
 
-TCtrlRegistry TCtrlInputs::Stored() const
-{
+TCtrlRegistry TCtrlInputs::Stored() const {
     TCtrlRegistry r;
     const TCtrlChoice c = Choice();
     r.Delta = c.Delta;

@@ -29,8 +29,8 @@ inline constexpr uint32_t kCtrlStopNever = 2147483647u;
 // What the user chose in the control part.
 struct TCtrlChoice {
     bool Table = false;
-    int Delta = 5;       // 1..3600
-    int DeltaUnit = 0;   // 0 seconds, 1 minutes, 2 hours
+    int Delta = 5;     // 1..3600
+    int DeltaUnit = 0; // 0 seconds, 1 minutes, 2 hours
     const TKVCtrlTable *pTable = nullptr;
     bool Repeat = true;
     bool StartNow = true;

@@ -17,8 +17,7 @@ constexpr uint32_t kFirstElem = 2;
 
 bool ValidPage(int aPage) { return aPage >= 0 && aPage < kDesktopTabs; }
 
-void Begin(TKVPktOUT &aPkt, uint8_t aCmd, uint32_t aSize)
-{
+void Begin(TKVPktOUT &aPkt, uint8_t aCmd, uint32_t aSize) {
     aPkt.CreatePkt(aSize, false);
     aPkt.InsertCommand(aCmd);
 }
@@ -27,8 +26,7 @@ uint16_t Pos(int32_t v) { return uint16_t(std::clamp<int32_t>(v, 0, 0xFFFF)); }
 
 } // namespace
 
-void TakePanelPositions(TKVDesktopMDL &aDesk, int aPage)
-{
+void TakePanelPositions(TKVDesktopMDL &aDesk, int aPage) {
     if (!ValidPage(aPage))
         return;
     for (TKVDesktopElem &e : aDesk.Tabs[size_t(aPage)].Items)
@@ -38,8 +36,7 @@ void TakePanelPositions(TKVDesktopMDL &aDesk, int aPage)
         }
 }
 
-bool MakeDesktopPageRequest(TKVPktOUT &aPkt, TKVDesktopMDL &aDesk, int aPage)
-{
+bool MakeDesktopPageRequest(TKVPktOUT &aPkt, TKVDesktopMDL &aDesk, int aPage) {
     if (!ValidPage(aPage)) {
         aPkt.Clear();
         return false;
@@ -65,8 +62,7 @@ bool MakeDesktopPageRequest(TKVPktOUT &aPkt, TKVDesktopMDL &aDesk, int aPage)
     return true;
 }
 
-bool MakeDesktopColorRequest(TKVPktOUT &aPkt, const TKVDesktopMDL &aDesk, int aPage)
-{
+bool MakeDesktopColorRequest(TKVPktOUT &aPkt, const TKVDesktopMDL &aDesk, int aPage) {
     if (!ValidPage(aPage)) {
         aPkt.Clear();
         return false;
@@ -84,8 +80,7 @@ bool MakeDesktopColorRequest(TKVPktOUT &aPkt, const TKVDesktopMDL &aDesk, int aP
     return true;
 }
 
-void MakeDesktopMainRequest(TKVPktOUT &aPkt, const TKVDesktopMDL &aDesk)
-{
+void MakeDesktopMainRequest(TKVPktOUT &aPkt, const TKVDesktopMDL &aDesk) {
     Begin(aPkt, MDLV2::kCmdDesktopMainWrite, kDesktopMainReqSize);
     for (uint32_t p = 0; p < uint32_t(kDesktopTabs); ++p) {
         const TKVDesktopTabs &tab = aDesk.Tabs[p];

@@ -22,8 +22,7 @@ constexpr int kTitleBarButtonsPx = 150;
 constexpr double kTitleFontGrowth = 1.15;
 } // namespace
 
-void SetFittedTitle(QWidget *aDialog, const QString &aTitle)
-{
+void SetFittedTitle(QWidget *aDialog, const QString &aTitle) {
     aDialog->setWindowTitle(aTitle);
     QFont f = QApplication::font("QMdiSubWindowTitleBar");
     f.setBold(true);
@@ -31,33 +30,30 @@ void SetFittedTitle(QWidget *aDialog, const QString &aTitle)
     aDialog->setMinimumWidth(std::max(aDialog->minimumWidth(), text + kTitleBarButtonsPx));
 }
 
-QHBoxLayout *OkCancelButtons(TKVDialogForm *aDialog)
-{
+QHBoxLayout *OkCancelButtons(TKVDialogForm *aDialog) {
     auto *row = new QHBoxLayout;
     row->addStretch(1);
     QPushButton *ok = aDialog->AddResultButton(QStringLiteral("OK"), QDialog::Accepted, QStringLiteral("BtnOK"));
     ok->setDefault(true);
     row->addWidget(ok);
-    row->addWidget(aDialog->AddResultButton(LangText("Abbrechen", "Cancel"), QDialog::Rejected, QStringLiteral("BtnCancel")));
+    row->addWidget(
+        aDialog->AddResultButton(LangText("Abbrechen", "Cancel"), QDialog::Rejected, QStringLiteral("BtnCancel")));
     return row;
 }
 
-QDateTime DateTimeToQDateTime(TDateTime v)
-{
+QDateTime DateTimeToQDateTime(TDateTime v) {
     const double days = std::floor(v);
     const qint64 secs = qint64(std::nearbyint((v - days) * kSecondsPerDayF));
     return QDateTime(kDayZero.addDays(qint64(days)), QTime(0, 0)).addSecs(secs);
 }
 
-TDateTime QDateTimeToDateTime(const QDate &d, const QTime &t)
-{
+TDateTime QDateTimeToDateTime(const QDate &d, const QTime &t) {
     return double(kDayZero.daysTo(d)) + t.msecsSinceStartOfDay() / 1000.0 / kSecondsPerDayF;
 }
 
 QString DateTimeText(TDateTime v) { return DateTimeToQDateTime(v).toString(QStringLiteral("dd.MM.yyyy, hh:mm:ss")); }
 
-QString DevTimeLocalText(uint32_t aDevTime, bool aUTC)
-{
+QString DevTimeLocalText(uint32_t aDevTime, bool aUTC) {
     return DateTimeText(aUTC ? DevTimeUTCToLocal(aDevTime) : DevTimeToDateTime(aDevTime));
 }
 

@@ -45,10 +45,12 @@ const TKVTextPairs kPairs{
 
 // German and English, so that a label is wide enough for either language
 // whichever the dialog was laid out in first.
-const char *const kColorLabels[kPanelColors][2] = {
-    {"HG Sensor/Daten", "BG sensor/data"}, {"VG Sensor/Daten", "FG sensor/data"},
-    {"HG Messwert", "BG measured value"},  {"VG Messwert", "FG measured value"},
-    {"HG Titel", "BG title"},              {"VG Titel", "FG title"}};
+const char *const kColorLabels[kPanelColors][2] = {{"HG Sensor/Daten", "BG sensor/data"},
+                                                   {"VG Sensor/Daten", "FG sensor/data"},
+                                                   {"HG Messwert", "BG measured value"},
+                                                   {"VG Messwert", "FG measured value"},
+                                                   {"HG Titel", "BG title"},
+                                                   {"VG Titel", "FG title"}};
 
 constexpr uint32_t TSensorDlgFields::*kColorFields[kPanelColors] = {
     &TSensorDlgFields::SelectedCol1, &TSensorDlgFields::SelectedCol2, &TSensorDlgFields::SelectedCol3,
@@ -58,8 +60,7 @@ constexpr uint32_t TSensorDlgFields::*kColorFields[kPanelColors] = {
 // its own (system colours), which the desktop has no room for.
 constexpr uint32_t kRGBMask = 0x00FFFFFFu;
 
-QLabel *InfoLabel(const char *name)
-{
+QLabel *InfoLabel(const char *name) {
     auto *l = new QLabel;
     l->setObjectName(QString::fromLatin1(name));
     l->setMinimumWidth(260);
@@ -71,8 +72,7 @@ QLabel *InfoLabel(const char *name)
 uint32_t &PanelColor(TSensorDlgFields &f, int n) { return f.*kColorFields[std::clamp(n, 0, kPanelColors - 1)]; }
 uint32_t PanelColor(const TSensorDlgFields &f, int n) { return f.*kColorFields[std::clamp(n, 0, kPanelColors - 1)]; }
 
-QStringList SensorModeTexts(const TKVTarget_MDLV2 &t, int32_t aSlot, int32_t aSensor)
-{
+QStringList SensorModeTexts(const TKVTarget_MDLV2 &t, int32_t aSlot, int32_t aSensor) {
     QStringList modes;
     if (aSlot < 0 || aSlot >= t.NumPB())
         return modes;
@@ -92,8 +92,7 @@ QStringList SensorModeTexts(const TKVTarget_MDLV2 &t, int32_t aSlot, int32_t aSe
     return modes;
 }
 
-TSenOptionsPanel::TSenOptionsPanel(int32_t aGroup, QWidget *parent) : QWidget(parent), Group(aGroup)
-{
+TSenOptionsPanel::TSenOptionsPanel(int32_t aGroup, QWidget *parent) : QWidget(parent), Group(aGroup) {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *info = new QGroupBox(QStringLiteral("Sensor"), this);
@@ -141,8 +140,8 @@ TSenOptionsPanel::TSenOptionsPanel(int32_t aGroup, QWidget *parent) : QWidget(pa
         const int row = i / 2, col = (i % 2) * 2;
         auto *label = new QLabel(QString::fromUtf8(kColorLabels[i][0]), colors);
         const QFontMetrics fm = label->fontMetrics();
-        label->setMinimumWidth(std::max(fm.horizontalAdvance(label->text()),
-                                        fm.horizontalAdvance(QString::fromUtf8(kColorLabels[i][1]))));
+        label->setMinimumWidth(
+            std::max(fm.horizontalAdvance(label->text()), fm.horizontalAdvance(QString::fromUtf8(kColorLabels[i][1]))));
         grid->addWidget(label, row, col);
         grid->addWidget(b, row, col + 1);
     }
@@ -152,15 +151,13 @@ TSenOptionsPanel::TSenOptionsPanel(int32_t aGroup, QWidget *parent) : QWidget(pa
     outer->addStretch(1);
 }
 
-void TSenOptionsPanel::SetColors(const TSensorDlgFields &f)
-{
+void TSenOptionsPanel::SetColors(const TSensorDlgFields &f) {
     for (int i = 0; i < kPanelColors; ++i)
         BtnColor[size_t(i)]->SetSelectionColor(PanelColor(f, i));
 }
 
 void TSenOptionsPanel::SetProbeLists(const TKVTarget_MDLV2 &t, int32_t aSlot, int32_t aSensor, int32_t aUnitID,
-                                     int32_t aModeID)
-{
+                                     int32_t aModeID) {
     if (!BoxUnit || !BoxMode)
         return;
     const TSenMDL *s = aSlot >= 0 && aSlot < t.NumPB() ? t.PB[size_t(aSlot)].Sen(aSensor) : nullptr;
@@ -179,8 +176,7 @@ void TSenOptionsPanel::SetProbeLists(const TKVTarget_MDLV2 &t, int32_t aSlot, in
     BoxMode->setCurrentIndex(modes.isEmpty() ? -1 : item < modes.size() ? item : 0);
 }
 
-void TSenOptionsPanel::Store(TSensorDlgFields &f) const
-{
+void TSenOptionsPanel::Store(TSensorDlgFields &f) const {
     for (int i = 0; i < kPanelColors; ++i)
         PanelColor(f, i) = BtnColor[size_t(i)]->SelectionColor() & kRGBMask;
     f.SelectedTitle = EditTitle->text();
@@ -193,8 +189,7 @@ void TSenOptionsPanel::Store(TSensorDlgFields &f) const
 }
 
 TEditSenDlgForm::TEditSenDlgForm(int32_t aGroup, TKVTarget_MDLV2 *aTarget, QWidget *owner)
-    : TKVDialogForm(owner), fTarget(aTarget)
-{
+    : TKVDialogForm(owner), fTarget(aTarget) {
     auto *outer = new QVBoxLayout(this);
     Options = new TSenOptionsPanel(aGroup, this);
     Options->setObjectName(QStringLiteral("Options"));
@@ -203,24 +198,20 @@ TEditSenDlgForm::TEditSenDlgForm(int32_t aGroup, TKVTarget_MDLV2 *aTarget, QWidg
     outer->addLayout(OkCancelRow(this, ok, cancel));
 }
 
-TEditSenAIDlgForm::TEditSenAIDlgForm(QWidget *owner) : TEditSenDlgForm(kGroupAI, nullptr, owner)
-{
+TEditSenAIDlgForm::TEditSenAIDlgForm(QWidget *owner) : TEditSenDlgForm(kGroupAI, nullptr, owner) {
     setObjectName(QStringLiteral("EditSenAIDlgForm"));
 }
 
-TEditSenDIDlgForm::TEditSenDIDlgForm(QWidget *owner) : TEditSenDlgForm(kGroupDI, nullptr, owner)
-{
+TEditSenDIDlgForm::TEditSenDIDlgForm(QWidget *owner) : TEditSenDlgForm(kGroupDI, nullptr, owner) {
     setObjectName(QStringLiteral("EditSenDIDlgForm"));
 }
 
 TEditSenPBDlgForm::TEditSenPBDlgForm(TKVTarget_MDLV2 &aTarget, QWidget *owner)
-    : TEditSenDlgForm(kGroupPB, &aTarget, owner)
-{
+    : TEditSenDlgForm(kGroupPB, &aTarget, owner) {
     setObjectName(QStringLiteral("EditSenPBDlgForm"));
 }
 
-void TEditSenDlgForm::FormShow()
-{
+void TEditSenDlgForm::FormShow() {
     TranslateForm(this);
     setWindowTitle(LangText(QStringLiteral("Anzeigeelement bearbeiten"), QStringLiteral("Edit display item")));
     fShown = Fields.Sensor != nullptr;
@@ -238,15 +229,13 @@ void TEditSenDlgForm::FormShow()
     }
 }
 
-void TEditSenDlgForm::showEvent(QShowEvent *e)
-{
+void TEditSenDlgForm::showEvent(QShowEvent *e) {
     if (!e->spontaneous())
         FormShow();
     TKVDialogForm::showEvent(e);
 }
 
-void TEditSenDlgForm::done(int r)
-{
+void TEditSenDlgForm::done(int r) {
     // Without a sensor nothing was shown, so there is nothing to take over.
     if (r == mrOk && fShown)
         Options->Store(Fields);

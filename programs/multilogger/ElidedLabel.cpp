@@ -9,34 +9,29 @@
 
 namespace MultiV2 {
 
-TElidedLabel::TElidedLabel(QWidget *parent, int aMinChars) : QLabel(parent), fMinChars(aMinChars)
-{
+TElidedLabel::TElidedLabel(QWidget *parent, int aMinChars) : QLabel(parent), fMinChars(aMinChars) {
     setTextFormat(Qt::PlainText);
 }
 
-QString TElidedLabel::ShownText() const
-{
+QString TElidedLabel::ShownText() const {
     const QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
     return fontMetrics().elidedText(text(), Qt::ElideMiddle, r.width());
 }
 
-QSize TElidedLabel::minimumSizeHint() const
-{
+QSize TElidedLabel::minimumSizeHint() const {
     const QSize full = QLabel::minimumSizeHint();
     const int w = std::min(full.width(), fontMetrics().averageCharWidth() * fMinChars + 2 * (frameWidth() + margin()));
     return {w, full.height()};
 }
 
-void TElidedLabel::paintEvent(QPaintEvent *)
-{
+void TElidedLabel::paintEvent(QPaintEvent *) {
     QPainter p(this);
     drawFrame(&p);
     const QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
     style()->drawItemText(&p, r, int(alignment()), palette(), isEnabled(), ShownText(), foregroundRole());
 }
 
-bool TElidedLabel::event(QEvent *e)
-{
+bool TElidedLabel::event(QEvent *e) {
     // The whole text, also when it is shown shortened.
     if (e->type() == QEvent::ToolTip && toolTip().isEmpty()) {
         if (!text().isEmpty())

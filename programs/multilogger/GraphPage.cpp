@@ -35,8 +35,7 @@ constexpr int kColorRole = Qt::UserRole + 2, kLineRole = Qt::UserRole + 3, kDotR
 
 QColor ColorOf(int32_t aBGR) { return QColor(aBGR & 0xFF, (aBGR >> 8) & 0xFF, (aBGR >> 16) & 0xFF); }
 
-void DrawDot(QPainter &p, int x, int y, int aDot)
-{
+void DrawDot(QPainter &p, int x, int y, int aDot) {
     switch (aDot) {
     case 2: p.drawEllipse(QPoint(x, y), 1, 1); break;
     case 3: p.drawEllipse(QPoint(x, y), 3, 3); break;
@@ -55,12 +54,10 @@ void DrawDot(QPainter &p, int x, int y, int aDot)
 class TGraphListDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem &o, const QModelIndex &i) const override
-    {
+    QSize sizeHint(const QStyleOptionViewItem &o, const QModelIndex &i) const override {
         return {QStyledItemDelegate::sizeHint(o, i).width(), kItemHeight};
     }
-    void paint(QPainter *p, const QStyleOptionViewItem &o, const QModelIndex &i) const override
-    {
+    void paint(QPainter *p, const QStyleOptionViewItem &o, const QModelIndex &i) const override {
         // Check box and fill as the style draws them, text by hand.
         QStyleOptionViewItem opt = o;
         initStyleOption(&opt, i);
@@ -98,8 +95,7 @@ public:
 } // namespace
 
 TGraphPage::TGraphPage(TKVTarget_MDLV2 &aTarget, TKVFileDTA &aMainDTA, QWidget *parent)
-    : QWidget(parent), fTarget(aTarget), fMainDTA(aMainDTA)
-{
+    : QWidget(parent), fTarget(aTarget), fMainDTA(aMainDTA) {
     setObjectName(QStringLiteral("TabGraph"));
     auto *lay = new QHBoxLayout(this);
     lay->setContentsMargins(2, 2, 2, 2);
@@ -127,8 +123,7 @@ TGraphPage::TGraphPage(TKVTarget_MDLV2 &aTarget, TKVFileDTA &aMainDTA, QWidget *
     connect(ListBoxGrp, &QListWidget::currentRowChanged, this, [this] { ListBoxGrpClick(); });
 }
 
-void TGraphPage::HostToolBars(const QList<QToolBar *> &aGraphBars, const QList<QToolBar *> &aListBars)
-{
+void TGraphPage::HostToolBars(const QList<QToolBar *> &aGraphBars, const QList<QToolBar *> &aListBars) {
     for (QToolBar *tb : aGraphBars) {
         tb->setParent(GraphBarBox->parentWidget());
         GraphBarBox->insertWidget(0, tb);
@@ -139,8 +134,7 @@ void TGraphPage::HostToolBars(const QList<QToolBar *> &aGraphBars, const QList<Q
     }
 }
 
-void TGraphPage::FitListToBars(const QList<QToolBar *> &aListBars)
-{
+void TGraphPage::FitListToBars(const QList<QToolBar *> &aListBars) {
     // The list is narrower than its bar above or below it: widened to all
     // the bar's buttons, so none sits behind the overflow button.
     int need = kSampleRight + 40;
@@ -152,20 +146,17 @@ void TGraphPage::FitListToBars(const QList<QToolBar *> &aListBars)
 
 int TGraphPage::NumOfElements() const { return fTarget.GRAPHIC.GetNumOfItems(); }
 
-TKVGraphElemMDL *TGraphPage::Element(int aIndex)
-{
+TKVGraphElemMDL *TGraphPage::Element(int aIndex) {
     if (aIndex < 0 || aIndex >= NumOfElements())
         return nullptr;
     return fTarget.GRAPHIC.fMainList[size_t(aIndex)].get();
 }
 
-bool TGraphPage::DataReady() const
-{
+bool TGraphPage::DataReady() const {
     return QFileInfo(fMainDTA.Path()).isFile() && fMainDTA.IsInitDone() && fMainDTA.NumOfRec() > 0;
 }
 
-void TGraphPage::ClearGraphPage()
-{
+void TGraphPage::ClearGraphPage() {
     const QSignalBlocker block(ListBoxGrp);
     GRP->Clear();
     GRP->Lock();
@@ -174,8 +165,7 @@ void TGraphPage::ClearGraphPage()
     IsGraphView = false;
 }
 
-void TGraphPage::AppendListItem(const TKVGraphElemMDL &e)
-{
+void TGraphPage::AppendListItem(const TKVGraphElemMDL &e) {
     const QSignalBlocker block(ListBoxGrp);
     auto *item = new QListWidgetItem(MDL::GraphElementListText(fTarget, e), ListBoxGrp);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -186,8 +176,7 @@ void TGraphPage::AppendListItem(const TKVGraphElemMDL &e)
     item->setData(kDotRole, e.iDotID);
 }
 
-void TGraphPage::CalcAxisScroll(int aAxis)
-{
+void TGraphPage::CalcAxisScroll(int aAxis) {
     if (aAxis < 0 || aAxis >= int(GRP->AxisYList.size()))
         return;
     MDL::TKVAxisY *a = GRP->AxisYList[size_t(aAxis)];
@@ -195,8 +184,7 @@ void TGraphPage::CalcAxisScroll(int aAxis)
     a->CalcMIN();
 }
 
-bool TGraphPage::AddGraphElement(const TKVGraphElemMDL &aElem, bool aAddToDesktop)
-{
+bool TGraphPage::AddGraphElement(const TKVGraphElemMDL &aElem, bool aAddToDesktop) {
     TSenMDL *s = MDL::GraphElementSensor(fTarget, aElem);
     if (aAddToDesktop) {
         if (!s || NumOfElements() >= MDL::kMaxGraphElements)
@@ -231,8 +219,7 @@ bool TGraphPage::AddGraphElement(const TKVGraphElemMDL &aElem, bool aAddToDeskto
     return true;
 }
 
-void TGraphPage::ShowGraphPage()
-{
+void TGraphPage::ShowGraphPage() {
     if (GRP->AxisYList.empty() && !fTarget.GRAPHIC.fInitList.empty()) {
         // What the logger delivered: the elements whose sensor exists and
         // is recorded, once.
@@ -266,8 +253,7 @@ void TGraphPage::ShowGraphPage()
     }
 }
 
-void TGraphPage::SetUpView()
-{
+void TGraphPage::SetUpView() {
     IsGraphView = true;
     GRP->SetSource(&fTarget, &fMainDTA);
     fTarget.FindMinAndMaxValues(fMainDTA.Path());
@@ -284,8 +270,7 @@ void TGraphPage::SetUpView()
     GRP->ZoomAll();
 }
 
-void TGraphPage::RecalcGraphRanges()
-{
+void TGraphPage::RecalcGraphRanges() {
     if (GRP->ActiveChn < 0 || !DataReady())
         return;
     GRP->SetSource(&fTarget, &fMainDTA);
@@ -295,8 +280,7 @@ void TGraphPage::RecalcGraphRanges()
     GRP->update();
 }
 
-void TGraphPage::DeleteGraphElement(int aIndex)
-{
+void TGraphPage::DeleteGraphElement(int aIndex) {
     if (aIndex < 0 || aIndex >= NumOfElements())
         return;
     fTarget.GRAPHIC.Delete(aIndex);
@@ -317,8 +301,7 @@ void TGraphPage::DeleteGraphElement(int aIndex)
     ListBoxGrp->setCurrentRow(0);
 }
 
-void TGraphPage::RemoveAllGraphElements()
-{
+void TGraphPage::RemoveAllGraphElements() {
     for (int i = NumOfElements() - 1; i >= 0; --i) {
         fTarget.GRAPHIC.Delete(i);
         if (i < int(GRP->AxisYList.size()))
@@ -331,8 +314,7 @@ void TGraphPage::RemoveAllGraphElements()
     IsGraphView = false;
 }
 
-int TGraphPage::ScanRecordedSensors()
-{
+int TGraphPage::ScanRecordedSensors() {
     RemoveAllGraphElements();
     int found = 0;
     for (const TKVGraphElemMDL &e : MDL::ScanRecordedSensors(fTarget, &found))
@@ -340,8 +322,7 @@ int TGraphPage::ScanRecordedSensors()
     return found;
 }
 
-void TGraphPage::RenewListTexts()
-{
+void TGraphPage::RenewListTexts() {
     for (int i = 0; i < NumOfElements() && i < ListBoxGrp->count(); ++i) {
         const TKVGraphElemMDL &e = *Element(i);
         QListWidgetItem *item = ListBoxGrp->item(i);
@@ -356,8 +337,7 @@ void TGraphPage::RenewListTexts()
     ListBoxGrp->viewport()->update();
 }
 
-void TGraphPage::MoveGraphElementUp()
-{
+void TGraphPage::MoveGraphElementUp() {
     const int i = ListBoxGrp->currentRow();
     if (i <= 0 || i >= NumOfElements())
         return;
@@ -369,8 +349,7 @@ void TGraphPage::MoveGraphElementUp()
     ListBoxGrp->setCurrentRow(i - 1);
 }
 
-void TGraphPage::MoveGraphElementDown()
-{
+void TGraphPage::MoveGraphElementDown() {
     const int i = ListBoxGrp->currentRow();
     if (i < 0 || i + 1 >= NumOfElements())
         return;
@@ -382,8 +361,7 @@ void TGraphPage::MoveGraphElementDown()
     ListBoxGrp->setCurrentRow(i + 1);
 }
 
-void TGraphPage::UpdateGraphElement(int aIndex, const TKVGraphElemMDL &aElem)
-{
+void TGraphPage::UpdateGraphElement(int aIndex, const TKVGraphElemMDL &aElem) {
     TKVGraphElemMDL *e = Element(aIndex);
     if (!e)
         return;
@@ -391,14 +369,13 @@ void TGraphPage::UpdateGraphElement(int aIndex, const TKVGraphElemMDL &aElem)
     *e = aElem;
     if (aIndex < int(GRP->AxisYList.size()) && MDL::GraphElementSensor(fTarget, aElem))
         GRP->UpdateSensor(aIndex, aElem.iDotID, aElem.iLineID, aElem.iOptions, aElem.iColor, aElem.iUnitID,
-                          aElem.iModeID, MDL::GraphElementCaption(fTarget, aElem), MDL::GraphElementHint(fTarget, aElem),
-                          modeChanged);
+                          aElem.iModeID, MDL::GraphElementCaption(fTarget, aElem),
+                          MDL::GraphElementHint(fTarget, aElem), modeChanged);
     RenewListTexts();
     GRP->update();
 }
 
-void TGraphPage::ListBoxGrpClick()
-{
+void TGraphPage::ListBoxGrpClick() {
     const int i = ListBoxGrp->currentRow();
     TKVGraphElemMDL *e = Element(i);
     if (!e || !ListBoxGrp->item(i))

@@ -6,11 +6,11 @@ namespace MultiV2 {
 
 namespace {
 
-constexpr int kGroundY = 26;     // ground surface
-constexpr int kCasingTopY = 13;  // top of casing
+constexpr int kGroundY = 26;    // ground surface
+constexpr int kCasingTopY = 13; // top of casing
 constexpr int kPipeLeft = 20, kPipeRight = 40;
 constexpr int kArrowX = 50;
-constexpr int kArrowHead = 8;   // length of an arrow head
+constexpr int kArrowHead = 8; // length of an arrow head
 const QColor kGround(224, 224, 224);
 const QColor kWater(0, 128, 128);
 

@@ -58,8 +58,8 @@ int32_t RoundedInt(double aValue) {
     const double v = std::nearbyint(aValue);
     if (!std::isfinite(v))
         return 0;
-    return int32_t(std::clamp(v, double(std::numeric_limits<int32_t>::min()),
-                              double(std::numeric_limits<int32_t>::max())));
+    return int32_t(
+        std::clamp(v, double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<int32_t>::max())));
 }
 
 int32_t ToBase(int32_t aValue, int32_t aUnitID) { return RoundedInt(ValToBaseUnit(aUnitID, aValue)); }
@@ -128,8 +128,7 @@ TLocationHPCDlgForm::TLocationHPCDlgForm(QWidget *owner) : TKVDialogForm(owner) 
     grid->setColumnStretch(1, 1);
     outer->addWidget(GroupData);
 
-    RadioDelete =
-        new QRadioButton(LangText("Messstellendaten &löschen", "&Delete the measurement point data"), this);
+    RadioDelete = new QRadioButton(LangText("Messstellendaten &löschen", "&Delete the measurement point data"), this);
     RadioDelete->setObjectName(QStringLiteral("RadioDelete"));
     outer->addWidget(RadioDelete);
     outer->addSpacing(8);
@@ -179,8 +178,8 @@ void TLocationHPCDlgForm::FormShow() {
     EditName->setFocus();
 }
 
-bool TLocationHPCDlgForm::InputHeight(TKVEditValueDlgForm &aDialog, double aPreset, int32_t &aValue,
-                                      int32_t &aUnitID, QLabel *aLabel) {
+bool TLocationHPCDlgForm::InputHeight(TKVEditValueDlgForm &aDialog, double aPreset, int32_t &aValue, int32_t &aUnitID,
+                                      QLabel *aLabel) {
     aDialog.SetValue(aPreset);
     if (!Run(aDialog))
         return false;
@@ -207,8 +206,8 @@ void TLocationHPCDlgForm::InputGOK() {
         return;
     TPbMDLParam &w = fTarget->WRITE;
     // Without a ground level the top of casing is the likeliest start.
-    const double preset = w.GOKUnit != 0 ? LocationHeightInMetres(w.GOK, w.GOKUnit)
-                                         : LocationHeightInMetres(w.ROK, w.ROKUnit);
+    const double preset =
+        w.GOKUnit != 0 ? LocationHeightInMetres(w.GOK, w.GOKUnit) : LocationHeightInMetres(w.ROK, w.ROKUnit);
     InputHeight(*EditGOKDlg, preset, w.GOK, w.GOKUnit, LabelActGOK);
 }
 

@@ -78,8 +78,7 @@ private:
     bool Run(TKVEditValueDlgForm &aDialog);
     // One height dialog from aPreset (m); after OK the height in the base
     // unit and the label. False when cancelled.
-    bool InputHeight(TKVEditValueDlgForm &aDialog, double aPreset, int32_t &aValue, int32_t &aUnitID,
-                     QLabel *aLabel);
+    bool InputHeight(TKVEditValueDlgForm &aDialog, double aPreset, int32_t &aValue, int32_t &aUnitID, QLabel *aLabel);
 };
 
 } // namespace MultiV2

@@ -18,8 +18,7 @@ namespace {
 
 constexpr int kMaxGraphElements = 16;
 
-QAction *Make(QMainWindow *w, const char *name, const QString &caption, const QKeySequence &key = {})
-{
+QAction *Make(QMainWindow *w, const char *name, const QString &caption, const QKeySequence &key = {}) {
     auto *a = new QAction(caption, w);
     a->setObjectName(QString::fromLatin1(name));
     if (!key.isEmpty())
@@ -27,8 +26,7 @@ QAction *Make(QMainWindow *w, const char *name, const QString &caption, const QK
     return a;
 }
 
-void Set(QAction *a, bool aVisible, bool aEnabled)
-{
+void Set(QAction *a, bool aVisible, bool aEnabled) {
     a->setVisible(aVisible);
     a->setEnabled(aEnabled);
 }
@@ -37,8 +35,7 @@ void Set(QAction *a, const TActionState &s) { Set(a, s.Visible, s.Enabled); }
 
 } // namespace
 
-void TMainActions::Create(QMainWindow *w)
-{
+void TMainActions::Create(QMainWindow *w) {
     Connect = Make(w, "Connect", LangText("&Verbindung herstellen", "&Establish connection"), Qt::Key_F2);
     EndProgram = Make(w, "EndProgram", LangText("Programm &beenden", "E&xit program"), Qt::CTRL | Qt::Key_X);
     RecRead = Make(w, "RecRead", LangText("&Daten auslesen", "&Read data"), Qt::Key_F4);
@@ -49,14 +46,15 @@ void TMainActions::Create(QMainWindow *w)
     RecControlNew = Make(w, "RecControlNew", LangText("Neuer Messauftrag", "New measurement job"));
     RecControlErase = Make(w, "RecControlErase", LangText("Alle Messaufträge löschen", "Delete all measurement jobs"));
     WriteTxt = Make(w, "WriteTxt", LangText("&Protokolleintrag", "&Log entry"));
-    SetLocation = Make(w, "SetLocation", LangText("&Messstelle/Pegel anpassen", "Adjust &measuring point/level"),
-                       Qt::Key_F7);
+    SetLocation =
+        Make(w, "SetLocation", LangText("&Messstelle/Pegel anpassen", "Adjust &measuring point/level"), Qt::Key_F7);
     SetModeTOC = Make(w, "SetModeTOC", LangText("Abstich &einstellen", "Set &datum"), Qt::Key_F6);
     LogFileRefresh = Make(w, "LogFileRefresh", LangText("Logdatei &aktualisieren", "&Refresh log file"));
     LogFileErase = Make(w, "LogFileErase", LangText("Logdatei &löschen", "&Delete log file"));
     OptionsEnv = Make(w, "OptionsEnv", LangText("&Einstellungen ...", "&Settings ..."));
     OptionsTarget = Make(w, "OptionsTarget", LangText("&Adresse und Zielgerät ...", "&Address and target device ..."));
-    OptionsVal = Make(w, "OptionsVal", LangText("&Vorgaben für Sensoreinstellungen ...", "&Defaults for sensor settings ..."));
+    OptionsVal =
+        Make(w, "OptionsVal", LangText("&Vorgaben für Sensoreinstellungen ...", "&Defaults for sensor settings ..."));
     OptionsTab = Make(w, "OptionsTab", LangText("Messdaten&tabelle ...", "Measurement data &table ..."));
     OptionsAI = Make(w, "OptionsAI", LangText("&Optionen", "&Options"));
     OptionsDI = Make(w, "OptionsDI", LangText("&Optionen", "&Options"));
@@ -78,26 +76,26 @@ void TMainActions::Create(QMainWindow *w)
     GraphScan = Make(w, "GraphScan", LangText("Grafikliste neu &anlegen", "Re&create graph list"));
     GraphListUp = Make(w, "GraphListUp", LangText("Element nach &oben", "Element &up"));
     GraphListDown = Make(w, "GraphListDown", LangText("Element nach &unten", "Element d&own"));
-    GraphLogX = Make(w, "GraphLogX", LangText("&Logarithmische Darstellung", "&Logarithmic display"),
-                     Qt::CTRL | Qt::Key_L);
+    GraphLogX =
+        Make(w, "GraphLogX", LangText("&Logarithmische Darstellung", "&Logarithmic display"), Qt::CTRL | Qt::Key_L);
     GraphLogX->setCheckable(true);
-    GraphInvertColor = Make(w, "GraphInvertColor", LangText("&Hintergrund schwarz", "Black &background"),
-                            Qt::CTRL | Qt::Key_H);
+    GraphInvertColor =
+        Make(w, "GraphInvertColor", LangText("&Hintergrund schwarz", "Black &background"), Qt::CTRL | Qt::Key_H);
     GraphInvertColor->setCheckable(true);
-    GraphAllInOne = Make(w, "GraphAllInOne", LangText("&Alle Sensoren anzeigen", "Show &all sensors"),
-                         Qt::CTRL | Qt::Key_F10);
+    GraphAllInOne =
+        Make(w, "GraphAllInOne", LangText("&Alle Sensoren anzeigen", "Show &all sensors"), Qt::CTRL | Qt::Key_F10);
     GraphZoomAll = Make(w, "GraphZoomAll", LangText("&Gesamtansicht", "&Whole view"), Qt::Key_F10);
     GraphZoomLast = Make(w, "GraphZoomLast", LangText("&Letzte Ansicht", "&Last view"), Qt::SHIFT | Qt::Key_F10);
     GraphZoomAllX = Make(w, "GraphZoomAllX", LangText("Zeitachse gesamt", "Whole time axis"), Qt::CTRL | Qt::Key_F8);
     GraphZoomInX = Make(w, "GraphZoomInX", LangText("Zeitachse vergrößern", "Zoom time axis in"), Qt::Key_F8);
-    GraphZoomOutX = Make(w, "GraphZoomOutX", LangText("Zeitachse verkleinern", "Zoom time axis out"),
-                         Qt::SHIFT | Qt::Key_F8);
+    GraphZoomOutX =
+        Make(w, "GraphZoomOutX", LangText("Zeitachse verkleinern", "Zoom time axis out"), Qt::SHIFT | Qt::Key_F8);
     GraphScrollHomeX = Make(w, "GraphScrollHomeX", LangText("Zum Anfang", "To the start"));
     GraphScrollEndX = Make(w, "GraphScrollEndX", LangText("Zum Ende", "To the end"));
     GraphZoomAllY = Make(w, "GraphZoomAllY", LangText("Werteachse gesamt", "Whole value axis"), Qt::CTRL | Qt::Key_F9);
     GraphZoomInY = Make(w, "GraphZoomInY", LangText("Werteachse vergrößern", "Zoom value axis in"), Qt::Key_F9);
-    GraphZoomOutY = Make(w, "GraphZoomOutY", LangText("Werteachse verkleinern", "Zoom value axis out"),
-                         Qt::SHIFT | Qt::Key_F9);
+    GraphZoomOutY =
+        Make(w, "GraphZoomOutY", LangText("Werteachse verkleinern", "Zoom value axis out"), Qt::SHIFT | Qt::Key_F9);
     GraphScrollHomeY = Make(w, "GraphScrollHomeY", LangText("Werteachse auf Null", "Value axis to zero"));
     GraphScrollEndY = Make(w, "GraphScrollEndY", LangText("Werteachse auf Maximum", "Value axis to maximum"));
 
@@ -128,8 +126,8 @@ void TMainActions::Create(QMainWindow *w)
     const struct {
         QAction *action;
         const char *icon;
-    } tools[] = {{Connect, "connect"}, {RecRead, "read"}, {OptionsEnv, "options"}, {OptionsVal, "opt-val"},
-                 {SetModeTOC, "set-toc"}, {EndProgram, "exit"}};
+    } tools[] = {{Connect, "connect"},    {RecRead, "read"},       {OptionsEnv, "options"},
+                 {OptionsVal, "opt-val"}, {SetModeTOC, "set-toc"}, {EndProgram, "exit"}};
     for (int size : {24, 32, 48}) {
         auto *tb = new QToolBar(LangText("Werkzeugleiste", "Tool bar"), w);
         tb->setObjectName(QStringLiteral("ToolBarMain%1").arg(size));
@@ -148,8 +146,8 @@ void TMainActions::Create(QMainWindow *w)
         tb->setIconSize(QSize(size, size));
         tb->setMovable(false);
         tb->addActions({GraphZoomAll, GraphZoomLast, GraphAllInOne, GraphZoomAllX, GraphZoomInX, GraphZoomOutX,
-                        GraphScrollHomeX, GraphScrollEndX, GraphZoomAllY, GraphZoomInY, GraphZoomOutY,
-                        GraphScrollHomeY, GraphScrollEndY, GraphLogX, GraphInvertColor});
+                        GraphScrollHomeX, GraphScrollEndX, GraphZoomAllY, GraphZoomInY, GraphZoomOutY, GraphScrollHomeY,
+                        GraphScrollEndY, GraphLogX, GraphInvertColor});
         GraphBars << tb;
         auto *lb = new QToolBar(LangText("Grafikliste", "Graph list"), w);
         lb->setObjectName(QStringLiteral("ToolBarGraphList%1").arg(size));
@@ -160,43 +158,36 @@ void TMainActions::Create(QMainWindow *w)
     }
 }
 
-QList<QAction *> TMainActions::GraphActions() const
-{
-    return {GraphNew,         GraphEdit,        GraphDelete,   GraphSave,     GraphScan,     GraphListUp,
-            GraphListDown,    GraphLogX,        GraphInvertColor, GraphAllInOne, GraphZoomAll, GraphZoomLast,
-            GraphZoomAllX,    GraphZoomInX,     GraphZoomOutX, GraphScrollHomeX, GraphScrollEndX, GraphZoomAllY,
-            GraphZoomInY,     GraphZoomOutY,    GraphScrollHomeY, GraphScrollEndY};
+QList<QAction *> TMainActions::GraphActions() const {
+    return {GraphNew,      GraphEdit,     GraphDelete,      GraphSave,        GraphScan,       GraphListUp,
+            GraphListDown, GraphLogX,     GraphInvertColor, GraphAllInOne,    GraphZoomAll,    GraphZoomLast,
+            GraphZoomAllX, GraphZoomInX,  GraphZoomOutX,    GraphScrollHomeX, GraphScrollEndX, GraphZoomAllY,
+            GraphZoomInY,  GraphZoomOutY, GraphScrollHomeY, GraphScrollEndY};
 }
 
-QList<QAction *> TMainActions::SensorPageActions() const
-{
+QList<QAction *> TMainActions::SensorPageActions() const {
     return {TabMainNew, TabMainSave, TabMainManage, TabMainSnapToGrid, TabMainSelectSen, TabMainDeleteSen};
 }
 
-QList<QAction *> TMainActions::RecordingActions() const
-{
+QList<QAction *> TMainActions::RecordingActions() const {
     return {RecWrite, RecPause, RecStart, RecErase, RecControlNew, RecControlErase, WriteTxt};
 }
 
-void DisableGraphActions(TMainActions &a)
-{
+void DisableGraphActions(TMainActions &a) {
     for (QAction *g : a.GraphActions())
         g->setEnabled(false);
 }
 
-void DisableAll(TMainActions &a)
-{
+void DisableAll(TMainActions &a) {
     for (QAction *x : {a.Connect, a.RecWrite, a.RecPause, a.RecErase, a.RecRead, a.RecStart, a.RecControlNew,
                        a.WriteTxt, a.SetLocation, a.SetModeTOC, a.OptionsEnv, a.OptionsVal, a.OptionsTab,
-                       a.OptionsTarget, a.OptionsAI, a.OptionsDI, a.OptionsSenGlobal, a.LogFileRefresh,
-                       a.LogFileErase})
+                       a.OptionsTarget, a.OptionsAI, a.OptionsDI, a.OptionsSenGlobal, a.LogFileRefresh, a.LogFileErase})
         x->setEnabled(false);
     a.RecControlErase->setVisible(false);
     DisableGraphActions(a);
 }
 
-void EnableUnConnected(TMainActions &a)
-{
+void EnableUnConnected(TMainActions &a) {
     for (QAction *x : a.RecordingActions())
         Set(x, false, false);
     for (QAction *x : {a.RecRead, a.SetModeTOC, a.SetLocation})
@@ -217,8 +208,7 @@ void EnableUnConnected(TMainActions &a)
     DisableGraphActions(a);
 }
 
-void EnableRecStatus(TMainActions &a, const TRecActionStates &s)
-{
+void EnableRecStatus(TMainActions &a, const TRecActionStates &s) {
     Set(a.RecWrite, s.RecWrite);
     Set(a.RecPause, s.RecPause);
     Set(a.RecStart, s.RecStart);
@@ -231,8 +221,7 @@ void EnableRecStatus(TMainActions &a, const TRecActionStates &s)
     a.RecErase->setText(s.EraseIsDelete ? LangText("&Löschen", "&Delete") : QStringLiteral("&Reset"));
 }
 
-void EnableGraphActions(TMainActions &a, bool aDataReady, int aNumOfElements, bool aLogX)
-{
+void EnableGraphActions(TMainActions &a, bool aDataReady, int aNumOfElements, bool aLogX) {
     DisableGraphActions(a);
     if (!aDataReady)
         return;
@@ -248,8 +237,7 @@ void EnableGraphActions(TMainActions &a, bool aDataReady, int aNumOfElements, bo
 }
 
 void SetToolBars(QMainWindow *w, const QList<QToolBar *> &aBars, bool aGraphBar, int aSize, int aColorGroup,
-                 int aPosition)
-{
+                 int aPosition) {
     const int pixels = ToolBarPixels(aSize, aGraphBar);
     static const Qt::ToolBarArea kAreas[] = {Qt::LeftToolBarArea, Qt::TopToolBarArea, Qt::RightToolBarArea,
                                              Qt::BottomToolBarArea};
@@ -260,16 +248,15 @@ void SetToolBars(QMainWindow *w, const QList<QToolBar *> &aBars, bool aGraphBar,
     }
     // Icons in the colour group, at every size.
     const int group = aColorGroup == kIconGroupOrange || aColorGroup == kIconGroupGreen ? aColorGroup : kIconGroupBlue;
-    static const std::pair<const char *, const char *> kIcons[] = {
-        {"Connect", "connect"}, {"RecRead", "read"}, {"OptionsEnv", "options"}, {"OptionsVal", "opt-val"},
-        {"SetModeTOC", "set-toc"}, {"EndProgram", "exit"}};
+    static const std::pair<const char *, const char *> kIcons[] = {{"Connect", "connect"},    {"RecRead", "read"},
+                                                                   {"OptionsEnv", "options"}, {"OptionsVal", "opt-val"},
+                                                                   {"SetModeTOC", "set-toc"}, {"EndProgram", "exit"}};
     for (const auto &[name, icon] : kIcons)
         if (QAction *a = w->findChild<QAction *>(QString::fromLatin1(name)))
             a->setIcon(ToolIcon(QString::fromLatin1(icon), group));
 }
 
-void PlaceToolBars(const QList<QToolBar *> &aBars, bool aMainBar, int aSize, int aColorGroup, int aPosition)
-{
+void PlaceToolBars(const QList<QToolBar *> &aBars, bool aMainBar, int aSize, int aColorGroup, int aPosition) {
     const int pixels = ToolBarPixels(aSize, !aMainBar);
     for (QToolBar *tb : aBars) {
         tb->setVisible(pixels > 0 && tb->iconSize().width() == pixels);
@@ -285,14 +272,17 @@ void PlaceToolBars(const QList<QToolBar *> &aBars, bool aMainBar, int aSize, int
     }
     const int group = aColorGroup == kIconGroupOrange || aColorGroup == kIconGroupGreen ? aColorGroup : kIconGroupBlue;
     static const std::pair<const char *, const char *> kIcons[] = {
-        {"GraphZoomAll", "zoom-all"},     {"GraphZoomLast", "list-up"},    {"GraphAllInOne", "graph"},
-        {"GraphZoomAllX", "zoom-all"},    {"GraphZoomInX", "zoom-in"},     {"GraphZoomOutX", "zoom-out"},
-        {"GraphScrollHomeX", "list-up"},  {"GraphScrollEndX", "list-down"}, {"GraphZoomAllY", "zoom-all"},
-        {"GraphZoomInY", "zoom-in"},      {"GraphZoomOutY", "zoom-out"},   {"GraphScrollHomeY", "list-down"},
-        {"GraphScrollEndY", "list-up"},   {"GraphLogX", "log"},            {"GraphInvertColor", "invert"},
-        {"GraphNew", "options"},          {"GraphEdit", "edit"},           {"GraphDelete", "erase"},
-        {"GraphListUp", "list-up"},       {"GraphListDown", "list-down"},  {"GraphScan", "read"},
-        {"GraphSave", "record"}};
+        {"GraphZoomAll", "zoom-all"},    {"GraphZoomLast", "list-up"},
+        {"GraphAllInOne", "graph"},      {"GraphZoomAllX", "zoom-all"},
+        {"GraphZoomInX", "zoom-in"},     {"GraphZoomOutX", "zoom-out"},
+        {"GraphScrollHomeX", "list-up"}, {"GraphScrollEndX", "list-down"},
+        {"GraphZoomAllY", "zoom-all"},   {"GraphZoomInY", "zoom-in"},
+        {"GraphZoomOutY", "zoom-out"},   {"GraphScrollHomeY", "list-down"},
+        {"GraphScrollEndY", "list-up"},  {"GraphLogX", "log"},
+        {"GraphInvertColor", "invert"},  {"GraphNew", "options"},
+        {"GraphEdit", "edit"},           {"GraphDelete", "erase"},
+        {"GraphListUp", "list-up"},      {"GraphListDown", "list-down"},
+        {"GraphScan", "read"},           {"GraphSave", "record"}};
     for (QToolBar *tb : aBars)
         for (QAction *a : tb->actions())
             for (const auto &[name, icon] : kIcons)

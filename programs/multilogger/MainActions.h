@@ -30,11 +30,10 @@ struct TMainActions {
     // Graph.
     QAction *GraphNew = nullptr, *GraphEdit = nullptr, *GraphDelete = nullptr, *GraphSave = nullptr,
             *GraphScan = nullptr, *GraphListUp = nullptr, *GraphListDown = nullptr, *GraphLogX = nullptr,
-            *GraphInvertColor = nullptr, *GraphAllInOne = nullptr, *GraphZoomAll = nullptr,
-            *GraphZoomLast = nullptr, *GraphZoomAllX = nullptr, *GraphZoomInX = nullptr, *GraphZoomOutX = nullptr,
-            *GraphScrollHomeX = nullptr, *GraphScrollEndX = nullptr, *GraphZoomAllY = nullptr,
-            *GraphZoomInY = nullptr, *GraphZoomOutY = nullptr, *GraphScrollHomeY = nullptr,
-            *GraphScrollEndY = nullptr;
+            *GraphInvertColor = nullptr, *GraphAllInOne = nullptr, *GraphZoomAll = nullptr, *GraphZoomLast = nullptr,
+            *GraphZoomAllX = nullptr, *GraphZoomInX = nullptr, *GraphZoomOutX = nullptr, *GraphScrollHomeX = nullptr,
+            *GraphScrollEndX = nullptr, *GraphZoomAllY = nullptr, *GraphZoomInY = nullptr, *GraphZoomOutY = nullptr,
+            *GraphScrollHomeY = nullptr, *GraphScrollEndY = nullptr;
 
     QMenu *MenuRecord = nullptr, *MenuGraph = nullptr;
     // Tool-bar variants of 24, 32 and 48 pixels; the graph bar and the

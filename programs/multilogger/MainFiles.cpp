@@ -19,26 +19,20 @@ constexpr int32_t kKindLOG = 7;
 constexpr int32_t kKindGRP = 13;
 constexpr int kTraceFiles = 6;
 
-QString Name(const TKVTarget_MDLV2 &t, int32_t kind, bool main)
-{
+QString Name(const TKVTarget_MDLV2 &t, int32_t kind, bool main) {
     return MakeDevFileName(kind, t.MAIN.iTypeID, t.MAIN.iSerialID, t.READ.iRecCounter, 0, main, true);
 }
 
-void TraceLine(TKVTrace *trace, const QString &text)
-{
+void TraceLine(TKVTrace *trace, const QString &text) {
     if (trace)
         trace->TraceIt(kTraceFiles, svINFO, text);
 }
 
-bool HoldsRecords(const QString &path, int32_t recSize)
-{
-    return recSize > 0 && QFileInfo(path).size() >= recSize;
-}
+bool HoldsRecords(const QString &path, int32_t recSize) { return recSize > 0 && QFileInfo(path).size() >= recSize; }
 
 } // namespace
 
-void TMainFiles::InitMainFiles(const TKVTarget_MDLV2 &t, const QString &aPrjPath, TKVTrace *aTrace)
-{
+void TMainFiles::InitMainFiles(const TKVTarget_MDLV2 &t, const QString &aPrjPath, TKVTrace *aTrace) {
     TraceLine(aTrace, QStringLiteral("[InitMainFiles]------------"));
     RecSizeWithT = t.READ.iRecSizeWithT;
     const QString dev = Name(t, kKindDEV, true);
@@ -78,8 +72,7 @@ void TMainFiles::InitMainFiles(const TKVTarget_MDLV2 &t, const QString &aPrjPath
     TraceLine(aTrace, QStringLiteral("RootPathGRP=") + sRootPathGRP);
 }
 
-TKVMergeResult TMainFiles::InsertFilesAfterRead(TKVTrace *aTrace)
-{
+TKVMergeResult TMainFiles::InsertFilesAfterRead(TKVTrace *aTrace) {
     TraceLine(aTrace, QStringLiteral("Entering InsertFilesAfterRead"));
     TKVMergeResult r;
     if (ActualDTA.Path().isEmpty())
@@ -122,16 +115,12 @@ TKVMergeResult TMainFiles::InsertFilesAfterRead(TKVTrace *aTrace)
     return r;
 }
 
-void TMainFiles::MarkNotInitialised()
-{
+void TMainFiles::MarkNotInitialised() {
     MainDTA.SetInvalid();
     MainLOG.SetInvalid();
     ActualDTA.SetInvalid();
 }
 
-bool TMainFiles::MainDataExists() const
-{
-    return !MainDTA.Path().isEmpty() && QFileInfo::exists(MainDTA.Path());
-}
+bool TMainFiles::MainDataExists() const { return !MainDTA.Path().isEmpty() && QFileInfo::exists(MainDTA.Path()); }
 
 } // namespace MultiV2

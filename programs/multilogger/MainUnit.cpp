@@ -1,26 +1,26 @@
 #include "programs/multilogger/MainUnit.h"
 
-#include "programs/multilogger/AdminForm.h"
-#include "programs/multilogger/Countdown.h"
-#include "programs/multilogger/ElidedLabel.h"
-#include "views/KVGraphMDL.h"
-#include "programs/multilogger/DlgTools.h"
-#include "programs/multilogger/GraphPage.h"
-#include "programs/multilogger/OptionsEnvDlg.h"
-#include "programs/multilogger/OptionsTargetDlg.h"
-#include "programs/multilogger/ReadOptionsDlg.h"
-#include "programs/multilogger/ReadProgressDlg.h"
-#include "mdl/KVGraphListMDL.h"
-#include "programs/multilogger/ProbePages.h"
-#include "programs/multilogger/StatusPages.h"
-#include "programs/multilogger/Strings.h"
-#include "programs/multilogger/ControlHPCDlg.h"
-#include "programs/multilogger/RecordHPCDlg.h"
-#include "programs/multilogger/EditTOCDlg.h"
-#include "programs/multilogger/LocationHPCDlg.h"
 #include "base/KVValue.h"
 #include "base/KVWarnSystime.h"
 #include "base/TxtInputDlg.h"
+#include "mdl/KVGraphListMDL.h"
+#include "programs/multilogger/AdminForm.h"
+#include "programs/multilogger/ControlHPCDlg.h"
+#include "programs/multilogger/Countdown.h"
+#include "programs/multilogger/DlgTools.h"
+#include "programs/multilogger/EditTOCDlg.h"
+#include "programs/multilogger/ElidedLabel.h"
+#include "programs/multilogger/GraphPage.h"
+#include "programs/multilogger/LocationHPCDlg.h"
+#include "programs/multilogger/OptionsEnvDlg.h"
+#include "programs/multilogger/OptionsTargetDlg.h"
+#include "programs/multilogger/ProbePages.h"
+#include "programs/multilogger/ReadOptionsDlg.h"
+#include "programs/multilogger/ReadProgressDlg.h"
+#include "programs/multilogger/RecordHPCDlg.h"
+#include "programs/multilogger/StatusPages.h"
+#include "programs/multilogger/Strings.h"
+#include "views/KVGraphMDL.h"
 #include <QCheckBox>
 #include <QLineEdit>
 
@@ -32,11 +32,11 @@
 #include "base/KVVersion.h"
 #include "devicedb/KVDbsLocate.h"
 #include "devicedb/KVDbsModule.h"
+#include "mdl/KVGet_MDLV2.h"
+#include "mdl/KVMake_MDLV2.h"
 #include "platform/KVRegistry.h"
 #include "views/KVGrid_MDLV2.h"
 #include "views/KVPad_MDLV2.h"
-#include "mdl/KVGet_MDLV2.h"
-#include "mdl/KVMake_MDLV2.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -44,23 +44,23 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QListWidget>
 #include <QStringDecoder>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QListWidget>
 
-#include <algorithm>
-#include <cmath>
+#include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QToolBar>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
-#include <QFormLayout>
-#include <QScrollArea>
+#include <algorithm>
+#include <cmath>
 
 namespace MultiV2 {
 
@@ -96,22 +96,19 @@ QString Title() { return TxtProgramTitle(); }
 namespace {
 constexpr int32_t kUnitTenthMM = 32, kUnitMetre = 36;
 
-QString SavedHeightText(const char *aName, int32_t aValue, int32_t aUnitID)
-{
+QString SavedHeightText(const char *aName, int32_t aValue, int32_t aUnitID) {
     if (aUnitID == 0)
         return QString::fromLatin1(aName) + QStringLiteral(" n.def. ");
     return QString::fromLatin1(aName) + QString::asprintf(" = %.2fm ", LocationHeightInMetres(aValue, aUnitID));
 }
 } // namespace
 
-void TMainForm::InitLocationCommands()
-{
+void TMainForm::InitLocationCommands() {
     connect(Acts.SetLocation, &QAction::triggered, this, [this] { SetLocationExecute(); });
     connect(Acts.SetModeTOC, &QAction::triggered, this, [this] { SetModeTOCExecute(); });
 }
 
-void TMainForm::SetLocationExecute()
-{
+void TMainForm::SetLocationExecute() {
     const int slot = ProbePage->ListBoxPBi8144->currentRow();
     if (slot < 0 || slot >= MDL.NumPB())
         return;
@@ -141,8 +138,7 @@ void TMainForm::SetLocationExecute()
     MarkStatusOutdated();
 }
 
-void TMainForm::SetModeTOCExecute()
-{
+void TMainForm::SetModeTOCExecute() {
     const int slot = ProbePage->ListBoxPBi8144->currentRow();
     if (slot < 0 || slot >= MDL.NumPB())
         return;
@@ -182,8 +178,7 @@ void TMainForm::SetModeTOCExecute()
     ExecMD.Insert(kJobValue);
 }
 
-bool TMainForm::LocationCmdOK()
-{
+bool TMainForm::LocationCmdOK() {
     switch (fCmdJob) {
     case kJobSenOptionParPBi8144Write: IsNewCmdPending = false; return true;
     case kJobPrbOptionWritePBi8144: {
@@ -200,8 +195,7 @@ bool TMainForm::LocationCmdOK()
     }
 }
 
-bool TMainForm::LocationCmdErrorReport()
-{
+bool TMainForm::LocationCmdErrorReport() {
     const auto report = [this](const char *aTrace, const QString &aBox) {
         CmdStatusText(QString());
         Trace->TraceIt(1, svERROR, QString::fromLatin1(aTrace));
@@ -210,8 +204,9 @@ bool TMainForm::LocationCmdErrorReport()
     };
     switch (fCmdJob) {
     case kJobSenOptionParPBi8144Write:
-        return report("Unable to save sensor options", LangText("Die Sensoreinstellungen konnten nicht gespeichert werden.",
-                                                                "The sensor settings could not be saved."));
+        return report("Unable to save sensor options",
+                      LangText("Die Sensoreinstellungen konnten nicht gespeichert werden.",
+                               "The sensor settings could not be saved."));
     case kJobPrbOptionWritePBi8144:
         return report("Write PB iOptions I8144 failed", LangText("Daten der Messstelle konnten nicht geändert werden",
                                                                  "Measurement point data could not be changed"));
@@ -226,20 +221,19 @@ bool TMainForm::LocationCmdErrorReport()
 
 void TMainForm::CmdStatusText(const QString &aText) { statusBar()->showMessage(aText); }
 
-void TMainForm::ShowAttention(const QString &aText, bool aDone)
-{
+void TMainForm::ShowAttention(const QString &aText, bool aDone) {
     // Red with white text while a command changes the logger, lime with
     // black text once it succeeded.
-    PanelAttention->setStyleSheet(aDone ? QStringLiteral("background: lime; color: black; font-weight: bold; font-size: 12pt")
-                                        : QStringLiteral("background: red; color: white; font-weight: bold; font-size: 12pt"));
+    PanelAttention->setStyleSheet(
+        aDone ? QStringLiteral("background: lime; color: black; font-weight: bold; font-size: 12pt")
+              : QStringLiteral("background: red; color: white; font-weight: bold; font-size: 12pt"));
     PanelAttention->setText(aText);
     PanelAttention->show();
 }
 
 void TMainForm::HideAttention() { PanelAttention->hide(); }
 
-void TMainForm::InitDeviceCommands()
-{
+void TMainForm::InitDeviceCommands() {
     ExecMD.OnRecord = [this](TKVExecMDB *, int32_t, int32_t) {
         Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[KVRecord]-----------------"));
         Bar(QStringLiteral("KVRecord"));
@@ -257,8 +251,9 @@ void TMainForm::InitDeviceCommands()
     };
     RecordMD.OnActionError = [this](TKVAction *, int, int) {
         CmdStatusText(QString());
-        Message(LangText("Die Programmierung konnte nicht durchgeführt werden !", "Programming could not be performed!"),
-                mtError, {mbOK});
+        Message(
+            LangText("Die Programmierung konnte nicht durchgeführt werden !", "Programming could not be performed!"),
+            mtError, {mbOK});
         ExecMD.SignalOK();
         Wait(false);
         ConnectOFF(true);
@@ -280,15 +275,17 @@ void TMainForm::InitDeviceCommands()
         Wait(false);
         if (aBufferFull) {
             Log->LogIt(svERROR, QStringLiteral("Unable to save control item (buffer full)"));
-            Message(LangText("Der Steuerungsauftrag konnte nicht gespeichert werden,\r\nweil der Pufferspeicher für "
-                             "Steuerungsaufträge voll ist !\r\nBitte wählen sie zuerst \"Steuerungsauträge löschen\"\r\n"
-                             "und versuchen sie es dann erneut.",
-                             "The control job could not be saved\r\nbecause the buffer for control jobs is full!\r\n"
-                             "Please first select \"Delete control jobs\"\r\nand then try again."),
-                    mtError, {mbOK});
+            Message(
+                LangText("Der Steuerungsauftrag konnte nicht gespeichert werden,\r\nweil der Pufferspeicher für "
+                         "Steuerungsaufträge voll ist !\r\nBitte wählen sie zuerst \"Steuerungsauträge löschen\"\r\n"
+                         "und versuchen sie es dann erneut.",
+                         "The control job could not be saved\r\nbecause the buffer for control jobs is full!\r\n"
+                         "Please first select \"Delete control jobs\"\r\nand then try again."),
+                mtError, {mbOK});
         } else {
             Log->LogIt(svERROR, QStringLiteral("Unable to save control item."));
-            Message(LangText("Der Steuerungsauftrag konnte nicht gespeichert werden !", "The control task could not be saved!"),
+            Message(LangText("Der Steuerungsauftrag konnte nicht gespeichert werden !",
+                             "The control task could not be saved!"),
                     mtError, {mbOK});
         }
         ExecMD.SignalOK();
@@ -305,8 +302,7 @@ void TMainForm::InitDeviceCommands()
     connect(Acts.WriteTxt, &QAction::triggered, this, [this] { WriteTxtExecute(); });
 }
 
-void TMainForm::RecWriteExecute()
-{
+void TMainForm::RecWriteExecute() {
     if ((OnWarnSystime ? OnWarnSystime() : TKVWarnSystime(this).Execute()) != mrYes)
         return;
     bool clearTOCx = false, clearPBx = false;
@@ -340,8 +336,7 @@ void TMainForm::RecWriteExecute()
     MarkStatusOutdated();
 }
 
-void TMainForm::RecPauseExecute()
-{
+void TMainForm::RecPauseExecute() {
     if (Message(LangText("Die laufende Aufzeichnung wird angehalten\r\nund kann zu einem späteren Zeitpunkt wieder\r\n"
                          "fortgesetzt werden.\r\n\r\nAufzeichnung jetzt anhalten ?",
                          "The current recording will be paused\r\nand can be resumed at a\r\nlater time.\r\n\r\n"
@@ -356,8 +351,7 @@ void TMainForm::RecPauseExecute()
     MarkStatusOutdated();
 }
 
-void TMainForm::RecStartExecute()
-{
+void TMainForm::RecStartExecute() {
     uint32_t start = 0;
     if (OnStartDialog) {
         if (!OnStartDialog(start))
@@ -376,8 +370,7 @@ void TMainForm::RecStartExecute()
     MarkStatusOutdated();
 }
 
-void TMainForm::RecEraseExecute()
-{
+void TMainForm::RecEraseExecute() {
     if (Message(LangText("Alle enthaltenen Messdaten und die\r\nProgrammierdaten werden gelöscht.\r\n\r\n"
                          "Wollen Sie den Datenlogger wirklich löschen ?",
                          "All contained measurement data and the\r\nprogramming data will be deleted.\r\n\r\n"
@@ -399,8 +392,7 @@ void TMainForm::RecEraseExecute()
     MarkStatusOutdated();
 }
 
-void TMainForm::RecControlNewExecute()
-{
+void TMainForm::RecControlNewExecute() {
     if (OnControlDialog) {
         if (!OnControlDialog(MDL))
             return;
@@ -419,8 +411,7 @@ void TMainForm::RecControlNewExecute()
     MarkStatusOutdated();
 }
 
-void TMainForm::RecControlEraseExecute()
-{
+void TMainForm::RecControlEraseExecute() {
     if (Message(LangText("Alle anstehenden Steuerungsaufträge werden gelöscht\r\nund die Aufzeichnung unterbrochen\r\n"
                          "Aufträge jetzt löschen ?",
                          "All pending control tasks will be deleted\r\nand the recording paused\r\nDelete tasks now?"),
@@ -434,8 +425,7 @@ void TMainForm::RecControlEraseExecute()
     MarkStatusOutdated();
 }
 
-void TMainForm::WriteTxtExecute()
-{
+void TMainForm::WriteTxtExecute() {
     QString text;
     if (OnTextDialog) {
         if (!OnTextDialog(text))
@@ -458,8 +448,7 @@ void TMainForm::WriteTxtExecute()
     DisableAllActions();
 }
 
-bool TMainForm::DeviceCmdOK()
-{
+bool TMainForm::DeviceCmdOK() {
     switch (fCmdJob) {
     case kJobControlClear:
         IsNewCmdPending = false;
@@ -489,8 +478,7 @@ bool TMainForm::DeviceCmdOK()
     }
 }
 
-bool TMainForm::DeviceCmdErrorReport()
-{
+bool TMainForm::DeviceCmdErrorReport() {
     const auto report = [this](const char *aTrace, const QString &aBox) {
         CmdStatusText(QString());
         Trace->TraceIt(1, svERROR, QString::fromLatin1(aTrace));
@@ -500,9 +488,11 @@ bool TMainForm::DeviceCmdErrorReport()
     };
     switch (fCmdJob) {
     case kJobUserText:
-        return report("Saving user text failed", LangText("Protokolltext konnte nicht gespeichert werden", "Log text could not be saved"));
+        return report("Saving user text failed",
+                      LangText("Protokolltext konnte nicht gespeichert werden", "Log text could not be saved"));
     case kJobRecErase:
-        return report("Erase record data failed", LangText("MDL konnte nicht gelöscht werden", "MDL could not be deleted"));
+        return report("Erase record data failed",
+                      LangText("MDL konnte nicht gelöscht werden", "MDL could not be deleted"));
     case kJobRecSuspend:
         return report("Suspend recording failed",
                       LangText("Aufzeichnung konnte nicht unterbrochen werden", "Recording could not be paused"));
@@ -513,12 +503,12 @@ bool TMainForm::DeviceCmdErrorReport()
     }
 }
 
-void TMainForm::CmdStarted(int aJob)
-{
+void TMainForm::CmdStarted(int aJob) {
     const auto trace = [this](const char *aText) { Trace->TraceIt(kTraceJobs, svINFO, QString::fromLatin1(aText)); };
     switch (aJob) {
     case kJobControlClear:
-        CmdStatusText(LangText("Anstehende Steuerungsaufträge werden gelöscht !", "Pending control tasks will be deleted!"));
+        CmdStatusText(
+            LangText("Anstehende Steuerungsaufträge werden gelöscht !", "Pending control tasks will be deleted!"));
         break;
     case kJobUserText:
         trace("Entering ExecUserText");
@@ -553,8 +543,7 @@ void TMainForm::CmdStarted(int aJob)
 
 TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     : QMainWindow(parent), Env(new TKVEnv(this)), Dbs(new TKVDbsModul(this)), Trace(new TKVTrace(this)),
-      Log(new TKVLog(this))
-{
+      Log(new TKVLog(this)) {
     Trace->FileName = QStringLiteral("LimnoroNG.MultiV2.trc");
     Trace->Application = QStringLiteral("LimnoroNG.MultiV2");
     Log->FileName = QStringLiteral("limnoro.log");
@@ -579,16 +568,10 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     Session.OnCmdOK = [this] { CmdOK(); };
     Session.OnCmdError = [this] { CmdError(); };
 
-    ClientSocket.OnLookup = [this](TKVClientSocket *) {
-        Memo(TxtSearchingFor().arg(sTargetIP));
-    };
-    ClientSocket.OnConnecting = [this](TKVClientSocket *) {
-        Memo(TxtConnecting());
-    };
+    ClientSocket.OnLookup = [this](TKVClientSocket *) { Memo(TxtSearchingFor().arg(sTargetIP)); };
+    ClientSocket.OnConnecting = [this](TKVClientSocket *) { Memo(TxtConnecting()); };
     ClientSocket.OnConnect = [this](TKVClientSocket *) {
-        Memo(TxtConnectedTo()
-                 .arg(sTargetIP)
-                 .arg(iTargetPort));
+        Memo(TxtConnectedTo().arg(sTargetIP).arg(iTargetPort));
         IsConnected = true;
         TimExec.start();
     };
@@ -597,11 +580,11 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
         if (!IsConnected && !IsFirstCall && !ClientSocket.Active() && !TimExec.isActive() && ExecMD.NumOfItem == 0)
             return; // nothing open: a late report of a connection already ended
         Memo(TxtErrorCode().arg(aCode));
-        const QString text = LangText("Verbindung zu %1 [Port %2] fehlgeschlagen:\r\n%3",
-                                      "Connection to %1 [port %2] failed:\r\n%3")
-                                 .arg(sTargetIP)
-                                 .arg(iTargetPort)
-                                 .arg(ClientSocket.ErrorText());
+        const QString text =
+            LangText("Verbindung zu %1 [Port %2] fehlgeschlagen:\r\n%3", "Connection to %1 [port %2] failed:\r\n%3")
+                .arg(sTargetIP)
+                .arg(iTargetPort)
+                .arg(ClientSocket.ErrorText());
         Log->LogIt(svERROR, text);
         ConnectOFF(true);
         Message(text, mtError, {mbOK});
@@ -737,8 +720,8 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     PanelTabAdmin->setObjectName(QStringLiteral("PanelTabAdmin"));
     auto *adminLay = new QHBoxLayout(PanelTabAdmin);
     adminLay->setContentsMargins(4, 2, 4, 2);
-    CheckBoxAdmin = new QCheckBox(LangText("Rohwerte anzeigen (Administrator)", "Show raw values (administrator)"),
-                                  PanelTabAdmin);
+    CheckBoxAdmin =
+        new QCheckBox(LangText("Rohwerte anzeigen (Administrator)", "Show raw values (administrator)"), PanelTabAdmin);
     CheckBoxAdmin->setObjectName(QStringLiteral("CheckBoxAdmin"));
     adminLay->addWidget(CheckBoxAdmin);
     adminLay->addStretch(1);
@@ -847,8 +830,7 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     ShowState(false);
 }
 
-TMainForm::~TMainForm()
-{
+TMainForm::~TMainForm() {
     ClientSocket.OnDisconnect = nullptr;
     ClientSocket.OnError = nullptr;
     for (QTimer *t : {&TimExec, &TimAction, &TimCountdown, &StatusTimer, &TimHotkeys})
@@ -872,8 +854,7 @@ TMainForm::~TMainForm()
     ReadDlg = nullptr;
 }
 
-void TMainForm::showEvent(QShowEvent *e)
-{
+void TMainForm::showEvent(QShowEvent *e) {
     QMainWindow::showEvent(e);
     if (fShown)
         return;
@@ -881,8 +862,7 @@ void TMainForm::showEvent(QShowEvent *e)
     FormShow();
 }
 
-void TMainForm::FormShow()
-{
+void TMainForm::FormShow() {
     resize(kWindowWidth, kWindowHeight);
     setWindowTitle(Title() + QStringLiteral("  V ") +
                    GetFileVersionStr(QCoreApplication::applicationFilePath(), false));
@@ -971,19 +951,14 @@ void TMainForm::FormShow()
     Trace->TraceIt(3, svINFO, QStringLiteral("Program started"));
 }
 
-QString TMainForm::AddressText() const
-{
+QString TMainForm::AddressText() const {
     return sTargetIP + QStringLiteral(" [") + QString::number(iTargetPort) + QStringLiteral("] MDL #") +
            QString::number(iTargetID);
 }
 
-void TMainForm::ShowTarget()
-{
-    LblTarget->setText(TxtRemoteConnection() + QStringLiteral(": ") + AddressText());
-}
+void TMainForm::ShowTarget() { LblTarget->setText(TxtRemoteConnection() + QStringLiteral(": ") + AddressText()); }
 
-void TMainForm::ShowState(bool aConnected)
-{
+void TMainForm::ShowState(bool aConnected) {
     LblState->setText(aConnected ? LangText("Verbunden", "Connected") : LangText("Nicht verbunden", "Not connected"));
     ActConnect->setText(aConnected ? LangText("&Verbindung beenden", "&End connection")
                                    : LangText("&Verbindung herstellen", "&Establish connection"));
@@ -991,15 +966,14 @@ void TMainForm::ShowState(bool aConnected)
                                       : LangText("Verbindung zur Sonde herstellen", "Establish connection to probe"));
 }
 
-void TMainForm::ShowIdentity()
-{
-    LblIdent->setText(QStringLiteral("%1 #%2  %3").arg(MDL.MAIN.sNameID).arg(MDL.MAIN.iSerialID).arg(MDL.MAIN.sVersion));
+void TMainForm::ShowIdentity() {
+    LblIdent->setText(
+        QStringLiteral("%1 #%2  %3").arg(MDL.MAIN.sNameID).arg(MDL.MAIN.iSerialID).arg(MDL.MAIN.sVersion));
 }
 
 void TMainForm::ShowOverview() { HeaderHPC->ShowFrom(*LoggerPage); }
 
-void TMainForm::MarkStatusOutdated()
-{
+void TMainForm::MarkStatusOutdated() {
     // The overview's and the sensor pages' headers are copies of the
     // logger page's labels: they turn grey with them.
     LoggerPage->MarkStatusOutdated();
@@ -1007,21 +981,18 @@ void TMainForm::MarkStatusOutdated()
     TabMain->ShowHeader(*LoggerPage);
 }
 
-void TMainForm::Memo(const QString &aText)
-{
+void TMainForm::Memo(const QString &aText) {
     if (StatusMemo->isVisible() || !IsConnected)
         StatusMemo->appendPlainText(aText);
 }
 
-int TMainForm::Message(const QString &aText, TMsgDlgType aType, TMsgDlgButtons aButtons)
-{
+int TMainForm::Message(const QString &aText, TMsgDlgType aType, TMsgDlgButtons aButtons) {
     if (OnMessage)
         return OnMessage(aText, aType, aButtons);
     return ShowMsgDlg(aText, aType, aButtons);
 }
 
-void TMainForm::ConnectExecute()
-{
+void TMainForm::ConnectExecute() {
     if (IsConnected || IsFirstCall) {
         if (KeepUnsavedChanges())
             return;
@@ -1031,15 +1002,15 @@ void TMainForm::ConnectExecute()
     }
 }
 
-bool TMainForm::KeepUnsavedChanges()
-{
+bool TMainForm::KeepUnsavedChanges() {
     // Only No goes on to disconnect: Yes saves first (the connection stays
     // open for the writes), Cancel keeps everything as it is.
     int answer = mrNone;
     if (IsGrpListChanged) {
-        answer = Message(LangText("Die Grafikeinstellungen wurden geändert !\r\nWollen sie die Einstellungen speichern ?",
-                                  "The graph settings have been changed!\r\nDo you want to save the settings?"),
-                         mtWarning, {mbYes, mbNo, mbCancel});
+        answer =
+            Message(LangText("Die Grafikeinstellungen wurden geändert !\r\nWollen sie die Einstellungen speichern ?",
+                             "The graph settings have been changed!\r\nDo you want to save the settings?"),
+                    mtWarning, {mbYes, mbNo, mbCancel});
         if (answer == mrYes) {
             ExecMD.Flush();
             IsNewCmdPending = true;
@@ -1056,8 +1027,7 @@ bool TMainForm::KeepUnsavedChanges()
     return answer == mrYes || answer == mrCancel;
 }
 
-void TMainForm::ConnectON()
-{
+void TMainForm::ConnectON() {
     Trace->TraceIt(3, svINFO, QStringLiteral("Try to connect to %1 Port=%2").arg(sTargetIP).arg(iTargetPort));
     if (iTargetPort < 1 || iTargetPort > 65535 || sTargetIP.isEmpty()) {
         Message(LangText("Keine gültige Adresse: %1", "Not a valid address: %1").arg(AddressText()), mtError, {mbOK});
@@ -1073,8 +1043,7 @@ void TMainForm::ConnectON()
     Session.Open(sTargetIP, uint16_t(iTargetPort), uint16_t(iTargetID & 0xFFFF), uint8_t(iTargetType & 0xFF));
 }
 
-void TMainForm::ConnectOFF(bool /*aError*/)
-{
+void TMainForm::ConnectOFF(bool /*aError*/) {
     Trace->TraceIt(3, svINFO, QStringLiteral("Connect: OFF"));
     const bool wasReading = ReadMD.Enabled;
     Session.StopActions();
@@ -1116,8 +1085,7 @@ void TMainForm::ConnectOFF(bool /*aError*/)
     Trace->TraceIt(3, svINFO, QStringLiteral("Connection to %1 Port=%2 closed").arg(sTargetIP).arg(iTargetPort));
 }
 
-void TMainForm::RemoteClosed()
-{
+void TMainForm::RemoteClosed() {
     Memo(TxtConnectionClosed());
     if (!IsConnected && !IsFirstCall)
         return;
@@ -1129,20 +1097,17 @@ void TMainForm::RemoteClosed()
     Message(text, mtError, {mbOK});
 }
 
-void TMainForm::QueryOK()
-{
+void TMainForm::QueryOK() {
     if (!QueryMD.bMDLogActive) {
         Log->LogIt(svINFO, QStringLiteral("Connected to MDL but running in service-mode"));
         ConnectOFF(true);
-        Message(TxtServiceMode(),
-                mtError, {mbOK});
+        Message(TxtServiceMode(), mtError, {mbOK});
         return;
     }
     if (MDL.MAIN.iSerialID == 0 || MDL.MAIN.iTypeID == 0) {
         Log->LogIt(svINFO, QStringLiteral("Connected to MDL but invalid data, no serial ID received."));
         ConnectOFF(true);
-        Message(TxtInvalidData(),
-                mtError, {mbOK});
+        Message(TxtInvalidData(), mtError, {mbOK});
         return;
     }
     ++QueryCount;
@@ -1203,17 +1168,14 @@ void TMainForm::QueryOK()
                            .arg(RecStatusToText(MDL.STATUS.iRecStatus)));
 }
 
-void TMainForm::QueryError()
-{
+void TMainForm::QueryError() {
     HideAttention();
     statusBar()->clearMessage();
     ConnectOFF(true);
-    Message(TxtNoConnection(),
-            mtError, {mbOK});
+    Message(TxtNoConnection(), mtError, {mbOK});
 }
 
-void TMainForm::ValueOK()
-{
+void TMainForm::ValueOK() {
     ++ValueCount;
     if (MDL.NumAI() > 0)
         UpdateGridAI(*GridAI, MDL);
@@ -1223,8 +1185,7 @@ void TMainForm::ValueOK()
         ProbePage->UpdateProbeDetail(MDL);
         ProbePage->UpdateProbeWell(MDL);
         for (int n = 0; n < std::min(kOverviewChannels, MDL.NumPB()); ++n)
-            UpdateProbeColumn(MDL.PB[size_t(n)], OverviewColumns[size_t(n)],
-                              QStringLiteral("PBAUTO_%1_").arg(n));
+            UpdateProbeColumn(MDL.PB[size_t(n)], OverviewColumns[size_t(n)], QStringLiteral("PBAUTO_%1_").arg(n));
     }
     ShowOverview();
     RefreshSensorPages();
@@ -1233,8 +1194,7 @@ void TMainForm::ValueOK()
     ExecMD.Insert(kJobStatus);
 }
 
-void TMainForm::StatusOK()
-{
+void TMainForm::StatusOK() {
     ++StatusCount;
     ExecMD.SignalOK();
     // The cycle never piles up jobs while no user command waits; and no
@@ -1262,13 +1222,11 @@ void TMainForm::StatusOK()
     CoreStatusOK();
 }
 
-void TMainForm::CycleError(const char *aWhat)
-{
+void TMainForm::CycleError(const char *aWhat) {
     Trace->TraceIt(1, svERROR, QString::fromLatin1(aWhat) + QStringLiteral(" action failed"));
     if (!IsConnected)
         return;
-    const int r = Message(TxtConnectionInterrupted(),
-                          mtError, {mbOK, mbRetry});
+    const int r = Message(TxtConnectionInterrupted(), mtError, {mbOK, mbRetry});
     if (r == mrRetry && ClientSocket.Active()) {
         ExecMD.SignalOK();
         ExecMD.Insert(kJobDelay, 0, kRetryPauseMs);
@@ -1289,14 +1247,13 @@ namespace {
 // Bit 0 of the logger's status options: its analog inputs can filter.
 constexpr int32_t kStatusOptMedian = 0x01;
 
-QString TxtSensorOptionsNotSaved()
-{
-    return LangText("Die Sensoreinstellungen konnten nicht gespeichert werden.", "The sensor settings could not be saved.");
+QString TxtSensorOptionsNotSaved() {
+    return LangText("Die Sensoreinstellungen konnten nicht gespeichert werden.",
+                    "The sensor settings could not be saved.");
 }
 } // namespace
 
-void TMainForm::InitInputOptions()
-{
+void TMainForm::InitInputOptions() {
     const struct {
         TKVExecMDB::TOnExecute *job;
         TKVSenOptionMDB *action;
@@ -1370,8 +1327,7 @@ void TMainForm::InitInputOptions()
     connect(&StatusTimer, &QTimer::timeout, this, [this] { InputOptionsEnableByPage(); });
 }
 
-void TMainForm::InputOptionsEnableByPage()
-{
+void TMainForm::InputOptionsEnableByPage() {
     // While the pages are shown each input family's options act only on its
     // own page, and not while a command sequence keeps the actions disabled.
     if (!Pages->isVisible() || KeepDisabled)
@@ -1383,8 +1339,7 @@ void TMainForm::InputOptionsEnableByPage()
     Acts.OptionsDI->setEnabled(MDL.NumDI() > 0 && onPage(GridDI));
 }
 
-void TMainForm::OptionsAIExecute()
-{
+void TMainForm::OptionsAIExecute() {
     const int ch = GridAI->currentRow() - 1; // row 0 holds the captions
     if (ch < 0 || ch >= MDL.NumAI())
         return;
@@ -1413,8 +1368,7 @@ void TMainForm::OptionsAIExecute()
     QueueInputOptions(kJobSenOptionAIWrite, kJobSenOptionAIRead);
 }
 
-void TMainForm::OptionsDIExecute()
-{
+void TMainForm::OptionsDIExecute() {
     const int ch = GridDI->currentRow() - 1;
     if (ch < 0 || ch >= MDL.NumDI())
         return;
@@ -1434,8 +1388,7 @@ void TMainForm::OptionsDIExecute()
     QueueInputOptions(kJobSenOptionDIWrite, kJobSenOptionDIRead);
 }
 
-void TMainForm::QueueInputOptions(int aWriteJob, int aReadJob)
-{
+void TMainForm::QueueInputOptions(int aWriteJob, int aReadJob) {
     ExecMD.Flush();
     IsNewCmdPending = true;
     DisableAllActions();
@@ -1444,8 +1397,7 @@ void TMainForm::QueueInputOptions(int aWriteJob, int aReadJob)
     ExecMD.Insert(kJobValue);
 }
 
-void TMainForm::OptionsSenSelectPBExecute()
-{
+void TMainForm::OptionsSenSelectPBExecute() {
     const int slot = ProbePage->ListBoxPBi8144ItemIndexAct; // the probe shown
     if (slot < 0 || slot >= MDL.NumPB())
         return;
@@ -1457,8 +1409,7 @@ void TMainForm::OptionsSenSelectPBExecute()
         dlg.ShowModal();
 }
 
-void TMainForm::SenDisplayWrite(int aSlot, int aSensor)
-{
+void TMainForm::SenDisplayWrite(int aSlot, int aSensor) {
     ExecMD.Flush();
     IsNewCmdPending = true;
     PBIndexMemory = aSlot;
@@ -1468,16 +1419,14 @@ void TMainForm::SenDisplayWrite(int aSlot, int aSensor)
     ExecMD.Insert(kJobValue);
 }
 
-bool TMainForm::InputOptionsCmdOK()
-{
+bool TMainForm::InputOptionsCmdOK() {
     if (fCmdJob != kJobSenOptionPBi8144Write)
         return false;
     IsNewCmdPending = false; // the read-back queued after it follows
     return true;
 }
 
-bool TMainForm::InputOptionsCmdErrorReport()
-{
+bool TMainForm::InputOptionsCmdErrorReport() {
     if (fCmdJob != kJobSenOptionPBi8144Write)
         return false;
     CmdStatusText(QString());
@@ -1488,20 +1437,17 @@ bool TMainForm::InputOptionsCmdErrorReport()
 
 // ---- reading ---------------------------------------------------------------
 
-uint16_t TMainForm::XLPktSize() const
-{
+uint16_t TMainForm::XLPktSize() const {
     return uint16_t(std::min<int>(MDL.MAIN.iMaxMDLtoPCPktSize, std::clamp(OptEnv.iXLPktsize, 0, 0xFFFF)));
 }
 
-void TMainForm::InitPathsAfterQuery()
-{
+void TMainForm::InitPathsAfterQuery() {
     const QString digits = QStringLiteral("%1").arg(MDL.MAIN.iSerialID & 0xFFF, 3, 16, QLatin1Char('0')).toUpper();
     sRootPathMDLLOG = sPrjPath + QStringLiteral("MDL") + digits + QStringLiteral(".LOG");
     sRootPathRECXML = sPrjPath + QStringLiteral("REC") + digits + QStringLiteral(".XML");
 }
 
-void TMainForm::PrepareRead(uint32_t aFrom, uint32_t aTo)
-{
+void TMainForm::PrepareRead(uint32_t aFrom, uint32_t aTo) {
     ReadMD.StartTime = ReadMD.fFrom = aFrom;
     ReadMD.StopTime = ReadMD.fTo = aTo;
     ReadMD.RegisterAccess = false;
@@ -1510,8 +1456,7 @@ void TMainForm::PrepareRead(uint32_t aFrom, uint32_t aTo)
     ReadMD.PktSizeXL = XLPktSize();
 }
 
-void TMainForm::RecReadExecute(uint32_t aFrom, uint32_t aTo)
-{
+void TMainForm::RecReadExecute(uint32_t aFrom, uint32_t aTo) {
     Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[RecReadExecute-OK]"));
     DisableAllActions();
     PrepareRead(aFrom, aTo);
@@ -1522,10 +1467,9 @@ void TMainForm::RecReadExecute(uint32_t aFrom, uint32_t aTo)
     ExecMD.Insert(kJobValue);
 }
 
-void TMainForm::ExecMDRead()
-{
+void TMainForm::ExecMDRead() {
     Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("[KVRead]-----------------"));
-        Bar(QStringLiteral("KVRead"));
+    Bar(QStringLiteral("KVRead"));
     ReadMD.UseXL = OptEnv.bUseXL;
     if (MDL.MAIN.iMaxMDLtoPCPktSize < OptEnv.iXLPktsize) {
         ReadMD.PktSizeXL = MDL.MAIN.iMaxMDLtoPCPktSize;
@@ -1542,8 +1486,7 @@ void TMainForm::ExecMDRead()
     ReadMD.Start();
 }
 
-void TMainForm::TraceRead(const char *aWhat)
-{
+void TMainForm::TraceRead(const char *aWhat) {
     Trace->TraceIt(kTraceJobs, svINFO,
                    QStringLiteral("[KVRead] %1 fActTime = %2, %3")
                        .arg(QString::fromLatin1(aWhat))
@@ -1551,8 +1494,7 @@ void TMainForm::TraceRead(const char *aWhat)
                        .arg(DevTimeLocalText(ReadMD.ActTime, MDL.IsUTC())));
 }
 
-TKVMergeResult TMainForm::MergeRead()
-{
+TKVMergeResult TMainForm::MergeRead() {
     const TKVMergeResult r = Files.InsertFilesAfterRead(Trace);
     if (!r.Ok && !r.Error.isEmpty()) {
         Log->LogIt(svERROR, r.Error);
@@ -1563,8 +1505,7 @@ TKVMergeResult TMainForm::MergeRead()
     return r;
 }
 
-void TMainForm::FinishRead(const char *aOutcome)
-{
+void TMainForm::FinishRead(const char *aOutcome) {
     TraceRead(aOutcome);
     EndRead();
     IsNewCmdPending = false;
@@ -1578,8 +1519,7 @@ void TMainForm::FinishRead(const char *aOutcome)
 
 void TMainForm::ReadOK() { FinishRead("OK"); }
 
-void TMainForm::ReadError()
-{
+void TMainForm::ReadError() {
     FinishRead("ERROR");
     ExecMD.Flush();
     ExecMD.Insert(kJobValue);
@@ -1587,8 +1527,7 @@ void TMainForm::ReadError()
     Message(TxtAutoReadCanceled(), mtError, {mbOK});
 }
 
-void TMainForm::ReadCancel()
-{
+void TMainForm::ReadCancel() {
     if (!ReadMD.Enabled)
         return;
     TraceRead("CANCEL");
@@ -1621,8 +1560,7 @@ void TMainForm::ReadCancel()
     Message(text, mtInformation, {mbOK});
 }
 
-TKVMergeResult TMainForm::MergeAndShowRead()
-{
+TKVMergeResult TMainForm::MergeAndShowRead() {
     Files.InitMainFiles(MDL, sPrjPath, Trace);
     const TKVMergeResult r = MergeRead();
     if (Files.MainDataReady()) {
@@ -1634,8 +1572,7 @@ TKVMergeResult TMainForm::MergeAndShowRead()
     return r;
 }
 
-void TMainForm::BeginRead()
-{
+void TMainForm::BeginRead() {
     fReadRecords = fReadLogItems = 0;
     if (!ReadDlg) {
         ReadDlg = new TReadProgressDlgForm(this);
@@ -1648,8 +1585,7 @@ void TMainForm::BeginRead()
     fReadDlgShow.start(std::max(0, ReadDlgDelayMs));
 }
 
-void TMainForm::ReadProgress()
-{
+void TMainForm::ReadProgress() {
     if (ReadMD.Action < kReadLogStep)
         fReadRecords = ReadMD.Count;
     else
@@ -1658,8 +1594,7 @@ void TMainForm::ReadProgress()
         ReadDlg->Progress(ReadMD.ActTime, fReadRecords, fReadLogItems, ReadMD.Action >= kReadLogStep);
 }
 
-void TMainForm::EndRead()
-{
+void TMainForm::EndRead() {
     ++ReadCount;
     fReadDlgShow.stop();
     statusBar()->clearMessage();
@@ -1667,8 +1602,7 @@ void TMainForm::EndRead()
         ReadDlg->hide();
 }
 
-void TMainForm::FileReadDone(TKVFileReadMDB &aAction, int aResult)
-{
+void TMainForm::FileReadDone(TKVFileReadMDB &aAction, int aResult) {
     Wait(false);
     const bool mdlLog = &aAction == &FileReadMdlLogMD;
     if (mdlLog) {
@@ -1690,28 +1624,24 @@ void TMainForm::FileReadDone(TKVFileReadMDB &aAction, int aResult)
         return;
     if (mdlLog) {
         Log->LogIt(svERROR, QStringLiteral("Unable to read Logfile from MDL"));
-        Message(TxtMdlLogNotRead(),
-                mtError, {mbOK});
+        Message(TxtMdlLogNotRead(), mtError, {mbOK});
     } else if (&aAction == &FileReadRecordXmlMD) {
         Log->LogIt(svERROR, QStringLiteral("Unable to read record.xml from MDL"));
-        Message(TxtRecordXmlNotRead(),
-                mtError, {mbOK});
+        Message(TxtRecordXmlNotRead(), mtError, {mbOK});
     } else {
         Log->LogIt(svERROR, QStringLiteral("Unable to read file from MDL"));
         Message(TxtFileNotRead(), mtError, {mbOK});
     }
 }
 
-void TMainForm::LoadMdlLogMemo()
-{
+void TMainForm::LoadMdlLogMemo() {
     QFile f(sRootPathMDLLOG);
     if (!f.open(QIODevice::ReadOnly))
         return;
     MemoMdlLog->setPlainText(QStringDecoder("windows-1252").decode(f.readAll()));
 }
 
-void TMainForm::LogFileRefreshExecute()
-{
+void TMainForm::LogFileRefreshExecute() {
     // A user sequence: the next status result must not flush it.
     ExecMD.Flush();
     IsNewCmdPending = true;
@@ -1719,10 +1649,8 @@ void TMainForm::LogFileRefreshExecute()
     ExecMD.Insert(kJobValue);
 }
 
-void TMainForm::LogFileEraseExecute()
-{
-    if (Message(TxtDeleteLoggerLog(),
-                mtWarning, {mbYes, mbNo, mbCancel}) != mrYes)
+void TMainForm::LogFileEraseExecute() {
+    if (Message(TxtDeleteLoggerLog(), mtWarning, {mbYes, mbNo, mbCancel}) != mrYes)
         return;
     ExecMD.Flush();
     IsNewCmdPending = true;
@@ -1730,8 +1658,7 @@ void TMainForm::LogFileEraseExecute()
     ExecMD.Insert(kJobValue);
 }
 
-void TMainForm::CmdOK()
-{
+void TMainForm::CmdOK() {
     if (!Session.TakeCmdReply())
         return CmdError();
     if (DeviceCmdOK())
@@ -1784,8 +1711,7 @@ void TMainForm::CmdOK()
     ExecMD.SignalOK();
 }
 
-void TMainForm::CmdError()
-{
+void TMainForm::CmdError() {
     HideAttention();
     switch (fCmdJob) {
     case kJobFileErase:
@@ -1798,8 +1724,9 @@ void TMainForm::CmdError()
         break;
     case kJobGraphicWrite:
         Trace->TraceIt(1, svERROR, QStringLiteral("Saving graphic failed"));
-        Message(LangText("Grafik-Einstellungen konnten nicht gespeichert werden.", "Graph settings could not be saved."),
-                mtError, {mbOK});
+        Message(
+            LangText("Grafik-Einstellungen konnten nicht gespeichert werden.", "Graph settings could not be saved."),
+            mtError, {mbOK});
         break;
     default:
         if (!InputOptionsCmdErrorReport() && !DeviceCmdErrorReport() && !SensorPagesCmdErrorReport() &&
@@ -1825,8 +1752,7 @@ namespace {
 constexpr int kOverviewFirstColumn = 176;
 } // namespace
 
-void TMainForm::InitCoreLeftovers()
-{
+void TMainForm::InitCoreLeftovers() {
     // Help lines under the pages, one per page.
     HelpPanels.Create(centralWidget());
     if (auto *lay = qobject_cast<QBoxLayout *>(centralWidget()->layout()))
@@ -1926,15 +1852,13 @@ void TMainForm::InitCoreLeftovers()
 
 void TMainForm::ShowInfoPanels(bool aFlag) { HelpPanels.ShowInfoPanels(Pages, aFlag, IsConnected); }
 
-void TMainForm::LoadFromRegistry()
-{
+void TMainForm::LoadFromRegistry() {
     LoadGraphBlackBG(kvplatform::HKEY_CURRENT_USER, QString::fromLatin1(kRegKeyMulti), IsGraphBlackBG);
     if (GraphPage)
         GraphPage->GRP->SetBG(IsGraphBlackBG);
 }
 
-void TMainForm::SaveToRegistry()
-{
+void TMainForm::SaveToRegistry() {
     try {
         SaveGraphBlackBG(kvplatform::HKEY_CURRENT_USER, QString::fromLatin1(kRegKeyMulti), IsGraphBlackBG);
     } catch (const std::exception &e) {
@@ -1942,14 +1866,12 @@ void TMainForm::SaveToRegistry()
     }
 }
 
-void TMainForm::ReloadCountdown()
-{
+void TMainForm::ReloadCountdown() {
     SystimeValue = MDL.TIME.Actual;
     CountdownValue = int32_t(MDL.TIME.Next - MDL.TIME.Actual);
 }
 
-void TMainForm::TimCountdownTimer()
-{
+void TMainForm::TimCountdownTimer() {
     const TCountdownTick t = CountdownTick(IsConnected, MDL.STATUS.iRecStatus, CountdownValue);
     CountdownValue = t.Next;
     for (QLabel *l : {LabelTabHPCCountdown, LoggerPage->LabelTabMDLCountdown, TabMain->LabelTabMainCountdown})
@@ -1963,8 +1885,7 @@ void TMainForm::TimCountdownTimer()
     ++SystimeValue;
 }
 
-void TMainForm::ShowProbeColumnHeader(int n)
-{
+void TMainForm::ShowProbeColumnHeader(int n) {
     if (n < 0 || n >= kOverviewChannels)
         return;
     const bool probe = n < MDL.NumPB() && (MDL.PB[size_t(n)].iTypeID != 0 || MDL.PB[size_t(n)].NumOfSen > 0);
@@ -1977,8 +1898,7 @@ void TMainForm::ShowProbeColumnHeader(int n)
     LabelAutoPBTOCDef[size_t(n)]->setToolTip(h.TOCDef);
 }
 
-void TMainForm::RebuildOverviewAI()
-{
+void TMainForm::RebuildOverviewAI() {
     const QString suffix = QString::fromLatin1(kSuffixOverviewAI);
     RemoveAIPanels(PanelAutoAI, suffix);
     const bool shown = IsConnected && MDL.NumAI() > 0;
@@ -1991,14 +1911,12 @@ void TMainForm::RebuildOverviewAI()
     UpdateAIPanels(PanelAutoAI, MDL, suffix);
 }
 
-void TMainForm::ShowAdminInfo()
-{
+void TMainForm::ShowAdminInfo() {
     if (Admin)
         Admin->ShowAdminInfo(AdminInfoLines(Files.MainDTA, MDL));
 }
 
-void TMainForm::CoreQueryOK()
-{
+void TMainForm::CoreQueryOK() {
     ReloadCountdown();
     RebuildOverviewAI();
     for (int n = 0; n < kOverviewChannels; ++n)
@@ -2011,16 +1929,14 @@ void TMainForm::CoreQueryOK()
 
 void TMainForm::CoreValueOK() { UpdateAIPanels(PanelAutoAI, MDL, QString::fromLatin1(kSuffixOverviewAI)); }
 
-void TMainForm::CoreStatusOK()
-{
+void TMainForm::CoreStatusOK() {
     ReloadCountdown();
     // A read may have offered the table and log pages since.
     ShowInfoPanels(OptEnv.bShowInfo);
     ShowAdminInfo();
 }
 
-void TMainForm::CoreConnectOFF()
-{
+void TMainForm::CoreConnectOFF() {
     RebuildOverviewAI();
     for (int n = 0; n < kOverviewChannels; ++n)
         ShowProbeColumnHeader(n);
@@ -2032,8 +1948,7 @@ void TMainForm::CoreConnectOFF()
 
 // ---- pages -----------------------------------------------------------------
 
-void TMainForm::UpdateTablePage()
-{
+void TMainForm::UpdateTablePage() {
     // The page once the main data file holds records; its grid only while
     // the recording has begun (status above 3), a plain note before.
     const bool ready = Files.MainDTA.IsInitDone() && Files.MainDataExists();
@@ -2051,8 +1966,7 @@ void TMainForm::UpdateTablePage()
     GridDTA->viewport()->update();
 }
 
-void TMainForm::SetAdminValues(bool aOn)
-{
+void TMainForm::SetAdminValues(bool aOn) {
     // Raw numbers in the table and the raw times in the log.
     GridDTA->fIsAdmin = aOn && bIsAdmin;
     GridLOG->fIsAdmin = aOn && bIsAdmin;
@@ -2063,8 +1977,7 @@ void TMainForm::SetAdminValues(bool aOn)
     UpdateLogPage();
 }
 
-void TMainForm::UpdateLogPage()
-{
+void TMainForm::UpdateLogPage() {
     const bool ready = Files.MainDTA.IsInitDone() && Files.MainDataExists();
     const int tab = Pages->indexOf(GridLOG->parentWidget());
     Pages->setTabVisible(tab, ready);
@@ -2083,14 +1996,12 @@ void TMainForm::UpdateLogPage()
     LblNoEntries->hide();
 }
 
-void TMainForm::Bar(const QString &aAction)
-{
+void TMainForm::Bar(const QString &aAction) {
     if (Admin)
         Admin->AdminBarWriteAction(aAction);
 }
 
-void TMainForm::Wait(bool aOn)
-{
+void TMainForm::Wait(bool aOn) {
     if (aOn && !QGuiApplication::overrideCursor())
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     else if (!aOn)
@@ -2100,8 +2011,7 @@ void TMainForm::Wait(bool aOn)
 
 // ---- options and enabling --------------------------------------------------
 
-void TMainForm::RecReadAsk()
-{
+void TMainForm::RecReadAsk() {
     uint32_t from = 0, to = 0;
     if (OnReadOptions) {
         if (!OnReadOptions(from, to))
@@ -2121,8 +2031,7 @@ void TMainForm::RecReadAsk()
     RecReadExecute(from, to);
 }
 
-void TMainForm::SaveOptions()
-{
+void TMainForm::SaveOptions() {
     try {
         OptEnv.SaveToRegistry(kvplatform::HKEY_CURRENT_USER, QString::fromLatin1(kRegKeyMulti),
                               QString::fromLatin1(kRegKeySetup));
@@ -2135,8 +2044,7 @@ void TMainForm::SaveOptions()
     }
 }
 
-void TMainForm::OptionsEnvExecute()
-{
+void TMainForm::OptionsEnvExecute() {
     TOptionsEnvDlgForm dlg(this);
     dlg.SetData(OptEnv);
     if (dlg.ShowModal() != QDialog::Accepted)
@@ -2145,8 +2053,7 @@ void TMainForm::OptionsEnvExecute()
     SaveOptions();
 }
 
-void TMainForm::OptionsTargetExecute()
-{
+void TMainForm::OptionsTargetExecute() {
     TOptionsTargetDlgForm dlg(this);
     dlg.SetData(OptEnv);
     if (dlg.ShowModal() != QDialog::Accepted)
@@ -2159,16 +2066,14 @@ void TMainForm::OptionsTargetExecute()
     ShowTarget();
 }
 
-void TMainForm::ShowInfosExecute()
-{
+void TMainForm::ShowInfosExecute() {
     OptEnv.bShowInfo = !OptEnv.bShowInfo;
     Acts.ShowInfos->setChecked(OptEnv.bShowInfo);
     SaveOptions();
     ShowInfoPanels(OptEnv.bShowInfo);
 }
 
-void TMainForm::GraphSaveExecute()
-{
+void TMainForm::GraphSaveExecute() {
     DisableAllActions();
     ExecMD.Flush();
     IsNewCmdPending = true;
@@ -2176,8 +2081,7 @@ void TMainForm::GraphSaveExecute()
     ExecMD.Insert(kJobValue);
 }
 
-void TMainForm::SaveGraphList()
-{
+void TMainForm::SaveGraphList() {
     if (Files.sRootPathGRP.isEmpty())
         return;
     try {
@@ -2187,30 +2091,26 @@ void TMainForm::SaveGraphList()
     }
 }
 
-void TMainForm::DisableAllActions()
-{
+void TMainForm::DisableAllActions() {
     Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("Entering DisableAll"));
     DisableAll(Acts);
     KeepDisabled = true;
 }
 
-void TMainForm::EnableUnConnectedActions()
-{
+void TMainForm::EnableUnConnectedActions() {
     Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("Entering EnableUnConnected"));
     EnableUnConnected(Acts);
     Wait(false);
 }
 
-void TMainForm::EnableConnectedActions()
-{
+void TMainForm::EnableConnectedActions() {
     Trace->TraceIt(kTraceJobs, svINFO, QStringLiteral("Entering EnableConnected"));
     if (!KeepDisabled) {
         Pages->show();
         const int status = MDL.STATUS.iRecStatus, flags = MDL.STATUS.iFlags;
-        Trace->TraceIt(kTraceJobs, svINFO,
-                       QStringLiteral("Entering EnableRecStatus [Status=%1 Flags=%2]")
-                           .arg(status, 0, 16)
-                           .arg(flags, 0, 16));
+        Trace->TraceIt(
+            kTraceJobs, svINFO,
+            QStringLiteral("Entering EnableRecStatus [Status=%1 Flags=%2]").arg(status, 0, 16).arg(flags, 0, 16));
         const bool canResume = MDL.READ.iNumOfCtrl > 0 && MDL.READ.iActiveCtrl >= 0;
         EnableRecStatus(Acts, RecStatusActions(status, flags, canResume, bIsAdmin));
         Acts.EndProgram->setEnabled(true);
@@ -2236,8 +2136,7 @@ void TMainForm::EnableConnectedActions()
     Wait(false);
 }
 
-void TMainForm::ShowLoggerPages(bool aBuildGrids)
-{
+void TMainForm::ShowLoggerPages(bool aBuildGrids) {
     LoggerPage->ShowDeviceIdentity(MDL);
     LoggerPage->ShowRecordingStatus(MDL);
     LoggerPage->ShowRecordingNames(MDL);
@@ -2262,8 +2161,7 @@ void TMainForm::ShowLoggerPages(bool aBuildGrids)
     }
 }
 
-void TMainForm::RebuildOverviewColumn(int n)
-{
+void TMainForm::RebuildOverviewColumn(int n) {
     ClearProbeColumn(OverviewColumns[size_t(n)]);
     OverviewNames[size_t(n)]->clear();
     ShowProbeColumnHeader(n);
@@ -2276,8 +2174,7 @@ void TMainForm::RebuildOverviewColumn(int n)
     UpdateProbeColumn(p, OverviewColumns[size_t(n)], suffix);
 }
 
-void TMainForm::ProbeChanged(int aSlot)
-{
+void TMainForm::ProbeChanged(int aSlot) {
     if (aSlot < 0 || aSlot >= MDL.NumPB())
         return;
     if (aSlot < kOverviewChannels)
@@ -2296,8 +2193,7 @@ void TMainForm::ProbeChanged(int aSlot)
     Acts.OptionsSenSelectPB->setEnabled(sensors);
 }
 
-void TMainForm::UpdateHotKeys()
-{
+void TMainForm::UpdateHotKeys() {
     // Keys only while this window itself is active, and only those of the
     // page shown.
     THotKeyPage page = THotKeyPage::Other;
@@ -2316,8 +2212,7 @@ void TMainForm::UpdateHotKeys()
         HotKeys->AddHotKey(k);
 }
 
-void TMainForm::HotKeyPressed(quint32 aKey)
-{
+void TMainForm::HotKeyPressed(quint32 aKey) {
     if (fHotKeyPage == THotKeyPage::Graph)
         return GraphHotKeyPressed(aKey);
     if (fHotKeyPage == THotKeyPage::Sensors)
@@ -2336,13 +2231,13 @@ void TMainForm::HotKeyPressed(quint32 aKey)
 // The graph page draws the main data file; its check list is the logger's
 // graph list, which GraphSave sends back with job 65.
 
+#include "programs/multilogger/OptionsTabDlg.h"
+#include "programs/multilogger/OptionsValDlg.h"
 #include "views/KVAxisYMDL.h"
 #include "views/KVGraphEditDlgMDL.h"
 #include "views/KVGraphElemMDL.h"
 #include "views/KVGraphMDL.h"
 #include "views/KVSelectGraphDlgMDL.h"
-#include "programs/multilogger/OptionsTabDlg.h"
-#include "programs/multilogger/OptionsValDlg.h"
 
 #include <QMenu>
 
@@ -2356,8 +2251,7 @@ constexpr uint32_t kVkUp = 0x26, kVkDown = 0x28, kVkLeft = 0x25, kVkRight = 0x27
 
 } // namespace
 
-void TMainForm::CreateGraphPart()
-{
+void TMainForm::CreateGraphPart() {
     GraphPage = new TGraphPage(MDL, Files.MainDTA);
     GraphPage->HostToolBars(Acts.GraphBars, Acts.GraphListBars);
     Pages->insertTab(Pages->indexOf(TabTable), GraphPage, LangText("&Grafik", "Gr&aph"));
@@ -2413,8 +2307,7 @@ void TMainForm::CreateGraphPart()
     });
 }
 
-void TMainForm::ShowGraphPart()
-{
+void TMainForm::ShowGraphPart() {
     if (!GraphPage)
         return;
     Pages->setTabVisible(Pages->indexOf(GraphPage), true);
@@ -2423,8 +2316,7 @@ void TMainForm::ShowGraphPart()
         EnableGraphPart();
 }
 
-void TMainForm::ClearGraphPart()
-{
+void TMainForm::ClearGraphPart() {
     if (!GraphPage) {
         MDL.GRAPHIC.ClearMainList();
         return;
@@ -2433,30 +2325,26 @@ void TMainForm::ClearGraphPart()
     Pages->setTabVisible(Pages->indexOf(GraphPage), false);
 }
 
-void TMainForm::EnableGraphPart()
-{
+void TMainForm::EnableGraphPart() {
     EnableGraphActions(Acts, Files.MainDataReady(), GraphPage->NumOfElements(), GraphPage->GRP->bIsLogX);
     Acts.GraphInvertColor->setChecked(GraphPage->GRP->bIsBlackBG);
 }
 
-void TMainForm::GraphPageEntered(bool aOn)
-{
+void TMainForm::GraphPageEntered(bool aOn) {
     if (aOn)
         EnableGraphPart();
     else
         DisableGraphActions(Acts);
 }
 
-void TMainForm::GraphListChanged()
-{
+void TMainForm::GraphListChanged() {
     IsGrpListChanged = true;
     SaveGraphList();
     if (fHotKeyPage == THotKeyPage::Graph)
         EnableGraphPart();
 }
 
-bool TMainForm::RunSelectGraph(TKVGraphElemMDL &aElem)
-{
+bool TMainForm::RunSelectGraph(TKVGraphElemMDL &aElem) {
     if (OnSelectGraph)
         return OnSelectGraph(aElem);
     if (!SelectGraphDlg)
@@ -2468,8 +2356,7 @@ bool TMainForm::RunSelectGraph(TKVGraphElemMDL &aElem)
     return true;
 }
 
-bool TMainForm::RunEditGraph(TKVGraphElemMDL &aElem)
-{
+bool TMainForm::RunEditGraph(TKVGraphElemMDL &aElem) {
     if (OnEditGraph)
         return OnEditGraph(aElem);
     if (!GraphEditDlg)
@@ -2482,8 +2369,7 @@ bool TMainForm::RunEditGraph(TKVGraphElemMDL &aElem)
     return true;
 }
 
-void TMainForm::GraphNewExecute()
-{
+void TMainForm::GraphNewExecute() {
     if (!GraphPage || GraphPage->NumOfElements() >= MDL::kMaxGraphElements)
         return;
     HotKeys->ClearHotKeys();
@@ -2493,8 +2379,7 @@ void TMainForm::GraphNewExecute()
         GraphListChanged();
 }
 
-void TMainForm::GraphEditExecute()
-{
+void TMainForm::GraphEditExecute() {
     const int i = GraphPage ? GraphPage->ListBoxGrp->currentRow() : -1;
     TKVGraphElemMDL *cur = GraphPage ? GraphPage->Element(i) : nullptr;
     if (!cur)
@@ -2508,8 +2393,7 @@ void TMainForm::GraphEditExecute()
     GraphListChanged();
 }
 
-void TMainForm::GraphDeleteExecute()
-{
+void TMainForm::GraphDeleteExecute() {
     const int i = GraphPage ? GraphPage->ListBoxGrp->currentRow() : -1;
     if (!GraphPage || !GraphPage->Element(i))
         return;
@@ -2523,8 +2407,7 @@ void TMainForm::GraphDeleteExecute()
     GraphListChanged();
 }
 
-void TMainForm::GraphScanExecute()
-{
+void TMainForm::GraphScanExecute() {
     if (!GraphPage)
         return;
     const QString text =
@@ -2538,24 +2421,21 @@ void TMainForm::GraphScanExecute()
     GraphListChanged();
 }
 
-void TMainForm::GraphListUpExecute()
-{
+void TMainForm::GraphListUpExecute() {
     if (!GraphPage)
         return;
     GraphPage->MoveGraphElementUp();
     GraphListChanged();
 }
 
-void TMainForm::GraphListDownExecute()
-{
+void TMainForm::GraphListDownExecute() {
     if (!GraphPage)
         return;
     GraphPage->MoveGraphElementDown();
     GraphListChanged();
 }
 
-void TMainForm::GraphHotKeyPressed(quint32 aKey)
-{
+void TMainForm::GraphHotKeyPressed(quint32 aKey) {
     TKVGraphMDL *g = GraphPage->GRP;
     QListWidget *list = GraphPage->ListBoxGrp;
     auto selectRow = [list](int aRow) {
@@ -2623,8 +2503,7 @@ bool ValidDesktopPage(int aPage) { return aPage >= 0 && aPage < kDesktopTabs; }
 
 } // namespace
 
-void TMainForm::InitSensorPages()
-{
+void TMainForm::InitSensorPages() {
     TabMain = new TSensorPagesTab;
     Pages->insertTab(Pages->indexOf(LoggerPage), TabMain, LangText("Sensor&werte", "Sensor &values"));
     PanelDrag = new TSensorPanelDrag(this);
@@ -2673,8 +2552,7 @@ void TMainForm::InitSensorPages()
     };
 }
 
-bool TMainForm::RunSensorDialog(TSensorDlgFields &aFields, int aKind)
-{
+bool TMainForm::RunSensorDialog(TSensorDlgFields &aFields, int aKind) {
     std::unique_ptr<TEditSenDlgForm> edit;
     switch (aKind) {
     case kDlgSensorChoice: {
@@ -2696,8 +2574,7 @@ bool TMainForm::RunSensorDialog(TSensorDlgFields &aFields, int aKind)
     return true;
 }
 
-void TMainForm::StartDesktopCmd(int aJob, int aPage, int aDelay)
-{
+void TMainForm::StartDesktopCmd(int aJob, int aPage, int aDelay) {
     fCmdJob = aJob;
     CmdMD.InfoTag = aPage;
     bool ok = true;
@@ -2719,8 +2596,7 @@ void TMainForm::StartDesktopCmd(int aJob, int aPage, int aDelay)
     CmdMD.Start();
 }
 
-bool TMainForm::SensorPagesCmdOK()
-{
+bool TMainForm::SensorPagesCmdOK() {
     const int page = CmdMD.InfoTag;
     switch (fCmdJob) {
     case kJobDesktopWrite:
@@ -2745,8 +2621,7 @@ bool TMainForm::SensorPagesCmdOK()
     }
 }
 
-bool TMainForm::SensorPagesCmdErrorReport()
-{
+bool TMainForm::SensorPagesCmdErrorReport() {
     const auto report = [this](const char *aTrace, const QString &aBox) {
         Trace->TraceIt(1, svERROR, QString::fromLatin1(aTrace));
         Message(aBox, mtError, {mbOK});
@@ -2763,8 +2638,7 @@ bool TMainForm::SensorPagesCmdErrorReport()
     }
 }
 
-void TMainForm::BuildSensorPages()
-{
+void TMainForm::BuildSensorPages() {
     TabMainNewX.fill(0);
     TabMainNewY.fill(0);
     fCurrentPanel.clear();
@@ -2780,21 +2654,18 @@ void TMainForm::BuildSensorPages()
     TabMain->ShowHeader(*LoggerPage);
 }
 
-void TMainForm::RefreshSensorPages()
-{
+void TMainForm::RefreshSensorPages() {
     KVSensorPanel_MDLV2::UpdateSensorPanels(SensorPanels, false);
     TabMain->ShowHeader(*LoggerPage);
 }
 
-void TMainForm::ClearSensorPages()
-{
+void TMainForm::ClearSensorPages() {
     fCurrentPanel.clear();
     KVSensorPanel_MDLV2::ClearSensorPanels(SensorPanels);
     TabMain->ClearHeader();
 }
 
-bool TMainForm::ActivateDesktopPage(int aPage)
-{
+bool TMainForm::ActivateDesktopPage(int aPage) {
     if (!ValidDesktopPage(aPage) || aPage >= TabMain->MainTabs->count())
         return false;
     Pages->setCurrentWidget(TabMain);
@@ -2802,22 +2673,19 @@ bool TMainForm::ActivateDesktopPage(int aPage)
     return true;
 }
 
-int TMainForm::ActiveDesktopPage() const
-{
+int TMainForm::ActiveDesktopPage() const {
     const int page = TabMain->MainTabs->currentIndex();
     return ValidDesktopPage(page) ? page : -1;
 }
 
-int TMainForm::PanelPage(const TKVSensorPanelMDL *aPanel) const
-{
+int TMainForm::PanelPage(const TKVSensorPanelMDL *aPanel) const {
     if (!aPanel || !aPanel->parentWidget())
         return -1;
     const int page = TabMain->MainTabs->indexOf(aPanel->parentWidget());
     return ValidDesktopPage(page) ? page : -1;
 }
 
-void TMainForm::SensorPanelPressed(TKVSensorPanelMDL *aPanel, QMouseEvent *aEvent)
-{
+void TMainForm::SensorPanelPressed(TKVSensorPanelMDL *aPanel, QMouseEvent *aEvent) {
     const int page = PanelPage(aPanel);
     if (page < 0 || !ActivateDesktopPage(page))
         return;
@@ -2828,8 +2696,7 @@ void TMainForm::SensorPanelPressed(TKVSensorPanelMDL *aPanel, QMouseEvent *aEven
     PanelDrag->Start(aPanel, aEvent->globalPosition().toPoint());
 }
 
-void TMainForm::TabMainNewExecute()
-{
+void TMainForm::TabMainNewExecute() {
     const int page = ActiveDesktopPage();
     if (!ActivateDesktopPage(page))
         return;
@@ -2843,22 +2710,19 @@ void TMainForm::TabMainNewExecute()
     fCurrentPanel = panel;
 }
 
-void TMainForm::TabMainDeleteSenExecute()
-{
+void TMainForm::TabMainDeleteSenExecute() {
     if (fCurrentPanel && PanelPage(fCurrentPanel) == ActiveDesktopPage())
         TabMainRemovePanel(fCurrentPanel);
 }
 
-void TMainForm::TabMainSelectSenExecute()
-{
+void TMainForm::TabMainSelectSenExecute() {
     if (fCurrentPanel && PanelPage(fCurrentPanel) == ActiveDesktopPage())
         TabMainPanelSettings(fCurrentPanel);
 }
 
 // The element is the one the panel shows (its page and list index), not a
 // number read out of a menu item's name.
-void TMainForm::TabMainRemovePanel(TKVSensorPanelMDL *aPanel)
-{
+void TMainForm::TabMainRemovePanel(TKVSensorPanelMDL *aPanel) {
     const int page = PanelPage(aPanel);
     const int index = aPanel ? aPanel->ListIndex() : -1;
     if (!ActivateDesktopPage(page) || !MDL.DESK.Elem(page, index))
@@ -2870,8 +2734,7 @@ void TMainForm::TabMainRemovePanel(TKVSensorPanelMDL *aPanel)
     MDL.DESK.Tabs[size_t(page)].IsChanged = true;
 }
 
-void TMainForm::TabMainPanelSettings(TKVSensorPanelMDL *aPanel)
-{
+void TMainForm::TabMainPanelSettings(TKVSensorPanelMDL *aPanel) {
     const int page = PanelPage(aPanel);
     const int index = aPanel ? aPanel->ListIndex() : -1;
     TKVDesktopElem *e = MDL.DESK.Elem(page, index);
@@ -2892,8 +2755,10 @@ void TMainForm::TabMainPanelSettings(TKVSensorPanelMDL *aPanel)
     f.SelectedUnitID = e->UnitID;
     f.SelectedPrec = e->Prec;
     f.Sensor = e->Sensor;
-    const int kind = !e->Sensor ? kDlgSensorChoice : e->Group == kGroupAI ? kGroupAI : e->Group == kGroupDI ? kGroupDI
-                                                                                                            : kGroupPB;
+    const int kind = !e->Sensor             ? kDlgSensorChoice
+                     : e->Group == kGroupAI ? kGroupAI
+                     : e->Group == kGroupDI ? kGroupDI
+                                            : kGroupPB;
     if (!OnSensorDialog(f, kind))
         return;
     // The dialog ran modally: the element may be gone with the connection.
@@ -2916,8 +2781,8 @@ void TMainForm::TabMainPanelSettings(TKVSensorPanelMDL *aPanel)
         prec = f.SelectedPrec;
         mode = f.SelectedMode;
     }
-    MDL.DESK.AssignColors(page, index, f.SelectedCol1, f.SelectedCol2, f.SelectedCol3, f.SelectedCol4,
-                          f.SelectedCol5, f.SelectedCol6);
+    MDL.DESK.AssignColors(page, index, f.SelectedCol1, f.SelectedCol2, f.SelectedCol3, f.SelectedCol4, f.SelectedCol5,
+                          f.SelectedCol6);
     MDL.DESK.AssignViewOptions(page, index, unit, kDefaultPanelLen, prec, mode,
                                f.SelectedTitle.left(kDesktopHeaderLen));
     // Kept until the pages are saved, like a moved panel.
@@ -2925,8 +2790,7 @@ void TMainForm::TabMainPanelSettings(TKVSensorPanelMDL *aPanel)
     KVSensorPanel_MDLV2::UpdateSensorPanels(SensorPanels, false);
 }
 
-void TMainForm::TabMainSnapToGridExecute()
-{
+void TMainForm::TabMainSnapToGridExecute() {
     const int page = ActiveDesktopPage();
     if (!ActivateDesktopPage(page))
         return;
@@ -2934,8 +2798,7 @@ void TMainForm::TabMainSnapToGridExecute()
     MDL.DESK.Tabs[size_t(page)].IsChanged = true;
 }
 
-void TMainForm::TabMainSaveExecute()
-{
+void TMainForm::TabMainSaveExecute() {
     // Nothing changed: only the value job, and no sequence that nothing
     // would end (the actions stayed disabled otherwise).
     if (!MDL.DESK.IsDesktopChanged()) {
@@ -2953,8 +2816,7 @@ void TMainForm::TabMainSaveExecute()
     ExecMD.Insert(kJobValue);
 }
 
-void TMainForm::TabMainManageExecute()
-{
+void TMainForm::TabMainManageExecute() {
     if (!OnPageManagerDialog)
         return;
     QTabWidget *tabs = TabMain->MainTabs;
@@ -2979,8 +2841,7 @@ void TMainForm::TabMainManageExecute()
     ExecMD.Insert(kJobValue);
 }
 
-void TMainForm::GridDTAHeaderReleased(int aCol)
-{
+void TMainForm::GridDTAHeaderReleased(int aCol) {
     if (aCol < 0 || aCol >= GridDTA->ColCount())
         return;
     TKVPadItemMDL &c = GridDTA->Pad.Items[size_t(aCol)];
@@ -2992,8 +2853,7 @@ void TMainForm::GridDTAHeaderReleased(int aCol)
     GridDTA->viewport()->update();
 }
 
-void TMainForm::SensorPageHotKey(quint32 aKey)
-{
+void TMainForm::SensorPageHotKey(quint32 aKey) {
     constexpr quint32 ctrl = 0x4000;
     switch (aKey) {
     case ctrl | 'N': Acts.TabMainNew->trigger(); break;

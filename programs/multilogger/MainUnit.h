@@ -21,9 +21,9 @@
 #include "programs/multilogger/OptionsEnv.h"
 #include "programs/multilogger/OptionsInputDlg.h"
 #include "programs/multilogger/OptionsSenDlg.h"
-#include "programs/multilogger/TableOptions.h"
 #include "programs/multilogger/SensorDlgFields.h"
 #include "programs/multilogger/SensorPages.h"
+#include "programs/multilogger/TableOptions.h"
 #include "views/KVSensorPanel_MDLV2.h"
 
 #include <QMainWindow>
@@ -48,7 +48,7 @@ class QTableWidget;
 namespace MDL {
 class TGraphEditDlgForm;
 class TSelectGraphDlgForm;
-}
+} // namespace MDL
 namespace MultiV2 {
 class TGraphPage;
 class TReadProgressDlgForm;
@@ -56,7 +56,7 @@ class TOverviewHeader;
 class TAdminForm;
 class TLoggerPage;
 class TProbePage;
-}
+} // namespace MultiV2
 class TKVEnv;
 class TKVDbsModul;
 class TKVHotKeyManager;
@@ -104,9 +104,9 @@ public:
     // A failed read stops automatic reading until the next connect.
     bool IsAutoReadError = false;
     int32_t RecStatusOld = 255;
-    int &PBIndexMemory = Session.PBIndex; // probe-bus slot a probe job works on
-    int &SNIndexMemory = Session.SNIndex; // and its sensor
-    QString &sRootPathMDLLOG = Session.MdlLogDest;   // local copy of the logger's "system.log"
+    int &PBIndexMemory = Session.PBIndex;             // probe-bus slot a probe job works on
+    int &SNIndexMemory = Session.SNIndex;             // and its sensor
+    QString &sRootPathMDLLOG = Session.MdlLogDest;    // local copy of the logger's "system.log"
     QString &sRootPathRECXML = Session.RecordXmlDest; // local copy of its "record.xml"
 
     // The session's parts by the names the window's handlers use.
@@ -154,22 +154,22 @@ public:
     QWidget *TabTable = nullptr;      // the table page: admin panel, grid
     QWidget *PanelTabAdmin = nullptr; // with the raw-value switch (ADMIN=TRUE)
     QCheckBox *CheckBoxAdmin = nullptr;
-    QLabel *LblTableEmpty = nullptr;  // in place of the grid before the recording began
+    QLabel *LblTableEmpty = nullptr; // in place of the grid before the recording began
     TKVGridDTA_MDLV2 *GridDTA = nullptr;
     TKVGridLOG_MDLV2 *GridLOG = nullptr;
     QLabel *LblNoEntries = nullptr;
     QPlainTextEdit *MemoMdlLog = nullptr;
     QLabel *LblLogOutdated = nullptr; // until the logger log was refreshed
-    TAdminForm *Admin = nullptr; // with ADMIN=TRUE
+    TAdminForm *Admin = nullptr;      // with ADMIN=TRUE
     TLoggerPage *LoggerPage = nullptr;
     TProbePage *ProbePage = nullptr;
     QTableWidget *GridAI = nullptr, *GridDI = nullptr;
     // Overview: the picture columns of probe-bus channels 0..3 and their names.
     std::array<QWidget *, 4> OverviewColumns{};
     std::array<QLabel *, 4> OverviewNames{};
-    QLabel *LblState = nullptr;   // connection state
-    QLabel *LblTarget = nullptr;  // address, port and expected id
-    QLabel *LblIdent = nullptr;   // the logger found
+    QLabel *LblState = nullptr;           // connection state
+    QLabel *LblTarget = nullptr;          // address, port and expected id
+    QLabel *LblIdent = nullptr;           // the logger found
     TOverviewHeader *HeaderHPC = nullptr; // of the overview page
     QPlainTextEdit *StatusMemo = nullptr;
 

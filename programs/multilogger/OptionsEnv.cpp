@@ -10,20 +10,17 @@ namespace {
 
 // A value is taken only when it exists with the expected type; anything
 // else keeps the default.
-void ReadBool(const TKVRegistry &reg, const QString &name, bool &value)
-{
+void ReadBool(const TKVRegistry &reg, const QString &name, bool &value) {
     if (reg.ValueExists(name) && reg.GetDataType(name) == TRegDataType::DWord)
         value = reg.ReadBool(name);
 }
 
-void ReadInt(const TKVRegistry &reg, const QString &name, int32_t &value)
-{
+void ReadInt(const TKVRegistry &reg, const QString &name, int32_t &value) {
     if (reg.ValueExists(name) && reg.GetDataType(name) == TRegDataType::DWord)
         value = reg.ReadInteger(name);
 }
 
-void ReadText(const TKVRegistry &reg, const QString &name, QString &value)
-{
+void ReadText(const TKVRegistry &reg, const QString &name, QString &value) {
     if (reg.ValueExists(name) && reg.GetDataType(name) == TRegDataType::String)
         value = reg.ReadString(name);
 }
@@ -32,8 +29,7 @@ QString ModeName(int i) { return QStringLiteral("ModeHPC%1").arg(i); }
 
 } // namespace
 
-void TOptionsEnv::LoadFromRegistry(TKVRootKey ARoot, const QString &APath, const QString &AKey)
-{
+void TOptionsEnv::LoadFromRegistry(TKVRootKey ARoot, const QString &APath, const QString &AKey) {
     {
         TKVRegistry reg(ARoot, KEY_ALL_ACCESS);
         if (reg.OpenKey(APath, true) || reg.OpenKeyReadOnly(APath)) {
@@ -63,8 +59,7 @@ void TOptionsEnv::LoadFromRegistry(TKVRootKey ARoot, const QString &APath, const
     }
 }
 
-void TOptionsEnv::SaveToRegistry(TKVRootKey ARoot, const QString &APath, const QString &) const
-{
+void TOptionsEnv::SaveToRegistry(TKVRootKey ARoot, const QString &APath, const QString &) const {
     TKVRegistry reg(ARoot, KEY_ALL_ACCESS);
     if (!reg.OpenKey(APath, true))
         throw ERegistryException("the program key cannot be opened");
@@ -90,15 +85,13 @@ uint16_t TOptionsEnv::UserWord() const { return UserIDToWord(sUserID); }
 
 namespace MultiV2 {
 
-void LoadGraphBlackBG(TKVRootKey aRoot, const QString &aPath, bool &aBlack)
-{
+void LoadGraphBlackBG(TKVRootKey aRoot, const QString &aPath, bool &aBlack) {
     TKVRegistry reg(aRoot, KEY_READ);
     if (reg.KeyExists(aPath) && reg.OpenKeyReadOnly(aPath))
         ReadBool(reg, QStringLiteral("GraphBlackBG"), aBlack);
 }
 
-void SaveGraphBlackBG(TKVRootKey aRoot, const QString &aPath, bool aBlack)
-{
+void SaveGraphBlackBG(TKVRootKey aRoot, const QString &aPath, bool aBlack) {
     TKVRegistry reg(aRoot, KEY_ALL_ACCESS);
     if (!reg.OpenKey(aPath, true))
         throw ERegistryException("the program key cannot be opened");

@@ -19,8 +19,7 @@ namespace MultiV2 {
 
 bool PacketSizeValid(int aSize) { return aSize >= kMinXLPktsize && aSize <= kMaxXLPktsize; }
 
-TOptionsEnvDlgForm::TOptionsEnvDlgForm(QWidget *owner) : TKVDialogForm(owner)
-{
+TOptionsEnvDlgForm::TOptionsEnvDlgForm(QWidget *owner) : TKVDialogForm(owner) {
     setObjectName(QStringLiteral("OptionsEnvDlgForm"));
     setWindowTitle(LangText("Einstellungen", "Settings"));
     auto *lay = new QVBoxLayout(this);
@@ -32,10 +31,12 @@ TOptionsEnvDlgForm::TOptionsEnvDlgForm(QWidget *owner) : TKVDialogForm(owner)
         c->setObjectName(QString::fromLatin1(name));
         return c;
     };
-    CheckStartMax = check(opt, "CheckStartMax", LangText("Mit &maximiertem Fenster starten", "&Start with maximized window"));
+    CheckStartMax =
+        check(opt, "CheckStartMax", LangText("Mit &maximiertem Fenster starten", "&Start with maximized window"));
     CheckAutoRead = check(opt, "CheckAutoRead",
                           LangText("Gespeicherte Daten &automatisch auslesen", "&Read stored data automatically"));
-    CheckUseXL = check(opt, "CheckUseXL", LangText("&XL-Pakete verwenden (ab Firmware 2.10)", "Use &XL packets (from firmware 2.10)"));
+    CheckUseXL = check(opt, "CheckUseXL",
+                       LangText("&XL-Pakete verwenden (ab Firmware 2.10)", "Use &XL packets (from firmware 2.10)"));
     EditPktsize = new QSpinBox(opt);
     EditPktsize->setObjectName(QStringLiteral("EditPktsize"));
     // Wider than accepted, so that OK can refuse an entry with its message.
@@ -49,9 +50,9 @@ TOptionsEnvDlgForm::TOptionsEnvDlgForm(QWidget *owner) : TKVDialogForm(owner)
     ol->addStretch(1);
     auto *cnv = new QWidget;
     auto *cl = new QVBoxLayout(cnv);
-    CheckAutoConvert = check(cnv, "CheckAutoConvert",
-                             LangText("Daten beim Auslesen &automatisch konvertieren",
-                                      "&Automatically convert data when reading"));
+    CheckAutoConvert =
+        check(cnv, "CheckAutoConvert",
+              LangText("Daten beim Auslesen &automatisch konvertieren", "&Automatically convert data when reading"));
     auto *target = new QGroupBox(LangText("Zielformat", "Target format"), cnv);
     auto *tl = new QVBoxLayout(target);
     CheckCnvTxt = check(target, "CheckCnvTxt", LangText("&Standard-Textformat", "&Standard text format"));
@@ -67,14 +68,12 @@ TOptionsEnvDlgForm::TOptionsEnvDlgForm(QWidget *owner) : TKVDialogForm(owner)
     lay->addLayout(OkCancelButtons(this));
 }
 
-void TOptionsEnvDlgForm::showEvent(QShowEvent *e)
-{
+void TOptionsEnvDlgForm::showEvent(QShowEvent *e) {
     TKVDialogForm::showEvent(e);
     Pages->setCurrentIndex(0);
 }
 
-void TOptionsEnvDlgForm::SetData(const TOptionsEnv &o)
-{
+void TOptionsEnvDlgForm::SetData(const TOptionsEnv &o) {
     CheckStartMax->setChecked(o.bStartMax);
     CheckAutoRead->setChecked(o.bAutoRead);
     CheckUseXL->setChecked(o.bUseXL);
@@ -84,8 +83,7 @@ void TOptionsEnvDlgForm::SetData(const TOptionsEnv &o)
     CheckCnvHpc->setChecked(o.bCnvHpc);
 }
 
-void TOptionsEnvDlgForm::GetData(TOptionsEnv &o) const
-{
+void TOptionsEnvDlgForm::GetData(TOptionsEnv &o) const {
     o.bStartMax = CheckStartMax->isChecked();
     o.bAutoRead = CheckAutoRead->isChecked();
     o.bUseXL = CheckUseXL->isChecked();
@@ -95,8 +93,7 @@ void TOptionsEnvDlgForm::GetData(TOptionsEnv &o) const
     o.bCnvHpc = CheckCnvHpc->isChecked();
 }
 
-void TOptionsEnvDlgForm::done(int r)
-{
+void TOptionsEnvDlgForm::done(int r) {
     if (r == QDialog::Accepted && !PacketSizeValid(EditPktsize->value())) {
         if (OnError)
             OnError(TxtInvalidPacketSize());

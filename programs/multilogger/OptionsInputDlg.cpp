@@ -33,16 +33,14 @@ const TKVTextPairs kPairs{
 
 constexpr int kRangeDecimals = 4;
 
-QLineEdit *Edit(QWidget *p, const char *name, int maxLen)
-{
+QLineEdit *Edit(QWidget *p, const char *name, int maxLen) {
     auto *e = new QLineEdit(p);
     e->setObjectName(QString::fromLatin1(name));
     e->setMaxLength(maxLen);
     return e;
 }
 
-QDoubleSpinBox *Number(QWidget *p, const char *name)
-{
+QDoubleSpinBox *Number(QWidget *p, const char *name) {
     auto *s = new QDoubleSpinBox(p);
     s->setObjectName(QString::fromLatin1(name));
     s->setDecimals(kRangeDecimals);
@@ -54,20 +52,19 @@ QDoubleSpinBox *Number(QWidget *p, const char *name)
 
 bool MedianLengthValid(int n) { return n == 0 || (n >= 3 && n <= kMaxMedian && n % 2 == 1); }
 
-QString AIOptionsCaption(int aChannel)
-{
-    return LangText(QStringLiteral("Optionen Analogeingang Kanal %1"), QStringLiteral("Analog input options channel %1"))
+QString AIOptionsCaption(int aChannel) {
+    return LangText(QStringLiteral("Optionen Analogeingang Kanal %1"),
+                    QStringLiteral("Analog input options channel %1"))
         .arg(aChannel + 1);
 }
 
-QString DIOptionsCaption(int aChannel)
-{
-    return LangText(QStringLiteral("Optionen Schalteingang Kanal %1"), QStringLiteral("Switch input options channel %1"))
+QString DIOptionsCaption(int aChannel) {
+    return LangText(QStringLiteral("Optionen Schalteingang Kanal %1"),
+                    QStringLiteral("Switch input options channel %1"))
         .arg(aChannel + 1);
 }
 
-TOptionsAIDlgForm::TOptionsAIDlgForm(QWidget *owner) : TKVDialogForm(owner)
-{
+TOptionsAIDlgForm::TOptionsAIDlgForm(QWidget *owner) : TKVDialogForm(owner) {
     setObjectName(QStringLiteral("OptionsAIDlgForm"));
     auto *outer = new QVBoxLayout(this);
     auto *f = new QFormLayout;
@@ -92,8 +89,7 @@ TOptionsAIDlgForm::TOptionsAIDlgForm(QWidget *owner) : TKVDialogForm(owner)
     outer->addLayout(OkCancelRow(this, ok, cancel));
 }
 
-void TOptionsAIDlgForm::FormShow()
-{
+void TOptionsAIDlgForm::FormShow() {
     TranslateForm(this);
     SetFittedTitle(this, InfoStr);
     EditAlias->setText(Alias);
@@ -105,15 +101,13 @@ void TOptionsAIDlgForm::FormShow()
     SpinMedian->setValue(CanDoMedian ? Median : 0);
 }
 
-void TOptionsAIDlgForm::showEvent(QShowEvent *e)
-{
+void TOptionsAIDlgForm::showEvent(QShowEvent *e) {
     if (!e->spontaneous())
         FormShow();
     TKVDialogForm::showEvent(e);
 }
 
-void TOptionsAIDlgForm::done(int r)
-{
+void TOptionsAIDlgForm::done(int r) {
     if (r == mrOk) {
         if (CanDoMedian && !MedianLengthValid(SpinMedian->value())) {
             const QString text =
@@ -138,8 +132,7 @@ void TOptionsAIDlgForm::done(int r)
     TKVDialogForm::done(r);
 }
 
-TOptionsDIDlgForm::TOptionsDIDlgForm(QWidget *owner) : TKVDialogForm(owner)
-{
+TOptionsDIDlgForm::TOptionsDIDlgForm(QWidget *owner) : TKVDialogForm(owner) {
     setObjectName(QStringLiteral("OptionsDIDlgForm"));
     auto *outer = new QVBoxLayout(this);
     auto *f = new QFormLayout;
@@ -154,8 +147,7 @@ TOptionsDIDlgForm::TOptionsDIDlgForm(QWidget *owner) : TKVDialogForm(owner)
     outer->addLayout(OkCancelRow(this, ok, cancel));
 }
 
-void TOptionsDIDlgForm::FormShow()
-{
+void TOptionsDIDlgForm::FormShow() {
     TranslateForm(this);
     SetFittedTitle(this, InfoStr);
     EditAlias->setText(Alias);
@@ -163,15 +155,13 @@ void TOptionsDIDlgForm::FormShow()
     EditON->setText(AliasON);
 }
 
-void TOptionsDIDlgForm::showEvent(QShowEvent *e)
-{
+void TOptionsDIDlgForm::showEvent(QShowEvent *e) {
     if (!e->spontaneous())
         FormShow();
     TKVDialogForm::showEvent(e);
 }
 
-void TOptionsDIDlgForm::done(int r)
-{
+void TOptionsDIDlgForm::done(int r) {
     if (r == mrOk) {
         Alias = EditAlias->text();
         AliasOFF = EditOFF->text();

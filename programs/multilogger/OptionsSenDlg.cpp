@@ -2,9 +2,9 @@
 
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVLocalization.h"
+#include "base/KVMessageBox.h"
 #include "base/KVSetOfPrb.h"
 #include "mdl/KVTarget_MDLV2.h"
-#include "base/KVMessageBox.h"
 #include "views/KVDialogButtons.h"
 
 #include <QComboBox>
@@ -38,8 +38,7 @@ constexpr int kTitleBarButtons = 140;
 
 } // namespace
 
-QStringList ProbeSensorNames(const TPbMDL &aProbe)
-{
+QStringList ProbeSensorNames(const TPbMDL &aProbe) {
     QStringList names;
     const int n = std::clamp(aProbe.NumOfSen, 0, int(aProbe.SEN.size()));
     for (int i = 0; i < n; ++i)
@@ -47,15 +46,13 @@ QStringList ProbeSensorNames(const TPbMDL &aProbe)
     return names;
 }
 
-void WriteSensorDisplay(TSenMDLParam &aWrite, int32_t aUnitID, int32_t aPrec)
-{
+void WriteSensorDisplay(TSenMDLParam &aWrite, int32_t aUnitID, int32_t aPrec) {
     aWrite.iUnitID = aUnitID;
     aWrite.iPrec = aPrec;
     aWrite.iLen = kSenDisplayLen;
 }
 
-TOptionsSenDlgForm::TOptionsSenDlgForm(QWidget *owner) : TKVDialogForm(owner)
-{
+TOptionsSenDlgForm::TOptionsSenDlgForm(QWidget *owner) : TKVDialogForm(owner) {
     setObjectName(QStringLiteral("OptionsSenDlgForm"));
     auto *outer = new QVBoxLayout(this);
     auto *f = new QFormLayout;
@@ -72,8 +69,7 @@ TOptionsSenDlgForm::TOptionsSenDlgForm(QWidget *owner) : TKVDialogForm(owner)
     outer->addLayout(OkCancelRow(this, ok, cancel));
 }
 
-void TOptionsSenDlgForm::FormShow()
-{
+void TOptionsSenDlgForm::FormShow() {
     TranslateForm(this);
     setWindowTitle(LangText(QStringLiteral("Einstellungen"), QStringLiteral("Settings")) + QLatin1Char(' ') +
                    SensorIDToName(SensorID));
@@ -88,15 +84,13 @@ void TOptionsSenDlgForm::FormShow()
     BoxUnit->setFocus();
 }
 
-void TOptionsSenDlgForm::showEvent(QShowEvent *e)
-{
+void TOptionsSenDlgForm::showEvent(QShowEvent *e) {
     if (!e->spontaneous())
         FormShow();
     TKVDialogForm::showEvent(e);
 }
 
-void TOptionsSenDlgForm::done(int r)
-{
+void TOptionsSenDlgForm::done(int r) {
     if (r == mrOk) {
         UnitID = UnitListIndexToUnitID(SensorID, uint8_t(std::max(0, BoxUnit->currentIndex())));
         Prec = SpinPrec->value();
@@ -105,8 +99,7 @@ void TOptionsSenDlgForm::done(int r)
 }
 
 TOptionsSenSelectDlgForm::TOptionsSenSelectDlgForm(TKVTarget_MDLV2 &aTarget, int aSlot, QWidget *owner)
-    : TKVDialogForm(owner), fTarget(aTarget), fSlot(aSlot)
-{
+    : TKVDialogForm(owner), fTarget(aTarget), fSlot(aSlot) {
     setObjectName(QStringLiteral("OptionsSenSelectDlgForm"));
     auto *outer = new QVBoxLayout(this);
     auto *row = new QHBoxLayout;
@@ -127,8 +120,7 @@ TOptionsSenSelectDlgForm::TOptionsSenSelectDlgForm(TKVTarget_MDLV2 &aTarget, int
             [this](QListWidgetItem *it) { SettingsExecute(ListSensors->row(it)); });
 }
 
-void TOptionsSenSelectDlgForm::FormShow()
-{
+void TOptionsSenSelectDlgForm::FormShow() {
     TranslateForm(this);
     setWindowTitle(LangText(QStringLiteral("Anzeigeeinstellungen"), QStringLiteral("Display settings")));
     ListSensors->clear();
@@ -143,15 +135,13 @@ void TOptionsSenSelectDlgForm::FormShow()
     BtnSettings->setEnabled(ListSensors->count() > 0);
 }
 
-void TOptionsSenSelectDlgForm::showEvent(QShowEvent *e)
-{
+void TOptionsSenSelectDlgForm::showEvent(QShowEvent *e) {
     if (!e->spontaneous())
         FormShow();
     TKVDialogForm::showEvent(e);
 }
 
-bool TOptionsSenSelectDlgForm::SettingsExecute(int aItem)
-{
+bool TOptionsSenSelectDlgForm::SettingsExecute(int aItem) {
     if (fSlot < 0 || fSlot >= fTarget.NumPB())
         return false;
     TPbMDL &p = fTarget.PB[size_t(fSlot)];

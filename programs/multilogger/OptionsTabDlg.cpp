@@ -37,8 +37,7 @@ constexpr int kMaxDigits = 9;
 } // namespace
 
 TOptionsTabDlgForm::TOptionsTabDlgForm(QWidget *owner)
-    : TKVDialogForm(owner), RegistryPath(QString::fromLatin1(kRegKeyMulti))
-{
+    : TKVDialogForm(owner), RegistryPath(QString::fromLatin1(kRegKeyMulti)) {
     setObjectName(QStringLiteral("OptionsTabDlgForm"));
     auto *outer = new QVBoxLayout(this);
     auto *box = new QGroupBox(QStringLiteral("Spalten"), this);
@@ -87,8 +86,7 @@ TOptionsTabDlgForm::TOptionsTabDlgForm(QWidget *owner)
     outer->addLayout(OkCancelRow(this, ok, cancel));
 }
 
-void TOptionsTabDlgForm::SetData(const TTableOptions &o)
-{
+void TOptionsTabDlgForm::SetData(const TTableOptions &o) {
     CheckIndex->setChecked(o.InsIndex);
     CheckDate->setChecked(o.InsDate);
     CheckTime->setChecked(o.InsTime);
@@ -100,8 +98,7 @@ void TOptionsTabDlgForm::SetData(const TTableOptions &o)
     SpinDigitsTimeOffs->setValue(o.DigitsOfTimeOffs);
 }
 
-void TOptionsTabDlgForm::GetData(TTableOptions &o) const
-{
+void TOptionsTabDlgForm::GetData(TTableOptions &o) const {
     o.InsIndex = CheckIndex->isChecked();
     o.InsDate = CheckDate->isChecked();
     o.InsTime = CheckTime->isChecked();
@@ -113,8 +110,7 @@ void TOptionsTabDlgForm::GetData(TTableOptions &o) const
     o.DigitsOfTimeOffs = SpinDigitsTimeOffs->value();
 }
 
-void TOptionsTabDlgForm::FormShow()
-{
+void TOptionsTabDlgForm::FormShow() {
     setWindowTitle(TranslateText(QStringLiteral("Einstellungen Messdatentabelle")));
     TranslateForm(this);
     Options.SetDefaults();
@@ -122,15 +118,13 @@ void TOptionsTabDlgForm::FormShow()
     SetData(Options);
 }
 
-void TOptionsTabDlgForm::showEvent(QShowEvent *e)
-{
+void TOptionsTabDlgForm::showEvent(QShowEvent *e) {
     if (!e->spontaneous())
         FormShow();
     TKVDialogForm::showEvent(e);
 }
 
-void TOptionsTabDlgForm::done(int r)
-{
+void TOptionsTabDlgForm::done(int r) {
     if (r == mrOk) {
         GetData(Options);
         try {

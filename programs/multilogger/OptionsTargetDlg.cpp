@@ -23,8 +23,7 @@ constexpr int kTypeMDL00 = 58;
 constexpr int kMaxSerial = 4095;
 
 // A decimal number of the field, or -1 when it is empty or not one.
-int Number(const QString &aText)
-{
+int Number(const QString &aText) {
     bool ok = false;
     const int v = aText.trimmed().toInt(&ok, 10);
     return ok ? v : -1;
@@ -32,8 +31,7 @@ int Number(const QString &aText)
 
 } // namespace
 
-QStringList CheckTargetInput(const std::array<QString, 4> &aIP, const QString &aPort, const QString &aSerial)
-{
+QStringList CheckTargetInput(const std::array<QString, 4> &aIP, const QString &aPort, const QString &aSerial) {
     QStringList out;
     bool ip = true;
     for (const QString &f : aIP) {
@@ -53,8 +51,7 @@ QStringList CheckTargetInput(const std::array<QString, 4> &aIP, const QString &a
     return out;
 }
 
-TOptionsTargetDlgForm::TOptionsTargetDlgForm(QWidget *owner) : TKVDialogForm(owner)
-{
+TOptionsTargetDlgForm::TOptionsTargetDlgForm(QWidget *owner) : TKVDialogForm(owner) {
     setObjectName(QStringLiteral("OptionsTargetDlgForm"));
     setWindowTitle(LangText("Adresse und Zielgerät", "Address and target device"));
     auto *lay = new QVBoxLayout(this);
@@ -92,8 +89,7 @@ TOptionsTargetDlgForm::TOptionsTargetDlgForm(QWidget *owner) : TKVDialogForm(own
     lay->addLayout(OkCancelButtons(this));
 }
 
-void TOptionsTargetDlgForm::SetData(const TOptionsEnv &aOpt)
-{
+void TOptionsTargetDlgForm::SetData(const TOptionsEnv &aOpt) {
     int32_t a = 0, b = 0, c = 0, d = 0;
     // A stored address that is not four numbers shows empty fields, which
     // OK refuses until an address is entered.
@@ -110,8 +106,7 @@ void TOptionsTargetDlgForm::SetData(const TOptionsEnv &aOpt)
     BoxType->setCurrentIndex(aOpt.iTargetType != 0 ? 1 : 0);
 }
 
-void TOptionsTargetDlgForm::GetData(TOptionsEnv &aOpt) const
-{
+void TOptionsTargetDlgForm::GetData(TOptionsEnv &aOpt) const {
     aOpt.sTargetIP = IPv4ToText(EditIP[0]->text().toInt(), EditIP[1]->text().toInt(), EditIP[2]->text().toInt(),
                                 EditIP[3]->text().toInt());
     aOpt.iTargetPort = EditPort->text().toInt();
@@ -119,12 +114,11 @@ void TOptionsTargetDlgForm::GetData(TOptionsEnv &aOpt) const
     aOpt.iTargetType = BoxType->currentIndex() == 1 ? kTypeMDL00 : 0;
 }
 
-void TOptionsTargetDlgForm::done(int r)
-{
+void TOptionsTargetDlgForm::done(int r) {
     if (r == QDialog::Accepted) {
-        const QStringList errors = CheckTargetInput({EditIP[0]->text(), EditIP[1]->text(), EditIP[2]->text(),
-                                                     EditIP[3]->text()},
-                                                    EditPort->text(), EditSerial->text());
+        const QStringList errors =
+            CheckTargetInput({EditIP[0]->text(), EditIP[1]->text(), EditIP[2]->text(), EditIP[3]->text()},
+                             EditPort->text(), EditSerial->text());
         for (const QString &e : errors) {
             if (OnError)
                 OnError(e);

@@ -38,8 +38,7 @@ constexpr int32_t kSensorOfKind[kValueKinds] = {16, 48, 64, 80};
 constexpr const char *kCaptions[kValueKinds] = {"&Druck / Pegel", "&Temperatur", "&Leitfähigkeit", "p&H-Wert"};
 constexpr int kMaxComma = 7;
 
-void Read(const TKVRegistry &reg, const char *name, int32_t &v)
-{
+void Read(const TKVRegistry &reg, const char *name, int32_t &v) {
     const QString n = QString::fromLatin1(name);
     if (reg.ValueExists(n) && reg.GetDataType(n) == TRegDataType::DWord)
         v = reg.ReadInteger(n);
@@ -47,8 +46,7 @@ void Read(const TKVRegistry &reg, const char *name, int32_t &v)
 
 } // namespace
 
-void TValueDefaults::LoadFromRegistry(TKVRootKey aRoot, const QString &aPath)
-{
+void TValueDefaults::LoadFromRegistry(TKVRootKey aRoot, const QString &aPath) {
     TKVRegistry reg(aRoot, KEY_READ);
     if (!reg.OpenKeyReadOnly(aPath))
         return;
@@ -58,8 +56,7 @@ void TValueDefaults::LoadFromRegistry(TKVRootKey aRoot, const QString &aPath)
     }
 }
 
-void TValueDefaults::SaveToRegistry(TKVRootKey aRoot, const QString &aPath) const
-{
+void TValueDefaults::SaveToRegistry(TKVRootKey aRoot, const QString &aPath) const {
     TKVRegistry reg(aRoot, KEY_ALL_ACCESS);
     if (!reg.OpenKey(aPath, true))
         throw ERegistryException("the program key cannot be opened");
@@ -70,8 +67,7 @@ void TValueDefaults::SaveToRegistry(TKVRootKey aRoot, const QString &aPath) cons
 }
 
 TOptionsValDlgForm::TOptionsValDlgForm(QWidget *owner)
-    : TKVDialogForm(owner), RegistryPath(QString::fromLatin1(kRegKeyMulti))
-{
+    : TKVDialogForm(owner), RegistryPath(QString::fromLatin1(kRegKeyMulti)) {
     setObjectName(QStringLiteral("OptionsValDlgForm"));
     auto *outer = new QVBoxLayout(this);
     auto *g = new QGridLayout;
@@ -94,8 +90,7 @@ TOptionsValDlgForm::TOptionsValDlgForm(QWidget *owner)
     outer->addLayout(OkCancelRow(this, ok, cancel));
 }
 
-void TOptionsValDlgForm::SetData(const TValueDefaults &v)
-{
+void TOptionsValDlgForm::SetData(const TValueDefaults &v) {
     for (int k = 0; k < kValueKinds; ++k) {
         QStringList units;
         FillUnitList(kSensorOfKind[k], units);
@@ -106,8 +101,7 @@ void TOptionsValDlgForm::SetData(const TValueDefaults &v)
     }
 }
 
-void TOptionsValDlgForm::GetData(TValueDefaults &v) const
-{
+void TOptionsValDlgForm::GetData(TValueDefaults &v) const {
     for (int k = 0; k < kValueKinds; ++k) {
         v.ViewUnit[size_t(k)] =
             UnitListIndexToUnitID(kSensorOfKind[k], uint8_t(std::max(0, BoxUnit[size_t(k)]->currentIndex())));
@@ -115,8 +109,7 @@ void TOptionsValDlgForm::GetData(TValueDefaults &v) const
     }
 }
 
-void TOptionsValDlgForm::FormShow()
-{
+void TOptionsValDlgForm::FormShow() {
     setWindowTitle(TranslateText(QString::fromUtf8("Vorgaben für Sensoreinstellungen")));
     TranslateForm(this);
     Values.SetDefaults();
@@ -125,15 +118,13 @@ void TOptionsValDlgForm::FormShow()
     BoxUnit[vkPrs]->setFocus();
 }
 
-void TOptionsValDlgForm::showEvent(QShowEvent *e)
-{
+void TOptionsValDlgForm::showEvent(QShowEvent *e) {
     if (!e->spontaneous())
         FormShow();
     TKVDialogForm::showEvent(e);
 }
 
-void TOptionsValDlgForm::done(int r)
-{
+void TOptionsValDlgForm::done(int r) {
     if (r == mrOk) {
         GetData(Values);
         try {

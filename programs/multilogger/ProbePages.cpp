@@ -38,13 +38,9 @@ constexpr int kCaptionPt = 9;
 QString Suffix() { return QString::fromLatin1(kSuffixProbePage); }
 
 // Modes of the rows of a sensor: level sensors 0, 2, 3, 4; others 0, 1.
-QList<int> RowModes(const TSenMDL &s)
-{
-    return s.IsPrsSensor() ? QList<int>{0, 2, 3, 4} : QList<int>{0, 1};
-}
+QList<int> RowModes(const TSenMDL &s) { return s.IsPrsSensor() ? QList<int>{0, 2, 3, 4} : QList<int>{0, 1}; }
 
-QLabel *MakeLabel(QWidget *owner, const QString &name, int x, int y, int w, int h, const QString &text = {})
-{
+QLabel *MakeLabel(QWidget *owner, const QString &name, int x, int y, int w, int h, const QString &text = {}) {
     auto *l = new QLabel(text, owner);
     l->setObjectName(name);
     l->setTextFormat(Qt::PlainText);
@@ -54,8 +50,7 @@ QLabel *MakeLabel(QWidget *owner, const QString &name, int x, int y, int w, int 
     return l;
 }
 
-QLabel *AddPictureTile(QWidget *owner, const QString &name, int x, int y, const QString &image)
-{
+QLabel *AddPictureTile(QWidget *owner, const QString &name, int x, int y, const QString &image) {
     QLabel *l = MakeLabel(owner, name, x, y, kTile, kTile);
     l->setPixmap(ModulePicture(image)); // an unknown picture leaves the tile empty
     return l;
@@ -63,13 +58,13 @@ QLabel *AddPictureTile(QWidget *owner, const QString &name, int x, int y, const 
 
 // A value panel's text in bold, the font made smaller until the text fits
 // the panel (down to 6 points); the whole text also as tool tip.
-void FitText(QLabel *l, const QString &aText, int aMaxPt)
-{
+void FitText(QLabel *l, const QString &aText, int aMaxPt) {
     QFont f = l->font();
     f.setBold(true);
     int pt = aMaxPt;
     f.setPointSize(pt);
-    while (pt > 6 && (QFontMetrics(f).horizontalAdvance(aText) > l->width() - 4 || QFontMetrics(f).height() > l->height())) {
+    while (pt > 6 &&
+           (QFontMetrics(f).horizontalAdvance(aText) > l->width() - 4 || QFontMetrics(f).height() > l->height())) {
         f.setPointSize(--pt);
     }
     l->setFont(f);
@@ -78,8 +73,7 @@ void FitText(QLabel *l, const QString &aText, int aMaxPt)
 }
 
 // A caption in at most 9 points, smaller where it would not fit.
-void FitCaption(QLabel *l, const QString &aText)
-{
+void FitCaption(QLabel *l, const QString &aText) {
     QFont f = l->font();
     int pt = kCaptionPt;
     f.setPointSize(pt);
@@ -90,16 +84,14 @@ void FitCaption(QLabel *l, const QString &aText)
     l->setToolTip(aText);
 }
 
-QString ValueText(double v, const TSenMDL &s)
-{
+QString ValueText(double v, const TSenMDL &s) {
     return QString::number(v, 'f', std::clamp(s.READ.iPrec, 0, 9)) + QLatin1Char(' ') + UnitIDToSymbol(s.READ.iUnitID);
 }
 
 } // namespace
 
 int DrawProbePicture(QWidget *aPanel, const TPbMDL &p, int X, int Y, bool aTexts, int &aBatteryTop, int &aLoggerTop,
-                     int &aBottom)
-{
+                     int &aBottom) {
     // Tiles stacked at x = X + 40 from y = Y; texts at X and X + 96.
     const int x = X + 40;
     AddPictureTile(aPanel, QStringLiteral("IMAGE_TOP_1"), x, Y, QStringLiteral("CABLE"));
@@ -121,7 +113,9 @@ int DrawProbePicture(QWidget *aPanel, const TPbMDL &p, int X, int Y, bool aTexts
         switch (s.SensorID) {
         case 16:
         case 17:
-        case 32: tile = s.iTypeID == 20 || s.iTypeID == 21 ? QStringLiteral("MOD_UPDATE") : QStringLiteral("MOD_SEP"); break;
+        case 32:
+            tile = s.iTypeID == 20 || s.iTypeID == 21 ? QStringLiteral("MOD_UPDATE") : QStringLiteral("MOD_SEP");
+            break;
         case 48:
         case 208:
             tile = QStringLiteral("MOD_SEP");
@@ -150,8 +144,8 @@ int DrawProbePicture(QWidget *aPanel, const TPbMDL &p, int X, int Y, bool aTexts
             l->setFont(f);
         }
     }
-    const bool rect = p.NumOfSen > 0 && p.SEN[size_t(p.NumOfSen - 1)].iTypeID >= 20 &&
-                      p.SEN[size_t(p.NumOfSen - 1)].iTypeID <= 31;
+    const bool rect =
+        p.NumOfSen > 0 && p.SEN[size_t(p.NumOfSen - 1)].iTypeID >= 20 && p.SEN[size_t(p.NumOfSen - 1)].iTypeID <= 31;
     AddPictureTile(aPanel, QStringLiteral("IMAGE_TAIL"), x, y,
                    rect ? QStringLiteral("MOD_TAIL_RECT_UPDATE") : QStringLiteral("MOD_TAIL_ROUND_WC_UPDATE"));
     if (aTexts) {
@@ -170,13 +164,11 @@ namespace {
 // of casing.
 bool IsLevelRowSensor(const TSenMDL &s) { return s.SensorID == 16 || s.SensorID == 17 || s.SensorID == 32; }
 
-QString ColumnName(const char *aPart, const QString &aSuffix, int i)
-{
+QString ColumnName(const char *aPart, const QString &aSuffix, int i) {
     return QString::fromLatin1(aPart) + aSuffix + (i >= 0 ? QString::number(i) : QString());
 }
 
-void ColumnRow(QWidget *aColumn, const QString &aMode, const QString &aValue, int top, const QString &aCaption)
-{
+void ColumnRow(QWidget *aColumn, const QString &aMode, const QString &aValue, int top, const QString &aCaption) {
     QLabel *m = MakeLabel(aColumn, aMode, 88, top, 104, 13);
     m->setWordWrap(false);
     FitCaption(m, aCaption);
@@ -186,8 +178,7 @@ void ColumnRow(QWidget *aColumn, const QString &aMode, const QString &aValue, in
 }
 } // namespace
 
-void BuildProbeColumn(TPbMDL &p, QWidget *aColumn, const QString &aSuffix)
-{
+void BuildProbeColumn(TPbMDL &p, QWidget *aColumn, const QString &aSuffix) {
     if (p.NumOfSen <= 0)
         return;
     int batteryTop = 0, loggerTop = 0, bottom = 0;
@@ -216,15 +207,13 @@ void BuildProbeColumn(TPbMDL &p, QWidget *aColumn, const QString &aSuffix)
     aColumn->setMinimumHeight(bottom + 10);
 }
 
-void ClearProbeColumn(QWidget *aColumn)
-{
+void ClearProbeColumn(QWidget *aColumn) {
     // Tiles, labels, value panels and separator lines.
     for (QFrame *f : aColumn->findChildren<QFrame *>(Qt::FindDirectChildrenOnly))
         delete f;
 }
 
-void UpdateProbeColumn(TPbMDL &p, QWidget *aColumn, const QString &aSuffix)
-{
+void UpdateProbeColumn(TPbMDL &p, QWidget *aColumn, const QString &aSuffix) {
     QLabel *rokMode = aColumn->findChild<QLabel *>(ColumnName("PROBE_MODE_ROK_", aSuffix, -1));
     QLabel *rokValue = aColumn->findChild<QLabel *>(ColumnName("PROBE_VAL_ROK_", aSuffix, -1));
     for (int i = 0; i < std::clamp(p.NumOfSen, 0, kMaxSenPerPB); ++i) {
@@ -234,8 +223,9 @@ void UpdateProbeColumn(TPbMDL &p, QWidget *aColumn, const QString &aSuffix)
         const TSenMDL &s = p.SEN[size_t(i)];
         const bool missing = s.IsNoValue(s.ValueDig);
         if (!IsLevelRowSensor(s)) {
-            FitText(v, missing ? QStringLiteral("ERROR")
-                               : ValueText(s.DigVal2EndVal(s.READ.iModeID, s.READ.iUnitID, s.ValueDig), s),
+            FitText(v,
+                    missing ? QStringLiteral("ERROR")
+                            : ValueText(s.DigVal2EndVal(s.READ.iModeID, s.READ.iUnitID, s.ValueDig), s),
                     kColumnValuePt);
             continue;
         }
@@ -250,17 +240,16 @@ void UpdateProbeColumn(TPbMDL &p, QWidget *aColumn, const QString &aSuffix)
             if (missing)
                 text = QStringLiteral("ERROR");
             else if (p.CanDoROK(i))
-                text = ValueText(s.BasVal2EndVal(s.READ.iUnitID,
-                                                 s.BasVal2OptVal(2, base, s.READ.dParam1, s.READ.dParam2,
-                                                                 p.READ.ROKInBaseUnit, p.READ.GOKInBaseUnit)),
-                                 s);
+                text = ValueText(
+                    s.BasVal2EndVal(s.READ.iUnitID, s.BasVal2OptVal(2, base, s.READ.dParam1, s.READ.dParam2,
+                                                                    p.READ.ROKInBaseUnit, p.READ.GOKInBaseUnit)),
+                    s);
             FitText(rokValue, text, kColumnValuePt);
         }
     }
 }
 
-TBatteryState BatteryState(const TPbMDL &p)
-{
+TBatteryState BatteryState(const TPbMDL &p) {
     TBatteryState b;
     if (p.iTypeID == kTypeInterface)
         return b;
@@ -285,8 +274,7 @@ TBatteryState BatteryState(const TPbMDL &p)
     return b;
 }
 
-QString ProbeRowText(TPbMDL &p, int i, int mode)
-{
+QString ProbeRowText(TPbMDL &p, int i, int mode) {
     const TSenMDL &s = p.SEN[size_t(i)];
     const bool possible = mode == 2   ? p.CanDoROK(i)
                           : mode == 3 ? p.CanDoGOK(i)
@@ -309,13 +297,11 @@ class TProbeListDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     static constexpr int kTextX = 5, kTextY = 2;
-    QSize sizeHint(const QStyleOptionViewItem &o, const QModelIndex &i) const override
-    {
+    QSize sizeHint(const QStyleOptionViewItem &o, const QModelIndex &i) const override {
         const QSize s = QStyledItemDelegate::sizeHint(o, i);
         return {s.width() + kTextX, std::max(s.height(), o.fontMetrics.height()) + 2 * kTextY + 1};
     }
-    void paint(QPainter *p, const QStyleOptionViewItem &o, const QModelIndex &i) const override
-    {
+    void paint(QPainter *p, const QStyleOptionViewItem &o, const QModelIndex &i) const override {
         QStyleOptionViewItem opt = o;
         initStyleOption(&opt, i);
         const QString text = opt.text;
@@ -334,8 +320,7 @@ public:
 };
 } // namespace
 
-TProbePage::TProbePage(QWidget *parent) : QWidget(parent)
-{
+TProbePage::TProbePage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TabPBi8144"));
     auto *lay = new QHBoxLayout(this);
     ListBoxPBi8144 = new QListWidget(this);
@@ -387,14 +372,12 @@ TProbePage::TProbePage(QWidget *parent) : QWidget(parent)
     connect(ListBoxPBi8144, &QListWidget::currentRowChanged, this, [this](int) {});
 }
 
-QLabel *TProbePage::Find(const QString &aName) const
-{
+QLabel *TProbePage::Find(const QString &aName) const {
     QLabel *l = PanelPBi8144->findChild<QLabel *>(aName);
     return l ? l : PanelPBi8144Parent->findChild<QLabel *>(aName);
 }
 
-void TProbePage::BuildProbePages(TKVTarget_MDLV2 &t)
-{
+void TProbePage::BuildProbePages(TKVTarget_MDLV2 &t) {
     ListBoxPBi8144->clear();
     for (int n = 0; n < t.NumPB(); ++n)
         ListBoxPBi8144->addItem(t.GetFullNameOfPBi8144(n));
@@ -407,8 +390,7 @@ void TProbePage::BuildProbePages(TKVTarget_MDLV2 &t)
     UpdateProbeWell(t);
 }
 
-bool TProbePage::SelectSlot(TKVTarget_MDLV2 &t, int aSlot)
-{
+bool TProbePage::SelectSlot(TKVTarget_MDLV2 &t, int aSlot) {
     if (aSlot == ListBoxPBi8144ItemIndexAct || aSlot < 0 || aSlot >= t.NumPB())
         return false;
     ClearProbeDetail();
@@ -420,15 +402,13 @@ bool TProbePage::SelectSlot(TKVTarget_MDLV2 &t, int aSlot)
     return true;
 }
 
-void TProbePage::ClearProbeDetail()
-{
+void TProbePage::ClearProbeDetail() {
     for (QWidget *host : {PanelPBi8144, PanelPBi8144Parent})
         for (QLabel *l : host->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
             delete l;
 }
 
-void TProbePage::BuildProbeDetail(TKVTarget_MDLV2 &t, int aSlot)
-{
+void TProbePage::BuildProbeDetail(TKVTarget_MDLV2 &t, int aSlot) {
     ListBoxPBi8144ItemIndexAct = aSlot;
     TPbMDL &p = t.PB[size_t(aSlot)];
     if (p.NumOfSen <= 0)
@@ -450,10 +430,11 @@ void TProbePage::BuildProbeDetail(TKVTarget_MDLV2 &t, int aSlot)
         for (int j = 0; j < modes.size(); ++j, ++row) {
             const int top = HeaderHeight + 24 + kRowHeight * row;
             const QString mode = ModeIDToLongText(modes[j], s.SensorID);
-            MakeLabel(PanelPBi8144Parent, QStringLiteral("PROBE_MODE_%1%2%3_").arg(i).arg(kind).arg(j) + Suffix(), 0, top,
-                      360, 14, mode);
-            QLabel *v = MakeLabel(PanelPBi8144Parent, QStringLiteral("PROBE_VAL_%1%2%3_").arg(i).arg(kind).arg(j) + Suffix(),
-                                  0, top + 15, 360, 30);
+            MakeLabel(PanelPBi8144Parent, QStringLiteral("PROBE_MODE_%1%2%3_").arg(i).arg(kind).arg(j) + Suffix(), 0,
+                      top, 360, 14, mode);
+            QLabel *v =
+                MakeLabel(PanelPBi8144Parent, QStringLiteral("PROBE_VAL_%1%2%3_").arg(i).arg(kind).arg(j) + Suffix(), 0,
+                          top + 15, 360, 30);
             v->setToolTip(mode);
             v->setWordWrap(false);
             v->setStyleSheet(QStringLiteral("background: white; font-size: 14pt; font-weight: bold"));
@@ -462,8 +443,7 @@ void TProbePage::BuildProbeDetail(TKVTarget_MDLV2 &t, int aSlot)
     PanelPBi8144Parent->setMinimumHeight(HeaderHeight + 24 + kRowHeight * row);
 }
 
-void TProbePage::UpdateProbeDetail(TKVTarget_MDLV2 &t)
-{
+void TProbePage::UpdateProbeDetail(TKVTarget_MDLV2 &t) {
     if (ListBoxPBi8144ItemIndexAct < 0 || ListBoxPBi8144ItemIndexAct >= t.NumPB())
         return;
     TPbMDL &p = t.PB[size_t(ListBoxPBi8144ItemIndexAct)];
@@ -471,7 +451,9 @@ void TProbePage::UpdateProbeDetail(TKVTarget_MDLV2 &t)
         const TBatteryState s = BatteryState(p);
         b->setText(s.Text);
         QString css = QStringLiteral("font-weight: bold; color: %1;")
-                          .arg(s.Font == Qt::white ? "white" : s.Green ? "green" : "black");
+                          .arg(s.Font == Qt::white ? "white"
+                               : s.Green           ? "green"
+                                                   : "black");
         if (!s.Background.isEmpty())
             css += QStringLiteral("background: %1;").arg(s.Background);
         b->setStyleSheet(css);
@@ -486,8 +468,7 @@ void TProbePage::UpdateProbeDetail(TKVTarget_MDLV2 &t)
     }
 }
 
-void TProbePage::UpdateProbeWell(TKVTarget_MDLV2 &t)
-{
+void TProbePage::UpdateProbeWell(TKVTarget_MDLV2 &t) {
     if (ListBoxPBi8144ItemIndexAct < 0 || ListBoxPBi8144ItemIndexAct >= t.NumPB())
         return;
     TPbMDL &p = t.PB[size_t(ListBoxPBi8144ItemIndexAct)];
@@ -529,8 +510,7 @@ void TProbePage::UpdateProbeWell(TKVTarget_MDLV2 &t)
         PanelPBi8144Water->clear();
 }
 
-TProbeHeader ProbeHeaderTexts(const TPbMDL &p, bool aShort)
-{
+TProbeHeader ProbeHeaderTexts(const TPbMDL &p, bool aShort) {
     TProbeHeader h;
     // Looked up, not taken from PrsSenIdx: the header is drawn from a const slot.
     const int k = p.FirstPrsSensor();
@@ -552,8 +532,7 @@ TProbeHeader ProbeHeaderTexts(const TPbMDL &p, bool aShort)
     return h;
 }
 
-void TProbePage::ShowProbeDetailHeader(TKVTarget_MDLV2 &t)
-{
+void TProbePage::ShowProbeDetailHeader(TKVTarget_MDLV2 &t) {
     if (ListBoxPBi8144ItemIndexAct < 0 || ListBoxPBi8144ItemIndexAct >= t.NumPB())
         return;
     TPbMDL &p = t.PB[size_t(ListBoxPBi8144ItemIndexAct)];
@@ -571,8 +550,7 @@ QString AIName(const QString &aSuffix, int i) { return QStringLiteral("AI_NAME_"
 QString AIValue(const QString &aSuffix, int i) { return QStringLiteral("AI_VAL_") + aSuffix + QString::number(i); }
 } // namespace
 
-void CreateAIPanels(QWidget *aOwner, const TKVTarget_MDLV2 &t, const QString &aSuffix)
-{
+void CreateAIPanels(QWidget *aOwner, const TKVTarget_MDLV2 &t, const QString &aSuffix) {
     for (int i = 0; i < std::min(t.NumAI(), kMaxOverviewAI); ++i) {
         const TSenMDL &s = t.AI[size_t(i)];
         QLabel *n = MakeLabel(aOwner, AIName(aSuffix, i), 8, 100 + 48 * i, 160, 16,
@@ -586,22 +564,21 @@ void CreateAIPanels(QWidget *aOwner, const TKVTarget_MDLV2 &t, const QString &aS
     }
 }
 
-void RemoveAIPanels(QWidget *aOwner, const QString &aSuffix)
-{
+void RemoveAIPanels(QWidget *aOwner, const QString &aSuffix) {
     for (int i = 0; i < kMaxOverviewAI; ++i)
         for (const QString &name : {AIName(aSuffix, i), AIValue(aSuffix, i)})
             delete aOwner->findChild<QLabel *>(name, Qt::FindDirectChildrenOnly);
 }
 
-void UpdateAIPanels(QWidget *aOwner, const TKVTarget_MDLV2 &t, const QString &aSuffix)
-{
+void UpdateAIPanels(QWidget *aOwner, const TKVTarget_MDLV2 &t, const QString &aSuffix) {
     for (int i = 0; i < std::min(t.NumAI(), kMaxOverviewAI); ++i) {
         QLabel *v = aOwner->findChild<QLabel *>(AIValue(aSuffix, i), Qt::FindDirectChildrenOnly);
         if (!v)
             continue;
         const TSenMDL &s = t.AI[size_t(i)];
-        FitText(v, s.IsNoValue(s.ValueDig) ? QStringLiteral("ERROR")
-                                           : ValueText(s.DigVal2EndVal(s.READ.iModeID, s.READ.iUnitID, s.ValueDig), s),
+        FitText(v,
+                s.IsNoValue(s.ValueDig) ? QStringLiteral("ERROR")
+                                        : ValueText(s.DigVal2EndVal(s.READ.iModeID, s.READ.iUnitID, s.ValueDig), s),
                 kColumnValuePt + 2);
     }
 }

@@ -20,20 +20,16 @@
 
 namespace MultiV2 {
 
-
-TDateTime DevTimeShown(uint32_t aDevTime, bool aUTC)
-{
+TDateTime DevTimeShown(uint32_t aDevTime, bool aUTC) {
     return aUTC ? DevTimeUTCToLocal(aDevTime) : DevTimeToDateTime(aDevTime);
 }
 
-uint32_t ShownToDevTime(TDateTime aLocal, bool aUTC)
-{
+uint32_t ShownToDevTime(TDateTime aLocal, bool aUTC) {
     return DateTimeToDevTime(aUTC ? LocalToUTCDateTime(aLocal) : aLocal);
 }
 
 TReadRange ReadRangeOf(TReadChoice aChoice, bool aMainReady, uint32_t aMainLast, uint32_t aFirst, uint32_t aLast,
-                       uint32_t aFrom, uint32_t aTo)
-{
+                       uint32_t aFrom, uint32_t aTo) {
     switch (aChoice) {
     case rcNewData:
         if (aMainReady)
@@ -45,8 +41,7 @@ TReadRange ReadRangeOf(TReadChoice aChoice, bool aMainReady, uint32_t aMainLast,
     return {aFirst, aLast};
 }
 
-TReadOptionsDlgForm::TReadOptionsDlgForm(QWidget *owner) : TKVDialogForm(owner)
-{
+TReadOptionsDlgForm::TReadOptionsDlgForm(QWidget *owner) : TKVDialogForm(owner) {
     setObjectName(QStringLiteral("ReadOptionsDlgForm"));
     setWindowTitle(LangText("Daten auslesen", "Read data"));
     auto *lay = new QVBoxLayout(this);
@@ -93,8 +88,7 @@ TReadOptionsDlgForm::TReadOptionsDlgForm(QWidget *owner) : TKVDialogForm(owner)
     lay->addLayout(OkCancelButtons(this));
 }
 
-void TReadOptionsDlgForm::showEvent(QShowEvent *e)
-{
+void TReadOptionsDlgForm::showEvent(QShowEvent *e) {
     TKVDialogForm::showEvent(e);
     const TDateTime first = DevTimeShown(LoggerFirst, LoggerUTC), last = DevTimeShown(LoggerLast, LoggerUTC);
     LabelFirst->setText(DateTimeText(first));
@@ -121,24 +115,22 @@ void TReadOptionsDlgForm::showEvent(QShowEvent *e)
     ColourPickers();
 }
 
-TReadChoice TReadOptionsDlgForm::Choice() const
-{
+TReadChoice TReadOptionsDlgForm::Choice() const {
     return RadioPeriod->isChecked() ? rcPeriod : RadioAll->isChecked() ? rcAllData : rcNewData;
 }
 
 void TReadOptionsDlgForm::ChoicePeriod() { RadioPeriod->setChecked(true); }
 
-void TReadOptionsDlgForm::ColourPickers()
-{
+void TReadOptionsDlgForm::ColourPickers() {
     const bool period = RadioPeriod->isChecked();
     for (QWidget *w : std::initializer_list<QWidget *>{EditFromDate, EditFromTime, EditToDate, EditToTime})
         w->setStyleSheet(period ? QStringLiteral("background: yellow") : QString());
 }
 
-void TReadOptionsDlgForm::done(int r)
-{
+void TReadOptionsDlgForm::done(int r) {
     if (r == QDialog::Accepted) {
-        const uint32_t from = ShownToDevTime(QDateTimeToDateTime(EditFromDate->date(), EditFromTime->time()), LoggerUTC);
+        const uint32_t from =
+            ShownToDevTime(QDateTimeToDateTime(EditFromDate->date(), EditFromTime->time()), LoggerUTC);
         const uint32_t to = ShownToDevTime(QDateTimeToDateTime(EditToDate->date(), EditToTime->time()), LoggerUTC);
         const TReadRange range = ReadRangeOf(Choice(), MainReady, MainLast, LoggerFirst, LoggerLast, from, to);
         ReadFrom = int32_t(range.From);

@@ -21,8 +21,7 @@ constexpr int kMinWidth = 400;
 constexpr qint64 kMinSpeedMs = 500;
 } // namespace
 
-TReadProgressDlgForm::TReadProgressDlgForm(QWidget *owner) : TKVDialogForm(owner)
-{
+TReadProgressDlgForm::TReadProgressDlgForm(QWidget *owner) : TKVDialogForm(owner) {
     setObjectName(QStringLiteral("ReadProgressDlgForm"));
     setWindowTitle(LangText("Daten auslesen", "Reading data"));
     setMinimumWidth(kMinWidth);
@@ -57,8 +56,7 @@ TReadProgressDlgForm::TReadProgressDlgForm(QWidget *owner) : TKVDialogForm(owner
     outer->addLayout(buttons);
 }
 
-void TReadProgressDlgForm::Begin(uint32_t aFrom, uint32_t aTo, uint32_t aLast, bool aUTC)
-{
+void TReadProgressDlgForm::Begin(uint32_t aFrom, uint32_t aTo, uint32_t aLast, bool aUTC) {
     fFrom = aFrom;
     fEnd = aLast > aFrom ? std::min(aTo, aLast) : aTo;
     fUTC = aUTC;
@@ -74,14 +72,13 @@ void TReadProgressDlgForm::Begin(uint32_t aFrom, uint32_t aTo, uint32_t aLast, b
     ButtonCancel->setEnabled(true);
 }
 
-void TReadProgressDlgForm::Progress(uint32_t aActTime, int aRecords, int aLogItems, bool aLogPart)
-{
+void TReadProgressDlgForm::Progress(uint32_t aActTime, int aRecords, int aLogItems, bool aLogPart) {
     if (!aLogPart) {
         fRecords = aRecords;
         LabelActTime->setText(DevTimeLocalText(aActTime, fUTC));
-        const int p = fEnd > fFrom
-                          ? int(std::lround(100.0 * (double(aActTime) - double(fFrom)) / (double(fEnd) - double(fFrom))))
-                          : 0;
+        const int p =
+            fEnd > fFrom ? int(std::lround(100.0 * (double(aActTime) - double(fFrom)) / (double(fEnd) - double(fFrom))))
+                         : 0;
         Bar->setValue(std::clamp(p, 0, 100));
     } else {
         Bar->setValue(100);
@@ -93,16 +90,14 @@ void TReadProgressDlgForm::Progress(uint32_t aActTime, int aRecords, int aLogIte
         LabelSpeed->setText(LangText("%1 Datensätze/s", "%1 records/s").arg(std::lround(RecordsPerSecond())));
 }
 
-double TReadProgressDlgForm::RecordsPerSecond() const
-{
+double TReadProgressDlgForm::RecordsPerSecond() const {
     const qint64 ms = fClock.isValid() ? fClock.elapsed() : 0;
     return ms > 0 ? fRecords * 1000.0 / double(ms) : 0.0;
 }
 
 int TReadProgressDlgForm::Percent() const { return Bar->value(); }
 
-void TReadProgressDlgForm::reject()
-{
+void TReadProgressDlgForm::reject() {
     // Closed by the window when the read ends; a close by the user is a
     // cancel of the read.
     ButtonCancel->setEnabled(false);

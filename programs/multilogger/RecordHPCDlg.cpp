@@ -28,20 +28,17 @@ namespace {
 
 constexpr int kLenField = 28, kLenPoint = 28, kLenRecName = 16;
 
-bool NameCharPasses(QChar c)
-{
+bool NameCharPasses(QChar c) {
     const ushort u = c.unicode();
     return (u >= 32 && u <= 91) || (u >= 93 && u <= 122);
 }
 
-void SetRowsChecked(QListWidget *aList, uint32_t aMask)
-{
+void SetRowsChecked(QListWidget *aList, uint32_t aMask) {
     for (int i = 0; i < aList->count(); ++i)
         aList->item(i)->setCheckState((aMask >> i) & 1u ? Qt::Checked : Qt::Unchecked);
 }
 
-uint32_t CheckedMask(const QListWidget *aList)
-{
+uint32_t CheckedMask(const QListWidget *aList) {
     uint32_t m = 0;
     for (int i = 0; i < aList->count() && i < 32; ++i)
         if (aList->item(i)->checkState() == Qt::Checked && (aList->item(i)->flags() & Qt::ItemIsEnabled))
@@ -49,8 +46,7 @@ uint32_t CheckedMask(const QListWidget *aList)
     return m;
 }
 
-QComboBox *NameBox(int aMaxLen, QWidget *owner, const char *aName)
-{
+QComboBox *NameBox(int aMaxLen, QWidget *owner, const char *aName) {
     auto *b = new QComboBox(owner);
     b->setObjectName(QString::fromLatin1(aName));
     b->setEditable(true);
@@ -61,22 +57,19 @@ QComboBox *NameBox(int aMaxLen, QWidget *owner, const char *aName)
     return b;
 }
 
-void ReadRegText(const TKVRegistry &reg, const char *aName, QString &v)
-{
+void ReadRegText(const TKVRegistry &reg, const char *aName, QString &v) {
     if (reg.ValueExists(QString::fromLatin1(aName)))
         v = reg.ReadString(QString::fromLatin1(aName));
 }
 
-void ReadRegMask(const TKVRegistry &reg, const char *aName, uint32_t &v)
-{
+void ReadRegMask(const TKVRegistry &reg, const char *aName, uint32_t &v) {
     if (reg.ValueExists(QString::fromLatin1(aName)))
         v = uint32_t(reg.ReadInteger(QString::fromLatin1(aName)));
 }
 
 } // namespace
 
-QString FilterRecordName(const QString &aText)
-{
+QString FilterRecordName(const QString &aText) {
     QString out;
     for (QChar c : aText) {
         if (c.unicode() >= 'a' && c.unicode() <= 'z')
@@ -87,16 +80,14 @@ QString FilterRecordName(const QString &aText)
     return out;
 }
 
-QValidator::State TRecordNameValidator::validate(QString &aInput, int &aPos) const
-{
+QValidator::State TRecordNameValidator::validate(QString &aInput, int &aPos) const {
     const QString before = aInput.left(aPos);
     aInput = FilterRecordName(aInput).left(fMax);
     aPos = std::min<int>(int(FilterRecordName(before).size()), int(aInput.size()));
     return Acceptable;
 }
 
-void WriteRecordChoice(TKVTarget_MDLV2 &t, const TRecordChoice &a)
-{
+void WriteRecordChoice(TKVTarget_MDLV2 &t, const TRecordChoice &a) {
     TRecordMDL &w = t.WRITE;
     WriteCtrlChoice(w.CTRL[0], a.Ctrl);
     const auto low = [](int n) { return n >= 32 ? 0xFFFFFFFFu : n <= 0 ? 0u : (1u << n) - 1u; };
@@ -114,8 +105,7 @@ void WriteRecordChoice(TKVTarget_MDLV2 &t, const TRecordChoice &a)
     w.MP_Name = FilterRecordName(a.Point).left(kLenPoint);
 }
 
-QString CheckRecordChoice(const TKVTarget_MDLV2 &t, const TRecordChoice &a, uint32_t aNow)
-{
+QString CheckRecordChoice(const TKVTarget_MDLV2 &t, const TRecordChoice &a, uint32_t aNow) {
     TControlMDL c;
     WriteCtrlChoice(c, a.Ctrl);
     const QString times = CheckCtrlTimes(c, t.READ, aNow);
@@ -131,8 +121,7 @@ QString CheckRecordChoice(const TKVTarget_MDLV2 &t, const TRecordChoice &a, uint
     return QString();
 }
 
-QStringList RecordConfirmLines(const TKVTarget_MDLV2 &t)
-{
+QStringList RecordConfirmLines(const TKVTarget_MDLV2 &t) {
     const TRecordMDL &w = t.WRITE;
     const TControlMDL &c = w.CTRL[0];
     QStringList l;
@@ -174,13 +163,13 @@ QStringList RecordConfirmLines(const TKVTarget_MDLV2 &t)
     return l;
 }
 
-TRecordHPCDlgForm::TRecordHPCDlgForm(TKVTarget_MDLV2 &aTarget, QWidget *owner) : TKVDialogForm(owner), fTarget(aTarget)
-{
+TRecordHPCDlgForm::TRecordHPCDlgForm(TKVTarget_MDLV2 &aTarget, QWidget *owner)
+    : TKVDialogForm(owner), fTarget(aTarget) {
     setObjectName(QStringLiteral("RecordHPCDlgForm"));
     setWindowTitle(LangText("Aufzeichnung neu programmieren", "Program new recording"));
     auto *lay = new QVBoxLayout(this);
-    PanelWait = new QLabel(LangText("Aufzeichnungen werden gesucht, bitte warten ..",
-                                    "Searching recordings, please wait .."), this);
+    PanelWait = new QLabel(
+        LangText("Aufzeichnungen werden gesucht, bitte warten ..", "Searching recordings, please wait .."), this);
     PanelWait->setAlignment(Qt::AlignCenter);
     PanelWait->setMinimumHeight(60);
     lay->addWidget(PanelWait);
@@ -222,15 +211,13 @@ TRecordHPCDlgForm::TRecordHPCDlgForm(TKVTarget_MDLV2 &aTarget, QWidget *owner) :
     connect(TimDelay, &QTimer::timeout, this, [this] { FillNames(); });
 }
 
-void TRecordHPCDlgForm::showEvent(QShowEvent *e)
-{
+void TRecordHPCDlgForm::showEvent(QShowEvent *e) {
     TKVDialogForm::showEvent(e);
     if (!fFilled)
         FormShow();
 }
 
-void TRecordHPCDlgForm::FormShow()
-{
+void TRecordHPCDlgForm::FormShow() {
     fFilled = true;
     iMyMaskAI = iMyMaskDI = iMyMaskPB = 0;
     {
@@ -276,7 +263,8 @@ void TRecordHPCDlgForm::FormShow()
             it->setFlags(Qt::ItemIsUserCheckable); // shown, not selectable
             it->setCheckState(Qt::Unchecked);
         } else {
-            it->setText(LangText("%1, %2 Sensoren", "%1, %2 sensors").arg(fTarget.GetNameOfPBi8144(i)).arg(pb.NumOfSen));
+            it->setText(
+                LangText("%1, %2 Sensoren", "%1, %2 sensors").arg(fTarget.GetNameOfPBi8144(i)).arg(pb.NumOfSen));
             it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
             it->setCheckState(Qt::Checked);
         }
@@ -286,8 +274,7 @@ void TRecordHPCDlgForm::FormShow()
     TimDelay->start();
 }
 
-void TRecordHPCDlgForm::FillNames()
-{
+void TRecordHPCDlgForm::FillNames() {
     TimDelay->stop();
     ListOfRec.clear();
     ListOfPrj.clear();
@@ -314,8 +301,7 @@ void TRecordHPCDlgForm::FillNames()
     PanelMain->show();
 }
 
-TRecordChoice TRecordHPCDlgForm::Choice() const
-{
+TRecordChoice TRecordHPCDlgForm::Choice() const {
     TRecordChoice c;
     c.Ctrl = Ctrl->Choice();
     c.MaskAI = CheckedMask(CheckListBoxAI);
@@ -327,8 +313,7 @@ TRecordChoice TRecordHPCDlgForm::Choice() const
     return c;
 }
 
-void TRecordHPCDlgForm::done(int r)
-{
+void TRecordHPCDlgForm::done(int r) {
     if (r == QDialog::Accepted) {
         const TRecordChoice c = Choice();
         const QString err = CheckRecordChoice(fTarget, c, OnNow ? OnNow() : NowDevUTC());
@@ -354,8 +339,7 @@ void TRecordHPCDlgForm::done(int r)
 }
 
 TRecordHPCConfirmDlgForm::TRecordHPCConfirmDlgForm(const TKVTarget_MDLV2 &aTarget, QWidget *owner)
-    : TKVDialogForm(owner)
-{
+    : TKVDialogForm(owner) {
     setObjectName(QStringLiteral("RecordHPCConfirmDlgForm"));
     setWindowTitle(LangText("Bitte bestätigen", "Please confirm"));
     auto *lay = new QVBoxLayout(this);
@@ -367,10 +351,10 @@ TRecordHPCConfirmDlgForm::TRecordHPCConfirmDlgForm(const TKVTarget_MDLV2 &aTarge
     Memo->setFont(f);
     Memo->setPlainText(RecordConfirmLines(aTarget).join(QLatin1Char('\n')));
     lay->addWidget(Memo);
-    CheckBoxClearTOCx = new QCheckBox(LangText("Alle gespeicherten &Abstich Einstellungen löschen",
-                                               "Delete all stored &datum settings"), this);
-    CheckBoxClearPBx = new QCheckBox(LangText("Alle gespeicherten &Messstellendaten löschen",
-                                              "Delete all stored &measurement point data"), this);
+    CheckBoxClearTOCx = new QCheckBox(
+        LangText("Alle gespeicherten &Abstich Einstellungen löschen", "Delete all stored &datum settings"), this);
+    CheckBoxClearPBx = new QCheckBox(
+        LangText("Alle gespeicherten &Messstellendaten löschen", "Delete all stored &measurement point data"), this);
     lay->addWidget(CheckBoxClearTOCx);
     lay->addWidget(CheckBoxClearPBx);
     lay->addLayout(OkCancelButtons(this));

@@ -37,8 +37,7 @@ const TKVTextPairs kPairs{
     {"Serielle Sonde", "Serial probe"},
 };
 
-QWidget *Page(QStackedWidget *pages, const char *title, QGroupBox **box = nullptr)
-{
+QWidget *Page(QStackedWidget *pages, const char *title, QGroupBox **box = nullptr) {
     auto *p = new QWidget;
     auto *outer = new QVBoxLayout(p);
     auto *g = new QGroupBox(QString::fromUtf8(title), p);
@@ -49,8 +48,7 @@ QWidget *Page(QStackedWidget *pages, const char *title, QGroupBox **box = nullpt
     return p;
 }
 
-QListWidget *List(const char *name)
-{
+QListWidget *List(const char *name) {
     auto *l = new QListWidget;
     l->setObjectName(QString::fromLatin1(name));
     return l;
@@ -62,8 +60,7 @@ QString InputEntry(int i, const TSenMDL &s) { return QString::asprintf("[%d] ", 
 } // namespace
 
 TSelectSensorDlgForm::TSelectSensorDlgForm(TKVTarget_MDLV2 &aTarget, QWidget *owner)
-    : TKVDialogForm(owner), fTarget(aTarget)
-{
+    : TKVDialogForm(owner), fTarget(aTarget) {
     setObjectName(QStringLiteral("SelectSensorDlgForm"));
     auto *outer = new QVBoxLayout(this);
     Pages = new QStackedWidget(this);
@@ -133,8 +130,7 @@ TSelectSensorDlgForm::TSelectSensorDlgForm(TKVTarget_MDLV2 &aTarget, QWidget *ow
     connect(BtnNext, &QPushButton::clicked, this, [this] { Next(); });
 }
 
-void TSelectSensorDlgForm::FormShow()
-{
+void TSelectSensorDlgForm::FormShow() {
     TranslateForm(this);
     setWindowTitle(LangText(QString::fromUtf8("Sensor auswählen"), QStringLiteral("Select sensor")));
     const int nAI = fTarget.NumAI(), nDI = fTarget.NumDI(), nPB = fTarget.NumPB();
@@ -169,15 +165,13 @@ void TSelectSensorDlgForm::FormShow()
     BtnOK->setVisible(false);
 }
 
-void TSelectSensorDlgForm::showEvent(QShowEvent *e)
-{
+void TSelectSensorDlgForm::showEvent(QShowEvent *e) {
     if (!e->spontaneous())
         FormShow();
     TKVDialogForm::showEvent(e);
 }
 
-void TSelectSensorDlgForm::SelectSlot(int aSlot)
-{
+void TSelectSensorDlgForm::SelectSlot(int aSlot) {
     fFilling = true;
     ListSen->clear();
     const TPbMDL *pb = aSlot >= 0 && aSlot < fTarget.NumPB() ? &fTarget.PB[size_t(aSlot)] : nullptr;
@@ -191,14 +185,12 @@ void TSelectSensorDlgForm::SelectSlot(int aSlot)
         BtnNext->setEnabled(Fields.Sensor != nullptr);
 }
 
-void TSelectSensorDlgForm::SelectSensor(int aSensor)
-{
+void TSelectSensorDlgForm::SelectSensor(int aSensor) {
     const int slot = ListPB->currentRow();
     Fields.Sensor = slot >= 0 && slot < fTarget.NumPB() ? fTarget.PB[size_t(slot)].Sen(aSensor) : nullptr;
 }
 
-TSenOptionsPanel *TSelectSensorDlgForm::OptionsOfGroup() const
-{
+TSenOptionsPanel *TSelectSensorDlgForm::OptionsOfGroup() const {
     switch (Fields.SelectedGroup) {
     case kGroupAI: return OptionsAI;
     case kGroupDI: return OptionsDI;
@@ -206,8 +198,7 @@ TSenOptionsPanel *TSelectSensorDlgForm::OptionsOfGroup() const
     }
 }
 
-void TSelectSensorDlgForm::ShowListPage(int aPage, bool aCanGoOn)
-{
+void TSelectSensorDlgForm::ShowListPage(int aPage, bool aCanGoOn) {
     Pages->setCurrentIndex(aPage);
     BtnBack->setEnabled(true);
     BtnOK->setVisible(false);
@@ -216,16 +207,14 @@ void TSelectSensorDlgForm::ShowListPage(int aPage, bool aCanGoOn)
     BtnNext->setDefault(true);
 }
 
-void TSelectSensorDlgForm::ShowOptionsPage(int aPage)
-{
+void TSelectSensorDlgForm::ShowOptionsPage(int aPage) {
     Pages->setCurrentIndex(aPage);
     BtnNext->setVisible(false);
     BtnOK->setVisible(true);
     BtnOK->setDefault(true);
 }
 
-void TSelectSensorDlgForm::Next()
-{
+void TSelectSensorDlgForm::Next() {
     switch (Pages->currentIndex()) {
     case pgGroup:
         Fields.SelectedGroup = RadioAI->isChecked() ? kGroupAI : RadioDI->isChecked() ? kGroupDI : kGroupPB;
@@ -258,8 +247,8 @@ void TSelectSensorDlgForm::Next()
             o->LabelSensor->setText(s.GetSensorStr() + QStringLiteral(" [") + s.GetUnitStr() + QStringLiteral("]"));
             o->SpinPrec->setValue(s.GetDefaultViewPrec());
         } else {
-            o->LabelSensor->setText(s.GetSensorStr() + QStringLiteral(" [") + s.READ.sAliasOFF + QStringLiteral("/")
-                                    + s.READ.sAliasON + QStringLiteral("]"));
+            o->LabelSensor->setText(s.GetSensorStr() + QStringLiteral(" [") + s.READ.sAliasOFF + QStringLiteral("/") +
+                                    s.READ.sAliasON + QStringLiteral("]"));
         }
         o->EditTitle->setText(Fields.SelectedTitle);
         ShowOptionsPage(ai ? pgAIOptions : pgDIOptions);
@@ -284,8 +273,7 @@ void TSelectSensorDlgForm::Next()
     }
 }
 
-void TSelectSensorDlgForm::Back()
-{
+void TSelectSensorDlgForm::Back() {
     switch (Pages->currentIndex()) {
     case pgAIList:
     case pgDIList:
@@ -303,8 +291,7 @@ void TSelectSensorDlgForm::Back()
     }
 }
 
-void TSelectSensorDlgForm::done(int r)
-{
+void TSelectSensorDlgForm::done(int r) {
     if (r == mrOk) {
         const int page = Pages->currentIndex();
         if (page != pgAIOptions && page != pgDIOptions && page != pgPBOptions)

@@ -21,8 +21,8 @@ struct TSensorDlgFields {
     uint32_t SelectedCol4 = 0x000000;
     uint32_t SelectedCol5 = 0xFF0000;
     uint32_t SelectedCol6 = 0xFFFFFF;
-    QString SelectedTitle; // at most 12 characters
-    int32_t SelectedGroup = 0; // 1 analog input, 2 digital input, 4 probe-bus sensor
+    QString SelectedTitle;      // at most 12 characters
+    int32_t SelectedGroup = 0;  // 1 analog input, 2 digital input, 4 probe-bus sensor
     int32_t SelectedIdx = 0;    // input index, or probe-bus slot
     int32_t SelectedSubIdx = 0; // sensor index in the slot
     int32_t SelectedMode = 0;   // 0, 2, 3 or 4 (probe sensors)

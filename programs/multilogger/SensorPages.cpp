@@ -19,24 +19,21 @@ namespace MultiV2 {
 
 namespace {
 
-QLabel *Value(QWidget *parent, const char *aName)
-{
+QLabel *Value(QWidget *parent, const char *aName) {
     auto *l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(aName));
     l->setTextFormat(Qt::PlainText);
     return l;
 }
 
-void Mirror(QLabel *aTo, const QLabel *aFrom)
-{
+void Mirror(QLabel *aTo, const QLabel *aFrom) {
     aTo->setText(aFrom->text());
     aTo->setPalette(aFrom->palette());
 }
 
 } // namespace
 
-TSensorPagesTab::TSensorPagesTab(QWidget *parent) : QWidget(parent)
-{
+TSensorPagesTab::TSensorPagesTab(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TabMain"));
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(2, 2, 2, 2);
@@ -82,9 +79,9 @@ TSensorPagesTab::TSensorPagesTab(QWidget *parent) : QWidget(parent)
     // the countdown timer.
     LabelTabMainSystime = Value(head, "LabelTabMainSystime");
     LabelTabMainCountdown = Value(head, "LabelTabMainCountdown");
-    const std::pair<QString, QLabel *> clock[2] = {{LangText("Logger-Zeit:", "Logger time:"), LabelTabMainSystime},
-                                                    {LangText("Nächste Messung in:", "Next measurement in:"),
-                                                     LabelTabMainCountdown}};
+    const std::pair<QString, QLabel *> clock[2] = {
+        {LangText("Logger-Zeit:", "Logger time:"), LabelTabMainSystime},
+        {LangText("Nächste Messung in:", "Next measurement in:"), LabelTabMainCountdown}};
     for (int c = 0; c < 2; ++c) {
         auto *caption = new QLabel(clock[c].first, head);
         QFont f = caption->font();
@@ -113,8 +110,7 @@ TSensorPagesTab::TSensorPagesTab(QWidget *parent) : QWidget(parent)
     lay->addWidget(MainTabs, 1);
 }
 
-void TSensorPagesTab::ShowHeader(const TLoggerPage &aLogger)
-{
+void TSensorPagesTab::ShowHeader(const TLoggerPage &aLogger) {
     Mirror(LabelTabMainSerial, aLogger.LabelTabMDLSerID);
     Mirror(LabelTabMainNameID, aLogger.LabelTabMdlIDName);
     Mirror(PanelTabMainStatus, aLogger.PanelTabMDLStatus);
@@ -128,17 +124,14 @@ void TSensorPagesTab::ShowHeader(const TLoggerPage &aLogger)
     Mirror(LabelTabMainCtrl, aLogger.LabelTabMDLCtrl);
 }
 
-void TSensorPagesTab::ClearHeader()
-{
+void TSensorPagesTab::ClearHeader() {
     for (QLabel *l : {LabelTabMainSerial, LabelTabMainNameID, PanelTabMainStatus, LabelTabMainRecName,
-                      LabelTabMainTSName, LabelTabMainMPName, LabelTabMainRecNo, LabelTabMainNext,
-                      LabelTabMainNumOfRec, LabelTabMainCtrlType, LabelTabMainCtrl, LabelTabMainSystime,
-                      LabelTabMainCountdown})
+                      LabelTabMainTSName, LabelTabMainMPName, LabelTabMainRecNo, LabelTabMainNext, LabelTabMainNumOfRec,
+                      LabelTabMainCtrlType, LabelTabMainCtrl, LabelTabMainSystime, LabelTabMainCountdown})
         l->clear();
 }
 
-void TSensorPagesTab::SizePages(const QSize &aTabMainSize)
-{
+void TSensorPagesTab::SizePages(const QSize &aTabMainSize) {
     if (isVisible() || aTabMainSize.isEmpty())
         return; // shown pages have their size from the layout
     const QMargins m = layout()->contentsMargins();
@@ -151,13 +144,11 @@ void TSensorPagesTab::SizePages(const QSize &aTabMainSize)
         MainTabs->widget(p)->resize(page);
 }
 
-QString DesktopPageCaption(int aPage, const QString &aName)
-{
+QString DesktopPageCaption(int aPage, const QString &aName) {
     return QStringLiteral("&%1-%2").arg(aPage + 1).arg(aName);
 }
 
-QString PageManagerText(int aPage, const QString &aCaption)
-{
+QString PageManagerText(int aPage, const QString &aCaption) {
     // A page without a name of its own ("&3-") is listed by its number, so
     // that the manager shows no empty entries.
     if (aCaption.startsWith(QLatin1Char('&')) && aCaption.size() > 3)
@@ -165,8 +156,7 @@ QString PageManagerText(int aPage, const QString &aCaption)
     return LangText("Seite ", "Page ") + QString::number(aPage + 1);
 }
 
-void TSensorPanelDrag::Start(QWidget *aPanel, const QPoint &aGlobalPos)
-{
+void TSensorPanelDrag::Start(QWidget *aPanel, const QPoint &aGlobalPos) {
     Stop();
     if (!aPanel || !aPanel->parentWidget())
         return;
@@ -175,15 +165,13 @@ void TSensorPanelDrag::Start(QWidget *aPanel, const QPoint &aGlobalPos)
     aPanel->installEventFilter(this);
 }
 
-void TSensorPanelDrag::Stop()
-{
+void TSensorPanelDrag::Stop() {
     if (fPanel)
         fPanel->removeEventFilter(this);
     fPanel.clear();
 }
 
-bool TSensorPanelDrag::eventFilter(QObject *aObject, QEvent *aEvent)
-{
+bool TSensorPanelDrag::eventFilter(QObject *aObject, QEvent *aEvent) {
     if (aObject != fPanel.data())
         return false;
     if (aEvent->type() == QEvent::MouseMove) {

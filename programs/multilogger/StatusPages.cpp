@@ -28,16 +28,14 @@ namespace {
 
 constexpr int32_t kNoValue = 65520;
 constexpr int kCellPadding = 12;
-QLabel *Value(QWidget *parent, const char *name)
-{
+QLabel *Value(QWidget *parent, const char *name) {
     auto *l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setTextFormat(Qt::PlainText);
     return l;
 }
 
-void SetCell(QTableWidget &g, int row, int col, const QString &text)
-{
+void SetCell(QTableWidget &g, int row, int col, const QString &text) {
     auto *it = g.item(row, col);
     if (!it) {
         it = new QTableWidgetItem;
@@ -47,8 +45,7 @@ void SetCell(QTableWidget &g, int row, int col, const QString &text)
     it->setText(text);
 }
 
-void Header(QTableWidget &g, const QStringList &captions, const QList<int> &widths, int rows)
-{
+void Header(QTableWidget &g, const QStringList &captions, const QList<int> &widths, int rows) {
     g.clear();
     g.setColumnCount(int(captions.size()));
     g.setRowCount(rows);
@@ -66,8 +63,7 @@ void Header(QTableWidget &g, const QStringList &captions, const QList<int> &widt
 
 // Widens the columns to what the rows hold once they are filled; never
 // narrower than before.
-void FitColumns(QTableWidget &g)
-{
+void FitColumns(QTableWidget &g) {
     for (int c = 0; c < g.columnCount(); ++c) {
         int w = g.columnWidth(c);
         for (int r = 1; r < g.rowCount(); ++r)
@@ -81,8 +77,7 @@ QString Fixed(double v, int prec) { return QString::number(v, 'f', std::clamp(pr
 
 } // namespace
 
-std::pair<QColor, QColor> StatusColours(int aRecStatus)
-{
+std::pair<QColor, QColor> StatusColours(int aRecStatus) {
     switch (aRecStatus) {
     case 0: return {Qt::gray, QColor(192, 192, 192)};
     case 1:
@@ -96,8 +91,7 @@ std::pair<QColor, QColor> StatusColours(int aRecStatus)
     }
 }
 
-TLoggerPage::TLoggerPage(QWidget *parent) : QWidget(parent)
-{
+TLoggerPage::TLoggerPage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TabRecord"));
     auto *lay = new QVBoxLayout(this);
     Sub = new QTabWidget(this);
@@ -179,18 +173,17 @@ TLoggerPage::TLoggerPage(QWidget *parent) : QWidget(parent)
     lay->addWidget(Sub);
 }
 
-void TLoggerPage::ShowDeviceIdentity(const TKVTarget_MDLV2 &t)
-{
+void TLoggerPage::ShowDeviceIdentity(const TKVTarget_MDLV2 &t) {
     LabelTabMainTypeID->setText(TypeIDToModelCode(t.MAIN.iTypeID));
     LabelTabMDLSerID->setText(QString::number(t.MAIN.iSerialID));
     LabelTabMdlIDName->setText(t.MAIN.sNameID);
-    LabelTabMainWinConID->setText(QStringLiteral("%1").arg(quint64(t.MAIN.i64WinConID), 16, 16, QLatin1Char('0')).toUpper());
+    LabelTabMainWinConID->setText(
+        QStringLiteral("%1").arg(quint64(t.MAIN.i64WinConID), 16, 16, QLatin1Char('0')).toUpper());
     LabelTabMainVersion->setText(t.MAIN.sVersion);
     LabelTabMainOS->setText(t.MAIN.sOSVersion);
 }
 
-void TLoggerPage::ShowRecordingStatus(const TKVTarget_MDLV2 &t)
-{
+void TLoggerPage::ShowRecordingStatus(const TKVTarget_MDLV2 &t) {
     const int status = t.STATUS.iRecStatus;
     const auto [font, back] = StatusColours(status);
     QPalette p = PanelTabMDLStatus->palette();
@@ -200,9 +193,7 @@ void TLoggerPage::ShowRecordingStatus(const TKVTarget_MDLV2 &t)
     PanelTabMDLStatus->setText(RecStatusToText(status));
     GroupRecData->setVisible(status >= 2);
     if (status >= 2) {
-        const auto time = [&t](uint32_t v) {
-            return int32_t(v) <= 0 ? QString() : DevTimeLocalText(v, t.IsUTC());
-        };
+        const auto time = [&t](uint32_t v) { return int32_t(v) <= 0 ? QString() : DevTimeLocalText(v, t.IsUTC()); };
         LabelTimeFirst->setText(time(t.TIME.First));
         LabelTimeLast->setText(time(t.TIME.Last));
     }
@@ -212,20 +203,18 @@ void TLoggerPage::ShowRecordingStatus(const TKVTarget_MDLV2 &t)
     LabelTabMDLNumOfRec->setText(running ? QString::number(t.READ.iNumOfRec) : QString());
 }
 
-void TLoggerPage::ShowRecordingNames(const TKVTarget_MDLV2 &t)
-{
+void TLoggerPage::ShowRecordingNames(const TKVTarget_MDLV2 &t) {
     const bool shown = t.STATUS.iRecStatus >= 2;
     GroupRecData->setVisible(shown);
     LabelUser->setText(shown ? t.READ.User : QString());
     LabelTabMdlRecName->setText(shown ? t.READ.Name : QString());
     LabelTabMdlTSName->setText(shown ? t.READ.TS_Name : QString());
     LabelTabMdlMPName->setText(shown ? t.READ.MP_Name : QString());
-    LabelTabMdlRecNo->setText(shown ? LangText("Interne Nummer: ", "Internal number: ") + QString::number(t.READ.iRecCounter)
-                                    : QString());
+    LabelTabMdlRecNo->setText(
+        shown ? LangText("Interne Nummer: ", "Internal number: ") + QString::number(t.READ.iRecCounter) : QString());
 }
 
-void TLoggerPage::ShowControlState(TKVTarget_MDLV2 &t)
-{
+void TLoggerPage::ShowControlState(TKVTarget_MDLV2 &t) {
     const int status = t.STATUS.iRecStatus;
     const int tab = Sub->indexOf(TabRecCtrl);
     if (status < 2) {
@@ -235,8 +224,8 @@ void TLoggerPage::ShowControlState(TKVTarget_MDLV2 &t)
         return;
     }
     // Only a control index inside the list names a control job.
-    const bool active = t.READ.iActiveCtrl >= 0 && t.READ.iActiveCtrl < t.READ.iNumOfCtrl &&
-                        t.READ.iActiveCtrl < kMaxCtrl_MDL;
+    const bool active =
+        t.READ.iActiveCtrl >= 0 && t.READ.iActiveCtrl < t.READ.iNumOfCtrl && t.READ.iActiveCtrl < kMaxCtrl_MDL;
     if (status == 5 && active) {
         const TControlMDL &c = t.READ.CTRL[size_t(t.READ.iActiveCtrl)];
         if (c.iOptions == 2) {
@@ -263,8 +252,7 @@ void TLoggerPage::ShowControlState(TKVTarget_MDLV2 &t)
     }
 }
 
-void TLoggerPage::MarkStatusOutdated()
-{
+void TLoggerPage::MarkStatusOutdated() {
     for (QLabel *l : {LabelUser, PanelTabMDLStatus, LabelTabMDLNumOfRec, LabelTimeFirst, LabelTimeLast, LabelTimeNext,
                       LabelControlNext}) {
         QPalette p = l->palette();
@@ -274,16 +262,14 @@ void TLoggerPage::MarkStatusOutdated()
 }
 
 namespace {
-void Mirror(QLabel *aTo, const QLabel *aFrom)
-{
+void Mirror(QLabel *aTo, const QLabel *aFrom) {
     aTo->setText(aFrom->text());
     aTo->setPalette(aFrom->palette());
     aTo->setToolTip(aFrom->text());
 }
 } // namespace
 
-TOverviewHeader::TOverviewHeader(QWidget *parent) : QWidget(parent)
-{
+TOverviewHeader::TOverviewHeader(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("PanelTabHPCHeader"));
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(4, 2, 4, 4);
@@ -324,7 +310,9 @@ TOverviewHeader::TOverviewHeader(QWidget *parent) : QWidget(parent)
         {{LangText("Nächste Messung:", "Next measurement:"), LabelTabHPCNext},
          {LangText("Anzahl Messungen:", "Number of records:"), LabelTabHPCNumOfRec},
          {QString(), nullptr}},
-        {{LangText("Steuerung:", "Control:"), LabelTabHPCCtrltype}, {QString(), LabelTabHPCCtrl}, {QString(), nullptr}}};
+        {{LangText("Steuerung:", "Control:"), LabelTabHPCCtrltype},
+         {QString(), LabelTabHPCCtrl},
+         {QString(), nullptr}}};
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) {
             if (!cells[r][c].second)
@@ -341,8 +329,7 @@ TOverviewHeader::TOverviewHeader(QWidget *parent) : QWidget(parent)
     grid->setColumnStretch(6, 1);
 }
 
-void TOverviewHeader::ShowFrom(const TLoggerPage &l)
-{
+void TOverviewHeader::ShowFrom(const TLoggerPage &l) {
     Mirror(LabelTabHPCSerID, l.LabelTabMDLSerID);
     Mirror(LabelTabHPCNameID2, l.LabelTabMdlIDName);
     Mirror(PanelTabHPCStatus, l.PanelTabMDLStatus);
@@ -356,8 +343,7 @@ void TOverviewHeader::ShowFrom(const TLoggerPage &l)
     Mirror(LabelTabHPCCtrl, l.LabelTabMDLCtrl);
 }
 
-void TOverviewHeader::Clear()
-{
+void TOverviewHeader::Clear() {
     for (QLabel *x : {PanelTabHPCStatus, LabelTabHPCSerID, LabelTabHPCNameID2, LabelTabHPCNext, LabelTabHPCNumOfRec,
                       LabelTabHPCRecName, LabelTabHPCTSName, LabelTabHPCMPName, LabelTabHPCRecNo, LabelTabHPCCtrltype,
                       LabelTabHPCCtrl}) {
@@ -366,13 +352,13 @@ void TOverviewHeader::Clear()
     }
 }
 
-void BuildGridAI(QTableWidget &g, const TKVTarget_MDLV2 &t)
-{
+void BuildGridAI(QTableWidget &g, const TKVTarget_MDLV2 &t) {
     Header(g,
-           {LangText("Kan.", "Ch."), LangText("Aufz.", "Rec."), QStringLiteral("Sensor"), LangText("Messwert", "Measured value"),
-            LangText("Einheit", "Unit"), LangText("von", "from"), LangText("bis", "to"), QString(), LangText("Typ", "Type"),
-            LangText("Rohwert", "Raw value"), QStringLiteral("Digital"), QStringLiteral("Digits"), QStringLiteral("RangeMin"),
-            QStringLiteral("RangeMax"), QStringLiteral("Median")},
+           {LangText("Kan.", "Ch."), LangText("Aufz.", "Rec."), QStringLiteral("Sensor"),
+            LangText("Messwert", "Measured value"), LangText("Einheit", "Unit"), LangText("von", "from"),
+            LangText("bis", "to"), QString(), LangText("Typ", "Type"), LangText("Rohwert", "Raw value"),
+            QStringLiteral("Digital"), QStringLiteral("Digits"), QStringLiteral("RangeMin"), QStringLiteral("RangeMax"),
+            QStringLiteral("Median")},
            {30, 30, 150, 60, 60, 60, 60, 5, 50, 50, 50, 50, 55, 55, 55}, t.NumAI() + 1);
     const bool median = t.STATUS.iOptions & 1;
     for (int i = 0; i < t.NumAI(); ++i) {
@@ -388,13 +374,15 @@ void BuildGridAI(QTableWidget &g, const TKVTarget_MDLV2 &t)
         SetCell(g, r, 11, QString::number(s.Digits));
         SetCell(g, r, 12, QString::number(s.RangeMin));
         SetCell(g, r, 13, QString::number(s.RangeMax));
-        SetCell(g, r, 14, !median ? QString() : s.READ.iMedian == 0 ? LangText("AUS", "OFF") : QString::number(s.READ.iMedian));
+        SetCell(g, r, 14,
+                !median               ? QString()
+                : s.READ.iMedian == 0 ? LangText("AUS", "OFF")
+                                      : QString::number(s.READ.iMedian));
     }
     FitColumns(g);
 }
 
-void UpdateGridAI(QTableWidget &g, const TKVTarget_MDLV2 &t)
-{
+void UpdateGridAI(QTableWidget &g, const TKVTarget_MDLV2 &t) {
     for (int i = 0; i < t.NumAI() && i + 1 < g.rowCount(); ++i) {
         const TSenMDL &s = t.AI[size_t(i)];
         const int r = i + 1;
@@ -410,10 +398,10 @@ void UpdateGridAI(QTableWidget &g, const TKVTarget_MDLV2 &t)
     FitColumns(g);
 }
 
-void BuildGridDI(QTableWidget &g, const TKVTarget_MDLV2 &t)
-{
-    Header(g, {LangText("Kan.", "Ch."), LangText("Aufz.", "Rec."), LangText("Beschreibung", "Description"),
-               LangText("Zustand", "State"), QString()},
+void BuildGridDI(QTableWidget &g, const TKVTarget_MDLV2 &t) {
+    Header(g,
+           {LangText("Kan.", "Ch."), LangText("Aufz.", "Rec."), LangText("Beschreibung", "Description"),
+            LangText("Zustand", "State"), QString()},
            {30, 30, 150, 60, 60}, t.NumDI() + 1);
     for (int i = 0; i < t.NumDI(); ++i) {
         const TSenMDL &s = t.DI[size_t(i)];
@@ -425,8 +413,7 @@ void BuildGridDI(QTableWidget &g, const TKVTarget_MDLV2 &t)
     FitColumns(g);
 }
 
-void UpdateGridDI(QTableWidget &g, const TKVTarget_MDLV2 &t)
-{
+void UpdateGridDI(QTableWidget &g, const TKVTarget_MDLV2 &t) {
     for (int i = 0; i < t.NumDI() && i + 1 < g.rowCount(); ++i) {
         const TSenMDL &s = t.DI[size_t(i)];
         SetCell(g, i + 1, 3, s.ValueDig == 1 ? s.READ.sAliasON : s.READ.sAliasOFF);

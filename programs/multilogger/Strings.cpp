@@ -18,36 +18,32 @@ QString TxtConnectionClosed() { return LangText("Verbindung getrennt", "Connecti
 QString TxtErrorCode() { return LangText("FEHLER [%1]", "ERROR [%1]"); }
 QString TxtSearchingFor() { return LangText("%1 wird gesucht ..", "Searching for %1 .."); }
 QString TxtSearchingMDL() { return LangText("Suche MDL ...", "Searching for MDL ..."); }
-QString TxtNotSupported()
-{
+QString TxtNotSupported() {
     return LangText("Das angeschlossene Gerät wird\r\nvon dieser Software nicht unterstützt.",
                     "The connected device is not supported\r\nby this software.");
 }
-QString TxtNoConnection()
-{
-    return LangText("Es konnte keine Verbindung hergestellt werden\r\noder die Sonde wurde nicht gefunden.\r\n"
-                    "Bitte überprüfen Sie die angeschlossene Sonde,\r\nund die Steckverbindungen. Achten Sie darauf,\r\n"
-                    "dass die richtige Schnittstelle eingestellt ist.\r\nWenn die Sonde über einen Datenbus "
-                    "angeschlossen\r\nist, so überprüfen Sie bitte den ausgewählten\r\nTyp und die Seriennummer.",
-                    "A connection could not be established\r\nor the probe was not found.\r\nPlease check the "
-                    "connected probe\r\nand the plug connections. Make sure\r\nthe correct interface is set.\r\n"
-                    "If the probe is connected via a data bus,\r\nplease check the selected\r\ntype and the serial "
-                    "number.");
+QString TxtNoConnection() {
+    return LangText(
+        "Es konnte keine Verbindung hergestellt werden\r\noder die Sonde wurde nicht gefunden.\r\n"
+        "Bitte überprüfen Sie die angeschlossene Sonde,\r\nund die Steckverbindungen. Achten Sie darauf,\r\n"
+        "dass die richtige Schnittstelle eingestellt ist.\r\nWenn die Sonde über einen Datenbus "
+        "angeschlossen\r\nist, so überprüfen Sie bitte den ausgewählten\r\nTyp und die Seriennummer.",
+        "A connection could not be established\r\nor the probe was not found.\r\nPlease check the "
+        "connected probe\r\nand the plug connections. Make sure\r\nthe correct interface is set.\r\n"
+        "If the probe is connected via a data bus,\r\nplease check the selected\r\ntype and the serial "
+        "number.");
 }
-QString TxtConnectionInterrupted()
-{
+QString TxtConnectionInterrupted() {
     return LangText("Die Verbindung wurde unterbrochen.\r\n\r\nWählen Sie OK zum Beenden oder Wiederholen,"
                     "\r\num die Verbindung wieder herzustellen.",
                     "The connection was interrupted.\r\n\r\nChoose OK to exit or Retry\r\nto "
                     "re-establish the connection.");
 }
-QString TxtInvalidData()
-{
+QString TxtInvalidData() {
     return LangText("Ungültige Daten von MDL empfangen.\r\nVerbindung beendet.",
                     "Invalid data received from MDL.\r\nConnection closed.");
 }
-QString TxtServiceMode()
-{
+QString TxtServiceMode() {
     return LangText("Der MDL befindet sich im Service-Modus !\r\nBitte verwenden sie das Programm \"KVMDLDiag\" "
                     "um Diagnose-\r\nfunktionen auszuführen und den Service-Modus zu beenden.",
                     "The MDL is in service mode!\r\nPlease use the program \"KVMDLDiag\" to run diagnostic\r\n"
@@ -55,8 +51,7 @@ QString TxtServiceMode()
 }
 QString TxtRemoteConnection() { return LangText("Remote Verbindung", "Remote connection"); }
 
-QString TxtAutoReadCanceled()
-{
+QString TxtAutoReadCanceled() {
     return LangText("Das automatische Auslesen der neuen Messdaten\r\nwurde abgebrochen und die automatische "
                     "Aktualisierung\r\ndeaktiviert. Um die automatische Aktualisierung wieder zu\r\naktivieren, "
                     "beenden Sie bitte die Verbindung und nehmen\r\ndann erneut Kontakt auf.",
@@ -64,17 +59,16 @@ QString TxtAutoReadCanceled()
                     "deactivated. To reactivate automatic\r\nupdating, please end the connection and\r\nreconnect.");
 }
 QString TxtFileNotRead() { return LangText("Datei konnte nicht ausgelesen werden", "File could not be read"); }
-QString TxtMdlLogNotRead()
-{
+QString TxtMdlLogNotRead() {
     return LangText("Datei (mdl.log) konnte nicht ausgelesen werden", "File (mdl.log) could not be read");
 }
-QString TxtRecordXmlNotRead()
-{
+QString TxtRecordXmlNotRead() {
     return LangText("Datei (record.xml) konnte nicht ausgelesen werden", "File (record.xml) could not be read");
 }
-QString TxtLogFileNotDeleted() { return LangText("Logfile konnte nicht gelöscht werden.", "Log file could not be deleted."); }
-QString TxtDeleteLoggerLog()
-{
+QString TxtLogFileNotDeleted() {
+    return LangText("Logfile konnte nicht gelöscht werden.", "Log file could not be deleted.");
+}
+QString TxtDeleteLoggerLog() {
     return LangText("Die Logdatei des Datenloggers wird gelöscht.\r\n\r\nLogdatei jetzt löschen ?",
                     "The data logger's log file will be deleted.\r\n\r\nDelete the log file now?");
 }
@@ -92,8 +86,7 @@ QString TxtLevelOverSensor() { return LangText("Pegel über Sensor", "Level over
 QString TxtDatumAboveROK() { return LangText("Abstich über ROK", "Datum above ROK"); }
 QString TxtDatumAboveGOK() { return LangText("Abstich über GOK", "Datum above GOK"); }
 QString TxtLevelAboveMSL() { return LangText("Pegel über NN", "Level above MSL"); }
-QString TxtRecStatus(int aStatus)
-{
+QString TxtRecStatus(int aStatus) {
     switch (aStatus) {
     case 0: return LangText("undefiniert", "undefined");
     case 1: return LangText("nicht programmiert", "not programmed");
@@ -108,17 +101,14 @@ QString TxtRecStatus(int aStatus)
 }
 
 QString TxtInvalidIP() { return LangText("Die IP-Adresse ist ungültig!", "The IP address is invalid!"); }
-QString TxtInvalidPort()
-{
+QString TxtInvalidPort() {
     return LangText("Die Portnummer ist ungültig! \r\n(gültiger Bereich 1..65535)",
                     "The port number is invalid! \r\n(valid range 1..65535)");
 }
-QString TxtInvalidSerial()
-{
+QString TxtInvalidSerial() {
     return LangText("Die Seriennummer ist nur von 0 bis 4095 gültig!", "Serial number is only valid from 0 to 4095!");
 }
-QString TxtInvalidPacketSize()
-{
+QString TxtInvalidPacketSize() {
     return LangText("Gültige Paketgröße von 128 bis 65535!", "Valid packet size from 128 to 65535!");
 }
 

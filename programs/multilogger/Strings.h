@@ -8,18 +8,18 @@ namespace MultiV2 {
 
 // Connection and window.
 QString TxtProgramTitle();
-QString TxtConnectStarted();    // "Establishing connection .." when the connection is started
-QString TxtConnecting();        // "Establishing connection .." while the socket connects
-QString TxtConnectCaption();    // "&Establish connection"
+QString TxtConnectStarted(); // "Establishing connection .." when the connection is started
+QString TxtConnecting();     // "Establishing connection .." while the socket connects
+QString TxtConnectCaption(); // "&Establish connection"
 QString TxtConnectHint();
 QString TxtDisconnectCaption(); // "&End connection"
 QString TxtDisconnectHint();
 QString TxtProject();
 QString TxtMeasurementDataDirectory();
-QString TxtConnectedTo();       // "Connected to %1 [port %2]"
+QString TxtConnectedTo(); // "Connected to %1 [port %2]"
 QString TxtConnectionClosed();
-QString TxtErrorCode();         // "ERROR [%1]"
-QString TxtSearchingFor();      // "Searching for %1 .."
+QString TxtErrorCode();    // "ERROR [%1]"
+QString TxtSearchingFor(); // "Searching for %1 .."
 QString TxtSearchingMDL();
 QString TxtNotSupported();
 QString TxtNoConnection();

@@ -17,17 +17,14 @@ namespace MultiV2 {
 namespace {
 
 const TKVTextPairs kPairs{
-    {"Seitenverwaltung", "Page manager"},
-    {"Name der Anzeigeseite", "Display page name"},
-    {"&Seitenname", "&Page name"},
-    {"&Name der Seite", "&Name of the page"},
+    {"Seitenverwaltung", "Page manager"},   {"Name der Anzeigeseite", "Display page name"},
+    {"&Seitenname", "&Page name"},          {"&Name der Seite", "&Name of the page"},
     {"&Angezeigte Seiten", "Pages &shown"},
 };
 
 } // namespace
 
-TTabCaptionDlgForm::TTabCaptionDlgForm(QWidget *owner) : TKVDialogForm(owner)
-{
+TTabCaptionDlgForm::TTabCaptionDlgForm(QWidget *owner) : TKVDialogForm(owner) {
     setObjectName(QStringLiteral("TabCaptionDlgForm"));
     auto *outer = new QVBoxLayout(this);
     auto *label = new QLabel(QStringLiteral("&Name der Seite"), this);
@@ -43,8 +40,7 @@ TTabCaptionDlgForm::TTabCaptionDlgForm(QWidget *owner) : TKVDialogForm(owner)
     outer->addLayout(OkCancelRow(this, ok, cancel));
 }
 
-void TTabCaptionDlgForm::FormShow()
-{
+void TTabCaptionDlgForm::FormShow() {
     TranslateForm(this);
     setWindowTitle(LangText(QStringLiteral("Name der Anzeigeseite"), QStringLiteral("Display page name")));
     EditTabCaption->setText(TabCaption);
@@ -52,22 +48,19 @@ void TTabCaptionDlgForm::FormShow()
     EditTabCaption->setFocus();
 }
 
-void TTabCaptionDlgForm::showEvent(QShowEvent *e)
-{
+void TTabCaptionDlgForm::showEvent(QShowEvent *e) {
     if (!e->spontaneous())
         FormShow();
     TKVDialogForm::showEvent(e);
 }
 
-void TTabCaptionDlgForm::done(int r)
-{
+void TTabCaptionDlgForm::done(int r) {
     if (r == mrOk)
         TabCaption = EditTabCaption->text();
     TKVDialogForm::done(r);
 }
 
-TTabMainDlgForm::TTabMainDlgForm(QWidget *owner) : TKVDialogForm(owner)
-{
+TTabMainDlgForm::TTabMainDlgForm(QWidget *owner) : TKVDialogForm(owner) {
     setObjectName(QStringLiteral("TabMainDlgForm"));
     auto *outer = new QVBoxLayout(this);
     auto *label = new QLabel(QStringLiteral("&Angezeigte Seiten"), this);
@@ -90,8 +83,7 @@ TTabMainDlgForm::TTabMainDlgForm(QWidget *owner) : TKVDialogForm(owner)
     connect(BtnTabCaption, &QPushButton::clicked, this, [this] { EditTabCaption(); });
 }
 
-void TTabMainDlgForm::FormShow()
-{
+void TTabMainDlgForm::FormShow() {
     TranslateForm(this);
     setWindowTitle(LangText(QStringLiteral("Seitenverwaltung"), QStringLiteral("Page manager")));
     CheckListBoxTabs->clear();
@@ -103,15 +95,13 @@ void TTabMainDlgForm::FormShow()
     CheckListBoxTabs->setCurrentRow(0);
 }
 
-void TTabMainDlgForm::showEvent(QShowEvent *e)
-{
+void TTabMainDlgForm::showEvent(QShowEvent *e) {
     if (!e->spontaneous())
         FormShow();
     TKVDialogForm::showEvent(e);
 }
 
-void TTabMainDlgForm::EditTabCaption()
-{
+void TTabMainDlgForm::EditTabCaption() {
     QListWidgetItem *item = CheckListBoxTabs->currentItem();
     if (!item)
         return;
@@ -121,8 +111,7 @@ void TTabMainDlgForm::EditTabCaption()
         item->setText(dlg.TabCaption);
 }
 
-void TTabMainDlgForm::done(int r)
-{
+void TTabMainDlgForm::done(int r) {
     if (r == mrOk)
         for (int i = 0; i < CheckListBoxTabs->count() && i < int(Fields.Texts.size()); ++i) {
             const QListWidgetItem *item = CheckListBoxTabs->item(i);

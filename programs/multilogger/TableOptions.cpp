@@ -12,22 +12,19 @@ namespace {
 constexpr int32_t kUnitSeconds = 245;
 constexpr int32_t kTimeUnitItems = 4;
 
-void Read(const TKVRegistry &reg, const char *name, bool &v)
-{
+void Read(const TKVRegistry &reg, const char *name, bool &v) {
     const QString n = QString::fromLatin1(name);
     if (reg.ValueExists(n) && reg.GetDataType(n) == TRegDataType::DWord)
         v = reg.ReadBool(n);
 }
 
-void Read(const TKVRegistry &reg, const char *name, int32_t &v)
-{
+void Read(const TKVRegistry &reg, const char *name, int32_t &v) {
     const QString n = QString::fromLatin1(name);
     if (reg.ValueExists(n) && reg.GetDataType(n) == TRegDataType::DWord)
         v = reg.ReadInteger(n);
 }
 
-TKVPadItemMDL TimeColumn(int32_t what, int32_t unitItem, int32_t digits)
-{
+TKVPadItemMDL TimeColumn(int32_t what, int32_t unitItem, int32_t digits) {
     TKVPadItemMDL c;
     c.What = what;
     c.Alignment = saLeft;
@@ -40,8 +37,7 @@ TKVPadItemMDL TimeColumn(int32_t what, int32_t unitItem, int32_t digits)
 
 } // namespace
 
-void TTableOptions::LoadFromRegistry(TKVRootKey aRoot, const QString &aPath)
-{
+void TTableOptions::LoadFromRegistry(TKVRootKey aRoot, const QString &aPath) {
     TKVRegistry reg(aRoot, KEY_READ);
     if (!reg.OpenKeyReadOnly(aPath))
         return;
@@ -56,8 +52,7 @@ void TTableOptions::LoadFromRegistry(TKVRootKey aRoot, const QString &aPath)
     Read(reg, "TableDTADigitsOfTimeOffs", DigitsOfTimeOffs);
 }
 
-void TTableOptions::SaveToRegistry(TKVRootKey aRoot, const QString &aPath) const
-{
+void TTableOptions::SaveToRegistry(TKVRootKey aRoot, const QString &aPath) const {
     TKVRegistry reg(aRoot, KEY_ALL_ACCESS);
     if (!reg.OpenKey(aPath, true))
         throw ERegistryException("the program key cannot be opened");
@@ -72,8 +67,7 @@ void TTableOptions::SaveToRegistry(TKVRootKey aRoot, const QString &aPath) const
     reg.WriteInteger(QStringLiteral("TableDTADigitsOfTimeOffs"), DigitsOfTimeOffs);
 }
 
-void TTableOptions::OptionsToPad(bool aAdmin, TKVPad_MDLV2 &aPad) const
-{
+void TTableOptions::OptionsToPad(bool aAdmin, TKVPad_MDLV2 &aPad) const {
     for (TKVPadItemMDL &it : aPad.Items)
         it.Alignment = saLeft;
     aPad.Clear();
@@ -91,8 +85,7 @@ void TTableOptions::OptionsToPad(bool aAdmin, TKVPad_MDLV2 &aPad) const
         aPad.Add(TimeColumn(kColSinceFirstMDL, UnitOfTimeOffs, DigitsOfTimeOffs));
 }
 
-TKVPad_MDLV2 TablePad(TKVTarget_MDLV2 &t, const TTableOptions &aOptions, bool aAdmin)
-{
+TKVPad_MDLV2 TablePad(TKVTarget_MDLV2 &t, const TTableOptions &aOptions, bool aAdmin) {
     TKVPad_MDLV2 pad;
     aOptions.OptionsToPad(aAdmin, pad);
     AddRecordedValueColumnsMDL(t, pad);

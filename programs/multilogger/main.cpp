@@ -5,8 +5,7 @@
 
 #include <QApplication>
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     QApplication app(argc, argv);
     KVProgramStart(app, "LimnoroNG.MultiV2");
     MultiV2::TMainForm main(QCoreApplication::arguments().mid(1));

@@ -30,8 +30,7 @@ QString On() { return LangText("am ", "on "); }
 
 } // namespace
 
-TAlarmSheetTexts AlarmSheetTexts(TKVTarget &t, int aChannel, int aNumber)
-{
+TAlarmSheetTexts AlarmSheetTexts(TKVTarget &t, int aChannel, int aNumber) {
     TAlarmSheetTexts r;
     TSensor *s = t.Sen(aChannel);
     if (!s)
@@ -40,8 +39,8 @@ TAlarmSheetTexts AlarmSheetTexts(TKVTarget &t, int aChannel, int aNumber)
     const bool utc = t.IsUTC();
     r.Caption = QStringLiteral("&%1-").arg(aNumber) + SensorIDToName(s->iSensorID);
     if (a.Status & kAlarmLowBit)
-        r.LowState = LangText("Unterer Grenzwert wurde unterschritten", "Lower limit was undershot") + QLatin1Char(' ') +
-                     On() + DevTimeText(a.StatusTime, utc);
+        r.LowState = LangText("Unterer Grenzwert wurde unterschritten", "Lower limit was undershot") +
+                     QLatin1Char(' ') + On() + DevTimeText(a.StatusTime, utc);
     if (a.Status & kAlarmHighBit)
         r.HighState = LangText("Oberer Grenzwert wurde überschritten", "Upper limit was exceeded") + QLatin1Char(' ') +
                       On() + DevTimeText(a.StatusTime, utc);
@@ -71,36 +70,33 @@ TAlarmSheetTexts AlarmSheetTexts(TKVTarget &t, int aChannel, int aNumber)
     r.Active = r.Enabled ? Strings::AlarmActive() : Strings::AlarmNotActive();
     r.ActiveColor = r.Enabled ? QColor(0x00, 0x80, 0x00) : QColor(0xFF, 0x00, 0x00);
     r.BtnActivate = r.Enabled ? LangText("Dea&ktivieren", "Deac&tivate") : LangText("A&ktivieren", "A&ctivate");
-    r.Value = !t.bValueRead                                      ? QStringLiteral("-")
-              : (s->iValueDig >= kNoValueDigits || s->bIsError)
-                  ? QStringLiteral("ERROR")
-                  : ProbePage::SensorValueText(t, aChannel, 0) + QLatin1Char(' ') + ProbePage::SensorUnitText(t, aChannel);
+    r.Value =
+        !t.bValueRead ? QStringLiteral("-")
+        : (s->iValueDig >= kNoValueDigits || s->bIsError)
+            ? QStringLiteral("ERROR")
+            : ProbePage::SensorValueText(t, aChannel, 0) + QLatin1Char(' ') + ProbePage::SensorUnitText(t, aChannel);
     return r;
 }
 
-QString AlarmPortOptionText(int aMode, int aPulseWidthMs)
-{
+QString AlarmPortOptionText(int aMode, int aPulseWidthMs) {
     if (aMode != 0)
         return LangText("Dauerhaft gesetzt während des Alarmzustands", "Permanently set during alarm state");
     return LangText("Impuls mit Pulsdauer %1 ms", "Pulse with pulse duration %1 ms").arg(aPulseWidthMs);
 }
 
-bool SensorAlarmActive(const TKVTarget &t, int aChannel)
-{
+bool SensorAlarmActive(const TKVTarget &t, int aChannel) {
     const TSensor *s = aChannel < t.iNumOfSen ? t.Sen(aChannel) : nullptr;
     return s && (s->READ.ALARM.Status & (kAlarmLowBit | kAlarmHighBit));
 }
 
-bool AnyAlarmActive(const TKVTarget &t)
-{
+bool AnyAlarmActive(const TKVTarget &t) {
     for (int i = 0; i < t.iNumOfSen && i < kMaxSensors; ++i)
         if (SensorAlarmActive(t, i))
             return true;
     return false;
 }
 
-void FillThresholdView(TKVThresholdView &v, TKVTarget &t, int aChannel)
-{
+void FillThresholdView(TKVThresholdView &v, TKVTarget &t, int aChannel) {
     TSensor *s = t.Sen(aChannel);
     v.fExistPrs = s != nullptr;
     if (!s)
@@ -118,9 +114,10 @@ void FillThresholdView(TKVThresholdView &v, TKVTarget &t, int aChannel)
     v.fIsTOCDefined = level && t.IsTOCDefined();
     // The maximum as the well picture takes it: the casing top with a
     // datum, else half as much again as the sensor's range.
-    v.fMaxValue = v.fIsTOCDefined
-                      ? val(0) + val(2)
-                      : 1.5 * s->DigitValToOutputVal(uint16_t(std::min<uint32_t>(s->iDigitsMax, kNoValueDigits - 1)), 0);
+    v.fMaxValue =
+        v.fIsTOCDefined
+            ? val(0) + val(2)
+            : 1.5 * s->DigitValToOutputVal(uint16_t(std::min<uint32_t>(s->iDigitsMax, kNoValueDigits - 1)), 0);
     v.fUnitID = s->READ.OUTPUT.iUnitID;
     v.fComma = s->READ.OUTPUT.iPrec;
     v.fIsROKDefined = level && t.IsROKDefined();
@@ -139,12 +136,25 @@ void FillThresholdView(TKVThresholdView &v, TKVTarget &t, int aChannel)
     v.fIsHighEnabled = a.bIsHighEnabled;
     const double low = s->BaseValToUnitVal(s->READ.OUTPUT.iUnitID, a.iLow);
     const double high = s->BaseValToUnitVal(s->READ.OUTPUT.iUnitID, a.iHigh);
-    v.fThrLow = v.fThrHigh = v.fThrLowROK = v.fThrHighROK = v.fThrLowGOK = v.fThrHighGOK = v.fThrLowNN = v.fThrHighNN = 0;
+    v.fThrLow = v.fThrHigh = v.fThrLowROK = v.fThrHighROK = v.fThrLowGOK = v.fThrHighGOK = v.fThrLowNN = v.fThrHighNN =
+        0;
     switch (a.iModeID) {
-    case 2: v.fThrLowROK = low; v.fThrHighROK = high; break;
-    case 3: v.fThrLowGOK = low; v.fThrHighGOK = high; break;
-    case 4: v.fThrLowNN = low; v.fThrHighNN = high; break;
-    default: v.fThrLow = low; v.fThrHigh = high; break;
+    case 2:
+        v.fThrLowROK = low;
+        v.fThrHighROK = high;
+        break;
+    case 3:
+        v.fThrLowGOK = low;
+        v.fThrHighGOK = high;
+        break;
+    case 4:
+        v.fThrLowNN = low;
+        v.fThrHighNN = high;
+        break;
+    default:
+        v.fThrLow = low;
+        v.fThrHigh = high;
+        break;
     }
     v.fThrMode = a.iModeID;
     v.update();
@@ -152,8 +162,7 @@ void FillThresholdView(TKVThresholdView &v, TKVTarget &t, int aChannel)
 
 namespace {
 
-QLabel *NamedLabel(QWidget *aParent, const char *aName, bool aBold)
-{
+QLabel *NamedLabel(QWidget *aParent, const char *aName, bool aBold) {
     auto *l = new QLabel(aParent);
     l->setObjectName(QString::fromLatin1(aName));
     l->setTextFormat(Qt::PlainText);
@@ -166,8 +175,7 @@ QLabel *NamedLabel(QWidget *aParent, const char *aName, bool aBold)
     return l;
 }
 
-void BuildSheet(QWidget *aSheet)
-{
+void BuildSheet(QWidget *aSheet) {
     auto *layout = new QHBoxLayout(aSheet);
     auto *view = new TKVThresholdView(aSheet);
     view->setObjectName(QStringLiteral("ThresholdView"));
@@ -208,8 +216,7 @@ void BuildSheet(QWidget *aSheet)
 
 } // namespace
 
-void BuildAlarmPage(QWidget *aPage)
-{
+void BuildAlarmPage(QWidget *aPage) {
     auto *page = new QVBoxLayout(aPage);
     QLabel *status = NamedLabel(aPage, "PanelAlarmStatus", true);
     status->setText(LangText("Alarmfunktion: Grenzwert wurde überschritten oder unterschritten",
@@ -236,8 +243,7 @@ void BuildAlarmPage(QWidget *aPage)
     page->addWidget(sheets, 1);
 }
 
-void FillAlarmSheet(QWidget *aSheet, const TAlarmSheetTexts &t)
-{
+void FillAlarmSheet(QWidget *aSheet, const TAlarmSheetTexts &t) {
     const auto set = [aSheet](const char *name, const QString &text) {
         if (auto *l = aSheet->findChild<QLabel *>(QString::fromLatin1(name))) {
             l->setText(text);
@@ -258,7 +264,8 @@ void FillAlarmSheet(QWidget *aSheet, const TAlarmSheetTexts &t)
     }
     if (auto *b = aSheet->findChild<QPushButton *>(QStringLiteral("BtnAlarmActivate")))
         b->setText(t.BtnActivate);
-    if (auto *sheets = qobject_cast<QTabWidget *>(aSheet->parentWidget() ? aSheet->parentWidget()->parentWidget() : nullptr))
+    if (auto *sheets =
+            qobject_cast<QTabWidget *>(aSheet->parentWidget() ? aSheet->parentWidget()->parentWidget() : nullptr))
         sheets->setTabText(sheets->indexOf(aSheet), t.Caption);
 }
 

@@ -16,16 +16,16 @@ class TKVThresholdView;
 namespace Pellam {
 
 struct TAlarmSheetTexts {
-    QString Caption;          // of the sheet: "&1-" / "&2-" and the sensor name
+    QString Caption;             // of the sheet: "&1-" / "&2-" and the sensor name
     QString LowState, HighState; // a limit crossed, with its time; else empty
     QString Release, Release2;   // how an alarm is released
-    QString NextAlarm;        // waiting period: the next possible alarm message
-    QString Active;           // "Alarm function active" / "... not active"
+    QString NextAlarm;           // waiting period: the next possible alarm message
+    QString Active;              // "Alarm function active" / "... not active"
     QColor ActiveColor;
-    QString BtnActivate;      // caption of the activation button
-    QString Value;            // the present value, "ERROR" for a sensor in error
-    bool AnyDefined = false;  // a limit is defined: the activation is offered
-    bool Enabled = false;     // a defined limit is switched on
+    QString BtnActivate;     // caption of the activation button
+    QString Value;           // the present value, "ERROR" for a sensor in error
+    bool AnyDefined = false; // a limit is defined: the activation is offered
+    bool Enabled = false;    // a defined limit is switched on
 };
 
 // Texts of the sheet of channel aChannel; aNumber is 1 for the level sheet,

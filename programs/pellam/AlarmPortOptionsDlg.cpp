@@ -11,8 +11,7 @@
 
 namespace Pellam {
 
-TAlarmPortOptionsDlgForm::TAlarmPortOptionsDlgForm(QWidget *owner) : TKVDialogForm(owner)
-{
+TAlarmPortOptionsDlgForm::TAlarmPortOptionsDlgForm(QWidget *owner) : TKVDialogForm(owner) {
     setObjectName(QStringLiteral("AlarmPortOptionsDlg"));
     setWindowTitle(LangText("Alarmausgang", "Alarm output"));
     auto *outer = new QVBoxLayout(this);
@@ -42,7 +41,8 @@ TAlarmPortOptionsDlgForm::TAlarmPortOptionsDlgForm(QWidget *owner) : TKVDialogFo
     text(LangText("Bei Alarm wird der Alarmausgang für den angegebenen Zeitraum gesetzt und dann wieder zurückgesetzt",
                   "On alarm, the alarm output is set for the specified period and then reset again"),
          false);
-    text(LangText("ACHTUNG: Ändern sie diese Einstellungen nur wenn die elektrische Beschaltung des Alarmausgangs dies erfordert.",
+    text(LangText("ACHTUNG: Ändern sie diese Einstellungen nur wenn die elektrische Beschaltung des Alarmausgangs dies "
+                  "erfordert.",
                   "ATTENTION: Only change these settings if the electrical wiring of the alarm output requires it."),
          true);
     text(LangText("Der Alarmausgang ist ein Open-Collector-Ausgang; er wird extern über einen Widerstand an die "
@@ -62,8 +62,7 @@ TAlarmPortOptionsDlgForm::TAlarmPortOptionsDlgForm(QWidget *owner) : TKVDialogFo
     });
 }
 
-int TAlarmPortOptionsDlgForm::Execute()
-{
+int TAlarmPortOptionsDlgForm::Execute() {
     FormShow();
     const int r = ShowModal();
     if (r == mrOk)
@@ -71,19 +70,18 @@ int TAlarmPortOptionsDlgForm::Execute()
     return r;
 }
 
-void TAlarmPortOptionsDlgForm::FormShow()
-{
+void TAlarmPortOptionsDlgForm::FormShow() {
     EditAlarmPulseLen->setValue(PulseWidth);
     const QSignalBlocker b(RadioBtnAlarmPulse);
     RadioBtnAlarmPulse->setChecked(Mode == 0);
     EditAlarmPulseLen->setEnabled(Mode == 0);
 }
 
-bool TAlarmPortOptionsDlgForm::FormCloseQuery()
-{
+bool TAlarmPortOptionsDlgForm::FormCloseQuery() {
     const int v = EditAlarmPulseLen->value();
     if (v < kMinPulseMs || v > kMaxPulseMs) {
-        Say(OnMessage, LangText("Gültiger Bereich: 3000ms bis 30000ms", "Valid range: 3000ms to 30000ms"), mtError, {mbOK});
+        Say(OnMessage, LangText("Gültiger Bereich: 3000ms bis 30000ms", "Valid range: 3000ms to 30000ms"), mtError,
+            {mbOK});
         return false;
     }
     return Say(OnMessage,
@@ -92,14 +90,12 @@ bool TAlarmPortOptionsDlgForm::FormCloseQuery()
                mtConfirmation, {mbYes, mbNo, mbCancel}) == mrYes;
 }
 
-void TAlarmPortOptionsDlgForm::FormCloseOK()
-{
+void TAlarmPortOptionsDlgForm::FormCloseOK() {
     Mode = RadioBtnAlarmPulse->isChecked() ? 0 : 1;
     PulseWidth = EditAlarmPulseLen->value();
 }
 
-void TAlarmPortOptionsDlgForm::done(int aResult)
-{
+void TAlarmPortOptionsDlgForm::done(int aResult) {
     if (aResult == mrOk && !FormCloseQuery())
         return;
     TKVDialogForm::done(aResult);

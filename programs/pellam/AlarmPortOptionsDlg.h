@@ -19,8 +19,8 @@ class TAlarmPortOptionsDlgForm : public TKVDialogForm {
 public:
     TAlarmPortOptionsDlgForm(QWidget *owner = nullptr);
 
-    int32_t Mode = 0;        // 0 pulse, 1 set while the alarm lasts
-    int32_t PulseWidth = 0;  // ms
+    int32_t Mode = 0;       // 0 pulse, 1 set while the alarm lasts
+    int32_t PulseWidth = 0; // ms
 
     QRadioButton *RadioBtnAlarmPulse;
     QSpinBox *EditAlarmPulseLen;

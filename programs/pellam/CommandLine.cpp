@@ -2,13 +2,9 @@
 
 namespace Pellam {
 
-int ModelCodeToTypeID(const QString &aCode)
-{
-    return aCode.toUpper() == QLatin1String("KVP10") ? 9 : 0;
-}
+int ModelCodeToTypeID(const QString &aCode) { return aCode.toUpper() == QLatin1String("KVP10") ? 9 : 0; }
 
-void GetCommandLineParams(const QStringList &aArgs, TCommandLine &aLine)
-{
+void GetCommandLineParams(const QStringList &aArgs, TCommandLine &aLine) {
     ParseDevCommandLine(aArgs, aLine, ModelCodeToTypeID);
 }
 

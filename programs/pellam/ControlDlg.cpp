@@ -24,8 +24,7 @@ namespace Pellam {
 namespace {
 constexpr int kPageCtrl = 0, kPageTimes = 1, kPageConfirm = 2;
 
-QLabel *Bold(QWidget *parent, const QString &name)
-{
+QLabel *Bold(QWidget *parent, const QString &name) {
     auto *l = new QLabel(parent);
     l->setObjectName(name);
     QFont f = l->font();
@@ -35,8 +34,7 @@ QLabel *Bold(QWidget *parent, const QString &name)
 }
 } // namespace
 
-TKVPellamNG_ControlForm::TKVPellamNG_ControlForm(QWidget *owner) : TKVDialogForm(owner)
-{
+TKVPellamNG_ControlForm::TKVPellamNG_ControlForm(QWidget *owner) : TKVDialogForm(owner) {
     setObjectName(QStringLiteral("ControlForm"));
     setWindowTitle(LangText("Neuer Messtakt", "New measurement interval"));
     setFixedSize(520, 380);
@@ -63,11 +61,12 @@ TKVPellamNG_ControlForm::TKVPellamNG_ControlForm(QWidget *owner) : TKVDialogForm
     row->addWidget(GroupDeltaUnit);
     row->addStretch();
     l0->addLayout(row);
-    auto *note = new QLabel(LangText("Messtakte kleiner als 15 min. belasten die Batterie der Sonde  und sollten daher nur "
-                                     "für kurze Zeit eingestellt werden.",
-                                     "Intervals below 15 min. strain the probe's battery and should therefore only be set "
-                                     "for a short time."),
-                            p0);
+    auto *note =
+        new QLabel(LangText("Messtakte kleiner als 15 min. belasten die Batterie der Sonde  und sollten daher nur "
+                            "für kurze Zeit eingestellt werden.",
+                            "Intervals below 15 min. strain the probe's battery and should therefore only be set "
+                            "for a short time."),
+                   p0);
     note->setWordWrap(true);
     l0->addWidget(note);
     l0->addStretch();
@@ -76,11 +75,12 @@ TKVPellamNG_ControlForm::TKVPellamNG_ControlForm(QWidget *owner) : TKVDialogForm
     auto *p1 = new QWidget(Notebook);
     p1->setObjectName(QStringLiteral("Zeiten"));
     auto *l1 = new QVBoxLayout(p1);
-    const TTimeChoice start = MakeTimeChoice(p1, QStringLiteral("Start"), QStringLiteral("Now"), LangText("Start", "Start"),
-                                             LangText("&Sofort", "&Immediately"), LangText("S&tartzeit", "S&tart time"));
-    const TTimeChoice stop = MakeTimeChoice(p1, QStringLiteral("Stop"), QStringLiteral("Never"), LangText("Stopp", "Stop"),
-                                            LangText("&Keine Zeitbegrenzung", "&No time limit"),
-                                            LangText("St&opzeit", "St&op time"));
+    const TTimeChoice start =
+        MakeTimeChoice(p1, QStringLiteral("Start"), QStringLiteral("Now"), LangText("Start", "Start"),
+                       LangText("&Sofort", "&Immediately"), LangText("S&tartzeit", "S&tart time"));
+    const TTimeChoice stop =
+        MakeTimeChoice(p1, QStringLiteral("Stop"), QStringLiteral("Never"), LangText("Stopp", "Stop"),
+                       LangText("&Keine Zeitbegrenzung", "&No time limit"), LangText("St&opzeit", "St&op time"));
     GroupStart = start.Group;
     RadioStartNow = start.RadioFirst;
     RadioStartAt = start.RadioAt;
@@ -104,7 +104,9 @@ TKVPellamNG_ControlForm::TKVPellamNG_ControlForm(QWidget *owner) : TKVDialogForm
     LabelStop = Bold(p2, QStringLiteral("LabelStop"));
     LabelWrn = new QLabel(p2);
     LabelWrn->setObjectName(QStringLiteral("LabelWrn"));
-    l2->addWidget(new QLabel(LangText("Bitte bestätigen Sie die neuen Einstellungen:", "Please confirm the new settings:"), p2), 0, 0, 1, 2);
+    l2->addWidget(
+        new QLabel(LangText("Bitte bestätigen Sie die neuen Einstellungen:", "Please confirm the new settings:"), p2),
+        0, 0, 1, 2);
     l2->addWidget(new QLabel(LangText("Messtakt:", "Interval:"), p2), 1, 0);
     l2->addWidget(LabelCtrl, 1, 1);
     l2->addWidget(new QLabel(LangText("Start:", "Start:"), p2), 2, 0);
@@ -132,8 +134,7 @@ TKVPellamNG_ControlForm::TKVPellamNG_ControlForm(QWidget *owner) : TKVDialogForm
     connect(BtnNext, &QPushButton::clicked, this, [this] { BtnNextClick(); });
 }
 
-int TKVPellamNG_ControlForm::Execute()
-{
+int TKVPellamNG_ControlForm::Execute() {
     FormShow();
     const int r = ShowModal();
     if (r == mrOk)
@@ -141,8 +142,7 @@ int TKVPellamNG_ControlForm::Execute()
     return r;
 }
 
-void TKVPellamNG_ControlForm::FormShow()
-{
+void TKVPellamNG_ControlForm::FormShow() {
     fLong14 = Target->UseKVP10_14DayDelta();
     QStringList units = {LangText("&Minuten", "&Minutes"), LangText("&Stunden", "&Hours")};
     if (fLong14)
@@ -196,8 +196,7 @@ void TKVPellamNG_ControlForm::FormShow()
     SetPicker({GroupStop, RadioStopNever, RadioStopAt, EditStopDate, EditStopTime}, DevTimeToPicker(next + 86400, utc));
 }
 
-void TKVPellamNG_ControlForm::LoadFromRegistry()
-{
+void TKVPellamNG_ControlForm::LoadFromRegistry() {
     int delta = 1, unit = 0;
     try {
         kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_READ);
@@ -207,34 +206,29 @@ void TKVPellamNG_ControlForm::LoadFromRegistry()
             if (reg.ValueExists(QStringLiteral("CtrlDeltaUnit")))
                 unit = reg.ReadInteger(QStringLiteral("CtrlDeltaUnit"));
         }
-    } catch (const kvplatform::ERegistryException &) {
-    }
+    } catch (const kvplatform::ERegistryException &) {}
     EditDelta->setValue(delta);
     DeltaUnit->SetIndex(unit >= 0 && unit < DeltaUnit->Count() ? unit : 0);
 }
 
-void TKVPellamNG_ControlForm::SaveToRegistry() const
-{
+void TKVPellamNG_ControlForm::SaveToRegistry() const {
     try {
         kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_ALL_ACCESS);
         if (reg.OpenKey(QString::fromLatin1(kPellamKey), true)) {
             reg.WriteInteger(QStringLiteral("CtrlDelta"), EditDelta->value());
             reg.WriteInteger(QStringLiteral("CtrlDeltaUnit"), DeltaUnit->Index());
         }
-    } catch (const kvplatform::ERegistryException &) {
-    }
+    } catch (const kvplatform::ERegistryException &) {}
 }
 
-int64_t TKVPellamNG_ControlForm::GetDelta() const
-{
+int64_t TKVPellamNG_ControlForm::GetDelta() const {
     const int index = DeltaUnit->Index();
     // Without the 14-day interval the admin seconds follow the hours.
     const int unit = (!fLong14 && index >= 2) ? 4 : index;
     return CountTimesUnit(EditDelta->value(), unit);
 }
 
-void TKVPellamNG_ControlForm::BtnNextClick()
-{
+void TKVPellamNG_ControlForm::BtnNextClick() {
     switch (Notebook->currentIndex()) {
     case kPageCtrl: {
         BtnPrev->setEnabled(true);
@@ -245,17 +239,23 @@ void TKVPellamNG_ControlForm::BtnNextClick()
             if (IsAdmin && EditDelta->value() > 0)
                 Notebook->setCurrentIndex(kPageTimes);
             else if (IsAdmin)
-                Say(OnMessage, LangText("Der Messtakt muss mindestens 1 Sekunde betragen", "The measurement interval must be at least 1 second"),
+                Say(OnMessage,
+                    LangText("Der Messtakt muss mindestens 1 Sekunde betragen",
+                             "The measurement interval must be at least 1 second"),
                     mtError, {mbOK});
             else
-                Say(OnMessage, LangText("Der Messtakt muss mindestens 1 Minute betragen", "The measurement interval must be at least 1 minute"),
+                Say(OnMessage,
+                    LangText("Der Messtakt muss mindestens 1 Minute betragen",
+                             "The measurement interval must be at least 1 minute"),
                     mtError, {mbOK});
         } else if (fLong14 && delta > kMaxInterval14d) {
-            Say(OnMessage, LangText("Der grösste Messtakt beträgt 14 Tage", "The largest time interval is 14 days"), mtError, {mbOK});
+            Say(OnMessage, LangText("Der grösste Messtakt beträgt 14 Tage", "The largest time interval is 14 days"),
+                mtError, {mbOK});
         } else if (fLong14 || delta <= kMaxInterval12h) {
             Notebook->setCurrentIndex(kPageTimes);
         } else {
-            Say(OnMessage, LangText("Der grösste Messtakt beträgt 12 Stunden", "The largest time interval is 12 hours"), mtError, {mbOK});
+            Say(OnMessage, LangText("Der grösste Messtakt beträgt 12 Stunden", "The largest time interval is 12 hours"),
+                mtError, {mbOK});
         }
         break;
     }
@@ -273,8 +273,7 @@ void TKVPellamNG_ControlForm::BtnNextClick()
     }
 }
 
-void TKVPellamNG_ControlForm::BtnPrevClick()
-{
+void TKVPellamNG_ControlForm::BtnPrevClick() {
     if (Notebook->currentIndex() == kPageTimes) {
         Notebook->setCurrentIndex(kPageCtrl);
         BtnPrev->setEnabled(false);
@@ -286,15 +285,13 @@ void TKVPellamNG_ControlForm::BtnPrevClick()
 }
 
 namespace {
-QString NoSuchTime()
-{
+QString NoSuchTime() {
     return LangText("Diese Uhrzeit gibt es wegen der Umstellung auf Sommerzeit nicht !",
                     "This local time does not exist because of the change to daylight saving time!");
 }
 } // namespace
 
-bool TKVPellamNG_ControlForm::TimeIsValid()
-{
+bool TKVPellamNG_ControlForm::TimeIsValid() {
     uint32_t start = 0, stop = kCtrlOpenEnd;
     if (RadioStartAt->isChecked()) {
         const auto t = PickedToDevTime(EditStartDate->date(), EditStartTime->time(), true);
@@ -315,7 +312,8 @@ bool TKVPellamNG_ControlForm::TimeIsValid()
         stop = *t;
     }
     if (start != 0 && NowAsDevTime(true) >= start) {
-        Say(OnMessage, LangText("Startzeit liegt in der Vergangenheit !", "Start time is in the past!"), mtError, {mbOK});
+        Say(OnMessage, LangText("Startzeit liegt in der Vergangenheit !", "Start time is in the past!"), mtError,
+            {mbOK});
         return false;
     }
     if (start < stop)
@@ -324,8 +322,7 @@ bool TKVPellamNG_ControlForm::TimeIsValid()
     return false;
 }
 
-void TKVPellamNG_ControlForm::SaveToKDL()
-{
+void TKVPellamNG_ControlForm::SaveToKDL() {
     TCtrl &c = Target->WRITE.CTRL[0];
     c.Priority = 0;
     c.DELTA = uint32_t(GetDelta());
@@ -334,25 +331,25 @@ void TKVPellamNG_ControlForm::SaveToKDL()
     SaveTimeToKDL();
 }
 
-bool TKVPellamNG_ControlForm::SaveTimeToKDL()
-{
+bool TKVPellamNG_ControlForm::SaveTimeToKDL() {
     TCtrl &c = Target->WRITE.CTRL[0];
     const bool utc = Target->IsUTC();
-    c.Start = RadioStartNow->isChecked() ? 0 : PickedToDevTime(EditStartDate->date(), EditStartTime->time(), utc).value_or(0);
+    c.Start =
+        RadioStartNow->isChecked() ? 0 : PickedToDevTime(EditStartDate->date(), EditStartTime->time(), utc).value_or(0);
     c.Stop = kCtrlOpenEnd;
     if (!IsOldVersion && RadioStopAt->isChecked())
         c.Stop = PickedToDevTime(EditStopDate->date(), EditStopTime->time(), utc).value_or(kCtrlOpenEnd);
     return true;
 }
 
-void TKVPellamNG_ControlForm::DrawConfirmData()
-{
+void TKVPellamNG_ControlForm::DrawConfirmData() {
     const TCtrl &c = Target->WRITE.CTRL[0];
     switch (c.iOptions) {
     case 1: LabelCtrl->setText(SecondsToDurationStr(int32_t(c.DELTA))); break;
     case 2: LabelCtrl->setText(LangText("Tabelle [", "Table [") + c.TABLE.Name + QLatin1Char(']')); break;
     case 3:
-        LabelCtrl->setText(LangText("Ereignis: >%1 %2", "Event: >%1 %2").arg(c.EVENT.DeltaVal).arg(UnitIDToSymbol(c.EVENT.iUnitID)));
+        LabelCtrl->setText(
+            LangText("Ereignis: >%1 %2", "Event: >%1 %2").arg(c.EVENT.DeltaVal).arg(UnitIDToSymbol(c.EVENT.iUnitID)));
         break;
     case 4: LabelCtrl->setText(LangText("manuell", "manual")); break;
     default: LabelCtrl->clear(); break;
@@ -360,13 +357,14 @@ void TKVPellamNG_ControlForm::DrawConfirmData()
     const bool utc = Target->IsUTC();
     LabelStart->setText(c.Start == 0 ? LangText("sofort", "immediately") : DevTimeConfirmText(c.Start, utc));
     LabelStop->setText(c.Stop == kCtrlOpenEnd ? LangText("unbegrenzt", "unlimited") : DevTimeConfirmText(c.Stop, utc));
-    LabelWrn->setText(c.Start != 0 ? LangText("Hinweis: Die aktuelle Aufzeichnung wird bis zum Erreichen\r\nder neuen Startzeit pausiert.",
-                                              "Note: The current recording will be paused\r\nuntil the new start time is reached.")
-                                   : QString());
+    LabelWrn->setText(
+        c.Start != 0
+            ? LangText("Hinweis: Die aktuelle Aufzeichnung wird bis zum Erreichen\r\nder neuen Startzeit pausiert.",
+                       "Note: The current recording will be paused\r\nuntil the new start time is reached.")
+            : QString());
 }
 
-void TKVPellamNG_ControlForm::FormCloseOK()
-{
+void TKVPellamNG_ControlForm::FormCloseOK() {
     SaveTimeToKDL();
     SaveToRegistry();
 }

@@ -8,16 +8,16 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QLabel>
-#include <QPushButton>
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QTimeEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QRadioButton>
-#include <QVBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimeEdit>
+#include <QVBoxLayout>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -29,19 +29,16 @@ constexpr int32_t kUnitTenthMm = 32;
 constexpr int32_t kUnitMetre = 36;
 const QDate kDayZero(1899, 12, 30);
 
-bool Allowed(ushort c)
-{
+bool Allowed(ushort c) {
     return (c >= 32 && c <= 45) || (c >= 48 && c <= 57) || (c >= 59 && c <= 91) || (c >= 93 && c <= 122);
 }
 } // namespace
 
-int Say(const TMessageFn &aHook, const QString &aText, TMsgDlgType aType, TMsgDlgButtons aButtons)
-{
+int Say(const TMessageFn &aHook, const QString &aText, TMsgDlgType aType, TMsgDlgButtons aButtons) {
     return aHook ? aHook(aText, aType, aButtons) : ShowMsgDlg(aText, aType, aButtons);
 }
 
-QString FilterProbeName(const QString &aText, int aMaxLen)
-{
+QString FilterProbeName(const QString &aText, int aMaxLen) {
     QString out;
     for (QChar ch : aText) {
         const ushort c = ch.unicode();
@@ -52,101 +49,86 @@ QString FilterProbeName(const QString &aText, int aMaxLen)
     return out.left(aMaxLen);
 }
 
-QValidator::State TProbeNameValidator::validate(QString &aInput, int &aPos) const
-{
+QValidator::State TProbeNameValidator::validate(QString &aInput, int &aPos) const {
     const QString before = aInput.left(aPos);
     aInput = FilterProbeName(aInput, fMaxLen);
     aPos = std::min<int>(int(FilterProbeName(before, fMaxLen).size()), int(aInput.size()));
     return Acceptable;
 }
 
-void MakeNameBox(QComboBox *aBox, int aMaxLen)
-{
+void MakeNameBox(QComboBox *aBox, int aMaxLen) {
     aBox->setEditable(true);
     aBox->setInsertPolicy(QComboBox::NoInsert);
     aBox->lineEdit()->setMaxLength(aMaxLen);
     aBox->setValidator(new TProbeNameValidator(aMaxLen, aBox));
 }
 
-TDateTime PickedDateTime(const QDate &aDate, const QTime &aTime)
-{
+TDateTime PickedDateTime(const QDate &aDate, const QTime &aTime) {
     return double(kDayZero.daysTo(aDate)) + double(aTime.msecsSinceStartOfDay()) / 86400000.0;
 }
 
-bool LocalTimeExists(const QDate &aDate, const QTime &aTime)
-{
+bool LocalTimeExists(const QDate &aDate, const QTime &aTime) {
     // Local -> UTC -> local comes back to the same time only when it exists.
     const TDateTime local = PickedDateTime(aDate, aTime);
     const TDateTime back = UTCToLocalDateTime(LocalToUTCDateTime(local));
     return std::fabs(back - local) * 86400.0 < 0.5;
 }
 
-std::optional<uint32_t> PickedToDevTime(const QDate &aDate, const QTime &aTime, bool aToUTC)
-{
+std::optional<uint32_t> PickedToDevTime(const QDate &aDate, const QTime &aTime, bool aToUTC) {
     if (!LocalTimeExists(aDate, aTime))
         return std::nullopt;
     const TDateTime local = PickedDateTime(aDate, aTime);
     return DateTimeToDevTime(aToUTC ? LocalToUTCDateTime(local) : local);
 }
 
-uint32_t NowAsDevTime(bool aUTC)
-{
+uint32_t NowAsDevTime(bool aUTC) {
     const QDateTime now = aUTC ? QDateTime::currentDateTimeUtc() : QDateTime::currentDateTime();
     return DateTimeToDevTime(PickedDateTime(now.date(), now.time()));
 }
 
-QDateTime DevTimeToPicker(uint32_t aDevTime, bool aFromUTC)
-{
-    return DevTimeToLocalDateTime(aDevTime, aFromUTC);
-}
+QDateTime DevTimeToPicker(uint32_t aDevTime, bool aFromUTC) { return DevTimeToLocalDateTime(aDevTime, aFromUTC); }
 
-QString DevTimeConfirmText(uint32_t aDevTime, bool aFromUTC)
-{
+QString DevTimeConfirmText(uint32_t aDevTime, bool aFromUTC) {
     return DevTimeToLocalDateTime(aDevTime, aFromUTC).toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
 }
 
-std::optional<int32_t> MetresToTenthMm(double aMetres)
-{
+std::optional<int32_t> MetresToTenthMm(double aMetres) {
     const double v = std::round(ValToBaseUnit(kUnitMetre, aMetres));
-    if (!std::isfinite(v) || v > double(std::numeric_limits<int32_t>::max()) || v < double(std::numeric_limits<int32_t>::min()))
+    if (!std::isfinite(v) || v > double(std::numeric_limits<int32_t>::max()) ||
+        v < double(std::numeric_limits<int32_t>::min()))
         return std::nullopt;
     return int32_t(v);
 }
 
-double HeightMetres(int32_t aValue, uint8_t aUnitID)
-{
+double HeightMetres(int32_t aValue, uint8_t aUnitID) {
     return aUnitID == 0 ? 0.0 : ValFromBaseUnit(kUnitMetre, ValToBaseUnit(aUnitID, aValue));
 }
 
-QString HeightLabel(int32_t aValue, uint8_t aUnitID)
-{
+QString HeightLabel(int32_t aValue, uint8_t aUnitID) {
     if (aUnitID == 0)
         return LangText("nicht def.", "not def.");
     return QString::asprintf("%.2f m", HeightMetres(aValue, aUnitID));
 }
 
-void SetROK(TInfo &aInfo, int32_t aTenthMm)
-{
+void SetROK(TInfo &aInfo, int32_t aTenthMm) {
     aInfo.iROK = aTenthMm;
     aInfo.iROKUnit = kUnitTenthMm;
     aInfo.dROKInBaseUnit = ValToBaseUnit(kUnitTenthMm, aTenthMm);
 }
 
-void SetGOK(TInfo &aInfo, int32_t aTenthMm)
-{
+void SetGOK(TInfo &aInfo, int32_t aTenthMm) {
     aInfo.iGOK = aTenthMm;
     aInfo.iGOKUnit = kUnitTenthMm;
     aInfo.dGOKInBaseUnit = ValToBaseUnit(kUnitTenthMm, aTenthMm);
 }
 
-QString HeightOutOfRangeText()
-{
+QString HeightOutOfRangeText() {
     return LangText("Der Wert liegt außerhalb des Bereichs, den die Sonde speichern kann.",
                     "The value is outside the range the probe can store.");
 }
 
-bool EnterHeight(QWidget *aParent, const THeightRow &aRow, bool aROK, const THeightDialogFn &aHook, const TMessageFn &aSay)
-{
+bool EnterHeight(QWidget *aParent, const THeightRow &aRow, bool aROK, const THeightDialogFn &aHook,
+                 const TMessageFn &aSay) {
     const TInfo &i = *aRow.Info;
     std::unique_ptr<TKVEditValueDlgForm> dlg;
     if (aROK) {
@@ -161,8 +143,7 @@ bool EnterHeight(QWidget *aParent, const THeightRow &aRow, bool aROK, const THei
     return ApplyHeight(aRow, aROK, dlg->Value(), aSay);
 }
 
-bool ApplyHeight(const THeightRow &aRow, bool aROK, double aMetres, const TMessageFn &aSay)
-{
+bool ApplyHeight(const THeightRow &aRow, bool aROK, double aMetres, const TMessageFn &aSay) {
     const auto v = MetresToTenthMm(aMetres);
     if (!v) {
         Say(aSay, HeightOutOfRangeText(), mtError, {mbOK});
@@ -179,18 +160,18 @@ bool ApplyHeight(const THeightRow &aRow, bool aROK, double aMetres, const TMessa
     return true;
 }
 
-std::optional<int32_t> BaseValueToField(double aBaseValue)
-{
+std::optional<int32_t> BaseValueToField(double aBaseValue) {
     const double v = std::round(aBaseValue);
-    if (!std::isfinite(v) || v > double(std::numeric_limits<int32_t>::max()) || v < double(std::numeric_limits<int32_t>::min()))
+    if (!std::isfinite(v) || v > double(std::numeric_limits<int32_t>::max()) ||
+        v < double(std::numeric_limits<int32_t>::min()))
         return std::nullopt;
     return int32_t(v);
 }
 
-TRadioChoice::TRadioChoice(QGroupBox *aBox) : Box(aBox), fGroup(new QButtonGroup(aBox)), fLayout(new QVBoxLayout(aBox)) {}
+TRadioChoice::TRadioChoice(QGroupBox *aBox)
+    : Box(aBox), fGroup(new QButtonGroup(aBox)), fLayout(new QVBoxLayout(aBox)) {}
 
-void TRadioChoice::SetItems(const QStringList &aItems)
-{
+void TRadioChoice::SetItems(const QStringList &aItems) {
     const QList<QAbstractButton *> old = fGroup->buttons();
     for (QAbstractButton *b : old) {
         fGroup->removeButton(b);
@@ -207,8 +188,7 @@ void TRadioChoice::SetItems(const QStringList &aItems)
 
 int TRadioChoice::Index() const { return std::max(0, fGroup->checkedId()); }
 
-void TRadioChoice::SetIndex(int aIndex)
-{
+void TRadioChoice::SetIndex(int aIndex) {
     if (QAbstractButton *b = fGroup->button(aIndex))
         b->setChecked(true);
     else if (QAbstractButton *first = fGroup->button(0))
@@ -218,8 +198,7 @@ void TRadioChoice::SetIndex(int aIndex)
 int TRadioChoice::Count() const { return int(fGroup->buttons().size()); }
 
 TTimeChoice MakeTimeChoice(QWidget *aParent, const QString &aWhat, const QString &aFirstName, const QString &aTitle,
-                           const QString &aFirstText, const QString &aAtText)
-{
+                           const QString &aFirstText, const QString &aAtText) {
     TTimeChoice c;
     c.Group = new QGroupBox(aTitle, aParent);
     c.Group->setObjectName(QStringLiteral("Group") + aWhat);
@@ -250,14 +229,12 @@ TTimeChoice MakeTimeChoice(QWidget *aParent, const QString &aWhat, const QString
     return c;
 }
 
-void SetPicker(const TTimeChoice &aChoice, const QDateTime &aValue)
-{
+void SetPicker(const TTimeChoice &aChoice, const QDateTime &aValue) {
     aChoice.Date->setDate(aValue.date());
     aChoice.Time->setTime(aValue.time());
 }
 
-TWizardButtons AddWizardButtons(QWidget *aDialog, QVBoxLayout *aOuter, const QString &aPrev, const QString &aNext)
-{
+TWizardButtons AddWizardButtons(QWidget *aDialog, QVBoxLayout *aOuter, const QString &aPrev, const QString &aNext) {
     auto *row = new QHBoxLayout;
     row->addStretch();
     TWizardButtons b{new QPushButton(LangText("Abbruch", "Cancel"), aDialog), new QPushButton(aPrev, aDialog),
@@ -272,8 +249,7 @@ TWizardButtons AddWizardButtons(QWidget *aDialog, QVBoxLayout *aOuter, const QSt
     return b;
 }
 
-void AddFormRows(QWidget *aParent, QGridLayout *aGrid, std::initializer_list<TFormRow> aRows)
-{
+void AddFormRows(QWidget *aParent, QGridLayout *aGrid, std::initializer_list<TFormRow> aRows) {
     int r = 0;
     for (const TFormRow &row : aRows) {
         auto *l = new QLabel(LangText(QString::fromUtf8(row.German), QString::fromUtf8(row.English)), aParent);
@@ -283,8 +259,7 @@ void AddFormRows(QWidget *aParent, QGridLayout *aGrid, std::initializer_list<TFo
     }
 }
 
-int64_t CountTimesUnit(int64_t aCount, int aUnitIndex)
-{
+int64_t CountTimesUnit(int64_t aCount, int aUnitIndex) {
     static const int64_t kFactor[] = {60, 3600, 86400, 604800};
     return aCount * (aUnitIndex >= 0 && aUnitIndex < 4 ? kFactor[aUnitIndex] : 1);
 }

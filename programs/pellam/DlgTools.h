@@ -94,7 +94,8 @@ struct THeightRow {
     QLabel *LabelROK = nullptr, *LabelGOK = nullptr;
     QPushButton *BtnGOK = nullptr;
 };
-bool EnterHeight(QWidget *aParent, const THeightRow &aRow, bool aROK, const THeightDialogFn &aHook, const TMessageFn &aSay);
+bool EnterHeight(QWidget *aParent, const THeightRow &aRow, bool aROK, const THeightDialogFn &aHook,
+                 const TMessageFn &aSay);
 bool ApplyHeight(const THeightRow &aRow, bool aROK, double aMetres, const TMessageFn &aSay);
 
 // A base-unit value (limit, hysteresis) that fits the probe's 32-bit field.

@@ -11,8 +11,7 @@
 
 namespace Pellam {
 
-TEditLocationDlgForm::TEditLocationDlgForm(QWidget *owner) : TKVDialogForm(owner)
-{
+TEditLocationDlgForm::TEditLocationDlgForm(QWidget *owner) : TKVDialogForm(owner) {
     setObjectName(QStringLiteral("EditLocationDlg"));
     setWindowTitle(LangText("Daten der Messstelle", "Measurement point data"));
     auto *outer = new QVBoxLayout(this);
@@ -45,7 +44,8 @@ TEditLocationDlgForm::TEditLocationDlgForm(QWidget *owner) : TKVDialogForm(owner
     grid->addWidget(BtnGOKInput, 2, 2);
     grid->setColumnStretch(1, 1);
     outer->addLayout(grid);
-    auto *ask = new QLabel(LangText("Bitte geben Sie die Höhen über NN. ein.", "Please enter the heights above mean sea level."), this);
+    auto *ask = new QLabel(
+        LangText("Bitte geben Sie die Höhen über NN. ein.", "Please enter the heights above mean sea level."), this);
     outer->addWidget(ask);
     AddOkCancelRow(this, outer);
     setMinimumWidth(420);
@@ -55,8 +55,7 @@ TEditLocationDlgForm::TEditLocationDlgForm(QWidget *owner) : TKVDialogForm(owner
 
 THeightRow TEditLocationDlgForm::Heights() { return {&Target->WRITE.INFO, LabelActROK, LabelActGOK, BtnGOKInput}; }
 
-void TEditLocationDlgForm::FormShow()
-{
+void TEditLocationDlgForm::FormShow() {
     const TInfo &r = Target->READ.INFO;
     LabelMes->setText(r.sMPName);
     LabelActGOK->setText(HeightLabel(r.iGOK, r.iGOKUnit));

@@ -32,8 +32,7 @@ constexpr int kDots = 10;
 class TLineWidthDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *p, const QStyleOptionViewItem &o, const QModelIndex &i) const override
-    {
+    void paint(QPainter *p, const QStyleOptionViewItem &o, const QModelIndex &i) const override {
         p->save();
         if (o.state & QStyle::State_Selected)
             p->fillRect(o.rect, o.palette.highlight());
@@ -43,15 +42,13 @@ public:
         p->fillRect(QRect(o.rect.left() + 8, o.rect.top() + 8, std::max(0, o.rect.width() - 16), w), Qt::black);
         p->restore();
     }
-    QSize sizeHint(const QStyleOptionViewItem &o, const QModelIndex &i) const override
-    {
+    QSize sizeHint(const QStyleOptionViewItem &o, const QModelIndex &i) const override {
         return QSize(QStyledItemDelegate::sizeHint(o, i).width(), 8 + kLineWidths + 8);
     }
 };
 } // namespace
 
-TGraphEditDlgForm::TGraphEditDlgForm(QWidget *owner) : TKVDialogForm(owner)
-{
+TGraphEditDlgForm::TGraphEditDlgForm(QWidget *owner) : TKVDialogForm(owner) {
     setObjectName(QStringLiteral("GraphEditDlg"));
     setWindowTitle(LangText("Grafik Einstellungen", "Graph settings"));
     auto *outer = new QVBoxLayout(this);
@@ -82,16 +79,21 @@ TGraphEditDlgForm::TGraphEditDlgForm(QWidget *owner) : TKVDialogForm(owner)
     ComboBoxWidth->setItemDelegate(new TLineWidthDelegate(ComboBoxWidth));
     ComboBoxPBUnit = new QComboBox(this);
     ComboBoxPBUnit->setObjectName(QStringLiteral("ComboBoxPBUnit"));
-    AddFormRows(this, grid, {{"&Farbe", "&Color", ColorPicker}, {"&Stärke", "&Line width", ComboBoxWidth}, {"&Einheit", "&Unit", ComboBoxPBUnit}});
+    AddFormRows(this, grid,
+                {{"&Farbe", "&Color", ColorPicker},
+                 {"&Stärke", "&Line width", ComboBoxWidth},
+                 {"&Einheit", "&Unit", ComboBoxPBUnit}});
     outer->addLayout(grid);
 
     auto *dots = new QGroupBox(LangText("&Werte anzeigen als", "&Display values as"), this);
     auto *dl = new QGridLayout(dots);
     GroupDots = new QButtonGroup(dots);
-    const char *const de[kDots] = {"&1) Pixel", "&2) Punkt", "&3) Kreis", "&4) Quadrat", "&5) Kreuz +",
-                                   "&6) Kreuz X", "&7) Dreieck oben", "&8) Dreieck unten", "&9) Raute", "&0) Fadenkreuz"};
-    const char *const en[kDots] = {"&1) Pixel", "&2) Dot", "&3) Circle", "&4) Square", "&5) Cross +",
-                                   "&6) Cross X", "&7) Triangle up", "&8) Triangle down", "&9) Diamond", "&0) Crosshair"};
+    const char *const de[kDots] = {"&1) Pixel",   "&2) Punkt",     "&3) Kreis",        "&4) Quadrat",
+                                   "&5) Kreuz +", "&6) Kreuz X",   "&7) Dreieck oben", "&8) Dreieck unten",
+                                   "&9) Raute",   "&0) Fadenkreuz"};
+    const char *const en[kDots] = {"&1) Pixel",   "&2) Dot",      "&3) Circle",      "&4) Square",
+                                   "&5) Cross +", "&6) Cross X",  "&7) Triangle up", "&8) Triangle down",
+                                   "&9) Diamond", "&0) Crosshair"};
     for (int i = 0; i < kDots; ++i) {
         auto *r = new QRadioButton(LangText(QString::fromUtf8(de[i]), QString::fromUtf8(en[i])), dots);
         r->setObjectName(QStringLiteral("Dot%1").arg(i));
@@ -103,15 +105,15 @@ TGraphEditDlgForm::TGraphEditDlgForm(QWidget *owner) : TKVDialogForm(owner)
     CheckBoxLines->setObjectName(QStringLiteral("CheckBoxLines"));
     CheckBoxBigSym = new QCheckBox(LangText("&Große Symbole verwenden", "Use lar&ge icons"), this);
     CheckBoxBigSym->setObjectName(QStringLiteral("CheckBoxBigSym"));
-    CheckBoxAsDefault = new QCheckBox(LangText("&Als Standard für diesen Sensortyp speichern", "&Save as default for this sensor type"), this);
+    CheckBoxAsDefault = new QCheckBox(
+        LangText("&Als Standard für diesen Sensortyp speichern", "&Save as default for this sensor type"), this);
     CheckBoxAsDefault->setObjectName(QStringLiteral("CheckBoxAsDefault"));
     for (QCheckBox *c : {CheckBoxLines, CheckBoxBigSym, CheckBoxAsDefault})
         outer->addWidget(c);
     AddOkCancelRow(this, outer);
 }
 
-int TGraphEditDlgForm::Execute()
-{
+int TGraphEditDlgForm::Execute() {
     FormShow();
     const int r = ShowModal();
     if (r == mrOk)
@@ -119,8 +121,7 @@ int TGraphEditDlgForm::Execute()
     return r;
 }
 
-void TGraphEditDlgForm::FormShow()
-{
+void TGraphEditDlgForm::FormShow() {
     ColorPicker->SetSelectionColor(TColor(uint32_t(Data.iColor)));
     ComboBoxWidth->setCurrentIndex(std::clamp<int>(Data.iLineID, 0, kLineWidths - 1));
     GroupDots->button(Data.iDotID >= 1 && Data.iDotID <= kDots ? Data.iDotID - 1 : 0)->setChecked(true);
@@ -149,8 +150,7 @@ void TGraphEditDlgForm::FormShow()
     CheckBoxAsDefault->setChecked(false);
 }
 
-void TGraphEditDlgForm::FormCloseOK()
-{
+void TGraphEditDlgForm::FormCloseOK() {
     Data.iColor = int32_t(ColorPicker->SelectionColor());
     Data.iLineID = uint8_t(std::max(0, ComboBoxWidth->currentIndex()));
     const int dot = std::max(0, GroupDots->checkedId());
@@ -165,7 +165,8 @@ void TGraphEditDlgForm::FormCloseOK()
     else
         Data.iOptions &= ~0x04;
     if (Sensor && !Sensor->IsAI() && !Sensor->IsDI())
-        Data.iUnitID = uint8_t(UnitListIndexToUnitID(Sensor->iSensorID, uint8_t(std::max(0, ComboBoxPBUnit->currentIndex()))));
+        Data.iUnitID =
+            uint8_t(UnitListIndexToUnitID(Sensor->iSensorID, uint8_t(std::max(0, ComboBoxPBUnit->currentIndex()))));
 }
 
 } // namespace Pellam

@@ -50,8 +50,7 @@ const TKVActionDef kProgramActions[] = {
     {"EraseAlarmTmp", "Alarm Temperatur löschen", "Delete temperature alarm", "erase", nullptr},
 };
 
-QStringList PellamToolBarActions(TToolBarFamily aFamily)
-{
+QStringList PellamToolBarActions(TToolBarFamily aFamily) {
     if (aFamily != TToolBarFamily::Main)
         return GraphToolBarActions(aFamily);
     return {QStringLiteral("Connect"),    QStringLiteral("RecRead"),  QStringLiteral("Refresh"),
@@ -63,8 +62,7 @@ QStringList PellamToolBarActions(TToolBarFamily aFamily)
 
 } // namespace
 
-TKVProbeFramePolicy PellamFramePolicy()
-{
+TKVProbeFramePolicy PellamFramePolicy() {
     TKVProbeFramePolicy p;
     p.Application = QStringLiteral("LimnoroNG.Pellam");
     p.ProgramKey = QString::fromLatin1(kPellamKey);
@@ -88,16 +86,19 @@ TKVProbeFramePolicy PellamFramePolicy()
     p.Rows.GhostStaleValues = true;
     p.Rows.RefreshButton = true;
     p.ReadWording = TReadDlgWording::Pellam();
-    p.Texts = {Strings::MainCaption,       Strings::ProductInfo,           Strings::ConnectHint,
-               Strings::DisconnectCaption, Strings::DisconnectHint,        Strings::ConnectionInterrupted,
+    p.Texts = {Strings::MainCaption,
+               Strings::ProductInfo,
+               Strings::ConnectHint,
+               Strings::DisconnectCaption,
+               Strings::DisconnectHint,
+               Strings::ConnectionInterrupted,
                Strings::PortCannotBeInitialized};
     p.ToolBarActions = PellamToolBarActions;
     return p;
 }
 
 TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
-    : TKVProbeMainForm(PellamFramePolicy(), aArgs, parent), Dbs(new TKVDbsModul(this)), UserText(Session.UserText)
-{
+    : TKVProbeMainForm(PellamFramePolicy(), aArgs, parent), Dbs(new TKVDbsModul(this)), UserText(Session.UserText) {
     OptionsValDlg = new TOptionsValDlgForm(this);
     OptionsTabDlg = new TOptionsTabDlgForm(this);
     RecordDlg = new TRecordDlgForm(this);
@@ -115,8 +116,7 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
 
 TMainForm::~TMainForm() = default;
 
-void TMainForm::LoadDeviceDatabase()
-{
+void TMainForm::LoadDeviceDatabase() {
     try {
         Dbs->LoadFromFile(Env->sPathSetup);
     } catch (const EKVDataSetError &e) {
@@ -126,16 +126,14 @@ void TMainForm::LoadDeviceDatabase()
     DEVDataSet = Dbs->DEVDataSet;
 }
 
-void TMainForm::LoadDialogSettings()
-{
+void TMainForm::LoadDialogSettings() {
     OptionsValDlg->LoadFromRegistry();
     OptionsTabDlg->FormShow();
 }
 
 int TMainForm::ShowDialog(TKVDialogForm *aDialog) { return OnDialog ? OnDialog(aDialog) : aDialog->ShowModal(); }
 
-void TMainForm::CreateProgramActions()
-{
+void TMainForm::CreateProgramActions() {
     for (const TKVActionDef &d : kProgramActions)
         MakeAction(d, MenuRecord);
     const auto on = [this](const char *name, std::function<void()> f) {
@@ -156,8 +154,7 @@ void TMainForm::CreateProgramActions()
     MenuRecord->addAction(Action("SetAlarmPortOptions"));
 }
 
-void TMainForm::CreateRecordAndAlarmPages()
-{
+void TMainForm::CreateRecordAndAlarmPages() {
     TabRecord = new QWidget;
     TabRecord->setObjectName(QStringLiteral("TabRecord"));
     BuildRecordPage(TabRecord);
@@ -180,7 +177,8 @@ void TMainForm::CreateRecordAndAlarmPages()
     QWidget *prs = TabAlarm->findChild<QWidget *>(QStringLiteral("TabSheetAlarmPrs"));
     QWidget *tmp = TabAlarm->findChild<QWidget *>(QStringLiteral("TabSheetAlarmTmp"));
     const auto wire = [this](QWidget *aParent, const char *aButton, const char *aAction) {
-        BindButton(aParent->findChild<QPushButton *>(QString::fromLatin1(aButton)), Action(QString::fromLatin1(aAction)), true);
+        BindButton(aParent->findChild<QPushButton *>(QString::fromLatin1(aButton)),
+                   Action(QString::fromLatin1(aAction)), true);
     };
     wire(prs, "BtnAlarmActivate", "ActivateAlarmPrs");
     wire(prs, "BtnAlarmErase", "EraseAlarmPrs");
@@ -193,8 +191,7 @@ void TMainForm::CreateRecordAndAlarmPages()
 
 // ---- hooks of the frame ------------------------------------------------------
 
-TActionStates TMainForm::RecStatusStates(int aRecStatus, int aFlags)
-{
+TActionStates TMainForm::RecStatusStates(int aRecStatus, int aFlags) {
     TRecStatusInput in;
     in.RecStatus = aRecStatus;
     in.Flags = aFlags;
@@ -206,10 +203,11 @@ TActionStates TMainForm::RecStatusStates(int aRecStatus, int aFlags)
     return EnableRecStatusStates(in);
 }
 
-bool TMainForm::DisplayOptionsOf(uint8_t aSensorID, uint8_t &aUnitID, int &aDecimals) const
-{
+bool TMainForm::DisplayOptionsOf(uint8_t aSensorID, uint8_t &aUnitID, int &aDecimals) const {
     switch (aSensorID) {
-    case 16: case 17: case 32:
+    case 16:
+    case 17:
+    case 32:
         aUnitID = uint8_t(OptionsValDlg->UnitPrs);
         aDecimals = OptionsValDlg->CommaPrs;
         return true;
@@ -221,28 +219,24 @@ bool TMainForm::DisplayOptionsOf(uint8_t aSensorID, uint8_t &aUnitID, int &aDeci
     }
 }
 
-void TMainForm::QueryOKChannels()
-{
+void TMainForm::QueryOKChannels() {
     TmpExist = KDL.iNumOfSen == 2;
     if (TmpExist)
         TmpSensor = (KDL.Sen(0) && KDL.Sen(0)->iSensorID == 48) ? 0 : 1;
 }
 
-int TMainForm::JobAfterQuery() const
-{
+int TMainForm::JobAfterQuery() const {
     // An empty battery while recording: the recording is paused.
     return IsBatteryEmpty && KDL.STATUS.iRecStatus == 5 ? kJobRecSuspend : kJobValue;
 }
 
-QString TMainForm::AdminPageMore() const
-{
+QString TMainForm::AdminPageMore() const {
     return (KDL.UseDelta32() ? QStringLiteral("4 Byte Delta") : QStringLiteral("2 Byte Delta")) + QLatin1Char('\n') +
            (KDL.UseKVP10_14DayDelta() ? LangText("max Messtakt = 14 Tage", "max. measurement interval = 14 days")
                                       : LangText("max Messtakt = 12 Stunden", "max. measurement interval = 12 hours"));
 }
 
-bool TMainForm::RunValueOptionsDialog()
-{
+bool TMainForm::RunValueOptionsDialog() {
     if (OptionsValDlg->Execute() != mrOk)
         return false;
     OptionsValDlg->SaveToRegistry();
@@ -253,8 +247,7 @@ bool TMainForm::RunTableOptionsDialog() { return OptionsTabDlg->Execute() == mrO
 
 void TMainForm::TableOptionsToPad() { OptionsTabDlg->OptionsToPad(CmdLine.IsAdmin, GridDTA->PadList); }
 
-bool TMainForm::RunEnvDialog()
-{
+bool TMainForm::RunEnvDialog() {
     OptionsEnvDlg->SetupPath = Env->sPathSetup;
     OptionsEnvDlg->OnMessage = OnMessage;
     OptionsEnvDlg->SetData(OptEnv);
@@ -266,8 +259,7 @@ bool TMainForm::RunEnvDialog()
     return true;
 }
 
-bool TMainForm::RunGraphEditDialog(TKVGraphElemKVL &aElement, bool &aAsDefault)
-{
+bool TMainForm::RunGraphEditDialog(TKVGraphElemKVL &aElement, bool &aAsDefault) {
     GraphEditDlg->Target = &KDL;
     GraphEditDlg->Data = aElement;
     GraphEditDlg->FormShow();
@@ -279,8 +271,7 @@ bool TMainForm::RunGraphEditDialog(TKVGraphElemKVL &aElement, bool &aAsDefault)
     return true;
 }
 
-bool TMainForm::RunRecordDialog()
-{
+bool TMainForm::RunRecordDialog() {
     RecordDlg->Target = &KDL;
     RecordDlg->PrjPath = sPrjPath;
     RecordDlg->OnMessage = OnMessage;
@@ -288,8 +279,7 @@ bool TMainForm::RunRecordDialog()
     return ShowDialog(RecordDlg) == mrOk;
 }
 
-bool TMainForm::RunStartDialog(uint32_t &aStart)
-{
+bool TMainForm::RunStartDialog(uint32_t &aStart) {
     StartDlg->Target = &KDL;
     StartDlg->FormShow();
     if (ShowDialog(StartDlg) != mrOk)
@@ -299,16 +289,14 @@ bool TMainForm::RunStartDialog(uint32_t &aStart)
     return true;
 }
 
-bool TMainForm::RunLocationDialog()
-{
+bool TMainForm::RunLocationDialog() {
     EditLocationDlg->Target = &KDL;
     EditLocationDlg->OnMessage = OnMessage;
     EditLocationDlg->FormShow();
     return ShowDialog(EditLocationDlg) == mrOk;
 }
 
-bool TMainForm::RunAlarmDialog(int aChn)
-{
+bool TMainForm::RunAlarmDialog(int aChn) {
     TSetSensorThrDlgForm *d = SetSensorThrDlg;
     const bool temperature = TmpExist && aChn == TmpSensor;
     d->Target = &KDL;
@@ -324,8 +312,7 @@ bool TMainForm::RunAlarmDialog(int aChn)
     return true;
 }
 
-bool TMainForm::RunAlarmPortDialog(int32_t &aMode, int32_t &aPulseWidth)
-{
+bool TMainForm::RunAlarmPortDialog(int32_t &aMode, int32_t &aPulseWidth) {
     TAlarmPortOptionsDlgForm *d = AlarmPortOptionsDlg;
     d->Mode = aMode;
     d->PulseWidth = aPulseWidth;
@@ -339,15 +326,13 @@ bool TMainForm::RunAlarmPortDialog(int32_t &aMode, int32_t &aPulseWidth)
     return true;
 }
 
-bool TMainForm::AskDatum(double &aMetres)
-{
+bool TMainForm::AskDatum(double &aMetres) {
     if (OnValueEntry)
         return OnValueEntry(PrsSensor, aMetres);
     return TKVProbeMainForm::AskDatum(aMetres);
 }
 
-bool TMainForm::AskNormalisation(int aChn, double &aValue)
-{
+bool TMainForm::AskNormalisation(int aChn, double &aValue) {
     if (OnValueEntry)
         return OnValueEntry(aChn, aValue);
     return TKVProbeMainForm::AskNormalisation(aChn, aValue);
@@ -355,8 +340,7 @@ bool TMainForm::AskNormalisation(int aChn, double &aValue)
 
 // ---- the recording and alarm pages ---------------------------------------------
 
-void TMainForm::UpdatePagesAfterQuery()
-{
+void TMainForm::UpdatePagesAfterQuery() {
     ShowGraphInfoPanel(IsShowInfo);
     Pages->setTabVisible(Pages->indexOf(TabRecord), KDL.STATUS.iRecStatus >= 2);
     if (KDL.STATUS.iRecStatus > 3 && KDL.UseAlarmOption())
@@ -371,8 +355,7 @@ void TMainForm::UpdatePagesAfterStatus() { UpdateStatusLabels(); }
 
 void TMainForm::UpdateRecordPage() { UpdateStatusLabels(); }
 
-void TMainForm::UpdateProgramPages()
-{
+void TMainForm::UpdateProgramPages() {
     UpdateStatusLabels();
     UpdateLivePages();
     // Stale values: the recording page's live texts grey and silver.
@@ -385,8 +368,7 @@ void TMainForm::UpdateProgramPages()
     }
 }
 
-void TMainForm::UpdateStatusLabels()
-{
+void TMainForm::UpdateStatusLabels() {
     if (!IsConnected)
         return;
     const TStatusTexts st = StatusTexts(KDL, Files.MainDataReady());
@@ -397,8 +379,7 @@ void TMainForm::UpdateStatusLabels()
     FillLabels(TabRecord, texts);
 }
 
-void TMainForm::UpdateLivePages()
-{
+void TMainForm::UpdateLivePages() {
     if (!IsConnected)
         return;
     FillLabels(TabRecord, LocationValueTexts(KDL));
@@ -430,16 +411,14 @@ void TMainForm::UpdateLivePages()
     }
 }
 
-void TMainForm::SelectAlarmPage(int aChn)
-{
+void TMainForm::SelectAlarmPage(int aChn) {
     if (auto *sheets = TabAlarm->findChild<QTabWidget *>(QStringLiteral("PagesAlarm")))
         sheets->setCurrentIndex(TmpExist && aChn == TmpSensor ? 1 : 0);
 }
 
 // ---- Pellam's commands -----------------------------------------------------------
 
-void TMainForm::RecControlExecute()
-{
+void TMainForm::RecControlExecute() {
     if (!IsConnected)
         return;
     HoldQueue();
@@ -464,16 +443,14 @@ void TMainForm::AlarmOnOffExecute(bool aTemperature) { ActivateAlarmSNx(aTempera
 
 void TMainForm::EraseAlarmExecute(bool aTemperature) { EraseAlarmSNx(aTemperature ? TmpSensor : PrsSensor); }
 
-void TMainForm::RefreshExecute()
-{
+void TMainForm::RefreshExecute() {
     // The values once more; what waits in the queue stays.
     if (IsConnected)
         for (const TJob &j : CommandJobs(TCommand::Refresh))
             Exec.Insert(j.What, j.StartAt, j.Delay, j.Param1);
 }
 
-void TMainForm::OptionsSenExecute(int aIndex)
-{
+void TMainForm::OptionsSenExecute(int aIndex) {
     TSensor *s = KDL.Sen(aIndex);
     if (!s || aIndex >= KDL.iNumOfSen)
         return;
@@ -512,8 +489,7 @@ void TMainForm::OptionsSenExecute(int aIndex)
     RefreshSensorViews();
 }
 
-void TMainForm::GraphEdit(int aRow)
-{
+void TMainForm::GraphEdit(int aRow) {
     if (aRow < 0 || aRow >= KDL.GRAPHIC.GetNumOfItems())
         return;
     ListBoxGrp->setCurrentRow(aRow);

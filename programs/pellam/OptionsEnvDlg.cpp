@@ -20,8 +20,7 @@
 namespace Pellam {
 
 namespace {
-QButtonGroup *Radios(QGroupBox *box, const QStringList &items, int columns, const QString &name)
-{
+QButtonGroup *Radios(QGroupBox *box, const QStringList &items, int columns, const QString &name) {
     auto *group = new QButtonGroup(box);
     group->setObjectName(name);
     auto *grid = new QGridLayout(box);
@@ -36,8 +35,7 @@ QButtonGroup *Radios(QGroupBox *box, const QStringList &items, int columns, cons
 }
 } // namespace
 
-TOptionsEnvDlgForm::TOptionsEnvDlgForm(QWidget *owner) : TKVDialogForm(owner)
-{
+TOptionsEnvDlgForm::TOptionsEnvDlgForm(QWidget *owner) : TKVDialogForm(owner) {
     setObjectName(QStringLiteral("OptionsEnvDlg"));
     setWindowTitle(LangText("Einstellungen", "Settings"));
     auto *outer = new QVBoxLayout(this);
@@ -56,10 +54,12 @@ TOptionsEnvDlgForm::TOptionsEnvDlgForm(QWidget *owner) : TKVDialogForm(owner)
     auto *read = new QGroupBox(LangText("Auslesen", "Reading"), TabGeneral);
     auto *readL = new QVBoxLayout(read);
     auto *pkt = new QGroupBox(LangText("Paketgröße", "Packet size"), read);
-    RadioPktsize = Radios(pkt, {QStringLiteral("&64 Bytes"), QStringLiteral("1&28 Bytes"), QStringLiteral("2&56 Bytes")}, 3,
-                          QStringLiteral("RadioPktsize"));
+    RadioPktsize =
+        Radios(pkt, {QStringLiteral("&64 Bytes"), QStringLiteral("1&28 Bytes"), QStringLiteral("2&56 Bytes")}, 3,
+               QStringLiteral("RadioPktsize"));
     readL->addWidget(pkt);
-    CheckBoxAutoRead = new QCheckBox(LangText("&Meßdaten automatisch aktualisieren", "&Automatically update measurement data"), read);
+    CheckBoxAutoRead =
+        new QCheckBox(LangText("&Meßdaten automatisch aktualisieren", "&Automatically update measurement data"), read);
     CheckBoxAutoRead->setObjectName(QStringLiteral("CheckBoxAutoRead"));
     readL->addWidget(CheckBoxAutoRead);
     g->addWidget(read);
@@ -68,8 +68,9 @@ TOptionsEnvDlgForm::TOptionsEnvDlgForm(QWidget *owner) : TKVDialogForm(owner)
     auto *baud = new QGroupBox(LangText("Maximale Baurate*", "Maximum baud rate*"), probe);
     // 5 and 2 are the keys of the packet sizes above: 57600 and 115200 take
     // their 7 and 0.
-    MaxBaudGroup = Radios(baud, {QStringLiteral("&9600"), QStringLiteral("&19200"), QStringLiteral("&38400"), QStringLiteral("5&7600"),
-                                 QStringLiteral("11520&0")},
+    MaxBaudGroup = Radios(baud,
+                          {QStringLiteral("&9600"), QStringLiteral("&19200"), QStringLiteral("&38400"),
+                           QStringLiteral("5&7600"), QStringLiteral("11520&0")},
                           2, QStringLiteral("MaxBaudGroup"));
     probeL->addWidget(baud);
     probeL->addWidget(new QLabel(LangText("*wenn von Sonde unterstützt", "*if supported by the probe"), probe));
@@ -82,7 +83,8 @@ TOptionsEnvDlgForm::TOptionsEnvDlgForm(QWidget *owner) : TKVDialogForm(owner)
     auto *c = new QVBoxLayout(TabCnv);
     auto *target = new QGroupBox(LangText("Zielformat", "Target format"), TabCnv);
     auto *t = new QGridLayout(target);
-    CheckBoxAutoConvert = new QCheckBox(LangText("&Daten beim Auslesen automatisch konvertieren", "&Automatically convert data when reading"), target);
+    CheckBoxAutoConvert = new QCheckBox(
+        LangText("&Daten beim Auslesen automatisch konvertieren", "&Automatically convert data when reading"), target);
     CheckBoxAutoConvert->setObjectName(QStringLiteral("CheckBoxAutoConvert"));
     RadioTxt = new QRadioButton(LangText("&Standard Textformat", "&Standard text format"), target);
     RadioAqi = new QRadioButton(LangText("A&quaInfo Transferformat", "A&quaInfo transfer format"), target);
@@ -113,8 +115,7 @@ TOptionsEnvDlgForm::TOptionsEnvDlgForm(QWidget *owner) : TKVDialogForm(owner)
 
 void TOptionsEnvDlgForm::UpdateUsrBox() { UsrFileBox->setEnabled(RadioUsr->isChecked()); }
 
-void TOptionsEnvDlgForm::SetData(const TKVProbeOptionsEnv &r)
-{
+void TOptionsEnvDlgForm::SetData(const TKVProbeOptionsEnv &r) {
     CheckBoxAutoContact->setChecked(r.bAutoContact);
     CheckBoxAutoRead->setChecked(r.bAutoRead);
     if (QAbstractButton *b = MaxBaudGroup->button(std::clamp(r.iMaxBaud, 0, 4)))
@@ -138,13 +139,13 @@ void TOptionsEnvDlgForm::SetData(const TKVProbeOptionsEnv &r)
         RadioUsr->setEnabled(false);
     } else {
         RadioUsr->setEnabled(true);
-        UsrFileBox->setCurrentIndex(r.iCnvUsrSelected >= 0 && r.iCnvUsrSelected < int(fIniFileList.size()) ? r.iCnvUsrSelected : 0);
+        UsrFileBox->setCurrentIndex(
+            r.iCnvUsrSelected >= 0 && r.iCnvUsrSelected < int(fIniFileList.size()) ? r.iCnvUsrSelected : 0);
     }
     UpdateUsrBox();
 }
 
-void TOptionsEnvDlgForm::GetData(TKVProbeOptionsEnv &r) const
-{
+void TOptionsEnvDlgForm::GetData(TKVProbeOptionsEnv &r) const {
     r.bAutoContact = CheckBoxAutoContact->isChecked();
     r.bAutoRead = CheckBoxAutoRead->isChecked();
     r.iMaxBaud = std::max(0, MaxBaudGroup->checkedId());
@@ -157,26 +158,26 @@ void TOptionsEnvDlgForm::GetData(TKVProbeOptionsEnv &r) const
     r.bCnvHpc = RadioHPC->isChecked();
     r.iCnvUsrSelected = UsrFileBox->currentIndex();
     const int i = UsrFileBox->currentIndex();
-    r.sCnvUsrSelected = i >= 0 && i < int(fIniFileList.size()) ? fFormatPath + fIniFileList[size_t(i)].FileName : QString();
+    r.sCnvUsrSelected =
+        i >= 0 && i < int(fIniFileList.size()) ? fFormatPath + fIniFileList[size_t(i)].FileName : QString();
 }
 
-void TOptionsEnvDlgForm::UpdateFileBox()
-{
+void TOptionsEnvDlgForm::UpdateFileBox() {
     fIniFileList.clear();
     UsrFileBox->clear();
     fFormatPath = SetupPath;
     IncludeBackslash(fFormatPath);
     if (fFormatPath.isEmpty())
         return;
-    const QStringList files = QDir(fFormatPath).entryList({QStringLiteral("*.LFW")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    const QStringList files =
+        QDir(fFormatPath).entryList({QStringLiteral("*.LFW")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (const QString &f : files) {
         TKVCnvIniFile ini;
         ini.Init(fFormatPath + f);
         QString name;
         try {
             name = ini.GetName();
-        } catch (const std::exception &) {
-        }
+        } catch (const std::exception &) {}
         // The name as it lies on disk: the path must find the file again.
         fIniFileList.push_back({f, name});
         UsrFileBox->addItem(f.toUpper() + QStringLiteral(" - ") + name);
@@ -185,23 +186,21 @@ void TOptionsEnvDlgForm::UpdateFileBox()
         UsrFileBox->setCurrentIndex(0);
 }
 
-void TOptionsEnvDlgForm::FormShow()
-{
+void TOptionsEnvDlgForm::FormShow() {
     Pages->setCurrentWidget(TabGeneral);
     UpdateUsrBox();
 }
 
-void TOptionsEnvDlgForm::FormCloseOK()
-{
+void TOptionsEnvDlgForm::FormCloseOK() {
     if (RadioAqi->isChecked())
         Say(OnMessage,
-            LangText("Hinweis: Das AquaInfo Format kann nur erzeugt werden,\r\nwenn die Pegeldaten als Abstich vorliegen.",
-                     "Note: The AquaInfo format can only be generated\r\nif the level data is available as datum."),
+            LangText(
+                "Hinweis: Das AquaInfo Format kann nur erzeugt werden,\r\nwenn die Pegeldaten als Abstich vorliegen.",
+                "Note: The AquaInfo format can only be generated\r\nif the level data is available as datum."),
             mtInformation, {mbOK});
 }
 
-int TOptionsEnvDlgForm::Execute(TKVProbeOptionsEnv &ARec)
-{
+int TOptionsEnvDlgForm::Execute(TKVProbeOptionsEnv &ARec) {
     SetData(ARec);
     FormShow();
     const int r = ShowModal();

@@ -17,8 +17,7 @@
 
 namespace Pellam {
 
-TOptionsSenDlgForm::TOptionsSenDlgForm(QWidget *owner) : TKVDialogForm(owner)
-{
+TOptionsSenDlgForm::TOptionsSenDlgForm(QWidget *owner) : TKVDialogForm(owner) {
     setObjectName(QStringLiteral("OptionsSenDlg"));
     auto *outer = new QVBoxLayout(this);
     auto *grid = new QGridLayout;
@@ -30,7 +29,9 @@ TOptionsSenDlgForm::TOptionsSenDlgForm(QWidget *owner) : TKVDialogForm(owner)
     EditComma = new QSpinBox(this);
     EditComma->setObjectName(QStringLiteral("EditComma"));
     EditComma->setRange(0, 6);
-    AddFormRows(this, grid, {{"&Name", "&Name", EditAlias}, {"&Einheit", "&Unit", ComboBoxUnit}, {"&Auflösung", "&Resolution", EditComma}});
+    AddFormRows(
+        this, grid,
+        {{"&Name", "&Name", EditAlias}, {"&Einheit", "&Unit", ComboBoxUnit}, {"&Auflösung", "&Resolution", EditComma}});
     grid->addWidget(new QLabel(LangText("Stellen", "digits"), this), 2, 2);
     outer->addLayout(grid);
     CheckSave = new QCheckBox(LangText("Einstellungen in &Sonde speichern", "Save settings in &probe"), this);
@@ -41,8 +42,7 @@ TOptionsSenDlgForm::TOptionsSenDlgForm(QWidget *owner) : TKVDialogForm(owner)
     setFixedWidth(320);
 }
 
-int TOptionsSenDlgForm::Execute()
-{
+int TOptionsSenDlgForm::Execute() {
     FormShow();
     const int r = ShowModal();
     if (r == mrOk)
@@ -50,8 +50,7 @@ int TOptionsSenDlgForm::Execute()
     return r;
 }
 
-void TOptionsSenDlgForm::FormShow()
-{
+void TOptionsSenDlgForm::FormShow() {
     QStringList units;
     FillUnitList(fSensorID, units);
     ComboBoxUnit->clear();
@@ -65,8 +64,7 @@ void TOptionsSenDlgForm::FormShow()
     ComboBoxUnit->setFocus();
 }
 
-void TOptionsSenDlgForm::FormCloseOK()
-{
+void TOptionsSenDlgForm::FormCloseOK() {
     fUnitID = uint8_t(UnitListIndexToUnitID(fSensorID, uint8_t(std::max(0, ComboBoxUnit->currentIndex()))));
 }
 

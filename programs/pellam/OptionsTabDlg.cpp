@@ -27,8 +27,7 @@ constexpr uint8_t kColumnLen = 10;
 QString N(const char *s) { return QString::fromLatin1(s); }
 } // namespace
 
-TOptionsTabDlgForm::TOptionsTabDlgForm(QWidget *owner) : TKVDialogForm(owner)
-{
+TOptionsTabDlgForm::TOptionsTabDlgForm(QWidget *owner) : TKVDialogForm(owner) {
     setObjectName(QStringLiteral("OptionsTabDlg"));
     setWindowTitle(LangText("Einstellungen Messdaten-Tabelle", "Measurement data table settings"));
     auto *outer = new QVBoxLayout(this);
@@ -80,8 +79,7 @@ TOptionsTabDlgForm::TOptionsTabDlgForm(QWidget *owner) : TKVDialogForm(owner)
     SetDefaults();
 }
 
-void TOptionsTabDlgForm::SetDefaults()
-{
+void TOptionsTabDlgForm::SetDefaults() {
     InsIndex->setChecked(false);
     InsDate->setChecked(true);
     InsTime->setChecked(true);
@@ -93,8 +91,7 @@ void TOptionsTabDlgForm::SetDefaults()
     DigitsTimeOffs->setValue(2);
 }
 
-void TOptionsTabDlgForm::LoadFromRegistry()
-{
+void TOptionsTabDlgForm::LoadFromRegistry() {
     using namespace kvplatform;
     TKVRegistry reg(HKEY_CURRENT_USER, KEY_ALL_ACCESS);
     if (!reg.OpenKey(QString::fromLatin1(kPellamKey), true))
@@ -102,22 +99,25 @@ void TOptionsTabDlgForm::LoadFromRegistry()
     const auto has = [&reg](const char *name) {
         return reg.ValueExists(N(name)) && reg.GetDataType(N(name)) == TRegDataType::DWord;
     };
-    for (auto [box, name] : {std::pair{InsIndex, "TableDTAInsIndex"}, {InsDate, "TableDTAInsDate"},
-                             {InsTime, "TableDTAInsTime"}, {InsTimeDiff, "TableDTAInsTimeDiff"},
+    for (auto [box, name] : {std::pair{InsIndex, "TableDTAInsIndex"},
+                             {InsDate, "TableDTAInsDate"},
+                             {InsTime, "TableDTAInsTime"},
+                             {InsTimeDiff, "TableDTAInsTimeDiff"},
                              {InsTimeOffs, "TableDTAInsTimeOffs"}})
         if (has(name))
             box->setChecked(reg.ReadBool(N(name)));
     // A stored index outside the list keeps the default.
-    for (auto [box, name] : {std::pair{UnitTimeDiff, "TableDTAUnitOfTimeDiff"}, {UnitTimeOffs, "TableDTAUnitOfTimeOffs"}})
+    for (auto [box, name] :
+         {std::pair{UnitTimeDiff, "TableDTAUnitOfTimeDiff"}, {UnitTimeOffs, "TableDTAUnitOfTimeOffs"}})
         if (has(name) && reg.ReadInteger(N(name)) >= 0 && reg.ReadInteger(N(name)) < box->count())
             box->setCurrentIndex(reg.ReadInteger(N(name)));
-    for (auto [edit, name] : {std::pair{DigitsTimeDiff, "TableDTADigitsOfTimeDiff"}, {DigitsTimeOffs, "TableDTADigitsOfTimeOffs"}})
+    for (auto [edit, name] :
+         {std::pair{DigitsTimeDiff, "TableDTADigitsOfTimeDiff"}, {DigitsTimeOffs, "TableDTADigitsOfTimeOffs"}})
         if (has(name))
             edit->setValue(reg.ReadInteger(N(name)));
 }
 
-void TOptionsTabDlgForm::SaveToRegistry() const
-{
+void TOptionsTabDlgForm::SaveToRegistry() const {
     using namespace kvplatform;
     TKVRegistry reg(HKEY_CURRENT_USER, KEY_ALL_ACCESS);
     if (!reg.OpenKey(QString::fromLatin1(kPellamKey), true))
@@ -133,14 +133,12 @@ void TOptionsTabDlgForm::SaveToRegistry() const
     reg.WriteInteger(N("TableDTADigitsOfTimeOffs"), DigitsTimeOffs->value());
 }
 
-void TOptionsTabDlgForm::FormShow()
-{
+void TOptionsTabDlgForm::FormShow() {
     SetDefaults();
     LoadFromRegistry();
 }
 
-int TOptionsTabDlgForm::Execute()
-{
+int TOptionsTabDlgForm::Execute() {
     FormShow();
     const int r = ShowModal();
     if (r == 1)
@@ -150,8 +148,7 @@ int TOptionsTabDlgForm::Execute()
     return r;
 }
 
-void TOptionsTabDlgForm::OptionsToPad(bool AIsAdmin, std::vector<std::unique_ptr<TKVPadListItem>> &APadList) const
-{
+void TOptionsTabDlgForm::OptionsToPad(bool AIsAdmin, std::vector<std::unique_ptr<TKVPadListItem>> &APadList) const {
     const auto add = [&APadList](uint8_t what, const QString &format, TStrAlignment align, int prec, int unit) {
         APadList.push_back(std::make_unique<TKVPadListItem>(what, uint8_t(unit), 0, kColumnLen, uint8_t(prec),
                                                             uint8_t(align), format, -1, -1, nullptr, nullptr));
@@ -165,7 +162,8 @@ void TOptionsTabDlgForm::OptionsToPad(bool AIsAdmin, std::vector<std::unique_ptr
     if (InsTime->isChecked())
         add(kColTime, QStringLiteral("hh:nn:ss"), saNone, 0, 0);
     if (InsTimeOffs->isChecked())
-        add(kColSinceFirst, QString(), saLeft, DigitsTimeOffs->value(), kTimeUnitSeconds + UnitTimeOffs->currentIndex());
+        add(kColSinceFirst, QString(), saLeft, DigitsTimeOffs->value(),
+            kTimeUnitSeconds + UnitTimeOffs->currentIndex());
     if (InsTimeDiff->isChecked())
         add(kColSincePrev, QString(), saLeft, DigitsTimeDiff->value(), kTimeUnitSeconds + UnitTimeDiff->currentIndex());
 }

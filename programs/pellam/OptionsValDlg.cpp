@@ -17,15 +17,13 @@ namespace Pellam {
 namespace {
 constexpr int kMaxComma = 100;
 
-void ReadInt(kvplatform::TKVRegistry &reg, const char *name, int32_t &v)
-{
+void ReadInt(kvplatform::TKVRegistry &reg, const char *name, int32_t &v) {
     const QString n = QString::fromLatin1(name);
     if (reg.ValueExists(n) && reg.GetDataType(n) == kvplatform::TRegDataType::DWord)
         v = reg.ReadInteger(n);
 }
 
-void FillUnits(QComboBox *box, int32_t sensorID, int32_t unitID)
-{
+void FillUnits(QComboBox *box, int32_t sensorID, int32_t unitID) {
     QStringList list;
     FillUnitList(sensorID, list);
     box->clear();
@@ -35,8 +33,7 @@ void FillUnits(QComboBox *box, int32_t sensorID, int32_t unitID)
 }
 } // namespace
 
-void AddOkCancelRow(TKVDialogForm *aDialog, QVBoxLayout *aOuter)
-{
+void AddOkCancelRow(TKVDialogForm *aDialog, QVBoxLayout *aOuter) {
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     auto *ok = aDialog->AddResultButton(QStringLiteral("OK"), 1, QStringLiteral("btnOK"));
@@ -46,8 +43,7 @@ void AddOkCancelRow(TKVDialogForm *aDialog, QVBoxLayout *aOuter)
     aOuter->addLayout(buttons);
 }
 
-TOptionsValDlgForm::TOptionsValDlgForm(QWidget *owner) : TKVDialogForm(owner)
-{
+TOptionsValDlgForm::TOptionsValDlgForm(QWidget *owner) : TKVDialogForm(owner) {
     setObjectName(QStringLiteral("OptionsValDlg"));
     setWindowTitle(LangText("Messwerte", "Measured values"));
     auto *outer = new QVBoxLayout(this);
@@ -80,16 +76,14 @@ TOptionsValDlgForm::TOptionsValDlgForm(QWidget *owner) : TKVDialogForm(owner)
     AddOkCancelRow(this, outer);
 }
 
-void TOptionsValDlgForm::SetDefaults()
-{
+void TOptionsValDlgForm::SetDefaults() {
     UnitPrs = kDefUnitPrs;
     UnitTmp = kDefUnitTmp;
     CommaPrs = kDefComma;
     CommaTmp = kDefComma;
 }
 
-void TOptionsValDlgForm::LoadFromRegistry()
-{
+void TOptionsValDlgForm::LoadFromRegistry() {
     SetDefaults();
     kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_ALL_ACCESS);
     if (!reg.OpenKey(QString::fromLatin1(kPellamKey), true))
@@ -100,8 +94,7 @@ void TOptionsValDlgForm::LoadFromRegistry()
     ReadInt(reg, "ViewCommaTmp", CommaTmp);
 }
 
-void TOptionsValDlgForm::SaveToRegistry() const
-{
+void TOptionsValDlgForm::SaveToRegistry() const {
     kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_ALL_ACCESS);
     if (!reg.OpenKey(QString::fromLatin1(kPellamKey), true))
         return;
@@ -111,8 +104,7 @@ void TOptionsValDlgForm::SaveToRegistry() const
     reg.WriteInteger(QStringLiteral("ViewCommaTmp"), CommaTmp);
 }
 
-void TOptionsValDlgForm::FormShow()
-{
+void TOptionsValDlgForm::FormShow() {
     LoadFromRegistry();
     FillUnits(UnitBoxPrs, kSensorIdLevel, UnitPrs);
     FillUnits(UnitBoxTmp, kSensorIdTemp, UnitTmp);
@@ -121,8 +113,7 @@ void TOptionsValDlgForm::FormShow()
     UnitBoxPrs->setFocus();
 }
 
-void TOptionsValDlgForm::Accept()
-{
+void TOptionsValDlgForm::Accept() {
     UnitPrs = UnitListIndexToUnitID(kSensorIdLevel, uint8_t(std::max(0, UnitBoxPrs->currentIndex())));
     UnitTmp = UnitListIndexToUnitID(kSensorIdTemp, uint8_t(std::max(0, UnitBoxTmp->currentIndex())));
     CommaPrs = EditPrsComma->value();
@@ -130,8 +121,7 @@ void TOptionsValDlgForm::Accept()
     SaveToRegistry();
 }
 
-int TOptionsValDlgForm::Execute()
-{
+int TOptionsValDlgForm::Execute() {
     FormShow();
     const int r = ShowModal();
     if (r == 1)

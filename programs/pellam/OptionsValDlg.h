@@ -12,8 +12,8 @@ class QSpinBox;
 
 namespace Pellam {
 
-inline constexpr int32_t kDefUnitPrs = 36;  // m
-inline constexpr int32_t kDefUnitTmp = 51;  // °C
+inline constexpr int32_t kDefUnitPrs = 36; // m
+inline constexpr int32_t kDefUnitTmp = 51; // °C
 inline constexpr int32_t kDefComma = 2;
 inline constexpr int32_t kSensorIdLevel = 32;
 inline constexpr int32_t kSensorIdTemp = 48;

@@ -30,25 +30,27 @@ constexpr int kPageField = 0, kPagePoint = 1, kPageHeights = 2, kPageRecName = 3
               kPageSettings = 6, kPageWait = 7;
 constexpr int kCollectRec = 4, kCollectPrj = 0, kCollectMes = 2;
 
-QString PageTitle(int aPage)
-{
-    static const char *const kTitles[][2] = {
-        {"Messfeld", "Measurement field"}, {"Messtelle", "Measurement point"},
-        {"Daten der Messtelle", "Measurement point data"}, {"Aufzeichnung", "Recording"},
-        {"Steuerung", "Interval"}, {"Zeiten", "Times"}, {"Einstellungen", "Settings"}, {"Hinweis", "Note"}};
-    return aPage >= 0 && aPage < 8 ? LangText(QString::fromLatin1(kTitles[aPage][0]), QString::fromLatin1(kTitles[aPage][1]))
-                                   : QString();
+QString PageTitle(int aPage) {
+    static const char *const kTitles[][2] = {{"Messfeld", "Measurement field"},
+                                             {"Messtelle", "Measurement point"},
+                                             {"Daten der Messtelle", "Measurement point data"},
+                                             {"Aufzeichnung", "Recording"},
+                                             {"Steuerung", "Interval"},
+                                             {"Zeiten", "Times"},
+                                             {"Einstellungen", "Settings"},
+                                             {"Hinweis", "Note"}};
+    return aPage >= 0 && aPage < 8
+               ? LangText(QString::fromLatin1(kTitles[aPage][0]), QString::fromLatin1(kTitles[aPage][1]))
+               : QString();
 }
 
-QLabel *Text(const QString &aText, QWidget *parent)
-{
+QLabel *Text(const QString &aText, QWidget *parent) {
     auto *l = new QLabel(aText, parent);
     l->setWordWrap(true);
     return l;
 }
 
-QWidget *Page(QStackedWidget *book, const QString &name, QVBoxLayout *&layout)
-{
+QWidget *Page(QStackedWidget *book, const QString &name, QVBoxLayout *&layout) {
     auto *p = new QWidget(book);
     p->setObjectName(name);
     layout = new QVBoxLayout(p);
@@ -56,21 +58,18 @@ QWidget *Page(QStackedWidget *book, const QString &name, QVBoxLayout *&layout)
     return p;
 }
 
-void ReadIfInt(kvplatform::TKVRegistry &reg, const char *name, int &v)
-{
+void ReadIfInt(kvplatform::TKVRegistry &reg, const char *name, int &v) {
     if (reg.ValueExists(QString::fromLatin1(name)))
         v = reg.ReadInteger(QString::fromLatin1(name));
 }
-void ReadIfString(kvplatform::TKVRegistry &reg, const char *name, QString &v)
-{
+void ReadIfString(kvplatform::TKVRegistry &reg, const char *name, QString &v) {
     if (reg.ValueExists(QString::fromLatin1(name)))
         v = reg.ReadString(QString::fromLatin1(name));
 }
 
 } // namespace
 
-TRecordDlgForm::TRecordDlgForm(QWidget *owner) : TKVDialogForm(owner)
-{
+TRecordDlgForm::TRecordDlgForm(QWidget *owner) : TKVDialogForm(owner) {
     setObjectName(QStringLiteral("RecordDlg"));
     setWindowTitle(LangText("Aufzeichnung", "Recording"));
     setFixedSize(560, 400);
@@ -88,7 +87,8 @@ TRecordDlgForm::TRecordDlgForm(QWidget *owner) : TKVDialogForm(owner)
 
     Page(Notebook, QStringLiteral("Messfeld"), l);
     l->addWidget(Text(LangText("Bitte geben Sie den Namen des Messfeldes ein (Pflichtangabe).",
-                               "Please enter the name of the measurement field (mandatory)."), this));
+                               "Please enter the name of the measurement field (mandatory)."),
+                      this));
     EditProject = new QComboBox(this);
     EditProject->setObjectName(QStringLiteral("EditProject"));
     MakeNameBox(EditProject, kPointNameLen);
@@ -97,7 +97,8 @@ TRecordDlgForm::TRecordDlgForm(QWidget *owner) : TKVDialogForm(owner)
 
     Page(Notebook, QStringLiteral("Messtelle"), l);
     l->addWidget(Text(LangText("Bitte geben Sie den Namen der Messstelle bzw. des Pegels ein (Pflichtangabe).",
-                               "Please enter the name of the measurement point or gauge (mandatory)."), this));
+                               "Please enter the name of the measurement point or gauge (mandatory)."),
+                      this));
     EditName = new QComboBox(this);
     EditName->setObjectName(QStringLiteral("EditName"));
     MakeNameBox(EditName, kPointNameLen);
@@ -105,9 +106,10 @@ TRecordDlgForm::TRecordDlgForm(QWidget *owner) : TKVDialogForm(owner)
     l->addStretch();
 
     Page(Notebook, QStringLiteral("Daten der Messtelle"), l);
-    l->addWidget(Text(LangText("Höhen der Messstelle über NN. Die Werte können auch später eingegeben werden.",
-                               "Heights of the measurement point above mean sea level. The values can also be entered later."),
-                      this));
+    l->addWidget(
+        Text(LangText("Höhen der Messstelle über NN. Die Werte können auch später eingegeben werden.",
+                      "Heights of the measurement point above mean sea level. The values can also be entered later."),
+             this));
     auto *grid = new QGridLayout;
     LabelActROK = new QLabel(this);
     LabelActROK->setObjectName(QStringLiteral("LabelActROK"));
@@ -130,7 +132,8 @@ TRecordDlgForm::TRecordDlgForm(QWidget *owner) : TKVDialogForm(owner)
 
     Page(Notebook, QStringLiteral("Aufzeichnung"), l);
     l->addWidget(Text(LangText("Bitte geben Sie den Namen der Aufzeichnung ein (Pflichtangabe).",
-                               "Please enter the name of the recording (mandatory)."), this));
+                               "Please enter the name of the recording (mandatory)."),
+                      this));
     EditRecName = new QComboBox(this);
     EditRecName->setObjectName(QStringLiteral("EditRecName"));
     MakeNameBox(EditRecName, kRecNameLen);
@@ -153,25 +156,26 @@ TRecordDlgForm::TRecordDlgForm(QWidget *owner) : TKVDialogForm(owner)
     row->addWidget(GroupDeltaUnit);
     row->addStretch();
     l->addLayout(row);
-    l->addWidget(Text(LangText("Messtakte kleiner als 15 min. belasten die Batterie der Sonde und sollten daher nur für "
-                               "kurze Zeit eingestellt werden.",
-                               "Intervals below 15 min. strain the probe's battery and should therefore only be set for "
-                               "a short time."),
-                      this));
+    l->addWidget(
+        Text(LangText("Messtakte kleiner als 15 min. belasten die Batterie der Sonde und sollten daher nur für "
+                      "kurze Zeit eingestellt werden.",
+                      "Intervals below 15 min. strain the probe's battery and should therefore only be set for "
+                      "a short time."),
+             this));
     l->addStretch();
 
     Page(Notebook, QStringLiteral("Zeiten"), l);
-    const TTimeChoice start = MakeTimeChoice(this, QStringLiteral("Start"), QStringLiteral("Now"), LangText("Start", "Start"),
-                                             LangText("&Sofort", "&Immediately"),
-                                             LangText("S&tartzeit (lokal)", "S&tart time (local)"));
+    const TTimeChoice start =
+        MakeTimeChoice(this, QStringLiteral("Start"), QStringLiteral("Now"), LangText("Start", "Start"),
+                       LangText("&Sofort", "&Immediately"), LangText("S&tartzeit (lokal)", "S&tart time (local)"));
     GroupStart = start.Group;
     RadioStartNow = start.RadioFirst;
     RadioStartAt = start.RadioAt;
     EditStartDate = start.Date;
     EditStartTime = start.Time;
-    const TTimeChoice stop = MakeTimeChoice(this, QStringLiteral("Stop"), QStringLiteral("Never"), LangText("Stopp", "Stop"),
-                                            LangText("&Keine Zeitbegrenzung", "&No time limit"),
-                                            LangText("St&opzeit (lokal)", "St&op time (local)"));
+    const TTimeChoice stop = MakeTimeChoice(
+        this, QStringLiteral("Stop"), QStringLiteral("Never"), LangText("Stopp", "Stop"),
+        LangText("&Keine Zeitbegrenzung", "&No time limit"), LangText("St&opzeit (lokal)", "St&op time (local)"));
     GroupStop = stop.Group;
     RadioStopNever = stop.RadioFirst;
     RadioStopAt = stop.RadioAt;
@@ -182,20 +186,23 @@ TRecordDlgForm::TRecordDlgForm(QWidget *owner) : TKVDialogForm(owner)
     l->addStretch();
 
     Page(Notebook, QStringLiteral("Einstellungen"), l);
-    CheckBoxV7x = new QCheckBox(LangText("&Kompatibilität mit älteren Versionen", "&Compatibility with older versions"), this);
+    CheckBoxV7x =
+        new QCheckBox(LangText("&Kompatibilität mit älteren Versionen", "&Compatibility with older versions"), this);
     CheckBoxV7x->setObjectName(QStringLiteral("CheckBoxV7x"));
     CheckBoxV7x->setChecked(true);
     l->addWidget(CheckBoxV7x);
-    l->addWidget(Text(LangText("Wählen Sie diese Einstellung, wenn die Sonde auch mit älteren Versionen von Limnoro (V7.x), "
-                               "dem Windows Mobile Handheld oder per Fernabfrage kontaktiert werden soll.",
-                               "Choose this setting if the probe is also to be contacted with older versions of Limnoro "
-                               "(V7.x), the Windows Mobile handheld or via remote polling."),
-                      this));
+    l->addWidget(
+        Text(LangText("Wählen Sie diese Einstellung, wenn die Sonde auch mit älteren Versionen von Limnoro (V7.x), "
+                      "dem Windows Mobile Handheld oder per Fernabfrage kontaktiert werden soll.",
+                      "Choose this setting if the probe is also to be contacted with older versions of Limnoro "
+                      "(V7.x), the Windows Mobile handheld or via remote polling."),
+             this));
     l->addStretch();
 
     Page(Notebook, QStringLiteral("Hinweis"), l);
     l->addStretch();
-    auto *searching = Text(LangText("Suche nach vorhandenen Aufzeichnungen", "Searching for existing recordings"), this);
+    auto *searching =
+        Text(LangText("Suche nach vorhandenen Aufzeichnungen", "Searching for existing recordings"), this);
     searching->setAlignment(Qt::AlignCenter);
     l->addWidget(searching);
     auto *wait = Text(LangText("Bitte warten ...", "Please wait ..."), this);
@@ -203,7 +210,8 @@ TRecordDlgForm::TRecordDlgForm(QWidget *owner) : TKVDialogForm(owner)
     l->addWidget(wait);
     l->addStretch();
 
-    const TWizardButtons buttons = AddWizardButtons(this, outer, LangText("&Zurück", "&Back"), LangText("&Weiter", "&Next"));
+    const TWizardButtons buttons =
+        AddWizardButtons(this, outer, LangText("&Zurück", "&Back"), LangText("&Weiter", "&Next"));
     BtnCancel = buttons.Cancel;
     BtnPrev = buttons.Prev;
     BtnNext = buttons.Next;
@@ -220,20 +228,17 @@ TRecordDlgForm::TRecordDlgForm(QWidget *owner) : TKVDialogForm(owner)
     WrnDlg = new TRecordWrnDlgForm(this);
 }
 
-void TRecordDlgForm::UpdateNext(QComboBox *aBox)
-{
+void TRecordDlgForm::UpdateNext(QComboBox *aBox) {
     if (Notebook->currentWidget() && Notebook->currentWidget()->isAncestorOf(aBox))
         BtnNext->setEnabled(!aBox->currentText().isEmpty());
 }
 
-int TRecordDlgForm::Execute()
-{
+int TRecordDlgForm::Execute() {
     FormShow();
     return ShowModal();
 }
 
-void TRecordDlgForm::FormShow()
-{
+void TRecordDlgForm::FormShow() {
     QStringList units = {LangText("&Minuten", "&Minutes"), LangText("&Stunden", "&Hours")};
     const bool long14 = Target && Target->UseKVP10_14DayDelta();
     if (long14)
@@ -251,8 +256,7 @@ void TRecordDlgForm::FormShow()
     TimDelay.start();
 }
 
-void TRecordDlgForm::LoadFromRegistry()
-{
+void TRecordDlgForm::LoadFromRegistry() {
     int delta = 1, unit = 0;
     bool compat = true;
     try {
@@ -266,16 +270,14 @@ void TRecordDlgForm::LoadFromRegistry()
             if (reg.ValueExists(QStringLiteral("UseWithV7x")))
                 compat = reg.ReadBool(QStringLiteral("UseWithV7x"));
         }
-    } catch (const kvplatform::ERegistryException &) {
-    }
+    } catch (const kvplatform::ERegistryException &) {}
     EditDelta->setValue(std::max(0, delta));
     // Days and weeks only exist on probes with the 14-day interval.
     DeltaUnit->SetIndex(unit >= 0 && unit < DeltaUnit->Count() ? unit : 0);
     CheckBoxV7x->setChecked(compat);
 }
 
-void TRecordDlgForm::SaveToRegistry() const
-{
+void TRecordDlgForm::SaveToRegistry() const {
     try {
         kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_ALL_ACCESS);
         if (!reg.OpenKey(QString::fromLatin1(kPellamKey), true))
@@ -286,12 +288,10 @@ void TRecordDlgForm::SaveToRegistry() const
         reg.WriteString(QStringLiteral("RecWriteName"), EditName->currentText());
         reg.WriteString(QStringLiteral("RecWriteRecName"), EditRecName->currentText());
         reg.WriteBool(QStringLiteral("UseWithV7x"), CheckBoxV7x->isChecked());
-    } catch (const kvplatform::ERegistryException &) {
-    }
+    } catch (const kvplatform::ERegistryException &) {}
 }
 
-void TRecordDlgForm::TimDelayTimer()
-{
+void TRecordDlgForm::TimDelayTimer() {
     TimDelay.stop();
     ListOfRec.clear();
     ListOfPrj.clear();
@@ -333,8 +333,7 @@ void TRecordDlgForm::TimDelayTimer()
     BtnNext->setEnabled(!EditProject->currentText().isEmpty());
 }
 
-void TRecordDlgForm::BtnNextClick()
-{
+void TRecordDlgForm::BtnNextClick() {
     switch (Notebook->currentIndex()) {
     case kPageField:
         BtnPrev->setEnabled(true);
@@ -371,12 +370,14 @@ void TRecordDlgForm::BtnNextClick()
     }
 }
 
-void TRecordDlgForm::BtnPrevClick()
-{
+void TRecordDlgForm::BtnPrevClick() {
     const int page = std::max(0, Notebook->currentIndex() - 1);
     Notebook->setCurrentIndex(page);
     BtnNext->setEnabled(true);
-    QComboBox *box = page == kPageField ? EditProject : page == kPagePoint ? EditName : page == kPageRecName ? EditRecName : nullptr;
+    QComboBox *box = page == kPageField     ? EditProject
+                     : page == kPagePoint   ? EditName
+                     : page == kPageRecName ? EditRecName
+                                            : nullptr;
     if (page == kPageField)
         BtnPrev->setEnabled(false);
     if (box) {
@@ -385,22 +386,22 @@ void TRecordDlgForm::BtnPrevClick()
     }
 }
 
-int64_t TRecordDlgForm::GetDelta() const
-{
+int64_t TRecordDlgForm::GetDelta() const {
     return std::max<int64_t>(60, CountTimesUnit(EditDelta->value(), DeltaUnit->Index()));
 }
 
-bool TRecordDlgForm::DeltaIsValid()
-{
+bool TRecordDlgForm::DeltaIsValid() {
     const int64_t delta = GetDelta();
     if (Target && Target->UseKVP10_14DayDelta()) {
         if (delta > kMaxInterval14d) {
-            Say(OnMessage, LangText("Der grösste Messtakt beträgt 2 Wochen", "The largest measurement interval is 2 weeks"),
+            Say(OnMessage,
+                LangText("Der grösste Messtakt beträgt 2 Wochen", "The largest measurement interval is 2 weeks"),
                 mtError, {mbOK});
             return false;
         }
     } else if (delta > kMaxInterval12h) {
-        Say(OnMessage, LangText("Der grösste Messtakt beträgt 12 Stunden", "The largest measurement interval is 12 hours"),
+        Say(OnMessage,
+            LangText("Der grösste Messtakt beträgt 12 Stunden", "The largest measurement interval is 12 hours"),
             mtError, {mbOK});
         return false;
     }
@@ -408,15 +409,13 @@ bool TRecordDlgForm::DeltaIsValid()
 }
 
 namespace {
-QString NoSuchTimeText()
-{
+QString NoSuchTimeText() {
     return LangText("Diese Uhrzeit gibt es wegen der Umstellung auf Sommerzeit nicht !",
                     "This local time does not exist because of the change to daylight saving time!");
 }
 } // namespace
 
-bool TRecordDlgForm::TimeIsValid()
-{
+bool TRecordDlgForm::TimeIsValid() {
     TCtrl &c = Target->WRITE.CTRL[0];
     if (RadioStartNow->isChecked()) {
         c.Start = 0;
@@ -441,7 +440,8 @@ bool TRecordDlgForm::TimeIsValid()
         c.Stop = *t;
     }
     if (c.Start != 0 && NowAsDevTime(true) >= c.Start) {
-        Say(OnMessage, LangText("Startzeit liegt in der Vergangenheit !", "Start time is in the past!"), mtError, {mbOK});
+        Say(OnMessage, LangText("Startzeit liegt in der Vergangenheit !", "Start time is in the past!"), mtError,
+            {mbOK});
         return false;
     }
     if (c.Start >= c.Stop) {
@@ -451,8 +451,7 @@ bool TRecordDlgForm::TimeIsValid()
     return true;
 }
 
-void TRecordDlgForm::SaveToKDL()
-{
+void TRecordDlgForm::SaveToKDL() {
     TTargetData &w = Target->WRITE;
     TCtrl &c = w.CTRL[0];
     const bool compat = CheckBoxV7x->isChecked();
@@ -491,8 +490,7 @@ bool TRecordDlgForm::ApplyGOK(double aMetres) { return ApplyHeight(Heights(), fa
 
 THeightRow TRecordDlgForm::Heights() { return {&Target->WRITE.INFO, LabelActROK, LabelActGOK, BtnGOKInput}; }
 
-void TRecordDlgForm::reject()
-{
+void TRecordDlgForm::reject() {
     if (Say(OnMessage, LangText("Programmierung abbrechen ?", "Cancel programming?"), mtConfirmation,
             {mbYes, mbNo, mbCancel}) == mrYes)
         done(mrCancel);

@@ -8,9 +8,9 @@
 #include "base/KVDialogForm.h"
 #include "programs/pellam/DlgTools.h"
 
-#include <memory>
 #include <QStringList>
 #include <QTimer>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;

@@ -27,8 +27,7 @@ QString NotDefined() { return LangText("nicht definiert", "not defined"); }
 
 // The active control entry: an interval, a measurement table, an event or
 // manual measurements (the entry's kind is its option byte).
-QString ControlText(const TCtrl &c, bool aIsAdmin)
-{
+QString ControlText(const TCtrl &c, bool aIsAdmin) {
     switch (c.iOptions) {
     case 1: {
         const QString d = SecondsToDurationStr(int32_t(c.DELTA));
@@ -44,15 +43,11 @@ QString ControlText(const TCtrl &c, bool aIsAdmin)
     }
 }
 
-QString Height(bool aDefined, double aMetres)
-{
-    return aDefined ? QString::asprintf("%.2f m", aMetres) : NotDefined();
-}
+QString Height(bool aDefined, double aMetres) { return aDefined ? QString::asprintf("%.2f m", aMetres) : NotDefined(); }
 
 } // namespace
 
-TLabelTexts RecordPageTexts(TKVTarget &t, bool aIsAdmin)
-{
+TLabelTexts RecordPageTexts(TKVTarget &t, bool aIsAdmin) {
     TLabelTexts r;
     if (t.STATUS.iRecStatus < 2)
         return r;
@@ -112,8 +107,7 @@ TLabelTexts RecordPageTexts(TKVTarget &t, bool aIsAdmin)
     return r;
 }
 
-TLabelTexts LocationValueTexts(TKVTarget &t)
-{
+TLabelTexts LocationValueTexts(TKVTarget &t) {
     TLabelTexts r;
     for (int i = 0; i < t.iNumOfSen && i < 2; ++i)
         if (const TSensor *s = t.Sen(i))
@@ -126,8 +120,7 @@ TLabelTexts LocationValueTexts(TKVTarget &t)
 
 namespace {
 
-QLabel *ValueLabel(QWidget *aParent, const char *aName)
-{
+QLabel *ValueLabel(QWidget *aParent, const char *aName) {
     auto *l = new QLabel(aParent);
     l->setObjectName(QString::fromLatin1(aName));
     l->setTextFormat(Qt::PlainText);
@@ -139,8 +132,7 @@ QLabel *ValueLabel(QWidget *aParent, const char *aName)
 
 } // namespace
 
-void BuildRecordPage(QWidget *aPage)
-{
+void BuildRecordPage(QWidget *aPage) {
     auto *page = new QHBoxLayout(aPage);
     auto *left = new QVBoxLayout;
     auto *water = new TKVGroundWater(aPage);
@@ -198,8 +190,7 @@ void BuildRecordPage(QWidget *aPage)
     page->addLayout(right, 1);
 }
 
-void FillLabels(QWidget *aPage, const TLabelTexts &aTexts)
-{
+void FillLabels(QWidget *aPage, const TLabelTexts &aTexts) {
     for (const auto &[name, text] : aTexts)
         if (auto *l = aPage->findChild<QLabel *>(name))
             l->setText(text);

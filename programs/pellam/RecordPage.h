@@ -23,8 +23,7 @@ namespace Pellam {
 using TColoredText = ::ProbePage::TLabelText;
 using ::ProbePage::RecStatusColor;
 using ::ProbePage::TStatusTexts;
-inline TStatusTexts StatusTexts(const TKVTarget &aTarget, bool aMainDataReady)
-{
+inline TStatusTexts StatusTexts(const TKVTarget &aTarget, bool aMainDataReady) {
     return ::ProbePage::StatusDisplayTexts(aTarget, aMainDataReady, false);
 }
 
@@ -36,8 +35,7 @@ TLabelTexts RecordPageTexts(TKVTarget &aTarget, bool aIsAdmin);
 
 // Fills the well picture from the pressure channel aPrsSensor (the
 // picture is hidden without one) and gives the text of the panel under it.
-inline QString FillGroundWater(TKVGroundWater &aWater, TKVTarget &aTarget, int aPrsSensor)
-{
+inline QString FillGroundWater(TKVGroundWater &aWater, TKVTarget &aTarget, int aPrsSensor) {
     return ::ProbePage::FillWellPicture(aWater, aTarget, aPrsSensor);
 }
 

@@ -15,14 +15,14 @@
 
 namespace Pellam {
 
-TRecordWrnDlgForm::TRecordWrnDlgForm(QWidget *owner) : TKVDialogForm(owner)
-{
+TRecordWrnDlgForm::TRecordWrnDlgForm(QWidget *owner) : TKVDialogForm(owner) {
     setObjectName(QStringLiteral("RecordWrnDlg"));
     setWindowTitle(LangText("Neue Aufzeichnung", "New recording"));
     auto *outer = new QVBoxLayout(this);
-    AddIconRow(outer, QStyle::SP_MessageBoxWarning, 32)->addWidget(
-        new QLabel(LangText("Die Sonde wird mit folgenden Daten programmiert:", "The probe will be programmed with the following data:"),
-                   this));
+    AddIconRow(outer, QStyle::SP_MessageBoxWarning, 32)
+        ->addWidget(new QLabel(LangText("Die Sonde wird mit folgenden Daten programmiert:",
+                                        "The probe will be programmed with the following data:"),
+                               this));
     auto *grid = new QGridLayout;
     const struct {
         const char *name, *de, *en;
@@ -40,7 +40,8 @@ TRecordWrnDlgForm::TRecordWrnDlgForm(QWidget *owner) : TKVDialogForm(owner)
     };
     int r = 0;
     for (const auto &row : rows) {
-        grid->addWidget(new QLabel(LangText(QString::fromUtf8(row.de), QString::fromUtf8(row.en)) + QLatin1Char(':'), this), r, 0);
+        grid->addWidget(
+            new QLabel(LangText(QString::fromUtf8(row.de), QString::fromUtf8(row.en)) + QLatin1Char(':'), this), r, 0);
         *row.label = new QLabel(this);
         (*row.label)->setObjectName(QString::fromLatin1(row.name));
         QFont f = (*row.label)->font();
@@ -63,14 +64,14 @@ TRecordWrnDlgForm::TRecordWrnDlgForm(QWidget *owner) : TKVDialogForm(owner)
     setMinimumWidth(420);
 }
 
-void TRecordWrnDlgForm::FormShow(const TKVTarget &aTarget)
-{
+void TRecordWrnDlgForm::FormShow(const TKVTarget &aTarget) {
     const TTargetData &w = aTarget.WRITE;
     LabelProject->setText(w.INFO.sTSName);
     LabelName->setText(w.INFO.sMPName);
     LabelRecName->setText(w.sName);
     const auto height = [](int32_t v, uint8_t unit) {
-        return unit != 0 ? QString::asprintf("%.2f m", HeightMetres(v, unit)) : LangText("nicht definiert", "not defined");
+        return unit != 0 ? QString::asprintf("%.2f m", HeightMetres(v, unit))
+                         : LangText("nicht definiert", "not defined");
     };
     LabelROK->setText(height(w.INFO.iROK, w.INFO.iROKUnit));
     LabelGOK->setText(height(w.INFO.iGOK, w.INFO.iGOKUnit));

@@ -29,8 +29,7 @@ constexpr int kPageRef = 0, kPageLimits = 1, kPageRelease = 2, kPageSummary = 3;
 constexpr int32_t kSenTemp = 48, kSenLevel = 32;
 constexpr int kFactor[] = {60, 3600, 86400};
 
-QDoubleSpinBox *FloatEdit(QWidget *parent, const QString &name)
-{
+QDoubleSpinBox *FloatEdit(QWidget *parent, const QString &name) {
     auto *e = new QDoubleSpinBox(parent);
     e->setObjectName(name);
     e->setDecimals(4);
@@ -39,16 +38,14 @@ QDoubleSpinBox *FloatEdit(QWidget *parent, const QString &name)
     return e;
 }
 
-QLabel *Named(QWidget *parent, const QString &name, const QString &text = QString())
-{
+QLabel *Named(QWidget *parent, const QString &name, const QString &text = QString()) {
     auto *l = new QLabel(text, parent);
     l->setObjectName(name);
     return l;
 }
 
 QGroupBox *LimitGroup(QWidget *parent, const QString &name, const QString &head, QLabel *&mode, QDoubleSpinBox *&edit,
-                      QLabel *&unit, const QString &editName, const QString &unitName, const QString &modeName)
-{
+                      QLabel *&unit, const QString &editName, const QString &unitName, const QString &modeName) {
     auto *g = new QGroupBox(parent);
     g->setObjectName(name);
     auto *grid = new QGridLayout(g);
@@ -64,8 +61,7 @@ QGroupBox *LimitGroup(QWidget *parent, const QString &name, const QString &head,
 }
 } // namespace
 
-TSetSensorThrDlgForm::TSetSensorThrDlgForm(QWidget *owner) : TKVDialogForm(owner)
-{
+TSetSensorThrDlgForm::TSetSensorThrDlgForm(QWidget *owner) : TKVDialogForm(owner) {
     setObjectName(QStringLiteral("SetSensorThrDlg"));
     setFixedSize(540, 400);
     auto *outer = new QVBoxLayout(this);
@@ -94,14 +90,16 @@ TSetSensorThrDlgForm::TSetSensorThrDlgForm(QWidget *owner) : TKVDialogForm(owner
     auto *l1 = new QVBoxLayout(p1);
     CheckBoxHigh = new QCheckBox(LangText("&Oberer Grenzwert", "&Upper limit value"), p1);
     CheckBoxHigh->setObjectName(QStringLiteral("CheckBoxHigh"));
-    GroupHigh = LimitGroup(p1, QStringLiteral("GroupHigh"), LangText("Alarm wird ausgelöst, wenn", "Alarm is triggered if"),
-                           LabelModeHigh, EditHigh, LabelUnitHigh, QStringLiteral("EditHigh"), QStringLiteral("LabelUnitHigh"),
-                           QStringLiteral("LabelModeHigh"));
+    GroupHigh =
+        LimitGroup(p1, QStringLiteral("GroupHigh"), LangText("Alarm wird ausgelöst, wenn", "Alarm is triggered if"),
+                   LabelModeHigh, EditHigh, LabelUnitHigh, QStringLiteral("EditHigh"), QStringLiteral("LabelUnitHigh"),
+                   QStringLiteral("LabelModeHigh"));
     CheckBoxLow = new QCheckBox(LangText("&Unterer Grenzwert", "&Lower limit value"), p1);
     CheckBoxLow->setObjectName(QStringLiteral("CheckBoxLow"));
-    GroupLow = LimitGroup(p1, QStringLiteral("GroupLow"), LangText("Alarm wird ausgelöst, wenn", "Alarm is triggered if"),
-                          LabelModeLow, EditLow, LabelUnitLow, QStringLiteral("EditLow"), QStringLiteral("LabelUnitLow"),
-                          QStringLiteral("LabelModeLow"));
+    GroupLow =
+        LimitGroup(p1, QStringLiteral("GroupLow"), LangText("Alarm wird ausgelöst, wenn", "Alarm is triggered if"),
+                   LabelModeLow, EditLow, LabelUnitLow, QStringLiteral("EditLow"), QStringLiteral("LabelUnitLow"),
+                   QStringLiteral("LabelModeLow"));
     l1->addWidget(CheckBoxHigh);
     l1->addWidget(GroupHigh);
     l1->addWidget(CheckBoxLow);
@@ -114,13 +112,15 @@ TSetSensorThrDlgForm::TSetSensorThrDlgForm(QWidget *owner) : TKVDialogForm(owner
     auto *p2 = new QGroupBox(LangText("Freigabe", "Release"), Notebook);
     p2->setObjectName(QStringLiteral("PageRelease"));
     auto *l2 = new QGridLayout(p2);
-    RadioRepReset = new QRadioButton(LangText("&Jeden Alarm manuell wieder aktivieren", "&Re-enable every alarm manually"), p2);
+    RadioRepReset =
+        new QRadioButton(LangText("&Jeden Alarm manuell wieder aktivieren", "&Re-enable every alarm manually"), p2);
     RadioRepReset->setObjectName(QStringLiteral("RadioRepReset"));
-    RadioRepTime = new QRadioButton(LangText("&Automatische Freigabe nach Wartezeit", "&Automatic release after waiting time"), p2);
+    RadioRepTime = new QRadioButton(
+        LangText("&Automatische Freigabe nach Wartezeit", "&Automatic release after waiting time"), p2);
     RadioRepTime->setObjectName(QStringLiteral("RadioRepTime"));
-    RadioRepValue = new QRadioButton(LangText("A&utomatische Freigabe nach Messwertänderung",
-                                              "Automatic release after &change in measured value"),
-                                     p2);
+    RadioRepValue = new QRadioButton(
+        LangText("A&utomatische Freigabe nach Messwertänderung", "Automatic release after &change in measured value"),
+        p2);
     RadioRepValue->setObjectName(QStringLiteral("RadioRepValue"));
     EditTimeDelta = new QSpinBox(p2);
     EditTimeDelta->setObjectName(QStringLiteral("EditTimeDelta"));
@@ -165,7 +165,8 @@ TSetSensorThrDlgForm::TSetSensorThrDlgForm(QWidget *owner) : TKVDialogForm(owner
     l3->addWidget(LabelThrLowMode, 2, 1);
     l3->addWidget(LabelThrLow, 2, 2);
     l3->addWidget(LabelThrRepeatMode, 3, 0, 1, 3);
-    CheckBoxActivate = new QCheckBox(LangText("&Grenzwertüberwachung aktivieren", "&Enable limit value monitoring"), p3);
+    CheckBoxActivate =
+        new QCheckBox(LangText("&Grenzwertüberwachung aktivieren", "&Enable limit value monitoring"), p3);
     CheckBoxActivate->setObjectName(QStringLiteral("CheckBoxActivate"));
     l3->addWidget(CheckBoxActivate, 4, 0, 1, 3);
     BtnOK = new QPushButton(LangText("&Programmieren", "&Program"), p3);
@@ -175,7 +176,8 @@ TSetSensorThrDlgForm::TSetSensorThrDlgForm(QWidget *owner) : TKVDialogForm(owner
     Notebook->addWidget(p3);
     connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOKClick(); });
 
-    const TWizardButtons buttons = AddWizardButtons(this, outer, LangText("&Zurück", "&Back"), LangText("&Weiter", "&Next"));
+    const TWizardButtons buttons =
+        AddWizardButtons(this, outer, LangText("&Zurück", "&Back"), LangText("&Weiter", "&Next"));
     BtnCancel = buttons.Cancel;
     BtnPrev = buttons.Prev;
     BtnNext = buttons.Next;
@@ -184,22 +186,19 @@ TSetSensorThrDlgForm::TSetSensorThrDlgForm(QWidget *owner) : TKVDialogForm(owner
     connect(BtnNext, &QPushButton::clicked, this, [this] { BtnNextClick(); });
 }
 
-int TSetSensorThrDlgForm::Execute()
-{
+int TSetSensorThrDlgForm::Execute() {
     FormShow();
     return ShowModal();
 }
 
-void TSetSensorThrDlgForm::SetUnitLabels()
-{
+void TSetSensorThrDlgForm::SetUnitLabels() {
     const QString sym = UnitIDToSymbol(iAlarmUnitID);
     LabelUnitHigh->setText(sym);
     LabelUnitLow->setText(sym);
     LabelDeltaUnit->setText(sym);
 }
 
-void TSetSensorThrDlgForm::LimitToggled()
-{
+void TSetSensorThrDlgForm::LimitToggled() {
     bIsHighDefined = CheckBoxHigh->isChecked();
     bIsLowDefined = CheckBoxLow->isChecked();
     GroupHigh->setEnabled(bIsHighDefined);
@@ -208,15 +207,13 @@ void TSetSensorThrDlgForm::LimitToggled()
         BtnNext->setEnabled(bIsHighDefined || bIsLowDefined);
 }
 
-void TSetSensorThrDlgForm::RepToggled()
-{
+void TSetSensorThrDlgForm::RepToggled() {
     EditTimeDelta->setEnabled(RadioRepTime->isChecked());
     ComboTimeUnit->setEnabled(RadioRepTime->isChecked());
     EditDelta->setEnabled(RadioRepValue->isChecked());
 }
 
-void TSetSensorThrDlgForm::FormShow()
-{
+void TSetSensorThrDlgForm::FormShow() {
     setWindowTitle(LangText("Alarmfunktion", "Alarm function") + QLatin1Char(' ') + SensorIDToName(iSenID));
     bIsLowDefined = bIsHighDefined = false;
     EditHigh->setValue(0);
@@ -252,8 +249,7 @@ void TSetSensorThrDlgForm::FormShow()
     }
 }
 
-void TSetSensorThrDlgForm::GetFromKDL()
-{
+void TSetSensorThrDlgForm::GetFromKDL() {
     const TSensor *s = Target->Sen(iSenIndex);
     if (!s)
         return;
@@ -279,15 +275,17 @@ void TSetSensorThrDlgForm::GetFromKDL()
     (iRepMode == 0 ? RadioRepReset : iRepMode == 1 ? RadioRepTime : RadioRepValue)->setChecked(true);
 }
 
-void TSetSensorThrDlgForm::BtnNextClick()
-{
+void TSetSensorThrDlgForm::BtnNextClick() {
     const auto modeText = [this] {
         return iSenID == kSenTemp ? SensorIDToName(kSenTemp) : ModeIDToLongText(iAlarmModeID, iSenID);
     };
     switch (Notebook->currentIndex()) {
     case kPageRef:
         Notebook->setCurrentIndex(kPageLimits);
-        iAlarmModeID = RadioButtonROK->isChecked() ? 2 : RadioButtonGOK->isChecked() ? 3 : RadioButtonNN->isChecked() ? 4 : 0;
+        iAlarmModeID = RadioButtonROK->isChecked()   ? 2
+                       : RadioButtonGOK->isChecked() ? 3
+                       : RadioButtonNN->isChecked()  ? 4
+                                                     : 0;
         LabelModeHigh->setText(ModeIDToLongText(iAlarmModeID, iSenID) + LangText(" größer als", " greater than"));
         LabelModeLow->setText(ModeIDToLongText(iAlarmModeID, iSenID) + LangText(" kleiner als", " less than"));
         BtnNext->setEnabled(bIsHighDefined || bIsLowDefined);
@@ -297,12 +295,16 @@ void TSetSensorThrDlgForm::BtnNextClick()
     case kPageLimits: {
         const double low = EditLow->value(), high = EditHigh->value();
         if (bIsLowDefined && bIsHighDefined && low >= high) {
-            Say(OnMessage, LangText(" Oberer Grenzwert muß größer als der untere Grenzwert sein", " Upper limit must be greater than the lower limit"),
+            Say(OnMessage,
+                LangText(" Oberer Grenzwert muß größer als der untere Grenzwert sein",
+                         " Upper limit must be greater than the lower limit"),
                 mtError, {mbOK});
             return;
         }
         if (iSenID == kSenLevel && ((bIsLowDefined && low < 0) || (bIsHighDefined && high < 0))) {
-            Say(OnMessage, LangText(" Bei Pegelmessung sind keine negativen Grenzwerte möglich", " Negative limits are not possible for level measurement"),
+            Say(OnMessage,
+                LangText(" Bei Pegelmessung sind keine negativen Grenzwerte möglich",
+                         " Negative limits are not possible for level measurement"),
                 mtError, {mbOK});
             return;
         }
@@ -329,16 +331,17 @@ void TSetSensorThrDlgForm::BtnNextClick()
         }
         Notebook->setCurrentIndex(kPageSummary);
         BtnNext->setEnabled(false);
-        LabelThrRepeatMode->setText(RadioRepReset->isChecked()  ? LangText("Freigabe durch manuelle Aktivierung", "Release by manual activation")
-                                    : RadioRepTime->isChecked() ? LangText("Automatische Freigabe nach Wartezeit", "Automatic release after waiting period")
-                                                                : LangText("Automatische Freigabe nach Grenzwert-", "Automatic release after falling below the limit"));
+        LabelThrRepeatMode->setText(
+            RadioRepReset->isChecked() ? LangText("Freigabe durch manuelle Aktivierung", "Release by manual activation")
+            : RadioRepTime->isChecked()
+                ? LangText("Automatische Freigabe nach Wartezeit", "Automatic release after waiting period")
+                : LangText("Automatische Freigabe nach Grenzwert-", "Automatic release after falling below the limit"));
         break;
     default: break;
     }
 }
 
-void TSetSensorThrDlgForm::BtnPrevClick()
-{
+void TSetSensorThrDlgForm::BtnPrevClick() {
     switch (Notebook->currentIndex()) {
     case kPageLimits:
         if (iSenID == kSenTemp)
@@ -360,8 +363,7 @@ void TSetSensorThrDlgForm::BtnPrevClick()
     }
 }
 
-bool TSetSensorThrDlgForm::SaveToKDL()
-{
+bool TSetSensorThrDlgForm::SaveToKDL() {
     TSensor *s = Target->Sen(iSenIndex);
     if (!s)
         return false;
@@ -401,23 +403,21 @@ bool TSetSensorThrDlgForm::SaveToKDL()
     return true;
 }
 
-void TSetSensorThrDlgForm::BtnOKClick()
-{
+void TSetSensorThrDlgForm::BtnOKClick() {
     if (!SaveToKDL())
         return;
     try {
         kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_ALL_ACCESS);
         if (reg.OpenKey(QString::fromLatin1(kPellamKey), true))
             reg.WriteBool(QStringLiteral("AlarmActivateAfterProg"), CheckBoxActivate->isChecked());
-    } catch (const kvplatform::ERegistryException &) {
-    }
+    } catch (const kvplatform::ERegistryException &) {}
     bActivate = CheckBoxActivate->isChecked();
     done(mrOk);
 }
 
-void TSetSensorThrDlgForm::reject()
-{
-    if (Say(OnMessage, LangText("Programmierung der Alarmfunktion abbrechen ?", "Cancel programming of the alarm function?"),
+void TSetSensorThrDlgForm::reject() {
+    if (Say(OnMessage,
+            LangText("Programmierung der Alarmfunktion abbrechen ?", "Cancel programming of the alarm function?"),
             mtConfirmation, {mbYes, mbNo, mbCancel}) == mrYes)
         done(mrCancel);
 }

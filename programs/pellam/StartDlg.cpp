@@ -14,8 +14,7 @@
 
 namespace Pellam {
 
-TStartDlgForm::TStartDlgForm(QWidget *owner) : TKVDialogForm(owner)
-{
+TStartDlgForm::TStartDlgForm(QWidget *owner) : TKVDialogForm(owner) {
     setObjectName(QStringLiteral("StartDlg"));
     setWindowTitle(LangText("Aufzeichnung fortsetzen", "Resume recording"));
     auto *outer = new QVBoxLayout(this);
@@ -43,8 +42,7 @@ TStartDlgForm::TStartDlgForm(QWidget *owner) : TKVDialogForm(owner)
     });
 }
 
-int TStartDlgForm::Execute()
-{
+int TStartDlgForm::Execute() {
     FormShow();
     const int r = ShowModal();
     if (r == mrOk)
@@ -52,8 +50,7 @@ int TStartDlgForm::Execute()
     return r;
 }
 
-void TStartDlgForm::FormShow()
-{
+void TStartDlgForm::FormShow() {
     RadioStartNow->setChecked(true);
     EditStartDate->setEnabled(false);
     EditStartTime->setEnabled(false);
@@ -63,12 +60,14 @@ void TStartDlgForm::FormShow()
     EditStartDate->setDate(t.date());
     EditStartTime->setTime(t.time());
     const bool utc = Target && Target->IsUTC();
-    RadioStartAt->setText(utc ? LangText("S&tartzeit (UTC)", "S&tart time (UTC)") : LangText("S&tartzeit (Lokal)", "S&tart time (local)"));
+    RadioStartAt->setText(utc ? LangText("S&tartzeit (UTC)", "S&tart time (UTC)")
+                              : LangText("S&tartzeit (Lokal)", "S&tart time (local)"));
 }
 
-void TStartDlgForm::FormCloseOK()
-{
-    Start = RadioStartNow->isChecked() ? 0 : DateTimeToDevTime(PickedDateTime(EditStartDate->date(), EditStartTime->time()));
+void TStartDlgForm::FormCloseOK() {
+    Start = RadioStartNow->isChecked()
+                ? 0
+                : DateTimeToDevTime(PickedDateTime(EditStartDate->date(), EditStartTime->time()));
 }
 
 } // namespace Pellam

@@ -9,7 +9,7 @@ namespace Pellam::Strings {
 
 using namespace ::ProbeTexts;
 
-QString MainCaption();            // "Limnoro NG PELLAM Probes"
+QString MainCaption();             // "Limnoro NG PELLAM Probes"
 QString PortCannotBeInitialized(); // "Interface %s cannot be initialized" (%1)
 QString ConnectHint();
 QString DisconnectCaption();

@@ -9,15 +9,14 @@
 
 namespace Pellam {
 
-const char *const kRecordingActions[11] = {"RecWrite", "RecControl", "RecPause", "RecStart", "RecErase", "RecRead",
+const char *const kRecordingActions[11] = {"RecWrite", "RecControl", "RecPause",    "RecStart", "RecErase", "RecRead",
                                            "RecRTC",   "SetModeTOC", "SetLocation", "WriteTxt", "GotoAlarm"};
-const char *const kAlarmActions[7] = {"SetAlarmForPrs", "SetAlarmForTmp", "ActivateAlarmPrs", "ActivateAlarmTmp",
+const char *const kAlarmActions[7] = {"SetAlarmForPrs", "SetAlarmForTmp", "ActivateAlarmPrs",   "ActivateAlarmTmp",
                                       "EraseAlarmPrs",  "EraseAlarmTmp",  "SetAlarmPortOptions"};
 
 bool IsSupportedTypeID(int aTypeID) { return aTypeID == kPellamTypeID; }
 
-TActionStates EnableRecStatusStates(const TRecStatusInput &in)
-{
+TActionStates EnableRecStatusStates(const TRecStatusInput &in) {
     TActionStates s;
     const auto show = [&s](const QString &name) { s[name] = {true, true}; };
     for (const char *n : kRecordingActions)
@@ -104,8 +103,7 @@ TActionStates EnableRecStatusStates(const TRecStatusInput &in)
     return s;
 }
 
-QString AdminPageText(const TKVTarget &t)
-{
+QString AdminPageText(const TKVTarget &t) {
     QStringList lines;
     lines << LangText("Firmware: ", "Firmware: ") + QString::asprintf("V%4.3f", t.MAIN.iVersion / 1000.0);
     lines << LangText("Speicher: ", "Memory: ") + QStringLiteral("%1 KB").arg(t.MAIN.iMemSize / 1024);

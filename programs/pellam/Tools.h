@@ -23,7 +23,6 @@ namespace Pellam {
 inline constexpr int kPellamTypeID = 9;
 bool IsSupportedTypeID(int aTypeID);
 
-
 using TRecStatusInput = TKVRecStatusInput;
 
 // The recording commands, the alarm commands and the sensor buttons.
@@ -43,6 +42,5 @@ using namespace ::ProbeJobs;
 // The probe's firmware, memory, interval and alarm option as the admin page
 // lists them.
 QString AdminPageText(const TKVTarget &aTarget);
-
 
 } // namespace Pellam

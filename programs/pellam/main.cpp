@@ -5,8 +5,7 @@
 
 #include <QApplication>
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     QApplication app(argc, argv);
     KVProgramStart(app, "LimnoroNG.Pellam");
     Pellam::TMainForm main(QCoreApplication::arguments().mid(1));

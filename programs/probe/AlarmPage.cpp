@@ -27,8 +27,7 @@ constexpr uint8_t kAlarmHighBit = 0x20; // alarm status: high limit exceeded
 QString Fixed(double aValue, int aDecimals) { return QString::number(aValue, 'f', std::clamp(aDecimals, 0, 9)); }
 
 // A limit in the alarm's unit, or scaled to the alias range of an analog input.
-QString LimitText(const TSensor &s, int32_t aLimit, int aDecimals)
-{
+QString LimitText(const TSensor &s, int32_t aLimit, int aDecimals) {
     if (s.IsAI())
         return Fixed(s.BaseValToAnalogVal(aLimit, s.READ.ALIAS.dAliasMin, s.READ.ALIAS.dAliasMax), aDecimals) +
                QLatin1Char(' ') + s.READ.ALIAS.sAliasUnit;
@@ -36,16 +35,15 @@ QString LimitText(const TSensor &s, int32_t aLimit, int aDecimals)
            UnitIDToSymbol(s.READ.ALARM.iUnitID);
 }
 
-QString RepValueText(const TSensor &s, int aPrsDecimals)
-{
-    return Strings::ReleaseBy() + Fixed(s.BaseValToUnitVal(s.READ.ALARM.iUnitID, s.READ.ALARM.iRepValue), aPrsDecimals) +
-           QLatin1Char(' ') + UnitIDToSymbol(s.READ.ALARM.iUnitID);
+QString RepValueText(const TSensor &s, int aPrsDecimals) {
+    return Strings::ReleaseBy() +
+           Fixed(s.BaseValToUnitVal(s.READ.ALARM.iUnitID, s.READ.ALARM.iRepValue), aPrsDecimals) + QLatin1Char(' ') +
+           UnitIDToSymbol(s.READ.ALARM.iUnitID);
 }
 
 } // namespace
 
-TAlarmPageTexts AlarmPageTexts(TKVTarget &aTarget, int aChannel, int aDecimals, int aPrsDecimals)
-{
+TAlarmPageTexts AlarmPageTexts(TKVTarget &aTarget, int aChannel, int aDecimals, int aPrsDecimals) {
     TAlarmPageTexts t;
     TSensor *s = aTarget.Sen(aChannel);
     if (!s)
@@ -92,7 +90,8 @@ TAlarmPageTexts AlarmPageTexts(TKVTarget &aTarget, int aChannel, int aDecimals, 
     if (s->iValueDig >= kNoValueDigits) {
         t.Actual = QStringLiteral("ERROR");
     } else if (s->IsAI()) {
-        t.Actual = Fixed(s->DigitValToOutputVal(s->iValueDig, 0), aDecimals) + QLatin1Char(' ') + s->READ.ALIAS.sAliasUnit;
+        t.Actual =
+            Fixed(s->DigitValToOutputVal(s->iValueDig, 0), aDecimals) + QLatin1Char(' ') + s->READ.ALIAS.sAliasUnit;
     } else {
         double v = s->DigitValToOutputVal(s->iValueDig, a.iModeID);
         const double angle = aTarget.READ.INFO.iAngle / 100.0;
@@ -130,8 +129,7 @@ TAlarmPageTexts AlarmPageTexts(TKVTarget &aTarget, int aChannel, int aDecimals, 
     return t;
 }
 
-QString AlarmPortOptionText(int aMode, int aPulseWidthMs)
-{
+QString AlarmPortOptionText(int aMode, int aPulseWidthMs) {
     if (aMode != 0)
         return Strings::AlarmPortPermanent();
     return Strings::AlarmPortPulse().arg(aPulseWidthMs);
@@ -139,13 +137,11 @@ QString AlarmPortOptionText(int aMode, int aPulseWidthMs)
 
 namespace {
 
-QString ControlName(int aChannel, const char *aName)
-{
+QString ControlName(int aChannel, const char *aName) {
     return QStringLiteral("SN%1").arg(aChannel) + QString::fromLatin1(aName);
 }
 
-QLabel *PageLabel(QWidget *aParent, int aChannel, const char *aName, bool aBold = false)
-{
+QLabel *PageLabel(QWidget *aParent, int aChannel, const char *aName, bool aBold = false) {
     auto *l = new QLabel(aParent);
     l->setObjectName(ControlName(aChannel, aName));
     l->setTextFormat(Qt::PlainText);
@@ -157,8 +153,7 @@ QLabel *PageLabel(QWidget *aParent, int aChannel, const char *aName, bool aBold 
     return l;
 }
 
-QFrame *PagePanel(QWidget *aParent, int aChannel, const char *aName)
-{
+QFrame *PagePanel(QWidget *aParent, int aChannel, const char *aName) {
     auto *f = new QFrame(aParent);
     f->setObjectName(ControlName(aChannel, aName));
     f->setFrameShape(QFrame::StyledPanel);
@@ -167,8 +162,7 @@ QFrame *PagePanel(QWidget *aParent, int aChannel, const char *aName)
 
 } // namespace
 
-void BuildAlarmPage(QWidget *aPage, int i)
-{
+void BuildAlarmPage(QWidget *aPage, int i) {
     auto *page = new QVBoxLayout(aPage);
 
     QLabel *header = PageLabel(aPage, i, "LabelThrHeader", true);
@@ -232,8 +226,7 @@ void BuildAlarmPage(QWidget *aPage, int i)
     page->addStretch(1);
 }
 
-bool FillAlarmPage(QWidget *aPage, int i, const TAlarmPageTexts &t)
-{
+bool FillAlarmPage(QWidget *aPage, int i, const TAlarmPageTexts &t) {
     for (const char *name : kAlarmPageControls)
         if (!aPage->findChild<QWidget *>(ControlName(i, name)))
             return false;

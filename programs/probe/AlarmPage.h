@@ -38,10 +38,10 @@ QString AlarmPortOptionText(int aMode, int aPulseWidthMs);
 
 // Names of a page's controls, without the "SN<i>" in front.
 inline constexpr const char *kAlarmPageControls[] = {
-    "PanelThrStatus",   "PanelThrHeader",     "PanelThrActivate", "PanelThrErase",    "LabelThrStatus",
-    "LabelThrStatus2",  "LabelThrBtnMode",    "LabelThrBtnMode2", "LabelThrMode3",    "LabelThrMode4",
-    "LabelThrLowMode",  "LabelThrHighMode",   "LabelThrActualMode", "LabelThrLow",    "LabelThrHigh",
-    "LabelThrActual",   "LabelThrHeader",     "BtnThrActivate"};
+    "PanelThrStatus",  "PanelThrHeader",   "PanelThrActivate",   "PanelThrErase", "LabelThrStatus",
+    "LabelThrStatus2", "LabelThrBtnMode",  "LabelThrBtnMode2",   "LabelThrMode3", "LabelThrMode4",
+    "LabelThrLowMode", "LabelThrHighMode", "LabelThrActualMode", "LabelThrLow",   "LabelThrHigh",
+    "LabelThrActual",  "LabelThrHeader",   "BtnThrActivate"};
 // Actions of a page, each with the channel index after the name.
 inline constexpr const char *kAlarmPageActions[] = {"ActivateAlarmSN", "SetAlarmForSN", "EraseAlarmSN"};
 

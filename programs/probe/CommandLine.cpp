@@ -2,9 +2,8 @@
 
 namespace Probe {
 
-int ModelCodeToTypeID(const QString &aCode)
-{
-    static const std::pair<const char *, int> kModels[] = {{"KVL10", 1}, {"KVL30", 3},  {"PLX10", 56},
+int ModelCodeToTypeID(const QString &aCode) {
+    static const std::pair<const char *, int> kModels[] = {{"KVL10", 1},  {"KVL30", 3}, {"PLX10", 56},
                                                            {"PLX30", 57}, {"KVP00", 8}, {"KVI00", 6}};
     const QString code = aCode.toUpper();
     for (const auto &[name, id] : kModels)
@@ -13,8 +12,7 @@ int ModelCodeToTypeID(const QString &aCode)
     return 0;
 }
 
-void GetCommandLineParams(const QStringList &aArgs, TCommandLine &aLine)
-{
+void GetCommandLineParams(const QStringList &aArgs, TCommandLine &aLine) {
     ParseDevCommandLine(aArgs, aLine, ModelCodeToTypeID);
 }
 

@@ -1,8 +1,8 @@
 #include "programs/probe/ControlDlg.h"
 
-#include "base/KVRegValues.h"
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVLocalization.h"
+#include "base/KVRegValues.h"
 #include "base/KVTimeZone.h"
 #include "device/KVTarget.h"
 #include "platform/KVRegistry.h"
@@ -66,8 +66,7 @@ const TKVTextPairs kPairs{
     {"Wie soll die Sonde die Messungen steuern?", "How is the probe to control its measurements?"},
     {"Die Sonde misst in festem Abstand. Der Messtakt beträgt 1 Sekunde bis 12 Stunden.",
      "The probe measures at a fixed interval of 1 second to 12 hours."},
-    {"Wählen Sie die Messtabelle, nach der die Sonde misst.",
-     "Choose the measurement table the probe measures by."},
+    {"Wählen Sie die Messtabelle, nach der die Sonde misst.", "Choose the measurement table the probe measures by."},
     {"Wann beginnt der Auftrag und wie lange läuft er?", "When does the job start and how long does it run?"},
 };
 
@@ -77,30 +76,25 @@ constexpr uint32_t kHour = 3600, kDay = 86400;
 const QColor kLime(0x00, 0xFF, 0x00);
 const QColor kRed(0xFF, 0x00, 0x00);
 
-QString TxtDeltaTooSmall()
-{
-    return LangText("Der Messtakt muss mindestens 1 Sekunde betragen", "The measurement interval must be at least 1 second");
+QString TxtDeltaTooSmall() {
+    return LangText("Der Messtakt muss mindestens 1 Sekunde betragen",
+                    "The measurement interval must be at least 1 second");
 }
-QString TxtDeltaTooLarge()
-{
-    return LangText(QString::fromUtf8("Das grösste Zeitintervall beträgt 12 Stunden"), "The largest time interval is 12 hours");
+QString TxtDeltaTooLarge() {
+    return LangText(QString::fromUtf8("Das grösste Zeitintervall beträgt 12 Stunden"),
+                    "The largest time interval is 12 hours");
 }
-QString TxtNoTable()
-{
-    return LangText(QString::fromUtf8("Sie haben keine Messtabelle gewählt !"), "You have not selected a measurement table!");
+QString TxtNoTable() {
+    return LangText(QString::fromUtf8("Sie haben keine Messtabelle gewählt !"),
+                    "You have not selected a measurement table!");
 }
-QString TxtStartInPast()
-{
-    return LangText("Startzeit liegt in der Vergangenheit !", "Start time is in the past!");
-}
-QString TxtStartBeforeProgrammed()
-{
+QString TxtStartInPast() { return LangText("Startzeit liegt in der Vergangenheit !", "Start time is in the past!"); }
+QString TxtStartBeforeProgrammed() {
     return LangText("Startzeit liegt vor bereits programmierter Startzeit !",
                     "Start time is before an already programmed start time!");
 }
 QString TxtStopBeforeStart() { return LangText("Stopzeit liegt vor Startzeit !", "Stop time is before start time!"); }
-QString TxtReplaceControl()
-{
+QString TxtReplaceControl() {
     return LangText(QString::fromUtf8("Die aktive Steuerung wird ersetzt und alle\r\nvorhandenen Aufträge in der "
                                       "Warteschlange\r\nwerden gelöscht.\r\n\r\nNeuen Auftrag speichern ?"),
                     "The active control will be replaced and all\r\nexisting tasks in the queue\r\nwill be "
@@ -110,15 +104,13 @@ QString TxtImmediately() { return LangText("sofort", "immediately"); }
 QString TxtUnlimited() { return LangText("unbegrenzt", "unlimited"); }
 QString TxtManual() { return LangText("manuell", "manual"); }
 
-void Colour(QWidget *w, const QColor &c)
-{
+void Colour(QWidget *w, const QColor &c) {
     QPalette p = w->palette();
     p.setColor(QPalette::Base, c.isValid() ? c : p.color(QPalette::Button));
     w->setPalette(p);
 }
 
-QRadioButton *Radio(const char *caption, const char *name)
-{
+QRadioButton *Radio(const char *caption, const char *name) {
     auto *r = new QRadioButton(QString::fromUtf8(caption));
     r->setObjectName(QString::fromLatin1(name));
     return r;
@@ -126,8 +118,7 @@ QRadioButton *Radio(const char *caption, const char *name)
 
 } // namespace
 
-QLabel *BoldLabel(const char *name)
-{
+QLabel *BoldLabel(const char *name) {
     auto *l = new QLabel;
     l->setObjectName(QString::fromLatin1(name));
     QFont f = l->font();
@@ -138,8 +129,7 @@ QLabel *BoldLabel(const char *name)
 
 // ---- shared ------------------------------------------------------------------
 
-int32_t DeltaToSeconds(int32_t aNumber, int aUnitIndex)
-{
+int32_t DeltaToSeconds(int32_t aNumber, int aUnitIndex) {
     switch (aUnitIndex) {
     case kDeltaUnitMinutes: return aNumber * 60;
     case kDeltaUnitHours: return aNumber * 3600;
@@ -147,8 +137,7 @@ int32_t DeltaToSeconds(int32_t aNumber, int aUnitIndex)
     }
 }
 
-QString DeltaError(int32_t aNumber, int aUnitIndex)
-{
+QString DeltaError(int32_t aNumber, int aUnitIndex) {
     if (aNumber <= 0)
         return TxtDeltaTooSmall();
     if (DeltaToSeconds(aNumber, aUnitIndex) > kMaxDeltaSeconds)
@@ -159,31 +148,24 @@ QString DeltaError(int32_t aNumber, int aUnitIndex)
 uint32_t NextFullHour(uint32_t t) { return (t + kHour) / kHour * kHour; }
 uint32_t NextMidnight(uint32_t t) { return (t + kDay) / kDay * kDay; }
 
-uint32_t LocalToDevTime(TDateTime aLocal, bool aToUTC)
-{
+uint32_t LocalToDevTime(TDateTime aLocal, bool aToUTC) {
     return DateTimeToDevTime(aToUTC ? LocalToUTCDateTime(aLocal) : aLocal);
 }
 
-TDateTime DevTimeToLocal(uint32_t aDevTime, bool aIsUTC)
-{
+TDateTime DevTimeToLocal(uint32_t aDevTime, bool aIsUTC) {
     return aIsUTC ? DevTimeUTCToLocal(aDevTime) : DevTimeToDateTime(aDevTime);
 }
 
-uint32_t NowAsDevTime(bool aUTC)
-{
-    return LocalToDevTime(QDateTimeToDateTime(QDateTime::currentDateTime()), aUTC);
-}
+uint32_t NowAsDevTime(bool aUTC) { return LocalToDevTime(QDateTimeToDateTime(QDateTime::currentDateTime()), aUTC); }
 
-void TableToCtrl(const TKVCtrlTable &aTable, bool aRepeat, TCtrl &aCtrl)
-{
+void TableToCtrl(const TKVCtrlTable &aTable, bool aRepeat, TCtrl &aCtrl) {
     aTable.ConvertToTableKDL(aCtrl.TABLE);
     aCtrl.sName = aCtrl.TABLE.Name;
     aCtrl.TABLE.iOptions = aRepeat ? 1u : 0u;
     aCtrl.iOptions = 2;
 }
 
-QString CtrlKindText(const TCtrl &c, const QString &aTablePrefix, const QString &aEventFormat)
-{
+QString CtrlKindText(const TCtrl &c, const QString &aTablePrefix, const QString &aEventFormat) {
     switch (c.iOptions) {
     case 1: return SecondsToDurationStr(int32_t(c.DELTA));
     case 2: return aTablePrefix + c.sName + QLatin1Char(']');
@@ -193,8 +175,7 @@ QString CtrlKindText(const TCtrl &c, const QString &aTablePrefix, const QString 
     }
 }
 
-void TTablePage::ReadTables(TKVCtrlTableList &aList, const QString &aSetupPath) const
-{
+void TTablePage::ReadTables(TKVCtrlTableList &aList, const QString &aSetupPath) const {
     aList.Clear();
     aList.ReadFromDirectory(aSetupPath);
     TablesGrid->DrawList(&aList);
@@ -203,8 +184,7 @@ void TTablePage::ReadTables(TKVCtrlTableList &aList, const QString &aSetupPath) 
 }
 
 void TTablePage::RunManager(QWidget *aParent, const std::function<void()> &aHook, TKVCtrlTableList &aList,
-                            const QString &aSetupPath) const
-{
+                            const QString &aSetupPath) const {
     if (aHook) {
         aHook();
     } else {
@@ -215,8 +195,7 @@ void TTablePage::RunManager(QWidget *aParent, const std::function<void()> &aHook
     ReadTables(aList, aSetupPath);
 }
 
-bool TTablePage::SaveSelected(const TKVCtrlTableList &aList, TCtrl &aCtrl) const
-{
+bool TTablePage::SaveSelected(const TKVCtrlTableList &aList, TCtrl &aCtrl) const {
     const int row = TablesGrid->Row();
     if (row < 1 || row > int(aList.Tables.size()))
         return false;
@@ -224,31 +203,26 @@ bool TTablePage::SaveSelected(const TKVCtrlTableList &aList, TCtrl &aCtrl) const
     return true;
 }
 
-QString CtrlTimeText(uint32_t aDevTime, bool aIsUTC)
-{
+QString CtrlTimeText(uint32_t aDevTime, bool aIsUTC) {
     return DateTimeToQDateTime(DevTimeToLocal(aDevTime, aIsUTC)).toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
 }
 
 int TDeltaPage::DeltaUnit() const { return std::max(0, DeltaUnits->checkedId()); }
 
-void TDeltaPage::SetDeltaUnit(int aIndex)
-{
+void TDeltaPage::SetDeltaUnit(int aIndex) {
     if (QAbstractButton *b = DeltaUnits->button(aIndex))
         b->setChecked(true);
 }
 
-uint32_t TTimesPage::Start(bool aToUTC) const
-{
+uint32_t TTimesPage::Start(bool aToUTC) const {
     return RadioStartNow->isChecked() ? 0u : LocalToDevTime(FromPickers(EditStartDate, EditStartTime), aToUTC);
 }
 
-uint32_t TTimesPage::Stop(bool aToUTC) const
-{
+uint32_t TTimesPage::Stop(bool aToUTC) const {
     return RadioStopNever->isChecked() ? kCtrlOpenEnd : LocalToDevTime(FromPickers(EditStopDate, EditStopTime), aToUTC);
 }
 
-void TTimesPage::UpdatePickers()
-{
+void TTimesPage::UpdatePickers() {
     const bool start = RadioStartAt->isChecked(), stop = RadioStopAt->isChecked();
     for (QWidget *w : {static_cast<QWidget *>(EditStartDate), static_cast<QWidget *>(EditStartTime)}) {
         w->setEnabled(start);
@@ -260,16 +234,14 @@ void TTimesPage::UpdatePickers()
     }
 }
 
-QPushButton *NewPageButton(const QString &aCaption, const char *aName, QWidget *aParent)
-{
+QPushButton *NewPageButton(const QString &aCaption, const char *aName, QWidget *aParent) {
     auto *b = new QPushButton(aCaption, aParent);
     b->setObjectName(QString::fromLatin1(aName));
     b->setAutoDefault(false);
     return b;
 }
 
-QWidget *NewWizardPage(const QString &aTitle, const QString &aText, QVBoxLayout *&aBody)
-{
+QWidget *NewWizardPage(const QString &aTitle, const QString &aText, QVBoxLayout *&aBody) {
     auto *page = new QWidget;
     aBody = new QVBoxLayout(page);
     QLabel *title = BoldLabel("LabelTitle");
@@ -283,8 +255,7 @@ QWidget *NewWizardPage(const QString &aTitle, const QString &aText, QVBoxLayout 
     return page;
 }
 
-TDeltaPage NewDeltaPage(const QString &aTitle, const QString &aText)
-{
+TDeltaPage NewDeltaPage(const QString &aTitle, const QString &aText) {
     TDeltaPage d{};
     QVBoxLayout *body;
     d.Page = NewWizardPage(aTitle, aText, body);
@@ -311,8 +282,7 @@ TDeltaPage NewDeltaPage(const QString &aTitle, const QString &aText)
     return d;
 }
 
-TTablePage NewTablePage(const QString &aTitle, const QString &aText)
-{
+TTablePage NewTablePage(const QString &aTitle, const QString &aText) {
     TTablePage t{};
     QVBoxLayout *body;
     t.Page = NewWizardPage(aTitle, aText, body);
@@ -336,8 +306,7 @@ TTablePage NewTablePage(const QString &aTitle, const QString &aText)
 }
 
 TTimesPage NewTimesPage(const QString &aTitle, const QString &aText, const QString &aStartAt, const QString &aStopAt,
-                        const QString &aStartNow, const QString &aStopNever)
-{
+                        const QString &aStartNow, const QString &aStopNever) {
     TTimesPage t{};
     QVBoxLayout *body;
     t.Page = NewWizardPage(aTitle, aText, body);
@@ -369,28 +338,33 @@ TTimesPage NewTimesPage(const QString &aTitle, const QString &aText, const QStri
 
 // ---- the wizard --------------------------------------------------------------------
 
-TControlDlgForm::TControlDlgForm(QWidget *owner) : TKVDialogForm(owner), pTabList(std::make_unique<TKVCtrlTableList>())
-{
+TControlDlgForm::TControlDlgForm(QWidget *owner)
+    : TKVDialogForm(owner), pTabList(std::make_unique<TKVCtrlTableList>()) {
     setObjectName(QStringLiteral("ControlDlgForm"));
     setWindowTitle(QStringLiteral("Neuer Auftrag"));
     Notebook = new QStackedWidget(this);
     Notebook->setObjectName(QStringLiteral("Notebook"));
 
     QVBoxLayout *body;
-    QWidget *control = NewWizardPage(QStringLiteral("Steuerung"), QString::fromUtf8("Wie soll die Sonde die Messungen steuern?"), body);
+    QWidget *control = NewWizardPage(QStringLiteral("Steuerung"),
+                                     QString::fromUtf8("Wie soll die Sonde die Messungen steuern?"), body);
     RadioDelta = Radio("&Fester Takt", "RadioDelta");
     RadioTable = Radio("&Tabelle", "RadioTable");
     body->addWidget(RadioDelta);
     body->addWidget(RadioTable);
     body->addStretch();
-    Delta = NewDeltaPage(QStringLiteral("Messtakt"),
-                         QString::fromUtf8("Die Sonde misst in festem Abstand. Der Messtakt beträgt 1 Sekunde bis 12 Stunden."));
-    Table = NewTablePage(QStringLiteral("Tabelle"), QString::fromUtf8("Wählen Sie die Messtabelle, nach der die Sonde misst."));
-    Times = NewTimesPage(QStringLiteral("Zeiten"), QString::fromUtf8("Wann beginnt der Auftrag und wie lange läuft er?"),
-                         QStringLiteral("S&tartzeit "), QStringLiteral("St&opzeit "),
-                         QString::fromUtf8("&Sofort ausführen"), QStringLiteral("&Keine Zeitbegrenzung"));
-    QWidget *confirm = NewWizardPage(QString::fromUtf8("Bestätigung"),
-                                     QStringLiteral("Die angeschlossene Datenlogger-Sonde wird mit folgender Steuerung programmiert:"), body);
+    Delta = NewDeltaPage(
+        QStringLiteral("Messtakt"),
+        QString::fromUtf8("Die Sonde misst in festem Abstand. Der Messtakt beträgt 1 Sekunde bis 12 Stunden."));
+    Table = NewTablePage(QStringLiteral("Tabelle"),
+                         QString::fromUtf8("Wählen Sie die Messtabelle, nach der die Sonde misst."));
+    Times =
+        NewTimesPage(QStringLiteral("Zeiten"), QString::fromUtf8("Wann beginnt der Auftrag und wie lange läuft er?"),
+                     QStringLiteral("S&tartzeit "), QStringLiteral("St&opzeit "),
+                     QString::fromUtf8("&Sofort ausführen"), QStringLiteral("&Keine Zeitbegrenzung"));
+    QWidget *confirm = NewWizardPage(
+        QString::fromUtf8("Bestätigung"),
+        QStringLiteral("Die angeschlossene Datenlogger-Sonde wird mit folgender Steuerung programmiert:"), body);
     LabelCtrl = BoldLabel("LabelCtrl");
     LabelStart = BoldLabel("LabelStart");
     LabelStop = BoldLabel("LabelStop");
@@ -430,21 +404,18 @@ TControlDlgForm::TControlDlgForm(QWidget *owner) : TKVDialogForm(owner), pTabLis
 
 TControlDlgForm::~TControlDlgForm() = default;
 
-int TControlDlgForm::Message(const QString &aText, TMsgDlgType aType, TMsgDlgButtons aButtons)
-{
+int TControlDlgForm::Message(const QString &aText, TMsgDlgType aType, TMsgDlgButtons aButtons) {
     return OnMessage ? OnMessage(aText, aType, aButtons) : ShowMsgDlg(aText, aType, aButtons);
 }
 
-void TControlDlgForm::SetDefaults()
-{
+void TControlDlgForm::SetDefaults() {
     RadioDelta->setChecked(true);
     Delta.EditDelta->setValue(kDefaultDelta);
     Delta.SetDeltaUnit(kDeltaUnitMinutes);
     Table.TableRepeat->setChecked(true);
 }
 
-void TControlDlgForm::LoadFromRegistry()
-{
+void TControlDlgForm::LoadFromRegistry() {
     TKVRegistry reg(HKEY_CURRENT_USER, KEY_READ);
     if (!reg.OpenKeyReadOnly(QString::fromLatin1(kProbeKey)))
         return;
@@ -458,8 +429,7 @@ void TControlDlgForm::LoadFromRegistry()
     Table.TableRepeat->setChecked(repeat);
 }
 
-void TControlDlgForm::SaveToRegistry() const
-{
+void TControlDlgForm::SaveToRegistry() const {
     TKVRegistry reg(HKEY_CURRENT_USER, KEY_ALL_ACCESS);
     if (!reg.OpenKey(QString::fromLatin1(kProbeKey), true))
         throw ERegistryException("the program key cannot be opened");
@@ -472,8 +442,7 @@ void TControlDlgForm::SaveToRegistry() const
 
 int32_t TControlDlgForm::GetDelta() const { return DeltaToSeconds(Delta.EditDelta->value(), Delta.DeltaUnit()); }
 
-void TControlDlgForm::Prepare()
-{
+void TControlDlgForm::Prepare() {
     TranslateForm(this);
     SetDefaults();
     LoadFromRegistry();
@@ -491,8 +460,7 @@ void TControlDlgForm::Prepare()
     Table.ReadTables(*pTabList, SetupPath);
 }
 
-void TControlDlgForm::showEvent(QShowEvent *e)
-{
+void TControlDlgForm::showEvent(QShowEvent *e) {
     if (!e->spontaneous())
         Prepare();
     TKVDialogForm::showEvent(e);
@@ -500,8 +468,7 @@ void TControlDlgForm::showEvent(QShowEvent *e)
 
 void TControlDlgForm::ShowPage(int aPage) { Notebook->setCurrentIndex(aPage); }
 
-bool TControlDlgForm::TimeIsValid()
-{
+bool TControlDlgForm::TimeIsValid() {
     if (!Target)
         return false;
     const bool utc = Target->IsUTC();
@@ -525,8 +492,7 @@ bool TControlDlgForm::TimeIsValid()
     return false;
 }
 
-void TControlDlgForm::SaveTimeToKDL()
-{
+void TControlDlgForm::SaveTimeToKDL() {
     if (!Target)
         return;
     const bool utc = Target->IsUTC();
@@ -534,8 +500,7 @@ void TControlDlgForm::SaveTimeToKDL()
     Target->WRITE.CTRL[0].Stop = Times.Stop(utc);
 }
 
-void TControlDlgForm::SaveToKDL()
-{
+void TControlDlgForm::SaveToKDL() {
     if (!Target)
         return;
     TCtrl &c = Target->WRITE.CTRL[0];
@@ -549,19 +514,18 @@ void TControlDlgForm::SaveToKDL()
     c.Priority = c.Start != 0 ? 1 : 0;
 }
 
-void TControlDlgForm::DrawConfirmData()
-{
+void TControlDlgForm::DrawConfirmData() {
     if (!Target)
         return;
     const TCtrl &c = Target->WRITE.CTRL[0];
-    LabelCtrl->setText(CtrlKindText(c, LangText("Tabelle [", "Table ["), LangText("Ereignis: %1..%2s", "Event: %1..%2s")));
+    LabelCtrl->setText(
+        CtrlKindText(c, LangText("Tabelle [", "Table ["), LangText("Ereignis: %1..%2s", "Event: %1..%2s")));
     const bool utc = Target->IsUTC();
     LabelStart->setText(c.Start == 0 ? TxtImmediately() : CtrlTimeText(c.Start, utc));
     LabelStop->setText(c.Stop == kCtrlOpenEnd ? TxtUnlimited() : CtrlTimeText(c.Stop, utc));
 }
 
-void TControlDlgForm::NextClick()
-{
+void TControlDlgForm::NextClick() {
     switch (Notebook->currentIndex()) {
     case kPageControl:
         BtnPrev->setEnabled(true);
@@ -595,8 +559,7 @@ void TControlDlgForm::NextClick()
     }
 }
 
-void TControlDlgForm::PrevClick()
-{
+void TControlDlgForm::PrevClick() {
     switch (Notebook->currentIndex()) {
     case kPageDelta:
     case kPageTable:
@@ -615,10 +578,10 @@ void TControlDlgForm::PrevClick()
 
 void TControlDlgForm::ManagerClick() { Table.RunManager(this, OnManager, *pTabList, SetupPath); }
 
-void TControlDlgForm::done(int r)
-{
+void TControlDlgForm::done(int r) {
     if (r == mrOk) {
-        if (Times.RadioStartNow->isChecked() && Message(TxtReplaceControl(), mtWarning, {mbYes, mbNo, mbCancel}) != mrYes)
+        if (Times.RadioStartNow->isChecked() &&
+            Message(TxtReplaceControl(), mtWarning, {mbYes, mbNo, mbCancel}) != mrYes)
             return;
         SaveTimeToKDL();
         SaveError = RegistryRefusal([this] { SaveToRegistry(); });

@@ -15,8 +15,7 @@ constexpr uint16_t kNoActiveCtrl = 255;
 constexpr int kRecordingStatus = 5;
 } // namespace
 
-TControlPageTexts ControlPageTexts(TKVTarget &t)
-{
+TControlPageTexts ControlPageTexts(TKVTarget &t) {
     t.CalculateCtrlTimes();
     TControlPageTexts r;
     if (t.STATUS.iRecStatus <= 1)

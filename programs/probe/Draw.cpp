@@ -1,13 +1,13 @@
 #include "programs/probe/Draw.h"
 
+#include "base/KVDecl.h"
 #include "base/KVDecl_MDLV2.h"
-#include "device/KVTarget.h"
-#include "programs/probe/Strings.h"
+#include "base/KVLocalization.h"
 #include "base/KVTime.h"
 #include "base/KVValue.h"
-#include "base/KVDecl.h"
-#include "base/KVLocalization.h"
 #include "device/KVSensor.h"
+#include "device/KVTarget.h"
+#include "programs/probe/Strings.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -19,15 +19,15 @@ namespace {
 const QColor kRed(0xFF, 0x00, 0x00);
 } // namespace
 
-TRecordPageTexts RecordPageTexts(const TKVTarget &t)
-{
+TRecordPageTexts RecordPageTexts(const TKVTarget &t) {
     TRecordPageTexts r;
     if (t.STATUS.iRecStatus <= 1)
         return r;
     r.User = WordToUserID(t.READ.iUser);
     const bool ring = (t.READ.iOptions & 0x01) != 0;
     r.MemType = ring ? LangText("Ringspeicher", "Ring buffer") : LangText("Standard", "Standard");
-    r.Free = ring ? LangText("Ringspeichergröße", "Ring buffer size") : LangText("maximal noch frei", "maximum still free");
+    r.Free =
+        ring ? LangText("Ringspeichergröße", "Ring buffer size") : LangText("maximal noch frei", "maximum still free");
     r.NumOfRec = QString::number(t.READ.iNumOfRec);
     r.FreeOfRec = QString::number(t.READ.iFreeOfRec);
     if (t.STATUS.iFlags & 0x01) {
@@ -47,8 +47,7 @@ TRecordPageTexts RecordPageTexts(const TKVTarget &t)
     return r;
 }
 
-TLocationPageTexts LocationPageTexts(const TKVTarget &t)
-{
+TLocationPageTexts LocationPageTexts(const TKVTarget &t) {
     TLocationPageTexts r;
     if (t.STATUS.iRecStatus < 2)
         return r;
@@ -90,8 +89,7 @@ TLocationPageTexts LocationPageTexts(const TKVTarget &t)
 
 namespace Probe {
 
-TAlarmButtonState AlarmButtonState(const TSensorAlarmSet &a)
-{
+TAlarmButtonState AlarmButtonState(const TSensorAlarmSet &a) {
     if (a.bIsLowEnabled || a.bIsHighEnabled)
         return {0, Strings::AlarmActive()};
     if (a.Status & 0x30)

@@ -93,7 +93,8 @@ int32_t HeightToBaseUnit(double aMetres) {
     const double v = std::nearbyint(ValToBaseUnit(kUnitMetre, aMetres));
     if (!std::isfinite(v))
         return 0;
-    return int32_t(std::clamp(v, double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<int32_t>::max())));
+    return int32_t(
+        std::clamp(v, double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<int32_t>::max())));
 }
 
 double HeightInMetres(int32_t aValue, uint8_t aUnitID) {

@@ -40,11 +40,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSpinBox>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -69,8 +69,7 @@ const TKVActionDef kProgramActions[] = {
 
 } // namespace
 
-TKVProbeFramePolicy ProbeFramePolicy()
-{
+TKVProbeFramePolicy ProbeFramePolicy() {
     TKVProbeFramePolicy p;
     p.Application = QStringLiteral("LimnoroNG.Probe");
     p.ProgramKey = QString::fromLatin1(kProbeKey);
@@ -89,16 +88,19 @@ TKVProbeFramePolicy ProbeFramePolicy()
     p.Rows.InterfaceModule = true;
     p.Rows.KeepNameOfKVP00 = true;
     p.ReadWording = TReadDlgWording::Probe();
-    p.Texts = {Strings::MainCaption,       Strings::ProductInfo,     Strings::ConnectHint,
-               Strings::DisconnectCaption, Strings::DisconnectHint,  ProbeTexts::ConnectionInterrupted,
+    p.Texts = {Strings::MainCaption,
+               Strings::ProductInfo,
+               Strings::ConnectHint,
+               Strings::DisconnectCaption,
+               Strings::DisconnectHint,
+               ProbeTexts::ConnectionInterrupted,
                Strings::PortCannotBeInitialized};
     p.ToolBarActions = ToolBarActions;
     return p;
 }
 
 TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
-    : TKVProbeMainForm(ProbeFramePolicy(), aArgs, parent), Dbs(new TKVDbsModul(this))
-{
+    : TKVProbeMainForm(ProbeFramePolicy(), aArgs, parent), Dbs(new TKVDbsModul(this)) {
     OptionsValDlg = new TOptionsValDlgForm(this);
     OptionsTabDlg = new TOptionsTabDlgForm(this);
     LoadDialogSettings();
@@ -109,16 +111,14 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
 
 TMainForm::~TMainForm() = default;
 
-void TMainForm::LoadDialogSettings()
-{
+void TMainForm::LoadDialogSettings() {
     OptionsValDlg->LoadFromRegistry();
     OptionsTabDlg->LoadFromRegistry();
 }
 
 void TMainForm::SaveDialogSettings() { OptionsValDlg->SaveToRegistry(); }
 
-void TMainForm::LoadDeviceDatabase()
-{
+void TMainForm::LoadDeviceDatabase() {
     try {
         Dbs->LoadFromFile(Env->sPathSetup);
     } catch (const EKVDataSetError &e) {
@@ -128,8 +128,7 @@ void TMainForm::LoadDeviceDatabase()
     DEVDataSet = Dbs->DEVDataSet;
 }
 
-bool TMainForm::ShowSettingsDialog(QDialog &aDialog)
-{
+bool TMainForm::ShowSettingsDialog(QDialog &aDialog) {
     if (OnSettingsDialog)
         return OnSettingsDialog(aDialog);
     return static_cast<TKVDialogForm &>(aDialog).ShowModal() == mrOk;
@@ -137,8 +136,7 @@ bool TMainForm::ShowSettingsDialog(QDialog &aDialog)
 
 int TMainForm::ShowDialog(TKVDialogForm *aDialog) { return ShowSettingsDialog(*aDialog) ? mrOk : mrCancel; }
 
-void TMainForm::CreateProgramActions()
-{
+void TMainForm::CreateProgramActions() {
     for (const TKVActionDef &d : kProgramActions)
         MakeAction(d, d.name[0] == 'R' || d.name[0] == 'M' ? MenuRecord : MenuOptions);
     const auto on = [this](const char *name, std::function<void()> f) {
@@ -165,8 +163,7 @@ void TMainForm::CreateProgramActions()
     }
 }
 
-void TMainForm::CreateStatePages()
-{
+void TMainForm::CreateStatePages() {
     // The recording page: a caption and a value label per row, the value
     // labels found by name; its sub-pages for the recorded sensors and the
     // control jobs.
@@ -337,9 +334,12 @@ void TMainForm::CreateStatePages()
         auto *page = new QWidget;
         page->setObjectName(QStringLiteral("TabAlarmSN%1").arg(i));
         BuildAlarmPage(page, i);
-        BindButton(page->findChild<QPushButton *>(QStringLiteral("SN%1BtnThrActivate").arg(i)), Action(Family("ActivateAlarmSN", i)));
-        BindButton(page->findChild<QPushButton *>(QStringLiteral("SN%1BtnThrSet").arg(i)), Action(Family("SetAlarmForSN", i)));
-        BindButton(page->findChild<QPushButton *>(QStringLiteral("SN%1BtnThrErase").arg(i)), Action(Family("EraseAlarmSN", i)));
+        BindButton(page->findChild<QPushButton *>(QStringLiteral("SN%1BtnThrActivate").arg(i)),
+                   Action(Family("ActivateAlarmSN", i)));
+        BindButton(page->findChild<QPushButton *>(QStringLiteral("SN%1BtnThrSet").arg(i)),
+                   Action(Family("SetAlarmForSN", i)));
+        BindButton(page->findChild<QPushButton *>(QStringLiteral("SN%1BtnThrErase").arg(i)),
+                   Action(Family("EraseAlarmSN", i)));
         PagesAlarm->addTab(page, QString::number(i + 1));
     }
     TabAlarmOptions = new QWidget;
@@ -359,15 +359,13 @@ void TMainForm::CreateStatePages()
     Pages->setTabVisible(Pages->indexOf(TabAlarm), false);
 }
 
-void TMainForm::CreateDialogs()
-{
+void TMainForm::CreateDialogs() {
     GraphEditDlg = new TGraphEditDlgForm(this);
     RecordDlg = new TRecordDlgForm(this);
     ControlDlg = new TControlDlgForm(this);
     StartDlg = new TStartDlgForm(this);
-    RecordDlg->OnMessage = ControlDlg->OnMessage = [this](const QString &t, TMsgDlgType k, TMsgDlgButtons b) {
-        return Message(t, k, b);
-    };
+    RecordDlg->OnMessage =
+        ControlDlg->OnMessage = [this](const QString &t, TMsgDlgType k, TMsgDlgButtons b) { return Message(t, k, b); };
     SetSensorThrDlg = new TSetSensorThrDlgForm(this);
     AlarmPortOptionsDlg = new TAlarmPortOptionsDlgForm(this);
     EditMPDataDlg = new TEditMPDataDlgForm(this);
@@ -376,7 +374,9 @@ void TMainForm::CreateDialogs()
     OptionsSenAIDlg = new TOptionsSenAIDlgForm(this);
     OptionsSenSelectDlg = new TOptionsSenSelectDlgForm(OptionsSenDlg, OptionsSenAIDlg, this);
     OptionsEnvDlg = new TOptionsEnvDlgForm(this);
-    SetSensorThrDlg->OnMessage = [this](const QString &t, TMsgDlgType ty, TMsgDlgButtons b) { return Message(t, ty, b); };
+    SetSensorThrDlg->OnMessage = [this](const QString &t, TMsgDlgType ty, TMsgDlgButtons b) {
+        return Message(t, ty, b);
+    };
     AlarmPortOptionsDlg->OnMessage = SetSensorThrDlg->OnMessage;
     OptionsEnvDlg->OnMessage = SetSensorThrDlg->OnMessage;
     ModeSenSelectDlg->OnWarnTOC = [this] { return WarnTOC(); };
@@ -389,8 +389,7 @@ void TMainForm::CreateDialogs()
 
 // ---- hooks of the frame ------------------------------------------------------
 
-TActionStates TMainForm::RecStatusStates(int aRecStatus, int aFlags)
-{
+TActionStates TMainForm::RecStatusStates(int aRecStatus, int aFlags) {
     TRecStatusInput in;
     in.RecStatus = aRecStatus;
     in.Flags = aFlags;
@@ -408,23 +407,45 @@ TActionStates TMainForm::RecStatusStates(int aRecStatus, int aFlags)
     return EnableRecStatusStates(in);
 }
 
-bool TMainForm::DisplayOptionsOf(uint8_t aSensorID, uint8_t &aUnitID, int &aDecimals) const
-{
+bool TMainForm::DisplayOptionsOf(uint8_t aSensorID, uint8_t &aUnitID, int &aDecimals) const {
     const TOptionsValDlgForm &o = *OptionsValDlg;
     switch (aSensorID) {
-    case 16: case 17: case 32: aUnitID = o.UnitPrs; aDecimals = o.CommaPrs; return true;
-    case 48: aUnitID = o.UnitTmp; aDecimals = o.CommaTmp; return true;
-    case 64: aUnitID = o.UnitCnd; aDecimals = o.CommaCnd; return true;
-    case 80: aUnitID = o.UnitPhV; aDecimals = o.CommaPhV; return true;
-    case 96: aUnitID = o.UnitRdx; aDecimals = o.CommaRdx; return true;
-    case 224: case 225: aUnitID = o.UnitAmp; aDecimals = o.CommaAmp; return true;
-    case 232: aUnitID = o.UnitVlt; aDecimals = o.CommaVlt; return true;
+    case 16:
+    case 17:
+    case 32:
+        aUnitID = o.UnitPrs;
+        aDecimals = o.CommaPrs;
+        return true;
+    case 48:
+        aUnitID = o.UnitTmp;
+        aDecimals = o.CommaTmp;
+        return true;
+    case 64:
+        aUnitID = o.UnitCnd;
+        aDecimals = o.CommaCnd;
+        return true;
+    case 80:
+        aUnitID = o.UnitPhV;
+        aDecimals = o.CommaPhV;
+        return true;
+    case 96:
+        aUnitID = o.UnitRdx;
+        aDecimals = o.CommaRdx;
+        return true;
+    case 224:
+    case 225:
+        aUnitID = o.UnitAmp;
+        aDecimals = o.CommaAmp;
+        return true;
+    case 232:
+        aUnitID = o.UnitVlt;
+        aDecimals = o.CommaVlt;
+        return true;
     default: return false;
     }
 }
 
-bool TMainForm::RunValueOptionsDialog()
-{
+bool TMainForm::RunValueOptionsDialog() {
     if (!ShowSettingsDialog(*OptionsValDlg))
         return false;
     if (!OptionsValDlg->SaveError.isEmpty())
@@ -432,8 +453,7 @@ bool TMainForm::RunValueOptionsDialog()
     return true;
 }
 
-bool TMainForm::RunTableOptionsDialog()
-{
+bool TMainForm::RunTableOptionsDialog() {
     if (!ShowSettingsDialog(*OptionsTabDlg))
         return false;
     if (!OptionsTabDlg->SaveError.isEmpty())
@@ -443,8 +463,7 @@ bool TMainForm::RunTableOptionsDialog()
 
 void TMainForm::TableOptionsToPad() { OptionsTabDlg->OptionsToPad(CmdLine.IsAdmin, GridDTA->PadList); }
 
-bool TMainForm::RunEnvDialog()
-{
+bool TMainForm::RunEnvDialog() {
     OptionsEnvDlg->sPathSetup = Env->sPathSetup;
     OptionsEnvDlg->SetData(OptEnv);
     if (!ShowSettingsDialog(*OptionsEnvDlg))
@@ -453,8 +472,7 @@ bool TMainForm::RunEnvDialog()
     return true;
 }
 
-bool TMainForm::RunGraphEditDialog(TKVGraphElemKVL &aElement, bool &aAsDefault)
-{
+bool TMainForm::RunGraphEditDialog(TKVGraphElemKVL &aElement, bool &aAsDefault) {
     GraphEditDlg->Data = aElement;
     GraphEditDlg->Sensor = KDL.Sen(aElement.iSensorIdx);
     const int result = OnGraphEdit ? OnGraphEdit(*GraphEditDlg) : GraphEditDlg->ShowModal();
@@ -465,8 +483,7 @@ bool TMainForm::RunGraphEditDialog(TKVGraphElemKVL &aElement, bool &aAsDefault)
     return true;
 }
 
-bool TMainForm::RunRecordDialog()
-{
+bool TMainForm::RunRecordDialog() {
     RecordDlg->Target = &KDL;
     RecordDlg->SetupPath = Env->sPathSetup;
     RecordDlg->DataRoot = sPrjPath;
@@ -475,8 +492,7 @@ bool TMainForm::RunRecordDialog()
     return RecordDlg->ShowModal() == mrOk;
 }
 
-bool TMainForm::RunStartDialog(uint32_t &aStart)
-{
+bool TMainForm::RunStartDialog(uint32_t &aStart) {
     StartDlg->Target = &KDL;
     if (OnCommandDialog)
         OnCommandDialog(StartDlg);
@@ -486,15 +502,13 @@ bool TMainForm::RunStartDialog(uint32_t &aStart)
     return true;
 }
 
-bool TMainForm::RunLocationDialog()
-{
+bool TMainForm::RunLocationDialog() {
     EditMPDataDlg->pTarget = &KDL;
     EditMPDataDlg->Prepare();
     return ShowSettingsDialog(*EditMPDataDlg);
 }
 
-bool TMainForm::RunAlarmDialog(int aChn)
-{
+bool TMainForm::RunAlarmDialog(int aChn) {
     TSensor *s = KDL.Sen(aChn);
     SetSensorThrDlg->pTarget = &KDL;
     SetSensorThrDlg->pSensor = s;
@@ -513,8 +527,7 @@ bool TMainForm::RunAlarmDialog(int aChn)
     return true;
 }
 
-bool TMainForm::RunAlarmPortDialog(int32_t &aMode, int32_t &aPulseWidth)
-{
+bool TMainForm::RunAlarmPortDialog(int32_t &aMode, int32_t &aPulseWidth) {
     AlarmPortOptionsDlg->Mode = aMode;
     AlarmPortOptionsDlg->PulseWidth = aPulseWidth;
     AlarmPortOptionsDlg->Prepare();
@@ -527,8 +540,7 @@ bool TMainForm::RunAlarmPortDialog(int32_t &aMode, int32_t &aPulseWidth)
 
 // ---- the probe program's pages ----------------------------------------------
 
-void TMainForm::UpdatePagesAfterQuery()
-{
+void TMainForm::UpdatePagesAfterQuery() {
     Pages->setTabText(Pages->indexOf(TabProbe), KDL.IsPlexa() ? QStringLiteral("&PDL") : ProbeTexts::ProbeTab());
     Pages->setTabVisible(Pages->indexOf(TabLocation), false);
     Pages->setTabVisible(Pages->indexOf(TabAlarm), false);
@@ -549,8 +561,7 @@ void TMainForm::UpdatePagesAfterQuery()
             a->setEnabled(KDL.Sen(i) && KDL.Sen(i)->IsCalcDefined());
 }
 
-void TMainForm::UpdatePagesAfterValue()
-{
+void TMainForm::UpdatePagesAfterValue() {
     if (auto *l = TabRecCtrl->findChild<QLabel *>(QStringLiteral("LabelSysTimeCtrl"))) {
         l->setText(DevTimeText(KDL.Time.iActual, KDL.IsUTC()));
         l->setStyleSheet(QStringLiteral("color: #008080;"));
@@ -559,8 +570,7 @@ void TMainForm::UpdatePagesAfterValue()
         UpdateAlarmPages();
 }
 
-void TMainForm::UpdateProgramPages()
-{
+void TMainForm::UpdateProgramPages() {
     UpdateLocationPage();
     if (KDL.UseAlarmOption() && Pages->isTabVisible(Pages->indexOf(TabAlarm)))
         UpdateAlarmPages();
@@ -571,8 +581,7 @@ void TMainForm::UpdateProgramPages()
     }
 }
 
-void TMainForm::UpdatePagesAfterStatus()
-{
+void TMainForm::UpdatePagesAfterStatus() {
     if (!IsConnected)
         return;
     // The status and the counters of the recording page.
@@ -589,13 +598,9 @@ void TMainForm::UpdatePagesAfterStatus()
     }
 }
 
-void TMainForm::ClearProgramPages()
-{
-    Pages->setTabVisible(Pages->indexOf(TabAlarm), false);
-}
+void TMainForm::ClearProgramPages() { Pages->setTabVisible(Pages->indexOf(TabAlarm), false); }
 
-void TMainForm::UpdateRecordPage()
-{
+void TMainForm::UpdateRecordPage() {
     if (!IsConnected)
         return;
     Pages->setTabVisible(Pages->indexOf(TabRecord), KDL.STATUS.iRecStatus > 1);
@@ -616,8 +621,7 @@ void TMainForm::UpdateRecordPage()
     UpdateControlPage();
 }
 
-void TMainForm::UpdateLocationPage()
-{
+void TMainForm::UpdateLocationPage() {
     if (!IsConnected)
         return;
     const TLocationPageTexts l = LocationPageTexts(KDL);
@@ -638,8 +642,7 @@ void TMainForm::UpdateLocationPage()
             w->setVisible(l.ShowTOC);
 }
 
-void TMainForm::UpdateControlPage()
-{
+void TMainForm::UpdateControlPage() {
     if (!IsConnected)
         return;
     const TControlPageTexts t = ControlPageTexts(KDL);
@@ -657,8 +660,7 @@ void TMainForm::UpdateControlPage()
     }
 }
 
-void TMainForm::UpdateAlarmPages()
-{
+void TMainForm::UpdateAlarmPages() {
     if (!IsConnected)
         return;
     PanelAlarmStatus->setVisible(KDL.IsAnyAlarmActive());
@@ -689,7 +691,8 @@ void TMainForm::UpdateAlarmPages()
         if (QWidget *page = PagesAlarm->findChild<QWidget *>(QStringLiteral("TabAlarmSN%1").arg(k)))
             PagesAlarm->setTabVisible(PagesAlarm->indexOf(page), false);
     PagesAlarm->setTabText(PagesAlarm->indexOf(TabAlarmOptions), QStringLiteral("&") + Strings::AlarmOptions());
-    SetLabel(TabAlarmOptions, "LabelAlarmPortOption", AlarmPortOptionText(KDL.READ.ALARM.Mode, KDL.READ.ALARM.PulseWidth));
+    SetLabel(TabAlarmOptions, "LabelAlarmPortOption",
+             AlarmPortOptionText(KDL.READ.ALARM.Mode, KDL.READ.ALARM.PulseWidth));
     Action("SetAlarmPortOptions")->setVisible(KDL.UseAlarmOption());
     Action("SetAlarmPortOptions")->setEnabled(KDL.UseAlarmOption() && !CmdPB.Enabled);
 
@@ -706,9 +709,10 @@ void TMainForm::UpdateAlarmPages()
     }
     const auto val = [p](uint8_t mode) { return p->DigitValToOutputVal(p->iValueDig, mode); };
     v->fIsTOCDefined = KDL.IsTOCDefined();
-    v->fMaxValue = v->fIsTOCDefined
-                       ? val(0) + val(2)
-                       : 1.5 * p->DigitValToOutputVal(uint16_t(std::min<uint32_t>(p->iDigitsMax, kNoValueDigits - 1)), 0);
+    v->fMaxValue =
+        v->fIsTOCDefined
+            ? val(0) + val(2)
+            : 1.5 * p->DigitValToOutputVal(uint16_t(std::min<uint32_t>(p->iDigitsMax, kNoValueDigits - 1)), 0);
     v->fUnitID = p->READ.OUTPUT.iUnitID;
     v->fComma = prsDecimals;
     v->fIsROKDefined = KDL.IsROKDefined();
@@ -729,31 +733,40 @@ void TMainForm::UpdateAlarmPages()
     const double low = p->BaseValToUnitVal(p->READ.OUTPUT.iUnitID, a.iLow);
     const double high = p->BaseValToUnitVal(p->READ.OUTPUT.iUnitID, a.iHigh);
     switch (a.iModeID) {
-    case 2: v->fThrLowROK = low; v->fThrHighROK = high; break;
-    case 3: v->fThrLowGOK = low; v->fThrHighGOK = high; break;
-    case 4: v->fThrLowNN = low; v->fThrHighNN = high; break;
-    default: v->fThrLow = low; v->fThrHigh = high; break;
+    case 2:
+        v->fThrLowROK = low;
+        v->fThrHighROK = high;
+        break;
+    case 3:
+        v->fThrLowGOK = low;
+        v->fThrHighGOK = high;
+        break;
+    case 4:
+        v->fThrLowNN = low;
+        v->fThrHighNN = high;
+        break;
+    default:
+        v->fThrLow = low;
+        v->fThrHigh = high;
+        break;
     }
     v->fThrMode = a.iModeID;
     v->update();
 }
 
-void TMainForm::SelectAlarmPage(int aChn)
-{
+void TMainForm::SelectAlarmPage(int aChn) {
     if (QWidget *page = PagesAlarm->findChild<QWidget *>(QStringLiteral("TabAlarmSN%1").arg(aChn)))
         PagesAlarm->setCurrentWidget(page);
 }
 
-bool TMainForm::BuildSpecialProbePage()
-{
+bool TMainForm::BuildSpecialProbePage() {
     if (!KDL.IsPlexa())
         return false;
     BuildPlexaProbePage();
     return true;
 }
 
-void TMainForm::BuildPlexaProbePage()
-{
+void TMainForm::BuildPlexaProbePage() {
     PanelProbe->setFixedWidth(kPlexaPanelWidth);
     const TKVProbeColumn column = LayoutPlexaColumn(KDL, 10, 10);
     PlaceProbeColumn(PanelProbe, column, QString::fromLatin1(kValueFont), 9);
@@ -762,7 +775,8 @@ void TMainForm::BuildPlexaProbePage()
         const bool datum = KDL.Sen(i) && IsPressureRow(KDL.Sen(i)->iSensorID);
         BindButton(TabProbe->findChild<QPushButton *>(QStringLiteral("BUTTON_MODE_%1").arg(i)),
                    Action(datum ? QStringLiteral("SetModeTOC") : Family("SetModeREL", i)));
-        BindButton(TabProbe->findChild<QPushButton *>(QStringLiteral("BUTTON_OPTIONS_%1").arg(i)), Action(Family("OptionsSen", i)));
+        BindButton(TabProbe->findChild<QPushButton *>(QStringLiteral("BUTTON_OPTIONS_%1").arg(i)),
+                   Action(Family("OptionsSen", i)));
         if (auto *b = TabProbe->findChild<QPushButton *>(QStringLiteral("PROBE_ALARM_SPDBTN_%1").arg(i))) {
             b->setEnabled(true);
             connect(b, &QPushButton::clicked, this, [this, i] { GotoAlarmExecute(i); });
@@ -774,8 +788,7 @@ void TMainForm::BuildPlexaProbePage()
 
 void TMainForm::UpdateSpecialProbeValues() { UpdatePlexaProbeValues(); }
 
-void TMainForm::UpdatePlexaProbeValues()
-{
+void TMainForm::UpdatePlexaProbeValues() {
     if (!IsConnected || !KDL.IsPlexa())
         return;
     // The second panel of an analog input shown as depth to water holds the datum.
@@ -790,8 +803,7 @@ void TMainForm::UpdatePlexaProbeValues()
 
 // ---- the probe program's commands ---------------------------------------------
 
-void TMainForm::RecControlNewExecute()
-{
+void TMainForm::RecControlNewExecute() {
     if (!IsConnected)
         return;
     HoldQueue();
@@ -806,8 +818,7 @@ void TMainForm::RecControlNewExecute()
     QueueCommand(TCommand::RecControlNew);
 }
 
-void TMainForm::RecControlEraseExecute()
-{
+void TMainForm::RecControlEraseExecute() {
     if (!IsConnected)
         return;
     HoldQueue();
@@ -822,8 +833,7 @@ void TMainForm::RecControlEraseExecute()
     GreyStatusDisplay();
 }
 
-void TMainForm::MesTableManagerExecute()
-{
+void TMainForm::MesTableManagerExecute() {
     TMesTableManagerDlgForm manager(this);
     manager.SetupPath = Env->sPathSetup;
     if (OnCommandDialog)
@@ -831,8 +841,7 @@ void TMainForm::MesTableManagerExecute()
     manager.ShowModal();
 }
 
-void TMainForm::OptionsSenExecute(int aChn)
-{
+void TMainForm::OptionsSenExecute(int aChn) {
     TSensor *s = KDL.Sen(aChn);
     if (!IsConnected || !s || aChn >= KDL.iNumOfSen)
         return;
@@ -898,8 +907,7 @@ void TMainForm::OptionsSenExecute(int aChn)
     RefreshSensorViews();
 }
 
-void TMainForm::OptionsSenGlobalExecute()
-{
+void TMainForm::OptionsSenGlobalExecute() {
     if (!IsConnected)
         return;
     OptionsSenSelectDlg->pTarget = &KDL;
@@ -926,8 +934,7 @@ void TMainForm::OptionsSenGlobalExecute()
     RefreshSensorViews();
 }
 
-void TMainForm::ModeSenGlobalExecute()
-{
+void TMainForm::ModeSenGlobalExecute() {
     if (!IsConnected)
         return;
     ModeSenSelectDlg->pTarget = &KDL;
@@ -941,8 +948,7 @@ void TMainForm::ModeSenGlobalExecute()
     ShowStatusBarText(LangText("Einstellungen werden gespeichert ..", "Saving settings .."));
 }
 
-void TMainForm::ChangeModeExecute(int aChn)
-{
+void TMainForm::ChangeModeExecute(int aChn) {
     TSensor *s = KDL.Sen(aChn);
     if (!s || aChn >= int(ModeIDSen.size()))
         return;

@@ -57,9 +57,9 @@ public:
 
     // ---- the recording, measuring-point and alarm pages --------------------
     QWidget *TabLocation = nullptr;
-    QWidget *PanelMPData = nullptr; // the measuring point's data on TabLocation
+    QWidget *PanelMPData = nullptr;   // the measuring point's data on TabLocation
     QMenu *MenuRecordPopup = nullptr; // the recording page's pop-up
-    QTabWidget *PagesRec = nullptr; // TabRecAll, TabRecSen, TabRecCtrl
+    QTabWidget *PagesRec = nullptr;   // TabRecAll, TabRecSen, TabRecCtrl
     QWidget *TabRecAll = nullptr, *TabRecSen = nullptr, *TabRecCtrl = nullptr;
     TKVGridCTRL *GridCTRL = nullptr;
     QListWidget *ListBoxSenMask = nullptr;

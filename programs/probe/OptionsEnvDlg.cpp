@@ -182,9 +182,8 @@ void TOptionsEnvDlgForm::SetData(const TKVProbeOptionsEnv &o) {
         RadioUsr->setEnabled(false);
     } else {
         RadioUsr->setEnabled(true);
-        UsrFileBox->setCurrentIndex(o.iCnvUsrSelected >= 0 && o.iCnvUsrSelected < UsrFileBox->count()
-                                        ? o.iCnvUsrSelected
-                                        : 0);
+        UsrFileBox->setCurrentIndex(
+            o.iCnvUsrSelected >= 0 && o.iCnvUsrSelected < UsrFileBox->count() ? o.iCnvUsrSelected : 0);
     }
     FormatClicked();
 }
@@ -203,8 +202,7 @@ void TOptionsEnvDlgForm::GetData(TKVProbeOptionsEnv &o) const {
     o.bCnvHpc = RadioHPC->isChecked();
     o.iCnvUsrSelected = UsrFileBox->currentIndex();
     const int i = UsrFileBox->currentIndex();
-    o.sCnvUsrSelected = i >= 0 && size_t(i) < fIniFileList.size() ? fFormatPath + fFileNames[size_t(i)]
-                                                                  : QString();
+    o.sCnvUsrSelected = i >= 0 && size_t(i) < fIniFileList.size() ? fFormatPath + fFileNames[size_t(i)] : QString();
 }
 
 void TOptionsEnvDlgForm::UpdateFileBox() {

@@ -1,9 +1,9 @@
 #include "programs/probe/OptionsTabDlg.h"
 
-#include "base/KVRegValues.h"
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
 #include "base/KVPad.h"
+#include "base/KVRegValues.h"
 #include "base/KVSetOfPrb.h"
 #include "platform/KVRegistry.h"
 #include "programs/probe/OptionsEnv.h"
@@ -38,15 +38,13 @@ const TKVTextPairs kPairs{
 
 constexpr uint8_t kAlignLeft = 0, kAlignRight = 1;
 
-QCheckBox *Check(QWidget *parent, const char *caption, const char *name)
-{
+QCheckBox *Check(QWidget *parent, const char *caption, const char *name) {
     auto *c = new QCheckBox(QString::fromUtf8(caption), parent);
     c->setObjectName(QString::fromLatin1(name));
     return c;
 }
 
-QComboBox *TimeUnits(QWidget *parent, const char *name)
-{
+QComboBox *TimeUnits(QWidget *parent, const char *name) {
     auto *b = new QComboBox(parent);
     b->setObjectName(QString::fromLatin1(name));
     QStringList l;
@@ -55,8 +53,7 @@ QComboBox *TimeUnits(QWidget *parent, const char *name)
     return b;
 }
 
-QSpinBox *Digits(QWidget *parent, const char *name)
-{
+QSpinBox *Digits(QWidget *parent, const char *name) {
     auto *s = new QSpinBox(parent);
     s->setObjectName(QString::fromLatin1(name));
     s->setRange(0, 9);
@@ -65,8 +62,7 @@ QSpinBox *Digits(QWidget *parent, const char *name)
 
 } // namespace
 
-TOptionsTabDlgForm::TOptionsTabDlgForm(QWidget *owner) : TKVDialogForm(owner)
-{
+TOptionsTabDlgForm::TOptionsTabDlgForm(QWidget *owner) : TKVDialogForm(owner) {
     setObjectName(QStringLiteral("OptionsTabDlgForm"));
     setWindowTitle(QStringLiteral("Tabellenoptionen"));
     InsIndex = Check(this, "Datensatz-&Nummer", "InsIndex");
@@ -98,8 +94,7 @@ TOptionsTabDlgForm::TOptionsTabDlgForm(QWidget *owner) : TKVDialogForm(owner)
     SetDefaults();
 }
 
-void TOptionsTabDlgForm::SetDefaults()
-{
+void TOptionsTabDlgForm::SetDefaults() {
     InsIndex->setChecked(false);
     InsDate->setChecked(true);
     InsTime->setChecked(true);
@@ -111,8 +106,7 @@ void TOptionsTabDlgForm::SetDefaults()
     DigitsTimeOffs->setValue(2);
 }
 
-void TOptionsTabDlgForm::LoadFromRegistry()
-{
+void TOptionsTabDlgForm::LoadFromRegistry() {
     TKVRegistry reg(HKEY_CURRENT_USER, KEY_READ);
     if (!reg.OpenKeyReadOnly(QString::fromLatin1(kProbeKey)))
         return;
@@ -142,8 +136,7 @@ void TOptionsTabDlgForm::LoadFromRegistry()
     }
 }
 
-void TOptionsTabDlgForm::SaveToRegistry() const
-{
+void TOptionsTabDlgForm::SaveToRegistry() const {
     TKVRegistry reg(HKEY_CURRENT_USER, KEY_ALL_ACCESS);
     if (!reg.OpenKey(QString::fromLatin1(kProbeKey), true))
         throw ERegistryException("the program key cannot be opened");
@@ -158,10 +151,10 @@ void TOptionsTabDlgForm::SaveToRegistry() const
     reg.WriteInteger(QStringLiteral("TableDTADigitsOfTimeOffs"), DigitsTimeOffs->value());
 }
 
-void TOptionsTabDlgForm::OptionsToPad(bool aIsAdmin, std::vector<std::unique_ptr<TKVPadListItem>> &aPadList) const
-{
+void TOptionsTabDlgForm::OptionsToPad(bool aIsAdmin, std::vector<std::unique_ptr<TKVPadListItem>> &aPadList) const {
     auto add = [&](uint8_t what, uint8_t unit, uint8_t prec, uint8_t align, const QString &format) {
-        aPadList.push_back(std::make_unique<TKVPadListItem>(what, unit, 0, 10, prec, align, format, -1, -1, nullptr, nullptr));
+        aPadList.push_back(
+            std::make_unique<TKVPadListItem>(what, unit, 0, 10, prec, align, format, -1, -1, nullptr, nullptr));
     };
     if (InsIndex->isChecked())
         add(kColRow, 0, 0, kAlignRight, QString());
@@ -179,8 +172,7 @@ void TOptionsTabDlgForm::OptionsToPad(bool aIsAdmin, std::vector<std::unique_ptr
             uint8_t(DigitsTimeDiff->value()), kAlignRight, QString());
 }
 
-void TOptionsTabDlgForm::showEvent(QShowEvent *e)
-{
+void TOptionsTabDlgForm::showEvent(QShowEvent *e) {
     if (!e->spontaneous()) {
         TranslateForm(this);
         SetDefaults();
@@ -190,8 +182,7 @@ void TOptionsTabDlgForm::showEvent(QShowEvent *e)
     TKVDialogForm::showEvent(e);
 }
 
-void TOptionsTabDlgForm::done(int r)
-{
+void TOptionsTabDlgForm::done(int r) {
     if (r == mrOk) {
         SaveError = RegistryRefusal([this] { SaveToRegistry(); });
     }

@@ -1,9 +1,9 @@
 #include "programs/probe/OptionsValDlg.h"
 
-#include "base/KVRegValues.h"
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
+#include "base/KVRegValues.h"
 #include "platform/KVRegistry.h"
 #include "programs/probe/OptionsEnv.h"
 #include "views/KVDialogButtons.h"
@@ -30,8 +30,7 @@ const std::array<TViewQuantity, kViewQuantities> kViewQuantity{{
     {"ViewUnitVlt", "ViewCommaVlt", 145, 149, 148, 2},
 }};
 
-QStringList ViewUnitList(const TViewQuantity &aQuantity)
-{
+QStringList ViewUnitList(const TViewQuantity &aQuantity) {
     QStringList l;
     for (int id = aQuantity.firstUnit; id <= aQuantity.lastUnit; ++id)
         l << UnitIDToSymbol(id);
@@ -53,13 +52,12 @@ const TKVTextPairs kPairs{
     {"Spannungseingang", "Voltage input"},
 };
 
-const char *const kQuantityCaption[kViewQuantities] = {"Druck / Pegel", "Temperatur", "Leitfähigkeit", "pH-Wert",
-                                                       "Redox", "Stromeingang", "Spannungseingang"};
+const char *const kQuantityCaption[kViewQuantities] = {"Druck / Pegel", "Temperatur",   "Leitfähigkeit",   "pH-Wert",
+                                                       "Redox",         "Stromeingang", "Spannungseingang"};
 
 } // namespace
 
-TOptionsValDlgForm::TOptionsValDlgForm(QWidget *owner) : TKVDialogForm(owner)
-{
+TOptionsValDlgForm::TOptionsValDlgForm(QWidget *owner) : TKVDialogForm(owner) {
     setObjectName(QStringLiteral("OptionsValDlgForm"));
     setWindowTitle(QStringLiteral("Anzeigeoptionen"));
     auto box = [this](const char *name) {
@@ -105,28 +103,23 @@ TOptionsValDlgForm::TOptionsValDlgForm(QWidget *owner) : TKVDialogForm(owner)
     SetDefaults();
 }
 
-std::array<uint8_t *, kViewQuantities> TOptionsValDlgForm::Units()
-{
+std::array<uint8_t *, kViewQuantities> TOptionsValDlgForm::Units() {
     return {&UnitPrs, &UnitTmp, &UnitCnd, &UnitPhV, &UnitRdx, &UnitAmp, &UnitVlt};
 }
 
-std::array<int32_t *, kViewQuantities> TOptionsValDlgForm::Commas()
-{
+std::array<int32_t *, kViewQuantities> TOptionsValDlgForm::Commas() {
     return {&CommaPrs, &CommaTmp, &CommaCnd, &CommaPhV, &CommaRdx, &CommaAmp, &CommaVlt};
 }
 
-std::array<QComboBox *, kViewQuantities> TOptionsValDlgForm::Boxes() const
-{
+std::array<QComboBox *, kViewQuantities> TOptionsValDlgForm::Boxes() const {
     return {UnitBoxPrs, UnitBoxTmp, UnitBoxCnd, UnitBoxPhv, UnitBoxRdx, UnitboxAmp, UnitboxVlt};
 }
 
-std::array<QSpinBox *, kViewQuantities> TOptionsValDlgForm::Edits() const
-{
+std::array<QSpinBox *, kViewQuantities> TOptionsValDlgForm::Edits() const {
     return {EditPrsComma, EditTmpComma, EditCndComma, EditPhvComma, EditRdxComma, EditAmpComma, EditVltComma};
 }
 
-void TOptionsValDlgForm::SetDefaults()
-{
+void TOptionsValDlgForm::SetDefaults() {
     const auto units = Units();
     const auto commas = Commas();
     for (size_t i = 0; i < kViewQuantities; ++i) {
@@ -135,8 +128,7 @@ void TOptionsValDlgForm::SetDefaults()
     }
 }
 
-void TOptionsValDlgForm::LoadFromRegistry()
-{
+void TOptionsValDlgForm::LoadFromRegistry() {
     SetDefaults();
     TKVRegistry reg(HKEY_CURRENT_USER, KEY_READ);
     if (!reg.OpenKeyReadOnly(QString::fromLatin1(kProbeKey)))
@@ -154,8 +146,7 @@ void TOptionsValDlgForm::LoadFromRegistry()
     }
 }
 
-void TOptionsValDlgForm::SaveToRegistry() const
-{
+void TOptionsValDlgForm::SaveToRegistry() const {
     TKVRegistry reg(HKEY_CURRENT_USER, KEY_ALL_ACCESS);
     if (!reg.OpenKey(QString::fromLatin1(kProbeKey), true))
         throw ERegistryException("the program key cannot be opened");
@@ -167,22 +158,23 @@ void TOptionsValDlgForm::SaveToRegistry() const
     }
 }
 
-int32_t TOptionsValDlgForm::DecimalsOfSensorID(int32_t aSensorID) const
-{
+int32_t TOptionsValDlgForm::DecimalsOfSensorID(int32_t aSensorID) const {
     switch (aSensorID) {
-    case 16: case 17: case 32: return CommaPrs;
+    case 16:
+    case 17:
+    case 32: return CommaPrs;
     case 48: return CommaTmp;
     case 64: return CommaCnd;
     case 80: return CommaPhV;
     case 96: return CommaRdx;
-    case 224: case 225: return CommaAmp;
+    case 224:
+    case 225: return CommaAmp;
     case 232: return CommaVlt;
     default: return 0;
     }
 }
 
-void TOptionsValDlgForm::showEvent(QShowEvent *e)
-{
+void TOptionsValDlgForm::showEvent(QShowEvent *e) {
     if (!e->spontaneous()) {
         TranslateForm(this);
         LoadFromRegistry();
@@ -201,8 +193,7 @@ void TOptionsValDlgForm::showEvent(QShowEvent *e)
     TKVDialogForm::showEvent(e);
 }
 
-void TOptionsValDlgForm::done(int r)
-{
+void TOptionsValDlgForm::done(int r) {
     if (r == mrOk) {
         const auto units = Units();
         const auto commas = Commas();

@@ -36,8 +36,7 @@ public:
     int32_t CommaPrs, CommaTmp, CommaCnd, CommaPhV, CommaRdx, CommaAmp, CommaVlt;
 
     QComboBox *UnitBoxPrs, *UnitBoxTmp, *UnitBoxCnd, *UnitBoxPhv, *UnitBoxRdx, *UnitboxAmp, *UnitboxVlt;
-    QSpinBox *EditPrsComma, *EditTmpComma, *EditCndComma, *EditPhvComma, *EditRdxComma, *EditAmpComma,
-        *EditVltComma;
+    QSpinBox *EditPrsComma, *EditTmpComma, *EditCndComma, *EditPhvComma, *EditRdxComma, *EditAmpComma, *EditVltComma;
 
     void SetDefaults();
     // Defaults first, then the values present in the program key.

@@ -1,12 +1,12 @@
 #include "programs/probe/RecordDlg.h"
 
-#include "base/KVRegValues.h"
 #include "base/EditDensDlg.h"
 #include "base/EditGOKDlg.h"
 #include "base/EditROKDlg.h"
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVFileTools.h"
 #include "base/KVLocalization.h"
+#include "base/KVRegValues.h"
 #include "base/KVValue.h"
 #include "device/KVTarget.h"
 #include "platform/KVRegistry.h"
@@ -70,7 +70,8 @@ const TKVTextPairs kPairs{
      "Aufzeichnung.",
      "With a ring buffer the probe overwrites the oldest values when its memory is full, otherwise it ends the "
      "recording."},
-    {"Wann beginnt die Aufzeichnung und wie lange läuft sie?", "When does the recording start and how long does it run?"},
+    {"Wann beginnt die Aufzeichnung und wie lange läuft sie?",
+     "When does the recording start and how long does it run?"},
     {"Ältere Programmversionen, das Handgerät und die Fernabfrage lesen nur Aufzeichnungen in Ortszeit. Ohne "
      "Kompatibilität zeichnet die Sonde in UTC auf.",
      "Older program versions, the handheld and remote polling read recordings in local time only. Without "
@@ -104,8 +105,7 @@ QString TxtDegrees() { return LangText("Grad", "degrees"); }
 QString TxtDensity(double v) { return QString::asprintf("%.2f kg/m3", v); }
 
 // A combo box for a name with its length and key filter.
-QComboBox *NameBox(const char *name, int maxLen, QObject *validatorOwner)
-{
+QComboBox *NameBox(const char *name, int maxLen, QObject *validatorOwner) {
     auto *c = new QComboBox;
     c->setObjectName(QString::fromLatin1(name));
     c->setEditable(true);
@@ -116,16 +116,14 @@ QComboBox *NameBox(const char *name, int maxLen, QObject *validatorOwner)
     return c;
 }
 
-QPushButton *ChangeButton(const char *name)
-{
+QPushButton *ChangeButton(const char *name) {
     auto *b = new QPushButton(QString::fromUtf8("Ändern ..."));
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
     return b;
 }
 
-QLabel *ValueLabel(const char *name)
-{
+QLabel *ValueLabel(const char *name) {
     auto *l = new QLabel;
     l->setObjectName(QString::fromLatin1(name));
     l->setMinimumWidth(140);
@@ -133,16 +131,14 @@ QLabel *ValueLabel(const char *name)
     return l;
 }
 
-void SetTextColour(QLabel *l, const QColor &c)
-{
+void SetTextColour(QLabel *l, const QColor &c) {
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, c);
     l->setPalette(p);
 }
 
 // The names found and the remembered one as a combo box's list.
-void FillNames(QComboBox *box, QStringList &list, const QString &remembered)
-{
+void FillNames(QComboBox *box, QStringList &list, const QString &remembered) {
     if (!remembered.isEmpty() && !list.contains(remembered))
         list << remembered;
     list.sort();
@@ -156,8 +152,7 @@ void FillNames(QComboBox *box, QStringList &list, const QString &remembered)
 }
 
 // Runs one of the measurement point's value dialogs on aValue; true after OK.
-template <class TDialog> bool AskValue(QWidget *parent, double &aValue)
-{
+template <class TDialog> bool AskValue(QWidget *parent, double &aValue) {
     TDialog dlg(parent);
     dlg.SetValue(aValue);
     if (dlg.ShowModal() != mrOk)
@@ -168,14 +163,12 @@ template <class TDialog> bool AskValue(QWidget *parent, double &aValue)
 
 } // namespace
 
-bool RecNameCharAllowed(QChar c)
-{
+bool RecNameCharAllowed(QChar c) {
     const ushort u = c.unicode();
     return (u >= 32 && u <= 45) || (u >= 48 && u <= 57) || (u >= 59 && u <= 91) || (u >= 93 && u <= 122);
 }
 
-QValidator::State TRecNameValidator::validate(QString &input, int &) const
-{
+QValidator::State TRecNameValidator::validate(QString &input, int &) const {
     for (QChar &c : input) {
         if (!RecNameCharAllowed(c))
             return Invalid;
@@ -185,8 +178,7 @@ QValidator::State TRecNameValidator::validate(QString &input, int &) const
     return Acceptable;
 }
 
-TRecordDlgForm::TRecordDlgForm(QWidget *owner) : TKVDialogForm(owner), pTabList(std::make_unique<TKVCtrlTableList>())
-{
+TRecordDlgForm::TRecordDlgForm(QWidget *owner) : TKVDialogForm(owner), pTabList(std::make_unique<TKVCtrlTableList>()) {
     setObjectName(QStringLiteral("RecordDlgForm"));
     setWindowTitle(QStringLiteral("Aufzeichnung"));
     Notebook = new QStackedWidget(this);
@@ -203,7 +195,8 @@ TRecordDlgForm::TRecordDlgForm(QWidget *owner) : TKVDialogForm(owner), pTabList(
     body->addWidget(EditProject);
     body->addStretch();
 
-    page("Messstelle / Pegel", "Geben Sie den Namen der Messstelle bzw. des Pegels ein. Der Name ist Pflicht, max. 28 Zeichen.");
+    page("Messstelle / Pegel",
+         "Geben Sie den Namen der Messstelle bzw. des Pegels ein. Der Name ist Pflicht, max. 28 Zeichen.");
     EditName = NameBox("EditName", kPointNameLen, this);
     body->addWidget(EditName);
     body->addStretch();
@@ -259,21 +252,25 @@ TRecordDlgForm::TRecordDlgForm(QWidget *owner) : TKVDialogForm(owner), pTabList(
     body->addWidget(RadioTable);
     body->addStretch();
 
-    Delta = NewDeltaPage(QStringLiteral("Fester Takt"),
-                         QString::fromUtf8("Die Sonde misst in festem Abstand. Der Messtakt beträgt 1 Sekunde bis 12 Stunden."));
+    Delta = NewDeltaPage(
+        QStringLiteral("Fester Takt"),
+        QString::fromUtf8("Die Sonde misst in festem Abstand. Der Messtakt beträgt 1 Sekunde bis 12 Stunden."));
     Notebook->addWidget(Delta.Page);
-    Table = NewTablePage(QStringLiteral("Messtabelle"), QString::fromUtf8("Wählen Sie die Messtabelle, nach der die Sonde misst."));
+    Table = NewTablePage(QStringLiteral("Messtabelle"),
+                         QString::fromUtf8("Wählen Sie die Messtabelle, nach der die Sonde misst."));
     Notebook->addWidget(Table.Page);
 
-    page("Speicherung", "Mit Ringspeicher überschreibt die Sonde bei vollem Speicher die ältesten Messwerte, sonst beendet "
-                        "sie die Aufzeichnung.");
+    page("Speicherung",
+         "Mit Ringspeicher überschreibt die Sonde bei vollem Speicher die ältesten Messwerte, sonst beendet "
+         "sie die Aufzeichnung.");
     CheckCircleMem = new QCheckBox(QStringLiteral("&Ringspeicher"));
     CheckCircleMem->setObjectName(QStringLiteral("CheckCircleMem"));
     CheckCircleMem->setChecked(true);
     body->addWidget(CheckCircleMem);
     body->addStretch();
 
-    Times = NewTimesPage(QString::fromUtf8("Ausführung"), QString::fromUtf8("Wann beginnt die Aufzeichnung und wie lange läuft sie?"),
+    Times = NewTimesPage(QString::fromUtf8("Ausführung"),
+                         QString::fromUtf8("Wann beginnt die Aufzeichnung und wie lange läuft sie?"),
                          QStringLiteral("S&tartzeit (lokal)"), QStringLiteral("St&opzeit (lokal)"),
                          QStringLiteral("&Sofort"), QStringLiteral("&Keine Zeitbegrenzung"));
     Notebook->addWidget(Times.Page);
@@ -316,16 +313,14 @@ TRecordDlgForm::TRecordDlgForm(QWidget *owner) : TKVDialogForm(owner), pTabList(
 
 TRecordDlgForm::~TRecordDlgForm() = default;
 
-int TRecordDlgForm::Message(const QString &aText, TMsgDlgType aType, TMsgDlgButtons aButtons)
-{
+int TRecordDlgForm::Message(const QString &aText, TMsgDlgType aType, TMsgDlgButtons aButtons) {
     return OnMessage ? OnMessage(aText, aType, aButtons) : ShowMsgDlg(aText, aType, aButtons);
 }
 
 int TRecordDlgForm::NumOfSen() const { return Target ? std::min<int>(Target->iNumOfSen, kMaxSensors) : 0; }
 bool TRecordDlgForm::IsPlexa() const { return Target && Target->IsPlexa(); }
 
-void TRecordDlgForm::SetDefaults()
-{
+void TRecordDlgForm::SetDefaults() {
     RadioDelta->setChecked(true);
     Delta.EditDelta->setValue(kDefaultDelta);
     Delta.SetDeltaUnit(kDeltaUnitMinutes);
@@ -333,8 +328,7 @@ void TRecordDlgForm::SetDefaults()
     CheckBoxV7x->setChecked(true);
 }
 
-void TRecordDlgForm::LoadFromRegistry()
-{
+void TRecordDlgForm::LoadFromRegistry() {
     Delta.EditDelta->setValue(kLastRegistryDelta);
     Delta.SetDeltaUnit(kDeltaUnitSeconds);
     sRegProject.clear();
@@ -367,8 +361,7 @@ void TRecordDlgForm::LoadFromRegistry()
     CheckBoxV7x->setChecked(v7x);
 }
 
-void TRecordDlgForm::SaveToRegistry() const
-{
+void TRecordDlgForm::SaveToRegistry() const {
     TKVRegistry reg(HKEY_CURRENT_USER, KEY_ALL_ACCESS);
     if (!reg.OpenKey(QString::fromLatin1(kProbeKey), true))
         throw ERegistryException("the program key cannot be opened");
@@ -387,8 +380,7 @@ void TRecordDlgForm::SaveToRegistry() const
 
 int32_t TRecordDlgForm::GetDelta() const { return DeltaToSeconds(Delta.EditDelta->value(), Delta.DeltaUnit()); }
 
-void TRecordDlgForm::Prepare()
-{
+void TRecordDlgForm::Prepare() {
     TranslateForm(this);
     fAccepting = false;
     SetDefaults();
@@ -399,15 +391,13 @@ void TRecordDlgForm::Prepare()
     TimDelay.start();
 }
 
-void TRecordDlgForm::showEvent(QShowEvent *e)
-{
+void TRecordDlgForm::showEvent(QShowEvent *e) {
     if (!e->spontaneous())
         Prepare();
     TKVDialogForm::showEvent(e);
 }
 
-void TRecordDlgForm::TimDelayTimer()
-{
+void TRecordDlgForm::TimDelayTimer() {
     TimDelay.stop();
     ListOfRec.clear();
     ListOfPrj.clear();
@@ -455,8 +445,7 @@ void TRecordDlgForm::TimDelayTimer()
     Table.ReadTables(*pTabList, SetupPath);
 }
 
-QComboBox *TRecordDlgForm::NameField(int aPage) const
-{
+QComboBox *TRecordDlgForm::NameField(int aPage) const {
     switch (aPage) {
     case kRecPageProject: return EditProject;
     case kRecPageName: return EditName;
@@ -465,14 +454,12 @@ QComboBox *TRecordDlgForm::NameField(int aPage) const
     }
 }
 
-void TRecordDlgForm::UpdateNameNext()
-{
+void TRecordDlgForm::UpdateNameNext() {
     if (QComboBox *c = NameField(Notebook->currentIndex()))
         BtnNext->setEnabled(!c->currentText().isEmpty());
 }
 
-void TRecordDlgForm::ShowPage(int aPage)
-{
+void TRecordDlgForm::ShowPage(int aPage) {
     Notebook->setCurrentIndex(aPage);
     if (aPage != kRecPageSearching)
         BtnNext->setEnabled(true);
@@ -481,8 +468,7 @@ void TRecordDlgForm::ShowPage(int aPage)
     UpdateNameNext();
 }
 
-bool TRecordDlgForm::TimeIsValid()
-{
+bool TRecordDlgForm::TimeIsValid() {
     if (!Target)
         return false;
     TCtrl &c = Target->WRITE.CTRL[0];
@@ -498,8 +484,7 @@ bool TRecordDlgForm::TimeIsValid()
     return false;
 }
 
-void TRecordDlgForm::SaveToKDL()
-{
+void TRecordDlgForm::SaveToKDL() {
     if (!Target)
         return;
     TTargetData &w = Target->WRITE;
@@ -531,8 +516,7 @@ void TRecordDlgForm::SaveToKDL()
     w.sName = EditRecName->currentText();
 }
 
-void TRecordDlgForm::NextClick()
-{
+void TRecordDlgForm::NextClick() {
     const int n = NumOfSen();
     switch (Notebook->currentIndex()) {
     case kRecPageProject:
@@ -596,8 +580,7 @@ void TRecordDlgForm::NextClick()
     }
 }
 
-void TRecordDlgForm::PrevClick()
-{
+void TRecordDlgForm::PrevClick() {
     switch (Notebook->currentIndex()) {
     case kRecPageName: ShowPage(kRecPageProject); break;
     case kRecPageLocation: ShowPage(kRecPageName); break;
@@ -615,8 +598,7 @@ void TRecordDlgForm::PrevClick()
 
 void TRecordDlgForm::ManagerClick() { Table.RunManager(this, OnManager, *pTabList, SetupPath); }
 
-void TRecordDlgForm::SetROK(double aMetres)
-{
+void TRecordDlgForm::SetROK(double aMetres) {
     if (!Target)
         return;
     TInfo &i = Target->WRITE.INFO;
@@ -626,8 +608,7 @@ void TRecordDlgForm::SetROK(double aMetres)
     BtnGOKInput->setEnabled(true);
 }
 
-void TRecordDlgForm::SetGOK(double aMetres)
-{
+void TRecordDlgForm::SetGOK(double aMetres) {
     if (!Target)
         return;
     TInfo &i = Target->WRITE.INFO;
@@ -636,16 +617,14 @@ void TRecordDlgForm::SetGOK(double aMetres)
     LabelActGOK->setText(QString::asprintf("%.2f m", aMetres));
 }
 
-void TRecordDlgForm::SetDensity(double aKgPerM3)
-{
+void TRecordDlgForm::SetDensity(double aKgPerM3) {
     DensityValue = aKgPerM3;
     LabelActDens->setText(TxtDensity(aKgPerM3));
     if (Target)
         Target->WRITE.INFO.iMediaDensity = int32_t(ValidDensity(int32_t(std::nearbyint(aKgPerM3 * 1000.0))));
 }
 
-void TRecordDlgForm::SetAngle(double aDegrees)
-{
+void TRecordDlgForm::SetAngle(double aDegrees) {
     LabelAngle->setText(QString::asprintf("%.2f ", aDegrees) + TxtDegrees());
     SetTextColour(LabelAngle, aDegrees != 0 ? Qt::red : Qt::black);
     if (!Target)
@@ -654,8 +633,7 @@ void TRecordDlgForm::SetAngle(double aDegrees)
     Target->WRITE.INFO.iAngle = int32_t(std::nearbyint(aDegrees * 100.0));
 }
 
-void TRecordDlgForm::EditHeight(bool aGround)
-{
+void TRecordDlgForm::EditHeight(bool aGround) {
     if (!Target)
         return;
     const TInfo &i = Target->WRITE.INFO;
@@ -665,29 +643,26 @@ void TRecordDlgForm::EditHeight(bool aGround)
     double m = aGround ? (i.iGOKUnit != 0 ? metres(i.iGOK, i.iGOKUnit) : metres(i.iROK, i.iROKUnit))
                        : metres(i.iROK, i.iROKUnit);
     const auto &hook = aGround ? OnEditGOK : OnEditROK;
-    const bool taken = hook       ? hook(m)
+    const bool taken = hook      ? hook(m)
                        : aGround ? AskValue<TEditGOKDlgForm>(this, m)
                                  : AskValue<TEditROKDlgForm>(this, m);
     if (taken)
         aGround ? SetGOK(m) : SetROK(m);
 }
 
-void TRecordDlgForm::EditDensity()
-{
+void TRecordDlgForm::EditDensity() {
     double v = DensityValue;
     if (OnEditDensity ? OnEditDensity(v) : AskValue<TEditDensDlgForm>(this, v))
         SetDensity(v);
 }
 
-void TRecordDlgForm::EditAngle()
-{
+void TRecordDlgForm::EditAngle() {
     double v = Target ? Target->WRITE.INFO.dAngle : 0.0;
     if (OnEditAngle ? OnEditAngle(v) : AskValue<TEditAngleDlgForm>(this, v))
         SetAngle(v);
 }
 
-void TRecordDlgForm::done(int r)
-{
+void TRecordDlgForm::done(int r) {
     if (r == mrOk && !fAccepting)
         return; // only the summary's "Program" ends the wizard with OK
     if (r != mrOk && Message(TxtCancelProgramming(), mtConfirmation, {mbYes, mbNo, mbCancel}) != mrYes)

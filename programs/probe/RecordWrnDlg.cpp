@@ -43,8 +43,7 @@ const TKVTextPairs kPairs{
 
 constexpr int32_t kUnitMetre = 36;
 
-QString HeightText(int32_t aValue, uint8_t aUnit)
-{
+QString HeightText(int32_t aValue, uint8_t aUnit) {
     if (aUnit == 0)
         return LangText("nicht definiert", "not defined");
     return QString::asprintf("%.2f m", ValFromBaseUnit(kUnitMetre, ValToBaseUnit(aUnit, aValue)));
@@ -52,8 +51,7 @@ QString HeightText(int32_t aValue, uint8_t aUnit)
 
 } // namespace
 
-TRecordSummary RecordSummary(const TKVTarget &t)
-{
+TRecordSummary RecordSummary(const TKVTarget &t) {
     TRecordSummary s;
     const TTargetData &w = t.WRITE;
     const TCtrl &c = w.CTRL[0];
@@ -82,8 +80,7 @@ TRecordSummary RecordSummary(const TKVTarget &t)
     return s;
 }
 
-TRecordWrnDlgForm::TRecordWrnDlgForm(QWidget *owner) : TKVDialogForm(owner)
-{
+TRecordWrnDlgForm::TRecordWrnDlgForm(QWidget *owner) : TKVDialogForm(owner) {
     setObjectName(QStringLiteral("RecordWrnDlgForm"));
     setWindowTitle(QStringLiteral("Neue Aufzeichnung"));
     GroupLocation = new QGroupBox(QStringLiteral("Daten der Messstelle"));
@@ -139,8 +136,7 @@ TRecordWrnDlgForm::TRecordWrnDlgForm(QWidget *owner) : TKVDialogForm(owner)
     TranslateForm(this);
 }
 
-void TRecordWrnDlgForm::Fill()
-{
+void TRecordWrnDlgForm::Fill() {
     if (!Target)
         return;
     const TRecordSummary s = RecordSummary(*Target);
@@ -170,8 +166,7 @@ void TRecordWrnDlgForm::Fill()
     LabelV7x->setText(s.V7x);
 }
 
-void TRecordWrnDlgForm::showEvent(QShowEvent *e)
-{
+void TRecordWrnDlgForm::showEvent(QShowEvent *e) {
     if (!e->spontaneous()) {
         TranslateForm(this);
         Fill();

@@ -143,9 +143,9 @@ TSetSensorThrDlgForm::TSetSensorThrDlgForm(QWidget *owner) : TKVDialogForm(owner
 
     QWidget *p1 = AddWizardPage(Notebook, "PageLimits", "Grenzwerte", b);
     const auto limitGroup = [&](const char *check, const char *checkName, const char *groupName, const char *head,
-                                const char *headName, const char *modeName, const char *editName,
-                                const char *unitName, QCheckBox *&box, QGroupBox *&group, QLabel *&headLabel,
-                                QLabel *&mode, TKVEdit *&edit, QLabel *&unit) {
+                                const char *headName, const char *modeName, const char *editName, const char *unitName,
+                                QCheckBox *&box, QGroupBox *&group, QLabel *&headLabel, QLabel *&mode, TKVEdit *&edit,
+                                QLabel *&unit) {
         box = new QCheckBox(QString::fromUtf8(check), p1);
         box->setObjectName(QString::fromLatin1(checkName));
         group = new QGroupBox(p1);
@@ -167,8 +167,8 @@ TSetSensorThrDlgForm::TSetSensorThrDlgForm(QWidget *owner) : TKVDialogForm(owner
                "LabelModeHigh", "EditHigh", "LabelUnitHigh", CheckBoxHigh, GroupHigh, LabelHighGroup, LabelModeHigh,
                EditHigh, LabelUnitHigh);
     limitGroup("&Unterer Grenzwert", "CheckBoxLow", "GroupLow", "Alarm wird ausgelöst, wenn", "LabelLowGroup",
-               "LabelModeLow", "EditLow", "LabelUnitLow", CheckBoxLow, GroupLow, LabelLowGroup, LabelModeLow,
-               EditLow, LabelUnitLow);
+               "LabelModeLow", "EditLow", "LabelUnitLow", CheckBoxLow, GroupLow, LabelLowGroup, LabelModeLow, EditLow,
+               LabelUnitLow);
     b->addStretch();
 
     QWidget *p2 = AddWizardPage(Notebook, "PageRelease", "Freigabe", b);
@@ -421,13 +421,16 @@ void TSetSensorThrDlgForm::Next() {
         return;
     switch (Page()) {
     case kPageReference:
-        iThrModeID = RadioButtonROK->isChecked() ? 2 : RadioButtonGOK->isChecked() ? 3 : RadioButtonNN->isChecked() ? 4 : 0;
+        iThrModeID = RadioButtonROK->isChecked()   ? 2
+                     : RadioButtonGOK->isChecked() ? 3
+                     : RadioButtonNN->isChecked()  ? 4
+                                                   : 0;
         ShowLimitsPage(ModeIDToLongText(iThrModeID, pSensor->iSensorID));
         BtnPrev->setEnabled(true);
         break;
     case kPageLimits: {
-        const QString refusal = LimitRefusal(pSensor->iSensorID, bIsLowDefined, FieldValue(EditLow), bIsHighDefined,
-                                             FieldValue(EditHigh));
+        const QString refusal =
+            LimitRefusal(pSensor->iSensorID, bIsLowDefined, FieldValue(EditLow), bIsHighDefined, FieldValue(EditHigh));
         if (!refusal.isEmpty()) {
             Ask(refusal, mtError, {mbOK});
             return;
@@ -452,10 +455,10 @@ void TSetSensorThrDlgForm::Next() {
     }
     case kPageRelease:
         LabelThrRepeatMode->setText(
-            RadioRepReset->isChecked()  ? LangText("Freigabe durch manuelle Aktivierung", "Release by manual activation")
-            : RadioRepTime->isChecked() ? LangText("Nächste mögliche Alarmmeldung", "Next possible alarm message")
-                                        : LangText("Automatische Freigabe nach Grenzwert-",
-                                                   "Automatic release after falling below the limit"));
+            RadioRepReset->isChecked() ? LangText("Freigabe durch manuelle Aktivierung", "Release by manual activation")
+            : RadioRepTime->isChecked()
+                ? LangText("Nächste mögliche Alarmmeldung", "Next possible alarm message")
+                : LangText("Automatische Freigabe nach Grenzwert-", "Automatic release after falling below the limit"));
         SetPage(kPageSummary);
         BtnNext->setEnabled(false);
         break;
@@ -487,7 +490,8 @@ int32_t TSetSensorThrDlgForm::CalcDeltaTime() const {
     const int64_t f = ComboTimeUnit->currentIndex() == kTimeDays    ? kSecondsPerDay
                       : ComboTimeUnit->currentIndex() == kTimeHours ? kSecondsPerHour
                                                                     : kSecondsPerMinute;
-    return int32_t(std::clamp<int64_t>(n * f, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    return int32_t(
+        std::clamp<int64_t>(n * f, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 void TSetSensorThrDlgForm::SaveToKDL(int aChn) {
@@ -533,8 +537,7 @@ void TSetSensorThrDlgForm::Programme() {
     // A setting that cannot be stored does not stop the programming.
     try {
         SaveToRegistry();
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) {}
     bActivate = CheckBoxActivate->isChecked();
     done(mrOk);
 }

@@ -60,8 +60,7 @@ public:
     // Whether the sensor's wizard has no level reference page.
     static bool StartsOnLimits(uint8_t aSensorID);
     // The refusal of a pair of limits (both in the limits' unit), or "".
-    static QString LimitRefusal(uint8_t aSensorID, bool aLowDefined, double aLow, bool aHighDefined,
-                                double aHigh);
+    static QString LimitRefusal(uint8_t aSensorID, bool aLowDefined, double aLow, bool aHighDefined, double aHigh);
 
     // Message boxes go through here; tests replace it.
     std::function<int(const QString &, TMsgDlgType, TMsgDlgButtons)> OnMessage;

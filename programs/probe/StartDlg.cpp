@@ -29,8 +29,7 @@ const TKVTextPairs kPairs{
 
 } // namespace
 
-TStartDlgForm::TStartDlgForm(QWidget *owner) : TKVDialogForm(owner)
-{
+TStartDlgForm::TStartDlgForm(QWidget *owner) : TKVDialogForm(owner) {
     setObjectName(QStringLiteral("StartDlgForm"));
     setWindowTitle(QStringLiteral("Aufzeichnung fortsetzen"));
     RadioStartNow = new QRadioButton(QStringLiteral("&Sofort"));
@@ -56,8 +55,7 @@ TStartDlgForm::TStartDlgForm(QWidget *owner) : TKVDialogForm(owner)
     TranslateForm(this);
 }
 
-void TStartDlgForm::Prepare()
-{
+void TStartDlgForm::Prepare() {
     TranslateForm(this);
     RadioStartNow->setChecked(true);
     EditStartDate->setEnabled(false);
@@ -67,22 +65,19 @@ void TStartDlgForm::Prepare()
     ShowInPickers(DevTimeToLocal(NextFullHour(actual), utc), EditStartDate, EditStartTime);
 }
 
-uint32_t TStartDlgForm::PickedStart() const
-{
+uint32_t TStartDlgForm::PickedStart() const {
     if (RadioStartNow->isChecked())
         return 0;
     return LocalToDevTime(FromPickers(EditStartDate, EditStartTime), Target && Target->IsUTC());
 }
 
-void TStartDlgForm::showEvent(QShowEvent *e)
-{
+void TStartDlgForm::showEvent(QShowEvent *e) {
     if (!e->spontaneous())
         Prepare();
     TKVDialogForm::showEvent(e);
 }
 
-void TStartDlgForm::done(int r)
-{
+void TStartDlgForm::done(int r) {
     if (r == mrOk)
         Start = PickedStart();
     TKVDialogForm::done(r);

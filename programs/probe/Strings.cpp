@@ -5,8 +5,7 @@
 namespace Probe::Strings {
 
 QString MainCaption() { return LangText("Limnoro NG Multi-Sonden / PDL", "Limnoro NG Multi-Probes / PDL"); }
-QString PortCannotBeInitialized()
-{
+QString PortCannotBeInitialized() {
     return LangText("Die Schnittstelle %1 kann nicht initialisiert werden", "Interface %1 cannot be initialized");
 }
 QString ConnectHint() { return LangText("Verbindung zur Sonde herstellen", "Establish connection to the probe"); }

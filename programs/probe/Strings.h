@@ -9,7 +9,7 @@ namespace Probe::Strings {
 
 using namespace ::ProbeTexts;
 
-QString MainCaption();            // "Limnoro NG Multi-Probes / PDL"
+QString MainCaption();             // "Limnoro NG Multi-Probes / PDL"
 QString PortCannotBeInitialized(); // "Interface %s cannot be initialized" (%1)
 QString ConnectHint();
 QString DisconnectCaption();

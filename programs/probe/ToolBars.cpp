@@ -2,8 +2,7 @@
 
 namespace Probe {
 
-QStringList ToolBarActions(TToolBarFamily aFamily)
-{
+QStringList ToolBarActions(TToolBarFamily aFamily) {
     if (aFamily != TToolBarFamily::Main)
         return GraphToolBarActions(aFamily);
     return {QStringLiteral("Connect"),    QStringLiteral("RecRead"),    QStringLiteral("-"),

@@ -8,21 +8,24 @@
 
 namespace Probe {
 
-const char *const kConnectedActions[13] = {"SetModeTOC", "SetLocation", "WriteTxt", "RecWrite", "RecPause",
-                                           "RecErase", "RecRead", "RecStart", "RecRTC", "RecControlNew",
-                                           "RecControlErase", "OptionsSenGlobal", "ModeSenGlobal"};
+const char *const kConnectedActions[13] = {
+    "SetModeTOC", "SetLocation", "WriteTxt",      "RecWrite",        "RecPause",         "RecErase",     "RecRead",
+    "RecStart",   "RecRTC",      "RecControlNew", "RecControlErase", "OptionsSenGlobal", "ModeSenGlobal"};
 const char *const kChannelFamilies[3] = {"SetModeREL", "ChangeMode", "OptionsSen"};
 
-bool IsSupportedTypeID(int aTypeID)
-{
+bool IsSupportedTypeID(int aTypeID) {
     switch (aTypeID) {
-    case 1: case 3: case 6: case 8: case 56: case 57: return true;
+    case 1:
+    case 3:
+    case 6:
+    case 8:
+    case 56:
+    case 57: return true;
     default: return false;
     }
 }
 
-TActionStates EnableRecStatusStates(const TRecStatusInput &in)
-{
+TActionStates EnableRecStatusStates(const TRecStatusInput &in) {
     TActionStates s;
     const auto show = [&s](const QString &name) { s[name] = {true, true}; };
     for (const char *family : kChannelFamilies)

@@ -104,17 +104,15 @@ TCnvSelectDlgForm::TCnvSelectDlgForm(QWidget *owner) : TKVDialogForm(owner), fKe
         ++row;
     };
     add(RadioTxt, "&Standard Textformat", "RadioTxt", BtnTxtOpt, "Einstellungen", &TCnvSelectDlgForm::OnOptionsTxt);
-    add(RadioAqi, "&AquaInfo Transferformat", "RadioAqi", BtnAqiOpt, "Einstellungen",
-        &TCnvSelectDlgForm::OnOptionsAqi);
+    add(RadioAqi, "&AquaInfo Transferformat", "RadioAqi", BtnAqiOpt, "Einstellungen", &TCnvSelectDlgForm::OnOptionsAqi);
     BtnAqi = new QPushButton;
     BtnAqi->setObjectName(QStringLiteral("BtnAqi"));
     BtnAqi->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
     BtnAqi->setToolTip(QStringLiteral("AquaInfo erfordert Pegelwerte als Abstich !"));
     BtnAqi->setFlat(true);
     BtnAqi->setAutoDefault(false);
-    connect(BtnAqi, &QPushButton::clicked, this, [this] {
-        ShowMsgDlg(TranslateText(BtnAqi->toolTip()), mtInformation, {mbOK});
-    });
+    connect(BtnAqi, &QPushButton::clicked, this,
+            [this] { ShowMsgDlg(TranslateText(BtnAqi->toolTip()), mtInformation, {mbOK}); });
     tl->addWidget(BtnAqi, 1, 1);
     add(RadioXls, "E&xcel ", "RadioXls", BtnXlsOpt, "Einstellungen", &TCnvSelectDlgForm::OnOptionsXls);
     add(RadioUsr, "&Eigenes Format", "RadioUsr", BtnUsrOpt, "&Einstellungen", &TCnvSelectDlgForm::OnOptionsUsr);
@@ -152,7 +150,8 @@ void TCnvSelectDlgForm::LoadFromRegistry() {
     if (!reg.OpenKey(fKey, true) && !reg.OpenKeyReadOnly(fKey))
         return;
     auto b = [&](const char *n, bool &v) {
-        if (reg.ValueExists(QString::fromLatin1(n))) v = reg.ReadBool(QString::fromLatin1(n));
+        if (reg.ValueExists(QString::fromLatin1(n)))
+            v = reg.ReadBool(QString::fromLatin1(n));
     };
     b("CnvViewFlagKDL", ViewFlag);
     b("CnvToTxtKDL", bCnvTxt);
@@ -213,8 +212,8 @@ void TCnvSelectDlgForm::UpdateFileBox() {
     LfwSelected.clear();
     LfwPath = sPathSetup;
     IncludeBackslash(LfwPath);
-    const QStringList files = QDir(LfwPath).entryList({QStringLiteral("*.LFW"), QStringLiteral("*.lfw")},
-                                                      QDir::Files, QDir::Name | QDir::IgnoreCase);
+    const QStringList files = QDir(LfwPath).entryList({QStringLiteral("*.LFW"), QStringLiteral("*.lfw")}, QDir::Files,
+                                                      QDir::Name | QDir::IgnoreCase);
     for (const QString &f : files) {
         TKVCnvIniFile ini;
         ini.Init(LfwPath + f);

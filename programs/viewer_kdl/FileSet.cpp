@@ -17,8 +17,10 @@ TCommandLine ParseCommandLine(const QStringList &aArgs) {
 bool MakeRecordingPaths(const QString &aRoot, const QString &aNameDEV, TRecordingPaths &p) {
     TKVRecordingFiles f;
     if (!MakeRecordingFiles(aRoot, aNameDEV,
-                            {.DevLetter = QChar(), .DataExt = QStringLiteral(".KDL"),
-                             .GraphExt = QStringLiteral(".XML"), .WithOptions = true},
+                            {.DevLetter = QChar(),
+                             .DataExt = QStringLiteral(".KDL"),
+                             .GraphExt = QStringLiteral(".XML"),
+                             .WithOptions = true},
                             f))
         return false;
     TRecordingPaths r;
@@ -134,8 +136,6 @@ bool TWorkingCopy::CopyRecords(const TRecordingPaths &aProject, int aRecSizeWith
            CopyOne(aProject.FDL, fPaths.FDL);
 }
 
-bool TWorkingCopy::CopyFiltered(const TRecordingPaths &aProject) {
-    return fDir && CopyOne(aProject.FDL, fPaths.FDL);
-}
+bool TWorkingCopy::CopyFiltered(const TRecordingPaths &aProject) { return fDir && CopyOne(aProject.FDL, fPaths.FDL); }
 
 } // namespace Viewer::KDL

@@ -1,11 +1,12 @@
 #include "programs/viewer_kdl/MainUnit.h"
 
 #include "base/KVAbout.h"
-#include "base/KVDialogForm.h"
 #include "base/KVDecl_MDLV2.h"
+#include "base/KVDialogForm.h"
 #include "base/KVFileTools.h"
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
+#include "base/KVPad.h"
 #include "base/KVStyles.h"
 #include "base/KVTimeZone.h"
 #include "base/KVValue.h"
@@ -15,10 +16,6 @@
 #include "platform/KVShellLaunch.h"
 #include "programs/viewer_kdl/CnvSelectDlg.h"
 #include "programs/viewer_kdl/OptionsFilterDlg.h"
-#include "views/KVGraphEditDlg.h"
-#include "base/KVPad.h"
-#include "views/KVCurveListItem.h"
-#include "views/KVModulePictures.h"
 #include "programs/viewer_kdl/OptionsTabDlg.h"
 #include "programs/viewer_kdl/PrintKDL.h"
 #include "programs/viewer_kdl/Strings.h"
@@ -27,10 +24,13 @@
 #include "views/KVCnvToTxtKDLDlg.h"
 #include "views/KVCnvToUsrKdlDlg.h"
 #include "views/KVCnvToXlsKdlDlg.h"
+#include "views/KVCurveListItem.h"
 #include "views/KVFilterDlg.h"
+#include "views/KVGraphEditDlg.h"
 #include "views/KVGraphKVL.h"
 #include "views/KVGrid.h"
 #include "views/KVImagePB.h"
+#include "views/KVModulePictures.h"
 #include "views/KVOptionsCnvKdlDlg.h"
 #include "views/KVPrintDlg.h"
 #include "views/KVProbeColumn.h"
@@ -39,22 +39,22 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QSpinBox>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
-#include <QHeaderView>
 #include <QMenuBar>
-#include <QToolBar>
 #include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -235,8 +235,8 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     KDL.FileDEV = &MainDEV;
     TOCSectionList.FileLOG = &MainLOG;
     KVPrint.SetScaling(pscMetric10);
-    for (auto set : {&TKVPrint::SetMarginLeft, &TKVPrint::SetMarginTop, &TKVPrint::SetMarginRight,
-                     &TKVPrint::SetMarginBottom})
+    for (auto set :
+         {&TKVPrint::SetMarginLeft, &TKVPrint::SetMarginTop, &TKVPrint::SetMarginRight, &TKVPrint::SetMarginBottom})
         (KVPrint.*set)(127);
     BuildPages();
     BuildActions();
@@ -343,9 +343,9 @@ void TMainForm::BuildPages() {
     ListBoxGrp = new QListWidget;
     ListBoxGrp->setObjectName(QStringLiteral("ListBoxGrp"));
     ListBoxGrp->setMaximumWidth(220);
-    ListBoxGrp->setItemDelegate(new TKVCurveListDelegate(
-        [this](int aRow) -> const TKVGraphElemKVL * { return KDL.GRAPHIC.MainItem(aRow); },
-        TKVCurveListStyle::Viewer(), ListBoxGrp));
+    ListBoxGrp->setItemDelegate(
+        new TKVCurveListDelegate([this](int aRow) -> const TKVGraphElemKVL * { return KDL.GRAPHIC.MainItem(aRow); },
+                                 TKVCurveListStyle::Viewer(), ListBoxGrp));
     auto *listSide = new QWidget;
     auto *ls = new QBoxLayout(QBoxLayout::TopToBottom, listSide);
     ls->setObjectName(QStringLiteral("GraphListLayout"));
@@ -534,11 +534,16 @@ void TMainForm::BuildActions() {
             d->ShowModal();
         });
     };
-    optDlg(OptionsCnvTxt, [this] { return OptionsCnvTxtDlg; }, kFormatTxt);
-    optDlg(OptionsCnvAqi, [this] { return OptionsCnvAqiDlg; }, kFormatAqi);
-    optDlg(OptionsCnvXls, [this] { return OptionsCnvXlsDlg; }, kFormatXls);
-    optDlg(OptionsCnvUsr, [this] { return OptionsCnvUsrDlg; }, kFormatUsr);
-    optDlg(OptionsCnvHpc, [this] { return OptionsCnvHpcDlg; }, kFormatHpc);
+    optDlg(
+        OptionsCnvTxt, [this] { return OptionsCnvTxtDlg; }, kFormatTxt);
+    optDlg(
+        OptionsCnvAqi, [this] { return OptionsCnvAqiDlg; }, kFormatAqi);
+    optDlg(
+        OptionsCnvXls, [this] { return OptionsCnvXlsDlg; }, kFormatXls);
+    optDlg(
+        OptionsCnvUsr, [this] { return OptionsCnvUsrDlg; }, kFormatUsr);
+    optDlg(
+        OptionsCnvHpc, [this] { return OptionsCnvHpcDlg; }, kFormatHpc);
     connect(OptionsTOCSection, &QAction::triggered, this, [this] { DoOptionsTOCSection(); });
     connect(CheckBoxTOCSection, &QCheckBox::clicked, this, [this] { OptionsTOCSection->trigger(); });
     connect(ViewProbe, &QAction::triggered, this, [this] { Pages->setCurrentWidget(TabProbe); });
@@ -586,8 +591,12 @@ void TMainForm::BuildActions() {
         std::vector<TKVGraphElemKVL> list = KDL.GRAPHIC.MainList();
         std::swap(list[size_t(i)], list[size_t(j)]);
         KDL.GRAPHIC.ClearMainList();
-        for (const TKVGraphElemKVL &e : list) KDL.GRAPHIC.AddToMainList(e);
-        if (dir < 0) GRP->ListUp(); else GRP->ListDown();
+        for (const TKVGraphElemKVL &e : list)
+            KDL.GRAPHIC.AddToMainList(e);
+        if (dir < 0)
+            GRP->ListUp();
+        else
+            GRP->ListDown();
         FillGraphList();
         ListBoxGrp->setCurrentRow(j);
         IsGrpListChanged = true;
@@ -606,7 +615,8 @@ void TMainForm::BuildActions() {
     MainToolBar->addActions({EndProgram, Refresh, FilterKDL, Convert, PrintData, OptionsTab});
     one(GraphListUp, [move] { move(-1); });
     one(GraphListDown, [move] { move(1); });
-    for (QAction *a : actions()) addAction(a);
+    for (QAction *a : actions())
+        addAction(a);
 }
 
 void TMainForm::SetDefaults() {
@@ -669,8 +679,7 @@ void TMainForm::LoadFiles() {
         IncludeBackslash(sPrjPath);
     }
     LabelProjectPath->setText(sPrjPath);
-    bool ok = MakeRecordingPaths(sPrjPath, sNameDEV, Project) && Work.Create(ENV.sPathTemp) &&
-              Work.CopyDevice(Project);
+    bool ok = MakeRecordingPaths(sPrjPath, sNameDEV, Project) && Work.Create(ENV.sPathTemp) && Work.CopyDevice(Project);
     if (ok) {
         const TRecordingPaths &w = Work.Paths();
         MainDEV.SetPath(w.DEV);
@@ -823,7 +832,8 @@ void TMainForm::UpdateRecordPage() {
             continue;
         const QString alias = s->READ.ALIAS.sAlias;
         if (s->IsAI())
-            sensors << (alias.isEmpty() ? SensorIDToName(s->iSensorID) + QLatin1Char(' ') + QString::number(i + 1) : alias);
+            sensors << (alias.isEmpty() ? SensorIDToName(s->iSensorID) + QLatin1Char(' ') + QString::number(i + 1)
+                                        : alias);
         else
             sensors << (alias.isEmpty() ? SensorIDToName(s->iSensorID) : alias) +
                            (s->iSensorID == 64 && s->IsLF20() ? QStringLiteral(" (Ref. 20C)") : QString());
@@ -846,8 +856,10 @@ void TMainForm::UpdateRecordPage() {
     auto *form = qobject_cast<QFormLayout *>(LabelTSName->parentWidget()->layout());
     for (QWidget *w : {static_cast<QWidget *>(LabelIsTOCDefined), static_cast<QWidget *>(LabelMPDensity),
                        static_cast<QWidget *>(CheckBoxTOCSection)})
-        if (form) form->setRowVisible(w, !plexa);
-    if (form) form->setRowVisible(LabelAngle, !plexa && info.iAngle != 0);
+        if (form)
+            form->setRowVisible(w, !plexa);
+    if (form)
+        form->setRowVisible(LabelAngle, !plexa && info.iAngle != 0);
 }
 
 void TMainForm::ShowRecordTimes() {
@@ -890,12 +902,17 @@ void TMainForm::AddMissingGraphElements() {
             continue;
         std::vector<uint8_t> modes;
         if (IsLevel(s->iSensorID)) {
-            if (KDL.CanDoROK(ch)) modes.push_back(2);
-            if (KDL.CanDoGOK(ch)) modes.push_back(3);
-            if (KDL.CanDoNN(ch)) modes.push_back(4);
+            if (KDL.CanDoROK(ch))
+                modes.push_back(2);
+            if (KDL.CanDoGOK(ch))
+                modes.push_back(3);
+            if (KDL.CanDoNN(ch))
+                modes.push_back(4);
         } else if (s->iSensorID == 224 || s->iSensorID == 225 || s->iSensorID == 232) {
-            if (KDL.CanDoROK(ch)) modes.push_back(2);
-            if (KDL.CanDoREL_AI(ch)) modes.push_back(1);
+            if (KDL.CanDoROK(ch))
+                modes.push_back(2);
+            if (KDL.CanDoREL_AI(ch))
+                modes.push_back(1);
         } else if (KDL.CanDoREL(ch)) {
             modes.push_back(1);
         }
@@ -960,8 +977,7 @@ void TMainForm::UpdateGraphPage() {
     if (GRP->AxisYList.empty()) {
         std::vector<TKVGraphElemKVL> list;
         bool have = false;
-        if (QFileInfo(sPathGRPMng).isFile() ||
-            (QFileInfo(sPathGRP).isFile() && CopyFileAtomic(sPathGRP, sPathGRPMng)))
+        if (QFileInfo(sPathGRPMng).isFile() || (QFileInfo(sPathGRP).isFile() && CopyFileAtomic(sPathGRP, sPathGRPMng)))
             have = LoadGraphListFile(XML, sPathGRPMng, list);
         if (!have) {
             list.clear();
@@ -971,9 +987,12 @@ void TMainForm::UpdateGraphPage() {
                     continue;
                 list.push_back(NewElement(KDL, ch, 0));
                 if (IsLevel(s->iSensorID)) {
-                    if (KDL.CanDoROK(ch)) list.push_back(NewElement(KDL, ch, 2));
-                    if (KDL.CanDoGOK(ch)) list.push_back(NewElement(KDL, ch, 3));
-                    if (KDL.CanDoNN(ch)) list.push_back(NewElement(KDL, ch, 4));
+                    if (KDL.CanDoROK(ch))
+                        list.push_back(NewElement(KDL, ch, 2));
+                    if (KDL.CanDoGOK(ch))
+                        list.push_back(NewElement(KDL, ch, 3));
+                    if (KDL.CanDoNN(ch))
+                        list.push_back(NewElement(KDL, ch, 4));
                 } else if (KDL.CanDoREL(ch)) {
                     list.push_back(NewElement(KDL, ch, 1));
                 }
@@ -1045,9 +1064,9 @@ void TMainForm::InitMainToolBar() {
     if (ENV.iMainToolBarPos >= 0 && ENV.iMainToolBarPos <= 3)
         addToolBar(areas[ENV.iMainToolBarPos], MainToolBar);
     const int group = ENV.iColorGroup == 0 ? kIconGroupOrange : ENV.iColorGroup == 2 ? kIconGroupGreen : kIconGroupBlue;
-    const std::pair<QAction *, const char *> icons[] = {{EndProgram, "exit"}, {Refresh, "read"},
+    const std::pair<QAction *, const char *> icons[] = {{EndProgram, "exit"},     {Refresh, "read"},
                                                         {FilterKDL, "check-val"}, {Convert, "table"},
-                                                        {PrintData, "print"}, {OptionsTab, "options"}};
+                                                        {PrintData, "print"},     {OptionsTab, "options"}};
     for (auto [a, name] : icons)
         a->setIcon(ToolIcon(QString::fromLatin1(name), group));
 }
@@ -1070,14 +1089,17 @@ void TMainForm::InitGraphToolBars() {
         auto *box = qobject_cast<QBoxLayout *>(bar->parentWidget()->layout());
         if (!box || posSetting < 0 || posSetting > 3)
             return;
-        const QBoxLayout::Direction dirs[] = {QBoxLayout::LeftToRight, QBoxLayout::TopToBottom,
-                                              QBoxLayout::RightToLeft, QBoxLayout::BottomToTop};
+        const QBoxLayout::Direction dirs[] = {QBoxLayout::LeftToRight, QBoxLayout::TopToBottom, QBoxLayout::RightToLeft,
+                                              QBoxLayout::BottomToTop};
         box->setDirection(dirs[posSetting]);
         bar->setOrientation(posSetting == 0 || posSetting == 2 ? Qt::Vertical : Qt::Horizontal);
     };
     setUp(GraphToolBar, ENV.iGraphToolBarSize, ENV.iGraphToolBarPos,
-          {{GraphZoomAll, "zoom-all"}, {GraphZoomInX, "zoom-in"}, {GraphZoomOutX, "zoom-out"},
-           {GraphInvertColor, "invert"}, {PrintData, "print"}});
+          {{GraphZoomAll, "zoom-all"},
+           {GraphZoomInX, "zoom-in"},
+           {GraphZoomOutX, "zoom-out"},
+           {GraphInvertColor, "invert"},
+           {PrintData, "print"}});
     setUp(GraphListBar, ENV.iGraphListBarSize, ENV.iGraphListBarPos,
           {{GraphEdit, "edit"}, {GraphListUp, "list-up"}, {GraphListDown, "list-down"}});
 }
@@ -1202,7 +1224,7 @@ void TMainForm::DoConvert(bool aUseFDL, bool aIsAbstichOK, uint32_t aFirst, uint
     CnvSelectDlg->sPathSetup = ENV.sPathSetup;
     if (CnvSelectDlg->ShowModal() != mrOk)
         return;
-    const int f = CnvSelectDlg->bCnvTxt ? kFormatTxt
+    const int f = CnvSelectDlg->bCnvTxt   ? kFormatTxt
                   : CnvSelectDlg->bCnvAqi ? kFormatAqi
                   : CnvSelectDlg->bCnvXls ? kFormatXls
                   : CnvSelectDlg->bCnvUsr ? kFormatUsr
@@ -1237,7 +1259,8 @@ void TMainForm::DoPrint() {
         KVPrint.SetCurrentPrinter(PrintDlg->PrinterIndex);
     auto target = [this](const QString &suffix) {
         if (!PrintToFile.isEmpty())
-            KVPrint.SetOutputFileName(QString(PrintToFile).replace(QStringLiteral(".pdf"), suffix + QStringLiteral(".pdf")));
+            KVPrint.SetOutputFileName(
+                QString(PrintToFile).replace(QStringLiteral(".pdf"), suffix + QStringLiteral(".pdf")));
     };
     if (PrintDlg->CheckGrp->isChecked() && Pages->isTabVisible(Pages->indexOf(TabGraph))) {
         target(QStringLiteral("-graph"));

@@ -67,8 +67,8 @@ public:
     QString Parameters;
     TOptionsXml OptXml;
     QString sPrjPath, sPrjName, sPrjInfo, sNameDEV;
-    QString sPathKDL, sNameKDL, sPathFDL, sNameFDL, sPathGRP, sNameGRP, sPathGRPMng, sNameGRPMng, sPathOPT,
-        sNameOPT, sPathOPTMng, sNameOPTMng;
+    QString sPathKDL, sNameKDL, sPathFDL, sNameFDL, sPathGRP, sNameGRP, sPathGRPMng, sNameGRPMng, sPathOPT, sNameOPT,
+        sPathOPTMng, sNameOPTMng;
     uint32_t SizeKDL = 0;
     QString fCaptionREC, fCaptionPRB;
     int PrsSensor = -1;
@@ -99,16 +99,15 @@ public:
     TKVGridDTA *GridDTA;
     TKVGridLOG *GridLOG;
     QLabel *LabelProjectPath, *LabelProgramInfo, *LabelRecName, *LabelTSName, *LabelMPName, *LabelSenMask,
-        *LabelNumOfRec, *LabelFirst, *LabelLast, *LabelGOK, *LabelROK, *LabelIsTOCDefined, *LabelMPDensity,
-        *LabelAngle;
+        *LabelNumOfRec, *LabelFirst, *LabelLast, *LabelGOK, *LabelROK, *LabelIsTOCDefined, *LabelMPDensity, *LabelAngle;
     QCheckBox *CheckBoxTOCSection, *CheckBoxFilter;
 
     QAction *EndProgram, *Refresh, *FilterKDL, *ShowFilterKDL, *Convert, *PrintData, *OptionsTab, *TableSelectPuS,
         *TableSelectROK, *TableSelectGOK, *TableSelectNN, *OptionsCnvTxt, *OptionsCnvAqi, *OptionsCnvHpc,
-        *OptionsCnvXls, *OptionsCnvUsr, *OptionsTOCSection, *ViewProbe, *ViewGraph, *ViewTable, *ViewLog,
-        *ShowAboutDlg, *GraphInvertColor, *GraphAllInOne, *GraphZoomAll, *GraphZoomUndo, *GraphZoomAllX,
-        *GraphZoomInX, *GraphZoomOutX, *GraphScrollHomeX, *GraphScrollEndX, *GraphZoomAllY, *GraphZoomInY,
-        *GraphZoomOutY, *GraphScrollHomeY, *GraphScollEndY, *GraphLogX, *GraphListUp, *GraphListDown, *GraphEdit;
+        *OptionsCnvXls, *OptionsCnvUsr, *OptionsTOCSection, *ViewProbe, *ViewGraph, *ViewTable, *ViewLog, *ShowAboutDlg,
+        *GraphInvertColor, *GraphAllInOne, *GraphZoomAll, *GraphZoomUndo, *GraphZoomAllX, *GraphZoomInX, *GraphZoomOutX,
+        *GraphScrollHomeX, *GraphScrollEndX, *GraphZoomAllY, *GraphZoomInY, *GraphZoomOutY, *GraphScrollHomeY,
+        *GraphScollEndY, *GraphLogX, *GraphListUp, *GraphListDown, *GraphEdit;
 
     TOptionsTabDlgForm *OptionsTabDlg;
     TOptionsFilterDlgForm *OptionsFilterDlg;

@@ -55,8 +55,8 @@ const TKVTextPairs kPairs{
     {"Einstellungen Datenfilter", "Data filter settings"},
 };
 
-const char *const kIntervals[] = {"1 Minute", "5 Minuten", "10 Minuten", "15 Minuten", "30 Minuten", "1 Stunde",
-                                  "2 Stunden", "6 Stunden", "12 Stunden", "24 Stunden", "1 Woche", "A&nderer ..."};
+const char *const kIntervals[] = {"1 Minute",  "5 Minuten", "10 Minuten", "15 Minuten", "30 Minuten", "1 Stunde",
+                                  "2 Stunden", "6 Stunden", "12 Stunden", "24 Stunden", "1 Woche",    "A&nderer ..."};
 constexpr int kSpecialIndex = 11;
 
 QGroupBox *Radios(const char *title, const QStringList &items, QButtonGroup *&g, int columns) {
@@ -79,7 +79,8 @@ TOptionsFilterDlgForm::TOptionsFilterDlgForm(QWidget *owner) : TKVDialogForm(own
     setObjectName(QStringLiteral("OptionsFilterDlgForm"));
     setWindowTitle(QStringLiteral("Einstellungen Datenfilter"));
     QStringList intervals;
-    for (const char *i : kIntervals) intervals << QString::fromUtf8(i);
+    for (const char *i : kIntervals)
+        intervals << QString::fromUtf8(i);
     auto *filter = Radios("Filter", {"M&inimalwerte", "&Mittelwerte", "Ma&ximalwerte"}, FilterGroup, 1);
     filter->setObjectName(QStringLiteral("FilterGroup"));
     auto *interval = Radios("Filterabstand", intervals, IntervalGroup, 2);
@@ -163,9 +164,12 @@ void TOptionsFilterDlgForm::LoadFromRegistry() {
     get("FilterSpecial", special);
     get("FilterFrom", from);
     get("FilterTo", to);
-    if (QAbstractButton *b = FilterGroup->button(type)) b->setChecked(true);
-    if (QAbstractButton *b = IntervalGroup->button(interval)) b->setChecked(true);
-    if (QAbstractButton *b = RGroup->button(range)) b->setChecked(true);
+    if (QAbstractButton *b = FilterGroup->button(type))
+        b->setChecked(true);
+    if (QAbstractButton *b = IntervalGroup->button(interval))
+        b->setChecked(true);
+    if (QAbstractButton *b = RGroup->button(range))
+        b->setChecked(true);
     EditTOffs->setValue(offs);
     EditInterval->setValue(special);
     fFrom = uint32_t(from);

@@ -2,10 +2,10 @@
 
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
-#include "views/KVDialogButtons.h"
 #include "base/KVPad.h"
 #include "base/KVSetOfPrb.h"
 #include "device/KVTarget.h"
+#include "views/KVDialogButtons.h"
 #include "views/KVOptionsCnvKdlDlg.h"
 
 #include <QButtonGroup>
@@ -80,18 +80,26 @@ void BuildTablePadList(bool aIsAdmin, TKVTarget &aTarget, std::vector<std::uniqu
     constexpr uint8_t kLeft = 0, kRight = 1;
     auto add = [&](uint8_t what, uint8_t unit, uint8_t mode, uint8_t len, uint8_t prec, uint8_t align,
                    const QString &fmt, int16_t senChn, int16_t recChn, TSensor *s, const TParamSet *p) {
-        aList.push_back(std::make_unique<TKVPadListItem>(what, unit, mode, len, prec, align, fmt, senChn, recChn, s, p));
+        aList.push_back(
+            std::make_unique<TKVPadListItem>(what, unit, mode, len, prec, align, fmt, senChn, recChn, s, p));
     };
-    if (r.WithIndex) add(kColIndex, 0, 0, 6, 0, kRight, QString(), -1, -1, nullptr, nullptr);
-    if (r.WithDate) add(kColDate, 0, 0, 10, 0, kLeft, r.DateFormat, -1, -1, nullptr, nullptr);
-    if (r.WithTime) add(kColTime, 0, 0, 8, 0, kLeft, r.TimeFormat, -1, -1, nullptr, nullptr);
-    if (r.WithTimeDiff) add(kColTimeDiff, r.TimeDiffUnit, 0, 8, r.TimeDiffPrec, kRight, QString(), -1, -1, nullptr, nullptr);
-    if (r.WithTimeOffs) add(kColTimeOffs, r.TimeOffsUnit, 0, 8, r.TimeOffsPrec, kRight, QString(), -1, -1, nullptr, nullptr);
+    if (r.WithIndex)
+        add(kColIndex, 0, 0, 6, 0, kRight, QString(), -1, -1, nullptr, nullptr);
+    if (r.WithDate)
+        add(kColDate, 0, 0, 10, 0, kLeft, r.DateFormat, -1, -1, nullptr, nullptr);
+    if (r.WithTime)
+        add(kColTime, 0, 0, 8, 0, kLeft, r.TimeFormat, -1, -1, nullptr, nullptr);
+    if (r.WithTimeDiff)
+        add(kColTimeDiff, r.TimeDiffUnit, 0, 8, r.TimeDiffPrec, kRight, QString(), -1, -1, nullptr, nullptr);
+    if (r.WithTimeOffs)
+        add(kColTimeOffs, r.TimeOffsUnit, 0, 8, r.TimeOffsPrec, kRight, QString(), -1, -1, nullptr, nullptr);
     int rec = 0;
     for (int i = 0; i < aTarget.iNumOfSen; ++i) {
         TSensor *s = aTarget.Sen(i);
-        if (!s || !s->bIsRec) continue;
-        if (aIsAdmin) add(kColRaw, 0, 0, 4, 0, kRight, QString(), int16_t(i), int16_t(rec), s, nullptr);
+        if (!s || !s->bIsRec)
+            continue;
+        if (aIsAdmin)
+            add(kColRaw, 0, 0, 4, 0, kRight, QString(), int16_t(i), int16_t(rec), s, nullptr);
         add(kColValue, GetColumnUnitID(s->iSensorID, r), 0, r.PLXLen, r.PLXPrec, kRight, QString(), int16_t(i),
             int16_t(rec), s, &s->READ.PARAM);
         ++rec;
@@ -160,13 +168,15 @@ TOptionsTabDlgForm::TOptionsTabDlgForm(QWidget *owner) : TKVDialogForm(owner) {
     vg->addWidget(new QLabel(QStringLiteral("Länge")), 0, 2);
     vg->addWidget(new QLabel(QStringLiteral("Nachkommastellen")), 0, 3);
     int row = 1;
-    auto line = [&](const char *label, QComboBox *box, QSpinBox *&len, QSpinBox *&prec, const char *ln, const char *pn) {
+    auto line = [&](const char *label, QComboBox *box, QSpinBox *&len, QSpinBox *&prec, const char *ln,
+                    const char *pn) {
         len = Spin(ln);
         prec = Spin(pn);
         auto *caption = new QLabel(QString::fromUtf8(label));
         caption->setBuddy(box ? static_cast<QWidget *>(box) : len);
         vg->addWidget(caption, row, 0);
-        if (box) vg->addWidget(box, row, 1);
+        if (box)
+            vg->addWidget(box, row, 1);
         vg->addWidget(len, row, 2);
         vg->addWidget(prec, row++, 3);
     };

@@ -42,9 +42,8 @@ public:
     QSpinBox *EditTimeDiffPrec, *EditTimeOffsPrec;
     QComboBox *BoxPrsUnit, *BoxTmpUnit, *BoxCndUnit, *BoxPhvUnit, *BoxRdxUnit, *BoxADIUnit, *BoxADVUnit;
     QButtonGroup *GroupPrsMode;
-    QSpinBox *EditPrsLen, *EditPrsPrec, *EditTmpLen, *EditTmpPrec, *EditCndLen, *EditCndPrec, *EditPhvLen,
-        *EditPhvPrec, *EditRdxLen, *EditRdxPrec, *EditADILen, *EditADIPrec, *EditADVLen, *EditADVPrec, *EditPLXLen,
-        *EditPLXPrec;
+    QSpinBox *EditPrsLen, *EditPrsPrec, *EditTmpLen, *EditTmpPrec, *EditCndLen, *EditCndPrec, *EditPhvLen, *EditPhvPrec,
+        *EditRdxLen, *EditRdxPrec, *EditADILen, *EditADIPrec, *EditADVLen, *EditADVPrec, *EditPLXLen, *EditPLXPrec;
 
     void SetData(const TKVOptTabKDL &r);
     void GetData(TKVOptTabKDL &r) const;

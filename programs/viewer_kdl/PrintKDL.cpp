@@ -5,9 +5,9 @@
 #include "device/KVGraphDeclKVL.h"
 #include "programs/viewer_kdl/OptionsTabDlg.h"
 #include "programs/viewer_kdl/Strings.h"
+#include "views/KVGraphPaint.h"
 #include "views/KVGrid.h"
 #include "views/KVPrintDlg.h"
-#include "views/KVGraphPaint.h"
 #include "views/KVViewPaint.h"
 
 #include <QFontDatabase>

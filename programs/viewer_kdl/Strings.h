@@ -5,26 +5,26 @@
 
 namespace Viewer::KDL::Strings {
 
-QString ProgramTitle();        // "Limnoro NG Viewer"
-QString ProductMain();         // "Limnoro NG"
-QString ProductName();         // "KDL Viewer"
-QString VersionPrefix();       // "Version "
-QString ProgramPrefix();       // "Programm " / "Program "
-QString CannotStart();         // " kann nicht gestartet werden"
+QString ProgramTitle();  // "Limnoro NG Viewer"
+QString ProductMain();   // "Limnoro NG"
+QString ProductName();   // "KDL Viewer"
+QString VersionPrefix(); // "Version "
+QString ProgramPrefix(); // "Programm " / "Program "
+QString CannotStart();   // " kann nicht gestartet werden"
 QString CnvOK();
 QString CnvCancelled();
 QString CnvError();
 QString NoData();
 QString NotDefined();
 QString Defined();
-QString RecTimeFormat();       // "dd.mm.yyyy, hh:mm:ss"
+QString RecTimeFormat(); // "dd.mm.yyyy, hh:mm:ss"
 QString TitleGraph();
 QString TitleLog();
 QString AlreadyPrinting();
 QString CancelPrinting();
 QString TitleTable();
 QString LogHeading();
-QString PageText();            // "Seite" / "Page"
+QString PageText();                    // "Seite" / "Page"
 QString PageOf(int aPage, int aPages); // "Seite 1 von 2"
 QString TablePagesWarning(int aPages);
 QString InvalidPeriod();

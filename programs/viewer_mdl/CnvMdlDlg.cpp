@@ -201,14 +201,12 @@ TKVCnvToTxtMDLForm::TKVCnvToTxtMDLForm(QWidget *owner) : TKVCnvMdlDlgForm(owner)
     Bind(CnvTxtMDL);
 }
 
-QString TKVCnvToTxtMDLForm::Caption() const {
-    return L("Konvertierung in Textformat", "Conversion to text format");
-}
+QString TKVCnvToTxtMDLForm::Caption() const { return L("Konvertierung in Textformat", "Conversion to text format"); }
 
 namespace {
-template <class R> bool LoadOptions(R &aRec, void (*aDefaults)(R &),
-                                    void (*aLoad)(kvplatform::TKVRootKey, const QString &, R &),
-                                    kvplatform::TKVRootKey aRoot, const QString &aKey) {
+template <class R>
+bool LoadOptions(R &aRec, void (*aDefaults)(R &), void (*aLoad)(kvplatform::TKVRootKey, const QString &, R &),
+                 kvplatform::TKVRootKey aRoot, const QString &aKey) {
     aDefaults(aRec);
     try {
         aLoad(aRoot, aKey, aRec);

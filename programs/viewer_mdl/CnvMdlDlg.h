@@ -59,8 +59,7 @@ public:
     // The save dialog and the overwrite question; tests replace them. The
     // chooser gets the proposed path, the title and the two filters and
     // gives the chosen file, or "" for Cancel.
-    std::function<QString(const QString &aProposed, const QString &aTitle, const QStringList &aFilters)>
-        OnChooseTarget;
+    std::function<QString(const QString &aProposed, const QString &aTitle, const QStringList &aFilters)> OnChooseTarget;
     std::function<int(const QString &aPath)> OnWarnOverwrite;
 
     QString GetActiveDstPath() { return Engine().fPathTXT; }
@@ -132,8 +131,8 @@ protected:
 class TKVCnvToXlsMdlDlgForm : public TKVCnvMdlDlgForm {
 public:
     explicit TKVCnvToXlsMdlDlgForm(QWidget *owner = nullptr);
-    void SetData(const QString &aNameDEV, const QString &aRootDTA, bool aView, int32_t aFrom, int32_t aTo,
-                 bool aOnline, kvplatform::TKVRootKey aKeyRoot, const QString &aKey) {
+    void SetData(const QString &aNameDEV, const QString &aRootDTA, bool aView, int32_t aFrom, int32_t aTo, bool aOnline,
+                 kvplatform::TKVRootKey aKeyRoot, const QString &aKey) {
         fView = aView;
         SetDataBase(aNameDEV, aRootDTA, aFrom, aTo, aOnline, aKeyRoot, aKey);
     }

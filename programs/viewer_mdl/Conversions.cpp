@@ -3,10 +3,10 @@
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
 
-#include <QStringList>
 #include "programs/viewer_mdl/CnvMdlDlg.h"
 #include "programs/viewer_mdl/CnvSelectDlg.h"
 #include "views/KVOptionsCnvMdlDlg.h"
+#include <QStringList>
 
 namespace Viewer::MDL {
 
@@ -49,8 +49,8 @@ void TConversions::OptionsCnvXls() {
 }
 
 void TConversions::Report(int r, const QString &aEngineWarning) {
-    const QString done =
-        LangText(QStringLiteral("Konvertierung erfolgreich beendet !"), QStringLiteral("Conversion completed successfully!"));
+    const QString done = LangText(QStringLiteral("Konvertierung erfolgreich beendet !"),
+                                  QStringLiteral("Conversion completed successfully!"));
     QStringList warnings;
     for (const QString &w : {fDamage, aEngineWarning})
         if (!w.isEmpty())
@@ -93,8 +93,8 @@ int TConversions::DoConvertToHpc(const QString &aNameDEV, bool, QString &aTarget
 
 int TConversions::DoConvertToXls(const QString &aNameDEV, bool, QString &aTarget, uint32_t aTo, uint32_t aFrom,
                                  bool aView) {
-    CnvToXlsDlg->SetData(aNameDEV, sPrjPath, aView, int32_t(aFrom), int32_t(aTo), false,
-                         kvplatform::HKEY_CURRENT_USER, kOptCnvXlsMDLKey);
+    CnvToXlsDlg->SetData(aNameDEV, sPrjPath, aView, int32_t(aFrom), int32_t(aTo), false, kvplatform::HKEY_CURRENT_USER,
+                         kOptCnvXlsMDLKey);
     const int r = Exec(CnvToXlsDlg);
     aTarget = CnvToXlsDlg->GetActiveDstPath();
     Report(r, CnvToXlsDlg->Warning());

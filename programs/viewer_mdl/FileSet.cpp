@@ -12,8 +12,10 @@ namespace Viewer::MDL {
 
 namespace {
 
-const TKVRecordingNamesPolicy kNames{.DevLetter = QLatin1Char('M'), .DataExt = QStringLiteral(".MDL"),
-                                     .GraphExt = QStringLiteral(".JSON"), .WithOptions = false};
+const TKVRecordingNamesPolicy kNames{.DevLetter = QLatin1Char('M'),
+                                     .DataExt = QStringLiteral(".MDL"),
+                                     .GraphExt = QStringLiteral(".JSON"),
+                                     .WithOptions = false};
 
 } // namespace
 
@@ -21,7 +23,8 @@ bool IsMdlDevFileName(const QString &aName) { return IsViewerDevFileName(aName, 
 
 TCommandLine ParseCommandLine(const QStringList &aArgs) {
     TCommandLine c;
-    static_cast<TKVViewerCommandLine &>(c) = ParseViewerCommandLine(aArgs, {.UnquoteValues = false, .UpperTexts = true});
+    static_cast<TKVViewerCommandLine &>(c) =
+        ParseViewerCommandLine(aArgs, {.UnquoteValues = false, .UpperTexts = true});
     c.IsDevValid = IsMdlDevFileName(c.sNameDEV);
     return c;
 }

@@ -21,7 +21,9 @@ constexpr ::MDL::TGraphTextStyle kStyle = ::MDL::TGraphTextStyle::Viewer;
 
 } // namespace
 
-std::vector<TKVGraphElemMDL> ScanGraphElements(TKVTarget_MDLV2 &t) { return ::MDL::ScanRecordedSensors(t, nullptr, kStyle); }
+std::vector<TKVGraphElemMDL> ScanGraphElements(TKVTarget_MDLV2 &t) {
+    return ::MDL::ScanRecordedSensors(t, nullptr, kStyle);
+}
 
 TSenMDL *GraphElementSensor(TKVTarget_MDLV2 &t, const TKVGraphElemMDL &e) {
     return ::MDL::GraphElementSensor(t, e, kStyle);

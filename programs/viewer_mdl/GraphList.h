@@ -59,8 +59,7 @@ std::vector<TKVGraphElemMDL> ScanGraphElements(TKVTarget_MDLV2 &aTarget);
 // The sensor of an element, or nullptr (inputs ignore the sub index).
 TSenMDL *GraphElementSensor(TKVTarget_MDLV2 &aTarget, const TKVGraphElemMDL &aElem);
 // The elements whose sensor the logger has and recorded, in order.
-std::vector<TKVGraphElemMDL> UsableGraphElements(TKVTarget_MDLV2 &aTarget,
-                                                 const std::vector<TKVGraphElemMDL> &aList);
+std::vector<TKVGraphElemMDL> UsableGraphElements(TKVTarget_MDLV2 &aTarget, const std::vector<TKVGraphElemMDL> &aList);
 
 // Texts of an element.
 QString GraphElementListText(TKVTarget_MDLV2 &aTarget, const TKVGraphElemMDL &aElem);
@@ -79,8 +78,7 @@ bool GraphListFromXml(const TXMLItem &aRoot, std::vector<TKVGraphElemMDL> &aList
 bool ReadGraphListFile(const QString &aPath, std::vector<TKVGraphElemMDL> &aList, QString *aError = nullptr);
 // Writes the list (replacing the file as a whole, in the layout of
 // mdl/KVGraphListMDL); false with the reason.
-bool WriteGraphListFile(const QString &aPath, const std::vector<TKVGraphElemMDL> &aList,
-                        QString *aError = nullptr);
+bool WriteGraphListFile(const QString &aPath, const std::vector<TKVGraphElemMDL> &aList, QString *aError = nullptr);
 
 // What opening a recording found of its graph list.
 enum class TGraphListOrigin { None, Working, CopiedFromSource, CopyFailed };

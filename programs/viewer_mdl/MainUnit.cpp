@@ -1,33 +1,33 @@
 #include "programs/viewer_mdl/MainUnit.h"
 
+#include "base/KVAbout.h"
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVFileTools.h"
+#include "base/KVHotKeyManager.h"
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
+#include "base/KVPrinter.h"
 #include "base/KVTime.h"
 #include "base/KVTimeZone.h"
 #include "base/KVVersion.h"
+#include "device/KVGraphDeclKVL.h"
 #include "platform/KVFormat.h"
-#include "base/KVAbout.h"
-#include "base/KVHotKeyManager.h"
-#include "base/KVPrinter.h"
 #include "platform/KVShellLaunch.h"
 #include "programs/viewer_mdl/Conversions.h"
 #include "programs/viewer_mdl/OptionsFilterDlg.h"
 #include "programs/viewer_mdl/OptionsGrpDlg.h"
 #include "programs/viewer_mdl/OptionsTabDlg.h"
 #include "programs/viewer_mdl/PrintMDL.h"
-#include "views/KVSelectGraphDlgMDL.h"
-#include "views/KVFilterDlg.h"
-#include "views/KVPrintDlg.h"
-#include "device/KVGraphDeclKVL.h"
 #include "views/KVAxisYMDL.h"
-#include "views/KVModulePictures.h"
-#include "views/KVPlotKVL.h"
+#include "views/KVFilterDlg.h"
 #include "views/KVGraphMDL.h"
 #include "views/KVGrid_MDLV2.h"
+#include "views/KVModulePictures.h"
 #include "views/KVOptTab_MDLV2.h"
 #include "views/KVPad_MDLV2.h"
+#include "views/KVPlotKVL.h"
+#include "views/KVPrintDlg.h"
+#include "views/KVSelectGraphDlgMDL.h"
 
 #include <QAction>
 #include <QApplication>
@@ -45,13 +45,13 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSignalBlocker>
-#include <QStyledItemDelegate>
-#include <QToolBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextStream>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace Viewer::MDL {
@@ -133,8 +133,8 @@ public:
         const QRect check(r.left() + 4, r.top() + 4, 14, 14);
         QStyleOptionButton box;
         box.rect = check;
-        box.state = QStyle::State_Enabled | (i.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On
-                                                                                              : QStyle::State_Off);
+        box.state = QStyle::State_Enabled |
+                    (i.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
         QApplication::style()->drawControl(QStyle::CE_CheckBox, &box, p);
         QFont f = o.font;
         f.setBold(true);
@@ -171,12 +171,9 @@ const TActionDef kActions[] = {
     {"FilterMDL", "&Filtern", "&Filter", Qt::CTRL | Qt::Key_F7},
     {"PrintData", "&Drucken", "&Print", Qt::Key(0)},
     {"Refresh", "&Aktualisieren", "&Refresh", Qt::Key_F5},
-    {"ShowFilterMDL", "Gefilterte Daten anzeigen", "Show filtered data",
-     Qt::CTRL | Qt::Key_F},
-    {"GraphInvertColor", "&Hintergrund schwarz", "&Black background",
-     Qt::CTRL | Qt::Key_H},
-    {"GraphAllInOne", "&Alle Sensoren anzeigen", "&Show all sensors",
-     Qt::CTRL | Qt::Key_F10},
+    {"ShowFilterMDL", "Gefilterte Daten anzeigen", "Show filtered data", Qt::CTRL | Qt::Key_F},
+    {"GraphInvertColor", "&Hintergrund schwarz", "&Black background", Qt::CTRL | Qt::Key_H},
+    {"GraphAllInOne", "&Alle Sensoren anzeigen", "&Show all sensors", Qt::CTRL | Qt::Key_F10},
     {"GraphZoomAll", "&Gesamtansicht", "&Overall view", Qt::Key_F10},
     {"GraphZoomUndo", "&Letzte Ansicht", "&Last view", Qt::SHIFT | Qt::Key_F10},
     {"GraphZoomAllX", "&Ganzer Bereich", "&Full range", Qt::CTRL | Qt::Key_F8},
@@ -189,8 +186,7 @@ const TActionDef kActions[] = {
     {"GraphZoomOutY", "Ausschnitt er&weitern", "Zoom &out", Qt::SHIFT | Qt::Key_F9},
     {"GraphScrollHomeY", "Zum &Nullpunkt", "To &zero point", Qt::Key(0)},
     {"GraphScrollEndY", "Zum &Maximalwert", "To &maximum value", Qt::Key(0)},
-    {"GraphLogX", "Logaritmische Darstellung", "Logarithmic display",
-     Qt::CTRL | Qt::Key_L},
+    {"GraphLogX", "Logaritmische Darstellung", "Logarithmic display", Qt::CTRL | Qt::Key_L},
     {"GraphEdit", "Grafik b&earbeiten", "Edit &graph", Qt::Key(0)},
     {"GraphListUp", "Grafikliste &auf", "Graph list &up", Qt::Key(0)},
     {"GraphListDown", "Grafikliste a&b", "Graph list &down", Qt::Key(0)},
@@ -217,12 +213,11 @@ const THintDef kHints[] = {
 };
 
 // The graph actions that the data and the list switch on and off.
-const char *const kGraphActions[] = {"GraphAllInOne",    "GraphZoomAll",     "GraphZoomUndo",   "GraphZoomAllX",
-                                     "GraphZoomInX",     "GraphZoomOutX",    "GraphScrollHomeX", "GraphScrollEndX",
-                                     "GraphZoomAllY",    "GraphZoomInY",     "GraphZoomOutY",   "GraphScrollHomeY",
-                                     "GraphScrollEndY",  "GraphNew",         "GraphEdit",       "GraphDelete",
-                                     "GraphScan",        "GraphListUp",      "GraphListDown",   "GraphInvertColor",
-                                     "GraphLogX"};
+const char *const kGraphActions[] = {
+    "GraphAllInOne",    "GraphZoomAll",     "GraphZoomUndo", "GraphZoomAllX", "GraphZoomInX",  "GraphZoomOutX",
+    "GraphScrollHomeX", "GraphScrollEndX",  "GraphZoomAllY", "GraphZoomInY",  "GraphZoomOutY", "GraphScrollHomeY",
+    "GraphScrollEndY",  "GraphNew",         "GraphEdit",     "GraphDelete",   "GraphScan",     "GraphListUp",
+    "GraphListDown",    "GraphInvertColor", "GraphLogX"};
 
 } // namespace
 
@@ -274,9 +269,8 @@ void TMainForm::BuildActions() {
     on("GraphDelete", [this] { GraphDelete(); });
     on("GraphScan", [this] { GraphScan(); });
     on("ShowInfo", [this] { ShowInfo(); });
-    on("Convert", [this] {
-        DoConvert(MainDEV.NameAndExt(), A("ShowFilterMDL")->isChecked(), MainDTA.Last(), MainDTA.First());
-    });
+    on("Convert",
+       [this] { DoConvert(MainDEV.NameAndExt(), A("ShowFilterMDL")->isChecked(), MainDTA.Last(), MainDTA.First()); });
     on("FilterMDL", [this] { FilterMDL(); });
     on("PrintData", [this] { PrintData(); });
     on("OptionsTab", [this] { OptionsTab(); });
@@ -462,8 +456,8 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     Print = std::make_unique<TKVPrint>();
     Print->SetScaling(pscMetric10); // tenths of a millimetre, as the report's coordinates
     // Half an inch on every side, as the paper's printable area needs.
-    for (auto set : {&TKVPrint::SetMarginLeft, &TKVPrint::SetMarginTop, &TKVPrint::SetMarginRight,
-                     &TKVPrint::SetMarginBottom})
+    for (auto set :
+         {&TKVPrint::SetMarginLeft, &TKVPrint::SetMarginTop, &TKVPrint::SetMarginRight, &TKVPrint::SetMarginBottom})
         (Print.get()->*set)(kPrintMargin);
     GRP->SetPrinter(Print.get());
     HotKeys = new TKVHotKeyManager(this);
@@ -483,7 +477,8 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     connect(GridDTA, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { TablePopup->popup(GridDTA->viewport()->mapToGlobal(p)); });
     // A click on the header of a probe sensor's column steps its display mode.
-    connect(GridDTA->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int aCol) { TableHeaderClick(aCol); });
+    connect(GridDTA->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int aCol) { TableHeaderClick(aCol); });
     TabTable = GridDTA;
     GridLOG = new TKVGridLOG_MDLV2;
     GridLOG->fFileLOG = &MainLOG;
@@ -535,10 +530,11 @@ void TMainForm::Translate() {
         A(d.Name)->setToolTip(L(d.De, d.En));
     for (const TMenuText &m : fMenuTexts)
         m.Menu->setTitle(LangText(m.De, m.En));
-    const char *const popupTexts[4][2] = {{"Element &bearbeiten (Strg+B)", "&Edit element (Ctrl+B)"},
-                                          {"Element nach &oben", "Element &up"},
-                                          {"Element nach &unten", "Element &down"},
-                                          {"von Sondenprogramm &kopieren (Strg+M)", "&Copy from probe program (Ctrl+M)"}};
+    const char *const popupTexts[4][2] = {
+        {"Element &bearbeiten (Strg+B)", "&Edit element (Ctrl+B)"},
+        {"Element nach &oben", "Element &up"},
+        {"Element nach &unten", "Element &down"},
+        {"von Sondenprogramm &kopieren (Strg+M)", "&Copy from probe program (Ctrl+M)"}};
     for (size_t i = 0; i < fPopupListTexts.size() && i < 4; ++i)
         fPopupListTexts[i]->setText(L(popupTexts[i][0], popupTexts[i][1]));
     PanelGrpInfo->setText(
@@ -560,8 +556,8 @@ void TMainForm::Translate() {
     PagesRec->setTabText(0, L("&1-Analog-IN", "&1-Analog IN"));
     PagesRec->setTabText(1, L("&2-Digital-IN", "&2-Digital IN"));
     PagesRec->setTabText(2, L("&3-Logdatei", "&3-Log file"));
-    const QString caps[6] = {L("Messfeld", "Measurement field"),   L("Messstelle", "Measurement point"),
-                             L("Aufzeichnung", "Recording"),       L("Datensätze", "Records"),
+    const QString caps[6] = {L("Messfeld", "Measurement field"),      L("Messstelle", "Measurement point"),
+                             L("Aufzeichnung", "Recording"),          L("Datensätze", "Records"),
                              L("Erste Messung", "First measurement"), L("Letzte Messung", "Last measurement")};
     for (int i = 0; i < 6; ++i)
         Captions[i]->setText(caps[i] + QLatin1Char(':'));
@@ -719,8 +715,8 @@ void TMainForm::FillInputTables() {
     ShowTab(PagesRec, TabMdlDI, nDI > 0);
     if (nDI > 0) {
         SetupGrid(GridDI, {35, 45, 150, 100, 100},
-                  {L("Kn.", "Ch."), L("Aufz.", "Rec."), L("Bezeichnung", "Description"),
-                   L("Zustand <0>", "State <0>"), L("Zustand <1>", "State <1>")},
+                  {L("Kn.", "Ch."), L("Aufz.", "Rec."), L("Bezeichnung", "Description"), L("Zustand <0>", "State <0>"),
+                   L("Zustand <1>", "State <1>")},
                   nDI);
         for (int i = 0; i < nDI && i < kMaxDI_MDL; ++i) {
             const TSenMDL &s = MDL.DI[i];
@@ -882,7 +878,8 @@ void TMainForm::ListBoxGrpClick() {
     if (i < 0 || i >= int(GraphList.size()))
         return;
     const bool checked = ListBoxGrp->item(i)->checkState() == Qt::Checked;
-    GraphList[size_t(i)].iOptions = checked ? (GraphList[size_t(i)].iOptions | 2) : (GraphList[size_t(i)].iOptions & ~2);
+    GraphList[size_t(i)].iOptions =
+        checked ? (GraphList[size_t(i)].iOptions | 2) : (GraphList[size_t(i)].iOptions & ~2);
     GRP->SetSenAsActive(i, checked);
 }
 
@@ -1054,14 +1051,31 @@ namespace {
 constexpr quint32 kVkSpace = 0x20, kVkEnd = 0x23, kVkHome = 0x24, kVkLeft = 0x25, kVkUp = 0x26, kVkRight = 0x27,
                   kVkDown = 0x28;
 constexpr quint32 Ch(char c) { return quint32(c); }
-const quint32 kFullHotKeys[] = {
-    kHotKeyShift | kVkUp,   kHotKeyShift | kVkDown, kHotKeyShift | kVkLeft, kHotKeyShift | kVkRight,
-    kVkUp,                  kVkDown,                kVkLeft,                kVkRight,
-    kHotKeyCtrl | kVkDown,  kHotKeyCtrl | kVkUp,    kVkEnd,                 kVkHome,
-    kHotKeyShift | kVkEnd,  kHotKeyShift | kVkHome, kHotKeyAlt | kVkUp,     kHotKeyAlt | kVkDown,
-    kHotKeyCtrl | kVkSpace, kHotKeyCtrl | Ch('N'),  kHotKeyCtrl | Ch('B'),  kHotKeyCtrl | Ch('E'),
-    kHotKeyCtrl | Ch('S'),  kHotKeyCtrl | Ch('I'),  kHotKeyCtrl | Ch('M'),  kHotKeyCtrl | Ch('A')};
-const quint32 kReducedHotKeys[] = {kHotKeyCtrl | kVkDown, kHotKeyCtrl | kVkUp,    kHotKeyCtrl | Ch('N'),
+const quint32 kFullHotKeys[] = {kHotKeyShift | kVkUp,
+                                kHotKeyShift | kVkDown,
+                                kHotKeyShift | kVkLeft,
+                                kHotKeyShift | kVkRight,
+                                kVkUp,
+                                kVkDown,
+                                kVkLeft,
+                                kVkRight,
+                                kHotKeyCtrl | kVkDown,
+                                kHotKeyCtrl | kVkUp,
+                                kVkEnd,
+                                kVkHome,
+                                kHotKeyShift | kVkEnd,
+                                kHotKeyShift | kVkHome,
+                                kHotKeyAlt | kVkUp,
+                                kHotKeyAlt | kVkDown,
+                                kHotKeyCtrl | kVkSpace,
+                                kHotKeyCtrl | Ch('N'),
+                                kHotKeyCtrl | Ch('B'),
+                                kHotKeyCtrl | Ch('E'),
+                                kHotKeyCtrl | Ch('S'),
+                                kHotKeyCtrl | Ch('I'),
+                                kHotKeyCtrl | Ch('M'),
+                                kHotKeyCtrl | Ch('A')};
+const quint32 kReducedHotKeys[] = {kHotKeyCtrl | kVkDown, kHotKeyCtrl | kVkUp,   kHotKeyCtrl | Ch('N'),
                                    kHotKeyCtrl | Ch('M'), kHotKeyCtrl | Ch('A'), kHotKeyCtrl | Ch('S')};
 } // namespace
 
@@ -1156,15 +1170,20 @@ void TMainForm::InitToolBars() {
     // group 0 orange, 2 green, else blue.
     const int group = ENV.iColorGroup == 0 ? kIconGroupOrange : ENV.iColorGroup == 2 ? kIconGroupGreen : kIconGroupBlue;
     const std::pair<const char *, const char *> icons[] = {
-        {"EndProgram", "exit"},         {"Refresh", "read"},           {"FilterMDL", "check-val"},
-        {"Convert", "table"},           {"PrintData", "print"},        {"OptionsTab", "options"},
-        {"GraphInvertColor", "invert"}, {"GraphAllInOne", "zoom-all"}, {"GraphZoomUndo", "zoom-out"},
-        {"GraphZoomAll", "zoom-all"},   {"GraphLogX", "zoom-in"},      {"GraphZoomAllX", "zoom-all"},
-        {"GraphZoomInX", "zoom-in"},    {"GraphZoomOutX", "zoom-out"}, {"GraphScrollHomeX", "list-up"},
-        {"GraphScrollEndX", "list-down"}, {"GraphZoomAllY", "zoom-all"}, {"GraphZoomInY", "zoom-in"},
-        {"GraphZoomOutY", "zoom-out"},  {"GraphScrollHomeY", "list-down"}, {"GraphScrollEndY", "list-up"},
-        {"GraphListUp", "list-up"},     {"GraphListDown", "list-down"}, {"GraphEdit", "edit"},
-        {"GraphNew", "options"},        {"GraphScan", "read"},         {"GraphDelete", "exit"}};
+        {"EndProgram", "exit"},          {"Refresh", "read"},
+        {"FilterMDL", "check-val"},      {"Convert", "table"},
+        {"PrintData", "print"},          {"OptionsTab", "options"},
+        {"GraphInvertColor", "invert"},  {"GraphAllInOne", "zoom-all"},
+        {"GraphZoomUndo", "zoom-out"},   {"GraphZoomAll", "zoom-all"},
+        {"GraphLogX", "zoom-in"},        {"GraphZoomAllX", "zoom-all"},
+        {"GraphZoomInX", "zoom-in"},     {"GraphZoomOutX", "zoom-out"},
+        {"GraphScrollHomeX", "list-up"}, {"GraphScrollEndX", "list-down"},
+        {"GraphZoomAllY", "zoom-all"},   {"GraphZoomInY", "zoom-in"},
+        {"GraphZoomOutY", "zoom-out"},   {"GraphScrollHomeY", "list-down"},
+        {"GraphScrollEndY", "list-up"},  {"GraphListUp", "list-up"},
+        {"GraphListDown", "list-down"},  {"GraphEdit", "edit"},
+        {"GraphNew", "options"},         {"GraphScan", "read"},
+        {"GraphDelete", "exit"}};
     for (auto [name, icon] : icons)
         A(name)->setIcon(ToolIcon(QString::fromLatin1(icon), group));
     const int mainSizes[] = {0, 24, 32, 48};
@@ -1184,8 +1203,8 @@ void TMainForm::InitToolBars() {
         auto *box = qobject_cast<QBoxLayout *>(bar->parentWidget()->layout());
         if (!box || posSetting < 0 || posSetting > 3)
             return;
-        const QBoxLayout::Direction dirs[] = {QBoxLayout::LeftToRight, QBoxLayout::TopToBottom,
-                                              QBoxLayout::RightToLeft, QBoxLayout::BottomToTop};
+        const QBoxLayout::Direction dirs[] = {QBoxLayout::LeftToRight, QBoxLayout::TopToBottom, QBoxLayout::RightToLeft,
+                                              QBoxLayout::BottomToTop};
         box->setDirection(dirs[posSetting]);
         bar->setOrientation(posSetting == 0 || posSetting == 2 ? Qt::Vertical : Qt::Horizontal);
     };

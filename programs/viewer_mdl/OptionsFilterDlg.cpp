@@ -47,8 +47,8 @@ const TKVTextPairs kPairs{
 const char *const kIntervalNames[kFilterIntervalCount] = {"1 Minute",   "5 Minuten",  "10 Minuten", "15 Minuten",
                                                           "30 Minuten", "1 Stunde",   "2 Stunden",  "6 Stunden",
                                                           "12 Stunden", "24 Stunden", "1 Woche",    "A&nderer ..."};
-const int32_t kIntervalSeconds[kFilterIntervalCount - 1] = {60,    300,   600,   900,   1800,  3600,
-                                                            7200,  21600, 43200, 86400, 604800};
+const int32_t kIntervalSeconds[kFilterIntervalCount - 1] = {60,   300,   600,   900,   1800,  3600,
+                                                            7200, 21600, 43200, 86400, 604800};
 
 QString T(const char *de) { return TranslateText(QString::fromUtf8(de)); }
 
@@ -65,8 +65,8 @@ TOptionsFilterDlgForm::TOptionsFilterDlgForm(QWidget *owner) : TKVDialogForm(own
     auto *outer = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
     auto *left = new QVBoxLayout;
-    auto radios = [&](QVBoxLayout *into, const char *title, std::initializer_list<const char *> items,
-                      QButtonGroup *&g, const char *name, int columns) {
+    auto radios = [&](QVBoxLayout *into, const char *title, std::initializer_list<const char *> items, QButtonGroup *&g,
+                      const char *name, int columns) {
         auto *box = new QGroupBox(QString::fromUtf8(title), this);
         box->setObjectName(QString::fromLatin1(name));
         auto *gl = new QGridLayout(box);
@@ -76,7 +76,8 @@ TOptionsFilterDlgForm::TOptionsFilterDlgForm(QWidget *owner) : TKVDialogForm(own
             auto *b = new QRadioButton(QString::fromUtf8(item));
             b->setObjectName(QString::fromLatin1(name) + QString::number(i));
             g->addButton(b, i);
-            gl->addWidget(b, i % ((int(items.size()) + columns - 1) / columns), i / ((int(items.size()) + columns - 1) / columns));
+            gl->addWidget(b, i % ((int(items.size()) + columns - 1) / columns),
+                          i / ((int(items.size()) + columns - 1) / columns));
             ++i;
         }
         into->addWidget(box);

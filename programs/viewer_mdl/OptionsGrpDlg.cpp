@@ -4,8 +4,7 @@ namespace Viewer::MDL {
 
 namespace {
 
-::MDL::TGraphEditDlgOptions ViewerOptions()
-{
+::MDL::TGraphEditDlgOptions ViewerOptions() {
     ::MDL::TGraphEditDlgOptions o;
     o.Title = "Grafik Einstellungen";
     o.UnitAndMode = false;
@@ -15,8 +14,7 @@ namespace {
 
 } // namespace
 
-TOptionsGrpDlgForm::TOptionsGrpDlgForm(QWidget *owner) : ::MDL::TGraphEditDlgForm(owner, ViewerOptions())
-{
+TOptionsGrpDlgForm::TOptionsGrpDlgForm(QWidget *owner) : ::MDL::TGraphEditDlgForm(owner, ViewerOptions()) {
     setObjectName(QStringLiteral("OptionsGrpDlgForm"));
 }
 

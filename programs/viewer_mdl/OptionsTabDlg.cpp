@@ -58,8 +58,8 @@ TOptionsTabDlgForm::TOptionsTabDlgForm(QWidget *owner) : TKVDialogForm(owner) {
     g->addWidget(EditTimeFormat, 2, 1, 1, 2);
     QStringList timeUnits;
     FillTimeUnitList(timeUnits);
-    auto timeRow = [&](const char *text, const char *name, int row, QCheckBox *&c, QComboBox *&unit,
-                       QSpinBox *&prec, const char *un, const char *pn) {
+    auto timeRow = [&](const char *text, const char *name, int row, QCheckBox *&c, QComboBox *&unit, QSpinBox *&prec,
+                       const char *un, const char *pn) {
         c = check(text, name, row);
         unit = new QComboBox;
         unit->setObjectName(QString::fromLatin1(un));

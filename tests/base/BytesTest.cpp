@@ -20,10 +20,14 @@ TEST(Bytes, TypedValuesAreLittleEndian) {
     EXPECT_EQ(b.pData[0], 0x34);
     EXPECT_EQ(b.pData[1], 0x12);
 
-    b.pData[4] = 0x78; b.pData[5] = 0x56; b.pData[6] = 0x34; b.pData[7] = 0x12;
+    b.pData[4] = 0x78;
+    b.pData[5] = 0x56;
+    b.pData[6] = 0x34;
+    b.pData[7] = 0x12;
     EXPECT_EQ(b.GetUInt32(4), 0x12345678u);
 
-    b.pData[8] = 0xFF; b.pData[9] = 0xFF;
+    b.pData[8] = 0xFF;
+    b.pData[9] = 0xFF;
     EXPECT_EQ(b.GetInt16(8), -1);
     EXPECT_EQ(b.GetInteger(8), -1);
     EXPECT_EQ(b.GetUInt16(8), 65535);
@@ -33,8 +37,7 @@ TEST(Bytes, TypedValuesAreLittleEndian) {
     b.InsertInt64(8, -2);
     EXPECT_EQ(b.GetUInt64(8), 0xFFFFFFFFFFFFFFFEull);
     b.InsertUInt64(0, 0x0102030405060708ull);
-    EXPECT_EQ(std::vector<uint8_t>(b.pData.begin(), b.pData.begin() + 8),
-              bytes({8, 7, 6, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(std::vector<uint8_t>(b.pData.begin(), b.pData.begin() + 8), bytes({8, 7, 6, 5, 4, 3, 2, 1}));
     b.InsertSingle(0, 1.5f);
     EXPECT_EQ(std::vector<uint8_t>(b.pData.begin(), b.pData.begin() + 4), bytes({0, 0, 0xC0, 0x3F}));
     EXPECT_EQ(b.GetFloat(0), 1.5f);

@@ -72,7 +72,7 @@ TEST_F(PickerTest, HoneycombAndGrayRow) {
     EXPECT_EQ(combs[0].Position, QPoint(0, 0));
     // Entries per direction j: rings 1..6 with k entries each; the first entry
     // of ring 6 is the corner, with exactly the corner colour.
-    const TColor corners[6] = {RGBToColor(255, 0, 255), RGBToColor(255, 0, 0), RGBToColor(255, 255, 0),
+    const TColor corners[6] = {RGBToColor(255, 0, 255), RGBToColor(255, 0, 0),   RGBToColor(255, 255, 0),
                                RGBToColor(0, 255, 0),   RGBToColor(0, 255, 255), RGBToColor(0, 0, 255)};
     for (int j = 0; j < 6; ++j) {
         const size_t outerCorner = 1 + size_t(j) * 21 + 15;
@@ -105,12 +105,9 @@ TEST_F(PickerTest, OpeningSelectsTheCellOfTheColour) {
         TColor color;
         int cell;
     } const cases[] = {
-        {RGBToColor(255, 0, 0), 16},
-        {RGBToColor(204, 153, 255), 38},
-        {RGBToColor(1, 2, 3), kCellNone},
-        {clNone, kCellNone},
-        {clDefault, kCellDefault},
-        {RGBToColor(210, 210, 210), kCellCustom}, // only in the gray row
+        {RGBToColor(255, 0, 0), 16},      {RGBToColor(204, 153, 255), 38},
+        {RGBToColor(1, 2, 3), kCellNone}, {clNone, kCellNone},
+        {clDefault, kCellDefault},        {RGBToColor(210, 210, 210), kCellCustom}, // only in the gray row
     };
     for (const auto &c : cases) {
         button->SetSelectionColor(c.color);
@@ -145,10 +142,17 @@ TEST_F(PickerTest, ArrowKeysWalkTheGrid) {
 
     button->SetDefaultText("Default colors");
     button->SetCustomText("More colors");
-    const Step texts[] = {{Qt::Key_Left, kCellDefault}, {Qt::Key_Left, kCellCustom}, {Qt::Key_Left, 39},
-                          {Qt::Key_Right, kCellCustom}, {Qt::Key_Right, kCellDefault}, {Qt::Key_Right, 0},
-                          {Qt::Key_Up, kCellDefault},   {Qt::Key_Down, 0},           {Qt::Key_Left, kCellDefault},
-                          {Qt::Key_Up, kCellCustom},    {Qt::Key_Down, kCellDefault}};
+    const Step texts[] = {{Qt::Key_Left, kCellDefault},
+                          {Qt::Key_Left, kCellCustom},
+                          {Qt::Key_Left, 39},
+                          {Qt::Key_Right, kCellCustom},
+                          {Qt::Key_Right, kCellDefault},
+                          {Qt::Key_Right, 0},
+                          {Qt::Key_Up, kCellDefault},
+                          {Qt::Key_Down, 0},
+                          {Qt::Key_Left, kCellDefault},
+                          {Qt::Key_Up, kCellCustom},
+                          {Qt::Key_Down, kCellDefault}};
     open();
     for (const auto &s : texts) {
         key(s.key);

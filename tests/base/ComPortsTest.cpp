@@ -2,8 +2,8 @@
 
 #include "base/KVComPorts.h"
 #include "base/KVLocalization.h"
-#include "base/KVOptionsComDlg.h"
 #include "base/KVMessageBox.h"
+#include "base/KVOptionsComDlg.h"
 #include "platform/KVSerialApi.h"
 #include "tests/base/ModalDriver.h"
 #include "tests/common/TestEnv.h"
@@ -20,8 +20,7 @@
 
 namespace {
 
-void touch(const QString &path)
-{
+void touch(const QString &path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -29,8 +28,7 @@ void touch(const QString &path)
 
 } // namespace
 
-TEST(ComPorts, SerialDevicesStableNamesFirstThenByKindInNumericOrder)
-{
+TEST(ComPorts, SerialDevicesStableNamesFirstThenByKindInNumericOrder) {
     QTemporaryDir dev;
     for (const char *name : {"ttyS10", "ttyS2", "ttyACM0", "ttyUSB1", "ttyUSB0", "tty0", "null", "ttyS0"})
         touch(dev.filePath(name));
@@ -46,8 +44,7 @@ TEST(ComPorts, SerialDevicesStableNamesFirstThenByKindInNumericOrder)
     EXPECT_TRUE(ListSerialDevices(dev.filePath("nothing")).isEmpty());
 }
 
-TEST(ComPorts, StoredPathIsWhatTheDriverOpens)
-{
+TEST(ComPorts, StoredPathIsWhatTheDriverOpens) {
     limnoro::test::IsolatedHome home;
     EXPECT_EQ(StoredComPortPath("COM3"), QString());
     EXPECT_EQ(ComPortDevicePath("COM3"), "/dev/ttyS2"); // unmapped default
@@ -60,8 +57,7 @@ TEST(ComPorts, StoredPathIsWhatTheDriverOpens)
     EXPECT_EQ(ComPortDevicePath("COM3"), "/dev/ttyS2");
 }
 
-TEST(OptionsComDlg, ChoosingADevicePointsTheSelectedPortAtIt)
-{
+TEST(OptionsComDlg, ChoosingADevicePointsTheSelectedPortAtIt) {
     limnoro::test::IsolatedHome home;
     QTemporaryDir dev;
     touch(dev.filePath("ttyUSB0"));
@@ -117,14 +113,12 @@ TEST(OptionsComDlg, ChoosingADevicePointsTheSelectedPortAtIt)
 
 namespace {
 
-void link(const QString &target, const QString &path)
-{
+void link(const QString &target, const QString &path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     ASSERT_TRUE(QFile::link(target, path)) << path.toStdString();
 }
 
-void attribute(const QString &path, const QByteArray &value)
-{
+void attribute(const QString &path, const QByteArray &value) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -139,8 +133,7 @@ struct Language {
 // A machine with a USB adapter (FTDI, driver ftdi_sio), a built-in port
 // without a UART and one with: /dev and /sys as the kernel lays them out.
 struct FakeMachine {
-    FakeMachine()
-    {
+    FakeMachine() {
         dev = root.filePath("dev");
         sys = root.filePath("sys");
         for (const char *n : {"ttyUSB0", "ttyS0", "ttyS1"})
@@ -170,8 +163,7 @@ struct FakeMachine {
 
 } // namespace
 
-TEST(ComPorts, AnUnmappedNameSaysWhereToMapIt)
-{
+TEST(ComPorts, AnUnmappedNameSaysWhereToMapIt) {
     limnoro::test::IsolatedHome home;
     EXPECT_FALSE(IsComPortMapped("Standard COM"));
     EXPECT_FALSE(IsComPortMapped("COM2"));
@@ -210,8 +202,7 @@ TEST(ComPorts, AnUnmappedNameSaysWhereToMapIt)
 // COM1 (the programs' default port) and a named port without a mapping are
 // offered the one stable device there is; a mapping, a second device or
 // another COM number get no proposal.
-TEST(ComPorts, TheOnlyStableDeviceIsProposedForAnUnmappedDefaultPort)
-{
+TEST(ComPorts, TheOnlyStableDeviceIsProposedForAnUnmappedDefaultPort) {
     limnoro::test::IsolatedHome home;
     FakeMachine m;
     EXPECT_EQ(ProposedComPortPath("COM1", m.dev), m.byId);
@@ -223,8 +214,7 @@ TEST(ComPorts, TheOnlyStableDeviceIsProposedForAnUnmappedDefaultPort)
     EXPECT_EQ(ProposedComPortPath("Standard COM", m.dev), QString());
 }
 
-TEST(ComPorts, EachDeviceIsDescribedByWhatTheSystemTells)
-{
+TEST(ComPorts, EachDeviceIsDescribedByWhatTheSystemTells) {
     FakeMachine m;
     link("../../ttyACM9", m.dev + "/serial/by-id/usb-Prolific_Technology_PL2303-if00-port0");
     struct Case {
@@ -253,8 +243,7 @@ TEST(ComPorts, EachDeviceIsDescribedByWhatTheSystemTells)
 
 // A new user with one USB adapter: the port dialog opens with it chosen for
 // COM1, lists every device with its description, and OK maps COM1 to it.
-TEST(OptionsComDlg, TheOnlyAdapterIsChosenForAnUnmappedCOM1)
-{
+TEST(OptionsComDlg, TheOnlyAdapterIsChosenForAnUnmappedCOM1) {
     limnoro::test::IsolatedHome home;
     Language english(kLangEnglish);
     FakeMachine m;

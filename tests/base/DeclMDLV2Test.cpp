@@ -162,24 +162,24 @@ struct ModeCase {
 };
 
 const ModeCase kModeCases[] = {
-    {0, 16, "", "", "Level over sensor", "Pegel ueber Sensor", "Level o.Sen.", "Pegel ü.Sen.",
-     "Level o.Sen.", "Pegel ü.Sen."},
-    {0, 32, "", "", "Level over sensor", "Pegel ueber Sensor", "Level o.Sen.", "Pegel ü.Sen.",
-     "Level o.Sen.", "Pegel ü.Sen."},
-    {0, 17, "", "", "Absolute pressure", "Absolutdruck", "Absolute pressure", "Absolutdruck",
-     "Absolute pressure", "Absolutdruck"},
+    {0, 16, "", "", "Level over sensor", "Pegel ueber Sensor", "Level o.Sen.", "Pegel ü.Sen.", "Level o.Sen.",
+     "Pegel ü.Sen."},
+    {0, 32, "", "", "Level over sensor", "Pegel ueber Sensor", "Level o.Sen.", "Pegel ü.Sen.", "Level o.Sen.",
+     "Pegel ü.Sen."},
+    {0, 17, "", "", "Absolute pressure", "Absolutdruck", "Absolute pressure", "Absolutdruck", "Absolute pressure",
+     "Absolutdruck"},
     {0, 48, "", "", "", "", "", "", "Temperature", "Temperature"},
     {0, 64, "", "", "", "", "", "", "Conductivity", "Leitfähigkeit"},
-    {1, 16, "normalized", "normiert", "Normalized value", "Normierter Wert", "normalized",
-     "normiert", "Rel.press. norm.", "Rel.druck norm."},
-    {1, 48, "normalized", "normiert", "Normalized value", "Normierter Wert", "normalized",
-     "normiert", "Temp. norm.", "Temp. norm."},
-    {2, 32, "Datum ROK", "Abstich ROK", "Datum relative to ROK", "Abstich bzgl. ROK", "Datum ROK",
-     "Abstich ROK", "Datum ROK", "Abstich ROK"},
-    {3, 32, "Datum GOK", "Abstich GOK", "Datum relative to GOK", "Abstich bzgl. GOK", "Datum GOK",
-     "Abstich GOK", "Datum GOK", "Abstich GOK"},
-    {4, 16, "Level MSL", "Pegel NN.", "Level above MSL.", "Pegel ueber NN.", "Level a.MSL",
-     "Pegel u.NN.", "Level a.MSL", "Pegel u.NN."},
+    {1, 16, "normalized", "normiert", "Normalized value", "Normierter Wert", "normalized", "normiert",
+     "Rel.press. norm.", "Rel.druck norm."},
+    {1, 48, "normalized", "normiert", "Normalized value", "Normierter Wert", "normalized", "normiert", "Temp. norm.",
+     "Temp. norm."},
+    {2, 32, "Datum ROK", "Abstich ROK", "Datum relative to ROK", "Abstich bzgl. ROK", "Datum ROK", "Abstich ROK",
+     "Datum ROK", "Abstich ROK"},
+    {3, 32, "Datum GOK", "Abstich GOK", "Datum relative to GOK", "Abstich bzgl. GOK", "Datum GOK", "Abstich GOK",
+     "Datum GOK", "Abstich GOK"},
+    {4, 16, "Level MSL", "Pegel NN.", "Level above MSL.", "Pegel ueber NN.", "Level a.MSL", "Pegel u.NN.",
+     "Level a.MSL", "Pegel u.NN."},
     {5, 16, "unknown", "unbekannt", "", "", "", "", "", ""},
     {255, 48, "unknown", "unbekannt", "", "", "", "", "", ""},
 };
@@ -204,7 +204,8 @@ TEST(ModelCodes, EveryTypeIdGivesItsCodeAndOthersAreUnknown) {
         {31, "KVM50"}, {40, "PSION"}, {56, "PLX10"}, {57, "PLX30"}, {58, "MDL00"}, {59, "MDL01"},
     };
     InBothLanguages([&](bool en) {
-        for (const auto &[id, code] : known) EXPECT_EQ(TypeIDToModelCode(id), code) << id;
+        for (const auto &[id, code] : known)
+            EXPECT_EQ(TypeIDToModelCode(id), code) << id;
         for (int id : {0, 2, 25, 60, 255})
             EXPECT_EQ(TypeIDToModelCode(id), en ? "Unknown type" : "Unbekannter Typ") << id;
     });
@@ -229,7 +230,8 @@ TEST(StatusTexts, RecordingStatesInBothLanguages) {
         {255, "Status unknown", "Status unbekannt"},
     };
     InBothLanguages([&](bool en) {
-        for (const auto &c : cases) EXPECT_EQ(RecStatusToText(c.code), U(en ? c.en : c.de)) << c.code;
+        for (const auto &c : cases)
+            EXPECT_EQ(RecStatusToText(c.code), U(en ? c.en : c.de)) << c.code;
     });
 }
 
@@ -261,8 +263,7 @@ TEST(StatusTexts, LogActionsInBothLanguagesWithUnfilledTemplates) {
         {118, "Alarm function released after value fell below limit",
          "Alarmfunktion Freigabe nach Grenzwertunterschreitung"},
         {120, "Alarm triggered", "Alarm ausgelöst"},
-        {122, "Alarm output setting: pulsed (duration: %dms)",
-         "Einstellung Alarmausgang: Pulsierend (Dauer: %dms)"},
+        {122, "Alarm output setting: pulsed (duration: %dms)", "Einstellung Alarmausgang: Pulsierend (Dauer: %dms)"},
         {123, "Alarm output setting: set permanently", "Einstellung Alarmausgang: Permanent setzen"},
         {224, "Probe: module composition changed", "Sonde: Modul-Zusammensetzung geändert"},
         {225, "Probe: module composition reconstructed", "Sonde: Modul-Zusammensetzung rekonstruiert"},
@@ -272,7 +273,8 @@ TEST(StatusTexts, LogActionsInBothLanguagesWithUnfilledTemplates) {
         {65535, "unknown action", "unbekannte Aktion"},
     };
     InBothLanguages([&](bool en) {
-        for (const auto &c : cases) EXPECT_EQ(LogActionToText(c.code), U(en ? c.en : c.de)) << c.code;
+        for (const auto &c : cases)
+            EXPECT_EQ(LogActionToText(c.code), U(en ? c.en : c.de)) << c.code;
     });
 }
 
@@ -297,7 +299,8 @@ TEST(StatusTexts, IOErrorCodesInBothLanguages) {
         {4, "general input/output error", "allgemeiner Ein/Ausgabe Fehler"},
     };
     InBothLanguages([&](bool en) {
-        for (const auto &c : cases) EXPECT_EQ(IOErrorToText(c.code), U(en ? c.en : c.de)) << c.code;
+        for (const auto &c : cases)
+            EXPECT_EQ(IOErrorToText(c.code), U(en ? c.en : c.de)) << c.code;
     });
 }
 
@@ -308,12 +311,12 @@ TEST(StatusTexts, LinuxErrorsMapOntoTheSuitesIOCodes) {
         int code;
     };
     const Case cases[] = {
-        {0, false, 0},          {ENOENT, false, 2},   {ENOTDIR, false, 3}, {EACCES, true, 5},
-        {EPERM, false, 5},      {EROFS, true, 5},     {ENODEV, false, 15}, {ENOMEDIUM, false, 21},
-        {EBUSY, true, 32},      {ENOSPC, true, 112},  {EDQUOT, true, 112}, {EIO, false, 100},
-        {EIO, true, 101},       {EBADF, false, 103},
+        {0, false, 0},       {ENOENT, false, 2},  {ENOTDIR, false, 3},    {EACCES, true, 5},   {EPERM, false, 5},
+        {EROFS, true, 5},    {ENODEV, false, 15}, {ENOMEDIUM, false, 21}, {EBUSY, true, 32},   {ENOSPC, true, 112},
+        {EDQUOT, true, 112}, {EIO, false, 100},   {EIO, true, 101},       {EBADF, false, 103},
     };
-    for (const auto &c : cases) EXPECT_EQ(ErrnoToIOError(c.err, c.writing), c.code) << c.err;
+    for (const auto &c : cases)
+        EXPECT_EQ(ErrnoToIOError(c.err, c.writing), c.code) << c.err;
 }
 
 TEST(TextHelpers, DurationsBinaryDigitsAndPortNames) {
@@ -321,9 +324,10 @@ TEST(TextHelpers, DurationsBinaryDigitsAndPortNames) {
     CachedLanguage = kLangEnglish;
     const std::pair<int, const char *> durations[] = {
         {90061, "1 d. 1 hrs. 1 min. 1 s"}, {3600, "1 hrs. "}, {59, "59 s"},
-        {86400 + 120, "1 d. 2 min. "},     {0, "0 s"},       {-5, "0 s"},
+        {86400 + 120, "1 d. 2 min. "},     {0, "0 s"},        {-5, "0 s"},
     };
-    for (const auto &[s, text] : durations) EXPECT_EQ(SecondsToDurationStr(s), text) << s;
+    for (const auto &[s, text] : durations)
+        EXPECT_EQ(SecondsToDurationStr(s), text) << s;
     CachedLanguage = kLangGerman;
     EXPECT_EQ(SecondsToDurationStr(90061), "1 Tg. 1 Std. 1 Min. 1 s");
 
@@ -355,8 +359,8 @@ TEST(TextHelpers, PadToLengthCutsKeepsOrRepeatsTheFill) {
         const char *fill, *expected;
     };
     const Case cases[] = {
-        {"ab", true, 5, "0", "000ab"}, {"ab", false, 5, "0", "ab000"}, {"ab", true, 1, "0", "a"},
-        {"ab", false, 5, "xy", "abxyxy"}, {"ab", true, 0, "0", "ab"},  {"ab", true, 2, "0", "ab"},
+        {"ab", true, 5, "0", "000ab"},    {"ab", false, 5, "0", "ab000"}, {"ab", true, 1, "0", "a"},
+        {"ab", false, 5, "xy", "abxyxy"}, {"ab", true, 0, "0", "ab"},     {"ab", true, 2, "0", "ab"},
         {"ab", true, 5, "", "ab"},        {"", false, 3, "-", "---"},
     };
     for (const auto &c : cases)
@@ -365,7 +369,7 @@ TEST(TextHelpers, PadToLengthCutsKeepsOrRepeatsTheFill) {
 
 TEST(Channels, BitsOfTheFourWordsAreChannels) {
     TChnMask mask{};
-    mask[1] = 0x2;  // channel 33
+    mask[1] = 0x2; // channel 33
     EXPECT_TRUE(IsChannelSet(33, mask));
     EXPECT_FALSE(IsChannelSet(1, mask));
     EXPECT_FALSE(IsChannelSet(32, mask));
@@ -387,17 +391,27 @@ TEST(UnitLists, EverySensorOffersItsUnitsInOrderAndPositionsRoundTrip) {
         std::vector<int> units;
     };
     std::vector<int> pressure = {16, 17, 18, 19, 20, 21};
-    for (int u = 32; u <= 43; ++u) pressure.push_back(u);
+    for (int u = 32; u <= 43; ++u)
+        pressure.push_back(u);
     auto range = [](int a, int b) {
         std::vector<int> v;
-        for (int u = a; u <= b; ++u) v.push_back(u);
+        for (int u = a; u <= b; ++u)
+            v.push_back(u);
         return v;
     };
     const Case cases[] = {
-        {16, pressure},          {17, pressure},          {32, range(32, 43)},
-        {48, range(48, 59)},     {64, range(64, 68)},     {80, range(80, 83)},
-        {96, range(145, 149)},   {208, range(145, 149)},  {232, range(145, 149)},
-        {224, range(152, 155)},  {225, range(152, 155)},  {240, {}},
+        {16, pressure},
+        {17, pressure},
+        {32, range(32, 43)},
+        {48, range(48, 59)},
+        {64, range(64, 68)},
+        {80, range(80, 83)},
+        {96, range(145, 149)},
+        {208, range(145, 149)},
+        {232, range(145, 149)},
+        {224, range(152, 155)},
+        {225, range(152, 155)},
+        {240, {}},
         {0, {}},
     };
     for (const auto &c : cases) {
@@ -405,7 +419,7 @@ TEST(UnitLists, EverySensorOffersItsUnitsInOrderAndPositionsRoundTrip) {
         QStringList list{"keep"};
         FillUnitList(c.sensor, list);
         ASSERT_EQ(list.size(), int(c.units.size()) + 1);
-        EXPECT_EQ(list.first(), "keep");  // appends, never clears
+        EXPECT_EQ(list.first(), "keep"); // appends, never clears
         for (size_t i = 0; i < c.units.size(); ++i) {
             EXPECT_EQ(list[int(i) + 1], UnitIDToSymbol(c.units[i]));
             EXPECT_EQ(UnitListIndexToUnitID(c.sensor, uint8_t(i)), c.units[i]);
@@ -414,9 +428,9 @@ TEST(UnitLists, EverySensorOffersItsUnitsInOrderAndPositionsRoundTrip) {
     }
     EXPECT_EQ(UnitIDToUnitListIndex(16, 32), 6);
     EXPECT_EQ(UnitListIndexToUnitID(16, 6), 32);
-    EXPECT_EQ(UnitIDToUnitListIndex(16, 48), 0);   // not in the list
+    EXPECT_EQ(UnitIDToUnitListIndex(16, 48), 0); // not in the list
     EXPECT_EQ(UnitIDToUnitListIndex(48, 16), 0);
-    EXPECT_EQ(UnitListIndexToUnitID(240, 0), 0);   // no list
+    EXPECT_EQ(UnitListIndexToUnitID(240, 0), 0); // no list
 }
 
 TEST(UnitLists, TimeUnitsAreSecondsToDays) {
@@ -464,8 +478,8 @@ TEST(TextHelpers, PadWithCharAppendsOrPrependsUpToTheLength) {
         int len, mode;
         const char *expected;
     } cases[] = {
-        {"12", 5, 2, "00012"}, {"12", 5, 1, "12000"}, {"12", 5, 3, "12"}, {"12", 5, 0, "12"},
-        {"12345", 3, 1, "12345"}, {"123", 3, 2, "123"}, {"", 2, 2, "00"}, {"12", -1, 1, "12"},
+        {"12", 5, 2, "00012"},    {"12", 5, 1, "12000"}, {"12", 5, 3, "12"}, {"12", 5, 0, "12"},
+        {"12345", 3, 1, "12345"}, {"123", 3, 2, "123"},  {"", 2, 2, "00"},   {"12", -1, 1, "12"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(PadWithChar(U(c.text), c.len, c.mode, QLatin1Char('0')), U(c.expected)) << c.text << c.mode;

@@ -16,10 +16,13 @@ TEST(Decl, BitHelpersTakeTheBitModulo32) {
 }
 
 TEST(Decl, Interval16EncodesSecondsThenWholeMinutesUpTo14Days) {
-    struct Case { int32_t seconds; uint32_t code; };
+    struct Case {
+        int32_t seconds;
+        uint32_t code;
+    };
     const Case cases[] = {
-        {0, 0}, {-5, 0}, {1, 1}, {43200, 43200}, {43259, 43200}, {43260, 43201},
-        {1209599, 62639}, {1209600, 62640}, {5000000, 62640},
+        {0, 0},         {-5, 0},          {1, 1},           {43200, 43200},   {43259, 43200},
+        {43260, 43201}, {1209599, 62639}, {1209600, 62640}, {5000000, 62640},
     };
     for (const auto &c : cases)
         EXPECT_EQ(EncodeInterval16(c.seconds), c.code) << c.seconds;
@@ -46,9 +49,11 @@ TEST(Decl, UserIdPacksTwoCharactersLowByteFirst) {
 }
 
 TEST(Decl, TimeStepSplitsIntoTheLargestWholeUnit) {
-    struct Case { int32_t seconds, count, unit; };
+    struct Case {
+        int32_t seconds, count, unit;
+    };
     const Case cases[] = {
-        {0, 0, 245}, {-60, 0, 245}, {90, 90, 245}, {59, 59, 245}, {120, 2, 246},
+        {0, 0, 245},    {-60, 0, 245},   {90, 90, 245},    {59, 59, 245},    {120, 2, 246},
         {7200, 2, 247}, {86400, 1, 248}, {172800, 2, 248}, {604800, 1, 249}, {1209600, 2, 249},
     };
     for (const auto &c : cases) {

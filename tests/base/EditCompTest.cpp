@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDate>
-#include <QLocale>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -73,15 +73,15 @@ struct TypedCase {
 
 TEST_F(EditFixture, IntegerFieldFiltersKeysAndParsesWhileTyping) {
     const TypedCase cases[] = {
-        {"12-", "12-", -12, -12.0, "-12", 0},          // trailing minus counts at once, moves front at exit
-        {"1-2", "1-2", -12, -12.0, "-12", 0},          // minus in the middle
-        {"--5", "-5", -5, -5.0, "-5", 0},              // a second minus is refused
-        {"+5", "5", 5, 5.0, "5", 0},                   // a plus sign is refused
-        {"1a2 3.4", "1234", 1234, 1234.0, "1234", 0},  // letters, blanks and separators are refused
+        {"12-", "12-", -12, -12.0, "-12", 0},         // trailing minus counts at once, moves front at exit
+        {"1-2", "1-2", -12, -12.0, "-12", 0},         // minus in the middle
+        {"--5", "-5", -5, -5.0, "-5", 0},             // a second minus is refused
+        {"+5", "5", 5, 5.0, "5", 0},                  // a plus sign is refused
+        {"1a2 3.4", "1234", 1234, 1234.0, "1234", 0}, // letters, blanks and separators are refused
         {"2147483647", "2147483647", 2147483647, 2147483647.0, "2147483647", 0},
-        {"2147483648", "2147483648", 0, 0.0, "2147483648", 1},   // out of range
+        {"2147483648", "2147483648", 0, 0.0, "2147483648", 1},    // out of range
         {"-2147483648", "-2147483648", 0, 0.0, "-2147483648", 1}, // the lower bound is symmetric
-        {"-", "-", 0, 0.0, "-", 0},                    // a lone minus is no error
+        {"-", "-", 0, 0.0, "-", 0},                               // a lone minus is no error
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.keys);
@@ -148,13 +148,10 @@ TEST_F(EditFixture, FloatFieldSeparatorsAndPrecision) {
         const char *after;
         double value;
     } const cases[] = {
-        {"3", 2, "3.00", 3.0},
-        {"3.14159", 2, "3.14", 3.14}, // cut, not rounded
-        {"2.999", 2, "2.99", 2.99},
-        {"", 2, "0.00", 0.0},
-        {"3,1.4", 0, "3.14", 3.14},  // a comma becomes the locale's point; a second separator is refused
-        {"1.5-", 1, "-1.5", -1.5},
-        {"7.", 3, "7.000", 7.0},
+        {"3", 2, "3.00", 3.0},      {"3.14159", 2, "3.14", 3.14}, // cut, not rounded
+        {"2.999", 2, "2.99", 2.99}, {"", 2, "0.00", 0.0},
+        {"3,1.4", 0, "3.14", 3.14}, // a comma becomes the locale's point; a second separator is refused
+        {"1.5-", 1, "-1.5", -1.5},  {"7.", 3, "7.000", 7.0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.keys);
@@ -247,9 +244,9 @@ TEST(EditDateTime, DateCompletionTable) {
     const struct {
         const char *in, *out;
     } cases[] = {
-        {"", "21.12.2026"},       {"5", "05.12.2026"},        {"15", "15.12.2026"},
-        {"153", "15.03.2026"},    {"1503", "15.03.2026"},     {"15037", "15.03.2027"},
-        {"150327", "15.03.2027"}, {"1503027", "15.03.2027"},  {"15032027", "15.03.2027"},
+        {"", "21.12.2026"},           {"5", "05.12.2026"},          {"15", "15.12.2026"},
+        {"153", "15.03.2026"},        {"1503", "15.03.2026"},       {"15037", "15.03.2027"},
+        {"150327", "15.03.2027"},     {"1503027", "15.03.2027"},    {"15032027", "15.03.2027"},
         {"15.03.2027", "15.03.2027"}, {"1503202799", "15.03.2027"}, {"15032027999", "15032027999"},
     };
     for (const auto &c : cases)
@@ -264,10 +261,19 @@ TEST(EditDateTime, TimeCompletionTable) {
         bool seconds;
         const char *out;
     } cases[] = {
-        {"", false, "14:07"},  {"", true, "14:07:33"},  {"9", false, "09:00"},   {"9", true, "09:00:00"},
-        {"123", false, "12:03"}, {"123", true, "12:03:00"}, {"1234", false, "12:34"}, {"12345", true, "12:34:05"},
-        {"12345", false, "12:34"}, {"123456", true, "12:34:56"}, {"123456", false, "123456"},
-        {"930", false, "93:00"}, {"123456789", true, "123456789"},
+        {"", false, "14:07"},
+        {"", true, "14:07:33"},
+        {"9", false, "09:00"},
+        {"9", true, "09:00:00"},
+        {"123", false, "12:03"},
+        {"123", true, "12:03:00"},
+        {"1234", false, "12:34"},
+        {"12345", true, "12:34:05"},
+        {"12345", false, "12:34"},
+        {"123456", true, "12:34:56"},
+        {"123456", false, "123456"},
+        {"930", false, "93:00"},
+        {"123456789", true, "123456789"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(TKVEdit::CompleteTimeText(QString::fromLatin1(c.in), u':', c.seconds, now),
@@ -368,10 +374,10 @@ TEST_F(EditFixture, TextFieldUpperCaseAndAlignment) {
         TEditAlign align;
         const char *in, *out;
     } cases[] = {
-        {etAlignRight, "ab", "    ab"}, {etAlignLeft, "  ab", "ab    "}, {etAlignLeft, "   ", "      "},
-        {etAlignCenter, "ab", "  ab  "}, {etAlignCenter, "abc", "  abc "}, // 1.5 rounds to 2
-        {etAlignCenter, "abcde", "abcde "},                                 // 0.5 rounds to 0
-        {etAlignValue, "ab", "ab"},     {etAlignNone, "ab", "ab"},
+        {etAlignRight, "ab", "    ab"},     {etAlignLeft, "  ab", "ab    "},  {etAlignLeft, "   ", "      "},
+        {etAlignCenter, "ab", "  ab  "},    {etAlignCenter, "abc", "  abc "}, // 1.5 rounds to 2
+        {etAlignCenter, "abcde", "abcde "},                                   // 0.5 rounds to 0
+        {etAlignValue, "ab", "ab"},         {etAlignNone, "ab", "ab"},
     };
     for (const auto &c : cases) {
         make(etString);

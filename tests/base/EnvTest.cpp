@@ -4,9 +4,9 @@
 #include "tests/common/TestEnv.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 using namespace kvplatform;
@@ -31,8 +31,7 @@ QString stored(const QString &key, const QString &name) {
     TKVRegistry reg(HKEY_CURRENT_USER, KEY_READ);
     if (!reg.OpenKeyReadOnly(key) || !reg.ValueExists(name))
         return "<missing>";
-    return reg.GetDataType(name) == TRegDataType::DWord ? QString::number(reg.ReadInteger(name))
-                                                       : reg.ReadString(name);
+    return reg.GetDataType(name) == TRegDataType::DWord ? QString::number(reg.ReadInteger(name)) : reg.ReadString(name);
 }
 
 // A folder that cannot be created: its parent is a file.
@@ -85,8 +84,8 @@ TEST(Env, EmptySettingsGetDefaultFoldersThatAreCreatedAndWrittenBack) {
         EXPECT_EQ(env.sPathStyles, home.dataHome() + "/Kelvara/Styles/");
         EXPECT_FALSE(QFileInfo::exists(home.machineDataDir() + "/Kelvara"));
         EXPECT_TRUE(env.sPathProgram.endsWith("/"));
-        for (const QString *f : {&env.sPathData, &env.sPathSetup, &env.sPathAscii, &env.sPathImport,
-                                 &env.sPathExport, &env.sPathTemp, &env.sPathStyles}) {
+        for (const QString *f : {&env.sPathData, &env.sPathSetup, &env.sPathAscii, &env.sPathImport, &env.sPathExport,
+                                 &env.sPathTemp, &env.sPathStyles}) {
             EXPECT_TRUE(QFileInfo(*f).isDir()) << f->toStdString();
             firstRun.append(*f);
         }
@@ -125,8 +124,8 @@ TEST(Env, EmptySettingsGetDefaultFoldersThatAreCreatedAndWrittenBack) {
     again.FindAndSetStylesPath();
     again.GetExePathsFromRegistry();
     again.FindAndSetActiveProject();
-    EXPECT_EQ(QStringList({again.sPathData, again.sPathSetup, again.sPathAscii, again.sPathImport,
-                           again.sPathExport, again.sPathTemp, again.sPathStyles}),
+    EXPECT_EQ(QStringList({again.sPathData, again.sPathSetup, again.sPathAscii, again.sPathImport, again.sPathExport,
+                           again.sPathTemp, again.sPathStyles}),
               firstRun);
     QFile f(HiveFilePath(HKEY_CURRENT_USER));
     f.open(QIODevice::ReadOnly);
@@ -187,7 +186,8 @@ TEST(Env, ConfiguredFoldersAreCheckedCreatedAndKept) {
     EXPECT_EQ(warnings[0], "The following folder could not be created:\r\n" + unusable +
                                "\r\n\r\nPlease check the configured path (does the drive exist, is it "
                                "reachable, are there write permissions?).\r\n\r\nThe default folder is "
-                               "used temporarily:\r\n" + defData);
+                               "used temporarily:\r\n" +
+                               defData);
 
     // Later in the same run the same folder is not warned about again.
     TKVEnv second;
@@ -399,11 +399,20 @@ TEST(Env, SaveToRegistryWritesEveryFieldUnderItsValueName) {
     env.iGraphListBarPos = 3;
     env.SaveToRegistry();
     const std::pair<const char *, const char *> expected[] = {
-        {"PathToDataDir", "/d/"}, {"PathToSetupDir", "/s/"}, {"PathToAsciiDir", "/a/"},
-        {"PathToImportDir", "/i/"}, {"PathToExportDir", "/e/"}, {"PathToTempDir", "/t/"},
-        {"PathToStylesDir", "/st/"}, {"PathToStyleFile", "/st/dark.qss"}, {"StyleName", "Dark"},
-        {"PathToTextEditorExeFile", "gedit"}, {"PathToKdlViewerExeFile", "LimnoroNG.Viewer.KDL"},
-        {"GraphListToolBarPos", "3"}, {"GraphToolBarPos", "0"}, {"MainToolBarSize", "2"},
+        {"PathToDataDir", "/d/"},
+        {"PathToSetupDir", "/s/"},
+        {"PathToAsciiDir", "/a/"},
+        {"PathToImportDir", "/i/"},
+        {"PathToExportDir", "/e/"},
+        {"PathToTempDir", "/t/"},
+        {"PathToStylesDir", "/st/"},
+        {"PathToStyleFile", "/st/dark.qss"},
+        {"StyleName", "Dark"},
+        {"PathToTextEditorExeFile", "gedit"},
+        {"PathToKdlViewerExeFile", "LimnoroNG.Viewer.KDL"},
+        {"GraphListToolBarPos", "3"},
+        {"GraphToolBarPos", "0"},
+        {"MainToolBarSize", "2"},
     };
     for (const auto &[name, value] : expected)
         EXPECT_EQ(stored(kSetup, name), value) << name;

@@ -12,13 +12,13 @@
 #include <QElapsedTimer>
 
 #include <csignal>
-#include <cstring>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using limnoro::test::IsolatedHome;
@@ -36,12 +36,12 @@ TEST(FileNames, BaseNamesOfProbesAndLoggers) {
         const char *name;
     };
     const Case cases[] = {
-        {2, 1, 200, 1, false, "DL00C801"},   {2, 58, 200, 1, true, "DM0C8001"},
-        {9, 58, 200, 1, true, "LM0C8"},      {0, 1, 200, 1, false, "AL00C801"},
-        {2, 1, 200, 256, false, "DL00C800"}, {2, 58, 0x1ABC, 0x1234, true, "DMABC234"},
+        {2, 1, 200, 1, false, "DL00C801"},        {2, 58, 200, 1, true, "DM0C8001"},
+        {9, 58, 200, 1, true, "LM0C8"},           {0, 1, 200, 1, false, "AL00C801"},
+        {2, 1, 200, 256, false, "DL00C800"},      {2, 58, 0x1ABC, 0x1234, true, "DMABC234"},
         {13, 9, 0xFFFF, 0xFF, false, "GBFFFFFF"}, {2, 99, 1, 2, false, "D#000102"},
-        {21, 6, 1, 2, false, "#I000102"},    {0x80 | 7, 8, 0x12, 3, false, "LP001203"},
-        {20, 56, 10, 10, false, "TU000A0A"}, {16, 57, 10, 10, false, "RU000A0A"},
+        {21, 6, 1, 2, false, "#I000102"},         {0x80 | 7, 8, 0x12, 3, false, "LP001203"},
+        {20, 56, 10, 10, false, "TU000A0A"},      {16, 57, 10, 10, false, "RU000A0A"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(MakeFileBaseName(c.kind, c.type, c.serial, c.counter, c.mdl), c.name) << c.name;
@@ -54,28 +54,17 @@ TEST(FileNames, ExtensionsByKindForProbesAndLoggers) {
         const char *probe, *logger;
     };
     const Case cases[] = {
-        {0, true, "AL00C801.DEV", "AM0C8001.DEV"},
-        {1, true, "AL00C801.DEVX", "AM0C8001.DEVX"},
-        {2, true, "DL00C801.KDL", "DM0C8001.MDL"},
-        {2, false, "DL00C801.005", "DM0C8001.TMP"},
-        {3, true, "DL00C801.###", "DM0C8001.MDLX"},
-        {3, false, "DL00C801.###", "DM0C8001.MDLX.TMP"},
-        {4, true, "DL00C801.###", "DM0C8001.MDLX.MIN"},
-        {5, true, "DL00C801.###", "DM0C8001.MDLX.MAX"},
-        {6, true, "DL00C801.###", "DM0C8001.MDLX.ONLINE"},
-        {7, true, "LL00C801.LOG", "LM0C8001.LOG"},
-        {7, false, "LL00C801.TMP", "LM0C8001.TMP"},
-        {8, true, "LL00C801.LOGX", "LM0C8001.LOGX"},
-        {8, false, "LL00C801.TMPX", "LM0C8001.LOGX.TMP"},
-        {9, true, "LL00C801.###", "LM0C8.LOGX"},
-        {9, false, "LL00C801.###", "LM0C8.LOGX.TMP"},
-        {10, true, "CL00C801.###", "CM0C8001_GRP.JSON"},
-        {11, true, "CL00C801.###", "CM0C8001_DTA.JSON"},
-        {12, true, "CL00C801.###", "CM0C8001_LOG.JSON"},
-        {13, true, "GL00C801.XML", "GM0C8001.JSON"},
-        {14, true, "OL00C801.XML", "OM0C8001.XML"},
-        {19, true, "PL00C801.XML", "PM0C8001.XML"},
-        {20, true, "TL00C801.TMP", "TM0C8001.TMP"},
+        {0, true, "AL00C801.DEV", "AM0C8001.DEV"},         {1, true, "AL00C801.DEVX", "AM0C8001.DEVX"},
+        {2, true, "DL00C801.KDL", "DM0C8001.MDL"},         {2, false, "DL00C801.005", "DM0C8001.TMP"},
+        {3, true, "DL00C801.###", "DM0C8001.MDLX"},        {3, false, "DL00C801.###", "DM0C8001.MDLX.TMP"},
+        {4, true, "DL00C801.###", "DM0C8001.MDLX.MIN"},    {5, true, "DL00C801.###", "DM0C8001.MDLX.MAX"},
+        {6, true, "DL00C801.###", "DM0C8001.MDLX.ONLINE"}, {7, true, "LL00C801.LOG", "LM0C8001.LOG"},
+        {7, false, "LL00C801.TMP", "LM0C8001.TMP"},        {8, true, "LL00C801.LOGX", "LM0C8001.LOGX"},
+        {8, false, "LL00C801.TMPX", "LM0C8001.LOGX.TMP"},  {9, true, "LL00C801.###", "LM0C8.LOGX"},
+        {9, false, "LL00C801.###", "LM0C8.LOGX.TMP"},      {10, true, "CL00C801.###", "CM0C8001_GRP.JSON"},
+        {11, true, "CL00C801.###", "CM0C8001_DTA.JSON"},   {12, true, "CL00C801.###", "CM0C8001_LOG.JSON"},
+        {13, true, "GL00C801.XML", "GM0C8001.JSON"},       {14, true, "OL00C801.XML", "OM0C8001.XML"},
+        {19, true, "PL00C801.XML", "PM0C8001.XML"},        {20, true, "TL00C801.TMP", "TM0C8001.TMP"},
         {21, true, "#L00C801.###", "#M0C8001.###"},
     };
     for (const auto &c : cases) {
@@ -95,10 +84,10 @@ TEST(FileNames, ParseTakesCountersFromWorkingNames) {
         {"c:\\data\\dl00c801.005", 200, 1, 5},
         {"/home/x/DL00C801.005", 200, 1, 5},
         {"DM0C8001.ABC", 200, 1, 0xABC},
-        {"AL00C801.DEVX", 0, 0, 0},     // 13 characters
-        {"DL00C801.KDL", 200, 1, 0},    // "KDL" is no number
+        {"AL00C801.DEVX", 0, 0, 0},  // 13 characters
+        {"DL00C801.KDL", 200, 1, 0}, // "KDL" is no number
         {"DLZZC8X1.005", 0, 0, 5},
-        {"DL0X0C01.005", 0, 1, 5},  // no "0x" prefix either
+        {"DL0X0C01.005", 0, 1, 5}, // no "0x" prefix either
         {"", 0, 0, 0},
     };
     for (const auto &c : cases) {
@@ -145,9 +134,20 @@ TEST(FileNames, FoldersAndPathsOfARecording) {
 
 TEST(FileNames, MalformedNamesFromOutsideAreRefusedBeforeAnyPathIsBuilt) {
     const char *bad[] = {
-        "",  "DL00", "../../etc/passwd", "DL00C8/1.KDL", "DL../01.KDL", "DL00C801.KDL/..",
-        "XL00C801.KDL", "DX00C801.KDL", "DL00G801.KDL", "DL00C801 .KDL", "DL00C801..KDL",
-        "DL00C801.K/L", "DL00C801.A.B.C", "DLC8.KDL",
+        "",
+        "DL00",
+        "../../etc/passwd",
+        "DL00C8/1.KDL",
+        "DL../01.KDL",
+        "DL00C801.KDL/..",
+        "XL00C801.KDL",
+        "DX00C801.KDL",
+        "DL00G801.KDL",
+        "DL00C801 .KDL",
+        "DL00C801..KDL",
+        "DL00C801.K/L",
+        "DL00C801.A.B.C",
+        "DLC8.KDL",
     };
     for (const char *name : bad) {
         EXPECT_FALSE(IsDevFileName(name)) << name;
@@ -155,9 +155,10 @@ TEST(FileNames, MalformedNamesFromOutsideAreRefusedBeforeAnyPathIsBuilt) {
         EXPECT_THROW(DevFolderOfFileName(name), EKVFileName) << name;
         EXPECT_THROW(ToKDLFileName(name), EKVFileName) << name;
     }
-    const char *good[] = {"DL00C801.KDL", "dl00c801.005", "AM0C8001.DEV", "LM0C8.LOGX.TMP",
+    const char *good[] = {"DL00C801.KDL",      "dl00c801.005", "AM0C8001.DEV", "LM0C8.LOGX.TMP",
                           "CM0C8001_GRP.JSON", "DL00C801.###", "D#00C801.KDL", "DL00C801"};
-    for (const char *name : good) EXPECT_TRUE(IsDevFileName(name)) << name;
+    for (const char *name : good)
+        EXPECT_TRUE(IsDevFileName(name)) << name;
     const int savedLanguage = CachedLanguage;
     CachedLanguage = kLangEnglish;
     try {
@@ -172,12 +173,13 @@ TEST(FileNames, MalformedNamesFromOutsideAreRefusedBeforeAnyPathIsBuilt) {
 
 // ---- record files -------------------------------------------------------------
 
-constexpr uint32_t kT = 0x10000000;  // 2003, after 1998-11 and before now
+constexpr uint32_t kT = 0x10000000; // 2003, after 1998-11 and before now
 constexpr uint32_t kFlag = 0x80000000u;
 
 QByteArray Rec(uint32_t time, uint16_t value, int size = 8) {
     QByteArray r(size, '\0');
-    for (int i = 0; i < 4; ++i) r[i] = char(time >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        r[i] = char(time >> (8 * i));
     for (int i = 4; i + 1 < size; i += 2) {
         r[i] = char(value);
         r[i + 1] = char(value >> 8);
@@ -189,7 +191,8 @@ QByteArray Marker(uint32_t time, int size = 8) { return Rec(time | kFlag, 0, siz
 // A 32-byte log item: time, action code and a distinguishing byte.
 QByteArray Item(uint32_t time, uint8_t action, uint8_t extra = 0) {
     QByteArray r(32, '\0');
-    for (int i = 0; i < 4; ++i) r[i] = char(time >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        r[i] = char(time >> (8 * i));
     r[4] = char(action);
     r[10] = char(extra);
     return r;
@@ -197,7 +200,8 @@ QByteArray Item(uint32_t time, uint8_t action, uint8_t extra = 0) {
 
 QByteArray Cat(std::initializer_list<QByteArray> parts) {
     QByteArray all;
-    for (const auto &p : parts) all += p;
+    for (const auto &p : parts)
+        all += p;
     return all;
 }
 
@@ -210,7 +214,8 @@ void WriteFile(const QString &path, const QByteArray &bytes) {
 
 QByteArray ReadFile(const QString &path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return "<missing>";
+    if (!f.open(QIODevice::ReadOnly))
+        return "<missing>";
     return f.readAll();
 }
 
@@ -222,9 +227,9 @@ TEST(FileOps, SmallFileHelpers) {
     EXPECT_EQ(FileByteSize(a), 18);
     EXPECT_EQ(FileByteSize(home.path("missing")), 0);
     EXPECT_EQ(ReadFirstRecTime(a), kT + 1);
-    EXPECT_EQ(ReadLastRecTime(a, 8), 0x00029000u);   // the 4 bytes at 18 - 8
+    EXPECT_EQ(ReadLastRecTime(a, 8), 0x00029000u); // the 4 bytes at 18 - 8
     EXPECT_EQ(ReadLastRecTime(a, 10), (kT + 2) | kFlag);
-    EXPECT_EQ(ReadLastRecTime(a, 18), kT + 1);        // one record or less: at 0
+    EXPECT_EQ(ReadLastRecTime(a, 18), kT + 1); // one record or less: at 0
     EXPECT_EQ(ReadFirstRecTime(home.path("missing")), 0u);
     WriteFile(b, QByteArray("\x01\x02", 2));
     EXPECT_EQ(ReadFirstRecTime(b), 0x0201u);
@@ -265,13 +270,11 @@ TEST(CleanDataFile, KeepsPlausibleRecordsInRisingTimeOrder) {
     const Case cases[] = {
         {"duplicate and older time", Cat({Rec(kT, 1), Rec(kT, 1), Rec(kT - 1, 2), Rec(kT + 60, 3)}),
          Cat({Rec(kT, 1), Rec(kT + 60, 3)}), 2},
-        {"before 1998-11 and in the future",
-         Cat({Rec(120960000, 1), Rec(kT, 2), Rec(0x7FFFFFF0, 3), Rec(kT + 1, 4)}),
+        {"before 1998-11 and in the future", Cat({Rec(120960000, 1), Rec(kT, 2), Rec(0x7FFFFFF0, 3), Rec(kT + 1, 4)}),
          Cat({Rec(kT, 2), Rec(kT + 1, 4)}), 2},
         {"flag bit ignored for the time", Cat({Rec(kT | kFlag, 7), Rec(kT + 5, 1)}),
          Cat({Rec(kT | kFlag, 7), Rec(kT + 5, 1)}), 0},
-        {"marker before a measurement of its second",
-         Cat({Marker(kT), Rec(kT, 1), Marker(kT), Rec(kT + 1, 2)}),
+        {"marker before a measurement of its second", Cat({Marker(kT), Rec(kT, 1), Marker(kT), Rec(kT + 1, 2)}),
          Cat({Marker(kT), Rec(kT, 1), Rec(kT + 1, 2)}), 1},
         {"trailing partial record", Cat({Rec(kT, 1), QByteArray("\x01\x02\x03", 3)}), Rec(kT, 1), 1},
     };
@@ -287,7 +290,7 @@ TEST(CleanDataFile, MissingEmptyAndAllInvalidFiles) {
     const QString f = home.path("DL00C801.005");
     EXPECT_EQ(CleanDataFile(f, 8), 0);
     EXPECT_FALSE(QFile::exists(f));
-    WriteFile(f, QByteArray("\x01\x02", 2));  // no whole record: nothing happens
+    WriteFile(f, QByteArray("\x01\x02", 2)); // no whole record: nothing happens
     EXPECT_EQ(CleanDataFile(f, 8), 0);
     EXPECT_EQ(ReadFile(f), QByteArray("\x01\x02", 2));
     WriteFile(f, Cat({Rec(1000, 1), Rec(2000, 2)}));
@@ -300,11 +303,9 @@ TEST(CleanDataFile, MissingEmptyAndAllInvalidFiles) {
 TEST(CleanDataFile, LogItemsOfOneSecondAreDistinctUnlessIdentical) {
     IsolatedHome home;
     const QString f = home.path("LL00C801.TMP");
-    WriteFile(f, Cat({Item(kT, 16), Item(kT, 48), Item(kT, 16), Item(kT, 48, 1), Item(kT - 5, 17),
-                      Item(kT + 1, 18)}));
+    WriteFile(f, Cat({Item(kT, 16), Item(kT, 48), Item(kT, 16), Item(kT, 48, 1), Item(kT - 5, 17), Item(kT + 1, 18)}));
     EXPECT_EQ(CleanDataFile(f, 32), 2);
-    EXPECT_EQ(ReadFile(f).toHex(),
-              Cat({Item(kT, 16), Item(kT, 48), Item(kT, 48, 1), Item(kT + 1, 18)}).toHex());
+    EXPECT_EQ(ReadFile(f).toHex(), Cat({Item(kT, 16), Item(kT, 48), Item(kT, 48, 1), Item(kT + 1, 18)}).toHex());
 }
 
 TEST(MergeDataFile, AppendsReplacesAndInterleavesByTime) {
@@ -315,19 +316,18 @@ TEST(MergeDataFile, AppendsReplacesAndInterleavesByTime) {
         QByteArray target, source, out;
     };
     const Case cases[] = {
-        {"source after the target is appended", Cat({Rec(kT, 1), Rec(kT + 1, 2)}),
-         Cat({Rec(kT + 2, 3)}), Cat({Rec(kT, 1), Rec(kT + 1, 2), Rec(kT + 2, 3)})},
+        {"source after the target is appended", Cat({Rec(kT, 1), Rec(kT + 1, 2)}), Cat({Rec(kT + 2, 3)}),
+         Cat({Rec(kT, 1), Rec(kT + 1, 2), Rec(kT + 2, 3)})},
         {"equal times: the source replaces the target", Cat({Rec(kT, 1), Rec(kT + 1, 2)}),
          Cat({Rec(kT, 7), Rec(kT + 1, 8)}), Cat({Rec(kT, 7), Rec(kT + 1, 8)})},
-        {"overlap is merged by time without duplicates",
-         Cat({Rec(kT, 1), Rec(kT + 2, 2), Rec(kT + 4, 3)}),
+        {"overlap is merged by time without duplicates", Cat({Rec(kT, 1), Rec(kT + 2, 2), Rec(kT + 4, 3)}),
          Cat({Rec(kT + 1, 4), Rec(kT + 2, 5), Rec(kT + 3, 6)}),
          Cat({Rec(kT, 1), Rec(kT + 1, 4), Rec(kT + 2, 5), Rec(kT + 3, 6), Rec(kT + 4, 3)})},
-        {"a source starting with a marker is merged over an overlap, not appended",
-         Cat({Rec(kT, 1), Rec(kT + 10, 2)}), Cat({Marker(kT + 5), Rec(kT + 5, 3), Rec(kT + 10, 4)}),
+        {"a source starting with a marker is merged over an overlap, not appended", Cat({Rec(kT, 1), Rec(kT + 10, 2)}),
+         Cat({Marker(kT + 5), Rec(kT + 5, 3), Rec(kT + 10, 4)}),
          Cat({Rec(kT, 1), Marker(kT + 5), Rec(kT + 5, 3), Rec(kT + 10, 4)})},
-        {"a marker and a measurement of one second both stay",
-         Cat({Marker(kT), Rec(kT, 1), Rec(kT + 3, 2)}), Cat({Rec(kT, 1), Rec(kT + 3, 2), Rec(kT + 4, 3)}),
+        {"a marker and a measurement of one second both stay", Cat({Marker(kT), Rec(kT, 1), Rec(kT + 3, 2)}),
+         Cat({Rec(kT, 1), Rec(kT + 3, 2), Rec(kT + 4, 3)}),
          Cat({Marker(kT), Rec(kT, 1), Rec(kT + 3, 2), Rec(kT + 4, 3)})},
         {"an empty target takes the source", QByteArray(), Cat({Rec(kT, 1)}), Cat({Rec(kT, 1)})},
     };
@@ -336,7 +336,7 @@ TEST(MergeDataFile, AppendsReplacesAndInterleavesByTime) {
         WriteFile(src, c.source);
         EXPECT_TRUE(MergeDataFile(dst, src, 8)) << c.what;
         EXPECT_EQ(ReadFile(dst).toHex(), c.out.toHex()) << c.what;
-        EXPECT_EQ(ReadFile(src).toHex(), c.source.toHex()) << c.what;  // the source is only read
+        EXPECT_EQ(ReadFile(src).toHex(), c.source.toHex()) << c.what; // the source is only read
         EXPECT_FALSE(QFile::exists(home.path("DATA.TMP"))) << c.what;
     }
 }
@@ -344,7 +344,8 @@ TEST(MergeDataFile, AppendsReplacesAndInterleavesByTime) {
 // Records of a span of times: values from aValue on.
 QByteArray Span(uint32_t aFirst, int aCount, uint16_t aValue) {
     QByteArray b;
-    for (int i = 0; i < aCount; ++i) b += Rec(aFirst + uint32_t(i), uint16_t(aValue + i));
+    for (int i = 0; i < aCount; ++i)
+        b += Rec(aFirst + uint32_t(i), uint16_t(aValue + i));
     return b;
 }
 
@@ -358,7 +359,7 @@ TEST(MergeDataFile, ASourceOutOfOrderIsMergedNotAppended) {
     struct Case {
         const char *what;
         int32_t size;
-        bool target;  // false: no target file yet
+        bool target; // false: no target file yet
         QByteArray before, source, out;
     };
     const Case cases[] = {
@@ -389,27 +390,28 @@ TEST(MergeDataFile, ASourceOutOfOrderIsMergedNotAppended) {
         const QString dst = home.path(c.size == 32 ? "LL00C801.LOG" : "DL00C801.KDL");
         const QString src = home.path(c.size == 32 ? "LL00C801.TMP" : "DL00C801.005");
         QFile::remove(dst);
-        if (c.target) WriteFile(dst, c.before);
+        if (c.target)
+            WriteFile(dst, c.before);
         WriteFile(src, c.source);
         EXPECT_TRUE(MergeDataFile(dst, src, c.size)) << c.what;
         EXPECT_EQ(ReadFile(dst).toHex(), c.out.toHex()) << c.what;
         for (const QString &f : QDir(home.root()).entryList(QDir::Files | QDir::Hidden))
-            EXPECT_FALSE(f.contains(".~")) << c.what << ": " << f.toStdString();  // no temporary file stays
+            EXPECT_FALSE(f.contains(".~")) << c.what << ": " << f.toStdString(); // no temporary file stays
     }
 }
 
 TEST(MergeDataFile, MissingEmptyAndEqualFiles) {
     IsolatedHome home;
     const QString dst = home.path("sub/DL00C801.KDL"), src = home.path("DL00C801.005");
-    EXPECT_FALSE(MergeDataFile(dst, src, 8));  // no source
+    EXPECT_FALSE(MergeDataFile(dst, src, 8)); // no source
     WriteFile(src, Cat({Rec(kT, 1), Rec(kT + 1, 2)}));
     QDir().mkpath(home.path("sub"));
-    EXPECT_TRUE(MergeDataFile(dst, src, 8));   // no target: a copy
+    EXPECT_TRUE(MergeDataFile(dst, src, 8)); // no target: a copy
     EXPECT_EQ(ReadFile(dst), ReadFile(src));
-    EXPECT_TRUE(MergeDataFile(dst, src, 8));   // equal files: nothing to do
+    EXPECT_TRUE(MergeDataFile(dst, src, 8)); // equal files: nothing to do
     EXPECT_EQ(ReadFile(dst), ReadFile(src));
     WriteFile(src, QByteArray());
-    EXPECT_FALSE(MergeDataFile(dst, src, 8));  // a source without records
+    EXPECT_FALSE(MergeDataFile(dst, src, 8)); // a source without records
     EXPECT_EQ(ReadFile(dst), Cat({Rec(kT, 1), Rec(kT + 1, 2)}));
 }
 
@@ -419,18 +421,16 @@ TEST(MergeDataFile, LogItemsOfOneSecondFromBothFilesAreKept) {
     WriteFile(dst, Cat({Item(kT, 16), Item(kT + 1, 48)}));
     WriteFile(src, Cat({Item(kT + 1, 48), Item(kT + 1, 64), Item(kT + 2, 18)}));
     EXPECT_TRUE(MergeDataFile(dst, src, 32));
-    EXPECT_EQ(ReadFile(dst).toHex(),
-              Cat({Item(kT, 16), Item(kT + 1, 48), Item(kT + 1, 64), Item(kT + 2, 18)}).toHex());
+    EXPECT_EQ(ReadFile(dst).toHex(), Cat({Item(kT, 16), Item(kT + 1, 48), Item(kT + 1, 64), Item(kT + 2, 18)}).toHex());
 }
 
 TEST(MergeLogMarks, MarkersGoBeforeTheMeasurementsOfTheirSecond) {
     IsolatedHome home;
     const QString data = home.path("DL00C801.KDL"), log = home.path("LL00C801.LOG");
     WriteFile(data, Cat({Rec(kT, 1), Rec(kT + 10, 2), Rec(kT + 20, 3)}));
-    WriteFile(log, Cat({Item(kT - 5, 16), Item(kT + 10, 48), Item(kT + 10, 64), Item(kT + 15, 17),
-                        Item(kT + 30, 18)}));
-    const QByteArray expected = Cat({Marker(kT - 5), Rec(kT, 1), Marker(kT + 10), Rec(kT + 10, 2),
-                                     Marker(kT + 15), Rec(kT + 20, 3), Marker(kT + 30)});
+    WriteFile(log, Cat({Item(kT - 5, 16), Item(kT + 10, 48), Item(kT + 10, 64), Item(kT + 15, 17), Item(kT + 30, 18)}));
+    const QByteArray expected = Cat({Marker(kT - 5), Rec(kT, 1), Marker(kT + 10), Rec(kT + 10, 2), Marker(kT + 15),
+                                     Rec(kT + 20, 3), Marker(kT + 30)});
     EXPECT_TRUE(MergeLogMarks(data, log, 8));
     EXPECT_EQ(ReadFile(data).toHex(), expected.toHex());
     // Marking the same log again adds nothing.
@@ -476,15 +476,17 @@ private:
 
 TEST(RecordFileRewrite, AWriteFailureLeavesTheOriginalByteIdenticalAndRaises) {
     IsolatedHome home;
-    const QString data = home.path("DL00C801.KDL"), src = home.path("DL00C801.005"),
-                  log = home.path("LL00C801.LOG");
+    const QString data = home.path("DL00C801.KDL"), src = home.path("DL00C801.005"), log = home.path("LL00C801.LOG");
     QByteArray many;
-    for (uint32_t i = 0; i < 200; ++i) many += Rec(kT + 2 * i, uint16_t(i));
-    many += Rec(kT, 9);  // something for the cleaning to drop
+    for (uint32_t i = 0; i < 200; ++i)
+        many += Rec(kT + 2 * i, uint16_t(i));
+    many += Rec(kT, 9); // something for the cleaning to drop
     QByteArray other;
-    for (uint32_t i = 0; i < 200; ++i) other += Rec(kT + 2 * i + 1, uint16_t(i));
+    for (uint32_t i = 0; i < 200; ++i)
+        other += Rec(kT + 2 * i + 1, uint16_t(i));
     QByteArray items;
-    for (uint32_t i = 0; i < 50; ++i) items += Item(kT + 7 * i, 48);
+    for (uint32_t i = 0; i < 50; ++i)
+        items += Item(kT + 7 * i, 48);
 
     struct Step {
         const char *what;
@@ -548,8 +550,8 @@ TEST(CollectDevInfoTexts, WalksTheTreeButNotNEWNorLinks) {
     WriteFile(root + "/M/M0C8/AM0C8001.DEV", DevHeader("gr\xfcn", "m\xfchle", "r\xfc", true));
     WriteFile(root + "/L/AL00C804.DEVX", DevHeader("devx", "x", "x", false));
     WriteFile(root + "/L/AL00C805.dev", DevHeader("lower", "x", "x", false));
-    WriteFile(root + "/L/AL00C806.DEV", QByteArray(159, 'a'));  // too short
-    QFile::link(root, root + "/L/loop");                         // must not be followed
+    WriteFile(root + "/L/AL00C806.DEV", QByteArray(159, 'a')); // too short
+    QFile::link(root, root + "/L/loop");                       // must not be followed
 
     auto collect = [&](int selector) {
         QStringList list;
@@ -567,10 +569,8 @@ TEST(CollectDevInfoTexts, WalksTheTreeButNotNEWNorLinks) {
 TEST(FileNames, PathsAreFoundRegardlessOfLetterCase) {
     IsolatedHome home;
     WriteFile(home.path("data/L/L00C8/01/DL00C801.KDL"), "x");
-    EXPECT_EQ(ResolvePathNoCase(home.path("data/l/l00c8/01/dl00c801.kdl")),
-              home.path("data/L/L00C8/01/DL00C801.KDL"));
-    EXPECT_EQ(ResolvePathNoCase(home.path("data/L/L00C8/01/DL00C801.KDL")),
-              home.path("data/L/L00C8/01/DL00C801.KDL"));
+    EXPECT_EQ(ResolvePathNoCase(home.path("data/l/l00c8/01/dl00c801.kdl")), home.path("data/L/L00C8/01/DL00C801.KDL"));
+    EXPECT_EQ(ResolvePathNoCase(home.path("data/L/L00C8/01/DL00C801.KDL")), home.path("data/L/L00C8/01/DL00C801.KDL"));
     EXPECT_EQ(ResolvePathNoCase(home.path("data/l/nothing")), home.path("data/l/nothing"));
 }
 
@@ -600,14 +600,17 @@ TEST(MergeDataFile, AnyTwoCleanFilesMergeIntoTheirOrderedUnion) {
         };
         fill(target, 100);
         fill(source, 200);
-        if (source.empty()) continue;
+        if (source.empty())
+            continue;
         auto bytes = [](const std::map<uint64_t, QByteArray> &m) {
             QByteArray b;
-            for (const auto &[k, r] : m) b += r;
+            for (const auto &[k, r] : m)
+                b += r;
             return b;
         };
         expected = target;
-        for (const auto &[k, r] : source) expected[k] = r;
+        for (const auto &[k, r] : source)
+            expected[k] = r;
         WriteFile(dst, bytes(target));
         WriteFile(src, bytes(source));
         ASSERT_TRUE(MergeDataFile(dst, src, 8)) << round;
@@ -623,7 +626,8 @@ TEST(RecordFileRewrite, GarbledFilesEndWithAResultOrAFileError) {
     std::srand(815);
     auto garbage = [] {
         QByteArray g(std::rand() % 200, '\0');
-        for (char &c : g) c = char(std::rand());
+        for (char &c : g)
+            c = char(std::rand());
         return g;
     };
     for (int round = 0; round < 40; ++round) {
@@ -726,11 +730,14 @@ TEST(RecordFileRewrite, ProcessesRewritingOneFolderAtOnceLoseAndMixNothing) {
                 for (int r = 0; r < kRounds; ++r) {
                     const uint32_t t = kT + 1 + uint32_t(r * kProcesses + k);
                     WriteFile(src, Rec(t, uint16_t(t)));
-                    if (!MergeDataFile(shared, src, 8)) code = 1;
+                    if (!MergeDataFile(shared, src, 8))
+                        code = 1;
                     // A working file with one record to drop (a repeat).
                     WriteFile(own, Cat({Rec(t, uint16_t(k)), Rec(t, 7), Rec(t + 1000, uint16_t(k))}));
-                    if (CleanDataFile(own, 8) != 1) code = 2;
-                    if (ReadFile(own) != Cat({Rec(t, uint16_t(k)), Rec(t + 1000, uint16_t(k))})) code = 3;
+                    if (CleanDataFile(own, 8) != 1)
+                        code = 2;
+                    if (ReadFile(own) != Cat({Rec(t, uint16_t(k)), Rec(t + 1000, uint16_t(k))}))
+                        code = 3;
                 }
             } catch (...) {
                 code = 4;
@@ -745,7 +752,8 @@ TEST(RecordFileRewrite, ProcessesRewritingOneFolderAtOnceLoseAndMixNothing) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
     }
     QByteArray expected = Rec(kT, 0);
-    for (int i = 0; i < kProcesses * kRounds; ++i) expected += Rec(kT + 1 + uint32_t(i), uint16_t(kT + 1 + i));
+    for (int i = 0; i < kProcesses * kRounds; ++i)
+        expected += Rec(kT + 1 + uint32_t(i), uint16_t(kT + 1 + i));
     EXPECT_EQ(ReadFile(shared).toHex(), expected.toHex());
     QStringList files = FilesIn(folder);
     EXPECT_EQ(files, QStringList({"DL00C801.001", "DL00C801.002", "DL00C801.003", "DL00C801.004", "DL00C801.KDL"}));
@@ -794,8 +802,10 @@ TEST(RecordFileRewrite, TemporaryNamesAreUniqueExclusiveAndNoRecordName) {
         EXPECT_FALSE(name.endsWith(".KDL") || name.endsWith(".LOG") || name.endsWith(".DEV"));
         names << name;
     }
-    const char *notTemps[] = {"DL00C801.KDL", ".DL00C801.KDL", "DATA.TMP", ".ABCDEFGH.~rec", ".DL00C801.KDL.ABC.~rec", ".DL00C801.KDL.ABCD-FGH.~rec"};
-    for (const char *name : notTemps) EXPECT_FALSE(IsReplaceTempName(name, TKVReplaceKind::Record)) << name;
+    const char *notTemps[] = {"DL00C801.KDL",   ".DL00C801.KDL",          "DATA.TMP",
+                              ".ABCDEFGH.~rec", ".DL00C801.KDL.ABC.~rec", ".DL00C801.KDL.ABCD-FGH.~rec"};
+    for (const char *name : notTemps)
+        EXPECT_FALSE(IsReplaceTempName(name, TKVReplaceKind::Record)) << name;
 }
 
 // A rewrite killed halfway leaves its temporary file; the next rewrite in
@@ -811,12 +821,13 @@ TEST(RecordFileRewrite, WhatAKilledRewriteLeftIsRemovedByTheNext) {
         QString path;
         const int fd = CreateReplaceTemp(data, TKVReplaceKind::Record, path);
         const QByteArray half = Rec(kT, 1);
-        if (::write(fd, half.constData(), size_t(half.size())) != half.size()) return 1;
-        ::kill(::getpid(), SIGKILL);  // as a power cut or a kill would end it
+        if (::write(fd, half.constData(), size_t(half.size())) != half.size())
+            return 1;
+        ::kill(::getpid(), SIGKILL); // as a power cut or a kill would end it
         return 2;
     });
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
-    ASSERT_EQ(FilesIn(folder).size(), 2);  // the data file and the leftover
+    ASSERT_EQ(FilesIn(folder).size(), 2); // the data file and the leftover
     QStringList dev;
     CollectDevInfoTexts(folder, 0, dev);
     EXPECT_TRUE(dev.isEmpty());
@@ -844,9 +855,11 @@ TEST(RecordFileRewrite, ASecondRewriterWaitsABoundedTimeAndNamesTheFolder) {
     if (pid == 0) {
         const TKVFolderLock lock(folder);
         char c = 1;
-        if (::write(ready[1], &c, 1) != 1) _exit(1);
-        if (::read(release[0], &c, 1) != 1) _exit(2);
-        ::usleep(300 * 1000);  // still busy a while after the parent's first try
+        if (::write(ready[1], &c, 1) != 1)
+            _exit(1);
+        if (::read(release[0], &c, 1) != 1)
+            _exit(2);
+        ::usleep(300 * 1000); // still busy a while after the parent's first try
         _exit(0);
     }
     char c = 0;
@@ -875,10 +888,11 @@ TEST(RecordFileRewrite, ASecondRewriterWaitsABoundedTimeAndNamesTheFolder) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     {
         const TKVFolderLock outer(folder, 0);
-        const TKVFolderLock inner(folder, 0);  // the same process: no wait
+        const TKVFolderLock inner(folder, 0); // the same process: no wait
         EXPECT_TRUE(MergeDataFile(data, data, 8));
     }
-    for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+    for (int fd : {ready[0], ready[1], release[0], release[1]})
+        ::close(fd);
 }
 
 // A program whose files may not grow past `ulimit -f` starts as every
@@ -890,8 +904,10 @@ TEST(RecordFileRewrite, AFileSizeLimitEndsTheRewriteWithAnErrorNotTheProgram) {
     QDir().mkpath(folder);
     const QString data = folder + "DL00C801.KDL", src = folder + "DL00C801.005";
     QByteArray many, other;
-    for (uint32_t i = 0; i < 500; ++i) many += Rec(kT + 2 * i, uint16_t(i));
-    for (uint32_t i = 0; i < 500; ++i) other += Rec(kT + 2 * i + 1, uint16_t(i));
+    for (uint32_t i = 0; i < 500; ++i)
+        many += Rec(kT + 2 * i, uint16_t(i));
+    for (uint32_t i = 0; i < 500; ++i)
+        other += Rec(kT + 2 * i + 1, uint16_t(i));
     WriteFile(data, many);
     WriteFile(src, other);
     const int status = InChild([&] {
@@ -908,7 +924,8 @@ TEST(RecordFileRewrite, AFileSizeLimitEndsTheRewriteWithAnErrorNotTheProgram) {
         try {
             MergeDataFile(data, src, 8);
         } catch (const EInOutError &e) {
-            return e.ErrorCode == kIODiskFull && e.Message.contains(QString::fromLocal8Bit(std::strerror(EFBIG))) ? 0 : 1;
+            return e.ErrorCode == kIODiskFull && e.Message.contains(QString::fromLocal8Bit(std::strerror(EFBIG))) ? 0
+                                                                                                                  : 1;
         }
         return 2;
     });

@@ -23,10 +23,10 @@ TEST(HotKeyValue, ShortCutAndSeparationAreInverse) {
         quint16 key;
         quint32 value;
     } cases[] = {
-        {4, kVkUp, 0x2026},        // Shift+Up
-        {2, kVkHome, 0x4024},      // Ctrl+Home
-        {1, 0x70, 0x8070},         // Alt+F1
-        {8, 'E', 0x10045},         // Win+E
+        {4, kVkUp, 0x2026},   // Shift+Up
+        {2, kVkHome, 0x4024}, // Ctrl+Home
+        {1, 0x70, 0x8070},    // Alt+F1
+        {8, 'E', 0x10045},    // Win+E
         {1 | 2 | 4 | 8, kVkLeft, 0x1E025},
         {0, ' ', 0x20},
     };

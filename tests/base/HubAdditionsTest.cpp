@@ -24,10 +24,11 @@ using limnoro::test::IsolatedHome;
 
 TEST(HubAdditions, DeviceTextOfFileName) {
     const std::vector<std::pair<const char *, const char *>> cases = {
-        {"AL00FF01.DEV", "KVL #255"},   {"AM0FF003.DEV", "MDL #255"},  {"AB000A01.DEV", "PELLAM #10"},
-        {"AI123401.DEV", "KVI #4660"},  {"AP000101.DEV", "KVP #1"},    {"AU00FF01.DEV", "PLEXA #255"},
-        {"AX00FF01.DEV", "255"},        {"aL00ff01.dev", "KVL #255"},  {"ALZZZZ01.DEV", "KVL #0"},
-        {"A", "0"},
+        {"AL00FF01.DEV", "KVL #255"},   {"AM0FF003.DEV", "MDL #255"},
+        {"AB000A01.DEV", "PELLAM #10"}, {"AI123401.DEV", "KVI #4660"},
+        {"AP000101.DEV", "KVP #1"},     {"AU00FF01.DEV", "PLEXA #255"},
+        {"AX00FF01.DEV", "255"},        {"aL00ff01.dev", "KVL #255"},
+        {"ALZZZZ01.DEV", "KVL #0"},     {"A", "0"},
     };
     for (const auto &[name, text] : cases)
         EXPECT_EQ(DeviceTextOfFileName(name).toStdString(), text) << name;
@@ -39,16 +40,10 @@ TEST(HubAdditions, DevFileNameToIdsAndRecNumber) {
         int type, serial, counter;
     };
     const std::vector<Case> cases = {
-        {"AL1234FF.DEV", 1, 0x1234, 0xFF},
-        {"AM123005.DEV", 58, 0x123, 5},
-        {"/data/M/M123/am123005.dev", 58, 0x123, 5},
-        {"AU00FF01.DEV", 56, 0xFF, 1},
-        {"AB000A02.DEV", 9, 0xA, 2},
-        {"AI000A02.DEV", 6, 0xA, 2},
-        {"AP000A02.DEV", 8, 0xA, 2},
-        {"AX000A02.DEV", 0, 0xA, 2},
-        {"AL1234F.DEV", 0, 0, 0},    // 11 characters
-        {"AL1234FF.DEVX", 0, 0, 0},  // 13 characters
+        {"AL1234FF.DEV", 1, 0x1234, 0xFF}, {"AM123005.DEV", 58, 0x123, 5}, {"/data/M/M123/am123005.dev", 58, 0x123, 5},
+        {"AU00FF01.DEV", 56, 0xFF, 1},     {"AB000A02.DEV", 9, 0xA, 2},    {"AI000A02.DEV", 6, 0xA, 2},
+        {"AP000A02.DEV", 8, 0xA, 2},       {"AX000A02.DEV", 0, 0xA, 2},    {"AL1234F.DEV", 0, 0, 0}, // 11 characters
+        {"AL1234FF.DEVX", 0, 0, 0},                                                                  // 13 characters
         {"ALGG34FF.DEV", 1, 0, 0xFF},
     };
     for (const Case &c : cases) {
@@ -72,8 +67,8 @@ TEST(HubAdditions, PadStringAndBinaryText) {
         const char *expected;
     };
     const std::vector<Case> cases = {
-        {"7", 3, 2, '0', "007"}, {"7", 3, 1, '0', "700"}, {"7", 3, 0, '0', "7"},  {"7", 3, 3, '0', "7"},
-        {"1234", 3, 2, '0', "1234"}, {"", 2, 1, '_', "__"}, {"ab", 2, 2, '.', "ab"},
+        {"7", 3, 2, '0', "007"},     {"7", 3, 1, '0', "700"}, {"7", 3, 0, '0', "7"},   {"7", 3, 3, '0', "7"},
+        {"1234", 3, 2, '0', "1234"}, {"", 2, 1, '_', "__"},   {"ab", 2, 2, '.', "ab"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(PadString(c.text, c.len, c.mode, QLatin1Char(c.pad)).toStdString(), c.expected)
@@ -113,8 +108,8 @@ TEST(HubAdditions, DeleteRecordingFilesAndFolderTests) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     // a link inside the record folder goes, its target stays
-    ASSERT_EQ(::symlink(QFile::encodeName(home.path("keep")).constData(),
-                        QFile::encodeName(rec + "link").constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(home.path("keep")).constData(), QFile::encodeName(rec + "link").constData()),
+              0);
     EXPECT_TRUE(FolderHasDevFiles(home.path("M/M123")));
     EXPECT_TRUE(FolderHasDevFiles(home.path("M/M123/")));
     EXPECT_FALSE(FolderHasDevFiles(rec));
@@ -148,7 +143,9 @@ TEST(HubAdditions, IsExtensionAssociatedAsksTheMimeDatabase) {
     QFile script(bin + "xdg-mime");
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
     script.write("#!/bin/sh\n"
-                 "echo \"$@\" >> \"" + home.path("asked").toUtf8() + "\"\n"
+                 "echo \"$@\" >> \"" +
+                 home.path("asked").toUtf8() +
+                 "\"\n"
                  "case \"$3\" in\n"
                  "  application/vnd.openxmlformats-officedocument.spreadsheetml.sheet) echo calc.desktop ;;\n"
                  "  text/plain) echo ;;\n"

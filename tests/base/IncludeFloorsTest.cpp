@@ -24,8 +24,7 @@ QString SourceRoot() { return QDir::cleanPath(limnoro::test::fixturePath(QString
 
 // What each floor may include besides itself. devicedb stands on base
 // beside device and mdl; the programs reach every library.
-const std::map<QString, QStringList> &AllowedFloors()
-{
+const std::map<QString, QStringList> &AllowedFloors() {
     static const std::map<QString, QStringList> floors = {
         {QStringLiteral("platform"), {}},
         {QStringLiteral("base"), {QStringLiteral("platform")}},
@@ -45,23 +44,20 @@ const std::map<QString, QStringList> &AllowedFloors()
 }
 
 // Floors that link Qt Core, Gui and Network only.
-bool WithoutWidgets(const QString &aFloor)
-{
-    return aFloor == QLatin1String("platform") || aFloor == QLatin1String("device") ||
-           aFloor == QLatin1String("mdl") || aFloor == QLatin1String("conversion");
+bool WithoutWidgets(const QString &aFloor) {
+    return aFloor == QLatin1String("platform") || aFloor == QLatin1String("device") || aFloor == QLatin1String("mdl") ||
+           aFloor == QLatin1String("conversion");
 }
 
 // Qt's header folders, from the build: a <QName> include is a widget header
 // when Qt Widgets or Qt Print Support has a header of that name.
-QStringList WidgetHeaderDirs()
-{
+QStringList WidgetHeaderDirs() {
     return QString::fromLocal8Bit(LIMNORO_QT_WIDGET_HEADER_DIRS).split(QLatin1Char('|'), Qt::SkipEmptyParts);
 }
 
 // Painting on a window or a printer starts at views/: QPainter is Qt Gui's,
 // but below base/ nothing paints.
-bool IsWidgetHeader(const QString &aHeader, const QStringList &aDirs)
-{
+bool IsWidgetHeader(const QString &aHeader, const QStringList &aDirs) {
     if (aHeader.startsWith(QLatin1String("QtWidgets")) || aHeader.startsWith(QLatin1String("QtPrintSupport")) ||
         aHeader == QLatin1String("QPainter") || aHeader == QLatin1String("QPainterPath"))
         return true;
@@ -79,8 +75,7 @@ struct Finding {
 };
 
 // The program folder a path lies in: programs/<name>/ or programs/tools/<name>/.
-QString ProgramFolder(const QString &aRelPath)
-{
+QString ProgramFolder(const QString &aRelPath) {
     const QStringList parts = aRelPath.split(QLatin1Char('/'));
     if (parts.size() >= 4 && parts[1] == QLatin1String("tools"))
         return parts.mid(0, 3).join(QLatin1Char('/'));
@@ -91,8 +86,7 @@ QString ProgramFolder(const QString &aRelPath)
 
 // The findings of one source: aFloor is the first folder of aRelPath.
 void Check(const QString &aRoot, const QString &aRelPath, const QString &aFloor, const QStringList &aWidgetDirs,
-           std::vector<Finding> &aOut)
-{
+           std::vector<Finding> &aOut) {
     static const QRegularExpression kInclude(QStringLiteral(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])"));
     QFile f(aRoot + QLatin1Char('/') + aRelPath);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << aRelPath.toStdString();
@@ -126,14 +120,13 @@ void Check(const QString &aRoot, const QString &aRelPath, const QString &aFloor,
     }
 }
 
-std::vector<Finding> ScanTree(const QString &aRoot, int *aFiles = nullptr)
-{
+std::vector<Finding> ScanTree(const QString &aRoot, int *aFiles = nullptr) {
     std::vector<Finding> out;
     const QStringList dirs = WidgetHeaderDirs();
     int files = 0;
     for (const auto &[floor, allowed] : AllowedFloors()) {
-        QDirIterator it(aRoot + QLatin1Char('/') + floor, {QStringLiteral("*.h"), QStringLiteral("*.cpp")},
-                        QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(aRoot + QLatin1Char('/') + floor, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                        QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString rel = QDir(aRoot).relativeFilePath(it.next());
             Check(aRoot, rel, floor, dirs, out);
@@ -145,8 +138,7 @@ std::vector<Finding> ScanTree(const QString &aRoot, int *aFiles = nullptr)
     return out;
 }
 
-std::string Describe(const std::vector<Finding> &aFindings)
-{
+std::string Describe(const std::vector<Finding> &aFindings) {
     QString s;
     for (const Finding &f : aFindings)
         s += QStringLiteral("%1:%2: %3 (%4)\n").arg(f.file).arg(f.line).arg(f.include, f.why);
@@ -155,8 +147,7 @@ std::string Describe(const std::vector<Finding> &aFindings)
 
 } // namespace
 
-TEST(IncludeFloors, EverySourceIncludesOnlyWhatItsFloorMay)
-{
+TEST(IncludeFloors, EverySourceIncludesOnlyWhatItsFloorMay) {
     ASSERT_FALSE(SourceRoot().isEmpty());
     ASSERT_FALSE(WidgetHeaderDirs().isEmpty());
     int files = 0;
@@ -166,8 +157,7 @@ TEST(IncludeFloors, EverySourceIncludesOnlyWhatItsFloorMay)
 }
 
 // The scan itself finds each kind of fault, on a small tree of its own.
-TEST(IncludeFloors, FindsEachKindOfWrongInclude)
-{
+TEST(IncludeFloors, FindsEachKindOfWrongInclude) {
     struct Case {
         const char *file;
         const char *include;

@@ -11,10 +11,9 @@
 using limnoro::test::IsolatedHome;
 
 void PrintTo(const TCnvElem &e, std::ostream *os) {
-    *os << e.iType << "," << e.iLen << "," << e.iPrec << "," << e.iSensor << "," << e.iAlignment << ","
-        << e.iUnit << ",[" << e.sText.toStdString() << "],[" << e.sAltText.toStdString() << "],["
-        << e.sFormat.toStdString() << "],[" << e.sFill.toStdString() << "],[" << e.sOutput.toStdString()
-        << "]";
+    *os << e.iType << "," << e.iLen << "," << e.iPrec << "," << e.iSensor << "," << e.iAlignment << "," << e.iUnit
+        << ",[" << e.sText.toStdString() << "],[" << e.sAltText.toStdString() << "],[" << e.sFormat.toStdString()
+        << "],[" << e.sFill.toStdString() << "],[" << e.sOutput.toStdString() << "]";
 }
 
 namespace {
@@ -30,18 +29,17 @@ QByteArray ReadFile(const QString &path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-const QByteArray kIni =
-    "[main]\r\n"            // 1
-    "Name=\"Pegel\"\r\n"    // 2
-    "Name =blank\r\n"       // 3
-    "Single=\"\r\n"         // 4
-    "Plain=a=b\r\n"         // 5
-    "\r\n"                  // 6
-    "Tail=x\r\n"            // 7
-    " [Other]\r\n"          // 8
-    "[Other]\r\n"           // 9
-    "Comma=.\r\n"           // 10
-    "NoValue\r\n";          // 11
+const QByteArray kIni = "[main]\r\n"         // 1
+                        "Name=\"Pegel\"\r\n" // 2
+                        "Name =blank\r\n"    // 3
+                        "Single=\"\r\n"      // 4
+                        "Plain=a=b\r\n"      // 5
+                        "\r\n"               // 6
+                        "Tail=x\r\n"         // 7
+                        " [Other]\r\n"       // 8
+                        "[Other]\r\n"        // 9
+                        "Comma=.\r\n"        // 10
+                        "NoValue\r\n";       // 11
 
 TEST(IniFile, SectionsAndKeysMatchExactlyButForLetterCase) {
     IsolatedHome home;
@@ -51,7 +49,7 @@ TEST(IniFile, SectionsAndKeysMatchExactlyButForLetterCase) {
     ini.Init(path);
     EXPECT_EQ(ini.FindHeader("Main"), 1);
     EXPECT_EQ(ini.FindHeader("MAIN"), 1);
-    EXPECT_EQ(ini.FindHeader("Other"), 9);  // " [Other]" with its blank is no section line
+    EXPECT_EQ(ini.FindHeader("Other"), 9); // " [Other]" with its blank is no section line
     EXPECT_EQ(ini.FindHeader("None"), -1);
 
     struct Case {
@@ -60,15 +58,15 @@ TEST(IniFile, SectionsAndKeysMatchExactlyButForLetterCase) {
         const char *value;
     };
     const Case cases[] = {
-        {"Main", "Name", 2, "Pegel"},    // quotes removed
+        {"Main", "Name", 2, "Pegel"}, // quotes removed
         {"main", "NAME", 2, "Pegel"},
-        {"Main", "Name ", 3, "blank"},   // "Name =" is a different key
-        {"Main", "Single", 4, "\""},     // one quote stays
-        {"Main", "Plain", 5, "a=b"},     // everything after the first "="
-        {"Main", "Tail", 7, "x"},        // an empty line does not end the section here
-        {"Main", "Comma", -1, ""},       // only in a later section: missing here
+        {"Main", "Name ", 3, "blank"}, // "Name =" is a different key
+        {"Main", "Single", 4, "\""},   // one quote stays
+        {"Main", "Plain", 5, "a=b"},   // everything after the first "="
+        {"Main", "Tail", 7, "x"},      // an empty line does not end the section here
+        {"Main", "Comma", -1, ""},     // only in a later section: missing here
         {"Other", "Comma", 10, "."},
-        {"Other", "NoValu", 11, ""},     // a line without "=" keys on all but its last character
+        {"Other", "NoValu", 11, ""}, // a line without "=" keys on all but its last character
         {"Other", "Name", -1, ""},
         {"None", "Name", -1, ""},
     };
@@ -98,7 +96,7 @@ TEST(IniFile, EnumerationStopsAtAnEmptyLineOrTheNextSection) {
     EXPECT_EQ(ini.FindNext(item), 3);
     EXPECT_EQ(ini.FindNext(item), 4);
     EXPECT_EQ(ini.FindNext(item), 5);
-    EXPECT_EQ(ini.FindNext(item), -1);  // the empty line
+    EXPECT_EQ(ini.FindNext(item), -1); // the empty line
     EXPECT_EQ(item, "");
     EXPECT_FALSE(ini.IsOpen);
     EXPECT_EQ(ini.FindNext(item), -1);
@@ -106,13 +104,13 @@ TEST(IniFile, EnumerationStopsAtAnEmptyLineOrTheNextSection) {
     ASSERT_EQ(ini.FindFirst("Other"), 9);
     EXPECT_EQ(ini.FindNext(item), 10);
     EXPECT_EQ(ini.FindNext(item), 11);
-    EXPECT_EQ(ini.FindNext(item), -1);  // end of the file
+    EXPECT_EQ(ini.FindNext(item), -1); // end of the file
     EXPECT_EQ(ini.FindFirst("None"), -1);
     EXPECT_FALSE(ini.IsOpen);
 }
 
-TCnvElem Elem(int type, int len, int prec, int sensor, int align, int unit, const char *text,
-              const char *alt = "", const char *format = "", const char *fill = "", const char *out = "") {
+TCnvElem Elem(int type, int len, int prec, int sensor, int align, int unit, const char *text, const char *alt = "",
+              const char *format = "", const char *fill = "", const char *out = "") {
     TCnvElem e;
     e.iType = type;
     e.iLen = len;
@@ -136,14 +134,14 @@ TEST(CnvIniFile, AFormatSavesAsLaidOutAndReadsBackTheSame) {
                                Elem(48, 8, 3, 0, 2, 36, "Pegel °C", "-", "", "0", "x")};
     TKVCnvIniFile cnv;
     cnv.SaveToFile(path, "Mein Format", 1, rows, list);
-    EXPECT_EQ(ReadFile(path),
-              QByteArray("[Main]\r\nName=\"Mein Format\"\r\nComma=.\r\n[Header]\r\nNumOfRows=1\r\n"
-                         "[Row0]\r\nNumOfItems=2\r\n"
-                         "Item0=1,0,0,0,0,0,\"Messstelle:\",\"\",\"\",\"\",\"\"\r\n"
-                         "Item1=20,28,0,0,1,0,\"\",\"\",\"\",\"\",\" \"\r\n"
-                         "[List]\r\nNumOfItems=2\r\n"
-                         "Item0=32,10,0,0,0,0,\"\",\"\",\"dd.mm.yyyy\",\"\",\"\"\r\n"
-                         "Item1=48,8,3,0,2,36,\"Pegel \xb0" "C\",\"-\",\"\",\"0\",\"x\"\r\n"));
+    EXPECT_EQ(ReadFile(path), QByteArray("[Main]\r\nName=\"Mein Format\"\r\nComma=.\r\n[Header]\r\nNumOfRows=1\r\n"
+                                         "[Row0]\r\nNumOfItems=2\r\n"
+                                         "Item0=1,0,0,0,0,0,\"Messstelle:\",\"\",\"\",\"\",\"\"\r\n"
+                                         "Item1=20,28,0,0,1,0,\"\",\"\",\"\",\"\",\" \"\r\n"
+                                         "[List]\r\nNumOfItems=2\r\n"
+                                         "Item0=32,10,0,0,0,0,\"\",\"\",\"dd.mm.yyyy\",\"\",\"\"\r\n"
+                                         "Item1=48,8,3,0,2,36,\"Pegel \xb0"
+                                         "C\",\"-\",\"\",\"0\",\"x\"\r\n"));
     QString name = "old";
     int32_t comma = 7;
     TCnvRowList rowsBack = {{}};
@@ -190,11 +188,10 @@ TEST(CnvIniFile, TheCheckedInFormatLoadsSavesAndLoadsTheSame) {
 TEST(CnvIniFile, ReadingIsLenientAboutWhatIsMissingOrMalformed) {
     IsolatedHome home;
     const QString path = home.path("BAD.LFW");
-    WriteFile(path,
-              "[Main]\r\nName=\"X\"\r\nComma=,\r\n[Header]\r\nNumOfRows=2\r\n"
-              "[Row0]\r\nNumOfItems=zwei\r\nItem0=1,2,3,4,5,6,\"a\",\"b\",\"c\",\"d\",\"e\"\r\n"
-              "[Row1]\r\nNumOfItems=2\r\nItem0=7x,,-3,4,5,6,\"a,b\",\"c\",\"d\",\"e\",\"f\"\r\n"
-              "[List]\r\nNumOfItems=999999999\r\nItem0=1\r\n");
+    WriteFile(path, "[Main]\r\nName=\"X\"\r\nComma=,\r\n[Header]\r\nNumOfRows=2\r\n"
+                    "[Row0]\r\nNumOfItems=zwei\r\nItem0=1,2,3,4,5,6,\"a\",\"b\",\"c\",\"d\",\"e\"\r\n"
+                    "[Row1]\r\nNumOfItems=2\r\nItem0=7x,,-3,4,5,6,\"a,b\",\"c\",\"d\",\"e\",\"f\"\r\n"
+                    "[List]\r\nNumOfItems=999999999\r\nItem0=1\r\n");
     QString name;
     int32_t comma = 1;
     TCnvRowList rows;
@@ -203,8 +200,8 @@ TEST(CnvIniFile, ReadingIsLenientAboutWhatIsMissingOrMalformed) {
     cnv.ReadFromFile(path, name, comma, rows, list);
     EXPECT_EQ(comma, 0);
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_TRUE(rows[0].isEmpty());  // the count is not a number
-    ASSERT_EQ(rows[1].size(), 2);    // the second item line is missing: an empty element
+    EXPECT_TRUE(rows[0].isEmpty()); // the count is not a number
+    ASSERT_EQ(rows[1].size(), 2);   // the second item line is missing: an empty element
     // A comma inside a quoted text stays in it.
     EXPECT_EQ(rows[1][0], Elem(7, 0, -3, 4, 5, 6, "a,b", "c", "d", "e", "f"));
     EXPECT_EQ(rows[1][1], TCnvElem());
@@ -235,8 +232,8 @@ TEST(CnvIniFile, TextsThatCannotBeReadBackAreRefusedAndTheOldFileStays) {
     const char *refused[] = {"a\",\"b", "two\r\nlines", "\xce\xa9 (outside the code page)"};
     for (const char *text : refused) {
         EXPECT_THROW(cnv.SaveToFile(path, "Neu", 0, {}, {Elem(1, 0, 0, 0, 0, 0, text)}), ECnvFormatText) << text;
-        EXPECT_THROW(cnv.SaveToFile(path, "Neu", 0, {{Elem(1, 0, 0, 0, 0, 0, "", "", "", text)}}, {}),
-                     ECnvFormatText) << text;
+        EXPECT_THROW(cnv.SaveToFile(path, "Neu", 0, {{Elem(1, 0, 0, 0, 0, 0, "", "", "", text)}}, {}), ECnvFormatText)
+            << text;
         EXPECT_EQ(ReadFile(path), before) << text;
     }
     EXPECT_THROW(cnv.SaveToFile(path, "Zeile\nzwei", 0, {}, {}), ECnvFormatText);
@@ -253,10 +250,11 @@ TEST(CnvIniFile, TextsThatCannotBeReadBackAreRefusedAndTheOldFileStays) {
 TEST(CnvIniFile, CommasAndQuotesInTextsReadBackAsWritten) {
     IsolatedHome home;
     const QString path = home.path("SEP.LFW");
-    const TCnvElemList list = {Elem(16, 1, 0, 0, 0, 0, ",", "", "", "", "Delimiter ,"),
-                               Elem(16, 1, 0, 0, 0, 0, "\"", "", "", "", "Delimiter \""),
-                               Elem(32, 0, 0, 0, 0, 0, "say \"hi\", then", "-", "", "\"\"", "Text \"say \"hi\", then\""),
-                               Elem(49, 0, 0, 0, 0, 0, "", "a,b,c", "dd.mm.yyyy", ",", "")};
+    const TCnvElemList list = {
+        Elem(16, 1, 0, 0, 0, 0, ",", "", "", "", "Delimiter ,"),
+        Elem(16, 1, 0, 0, 0, 0, "\"", "", "", "", "Delimiter \""),
+        Elem(32, 0, 0, 0, 0, 0, "say \"hi\", then", "-", "", "\"\"", "Text \"say \"hi\", then\""),
+        Elem(49, 0, 0, 0, 0, 0, "", "a,b,c", "dd.mm.yyyy", ",", "")};
     TKVCnvIniFile cnv;
     cnv.SaveToFile(path, "Sep", 0, {{list[2]}}, list);
     const QByteArray bytes = ReadFile(path);
@@ -286,8 +284,9 @@ TEST(CnvIniFile, CommasAndQuotesInTextsReadBackAsWritten) {
         {"1,0,0,0,0,0,\"a\"", Elem(1, 0, 0, 0, 0, 0, "a")},
     };
     for (const Case &c : older) {
-        WriteFile(path, QByteArray("[Main]\r\nName=\"O\"\r\n[Header]\r\nNumOfRows=0\r\n[List]\r\nNumOfItems=1\r\nItem0=") +
-                            c.value + "\r\n");
+        WriteFile(path,
+                  QByteArray("[Main]\r\nName=\"O\"\r\n[Header]\r\nNumOfRows=0\r\n[List]\r\nNumOfItems=1\r\nItem0=") +
+                      c.value + "\r\n");
         cnv.ReadFromFile(path, name, comma, rows, back);
         ASSERT_EQ(back.size(), 1) << c.value;
         EXPECT_EQ(back[0], c.read) << c.value;
@@ -312,7 +311,8 @@ TEST(CnvIniFile, DamagedFormatFilesReadWithoutFailing) {
     const char kNasty[] = "[]=,\"\r\n-9";
     for (int round = 0; round < 200; ++round) {
         QByteArray doc = original;
-        for (int k = 0; k < 3; ++k) doc[std::rand() % doc.size()] = kNasty[std::rand() % (sizeof kNasty - 1)];
+        for (int k = 0; k < 3; ++k)
+            doc[std::rand() % doc.size()] = kNasty[std::rand() % (sizeof kNasty - 1)];
         WriteFile(path, doc);
         QString name;
         int32_t comma = 0;
@@ -329,8 +329,8 @@ TEST(CnvIniFile, DamagedFormatFilesReadWithoutFailing) {
 namespace {
 // Opens the reader's line questions to the test.
 struct IniProbe : TKVIniFile {
-    using TKVIniFile::ItemParamIn;
     using TKVIniFile::FindItemIn;
+    using TKVIniFile::ItemParamIn;
     using TKVIniFile::TLineIndex;
 };
 } // namespace
@@ -340,18 +340,32 @@ struct IniProbe : TKVIniFile {
 // A-Z only, a key only up to the next section line.
 TEST(CnvIniFile, TheLineIndexAnswersAsTheLineSearch) {
     QStringList lines;
-    for (const QByteArray &l : kIni.split('\n')) lines << QString::fromLatin1(l).remove(QLatin1Char('\r'));
-    lines << "[Row0]" << "Item0=first" << "item0=second" << "[ROW0]" << "Item0=later section"
-          << "Before=[x]" << "[Row1] trailing" << "Item0=not in Row1" << "[Row1]" << "=empty key"
-          << "Item1" << "\xe4=umlaut" << "[]" << "K=v";
+    for (const QByteArray &l : kIni.split('\n'))
+        lines << QString::fromLatin1(l).remove(QLatin1Char('\r'));
+    lines << "[Row0]"
+          << "Item0=first"
+          << "item0=second"
+          << "[ROW0]"
+          << "Item0=later section"
+          << "Before=[x]"
+          << "[Row1] trailing"
+          << "Item0=not in Row1"
+          << "[Row1]"
+          << "=empty key"
+          << "Item1"
+          << "\xe4=umlaut"
+          << "[]"
+          << "K=v";
     const QString headers[] = {"Main", "main", "Other", "Row0", "Row1", "Row1] trailing", "", "Missing", "\xc4"};
-    const QString keys[] = {"Name", "NAME", "Single", "Plain", "Tail", "Comma", "NoValu", "NoValue", "Item0",
-                            "item0", "Before", "", "Item", "\xe4", "\xc4", "K", "Missing"};
+    const QString keys[] = {"Name",  "NAME",   "Single", "Plain", "Tail", "Comma", "NoValu", "NoValue", "Item0",
+                            "item0", "Before", "",       "Item",  "\xe4", "\xc4",  "K",      "Missing"};
     const IniProbe::TLineIndex index(lines);
     for (const QString &h : headers)
         for (const QString &k : keys) {
-            EXPECT_EQ(index.FindItem(h, k), IniProbe::FindItemIn(lines, h, k)) << h.toStdString() << "/" << k.toStdString();
-            EXPECT_EQ(index.ItemParam(h, k), IniProbe::ItemParamIn(lines, h, k)) << h.toStdString() << "/" << k.toStdString();
+            EXPECT_EQ(index.FindItem(h, k), IniProbe::FindItemIn(lines, h, k))
+                << h.toStdString() << "/" << k.toStdString();
+            EXPECT_EQ(index.ItemParam(h, k), IniProbe::ItemParamIn(lines, h, k))
+                << h.toStdString() << "/" << k.toStdString();
         }
 }
 
@@ -370,7 +384,8 @@ TEST(CnvIniFile, ALargeFormatReadsInLinearTime) {
         rows << row;
     }
     TCnvElemList list;
-    for (int i = 0; i < kListItems; ++i) list << Elem(48, 8, 3, i % 16, 2, 36, "Pegel", "-", "", "0", "y");
+    for (int i = 0; i < kListItems; ++i)
+        list << Elem(48, 8, 3, i % 16, 2, 36, "Pegel", "-", "", "0", "y");
     const QString path = home.path("LARGE.LFW");
     TKVCnvIniFile().SaveToFile(path, "Gross", 1, rows, list);
     ASSERT_GT(QFileInfo(path).size(), 400 * 1024);

@@ -21,7 +21,9 @@ TEST(Localization, LangTextPicksTheTextOfTheCurrentLanguage) {
 }
 
 TEST(Localization, OnlyTheValueOneMeansEnglish) {
-    struct Case { int value, lang; };
+    struct Case {
+        int value, lang;
+    };
     for (const auto &c : {Case{1, 1}, Case{0, 0}, Case{2, 0}, Case{-1, 0}})
         EXPECT_EQ(IsEnglishValue(c.value), c.lang) << c.value;
 }
@@ -41,12 +43,15 @@ void writeMachineHive(const QByteArray &values) {
     QFile f(kvplatform::HiveFilePath(kvplatform::HKEY_LOCAL_MACHINE));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("Windows Registry Editor Version 5.00\r\n\r\n"
-            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP]\r\n" + values);
+            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP]\r\n" +
+            values);
 }
 } // namespace
 
 TEST(Localization, TheUsersSettingDecidesThenTheMachinesThenTheLocale) {
-    struct Case { int value, lang; };
+    struct Case {
+        int value, lang;
+    };
     for (const auto &c : {Case{1, 1}, Case{0, 0}, Case{2, 0}, Case{-1, 0}}) {
         limnoro::test::IsolatedHome home;
         writeMachineHive("\"Language\"=dword:00000001\r\n"); // the user's value wins anyway

@@ -74,9 +74,16 @@ TEST_F(MessageBoxTest, EveryButtonReturnsItsModalResult) {
         const char *name;
         int result;
     } cases[] = {
-        {mbYes, "Yes", 6},    {mbNo, "No", 7},         {mbOK, "OK", 1},           {mbCancel, "Cancel", 2},
-        {mbAbort, "Abort", 3}, {mbRetry, "Retry", 4},   {mbIgnore, "Ignore", 5},   {mbAll, "All", 12},
-        {mbNoToAll, "NoToAll", 13}, {mbYesToAll, "YesToAll", 14},
+        {mbYes, "Yes", 6},
+        {mbNo, "No", 7},
+        {mbOK, "OK", 1},
+        {mbCancel, "Cancel", 2},
+        {mbAbort, "Abort", 3},
+        {mbRetry, "Retry", 4},
+        {mbIgnore, "Ignore", 5},
+        {mbAll, "All", 12},
+        {mbNoToAll, "NoToAll", 13},
+        {mbYesToAll, "YesToAll", 14},
     };
     for (const auto &c : cases) {
         WhenModal([&](QWidget *m) {

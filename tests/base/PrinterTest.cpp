@@ -29,7 +29,7 @@ TEST(Printer, LayoutOfA4WithHalfInchMargins) {
         int dpi, w, h;
         int printWidth, printHeight;
     } const cases[] = {
-        {600, 4960, 7016, 1845, 2715},   // (4960 - 300 - 300 - 1) * 254 div 600
+        {600, 4960, 7016, 1845, 2715}, // (4960 - 300 - 300 - 1) * 254 div 600
         {300, 2480, 3508, 1844, 2715},
         {1200, 9921, 14031, 1845, 2715},
         {2400, 19843, 28063, 1845, 2715},
@@ -158,9 +158,9 @@ QImage printAndRender(const limnoro::test::IsolatedHome &home, int dpi) {
     QPainter *c = p.Canvas();
     c->setPen(QPen(Qt::black, 5));
     c->drawRect(0, 0, p.PrintWidth(), p.PrintHeight());
-    c->fillRect(200, 300, 100, 100, Qt::black);                   // 10 mm square at (20 mm, 30 mm)
-    p.DCTextOut(500, 1500, 90, 0, "Level [m]");                    // a vertical axis label
-    p.DCTextOut(800, 1500, 0, 0, "Level [m]");                     // the same, horizontal
+    c->fillRect(200, 300, 100, 100, Qt::black); // 10 mm square at (20 mm, 30 mm)
+    p.DCTextOut(500, 1500, 90, 0, "Level [m]"); // a vertical axis label
+    p.DCTextOut(800, 1500, 0, 0, "Level [m]");  // the same, horizontal
     p.EndDoc();
     EXPECT_GT(QFile(pdf).size(), 0);
     const QString png = home.path(QString("page%1").arg(dpi));
@@ -182,21 +182,21 @@ TEST(Printer, PageLooksTheSameAt300And1200Dpi) {
         EXPECT_NEAR(frame.left(), 12.7 * pxPerMm, 1.5);
         EXPECT_NEAR(frame.top(), 12.7 * pxPerMm, 1.5);
         EXPECT_NEAR(img->width() - 1 - frame.right(), 12.7 * pxPerMm, 2.5);
-        const QRect square = darkBox(*img, QRect(QPoint(int(25 * pxPerMm), int(35 * pxPerMm)),
-                                                 QPoint(int(55 * pxPerMm), int(60 * pxPerMm))));
+        const QRect square = darkBox(
+            *img, QRect(QPoint(int(25 * pxPerMm), int(35 * pxPerMm)), QPoint(int(55 * pxPerMm), int(60 * pxPerMm))));
         EXPECT_NEAR(square.left(), 32.7 * pxPerMm, 1.5);
         EXPECT_NEAR(square.top(), 42.7 * pxPerMm, 1.5);
         EXPECT_NEAR(square.width(), 10 * pxPerMm, 1.5);
         // The turned label stands upright, ending at its anchor point.
-        const QRect label = darkBox(*img, QRect(QPoint(int(60 * pxPerMm), int(120 * pxPerMm)),
-                                                QPoint(int(75 * pxPerMm), int(165 * pxPerMm))));
+        const QRect label = darkBox(
+            *img, QRect(QPoint(int(60 * pxPerMm), int(120 * pxPerMm)), QPoint(int(75 * pxPerMm), int(165 * pxPerMm))));
         ASSERT_FALSE(label.isNull());
         EXPECT_GT(label.height(), 3 * label.width());
         EXPECT_LE(label.bottom(), 162.7 * pxPerMm + 1);
         EXPECT_GE(label.bottom(), 162.7 * pxPerMm - 6); // the first glyph's side bearing
         EXPECT_NEAR(label.left(), 62.7 * pxPerMm, 3);
-        const QRect flat = darkBox(*img, QRect(QPoint(int(90 * pxPerMm), int(160 * pxPerMm)),
-                                               QPoint(int(150 * pxPerMm), int(175 * pxPerMm))));
+        const QRect flat = darkBox(
+            *img, QRect(QPoint(int(90 * pxPerMm), int(160 * pxPerMm)), QPoint(int(150 * pxPerMm), int(175 * pxPerMm))));
         ASSERT_FALSE(flat.isNull());
         EXPECT_NEAR(flat.width(), label.height(), 2);
         EXPECT_NEAR(flat.height(), label.width(), 2);
@@ -254,9 +254,9 @@ TEST(Printer, TheChosenFileReachesEveryComponentAndNumbersTheJobsOfARun) {
         const char *file;
         int job;
         const char *is;
-    } const names[] = {{"/a/b.pdf", 1, "/a/b.pdf"},     {"/a/b.pdf", 2, "/a/b-2.pdf"},
-                       {"/a.d/b.c.pdf", 3, "/a.d/b.c-3.pdf"}, {"/a.d/b", 2, "/a.d/b-2"},
-                       {"b.pdf", 12, "b-12.pdf"},       {"/a/.pdf", 2, "/a/.pdf-2"}};
+    } const names[] = {
+        {"/a/b.pdf", 1, "/a/b.pdf"}, {"/a/b.pdf", 2, "/a/b-2.pdf"}, {"/a.d/b.c.pdf", 3, "/a.d/b.c-3.pdf"},
+        {"/a.d/b", 2, "/a.d/b-2"},   {"b.pdf", 12, "b-12.pdf"},     {"/a/.pdf", 2, "/a/.pdf-2"}};
     for (const Case &n : names)
         EXPECT_EQ(TKVPrint::NumberedJobFile(n.file, n.job), n.is) << n.file;
 }
@@ -314,7 +314,8 @@ TEST(Printer, AFailedJobSaysWhyAndTheNextChoiceStillPrints) {
         QString says;
     };
     std::vector<Case> cases = {
-        {"Nirgendwo-43", "Printing on the printer Nirgendwo-43 could not be started.\r\nThe printer is not set up." + toFile}};
+        {"Nirgendwo-43",
+         "Printing on the printer Nirgendwo-43 could not be started.\r\nThe printer is not set up." + toFile}};
     if (QPrinterInfo::availablePrinterNames().isEmpty())
         cases.push_back({QString(), "Printing could not be started: no printer set up." + toFile});
     TKVPrint p;

@@ -32,9 +32,9 @@ protected:
         saved = CachedLanguage;
         CachedLanguage = kLangEnglish;
         prj = dir.path() + "/Projekt A";
-        for (const char *f : {"/L/L1234/AL123401.DEV", "/L/L1234/01/DL123401.KDL", "/L/L1234/01/LL123401.LOG",
-                              "/M/M123/am123005.dev", "/M/M123/005/DM123005.MDL", "/B/B0101/01/DB010101.KDL",
-                              "/loose/AL000101.DEV", "/notes.txt"})
+        for (const char *f :
+             {"/L/L1234/AL123401.DEV", "/L/L1234/01/DL123401.KDL", "/L/L1234/01/LL123401.LOG", "/M/M123/am123005.dev",
+              "/M/M123/005/DM123005.MDL", "/B/B0101/01/DB010101.KDL", "/loose/AL000101.DEV", "/notes.txt"})
             touch(prj + f);
     }
     void TearDown() override { CachedLanguage = saved; }
@@ -86,10 +86,8 @@ TEST_F(RecordingPath, FilesThatCannotBeOpenedAreNamedInTheMessage) {
     const Case cases[] = {
         {"missing", prj + "/L/L1234/AL123499.DEV", TKVRecordingFamily::Probe, "was not found"},
         {"not a recording's file", prj + "/notes.txt", TKVRecordingFamily::Probe, "is not a file of a recording"},
-        {"logger file to the probe viewer", prj + "/M/M123/am123005.dev", TKVRecordingFamily::Probe,
-         "MDL viewer"},
-        {"probe file to the logger viewer", prj + "/L/L1234/AL123401.DEV", TKVRecordingFamily::Logger,
-         "KDL viewer"},
+        {"logger file to the probe viewer", prj + "/M/M123/am123005.dev", TKVRecordingFamily::Probe, "MDL viewer"},
+        {"probe file to the logger viewer", prj + "/L/L1234/AL123401.DEV", TKVRecordingFamily::Logger, "KDL viewer"},
         {"outside a project's layout", prj + "/loose/AL000101.DEV", TKVRecordingFamily::Probe,
          "does not lie in a project folder"},
         {"data file without its device file", prj + "/B/B0101/01/DB010101.KDL", TKVRecordingFamily::Probe,
@@ -115,11 +113,13 @@ TEST(ProgramStart, DesktopNamesAndTheSharedFolders) {
     EXPECT_EQ(KVDesktopId("LimnoroNG.Viewer.KDL"), "de.kelvara.LimnoroNG.Viewer.KDL");
     // The tests run from build/tests: build/share is the share folder.
     const QString share = KVShareFolder();
-    if (share.isEmpty()) GTEST_SKIP() << "no share folder beside the tests";
+    if (share.isEmpty())
+        GTEST_SKIP() << "no share folder beside the tests";
     EXPECT_TRUE(share.endsWith("/share/"));
     EXPECT_TRUE(QFileInfo(share).isDir());
     // The window icon comes from the icon theme's files the build drew.
-    if (!QFileInfo(share + "icons/hicolor").isDir()) GTEST_SKIP() << "no icons drawn yet";
+    if (!QFileInfo(share + "icons/hicolor").isDir())
+        GTEST_SKIP() << "no icons drawn yet";
     const QIcon icon = KVProgramIcon("LimnoroNG.ManagerNG");
     ASSERT_FALSE(icon.isNull());
     EXPECT_EQ(icon.availableSizes().size(), 8);

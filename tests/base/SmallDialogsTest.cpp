@@ -15,10 +15,10 @@
 #include "tests/base/ModalDriver.h"
 
 #include <QLabel>
-#include <QMainWindow>
-#include <QScreen>
 #include <QLocale>
+#include <QMainWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -173,9 +173,9 @@ TEST(ClockWarning, ZoneLineShowsHoursAndMinutes) {
         {3600, "UTC + 1"},
         {7200, "UTC + 2"},
         {-5 * 3600, "UTC - 5"},
-        {5 * 3600 + 1800, "UTC + 5:30"},   // India: not "UTC + 6"
+        {5 * 3600 + 1800, "UTC + 5:30"},    // India: not "UTC + 6"
         {-(3 * 3600 + 1800), "UTC - 3:30"}, // Newfoundland: not "UTC - 4"
-        {5 * 3600 + 2700, "UTC + 5:45"},   // Nepal
+        {5 * 3600 + 2700, "UTC + 5:45"},    // Nepal
         {14 * 3600, "UTC + 14"},
     };
     for (const auto &c : cases)
@@ -192,7 +192,8 @@ TEST_F(DialogTest, ClockWarningResultsAndTimes) {
         TKVWarnSystime w;
         WhenModal([&](QWidget *m) {
             const QDateTime now = QDateTime::currentDateTime();
-            const auto local = QDateTime::fromString(m->findChild<QLabel *>("LabelLocalTime")->text(), "dd.MM.yyyy  HH:mm:ss");
+            const auto local =
+                QDateTime::fromString(m->findChild<QLabel *>("LabelLocalTime")->text(), "dd.MM.yyyy  HH:mm:ss");
             const auto utc = QDateTime::fromString(m->findChild<QLabel *>("LabelUTC")->text(), "dd.MM.yyyy  HH:mm:ss");
             ASSERT_TRUE(local.isValid() && utc.isValid());
             EXPECT_LE(std::abs(local.secsTo(now)), 5);

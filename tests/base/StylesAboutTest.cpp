@@ -25,7 +25,8 @@ void write(const QString &path, const QByteArray &content) {
     f.write(content);
 }
 
-const QByteArray kSlate = "/* Name: Slate\n   Author: Kelvara\n   Version: 1.2 */\nQWidget { background: #2b3035; color: #e0e0e0; }\n";
+const QByteArray kSlate =
+    "/* Name: Slate\n   Author: Kelvara\n   Version: 1.2 */\nQWidget { background: #2b3035; color: #e0e0e0; }\n";
 
 class StylesTest : public ::testing::Test {
 protected:
@@ -138,7 +139,8 @@ TEST_F(StylesTest, ApplyingAStyleAndItsErrors) {
     EXPECT_EQ(qApp->styleSheet(), "");
 
     CachedLanguage = kLangGerman;
-    EXPECT_EQ(TextStyleFileNotFound(), QString::fromUtf8("Fehler bei Setzen von Style\n\r%s\r\nDatei nicht gefunden !"));
+    EXPECT_EQ(TextStyleFileNotFound(),
+              QString::fromUtf8("Fehler bei Setzen von Style\n\r%s\r\nDatei nicht gefunden !"));
 }
 
 class AboutTest : public ::testing::Test {

@@ -36,7 +36,11 @@ TEST(Version, FileVersionTextComesFromTheStampOfTheFile) {
     // Built at run time, so this test program does not carry the stamps itself.
     const QByteArray lead = QByteArray("\x7F") + "KVVERSION" + "INFO=";
     const QByteArray nul(1, '\0');
-    struct Case { QByteArray content; const char *withBuild; const char *without; };
+    struct Case {
+        QByteArray content;
+        const char *withBuild;
+        const char *without;
+    };
     const Case cases[] = {
         {"\x01junk" + lead + "2.4.1.317" + nul + "more", "2.4.1 (Build 317)", "2.4.1"},
         {lead + nul + lead + "3.0.0.1" + nul, "3.0.0 (Build 1)", "3.0.0"},

@@ -19,7 +19,10 @@ TEST(Time, DevTimeToDateTimeStartsAt1995AndMapsNonTimesToTheEpoch) {
 }
 
 TEST(Time, DateTimeToDevTimeRoundsHalvesToEvenAndClampsOutsideTheRange) {
-    struct Case { double value; uint32_t dev; };
+    struct Case {
+        double value;
+        uint32_t dev;
+    };
     const Case cases[] = {
         {-1.0, 0},
         {dayCount(1994, 12, 31, 12), 0},

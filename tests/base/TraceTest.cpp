@@ -4,8 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <memory>
@@ -25,8 +25,8 @@ const double kMoment = kvplatform::EncodeDateTime(2026, 3, 5, 7, 8, 9);
 struct ProgramWriters {
     TKVLog log;
     TKVTrace trace;
-    ProgramWriters(const QString &logFile, bool shortSeverities, const QString &logApp,
-                   const QString &traceFile, const QString &traceApp, bool linked) {
+    ProgramWriters(const QString &logFile, bool shortSeverities, const QString &logApp, const QString &traceFile,
+                   const QString &traceApp, bool linked) {
         log.FileName = logFile;
         log.Application = logApp;
         if (shortSeverities) {
@@ -51,7 +51,12 @@ TEST(Trace, LinesHaveTheProgramsFieldsInOrder) {
     ProgramWriters calib("limnoro.log", true, "KVCalib", "KVCalib.trc", "KVCalib", false);
     calib.trace.Format = {logDate, logTime, logApplication, logSeverity, logLevel, logText};
 
-    struct Case { const TKVCustomLog *writer; TKVSeverity sev; int level; const char *expected; };
+    struct Case {
+        const TKVCustomLog *writer;
+        TKVSeverity sev;
+        int level;
+        const char *expected;
+    };
     const Case cases[] = {
         {&hub.log, svINFO, 0, "05.03.26 07:08:09  INFO: Connected"},
         {&hub.log, svWARNING, 0, "05.03.26 07:08:09  WARNING: Connected"},
@@ -105,9 +110,9 @@ TEST(Trace, WrittenLinesAreAnsiWithCrLfAndMatchTheFormatByteForByte) {
     const QByteArray written = readFile(dir + "/limnoro.log");
     QList<QByteArray> expected;
     for (const QDateTime &t : {t0, t1})
-        expected.append(QByteArray("") +
-                        kvplatform::FormatDateTime("dd.mm.yy hh:mm:ss", dayCount(t)).toLatin1() +
-                        " LimnoroNG.Probe INF Gr\xFC\xDF" "e \x80 ?\r\n");
+        expected.append(QByteArray("") + kvplatform::FormatDateTime("dd.mm.yy hh:mm:ss", dayCount(t)).toLatin1() +
+                        " LimnoroNG.Probe INF Gr\xFC\xDF"
+                        "e \x80 ?\r\n");
     EXPECT_TRUE(expected.contains(written)) << written.constData();
     EXPECT_FALSE(QFile::exists(dir + "/LimnoroNG.Probe.trc")); // trace level 0: no copy
 

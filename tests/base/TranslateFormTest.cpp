@@ -31,26 +31,33 @@ struct Language {
 
 // Pairs of this test only, added as a form unit adds its own.
 const TKVTextPairs kTestPairs{
-    {"Status", "State"},     // German "Status" ...
-    {"Zustand", "Status"},   // ... is the English text of another pair
-    {"&Datei", "&File"},
-    {"Öffnen", "Open"},
-    {"Messwerte (*.kdl)", "Measurements (*.kdl)"},
-    {"Nein", "No"},
-    {"Sonde", "Probe"},
+    {"Status", "State"},   // German "Status" ...
+    {"Zustand", "Status"}, // ... is the English text of another pair
+    {"&Datei", "&File"},   {"Öffnen", "Open"}, {"Messwerte (*.kdl)", "Measurements (*.kdl)"},
+    {"Nein", "No"},        {"Sonde", "Probe"},
 };
 } // namespace
 
 TEST(Localization, TranslateTextLooksUpByTheUpperCasedKey) {
     {
         Language english(kLangEnglish);
-        struct Case { const char *text, *expected; };
+        struct Case {
+            const char *text, *expected;
+        };
         const Case cases[] = {
-            {"Abbruch", "Cancel"}, {"ABBRUCH", "Cancel"}, {"abbruch", "Cancel"},
-            {"&ÜBERNEHMEN", "&Apply"}, {"&übernehmen", "&übernehmen"}, // only a-z are upper-cased
-            {"Ja", "Yes"}, {"&Ja", "&Yes"}, {"Import", "Import"}, {"Importieren", "Import"},
-            {"nothing like it", "nothing like it"}, {"", ""},
-            {"Diese Sonde ist mit folgenden Daten\r\n programmiert:", "This probe is programmed\r\nwith the following data:"},
+            {"Abbruch", "Cancel"},
+            {"ABBRUCH", "Cancel"},
+            {"abbruch", "Cancel"},
+            {"&ÜBERNEHMEN", "&Apply"},
+            {"&übernehmen", "&übernehmen"}, // only a-z are upper-cased
+            {"Ja", "Yes"},
+            {"&Ja", "&Yes"},
+            {"Import", "Import"},
+            {"Importieren", "Import"},
+            {"nothing like it", "nothing like it"},
+            {"", ""},
+            {"Diese Sonde ist mit folgenden Daten\r\n programmiert:",
+             "This probe is programmed\r\nwith the following data:"},
             {"Status", "State"},
         };
         for (const auto &c : cases)
@@ -58,14 +65,14 @@ TEST(Localization, TranslateTextLooksUpByTheUpperCasedKey) {
     }
     {
         Language german(kLangGerman);
-        struct Case { const char *text, *expected; };
+        struct Case {
+            const char *text, *expected;
+        };
         const Case cases[] = {
             {"&Close", "S&chließen"}, // the first German partner
-            {"Import", "Import"},
-            {"Cancel", "Abbruch"}, {"CANCEL", "Abbruch"}, {"Yes", "Ja"},
+            {"Import", "Import"},     {"Cancel", "Abbruch"},  {"CANCEL", "Abbruch"},  {"Yes", "Ja"},
             {"Status", "Status"}, // a German design text stays, though it is also English
-            {"State", "Status"},
-            {"Abbruch", "Abbruch"}, {"unknown", "unknown"},
+            {"State", "Status"},      {"Abbruch", "Abbruch"}, {"unknown", "unknown"},
         };
         for (const auto &c : cases)
             EXPECT_EQ(TranslateText(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
@@ -127,7 +134,8 @@ TEST(Localization, FormsTranslateBothWaysThroughTheirTexts) {
     open->setStatusTip("Messstelle");
     QAction *shared = new QAction("&Ja", form);
     file->addAction(shared); // reached as a child and through the menu: translated once
-    for (QWidget *w : std::initializer_list<QWidget *>{cancel, label, unknown, group, combo, list, tabs, table, tree, view})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{cancel, label, unknown, group, combo, list, tabs, table, tree, view})
         layout->addWidget(w);
     QComboBox loose; // no parent: its items are data
     loose.addItems({"Ja"});

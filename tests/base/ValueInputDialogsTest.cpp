@@ -119,8 +119,8 @@ TEST_F(ValueInputDialogs, DensityDialogTakesWhatTheStoredDensityKeeps) {
     const struct {
         const char *text;
         bool accepted;
-    } cases[] = {{"", false},        {"1", false},       {"100", false}, {"100.001", true},
-                 {"999.8", true},    {"9999.999", true}, {"10000", false}, {"100000", false}};
+    } cases[] = {{"", false},     {"1", false},       {"100", false},   {"100.001", true},
+                 {"999.8", true}, {"9999.999", true}, {"10000", false}, {"100000", false}};
     for (const auto &c : cases) {
         TEditDensDlgForm dlg;
         QString msg;
@@ -135,9 +135,9 @@ TEST(StoredDensityTest, RoundsToGramsPerCubicMetreThroughTheValidRange) {
         double kgPerM3;
         int32_t stored;
         bool kept;
-    } cases[] = {{999.80, 999800, true},   {998.80, 998800, true},  {1000.0004, 1000000, true},
-                 {100.001, 100001, true},  {100.0, 999800, false},  {9999.999, 9999999, true},
-                 {10000.0, 999800, false}, {-5.0, 999800, false},   {1e12, 999800, false}};
+    } cases[] = {{999.80, 999800, true},   {998.80, 998800, true}, {1000.0004, 1000000, true},
+                 {100.001, 100001, true},  {100.0, 999800, false}, {9999.999, 9999999, true},
+                 {10000.0, 999800, false}, {-5.0, 999800, false},  {1e12, 999800, false}};
     for (const auto &c : cases) {
         EXPECT_EQ(StoredDensity(c.kgPerM3), c.stored) << c.kgPerM3;
         EXPECT_EQ(DensityKept(c.kgPerM3), c.kept) << c.kgPerM3;
@@ -148,9 +148,9 @@ TEST_F(ValueInputDialogs, CaptionsAndTextsFollowTheLanguage) {
     const struct {
         int lang;
         const char *rok, *gok, *dens, *log, *cancel;
-    } langs[] = {{kLangEnglish, "Top of casing", "Ground surface", "Density of the medium", "Log entry", "Cancel"},
-                 {kLangGerman, "Rohr-Oberkante", "Gelände-Oberkante", "Dichte des Mediums", "Protokolleintrag",
-                  "Abbruch"}};
+    } langs[] = {
+        {kLangEnglish, "Top of casing", "Ground surface", "Density of the medium", "Log entry", "Cancel"},
+        {kLangGerman, "Rohr-Oberkante", "Gelände-Oberkante", "Dichte des Mediums", "Protokolleintrag", "Abbruch"}};
     for (const auto &l : langs) {
         CachedLanguage = l.lang;
         TEditROKDlgForm rok;
@@ -174,11 +174,7 @@ TEST(Windows1252Test, NamesTheCharactersTheCodePageCannotCarry) {
     const struct {
         const char *text;
         const char *refused;
-    } cases[] = {{"Pumpe aus, Öl ß € …", ""},
-                 {"Pegel → 3 m", "→"},
-                 {"Ω Ω ≈", "Ω≈"},
-                 {"Brunnen 🌊", "🌊"},
-                 {"", ""}};
+    } cases[] = {{"Pumpe aus, Öl ß € …", ""}, {"Pegel → 3 m", "→"}, {"Ω Ω ≈", "Ω≈"}, {"Brunnen 🌊", "🌊"}, {"", ""}};
     for (const auto &c : cases)
         EXPECT_EQ(CharsOutsideWindows1252(QString::fromUtf8(c.text)), QString::fromUtf8(c.refused)) << c.text;
 }

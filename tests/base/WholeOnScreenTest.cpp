@@ -42,7 +42,8 @@ TEST(WholeOnScreen, LargeWindowsShrinkToTheScreenAndPlacedOnesMoveBackOntoIt) {
         SCOPED_TRACE(c.what);
         QMainWindow w;
         w.resize(c.size);
-        if (c.at.x() != -1) w.move(c.at);
+        if (c.at.x() != -1)
+            w.move(c.at);
         FitOnScreen(&w);
         EXPECT_LE(w.width(), area.width());
         EXPECT_LE(w.height(), area.height());

@@ -47,16 +47,17 @@ std::string TreeDiff(const TXMLItem *a, const TXMLItem *b) {
         const auto [x, y] = pending.back();
         pending.pop_back();
         const std::string where = "item \"" + x->Name().toStdString() + "\": ";
-        if (x->Name() != y->Name()) return where + "name \"" + y->Name().toStdString() + "\"";
+        if (x->Name() != y->Name())
+            return where + "name \"" + y->Name().toStdString() + "\"";
         if (x->Params() != y->Params())
             return where + "attributes [" + x->Params().join('|').toStdString() + "] / [" +
                    y->Params().join('|').toStdString() + "]";
         if (x->Text() != y->Text())
             return where + "text [" + x->Text().toStdString() + "] / [" + y->Text().toStdString() + "]";
         if (x->SubItemCount() != y->SubItemCount())
-            return where + "sub items " + std::to_string(x->SubItemCount()) + " / " +
-                   std::to_string(y->SubItemCount());
-        for (int i = 0; i < x->SubItemCount(); ++i) pending.emplace_back(x->SubItems(i), y->SubItems(i));
+            return where + "sub items " + std::to_string(x->SubItemCount()) + " / " + std::to_string(y->SubItemCount());
+        for (int i = 0; i < x->SubItemCount(); ++i)
+            pending.emplace_back(x->SubItems(i), y->SubItems(i));
     }
     return {};
 }
@@ -87,7 +88,7 @@ TEST(XMLParser, TheSuitesOwnFileSavesByteIdenticalToWhatItLoads) {
     EXPECT_EQ(xml.StyleSheet, "options.xsl");
     ASSERT_EQ(root->SubItemCount(), 4);
     EXPECT_EQ(root->NamedItem("APPLICATION")->Text(), "5");
-    TXMLItem *graph = root->NamedItem("graph");  // names compare without case
+    TXMLItem *graph = root->NamedItem("graph"); // names compare without case
     EXPECT_EQ(graph->ParamValue("Title"), "Pegel & Temperatur");
     EXPECT_EQ(graph->ParamValue("Empty"), "");
     EXPECT_TRUE(graph->Params().contains("Empty="));
@@ -97,7 +98,7 @@ TEST(XMLParser, TheSuitesOwnFileSavesByteIdenticalToWhatItLoads) {
     EXPECT_EQ(graph->SubItems(1)->ParamValue("Color"), "$000000FF");
     TXMLItem *comment = root->NamedItem("COMMENT");
     EXPECT_EQ(comment->Text(), QString::fromUtf8("Brunnen <3> am Mühlbach\r\nzweite Zeile"));
-    EXPECT_EQ(comment->SubItemCount(), 0);  // the line break is text, not an item
+    EXPECT_EQ(comment->SubItemCount(), 0); // the line break is text, not an item
     EXPECT_EQ(root->SubItemCount(), 4);
 
     const QString copy = home.path("copy.XML");
@@ -130,7 +131,8 @@ TEST(XMLParser, ATreeRoundTripsThroughSaveAndLoad) {
         item->SetName(e.name);
         item->SetText(QString::fromLatin1(e.text));
         QStringList params;
-        for (const QString &p : e.params) params << QString::fromLatin1(p.toLatin1());
+        for (const QString &p : e.params)
+            params << QString::fromLatin1(p.toLatin1());
         item->SetParams(params);
         item->New()->SetName("SUB");
     }
@@ -153,7 +155,7 @@ TEST(XMLParser, ReadsTheSubsetAsTheWriterWritesIt) {
     struct Case {
         const char *what;
         QByteArray doc;
-        const char *text;  // text of the first sub item of the root
+        const char *text; // text of the first sub item of the root
     };
     const Case cases[] = {
         {"a text over two lines joins", "<R><I>a\r\nb</I></R>", "ab"},
@@ -176,10 +178,9 @@ TEST(XMLParser, ReadsTheSubsetAsTheWriterWritesIt) {
 TEST(XMLParser, AttributesKeepTheirValues) {
     TKVXMLParser xml;
     Load(xml, "<R a=\"1\" empty=\"\" sp=\"x  y\" enc=\"&lt;&amp;\" bare=v/>");
-    ASSERT_EQ(xml.Root()->SubItemCount(), 1);  // only an empty element: the root stays nameless
+    ASSERT_EQ(xml.Root()->SubItemCount(), 1); // only an empty element: the root stays nameless
     EXPECT_EQ(xml.Root()->Name(), "");
-    EXPECT_EQ(xml.Root()->SubItems(0)->Params(),
-              QStringList({"a=1", "empty=", "sp=x  y", "enc=<&", "bare=v"}));
+    EXPECT_EQ(xml.Root()->SubItems(0)->Params(), QStringList({"a=1", "empty=", "sp=x  y", "enc=<&", "bare=v"}));
 }
 
 TEST(XMLParser, MalformedInputRaisesWithTheLine) {
@@ -215,7 +216,8 @@ TEST(XMLParser, MalformedInputRaisesWithTheLine) {
 // reader's bound is refused, and loading a file still retries it whole.
 TEST(XMLParser, LongTokensLoadThroughTheStreamReader) {
     IsolatedHome home;
-    const QString entities = QString::fromLatin1("&<>\"").repeated(int(kXMLBufferSize));  // 4 characters, 19 bytes written
+    const QString entities =
+        QString::fromLatin1("&<>\"").repeated(int(kXMLBufferSize)); // 4 characters, 19 bytes written
     const QString plain = QString(int(3 * kXMLBufferSize), QLatin1Char('x'));
     TKVXMLParser xml;
     xml.Root()->SetName("R");
@@ -237,7 +239,8 @@ TEST(XMLParser, LongTokensLoadThroughTheStreamReader) {
 
     // Many short lines cross the small buffer's boundaries without harm.
     QByteArray many = "<R>\r\n";
-    for (int i = 0; i < 2000; ++i) many += "  <I n=\"" + QByteArray::number(i) + "\">t" + QByteArray::number(i) + "</I>\r\n";
+    for (int i = 0; i < 2000; ++i)
+        many += "  <I n=\"" + QByteArray::number(i) + "\">t" + QByteArray::number(i) + "</I>\r\n";
     many += "</R>\r\n";
     TKVXMLParser big;
     Load(big, many);
@@ -276,8 +279,13 @@ TEST(XMLParser, TokensAndTheirKinds) {
     b.open(QIODevice::ReadOnly);
     TKVXMLTokenizer tok(&b);
     const std::pair<uint8_t, const char *> expected[] = {
-        {toDeclaration, "<?XML version=\"1.0\"?>"}, {toComment, "<!-- c -->"}, {toStartTag, "<a x=\"1\">"},
-        {toText, "t"}, {toEndTag, "</a>"}, {toEmptyTag, "<b/>"}, {toEOF, ""},
+        {toDeclaration, "<?XML version=\"1.0\"?>"},
+        {toComment, "<!-- c -->"},
+        {toStartTag, "<a x=\"1\">"},
+        {toText, "t"},
+        {toEndTag, "</a>"},
+        {toEmptyTag, "<b/>"},
+        {toEOF, ""},
     };
     for (const auto &[kind, text] : expected) {
         EXPECT_EQ(tok.Token(), kind) << text;
@@ -293,7 +301,7 @@ TEST(XMLItem, TreeOperationsAndChangeReports) {
     TXMLItem *root = xml.Root();
     root->SetName("R");
     TXMLItem *a = root->NamedItem("A");
-    EXPECT_EQ(root->NamedItem("a"), a);  // found again, not added twice
+    EXPECT_EQ(root->NamedItem("a"), a); // found again, not added twice
     TXMLItem *b = root->New();
     b->SetName("B");
     TXMLItem *c = root->New();
@@ -308,7 +316,7 @@ TEST(XMLItem, TreeOperationsAndChangeReports) {
     EXPECT_EQ(b->SubItems(0), c);
     EXPECT_EQ(c->Parser(), &xml);
     EXPECT_THROW(b->SetParent(c), std::invalid_argument);
-    c->SetParent(b);  // the same parent: nothing changes
+    c->SetParent(b); // the same parent: nothing changes
     EXPECT_EQ(b->SubItemCount(), 1);
     root->Delete(0);
     EXPECT_EQ(root->SubItemCount(), 1);
@@ -390,7 +398,8 @@ TEST(XMLParser, DamagedDocumentsLoadOrRaiseTheParserError) {
             case 1: doc.remove(at, 1 + std::rand() % 8); break;
             default: doc.insert(at, kNasty[std::rand() % (sizeof kNasty - 1)]); break;
             }
-            if (doc.isEmpty()) doc = "<";
+            if (doc.isEmpty())
+                doc = "<";
         }
         TKVXMLParser xml;
         try {
@@ -467,7 +476,7 @@ TEST(XMLParser, LoadSaveLoadGivesTheSameTree) {
     TKVXMLParser xml;
     Load(xml, "<R><I>&#32;x</I><I>&#32;&#32;</I><I><br/></I><I>a<br/>&#32;b</I></R>");
     EXPECT_EQ(xml.Root()->SubItems(0)->Text(), " x");
-    EXPECT_EQ(xml.Root()->SubItems(1)->Text(), "");  // blanks only: no text
+    EXPECT_EQ(xml.Root()->SubItems(1)->Text(), ""); // blanks only: no text
     EXPECT_EQ(xml.Root()->SubItems(2)->Text(), "");
     EXPECT_EQ(xml.Root()->SubItems(3)->Text(), "a\r\n b");
     Load(xml, "<A></A>");
@@ -478,7 +487,7 @@ TEST(XMLParser, LoadSaveLoadGivesTheSameTree) {
 // Names the writer could not write back as they were read are refused.
 TEST(XMLParser, ElementAndAttributeNamesAreChecked) {
     const QByteArray docs[] = {
-        "<A b<c=\"1\"/>", "<1A/>", "<A/B>", "<R><A =\"1\"/></R>", "<A x\"=\"1\">", "<?pi x?>",
+        "<A b<c=\"1\"/>",   "<1A/>",        "<A/B>",  "<R><A =\"1\"/></R>",    "<A x\"=\"1\">", "<?pi x?>",
         "<!DOCTYPE A><A/>", "<R>\r\n</A/>", "<A&B/>", "<A x=\"1\" -y=\"2\"/>", "<A\tx=\"1\"/>",
     };
     for (const QByteArray &doc : docs) {
@@ -496,7 +505,7 @@ TEST(XMLParser, ElementAndAttributeNamesAreChecked) {
 // written; documents nested deeper than the bound are refused.
 TEST(XMLParser, DeepTreesFreeAndSaveWithoutRecursionAndDeepDocumentsAreRefused) {
     constexpr int kDeep = 100000;
-    constexpr qint64 kWithinMs = 5000;  // linear work takes milliseconds
+    constexpr qint64 kWithinMs = 5000; // linear work takes milliseconds
     {
         TKVXMLParser xml;
         xml.Root()->SetName("R");
@@ -511,7 +520,7 @@ TEST(XMLParser, DeepTreesFreeAndSaveWithoutRecursionAndDeepDocumentsAreRefused) 
         const QByteArray saved = Save(xml);
         EXPECT_LT(timer.elapsed(), kWithinMs);
         EXPECT_EQ(saved.size(), kDecl.size() + 3 + 4 + (kDeep - 1) * 7 + 4);
-    }  // freed here: a recursive free overflows the stack
+    } // freed here: a recursive free overflows the stack
 
     // The deepest document the reader takes saves and loads back quickly.
     TKVXMLParser deep;
@@ -541,7 +550,8 @@ TEST(XMLParser, DeepTreesFreeAndSaveWithoutRecursionAndDeepDocumentsAreRefused) 
         EXPECT_TRUE(e.Message.contains(QString::number(kMaxXMLDepth))) << e.Message.toStdString();
     }
     QByteArray absurd;
-    for (int i = 0; i < kDeep; ++i) absurd += "<a>";
+    for (int i = 0; i < kDeep; ++i)
+        absurd += "<a>";
     EXPECT_THROW(Load(back, absurd), EKVXMLParserError);
 }
 

@@ -22,16 +22,14 @@ struct Replier {
     limnoro::sim::SimProbe probe;
     int result = -1; // 0 OK, 1 error
 
-    Replier()
-    {
+    Replier() {
         spkt.UseChecksum = rpkt.UseChecksum = true;
         spkt.STXByte = 2;
         detect.ReceivePkt = &rpkt;
     }
     // Runs step aStep of the action with aCmd as the request last sent and
     // the probe's reply aData.
-    void Answer(TKVAction &a, int aStep, uint8_t aCmd, const std::vector<uint8_t> &aData)
-    {
+    void Answer(TKVAction &a, int aStep, uint8_t aCmd, const std::vector<uint8_t> &aData) {
         a.SPkt = &spkt;
         a.RPkt = &rpkt;
         a.Timer = &timer;
@@ -43,29 +41,30 @@ struct Replier {
         a.Action = aStep;
         MakeCmdPBB(spkt, aCmd);
         detect.OnRsComPkt = [&a](TKVDetect *) { a.ExeHandler(kEvPacket); };
-        for (uint8_t b : probe.MakeFrame(aCmd, aData)) detect.Detect(b);
+        for (uint8_t b : probe.MakeFrame(aCmd, aData))
+            detect.Detect(b);
     }
 };
 
-std::vector<uint8_t> SensorList(int aCount, int aRecords)
-{
+std::vector<uint8_t> SensorList(int aCount, int aRecords) {
     std::vector<uint8_t> d(2 + 24 * static_cast<size_t>(aRecords), 0);
     d[0] = static_cast<uint8_t>(aCount);
     for (int i = 0; i < aRecords; ++i) {
         uint8_t *r = d.data() + 2 + 24 * i;
-        r[0] = 20;                    // type id
-        r[1] = i == 1 ? 48 : 64;      // sensor id
-        r[2] = i == 1 ? 51 : 67;      // unit id
+        r[0] = 20;                          // type id
+        r[1] = i == 1 ? 48 : 64;            // sensor id
+        r[2] = i == 1 ? 51 : 67;            // unit id
         r[4] = static_cast<uint8_t>(i + 1); // id
-        r[6] = 2;                     // value size 2
-        r[12] = 0x60; r[13] = 0xEA;   // 60000 digits
-        r[20] = 0xD0; r[21] = 0x07;   // range maximum 2000
+        r[6] = 2;                           // value size 2
+        r[12] = 0x60;
+        r[13] = 0xEA; // 60000 digits
+        r[20] = 0xD0;
+        r[21] = 0x07; // range maximum 2000
     }
     return d;
 }
 
-TEST(CalibQueryAction, SensorListIsCheckedAgainstItsCount)
-{
+TEST(CalibQueryAction, SensorListIsCheckedAgainstItsCount) {
     struct Case {
         const char *name;
         int count, records;
@@ -98,10 +97,10 @@ TEST(CalibQueryAction, SensorListIsCheckedAgainstItsCount)
     }
 }
 
-TEST(CalibValueAction, RawValuesAreStoredOnlyFromAReplyThatHoldsThemAll)
-{
+TEST(CalibValueAction, RawValuesAreStoredOnlyFromAReplyThatHoldsThemAll) {
     auto u32 = [](std::vector<uint8_t> &d, uint32_t v) {
-        for (int i = 0; i < 4; ++i) d.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            d.push_back(static_cast<uint8_t>(v >> (8 * i)));
     };
     struct Case {
         const char *name;
@@ -126,17 +125,18 @@ TEST(CalibValueAction, RawValuesAreStoredOnlyFromAReplyThatHoldsThemAll)
         int fired = 0;
         v.OnValue = [&](TKVAction *, int, int) { ++fired; };
         std::vector<uint8_t> data;
-        for (uint32_t x : c.values) u32(data, x);
+        for (uint32_t x : c.values)
+            u32(data, x);
         Replier r;
         r.Answer(v, Calib::TKVValueSenPBB::stValuesReply, PBB::kCmdValues, data);
         EXPECT_EQ(r.result, c.result);
         EXPECT_EQ(fired, c.result == 0 ? 1 : 0);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(target.Sen(i)->iValueDig, c.stored[i]) << i;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(target.Sen(i)->iValueDig, c.stored[i]) << i;
     }
 }
 
-TEST(CalibPredicate, OneRuleForTheFitnessCheckAndTheButtons)
-{
+TEST(CalibPredicate, OneRuleForTheFitnessCheckAndTheButtons) {
     for (int type : {20, 22, 23, 24, 26, 27, 28, 31}) {
         EXPECT_TRUE(Calib::IsCalibratableSensor(type, 64)) << type;
         EXPECT_FALSE(Calib::IsCalibratableSensor(type, 48)) << type;
@@ -145,8 +145,7 @@ TEST(CalibPredicate, OneRuleForTheFitnessCheckAndTheButtons)
         EXPECT_FALSE(Calib::IsCalibratableSensor(type, 16)) << type;
 }
 
-TEST(CalibValueText, LiveValuesInTheDisplayUnitOfTheirKind)
-{
+TEST(CalibValueText, LiveValuesInTheDisplayUnitOfTheirKind) {
     struct Case {
         const char *name;
         uint8_t sensorId, unitId;

@@ -21,8 +21,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTabWidget>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include <functional>
@@ -36,15 +36,13 @@ constexpr int kWaitMs = 60000;
 
 class CalibWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         sim::MakeDemoProbe(port.Probe());
         sim::MakeCalibProbe(port.Probe());
     }
     void TearDown() override { port.StopPort(); }
 
-    void Start(Calib::TMainForm &form)
-    {
+    void Start(Calib::TMainForm &form) {
         ASSERT_TRUE(port.Start()) << port.Error();
         StoreComPortPath(QStringLiteral("COM1"), QString::fromStdString(port.Path()));
         form.ShowMessage = [this](const QString &t, TMsgDlgType, TMsgDlgButtons) {
@@ -55,16 +53,13 @@ protected:
         form.FormShow({});
     }
     // Nothing runs or waits in the tool's queue: no request can follow.
-    static bool WaitIdle(Calib::TMainForm &f)
-    {
+    static bool WaitIdle(Calib::TMainForm &f) {
         return QTest::qWaitFor([&] { return !f.Exec.IsPending && !f.Exec.IsLocked && f.Exec.NumOfItem == 0; }, kWaitMs);
     }
-    static QLabel *Field(Calib::TMainForm &f, int i)
-    {
+    static QLabel *Field(Calib::TMainForm &f, int i) {
         return f.PanelMain->findChild<QLabel *>(QStringLiteral("PROBE_VAL_%1").arg(i));
     }
-    static int Count(Calib::TMainForm &f, const QString &name)
-    {
+    static int Count(Calib::TMainForm &f, const QString &name) {
         return static_cast<int>(f.PanelMain->findChildren<QWidget *>(name).size());
     }
 
@@ -73,8 +68,7 @@ protected:
     QStringList messages;
 };
 
-TEST_F(CalibWindowTest, CalibrationProbeIsDrawnWithValueFieldsAndButtonsAndItsValuesCycle)
-{
+TEST_F(CalibWindowTest, CalibrationProbeIsDrawnWithValueFieldsAndButtonsAndItsValuesCycle) {
     Calib::TMainForm form;
     Start(form);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Field(form, 0) && !Field(form, 0)->text().isEmpty(); }, kWaitMs))
@@ -90,11 +84,15 @@ TEST_F(CalibWindowTest, CalibrationProbeIsDrawnWithValueFieldsAndButtonsAndItsVa
     EXPECT_FALSE(form.LabelWarnText->isVisible());
     EXPECT_EQ(form.Connect->text(), LangText(QStringLiteral("&Verbindung beenden"), QStringLiteral("&End connection")));
     EXPECT_EQ(form.StatusPanels[2]->text(), QStringLiteral("COM1"));
-    for (int i = 0; i < 2; ++i) EXPECT_EQ(Field(form, i)->text(), Calib::ValueText(*form.KDL.Sen(i))) << i;
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(Field(form, i)->text(), Calib::ValueText(*form.KDL.Sen(i))) << i;
 
     // The cycle goes on: a new reading shows up in the field.
     const QString before = Field(form, 0)->text();
-    port.Locked([](sim::SimProbe &p) { p.cfg.sensors[0].liveValue = 45000; return 0; });
+    port.Locked([](sim::SimProbe &p) {
+        p.cfg.sensors[0].liveValue = 45000;
+        return 0;
+    });
     ASSERT_TRUE(QTest::qWaitFor([&] { return Field(form, 0)->text() != before; }, kWaitMs));
 
     // "Calibrate" tells that this tool does not calibrate, from the button
@@ -113,7 +111,10 @@ TEST_F(CalibWindowTest, CalibrationProbeIsDrawnWithValueFieldsAndButtonsAndItsVa
         EXPECT_TRUE(messages[0].startsWith(said)) << messages[0].toStdString();
         EXPECT_FALSE(form.CalSensor[0]->text().isEmpty());
         const QString shown = Field(form, 0)->text();
-        port.Locked([&](sim::SimProbe &p) { p.cfg.sensors[0].liveValue ^= 0x0100; return 0; });
+        port.Locked([&](sim::SimProbe &p) {
+            p.cfg.sensors[0].liveValue ^= 0x0100;
+            return 0;
+        });
         ASSERT_TRUE(QTest::qWaitFor([&] { return Field(form, 0)->text() != shown; }, kWaitMs));
         EXPECT_TRUE(form.IsConnected);
     }
@@ -130,11 +131,11 @@ TEST_F(CalibWindowTest, CalibrationProbeIsDrawnWithValueFieldsAndButtonsAndItsVa
     EXPECT_EQ(Count(form, QStringLiteral("PROBE_VAL_0")), 0);
     EXPECT_EQ(Count(form, QStringLiteral("PAINTBOX_DL")), 0);
     EXPECT_TRUE(form.LabelWarnText->isVisible());
-    EXPECT_EQ(form.Connect->text(), LangText(QStringLiteral("&Verbindung herstellen"), QStringLiteral("&Establish connection")));
+    EXPECT_EQ(form.Connect->text(),
+              LangText(QStringLiteral("&Verbindung herstellen"), QStringLiteral("&Establish connection")));
 }
 
-TEST_F(CalibWindowTest, AnInterruptedValueCycleOffersRetryAndOkEndsTheConnection)
-{
+TEST_F(CalibWindowTest, AnInterruptedValueCycleOffersRetryAndOkEndsTheConnection) {
     Calib::TMainForm form;
     Start(form);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Field(form, 0) && !Field(form, 0)->text().isEmpty(); }, kWaitMs));
@@ -144,26 +145,34 @@ TEST_F(CalibWindowTest, AnInterruptedValueCycleOffersRetryAndOkEndsTheConnection
         EXPECT_TRUE(b.contains(mbOK) && b.contains(mbRetry));
         return answer;
     };
-    port.Locked([](sim::SimProbe &p) { p.AddFault({sim::SimFault::Silence, 48, 0, 1}); return 0; });
+    port.Locked([](sim::SimProbe &p) {
+        p.AddFault({sim::SimFault::Silence, 48, 0, 1});
+        return 0;
+    });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, kWaitMs));
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The connection was interrupted.")) ||
                 messages[0].startsWith(QStringLiteral("Die Verbindung wurde unterbrochen.")));
     // Retry: the cycle goes on with the probe still drawn.
-    port.Locked([](sim::SimProbe &p) { p.cfg.sensors[0].liveValue = 12345; return 0; });
+    port.Locked([](sim::SimProbe &p) {
+        p.cfg.sensors[0].liveValue = 12345;
+        return 0;
+    });
     const QString before = Field(form, 0)->text();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Field(form, 0)->text() != before; }, kWaitMs));
     EXPECT_TRUE(form.IsConnected);
 
     answer = mrOk;
-    port.Locked([](sim::SimProbe &p) { p.AddFault({sim::SimFault::Silence, 48, 0, -1}); return 0; });
+    port.Locked([](sim::SimProbe &p) {
+        p.AddFault({sim::SimFault::Silence, 48, 0, -1});
+        return 0;
+    });
     ASSERT_TRUE(QTest::qWaitFor([&] { return messages.size() == 2; }, kWaitMs));
     EXPECT_FALSE(form.IsConnected);
     EXPECT_FALSE(form.IsDrawn);
     EXPECT_TRUE(form.Connect->isEnabled());
 }
 
-TEST_F(CalibWindowTest, UnfitProbesAreRefusedAndStayConnectedUntilTheUserEndsTheConnection)
-{
+TEST_F(CalibWindowTest, UnfitProbesAreRefusedAndStayConnectedUntilTheUserEndsTheConnection) {
     struct Case {
         const char *name;
         std::function<void(sim::SimProbeConfig &)> set;
@@ -211,9 +220,13 @@ TEST_F(CalibWindowTest, UnfitProbesAreRefusedAndStayConnectedUntilTheUserEndsThe
         EXPECT_TRUE(form.EndProgram->isEnabled());
         EXPECT_EQ(Count(form, QStringLiteral("PROBE_VAL_0")), 0);
         // No value cycle follows a refusal.
-        port.Locked([](sim::SimProbe &p) { p.commandLog.clear(); return 0; });
+        port.Locked([](sim::SimProbe &p) {
+            p.commandLog.clear();
+            return 0;
+        });
         ASSERT_TRUE(WaitIdle(form));
-        EXPECT_EQ(port.Locked([](sim::SimProbe &p) { return std::count(p.commandLog.begin(), p.commandLog.end(), 48); }), 0);
+        EXPECT_EQ(
+            port.Locked([](sim::SimProbe &p) { return std::count(p.commandLog.begin(), p.commandLog.end(), 48); }), 0);
         form.Connect->trigger();
         EXPECT_FALSE(form.IsConnected);
         EXPECT_EQ(form.Connect->text(), QStringLiteral("&Establish connection"));
@@ -224,8 +237,7 @@ TEST_F(CalibWindowTest, UnfitProbesAreRefusedAndStayConnectedUntilTheUserEndsThe
     CachedLanguage = savedLanguage;
 }
 
-TEST_F(CalibWindowTest, EightSensorsMakeTheWindowGrowAndRedrawingLeavesNoDuplicates)
-{
+TEST_F(CalibWindowTest, EightSensorsMakeTheWindowGrowAndRedrawingLeavesNoDuplicates) {
     port.Locked([](sim::SimProbe &p) {
         auto &s = p.cfg.sensors;
         const sim::SimSensor cond = s[0];
@@ -242,12 +254,14 @@ TEST_F(CalibWindowTest, EightSensorsMakeTheWindowGrowAndRedrawingLeavesNoDuplica
     form.resize(560, 300);
     const int before = form.height();
     Start(form);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.IsDrawn; }, kWaitMs)) << messages.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.IsDrawn; }, kWaitMs))
+        << messages.join(QLatin1Char('|')).toStdString();
     EXPECT_GT(form.height(), before);
     const QWidget *last = Field(form, 7);
     ASSERT_NE(last, nullptr);
     EXPECT_LE(last->geometry().bottom() + 32, form.PanelMain->height());
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(Count(form, QStringLiteral("PROBE_BTN_%1").arg(i)), 1) << i;
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(Count(form, QStringLiteral("PROBE_BTN_%1").arg(i)), 1) << i;
     form.RemoveProbe();
     form.DrawProbe();
     EXPECT_EQ(Count(form, QStringLiteral("PROBE_VAL_7")), 1);
@@ -257,8 +271,7 @@ TEST_F(CalibWindowTest, EightSensorsMakeTheWindowGrowAndRedrawingLeavesNoDuplica
     EXPECT_EQ(Count(form, QStringLiteral("BEVEL_TAIL")), 0);
 }
 
-TEST_F(CalibWindowTest, SettingsDialogStoresWhatItShowsAndCancelWritesNothing)
-{
+TEST_F(CalibWindowTest, SettingsDialogStoresWhatItShowsAndCancelWritesNothing) {
     Calib::TOptionsEnvDlgForm dlg;
     dlg.Prepare();
     EXPECT_EQ(dlg.CbPort->currentIndex(), 0);
@@ -294,8 +307,7 @@ TEST_F(CalibWindowTest, SettingsDialogStoresWhatItShowsAndCancelWritesNothing)
 
 // The options menu had no entry for the tool bars: it holds the settings
 // and the tool bars, which open the settings on their page.
-TEST_F(CalibWindowTest, OptionsMenuOpensTheSettingsAndTheToolBarsPage)
-{
+TEST_F(CalibWindowTest, OptionsMenuOpensTheSettingsAndTheToolBarsPage) {
     Calib::TMainForm form;
     QMenu *options = nullptr;
     for (QAction *a : form.menuBar()->actions())
@@ -318,8 +330,7 @@ TEST_F(CalibWindowTest, OptionsMenuOpensTheSettingsAndTheToolBarsPage)
     }
 }
 
-TEST_F(CalibWindowTest, WithoutAutoContactThePortOpensAndTheToolWaits)
-{
+TEST_F(CalibWindowTest, WithoutAutoContactThePortOpensAndTheToolWaits) {
     kvplatform::TKVRegistry reg;
     ASSERT_TRUE(reg.OpenKey(QString::fromLatin1(Calib::kCalibKey), true));
     reg.WriteBool(QStringLiteral("AutoContact"), false);
@@ -336,8 +347,7 @@ TEST_F(CalibWindowTest, WithoutAutoContactThePortOpensAndTheToolWaits)
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.IsDrawn; }, kWaitMs));
 }
 
-TEST_F(CalibWindowTest, CommandLineAndAPortThatCannotBeOpened)
-{
+TEST_F(CalibWindowTest, CommandLineAndAPortThatCannotBeOpened) {
     StoreComPortPath(QStringLiteral("COM1"), home.path(QStringLiteral("no-such-tty")));
     struct Case {
         QStringList args;

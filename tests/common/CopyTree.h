@@ -13,8 +13,7 @@ namespace limnoro::test {
 // folders on the way and replacing what is there. Each copy can be written
 // by its owner and read by everyone, even where the source is read-only.
 // False at the first file that cannot be copied (its path in *aFailed).
-inline bool CopyTree(const QString &aFrom, const QString &aTo, QString *aFailed = nullptr)
-{
+inline bool CopyTree(const QString &aFrom, const QString &aTo, QString *aFailed = nullptr) {
     QDirIterator it(aFrom, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString f = it.next();

@@ -11,8 +11,7 @@ namespace limnoro::test {
 // Imports the recordings in aSource (device, data and log files side by
 // side) into the project aProject, validated and with the log marks taken
 // into the probe's data; the import's own verdict.
-inline bool ImportRecordings(const QString &aSource, const QString &aProject)
-{
+inline bool ImportRecordings(const QString &aSource, const QString &aProject) {
     TKVTarget kdl;
     TKVTarget_MDLV2 mdl;
     TKVInsNewFiles ins;

@@ -7,7 +7,7 @@
 namespace limnoro::test {
 
 namespace {
-const char *const kVars[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+const char *const kVars[] = {"HOME",   "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
                              "TMPDIR", "XDG_RUNTIME_DIR", "XDG_DATA_DIRS", kSystemConfigDirVar};
 }
 
@@ -17,8 +17,8 @@ IsolatedHome::IsolatedHome() : dir_(std::make_unique<QTemporaryDir>()) {
     for (const char *v : kVars)
         saved_[v] = {qEnvironmentVariableIsSet(v), qgetenv(v)};
     QDir d(dir_->path());
-    for (const char *sub : {"home/.config", "home/.local/share", "home/.cache", "home/Documents",
-                            "tmp", "run", "etc/xdg/Kelvara", "usr/share"})
+    for (const char *sub : {"home/.config", "home/.local/share", "home/.cache", "home/Documents", "tmp", "run",
+                            "etc/xdg/Kelvara", "usr/share"})
         d.mkpath(sub);
     QFile::setPermissions(path("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("HOME", home().toLocal8Bit());

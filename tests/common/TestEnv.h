@@ -25,7 +25,7 @@ public:
     IsolatedHome(const IsolatedHome &) = delete;
     IsolatedHome &operator=(const IsolatedHome &) = delete;
 
-    QString root() const;                      // without trailing "/"
+    QString root() const;                        // without trailing "/"
     QString path(const QString &relative) const; // root + "/" + relative
     QString home() const { return path("home"); }
     QString configHome() const { return path("home/.config"); }

@@ -27,31 +27,31 @@ constexpr int kRunLimitMs = 90000;
 
 // A stand-in for a device program: records its argument list, one argument
 // per NUL-terminated entry, in "<program>.args".
-QString WriteStub(const QString &dir, const QString &name)
-{
+QString WriteStub(const QString &dir, const QString &name) {
     const QString path = dir + QLatin1Char('/') + name;
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return QString();
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
     f.write("#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n");
     f.close();
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return path;
 }
 
-QStringList RecordedArgs(const QString &stub)
-{
+QStringList RecordedArgs(const QString &stub) {
     QFile f(stub + QStringLiteral(".args"));
-    if (!f.open(QIODevice::ReadOnly)) return {QStringLiteral("<not started>")};
+    if (!f.open(QIODevice::ReadOnly))
+        return {QStringLiteral("<not started>")};
     QStringList out;
-    for (const QByteArray &a : f.readAll().split('\0')) out << QString::fromUtf8(a);
+    for (const QByteArray &a : f.readAll().split('\0'))
+        out << QString::fromUtf8(a);
     out.removeLast(); // after the last terminator
     return out;
 }
 
 class ConnectToolTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(progDir.isValid());
         pellam = WriteStub(progDir.path(), QStringLiteral("LimnoroNG.Pellam"));
         probe = WriteStub(progDir.path(), QStringLiteral("LimnoroNG.Probe"));
@@ -66,15 +66,13 @@ protected:
     }
     void TearDown() override { port.StopPort(); }
 
-    void StartPort()
-    {
+    void StartPort() {
         ASSERT_TRUE(port.Start()) << port.Error();
         StoreComPortPath(QStringLiteral("COM1"), QString::fromStdString(port.Path()));
     }
 
     // Shows the tool with aArgs and waits until its window has closed.
-    void RunTool(Connect::TMainForm &form, const QStringList &aArgs)
-    {
+    void RunTool(Connect::TMainForm &form, const QStringList &aArgs) {
         form.ShowError = [this](const QString &t) { messages << t; };
         form.show();
         form.FormShow(aArgs);
@@ -88,8 +86,7 @@ protected:
     QStringList messages;
 };
 
-TEST_F(ConnectToolTest, StartsTheProgramOfTheProbeFamilyWithTheArgumentsAsGiven)
-{
+TEST_F(ConnectToolTest, StartsTheProgramOfTheProbeFamilyWithTheArgumentsAsGiven) {
     struct Case {
         int typeId;
         bool pellamProgram;
@@ -103,7 +100,10 @@ TEST_F(ConnectToolTest, StartsTheProgramOfTheProbeFamilyWithTheArgumentsAsGiven)
         SCOPED_TRACE(c.typeId);
         QFile::remove(pellam + QStringLiteral(".args"));
         QFile::remove(probe + QStringLiteral(".args"));
-        port.Locked([&](sim::SimProbe &p) { p.cfg.typeId = static_cast<uint8_t>(c.typeId); return 0; });
+        port.Locked([&](sim::SimProbe &p) {
+            p.cfg.typeId = static_cast<uint8_t>(c.typeId);
+            return 0;
+        });
         messages.clear();
         Connect::TMainForm form;
         RunTool(form, args);
@@ -119,8 +119,7 @@ TEST_F(ConnectToolTest, StartsTheProgramOfTheProbeFamilyWithTheArgumentsAsGiven)
     }
 }
 
-TEST_F(ConnectToolTest, RefusalsAndSilenceEndInOneMessageAndStartNothing)
-{
+TEST_F(ConnectToolTest, RefusalsAndSilenceEndInOneMessageAndStartNothing) {
     struct Case {
         const char *name;
         int typeId;
@@ -145,7 +144,8 @@ TEST_F(ConnectToolTest, RefusalsAndSilenceEndInOneMessageAndStartNothing)
         port.Locked([&](sim::SimProbe &p) {
             p.ClearFaults();
             p.cfg.typeId = static_cast<uint8_t>(c.typeId);
-            for (const auto &f : c.faults) p.AddFault(f);
+            for (const auto &f : c.faults)
+                p.AddFault(f);
             return 0;
         });
         messages.clear();
@@ -173,8 +173,7 @@ TEST_F(ConnectToolTest, RefusalsAndSilenceEndInOneMessageAndStartNothing)
     EXPECT_FALSE(QFile::exists(probe + QStringLiteral(".args")));
 }
 
-TEST_F(ConnectToolTest, SilenceThenAnswerStartsTheProgramOnALaterAttempt)
-{
+TEST_F(ConnectToolTest, SilenceThenAnswerStartsTheProgramOnALaterAttempt) {
     port.Probe().AddFault({sim::SimFault::Silence, 0, 0, 2});
     StartPort();
     Connect::TMainForm form;
@@ -185,8 +184,7 @@ TEST_F(ConnectToolTest, SilenceThenAnswerStartsTheProgramOnALaterAttempt)
     EXPECT_EQ(RecordedArgs(pellam), (QStringList{QStringLiteral("ONE"), QStringLiteral("TWO")}));
 }
 
-TEST_F(ConnectToolTest, CancelDuringAnAttemptClosesThePortAndStartsNothing)
-{
+TEST_F(ConnectToolTest, CancelDuringAnAttemptClosesThePortAndStartsNothing) {
     port.Probe().AddFault({sim::SimFault::Silence, 0, 0, -1});
     StartPort();
     Connect::TMainForm form;
@@ -219,8 +217,7 @@ TEST_F(ConnectToolTest, CancelDuringAnAttemptClosesThePortAndStartsNothing)
     EXPECT_FALSE(QFile::exists(pellam + QStringLiteral(".args")));
 }
 
-TEST_F(ConnectToolTest, PortFromTheSettings)
-{
+TEST_F(ConnectToolTest, PortFromTheSettings) {
     // Without a stored index the tool uses "COM1" (mapped here to a path
     // that does not exist); an index outside COM1..COM16 names no port.
     StoreComPortPath(QStringLiteral("COM1"), home.path(QStringLiteral("no-such-tty")));

@@ -78,7 +78,7 @@ protected:
         en.usr.fOptions.Overwrite = true;
         en.usr.fOptions.Path = out;
         en.usr.ApplyOptions();
-        en.usr.fNameOptions = 0;  // PUMPVERSUCH.TXT, apart from the text engine's target
+        en.usr.fNameOptions = 0; // PUMPVERSUCH.TXT, apart from the text engine's target
         en.usr.fListOfRows = {
             {DateElem(112), Elem(32, " - "), DateElem(113), Elem(32, " "), Elem(116)},
             {Elem(32, "ROK "), Value(99, 36, 3), Elem(32, " GOK "), Value(100, 34, 1)},
@@ -150,7 +150,7 @@ TEST_F(CnvDamaged, ARecordCutAtTheEndConvertsTheWholeRecordsWithAWarning) {
     int32_t code = -1;
     const QByteArray sheetWhole = RunExcel(xWhole, code);
     ASSERT_EQ(code, kCnvOK);
-    ASSERT_TRUE(sheetWhole.contains("<row r=\"8\""));  // five records from row 4
+    ASSERT_TRUE(sheetWhole.contains("<row r=\"8\"")); // five records from row 4
 
     // Five bytes of a sixth record: its time field reads as a date decades
     // away, and from the end of the file the last "record" starts inside
@@ -221,7 +221,7 @@ TEST_F(CnvDamaged, ADamagedFormatFileEndsBeforeWritingAndNamesTheLine) {
     // 7 NumOfItems 8 Item0 9 Item1 10 [List] 11 NumOfItems 12..16 Item0..Item4
     ASSERT_TRUE(lines[10].startsWith("NumOfItems=5"));
     ASSERT_TRUE(lines[13].startsWith("Item2=80,"));
-    auto upTo = [&](int line) {  // the first `line` lines, whole
+    auto upTo = [&](int line) { // the first `line` lines, whole
         QByteArray b;
         for (int i = 0; i < line; ++i)
             b += lines[i] + '\n';
@@ -283,7 +283,7 @@ TEST_F(CnvDamaged, MoreRecordsThanAWorksheetHoldsEndBeforeTheWorkbook) {
         int32_t code = -1;
         RunExcel(x, code);
         EXPECT_EQ(code, kCnvErrSheetRows);
-        EXPECT_EQ(x.fEY, 0);  // no row was filled
+        EXPECT_EQ(x.fEY, 0); // no row was filled
         EXPECT_TRUE(x.StatusText().contains(lang == kLangGerman ? "mehr Zeilen, als ein Arbeitsblatt"
                                                                 : "more rows than one worksheet holds"));
     }
@@ -308,9 +308,9 @@ TEST_F(CnvDamaged, AFileSizeLimitEndsTheConversionWithAWriteError) {
             KVOptCnvTxtKDL::SetDefaults(e.fOptions);
             e.fOptions.Overwrite = true;
             Prepare(e);
-            code = e.RunToEnd() != kCnvErrWrite                                    ? 1
+            code = e.RunToEnd() != kCnvErrWrite                                            ? 1
                    : !e.fStatusText.contains(QString::fromLocal8Bit(std::strerror(EFBIG))) ? 2
-                                                                                          : 0;
+                                                                                           : 0;
         } catch (...) {
             code = 98;
         }
@@ -323,4 +323,4 @@ TEST_F(CnvDamaged, AFileSizeLimitEndsTheConversionWithAWriteError) {
     EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
 }
 
-}  // namespace
+} // namespace

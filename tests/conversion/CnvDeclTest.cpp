@@ -45,11 +45,9 @@ TEST(CnvUtil, PadToLength) {
         const char *fill;
         const char *expected;
     } cases[] = {
-        {"7", true, 3, "0", "007"},      {"7", false, 3, "0", "700"},
-        {"12345", true, 3, "0", "123"},  {"12345", false, 3, "0", "123"},
-        {"abc", true, 3, "0", "abc"},    {"ab", true, 0, "0", "ab"},
-        {"ab", true, 5, "", "ab"},       {"ab", false, 5, "xy", "abxyxy"},
-        {"ab", true, -1, " ", ""},
+        {"7", true, 3, "0", "007"},      {"7", false, 3, "0", "700"},      {"12345", true, 3, "0", "123"},
+        {"12345", false, 3, "0", "123"}, {"abc", true, 3, "0", "abc"},     {"ab", true, 0, "0", "ab"},
+        {"ab", true, 5, "", "ab"},       {"ab", false, 5, "xy", "abxyxy"}, {"ab", true, -1, " ", ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(KVCnvUtil::PadToLength(c.text, c.right, c.len, c.fill), QString(c.expected))
@@ -66,12 +64,18 @@ TEST(CnvUtil, SafeFileNameKeepsTheTargetInItsFolder) {
         const char *name;
         const char *expected;
     } cases[] = {
-        {"Brunnen 1", "Brunnen 1"}, {"B1/../../etc", "B1_.._.._etc"}, {"a\\b", "a_b"},
-        {"..", "FALLBACK"},         {".", "FALLBACK"},                {"", "FALLBACK"},
-        {" . ", "FALLBACK"},        {"Tab\there", "Tab_here"},        {"Pegel..1", "Pegel..1"},
+        {"Brunnen 1", "Brunnen 1"},
+        {"B1/../../etc", "B1_.._.._etc"},
+        {"a\\b", "a_b"},
+        {"..", "FALLBACK"},
+        {".", "FALLBACK"},
+        {"", "FALLBACK"},
+        {" . ", "FALLBACK"},
+        {"Tab\there", "Tab_here"},
+        {"Pegel..1", "Pegel..1"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(KVCnvUtil::SafeFileName(QString::fromUtf8(c.name), "FALLBACK"), QString(c.expected)) << c.name;
 }
 
-}  // namespace
+} // namespace

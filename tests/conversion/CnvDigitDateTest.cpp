@@ -47,11 +47,25 @@ TFormatSettings German() {
 }
 
 TEST(CnvDigitDate, NumberFormatsGiveTheRenderersBytes) {
-    const QString formats[] = {
-        "dd.mm.yy",       "dd.mm.yyyy",  "hh:nn:ss",     "hh:mm:ss",       "d/m/y",          "h:n:s",
-        "yyyy-mm-dd",     "yyy/m/d",     "hh:nn:ss.zzz", "h:n:s.z",        "YYYYMMDDHHNNSS", "Mm dD",
-        "'Tag' dd \"x\"", "dd'unclosed", "hh-mm",        "dd.mm.yyyy hh:mm:ss", "bxq dd",     "ss,mm",
-        QString::fromUtf8("dd \xc3\xa4 mm")};
+    const QString formats[] = {"dd.mm.yy",
+                               "dd.mm.yyyy",
+                               "hh:nn:ss",
+                               "hh:mm:ss",
+                               "d/m/y",
+                               "h:n:s",
+                               "yyyy-mm-dd",
+                               "yyy/m/d",
+                               "hh:nn:ss.zzz",
+                               "h:n:s.z",
+                               "YYYYMMDDHHNNSS",
+                               "Mm dD",
+                               "'Tag' dd \"x\"",
+                               "dd'unclosed",
+                               "hh-mm",
+                               "dd.mm.yyyy hh:mm:ss",
+                               "bxq dd",
+                               "ss,mm",
+                               QString::fromUtf8("dd \xc3\xa4 mm")};
     TFormatSettings dot = German();
     dot.DateSeparator = QChar(0xB7); // a separator outside ASCII
     const TFormatSettings settings[] = {TFormatSettings::Invariant(), German(), dot};

@@ -43,7 +43,7 @@ uint32_t FirstTime() { return DateTimeToDevTime(kvplatform::EncodeDateTime(2024,
 
 void WriteRecording(const QString &root) {
     TKVTarget t;
-    t.MAIN.iTypeID = 1;  // KVL10
+    t.MAIN.iTypeID = 1; // KVL10
     t.MAIN.iSerialID = 0x1234;
     // level 0..10 m, 0.001 m per digit
     t.InsertSenPrb(16, 32, 36, 2, 101, 0, 0, 0, 0, 10000, 0, 10, false);
@@ -58,7 +58,7 @@ void WriteRecording(const QString &root) {
     // digital input
     t.InsertSenPrb(16, 240, 1, 2, 106, 0, 0, 0, 0, 1, 0, 1, false);
     TSensor *level = t.Sen(0);
-    level->READ.CALC.iUnitID[0] = 33;  // mm
+    level->READ.CALC.iUnitID[0] = 33; // mm
     level->READ.CALC.iParam[0] = 3500;
     level->READ.CALC.iUnitID[1] = 33;
     level->READ.CALC.iParam[1] = 1250;
@@ -69,15 +69,15 @@ void WriteRecording(const QString &root) {
     alias.dAliasMax = 40;
     for (int ch : {0, 1, 3, 4, 5})
         SetChannel(t.WRITE.MASK, ch);
-    t.WRITE.iOptions = 0x02;  // conductivity referred to 20 C
+    t.WRITE.iOptions = 0x02; // conductivity referred to 20 C
     t.WRITE.sName = QStringLiteral("PUMPVERSUCH");
     t.WRITE.INFO.sTSName = QStringLiteral("WASSERWERK NORD");
     t.WRITE.INFO.sMPName = QStringLiteral("BRUNNEN 7");
-    t.WRITE.INFO.iROKUnit = 33;  // mm
+    t.WRITE.INFO.iROKUnit = 33; // mm
     t.WRITE.INFO.dROKInBaseUnit = ValToBaseUnit(33, 105230);
     t.WRITE.INFO.iGOKUnit = 33;
     t.WRITE.INFO.dGOKInBaseUnit = ValToBaseUnit(33, 104800);
-    const int recSize = 2 * 5;  // the values of a record, without its time
+    const int recSize = 2 * 5; // the values of a record, without its time
 
     const QString dev = DevPathOfFileName(root, kDevName);
     QDir().mkpath(QFileInfo(dev).path());
@@ -91,9 +91,9 @@ void WriteRecording(const QString &root) {
     //                  level  temp   cond   4..20mA DI
     data += Record(t0, {1230, 12400, 5000, 12000, 1});
     data += Record(t0 + 90, {3456, 12345, 0xFFF0, 0xFFF0, 0});
-    data += Record((t0 + 100) | 0x80000000u, {0, 0, 0, 0, 0});  // log marker
+    data += Record((t0 + 100) | 0x80000000u, {0, 0, 0, 0, 0}); // log marker
     data += Record(t0 + 180, {0xFFF0, 12000, 5100, 20000, 1});
-    data += Record(t0 + 270, {2000, 11950, 5050, 3000, 0});     // 4..20 mA broken
+    data += Record(t0 + 270, {2000, 11950, 5050, 3000, 0}); // 4..20 mA broken
     data += Record(t0 + 360, {12346, 0, 19999, 4000, 1});
     QFile f(kdl);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -106,8 +106,8 @@ void WriteRecording(const QString &root) {
     datum.SetTime(t0 + 150);
     datum.SetWhat(kLogWhatEvent);
     datum.SetAction(kLogActionDatum);
-    datum.SetActionTime(50000);  // level over the sensor, Pa
-    datum.SetActionParam(200);   // datum, cm
+    datum.SetActionTime(50000); // level over the sensor, Pa
+    datum.SetActionParam(200);  // datum, cm
     ASSERT_TRUE(log.AddItem(datum));
 }
 
@@ -137,9 +137,7 @@ TCnvElem Elem(int type, const QString &text, const QString &alt) {
     return e;
 }
 
-QByteArray Expected(const QString &name) {
-    return ReadAll(limnoro::test::fixturePath("conversion/expected/" + name));
-}
+QByteArray Expected(const QString &name) { return ReadAll(limnoro::test::fixturePath("conversion/expected/" + name)); }
 
 // Run with --gtest_also_run_disabled_tests and LIMNORO_WRITE_FIXTURE set to
 // the source tree's fixture folder to remake the recording.

@@ -23,8 +23,7 @@ protected:
         // German number settings: both formats fix their own separator.
         PrepareRecording(QLatin1Char(','));
     }
-    template <typename E>
-    int32_t Run(E &engine) {
+    template <typename E> int32_t Run(E &engine) {
         engine.fRootDTA = root;
         engine.fNameDEV = cnvfixture::kDevName;
         engine.fRootTXT = out;
@@ -42,7 +41,6 @@ protected:
         }
         EXPECT_EQ(got, cnvfixture::Expected(name)) << name.toStdString();
     }
-
 };
 
 TEST_F(CnvFormats, AquaInfoGolden) {
@@ -66,7 +64,7 @@ TEST_F(CnvFormats, AquaInfoSectionsAndRawAnalogGolden) {
 TEST_F(CnvFormats, AquaInfoKeepsEmptyFieldsAndClampsThePeriod) {
     TKVCnvAqiKDL e;
     KVOptCnvAqiKDL::SetDefaults(e.fOptions);
-    e.fOptions.AIMode = 3;  // no value for analog inputs in this mode
+    e.fOptions.AIMode = 3; // no value for analog inputs in this mode
     e.fAll = false;
     e.fFrom = 0;
     e.fTo = kCnvAllTo;
@@ -109,4 +107,4 @@ TEST_F(CnvFormats, HydraDatumOutsideSectionsIsBlankGolden) {
     ExpectGolden(e.fPathTXT, "hydra-sections.HYD");
 }
 
-}  // namespace
+} // namespace

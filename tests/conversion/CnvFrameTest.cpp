@@ -81,7 +81,7 @@ TEST_F(CnvFrame, StepsRunOnTheTimerAndEndOnce) {
     engine.Timer = &timer;
     QObject::connect(&timer, &QTimer::timeout, [this] { engine.ExeHandler(kEvTimer); });
     engine.Start();
-    EXPECT_EQ(engine.Action, 1);  // step 0 ran at once and armed the next
+    EXPECT_EQ(engine.Action, 1); // step 0 ran at once and armed the next
     EXPECT_TRUE(timer.isActive());
     EXPECT_EQ(timer.interval(), kCnvStepMs);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !ends.isEmpty(); }, 30000));
@@ -98,12 +98,12 @@ TEST_F(CnvFrame, PeriodBoundsAreInclusiveAndMarkersAreSkipped) {
     const struct {
         uint32_t from, to;
         bool all;
-        QStringList indexes;  // first column of the lines
+        QStringList indexes; // first column of the lines
         int32_t fromIs, toIs;
     } cases[] = {
         {0, uint32_t(kCnvAllTo), true, {"1   ", "2   ", "3   ", "4   ", "5   "}, int32_t(t0), int32_t(t0 + 360)},
         {t0 + 90, t0 + 270, false, {"1   ", "2   ", "3   "}, int32_t(t0 + 90), int32_t(t0 + 270)},
-        {t0 + 91, t0 + 179, false, {}, int32_t(t0 + 91), int32_t(t0 + 179)},  // nothing in it
+        {t0 + 91, t0 + 179, false, {}, int32_t(t0 + 91), int32_t(t0 + 179)},   // nothing in it
         {t0 + 100, t0 + 100, false, {}, int32_t(t0 + 100), int32_t(t0 + 100)}, // only the marker
         {0, t0 - 1, false, {}, int32_t(t0), int32_t(t0 - 1)},
     };
@@ -146,7 +146,7 @@ TEST_F(CnvFrame, EveryErrorEndsWithItsCodeAndWritesNothing) {
     };
     QFile::rename(DataPath(), DataPath() + ".away");
     expectError(kCnvErrNoDataFile, "no data file");
-    QDir().mkpath(DataPath());  // a folder where the data file should be
+    QDir().mkpath(DataPath()); // a folder where the data file should be
     expectError(kCnvErrScanFailed, "unreadable data file");
     QDir().rmdir(DataPath());
     QFile(DataPath()).open(QIODevice::WriteOnly);
@@ -181,10 +181,10 @@ TEST_F(CnvFrame, OverwriteQuestionsAndTargetChoice) {
     struct Case {
         const char *name;
         bool fileAuto, overwriteOption, overwrite, wrn;
-        QList<int32_t> answers;     // to the overwrite question, in turn
-        QList<bool> selections;     // results of the target choice, in turn
+        QList<int32_t> answers; // to the overwrite question, in turn
+        QList<bool> selections; // results of the target choice, in turn
         const char *end;
-        bool replaced;              // the existing target was rewritten
+        bool replaced; // the existing target was rewritten
         bool wrnAfter;
         int questions;
     };
@@ -256,7 +256,7 @@ TEST_F(CnvFrame, TargetNamesFromDeviceNamesStayInTheFolder) {
     EXPECT_EQ(QFileInfo(engine.fPathTXT).absolutePath(), QFileInfo(out).absolutePath());
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -273,17 +273,16 @@ TEST_F(CnvFrame, StoppingBetweenTicksKeepsTheOldTargetAndLeavesNoTemporaryFile) 
         TKVTarget t;
         other.SetTarget(&t);
         other.Start();
-        while (other.Action != 4 && other.Step()) {
-        }
+        while (other.Action != 4 && other.Step()) {}
         EXPECT_TRUE(HasTemp());
-        other.Stop();  // the dialog's cancel
+        other.Stop(); // the dialog's cancel
         EXPECT_EQ(cnvfixture::ReadAll(TargetPath()), "old target\r\n");
     }
     EXPECT_FALSE(HasTemp());
     EXPECT_EQ(cnvfixture::ReadAll(TargetPath()), "old target\r\n");
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -303,7 +302,7 @@ TEST_F(CnvFrame, DamagedInputsAreBounded) {
     EXPECT_LT(lines[0].size(), 3 * KVCnvUtil::kMaxFieldWidth);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -329,7 +328,7 @@ TEST_F(CnvFrame, TheTargetIsOnTheDiskBeforeTheRunReportsOK) {
     EXPECT_TRUE(atEnd.mid(renameAt + 1).contains("fsync " + QFileInfo(target).absolutePath())) << text;
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -370,20 +369,18 @@ TEST_F(CnvFrame, ARunReadsTheDataFileItOpenedToTheEnd) {
         WriteTarget("old target\r\n");
         ends.clear();
         engine.Start();
-        while (engine.Step() && !(engine.Action == 4 && engine.fIndexDTA > 0)) {
-        }
+        while (engine.Step() && !(engine.Action == 4 && engine.fIndexDTA > 0)) {}
         ASSERT_EQ(engine.Action, 4);
         ASSERT_LT(engine.fIndexDTA, engine.fNumOfRec);
         EXPECT_GT(engine.PercentOfFile(), 0);
         ASSERT_TRUE(QFile::remove(DataPath()));
         if (c.replace)
             write(DataPath(), records);
-        while (engine.Step()) {
-        }
+        while (engine.Step()) {}
         EXPECT_EQ(ends, QStringList{"OK"});
         EXPECT_EQ(cnvfixture::ReadAll(TargetPath()), whole);
         EXPECT_FALSE(HasTemp());
     }
 }
 
-}  // namespace
+} // namespace

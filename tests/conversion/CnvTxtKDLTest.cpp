@@ -48,14 +48,14 @@ TEST_F(CnvTxt, DefaultsGolden) {
     ASSERT_EQ(engine.RunToEnd(), kCnvOK);
     EXPECT_EQ(engine.fNameTXT, "DL123401.TXT");
     EXPECT_EQ(engine.fNumOfRec, 6);
-    EXPECT_EQ(engine.fIndexTXT, 5);  // the marker record is not converted
+    EXPECT_EQ(engine.fIndexTXT, 5); // the marker record is not converted
     ExpectGolden("text-defaults.TXT");
 }
 
 TEST_F(CnvTxt, AllColumnsSectionsAndSeparatorGolden) {
     auto &o = engine.fOptions;
     o.WithIndex = o.WithTOffs = o.WithTDiff = true;
-    o.TOffsUnit = 246;  // minutes
+    o.TOffsUnit = 246; // minutes
     o.TOffsPrec = 2;
     o.SepChar = 59;
     o.FillChar = 0;
@@ -76,11 +76,11 @@ TEST_F(CnvTxt, RightAlignedFilledColumnsAndModesWithoutValue) {
     o.HeaderBtn.clear();
     o.AlignIndex = 1;
     o.FillChar = '0';
-    o.PrsMode = 1;  // not a mode of the table: an empty column
+    o.PrsMode = 1; // not a mode of the table: an empty column
     o.AIMode = 3;
     o.WithTime = false;
     ASSERT_EQ(engine.RunToEnd(), kCnvOK);
     ExpectGolden("text-plain.TXT");
 }
 
-}  // namespace
+} // namespace

@@ -43,7 +43,8 @@ TEST(OptCnvMDL, KeysAndDefaults) {
     KVOptCnvTxtMDL::SetDefaults(t);
     EXPECT_EQ(t.Path, DefaultExportPath());
     EXPECT_EQ(std::tuple(t.AlignIndex, t.SepChar, t.FillChar, t.IndexLen, t.FileAutoIdx), std::tuple(0, 32, 32, 4, 0));
-    EXPECT_EQ(std::tuple(t.ErrText, t.DateFormat, t.TimeFormat), std::tuple(QString("NV"), QString("dd.mm.yy"), QString("hh:nn:ss")));
+    EXPECT_EQ(std::tuple(t.ErrText, t.DateFormat, t.TimeFormat),
+              std::tuple(QString("NV"), QString("dd.mm.yy"), QString("hh:nn:ss")));
     EXPECT_EQ(std::tuple(t.TDiffUnit, t.TOffsUnit, t.TDiffLen, t.TOffsLen, t.TDiffPrec, t.TOffsPrec),
               std::tuple(245, 245, 4, 4, 0, 0));
     EXPECT_EQ(std::tuple(t.PrsUnit, t.PrsMode, t.PrsLen, t.PrsPrec), std::tuple(36, 0, 6, 2));
@@ -66,7 +67,8 @@ TEST(OptCnvMDL, KeysAndDefaults) {
     TKVOptCnvXlsMDL x;
     KVOptCnvXlsMDL::SetDefaults(x);
     EXPECT_TRUE(x.Header && x.FileAuto && x.WithDate && x.WithTime);
-    EXPECT_EQ(std::tuple(x.ErrText, x.DateFormat, x.TimeFormat), std::tuple(QString("NV"), QString("dd.mm.yy"), QString("hh:nn:ss")));
+    EXPECT_EQ(std::tuple(x.ErrText, x.DateFormat, x.TimeFormat),
+              std::tuple(QString("NV"), QString("dd.mm.yy"), QString("hh:nn:ss")));
     EXPECT_EQ(std::tuple(x.PrsUnit, x.PrsMode, x.TmpUnit, x.CndUnit, x.PhvUnit, x.RdxUnit),
               std::tuple(36, 0, 51, 67, 83, 145));
 }
@@ -87,8 +89,7 @@ TEST(OptCnvMDL, LoadKeepsDefaultsOfAbsentValuesAndMendsThePath) {
         bool pathWrittenBack;
     };
     const std::vector<Case> cases = {
-        {"only ErrText",
-         [](TKVRegistry &r) { r.WriteString("ErrText", "---"); },
+        {"only ErrText", [](TKVRegistry &r) { r.WriteString("ErrText", "---"); },
          [](const TKVOptCnvTxtMDL &o) {
              TKVOptCnvTxtMDL d;
              KVOptCnvTxtMDL::SetDefaults(d);
@@ -118,10 +119,8 @@ TEST(OptCnvMDL, LoadKeepsDefaultsOfAbsentValuesAndMendsThePath) {
              EXPECT_EQ(o.AlignIndex, 1);
          },
          false},
-        {"unusable path replaced",
-         [&home](TKVRegistry &r) { r.WriteString("Path", home.path("afile/gone/")); },
-         [](const TKVOptCnvTxtMDL &o) { EXPECT_EQ(o.Path, DefaultExportPath()); },
-         true},
+        {"unusable path replaced", [&home](TKVRegistry &r) { r.WriteString("Path", home.path("afile/gone/")); },
+         [](const TKVOptCnvTxtMDL &o) { EXPECT_EQ(o.Path, DefaultExportPath()); }, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,7 +171,8 @@ TEST(OptCnvMDL, SaveAndLoadRoundTrip) {
     TKVOptCnvXlsMDL x2;
     KVOptCnvXlsMDL::SetDefaults(x2);
     KVOptCnvXlsMDL::LoadFromRegistry(HKEY_CURRENT_USER, kOptCnvXlsMDLKey, x2);
-    EXPECT_EQ(std::tuple(x2.Header, x2.FileAutoIdx, x2.RdxUnit, x2.TimeFormat), std::tuple(false, 2, 146, QString("hh:nn")));
+    EXPECT_EQ(std::tuple(x2.Header, x2.FileAutoIdx, x2.RdxUnit, x2.TimeFormat),
+              std::tuple(false, 2, 146, QString("hh:nn")));
 
     TKVOptCnvTxtMDL t;
     KVOptCnvTxtMDL::SetDefaults(t);
@@ -229,20 +229,13 @@ TEST_F(PadMDL, TextColumnsFollowTheRecordLayout) {
     // DI 2 is not recorded: two DI values, so the analog values start at 2;
     // the probe sensors follow the four analog inputs.
     const std::vector<Col> expected = {
-        {16, 0, 0, 0, 0, 0, 0, 4, 0, saRight, 0},
-        {32, 0, 0, 0, 0, 0, 0, 0, 0, saNone, 0},
-        {33, 0, 0, 0, 0, 0, 0, 0, 0, saNone, 0},
-        {35, 0, 0, 0, 0, 0, 245, 4, 0, saRight, 0},
-        {34, 0, 0, 0, 0, 0, 245, 4, 0, saRight, 0},
-        {48, 4, 0, 0, 6, 2, 36, 6, 2, saRight, 0},
-        {48, 4, 0, 1, 7, 0, 51, 6, 2, saRight, 0},
-        {48, 4, 2, 0, 8, 2, 36, 6, 2, saRight, 0},
-        {48, 4, 2, 1, 9, 0, 67, 6, 0, saRight, 0},
-        {48, 1, 0, 0, 2, 0, 0, 6, 2, saRight, 0},
-        {48, 1, 1, 0, 3, 0, 0, 6, 2, saRight, 0},
-        {48, 1, 2, 0, 4, 0, 0, 6, 2, saRight, 0},
-        {48, 1, 3, 0, 5, 0, 0, 6, 2, saRight, 0},
-        {48, 2, 0, 0, 0, 0, 0, 6, 0, saRight, 0},
+        {16, 0, 0, 0, 0, 0, 0, 4, 0, saRight, 0},   {32, 0, 0, 0, 0, 0, 0, 0, 0, saNone, 0},
+        {33, 0, 0, 0, 0, 0, 0, 0, 0, saNone, 0},    {35, 0, 0, 0, 0, 0, 245, 4, 0, saRight, 0},
+        {34, 0, 0, 0, 0, 0, 245, 4, 0, saRight, 0}, {48, 4, 0, 0, 6, 2, 36, 6, 2, saRight, 0},
+        {48, 4, 0, 1, 7, 0, 51, 6, 2, saRight, 0},  {48, 4, 2, 0, 8, 2, 36, 6, 2, saRight, 0},
+        {48, 4, 2, 1, 9, 0, 67, 6, 0, saRight, 0},  {48, 1, 0, 0, 2, 0, 0, 6, 2, saRight, 0},
+        {48, 1, 1, 0, 3, 0, 0, 6, 2, saRight, 0},   {48, 1, 2, 0, 4, 0, 0, 6, 2, saRight, 0},
+        {48, 1, 3, 0, 5, 0, 0, 6, 2, saRight, 0},   {48, 2, 0, 0, 0, 0, 0, 6, 0, saRight, 0},
         {48, 2, 1, 0, 1, 0, 0, 6, 0, saRight, 0},
     };
     EXPECT_EQ(Cols(pad), expected);
@@ -296,14 +289,10 @@ TEST_F(PadMDL, HydraAndWorkbookColumns) {
     TKVCnvPad_MDLV2 pad;
     KVOptCnvHpcMDL::OptionsToPad(target, pad, h);
     const std::vector<Col> hydra = {
-        {34, 0, -1, -1, -1, 0, 246, 10, 3, saRight, 0},
-        {48, 4, 0, 0, 6, 3, 36, 10, 3, saRight, 1},
-        {48, 4, 0, 1, 7, 0, 51, 10, 3, saRight, 1},
-        {48, 4, 2, 0, 8, 3, 36, 10, 3, saRight, 2},
-        {48, 4, 2, 1, 9, 0, 145, 10, 0, saRight, 1},
-        {48, 1, 0, 0, 2, 0, 0, 10, 3, saRight, 1},
-        {48, 1, 1, 0, 3, 0, 0, 10, 3, saRight, 2},
-        {48, 1, 2, 0, 4, 0, 0, 10, 3, saRight, 3},
+        {34, 0, -1, -1, -1, 0, 246, 10, 3, saRight, 0}, {48, 4, 0, 0, 6, 3, 36, 10, 3, saRight, 1},
+        {48, 4, 0, 1, 7, 0, 51, 10, 3, saRight, 1},     {48, 4, 2, 0, 8, 3, 36, 10, 3, saRight, 2},
+        {48, 4, 2, 1, 9, 0, 145, 10, 0, saRight, 1},    {48, 1, 0, 0, 2, 0, 0, 10, 3, saRight, 1},
+        {48, 1, 1, 0, 3, 0, 0, 10, 3, saRight, 2},      {48, 1, 2, 0, 4, 0, 0, 10, 3, saRight, 3},
         {48, 1, 3, 0, 5, 0, 0, 10, 3, saRight, 4},
     };
     EXPECT_EQ(Cols(pad), hydra);
@@ -317,18 +306,12 @@ TEST_F(PadMDL, HydraAndWorkbookColumns) {
     target.AI[1].READ.iPrec = 3;
     KVOptCnvXlsMDL::OptionsToPad(target, pad, x);
     const std::vector<Col> xls = {
-        {32, 0, 0, 0, 0, 0, 0, 0, 0, saNone, 0},
-        {33, 0, 0, 0, 0, 0, 0, 0, 0, saNone, 0},
-        {48, 2, 0, 0, 0, 0, 0, 0, 0, saNone, 0},
-        {48, 2, 1, 0, 1, 0, 0, 0, 0, saNone, 0},
-        {48, 1, 0, 0, 2, 0, 0, 6, 2, saNone, 0},
-        {48, 1, 1, 0, 3, 0, 150, 8, 3, saNone, 0},
-        {48, 1, 2, 0, 4, 0, 0, 6, 2, saNone, 0},
-        {48, 1, 3, 0, 5, 0, 0, 6, 2, saNone, 0},
-        {48, 4, 0, 0, 6, 2, 33, 6, 2, saNone, 0},
-        {48, 4, 0, 1, 7, 0, 51, 6, 2, saNone, 0},
-        {48, 4, 2, 0, 8, 2, 33, 6, 2, saNone, 0},
-        {48, 4, 2, 1, 9, 0, 145, 6, 2, saNone, 0},
+        {32, 0, 0, 0, 0, 0, 0, 0, 0, saNone, 0},  {33, 0, 0, 0, 0, 0, 0, 0, 0, saNone, 0},
+        {48, 2, 0, 0, 0, 0, 0, 0, 0, saNone, 0},  {48, 2, 1, 0, 1, 0, 0, 0, 0, saNone, 0},
+        {48, 1, 0, 0, 2, 0, 0, 6, 2, saNone, 0},  {48, 1, 1, 0, 3, 0, 150, 8, 3, saNone, 0},
+        {48, 1, 2, 0, 4, 0, 0, 6, 2, saNone, 0},  {48, 1, 3, 0, 5, 0, 0, 6, 2, saNone, 0},
+        {48, 4, 0, 0, 6, 2, 33, 6, 2, saNone, 0}, {48, 4, 0, 1, 7, 0, 51, 6, 2, saNone, 0},
+        {48, 4, 2, 0, 8, 2, 33, 6, 2, saNone, 0}, {48, 4, 2, 1, 9, 0, 145, 6, 2, saNone, 0},
     };
     EXPECT_EQ(Cols(pad), xls);
 }
@@ -421,7 +404,8 @@ TEST_F(CnvTxtMDL, ARunReadsTheDataFileItOpenedToTheEnd) {
             if (aReplace && !replaced && cnv.Action == 4 && cnv.fIndexDTA > 0) {
                 EXPECT_LT(cnv.fIndexDTA, cnv.fNumOfRec);
                 write(data + ".new", records);
-                EXPECT_EQ(std::rename(QFile::encodeName(data + ".new").constData(), QFile::encodeName(data).constData()), 0);
+                EXPECT_EQ(
+                    std::rename(QFile::encodeName(data + ".new").constData(), QFile::encodeName(data).constData()), 0);
                 replaced = true;
             }
         EXPECT_EQ(ok, 1);
@@ -519,9 +503,9 @@ TEST_F(CnvTxtMDL, FailuresKeepTheExistingTarget) {
          kCnvErrRecordSize},
         {"no data file", [](const QString &, const QString &dat) { QFile::remove(dat); }, kCnvErrNoDataFile},
         {"empty data file", [](const QString &, const QString &dat) { QFile(dat).resize(0); }, kCnvErrDataEmpty},
-        {"shorter than a record", [](const QString &, const QString &dat) { QFile(dat).resize(21); },
-         kCnvErrDataEmpty},
-        {"data file a folder", [](const QString &, const QString &dat) {
+        {"shorter than a record", [](const QString &, const QString &dat) { QFile(dat).resize(21); }, kCnvErrDataEmpty},
+        {"data file a folder",
+         [](const QString &, const QString &dat) {
              QFile::remove(dat);
              QDir().mkpath(dat);
          },
@@ -561,9 +545,9 @@ TEST_F(CnvTxtMDL, OverwriteQuestionAndCancel) {
         const char *name;
         bool fileAuto;
         std::vector<int32_t> answers;
-        std::vector<bool> selects;  // results of fSelectDst, in order
-        int32_t result;             // 0 OK, -1 cancelled
-        const char *written;        // name in out/ that holds the new table
+        std::vector<bool> selects; // results of fSelectDst, in order
+        int32_t result;            // 0 OK, -1 cancelled
+        const char *written;       // name in out/ that holds the new table
     };
     const std::vector<Case> cases = {
         {"yes", true, {kMrYes}, {}, 0, "DM123005.TXT"},
@@ -697,7 +681,7 @@ TEST_F(CnvHpcMDL, GoldenFiles) {
             if (!lines[i].isEmpty()) {
                 EXPECT_EQ(lines[i].size(), lines[names].size()) << i;
             }
-        EXPECT_EQ(lines[names + 2].size(), lines[names].size());  // the unit line
+        EXPECT_EQ(lines[names + 2].size(), lines[names].size()); // the unit line
     }
 }
 
@@ -707,11 +691,8 @@ TEST_F(CnvHpcMDL, FieldsOfSingleValues) {
         const char *field;
     };
     const std::vector<Case> cases = {
-        {1.5, "     1.500"},
-        {0, "     0.000"},
-        {-12.25, "   -12.250"},
-        {1234567.891, "1234567.89"},
-        {99999.9999, "100000.000"},
+        {1.5, "     1.500"},         {0, "     0.000"},          {-12.25, "   -12.250"},
+        {1234567.891, "1234567.89"}, {99999.9999, "100000.000"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(KVCnvMDL::HydraField(KVCnvMDL::HydraNumber(c.value)).toStdString(), c.field) << c.value;
@@ -734,11 +715,13 @@ TEST_F(CnvHpcMDL, NamesOfSeveralProbes) {
     ASSERT_EQ(cnv.RunToEnd(), kCnvOK);
     const QList<QByteArray> lines = ReadFile(cnv.fPathTXT).split('\n');
     const qsizetype names = lines.indexOf("#MESSPARAMETER:\r") + 1;
-    EXPECT_EQ(lines[names].toStdString(),
-              "    \"Zeit\"     \"DR1\"      \"T1\"     \"DR2\"    \"RDX1\"\"Durchflu\"   \"Druck\"\"Batterie\"\"Temp. au\"\r");
+    EXPECT_EQ(lines[names].toStdString(), "    \"Zeit\"     \"DR1\"      \"T1\"     \"DR2\"    \"RDX1\"\"Durchflu\"   "
+                                          "\"Druck\"\"Batterie\"\"Temp. au\"\r");
     // Windows-1252: the alias unit's degree sign is one byte
-    EXPECT_EQ(lines[names + 2].toStdString(),
-              "     \"min\"       \"m\"       \"C\"       \"m\"      \"mV\"\"Kubikmet\"     \"bar\"       \"V\"      \"\xB0" "C\"\r");
+    EXPECT_EQ(
+        lines[names + 2].toStdString(),
+        "     \"min\"       \"m\"       \"C\"       \"m\"      \"mV\"\"Kubikmet\"     \"bar\"       \"V\"      \"\xB0"
+        "C\"\r");
 
     target.READ.iMaskAI = 0;
     target.READ.iMaskPB = 0;

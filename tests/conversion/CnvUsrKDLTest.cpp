@@ -70,16 +70,47 @@ TEST_F(CnvUsr, HeaderRowsAndDataLineGolden) {
         {DateElem(112, "dd.mm.yyyy hh:nn"), Elem(32, " - "), DateElem(113, "dd.mm.yyyy hh:nn"), Elem(32, " Anzahl "),
          Elem(116)},
         {Value(129, 0, 0, 0, 2), Elem(32, "|"), Value(130, 0, 0, 0, 3), Elem(32, "|"), Value(129, 0, 0, 0, 9, "kein"),
-         Elem(32, "|"), Value(131, 0, 0, 0), Elem(32, "|"), Value(134, 0, 0, 0), Elem(32, "|"), Value(144, 0, 0, 0, 0, "kein Redox")},
+         Elem(32, "|"), Value(131, 0, 0, 0), Elem(32, "|"), Value(134, 0, 0, 0), Elem(32, "|"),
+         Value(144, 0, 0, 0, 0, "kein Redox")},
     };
     engine.fListOfListItems = {
-        Value(48, 0, 0, 3),        sep, DateElem(49, "dd.mm.yyyy"), sep, DateElem(50, "hh:nn:ss"), sep,
-        Value(51, 246, 2, 0),      sep, Value(52, 245, 0, 0),        sep,
-        Value(64, 36, 2, 8),       sep, Value(66, 36, 2, 0),         sep, Value(65, 36, 2, 0), sep,
-        Value(67, 36, 2, 0),       sep, Value(80, 51, 1, 0),         sep, Value(81, 51, 1, 0), sep,
-        Value(82, 67, 0, 0),       sep, Value(84, 83, 2, 0, 0, "kein pH"), sep,
-        Value(88, 0, 2, 0),        sep, Value(89, 0, 2, 0),          sep, Value(93, 0, 2, 0, 0, "kein Abstich"), sep,
-        Value(86, 0, 2, 0, 0, "kein 0-20"), sep, Value(64, 36, 2, 0, 1, "kein 2."), sep, Elem(200, "nichts"),
+        Value(48, 0, 0, 3),
+        sep,
+        DateElem(49, "dd.mm.yyyy"),
+        sep,
+        DateElem(50, "hh:nn:ss"),
+        sep,
+        Value(51, 246, 2, 0),
+        sep,
+        Value(52, 245, 0, 0),
+        sep,
+        Value(64, 36, 2, 8),
+        sep,
+        Value(66, 36, 2, 0),
+        sep,
+        Value(65, 36, 2, 0),
+        sep,
+        Value(67, 36, 2, 0),
+        sep,
+        Value(80, 51, 1, 0),
+        sep,
+        Value(81, 51, 1, 0),
+        sep,
+        Value(82, 67, 0, 0),
+        sep,
+        Value(84, 83, 2, 0, 0, "kein pH"),
+        sep,
+        Value(88, 0, 2, 0),
+        sep,
+        Value(89, 0, 2, 0),
+        sep,
+        Value(93, 0, 2, 0, 0, "kein Abstich"),
+        sep,
+        Value(86, 0, 2, 0, 0, "kein 0-20"),
+        sep,
+        Value(64, 36, 2, 0, 1, "kein 2."),
+        sep,
+        Elem(200, "nichts"),
     };
     engine.fComma = 1;
     engine.fOptions.TOCSection = true;
@@ -96,7 +127,7 @@ TEST_F(CnvUsr, DecimalSeparatorAndTheDocumentedLine) {
         ASSERT_EQ(engine.RunToEnd(), kCnvOK);
         const QList<QByteArray> lines = cnvfixture::ReadAll(engine.fPathTXT).split('\n');
         EXPECT_EQ(lines.at(1), comma ? "12.03.2024;    3.46\r" : "12.03.2024;    3,46\r");
-        EXPECT_EQ(lines.at(2), "12.03.2024;     n/a\r");  // a missing value: the alternative text
+        EXPECT_EQ(lines.at(2), "12.03.2024;     n/a\r"); // a missing value: the alternative text
     }
 }
 
@@ -134,13 +165,13 @@ TEST_F(CnvUsr, SensorTables) {
     engine.fListOfListItems = {Elem(32, "x")};
     ASSERT_EQ(engine.RunToEnd(), kCnvOK);
     EXPECT_EQ(engine.fSenArr[2].Index, 2);
-    EXPECT_EQ(engine.fSenArr[2].Pos, -1);      // pH is not recorded
+    EXPECT_EQ(engine.fSenArr[2].Pos, -1); // pH is not recorded
     EXPECT_EQ(engine.fPhvArr[0].Index, 2);
-    EXPECT_EQ(engine.fCndArr[0].Pos, 2);       // third recorded sensor
+    EXPECT_EQ(engine.fCndArr[0].Pos, 2); // third recorded sensor
     EXPECT_EQ(engine.fAmpArr_420mA[0].Index, 4);
     EXPECT_EQ(engine.fAmpArr_420mA[0].Pos, 3);
     EXPECT_EQ(engine.fAmpArr[0].Index, -1);
     EXPECT_EQ(engine.fSenArr[6].Index, -1);
 }
 
-}  // namespace
+} // namespace

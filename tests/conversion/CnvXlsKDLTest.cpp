@@ -68,10 +68,12 @@ protected:
 TEST_F(CnvXls, WorkbookGolden) {
     ASSERT_EQ(RunBatch(), kCnvOK);
     EXPECT_EQ(engine.fNameXLS, "DL123401.xlsx");
-    EXPECT_EQ(engine.fEY, 8);  // five records from row 4
+    EXPECT_EQ(engine.fEY, 8); // five records from row 4
     EXPECT_EQ(engine.PercentOfFile(), 100);
     TKVZipReader r(engine.fPathXLS);
-    EXPECT_TRUE(r.Read("xl/workbook.xml").contains(R"(<sheet name="Info" sheetId="1" r:id="rId1"/><sheet name="Daten" sheetId="2" r:id="rId2"/>)"));
+    EXPECT_TRUE(
+        r.Read("xl/workbook.xml")
+            .contains(R"(<sheet name="Info" sheetId="1" r:id="rId1"/><sheet name="Daten" sheetId="2" r:id="rId2"/>)"));
     ExpectPart("xl/worksheets/sheet1.xml", "excel-info.xml");
     ExpectPart("xl/worksheets/sheet2.xml", "excel-data.xml");
 }
@@ -82,7 +84,7 @@ TEST_F(CnvXls, DatumWithSectionsTimeColumnAndNoInfoSheetGolden) {
     engine.fOptions.DateFormat = "dd.mm.yyyy";
     engine.fOptions.PrsMode = 2;
     engine.fOptions.TOCSection = true;
-    engine.fOptions.AIMode = 2;  // the input is not configured as datum
+    engine.fOptions.AIMode = 2; // the input is not configured as datum
     engine.fTOCSectionList = &sections;
     ASSERT_EQ(RunBatch(), kCnvOK);
     TKVZipReader r(engine.fPathXLS);
@@ -93,7 +95,7 @@ TEST_F(CnvXls, DatumWithSectionsTimeColumnAndNoInfoSheetGolden) {
 
 TEST_F(CnvXls, AMissingSheetEndsWithAWriteError) {
     app = CreateExcelApplication();
-    app->AddWorkbook();  // one sheet "Sheet1": neither "Info" nor "Daten"
+    app->AddWorkbook(); // one sheet "Sheet1": neither "Info" nor "Daten"
     engine.fExcel = app.get();
     EXPECT_EQ(engine.RunToEnd(), kCnvErrWrite);
     engine.fOptions.Header = false;
@@ -109,4 +111,4 @@ TEST(CnvXlsColumns, ColumnLetters) {
         EXPECT_EQ(TKVCnvXlsKDL::GetExcelColumn(c.index), QString(c.letters));
 }
 
-}  // namespace
+} // namespace

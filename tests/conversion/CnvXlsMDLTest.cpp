@@ -13,8 +13,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 
 using namespace cnvmdl;
 
@@ -117,7 +117,7 @@ TEST_F(CnvXlsMDL, CellsOfTheFixture) {
     const TKVXlsxCell *flow = d.Find(6, 5);
     ASSERT_TRUE(flow->IsNumber());
     EXPECT_NEAR(flow->Number(), 1.875, 1e-12);
-    EXPECT_NE(flow->Number(), 1.88);  // not rounded to the column's decimals
+    EXPECT_NE(flow->Number(), 1.88); // not rounded to the column's decimals
     EXPECT_EQ(Cell("Daten", 4 + 1 + mdlfix::kBrokenLoopRecord, 5), "ERR");
     EXPECT_EQ(Cell("Daten", 4 + 1 + mdlfix::kMissingRecord, 7), "ERR");
     EXPECT_EQ(d.MaxRow(), 3 + 26);
@@ -164,8 +164,7 @@ TEST_F(CnvXlsMDL, StepsBlockByBlockAndStops) {
         PrepareXls(cnv, false);
         cnv.fExcel = &other;
         cnv.Start();
-        while (cnv.Step() && cnv.fEY < 100) {
-        }
+        while (cnv.Step() && cnv.fEY < 100) {}
         cnv.Cancel();
         EXPECT_FALSE(cnv.Step());
         EXPECT_EQ(cancels, 1);
@@ -184,8 +183,7 @@ TEST_F(CnvXlsMDL, FailuresNeverEndOK) {
         {"no workbook", [](TKVCnvXlsMDL &c, const QString &) { c.fExcel = nullptr; }, kCnvErrWrite},
         {"no data file", [](TKVCnvXlsMDL &, const QString &dat) { QFile::remove(dat); }, kCnvErrNoDataFile},
         {"empty data file", [](TKVCnvXlsMDL &, const QString &dat) { QFile(dat).resize(0); }, kCnvErrDataEmpty},
-        {"more rows than a sheet holds", [](TKVCnvXlsMDL &c, const QString &) { c.fMaxRows = 20; },
-         kCnvErrSheetRows},
+        {"more rows than a sheet holds", [](TKVCnvXlsMDL &c, const QString &) { c.fMaxRows = 20; }, kCnvErrSheetRows},
     };
     int run = 0;
     for (const Case &c : cases) {
@@ -228,12 +226,10 @@ TEST_F(CnvXlsMDL, DataFileVanishingMidRunIsReadToTheEnd) {
     TKVCnvXlsMDL cnv;
     PrepareXls(cnv, false);
     cnv.Start();
-    while (cnv.Step() && cnv.Action != 4) {
-    }
-    ASSERT_TRUE(cnv.Step());  // one block
+    while (cnv.Step() && cnv.Action != 4) {}
+    ASSERT_TRUE(cnv.Step()); // one block
     ASSERT_TRUE(QFile::remove(dat));
-    while (cnv.Step()) {
-    }
+    while (cnv.Step()) {}
     EXPECT_EQ(cnv.fStatus, 0);
     EXPECT_EQ(errors, 0);
     EXPECT_EQ(oks, 1);
@@ -241,8 +237,8 @@ TEST_F(CnvXlsMDL, DataFileVanishingMidRunIsReadToTheEnd) {
 }
 
 TEST_F(CnvXlsMDL, ColumnLettersAndOddAliases) {
-    const std::vector<std::pair<int32_t, const char *>> letters = {{0, "A"}, {25, "Z"}, {26, "AA"}, {79, "CB"},
-                                                                   {701, "ZZ"}};
+    const std::vector<std::pair<int32_t, const char *>> letters = {
+        {0, "A"}, {25, "Z"}, {26, "AA"}, {79, "CB"}, {701, "ZZ"}};
     for (const auto &[i, l] : letters)
         EXPECT_EQ(TKVCnvXlsMDL::GetExcelColumn(i), l) << i;
 

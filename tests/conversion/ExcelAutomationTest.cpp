@@ -43,7 +43,7 @@ TEST(ExcelAutomation, BatchFlowWritesTheWorkbook) {
     app->SelectionFont().SetBold(true);
     TKVExcelSheet info = app->Sheets("Info");
     info.Cells(1, 1).SetValue(QString("Aufzeichnung"));
-    info.Cells(5, 2).SetValue(QString("1000"));  // a count written as text stays text
+    info.Cells(5, 2).SetValue(QString("1000")); // a count written as text stays text
     TKVExcelSheet data = app->Sheets("Daten");
     TKVExcelRange cells = data.Range("A1");
     cells.Item(4, 2).SetValue(12.5);
@@ -54,7 +54,7 @@ TEST(ExcelAutomation, BatchFlowWritesTheWorkbook) {
 
     const QString path = home.path("batch.xlsx");
     book->SaveCopyAs(path);
-    EXPECT_TRUE(book->FullName().isEmpty());  // a copy does not rename the workbook
+    EXPECT_TRUE(book->FullName().isEmpty()); // a copy does not rename the workbook
     book->Close();
     app->Quit();
     EXPECT_TRUE(opened.isEmpty());
@@ -62,16 +62,20 @@ TEST(ExcelAutomation, BatchFlowWritesTheWorkbook) {
     TKVZipReader r(path);
     const QByteArray s1 = r.Read("xl/worksheets/sheet1.xml");
     const QByteArray s2 = r.Read("xl/worksheets/sheet2.xml");
-    EXPECT_TRUE(r.Read("xl/workbook.xml").contains(R"(<sheet name="Info" sheetId="1" r:id="rId1"/><sheet name="Daten" sheetId="2" r:id="rId2"/>)"));
-    EXPECT_TRUE(s1.contains(R"(<row r="1"><c r="A1" t="inlineStr" s="1"><is><t xml:space="preserve">Aufzeichnung</t></is></c></row>)"));
+    EXPECT_TRUE(
+        r.Read("xl/workbook.xml")
+            .contains(R"(<sheet name="Info" sheetId="1" r:id="rId1"/><sheet name="Daten" sheetId="2" r:id="rId2"/>)"));
+    EXPECT_TRUE(s1.contains(
+        R"(<row r="1"><c r="A1" t="inlineStr" s="1"><is><t xml:space="preserve">Aufzeichnung</t></is></c></row>)"));
     EXPECT_TRUE(s1.contains(R"(<c r="B5" t="inlineStr"><is><t xml:space="preserve">1000</t></is></c>)"));
-    EXPECT_TRUE(s2.contains(R"(<row r="4"><c r="A4" t="inlineStr"><is><t xml:space="preserve">=1+1</t></is></c><c r="B4"><v>12.5</v></c></row>)"));
+    EXPECT_TRUE(s2.contains(
+        R"(<row r="4"><c r="A4" t="inlineStr"><is><t xml:space="preserve">=1+1</t></is></c><c r="B4"><v>12.5</v></c></row>)"));
 }
 
 TEST(ExcelAutomation, FailingCallsThrow) {
     IsolatedHome home;
     auto app = CreateExcelApplication();
-    EXPECT_THROW(app->Sheets(1), TKVExcelError);  // no workbook yet
+    EXPECT_THROW(app->Sheets(1), TKVExcelError); // no workbook yet
     auto book = app->AddWorkbook();
     EXPECT_EQ(book->SheetCount(), 1);
     EXPECT_THROW(app->Sheets("Daten"), TKVExcelError);
@@ -80,7 +84,7 @@ TEST(ExcelAutomation, FailingCallsThrow) {
     EXPECT_THROW(book->Sheets(1).Range("1A"), TKVExcelError);
     EXPECT_THROW(book->Sheets(1).Cells(0, 1), TKVExcelError);
     book->Sheets(1).SetName("Daten");
-    app->AddWorkbook();  // the newest is the active one
+    app->AddWorkbook(); // the newest is the active one
     EXPECT_THROW(app->Sheets("Daten"), TKVExcelError);
     EXPECT_THROW(book->SaveAs(home.path("x.xls"), 56), TKVExcelError);
     EXPECT_THROW(book->SaveAs(home.path("no/folder/x.xlsx")), TKVExcelError);
@@ -110,7 +114,7 @@ TEST(ExcelAutomation, ShowingOpensTheSavedWorkbook) {
         auto app = CreateExcelApplication();
         app->OnOpenDocument = [&](const QString &p) { opened << p; };
         auto book = app->AddWorkbook();
-        app->SetVisible(true);  // nothing to show before the first save
+        app->SetVisible(true); // nothing to show before the first save
         EXPECT_TRUE(opened.isEmpty());
         book->Sheets(1).Cells(1, 1).SetValue(1.0);
         EXPECT_FALSE(book->Saved());
@@ -125,10 +129,17 @@ TEST(ExcelAutomation, Addresses) {
         bool ok;
         int r1, c1, r2, c2;
     } cases[] = {
-        {"A1", true, 1, 1, 1, 1},       {"a1:b1", true, 1, 1, 1, 2},  {"$B$3", true, 3, 2, 3, 2},
-        {"AA10:C2", true, 2, 3, 10, 27}, {"XFD1048576", true, 1048576, 16384, 1048576, 16384},
-        {"XFE1", false, 0, 0, 0, 0},    {"A0", false, 0, 0, 0, 0},    {"A", false, 0, 0, 0, 0},
-        {"1", false, 0, 0, 0, 0},       {"A1:", false, 0, 0, 0, 0},   {"A1B", false, 0, 0, 0, 0},
+        {"A1", true, 1, 1, 1, 1},
+        {"a1:b1", true, 1, 1, 1, 2},
+        {"$B$3", true, 3, 2, 3, 2},
+        {"AA10:C2", true, 2, 3, 10, 27},
+        {"XFD1048576", true, 1048576, 16384, 1048576, 16384},
+        {"XFE1", false, 0, 0, 0, 0},
+        {"A0", false, 0, 0, 0, 0},
+        {"A", false, 0, 0, 0, 0},
+        {"1", false, 0, 0, 0, 0},
+        {"A1:", false, 0, 0, 0, 0},
+        {"A1B", false, 0, 0, 0, 0},
         {"", false, 0, 0, 0, 0},
     };
     for (const auto &c : cases) {
@@ -293,7 +304,8 @@ TEST(ExcelAutomation, AMillionRecordWorkbookOpensInLibreOfficeWithEveryRowAndVal
         for (qsizetype c = 0; same && c < got.size(); ++c) {
             bool isNumber = false;
             const double want = r.cells[c].toDouble(&isNumber);
-            same = isNumber ? std::abs(got[c].toDouble() - want) <= 1e-12 * std::max(1.0, std::abs(want)) && !got[c].isEmpty()
+            same = isNumber ? std::abs(got[c].toDouble() - want) <= 1e-12 * std::max(1.0, std::abs(want)) &&
+                                  !got[c].isEmpty()
                             : got[c] == r.cells[c];
         }
         if (!same && ++wrong <= 5)
@@ -305,4 +317,4 @@ TEST(ExcelAutomation, AMillionRecordWorkbookOpensInLibreOfficeWithEveryRowAndVal
         << "nothing past the last row";
 }
 
-}  // namespace
+} // namespace

@@ -32,7 +32,7 @@ namespace {
 
 const QString kProbeDev = QStringLiteral("AL123401.DEV");
 const QString kLoggerDev = QStringLiteral("AM123005.DEV");
-constexpr int32_t kProbeRec = 14; // record size of the probe fixture
+constexpr int32_t kProbeRec = 14;    // record size of the probe fixture
 constexpr uint32_t kT0 = 920000000u; // a device time in 2024
 
 QByteArray ReadAll(const QString &path) {
@@ -53,8 +53,10 @@ QByteArray Records(const std::vector<uint32_t> &times) {
     QByteArray out;
     for (uint32_t t : times) {
         char rec[kProbeRec] = {};
-        for (int i = 0; i < 4; ++i) rec[i] = char((t >> (8 * i)) & 0xFF);
-        for (int i = 4; i < kProbeRec; ++i) rec[i] = char((t * 7 + uint32_t(i)) & 0x7F);
+        for (int i = 0; i < 4; ++i)
+            rec[i] = char((t >> (8 * i)) & 0xFF);
+        for (int i = 4; i < kProbeRec; ++i)
+            rec[i] = char((t * 7 + uint32_t(i)) & 0x7F);
         out.append(rec, kProbeRec);
     }
     return out;
@@ -62,7 +64,8 @@ QByteArray Records(const std::vector<uint32_t> &times) {
 
 std::vector<uint32_t> Range(uint32_t first, int count, uint32_t step = 60) {
     std::vector<uint32_t> v;
-    for (int i = 0; i < count; ++i) v.push_back(first + uint32_t(i) * step);
+    for (int i = 0; i < count; ++i)
+        v.push_back(first + uint32_t(i) * step);
     return v;
 }
 
@@ -70,7 +73,8 @@ std::vector<uint32_t> TimesOf(const QByteArray &data, int32_t recSize) {
     std::vector<uint32_t> v;
     for (qsizetype o = 0; o + recSize <= data.size(); o += recSize) {
         uint32_t t = 0;
-        for (int i = 0; i < 4; ++i) t |= uint32_t(uint8_t(data[o + i])) << (8 * i);
+        for (int i = 0; i < 4; ++i)
+            t |= uint32_t(uint8_t(data[o + i])) << (8 * i);
         v.push_back(t);
     }
     return v;
@@ -123,8 +127,8 @@ protected:
     }
     // The probe fixture's device file in the source folder with these data.
     void ProbeSource(const QByteArray &data, const QString &dataName = QStringLiteral("DL123401.KDL")) {
-        ASSERT_TRUE(QFile::copy(limnoro::test::fixturePath("conversion/recording/L/L1234/AL123401.DEV"),
-                                src + kProbeDev));
+        ASSERT_TRUE(
+            QFile::copy(limnoro::test::fixturePath("conversion/recording/L/L1234/AL123401.DEV"), src + kProbeDev));
         WriteAll(src + dataName, data);
     }
     QString ProbeData() const { return dst + "L/L1234/01/DL123401.KDL"; }
@@ -196,7 +200,8 @@ TEST_F(InsNewFilesTest, EdgeCases) {
         ins.fRootSrc = src;
         ins.fRootDst = dst;
         ins.Start();
-        do steps.push_back(ins.Action);
+        do
+            steps.push_back(ins.Action);
         while (ins.Step());
         EXPECT_EQ(steps, (std::vector<int>{30, 31}));
         EXPECT_TRUE(Tree(dst).empty());
@@ -205,7 +210,7 @@ TEST_F(InsNewFilesTest, EdgeCases) {
     // Data emptied by the cleaning: the recording does not enter the
     // project, neither its device file nor its folders.
     {
-        ProbeSource(Records(Range(100000000u, 4)));  // all before 1998-11-01
+        ProbeSource(Records(Range(100000000u, 4))); // all before 1998-11-01
         ASSERT_TRUE(Run());
         EXPECT_FALSE(QFileInfo::exists(dst + "L"));
         EXPECT_EQ(QDir(dst).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{kImportErrorLog});
@@ -216,8 +221,8 @@ TEST_F(InsNewFilesTest, EdgeCases) {
 // Names from other systems in any letter case: found without regard to
 // case, stored under the suite's upper-case names.
 TEST_F(InsNewFilesTest, NamesInAnyLetterCaseAreFoundAndStoredUpperCase) {
-    ASSERT_TRUE(QFile::copy(limnoro::test::fixturePath("conversion/recording/L/L1234/AL123401.DEV"),
-                            src + "al123401.dev"));
+    ASSERT_TRUE(
+        QFile::copy(limnoro::test::fixturePath("conversion/recording/L/L1234/AL123401.DEV"), src + "al123401.dev"));
     WriteAll(src + "dl123401.kdl", Records(Range(kT0, 3)));
     WriteAll(src + "Dl123401.00b", Records(Range(kT0 + 180, 2)));
     ASSERT_TRUE(Run());
@@ -239,7 +244,8 @@ TEST_F(InsNewFilesTest, ArchiveEntryLongerThanItClaimsIsRefused) {
     // Uncompressed size: local header offset 22, central directory entry offset 24.
     const auto patch = [&](qsizetype at) {
         const uint32_t claimed = uint32_t(data.size() - kProbeRec);
-        for (int i = 0; i < 4; ++i) bytes[at + i] = char((claimed >> (8 * i)) & 0xFF);
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = char((claimed >> (8 * i)) & 0xFF);
     };
     ASSERT_TRUE(bytes.startsWith("PK\x03\x04"));
     patch(22);
@@ -335,14 +341,12 @@ TEST_F(InsNewFilesTest, FailedCopyIsCountedAndSourceErasedOnlyAfterVerifiedMerge
     bool ok = false;
     ins.OnActionOK = [&](TKVAction *, int, int) { ok = true; };
     ins.Start();
-    while (ins.Action != 11 && ins.Step()) {
-    }
+    while (ins.Action != 11 && ins.Step()) {}
     ASSERT_EQ(ins.Action, 11);
     // The first data file found goes before it is copied.
     const QString first = ins.fPathActive;
     ASSERT_TRUE(QFile::remove(first));
-    while (ins.Step()) {
-    }
+    while (ins.Step()) {}
     EXPECT_TRUE(ok);
     EXPECT_EQ(ins.fFailedFiles, 1);
     EXPECT_TRUE(activity.join("\n").contains(QFileInfo(first).fileName()));
@@ -361,10 +365,11 @@ TEST_F(InsNewFilesTest, UnwritableDestinationEndsAtItsStep) {
         bool readOnly; // a read-only record folder (only where access rights hold)
         int step;
     };
-    for (const Case &c : {Case{"file in place of the record folder", false, 10},
-                          Case{"read-only record folder", true, 11}}) {
+    for (const Case &c :
+         {Case{"file in place of the record folder", false, 10}, Case{"read-only record folder", true, 11}}) {
         SCOPED_TRACE(c.what);
-        if (c.readOnly && ::geteuid() == 0) continue; // root writes anyway
+        if (c.readOnly && ::geteuid() == 0)
+            continue; // root writes anyway
         QDir(src).removeRecursively();
         QDir(dst).removeRecursively();
         QDir().mkpath(src);
@@ -380,8 +385,7 @@ TEST_F(InsNewFilesTest, UnwritableDestinationEndsAtItsStep) {
         ins.OnActionError = [&](TKVAction *, int step, int) { failedAt = step; };
         EXPECT_FALSE(Run());
         EXPECT_EQ(failedAt, c.step);
-        const QStringList log =
-            QString::fromLatin1(ReadAll(dst + kImportErrorLog)).split("\r\n", Qt::SkipEmptyParts);
+        const QStringList log = QString::fromLatin1(ReadAll(dst + kImportErrorLog)).split("\r\n", Qt::SkipEmptyParts);
         ASSERT_EQ(log.size(), 1);
         EXPECT_TRUE(log[0].contains(QStringLiteral("Action %1: ").arg(c.step)));
         EXPECT_TRUE(log[0].contains("aktiv=\"")) << log[0].toStdString();
@@ -391,14 +395,16 @@ TEST_F(InsNewFilesTest, UnwritableDestinationEndsAtItsStep) {
         EXPECT_EQ(paragraphs[0], QStringLiteral("Error importing the measurement data (step %1).").arg(c.step));
         EXPECT_TRUE(paragraphs[2].startsWith("Affected file/path: "));
         EXPECT_EQ(paragraphs[3], "For details see import_error.log in the project folder.");
-        if (c.readOnly) ::chmod(QFile::encodeName(dst + "L/L1234/01").constData(), 0755);
+        if (c.readOnly)
+            ::chmod(QFile::encodeName(dst + "L/L1234/01").constData(), 0755);
     }
 }
 
 // A child run of the import, started by the concurrency test below.
 TEST(InsNewFilesChild, Run) {
     const QString source = qEnvironmentVariable("LIMNORO_INS_CHILD_SRC");
-    if (source.isEmpty()) GTEST_SKIP() << "started by ConcurrentImportsLoseNoRecord only";
+    if (source.isEmpty())
+        GTEST_SKIP() << "started by ConcurrentImportsLoseNoRecord only";
     TKVTarget kdl;
     TKVInsNewFiles ins;
     ins.fTarget = &kdl;
@@ -419,8 +425,8 @@ TEST_F(InsNewFilesTest, ConcurrentImportsLoseNoRecord) {
     for (int k = 0; k < kChildren + 2; ++k) {
         const QString folder = home.path(QStringLiteral("src%1/").arg(k));
         QDir().mkpath(folder);
-        ASSERT_TRUE(QFile::copy(limnoro::test::fixturePath("conversion/recording/L/L1234/AL123401.DEV"),
-                                folder + kProbeDev));
+        ASSERT_TRUE(
+            QFile::copy(limnoro::test::fixturePath("conversion/recording/L/L1234/AL123401.DEV"), folder + kProbeDev));
         // Overlapping ranges with their own interleaved seconds.
         const auto times = Range(kT0 + uint32_t(k) * 30 * 60 + uint32_t(k), kPerSource, 60);
         all.insert(times.begin(), times.end());
@@ -448,8 +454,7 @@ TEST_F(InsNewFilesTest, ConcurrentImportsLoseNoRecord) {
     b.fRootSrc = home.path("src4/");
     a.Start();
     b.Start();
-    while (a.Step() | b.Step()) {
-    }
+    while (a.Step() | b.Step()) {}
     for (QProcess *p : children) {
         ASSERT_TRUE(p->waitForFinished(120000));
         EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardOutput().toStdString();
@@ -472,15 +477,16 @@ TEST_F(InsNewFilesTest, CraftedArchivesPutNothingOutsideAndMergeNothingWrong) {
         kvplatform::TKVZipWriter w(zipPath);
         w.AddData(kProbeDev, dev);
         w.AddData("DL123401.KDL", Records(Range(kT0, 5)));
-        w.AddData("DL123401.TXT", Records(Range(kT0 + 99999, 5)));  // a converted text beside its data
+        w.AddData("DL123401.TXT", Records(Range(kT0 + 99999, 5))); // a converted text beside its data
         w.AddData("../DL123401.001", Records(Range(kT0 + 5000, 2)));
         w.AddData("/tmp/DL123401.002", Records(Range(kT0 + 6000, 2)));
         w.AddData("sub/DL123401.003", Records(Range(kT0 + 7000, 2)));
         w.AddData("..\\DL123401.004", Records(Range(kT0 + 8000, 2)));
-        w.AddData("DL123401.005", QByteArray(4096, '\x11'));         // oversized for the bound below
+        w.AddData("DL123401.005", QByteArray(4096, '\x11')); // oversized for the bound below
         w.AddData("evil.sh", "#!/bin/sh\n");
         w.AddData("AL123401.DEV.lnk", dev);
-        for (int i = 0; i < 10000; ++i) w.AddData(QStringLiteral("x%1.bin").arg(i), QByteArray(1, 'x'));
+        for (int i = 0; i < 10000; ++i)
+            w.AddData(QStringLiteral("x%1.bin").arg(i), QByteArray(1, 'x'));
         w.Close();
     }
     QDir().mkpath(unpack);
@@ -507,7 +513,7 @@ TEST_F(InsNewFilesTest, CraftedArchivesPutNothingOutsideAndMergeNothingWrong) {
     const QString other = home.path("unpack2");
     QDir().mkpath(other);
     const TKVImportUnpackResult big = UnpackImportArchive(zipPath, other, 100);
-    EXPECT_EQ(big.Extracted, 1);  // the data file; the device file is larger
+    EXPECT_EQ(big.Extracted, 1); // the data file; the device file is larger
     WriteAll(home.path("no.zip"), "PK not really");
     EXPECT_THROW(UnpackImportArchive(home.path("no.zip"), other), kvplatform::TKVZipError);
 }
@@ -537,7 +543,8 @@ QString MakeArchive(const QString &path, const std::vector<std::pair<QString, QB
     }
     if (!renames.empty()) {
         QByteArray bytes = ReadAll(path);
-        for (const auto &[from, to] : renames) bytes.replace(from.toLatin1(), to.toLatin1());
+        for (const auto &[from, to] : renames)
+            bytes.replace(from.toLatin1(), to.toLatin1());
         WriteAll(path, bytes);
     }
     return path;
@@ -587,7 +594,8 @@ TEST_F(InsNewFilesTest, ArchiveEntriesAreBoundedAndDuplicatesDecidedEach) {
         EXPECT_EQ(got, want);
         EXPECT_EQ(r.Extracted, want.size());
         ASSERT_FALSE(r.Skipped.isEmpty());
-        for (const QString &s : r.Skipped) EXPECT_TRUE(s.contains(c.skipped)) << s.toStdString();
+        for (const QString &s : r.Skipped)
+            EXPECT_TRUE(s.contains(c.skipped)) << s.toStdString();
         if (got.contains("DL123401.KDL")) {
             EXPECT_EQ(ReadAll(unpack + "DL123401.KDL"), data);
         }
@@ -621,9 +629,9 @@ TEST_F(InsNewFilesTest, DataFilesWithoutAValidRecordAreRefusedNotMerged) {
     ASSERT_TRUE(Run());
     EXPECT_EQ(ins.fMergedFiles, 0);
     EXPECT_EQ(ins.fEmptyFiles, 2);
-    EXPECT_EQ(ins.fRefused, QStringList({"DL123401.001 (no valid record, 300 refused)",
-                                         "DL123401.KDL (no valid record, 500 refused)",
-                                         "AL123401.DEV (no valid measurement data)"}));
+    EXPECT_EQ(ins.fRefused,
+              QStringList({"DL123401.001 (no valid record, 300 refused)", "DL123401.KDL (no valid record, 500 refused)",
+                           "AL123401.DEV (no valid measurement data)"}));
     EXPECT_FALSE(QFileInfo::exists(ProbeData()));
     EXPECT_TRUE(ReadAll(dst + kImportErrorLog).contains("DL123401.KDL (no valid record, 500 refused)"));
     // One good file beside them is merged and counted.
@@ -668,10 +676,12 @@ TEST_F(InsNewFilesTest, AKillAtAnyWriteLosesNothingAndTheNextImportCompletes) {
     const auto after = Tree(done);
     ASSERT_GT(total, 0);
     const auto wholeAndOrdered = [](const QByteArray &data, int32_t size) {
-        if (data.size() % size != 0) return false;
+        if (data.size() % size != 0)
+            return false;
         const std::vector<uint32_t> t = TimesOf(data, size);
         for (size_t i = 1; i < t.size(); ++i)
-            if ((t[i] & 0x7FFFFFFFu) < (t[i - 1] & 0x7FFFFFFFu)) return false;
+            if ((t[i] & 0x7FFFFFFFu) < (t[i - 1] & 0x7FFFFFFFu))
+                return false;
         return true;
     };
     constexpr int kPoints = 16;
@@ -679,7 +689,8 @@ TEST_F(InsNewFilesTest, AKillAtAnyWriteLosesNothingAndTheNextImportCompletes) {
         const int64_t at = total * k / kPoints;
         SCOPED_TRACE(at);
         const QString project = home.path(QStringLiteral("kill%1/").arg(k));
-        for (const auto &[name, bytes] : before) WriteAll(project + name, bytes);
+        for (const auto &[name, bytes] : before)
+            WriteAll(project + name, bytes);
         const QString saved = dst;
         dst = project;
         const int status = faulttest::InChild([&] {
@@ -689,7 +700,8 @@ TEST_F(InsNewFilesTest, AKillAtAnyWriteLosesNothingAndTheNextImportCompletes) {
         });
         ASSERT_TRUE(WIFSIGNALED(status)) << status;
         for (const auto &[name, bytes] : Tree(project)) {
-            if (IsReplaceTempName(QFileInfo(name).fileName(), TKVReplaceKind::Record)) continue;
+            if (IsReplaceTempName(QFileInfo(name).fileName(), TKVReplaceKind::Record))
+                continue;
             ASSERT_TRUE(before.count(name) || after.count(name)) << name.toStdString();
             if (name.endsWith(".KDL") || name.endsWith(".LOG")) {
                 const int32_t size = name.endsWith(".KDL") ? kProbeRec : 32;
@@ -705,7 +717,8 @@ TEST_F(InsNewFilesTest, AKillAtAnyWriteLosesNothingAndTheNextImportCompletes) {
         ASSERT_TRUE(Run()) << "the next import";
         EXPECT_EQ(Tree(project), after);
         dst = saved;
-        if (HasFailure()) break;
+        if (HasFailure())
+            break;
     }
 }
 
@@ -723,8 +736,8 @@ TEST_F(InsNewFilesTest, ARecordingEntersTheProjectOnlyWhenItsDataPassed) {
         {"records all dated in the future", [&] { ProbeSource(Records(Range(0x7FFF0000u, 5))); }},
         {"no data file at all",
          [&] {
-             ASSERT_TRUE(QFile::copy(limnoro::test::fixturePath("conversion/recording/L/L1234/AL123401.DEV"),
-                                     src + kProbeDev));
+             ASSERT_TRUE(
+                 QFile::copy(limnoro::test::fixturePath("conversion/recording/L/L1234/AL123401.DEV"), src + kProbeDev));
          }},
         {"an empty data file", [&] { ProbeSource(QByteArray()); }},
     };
@@ -797,7 +810,8 @@ TEST_F(InsNewFilesTest, FolderImportsAreBoundedAndSparseFilesCostWhatTheyHold) {
         ASSERT_TRUE(Run()) << ins.fLastError.toStdString();
     }
     std::vector<uint32_t> want = Range(kT0, 10);
-    for (uint32_t t : Range(kT0 + 6000, 10)) want.push_back(t);
+    for (uint32_t t : Range(kT0 + 6000, 10))
+        want.push_back(t);
     EXPECT_EQ(TimesOf(ReadAll(ProbeData()), kProbeRec), want);
     EXPECT_EQ(recordFolder(), QStringList{"DL123401.KDL"});
 
@@ -834,8 +848,8 @@ TEST_F(InsNewFilesTest, ARecordSizeThatDoesNotFitTheSensorsIsRefused) {
             continue;
         }
         ASSERT_EQ(ins.fRefused.size(), 1) << ins.fRefused.join("|").toStdString();
-        EXPECT_TRUE(ins.fRefused[0].startsWith(QString("AL123401.DEV (Record size %1 does not fit 5 recorded sensors")
-                                                   .arg(recSize)))
+        EXPECT_TRUE(ins.fRefused[0].startsWith(
+            QString("AL123401.DEV (Record size %1 does not fit 5 recorded sensors").arg(recSize)))
             << ins.fRefused[0].toStdString();
         EXPECT_FALSE(QFileInfo::exists(dst + "L"));
     }

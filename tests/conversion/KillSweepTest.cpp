@@ -40,11 +40,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -208,8 +208,8 @@ QByteArray Content(const QString &path) {
     QByteArray parts;
     try {
         kvplatform::TKVZipReader zip(path);
-        for (const char *entry : {"[Content_Types].xml", "xl/workbook.xml", "xl/styles.xml",
-                                  "xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml"})
+        for (const char *entry : {"[Content_Types].xml", "xl/workbook.xml", "xl/styles.xml", "xl/worksheets/sheet1.xml",
+                                  "xl/worksheets/sheet2.xml"})
             parts += zip.Read(QString::fromLatin1(entry)) + '\n';
     } catch (const std::exception &) {
         return "<unreadable workbook>";

@@ -73,7 +73,7 @@ TEST(OptCnv, SaveWritesEveryFieldAsItsKindInOrderAndLoadReadsItBack) {
     TKVOptCnvTxtKDL t;
     KVOptCnvTxtKDL::SetDefaults(t);
     t.SepChar = 9;
-    t.PrsMode = 1;  // not offered by the dialogs, kept as stored
+    t.PrsMode = 1; // not offered by the dialogs, kept as stored
     t.Header = false;
     t.Footer = "#Ende";
     t.ErrText = QString::fromUtf8("n.v. äö");
@@ -111,9 +111,9 @@ TEST(OptCnv, SaveWritesEveryFieldAsItsKindInOrderAndLoadReadsItBack) {
     x.WithTime = true;
     KVOptCnvXlsKDL::SaveToRegistry(HKEY_CURRENT_USER, kOptCnvXlsKDLKey, x);
     EXPECT_EQ(ValueNames(kOptCnvXlsKDLKey),
-              (QStringList{"Header", "FileAuto", "FileAutoIdx", "Overwrite", "Path", "ErrText", "WithDate",
-                           "WithTime", "DateFormat", "TimeFormat", "PrsUnit", "PrsMode", "TmpUnit", "CndUnit",
-                           "PhvUnit", "RdxUnit", "ADIUnit", "ADVUnit", "AIMode", "TOCSection"}));
+              (QStringList{"Header",   "FileAuto",   "FileAutoIdx", "Overwrite", "Path",    "ErrText",   "WithDate",
+                           "WithTime", "DateFormat", "TimeFormat",  "PrsUnit",   "PrsMode", "TmpUnit",   "CndUnit",
+                           "PhvUnit",  "RdxUnit",    "ADIUnit",     "ADVUnit",   "AIMode",  "TOCSection"}));
     TKVOptCnvXlsKDL xb;
     KVOptCnvXlsKDL::SetDefaults(xb);
     KVOptCnvXlsKDL::LoadFromRegistry(HKEY_CURRENT_USER, kOptCnvXlsKDLKey, xb);
@@ -154,9 +154,9 @@ TEST(OptCnv, StoredFolderIsMadeUsableAndWrittenBack) {
         QString stored;
         QString loaded;
     } cases[] = {
-        {home.path("exists"), home.path("exists/")},       // trailing "/" added
+        {home.path("exists"), home.path("exists/")},          // trailing "/" added
         {home.path("new/folder/"), home.path("new/folder/")}, // made when missing: unchanged
-        {home.path("file/below/"), DefaultExportPath()},   // cannot be made: the default
+        {home.path("file/below/"), DefaultExportPath()},      // cannot be made: the default
     };
     QDir().mkpath(home.path("exists"));
     for (const auto &c : cases) {
@@ -189,4 +189,4 @@ TEST(OptCnv, AValueOfTheWrongKindThrows) {
     EXPECT_THROW(KVOptCnvUsrKDL::LoadFromRegistry(HKEY_CURRENT_USER, kOptCnvUsrKDLKey, u), ERegistryException);
 }
 
-}  // namespace
+} // namespace

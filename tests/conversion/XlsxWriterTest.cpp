@@ -50,9 +50,8 @@ TEST(XlsxWriter, PackageHoldsExactlyThePartsInOrder) {
         names << e.Name;
         EXPECT_TRUE(e.IsDeflated) << e.Name.toStdString();
     }
-    EXPECT_EQ(names, (QStringList{"[Content_Types].xml", "_rels/.rels", "xl/workbook.xml",
-                                  "xl/_rels/workbook.xml.rels", "xl/styles.xml",
-                                  "xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml"}));
+    EXPECT_EQ(names, (QStringList{"[Content_Types].xml", "_rels/.rels", "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
+                                  "xl/styles.xml", "xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml"}));
     // The fixed parts and the parts made from the sheet list, checked in as
     // expected files.
     const struct {
@@ -94,7 +93,7 @@ TEST(XlsxWriter, CellRule) {
         int row, col;
         QVariant value;
         bool bold;
-        const char *xml;  // the sheet's rows
+        const char *xml; // the sheet's rows
     } cases[] = {
         {3, 2, QString("x"), false,
          R"(<row r="3"><c r="B3" t="inlineStr"><is><t xml:space="preserve">x</t></is></c></row>)"},
@@ -106,7 +105,7 @@ TEST(XlsxWriter, CellRule) {
         {1, 1, 42, false, R"(<row r="1"><c r="A1"><v>42</v></c></row>)"},
         {1, 1, qlonglong(-7), false, R"(<row r="1"><c r="A1"><v>-7</v></c></row>)"},
         {1, 27, 1.0, false, R"(<row r="1"><c r="AA1"><v>1</v></c></row>)"},
-        {1, 1, QVariant(), true, ""},  // bold but empty: nothing
+        {1, 1, QVariant(), true, ""}, // bold but empty: nothing
         {1, 1, QString(""), false,
          R"(<row r="1"><c r="A1" t="inlineStr"><is><t xml:space="preserve"></t></is></c></row>)"},
         {1, 1, QString("a<b & 'c' \"d\" &amp;"), false,
@@ -117,7 +116,8 @@ TEST(XlsxWriter, CellRule) {
         {1, 1, QString(" -"), false,
          R"(<row r="1"><c r="A1" t="inlineStr"><is><t xml:space="preserve"> -</t></is></c></row>)"},
         {1, 1, QString::fromUtf8("25 °C µS/cm"), false,
-         "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">25 \xC2\xB0" "C \xC2\xB5S/cm</t></is></c></row>"},
+         "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">25 \xC2\xB0"
+         "C \xC2\xB5S/cm</t></is></c></row>"},
         // Characters XML cannot carry use the spreadsheet escape.
         {1, 1, QString("a") + QChar(1) + "b_x0041_", false,
          R"(<row r="1"><c r="A1" t="inlineStr"><is><t xml:space="preserve">a_x0001_b_x005F_x0041_</t></is></c></row>)"},
@@ -139,7 +139,7 @@ TEST(XlsxWriter, RowsAndCellsComeOutSortedWhateverTheCreationOrder) {
     a.Cells().SetItem(2, 3, 3.0);
     a.Cells().SetItem(2, 1, 1.0);
     a.Cells().SetItem(1, 2, QString("h"));
-    a.Cells().GetCell(5, 5);  // empty: row 5 is left out
+    a.Cells().GetCell(5, 5); // empty: row 5 is left out
     b.Cells().SetItem(1, 2, QString("h"));
     b.Cells().SetItem(2, 1, 1.0);
     b.Cells().SetItem(2, 3, 3.0);
@@ -170,7 +170,7 @@ TEST(XlsxWriter, CellsSheetsAndBold) {
     data->SetBold(1, 1, 2, 3);
     EXPECT_EQ(cells.Count(), 7);
     EXPECT_TRUE(cells.Find(2, 3)->Bold);
-    data->SetBold(3, 1, 2, 1);  // empty rectangle
+    data->SetBold(3, 1, 2, 1); // empty rectangle
     data->SetBold(1, 3, 1, 2);
     EXPECT_EQ(cells.Count(), 7);
     EXPECT_EQ(cells.Find(3, 1), nullptr);
@@ -196,7 +196,7 @@ TEST(XlsxWriter, SavingAgainReplacesTheFileAndFailuresThrow) {
     wb.GetSheet("Two")->Cells().SetItem(1, 1, 2.0);
     wb.SaveToFile(path);
     EXPECT_EQ(TKVZipReader(path).Entries().size(), 7);
-    EXPECT_EQ(wb.Sheet(0)->Cells().GetItem(1, 1).toDouble(), 1.0);  // saving changes no value
+    EXPECT_EQ(wb.Sheet(0)->Cells().GetItem(1, 1).toDouble(), 1.0); // saving changes no value
     EXPECT_THROW(wb.SaveToFile(home.path("missing/folder/x.xlsx")), kvplatform::TKVZipError);
 }
 
@@ -228,7 +228,8 @@ struct TempFolder {
     // Files this process holds open in the folder, named or not.
     int OpenFiles() const {
         int n = 0;
-        for (const QFileInfo &fd : QDir("/proc/self/fd").entryInfoList(QDir::NoDotAndDotDot | QDir::System | QDir::Files))
+        for (const QFileInfo &fd :
+             QDir("/proc/self/fd").entryInfoList(QDir::NoDotAndDotDot | QDir::System | QDir::Files))
             if (fd.symLinkTarget().startsWith(path + "/"))
                 ++n;
         return n;
@@ -243,7 +244,7 @@ TEST(XlsxWriterStreaming, RowsStreamAndThePartIsTheSame) {
     constexpr int kRows = 20000;
     TKVXlsxWorkbook streamed;
     TKVXlsxSheet *a = streamed.GetSheet("Daten");
-    a->SetBold(1, 1, 1, 9);  // head rows first, as the converters do
+    a->SetBold(1, 1, 1, 9); // head rows first, as the converters do
     a->Cells().SetItem(1, 1, "Datum");
     int mostHeld = 0;
     for (int r = 4; r <= kRows; ++r) {
@@ -263,8 +264,9 @@ TEST(XlsxWriterStreaming, RowsStreamAndThePartIsTheSame) {
     b.Cells().SetItem(1, 1, "Datum");
     EXPECT_EQ(b.Cells().WrittenRow(), 0);
     const QByteArray part = TKVXlsxWorkbook::SheetXml(b);
-    ASSERT_TRUE(part.startsWith(QByteArray(kDecl) + kSheetOpen +
-                                R"(<row r="1"><c r="A1" t="inlineStr" s="1"><is><t xml:space="preserve">Datum</t></is></c></row><row r="4">)"));
+    ASSERT_TRUE(part.startsWith(
+        QByteArray(kDecl) + kSheetOpen +
+        R"(<row r="1"><c r="A1" t="inlineStr" s="1"><is><t xml:space="preserve">Datum</t></is></c></row><row r="4">)"));
     EXPECT_EQ(TKVXlsxWorkbook::SheetXml(*a), part);
 
     const QString path = tmp.home.path("streamed.xlsx");
@@ -287,16 +289,13 @@ TEST(XlsxWriterStreaming, WrittenRowsCannotBeReadOrChanged) {
     TKVXlsxSheet sheet("Daten");
     TKVXlsxCells &cells = sheet.Cells();
     FillRows(cells, 1, 10);
-    cells.RowsDone(5);  // the caller says rows 1..5 are complete
+    cells.RowsDone(5); // the caller says rows 1..5 are complete
     EXPECT_EQ(cells.WrittenRow(), 5);
     EXPECT_EQ(cells.HeldRows(), 5);
     EXPECT_EQ(cells.GetItem(6, 2).toDouble(), (6 * 7 + 2 * 131) % 1000 * 0.01);
     const std::function<void()> touches[] = {
-        [&] { cells.GetCell(5, 1); },
-        [&] { cells.SetItem(1, 12, 1.0); },     // a new cell of a written row
-        [&] { cells.GetItem(3, 2); },
-        [&] { cells.Find(5, 2); },
-        [&] { sheet.SetBold(4, 1, 6, 2); },
+        [&] { cells.GetCell(5, 1); }, [&] { cells.SetItem(1, 12, 1.0); }, // a new cell of a written row
+        [&] { cells.GetItem(3, 2); }, [&] { cells.Find(5, 2); },          [&] { sheet.SetBold(4, 1, 6, 2); },
     };
     for (const auto &touch : touches) {
         try {
@@ -328,9 +327,9 @@ TEST(XlsxWriterStreaming, WrittenRowsCannotBeReadOrChanged) {
 TEST(XlsxWriterStreaming, CellsOutsideTheSheetAreRefused) {
     const struct {
         int32_t row, col;
-        const char *limit;  // empty: accepted
+        const char *limit; // empty: accepted
     } cases[] = {
-        {1048576, 16384, ""}, {1048577, 1, "1048576"}, {0, 1, "1048576"}, {-3, 1, "1048576"},
+        {1048576, 16384, ""}, {1048577, 1, "1048576"}, {0, 1, "1048576"},         {-3, 1, "1048576"},
         {1, 16385, "16384"},  {1, 0, "16384"},         {INT32_MAX, 1, "1048576"},
     };
     for (const auto &c : cases) {
@@ -382,7 +381,7 @@ TEST(XlsxWriterStreaming, NothingIsLeftBehind) {
         std::signal(SIGXFSZ, SIG_IGN);
         TKVXlsxWorkbook wb;
         FillRows(wb.GetSheet("Daten")->Cells(), 1, 100000);
-        wb.SaveToFile(out + "/first.xlsx");  // the temporary file is complete now
+        wb.SaveToFile(out + "/first.xlsx"); // the temporary file is complete now
         QFile::remove(out + "/first.xlsx");
         rlimit limit{256 * 1024, 256 * 1024};
         ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -408,8 +407,8 @@ TEST(XlsxWriterStreaming, NothingIsLeftBehind) {
 // A streamed sheet at the writer's own Deflate level as openpyxl reads it:
 // every row, every text and number. Skipped where Python has no openpyxl.
 TEST(XlsxWriterStreaming, OpensInOpenpyxl) {
-    QString python = QFile::exists("/usr/bin/python3") ? QString("/usr/bin/python3")
-                                                        : QStandardPaths::findExecutable("python3");
+    QString python =
+        QFile::exists("/usr/bin/python3") ? QString("/usr/bin/python3") : QStandardPaths::findExecutable("python3");
     if (python.isEmpty() || QProcess::execute(python, {"-c", "import openpyxl"}) != 0)
         GTEST_SKIP() << "openpyxl is not installed";
     TempFolder tmp;
@@ -444,9 +443,8 @@ sys.stdout.write("\n".join(out))
     EXPECT_EQ(lines[0], "1|'Datum'");
     int wrong = 0;
     for (int r = 2; r <= kRows; ++r) {
-        QStringList want{QString::number(r), QStringLiteral("'%1.01.24 10:%2:00'")
-                                                 .arg(r % 28 + 1)
-                                                 .arg(r % 60, 2, 10, QLatin1Char('0'))};
+        QStringList want{QString::number(r),
+                         QStringLiteral("'%1.01.24 10:%2:00'").arg(r % 28 + 1).arg(r % 60, 2, 10, QLatin1Char('0'))};
         const QStringList got = QString::fromUtf8(lines[r - 1]).split('|');
         bool same = got.size() == 10 && got.mid(0, 2) == want;
         for (int c = 2; same && c <= 9; ++c)
@@ -481,8 +479,8 @@ TEST(XlsxWriter, OpensInLibreOffice) {
 
     QProcess p;
     p.start(office, {"--headless", "-env:UserInstallation=file://" + home.path("lo"), "--convert-to",
-                     "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
-                     "--outdir", home.path("csv"), path});
+                     "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1", "--outdir",
+                     home.path("csv"), path});
     ASSERT_TRUE(p.waitForFinished(120000));
     auto read = [&](const QString &name) {
         QFile f(home.path("csv/" + name));
@@ -492,4 +490,4 @@ TEST(XlsxWriter, OpensInLibreOffice) {
     EXPECT_EQ(read("check-Daten.csv").trimmed(), QString("Datum,,\n,,\n,,\n12.03.24 10:15:00,1.23, -"));
 }
 
-}  // namespace
+} // namespace

@@ -24,10 +24,10 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <functional>
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -108,7 +108,7 @@ TEST(CommTest, SecondOpenOfAPortFails) {
     first.Close();
     EXPECT_EQ(OpenError(second), ""); // free again after close
     second.Close();
-    EXPECT_EQ(OpenError(first), "");  // and a port reopens after close
+    EXPECT_EQ(OpenError(first), ""); // and a port reopens after close
 }
 
 TEST(CommTest, OpenRefusesWhatIsNoPort) {
@@ -294,7 +294,8 @@ TEST(CommTest, WriteTimesOutWhenTheFarSideDoesNotRead) {
     const QByteArray big(1 << 20, 'z');
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(p.Write(big.constData(), static_cast<int>(big.size())), -1);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_GE(ms, 90);
     EXPECT_LT(ms, kWaitMs);
 }
@@ -439,14 +440,17 @@ TEST(CommErrors, FailedOpensNameTheDeviceTheSystemTextAndWhatToDo) {
     const QString missing = home.path("ttyUSB7");
     const Case cases[] = {
         {missing, kLangEnglish, TCommErrorKind::DeviceMissing, "Error accessing specified device (Error: 2) ",
-         "Device " + missing + ": No such file or directory. The device is not present: check that it is plugged in "
-                               "and that the port names the right device."},
+         "Device " + missing +
+             ": No such file or directory. The device is not present: check that it is plugged in "
+             "and that the port names the right device."},
         {missing, kLangGerman, TCommErrorKind::DeviceMissing, "Error accessing specified device (Error: 2) ",
-         QString::fromUtf8("Gerät ") + missing + QString::fromUtf8(": No such file or directory. Das Gerät ist nicht "
-                                                                  "vorhanden: prüfen Sie, ob es angeschlossen ist und "
-                                                                  "ob die Schnittstelle auf das richtige Gerät zeigt.")},
+         QString::fromUtf8("Gerät ") + missing +
+             QString::fromUtf8(": No such file or directory. Das Gerät ist nicht "
+                               "vorhanden: prüfen Sie, ob es angeschlossen ist und "
+                               "ob die Schnittstelle auf das richtige Gerät zeigt.")},
         {pty.path, kLangEnglish, TCommErrorKind::DeviceBusy, "Error accessing specified device (Error: 16) ",
-         "Device " + pty.path + ": Device or resource busy. Another program is using the port; close it and try again."},
+         "Device " + pty.path +
+             ": Device or resource busy. Another program is using the port; close it and try again."},
         {file, kLangEnglish, TCommErrorKind::Other, "Invalid device handle, access denied (Error: -1) ",
          "Device " + file + " is not a serial port."},
     };
@@ -502,7 +506,8 @@ TEST(CommErrors, PermissionDeniedTellsHowToJoinTheGroup) {
               "example with a udev rule for the group dialout).");
     ASSERT_EQ(::chown(device.toLocal8Bit().constData(), 0, 0), 0);
     ASSERT_EQ(::chmod(device.toLocal8Bit().constData(), 0660), 0); // root's group is no group to join
-    EXPECT_TRUE(CommPermissionHint(device).contains("owner root, group root, mode 0660")) << qPrintable(CommPermissionHint(device));
+    EXPECT_TRUE(CommPermissionHint(device).contains("owner root, group root, mode 0660"))
+        << qPrintable(CommPermissionHint(device));
     EXPECT_FALSE(CommPermissionHint(device).contains("usermod"));
     {
         Language german(kLangGerman);
@@ -555,7 +560,8 @@ TEST(CommErrors, PortOfMode0600RefusesAnotherUserWithTheFix) {
     // The terminal is root's, of mode 0600: no group to join.
     EXPECT_TRUE(out.contains("MESSAGE=Error accessing specified device (Error: 13) Device " + pty.path +
                              ": Permission denied. You may not use this serial port, and no group may (owner root, "
-                             "group " + QFileInfo(pty.path).group() + ", mode 0600): joining a group does not help."))
+                             "group " +
+                             QFileInfo(pty.path).group() + ", mode 0600): joining a group does not help."))
         << out.toStdString();
 }
 
@@ -611,8 +617,10 @@ TEST(CommErrors, RemovedTextCountsTheRecordsKept) {
     };
     const Case cases[] = {
         {kLangEnglish, -1, "The device /dev/ttyUSB0 was removed (unplugged or switched off)."},
-        {kLangEnglish, 0, "The device /dev/ttyUSB0 was removed (unplugged or switched off). No records had been read before."},
-        {kLangEnglish, 1, "The device /dev/ttyUSB0 was removed (unplugged or switched off). The record read before was saved."},
+        {kLangEnglish, 0,
+         "The device /dev/ttyUSB0 was removed (unplugged or switched off). No records had been read before."},
+        {kLangEnglish, 1,
+         "The device /dev/ttyUSB0 was removed (unplugged or switched off). The record read before was saved."},
         {kLangEnglish, 1234,
          "The device /dev/ttyUSB0 was removed (unplugged or switched off). The 1234 records read before were saved."},
         {kLangGerman, 1234,

@@ -4,8 +4,7 @@
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
-TEST(CtrlTable, TimesAndCountsOfTheEntries)
-{
+TEST(CtrlTable, TimesAndCountsOfTheEntries) {
     TKVCtrlTable t;
     t.AddItem({10, 60});
     t.AddItem({5, 3600});
@@ -40,8 +39,7 @@ TEST(CtrlTable, TimesAndCountsOfTheEntries)
     EXPECT_EQ(t.GetNumOfItems(), 3); // the entries remain
 }
 
-TEST(CtrlTable, JsonFileRoundTrip)
-{
+TEST(CtrlTable, JsonFileRoundTrip) {
     limnoro::test::IsolatedHome home;
     TKVCtrlTable t;
     t.sName = QStringLiteral("Pumpversuch");
@@ -78,10 +76,14 @@ TEST(CtrlTable, JsonFileRoundTrip)
     EXPECT_EQ(back.GetNumOfItems(), 0);
 }
 
-TEST(CtrlTable, ReaderAcceptsWhatItCanAndRefusesTheRest)
-{
+TEST(CtrlTable, ReaderAcceptsWhatItCanAndRefusesTheRest) {
     limnoro::test::IsolatedHome home;
-    struct Case { const char *what; const char *json; bool ok; int items; };
+    struct Case {
+        const char *what;
+        const char *json;
+        bool ok;
+        int items;
+    };
     const Case cases[] = {
         {"empty MAP", R"({"MAP": []})", true, 0},
         {"names missing", R"({"MAP": [{"ui32Count": 3, "ui32Delta": 4}]})", true, 1},
@@ -109,8 +111,7 @@ TEST(CtrlTable, ReaderAcceptsWhatItCanAndRefusesTheRest)
     EXPECT_FALSE(t.ReadFromJSONFile(home.path("missing.kvxtab.json")));
 }
 
-TEST(CtrlTable, ListOfAFolder)
-{
+TEST(CtrlTable, ListOfAFolder) {
     limnoro::test::IsolatedHome home;
     const QString dir = home.path("setup/");
     QDir().mkpath(dir);
@@ -131,8 +132,7 @@ TEST(CtrlTable, ListOfAFolder)
     EXPECT_TRUE(list.Tables.empty());
 }
 
-TEST(CtrlTable, DeviceForm)
-{
+TEST(CtrlTable, DeviceForm) {
     TKVCtrlTable t;
     t.sName = QStringLiteral("ABCDEFGHIJKLMNOPQRST");
     t.sNameLong = QString(60, QChar('L'));

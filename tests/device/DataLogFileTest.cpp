@@ -14,8 +14,7 @@ using devtest::writeAll;
 
 namespace {
 
-QByteArray rec(uint32_t time, uint16_t v)
-{
+QByteArray rec(uint32_t time, uint16_t v) {
     QByteArray r(6, '\0');
     CardinalToBuffer(reinterpret_cast<uint8_t *>(r.data()), 0, time);
     WordToBuffer(reinterpret_cast<uint8_t *>(r.data()), 4, v);
@@ -24,11 +23,17 @@ QByteArray rec(uint32_t time, uint16_t v)
 
 } // namespace
 
-TEST(DataFile, InitCountsWholeRecordsAndTimes)
-{
+TEST(DataFile, InitCountsWholeRecordsAndTimes) {
     limnoro::test::IsolatedHome home;
     const QString path = home.path("D.KDL");
-    struct Case { const char *what; QByteArray bytes; int32_t num; uint32_t first, last; bool init; int32_t trailing; };
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        int32_t num;
+        uint32_t first, last;
+        bool init;
+        int32_t trailing;
+    };
     const Case cases[] = {
         {"empty", QByteArray(), 0, 0, 0xFFFFFFFFu, false, 0},
         {"one record", rec(100, 1), 1, 100, 100, true, 0},
@@ -55,18 +60,19 @@ TEST(DataFile, InitCountsWholeRecordsAndTimes)
     EXPECT_EQ(missing.NumOfRec(), 0);
 }
 
-TEST(DataFile, SeekByTime)
-{
+TEST(DataFile, SeekByTime) {
     limnoro::test::IsolatedHome home;
     const QString path = home.path("D.KDL");
     writeAll(path, rec(100, 1) + rec(150 | 0x80000000u, 0) + rec(200, 2) + rec(300, 3));
     TKVFileDTA f;
     f.SetPath(path);
     f.Init(6);
-    struct Case { int32_t time, offset; };
+    struct Case {
+        int32_t time, offset;
+    };
     // A marker record counts as earlier than any time.
-    for (const Case &c : {Case{0, 0}, Case{100, 0}, Case{101, 12}, Case{150, 12}, Case{200, 12},
-                          Case{250, 18}, Case{300, 18}, Case{301, 24}})
+    for (const Case &c : {Case{0, 0}, Case{100, 0}, Case{101, 12}, Case{150, 12}, Case{200, 12}, Case{250, 18},
+                          Case{300, 18}, Case{301, 24}})
         EXPECT_EQ(f.SeekTimeOffset(c.time), c.offset) << c.time;
 
     QByteArray r;
@@ -88,8 +94,7 @@ TEST(DataFile, SeekByTime)
     EXPECT_EQ(f.SeekTimeOffset(2000000), 60000);
 }
 
-TEST(DataFile, BlockReadsAndAppends)
-{
+TEST(DataFile, BlockReadsAndAppends) {
     limnoro::test::IsolatedHome home;
     const QString path = home.path("D.KDL");
     TKVFileDTA f;
@@ -125,9 +130,7 @@ TEST(DataFile, BlockReadsAndAppends)
     TKVFileDTA missing;
     missing.SetPath(home.path("none.KDL"));
     QString reported;
-    missing.OnIOError = [&reported](int code, const QString &text) {
-        reported = QString::number(code) + " " + text;
-    };
+    missing.OnIOError = [&reported](int code, const QString &text) { reported = QString::number(code) + " " + text; };
     EXPECT_EQ(missing.GetBuffer(0, 4, buf, got), -2);
     EXPECT_TRUE(reported.startsWith(QStringLiteral("2 "))) << reported.toStdString();
     EXPECT_TRUE(reported.endsWith(home.path("none.KDL")));
@@ -137,8 +140,7 @@ TEST(DataFile, BlockReadsAndAppends)
 // full disk) gets the next records on the last record boundary, never
 // shifted behind the torn bytes, whichever way they are appended; a file
 // that ends on a boundary keeps every byte.
-TEST(DataFile, AnAppendNeverLandsBehindATornRecord)
-{
+TEST(DataFile, AnAppendNeverLandsBehindATornRecord) {
     limnoro::test::IsolatedHome home;
     devtest::Language en(kLangEnglish);
     const QString path = home.path("D.KDL");
@@ -157,19 +159,25 @@ TEST(DataFile, AnAppendNeverLandsBehindATornRecord)
     };
     const Case cases[] = {
         {"records in a packet", 6, whole + rec(300, 3).left(5),
-         [](TKVFileLOG &f) { const QByteArray b = rec(300, 3) + rec(400, 4); return f.AddBufferByPointer(int32_t(b.size()), b.constData()); },
+         [](TKVFileLOG &f) {
+             const QByteArray b = rec(300, 3) + rec(400, 4);
+             return f.AddBufferByPointer(int32_t(b.size()), b.constData());
+         },
          whole + rec(300, 3) + rec(400, 4), true},
-        {"one record", 6, whole + rec(300, 3).left(1),
-         [](TKVFileLOG &f) { return f.AddRecord(rec(300, 3)); }, whole + rec(300, 3), true},
-        {"through the stream append", 6, whole + rec(300, 3).left(4),
-         [](TKVFileLOG &f) { const QByteArray b = rec(300, 3); return f.AddBuffer(b.constData(), int32_t(b.size())); },
+        {"one record", 6, whole + rec(300, 3).left(1), [](TKVFileLOG &f) { return f.AddRecord(rec(300, 3)); },
          whole + rec(300, 3), true},
-        {"a torn first record", 6, rec(100, 1).left(2),
-         [](TKVFileLOG &f) { return f.AddRecord(rec(100, 1)); }, rec(100, 1), true},
-        {"a log item", 32, itemBytes + itemBytes.left(17),
-         [&](TKVFileLOG &f) { return f.AddItem(item); }, itemBytes + itemBytes, true},
-        {"on a boundary nothing is cut", 6, whole,
-         [](TKVFileLOG &f) { return f.AddRecord(rec(300, 3)); }, whole + rec(300, 3), false},
+        {"through the stream append", 6, whole + rec(300, 3).left(4),
+         [](TKVFileLOG &f) {
+             const QByteArray b = rec(300, 3);
+             return f.AddBuffer(b.constData(), int32_t(b.size()));
+         },
+         whole + rec(300, 3), true},
+        {"a torn first record", 6, rec(100, 1).left(2), [](TKVFileLOG &f) { return f.AddRecord(rec(100, 1)); },
+         rec(100, 1), true},
+        {"a log item", 32, itemBytes + itemBytes.left(17), [&](TKVFileLOG &f) { return f.AddItem(item); },
+         itemBytes + itemBytes, true},
+        {"on a boundary nothing is cut", 6, whole, [](TKVFileLOG &f) { return f.AddRecord(rec(300, 3)); },
+         whole + rec(300, 3), false},
     };
     for (const auto &c : cases) {
         writeAll(path, c.before);
@@ -178,15 +186,15 @@ TEST(DataFile, AnAppendNeverLandsBehindATornRecord)
         f.Init(c.recSize);
         ASSERT_TRUE(c.append(f)) << c.what << ": " << f.LastError().toStdString();
         EXPECT_EQ(readAll(path).toHex(), c.after.toHex()) << c.what;
-        EXPECT_EQ(f.LastError().contains(QStringLiteral("cut off")), c.warned) << c.what << ": " << f.LastError().toStdString();
+        EXPECT_EQ(f.LastError().contains(QStringLiteral("cut off")), c.warned)
+            << c.what << ": " << f.LastError().toStdString();
         f.Init(c.recSize);
         EXPECT_EQ(f.NumOfRec(), c.after.size() / c.recSize) << c.what;
         EXPECT_EQ(f.TrailingBytes(), 0) << c.what;
     }
 }
 
-TEST(DataFile, AddFilePutsRecordsFromTheirFirstTimeOn)
-{
+TEST(DataFile, AddFilePutsRecordsFromTheirFirstTimeOn) {
     limnoro::test::IsolatedHome home;
     const QString target = home.path("D.KDL");
     const QString source = home.path("S.KDL");
@@ -214,8 +222,7 @@ TEST(DataFile, AddFilePutsRecordsFromTheirFirstTimeOn)
     EXPECT_EQ(readAll(target), before);
 }
 
-TEST(LogFile, AppendReadAndSeekItems)
-{
+TEST(LogFile, AppendReadAndSeekItems) {
     limnoro::test::IsolatedHome home;
     const QString path = home.path("L.LOG");
     TKVFileLOG log;
@@ -252,8 +259,7 @@ TEST(LogFile, AppendReadAndSeekItems)
     EXPECT_FALSE(log.AddItemEx(ex));
 }
 
-TEST(LogFile, ExtendedItems)
-{
+TEST(LogFile, ExtendedItems) {
     limnoro::test::IsolatedHome home;
     const QString path = home.path("L.LOGX");
     TKVFileLOG log;
@@ -279,8 +285,7 @@ TEST(LogFile, ExtendedItems)
     EXPECT_EQ(readAll(path).size(), 96);
 }
 
-TEST(LogFile, HandMadeFixtureReadsToItsItems)
-{
+TEST(LogFile, HandMadeFixtureReadsToItsItems) {
     TKVFileLOG log;
     log.SetPath(devtest::fixture("LL00C801.LOG"));
     log.Init(32);
@@ -314,8 +319,7 @@ TEST(LogFile, HandMadeFixtureReadsToItsItems)
     EXPECT_EQ(data.SeekTimeOffset(378691260), 20);
 }
 
-TEST(FileErrors, ReportedToTheTraceTheHandlerAndTheBox)
-{
+TEST(FileErrors, ReportedToTheTraceTheHandlerAndTheBox) {
     limnoro::test::IsolatedHome home;
     devtest::Language en(kLangEnglish);
     TKVTrace trace;

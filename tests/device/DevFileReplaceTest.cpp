@@ -12,8 +12,7 @@ using limnoro::test::FileSizeLimit;
 
 // A replacement written only in part is a failure: the old file stays, no
 // temporary file is left, and the error is shown.
-TEST(DevFileReplace, AWriteCutShortKeepsTheOldFile)
-{
+TEST(DevFileReplace, AWriteCutShortKeepsTheOldFile) {
     limnoro::test::IsolatedHome home;
     QStringList boxes;
     TKVCustomFile::SetErrorBox([&boxes](const QString &, const QString &text) { boxes << text; });

@@ -14,16 +14,19 @@ using devtest::writeAll;
 namespace {
 
 // An image with one sensor of each kind the DEV file distinguishes.
-void fillEightSensors(TKVTarget &t)
-{
+void fillEightSensors(TKVTarget &t) {
     t.MAIN.iTypeID = 9;
     t.MAIN.iTypeIDAdd = 16;
     t.iDataOptions = 3;
-    struct S { uint8_t type, id, unit; uint32_t digits; int32_t lo, hi; };
-    const S s[8] = {{16, 32, 32, 65000, 0, 100000},       {16, 16, 16, 65000, 0, 200000},
-                    {18, 48, 48, 50000, -5000, 45000},    {19, 64, 64, 50000, 0, 100000000},
-                    {20, 80, 80, 14000, 0, 14000},        {21, 96, 145, 4000, -2000, 2000},
-                    {17, 225, 152, 20000, 4000, 20000},   {22, 232, 145, 10000, 0, 10000}};
+    struct S {
+        uint8_t type, id, unit;
+        uint32_t digits;
+        int32_t lo, hi;
+    };
+    const S s[8] = {{16, 32, 32, 65000, 0, 100000},     {16, 16, 16, 65000, 0, 200000},
+                    {18, 48, 48, 50000, -5000, 45000},  {19, 64, 64, 50000, 0, 100000000},
+                    {20, 80, 80, 14000, 0, 14000},      {21, 96, 145, 4000, -2000, 2000},
+                    {17, 225, 152, 20000, 4000, 20000}, {22, 232, 145, 10000, 0, 10000}};
     for (int i = 0; i < 8; ++i) {
         t.InsertSenPrb(s[i].type, s[i].id, s[i].unit, 2, uint16_t(100 + i), uint8_t(i), uint8_t(2 * i), 0x4F0F,
                        uint16_t(0x9C00 + i), s[i].digits, s[i].lo, s[i].hi, false);
@@ -65,15 +68,11 @@ void fillEightSensors(TKVTarget &t)
     t.READ.INFO.iMediaDensity = 1001000;
 }
 
-int recSize(const TKVTarget &t)
-{
-    return 2 * t.GetNumOfRecSensors();
-}
+int recSize(const TKVTarget &t) { return 2 * t.GetNumOfRecSensors(); }
 
 } // namespace
 
-TEST(DevFile, EightSensorsSaveAndReadBackEqual)
-{
+TEST(DevFile, EightSensorsSaveAndReadBackEqual) {
     limnoro::test::IsolatedHome home;
     TKVTarget src;
     fillEightSensors(src);
@@ -158,8 +157,7 @@ TEST(DevFile, EightSensorsSaveAndReadBackEqual)
     EXPECT_EQ(readAll(again), readAll(path));
 }
 
-TEST(DevFile, HandMadeFixtureReadsToItsFields)
-{
+TEST(DevFile, HandMadeFixtureReadsToItsFields) {
     devtest::Language en(kLangEnglish);
     TKVTarget t;
     ASSERT_TRUE(t.ReadFromFile(devtest::fixture("AL00C801.DEV"))) << t.GetLastError().toStdString();
@@ -222,22 +220,22 @@ TEST(DevFile, HandMadeFixtureReadsToItsFields)
     EXPECT_TRUE(t.CanDoGOK(0));
 }
 
-TEST(DevFile, HeaderChecks)
-{
+TEST(DevFile, HeaderChecks) {
     limnoro::test::IsolatedHome home;
     const QByteArray good = readAll(devtest::fixture("AL00C801.DEV"));
     ASSERT_EQ(good.size(), 400);
-    struct Case { const char *what; QByteArray bytes; bool valid; };
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        bool valid;
+    };
     QByteArray v499 = good, v612 = good, noMagic = good;
     v499.replace(3, 3, "499");
     v612.replace(3, 3, "612");
     noMagic[0] = 'X';
-    const Case cases[] = {{"143 bytes", good.left(143), false},
-                          {"144 bytes", good.left(144), true},
-                          {"version 499", v499, false},
-                          {"version 500", good, true},
-                          {"version 612", v612, true},
-                          {"no magic", noMagic, false},
+    const Case cases[] = {{"143 bytes", good.left(143), false}, {"144 bytes", good.left(144), true},
+                          {"version 499", v499, false},         {"version 500", good, true},
+                          {"version 612", v612, true},          {"no magic", noMagic, false},
                           {"empty", QByteArray(), false}};
     for (const auto &c : cases) {
         const QString path = home.path("AL00C801.DEV");
@@ -260,15 +258,18 @@ TEST(DevFile, HeaderChecks)
     EXPECT_FALSE(t.GetLastError().isEmpty());
 }
 
-TEST(DevFile, OptionalBlocksMoveTheSensorBlocks)
-{
+TEST(DevFile, OptionalBlocksMoveTheSensorBlocks) {
     limnoro::test::IsolatedHome home;
     TKVTarget src;
     fillEightSensors(src);
     src.WRITE = src.READ;
-    struct Case { bool dbs, usr; int offset; uint8_t options; };
-    for (const Case &c : {Case{false, false, 144, 0}, Case{true, false, 400, 1}, Case{false, true, 400, 2},
-                          Case{true, true, 656, 3}}) {
+    struct Case {
+        bool dbs, usr;
+        int offset;
+        uint8_t options;
+    };
+    for (const Case &c :
+         {Case{false, false, 144, 0}, Case{true, false, 400, 1}, Case{false, true, 400, 2}, Case{true, true, 656, 3}}) {
         const QString path = home.path("BB006401.DEV");
         src.SaveToFile(path, recSize(src), c.dbs, c.usr);
         const QByteArray b = readAll(path);
@@ -284,8 +285,7 @@ TEST(DevFile, OptionalBlocksMoveTheSensorBlocks)
     }
 }
 
-TEST(DevFile, StoredValuesAreCheckedAndCut)
-{
+TEST(DevFile, StoredValuesAreCheckedAndCut) {
     limnoro::test::IsolatedHome home;
     const QString path = home.path("AL00C801.DEV");
     QByteArray b = readAll(devtest::fixture("AL00C801.DEV"));
@@ -330,8 +330,7 @@ TEST(DevFile, StoredValuesAreCheckedAndCut)
     EXPECT_EQ(dst.READ.INFO.sMPName, QString(28, QChar('M')));
 }
 
-TEST(DevFile, DamagedFilesAreRefusedAndLeaveTheImageCleared)
-{
+TEST(DevFile, DamagedFilesAreRefusedAndLeaveTheImageCleared) {
     limnoro::test::IsolatedHome home;
     const QString path = home.path("AL00C801.DEV");
     const QByteArray good = readAll(devtest::fixture("AL00C801.DEV"));
@@ -340,7 +339,10 @@ TEST(DevFile, DamagedFilesAreRefusedAndLeaveTheImageCleared)
         WordToBuffer(reinterpret_cast<uint8_t *>(b.data()), pos, v);
         return b;
     };
-    struct Case { const char *what; QByteArray bytes; };
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+    };
     const Case refused[] = {
         {"last sensor block cut short", good.left(good.size() - 1)},
         {"header counts more blocks than the file holds", withWord(6, 5)},
@@ -378,8 +380,7 @@ TEST(DevFile, DamagedFilesAreRefusedAndLeaveTheImageCleared)
     EXPECT_EQ(t.iNumOfSen, 0);
 }
 
-TEST(DevFile, AFailedSaveIsShownAndKeepsTheOldFile)
-{
+TEST(DevFile, AFailedSaveIsShownAndKeepsTheOldFile) {
     limnoro::test::IsolatedHome home;
     QStringList boxes;
     TKVCustomFile::SetErrorBox([&boxes](const QString &, const QString &text) { boxes << text; });
@@ -401,8 +402,7 @@ TEST(DevFile, AFailedSaveIsShownAndKeepsTheOldFile)
 
 // The alias range of an analog input is stored in thousandths, rounded to
 // the nearest (halves to even), so what is saved reads back unchanged.
-TEST(DevFile, AliasRangeIsRoundedToThousandthsAndReadsBack)
-{
+TEST(DevFile, AliasRangeIsRoundedToThousandthsAndReadsBack) {
     limnoro::test::IsolatedHome home;
     const QString path = home.path("AL00C801.DEV");
     const struct {
@@ -410,9 +410,8 @@ TEST(DevFile, AliasRangeIsRoundedToThousandthsAndReadsBack)
         int32_t stored;
         bool readsBack;
     } cases[] = {
-        {1.001, 1001, true},          {4.35, 4350, true},       {-2.675, -2675, true},
-        {0.0625, 62, false},          {0.1875, 188, false},     {1e10, 2147483647, false},
-        {-1e10, -2147483647 - 1, false},
+        {1.001, 1001, true},  {4.35, 4350, true},        {-2.675, -2675, true},           {0.0625, 62, false},
+        {0.1875, 188, false}, {1e10, 2147483647, false}, {-1e10, -2147483647 - 1, false},
     };
     for (const auto &c : cases) {
         TKVTarget src;
@@ -424,9 +423,9 @@ TEST(DevFile, AliasRangeIsRoundedToThousandthsAndReadsBack)
         const QByteArray saved = readAll(path);
         const auto *p = reinterpret_cast<const uint8_t *>(saved.constData());
         EXPECT_EQ(BufferToInteger(p, 144 + 41), c.stored) << c.value;
-        EXPECT_EQ(BufferToInteger(p, 144 + 45), c.stored == INT32_MIN ? INT32_MAX
-                                                 : c.stored == INT32_MAX ? INT32_MIN
-                                                                         : -c.stored)
+        EXPECT_EQ(BufferToInteger(p, 144 + 45), c.stored == INT32_MIN   ? INT32_MAX
+                                                : c.stored == INT32_MAX ? INT32_MIN
+                                                                        : -c.stored)
             << c.value;
         TKVTarget dst;
         ASSERT_TRUE(dst.ReadFromFile(path));

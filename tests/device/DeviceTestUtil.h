@@ -10,28 +10,22 @@
 
 namespace devtest {
 
-inline QByteArray readAll(const QString &path)
-{
+inline QByteArray readAll(const QString &path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
 }
 
-inline bool writeAll(const QString &path, const QByteArray &bytes)
-{
+inline bool writeAll(const QString &path, const QByteArray &bytes) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
-inline QString fixture(const QString &name)
-{
-    return limnoro::test::fixturePath(QStringLiteral("device/") + name);
-}
+inline QString fixture(const QString &name) { return limnoro::test::fixturePath(QStringLiteral("device/") + name); }
 
 // Copies a fixture into a folder of the test under the same name.
-inline QString copyFixture(const limnoro::test::IsolatedHome &home, const QString &name)
-{
+inline QString copyFixture(const limnoro::test::IsolatedHome &home, const QString &name) {
     const QString target = home.path(name);
     writeAll(target, readAll(fixture(name)));
     return target;

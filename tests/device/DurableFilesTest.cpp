@@ -27,8 +27,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using End = limnoro::sim::SimProbeLink::End;
 
-QByteArray Rec(uint32_t time, uint16_t value)
-{
+QByteArray Rec(uint32_t time, uint16_t value) {
     QByteArray r(8, '\0');
     for (int i = 0; i < 4; ++i)
         r[i] = char((time >> (8 * i)) & 0xFF);
@@ -37,24 +36,16 @@ QByteArray Rec(uint32_t time, uint16_t value)
     return r;
 }
 
-QString Canonical(const QString &path)
-{
-    return QFileInfo(path).canonicalFilePath();
-}
+QString Canonical(const QString &path) { return QFileInfo(path).canonicalFilePath(); }
 
 // The name /proc gives a file that may not exist yet.
-QString CanonicalNew(const QString &folder, const QString &name)
-{
-    return Canonical(folder) + QLatin1Char('/') + name;
-}
+QString CanonicalNew(const QString &folder, const QString &name) { return Canonical(folder) + QLatin1Char('/') + name; }
 
-int Count(const QStringList &events, const QString &event)
-{
+int Count(const QStringList &events, const QString &event) {
     return int(std::count(events.begin(), events.end(), event));
 }
 
-TEST(DurableFiles, AppendsAreSyncedAsAGroupAndAllOfThemWhenFinished)
-{
+TEST(DurableFiles, AppendsAreSyncedAsAGroupAndAllOfThemWhenFinished) {
     limnoro::test::IsolatedHome home;
     const QString folder = home.path("rec/");
     QDir().mkpath(folder);
@@ -112,8 +103,7 @@ TEST(DurableFiles, AppendsAreSyncedAsAGroupAndAllOfThemWhenFinished)
     }
 }
 
-TEST(DurableFiles, WhileAReadGoesOnItsBytesAreSyncedAboutOnceASecond)
-{
+TEST(DurableFiles, WhileAReadGoesOnItsBytesAreSyncedAboutOnceASecond) {
     limnoro::test::IsolatedHome home;
     const QString path = home.path("DL00C801.005");
     const QString canonical = CanonicalNew(home.path(""), "DL00C801.005");
@@ -154,17 +144,16 @@ TEST(DurableFiles, WhileAReadGoesOnItsBytesAreSyncedAboutOnceASecond)
 // What a reading process shares with the test: what it has appended when,
 // and what its (stubbed) syncs covered.
 struct TKilledRead {
-    std::atomic<int64_t> durable{0};     // bytes of the data file covered by a sync
+    std::atomic<int64_t> durable{0};       // bytes of the data file covered by a sync
     std::atomic<bool> folderSynced{false}; // the new file's name is on the disk
     std::atomic<int> samples{0};
     struct {
-        int64_t ns;  // steady clock
+        int64_t ns; // steady clock
         int64_t bytes;
     } sample[4096];
 };
 
-TEST(DurableFiles, AReadKilledAtAnyPointLosesAtMostItsLastSecond)
-{
+TEST(DurableFiles, AReadKilledAtAnyPointLosesAtMostItsLastSecond) {
     // Bytes written in the last interval may be lost to a power cut; a
     // killed process loses none of its writes.
     const auto lossWindow = std::chrono::milliseconds(TKVCustomFile::kAppendSyncIntervalMs + 500);
@@ -235,8 +224,7 @@ namespace limnoro::test {
 
 namespace {
 
-void Known(TKVTarget &t, const sim::SimProbe &p)
-{
+void Known(TKVTarget &t, const sim::SimProbe &p) {
     t.MAIN.iTypeID = p.cfg.typeId;
     t.MAIN.iVersion = p.cfg.version;
     t.READ.iRecSize = p.cfg.RecSize();
@@ -247,8 +235,7 @@ void Known(TKVTarget &t, const sim::SimProbe &p)
 
 class ReadEnd : public ProbeSimTest {};
 
-TEST_F(ReadEnd, IsReportedOnlyWhenAllThatWasStoredIsOnTheDisk)
-{
+TEST_F(ReadEnd, IsReportedOnlyWhenAllThatWasStoredIsOnTheDisk) {
     const struct {
         const char *what;
         bool vanish;
@@ -274,7 +261,8 @@ TEST_F(ReadEnd, IsReportedOnlyWhenAllThatWasStoredIsOnTheDisk)
             for (const TKVFileDTA *f : {static_cast<TKVFileDTA *>(&rig.dta), static_cast<TKVFileDTA *>(&rig.log)}) {
                 if (!QFileInfo::exists(f->Path()))
                     continue; // no log item came
-                EXPECT_EQ(probe.SyncedSize(Canonical(f->Path())), QFileInfo(f->Path()).size()) << f->Path().toStdString();
+                EXPECT_EQ(probe.SyncedSize(Canonical(f->Path())), QFileInfo(f->Path()).size())
+                    << f->Path().toStdString();
             }
             EXPECT_TRUE(probe.Events().contains("fsync " + folder));
         };
@@ -288,8 +276,7 @@ TEST_F(ReadEnd, IsReportedOnlyWhenAllThatWasStoredIsOnTheDisk)
     }
 }
 
-TEST(ReadStop, SyncsWhatTheReadStoredBeforeItReturns)
-{
+TEST(ReadStop, SyncsWhatTheReadStoredBeforeItReturns) {
     IsolatedHome home;
     TKVTarget target;
     ReadRig rig(home, target, "stopped");
@@ -310,8 +297,7 @@ TEST(ReadStop, SyncsWhatTheReadStoredBeforeItReturns)
 
 namespace {
 
-TEST(DurableFiles, ARewriteIsSyncedThenRenamedThenItsFolderSynced)
-{
+TEST(DurableFiles, ARewriteIsSyncedThenRenamedThenItsFolderSynced) {
     limnoro::test::IsolatedHome home;
     const QString folder = home.path("rec/");
     QDir().mkpath(folder);
@@ -354,7 +340,8 @@ TEST(DurableFiles, ARewriteIsSyncedThenRenamedThenItsFolderSynced)
         ASSERT_GE(renameAt, 0) << c.what << ": " << text.toStdString();
         EXPECT_TRUE(IsReplaceTempName(QFileInfo(temp).fileName(), TKVReplaceKind::Record)) << temp.toStdString();
         EXPECT_TRUE(events.mid(0, renameAt).contains("fdatasync " + temp)) << c.what << ": " << text.toStdString();
-        EXPECT_TRUE(events.mid(renameAt + 1).contains("fsync " + canonicalFolder)) << c.what << ": " << text.toStdString();
+        EXPECT_TRUE(events.mid(renameAt + 1).contains("fsync " + canonicalFolder))
+            << c.what << ": " << text.toStdString();
     }
 }
 

@@ -15,8 +15,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,27 +28,23 @@ namespace {
 
 QString Canonical(const QString &path) { return QFileInfo(path).canonicalFilePath(); }
 
-QByteArray read(const QString &path)
-{
+QByteArray read(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-QStringList entries(const QString &folder)
-{
+QStringList entries(const QString &folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // Makes a file look as old as a leftover of an earlier run.
-void age(const QString &path)
-{
+void age(const QString &path) {
     const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), old, AT_SYMLINK_NOFOLLOW), 0);
 }
 
 // The position of the first event that starts with `what` and names `path`.
-int at(const QStringList &events, const QString &what, const QString &path)
-{
+int at(const QStringList &events, const QString &what, const QString &path) {
     for (int i = 0; i < events.size(); ++i)
         if (events[i].startsWith(what) && events[i].contains(path))
             return i;
@@ -59,8 +55,7 @@ int at(const QStringList &events, const QString &what, const QString &path)
 
 // An archive, an XML file (graph lists, options) and a device file: each is
 // synced before its rename, and its folder after it.
-TEST(DurableWriters, WholeFilesAreSyncedThenRenamedThenTheirFolderSynced)
-{
+TEST(DurableWriters, WholeFilesAreSyncedThenRenamedThenTheirFolderSynced) {
     QTemporaryDir dir;
     const QString folder = Canonical(dir.path());
     const struct {
@@ -126,8 +121,7 @@ TEST(DurableWriters, WholeFilesAreSyncedThenRenamedThenTheirFolderSynced)
 // temporary file; the next archive written there removes that file. A
 // temporary file whose writer lives (here: this process, between two steps
 // of a conversion) stays.
-TEST(DurableWriters, WhatAKilledWriterLeftGoesWithTheNextAndOnlyThat)
-{
+TEST(DurableWriters, WhatAKilledWriterLeftGoesWithTheNextAndOnlyThat) {
     QTemporaryDir dir;
     const QString folder = dir.path() + "/";
     const QString zip = folder + "export.zip";
@@ -184,8 +178,7 @@ TEST(DurableWriters, WhatAKilledWriterLeftGoesWithTheNextAndOnlyThat)
 // A working folder of a killed program goes when the next one makes its
 // own; one whose owner lives stays, and an archive of a working folder
 // holds its files, not its lock.
-TEST(DurableWriters, WorkingFoldersOfEndedOwnersGoWithTheNext)
-{
+TEST(DurableWriters, WorkingFoldersOfEndedOwnersGoWithTheNext) {
     QTemporaryDir dir;
     const QString parent = dir.path() + "/Temp";
     kvplatform::TKVWorkFolder live;

@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
-TEST(FileDecl, RoundToWordRoundsHalvesToEvenAndLimits)
-{
-    struct Case { double in; uint16_t out; };
-    const Case cases[] = {{2.5, 2}, {3.5, 4}, {-1, 0}, {-0.4, 0}, {70000, 65535}, {65535.4, 65535},
-                          {1.49, 1}, {0, 0}};
+TEST(FileDecl, RoundToWordRoundsHalvesToEvenAndLimits) {
+    struct Case {
+        double in;
+        uint16_t out;
+    };
+    const Case cases[] = {{2.5, 2}, {3.5, 4}, {-1, 0}, {-0.4, 0}, {70000, 65535}, {65535.4, 65535}, {1.49, 1}, {0, 0}};
     for (const auto &c : cases)
         EXPECT_EQ(RoundToWord(c.in), c.out) << c.in;
     EXPECT_EQ(LimitToWord(65535), 65535);
@@ -14,8 +15,7 @@ TEST(FileDecl, RoundToWordRoundsHalvesToEvenAndLimits)
     EXPECT_EQ(LimitToWord(12), 12);
 }
 
-TEST(FileDecl, FieldsAreLittleEndianAtUnalignedPositions)
-{
+TEST(FileDecl, FieldsAreLittleEndianAtUnalignedPositions) {
     uint8_t b[12] = {};
     CardinalToBuffer(b, 1, 0x12345678u);
     WordToBuffer(b, 5, 0xBEEF);
@@ -30,8 +30,7 @@ TEST(FileDecl, FieldsAreLittleEndianAtUnalignedPositions)
     EXPECT_EQ(BufferToCardinal(b, 7), 0xFFFFFFFEu);
 }
 
-TEST(FileDecl, TextFieldsStopAtZeroAndAreCutToTheirWidth)
-{
+TEST(FileDecl, TextFieldsStopAtZeroAndAreCutToTheirWidth) {
     uint8_t b[8] = {'A', 'B', 0, 'C', 'D', 'E', 'F', 'G'};
     EXPECT_EQ(BufferToAnsiStr(b, 0, 8), QStringLiteral("AB"));
     EXPECT_EQ(BufferToAnsiStr(b, 3, 3), QStringLiteral("CDE"));
@@ -44,8 +43,7 @@ TEST(FileDecl, TextFieldsStopAtZeroAndAreCutToTheirWidth)
     EXPECT_EQ(b[3], 0);
 }
 
-TEST(FileDecl, LogItemOverlaysReadTheirFieldsAtTheLayoutOffsets)
-{
+TEST(FileDecl, LogItemOverlaysReadTheirFieldsAtTheLayoutOffsets) {
     TKVFileLOGItem it;
     it.SetTime(0x01020304);
     it.SetUser(0x4241);
@@ -82,8 +80,7 @@ TEST(FileDecl, LogItemOverlaysReadTheirFieldsAtTheLayoutOffsets)
     EXPECT_EQ(ex.TextAt(40, 16), QString());
 }
 
-TEST(FileDecl, DeviceTimeTextShowsWallClockOfTheDevice)
-{
+TEST(FileDecl, DeviceTimeTextShowsWallClockOfTheDevice) {
     EXPECT_EQ(DevTimeToText(0), QStringLiteral("01.01.1995, 00:00:00"));
     EXPECT_EQ(DevTimeToText(0x80000000u), QStringLiteral("01.01.1995, 00:00:00"));
     EXPECT_EQ(DevTimeToText(86400 + 3661), QStringLiteral("02.01.1995, 01:01:01"));

@@ -14,8 +14,7 @@
 namespace {
 
 // Flips, overwrites, cuts or extends a few bytes of a valid file.
-QByteArray mutate(const QByteArray &in, std::mt19937 &rng)
-{
+QByteArray mutate(const QByteArray &in, std::mt19937 &rng) {
     QByteArray b = in;
     std::uniform_int_distribution<int> kind(0, 4);
     const int edits = 1 + int(rng() % 6);
@@ -36,8 +35,7 @@ QByteArray mutate(const QByteArray &in, std::mt19937 &rng)
 
 } // namespace
 
-TEST(FileRobustness, DamagedDeviceFiles)
-{
+TEST(FileRobustness, DamagedDeviceFiles) {
     limnoro::test::IsolatedHome home;
     const QByteArray good = devtest::readAll(devtest::fixture("AL00C801.DEV"));
     const QString path = home.path("AL00C801.DEV");
@@ -56,12 +54,15 @@ TEST(FileRobustness, DamagedDeviceFiles)
             continue;
         }
         ++accepted;
-        EXPECT_GE(t.READ.iRecSizeWithT, 4 + 2 * [&t] {
-            int n = 0;
-            for (int s = 0; s < t.iNumOfSen; ++s)
-                n += t.SEN[s]->bIsRec ? 1 : 0;
-            return n;
-        }()) << i;
+        EXPECT_GE(
+            t.READ.iRecSizeWithT, 4 + 2 *
+                                          [&t] {
+                                              int n = 0;
+                                              for (int s = 0; s < t.iNumOfSen; ++s)
+                                                  n += t.SEN[s]->bIsRec ? 1 : 0;
+                                              return n;
+                                          }())
+            << i;
         // Whatever was accepted can be used.
         TRecBuffer r;
         const uint8_t rec[6] = {1, 2, 3, 4, 5, 6};
@@ -77,8 +78,7 @@ TEST(FileRobustness, DamagedDeviceFiles)
     EXPECT_GT(accepted, 0);
 }
 
-TEST(FileRobustness, RandomDataAndLogFiles)
-{
+TEST(FileRobustness, RandomDataAndLogFiles) {
     limnoro::test::IsolatedHome home;
     const QString path = home.path("X.LOG");
     std::mt19937 rng(777);
@@ -108,8 +108,7 @@ TEST(FileRobustness, RandomDataAndLogFiles)
     }
 }
 
-TEST(FileRobustness, RandomTableFiles)
-{
+TEST(FileRobustness, RandomTableFiles) {
     limnoro::test::IsolatedHome home;
     const QString path = home.path("r.kvxtab.json");
     const QByteArray good =

@@ -14,8 +14,8 @@
 // (FAT file systems of USB sticks, network shares), where a writer's
 // temporary file has a name in the folder.
 
-#include "device/KVFilter.h"
 #include "DeviceTestUtil.h"
+#include "device/KVFilter.h"
 #include "tests/common/CommitKill.h"
 #include "tests/device/WriteFault.h"
 
@@ -27,10 +27,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
+#include <fcntl.h>
 #include <functional>
 #include <map>
 #include <optional>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -81,14 +81,16 @@ struct Recording {
         dev = folder + "AL123401.DEV";
         kdl = folder + "DL123401.KDL";
         fdl = folder + "DL123401.FDL";
-        devtest::writeAll(dev, devtest::readAll(limnoro::test::fixturePath("conversion/recording/L/L1234/AL123401.DEV")));
+        devtest::writeAll(dev,
+                          devtest::readAll(limnoro::test::fixturePath("conversion/recording/L/L1234/AL123401.DEV")));
         TKVTarget t;
         EXPECT_TRUE(t.ReadFromFile(dev));
         const int channels = (t.READ.iRecSizeWithT - 4) / 2;
         QByteArray data;
         for (uint32_t i = 0; i < 3000; ++i) {
             const uint32_t time = (kT0 + i * 10) | (i % 97 == 5 ? 0x80000000u : 0u);
-            for (int b = 0; b < 4; ++b) data.append(char(time >> (8 * b)));
+            for (int b = 0; b < 4; ++b)
+                data.append(char(time >> (8 * b)));
             for (int c = 0; c < channels; ++c) {
                 const uint16_t v = uint16_t((i * 37 + uint32_t(c) * 1000) % 60000);
                 data.append(char(v & 0xFF));
@@ -166,55 +168,54 @@ TEST(FilterKillSweep, EveryCutKeepsTheRecordingAndTheOlderFilteredFile) {
         {"after the rename", {}, TCommitStep::AfterRename},
     };
     for (const bool noUnnamed : {false, true})
-    for (const TFault fault : {TFault::Kill, TFault::DiskFull})
-        for (const TCut &cut : cuts)
-            for (const bool withOlder : {true, false}) {
-                if (fault == TFault::DiskFull && cut.step)
-                    continue;
-                SCOPED_TRACE(std::string(fault == TFault::Kill ? "kill " : "full disk ") + cut.name +
-                             (withOlder ? ", older filtered file there" : ", no filtered file there") +
-                             (noUnnamed ? ", no unnamed temporary files" : ""));
-                gNoUnnamedTemp = noUnnamed;
-                QFile::remove(r.fdl);
-                if (withOlder) {
-                    ASSERT_TRUE(devtest::writeAll(r.fdl, older));
-                }
-                auto cutRun = [&]() -> int {
-                    std::optional<WriteFault> atWrite;
-                    std::optional<CommitKill> atCommit;
-                    if (cut.step)
-                        atCommit.emplace(r.folder, *cut.step);
+        for (const TFault fault : {TFault::Kill, TFault::DiskFull})
+            for (const TCut &cut : cuts)
+                for (const bool withOlder : {true, false}) {
+                    if (fault == TFault::DiskFull && cut.step)
+                        continue;
+                    SCOPED_TRACE(std::string(fault == TFault::Kill ? "kill " : "full disk ") + cut.name +
+                                 (withOlder ? ", older filtered file there" : ", no filtered file there") +
+                                 (noUnnamed ? ", no unnamed temporary files" : ""));
+                    gNoUnnamedTemp = noUnnamed;
+                    QFile::remove(r.fdl);
+                    if (withOlder) {
+                        ASSERT_TRUE(devtest::writeAll(r.fdl, older));
+                    }
+                    auto cutRun = [&]() -> int {
+                        std::optional<WriteFault> atWrite;
+                        std::optional<CommitKill> atCommit;
+                        if (cut.step)
+                            atCommit.emplace(r.folder, *cut.step);
+                        else
+                            atWrite.emplace(r.folder, cut.bytes(all), fault);
+                        return Filter(r) ? 0 : 1;
+                    };
+                    if (fault == TFault::Kill) {
+                        const int status = faulttest::InChild(cutRun);
+                        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+                            << "the child was not killed; exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+                    } else {
+                        EXPECT_EQ(cutRun(), 1) << "the run ended with OK";
+                    }
+                    if (fault == TFault::Kill && cut.step == TCommitStep::AfterRename)
+                        EXPECT_EQ(devtest::readAll(r.fdl), fresh);
+                    else if (withOlder)
+                        EXPECT_EQ(devtest::readAll(r.fdl), older);
                     else
-                        atWrite.emplace(r.folder, cut.bytes(all), fault);
-                    return Filter(r) ? 0 : 1;
-                };
-                if (fault == TFault::Kill) {
-                    const int status = faulttest::InChild(cutRun);
-                    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-                        << "the child was not killed; exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-                } else {
-                    EXPECT_EQ(cutRun(), 1) << "the run ended with OK";
-                }
-                if (fault == TFault::Kill && cut.step == TCommitStep::AfterRename)
-                    EXPECT_EQ(devtest::readAll(r.fdl), fresh);
-                else if (withOlder)
-                    EXPECT_EQ(devtest::readAll(r.fdl), older);
-                else
-                    EXPECT_FALSE(QFile::exists(r.fdl));
-                EXPECT_EQ(devtest::readAll(r.dev), dev);
-                EXPECT_EQ(devtest::readAll(r.kdl), kdl);
+                        EXPECT_FALSE(QFile::exists(r.fdl));
+                    EXPECT_EQ(devtest::readAll(r.dev), dev);
+                    EXPECT_EQ(devtest::readAll(r.kdl), kdl);
 
-                Age(r.folder);
-                EXPECT_TRUE(Filter(r));
-                const std::map<QString, QByteArray> after = Files(r.folder);
-                const std::map<QString, QByteArray> expected = {
-                    {"AL123401.DEV", dev}, {"DL123401.KDL", kdl}, {"DL123401.FDL", fresh}};
-                gNoUnnamedTemp = false;
-                EXPECT_TRUE(after == expected) << "the folder holds " << after.size() << " files: "
-                                               << QStringList(QDir(r.folder).entryList(QDir::Files | QDir::Hidden))
-                                                      .join(' ')
-                                                      .toStdString();
-            }
+                    Age(r.folder);
+                    EXPECT_TRUE(Filter(r));
+                    const std::map<QString, QByteArray> after = Files(r.folder);
+                    const std::map<QString, QByteArray> expected = {
+                        {"AL123401.DEV", dev}, {"DL123401.KDL", kdl}, {"DL123401.FDL", fresh}};
+                    gNoUnnamedTemp = false;
+                    EXPECT_TRUE(after == expected)
+                        << "the folder holds " << after.size() << " files: "
+                        << QStringList(QDir(r.folder).entryList(QDir::Files | QDir::Hidden)).join(' ').toStdString();
+                }
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "device/KVFilter.h"
 #include "DeviceTestUtil.h"
+#include "device/KVFilter.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +24,8 @@ struct Recording {
 
     Recording() {
         dev = home.path("AL123401.DEV");
-        devtest::writeAll(dev, devtest::readAll(limnoro::test::fixturePath("conversion/recording/L/L1234/AL123401.DEV")));
+        devtest::writeAll(dev,
+                          devtest::readAll(limnoro::test::fixturePath("conversion/recording/L/L1234/AL123401.DEV")));
         kdl = home.path("DL123401.KDL");
         fdl = home.path("DL123401.FDL");
         TKVTarget t;
@@ -36,7 +37,8 @@ struct Recording {
     // the last value given.
     QByteArray rec(uint32_t time, std::vector<uint16_t> values) const {
         QByteArray b;
-        for (int i = 0; i < 4; ++i) b.append(char(time >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            b.append(char(time >> (8 * i)));
         for (int c = 0; c < channels; ++c) {
             const uint16_t v = values.empty() ? NV : values[std::min<size_t>(c, values.size() - 1)];
             b.append(char(v & 0xFF));
@@ -64,7 +66,7 @@ RunResult RunFilter(TKVFilter &f) {
 }
 
 void SetUpFilter(TKVFilter &f, const Recording &r, uint32_t interval, uint32_t type, int32_t offset,
-           uint32_t from = kFilterAllFrom, uint32_t to = kFilterAllTo) {
+                 uint32_t from = kFilterAllFrom, uint32_t to = kFilterAllTo) {
     f.fPathDEV = r.dev;
     f.fPathDTA = r.kdl;
     f.fPathFDL = r.fdl;
@@ -92,54 +94,111 @@ struct FilterCase {
 TEST(IntervalFilter, FilteredFileHoldsOneRecordPerInterval) {
     const FilterCase cases[] = {
         {"hourly data at 1 h keeps every record, times at the interval start",
-         3600, ftAverage, 0, kFilterAllFrom, kFilterAllTo,
+         3600,
+         ftAverage,
+         0,
+         kFilterAllFrom,
+         kFilterAllTo,
          {{kT0 + 5, {100, 7}}, {kT0 + 3600 + 5, {200, 8}}, {kT0 + 7200 + 5, {300, 9}}},
          {{kT0, {100, 7}}, {kT0 + 3600, {200, 8}}, {kT0 + 7200, {300, 9}}}},
-        {"average truncates", 60, ftAverage, 0, kFilterAllFrom, kFilterAllTo,
+        {"average truncates",
+         60,
+         ftAverage,
+         0,
+         kFilterAllFrom,
+         kFilterAllTo,
          {{kT0, {1, 10}}, {kT0 + 10, {2, 13}}},
          {{kT0, {1, 11}}}},
-        {"minimum and maximum per channel", 60, ftMinimum, 0, kFilterAllFrom, kFilterAllTo,
+        {"minimum and maximum per channel",
+         60,
+         ftMinimum,
+         0,
+         kFilterAllFrom,
+         kFilterAllTo,
          {{kT0, {5, 9}}, {kT0 + 20, {3, 12}}, {kT0 + 40, {4, 11}}},
          {{kT0, {3, 9}}}},
-        {"maximum", 60, ftMaximum, 0, kFilterAllFrom, kFilterAllTo,
+        {"maximum",
+         60,
+         ftMaximum,
+         0,
+         kFilterAllFrom,
+         kFilterAllTo,
          {{kT0, {5, 9}}, {kT0 + 20, {3, 12}}, {kT0 + 40, {4, 11}}},
          {{kT0, {5, 12}}}},
-        {"a channel missing in the whole interval stays missing", 60, ftAverage, 0, kFilterAllFrom, kFilterAllTo,
+        {"a channel missing in the whole interval stays missing",
+         60,
+         ftAverage,
+         0,
+         kFilterAllFrom,
+         kFilterAllTo,
          {{kT0, {NV, 4}}, {kT0 + 30, {NV, 6}}, {kT0 + 60, {8, 8}}},
          {{kT0, {NV, 5}}, {kT0 + 60, {8, 8}}}},
-        {"values from 65521 up are missing too", 60, ftMaximum, 0, kFilterAllFrom, kFilterAllTo,
+        {"values from 65521 up are missing too",
+         60,
+         ftMaximum,
+         0,
+         kFilterAllFrom,
+         kFilterAllTo,
          {{kT0, {65521, 3}}, {kT0 + 1, {65535, 0xFFFF}}, {kT0 + 2, {100, 65530}}},
          {{kT0, {100, 3}}}},
-        {"a minimum passes over missing values", 60, ftMinimum, 0, kFilterAllFrom, kFilterAllTo,
+        {"a minimum passes over missing values",
+         60,
+         ftMinimum,
+         0,
+         kFilterAllFrom,
+         kFilterAllTo,
          {{kT0, {65530, 7}}, {kT0 + 1, {20, NV}}, {kT0 + 2, {65535, 9}}},
          {{kT0, {20, 7}}}},
-        {"a record back in an earlier interval ends the one being collected", 60, ftMaximum, 0, kFilterAllFrom,
+        {"a record back in an earlier interval ends the one being collected",
+         60,
+         ftMaximum,
+         0,
+         kFilterAllFrom,
          kFilterAllTo,
          {{kT0 + 60, {5}}, {kT0 + 10, {6}}, {kT0 + 70, {7}}, {kT0 + 119, {3}}},
          {{kT0 + 60, {5}}, {kT0, {6}}, {kT0 + 60, {7}}}},
-        {"offset -60 moves every time one minute back", 3600, ftMinimum, -60, kFilterAllFrom, kFilterAllTo,
+        {"offset -60 moves every time one minute back",
+         3600,
+         ftMinimum,
+         -60,
+         kFilterAllFrom,
+         kFilterAllTo,
          {{kT0 + 100, {1}}, {kT0 + 3700, {2}}},
          {{kT0 - 60, {1}}, {kT0 + 3600 - 60, {2}}}},
-        {"markers never enter an interval", 60, ftAverage, 0, kFilterAllFrom, kFilterAllTo,
+        {"markers never enter an interval",
+         60,
+         ftAverage,
+         0,
+         kFilterAllFrom,
+         kFilterAllTo,
          {{kT0, {10}}, {kMarker | (kT0 + 5), {0}}, {kT0 + 10, {20}}, {kMarker | (kT0 + 70), {0}}},
          {{kT0, {15}}}},
-        {"period bounds are inclusive; a start before the first record opens its interval", 60, ftAverage, 0,
-         kT0 - 1000, kT0 + 60,
+        {"period bounds are inclusive; a start before the first record opens its interval",
+         60,
+         ftAverage,
+         0,
+         kT0 - 1000,
+         kT0 + 60,
          {{kT0 - 2000, {1}}, {kT0, {10}}, {kT0 + 60, {30}}, {kT0 + 61, {50}}},
          {{kT0, {10}}, {kT0 + 60, {30}}}},
-        {"intervals follow the epoch, not the period start", 600, ftMinimum, 0, kT0 + 300, kFilterAllTo,
+        {"intervals follow the epoch, not the period start",
+         600,
+         ftMinimum,
+         0,
+         kT0 + 300,
+         kFilterAllTo,
          {{kT0 + 300, {4}}, {kT0 + 599, {3}}, {kT0 + 600, {9}}},
          {{kT0, {3}}, {kT0 + 600, {9}}}},
-        {"a period without records gives an empty file", 60, ftMinimum, 0, kT0 + 10000, kT0 + 20000,
-         {{kT0, {4}}},
-         {}},
+        {"a period without records gives an empty file", 60, ftMinimum, 0, kT0 + 10000, kT0 + 20000, {{kT0, {4}}}, {}},
     };
     for (const FilterCase &c : cases) {
         SCOPED_TRACE(c.name);
         Recording r;
         QByteArray source, expected;
-        for (const Src &s : c.source) source += r.rec(s.t, s.v);
-        for (const Src &s : c.expected) expected += r.rec(s.t, s.v);
+        for (const Src &s : c.source)
+            source += r.rec(s.t, s.v);
+        for (const Src &s : c.expected)
+            expected += r.rec(s.t, s.v);
         ASSERT_TRUE(devtest::writeAll(r.kdl, source));
         TKVFilter f;
         SetUpFilter(f, r, c.interval, c.type, c.offset, c.from, c.to);
@@ -191,8 +250,10 @@ TEST(IntervalFilter, RefusedOrFailedRunsKeepThePreviousFilteredFile) {
         ASSERT_TRUE(devtest::writeAll(r.fdl, previous));
         ASSERT_TRUE(devtest::writeAll(r.kdl, source));
         const QByteArray dev = devtest::readAll(r.dev);
-        if (c.removeSource) QFile::remove(r.kdl);
-        if (c.breakDev) devtest::writeAll(r.dev, "not a device file");
+        if (c.removeSource)
+            QFile::remove(r.kdl);
+        if (c.breakDev)
+            devtest::writeAll(r.dev, "not a device file");
         TKVFilter f;
         SetUpFilter(f, r, c.interval, ftMinimum, 0);
         const RunResult res = RunFilter(f);
@@ -204,12 +265,14 @@ TEST(IntervalFilter, RefusedOrFailedRunsKeepThePreviousFilteredFile) {
     // Stopped halfway: the partial output goes, the previous file stays.
     QByteArray many;
     const int blocksOfRecords = 3 * kFilterBlockBytes / (4 + 2 * r.channels);
-    for (int i = 0; i < blocksOfRecords; ++i) many += r.rec(kT0 + 60 * i, {uint16_t(i)});
+    for (int i = 0; i < blocksOfRecords; ++i)
+        many += r.rec(kT0 + 60 * i, {uint16_t(i)});
     ASSERT_TRUE(devtest::writeAll(r.kdl, many));
     TKVFilter f;
     SetUpFilter(f, r, 60, ftMinimum, 0);
     f.Start();
-    for (int i = 0; i < 5; ++i) f.ExeHandler(kEvTimer);
+    for (int i = 0; i < 5; ++i)
+        f.ExeHandler(kEvTimer);
     ASSERT_EQ(f.Action, 3);
     f.Abort();
     EXPECT_EQ(devtest::readAll(r.fdl), previous);
@@ -218,7 +281,8 @@ TEST(IntervalFilter, RefusedOrFailedRunsKeepThePreviousFilteredFile) {
 
 TEST(IntervalFilter, IntervalIndexesGiveTheirSeconds) {
     const uint32_t expected[] = {60, 300, 600, 900, 1800, 3600, 7200, 21600, 43200, 86400, 604800, 1234};
-    for (int i = 0; i < 12; ++i) EXPECT_EQ(FilterIntervalSeconds(i, 1234), expected[i]) << i;
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(FilterIntervalSeconds(i, 1234), expected[i]) << i;
     EXPECT_EQ(FilterIntervalSeconds(-1, 77), 77u);
 }
 

@@ -3,8 +3,7 @@
 #include <QColor>
 #include <gtest/gtest.h>
 
-TEST(GraphDesktop, ListsOwnCopiesAndFindBySensorAndMode)
-{
+TEST(GraphDesktop, ListsOwnCopiesAndFindBySensorAndMode) {
     TKVGraphDesktopKVL d;
     TKVGraphElemKVL e;
     e.iSensorIdx = 2;
@@ -30,11 +29,13 @@ TEST(GraphDesktop, ListsOwnCopiesAndFindBySensorAndMode)
     EXPECT_EQ(d.GetNumOfInitItems(), 0);
 }
 
-TEST(GraphDecl, DefaultColoursRepeatAfterEight)
-{
-    struct Case { int index; int32_t color; };
-    const Case cases[] = {{0, 0xFF0000}, {1, 0x0000FF}, {2, 0x008000}, {3, 0x800080}, {4, 0x000080},
-                          {5, 0x00FFFF}, {6, 0xFFFF00}, {7, 0x008080}, {8, 0xFF0000}, {9, 0x0000FF},
+TEST(GraphDecl, DefaultColoursRepeatAfterEight) {
+    struct Case {
+        int index;
+        int32_t color;
+    };
+    const Case cases[] = {{0, 0xFF0000},  {1, 0x0000FF},  {2, 0x008000}, {3, 0x800080}, {4, 0x000080},
+                          {5, 0x00FFFF},  {6, 0xFFFF00},  {7, 0x008080}, {8, 0xFF0000}, {9, 0x0000FF},
                           {15, 0x008080}, {16, 0xFF0000}, {-1, 0xFF0000}};
     for (const auto &c : cases)
         EXPECT_EQ(KVGraphDeclKVL::IndexToColor(c.index), c.color) << c.index;

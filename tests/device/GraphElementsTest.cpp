@@ -3,18 +3,16 @@
 
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVLocalization.h"
-#include "device/KVTarget.h"
 #include "device/KVGraphElements.h"
+#include "device/KVTarget.h"
 #include "tests/common/TestEnv.h"
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 // Level sensor, temperature, and a third sensor that is not recorded.
-void probe(TKVTarget &t)
-{
+void probe(TKVTarget &t) {
     t.MAIN.iTypeID = 3;
     t.InsertSenPrb(10, 32, 36, 2, 1, 0, 0, 0, 0, 65000, 0, 10000, false);
     t.InsertSenPrb(10, 48, 50, 2, 2, 0, 0, 0, 0, 65000, -5000, 50000, false);
@@ -24,8 +22,7 @@ void probe(TKVTarget &t)
     t.Sen(2)->bIsRec = false;
 }
 
-TKVGraphElemKVL elem(int sensor, int mode)
-{
+TKVGraphElemKVL elem(int sensor, int mode) {
     TKVGraphElemKVL e;
     e.iSensorIdx = sensor;
     e.iModeID = uint8_t(mode);
@@ -35,8 +32,7 @@ TKVGraphElemKVL elem(int sensor, int mode)
 
 } // namespace
 
-TEST(ProbeGraph, DefaultsAreTheRecordedChannelsVisibleWithTheirColours)
-{
+TEST(ProbeGraph, DefaultsAreTheRecordedChannelsVisibleWithTheirColours) {
     limnoro::test::IsolatedHome home;
     TKVTarget t;
     probe(t);
@@ -62,8 +58,7 @@ TEST(ProbeGraph, DefaultsAreTheRecordedChannelsVisibleWithTheirColours)
     EXPECT_TRUE(MissingGraphElements(t, desk).empty());
 }
 
-TEST(ProbeGraph, InitListToMainListKeepsRecordedChannelsUpToTheLimit)
-{
+TEST(ProbeGraph, InitListToMainListKeepsRecordedChannelsUpToTheLimit) {
     TKVTarget t;
     probe(t);
     TKVGraphDesktopKVL desk;
@@ -81,8 +76,7 @@ TEST(ProbeGraph, InitListToMainListKeepsRecordedChannelsUpToTheLimit)
     EXPECT_TRUE(MissingGraphElements(t, desk).empty()); // the list is full
 }
 
-TEST(ProbeGraph, ElementTexts)
-{
+TEST(ProbeGraph, ElementTexts) {
     CachedLanguage = kLangEnglish;
     TKVTarget t;
     probe(t);

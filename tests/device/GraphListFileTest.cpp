@@ -12,8 +12,7 @@
 
 namespace {
 
-TKVGraphElemKVL elem(int sensor, int mode, int unit, int color, int line, int dot, int options)
-{
+TKVGraphElemKVL elem(int sensor, int mode, int unit, int color, int line, int dot, int options) {
     TKVGraphElemKVL e;
     e.iSensorIdx = sensor;
     e.iModeID = uint8_t(mode);
@@ -25,21 +24,18 @@ TKVGraphElemKVL elem(int sensor, int mode, int unit, int color, int line, int do
     return e;
 }
 
-bool same(const TKVGraphElemKVL &a, const TKVGraphElemKVL &b)
-{
-    return a.iSensorIdx == b.iSensorIdx && a.iModeID == b.iModeID && a.iUnitID == b.iUnitID &&
-           a.iColor == b.iColor && a.iLineID == b.iLineID && a.iDotID == b.iDotID && a.iOptions == b.iOptions;
+bool same(const TKVGraphElemKVL &a, const TKVGraphElemKVL &b) {
+    return a.iSensorIdx == b.iSensorIdx && a.iModeID == b.iModeID && a.iUnitID == b.iUnitID && a.iColor == b.iColor &&
+           a.iLineID == b.iLineID && a.iDotID == b.iDotID && a.iOptions == b.iOptions;
 }
 
-void writeFile(const QString &path, const QByteArray &data)
-{
+void writeFile(const QString &path, const QByteArray &data) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(data);
 }
 
-QByteArray element(const QByteArray &sensor, const QByteArray &color, bool withColor = true)
-{
+QByteArray element(const QByteArray &sensor, const QByteArray &color, bool withColor = true) {
     QByteArray e = "<ELEMENT Index=\"0\"><SensorIdx>" + sensor +
                    "</SensorIdx><Options>3</Options><UnitID>36</UnitID><ModeID>0</ModeID>"
                    "<DotID>2</DotID><LineID>1</LineID>";
@@ -50,12 +46,10 @@ QByteArray element(const QByteArray &sensor, const QByteArray &color, bool withC
 
 } // namespace
 
-TEST(GraphListFile, WritesTheLayoutAndReadsItBack)
-{
+TEST(GraphListFile, WritesTheLayoutAndReadsItBack) {
     QTemporaryDir dir;
     const QString path = dir.filePath("G00C801.XML");
-    const std::vector<TKVGraphElemKVL> list = {elem(0, 0, 36, 16711680, 1, 2, 3),
-                                               elem(1, 0, 50, 255, 0, 10, 5),
+    const std::vector<TKVGraphElemKVL> list = {elem(0, 0, 36, 16711680, 1, 2, 3), elem(1, 0, 50, 255, 0, 10, 5),
                                                elem(0, 4, 36, -1, 6, 1, 7)};
     TKVXMLParser xml;
     SaveGraphListFile(xml, path, list);
@@ -84,16 +78,14 @@ TEST(GraphListFile, WritesTheLayoutAndReadsItBack)
     EXPECT_EQ(xml.GetRoot()->CountChildItems(), 0); // left cleared
 }
 
-TEST(GraphListFile, DropsInvalidElementsAndIgnoresCountAndNames)
-{
+TEST(GraphListFile, DropsInvalidElementsAndIgnoresCountAndNames) {
     QTemporaryDir dir;
     const QString path = dir.filePath("G.XML");
     // Num says 5; two elements are broken (no Color, Color "red"), one has a
     // sensor index that is not a decimal number, and one valid child is
     // not named ELEMENT.
-    writeFile(path, "<?xml version=\"1.0\" encoding=\"ISO8859-1\" ?>\r\n<GRAPHIC Num=\"5\">" +
-                        element("0", "255") + element("1", "", false) + element("2", "red") +
-                        element("$3", "1") + element("4", " 65280 ") +
+    writeFile(path, "<?xml version=\"1.0\" encoding=\"ISO8859-1\" ?>\r\n<GRAPHIC Num=\"5\">" + element("0", "255") +
+                        element("1", "", false) + element("2", "red") + element("$3", "1") + element("4", " 65280 ") +
                         QByteArray(element("5", "7")).replace("ELEMENT", "CURVE") + "</GRAPHIC>\r\n");
     TKVXMLParser xml;
     std::vector<TKVGraphElemKVL> back;
@@ -108,20 +100,17 @@ TEST(GraphListFile, DropsInvalidElementsAndIgnoresCountAndNames)
 // a blank entry and the axis "Level / []". Each field is held to what the
 // graph and its texts know; an element outside is dropped like an unreadable
 // one, and the edges of each range are kept.
-TEST(GraphListFile, DropsElementsWithAValueOutsideItsRange)
-{
+TEST(GraphListFile, DropsElementsWithAValueOutsideItsRange) {
     struct Case {
         const char *field, *value;
         bool kept;
     } cases[] = {
-        {"SensorIdx", "-1", false}, {"SensorIdx", "8", false},  {"SensorIdx", "7", true},
-        {"ModeID", "200", false},   {"ModeID", "5", false},     {"ModeID", "4", true},
-        {"UnitID", "255", false},   {"UnitID", "22", false},    {"UnitID", "256", false},
-        {"UnitID", "0", true},      {"UnitID", "155", true},    {"DotID", "0", false},
-        {"DotID", "11", false},     {"DotID", "10", true},      {"LineID", "7", false},
-        {"LineID", "-1", false},    {"LineID", "6", true},      {"Options", "8", false},
-        {"Options", "-1", false},   {"Options", "7", true},     {"Color", "-1", true},
-        {"Color", "2147483647", true},
+        {"SensorIdx", "-1", false}, {"SensorIdx", "8", false},     {"SensorIdx", "7", true}, {"ModeID", "200", false},
+        {"ModeID", "5", false},     {"ModeID", "4", true},         {"UnitID", "255", false}, {"UnitID", "22", false},
+        {"UnitID", "256", false},   {"UnitID", "0", true},         {"UnitID", "155", true},  {"DotID", "0", false},
+        {"DotID", "11", false},     {"DotID", "10", true},         {"LineID", "7", false},   {"LineID", "-1", false},
+        {"LineID", "6", true},      {"Options", "8", false},       {"Options", "-1", false}, {"Options", "7", true},
+        {"Color", "-1", true},      {"Color", "2147483647", true},
     };
     QTemporaryDir dir;
     const QString path = dir.filePath("G.XML");
@@ -139,8 +128,7 @@ TEST(GraphListFile, DropsElementsWithAValueOutsideItsRange)
     }
 }
 
-TEST(GraphListFile, KeepsAtMostSixteenCurves)
-{
+TEST(GraphListFile, KeepsAtMostSixteenCurves) {
     QTemporaryDir dir;
     const QString path = dir.filePath("G.XML");
     std::vector<TKVGraphElemKVL> many;
@@ -154,8 +142,7 @@ TEST(GraphListFile, KeepsAtMostSixteenCurves)
     EXPECT_EQ(back.back().iColor, kMaxGraphCurves - 1);
 }
 
-TEST(GraphListFile, UnreadableFilesAnswerFalseInsteadOfThrowing)
-{
+TEST(GraphListFile, UnreadableFilesAnswerFalseInsteadOfThrowing) {
     QTemporaryDir dir;
     const struct {
         const char *name;
@@ -179,8 +166,7 @@ TEST(GraphListFile, UnreadableFilesAnswerFalseInsteadOfThrowing)
     }
 }
 
-TEST(GraphElementDefaults, PrefixIsSensorHexModeHexAndUnderscore)
-{
+TEST(GraphElementDefaults, PrefixIsSensorHexModeHexAndUnderscore) {
     const struct {
         int sensor, mode;
         const char *prefix;
@@ -189,8 +175,7 @@ TEST(GraphElementDefaults, PrefixIsSensorHexModeHexAndUnderscore)
         EXPECT_EQ(GraphElementDefaultPrefix(uint8_t(c.sensor), uint8_t(c.mode)), QString::fromLatin1(c.prefix));
 }
 
-TEST(GraphElementDefaults, SavedWithoutVisibilityAndLoadedOnlyWhenComplete)
-{
+TEST(GraphElementDefaults, SavedWithoutVisibilityAndLoadedOnlyWhenComplete) {
     limnoro::test::IsolatedHome home;
     TKVGraphElemKVL none = elem(3, 9, 9, 9, 9, 9, 9);
     EXPECT_FALSE(LoadGraphElementDefault(48, 0, none)); // no key yet
@@ -225,14 +210,12 @@ TEST(GraphElementDefaults, SavedWithoutVisibilityAndLoadedOnlyWhenComplete)
     EXPECT_TRUE(same(GraphElementDefault(16, 2, 36), GraphElementBuiltInDefault(16, 2, 36)));
 }
 
-TEST(GraphElementDefaults, BuiltInColourBySensorKind)
-{
+TEST(GraphElementDefaults, BuiltInColourBySensorKind) {
     const struct {
         int sensor;
         int32_t color;
-    } cases[] = {{16, 0xFF0000}, {17, 0xFF0000}, {32, 0xFF0000}, {48, 0x0000FF}, {64, 0xFF00FF},
-                 {80, 0x008080}, {208, 0x008000}, {224, 0x008000}, {225, 0x008000}, {232, 0x008000},
-                 {96, 0x000080}, {0, 0x000080}};
+    } cases[] = {{16, 0xFF0000},  {17, 0xFF0000},  {32, 0xFF0000},  {48, 0x0000FF},  {64, 0xFF00FF}, {80, 0x008080},
+                 {208, 0x008000}, {224, 0x008000}, {225, 0x008000}, {232, 0x008000}, {96, 0x000080}, {0, 0x000080}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.sensor);
         const TKVGraphElemKVL e = GraphElementBuiltInDefault(uint8_t(c.sensor), 3, 36);

@@ -1,8 +1,8 @@
 #include "DeviceTestUtil.h"
+#include "base/KVValue.h"
 #include "device/KVFiles.h"
 #include "device/KVIDString.h"
 #include "device/KVTarget.h"
-#include "base/KVValue.h"
 #include "platform/KVFormat.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +11,7 @@ namespace {
 
 class IDString : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         saved_ = kvplatform::FormatSettings();
         MediumDensity = kDefaultMediumDensity;
         kvplatform::SetFormatSettings(kvplatform::TFormatSettings::Invariant());
@@ -34,15 +33,19 @@ protected:
 
 } // namespace
 
-TEST_F(IDString, EventTextsInBothLanguages)
-{
-    struct Case { uint8_t code; int32_t time; uint32_t param; const char *en; const char *de; };
+TEST_F(IDString, EventTextsInBothLanguages) {
+    struct Case {
+        uint8_t code;
+        int32_t time;
+        uint32_t param;
+        const char *en;
+        const char *de;
+    };
     const Case cases[] = {
         {32, 0, 0x80000E10u, "Interval control 3600s from T", "Intervallsteuerung 3600s ab T"},
         {32, 0, 43260, "Interval control 46800s from T", "Intervallsteuerung 46800s ab T"},
         {67, -1, 1234, "Datum RWL=12.34m set", "Abstich RWSp=12.34m eingestellt"},
-        {67, 14708, 0x800004D2u, "Datum RWL=12.34m set at LoS=1.50m",
-         "Abstich RWSp=12.34m eingestellt bei PüS=1.50m"},
+        {67, 14708, 0x800004D2u, "Datum RWL=12.34m set at LoS=1.50m", "Abstich RWSp=12.34m eingestellt bei PüS=1.50m"},
         {67, 1000000000, 100, "Datum RWL=1.00m set", "Abstich RWSp=1.00m eingestellt"},
         {113, 9, 0, "Alarm function deleted: unknown sensor", "Alarmfunktion gelöscht: unbekannter Sensor"},
         {113, -1, 0, "Alarm function deleted: unknown sensor", "Alarmfunktion gelöscht: unbekannter Sensor"},
@@ -58,8 +61,7 @@ TEST_F(IDString, EventTextsInBothLanguages)
         {120, 0, 0x20, "Upper limit exceeded: Level", "Oberer GW überschritten: Pegel"},
         {122, 250, 0, "Alarm output setting: pulsed (duration: 250ms)",
          "Einstellung Alarmausgang: Pulsierend (Dauer: 250ms)"},
-        {16, 86400, 0, "Recording started from 02.01.1995, 00:00:00",
-         "Aufzeichnung gestartet ab 02.01.1995, 00:00:00"},
+        {16, 86400, 0, "Recording started from 02.01.1995, 00:00:00", "Aufzeichnung gestartet ab 02.01.1995, 00:00:00"},
     };
     for (const auto &c : cases) {
         {
@@ -73,8 +75,7 @@ TEST_F(IDString, EventTextsInBothLanguages)
     }
 }
 
-TEST_F(IDString, ValueTexts)
-{
+TEST_F(IDString, ValueTexts) {
     devtest::Language en(kLangEnglish);
     // 150 cm shown in the level's output unit (m, two decimals).
     EXPECT_EQ(LogValueToStr(0, 34, t, 150), QStringLiteral("Control value Level: 1.50 m"));
@@ -88,8 +89,7 @@ TEST_F(IDString, ValueTexts)
     EXPECT_EQ(LogValueToStr(0, 34, t, 150), QStringLiteral("Kontrollwert Pegel: 1.50 m"));
 }
 
-TEST_F(IDString, DataTexts)
-{
+TEST_F(IDString, DataTexts) {
     devtest::Language en(kLangEnglish);
     std::array<uint8_t, 16> d{};
     for (int i = 0; i < 16; ++i)
@@ -117,8 +117,7 @@ TEST_F(IDString, DataTexts)
     EXPECT_EQ(LogDataToStr(1, limit, t), QString());
 }
 
-TEST_F(IDString, ItemTextsByKind)
-{
+TEST_F(IDString, ItemTextsByKind) {
     devtest::Language en(kLangEnglish);
     TKVFileLOGItem it;
     it.SetWhat(kLogWhatAction);
@@ -138,9 +137,9 @@ TEST_F(IDString, ItemTextsByKind)
         ASSERT_TRUE(log.GetItem(i, it));
         texts << LogItemToStr(it, t, QStringLiteral("T"));
     }
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("Recording started"),
-                                  QStringLiteral("Datum RWL=12.34m set at LoS=1.50m"), QStringLiteral("Hello"),
-                                  QStringLiteral("Control value Level: 5.00 m"),
-                                  QStringLiteral("DBG: 00010203 04050607 08090a0b 0c0d0e0f "),
-                                  QStringLiteral("Datum RWL=0.16m set at LoS=1.00m")}));
+    EXPECT_EQ(texts,
+              (QStringList{QStringLiteral("Recording started"), QStringLiteral("Datum RWL=12.34m set at LoS=1.50m"),
+                           QStringLiteral("Hello"), QStringLiteral("Control value Level: 5.00 m"),
+                           QStringLiteral("DBG: 00010203 04050607 08090a0b 0c0d0e0f "),
+                           QStringLiteral("Datum RWL=0.16m set at LoS=1.00m")}));
 }

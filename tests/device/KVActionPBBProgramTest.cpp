@@ -24,8 +24,7 @@ namespace limnoro::test {
 namespace {
 
 // Commands the probe received from index `from` on, wake-ups aside.
-std::vector<int> CommandsSince(const sim::SimProbe &p, size_t from)
-{
+std::vector<int> CommandsSince(const sim::SimProbe &p, size_t from) {
     return std::vector<int>(p.commandLog.begin() + static_cast<long>(std::min(from, p.commandLog.size())),
                             p.commandLog.end());
 }
@@ -33,17 +32,18 @@ std::vector<int> CommandsSince(const sim::SimProbe &p, size_t from)
 int CountOf(const std::vector<int> &v, int cmd) { return static_cast<int>(std::count(v.begin(), v.end(), cmd)); }
 
 // Data of the last request with command cmd.
-std::vector<uint8_t> LastRequest(const sim::SimProbe &p, int cmd)
-{
+std::vector<uint8_t> LastRequest(const sim::SimProbe &p, int cmd) {
     for (size_t i = p.commandLog.size(); i-- > 0;)
-        if (p.commandLog[i] == cmd) return p.requestLog[i];
+        if (p.commandLog[i] == cmd)
+            return p.requestLog[i];
     return {};
 }
 
-uint32_t U32(const std::vector<uint8_t> &d, size_t o) { return d.size() >= o + 4 ? BufferToCardinal(d.data(), static_cast<int>(o)) : 0; }
+uint32_t U32(const std::vector<uint8_t> &d, size_t o) {
+    return d.size() >= o + 4 ? BufferToCardinal(d.data(), static_cast<int>(o)) : 0;
+}
 
-void NewRecording(TKVTarget &t, uint8_t kind)
-{
+void NewRecording(TKVTarget &t, uint8_t kind) {
     t.ClearTargetData(t.WRITE);
     t.WRITE.sName = QStringLiteral("SPRING TEST");
     t.WRITE.MASK[0] = 0x03;
@@ -86,12 +86,12 @@ struct RecordCase {
 
 class RecordAction : public ProbeSimTest, public ::testing::WithParamInterface<RecordCase> {};
 
-TEST_P(RecordAction, ProgramsTheProbe)
-{
+TEST_P(RecordAction, ProgramsTheProbe) {
     const RecordCase &rc = GetParam();
     ASSERT_TRUE(Query());
     NewRecording(target, rc.kind);
-    if (rc.utc) target.WRITE.iOptions = 0x04;
+    if (rc.utc)
+        target.WRITE.iOptions = 0x04;
     const uint16_t counterBefore = port.Snapshot().cfg.recCount;
     const size_t from = port.Snapshot().commandLog.size();
     TKVRecordPBB r;
@@ -127,15 +127,13 @@ TEST_P(RecordAction, ProgramsTheProbe)
     EXPECT_NEAR(start, PcDevTime(rc.utc), 3.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, RecordAction,
-    ::testing::Values(RecordCase{"Interval", false, 1, false, {7, 97, 99, 113, 104}},
-                      RecordCase{"TableAfterErase", true, 2, false, {7, 106, 97, 99, 113, 104}},
-                      RecordCase{"IntervalInUtc", false, 1, true, {7, 97, 99, 113, 104}}),
-    [](const ::testing::TestParamInfo<RecordCase> &i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, RecordAction,
+                         ::testing::Values(RecordCase{"Interval", false, 1, false, {7, 97, 99, 113, 104}},
+                                           RecordCase{"TableAfterErase", true, 2, false, {7, 106, 97, 99, 113, 104}},
+                                           RecordCase{"IntervalInUtc", false, 1, true, {7, 97, 99, 113, 104}}),
+                         [](const ::testing::TestParamInfo<RecordCase> &i) { return std::string(i.param.name); });
 
-TEST_F(ProbeSimTest, RecordActionRefusesAnEntryWithoutARequestForm)
-{
+TEST_F(ProbeSimTest, RecordActionRefusesAnEntryWithoutARequestForm) {
     ASSERT_TRUE(Query());
     NewRecording(target, 3);
     const size_t from = port.Snapshot().commandLog.size();
@@ -146,11 +144,13 @@ TEST_F(ProbeSimTest, RecordActionRefusesAnEntryWithoutARequestForm)
     EXPECT_EQ(CommandsSince(port.Snapshot(), from), (std::vector<int>{7, 97}));
 }
 
-TEST_F(ProbeSimTest, RecordActionStartsAgainFromTheWakeUpAfterARefusal)
-{
+TEST_F(ProbeSimTest, RecordActionStartsAgainFromTheWakeUpAfterARefusal) {
     ASSERT_TRUE(Query());
     NewRecording(target, 1);
-    port.Locked([](sim::SimProbe &p) { p.AddFault({SimFault::Nak, 113, 0, 1}); return 0; });
+    port.Locked([](sim::SimProbe &p) {
+        p.AddFault({SimFault::Nak, 113, 0, 1});
+        return 0;
+    });
     const size_t from = port.Snapshot().commandLog.size();
     TKVRecordPBB r;
     r.Target = &target;
@@ -164,8 +164,7 @@ TEST_F(ProbeSimTest, RecordActionStartsAgainFromTheWakeUpAfterARefusal)
 // the probe answered the alias reads with an output unit of 0, and the image
 // took it. A probe keeps no alias set over an erase, and a unit the sensor's
 // unit list does not know falls back to its default output set.
-TEST_F(ProbeSimTest, ANewRecordingAfterAnEraseShowsItsValuesInUnits)
-{
+TEST_F(ProbeSimTest, ANewRecordingAfterAnEraseShowsItsValuesInUnits) {
     ASSERT_TRUE(Query());
     TKVCmdPBB erase;
     erase.DelayTime = 15000;
@@ -210,8 +209,7 @@ TEST_F(ProbeSimTest, ANewRecordingAfterAnEraseShowsItsValuesInUnits)
 
 // ---- control job ----------------------------------------------------------------
 
-TEST_F(ProbeSimTest, ControlActionReplacesTheRunningJob)
-{
+TEST_F(ProbeSimTest, ControlActionReplacesTheRunningJob) {
     ASSERT_TRUE(Query());
     NewRecording(target, 2);
     const struct {
@@ -248,8 +246,7 @@ TEST_F(ProbeSimTest, ControlActionReplacesTheRunningJob)
 
 // ---- sensor options ----------------------------------------------------------------
 
-TEST_F(ProbeSimTest, WriteSensorOptionsSendsOnlyWhatChanged)
-{
+TEST_F(ProbeSimTest, WriteSensorOptionsSendsOnlyWhatChanged) {
     ASSERT_TRUE(Query());
     TSensor &prs = *target.SEN[0];
     TSensor &tmp = *target.SEN[1];
@@ -269,7 +266,10 @@ TEST_F(ProbeSimTest, WriteSensorOptionsSendsOnlyWhatChanged)
     pump.WRITE.OUTPUT.bIsAbstich = true;
     pump.WRITE.ALIAS.bIsChanged = true;
     // the probe declines the first calculation set
-    port.Locked([](sim::SimProbe &p) { p.AddFault({SimFault::Nak, 58, 0, 1}); return 0; });
+    port.Locked([](sim::SimProbe &p) {
+        p.AddFault({SimFault::Nak, 58, 0, 1});
+        return 0;
+    });
     const size_t from = port.Snapshot().commandLog.size();
     TKVWriteSenOptPBB w;
     w.Target = &target;
@@ -309,8 +309,7 @@ TEST_F(ProbeSimTest, WriteSensorOptionsSendsOnlyWhatChanged)
     EXPECT_TRUE(CommandsSince(port.Snapshot(), again).empty());
 }
 
-TEST_F(ProbeSimTest, ReadSensorOptionsRefreshesTheReadSets)
-{
+TEST_F(ProbeSimTest, ReadSensorOptionsRefreshesTheReadSets) {
     ASSERT_TRUE(Query());
     port.Locked([](sim::SimProbe &p) {
         p.cfg.sensors[0].alias = "Renamed";
@@ -330,8 +329,7 @@ TEST_F(ProbeSimTest, ReadSensorOptionsRefreshesTheReadSets)
 
 // ---- alarms ---------------------------------------------------------------------
 
-TEST_F(ProbeSimTest, WriteAlarmSendsTheSettingsAndSwitchesThemOn)
-{
+TEST_F(ProbeSimTest, WriteAlarmSendsTheSettingsAndSwitchesThemOn) {
     ASSERT_TRUE(Query());
     TSensorAlarmSet &a = target.SEN[2]->WRITE.ALARM;
     a = TSensorAlarmSet{};
@@ -372,8 +370,7 @@ TEST_F(ProbeSimTest, WriteAlarmSendsTheSettingsAndSwitchesThemOn)
     EXPECT_TRUE(CommandsSince(port.Snapshot(), from).empty());
 }
 
-TEST_F(ProbeSimTest, ReadAlarmReadsPresetsAndEverySensor)
-{
+TEST_F(ProbeSimTest, ReadAlarmReadsPresetsAndEverySensor) {
     ASSERT_TRUE(Query());
     const struct {
         const char *name;
@@ -388,7 +385,11 @@ TEST_F(ProbeSimTest, ReadAlarmReadsPresetsAndEverySensor)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        port.Locked([&](sim::SimProbe &p) { p.cfg.alarmPresetsNak = c.presetsNak; p.cfg.sensors[0].alarmHigh = 4321; return 0; });
+        port.Locked([&](sim::SimProbe &p) {
+            p.cfg.alarmPresetsNak = c.presetsNak;
+            p.cfg.sensors[0].alarmHigh = 4321;
+            return 0;
+        });
         target.MAIN.iTypeID = c.type;
         target.SEN[0]->READ.ALARM.iHigh = 0;
         const size_t from = port.Snapshot().commandLog.size();
@@ -415,8 +416,7 @@ TEST_F(ProbeSimTest, ReadAlarmReadsPresetsAndEverySensor)
 
 class ClockAction : public ProbeSimTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         records = 80;
         ProbeSimTest::SetUp();
         // two sensors, both with alarms, which the clock action rewrites
@@ -435,8 +435,7 @@ protected:
 
     // Runs the clock action after a query and a value poll, as the program
     // does; returns its messages.
-    End RunClock(QString &messages, TKVRtcPBB &rtc)
-    {
+    End RunClock(QString &messages, TKVRtcPBB &rtc) {
         EXPECT_TRUE(Query());
         TKVValuePBB v;
         v.Target = &target;
@@ -456,8 +455,7 @@ protected:
         return link.Run(rtc, 90000);
     }
 
-    void ExpectProbeAsBefore()
-    {
+    void ExpectProbeAsBefore() {
         const sim::SimProbeConfig &c = port.Snapshot().cfg;
         EXPECT_EQ(c.recName, before.recName);
         EXPECT_EQ(c.channelMask, before.channelMask);
@@ -489,8 +487,7 @@ protected:
 
     // The datum of the pressure sensor (ONE + TWO in the base unit) now and
     // as it was, through a fresh sensor-option read.
-    void ExpectDatumAsBefore(double datumBefore)
-    {
+    void ExpectDatumAsBefore(double datumBefore) {
         TKVReadSenOptPBB r;
         r.Target = &target;
         ASSERT_EQ(link.Run(r, 30000), End::OK);
@@ -505,9 +502,11 @@ protected:
     TKVFileLOG log;
 };
 
-TEST_F(ClockAction, CorrectsAProbe12SecondsSlowAndKeepsItsSettings)
-{
-    port.Locked([](sim::SimProbe &p) { p.cfg.clockOffset = -12; return 0; });
+TEST_F(ClockAction, CorrectsAProbe12SecondsSlowAndKeepsItsSettings) {
+    port.Locked([](sim::SimProbe &p) {
+        p.cfg.clockOffset = -12;
+        return 0;
+    });
     CachedLanguage = kLangEnglish;
     QString messages;
     TKVRtcPBB rtc;
@@ -530,8 +529,7 @@ TEST_F(ClockAction, CorrectsAProbe12SecondsSlowAndKeepsItsSettings)
 
 // The erase takes every sensor's alarm; a probe of three sensors gets all
 // three back, not only the first two.
-TEST_F(ClockAction, GivesEverySensorItsAlarmBack)
-{
+TEST_F(ClockAction, GivesEverySensorItsAlarmBack) {
     port.Locked([](sim::SimProbe &p) {
         p.cfg.clockOffset = -12;
         sim::SimSensor second = p.cfg.sensors[1];
@@ -554,8 +552,7 @@ TEST_F(ClockAction, GivesEverySensorItsAlarmBack)
     ExpectProbeAsBefore();
 }
 
-TEST_F(ClockAction, LeavesAProbeInSyncUntouched)
-{
+TEST_F(ClockAction, LeavesAProbeInSyncUntouched) {
     CachedLanguage = kLangEnglish;
     const QString inSync = QStringLiteral("Both clocks are running in sync.\r\nNo RTC adjustment required.\r\n");
     QString messages;
@@ -566,7 +563,8 @@ TEST_F(ClockAction, LeavesAProbeInSyncUntouched)
         messages.clear();
         TKVRtcPBB rtc;
         ASSERT_EQ(RunClock(messages, rtc), End::OK);
-        if (messages.contains(inSync)) break;
+        if (messages.contains(inSync))
+            break;
         ASSERT_TRUE(messages.contains(QStringLiteral(" 1s too "))) << messages.toStdString();
     }
     EXPECT_TRUE(messages.contains(inSync)) << messages.toStdString();
@@ -575,8 +573,7 @@ TEST_F(ClockAction, LeavesAProbeInSyncUntouched)
     EXPECT_EQ(cmds.back(), 16);
 }
 
-TEST_F(ClockAction, RetriesTheCounterOnceAndRestoresItExactly)
-{
+TEST_F(ClockAction, RetriesTheCounterOnceAndRestoresItExactly) {
     port.Locked([](sim::SimProbe &p) {
         p.cfg.clockOffset = 40;
         p.AddFault({SimFault::Nak, 102, 0, 1});
@@ -591,8 +588,7 @@ TEST_F(ClockAction, RetriesTheCounterOnceAndRestoresItExactly)
     EXPECT_EQ(port.Snapshot().cfg.recCount, before.recCount);
 }
 
-TEST_F(ClockAction, ReprogramsATableEntryAsATable)
-{
+TEST_F(ClockAction, ReprogramsATableEntryAsATable) {
     port.Locked([](sim::SimProbe &p) {
         p.cfg.clockOffset = -30;
         sim::SimCtrlEntry e;
@@ -609,8 +605,7 @@ TEST_F(ClockAction, ReprogramsATableEntryAsATable)
     ExpectProbeAsBefore();
 }
 
-TEST_F(ClockAction, RetriesAFailedWriteAfterTheEraseInsteadOfStartingOver)
-{
+TEST_F(ClockAction, RetriesAFailedWriteAfterTheEraseInsteadOfStartingOver) {
     port.Locked([](sim::SimProbe &p) {
         p.cfg.clockOffset = -20;
         p.AddFault({SimFault::Silence, 62, 0, 1});
@@ -627,8 +622,7 @@ TEST_F(ClockAction, RetriesAFailedWriteAfterTheEraseInsteadOfStartingOver)
     ExpectProbeAsBefore();
 }
 
-TEST_F(ClockAction, HandlesAProbeWithoutPressureSensor)
-{
+TEST_F(ClockAction, HandlesAProbeWithoutPressureSensor) {
     port.Locked([](sim::SimProbe &p) {
         p.cfg.clockOffset = -15;
         p.cfg.sensors[0].sensorId = 48; // temperature instead of pressure
@@ -643,8 +637,7 @@ TEST_F(ClockAction, HandlesAProbeWithoutPressureSensor)
 
 // ---- small actions ----------------------------------------------------------------
 
-TEST_F(ProbeSimTest, CommandActionTakesNakOnlyWhereTheAnswerIsNotEvaluated)
-{
+TEST_F(ProbeSimTest, CommandActionTakesNakOnlyWhereTheAnswerIsNotEvaluated) {
     const struct {
         const char *name;
         std::function<void(TKVPktOUT &)> build;
@@ -663,7 +656,8 @@ TEST_F(ProbeSimTest, CommandActionTakesNakOnlyWhereTheAnswerIsNotEvaluated)
         SCOPED_TRACE(c.name);
         port.Locked([&](sim::SimProbe &p) {
             p.ClearFaults();
-            if (c.nak) p.AddFault({SimFault::Nak, -1, 0, -1});
+            if (c.nak)
+                p.AddFault({SimFault::Nak, -1, 0, -1});
             return 0;
         });
         TKVCmdPBB cmd;
@@ -675,8 +669,7 @@ TEST_F(ProbeSimTest, CommandActionTakesNakOnlyWhereTheAnswerIsNotEvaluated)
     EXPECT_EQ(port.Snapshot().userTexts, (std::vector<std::string>{"checked"}));
 }
 
-TEST_F(ProbeSimTest, SuspendAndResumeThroughSingleRequests)
-{
+TEST_F(ProbeSimTest, SuspendAndResumeThroughSingleRequests) {
     const struct {
         const char *name;
         std::function<void(TKVPktOUT &)> build;
@@ -703,8 +696,7 @@ TEST_F(ProbeSimTest, SuspendAndResumeThroughSingleRequests)
     EXPECT_EQ(link.Run(cmd, 10000), End::Error);
 }
 
-TEST_F(ProbeSimTest, DelayAndWakeUpActionsEndOnTheirTimer)
-{
+TEST_F(ProbeSimTest, DelayAndWakeUpActionsEndOnTheirTimer) {
     TKVDelayPBB d;
     d.DelayTime = 300;
     QElapsedTimer t;
@@ -717,7 +709,8 @@ TEST_F(ProbeSimTest, DelayAndWakeUpActionsEndOnTheirTimer)
     ASSERT_EQ(link.Run(w, 5000), End::OK);
     QElapsedTimer settle;
     settle.start();
-    while (port.bytesIn < in + 100 && settle.elapsed() < 2000) QCoreApplication::processEvents();
+    while (port.bytesIn < in + 100 && settle.elapsed() < 2000)
+        QCoreApplication::processEvents();
     EXPECT_EQ(port.bytesIn, in + 100); // the wake-up burst
 }
 
@@ -725,8 +718,7 @@ TEST_F(ProbeSimTest, DelayAndWakeUpActionsEndOnTheirTimer)
 
 namespace limnoro::test {
 
-TEST_F(ClockAction, EndsWithAnErrorWhenTheProbeStopsAnsweringAfterTheErase)
-{
+TEST_F(ClockAction, EndsWithAnErrorWhenTheProbeStopsAnsweringAfterTheErase) {
     CachedLanguage = kLangEnglish;
     port.Locked([](sim::SimProbe &p) {
         p.cfg.clockOffset = -25;

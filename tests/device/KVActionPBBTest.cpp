@@ -28,8 +28,7 @@ namespace {
 QString AsQ(const std::string &s) { return QString::fromLatin1(s.c_str()); }
 
 // The target as a connected program has it after a query, without running one.
-void KnownProbe(TKVTarget &t, const sim::SimProbe &p)
-{
+void KnownProbe(TKVTarget &t, const sim::SimProbe &p) {
     t.MAIN.iTypeID = p.cfg.typeId;
     t.MAIN.iVersion = p.cfg.version;
     t.MAIN.iHW_OPT_1 = p.cfg.hwOpt1;
@@ -46,8 +45,7 @@ namespace limnoro::test {
 
 class QueryAction : public ProbeSimTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(QueryAction, FillsTheImageWithWhatTheProbeHolds)
-{
+TEST_P(QueryAction, FillsTheImageWithWhatTheProbeHolds) {
     const int maxBaud = GetParam();
     ASSERT_TRUE(Query(maxBaud));
     const SimProbeConfig c = port.Snapshot().cfg;
@@ -138,8 +136,7 @@ TEST_P(QueryAction, FillsTheImageWithWhatTheProbeHolds)
 
 INSTANTIATE_TEST_SUITE_P(AtBothSpeeds, QueryAction, ::testing::Values(0, 4));
 
-TEST_F(ProbeSimTest, QueryRejectsAnotherTypeWithoutUsingItsCredit)
-{
+TEST_F(ProbeSimTest, QueryRejectsAnotherTypeWithoutUsingItsCredit) {
     TKVQueryPBB q;
     q.Target = &target;
     q.Credit = 2;
@@ -149,27 +146,33 @@ TEST_F(ProbeSimTest, QueryRejectsAnotherTypeWithoutUsingItsCredit)
     EXPECT_EQ(link.resets, 0);
 }
 
-TEST_F(ProbeSimTest, QueryReturnsTo9600WhenTheProbeDeclinesTheAlarmOutput)
-{
-    port.Locked([](sim::SimProbe &p) { p.cfg.alarmPresetsNak = true; return 0; });
+TEST_F(ProbeSimTest, QueryReturnsTo9600WhenTheProbeDeclinesTheAlarmOutput) {
+    port.Locked([](sim::SimProbe &p) {
+        p.cfg.alarmPresetsNak = true;
+        return 0;
+    });
     ASSERT_TRUE(Query(4));
     EXPECT_EQ(link.comm.BaudRate(), br9600);
     EXPECT_EQ(port.Snapshot().BaudIndex(), 0);
     EXPECT_EQ(port.Snapshot().commandLog.back(), 8); // the switch back was sent
 }
 
-TEST_F(ProbeSimTest, QueryOfAProbeWithoutRecordingSkipsTheRecordingSteps)
-{
-    port.Locked([](sim::SimProbe &p) { p.cfg.recStatus = 1; return 0; });
+TEST_F(ProbeSimTest, QueryOfAProbeWithoutRecordingSkipsTheRecordingSteps) {
+    port.Locked([](sim::SimProbe &p) {
+        p.cfg.recStatus = 1;
+        return 0;
+    });
     ASSERT_TRUE(Query());
     const std::vector<int> log = port.Snapshot().commandLog;
     EXPECT_EQ(std::vector<int>(log.begin(), log.end()), (std::vector<int>{0, 12, 16, 32}));
     EXPECT_EQ(target.iNumOfSen, 4);
 }
 
-TEST_F(ProbeSimTest, QueryReadsAllAlarmsAtOnceWhereTheProbeCan)
-{
-    port.Locked([](sim::SimProbe &p) { p.cfg.typeId = 3; return 0; });
+TEST_F(ProbeSimTest, QueryReadsAllAlarmsAtOnceWhereTheProbeCan) {
+    port.Locked([](sim::SimProbe &p) {
+        p.cfg.typeId = 3;
+        return 0;
+    });
     TKVQueryPBB q;
     q.Target = &target;
     q.Credit = 2;
@@ -180,7 +183,8 @@ TEST_F(ProbeSimTest, QueryReadsAllAlarmsAtOnceWhereTheProbeCan)
     int all176 = 0, all178 = 0, single = 0;
     for (size_t i = 0; i < p.commandLog.size(); ++i) {
         const int cmd = p.commandLog[i];
-        if (cmd != 176 && cmd != 178) continue;
+        if (cmd != 176 && cmd != 178)
+            continue;
         if (p.requestLog[i].at(0) == 255)
             (cmd == 176 ? all176 : all178)++;
         else
@@ -206,10 +210,12 @@ struct QueryFaultCase {
 
 class QueryFault : public ProbeSimTest, public ::testing::WithParamInterface<QueryFaultCase> {};
 
-TEST_P(QueryFault, EndsAsTheProtocolSays)
-{
+TEST_P(QueryFault, EndsAsTheProtocolSays) {
     const QueryFaultCase &fc = GetParam();
-    port.Locked([&](sim::SimProbe &p) { p.AddFault(fc.fault); return 0; });
+    port.Locked([&](sim::SimProbe &p) {
+        p.AddFault(fc.fault);
+        return 0;
+    });
     TKVQueryPBB q;
     q.Target = &target;
     q.Credit = 2;
@@ -227,13 +233,12 @@ TEST_P(QueryFault, EndsAsTheProtocolSays)
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, QueryFault,
-    ::testing::Values(
-        QueryFaultCase{"AliasDeclined", {SimFault::Nak, 61, 0, -1}, End::OK, 0},
-        QueryFaultCase{"LocationDeclined", {SimFault::Nak, 112, 0, -1}, End::OK, 0},
-        QueryFaultCase{"SensorListLostOnce", {SimFault::Silence, 32, 0, 1}, End::OK, 1},
-        QueryFaultCase{"StatusCorruptedAlways", {SimFault::BadChecksum, 16, 0, -1}, End::Error, 2},
-        QueryFaultCase{"AckInsteadOfMemory", {SimFault::Ack, 128, 0, 1}, End::OK, 1},
-        QueryFaultCase{"NoiseAndSplitIdentify", {SimFault::Split, 0, 0, -1, 3}, End::OK, 0}),
+    ::testing::Values(QueryFaultCase{"AliasDeclined", {SimFault::Nak, 61, 0, -1}, End::OK, 0},
+                      QueryFaultCase{"LocationDeclined", {SimFault::Nak, 112, 0, -1}, End::OK, 0},
+                      QueryFaultCase{"SensorListLostOnce", {SimFault::Silence, 32, 0, 1}, End::OK, 1},
+                      QueryFaultCase{"StatusCorruptedAlways", {SimFault::BadChecksum, 16, 0, -1}, End::Error, 2},
+                      QueryFaultCase{"AckInsteadOfMemory", {SimFault::Ack, 128, 0, 1}, End::OK, 1},
+                      QueryFaultCase{"NoiseAndSplitIdentify", {SimFault::Split, 0, 0, -1, 3}, End::OK, 0}),
     [](const ::testing::TestParamInfo<QueryFaultCase> &i) { return std::string(i.param.name); });
 
 // ---- read -----------------------------------------------------------------------
@@ -247,10 +252,12 @@ struct ReadCase {
 
 class ReadAction : public ProbeSimTest, public ::testing::WithParamInterface<ReadCase> {};
 
-TEST_P(ReadAction, FilesHoldExactlyWhatTheProbeStores)
-{
+TEST_P(ReadAction, FilesHoldExactlyWhatTheProbeStores) {
     const ReadCase &rc = GetParam();
-    port.Locked([&](sim::SimProbe &p) { p.cfg.recordForm = rc.form; return 0; });
+    port.Locked([&](sim::SimProbe &p) {
+        p.cfg.recordForm = rc.form;
+        return 0;
+    });
     KnownProbe(target, port.Snapshot());
     ReadRig rig(home, target, "data");
     TKVReadPBB &r = rig.read;
@@ -290,8 +297,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The program's road: read everything, let the recording run on, then read
 // only what is new; the files stay equal to the probe's memory.
-TEST_F(ProbeSimTest, ReadingNewDataOfAGrowingRecordingAppendsExactlyTheNewRecords)
-{
+TEST_F(ProbeSimTest, ReadingNewDataOfAGrowingRecordingAppendsExactlyTheNewRecords) {
     port.Locked([](sim::SimProbe &p) {
         p.records.clear();
         p.logItems.clear();
@@ -309,7 +315,10 @@ TEST_F(ProbeSimTest, ReadingNewDataOfAGrowingRecordingAppendsExactlyTheNewRecord
     const int firstCount = r.Count;
     EXPECT_GE(firstCount, 60);
     // ten minutes later on the probe's clock
-    port.Locked([](sim::SimProbe &p) { p.cfg.clockOffset += 600; return 0; });
+    port.Locked([](sim::SimProbe &p) {
+        p.cfg.clockOffset += 600;
+        return 0;
+    });
     rig.dta.Init(target.READ.iRecSizeWithT);
     r.StartTime = rig.dta.Last() + 1;
     ASSERT_EQ(link.Run(r, 30000), End::OK);
@@ -318,8 +327,7 @@ TEST_F(ProbeSimTest, ReadingNewDataOfAGrowingRecordingAppendsExactlyTheNewRecord
     EXPECT_EQ(FileBytes(rig.dta.Path()), Bytes(port.Snapshot().records));
 }
 
-TEST_F(ProbeSimTest, ReadWithStartAfterStopSendsNoDataRequest)
-{
+TEST_F(ProbeSimTest, ReadWithStartAfterStopSendsNoDataRequest) {
     KnownProbe(target, port.Snapshot());
     ReadRig rig(home, target, "d");
     TKVReadPBB &r = rig.read;
@@ -327,12 +335,12 @@ TEST_F(ProbeSimTest, ReadWithStartAfterStopSendsNoDataRequest)
     r.StopTime = 400;
     ASSERT_EQ(link.Run(r, 10000), End::OK);
     EXPECT_EQ(r.Count, 0);
-    for (int cmd : port.Snapshot().commandLog) EXPECT_NE(cmd, 132);
+    for (int cmd : port.Snapshot().commandLog)
+        EXPECT_NE(cmd, 132);
     EXPECT_FALSE(QFile::exists(rig.dta.Path()));
 }
 
-TEST_F(ProbeSimTest, ReadWithRecordSizeZeroEndsWithAnError)
-{
+TEST_F(ProbeSimTest, ReadWithRecordSizeZeroEndsWithAnError) {
     KnownProbe(target, port.Snapshot());
     target.READ.iRecSize = 0;
     target.READ.iRecSizeWithT = 4;
@@ -347,24 +355,25 @@ TEST_F(ProbeSimTest, ReadWithRecordSizeZeroEndsWithAnError)
 struct FaultCase {
     const char *name;
     SimFaultSpec fault;
-    bool checkId;     // receive packet checks the serial id
+    bool checkId; // receive packet checks the serial id
     End end;
-    bool identical;   // files equal the probe's memory
+    bool identical; // files equal the probe's memory
 };
 
 class ReadFault : public ProbeSimTest, public ::testing::WithParamInterface<FaultCase> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         records = 120;
         ProbeSimTest::SetUp();
     }
 };
 
-TEST_P(ReadFault, EndsAsTheProtocolSaysWithNothingInventedInTheFiles)
-{
+TEST_P(ReadFault, EndsAsTheProtocolSaysWithNothingInventedInTheFiles) {
     const FaultCase &fc = GetParam();
-    port.Locked([&](sim::SimProbe &p) { p.AddFault(fc.fault); return 0; });
+    port.Locked([&](sim::SimProbe &p) {
+        p.AddFault(fc.fault);
+        return 0;
+    });
     KnownProbe(target, port.Snapshot());
     link.rpkt.CheckID = fc.checkId;
     link.rpkt.SerialID = port.Snapshot().cfg.serialId;
@@ -411,8 +420,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A slow probe sends its answer to the previous data request again just
 // before the answer to the current one. The read passes over the late frame
 // and takes the answer behind it: no time-out, no repeated request.
-TEST_F(ProbeSimTest, ReadPassesOverALateReplyWithoutATimeOut)
-{
+TEST_F(ProbeSimTest, ReadPassesOverALateReplyWithoutATimeOut) {
     for (const int late : {2, 5}) {
         SCOPED_TRACE(late);
         port.Locked([&](sim::SimProbe &p) {
@@ -434,7 +442,8 @@ TEST_F(ProbeSimTest, ReadPassesOverALateReplyWithoutATimeOut)
         uint32_t asked = 0;
         int requests = 0;
         for (size_t i = from; i < p.commandLog.size(); ++i) {
-            if (p.commandLog[i] != 132) continue;
+            if (p.commandLog[i] != 132)
+                continue;
             const uint32_t t = BufferToCardinal(p.requestLog[i].data(), 0);
             if (requests++ > 0) {
                 EXPECT_GT(t, asked) << "request " << requests << " repeated";
@@ -445,9 +454,11 @@ TEST_F(ProbeSimTest, ReadPassesOverALateReplyWithoutATimeOut)
     }
 }
 
-TEST_F(ProbeSimTest, SilentProbeEndsTheQueryWithAnErrorAfterItsCredit)
-{
-    port.Locked([](sim::SimProbe &p) { p.AddFault({SimFault::Silence, -1, 0, -1}); return 0; });
+TEST_F(ProbeSimTest, SilentProbeEndsTheQueryWithAnErrorAfterItsCredit) {
+    port.Locked([](sim::SimProbe &p) {
+        p.AddFault({SimFault::Silence, -1, 0, -1});
+        return 0;
+    });
     TKVQueryPBB q;
     q.Target = &target;
     q.Credit = 2;
@@ -459,8 +470,7 @@ TEST_F(ProbeSimTest, SilentProbeEndsTheQueryWithAnErrorAfterItsCredit)
 
 // ---- value poll ---------------------------------------------------------------------
 
-TEST_F(ProbeSimTest, ValuePollRaisesItsEvents)
-{
+TEST_F(ProbeSimTest, ValuePollRaisesItsEvents) {
     ASSERT_TRUE(Query());
     TKVValuePBB v;
     v.Target = &target;
@@ -491,24 +501,31 @@ TEST_F(ProbeSimTest, ValuePollRaisesItsEvents)
     EXPECT_FALSE(v.DoCtrlUpdate);
 }
 
-TEST_F(ProbeSimTest, ValuePollReportsAChangedDeviceAndStops)
-{
+TEST_F(ProbeSimTest, ValuePollReportsAChangedDeviceAndStops) {
     ASSERT_TRUE(Query());
     TKVValuePBB v;
     v.Target = &target;
     v.SerialID = port.Snapshot().cfg.serialId;
-    port.Locked([](sim::SimProbe &p) { p.cfg.serialId = 0x0777; return 0; });
+    port.Locked([](sim::SimProbe &p) {
+        p.cfg.serialId = 0x0777;
+        return 0;
+    });
     bool changed = false, status = false;
-    v.OnDevChanged = [&](TKVAction *a, int, int) { changed = true; a->Stop(); };
+    v.OnDevChanged = [&](TKVAction *a, int, int) {
+        changed = true;
+        a->Stop();
+    };
     v.OnStatus = [&](TKVAction *, int, int) { status = true; };
     EXPECT_EQ(link.Run(v, 3000), End::Stuck); // neither OK nor error: the owner reconnects
     EXPECT_TRUE(changed);
     EXPECT_FALSE(status);
 }
 
-TEST_F(ProbeSimTest, ValuePollOfAnIdleProbeAsksOnlyStatusAndValues)
-{
-    port.Locked([](sim::SimProbe &p) { p.cfg.recStatus = 1; return 0; });
+TEST_F(ProbeSimTest, ValuePollOfAnIdleProbeAsksOnlyStatusAndValues) {
+    port.Locked([](sim::SimProbe &p) {
+        p.cfg.recStatus = 1;
+        return 0;
+    });
     ASSERT_TRUE(Query());
     const size_t before = port.Snapshot().commandLog.size();
     TKVValuePBB v;
@@ -531,15 +548,17 @@ namespace {
 
 class SimProgram {
 public:
-    bool Start(const QStringList &args)
-    {
+    bool Start(const QStringList &args) {
         int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return false;
         std::vector<std::string> store;
         store.push_back((limnoro::test::binDir() + QStringLiteral("/probe_sim")).toStdString());
-        for (const QString &a : args) store.push_back(a.toStdString());
+        for (const QString &a : args)
+            store.push_back(a.toStdString());
         std::vector<char *> argv;
-        for (std::string &a : store) argv.push_back(a.data());
+        for (std::string &a : store)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -551,31 +570,31 @@ public:
         return rc == 0;
     }
     // The first line the program prints, within waitMs.
-    QString ReadLine(int waitMs)
-    {
+    QString ReadLine(int waitMs) {
         std::string line;
         char c = 0;
         while (line.empty() || line.back() != '\n') {
             pollfd p{out, POLLIN, 0};
-            if (::poll(&p, 1, waitMs) <= 0 || ::read(out, &c, 1) != 1) break;
+            if (::poll(&p, 1, waitMs) <= 0 || ::read(out, &c, 1) != 1)
+                break;
             line.push_back(c);
         }
         return QString::fromStdString(line).trimmed();
     }
     // Ends the program as a person would (SIGTERM); true when it ended.
-    bool Stop()
-    {
-        if (pid <= 0) return true;
+    bool Stop() {
+        if (pid <= 0)
+            return true;
         ::kill(pid, SIGTERM);
         int status = 0;
         const bool ended = ::waitpid(pid, &status, 0) == pid;
         pid = -1;
         return ended;
     }
-    ~SimProgram()
-    {
+    ~SimProgram() {
         Stop();
-        if (out >= 0) ::close(out);
+        if (out >= 0)
+            ::close(out);
     }
 
 private:
@@ -585,8 +604,7 @@ private:
 
 } // namespace
 
-TEST(ProbeSimProgram, PrintsItsPortAndServesARead)
-{
+TEST(ProbeSimProgram, PrintsItsPortAndServesARead) {
     limnoro::test::IsolatedHome home;
     SimProgram sim;
     ASSERT_TRUE(sim.Start({QStringLiteral("RECORDS=50"), QStringLiteral("CLOCK=-5")}));

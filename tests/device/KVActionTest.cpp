@@ -98,7 +98,9 @@ struct ActionRig {
         action.SPkt = &spkt;
         action.RPkt = &rpkt;
         action.Comm = &link;
-        action.OnActionReset = [this](TKVAction *, int a, int i) { log += "R" + std::to_string(a) + ":" + std::to_string(i) + " "; };
+        action.OnActionReset = [this](TKVAction *, int a, int i) {
+            log += "R" + std::to_string(a) + ":" + std::to_string(i) + " ";
+        };
         action.OnActionError = [this](TKVAction *s, int a, int i) {
             log += "E" + std::to_string(a) + ":" + std::to_string(i) + (s->Enabled ? "!" : "") + " ";
         };
@@ -284,7 +286,8 @@ TEST(ActionTest, FailedReopenEndsTheActionWithItsError) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.action.Enabled; }, kBaudWaitMs));
     EXPECT_EQ(rig.log, "E1:0 ");
     EXPECT_FALSE(went);
-    EXPECT_TRUE(trace.Text().contains(QStringLiteral("ActQuery: baud rate change failed: Error accessing specified device")));
+    EXPECT_TRUE(
+        trace.Text().contains(QStringLiteral("ActQuery: baud rate change failed: Error accessing specified device")));
     // Outside a run nothing is ended: the failed reopen is traced.
     rig.action.SwitchBaudrate(br19200);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.action.IsSwitchingBaudrate(); }, kBaudWaitMs));
@@ -427,8 +430,8 @@ TEST(ExecTest, JobWithoutHandlerIsReleased) {
     q.Trace = &trace.trace;
     int queries = 0;
     q.OnQuery = [&](TKVExecPBB *, int, int) { ++queries; };
-    q.Insert(9);  // a code without an event
-    q.Insert(2);  // an event nobody assigned
+    q.Insert(9); // a code without an event
+    q.Insert(2); // an event nobody assigned
     q.Insert(1);
     q.Execute();
     EXPECT_FALSE(q.IsPending);
@@ -446,21 +449,48 @@ TEST(ExecTest, JobWithoutHandlerIsReleased) {
 TEST(ExecTest, EveryCodeRaisesItsEvent) {
     TKVExecPBB q;
     std::string fired;
-    std::vector<std::pair<TKVExecPBB::TOnExecute *, const char *>> plain = {
-        {&q.OnQuery, "Query"}, {&q.OnValue, "Value"}, {&q.OnRecord, "Record"}, {&q.OnControl, "Control"},
-        {&q.OnControlClear, "ControlClear"}, {&q.OnDelay, "Delay"}, {&q.OnRead, "Read"},
-        {&q.OnReadAuto, "ReadAuto"}, {&q.OnCalcWrite, "CalcWrite"}, {&q.OnCalcRead, "CalcRead"},
-        {&q.OnViewWrite, "ViewWrite"}, {&q.OnViewRead, "ViewRead"}, {&q.OnWriteSenOpt, "WriteSenOpt"},
-        {&q.OnReadSenOpt, "ReadSenOpt"}, {&q.OnWriteMPandTS, "WriteMPandTS"}, {&q.OnReadMPandTS, "ReadMPandTS"},
-        {&q.OnRecErase, "RecErase"}, {&q.OnRecSuspend, "RecSuspend"}, {&q.OnRecStart, "RecStart"},
-        {&q.OnRecInfoWrite, "RecInfoWrite"}, {&q.OnRecInfoRead, "RecInfoRead"}, {&q.OnAlarmWrite, "AlarmWrite"},
-        {&q.OnAlarmRead, "AlarmRead"}, {&q.OnAlarmPreset, "AlarmPreset"}, {&q.OnRemote, "Remote"},
-        {&q.OnUserText, "UserText"}, {&q.OnUserCPoint, "UserCPoint"}, {&q.OnWakeUp, "WakeUp"}, {&q.OnRtc, "Rtc"},
-        {&q.OnTool0, "Tool0"}, {&q.OnTool1, "Tool1"}, {&q.OnTool2, "Tool2"}, {&q.OnTool3, "Tool3"},
-        {&q.OnTool4, "Tool4"}, {&q.OnTool5, "Tool5"}, {&q.OnTool6, "Tool6"}, {&q.OnTool7, "Tool7"}};
+    std::vector<std::pair<TKVExecPBB::TOnExecute *, const char *>> plain = {{&q.OnQuery, "Query"},
+                                                                            {&q.OnValue, "Value"},
+                                                                            {&q.OnRecord, "Record"},
+                                                                            {&q.OnControl, "Control"},
+                                                                            {&q.OnControlClear, "ControlClear"},
+                                                                            {&q.OnDelay, "Delay"},
+                                                                            {&q.OnRead, "Read"},
+                                                                            {&q.OnReadAuto, "ReadAuto"},
+                                                                            {&q.OnCalcWrite, "CalcWrite"},
+                                                                            {&q.OnCalcRead, "CalcRead"},
+                                                                            {&q.OnViewWrite, "ViewWrite"},
+                                                                            {&q.OnViewRead, "ViewRead"},
+                                                                            {&q.OnWriteSenOpt, "WriteSenOpt"},
+                                                                            {&q.OnReadSenOpt, "ReadSenOpt"},
+                                                                            {&q.OnWriteMPandTS, "WriteMPandTS"},
+                                                                            {&q.OnReadMPandTS, "ReadMPandTS"},
+                                                                            {&q.OnRecErase, "RecErase"},
+                                                                            {&q.OnRecSuspend, "RecSuspend"},
+                                                                            {&q.OnRecStart, "RecStart"},
+                                                                            {&q.OnRecInfoWrite, "RecInfoWrite"},
+                                                                            {&q.OnRecInfoRead, "RecInfoRead"},
+                                                                            {&q.OnAlarmWrite, "AlarmWrite"},
+                                                                            {&q.OnAlarmRead, "AlarmRead"},
+                                                                            {&q.OnAlarmPreset, "AlarmPreset"},
+                                                                            {&q.OnRemote, "Remote"},
+                                                                            {&q.OnUserText, "UserText"},
+                                                                            {&q.OnUserCPoint, "UserCPoint"},
+                                                                            {&q.OnWakeUp, "WakeUp"},
+                                                                            {&q.OnRtc, "Rtc"},
+                                                                            {&q.OnTool0, "Tool0"},
+                                                                            {&q.OnTool1, "Tool1"},
+                                                                            {&q.OnTool2, "Tool2"},
+                                                                            {&q.OnTool3, "Tool3"},
+                                                                            {&q.OnTool4, "Tool4"},
+                                                                            {&q.OnTool5, "Tool5"},
+                                                                            {&q.OnTool6, "Tool6"},
+                                                                            {&q.OnTool7, "Tool7"}};
     for (auto &[handler, name] : plain) {
         std::string n = name;
-        *handler = [&fired, n](TKVExecPBB *, int a, int d) { fired += n + "(" + std::to_string(a) + "," + std::to_string(d) + ") "; };
+        *handler = [&fired, n](TKVExecPBB *, int a, int d) {
+            fired += n + "(" + std::to_string(a) + "," + std::to_string(d) + ") ";
+        };
     }
     std::vector<std::pair<TKVExecPBB::TOnExecuteParam *, const char *>> withParam = {
         {&q.OnAlarmOn, "AlarmOn"}, {&q.OnAlarmOff, "AlarmOff"}, {&q.OnAlarmReset, "AlarmReset"}};
@@ -474,18 +504,57 @@ TEST(ExecTest, EveryCodeRaisesItsEvent) {
         int code;
         std::string event; // empty: no event
     };
-    const Case cases[] = {
-        {0, ""}, {1, "Query(1,2) "}, {2, "Value(1,2) "}, {3, "Record(1,2) "}, {4, "Control(1,2) "},
-        {5, "ControlClear(1,2) "}, {6, "Delay(1,2) "}, {7, "Read(1,2) "}, {8, "ReadAuto(1,2) "}, {9, ""},
-        {10, "CalcWrite(1,2) "}, {11, "CalcRead(1,2) "}, {12, "ViewWrite(1,2) "}, {13, "ViewRead(1,2) "},
-        {14, "WriteSenOpt(1,2) "}, {15, "ReadSenOpt(1,2) "}, {16, "WriteMPandTS(1,2) "}, {17, "ReadMPandTS(1,2) "},
-        {18, ""}, {19, ""}, {20, "RecErase(1,2) "}, {21, "RecSuspend(1,2) "}, {22, "RecStart(1,2) "},
-        {23, "RecInfoWrite(1,2) "}, {24, "RecInfoRead(1,2) "}, {25, "AlarmWrite(1,2) "}, {26, "AlarmRead(1,2) "},
-        {27, "AlarmOn(1,2,3) "}, {28, "AlarmOff(1,2,3) "}, {29, "AlarmReset(1,2,3) "}, {30, "AlarmPreset(1,2) "},
-        {31, ""}, {37, ""}, {38, "Remote(1,2) "}, {39, ""}, {40, "UserText(1,2) "}, {41, "UserCPoint(1,2) "},
-        {42, "WakeUp(1,2) "}, {43, "Rtc(1,2) "}, {44, ""}, {49, ""}, {50, "Tool0(1,2) "}, {51, "Tool1(1,2) "},
-        {52, "Tool2(1,2) "}, {53, "Tool3(1,2) "}, {54, "Tool4(1,2) "}, {55, "Tool5(1,2) "}, {56, "Tool6(1,2) "},
-        {57, "Tool7(1,2) "}, {58, ""}, {-1, ""}};
+    const Case cases[] = {{0, ""},
+                          {1, "Query(1,2) "},
+                          {2, "Value(1,2) "},
+                          {3, "Record(1,2) "},
+                          {4, "Control(1,2) "},
+                          {5, "ControlClear(1,2) "},
+                          {6, "Delay(1,2) "},
+                          {7, "Read(1,2) "},
+                          {8, "ReadAuto(1,2) "},
+                          {9, ""},
+                          {10, "CalcWrite(1,2) "},
+                          {11, "CalcRead(1,2) "},
+                          {12, "ViewWrite(1,2) "},
+                          {13, "ViewRead(1,2) "},
+                          {14, "WriteSenOpt(1,2) "},
+                          {15, "ReadSenOpt(1,2) "},
+                          {16, "WriteMPandTS(1,2) "},
+                          {17, "ReadMPandTS(1,2) "},
+                          {18, ""},
+                          {19, ""},
+                          {20, "RecErase(1,2) "},
+                          {21, "RecSuspend(1,2) "},
+                          {22, "RecStart(1,2) "},
+                          {23, "RecInfoWrite(1,2) "},
+                          {24, "RecInfoRead(1,2) "},
+                          {25, "AlarmWrite(1,2) "},
+                          {26, "AlarmRead(1,2) "},
+                          {27, "AlarmOn(1,2,3) "},
+                          {28, "AlarmOff(1,2,3) "},
+                          {29, "AlarmReset(1,2,3) "},
+                          {30, "AlarmPreset(1,2) "},
+                          {31, ""},
+                          {37, ""},
+                          {38, "Remote(1,2) "},
+                          {39, ""},
+                          {40, "UserText(1,2) "},
+                          {41, "UserCPoint(1,2) "},
+                          {42, "WakeUp(1,2) "},
+                          {43, "Rtc(1,2) "},
+                          {44, ""},
+                          {49, ""},
+                          {50, "Tool0(1,2) "},
+                          {51, "Tool1(1,2) "},
+                          {52, "Tool2(1,2) "},
+                          {53, "Tool3(1,2) "},
+                          {54, "Tool4(1,2) "},
+                          {55, "Tool5(1,2) "},
+                          {56, "Tool6(1,2) "},
+                          {57, "Tool7(1,2) "},
+                          {58, ""},
+                          {-1, ""}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
         fired.clear();

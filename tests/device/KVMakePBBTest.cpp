@@ -1,9 +1,9 @@
 // The probe command set: request builders against hand-made frames, and
 // every reply decoder against what the simulated probe answers.
 
+#include "device/KVMakePBB.h"
 #include "device/KVDetect.h"
 #include "device/KVGetPBB.h"
-#include "device/KVMakePBB.h"
 #include "device/KVTarget.h"
 #include "tests/sim/SimProbe.h"
 
@@ -21,8 +21,7 @@ namespace {
 Bytes FrameOf(const TKVPktOUT &p) { return Bytes(p.Data.begin(), p.Data.begin() + p.iSizeMax); }
 Bytes DataOf(const TKVPktOUT &p) { return Bytes(p.Data.begin() + p.iOffset, p.Data.begin() + p.iOffset + p.iSizeUse); }
 
-TKVPktOUT &NewOut()
-{
+TKVPktOUT &NewOut() {
     static TKVPktOUT p;
     p.UseChecksum = true;
     p.STXByte = 2;
@@ -30,27 +29,25 @@ TKVPktOUT &NewOut()
 }
 
 // Runs bytes through the receiver; true when they gave a valid packet.
-bool Receive(const Bytes &bytes, TKVPktIN &in)
-{
+bool Receive(const Bytes &bytes, TKVPktIN &in) {
     in.UseChecksum = true;
     in.Clear();
     TKVDetect d;
     d.ReceivePkt = &in;
     bool got = false;
     d.OnRsComPkt = [&](TKVDetect *) { got = true; };
-    for (uint8_t b : bytes) d.Detect(b);
+    for (uint8_t b : bytes)
+        d.Detect(b);
     return got;
 }
 
 // A frame as the probe sends it, for replies the simulator would not make.
-Bytes ProbeFrame(uint8_t cmd, const Bytes &data)
-{
+Bytes ProbeFrame(uint8_t cmd, const Bytes &data) {
     SimProbe p;
     return p.MakeFrame(cmd, data);
 }
 
-SimSensor Sensor(uint8_t id, uint16_t serial)
-{
+SimSensor Sensor(uint8_t id, uint16_t serial) {
     SimSensor s;
     s.sensorId = id;
     s.serialId = serial;
@@ -77,8 +74,7 @@ SimSensor Sensor(uint8_t id, uint16_t serial)
 
 } // namespace
 
-TEST(KVMakePBB, BuildersMatchTheLayouts)
-{
+TEST(KVMakePBB, BuildersMatchTheLayouts) {
     TCtrlTab table;
     table.iOptions = 3;
     table.NumOfItem = 3;
@@ -100,33 +96,57 @@ TEST(KVMakePBB, BuildersMatchTheLayouts)
         {"register", [](TKVPktOUT &p) { MakeRegisterAccessPBB(p, 0x4241); }, 130, {0x41, 0x42}, 2},
         {"read data", [](TKVPktOUT &p) { MakeReadDataPBB(p, 0x01020304, 256); }, 132, {4, 3, 2, 1, 0, 1}, 6},
         {"start now", [](TKVPktOUT &p) { MakeRecStartPBB(p, 0x4241, 0); }, 104, {0x41, 0x42}, 2},
-        {"start at", [](TKVPktOUT &p) { MakeRecStartPBB(p, 0x4241, 0x0A0B0C0D); }, 104, {0x41, 0x42, 0x0D, 0x0C, 0x0B, 0x0A}, 6},
+        {"start at",
+         [](TKVPktOUT &p) { MakeRecStartPBB(p, 0x4241, 0x0A0B0C0D); },
+         104,
+         {0x41, 0x42, 0x0D, 0x0C, 0x0B, 0x0A},
+         6},
         {"suspend", [](TKVPktOUT &p) { MakeRecSuspendPBB(p, 7); }, 105, {7, 0}, 2},
         {"alias read", [](TKVPktOUT &p) { MakeAliasReadPBB(p, 2); }, 61, {2, 0}, 2},
         {"AI alias read", [](TKVPktOUT &p) { MakeAliasAIReadPBB(p, 5); }, 59, {5, 0}, 2},
         {"calc read", [](TKVPktOUT &p) { MakeCalcReadPBB(p, 1); }, 57, {1, 0}, 2},
-        {"calc write later", [](TKVPktOUT &p) { MakeCalcWritePBB(p, false, 0x4241, -2, 1000, 16, 33, 1); }, 58,
-         {0x41, 0x42, 1, 1, 33, 16, 0xE8, 0x03, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF}, 14},
-        {"calc write first", [](TKVPktOUT &p) { MakeCalcWritePBB(p, true, 1, 0, 0, 0, 0, 0); }, 58,
-         {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 14},
+        {"calc write later",
+         [](TKVPktOUT &p) { MakeCalcWritePBB(p, false, 0x4241, -2, 1000, 16, 33, 1); },
+         58,
+         {0x41, 0x42, 1, 1, 33, 16, 0xE8, 0x03, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF},
+         14},
+        {"calc write first",
+         [](TKVPktOUT &p) { MakeCalcWritePBB(p, true, 1, 0, 0, 0, 0, 0); },
+         58,
+         {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         14},
         {"alarm on both", [](TKVPktOUT &p) { MakeAlarmOnOffPBB(p, 1, 2, true, true); }, 180, {1, 0, 2, 12}, 4},
         {"alarm on high", [](TKVPktOUT &p) { MakeAlarmOnOffPBB(p, 1, 2, true, false); }, 180, {1, 0, 2, 8}, 4},
         {"alarm off", [](TKVPktOUT &p) { MakeAlarmOnOffPBB(p, 1, 2, false, false); }, 180, {1, 0, 2, 0}, 4},
         {"alarm reset", [](TKVPktOUT &p) { MakeAlarmResetPBB(p, 1, 3); }, 181, {1, 0, 3, 0}, 4},
-        {"alarm presets", [](TKVPktOUT &p) { MakeAlarmPresetPBB(p, 1, 2, 6000); }, 183,
-         {1, 0, 2, 0, 0, 0, 0x70, 0x17, 0, 0}, 10},
+        {"alarm presets",
+         [](TKVPktOUT &p) { MakeAlarmPresetPBB(p, 1, 2, 6000); },
+         183,
+         {1, 0, 2, 0, 0, 0, 0x70, 0x17, 0, 0},
+         10},
         {"all alarm states", [](TKVPktOUT &p) { MakeAlarmStatePBB(p, 255); }, 178, {255, 0}, 2},
         {"alarm read", [](TKVPktOUT &p) { MakeAlarmReadPBB(p, 1); }, 176, {1, 0}, 2},
-        {"alarm write", [](TKVPktOUT &p) { MakeAlarmWritePBB(p, 0x4241, 1, 36, 2, 0x0F, -1, 300, 4, 5, 600, 7); }, 177,
-         {0x41, 0x42, 1, 36, 2, 0x0F, 0xFF, 0xFF, 0xFF, 0xFF, 0x2C, 1, 0, 0, 4, 5, 0x58, 2, 0, 0, 7, 0, 0, 0}, 24},
+        {"alarm write",
+         [](TKVPktOUT &p) { MakeAlarmWritePBB(p, 0x4241, 1, 36, 2, 0x0F, -1, 300, 4, 5, 600, 7); },
+         177,
+         {0x41, 0x42, 1, 36, 2, 0x0F, 0xFF, 0xFF, 0xFF, 0xFF, 0x2C, 1, 0, 0, 4, 5, 0x58, 2, 0, 0, 7, 0, 0, 0},
+         24},
         {"table entry", [&](TKVPktOUT &p) { MakeCtrlTableWritePBB(p, "TAB", 1, table, 2, 0x7FFFFFFF, 0); }, 99, {}, 42},
         {"interval entry", [](TKVPktOUT &p) { MakeCtrlWritePBB(p, "E", 1, 86400, 1, 0, 0); }, 99, {}, 30},
         {"interval entry 32", [](TKVPktOUT &p) { MakeCtrlWrite32PBB(p, "E", 1, 86400, 1, 0, 0); }, 99, {}, 32},
         {"program", [](TKVPktOUT &p) { MakeRecProgramPBB(p, 1, 2, "REC", 3, 4); }, 97, {}, 26},
-        {"location", [](TKVPktOUT &p) { MakeRecInfoWritePBB(p, 1, 36, "MP", "TS", 450, 999800, 2, 3, 33); }, 113, {}, 80},
+        {"location",
+         [](TKVPktOUT &p) { MakeRecInfoWritePBB(p, 1, 36, "MP", "TS", 450, 999800, 2, 3, 33); },
+         113,
+         {},
+         80},
         {"user text", [](TKVPktOUT &p) { MakeUserTextPBB(p, 1, QString(40, QLatin1Char('x'))); }, 162, {}, 28},
         {"alias write", [](TKVPktOUT &p) { MakeAliasWritePBB(p, false, true, "Well 7", 3, 6, 36, 2, 1); }, 62, {}, 22},
-        {"AI alias write", [](TKVPktOUT &p) { MakeAliasAIWritePBB(p, true, false, "Flow", 1, 5, 4, 3, 1, -500, 20000, "l/s"); }, 63, {}, 36},
+        {"AI alias write",
+         [](TKVPktOUT &p) { MakeAliasAIWritePBB(p, true, false, "Flow", 1, 5, 4, 3, 1, -500, 20000, "l/s"); },
+         63,
+         {},
+         36},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,8 +166,7 @@ TEST(KVMakePBB, BuildersMatchTheLayouts)
     }
 }
 
-TEST(KVMakePBB, FieldsOfTheLongerRequests)
-{
+TEST(KVMakePBB, FieldsOfTheLongerRequests) {
     TKVPktOUT &p = NewOut();
     MakeCmdPBB(p, 16);
     EXPECT_EQ(FrameOf(p), (Bytes{0x02, 0x10, 0x00, 0x00, 0x00, 0x00, 0xED, 0x03}));
@@ -205,8 +224,7 @@ TEST(KVMakePBB, FieldsOfTheLongerRequests)
     EXPECT_EQ(p.GetAnsiString(30, 5), QStringLiteral("l/s"));
 }
 
-TEST(KVMakePBB, EveryReplyDecodesFromTheSimulator)
-{
+TEST(KVMakePBB, EveryReplyDecodesFromTheSimulator) {
     SimProbe sim;
     auto &c = sim.cfg;
     c.typeId = 3;
@@ -404,13 +422,13 @@ TEST(KVMakePBB, EveryReplyDecodesFromTheSimulator)
     EXPECT_EQ(recs, Bytes(sim.records.begin() + 10, sim.records.end()));
 }
 
-TEST(KVMakePBB, RecordRepliesExpandIntoDataFileRecords)
-{
+TEST(KVMakePBB, RecordRepliesExpandIntoDataFileRecords) {
     TKVPktIN in;
     // 137 of a 16-bit device: first time with flag bit 31, interval 60 s,
     // three records of 10 bytes
     Bytes d = {0x00, 0x10, 0x00, 0x80, 60, 0};
-    for (int k = 0; k < 30; ++k) d.push_back(static_cast<uint8_t>(k));
+    for (int k = 0; k < 30; ++k)
+        d.push_back(static_cast<uint8_t>(k));
     ASSERT_TRUE(Receive(ProbeFrame(137, d), in));
     Bytes out;
     uint32_t last = 0;
@@ -426,7 +444,8 @@ TEST(KVMakePBB, RecordRepliesExpandIntoDataFileRecords)
 
     // the same from a 32-bit device: interval u32, records from offset 8
     Bytes d32 = {0x00, 0x10, 0x00, 0x00, 0x58, 0x02, 0, 0};
-    for (int k = 0; k < 24; ++k) d32.push_back(static_cast<uint8_t>(k));
+    for (int k = 0; k < 24; ++k)
+        d32.push_back(static_cast<uint8_t>(k));
     ASSERT_TRUE(Receive(ProbeFrame(137, d32), in));
     out.clear();
     ASSERT_TRUE(GetRecordsPBB(in, 6, true, 65546, out, last, num));
@@ -435,8 +454,7 @@ TEST(KVMakePBB, RecordRepliesExpandIntoDataFileRecords)
     EXPECT_EQ(last, 0x1000u + 1800u);
 }
 
-TEST(KVMakePBB, RepliesThatDoNotHoldWhatTheyClaimAreRefused)
-{
+TEST(KVMakePBB, RepliesThatDoNotHoldWhatTheyClaimAreRefused) {
     TKVPktIN in;
     Bytes out;
     uint32_t last = 0;
@@ -448,7 +466,9 @@ TEST(KVMakePBB, RepliesThatDoNotHoldWhatTheyClaimAreRefused)
         std::function<bool(const TKVPktIN &)> decode;
     };
     const auto records = [&](uint16_t recSize, uint32_t maxBytes) {
-        return [&, recSize, maxBytes](const TKVPktIN &p) { return GetRecordsPBB(p, recSize, false, maxBytes, out, last, num); };
+        return [&, recSize, maxBytes](const TKVPktIN &p) {
+            return GetRecordsPBB(p, recSize, false, maxBytes, out, last, num);
+        };
     };
     Bytes sensorList(2 + 24, 0);
     sensorList[0] = 3; // claims three sensors, holds one
@@ -459,25 +479,71 @@ TEST(KVMakePBB, RepliesThatDoNotHoldWhatTheyClaimAreRefused)
     shortTable[0] = 2;
     shortTable[29] = 2;
     const Case cases[] = {
-        {"sensor count beyond the data", 32, sensorList, [](const TKVPktIN &p) { std::vector<TPBBSensorRec> v; return GetSensorListPBB(p, 8, v); }},
-        {"table with 17 items", 98, table, [](const TKVPktIN &p) { TPBBCtrlEntry e; return GetCtrlEntryPBB(p, false, e); }},
-        {"table items beyond the data", 98, shortTable, [](const TKVPktIN &p) { TPBBCtrlEntry e; return GetCtrlEntryPBB(p, false, e); }},
+        {"sensor count beyond the data", 32, sensorList,
+         [](const TKVPktIN &p) {
+             std::vector<TPBBSensorRec> v;
+             return GetSensorListPBB(p, 8, v);
+         }},
+        {"table with 17 items", 98, table,
+         [](const TKVPktIN &p) {
+             TPBBCtrlEntry e;
+             return GetCtrlEntryPBB(p, false, e);
+         }},
+        {"table items beyond the data", 98, shortTable,
+         [](const TKVPktIN &p) {
+             TPBBCtrlEntry e;
+             return GetCtrlEntryPBB(p, false, e);
+         }},
         {"136 not whole records", 136, Bytes(19, 1), records(6, 65546)},
         {"136 empty", 136, Bytes{}, records(6, 65546)},
         {"137 not whole records", 137, Bytes(6 + 13, 1), records(6, 65546)},
         {"137 record size 0", 137, Bytes(6 + 12, 1), records(0, 65546)},
         {"137 beyond the work buffer", 137, Bytes(6 + 1000 * 2, 1), records(2, 4000)},
         {"136 record size 0", 136, Bytes(8, 1), records(0, 65546)},
-        {"short status", 16, Bytes(13, 0), [](const TKVPktIN &p) { TPBBStatus s; return GetStatusPBB(p, s); }},
-        {"short info", 12, Bytes(15, 0), [](const TKVPktIN &p) { TPBBInfo s; return GetInfoPBB(p, s); }},
-        {"short memory", 128, Bytes(19, 0), [](const TKVPktIN &p) { TPBBMemory s; return GetMemoryPBB(p, s); }},
-        {"short AI alias", 59, Bytes(20, 0), [](const TKVPktIN &p) { TPBBAlias s; return GetAliasPBB(p, true, s); }},
-        {"no alarm record", 176, Bytes(21, 0), [](const TKVPktIN &p) { std::vector<TPBBAlarmSettings> v; return GetAlarmSettingsPBB(p, v); }},
-        {"short text log item", 140, Bytes(30, 0), [](const TKVPktIN &p) { TKVFileLOGItem i; return GetLogItemPBB(p, false, i); }},
-        {"short event of a 32-bit device", 139, Bytes(14, 0), [](const TKVPktIN &p) { TKVFileLOGItem i; return GetLogItemPBB(p, true, i); }},
-        {"location too short", 112, Bytes(60, 0), [](const TKVPktIN &p) {
-             uint8_t a, b; QString c, d; uint16_t e; uint32_t f; int32_t g, h;
-             return GetRecInfoPBB(p, a, b, c, d, e, f, g, h); }},
+        {"short status", 16, Bytes(13, 0),
+         [](const TKVPktIN &p) {
+             TPBBStatus s;
+             return GetStatusPBB(p, s);
+         }},
+        {"short info", 12, Bytes(15, 0),
+         [](const TKVPktIN &p) {
+             TPBBInfo s;
+             return GetInfoPBB(p, s);
+         }},
+        {"short memory", 128, Bytes(19, 0),
+         [](const TKVPktIN &p) {
+             TPBBMemory s;
+             return GetMemoryPBB(p, s);
+         }},
+        {"short AI alias", 59, Bytes(20, 0),
+         [](const TKVPktIN &p) {
+             TPBBAlias s;
+             return GetAliasPBB(p, true, s);
+         }},
+        {"no alarm record", 176, Bytes(21, 0),
+         [](const TKVPktIN &p) {
+             std::vector<TPBBAlarmSettings> v;
+             return GetAlarmSettingsPBB(p, v);
+         }},
+        {"short text log item", 140, Bytes(30, 0),
+         [](const TKVPktIN &p) {
+             TKVFileLOGItem i;
+             return GetLogItemPBB(p, false, i);
+         }},
+        {"short event of a 32-bit device", 139, Bytes(14, 0),
+         [](const TKVPktIN &p) {
+             TKVFileLOGItem i;
+             return GetLogItemPBB(p, true, i);
+         }},
+        {"location too short", 112, Bytes(60, 0),
+         [](const TKVPktIN &p) {
+             uint8_t a, b;
+             QString c, d;
+             uint16_t e;
+             uint32_t f;
+             int32_t g, h;
+             return GetRecInfoPBB(p, a, b, c, d, e, f, g, h);
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -488,8 +554,7 @@ TEST(KVMakePBB, RepliesThatDoNotHoldWhatTheyClaimAreRefused)
     }
 }
 
-TEST(KVMakePBB, LogRepliesBecomeLogItems)
-{
+TEST(KVMakePBB, LogRepliesBecomeLogItems) {
     TKVPktIN in;
     TKVFileLOGItem item;
     // event of a 32-bit device whose parameter carries the flag bit 31
@@ -517,7 +582,8 @@ TEST(KVMakePBB, LogRepliesBecomeLogItems)
     EXPECT_EQ(item.Value(), -2);
 
     Bytes data = {1, 0, 0, 0, 0, 0, 226, 0};
-    for (int i = 0; i < 16; ++i) data.push_back(static_cast<uint8_t>(0xA0 + i));
+    for (int i = 0; i < 16; ++i)
+        data.push_back(static_cast<uint8_t>(0xA0 + i));
     ASSERT_TRUE(Receive(ProbeFrame(142, data), in));
     ASSERT_TRUE(GetLogItemPBB(in, false, item));
     EXPECT_EQ(item.What(), 4);
@@ -525,7 +591,8 @@ TEST(KVMakePBB, LogRepliesBecomeLogItems)
     EXPECT_EQ(item.Arr()[15], 0xAF);
 
     Bytes text = {1, 0, 0, 0, 0, 0};
-    for (char ch : std::string("Cleaned the well head ok")) text.push_back(static_cast<uint8_t>(ch));
+    for (char ch : std::string("Cleaned the well head ok"))
+        text.push_back(static_cast<uint8_t>(ch));
     text.resize(31, 0);
     ASSERT_TRUE(Receive(ProbeFrame(140, text), in));
     ASSERT_TRUE(GetLogItemPBB(in, false, item));
@@ -536,8 +603,7 @@ TEST(KVMakePBB, LogRepliesBecomeLogItems)
     EXPECT_FALSE(GetLogItemPBB(in, false, item));
 }
 
-TEST(KVMakePBB, LocationAngleAboveTheLimitReadsAsZero)
-{
+TEST(KVMakePBB, LocationAngleAboveTheLimitReadsAsZero) {
     const struct {
         uint16_t sent;
         uint16_t read;
@@ -564,24 +630,29 @@ TEST(KVMakePBB, LocationAngleAboveTheLimitReadsAsZero)
 // Replies of any length and content, under any command number, go through
 // every decoder without reading outside what they carry: a decoder either
 // refuses them or takes only fields inside the data part.
-TEST(KVMakePBB, ArbitraryRepliesNeverReachPastTheirData)
-{
+TEST(KVMakePBB, ArbitraryRepliesNeverReachPastTheirData) {
     uint32_t seed = 12345;
-    auto next = [&] { seed = seed * 1103515245u + 12345u; return (seed >> 16) & 0x7FFF; };
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
     TKVPktIN in;
     int recordReplies = 0;
     for (int round = 0; round < 3000; ++round) {
-        static const uint8_t kReplies[] = {0, 12, 16, 32, 48, 57, 59, 61, 96, 98, 112, 128, 136, 137,
-                                           138, 139, 140, 141, 142, 176, 178, 182};
+        static const uint8_t kReplies[] = {0,   12,  16,  32,  48,  57,  59,  61,  96,  98,  112,
+                                           128, 136, 137, 138, 139, 140, 141, 142, 176, 178, 182};
         const uint8_t cmd = (next() % 8) ? kReplies[next() % sizeof kReplies] : static_cast<uint8_t>(next() & 0xFF);
         const uint16_t recSize = static_cast<uint16_t>(next() % 20);
         const bool delta32 = next() & 1;
         size_t len = next() % 320;
         // record replies mostly of a plausible length, sometimes one byte off
-        if (cmd == 136 && (next() & 1)) len = (next() % 30) * (recSize + 4u) + (next() % 4 == 0);
-        if (cmd == 137 && (next() & 1)) len = (delta32 ? 8 : 6) + (next() % 30) * recSize + (next() % 4 == 0);
+        if (cmd == 136 && (next() & 1))
+            len = (next() % 30) * (recSize + 4u) + (next() % 4 == 0);
+        if (cmd == 137 && (next() & 1))
+            len = (delta32 ? 8 : 6) + (next() % 30) * recSize + (next() % 4 == 0);
         Bytes data(len);
-        for (auto &b : data) b = static_cast<uint8_t>(next());
+        for (auto &b : data)
+            b = static_cast<uint8_t>(next());
         // the bytes after the data part are poisoned: a decoder that reads
         // them would pick up 0xEE instead of zeros
         ASSERT_TRUE(Receive(ProbeFrame(cmd, data), in));

@@ -1,7 +1,7 @@
 // Frames and checksums of the three frame types, and the byte-wise receiver.
 
-#include "device/KVDetect.h"
 #include "device/KVPkt.h"
+#include "device/KVDetect.h"
 
 #include <gtest/gtest.h>
 
@@ -46,14 +46,26 @@ TEST_P(FrameTest, RequestBytesOnTheWire) {
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, FrameTest,
-    testing::Values(
-        FrameCase{"ExEmpty", ctTypeEX, 0, 0, 0, 0x00, {}, {0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFD, 0x03}},
-        FrameCase{"ExTypeAndSerial", ctTypeEX, 9, 0x1234, 0, 0x39, {0x02},
-                  {0x02, 0x39, 0x01, 0x24, 0x34, 0x12, 0x02, 0xD7, 0x03}},
-        FrameCase{"TypeACrc", ctTypeA, 0, 0, 0, 0x00, {0, 0, 0, 0, 0, 0, 0, 0},
-                  {0x02, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0xF4, 0x03}},
-        // 0x65 + 0x10 + 2 + 1 + 2 = 0x7A, inverted 0x85, bit 7 already set.
-        FrameCase{"SnChain", ctTypeSN, 7, 0x1111, 5, 0x10, {0x01, 0x02}, {0x65, 0x10, 0x02, 0x01, 0x02, 0x85}}),
+    testing::Values(FrameCase{"ExEmpty", ctTypeEX, 0, 0, 0, 0x00, {}, {0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFD, 0x03}},
+                    FrameCase{"ExTypeAndSerial",
+                              ctTypeEX,
+                              9,
+                              0x1234,
+                              0,
+                              0x39,
+                              {0x02},
+                              {0x02, 0x39, 0x01, 0x24, 0x34, 0x12, 0x02, 0xD7, 0x03}},
+                    FrameCase{"TypeACrc",
+                              ctTypeA,
+                              0,
+                              0,
+                              0,
+                              0x00,
+                              {0, 0, 0, 0, 0, 0, 0, 0},
+                              {0x02, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0xF4, 0x03}},
+                    // 0x65 + 0x10 + 2 + 1 + 2 = 0x7A, inverted 0x85, bit 7 already set.
+                    FrameCase{
+                        "SnChain", ctTypeSN, 7, 0x1111, 5, 0x10, {0x01, 0x02}, {0x65, 0x10, 0x02, 0x01, 0x02, 0x85}}),
     [](const testing::TestParamInfo<FrameCase> &i) { return std::string(i.param.name); });
 
 TEST(PktTest, ExtendedFramePassesFillerBytesBehindTheFrame) {
@@ -75,11 +87,8 @@ struct XLCase {
 
 TEST(PktTest, XLFormFromThresholdOrOnAsk) {
     const XLCase cases[] = {
-        {1022, false, false, 1030},
-        {1023, true, true, 1033}, // 1023 is the XL marker: a short frame cannot carry it
-        {1024, false, true, 1034},
-        {5, true, true, 15},
-        {65535, false, true, 65545},
+        {1022, false, false, 1030}, {1023, true, true, 1033}, // 1023 is the XL marker: a short frame cannot carry it
+        {1024, false, true, 1034},  {5, true, true, 15},      {65535, false, true, 65545},
     };
     for (const XLCase &c : cases) {
         SCOPED_TRACE(c.size);
@@ -257,13 +266,17 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"AckBeforeFrame", ctTypeEX, false, {0x06, EMPTY_EX}, "AP"},
         StreamCase{"AckBeforeFrameTypeA", ctTypeA, false, {0x06, EMPTY_EX, 0, 0, 0}, "A"},
         StreamCase{"Nak", ctTypeEX, false, {0x15}, "N"},
-        StreamCase{"AckNakInsideFrameAreData", ctTypeEX, false,
-                   {0x02, 0x01, 0x02, 0x00, 0x00, 0x00, 0x06, 0x15, 0xDF, 0x03}, "P"},
+        StreamCase{"AckNakInsideFrameAreData",
+                   ctTypeEX,
+                   false,
+                   {0x02, 0x01, 0x02, 0x00, 0x00, 0x00, 0x06, 0x15, 0xDF, 0x03},
+                   "P"},
         StreamCase{"TrailingBytesReportAgain", ctTypeEX, false, {EMPTY_EX, 0x00, 0x03}, "PPP"},
         StreamCase{"ZeroChecksumAccepted", ctTypeEX, false, {0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03}, "P"},
         StreamCase{"WrongChecksum", ctTypeEX, false, {0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFC, 0x03}, "E"},
         StreamCase{"WrongEndByte", ctTypeEX, false, {0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFD, 0x04}, "E"},
-        StreamCase{"TruncatedFrameNeverReported", ctTypeEX, false, {0x02, 0x01, 0x05, 0x00, 0x00, 0x00, 1, 2, 3, 4}, ""},
+        StreamCase{
+            "TruncatedFrameNeverReported", ctTypeEX, false, {0x02, 0x01, 0x05, 0x00, 0x00, 0x00, 1, 2, 3, 4}, ""},
         // Serial id 0x4321: 02 00 00 00 21 43 -> sum 0x66 -> 0x99.
         StreamCase{"ForeignSerialId", ctTypeEX, true, {0x02, 0x00, 0x00, 0x00, 0x21, 0x43, 0x99, 0x03}, "E"},
         StreamCase{"ForeignSerialIdUnchecked", ctTypeEX, false, {0x02, 0x00, 0x00, 0x00, 0x21, 0x43, 0x99, 0x03}, "P"},

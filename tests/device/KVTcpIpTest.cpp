@@ -38,7 +38,12 @@ TEST(TcpIpLinkTest, SendsExactlyAndReadsBytewise) {
     EXPECT_EQ(sends, 1);
     EXPECT_EQ(wakeUps, 1);
     QByteArray got;
-    EXPECT_TRUE(QTest::qWaitFor([&] { got += peer->readAll(); return got.size() >= 108; }, kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            got += peer->readAll();
+            return got.size() >= 108;
+        },
+        kWaitMs));
     EXPECT_EQ(got.size(), 108);
     EXPECT_EQ(got.right(8), QByteArray(reinterpret_cast<const char *>(frame), 8));
 

@@ -9,14 +9,12 @@
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
+QByteArray readFile(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeFile(const QString &path, const QByteArray &data)
-{
+void writeFile(const QString &path, const QByteArray &data) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(data);
@@ -24,8 +22,7 @@ void writeFile(const QString &path, const QByteArray &data)
 
 } // namespace
 
-TEST(OptionsXml, WrittenTreeHoldsTheSingleValue)
-{
+TEST(OptionsXml, WrittenTreeHoldsTheSingleValue) {
     QTemporaryDir dir;
     const QString path = dir.filePath("O00C801.XML");
     TKVXMLParser xml;
@@ -53,8 +50,7 @@ TEST(OptionsXml, WrittenTreeHoldsTheSingleValue)
     }
 }
 
-TEST(OptionsXml, EmptyPathNeitherWritesNorReads)
-{
+TEST(OptionsXml, EmptyPathNeitherWritesNorReads) {
     TKVXMLParser xml;
     TOptionsXml opt;
     opt.iTOCSection = 1;
@@ -63,8 +59,7 @@ TEST(OptionsXml, EmptyPathNeitherWritesNorReads)
     EXPECT_EQ(opt.iTOCSection, 1);
 }
 
-TEST(OptionsXml, TextsThatAreNoNumberAndBadFilesGiveTheDefault)
-{
+TEST(OptionsXml, TextsThatAreNoNumberAndBadFilesGiveTheDefault) {
     QTemporaryDir dir;
     const QByteArray head = "<?xml version=\"1.0\" encoding=\"ISO8859-1\" ?>\r\n";
     const struct {

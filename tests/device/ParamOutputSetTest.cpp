@@ -5,8 +5,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(ParamSet, ConvertsBaseValuesIntoTheDisplayUnitAndBack)
-{
+TEST(ParamSet, ConvertsBaseValuesIntoTheDisplayUnitAndBack) {
     TParamSet p;
     p.InitONEandTWO(5000, 20000);
     p.InitROKandGOK(15000, 12000);
@@ -27,8 +26,7 @@ TEST(ParamSet, ConvertsBaseValuesIntoTheDisplayUnitAndBack)
     EXPECT_DOUBLE_EQ(p.GetROK(), 15000);
 }
 
-TEST(OutputSet, ClearAndDefaults)
-{
+TEST(OutputSet, ClearAndDefaults) {
     TOutputSet o;
     o.Init(36, 3, 9, 4, 1);
     o.bIsAbstich = true;
@@ -41,10 +39,12 @@ TEST(OutputSet, ClearAndDefaults)
     o.Clear(true);
     EXPECT_EQ(o.iModeID, 0);
 
-    struct Case { uint8_t sensor, unit, len, prec; };
-    const Case cases[] = {{16, 36, 7, 2}, {17, 36, 7, 2}, {32, 36, 7, 2}, {48, 51, 5, 2}, {64, 67, 6, 0},
-                          {80, 83, 4, 2}, {96, 145, 6, 0}, {208, 148, 3, 1}, {224, 153, 5, 2},
-                          {225, 153, 5, 2}, {232, 148, 5, 2}};
+    struct Case {
+        uint8_t sensor, unit, len, prec;
+    };
+    const Case cases[] = {{16, 36, 7, 2},   {17, 36, 7, 2},   {32, 36, 7, 2},  {48, 51, 5, 2},
+                          {64, 67, 6, 0},   {80, 83, 4, 2},   {96, 145, 6, 0}, {208, 148, 3, 1},
+                          {224, 153, 5, 2}, {225, 153, 5, 2}, {232, 148, 5, 2}};
     for (const auto &c : cases) {
         TOutputSet s;
         s.Init(0, 2, 1, 1, 2);
@@ -62,8 +62,7 @@ TEST(OutputSet, ClearAndDefaults)
     EXPECT_EQ(di.iLen, 1);
 }
 
-TEST(PadListItem, CopiesTheParametersAndConvertsThemForItsColumn)
-{
+TEST(PadListItem, CopiesTheParametersAndConvertsThemForItsColumn) {
     TSensor level;
     level.Init(16, 32, 32, 2, 1, 0, 0, 0, 0, 65000, 0, 100000, false);
     TParamSet src;

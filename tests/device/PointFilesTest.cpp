@@ -25,8 +25,7 @@ const TVariant kVariants[] = {
     {"Pellam", 9, "B/B00C8/"},
 };
 
-void device(TKVTarget &t, const TVariant &v)
-{
+void device(TKVTarget &t, const TVariant &v) {
     t.MAIN.iTypeID = v.typeID;
     t.MAIN.iSerialID = 200;
     t.READ.iRecSize = kRec - 4;
@@ -36,8 +35,7 @@ void device(TKVTarget &t, const TVariant &v)
 }
 
 // Records at the given times (bit 31 clear), values counting up.
-QByteArray records(std::initializer_list<uint32_t> times)
-{
+QByteArray records(std::initializer_list<uint32_t> times) {
     QByteArray b;
     uint16_t v = 1;
     for (uint32_t t : times) {
@@ -51,15 +49,13 @@ QByteArray records(std::initializer_list<uint32_t> times)
     return b;
 }
 
-void write(const QString &path, const QByteArray &data)
-{
+void write(const QString &path, const QByteArray &data) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(data);
 }
 
-QByteArray read(const QString &path)
-{
+QByteArray read(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -69,8 +65,7 @@ constexpr uint32_t kT0 = 900000000;
 
 } // namespace
 
-TEST(PointFiles, MainFilesInTheRecordFolderActualFilesInTheProjectsNew)
-{
+TEST(PointFiles, MainFilesInTheRecordFolderActualFilesInTheProjectsNew) {
     for (const TVariant &v : kVariants) {
         SCOPED_TRACE(v.name);
         QTemporaryDir dir;
@@ -94,8 +89,7 @@ TEST(PointFiles, MainFilesInTheRecordFolderActualFilesInTheProjectsNew)
     }
 }
 
-TEST(PointFiles, MergeOfARead)
-{
+TEST(PointFiles, MergeOfARead) {
     const struct {
         const char *name;
         QByteArray main, actual; // actual empty: an actual file without records
@@ -110,29 +104,29 @@ TEST(PointFiles, MergeOfARead)
         {"input/output error keeps the read for the next merge", {}, records({kT0 + 120}), true, false, true, {}},
     };
     for (const TVariant &v : kVariants)
-    for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(v.name) + ": " + c.name);
-        QTemporaryDir dir;
-        const QString project = dir.path() + "/";
-        TKVTarget t;
-        device(t, v);
-        TKVPointFiles f;
-        f.InitMainFiles(t, project, nullptr);
-        ASSERT_TRUE(f.InitActualFiles(t, project, nullptr));
-        if (!c.main.isEmpty())
-            write(f.MainDTA.Path(), c.main);
-        write(f.ActualDTA.Path(), c.actual);
-        if (c.breakMain) {
-            ASSERT_TRUE(QDir().mkpath(f.MainDTA.Path())); // a folder where the file belongs
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(v.name) + ": " + c.name);
+            QTemporaryDir dir;
+            const QString project = dir.path() + "/";
+            TKVTarget t;
+            device(t, v);
+            TKVPointFiles f;
+            f.InitMainFiles(t, project, nullptr);
+            ASSERT_TRUE(f.InitActualFiles(t, project, nullptr));
+            if (!c.main.isEmpty())
+                write(f.MainDTA.Path(), c.main);
+            write(f.ActualDTA.Path(), c.actual);
+            if (c.breakMain) {
+                ASSERT_TRUE(QDir().mkpath(f.MainDTA.Path())); // a folder where the file belongs
+            }
+            const TKVMergeResult r = f.InsertFilesAfterRead(t, true, false, nullptr);
+            EXPECT_EQ(r.Ok, c.ok) << r.Error.toStdString();
+            EXPECT_EQ(QFile::exists(f.ActualDTA.Path()), c.actualLeft);
+            if (!c.breakMain) {
+                EXPECT_EQ(read(f.MainDTA.Path()), c.expected);
+            }
+            EXPECT_EQ(r.Records, c.actual.size() / kRec);
+            EXPECT_FALSE(QFile::exists(f.ActualDEV.Path())); // taken over as the main device file
+            EXPECT_TRUE(QFile::exists(f.MainDEV.Path()));
         }
-        const TKVMergeResult r = f.InsertFilesAfterRead(t, true, false, nullptr);
-        EXPECT_EQ(r.Ok, c.ok) << r.Error.toStdString();
-        EXPECT_EQ(QFile::exists(f.ActualDTA.Path()), c.actualLeft);
-        if (!c.breakMain) {
-            EXPECT_EQ(read(f.MainDTA.Path()), c.expected);
-        }
-        EXPECT_EQ(r.Records, c.actual.size() / kRec);
-        EXPECT_FALSE(QFile::exists(f.ActualDEV.Path())); // taken over as the main device file
-        EXPECT_TRUE(QFile::exists(f.MainDEV.Path()));
-    }
 }

@@ -23,7 +23,7 @@ using limnoro::sim::ProbeSim;
 using limnoro::sim::SimFaults;
 using limnoro::sim::SimIdentity;
 
-constexpr int kWaitMs = 10000;      // generous wait for the whole action
+constexpr int kWaitMs = 10000;       // generous wait for the whole action
 constexpr int kReplyTimeoutMs = 300; // short: the code under test
 
 // Wake-up, identify, wait for the reply.
@@ -34,9 +34,7 @@ public:
         if (!Enabled)
             return Action;
         switch (Action) {
-        case 0:
-            WakeUpTo(50, 1);
-            break;
+        case 0: WakeUpTo(50, 1); break;
         case 1:
             SPkt->CreatePkt(0, false);
             SPkt->InsertCommand(0);

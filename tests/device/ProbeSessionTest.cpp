@@ -24,8 +24,7 @@ namespace {
 
 constexpr int kWaitMs = 30000; // generous: CI runs loaded
 
-TEST(ProbeCommands, TheProbeProgramsSequencesAndTheDeclinedOnes)
-{
+TEST(ProbeCommands, TheProbeProgramsSequencesAndTheDeclinedOnes) {
     using J = std::vector<TJob>;
     const TJob w{kJobWakeUp};
     const struct {
@@ -69,22 +68,19 @@ TEST(ProbeCommands, TheProbeProgramsSequencesAndTheDeclinedOnes)
 // A window reduced to what a program does with the session's events.
 class ProbeSessionSim : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         CachedLanguage = kLangEnglish;
         sim::MakeDemoProbe(port.Probe());
         port.Probe().cfg.growWhileRunning = false;
         ASSERT_TRUE(port.Start()) << port.Error();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         session.reset();
         port.StopPort();
         CachedLanguage = kLangUnknown;
     }
 
-    TKVProbeSession &Open(bool aPolls, std::vector<int> aTypes = {9})
-    {
+    TKVProbeSession &Open(bool aPolls, std::vector<int> aTypes = {9}) {
         TKVProbeSessionPolicy p;
         p.RequestedTypes = std::move(aTypes);
         p.PollContinuously = aPolls;
@@ -114,8 +110,7 @@ protected:
         s.StartQuery();
         return s;
     }
-    int Waiting(int aJob) const
-    {
+    int Waiting(int aJob) const {
         int n = 0;
         const TKVExecPBB &e = session->Exec;
         for (int i = 0; i < e.NumOfItem; ++i)
@@ -123,9 +118,10 @@ protected:
         return n;
     }
     bool Idle() const { return !session->Exec.IsPending && session->Exec.NumOfItem == 0; }
-    int Requests(int aCommand)
-    {
-        return port.Locked([aCommand](sim::SimProbe &p) { return int(std::count(p.commandLog.begin(), p.commandLog.end(), aCommand)); });
+    int Requests(int aCommand) {
+        return port.Locked([aCommand](sim::SimProbe &p) {
+            return int(std::count(p.commandLog.begin(), p.commandLog.end(), aCommand));
+        });
     }
 
     limnoro::test::IsolatedHome home;
@@ -139,8 +135,7 @@ protected:
     QStringList errors;
 };
 
-TEST_F(ProbeSessionSim, PollingAllTheTimeKeepsOneLoopThroughACommand)
-{
+TEST_F(ProbeSessionSim, PollingAllTheTimeKeepsOneLoopThroughACommand) {
     TKVProbeSession &s = Open(true);
     ASSERT_TRUE(QTest::qWaitFor([this] { return polls >= 2; }, kWaitMs));
     EXPECT_EQ(queries, 1);
@@ -167,8 +162,7 @@ TEST_F(ProbeSessionSim, PollingAllTheTimeKeepsOneLoopThroughACommand)
     EXPECT_TRUE(text.contains("ValuePB OK"));
 }
 
-TEST_F(ProbeSessionSim, ReadingOnRequestStaysIdleAndAFailedCommandIsTold)
-{
+TEST_F(ProbeSessionSim, ReadingOnRequestStaysIdleAndAFailedCommandIsTold) {
     TKVProbeSession &s = Open(false);
     ASSERT_TRUE(QTest::qWaitFor([this] { return polls == 1 && Idle(); }, kWaitMs));
     const int values = Requests(PBB::kCmdStatus);
@@ -201,8 +195,7 @@ TEST_F(ProbeSessionSim, ReadingOnRequestStaysIdleAndAFailedCommandIsTold)
     EXPECT_FALSE(s.Exec.IsLocked);
 }
 
-TEST_F(ProbeSessionSim, AProbeOfAnotherTypeIsRefusedByType)
-{
+TEST_F(ProbeSessionSim, AProbeOfAnotherTypeIsRefusedByType) {
     Open(false, {1, 3, 6, 8, 56, 57});
     ASSERT_TRUE(QTest::qWaitFor([this] { return refused != 0; }, kWaitMs));
     EXPECT_EQ(refused, 1);

@@ -19,18 +19,17 @@ namespace limnoro::test {
 
 // The demonstration probe of the simulator with 300 records from device
 // time 100000 on, 60 s apart, and a log item of each kind in between.
-inline void DefaultProbe(sim::SimProbe &p, int records = 300)
-{
+inline void DefaultProbe(sim::SimProbe &p, int records = 300) {
     sim::MakeDemoProbe(p);
     p.cfg.growWhileRunning = false;
-    if (records > 0) p.FillHistory(records, 100000, 60, 7);
+    if (records > 0)
+        p.FillHistory(records, 100000, 60, 7);
 }
 
 // A read action with its data and log file (<name>.KDL, <name>.LOG in the
 // test's home), filling them from the image of `target`.
 struct ReadRig {
-    ReadRig(IsolatedHome &home, TKVTarget &target, const QString &name)
-    {
+    ReadRig(IsolatedHome &home, TKVTarget &target, const QString &name) {
         dta.SetPath(home.path(name + QStringLiteral(".KDL")));
         log.SetPath(home.path(name + QStringLiteral(".LOG")));
         read.LimnTarget = &target;
@@ -45,15 +44,13 @@ struct ReadRig {
 
 class ProbeSimTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         DefaultProbe(port.Probe(), records);
         ASSERT_TRUE(port.Start()) << port.Error();
         QString err;
         ASSERT_TRUE(link.Open(QString::fromStdString(port.Path()), &err)) << err.toStdString();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         link.Close();
         port.StopPort();
     }
@@ -61,8 +58,7 @@ protected:
     // Fills the image the way a connected program has it: a full query.
     bool Query(int maxBaud = 0) { return Query(target, maxBaud); }
     // The same query into another image.
-    bool Query(TKVTarget &aInto, int maxBaud = 0)
-    {
+    bool Query(TKVTarget &aInto, int maxBaud = 0) {
         TKVQueryPBB q;
         q.Target = &aInto;
         q.Credit = 2;
@@ -71,15 +67,14 @@ protected:
         return link.Run(q, 60000) == sim::SimProbeLink::End::OK;
     }
 
-    static QByteArray FileBytes(const QString &path)
-    {
+    static QByteArray FileBytes(const QString &path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    static QByteArray Bytes(const std::vector<uint8_t> &v, size_t from = 0)
-    {
-        return from >= v.size() ? QByteArray()
-                                : QByteArray(reinterpret_cast<const char *>(v.data() + from), static_cast<int>(v.size() - from));
+    static QByteArray Bytes(const std::vector<uint8_t> &v, size_t from = 0) {
+        return from >= v.size()
+                   ? QByteArray()
+                   : QByteArray(reinterpret_cast<const char *>(v.data() + from), static_cast<int>(v.size() - from));
     }
 
     int records = 300;

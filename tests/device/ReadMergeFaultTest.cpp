@@ -4,8 +4,8 @@
 // nothing behind.
 
 #include "base/KVFileTools.h"
-#include "device/KVPointFiles.h"
 #include "device/KVFileDecl.h"
+#include "device/KVPointFiles.h"
 #include "device/KVTarget.h"
 #include "tests/device/SyncProbe.h"
 #include "tests/device/WriteFault.h"
@@ -14,10 +14,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <sys/wait.h>
@@ -31,8 +31,7 @@ namespace {
 constexpr int kRec = 8;
 constexpr uint32_t kT0 = 900000000;
 
-void device(TKVTarget &t, int32_t access, uint32_t sensorWord)
-{
+void device(TKVTarget &t, int32_t access, uint32_t sensorWord) {
     t.MAIN.iTypeID = 3;
     t.MAIN.iSerialID = 200;
     t.READ.iRecSize = kRec - 4;
@@ -43,8 +42,7 @@ void device(TKVTarget &t, int32_t access, uint32_t sensorWord)
     t.READ.INFO.sName = QStringLiteral("Read %1").arg(sensorWord);
 }
 
-QByteArray records(uint32_t first, int count)
-{
+QByteArray records(uint32_t first, int count) {
     QByteArray b;
     for (int i = 0; i < count; ++i) {
         const uint32_t t = first + uint32_t(i) * 60;
@@ -55,25 +53,23 @@ QByteArray records(uint32_t first, int count)
     return b;
 }
 
-void write(const QString &path, const QByteArray &data)
-{
+void write(const QString &path, const QByteArray &data) {
     QDir().mkpath(QFileInfo(path).path());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(data);
 }
 
-QByteArray read(const QString &path)
-{
+QByteArray read(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-QStringList filesBelow(const QString &folder)
-{
+QStringList filesBelow(const QString &folder) {
     QStringList out;
     const QDir dir(folder);
-    for (const QFileInfo &fi : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+    for (const QFileInfo &fi :
+         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
         if (fi.isDir())
             for (const QString &f : filesBelow(fi.filePath()))
                 out << fi.fileName() + "/" + f;
@@ -92,8 +88,7 @@ struct Project {
     TKVPointFiles files;
     QByteArray oldDev, newDev, oldData, newData;
 
-    Project()
-    {
+    Project() {
         TKVTarget before;
         device(before, 40, 1);
         files.InitMainFiles(before, root, nullptr);
@@ -113,8 +108,7 @@ struct Project {
         newDev = read(other.ActualDEV.Path());
     }
     // The read in this process: its actual files and its lock.
-    void StartRead()
-    {
+    void StartRead() {
         files.InitActualFiles(target, root, nullptr);
         write(files.ActualDTA.Path(), newData);
     }
@@ -127,8 +121,7 @@ struct NextRead {
     TKVPointFiles files;
     QByteArray data;
 
-    NextRead(const QString &aRoot, uint32_t aFirst, int aCount)
-    {
+    NextRead(const QString &aRoot, uint32_t aFirst, int aCount) {
         device(target, 42, 3);
         files.InitMainFiles(target, aRoot, nullptr);
         files.InitActualFiles(target, aRoot, nullptr);
@@ -142,12 +135,11 @@ struct NextRead {
 // A disk that fills up at the device file, the cleaning or the merge: the
 // main files are the ones before the read, the read stays in "NEW/" for the
 // next merge, and no temporary file is left.
-TEST(ReadMergeFaults, AFullDiskLeavesTheMainFilesAsTheyWere)
-{
+TEST(ReadMergeFaults, AFullDiskLeavesTheMainFilesAsTheyWere) {
     Project probe;
     const int64_t devBytes = probe.newDev.size(), newBytes = probe.newData.size(), oldBytes = probe.oldData.size();
-    for (const int64_t at : {int64_t(0), devBytes / 2, devBytes + 10, devBytes + newBytes / 2,
-                             devBytes + newBytes + oldBytes / 2}) {
+    for (const int64_t at :
+         {int64_t(0), devBytes / 2, devBytes + 10, devBytes + newBytes / 2, devBytes + newBytes + oldBytes / 2}) {
         SCOPED_TRACE(at);
         Project p;
         p.StartRead();
@@ -173,8 +165,7 @@ TEST(ReadMergeFaults, AFullDiskLeavesTheMainFilesAsTheyWere)
 // A read killed at any write of its merge leaves complete files; the next
 // read (a new access counter) merges what the killed one left behind and
 // leaves only the main files.
-TEST(ReadMergeFaults, AKillAtAnyWriteIsMendedByTheNextRead)
-{
+TEST(ReadMergeFaults, AKillAtAnyWriteIsMendedByTheNextRead) {
     // Every byte the merge writes into the project, counted once.
     int64_t total = 0;
     {
@@ -215,8 +206,7 @@ TEST(ReadMergeFaults, AKillAtAnyWriteIsMendedByTheNextRead)
 
 // An actual data file of a read that still runs is no leftover: another
 // program's merge leaves it alone.
-TEST(ReadMergeFaults, TheActualFileOfARunningReadIsNotTaken)
-{
+TEST(ReadMergeFaults, TheActualFileOfARunningReadIsNotTaken) {
     Project p;
     p.StartRead();
     NextRead running(p.root, kT0 + 600 * 60, 10);
@@ -235,8 +225,7 @@ constexpr int kPacketRecords = 10;
 
 // The log items of the read: one every ten records of its data, after the
 // project's records.
-QByteArray items(int count)
-{
+QByteArray items(int count) {
     QByteArray b;
     for (int i = 0; i < count; ++i) {
         TKVFileLOGItem item;
@@ -248,8 +237,7 @@ QByteArray items(int count)
     return b;
 }
 
-uint32_t timeAt(const QByteArray &recs, int size, int i)
-{
+uint32_t timeAt(const QByteArray &recs, int size, int i) {
     const auto *p = reinterpret_cast<const uint8_t *>(recs.constData()) + qsizetype(i) * size;
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
@@ -260,8 +248,7 @@ uint32_t timeAt(const QByteArray &recs, int size, int i)
 // first append that fails, as the read does; false then. aAppending is
 // called once the actual files are set up, before the first append.
 bool readInto(TKVPointFiles &f, TKVTarget &t, const QString &root, uint32_t aFrom,
-              const std::function<void()> &aAppending = {})
-{
+              const std::function<void()> &aAppending = {}) {
     const QByteArray data = records(kT0 + 300 * 60, kReadRecords), log = items(kReadItems);
     if (!f.InitActualFiles(t, root, nullptr))
         return false;
@@ -295,8 +282,7 @@ bool readInto(TKVPointFiles &f, TKVTarget &t, const QString &root, uint32_t aFro
 // The main files of the project after its read went through unbroken.
 struct Reference {
     QByteArray data, log;
-    Reference()
-    {
+    Reference() {
         Project p;
         EXPECT_TRUE(readInto(p.files, p.target, p.root, 0));
         EXPECT_TRUE(p.files.InsertFilesAfterRead(p.target, true, false, nullptr).Ok);
@@ -327,13 +313,13 @@ const QStringList kMainFiles = {"L/L00C8/07/DL00C807.KDL", "L/L00C8/07/LL00C807.
 // reads from the main file's end after the recording was opened again, or
 // from where the main file ended before the broken read, the main data
 // file gets every record once and in order, the main log file every item.
-TEST(ReadMergeFaults, AReadKilledWhileAppendingLosesNothingOnTheNextRead)
-{
+TEST(ReadMergeFaults, AReadKilledWhileAppendingLosesNothingOnTheNextRead) {
     const Reference ref;
     ASSERT_EQ(ref.log, items(kReadItems));
     for (const auto &k : kAppendFaults) {
         for (const bool fromOldEnd : {false, true}) {
-            SCOPED_TRACE(std::string(k.what) + (fromOldEnd ? ", read again from the old end" : ", read on from the main file's end"));
+            SCOPED_TRACE(std::string(k.what) +
+                         (fromOldEnd ? ", read again from the old end" : ", read on from the main file's end"));
             Project p;
             const int status = faulttest::InChild([&] {
                 std::optional<WriteFault> kill;
@@ -365,15 +351,15 @@ TEST(ReadMergeFaults, AReadKilledWhileAppendingLosesNothingOnTheNextRead)
 // and at their boundaries: the read stops, its merge under the full disk
 // changes no main file, and once there is room again the next read (the
 // same access counter) leaves every record and item in the main files once.
-TEST(ReadMergeFaults, ADiskFullWhileAppendingLosesNothingOnTheNextRead)
-{
+TEST(ReadMergeFaults, ADiskFullWhileAppendingLosesNothingOnTheNextRead) {
     const Reference ref;
     for (const auto &k : kAppendFaults) {
         SCOPED_TRACE(k.what);
         Project p;
         {
             std::optional<WriteFault> full;
-            EXPECT_FALSE(readInto(p.files, p.target, p.root, 0, [&] { full.emplace(p.root + k.file, k.at, TFault::DiskFull); }));
+            EXPECT_FALSE(
+                readInto(p.files, p.target, p.root, 0, [&] { full.emplace(p.root + k.file, k.at, TFault::DiskFull); }));
             full.reset();
             // Nothing more fits on the disk for the merge.
             WriteFault rest(p.root, 0, TFault::DiskFull);
@@ -402,8 +388,7 @@ namespace {
 struct MergeWrites {
     int64_t bytes = 0;
     int syncs = 0;
-    MergeWrites()
-    {
+    MergeWrites() {
         Project p;
         EXPECT_TRUE(readInto(p.files, p.target, p.root, 0));
         synctest::SyncProbe probe;
@@ -423,10 +408,10 @@ constexpr int kWritePoints = 24;
 
 // The project's recording opened again after a broken merge, with nothing
 // new to read: its main files are whole and nothing else is left.
-void ExpectWholeWhenOpenedAgain(const Project &p, const Reference &ref)
-{
+void ExpectWholeWhenOpenedAgain(const Project &p, const Reference &ref) {
     const QByteArray data = read(p.files.MainDTA.Path());
-    EXPECT_TRUE(data == p.oldData || data == p.oldData + p.newData || data == ref.data) << "data file of " << data.size() << " bytes";
+    EXPECT_TRUE(data == p.oldData || data == p.oldData + p.newData || data == ref.data)
+        << "data file of " << data.size() << " bytes";
     TKVTarget again;
     device(again, 41, 2);
     TKVPointFiles next;
@@ -445,8 +430,7 @@ void ExpectWholeWhenOpenedAgain(const Project &p, const Reference &ref)
 // main log file, before the actual data file goes): when the recording is
 // opened again, with no new data to read, its main files are complete and
 // nothing the broken read made is left.
-TEST(ReadMergeFaults, AKilledMergeIsCompletedWhenTheRecordingIsOpenedAgain)
-{
+TEST(ReadMergeFaults, AKilledMergeIsCompletedWhenTheRecordingIsOpenedAgain) {
     const Reference ref;
     const MergeWrites total;
     ASSERT_GT(total.bytes, 0);
@@ -490,8 +474,7 @@ TEST(ReadMergeFaults, AKilledMergeIsCompletedWhenTheRecordingIsOpenedAgain)
 
 // A disk that fills up at any write of the merge, the log's too: the merge
 // says so, and once there is room the recording opened again is whole.
-TEST(ReadMergeFaults, AFullDiskInTheMergeIsMendedWhenTheRecordingIsOpenedAgain)
-{
+TEST(ReadMergeFaults, AFullDiskInTheMergeIsMendedWhenTheRecordingIsOpenedAgain) {
     const Reference ref;
     const MergeWrites total;
     ASSERT_GT(total.bytes, 0);

@@ -12,8 +12,7 @@
 namespace {
 
 // A file of aBytes bytes counting up from 0, in aDir.
-QString WriteFile(const QTemporaryDir &aDir, int aBytes)
-{
+QString WriteFile(const QTemporaryDir &aDir, int aBytes) {
     const QString path = aDir.filePath(QStringLiteral("D00000001.DTA"));
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -27,8 +26,7 @@ QString WriteFile(const QTemporaryDir &aDir, int aBytes)
 
 } // namespace
 
-TEST(RecordChunks, HandsOutWholeRecordsChunkByChunk)
-{
+TEST(RecordChunks, HandsOutWholeRecordsChunkByChunk) {
     struct Case {
         int recSize;
         int fileBytes;
@@ -37,14 +35,14 @@ TEST(RecordChunks, HandsOutWholeRecordsChunkByChunk)
         std::vector<size_t> chunks; // whole records of each chunk before the end
     };
     const Case cases[] = {
-        {8, 80, 4, true, {4, 4, 2}},   // ten records, the last chunk short
-        {8, 64, 4, true, {4, 4}},      // chunks end with the file
-        {8, 45, 2, true, {2, 2, 1}},   // a trailing partial record ends the data
-        {6, 6, 100, true, {1}},        // exactly one record
-        {8, 7, 4, false, {}},          // no whole record
-        {3, 30, 4, false, {}},         // no room for the time
-        {21, 42, 4, false, {}},        // more than eight values
-        {8, 80, 0, false, {}},         // no chunk size
+        {8, 80, 4, true, {4, 4, 2}}, // ten records, the last chunk short
+        {8, 64, 4, true, {4, 4}},    // chunks end with the file
+        {8, 45, 2, true, {2, 2, 1}}, // a trailing partial record ends the data
+        {6, 6, 100, true, {1}},      // exactly one record
+        {8, 7, 4, false, {}},        // no whole record
+        {3, 30, 4, false, {}},       // no room for the time
+        {21, 42, 4, false, {}},      // more than eight values
+        {8, 80, 0, false, {}},       // no chunk size
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -67,8 +65,7 @@ TEST(RecordChunks, HandsOutWholeRecordsChunkByChunk)
     }
 }
 
-TEST(RecordChunks, MissingFileDoesNotOpen)
-{
+TEST(RecordChunks, MissingFileDoesNotOpen) {
     QTemporaryDir dir;
     TKVRecordChunks chunks;
     EXPECT_FALSE(chunks.Open(dir.filePath(QStringLiteral("none.DTA")), 8, 4));
@@ -76,8 +73,7 @@ TEST(RecordChunks, MissingFileDoesNotOpen)
     EXPECT_EQ(chunks.Next(recs), 0u);
 }
 
-TEST(RecordChunks, ReadsTimeAndDigitsLittleEndian)
-{
+TEST(RecordChunks, ReadsTimeAndDigitsLittleEndian) {
     const uint8_t rec[] = {0x04, 0x03, 0x02, 0x81, 0x34, 0x12, 0xFF, 0xFF};
     EXPECT_EQ(TKVRecordChunks::TimeOf(rec), 0x81020304u);
     EXPECT_TRUE(TKVRecordChunks::TimeOf(rec) & TKVRecordChunks::kLogFlag);

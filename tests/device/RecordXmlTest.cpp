@@ -4,8 +4,7 @@
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
-TEST(RecordXml, LinesOfTheRecordingDescription)
-{
+TEST(RecordXml, LinesOfTheRecordingDescription) {
     limnoro::test::IsolatedHome home;
     TKVTarget t;
     t.MAIN.iTypeID = 1;
@@ -47,8 +46,7 @@ TEST(RecordXml, LinesOfTheRecordingDescription)
     EXPECT_EQ(line(35), QStringLiteral("</REC>"));
 }
 
-TEST(RecordXml, DeviceNamesAreEscapedAndTheFileIsWellFormed)
-{
+TEST(RecordXml, DeviceNamesAreEscapedAndTheFileIsWellFormed) {
     limnoro::test::IsolatedHome home;
     TKVTarget t;
     t.READ.INFO.sTSName = QStringLiteral("A&B <Süd>");
@@ -73,7 +71,8 @@ TEST(RecordXml, DeviceNamesAreEscapedAndTheFileIsWellFormed)
     EXPECT_EQ(texts.value("sMPName"), QStringLiteral("\"x\" 'y' "));
     EXPECT_EQ(texts.value("sName"), QStringLiteral("</sName>"));
     // ISO-8859-1 as declared: the umlaut is one byte.
-    EXPECT_TRUE(devtest::readAll(path).contains("S\xFC" "d"));
+    EXPECT_TRUE(devtest::readAll(path).contains("S\xFC"
+                                                "d"));
 
     // The other XML operations do nothing.
     EXPECT_FALSE(t.ReadFromFileRecordXml(path));

@@ -8,8 +8,7 @@
 
 namespace {
 
-TKVFileLOGItem datumItem(uint32_t time, int32_t pressurePa, uint32_t datumCm)
-{
+TKVFileLOGItem datumItem(uint32_t time, int32_t pressurePa, uint32_t datumCm) {
     TKVFileLOGItem it;
     it.SetTime(time);
     it.SetWhat(kLogWhatEvent);
@@ -21,8 +20,7 @@ TKVFileLOGItem datumItem(uint32_t time, int32_t pressurePa, uint32_t datumCm)
 
 } // namespace
 
-TEST(SectionTOC, SectionsFromTheDatumItemsOfALog)
-{
+TEST(SectionTOC, SectionsFromTheDatumItemsOfALog) {
     limnoro::test::IsolatedHome home;
     MediumDensity = kDefaultMediumDensity;
     TKVFileLOG log;
@@ -50,7 +48,10 @@ TEST(SectionTOC, SectionsFromTheDatumItemsOfALog)
     EXPECT_DOUBLE_EQ(toc.Item(1)->ParamTOC, 0); // datum with bit 31 set
     EXPECT_NEAR(toc.Item(1)->ParamPUS, 20000, 1);
 
-    struct Case { uint32_t time; int index; };
+    struct Case {
+        uint32_t time;
+        int index;
+    };
     for (const Case &c : {Case{99, -1}, Case{100, 0}, Case{150, 0}, Case{200, 1}, Case{299, 1}, Case{5000, 2}})
         EXPECT_EQ(toc.FindSection(c.time), c.index < 0 ? nullptr : toc.Item(c.index)) << c.time;
     EXPECT_EQ(toc.FindMax(), toc.Item(0));
@@ -68,8 +69,7 @@ TEST(SectionTOC, SectionsFromTheDatumItemsOfALog)
     EXPECT_EQ(toc.FindMin(), nullptr);
 }
 
-TEST(SectionTOC, EqualDatumsPickTheSectionNearestTheEnd)
-{
+TEST(SectionTOC, EqualDatumsPickTheSectionNearestTheEnd) {
     TKVTOCSectionList toc;
     toc.AddSection({10, 500, 0});
     toc.AddSection({20, 900, 0});
@@ -83,8 +83,7 @@ TEST(SectionTOC, EqualDatumsPickTheSectionNearestTheEnd)
     EXPECT_EQ(zeros.FindMax(), zeros.Item(0)); // nothing beats the start value
 }
 
-TEST(SectionTOC, ListTextsInBothLanguages)
-{
+TEST(SectionTOC, ListTextsInBothLanguages) {
     const kvplatform::TFormatSettings saved = kvplatform::FormatSettings();
     kvplatform::SetFormatSettings(kvplatform::TFormatSettings::Invariant());
     TKVTOCSectionList toc;

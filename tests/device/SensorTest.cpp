@@ -6,8 +6,7 @@
 
 namespace {
 
-TSensor make(uint8_t sensorID, uint8_t unit, uint32_t digits, int32_t lo, int32_t hi, bool plexa = false)
-{
+TSensor make(uint8_t sensorID, uint8_t unit, uint32_t digits, int32_t lo, int32_t hi, bool plexa = false) {
     TSensor s;
     s.Init(16, sensorID, unit, 2, 1, 0, 0, 0, 0, digits, lo, hi, plexa);
     return s;
@@ -15,8 +14,7 @@ TSensor make(uint8_t sensorID, uint8_t unit, uint32_t digits, int32_t lo, int32_
 
 } // namespace
 
-TEST(Sensor, DigitsToSensorValueOverTheRange)
-{
+TEST(Sensor, DigitsToSensorValueOverTheRange) {
     struct Case {
         uint8_t sensor, unit;
         uint32_t digits;
@@ -39,8 +37,7 @@ TEST(Sensor, DigitsToSensorValueOverTheRange)
     }
 }
 
-TEST(Sensor, MissingValuesAreErrorsAndPassThroughTheModes)
-{
+TEST(Sensor, MissingValuesAreErrorsAndPassThroughTheModes) {
     TSensor s = make(32, 32, 65000, 0, 100000);
     for (uint16_t d : {uint16_t(0xFFF0), uint16_t(0xFFF5), uint16_t(0xFFFF)}) {
         EXPECT_DOUBLE_EQ(s.DigitValToSensorVal(d), 0) << d;
@@ -58,13 +55,16 @@ TEST(Sensor, MissingValuesAreErrorsAndPassThroughTheModes)
     EXPECT_EQ(s.iValueDig, 0xFFF0);
 }
 
-TEST(Sensor, FourToTwentyMilliampereThresholds)
-{
+TEST(Sensor, FourToTwentyMilliampereThresholds) {
     TSensor s = make(225, 152, 20000, 4000, 20000);
     EXPECT_EQ(s.iDigitsMin, 4000u);
     EXPECT_EQ(s.iDigitsMax, 20000u);
-    struct Case { uint16_t in; bool error; double out; };
-    const Case cases[] = {{0, true, 0},        {1999, true, 0},     {2000, false, 4000}, {3000, false, 4000},
+    struct Case {
+        uint16_t in;
+        bool error;
+        double out;
+    };
+    const Case cases[] = {{0, true, 0},        {1999, true, 0},       {2000, false, 4000},  {3000, false, 4000},
                           {4000, false, 4000}, {12000, false, 12000}, {20000, false, 20000}};
     for (const auto &c : cases) {
         EXPECT_DOUBLE_EQ(s.DigitValToSensorVal(c.in), c.out) << c.in;
@@ -78,8 +78,7 @@ TEST(Sensor, FourToTwentyMilliampereThresholds)
     EXPECT_TRUE(plexa.iSenOptions & 0x80);
 }
 
-TEST(Sensor, SensorValueToDigitsIsLimitedToAWord)
-{
+TEST(Sensor, SensorValueToDigitsIsLimitedToAWord) {
     TSensor s = make(32, 32, 65000, 0, 100000);
     EXPECT_EQ(s.SensorValToDigitVal(50000), 32500);
     EXPECT_EQ(s.SensorValToDigitVal(-10), 0);
@@ -91,8 +90,7 @@ TEST(Sensor, SensorValueToDigitsIsLimitedToAWord)
     EXPECT_DOUBLE_EQ(flat.BaseValToAnalogVal(3, 0, 10), 0);
 }
 
-TEST(Sensor, ValueChainToOutputUnitAndMode)
-{
+TEST(Sensor, ValueChainToOutputUnitAndMode) {
     // Level 0..10 m with ONE 1.2345 m and TWO 2 m below the top of casing,
     // top of casing at 103.2 m and ground at 102.5 m.
     TSensor level = make(32, 32, 65000, 0, 100000);
@@ -100,9 +98,12 @@ TEST(Sensor, ValueChainToOutputUnitAndMode)
     level.READ.PARAM.InitONEandTWO(12345, 20000);
     level.READ.PARAM.InitROKandGOK(1032000, 1025000);
     level.ConvertPARAMtoOUTPUT();
-    struct Case { uint8_t mode; double out; };
-    const Case cases[] = {{0, 5.0}, {1, 5.0 - 1.2345}, {2, 1.2345 + 2.0 - 5.0}, {3, -1.7655 - 0.7},
-                          {4, 103.2 + 1.7655}};
+    struct Case {
+        uint8_t mode;
+        double out;
+    };
+    const Case cases[] = {
+        {0, 5.0}, {1, 5.0 - 1.2345}, {2, 1.2345 + 2.0 - 5.0}, {3, -1.7655 - 0.7}, {4, 103.2 + 1.7655}};
     for (const auto &c : cases) {
         bool valid = false;
         EXPECT_NEAR(level.DigitValToOutputVal(32500, c.mode, &valid), c.out, 1e-9) << int(c.mode);
@@ -126,16 +127,15 @@ TEST(Sensor, ValueChainToOutputUnitAndMode)
 
 // An output unit of 0 (a probe that lost its settings) showed every value
 // as a bare "0": a unit outside the sensor's list gives way to its default.
-TEST(Sensor, AnOutputUnitTheSensorDoesNotOfferFallsBackToItsDefault)
-{
+TEST(Sensor, AnOutputUnitTheSensorDoesNotOfferFallsBackToItsDefault) {
     struct Case {
         uint8_t sensor, unit;
         uint8_t kept; // the unit afterwards
     } cases[] = {
-        {32, 0, 36},   {32, 255, 36}, {32, 51, 36}, {32, 34, 34}, // level: length units only
-        {16, 18, 18},  {16, 36, 36},  {16, 0, 36},                // pressure: pressure and length
-        {48, 0, 51},   {48, 59, 59},  {64, 36, 67}, {80, 0, 83},  {96, 0, 145},
-        {225, 0, 153}, {232, 0, 148}, {240, 0, 0},                // a digital input has no list
+        {32, 0, 36},  {32, 255, 36}, {32, 51, 36},  {32, 34, 34}, // level: length units only
+        {16, 18, 18}, {16, 36, 36},  {16, 0, 36},                 // pressure: pressure and length
+        {48, 0, 51},  {48, 59, 59},  {64, 36, 67},  {80, 0, 83},
+        {96, 0, 145}, {225, 0, 153}, {232, 0, 148}, {240, 0, 0}, // a digital input has no list
     };
     for (const Case &c : cases) {
         TSensor s = make(c.sensor, c.sensor == 32 ? 32 : c.unit, 60000, 0, 100000);
@@ -159,8 +159,7 @@ TEST(Sensor, AnOutputUnitTheSensorDoesNotOfferFallsBackToItsDefault)
     EXPECT_NEAR(level.DigitValToOutputVal(32500, 0), 5.0, 1e-9);
 }
 
-TEST(Sensor, AnalogInputsScaleToTheirAliasRange)
-{
+TEST(Sensor, AnalogInputsScaleToTheirAliasRange) {
     // 4-20 mA over 0..10 m of depth to water, ONE 1.5, TWO 2.5.
     TSensor ai = make(225, 152, 20000, 4000, 20000);
     ai.READ.ALIAS.dAliasMin = 0;
@@ -193,8 +192,7 @@ TEST(Sensor, AnalogInputsScaleToTheirAliasRange)
 // A current input's range in uA (what a probe reports) or in mA, a voltage
 // input's in mV or V: the scale works on base values (uA, mV), so 12 mA is
 // 12 mA and the alias value the same either way.
-TEST(Sensor, AnalogScaleTakesTheRangeInItsOwnUnit)
-{
+TEST(Sensor, AnalogScaleTakesTheRangeInItsOwnUnit) {
     struct Case {
         uint8_t sensor, unit;
         int32_t lo, hi;
@@ -205,9 +203,9 @@ TEST(Sensor, AnalogScaleTakesTheRangeInItsOwnUnit)
         uint8_t shownUnit;
     };
     const Case cases[] = {
-        {225, 152, 4000, 20000, 4, 20, 36000, 12, 12, 153},    // default alias: the current itself
+        {225, 152, 4000, 20000, 4, 20, 36000, 12, 12, 153}, // default alias: the current itself
         {225, 153, 4, 20, 4, 20, 36000, 12, 12, 153},
-        {225, 152, 4000, 20000, 0, 5, 36000, 2.5, 12, 153},    // 0..5 m3/h
+        {225, 152, 4000, 20000, 0, 5, 36000, 2.5, 12, 153}, // 0..5 m3/h
         {225, 153, 4, 20, 0, 5, 36000, 2.5, 12, 153},
         {224, 152, 0, 20000, 0, 20, 30600, 10.2, 10.2, 153},
         {232, 145, 0, 10000, 0, 5, 36000, 3, 6, 148},
@@ -226,8 +224,7 @@ TEST(Sensor, AnalogScaleTakesTheRangeInItsOwnUnit)
     }
 }
 
-TEST(Sensor, StoredParametersToBaseParameters)
-{
+TEST(Sensor, StoredParametersToBaseParameters) {
     TSensor level = make(32, 32, 65000, 0, 100000);
     EXPECT_DOUBLE_EQ(level.GetBaseParamONE(34, 150), 15000);
     EXPECT_DOUBLE_EQ(level.GetBaseParamTWO(36, 2), 20000);
@@ -250,8 +247,7 @@ TEST(Sensor, StoredParametersToBaseParameters)
     EXPECT_FALSE(plexa.bIsParamError);
 }
 
-TEST(Sensor, KindsAndRangeTexts)
-{
+TEST(Sensor, KindsAndRangeTexts) {
     devtest::Language en(kLangEnglish);
     TSensor level = make(32, 32, 65000, 0, 100000);
     EXPECT_EQ(level.GetBaseRangeStrShort(), QStringLiteral("0..10m"));
@@ -278,8 +274,7 @@ TEST(Sensor, KindsAndRangeTexts)
     EXPECT_FALSE(level.IsLF20());
 }
 
-TEST(Sensor, ClearAlarmKeepsItsStatus)
-{
+TEST(Sensor, ClearAlarmKeepsItsStatus) {
     TSensor s = make(32, 32, 65000, 0, 100000);
     s.READ.OUTPUT.iUnitID = 36;
     s.READ.ALARM.bIsHighDefined = true;

@@ -32,8 +32,7 @@ struct Arrival {
 
 } // namespace
 
-TEST(SimProbePort, PacedAnswerArrivesNoEarlierThanItsWireTime)
-{
+TEST(SimProbePort, PacedAnswerArrivesNoEarlierThanItsWireTime) {
     sim::SimProbePort port;
     sim::SimProbe &setup = port.Probe();
     sim::MakeDemoProbe(setup);
@@ -62,10 +61,12 @@ TEST(SimProbePort, PacedAnswerArrivesNoEarlierThanItsWireTime)
         ASSERT_GT(::poll(&p, 1, kReplyWaitMs), 0) << "no answer after " << reply.size() << " bytes";
         uint8_t buf[512];
         const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n <= 0) continue;
+        if (n <= 0)
+            continue;
         reply.insert(reply.end(), buf, buf + n);
         arrivals.push_back({reply.size(), std::chrono::duration<double, std::milli>(Clock::now() - t0).count()});
-        if (reply.size() >= 4) expected = (static_cast<size_t>(reply[2] | (reply[3] << 8)) & 0x3FF) + 8;
+        if (reply.size() >= 4)
+            expected = (static_cast<size_t>(reply[2] | (reply[3] << 8)) & 0x3FF) + 8;
     }
     ::close(fd);
     ASSERT_EQ(reply[1], 136);

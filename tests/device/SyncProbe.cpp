@@ -22,7 +22,8 @@ std::function<void(const QString &, int64_t)> gHook;
 
 QString PathOfFd(int fd) {
     char link[PATH_MAX];
-    const ssize_t n = ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), link, sizeof link - 1);
+    const ssize_t n =
+        ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), link, sizeof link - 1);
     return n > 0 ? QFile::decodeName(QByteArray(link, int(n))) : QStringLiteral("?");
 }
 

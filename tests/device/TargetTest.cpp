@@ -9,15 +9,13 @@
 
 namespace {
 
-void addLevel(TKVTarget &t, bool withCalc)
-{
+void addLevel(TKVTarget &t, bool withCalc) {
     t.InsertSenPrb(16, 32, 32, 2, 1, 0, 0, 0, 0, 65000, 0, 100000, false);
     if (withCalc)
         t.SEN[t.iNumOfSen - 1]->READ.CALC.iUnitID[0] = 32;
 }
 
-void addTemp(TKVTarget &t, bool withCalc)
-{
+void addTemp(TKVTarget &t, bool withCalc) {
     t.InsertSenPrb(18, 48, 48, 2, 2, 0, 0, 0, 0, 50000, -5000, 45000, false);
     if (withCalc)
         t.SEN[t.iNumOfSen - 1]->READ.CALC.iUnitID[0] = 48;
@@ -25,8 +23,7 @@ void addTemp(TKVTarget &t, bool withCalc)
 
 } // namespace
 
-TEST(Target, ClearingTheWriteSetKeepsTheProbeIdentityAndDensity)
-{
+TEST(Target, ClearingTheWriteSetKeepsTheProbeIdentityAndDensity) {
     TKVTarget t;
     t.MAIN.iTypeID = 9;
     t.MAIN.iSerialID = 200;
@@ -59,8 +56,7 @@ TEST(Target, ClearingTheWriteSetKeepsTheProbeIdentityAndDensity)
     EXPECT_DOUBLE_EQ(MediumDensity, 999800);
 }
 
-TEST(Target, InsertStopsAtEightSensors)
-{
+TEST(Target, InsertStopsAtEightSensors) {
     TKVTarget t;
     for (int i = 0; i < 8; ++i)
         addLevel(t, false);
@@ -76,18 +72,17 @@ TEST(Target, InsertStopsAtEightSensors)
     EXPECT_EQ(t.GetNextRecSensor(0), -1);
 }
 
-TEST(Target, NextModeFollowsWhatTheMeasuringPointDefines)
-{
+TEST(Target, NextModeFollowsWhatTheMeasuringPointDefines) {
     struct Case {
         const char *what;
         bool calc, rok, gok;
         uint8_t from, to;
     };
     const Case pressure[] = {
-        {"no calculation", false, true, true, 0, 0},  {"no calculation", false, true, true, 2, 0},
-        {"no calculation", false, true, true, 3, 0},  {"ROK only", true, true, false, 0, 2},
-        {"ROK only", true, true, false, 2, 4},        {"ROK only", true, true, false, 4, 0},
-        {"ROK and GOK", true, true, true, 2, 3},      {"ROK and GOK", true, true, true, 3, 4},
+        {"no calculation", false, true, true, 0, 0},   {"no calculation", false, true, true, 2, 0},
+        {"no calculation", false, true, true, 3, 0},   {"ROK only", true, true, false, 0, 2},
+        {"ROK only", true, true, false, 2, 4},         {"ROK only", true, true, false, 4, 0},
+        {"ROK and GOK", true, true, true, 2, 3},       {"ROK and GOK", true, true, true, 3, 4},
         {"nothing defined", true, false, false, 0, 2}, {"nothing defined", true, false, false, 2, 0},
         {"any other", true, true, true, 1, 0},
     };
@@ -115,11 +110,17 @@ TEST(Target, NextModeFollowsWhatTheMeasuringPointDefines)
     EXPECT_TRUE(t.IsAnyAI_asAbstich());
 }
 
-TEST(Target, CapabilitiesOfTheDeviceType)
-{
-    struct Case { uint8_t type; uint16_t version; uint8_t opt2; bool d32, d14, baud; };
-    const Case cases[] = {{9, 4100, 0, true, true, false},  {9, 9000, 0, false, false, true},
-                          {9, 8999, 0, false, false, false}, {1, 4100, 0x10, true, false, false},
+TEST(Target, CapabilitiesOfTheDeviceType) {
+    struct Case {
+        uint8_t type;
+        uint16_t version;
+        uint8_t opt2;
+        bool d32, d14, baud;
+    };
+    const Case cases[] = {{9, 4100, 0, true, true, false},
+                          {9, 9000, 0, false, false, true},
+                          {9, 8999, 0, false, false, false},
+                          {1, 4100, 0x10, true, false, false},
                           {1, 4100, 0x20, false, true, false}};
     for (const auto &c : cases) {
         TKVTarget t;
@@ -142,8 +143,7 @@ TEST(Target, CapabilitiesOfTheDeviceType)
     EXPECT_TRUE(t.IsAnyAlarmActive());
 }
 
-TEST(Target, RecordedSensorsAndRecordBuffers)
-{
+TEST(Target, RecordedSensorsAndRecordBuffers) {
     TKVTarget t;
     addLevel(t, false);
     addTemp(t, false);
@@ -189,8 +189,7 @@ TEST(Target, RecordedSensorsAndRecordBuffers)
     EXPECT_EQ(t.RecBufferToBin(out, 8, r), 6);
 }
 
-TEST(Target, MinimumAndMaximumOverADataFile)
-{
+TEST(Target, MinimumAndMaximumOverADataFile) {
     limnoro::test::IsolatedHome home;
     TKVTarget t;
     addLevel(t, false);
@@ -207,8 +206,8 @@ TEST(Target, MinimumAndMaximumOverADataFile)
         return r;
     };
     const QString path = home.path("D.KDL");
-    devtest::writeAll(path, rec(10, 500, 0xFFF0) + rec(20 | 0x80000000u, 1, 0xFFFF) + rec(30, 0xFFEF, 700)
-                                + rec(40, 500, 700) + rec(50, 0xFFF0, 0xFFF0) + QByteArray(3, 'x'));
+    devtest::writeAll(path, rec(10, 500, 0xFFF0) + rec(20 | 0x80000000u, 1, 0xFFFF) + rec(30, 0xFFEF, 700) +
+                                rec(40, 500, 700) + rec(50, 0xFFF0, 0xFFF0) + QByteArray(3, 'x'));
     t.FindMinAndMaxValues(path);
     EXPECT_EQ(t.SEN[0]->MIN.Value, 500);
     EXPECT_EQ(t.SEN[0]->MIN.Time, 10u); // a tie keeps the earlier record
@@ -232,8 +231,7 @@ TEST(Target, MinimumAndMaximumOverADataFile)
 // and repeated extremes: the same extremes, and times of their first
 // records, as a walk over the records one by one, for a layout of up to
 // eight values behind the time.
-TEST(Target, MinimumAndMaximumOverALargeDataFileAsRecordByRecord)
-{
+TEST(Target, MinimumAndMaximumOverALargeDataFileAsRecordByRecord) {
     limnoro::test::IsolatedHome home;
     for (const int sensors : {1, 3, 8}) {
         SCOPED_TRACE(sensors);
@@ -260,8 +258,10 @@ TEST(Target, MinimumAndMaximumOverALargeDataFileAsRecordByRecord)
                 const uint32_t k = (seed >> 8) % 1000;
                 // slowly moving values with the odd missing one and values
                 // at and around the "no value" mark
-                const uint16_t v = k == 0 ? 0xFFF0 : k == 1 ? 0xFFFF : k == 2 ? 0xFFEF
-                                 : uint16_t(20000 + 15000 * std::sin(r / 9000.0 + c) + k);
+                const uint16_t v = k == 0   ? 0xFFF0
+                                   : k == 1 ? 0xFFFF
+                                   : k == 2 ? 0xFFEF
+                                            : uint16_t(20000 + 15000 * std::sin(r / 9000.0 + c) + k);
                 WordToBuffer(p, 4 + 2 * c, v);
                 if (marker || v >= 0xFFF0)
                     continue;
@@ -287,8 +287,7 @@ TEST(Target, MinimumAndMaximumOverALargeDataFileAsRecordByRecord)
     }
 }
 
-TEST(Target, EffectiveControlTimes)
-{
+TEST(Target, EffectiveControlTimes) {
     TKVTarget t;
     t.Time.iFirst = 5000;
     t.READ.iNumOfCtrl = 3;
@@ -306,8 +305,7 @@ TEST(Target, EffectiveControlTimes)
     EXPECT_EQ(t.READ.CTRL[2].StopIs, 20000u);
 }
 
-TEST(Target, StatusBitString)
-{
+TEST(Target, StatusBitString) {
     TStatus s;
     s.iRecStatus = 5;
     s.iSenStatus = 3;

@@ -21,14 +21,16 @@ faulttest::TFault gFault = faulttest::TFault::DiskFull;
 
 bool Matches(int fd) {
     char link[PATH_MAX];
-    const ssize_t n = ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), link, sizeof link - 1);
+    const ssize_t n =
+        ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), link, sizeof link - 1);
     return n > 0 && QByteArray(link, int(n)).contains(gPart);
 }
 
 // How many of n bytes may go to fd; -1 when none may (errno set).
 ssize_t Allowed(int fd, size_t n) {
     const std::lock_guard<std::mutex> guard(gMutex);
-    if (!gOn || n == 0 || !Matches(fd)) return ssize_t(n);
+    if (!gOn || n == 0 || !Matches(fd))
+        return ssize_t(n);
     const int64_t left = gLimit - gBytes;
     if (int64_t(n) <= left) {
         gBytes += int64_t(n);
@@ -36,7 +38,8 @@ ssize_t Allowed(int fd, size_t n) {
     }
     if (gFault == faulttest::TFault::Kill) {
         // The bytes up to the limit still reach the file, then the end.
-        if (left > 0) return ssize_t(-2 - left);
+        if (left > 0)
+            return ssize_t(-2 - left);
         ::kill(::getpid(), SIGKILL);
     }
     if (left > 0) {
@@ -51,7 +54,8 @@ ssize_t Allowed(int fd, size_t n) {
 
 extern "C" ssize_t write(int fd, const void *buf, size_t n) {
     const ssize_t allowed = Allowed(fd, n);
-    if (allowed == -1) return -1;
+    if (allowed == -1)
+        return -1;
     if (allowed < -1) {
         (void)::syscall(SYS_write, fd, buf, size_t(-2 - allowed));
         ::kill(::getpid(), SIGKILL);
@@ -61,7 +65,8 @@ extern "C" ssize_t write(int fd, const void *buf, size_t n) {
 
 extern "C" ssize_t pwrite(int fd, const void *buf, size_t n, off_t at) {
     const ssize_t allowed = Allowed(fd, n);
-    if (allowed == -1) return -1;
+    if (allowed == -1)
+        return -1;
     if (allowed < -1) {
         (void)::syscall(SYS_pwrite64, fd, buf, size_t(-2 - allowed), at);
         ::kill(::getpid(), SIGKILL);

@@ -53,13 +53,12 @@ void writeFile(const QString &path, const QByteArray &data) {
     f.write(data);
 }
 
-const QByteArray kHeader =
-    "<?xml version=\"1.0\" standalone=\"yes\"?>\n"
-    "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
-    "<FIELD attrname=\"Index\" fieldtype=\"i4\" readonly=\"true\" SUBTYPE=\"Autoinc\"/>"
-    "<FIELD attrname=\"Num\" fieldtype=\"i4\"/>"
-    "<FIELD attrname=\"Text\" fieldtype=\"string\" WIDTH=\"8\"/>"
-    "</FIELDS><PARAMS/></METADATA><ROWDATA>";
+const QByteArray kHeader = "<?xml version=\"1.0\" standalone=\"yes\"?>\n"
+                           "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+                           "<FIELD attrname=\"Index\" fieldtype=\"i4\" readonly=\"true\" SUBTYPE=\"Autoinc\"/>"
+                           "<FIELD attrname=\"Num\" fieldtype=\"i4\"/>"
+                           "<FIELD attrname=\"Text\" fieldtype=\"string\" WIDTH=\"8\"/>"
+                           "</FIELDS><PARAMS/></METADATA><ROWDATA>";
 const QByteArray kFooter = "</ROWDATA></DATAPACKET>";
 
 } // namespace

@@ -9,9 +9,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -102,10 +102,10 @@ TEST(DbsModule, EmptySetupFolderGivesBothDefaultRowsAndFiles) {
 
     // The files are data packets with the stored fields in table order.
     const QByteArray apXml = readFile(setup + "dbs_AP.xml");
-    const char *order[] = {"Index", "AccessType", "AccessPath", "AccessIP", "AccessPort",
-                           "AccessDialNumber", "ServerURL", "Information", "Location",
-                           "AccessTypeStr", "ModemStart", "ModemActive", "ModemPeriod",
-                           "ModemOptions", "bModem", "bScheduler", "AccessCOMPort"};
+    const char *order[] = {
+        "Index",       "AccessType",   "AccessPath", "AccessIP",      "AccessPort",   "AccessDialNumber",
+        "ServerURL",   "Information",  "Location",   "AccessTypeStr", "ModemStart",   "ModemActive",
+        "ModemPeriod", "ModemOptions", "bModem",     "bScheduler",    "AccessCOMPort"};
     qsizetype last = -1;
     for (const char *f : order) {
         const qsizetype at = apXml.indexOf(QByteArray("attrname=\"") + f + "\"");
@@ -186,8 +186,8 @@ TEST(DbsModule, EditsInsertsLinksAndDeletesSurviveSaveAndLoad) {
     {
         TKVDbsModul db;
         db.LoadFromFile(setup);
-        appendAP(db, 3, "10.1.2.3", 502, 0, "Net");   // 2
-        appendAP(db, 0, "", 0, 2, "Spare");            // 3
+        appendAP(db, 3, "10.1.2.3", 502, 0, "Net");     // 2
+        appendAP(db, 0, "", 0, 2, "Spare");             // 3
         appendDevice(db, 1, 1001, QString(40, 'd'), 1); // 2, description cut to 32
         appendDevice(db, 58, 77, "logger", 2);          // 3
         appendDevice(db, 8, 42, "compact", 1);          // 4
@@ -292,11 +292,10 @@ TEST(DbsModule, SortToggleOfGridColumns) {
 }
 
 TEST(DbsModule, BadFilesAreRefusedAndNothingIsOverwritten) {
-    const QByteArray goodDev =
-        "<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
-        "<FIELD attrname=\"Index\" fieldtype=\"i4\" SUBTYPE=\"Autoinc\"/>"
-        "<FIELD attrname=\"SerialID\" fieldtype=\"ui2\"/></FIELDS><PARAMS/></METADATA>"
-        "<ROWDATA><ROW Index=\"1\" SerialID=\"5\"/></ROWDATA></DATAPACKET>";
+    const QByteArray goodDev = "<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+                               "<FIELD attrname=\"Index\" fieldtype=\"i4\" SUBTYPE=\"Autoinc\"/>"
+                               "<FIELD attrname=\"SerialID\" fieldtype=\"ui2\"/></FIELDS><PARAMS/></METADATA>"
+                               "<ROWDATA><ROW Index=\"1\" SerialID=\"5\"/></ROWDATA></DATAPACKET>";
     const QByteArray apWithIP = [](const char *ip) {
         return QByteArray("<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
                           "<FIELD attrname=\"Index\" fieldtype=\"i4\" SUBTYPE=\"Autoinc\"/>"
@@ -375,10 +374,9 @@ TEST(DbsModule, IPv4Check) {
     struct Case {
         const char *text;
         bool ok;
-    } cases[] = {{"0.0.0.0", true},        {"255.255.255.255", true}, {"10.0.0.1", true},
-                 {"256.1.1.1", false},     {"1.2.3", false},          {"1.2.3.4.5", false},
-                 {"1.2.3.", false},        {"a.b.c.d", false},        {"1.2.3.4\" x", false},
-                 {" 1.2.3.4", false},      {"", false},               {"1234.1.1.1", false}};
+    } cases[] = {{"0.0.0.0", true},      {"255.255.255.255", true}, {"10.0.0.1", true}, {"256.1.1.1", false},
+                 {"1.2.3", false},       {"1.2.3.4.5", false},      {"1.2.3.", false},  {"a.b.c.d", false},
+                 {"1.2.3.4\" x", false}, {" 1.2.3.4", false},       {"", false},        {"1234.1.1.1", false}};
     for (const auto &c : cases)
         EXPECT_EQ(IsValidIPv4(c.text), c.ok) << c.text;
 }
@@ -400,8 +398,8 @@ TEST(DbsModule, DeviceFileWithChangeLogLoadsAsItStandsAfterTheChanges) {
                     .arg(num(db.DEVDataSet, "SerialID"))
                     .arg(str(db.DEVDataSet, "Description"))
                     .arg(num(db.DEVDataSet, "AccessPoint"));
-    EXPECT_EQ(rows, QStringList({"1 KVP10 0 Standard Sonde 1", "2 KVL10 1234 Brunnen Nord 1",
-                                 "4 MDL00 77 Logger Halle 2"}));
+    EXPECT_EQ(rows,
+              QStringList({"1 KVP10 0 Standard Sonde 1", "2 KVL10 1234 Brunnen Nord 1", "4 MDL00 77 Logger Halle 2"}));
     appendDevice(db, 1, 1, "next", 1);
     EXPECT_EQ(num(db.DEVDataSet, "Index"), 5);
 }
@@ -507,8 +505,8 @@ TEST(DbsModule, ProgramsSavingAtOnceKeepBothTablesOfOneSave) {
         const QStringList ap = columnOf(db.APDataSet, "Location");
         const QStringList dev = columnOf(db.DEVDataSet, "Information");
         ++loads;
-        const bool one = ap.size() == kSaverRows && dev.size() == kSaverRows &&
-                         ap == QStringList(kSaverRows, ap[0]) && dev == QStringList(kSaverRows, ap[0]);
+        const bool one = ap.size() == kSaverRows && dev.size() == kSaverRows && ap == QStringList(kSaverRows, ap[0]) &&
+                         dev == QStringList(kSaverRows, ap[0]);
         // The very first tables carry no tag yet.
         if (!one && ap[kSaverRows - 1] != "" && dev[kSaverRows - 1] != "") {
             ++mismatches;

@@ -30,13 +30,15 @@ struct English {
 struct Pty {
     Pty() {
         master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return;
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+            return;
         char name[128] = {};
         ::ptsname_r(master, name, sizeof name);
         path = QString::fromLocal8Bit(name);
     }
     ~Pty() {
-        if (master >= 0) ::close(master);
+        if (master >= 0)
+            ::close(master);
     }
     int master = -1;
     QString path;
@@ -100,7 +102,8 @@ TEST(EditAPDialog, ALocalConnectionMapsItsPortNameToTheChosenDevice) {
             d->ComPortChooser->ComboBoxDevice->setEditText("/dev/ttyUSB2");
             d->RadioTCP->setChecked(true);
             EXPECT_FALSE(d->ComPortChooser->isEnabled());
-            for (auto *e : d->EditIp) e->setText("10");
+            for (auto *e : d->EditIp)
+                e->setText("10");
             d->EditPort->setText("502");
             d->BtnOK->click();
         });

@@ -201,9 +201,8 @@ TEST(EditDevDialog, SerialRangeDependsOnTheDeviceType) {
         const char *serial;
         QString message; // empty: valid (then the change is confirmed)
     } cases[] = {
-        {7, "4096", loggerMsg}, {8, "4096", loggerMsg}, {7, "4095", ""}, {7, "0", loggerMsg},
-        {2, "4096", ""},        {2, "65535", ""},       {2, "0", otherMsg}, {0, "65536", otherMsg},
-        {0, "", otherMsg},
+        {7, "4096", loggerMsg}, {8, "4096", loggerMsg}, {7, "4095", ""},        {7, "0", loggerMsg}, {2, "4096", ""},
+        {2, "65535", ""},       {2, "0", otherMsg},     {0, "65536", otherMsg}, {0, "", otherMsg},
     };
     for (const auto &c : cases) {
         TKVDbsEditDevDlgForm dlg;

@@ -9,8 +9,7 @@
 
 namespace {
 
-void appendAP(TKVDbsModul &db, int com, const QString &info)
-{
+void appendAP(TKVDbsModul &db, int com, const QString &info) {
     TClientDataSet *ap = db.APDataSet;
     ap->Append();
     ap->FieldByName("AccessType")->SetAsInteger(kAccessTypeLocal);
@@ -23,8 +22,7 @@ void appendAP(TKVDbsModul &db, int com, const QString &info)
 
 } // namespace
 
-TEST(LocateByIndex, FindsEachRecordByItsIndexAndReportsMissOnes)
-{
+TEST(LocateByIndex, FindsEachRecordByItsIndexAndReportsMissOnes) {
     limnoro::test::IsolatedHome home;
     const QString setup = home.path("setup/");
     QDir().mkpath(setup);

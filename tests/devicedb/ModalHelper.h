@@ -9,12 +9,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <gtest/gtest.h>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
 #include <deque>
 #include <functional>
+#include <gtest/gtest.h>
 
 #include <ostream>
 
@@ -49,8 +49,7 @@ public:
     }
     // A dialog of class T: runs f on it.
     template <typename T> void On(std::function<void(T *)> f) {
-        add([](QWidget *w) { return qobject_cast<T *>(w) != nullptr; },
-            [f](QWidget *w) { f(static_cast<T *>(w)); });
+        add([](QWidget *w) { return qobject_cast<T *>(w) != nullptr; }, [f](QWidget *w) { f(static_cast<T *>(w)); });
     }
     bool Done() const { return steps_.empty(); }
 

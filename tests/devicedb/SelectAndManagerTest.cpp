@@ -11,10 +11,10 @@
 #include "devicedb/KVDbsSelectDevDlg.h"
 #include "tests/common/TestEnv.h"
 
+#include <QAbstractItemModel>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
-#include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -329,8 +329,7 @@ TEST(DbsManager, CreateLinkUnlinkAndDeleteThroughTheWindow) {
     }
     EXPECT_EQ(m.DBGridLinks->model()->rowCount(), 2);
     EXPECT_TRUE(m.BtnUnlink->isEnabled());
-    EXPECT_EQ(d.db.DEVDataSet->FieldByName("AccessPointStr")->AsString(),
-              "Pump house [IP] (192.168.5.7, Port 502)");
+    EXPECT_EQ(d.db.DEVDataSet->FieldByName("AccessPointStr")->AsString(), "Pump house [IP] (192.168.5.7, Port 502)");
     {
         dbtest::ModalScript script;
         script.On<TKVDbsSelectDevDlgForm>([](TKVDbsSelectDevDlgForm *dlg) {

@@ -75,8 +75,7 @@ TEST(SelectDevSingle, OKReadsTheCurrentRowOtherResultsLeaveTheOutputs) {
         int32_t ap = -5, index = -5;
         uint16_t serial = 7;
         uint8_t type = 3;
-        EXPECT_EQ(select.Execute(&d.db, "Logger", ap, index, serial, type, c.skip, "Choose", "One logger"),
-                  c.expected);
+        EXPECT_EQ(select.Execute(&d.db, "Logger", ap, index, serial, type, c.skip, "Choose", "One logger"), c.expected);
         EXPECT_TRUE(script.Done());
         if (c.expected == mrOk) {
             EXPECT_EQ(std::tuple(int(type), int(serial), ap), std::tuple(58, 0x456, 1));

@@ -18,9 +18,9 @@
 namespace limnoro::fuzz {
 
 // Ends the process with a message when a property of the parser fails.
-inline void Check(bool ok, const char *what)
-{
-    if (ok) return;
+inline void Check(bool ok, const char *what) {
+    if (ok)
+        return;
     std::fprintf(stderr, "fuzz check failed: %s\n", what);
     std::fflush(stderr);
     std::abort();
@@ -28,8 +28,7 @@ inline void Check(bool ok, const char *what)
 
 // The application object and the private home of the fuzz run: settings,
 // documents and temporary files go there, never to the user's folders.
-inline QTemporaryDir &Home()
-{
+inline QTemporaryDir &Home() {
     static QTemporaryDir *home = [] {
         auto *dir = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/limnoro-fuzz-XXXXXX"));
         const QByteArray path = QFile::encodeName(dir->path());
@@ -51,20 +50,17 @@ inline QTemporaryDir &Home()
 
 inline QString HomePath(const QString &name) { return Home().path() + u'/' + name; }
 
-inline bool WriteFile(const QString &path, const QByteArray &bytes)
-{
+inline bool WriteFile(const QString &path, const QByteArray &bytes) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
-inline QByteArray ReadFile(const QString &path)
-{
+inline QByteArray ReadFile(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-inline QByteArray Bytes(const uint8_t *data, size_t size)
-{
+inline QByteArray Bytes(const uint8_t *data, size_t size) {
     return QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
 }
 

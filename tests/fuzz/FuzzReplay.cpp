@@ -14,14 +14,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     QStringList files;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QFile::decodeName(argv[i]);
         if (QFileInfo(arg).isDir()) {
             const QDir dir(arg);
-            for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) files << dir.filePath(name);
+            for (const QString &name : dir.entryList(QDir::Files, QDir::Name))
+                files << dir.filePath(name);
         } else {
             files << arg;
         }

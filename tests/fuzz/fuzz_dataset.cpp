@@ -14,16 +14,15 @@ using namespace kvplatform;
 namespace {
 
 // Reads every value of every row, as a grid shows them.
-void ReadAll(const TClientDataSet &t)
-{
+void ReadAll(const TClientDataSet &t) {
     for (int row = 0; row < t.RecordCount(); ++row)
-        for (int f = 0; f < t.FieldCount(); ++f) (void)t.ViewValue(row, f).toString();
+        for (int f = 0; f < t.FieldCount(); ++f)
+            (void)t.ViewValue(row, f).toString();
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     limnoro::fuzz::Home();
     TClientDataSet first;
     try {
@@ -48,7 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         again.Append();
         again.Post();
         Check(again.RecordCount() == first.RecordCount() + 1, "an insert adds one row");
-    } catch (const EKVDataSetError &) {
-    }
+    } catch (const EKVDataSetError &) {}
     return 0;
 }

@@ -11,8 +11,7 @@ using limnoro::fuzz::Check;
 
 namespace {
 
-QByteArray Save(TKVTarget &t, const QString &path)
-{
+QByteArray Save(TKVTarget &t, const QString &path) {
     t.WRITE = t.READ; // as the programs do before saving a read image
     t.SaveToFile(path, t.READ.iRecSize, false, t.READ.bWithInfoUsr);
     Check(t.GetLastError().isEmpty(), "an image that was read saves");
@@ -21,14 +20,14 @@ QByteArray Save(TKVTarget &t, const QString &path)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     limnoro::fuzz::Home();
     TKVCustomFile::SetErrorBox([](const QString &, const QString &) {});
     const QString in = limnoro::fuzz::HomePath(QStringLiteral("AL00C801.DEV"));
     Check(limnoro::fuzz::WriteFile(in, limnoro::fuzz::Bytes(data, size)), "file written");
     TKVTarget first;
-    if (!first.ReadFromFile(in)) return 0;
+    if (!first.ReadFromFile(in))
+        return 0;
 
     QDir().mkpath(limnoro::fuzz::HomePath(QStringLiteral("once")));
     QDir().mkpath(limnoro::fuzz::HomePath(QStringLiteral("twice")));

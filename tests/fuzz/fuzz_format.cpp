@@ -18,8 +18,7 @@ struct Format {
     bool operator==(const Format &) const = default;
 };
 
-Format Read(const QString &path)
-{
+Format Read(const QString &path) {
     Format f;
     TKVCnvIniFile ini;
     ini.ReadFromFile(path, f.name, f.comma, f.rows, f.items);
@@ -28,8 +27,7 @@ Format Read(const QString &path)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     limnoro::fuzz::Home();
     const QString path = limnoro::fuzz::HomePath(QStringLiteral("IN.LFW"));
     Check(limnoro::fuzz::WriteFile(path, limnoro::fuzz::Bytes(data, size)), "format written");
@@ -40,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0; // refused as a whole
     }
     Check(first.rows.size() <= kMaxFormatRows, "header rows within bounds");
-    for (const TCnvElemList &row : first.rows) Check(row.size() <= kMaxFormatItems, "row items within bounds");
+    for (const TCnvElemList &row : first.rows)
+        Check(row.size() <= kMaxFormatItems, "row items within bounds");
     Check(first.items.size() <= kMaxFormatItems, "data-line items within bounds");
 
     const QString again = limnoro::fuzz::HomePath(QStringLiteral("AGAIN.LFW"));

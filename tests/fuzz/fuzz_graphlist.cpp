@@ -15,9 +15,9 @@
 
 using limnoro::fuzz::Check;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
-    if (size < 1) return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size < 1)
+        return 0;
     limnoro::fuzz::Home();
     const QString path = limnoro::fuzz::HomePath(QStringLiteral("GL00C801.XML"));
     Check(limnoro::fuzz::WriteFile(path, limnoro::fuzz::Bytes(data + 1, size - 1)), "file written");
@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     switch (data[0] % 3) {
     case 0: {
         std::vector<TKVGraphElemKVL> list;
-        if (!LoadGraphListFile(xml, path, list)) return 0;
+        if (!LoadGraphListFile(xml, path, list))
+            return 0;
         Check(list.size() <= size_t(kMaxGraphCurves), "at most the curves a graph draws");
         const QString again = limnoro::fuzz::HomePath(QStringLiteral("GL00C802.XML"));
         SaveGraphListFile(xml, again, list);

@@ -20,8 +20,7 @@ namespace {
 
 constexpr int64_t kMaxFuzzEntry = 1 << 20;
 
-QString Fresh(const QString &name)
-{
+QString Fresh(const QString &name) {
     const QString path = limnoro::fuzz::HomePath(name) + u'/';
     QDir(path).removeRecursively();
     QDir().mkpath(path);
@@ -29,13 +28,13 @@ QString Fresh(const QString &name)
 }
 
 // Records of a merged data or log file follow each other in time.
-void CheckOrdered(const QString &path, int32_t recSize)
-{
+void CheckOrdered(const QString &path, int32_t recSize) {
     const QByteArray b = limnoro::fuzz::ReadFile(path);
     uint32_t last = 0;
     for (qsizetype at = 0; recSize >= 4 && at + recSize <= b.size(); at += recSize) {
         uint32_t t = 0;
-        for (int i = 0; i < 4; ++i) t |= uint32_t(uint8_t(b[at + i])) << (8 * i);
+        for (int i = 0; i < 4; ++i)
+            t |= uint32_t(uint8_t(b[at + i])) << (8 * i);
         t &= 0x7FFFFFFFu;
         Check(t >= last, "merged records in time order");
         last = t;
@@ -44,9 +43,9 @@ void CheckOrdered(const QString &path, int32_t recSize)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
-    if (size < 1) return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size < 1)
+        return 0;
     limnoro::fuzz::Home();
     TKVCustomFile::SetErrorBox([](const QString &, const QString &) {});
     const QString source = Fresh(QStringLiteral("source"));
@@ -70,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } else {
         qsizetype at = 0;
         const auto take = [&] {
-            if (at + 2 > rest.size()) return rest.mid(at);
+            if (at + 2 > rest.size())
+                return rest.mid(at);
             const int n = uint8_t(rest[at]) | uint8_t(rest[at + 1]) << 8;
             const QByteArray part = rest.mid(at + 2, n);
             at += 2 + n;
@@ -84,8 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QDirIterator it(project, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString f = it.next();
-        Check(QFileInfo(f).canonicalFilePath().startsWith(QFileInfo(project).canonicalFilePath()), "inside the project");
-        if (f.endsWith(QStringLiteral(".LOG"))) CheckOrdered(f, 32);
+        Check(QFileInfo(f).canonicalFilePath().startsWith(QFileInfo(project).canonicalFilePath()),
+              "inside the project");
+        if (f.endsWith(QStringLiteral(".LOG")))
+            CheckOrdered(f, 32);
     }
     return 0;
 }

@@ -8,8 +8,7 @@
 
 using limnoro::fuzz::Check;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     limnoro::fuzz::Home();
     TKVCustomFile::SetErrorBox([](const QString &, const QString &) {});
     const QString in = limnoro::fuzz::HomePath(QStringLiteral("AM123005.DEV"));

@@ -14,8 +14,7 @@
 
 namespace {
 
-void Fill(TKVPktIN &p, const uint8_t *data, size_t size)
-{
+void Fill(TKVPktIN &p, const uint8_t *data, size_t size) {
     p.Clear();
     const size_t n = std::min<size_t>(size, kMaxDataEX);
     p.iOffset = 0;
@@ -23,14 +22,15 @@ void Fill(TKVPktIN &p, const uint8_t *data, size_t size)
     p.iSizeMax = uint32_t(n);
     p.iIndex = uint32_t(n);
     p.What = pkData;
-    if (n > 0) std::memcpy(p.Data.data(), data, n);
+    if (n > 0)
+        std::memcpy(p.Data.data(), data, n);
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
-    if (size < 1) return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size < 1)
+        return 0;
     limnoro::fuzz::Home();
     TKVCustomFile::SetErrorBox([](const QString &, const QString &) {});
     const int index = data[0] & 0x1F;

@@ -22,8 +22,7 @@ namespace {
 // Largest expansion of an interval reply the read action allows.
 constexpr uint32_t kMaxExpanded = 65546;
 
-void Decode(const TKVPktIN &p)
-{
+void Decode(const TKVPktIN &p) {
     TPBBIdentify id;
     GetIdentifyPBB(p, id);
     TPBBInfo info;
@@ -74,9 +73,9 @@ void Decode(const TKVPktIN &p)
 
 // A frame the receiver took, as a request of the same command and data,
 // goes through a fresh receiver again.
-void Rebuild(const TKVPktIN &p)
-{
-    if (p.ComType == ctTypeSN) return; // a request's first byte is an address there
+void Rebuild(const TKVPktIN &p) {
+    if (p.ComType == ctTypeSN)
+        return; // a request's first byte is an address there
     TKVPktOUT out;
     out.ComType = p.ComType;
     out.UseChecksum = p.UseChecksum;
@@ -85,7 +84,8 @@ void Rebuild(const TKVPktIN &p)
     out.SerialID = p.GetSerialID();
     out.CreatePkt(p.iSizeUse, p.bIsXL);
     out.InsertCommand(p.GetCommand());
-    if (p.iSizeUse > 0) out.InsertArray(0, static_cast<uint16_t>(p.iSizeUse), p.GetArray(0));
+    if (p.iSizeUse > 0)
+        out.InsertArray(0, static_cast<uint16_t>(p.iSizeUse), p.GetArray(0));
     out.InsertCheckSum();
 
     TKVPktIN again;
@@ -96,17 +96,19 @@ void Rebuild(const TKVPktIN &p)
     d.ReceivePkt = &again;
     int reports = 0;
     d.OnRsComPkt = [&](TKVDetect *) { ++reports; };
-    for (uint32_t i = 0; i < out.iSizeMax; ++i) d.Detect(out.Data[i]);
+    for (uint32_t i = 0; i < out.iSizeMax; ++i)
+        d.Detect(out.Data[i]);
     Check(reports == 1, "a rebuilt frame is taken once");
     Check(again.GetCommand() == p.GetCommand() && again.iSizeUse == p.iSizeUse, "same command and length");
-    for (uint32_t i = 0; i < p.iSizeUse; ++i) Check(again.GetUInt8(i) == p.GetUInt8(i), "same data");
+    for (uint32_t i = 0; i < p.iSizeUse; ++i)
+        Check(again.GetUInt8(i) == p.GetUInt8(i), "same data");
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
-    if (size < 1) return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size < 1)
+        return 0;
     TKVPktIN pkt;
     pkt.ComType = static_cast<TKVComType>(data[0] % 3);
     pkt.UseChecksum = (data[0] & 0x04) == 0;
@@ -127,9 +129,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     detect.OnRsComErr = [&](TKVDetect *) { pkt.Clear(); };
     detect.OnRsComACK = [&](TKVDetect *) { pkt.Clear(); };
     detect.OnRsComNAK = [&](TKVDetect *) { pkt.Clear(); };
-    for (size_t i = 1; i < size; ++i) detect.Detect(data[i]);
+    for (size_t i = 1; i < size; ++i)
+        detect.Detect(data[i]);
     Check(pkt.iIndex <= kPktDataSize, "the receive packet stays inside its buffer");
     // a frame still being collected reads no further than the buffer either
-    if (pkt.What == pkData) Decode(pkt);
+    if (pkt.What == pkData)
+        Decode(pkt);
     return 0;
 }

@@ -18,8 +18,7 @@ namespace {
 // Inputs are small; a bound keeps a target from walking a huge file.
 constexpr int kMaxRecords = 100000;
 
-void DataFile(const QString &in, const QString &out, int recSizeWithT)
-{
+void DataFile(const QString &in, const QString &out, int recSizeWithT) {
     TKVFileDTA first;
     first.SetPath(in);
     first.Init(recSizeWithT);
@@ -38,7 +37,8 @@ void DataFile(const QString &in, const QString &out, int recSizeWithT)
     }
     QByteArray past;
     Check(!first.GetRecord(n, past), "no record past the last");
-    if (n == 0) return;
+    if (n == 0)
+        return;
     TKVFileDTA again;
     again.SetPath(out);
     again.Init(recSizeWithT);
@@ -47,15 +47,14 @@ void DataFile(const QString &in, const QString &out, int recSizeWithT)
     for (int i = 0; i < n; ++i) {
         QByteArray rec;
         Check(again.GetRecord(i, rec) && rec == records[size_t(i)], "records read back as written");
-        const int32_t at = first.SeekTimeOffset(static_cast<int32_t>(BufferToCardinal(
-            reinterpret_cast<const uint8_t *>(rec.constData()), 0)));
+        const int32_t at = first.SeekTimeOffset(
+            static_cast<int32_t>(BufferToCardinal(reinterpret_cast<const uint8_t *>(rec.constData()), 0)));
         Check(at >= 0 && at <= first.Size(), "a seek stays inside the file");
     }
 }
 
 template <typename Item, typename Get, typename Add>
-void LogFile(const QString &in, const QString &out, int itemSize, Get get, Add add)
-{
+void LogFile(const QString &in, const QString &out, int itemSize, Get get, Add add) {
     TKVFileLOG first;
     first.SetPath(in);
     first.Init(itemSize);
@@ -72,7 +71,8 @@ void LogFile(const QString &in, const QString &out, int itemSize, Get get, Add a
         Check(add(copy, it), "an item is appended");
         items.push_back(it);
     }
-    if (n == 0) return;
+    if (n == 0)
+        return;
     TKVFileLOG again;
     again.SetPath(out);
     again.Init(itemSize);
@@ -85,11 +85,11 @@ void LogFile(const QString &in, const QString &out, int itemSize, Get get, Add a
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     limnoro::fuzz::Home();
     TKVCustomFile::SetErrorBox([](const QString &, const QString &) {});
-    if (size < 2) return 0;
+    if (size < 2)
+        return 0;
     const QString in = limnoro::fuzz::HomePath(QStringLiteral("IN.KDL"));
     const QString out = limnoro::fuzz::HomePath(QStringLiteral("OUT.KDL"));
     QFile::remove(out);

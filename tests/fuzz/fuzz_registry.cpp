@@ -21,8 +21,7 @@ namespace {
 
 // The hive keeps what it read until the file's stamp changes; a stamp of its
 // own for every input keeps two inputs written within one clock tick apart.
-void Stamp(const QString &path)
-{
+void Stamp(const QString &path) {
     static int64_t n = 0;
     ++n;
     const struct timespec times[2] = {{1000000000 + n / 1000000000, n % 1000000000},
@@ -31,15 +30,16 @@ void Stamp(const QString &path)
 }
 
 // Every key with its values and their types, in the store's order.
-QStringList Dump(TKVRootKey root)
-{
+QStringList Dump(TKVRootKey root) {
     QStringList out;
     TKVRegistry reg(root, KEY_READ);
     QStringList todo;
-    for (const QString &k : reg.GetKeyNames()) todo << k;
+    for (const QString &k : reg.GetKeyNames())
+        todo << k;
     for (int i = 0; i < todo.size(); ++i) {
         const QString key = todo[i];
-        if (!reg.OpenKeyReadOnly(key)) continue;
+        if (!reg.OpenKeyReadOnly(key))
+            continue;
         out << QStringLiteral("[%1]").arg(key);
         for (const QString &name : reg.GetValueNames()) {
             const TRegDataType type = reg.GetDataType(name);
@@ -50,7 +50,8 @@ QStringList Dump(TKVRootKey root)
                 v += u'=' + QString::number(reg.ReadInteger(name));
             out << v;
         }
-        for (const QString &sub : reg.GetKeyNames()) todo << key + u'\\' + sub;
+        for (const QString &sub : reg.GetKeyNames())
+            todo << key + u'\\' + sub;
         reg.CloseKey();
     }
     return out;
@@ -58,8 +59,7 @@ QStringList Dump(TKVRootKey root)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     limnoro::fuzz::Home();
     const QString path = HiveFilePath(TKVRootKey::CurrentUser);
     bool damaged = false;

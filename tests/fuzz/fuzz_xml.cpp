@@ -24,8 +24,7 @@ namespace {
 // Compares two trees without recursion (inputs may nest deeply). With
 // aBlankIsNoText a text of white space only in a counts as no text: the
 // document has no way to tell them apart, so the writer writes none.
-bool SameTree(const TXMLItem *a, const TXMLItem *b, bool aBlankIsNoText = false)
-{
+bool SameTree(const TXMLItem *a, const TXMLItem *b, bool aBlankIsNoText = false) {
     const auto text = [aBlankIsNoText](const TXMLItem *item) {
         return aBlankIsNoText && item->Text().trimmed().isEmpty() ? QString() : item->Text();
     };
@@ -36,13 +35,13 @@ bool SameTree(const TXMLItem *a, const TXMLItem *b, bool aBlankIsNoText = false)
         if (x->Name() != y->Name() || text(x) != y->Text() || x->Params() != y->Params() ||
             x->CountChildItems() != y->CountChildItems())
             return false;
-        for (int i = 0; i < x->CountChildItems(); ++i) todo.emplace_back(x->SubItems(i), y->SubItems(i));
+        for (int i = 0; i < x->CountChildItems(); ++i)
+            todo.emplace_back(x->SubItems(i), y->SubItems(i));
     }
     return true;
 }
 
-bool Load(TKVXMLParser &p, const QByteArray &bytes, bool large)
-{
+bool Load(TKVXMLParser &p, const QByteArray &bytes, bool large) {
     QByteArray copy = bytes;
     QBuffer in(&copy);
     in.open(QIODevice::ReadOnly);
@@ -54,8 +53,7 @@ bool Load(TKVXMLParser &p, const QByteArray &bytes, bool large)
     }
 }
 
-QByteArray Save(TKVXMLParser &p)
-{
+QByteArray Save(TKVXMLParser &p) {
     QByteArray out;
     QBuffer buf(&out);
     buf.open(QIODevice::WriteOnly);
@@ -66,8 +64,7 @@ QByteArray Save(TKVXMLParser &p)
 // A tree made of the input: the bytes up to each 0xFF are one value, taken
 // in turn as an item's text and as an attribute value, items nested by the
 // value's first byte.
-void BuildFrom(TKVXMLParser &p, const QByteArray &input)
-{
+void BuildFrom(TKVXMLParser &p, const QByteArray &input) {
     TXMLItem *root = p.Root();
     root->SetName(QStringLiteral("R"));
     TXMLItem *parent = root;
@@ -85,8 +82,7 @@ void BuildFrom(TKVXMLParser &p, const QByteArray &input)
     }
 }
 
-void WriterRoundTrip(const QByteArray &input)
-{
+void WriterRoundTrip(const QByteArray &input) {
     TKVXMLParser built;
     BuildFrom(built, input);
     const QByteArray saved = Save(built);
@@ -101,16 +97,17 @@ void WriterRoundTrip(const QByteArray &input)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     limnoro::fuzz::Home();
     const QByteArray input = limnoro::fuzz::Bytes(data, size);
     WriterRoundTrip(input);
     TKVXMLParser buffered, whole;
     const bool okBuffered = Load(buffered, input, false);
     const bool okWhole = Load(whole, input, true);
-    if (okBuffered && okWhole) Check(SameTree(buffered.Root(), whole.Root()), "both tokenizers give one tree");
-    if (!okBuffered && !okWhole) return 0;
+    if (okBuffered && okWhole)
+        Check(SameTree(buffered.Root(), whole.Root()), "both tokenizers give one tree");
+    if (!okBuffered && !okWhole)
+        return 0;
     TKVXMLParser &loaded = okBuffered ? buffered : whole;
 
     const QByteArray saved = Save(loaded);

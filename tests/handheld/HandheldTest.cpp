@@ -17,15 +17,15 @@
 #include "tests/device/WriteFault.h"
 #include "tests/platform/FakeMtp.h"
 
-#include <QBuffer>
 #include <QAction>
+#include <QBuffer>
 #include <QCheckBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QHash>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -86,7 +86,8 @@ void copyFixtures(const QString &aFolder) {
 // and a read that fails after half the bytes (the handheld vanished).
 class TFakeHandheld : public THandheldDevice {
 public:
-    TFakeHandheld(const QString &aFolder, QStringList aNames) : THandheldDevice({}), folder(aFolder), names(std::move(aNames)) {}
+    TFakeHandheld(const QString &aFolder, QStringList aNames)
+        : THandheldDevice({}), folder(aFolder), names(std::move(aNames)) {}
     QString DisplayName() const override { return "Fake"; }
     QString ConnectionType() const override { return "Test"; }
     bool LocateDataFolder() override { return true; }
@@ -177,9 +178,10 @@ TEST_F(Handheld, TransferImportsTheRecordingsAndASecondTransferAddsNothing) {
     }
     EXPECT_EQ(QDir(device + kDataFolder).entryList(QDir::Files).size(), 6);
     const QString log = QString::fromUtf8(readAll(w->sImportPath + "android_autoconnect.log"));
-    for (const char *line : {"| Startup\r\n", "| MTP: matched known handheld \"Nautiz\" Description=\"Nautiz X6\"",
-                             "| ConnectExecute: data folder \"Android/data/de.kelvara.limnoro/files/limn/data\" file count=6",
-                             "| ConnectExecute: connected successfully\r\n"})
+    for (const char *line :
+         {"| Startup\r\n", "| MTP: matched known handheld \"Nautiz\" Description=\"Nautiz X6\"",
+          "| ConnectExecute: data folder \"Android/data/de.kelvara.limnoro/files/limn/data\" file count=6",
+          "| ConnectExecute: connected successfully\r\n"})
         EXPECT_TRUE(log.contains(QString::fromUtf8(line))) << line;
     w->DisconnectExecute();
     EXPECT_FALSE(w->bIsConnected);
@@ -206,7 +208,8 @@ TEST_F(Handheld, DeleteAfterReadOnlyAfterASuccessfulImport) {
     });
     poll.start();
     w->ExecReadExecute();
-    EXPECT_EQ(messages, (QStringList{"Measurement data read successfully", "Import of measurement data failed or was cancelled!"}));
+    EXPECT_EQ(messages, (QStringList{"Measurement data read successfully",
+                                     "Import of measurement data failed or was cancelled!"}));
     EXPECT_EQ(QDir(device + kDataFolder).entryList(QDir::Files).size(), 6);
     EXPECT_EQ(QDir(w->sReadPath).entryList(QDir::Files).size(), 6);
     EXPECT_FALSE(w->InsertDlg->InsNewFiles.Enabled);
@@ -255,7 +258,8 @@ TEST_F(Handheld, ACopyShorterThanReportedIsAnError) {
     messages.clear();
     w->ExecReadExecute();
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith("Error reading measurement data\r\n" + names[1] + ": ")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].startsWith("Error reading measurement data\r\n" + names[1] + ": "))
+        << messages[0].toStdString();
     EXPECT_EQ(importFolder(), QStringList{"android_autoconnect.log"});
     EXPECT_TRUE(tree(project).empty());
 }
@@ -267,7 +271,8 @@ TEST_F(Handheld, AFullDiskDuringTheCopyIsAWriteError) {
     copyFixtures(src);
     const QStringList names = QDir(src).entryList(QDir::Files, QDir::Name);
     auto *fake = new TFakeHandheld(src, names);
-    for (const QString &n : names) fake->sizes.insert(n, QFileInfo(src + n).size());
+    for (const QString &n : names)
+        fake->sizes.insert(n, QFileInfo(src + n).size());
     w->OnDetectHandheld = [fake] { return fake; };
     w->ConnectExecute();
     messages.clear();
@@ -291,20 +296,23 @@ TEST_F(Handheld, HostileNamesAreLeftOnTheHandheld) {
     const QString src = base + "fake/";
     copyFixtures(src);
     QStringList names = QDir(src).entryList(QDir::Files, QDir::Name);
-    const QStringList hostile{"../AL999901.DEV", "/tmp/AL999902.DEV", "sub\\AL999903.DEV", "..", "", QString("A\x01.DEV"), "C:AL1.DEV"};
+    const QStringList hostile{"../AL999901.DEV",    "/tmp/AL999902.DEV", "sub\\AL999903.DEV", "..", "",
+                              QString("A\x01.DEV"), "C:AL1.DEV"};
     names << hostile;
     auto *fake = new TFakeHandheld(src, names);
     w->OnDetectHandheld = [fake] { return fake; };
     w->ConnectExecute();
     w->ExecReadExecute();
     ASSERT_EQ(messages.size(), 2);
-    EXPECT_TRUE(messages[0].startsWith("Measurement data read successfully\r\n\r\nLeft on the handheld:\r\n../AL999901.DEV (invalid name)"));
+    EXPECT_TRUE(messages[0].startsWith(
+        "Measurement data read successfully\r\n\r\nLeft on the handheld:\r\n../AL999901.DEV (invalid name)"));
     EXPECT_EQ(messages[1], kImported);
     EXPECT_EQ(fake->reads, 6);
     EXPECT_FALSE(QFileInfo::exists(w->sImportPath + "AL999901.DEV"));
     EXPECT_FALSE(QFileInfo::exists("/tmp/AL999902.DEV"));
     EXPECT_EQ(tree(project).size(), 6u);
-    for (const QString &n : hostile) EXPECT_FALSE(IsSafeHandheldName(n)) << n.toStdString();
+    for (const QString &n : hostile)
+        EXPECT_FALSE(IsSafeHandheldName(n)) << n.toStdString();
     EXPECT_TRUE(IsSafeHandheldName("AL123401.DEV"));
     EXPECT_TRUE(IsSafeHandheldName("..a"));
 }
@@ -319,7 +327,8 @@ TEST_F(Handheld, ASecondFileOfOneNameIsNeverCopiedOverTheFirst) {
     w->OptEnv.bDeleteFromDevice = true;
     w->ExecReadExecute();
     ASSERT_EQ(messages.size(), 2);
-    EXPECT_EQ(messages[0], "Measurement data read successfully\r\n\r\nLeft on the handheld:\r\nal123401.dev (name used twice)");
+    EXPECT_EQ(messages[0],
+              "Measurement data read successfully\r\n\r\nLeft on the handheld:\r\nal123401.dev (name used twice)");
     EXPECT_EQ(QDir(data).entryList(QDir::Files), QStringList{"al123401.dev"});
     EXPECT_EQ(readAll(data + "al123401.dev"), "other bytes");
 }
@@ -343,11 +352,12 @@ TEST_F(Handheld, ConnectAndReadRefusalsCarryTheirMessages) {
     devices.clear();
     w->ConnectExecute();
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0],
-              "No handheld found!\r\n\r\nConnect the Android handheld by USB, unlock it and choose \"File transfer\" in "
-              "its USB notification; then press \"Connect\" again.\r\n\r\nIf your desktop shows the handheld only as a "
-              "folder, set that folder under \"Settings\".\r\n\r\nWindows CE handhelds (e.g. Nautiz X8) are reached on "
-              "Linux through a mounted folder; none is set up (setting \"CeFolder\").");
+    EXPECT_EQ(
+        messages[0],
+        "No handheld found!\r\n\r\nConnect the Android handheld by USB, unlock it and choose \"File transfer\" in "
+        "its USB notification; then press \"Connect\" again.\r\n\r\nIf your desktop shows the handheld only as a "
+        "folder, set that folder under \"Settings\".\r\n\r\nWindows CE handhelds (e.g. Nautiz X8) are reached on "
+        "Linux through a mounted folder; none is set up (setting \"CeFolder\").");
     EXPECT_FALSE(w->bIsConnected);
 
     // A phone without the field app's folder.
@@ -365,13 +375,15 @@ TEST_F(Handheld, ConnectAndReadRefusalsCarryTheirMessages) {
     // The folder holds only data and log files (and a subfolder, not listed).
     messages.clear();
     const QString data = device + kDataFolder;
-    for (const QString &f : QDir(data).entryList({"*.DEV"}, QDir::Files)) QFile::remove(data + f);
+    for (const QString &f : QDir(data).entryList({"*.DEV"}, QDir::Files))
+        QFile::remove(data + f);
     QDir().mkpath(data + "sub");
     devices = {QDir::cleanPath(device)};
     w->ConnectExecute();
     EXPECT_EQ(w->LabelNumOfFiles->text(), "4 readable files found!");
     w->ExecReadExecute();
-    EXPECT_EQ(messages, (QStringList{"Measurement data read successfully", "No measurement data available for import!"}));
+    EXPECT_EQ(messages,
+              (QStringList{"Measurement data read successfully", "No measurement data available for import!"}));
 
     messages.clear();
     w->sPrjPath = base + "nowhere/";
@@ -382,7 +394,8 @@ TEST_F(Handheld, ConnectAndReadRefusalsCarryTheirMessages) {
     w->DisconnectExecute();
     const QStringList left = QDir(data).entryList(QDir::Files, QDir::Name);
     ASSERT_GE(left.size(), 2);
-    for (qsizetype i = 1; i < left.size(); ++i) QFile::remove(data + left[i]);
+    for (qsizetype i = 1; i < left.size(); ++i)
+        QFile::remove(data + left[i]);
     w->ConnectExecute();
     EXPECT_EQ(w->LabelNumOfFiles->text(), "1 readable file found!");
     EXPECT_TRUE(w->ExecRead->isEnabled());
@@ -405,7 +418,8 @@ TEST_F(Handheld, DeviceChoice) {
         SCOPED_TRACE(c.folders.join(",").toStdString());
         kvplatform::TDeviceManager m;
         QStringList paths;
-        for (const QString &f : c.folders) paths << base + "choice/" + f;
+        for (const QString &f : c.folders)
+            paths << base + "choice/" + f;
         m.OnListDeviceFolders = [paths] { return paths; };
         kvplatform::TDevice *k = TMtpHandheld::FindKnownDevice(m, c.configured, {});
         EXPECT_EQ(k ? k->Description() : QString(), c.known);
@@ -424,9 +438,9 @@ TEST_F(Handheld, DataFolderOverrideAndFallback) {
     kvplatform::TDeviceManager m;
     m.OnListDeviceFolders = [this] { return devices; };
     QStringList log;
-    for (const auto &[overridePath, expected] :
-         std::vector<std::pair<QString, QString>>{{"Card\\limn\\field", "Card\\limn\\field"},
-                                                  {"Card\\nothing", "Android/data/de.kelvara.limnoro/files/limn/data"}}) {
+    for (const auto &[overridePath, expected] : std::vector<std::pair<QString, QString>>{
+             {"Card\\limn\\field", "Card\\limn\\field"},
+             {"Card\\nothing", "Android/data/de.kelvara.limnoro/files/limn/data"}}) {
         TMtpHandheld h(m.Device(0), overridePath, [&log](const QString &t) { log << t; });
         ASSERT_TRUE(h.LocateDataFolder());
         EXPECT_EQ(h.DataFolderName(), expected);
@@ -435,7 +449,8 @@ TEST_F(Handheld, DataFolderOverrideAndFallback) {
         EXPECT_EQ(files.size(), overridePath.endsWith("field") ? 1 : 6);
         QStringList info;
         h.GetInfo(info);
-        EXPECT_EQ(info.mid(0, 3), (QStringList{"Device: Nautiz X6", "Connection: Android (MTP)", "Data folder: " + expected}));
+        EXPECT_EQ(info.mid(0, 3),
+                  (QStringList{"Device: Nautiz X6", "Connection: Android (MTP)", "Data folder: " + expected}));
     }
     EXPECT_TRUE(log.contains("MTP: registry AndroidPath not found, fallback to automatic search"));
 }
@@ -478,10 +493,10 @@ TEST_F(Handheld, AnAndroidHandheldOverMtpIsReadImportedAndEmptiedOnlyAfterAGoodI
     EXPECT_EQ(w->OptEnv.sAndroidName, "Pixel 7");
     QStringList info;
     w->Handheld->GetInfo(info);
-    for (const char *line : {"Device: Pixel 7", "Connection: Android (MTP)",
-                             "Data folder: Android/data/de.kelvara.limnoro/files/limn/data", "Manufacturer: Google",
-                             "Device model: Pixel 7", "Device protocol: MTP", "Device power level: 80%",
-                             "Device serial number: 29301FDH"})
+    for (const char *line :
+         {"Device: Pixel 7", "Connection: Android (MTP)",
+          "Data folder: Android/data/de.kelvara.limnoro/files/limn/data", "Manufacturer: Google",
+          "Device model: Pixel 7", "Device protocol: MTP", "Device power level: 80%", "Device serial number: 29301FDH"})
         EXPECT_TRUE(info.contains(line)) << line;
 
     w->OptEnv.bDeleteFromDevice = true;
@@ -499,11 +514,11 @@ TEST_F(Handheld, AnAndroidHandheldOverMtpIsReadImportedAndEmptiedOnlyAfterAGoodI
     EXPECT_EQ(tree(project), expected);
     EXPECT_EQ(p.phone->Names(p.data), QStringList{"old"});
     const QString log = QString::fromUtf8(readAll(w->sImportPath + "android_autoconnect.log"));
-    for (const char *line : {"| MTP: Device[0] Description=\"Pixel 7\" FriendlyName=\"Pixel 7\" Manufacturer=\"Google\" ActiveSync=False",
-                             "| MTP: fallback to single device Description=\"Pixel 7\"",
-                             "| MTP: package \"de.kelvara.limnoro\" hits=2", "| MTP: FindChildByName not found \"limn\"",
-                             "| ConnectExecute: connected to \"Pixel 7\" via Android (MTP)",
-                             "| ExecReadExecute: copies of the failed read removed: "})
+    for (const char *line :
+         {"| MTP: Device[0] Description=\"Pixel 7\" FriendlyName=\"Pixel 7\" Manufacturer=\"Google\" ActiveSync=False",
+          "| MTP: fallback to single device Description=\"Pixel 7\"", "| MTP: package \"de.kelvara.limnoro\" hits=2",
+          "| MTP: FindChildByName not found \"limn\"", "| ConnectExecute: connected to \"Pixel 7\" via Android (MTP)",
+          "| ExecReadExecute: copies of the failed read removed: "})
         EXPECT_TRUE(log.contains(QString::fromUtf8(line))) << line;
     w->DisconnectExecute();
     EXPECT_EQ(p.phone->OpenSessions, 0) << "the phone is given back on disconnect";
@@ -523,7 +538,8 @@ TEST_F(Handheld, NoHandheldFoundSaysWhatToDo) {
         "No handheld found!\r\n\r\nConnect the Android handheld by USB, unlock it and choose \"File transfer\" in its "
         "USB notification; then press \"Connect\" again.\r\n\r\nFound, but held by another program (for example a "
         "file manager showing the device): Google Inc Nexus/Pixel (MTP) (usb:001,005). Close that program and try "
-        "again.\r\n\r\nNone was found in the handheld folder set either: " + base + "mnt/phone"))
+        "again.\r\n\r\nNone was found in the handheld folder set either: " +
+        base + "mnt/phone"))
         << messages[0].toStdString();
     EXPECT_TRUE(QString::fromUtf8(readAll(w->sImportPath + "android_autoconnect.log"))
                     .contains("| MTP: device held by another program: \"Google Inc Nexus/Pixel (MTP) (usb:001,005)\""));
@@ -559,10 +575,13 @@ TEST_F(Handheld, LinksFifosAndUndecodableNamesAreLeftOnTheHandheld) {
     const auto expected = reference();
     const QString data = device + kDataFolder;
     writeFile(base + "outside/passwd", "root:x:0:0:root:/root:/bin/bash\n");
-    ASSERT_EQ(::symlink((base + "outside/passwd").toLocal8Bit().constData(), (data + "AL777701.DEV").toLocal8Bit().constData()), 0);
+    ASSERT_EQ(::symlink((base + "outside/passwd").toLocal8Bit().constData(),
+                        (data + "AL777701.DEV").toLocal8Bit().constData()),
+              0);
     ASSERT_EQ(::mkfifo((data + "AL777702.DEV").toLocal8Bit().constData(), 0600), 0);
     // A Latin-1 name; removed by the test itself, as Qt cannot name it.
-    const QByteArray latin1 = data.toUtf8() + "AL\xE4" "03.DEV";
+    const QByteArray latin1 = data.toUtf8() + "AL\xE4"
+                                              "03.DEV";
     writeFile(data + "latin", "x");
     ASSERT_EQ(::rename((data + "latin").toLocal8Bit().constData(), latin1.constData()), 0);
     struct Unlink {
@@ -573,8 +592,9 @@ TEST_F(Handheld, LinksFifosAndUndecodableNamesAreLeftOnTheHandheld) {
     EXPECT_EQ(w->LabelNumOfFiles->text(), "6 readable files found!");
     w->ExecReadExecute();
     ASSERT_EQ(messages.size(), 2);
-    EXPECT_EQ(messages[0], "Measurement data read successfully\r\n\r\nLeft on the handheld:\r\nAL777701.DEV (symbolic link)\r\n"
-                           "AL777702.DEV (not a regular file)\r\nAL\\xe403.DEV (name not in UTF-8)");
+    EXPECT_EQ(messages[0],
+              "Measurement data read successfully\r\n\r\nLeft on the handheld:\r\nAL777701.DEV (symbolic link)\r\n"
+              "AL777702.DEV (not a regular file)\r\nAL\\xe403.DEV (name not in UTF-8)");
     EXPECT_EQ(messages[1], kImported);
     EXPECT_EQ(tree(project), expected);
     const QString log = QString::fromUtf8(readAll(w->sImportPath + "android_autoconnect.log"));
@@ -591,12 +611,15 @@ TEST(HandheldCE, LinksAndFifosOnTheCeFolderAreNotRead) {
     const QString root = d.path();
     writeFile(root + "/limn/data/AL123401.DEV", "KDL");
     writeFile(root + "/outside.txt", "secret");
-    ASSERT_EQ(::symlink((root + "/outside.txt").toLocal8Bit().constData(), (root + "/limn/data/AL777701.DEV").toLocal8Bit().constData()), 0);
+    ASSERT_EQ(::symlink((root + "/outside.txt").toLocal8Bit().constData(),
+                        (root + "/limn/data/AL777701.DEV").toLocal8Bit().constData()),
+              0);
     ASSERT_EQ(::mkfifo((root + "/limn/data/AL777702.DEV").toLocal8Bit().constData(), 0600), 0);
     Rapi::UnloadRapi();
     qputenv(kCeSimVar, root.toUtf8());
     QStringList log;
-    std::unique_ptr<TCeHandheld> h(TCeHandheld::TryConnect(kCeConnectTimeoutMs, "", [&log](const QString &t) { log << t; }));
+    std::unique_ptr<TCeHandheld> h(
+        TCeHandheld::TryConnect(kCeConnectTimeoutMs, "", [&log](const QString &t) { log << t; }));
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(h->LocateDataFolder());
     QStringList files;
@@ -628,8 +651,9 @@ TEST_F(Handheld, TheNextStartRemovesTheLeftoverOfAKilledRead) {
     writeFile(import + "notes/.reading", "");
     w->FormShow({"PRJROOT=" + project});
     EXPECT_EQ(importFolder(), (QStringList{"android_autoconnect.log", "notes", "read-kept", "read-running"}));
-    EXPECT_TRUE(QString::fromUtf8(readAll(import + "android_autoconnect.log"))
-                    .contains("| Startup: leftover of an interrupted read removed: \"" + import + "read-killed/\"\r\n"));
+    EXPECT_TRUE(
+        QString::fromUtf8(readAll(import + "android_autoconnect.log"))
+            .contains("| Startup: leftover of an interrupted read removed: \"" + import + "read-killed/\"\r\n"));
 }
 
 // ---- options --------------------------------------------------------------
@@ -696,7 +720,8 @@ QByteArray devWithHeights(int32_t aGround, int aGroundUnit, int32_t aTop, int aT
 
 int32_t at(const QByteArray &b, int aOffset) {
     uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= uint32_t(uint8_t(b[aOffset + i])) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+        v |= uint32_t(uint8_t(b[aOffset + i])) << (8 * i);
     return int32_t(v);
 }
 
@@ -779,7 +804,8 @@ TEST(HandheldCE, FolderBackedHandheld) {
         EXPECT_FALSE(big->fUseCard);
         writeFile(root + "/limn/config/mainopt.xml", "<UseCard>1</UseCard><Card>SD Card</Card>");
     }
-    std::unique_ptr<TCeHandheld> h(TCeHandheld::TryConnect(kCeConnectTimeoutMs, "", [&log](const QString &t) { log << t; }));
+    std::unique_ptr<TCeHandheld> h(
+        TCeHandheld::TryConnect(kCeConnectTimeoutMs, "", [&log](const QString &t) { log << t; }));
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(h->DisplayName(), "Windows CE");
     ASSERT_TRUE(h->LocateDataFolder());

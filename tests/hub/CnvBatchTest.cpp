@@ -8,18 +8,18 @@
 #include "conversion/KVOptCnvAqiKDL.h"
 #include "conversion/KVOptCnvTxtKDL.h"
 #include "conversion/KVOptCnvTxtMDL.h"
+#include "conversion/KVOptCnvXlsKDL.h"
+#include "conversion/KVOptCnvXlsMDL.h"
 #include "device/KVTarget.h"
 #include "platform/KVFormat.h"
 #include "platform/KVRegistry.h"
 #include "programs/hub/CnvToAqiNDlg.h"
 #include "programs/hub/CnvToTxtNDlg.h"
 #include "programs/hub/CnvToXlsNDlg.h"
-#include "conversion/KVOptCnvXlsKDL.h"
-#include "conversion/KVOptCnvXlsMDL.h"
 
+#include "tests/common/TestEnv.h"
 #include <QProcess>
 #include <QStandardPaths>
-#include "tests/common/TestEnv.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -164,8 +164,8 @@ TEST_F(CnvBatch, ThreeProbeAndOneLoggerRecordingToTextEqualTheSingleFileResults)
         EXPECT_EQ(ReadAll(out + n), probe) << n;
     EXPECT_EQ(ReadAll(out + "DM123005.TXT"), ReadAll(limnoro::test::fixturePath("conversion/mdl/txt_default_all.TXT")));
     // Each file is opened once it is complete, in list order.
-    EXPECT_EQ(edited, QStringList({out + "DL123401.TXT", out + "DM123005.TXT", out + "DL123402.TXT",
-                                   out + "DL123403.TXT"}));
+    EXPECT_EQ(edited,
+              QStringList({out + "DL123401.TXT", out + "DM123005.TXT", out + "DL123402.TXT", out + "DL123403.TXT"}));
     // The overall bar counts the finished recordings and the part of the
     // current one: it moves within the current recording's quarter and
     // reaches 100 % only when the last one is written.
@@ -219,8 +219,9 @@ TEST_F(CnvBatch, AFailingRecordingStopsTheBatchOrIsSkipped) {
         int result;
         QStringList files;
     };
-    for (const Case &c : {Case{false, kCnvBatchError, {"DL123401.TXT"}},
-                          Case{true, QDialog::Accepted, {"DL123401.TXT", "DL123403.TXT", "DL123404.TXT", "DL123405.TXT"}}}) {
+    for (const Case &c :
+         {Case{false, kCnvBatchError, {"DL123401.TXT"}},
+          Case{true, QDialog::Accepted, {"DL123401.TXT", "DL123403.TXT", "DL123404.TXT", "DL123405.TXT"}}}) {
         SCOPED_TRACE(c.skip);
         messages.clear();
         for (const QString &f : OutFiles())
@@ -238,7 +239,7 @@ TEST_F(CnvBatch, AFailingRecordingStopsTheBatchOrIsSkipped) {
         } else {
             ASSERT_EQ(messages.size(), 1);
             EXPECT_TRUE(messages[0].startsWith("Fehler bei Datenkonvertierung :\n\n")) << messages[0].toStdString();
-            EXPECT_EQ(dlg.fListIdx, 2);  // recordings 3 to 5 were never started
+            EXPECT_EQ(dlg.fListIdx, 2); // recordings 3 to 5 were never started
         }
     }
 }
@@ -290,7 +291,7 @@ TEST_F(CnvBatch, OverwriteQuestions) {
     struct Case {
         const char *name;
         bool overwrite;
-        int fileAutoIdx;  // 2: named by measurement point, so all three coincide
+        int fileAutoIdx; // 2: named by measurement point, so all three coincide
         int32_t answer;
         int result;
         QStringList asked;
@@ -372,7 +373,7 @@ TEST_F(CnvBatch, ExcelWorkbooksForProbeAndLoggerData) {
         dlg.SetData(&list, true, false, false, 0, 0);
         EXPECT_EQ(Drive(dlg), QDialog::Accepted);
         EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
-        EXPECT_TRUE(edited.isEmpty());  // workbooks are never opened in the text editor
+        EXPECT_TRUE(edited.isEmpty()); // workbooks are never opened in the text editor
         EXPECT_FALSE(dlg.fExcel || dlg.fWorkbook || dlg.fXlsxWorkbook);
     }
     const QStringList files = OutFiles();
@@ -417,8 +418,8 @@ TEST_F(CnvBatch, ExcelThatCannotStart) {
 TEST(CnvBatchPercent, RoundsHalfToEven) {
     EXPECT_EQ(CnvBatchPercent(0, 0), 0);
     EXPECT_EQ(CnvBatchPercent(1, 4), 25);
-    EXPECT_EQ(CnvBatchPercent(1, 8), 12);  // 12.5
-    EXPECT_EQ(CnvBatchPercent(3, 8), 38);  // 37.5
+    EXPECT_EQ(CnvBatchPercent(1, 8), 12); // 12.5
+    EXPECT_EQ(CnvBatchPercent(3, 8), 38); // 37.5
     EXPECT_EQ(CnvBatchPercent(2, 3), 67);
     // with the part of the recording being converted
     EXPECT_EQ(CnvBatchPercent(3, 4, 68), 92);

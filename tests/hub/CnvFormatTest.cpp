@@ -64,7 +64,8 @@ protected:
 void choose(TCnvVarWizard *w, int aCode, const std::function<void(TCnvVarWizard *)> &set = {}) {
     w->ListVars->setCurrentRow(w->IndexOfCode(aCode));
     w->Next();
-    if (set) set(w);
+    if (set)
+        set(w);
     w->Build();
 }
 
@@ -173,8 +174,10 @@ TEST_F(CnvFormat, WizardEdgeCases) {
         int Radio;
         const char *Other, *Text, *Output;
         int Len;
-    } seps[] = {{0, "", " ", "Leerzeichen (Ascii #32)", 1}, {1, "", ",", "Trennzeichen ,", 1},
-                {7, "", "\"", "Trennzeichen \"", 1},        {10, "--", "--", "Trennzeichen --", 2}};
+    } seps[] = {{0, "", " ", "Leerzeichen (Ascii #32)", 1},
+                {1, "", ",", "Trennzeichen ,", 1},
+                {7, "", "\"", "Trennzeichen \"", 1},
+                {10, "--", "--", "Trennzeichen --", 2}};
     for (const auto &s : seps) {
         list.CnvData = TCnvElem();
         list.Fill();
@@ -268,7 +271,8 @@ std::function<int(QDialog *)> wizardStep(int aCode, std::function<void(TCnvVarWi
     return [aCode, aSet](QDialog *d) {
         auto *w = dynamic_cast<TCnvVarWizard *>(d);
         EXPECT_NE(w, nullptr);
-        if (!w) return int(mrCancel);
+        if (!w)
+            return int(mrCancel);
         choose(w, aCode, aSet);
         return int(mrOk);
     };
@@ -302,10 +306,13 @@ TEST_F(CnvFormat, AFormatOfEveryVariableSavesReopensPreviewsAndConverts) {
         return wizardStep(32, [aText](TCnvVarWizard *w) { w->EditText->setText(QString::fromUtf8(aText)); });
     };
     for (const TCnvVarDef &d : CnvHeaderVars()) {
-        if (d.Code == 32) continue;
+        if (d.Code == 32)
+            continue;
         steps.push_back(wizardStep(d.Code, [&d](TCnvVarWizard *w) {
-            if (d.Page == TCnvVarPage::Date) w->EditDate->setText("dd.mm.yyyy");
-            if (d.Page == TCnvVarPage::Time) w->EditTime->setText("hh:nn:ss");
+            if (d.Page == TCnvVarPage::Date)
+                w->EditDate->setText("dd.mm.yyyy");
+            if (d.Page == TCnvVarPage::Time)
+                w->EditTime->setText("hh:nn:ss");
         }));
         dlg.BtnElemNew->click();
         steps.push_back(text("|"));
@@ -323,16 +330,22 @@ TEST_F(CnvFormat, AFormatOfEveryVariableSavesReopensPreviewsAndConverts) {
     const int radios[] = {1, 2, 7};
     int n = 0;
     for (const TCnvVarDef &d : CnvListVars()) {
-        if (d.Code == 16) continue;
+        if (d.Code == 16)
+            continue;
         steps.push_back(wizardStep(d.Code, [&d](TCnvVarWizard *w) {
-            if (d.Code == 32) w->EditText->setText("T");
-            if (d.Page == TCnvVarPage::Date) w->EditDate->setText("dd.mm.yyyy");
-            if (d.Page == TCnvVarPage::Time) w->EditTime->setText("hh:nn:ss");
-            if (d.Page == TCnvVarPage::Value) w->EditAltText->setText("kein");
+            if (d.Code == 32)
+                w->EditText->setText("T");
+            if (d.Page == TCnvVarPage::Date)
+                w->EditDate->setText("dd.mm.yyyy");
+            if (d.Page == TCnvVarPage::Time)
+                w->EditTime->setText("hh:nn:ss");
+            if (d.Page == TCnvVarPage::Value)
+                w->EditAltText->setText("kein");
         }));
         dlg.BtnColNew->click();
         const int radio = radios[n++ % 3];
-        steps.push_back(wizardStep(16, [radio](TCnvVarWizard *w) { w->RadioSeparators[size_t(radio)]->setChecked(true); }));
+        steps.push_back(
+            wizardStep(16, [radio](TCnvVarWizard *w) { w->RadioSeparators[size_t(radio)]->setChecked(true); }));
         dlg.BtnColNew->click();
     }
     ASSERT_TRUE(steps.empty());
@@ -344,7 +357,8 @@ TEST_F(CnvFormat, AFormatOfEveryVariableSavesReopensPreviewsAndConverts) {
     // The preview: two header lines, five data lines, "...".
     const QStringList preview = dlg.MemoPreview->toPlainText().split('\n');
     ASSERT_EQ(preview.size(), 8);
-    EXPECT_TRUE(preview[0].startsWith("Gewerbegebiet XYZ|Brunnen 24T|Pumpversuch nach DIN|")) << preview[0].toStdString();
+    EXPECT_TRUE(preview[0].startsWith("Gewerbegebiet XYZ|Brunnen 24T|Pumpversuch nach DIN|"))
+        << preview[0].toStdString();
     EXPECT_EQ(preview[1], "Datum, \"Zeit\"");
     EXPECT_TRUE(preview[2].startsWith("T,1     ;")) << preview[2].toStdString();
     EXPECT_TRUE(preview[6].startsWith("T,5     ;")) << preview[6].toStdString();
@@ -364,8 +378,8 @@ TEST_F(CnvFormat, AFormatOfEveryVariableSavesReopensPreviewsAndConverts) {
     };
     messages.clear();
     EXPECT_FALSE(dlg.SaveToFile());
-    EXPECT_EQ(messages.value(0), "Die Datei " + taken.toUpper() +
-                                     " existiert bereits.\r\nBitte geben Sie einen anderen Dateinamen an.");
+    EXPECT_EQ(messages.value(0),
+              "Die Datei " + taken.toUpper() + " existiert bereits.\r\nBitte geben Sie einen anderen Dateinamen an.");
     EXPECT_FALSE(dlg.IsRead);
     const QString path = setup + "ALLES.LFW";
     dlg.OnSaveFileName = [&](const QString &) { return path; };
@@ -457,7 +471,8 @@ TEST_F(CnvFormat, EditorButtonsClosingAndQuestions) {
 
     // Lines: new, up/down, delete selects the line before.
     dlg.Prepare();
-    for (int i = 0; i < 3; ++i) dlg.BtnLineNew->click();
+    for (int i = 0; i < 3; ++i)
+        dlg.BtnLineNew->click();
     TCnvElem t;
     t.iType = 32;
     t.sText = "zwei";

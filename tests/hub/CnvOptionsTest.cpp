@@ -10,13 +10,13 @@
 #include "tests/common/TestEnv.h"
 #include "views/KVOptionsCnvMdlDlg.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QCheckBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -59,12 +59,12 @@ TEST_F(HubCnvOptions, FreshRegistryKeysSeparatorAndRanges) {
         EXPECT_EQ(dlg.PanelSep->text(), s.panel) << s.value;
     }
     dlg.EditSep->setValue(31);
-    dlg.EditIndexLen->setValue(1000);  // typed past the up-down
+    dlg.EditIndexLen->setValue(1000); // typed past the up-down
     EXPECT_EQ(dlg.EditIndexLen->value(), 100);
     dlg.EditPath->setText(home.path("out/"));
     QDir().mkpath(home.path("out/"));
     dlg.BtnCancel->click();
-    EXPECT_EQ(Stored().SepChar, 32);  // Cancel stored nothing
+    EXPECT_EQ(Stored().SepChar, 32); // Cancel stored nothing
 }
 
 // The character codes stay between 31 (none) and 126; the date format

@@ -71,7 +71,7 @@ TEST_F(CnvSelect, FreshRegistryShowsTheDefaults) {
     EXPECT_TRUE(dlg.EditToDate->date() == dayBefore || dlg.EditToDate->date() == dayAfter)
         << dlg.EditToDate->date().toString(Qt::ISODate).toStdString();
     EXPECT_EQ(dlg.EditToTime->time(), QTime(0, 0));
-    EXPECT_FALSE(dlg.RadioUsr->isEnabled());  // no format file
+    EXPECT_FALSE(dlg.RadioUsr->isEnabled()); // no format file
     // One recording is a recording, more are recordings, in both languages.
     dlg.NumOfRecords = 3;
     dlg.FormShow();

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <functional>
-#include <iterator>
 #include <gtest/gtest.h>
+#include <iterator>
 
 using namespace ManagerNG;
 
@@ -34,19 +34,22 @@ TRecordingList sample() {
 
 const TDataNode *child(const TDataNode &aNode, const QString &aText) {
     for (const auto &c : aNode.Children)
-        if (c->Text == aText) return c.get();
+        if (c->Text == aText)
+            return c.get();
     return nullptr;
 }
 
 QStringList texts(const TDataNode &aNode) {
     QStringList t;
-    for (const auto &c : aNode.Children) t << c->Text;
+    for (const auto &c : aNode.Children)
+        t << c->Text;
     return t;
 }
 
 QStringList files(const TRecordingView &aView) {
     QStringList t;
-    for (auto *i : aView) t << i->FileName;
+    for (auto *i : aView)
+        t << i->FileName;
     return t;
 }
 
@@ -86,8 +89,9 @@ TEST(DataTree, FilterOfEachNodeKind) {
         const TDataNode *Node;
         QStringList Want;
     } cases[] = {
-        {"root", &fields, {"AL000101.DEV", "AL000102.DEV", "AL000201.DEV", "AM001001.DEV", "AB001001.DEV",
-                           "AP000501.DEV"}},
+        {"root",
+         &fields,
+         {"AL000101.DEV", "AL000102.DEV", "AL000201.DEV", "AM001001.DEV", "AB001001.DEV", "AP000501.DEV"}},
         {"family", &kvl, {"AL000101.DEV", "AL000102.DEV", "AL000201.DEV"}},
         {"device", child(kvl, "KVL #1"), {"AL000101.DEV", "AL000102.DEV"}},
         {"recording of device", child(*child(kvl, "KVL #2"), "MAI"), {"AL000201.DEV"}},
@@ -128,9 +132,13 @@ TEST(DataTree, ALargeProjectGivesEveryNodeTheDistinctTextsOfItsRecordings) {
     };
     for (int i = 0; i < 3000; ++i) {
         const char letter = letters[next(std::size(letters))];
-        const QString serial = QStringLiteral("%1").arg(next(40) + 1, letter == 'M' ? 3 : 4, 16, QLatin1Char('0')).toUpper();
+        const QString serial =
+            QStringLiteral("%1").arg(next(40) + 1, letter == 'M' ? 3 : 4, 16, QLatin1Char('0')).toUpper();
         auto it = std::make_unique<TRecordingItem>();
-        it->FileName = QStringLiteral("A%1%2%3.DEV").arg(QLatin1Char(letter)).arg(serial).arg(next(90) + 1, letter == 'M' ? 3 : 2, 10, QLatin1Char('0'));
+        it->FileName = QStringLiteral("A%1%2%3.DEV")
+                           .arg(QLatin1Char(letter))
+                           .arg(serial)
+                           .arg(next(90) + 1, letter == 'M' ? 3 : 2, 10, QLatin1Char('0'));
         it->FieldName = pick("F", 12);
         it->PointName = pick("P", 30);
         it->RecName = pick("R", 25);
@@ -146,8 +154,18 @@ TEST(DataTree, ALargeProjectGivesEveryNodeTheDistinctTextsOfItsRecordings) {
         case nkPoint: return i.RecName;
         case nkRootRecordings: return i.RecName;
         case nkRecording: return n.Parent && n.Parent->Parent ? QString() : i.PointName;
-        case 32: case 36: case 40: case 44: case 48: case 52: return DeviceTextOfFileName(i.FileName);
-        case 33: case 37: case 41: case 45: case 49: case 53: return i.RecName;
+        case 32:
+        case 36:
+        case 40:
+        case 44:
+        case 48:
+        case 52: return DeviceTextOfFileName(i.FileName);
+        case 33:
+        case 37:
+        case 41:
+        case 45:
+        case 49:
+        case 53: return i.RecName;
         default: return QString();
         }
     };
@@ -159,7 +177,8 @@ TEST(DataTree, ALargeProjectGivesEveryNodeTheDistinctTextsOfItsRecordings) {
             FilterRecordings(&n, all, view);
             QStringList want;
             for (const TRecordingItem *i : view)
-                if (const QString t = below(n, *i); !t.isEmpty() && !want.contains(t)) want << t;
+                if (const QString t = below(n, *i); !t.isEmpty() && !want.contains(t))
+                    want << t;
             std::sort(want.begin(), want.end());
             EXPECT_EQ(texts(n), want) << n.Text.toStdString() << " kind " << n.Kind;
         }
@@ -168,10 +187,12 @@ TEST(DataTree, ALargeProjectGivesEveryNodeTheDistinctTextsOfItsRecordings) {
             check(*c);
         }
     };
-    for (const auto &root : tree) check(*root);
+    for (const auto &root : tree)
+        check(*root);
     // Families present (no X), in the tree's order L, P, I, B, U, M.
     ASSERT_EQ(tree[0]->Children.size(), 6u);
     const int kinds[] = {32, 36, 44, 40, 48, 52};
-    for (int f = 0; f < 6; ++f) EXPECT_EQ(tree[0]->Children[size_t(f)]->Kind, kinds[f]);
+    for (int f = 0; f < 6; ++f)
+        EXPECT_EQ(tree[0]->Children[size_t(f)]->Kind, kinds[f]);
     EXPECT_GT(nodes, 3000);
 }

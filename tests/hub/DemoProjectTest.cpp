@@ -32,7 +32,8 @@ TEST(HubDemoProject, ProjectListsFourRecordingsAndTheDatabaseHoldsTheirDevices) 
     ManagerNG::CreateListOfAllFiles(prj + "/", list, &warnings);
     EXPECT_TRUE(warnings.isEmpty());
     std::map<QString, std::pair<QString, int>> got;
-    for (const auto &it : list) got[it->FileName] = {it->RecName, it->NumOfRecords};
+    for (const auto &it : list)
+        got[it->FileName] = {it->RecName, it->NumOfRecords};
     const std::map<QString, std::pair<QString, int>> expected{
         {"AL00C801.DEV", {"PUMPVERSUCH", 3 * 96}},
         {"AL00C802.DEV", {"DAUERMESSUNG", 14 * 96}},

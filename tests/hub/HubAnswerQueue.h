@@ -17,14 +17,16 @@ struct AnswerQueue {
     QStringList messages;
     AnswerQueue() {
         ManagerNG::SetModalRunner([this](QDialog *d) {
-            if (steps.empty()) return int(mrCancel);
+            if (steps.empty())
+                return int(mrCancel);
             auto step = std::move(steps.front());
             steps.pop_front();
             return step(d);
         });
         ManagerNG::SetMessageRunner([this](const QString &t, TMsgDlgType) {
             messages << t;
-            if (answers.empty()) return int(mrYes);
+            if (answers.empty())
+                return int(mrYes);
             const int a = answers.front();
             answers.pop_front();
             return a;

@@ -4,10 +4,10 @@
 
 #include <QByteArray>
 #include <QDialog>
-#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -23,7 +23,8 @@ inline void writeFile(const QString &aPath, const QByteArray &aBytes) {
 }
 
 inline void put32(QByteArray &b, int at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = char((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char((v >> (8 * i)) & 0xFF);
 }
 
 // A device file header of 512 bytes: magic, record size and the field,
@@ -56,7 +57,8 @@ inline int click(QDialog *aDialog, const char *aButton) {
     aDialog->setResult(0);
     auto *b = aDialog->findChild<QPushButton *>(QString::fromLatin1(aButton));
     EXPECT_NE(b, nullptr) << aButton;
-    if (b) b->click();
+    if (b)
+        b->click();
     return aDialog->result();
 }
 

@@ -86,44 +86,46 @@ protected:
         w.SelectFirstRoot();
         w.SetAllChecked(true);
         w.CountCheckedRows();
-        import.OnMessage = [this](const QString &t, TMsgDlgType) { messages << t; };
-        import.ResetForShow();
-    }
-    void TearDown() override { CachedLanguage = saved; }
+        import.OnMessage = [this](const QString &t, TMsgDlgType) { messages << t;
+    };
+    import.ResetForShow();
+} void TearDown() override {
+    CachedLanguage = saved;
+}
 
-    // Exports the checked recordings through the main window's action.
-    void Export(bool aZip) {
-        w.OnShowForm = [&](QDialog *d) {
-            auto *f = static_cast<TExportForm *>(d);
-            f->OnMessage = [this](const QString &t, TMsgDlgType) { messages << t; };
-            f->ResetForShow();
-            (aZip ? f->RadioExportToZIP : f->RadioExportToDir)->setChecked(true);
-            f->BtnExport->click();
-            return f->result();
-        };
-        w.ExportDataExecute();
-    }
-    void RunImport(bool aZip, const QString &aSource) {
-        (aZip ? import.RadioZIP : import.RadioFolder)->setChecked(true);
-        if (aZip)
-            import.SourceArchive = aSource;
-        else
-            import.SourceFolder = aSource;
-        import.BtnImport->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!import.IsRunning(), kImportWaitMs);
-    }
-    QStringList tempLeftovers() const {
-        return QDir(w.ENV.sPathTemp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    }
+// Exports the checked recordings through the main window's action.
+void Export(bool aZip) {
+    w.OnShowForm = [&](QDialog *d) {
+        auto *f = static_cast<TExportForm *>(d);
+        f->OnMessage = [this](const QString &t, TMsgDlgType) { messages << t; };
+        f->ResetForShow();
+        (aZip ? f->RadioExportToZIP : f->RadioExportToDir)->setChecked(true);
+        f->BtnExport->click();
+        return f->result();
+    };
+    w.ExportDataExecute();
+}
+void RunImport(bool aZip, const QString &aSource) {
+    (aZip ? import.RadioZIP : import.RadioFolder)->setChecked(true);
+    if (aZip)
+        import.SourceArchive = aSource;
+    else
+        import.SourceFolder = aSource;
+    import.BtnImport->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!import.IsRunning(), kImportWaitMs);
+}
+QStringList tempLeftovers() const {
+    return QDir(w.ENV.sPathTemp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
 
-    QTemporaryDir dir;
-    int saved = 0;
-    QString source, target;
-    TMainForm w;
-    TKVEnv env2;
-    TImportForm import{env2};
-    QStringList messages;
-};
+QTemporaryDir dir;
+int saved = 0;
+QString source, target;
+TMainForm w;
+TKVEnv env2;
+TImportForm import{env2};
+QStringList messages;
+}; // namespace
 
 // Both recordings, exported to a folder or an archive and imported into an
 // empty project, give the same files byte for byte (so the same record
@@ -166,10 +168,11 @@ TEST_F(HubImportExport, RecordsCleanedAwayAreToldForEachRecording) {
     messages.clear();
     RunImport(false, raw);
     ASSERT_EQ(messages.size(), 1);
-    const QString cleaned = "Cleaned away on import:\r\n"
-                            "LL123401.LOG: 1 of 2 log entries cleaned away: 1 not after the one before (repeated or out "
-                            "of order)\r\n"
-                            "DM123005.MDL: 2 of 27 records cleaned away: 1 dated before 1998-11-01, 1 dated in the future";
+    const QString cleaned =
+        "Cleaned away on import:\r\n"
+        "LL123401.LOG: 1 of 2 log entries cleaned away: 1 not after the one before (repeated or out "
+        "of order)\r\n"
+        "DM123005.MDL: 2 of 27 records cleaned away: 1 dated before 1998-11-01, 1 dated in the future";
     EXPECT_EQ(messages[0], "Import completed successfully.\r\n\r\n" + cleaned);
     EXPECT_TRUE(import.MemoActivity->toPlainText().contains("DM123005.MDL: 2 of 27 records cleaned away"));
     // The hub's record column says what it counts: the records stored.
@@ -235,8 +238,7 @@ TEST_F(HubImportExport, FailuresAreReportedAndLeaveNoTemporaryFolder) {
     const QString zipDir = dir.path() + "/zips/";
     QDir().mkpath(zipDir);
     const std::vector<Case> cases = {
-        {"no archive",
-         [&] { return zipDir + "none.zip"; },
+        {"no archive", [&] { return zipDir + "none.zip"; },
          "File not found!\r\n" + QDir::toNativeSeparators(zipDir + "none.zip")},
         // Import pressed before an archive was chosen: the message says so
         // instead of naming an empty path.
@@ -343,7 +345,8 @@ TEST_F(HubImportExport, ExportReportsAGoneDeviceFile) {
         int64_t pos, size;
         int percent;
     } rows[] = {{0, 0, 100}, {5, 0, 100}, {0, -1, 100}, {50, 200, 25}, {200, 200, 100}, {300, 200, 100}};
-    for (const auto &r : rows) EXPECT_EQ(EntryPercent(r.pos, r.size), r.percent) << r.pos << "/" << r.size;
+    for (const auto &r : rows)
+        EXPECT_EQ(EntryPercent(r.pos, r.size), r.percent) << r.pos << "/" << r.size;
 }
 
 // The hub reaches both forms from its menu "Measurement data"; an export
@@ -351,7 +354,8 @@ TEST_F(HubImportExport, ExportReportsAGoneDeviceFile) {
 TEST_F(HubImportExport, MenuReachesBothForms) {
     QMenu *data = nullptr;
     for (QAction *a : w.menuBar()->actions())
-        if (a->menu() && a->menu()->actions().contains(w.ImportData)) data = a->menu();
+        if (a->menu() && a->menu()->actions().contains(w.ImportData))
+            data = a->menu();
     ASSERT_NE(data, nullptr);
     EXPECT_TRUE(data->actions().contains(w.ExportData));
     QDialog *shown = nullptr;

@@ -45,15 +45,19 @@ public:
             calls.clear();
             const QStringList done = QDir(Path()).entryList({aName + QStringLiteral(".call.*")}, QDir::Files);
             for (const QString &d : done) {
-                if (d.endsWith(QStringLiteral(".part"))) continue;
+                if (d.endsWith(QStringLiteral(".part")))
+                    continue;
                 QFile f(Path() + d);
-                if (!f.open(QIODevice::ReadOnly)) continue;
+                if (!f.open(QIODevice::ReadOnly))
+                    continue;
                 QStringList cur;
                 for (const QByteArray &line : f.readAll().split('\n'))
-                    if (!line.isEmpty()) cur << QString::fromUtf8(line);
+                    if (!line.isEmpty())
+                        cur << QString::fromUtf8(line);
                 calls.push_back(cur);
             }
-            if (int(calls.size()) >= aCount) return calls;
+            if (int(calls.size()) >= aCount)
+                return calls;
             QTest::qWait(50);
         }
         return calls;
@@ -104,9 +108,11 @@ TEST(Launcher, ArgumentListsOfEveryProgram) {
              kTail},
         {"viewer", ViewerArguments(ctx, "AL123401.DEV", true),
          QStringList{"ADMIN=TRUE", "TRACE=5"} + kTail + QStringList{"DEV=AL123401.DEV"}},
-        {"viewer by double-click", ViewerArguments(ctx, "AL123401.DEV", false), kTail + QStringList{"DEV=AL123401.DEV"}},
+        {"viewer by double-click", ViewerArguments(ctx, "AL123401.DEV", false),
+         kTail + QStringList{"DEV=AL123401.DEV"}},
     };
-    for (const Case &c : cases) EXPECT_EQ(c.Got, c.Want) << c.What;
+    for (const Case &c : cases)
+        EXPECT_EQ(c.Got, c.Want) << c.What;
 
     TLaunchContext plain;
     plain.ProjectPath = "/data/x";
@@ -120,7 +126,8 @@ TEST(Launcher, ProgramsByTypeAndViewerByFileName) {
     p.sExeForProbes = "probe";
     p.sExeForMDL_V2 = "v2";
     p.sExeForMDL_V3 = "v3";
-    for (int t : {1, 3, 6, 8, 56, 57, 200}) EXPECT_EQ(ProgramOfType(p, t), "probe") << t;
+    for (int t : {1, 3, 6, 8, 56, 57, 200})
+        EXPECT_EQ(ProgramOfType(p, t), "probe") << t;
     EXPECT_EQ(ProgramOfType(p, 9), "pel");
     EXPECT_EQ(ProgramOfType(p, 58), "v2");
     EXPECT_EQ(ProgramOfType(p, 59), "v3");

@@ -36,26 +36,42 @@ TEST(HubConvert, EndTextsOfABatch) {
         {QDialog::Accepted, {}, {}, "Conversion completed successfully!"},
         {QDialog::Rejected, {}, {}, "Conversion canceled!"},
         {kCnvBatchError, {}, {}, "Error during conversion"},
-        {QDialog::Accepted, {"F / P / R (AM123005.DEV)"}, {}, "Conversion ended; 1 recording skipped:\n\nF / P / R (AM123005.DEV)"},
-        {QDialog::Accepted, {"F / P / R (AM123005.DEV)", "F / P / S (AL000101.DEV)"}, {},
+        {QDialog::Accepted,
+         {"F / P / R (AM123005.DEV)"},
+         {},
+         "Conversion ended; 1 recording skipped:\n\nF / P / R (AM123005.DEV)"},
+        {QDialog::Accepted,
+         {"F / P / R (AM123005.DEV)", "F / P / S (AL000101.DEV)"},
+         {},
          "Conversion ended; 2 recordings skipped:\n\nF / P / R (AM123005.DEV)\nF / P / S (AL000101.DEV)"},
-        {QDialog::Accepted, {}, {"F / P / R (AL123401.DEV)\nIncomplete record"},
+        {QDialog::Accepted,
+         {},
+         {"F / P / R (AL123401.DEV)\nIncomplete record"},
          "Conversion ended; warning for 1 recording:\n\nF / P / R (AL123401.DEV)\nIncomplete record"},
-        {QDialog::Accepted, {"F / P / S (AL000101.DEV)"}, {"F / P / R (AL123401.DEV)\nA", "F / P / T (AM123005.DEV)\nB"},
+        {QDialog::Accepted,
+         {"F / P / S (AL000101.DEV)"},
+         {"F / P / R (AL123401.DEV)\nA", "F / P / T (AM123005.DEV)\nB"},
          "Conversion ended; 1 recording skipped:\n\nF / P / S (AL000101.DEV)\n\n"
          "Conversion ended; warnings for 2 recordings:\n\nF / P / R (AL123401.DEV)\nA\n\nF / P / T (AM123005.DEV)\nB"},
         // A recording of a refused type was reported when it was passed
         // over; the others converted, the batch succeeded.
         {QDialog::Accepted, {}, {}, "Conversion completed successfully!", {"F / P / R (AM123005.DEV)"}},
         // Nothing written: the failure names what was not converted.
-        {kCnvBatchError, {}, {}, "Error during conversion\n\nNot converted:\n\nF / P / R (AM123005.DEV)\nF / P / S (AM123006.DEV)",
+        {kCnvBatchError,
+         {},
+         {},
+         "Error during conversion\n\nNot converted:\n\nF / P / R (AM123005.DEV)\nF / P / S (AM123006.DEV)",
          {"F / P / R (AM123005.DEV)", "F / P / S (AM123006.DEV)"}},
-        {kCnvBatchError, {"F / P / S (AL000101.DEV)"}, {}, "Error during conversion\n\nNot converted:\n\nF / P / S (AL000101.DEV)"},
+        {kCnvBatchError,
+         {"F / P / S (AL000101.DEV)"},
+         {},
+         "Error during conversion\n\nNot converted:\n\nF / P / S (AL000101.DEV)"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(TMainForm::BatchEndText(c.result, c.skipped, c.warnings, c.refused), c.text);
     CachedLanguage = kLangGerman;
-    EXPECT_EQ(TMainForm::BatchEndText(QDialog::Accepted, {"R"}), "Konvertierung beendet; 1 Aufzeichnung übersprungen:\n\nR");
+    EXPECT_EQ(TMainForm::BatchEndText(QDialog::Accepted, {"R"}),
+              "Konvertierung beendet; 1 Aufzeichnung übersprungen:\n\nR");
     EXPECT_EQ(TMainForm::BatchEndText(QDialog::Accepted, {}, {"R\nW"}),
               "Konvertierung beendet; Warnung bei 1 Aufzeichnung:\n\nR\nW");
     CachedLanguage = saved;
@@ -100,16 +116,20 @@ protected:
             return w.CnvSelectDlgForm->result();
         }
         auto *b = dynamic_cast<TCnvBatchNDlgForm *>(d);
-        if (!b) return QDialog::Rejected;
+        if (!b)
+            return QDialog::Rejected;
         b->OnOpenInEditor = [this](const QString &f) {
             edited << f;
             return true;
         };
         b->FormShow();
         while (b->Running()) {
-            if (b->TimerNext->isActive()) b->TimerNextTimer();
-            else if (b->TimAction->isActive()) b->TimActionTimer();
-            else break;
+            if (b->TimerNext->isActive())
+                b->TimerNextTimer();
+            else if (b->TimAction->isActive())
+                b->TimActionTimer();
+            else
+                break;
         }
         return b->result();
     }
@@ -124,7 +144,7 @@ protected:
 TEST_F(HubConvertRun, CheckedRecordingsAreConvertedAndTheResultReported) {
     EXPECT_TRUE(w.ConvertN->isVisible());
     ASSERT_EQ(w.GRID->rowCount(), 1);
-    w.ConvertNExecute();  // nothing checked
+    w.ConvertNExecute(); // nothing checked
     EXPECT_EQ(messages, QStringList({"Keine Daten zur Konvertierung ausgewählt !"}));
     EXPECT_TRUE(shown.isEmpty());
     messages.clear();
@@ -134,7 +154,7 @@ TEST_F(HubConvertRun, CheckedRecordingsAreConvertedAndTheResultReported) {
     EXPECT_EQ(shown, QStringList({"CnvSelectDlgForm", "CnvToTxtNDlgForm"}));
     EXPECT_EQ(messages, QStringList({"Konvertierung erfolgreich beendet !"}));
     EXPECT_TRUE(QFileInfo::exists(out + "DL123401.TXT"));
-    EXPECT_TRUE(edited.isEmpty());  // view after execution is off by default
+    EXPECT_TRUE(edited.isEmpty()); // view after execution is off by default
 }
 
 TEST_F(HubConvertRun, ACutDataFileEndsWithItsWarningNotAsSuccess) {
@@ -149,8 +169,10 @@ TEST_F(HubConvertRun, ACutDataFileEndsWithItsWarningNotAsSuccess) {
     w.CountCheckedRows();
     w.ConvertNExecute();
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith("Konvertierung beendet; Warnung bei 1 Aufzeichnung:\n\n")) << messages[0].toStdString();
-    EXPECT_TRUE(messages[0].contains("(AL123401.DEV)\nUnvollständiger Datensatz am Ende der Messdatendatei")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].startsWith("Konvertierung beendet; Warnung bei 1 Aufzeichnung:\n\n"))
+        << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains("(AL123401.DEV)\nUnvollständiger Datensatz am Ende der Messdatendatei"))
+        << messages[0].toStdString();
     EXPECT_TRUE(QFileInfo::exists(out + "DL123401.TXT"));
 }
 
@@ -167,7 +189,8 @@ TEST_F(HubConvertRun, TheEightOptionActionsOpenTheirDialogsWithTheirKeys) {
     };
     QStringList keys;
     w.OnShowForm = [&keys](QDialog *d) {
-        if (auto *o = dynamic_cast<TOptionsCnvKdlDlgBase *>(d)) keys << o->fKey;
+        if (auto *o = dynamic_cast<TOptionsCnvKdlDlgBase *>(d))
+            keys << o->fKey;
         return int(QDialog::Rejected);
     };
     for (auto &[a, key] : actions) {

@@ -5,9 +5,9 @@
 // and what the start finds out: the Excel check, the programs that are not
 // installed, the entries without a handler of their own.
 
+#include "programs/hub/HtmlList.h"
 #include "programs/hub/MainSetup.h"
 #include "programs/hub/MainUnit.h"
-#include "programs/hub/HtmlList.h"
 #include "programs/hub/WelcomeProjectDlg.h"
 
 #include "base/KVDecl_MDLV2.h"
@@ -22,11 +22,11 @@
 #include "views/KVProgramIcons.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -119,7 +119,8 @@ protected:
     }
     QStringList gridRecordings() const {
         QStringList out;
-        for (int r = 0; r < w->GRID->rowCount(); ++r) out << w->GRID->item(r, 5)->text();
+        for (int r = 0; r < w->GRID->rowCount(); ++r)
+            out << w->GRID->item(r, 5)->text();
         return out;
     }
 
@@ -180,13 +181,15 @@ TEST_F(HubEnvironment, ADeviceDatabaseChangedByAnotherProgramIsReadAgain) {
         // waits on a timer of its own, and that timer runs out.
         QList<QTimer *> waiting;
         for (QTimer *t : w->findChildren<QTimer *>())
-            if (t->isSingleShot() && t->isActive()) waiting << t;
+            if (t->isSingleShot() && t->isActive())
+                waiting << t;
         writeDevices(setup, {303});
         QTimer *reload = nullptr;
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 for (QTimer *t : w->findChildren<QTimer *>())
-                    if (t->isSingleShot() && t->isActive() && !waiting.contains(t)) reload = t;
+                    if (t->isSingleShot() && t->isActive() && !waiting.contains(t))
+                        reload = t;
                 return reload != nullptr;
             },
             30000));
@@ -327,20 +330,22 @@ TEST_F(HubEnvironment, MenusStatusBarTreePicturesAndGrid) {
     addRecording(w->ENV.sPathData, "AL000101.DEV", "A");
     start();
     // Entries without a handler: present, not available; F1 is theirs.
-    for (QAction *a : {w->PrintData, w->OptionsTabKDL, w->OptionsTabMDL, w->ViewLogFile, w->EraseLogFile,
-                       w->RefreshLog, w->ShowInfos})
+    for (QAction *a : {w->PrintData, w->OptionsTabKDL, w->OptionsTabMDL, w->ViewLogFile, w->EraseLogFile, w->RefreshLog,
+                       w->ShowInfos})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     EXPECT_EQ(w->ShowInfos->shortcut(), QKeySequence(Qt::Key_F1));
     QStringList menus;
     std::function<void(QMenu *)> walk = [&](QMenu *m) {
         for (QAction *a : m->actions()) {
             menus << a->objectName();
-            if (a->menu()) walk(a->menu());
+            if (a->menu())
+                walk(a->menu());
         }
     };
-    for (QAction *m : w->menuBar()->actions()) walk(m->menu());
-    for (const char *name : {"PrintData", "OptionsTabKDL", "OptionsTabMDL", "ViewLogFile", "EraseLogFile",
-                             "RefreshLog", "ShowInfos"})
+    for (QAction *m : w->menuBar()->actions())
+        walk(m->menu());
+    for (const char *name :
+         {"PrintData", "OptionsTabKDL", "OptionsTabMDL", "ViewLogFile", "EraseLogFile", "RefreshLog", "ShowInfos"})
         EXPECT_TRUE(menus.contains(name)) << name;
     EXPECT_EQ(w->LabelStatusLocalTimeHeader->text(), "Systemzeit (PC)");
     // Handheld and the list switch have pictures of their own.
@@ -351,12 +356,12 @@ TEST_F(HubEnvironment, MenusStatusBarTreePicturesAndGrid) {
 
 TEST(HubTreePictures, EachFamilyItsOwnPictureAndPointsTwo) {
     // Every picture the tree names exists and the families differ.
-    const QStringList families{"PROBE_KVL_16x16", "PROBE_KVP_16x16", "PROBE_KVI_16x16", "PROBE_PEL_16x16",
-                               "DATALOGGER-PLX_16x16", "DATALOGGER_16x16"};
+    const QStringList families{"PROBE_KVL_16x16", "PROBE_KVP_16x16",      "PROBE_KVI_16x16",
+                               "PROBE_PEL_16x16", "DATALOGGER-PLX_16x16", "DATALOGGER_16x16"};
     QList<QImage> seen;
-    for (const QString &name : families + QStringList{"MESSFELD_16x16", "MESSSTELLE_16x16", "MESSSTELLECLOSE_16x16",
-                                                       "MESSUNG_16x16", "VERZEICHNISSE_16x16",
-                                                       "VERZEICHNISSECLOSE_16x16", "VERZEICHNISSEEMPTY_16x16"}) {
+    for (const QString &name :
+         families + QStringList{"MESSFELD_16x16", "MESSSTELLE_16x16", "MESSSTELLECLOSE_16x16", "MESSUNG_16x16",
+                                "VERZEICHNISSE_16x16", "VERZEICHNISSECLOSE_16x16", "VERZEICHNISSEEMPTY_16x16"}) {
         const QPixmap p = DevicePicture(name);
         ASSERT_FALSE(p.isNull()) << name.toStdString();
         EXPECT_EQ(p.size(), QSize(16, 16));
@@ -392,7 +397,8 @@ TEST(HubTreePictures, EachFamilyItsOwnPictureAndPointsTwo) {
 TEST(HubGridLook, SortIndicatorFollowsTheSortAndCheckedRowsKeepTheirCheckMarkCell) {
     QTemporaryDir dir;
     const QString root = dir.path() + "/";
-    for (const char *n : {"AL000101.DEV", "AL000102.DEV", "AL000103.DEV"}) addRecording(root, n, "R");
+    for (const char *n : {"AL000101.DEV", "AL000102.DEV", "AL000103.DEV"})
+        addRecording(root, n, "R");
     TMainForm w;
     w.ENV.ActiveProject = {"p", root, ""};
     w.CreateListOfAllFiles();

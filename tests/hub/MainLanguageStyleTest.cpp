@@ -108,16 +108,19 @@ TEST_F(HubFollowsSetup, LanguageChangedInTheSetupFormTranslatesTheMainWindowAtOn
             auto *a = w->findChild<QAction *>(QString::fromLatin1(c.Action));
             ASSERT_NE(a, nullptr) << c.Action;
             // A launcher whose program is missing says so in the language too.
-            const QString missing = a->isEnabled() || !a->objectName().startsWith("Exe")
-                                        ? QString()
-                                        : (en ? QStringLiteral(" (not installed)") : QStringLiteral(" (nicht installiert)"));
+            const QString missing =
+                a->isEnabled() || !a->objectName().startsWith("Exe")
+                    ? QString()
+                    : (en ? QStringLiteral(" (not installed)") : QStringLiteral(" (nicht installiert)"));
             EXPECT_EQ(a->text(), QString::fromUtf8(en ? c.English : c.German) + missing) << c.Action;
         }
         EXPECT_EQ(menuTitle(1), en ? "&Measurement data" : "&Messdaten");
         EXPECT_EQ(menuTitle(2), en ? "&Settings" : "&Einstellungen");
         QStringList subMenus;
-        for (QMenu *m : w->menuBar()->findChildren<QMenu *>()) subMenus << m->title();
-        EXPECT_TRUE(subMenus.contains(en ? "&Connect to .." : "&Kontakt herstellen zu ..")) << subMenus.join('|').toStdString();
+        for (QMenu *m : w->menuBar()->findChildren<QMenu *>())
+            subMenus << m->title();
+        EXPECT_TRUE(subMenus.contains(en ? "&Connect to .." : "&Kontakt herstellen zu .."))
+            << subMenus.join('|').toStdString();
         EXPECT_TRUE(subMenus.contains(en ? "&Conversion" : "&Konvertierung")) << subMenus.join('|').toStdString();
         // The tool bar button's tip follows its action.
         QWidget *button = w->ToolBarMain->widgetForAction(w->EndProgram);

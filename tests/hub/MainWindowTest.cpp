@@ -51,7 +51,8 @@ protected:
     }
     int checkedCount() const {
         int n = 0;
-        for (int r = 1; r <= w.GRID->rowCount(); ++r) n += w.IsRowChecked(r);
+        for (int r = 1; r <= w.GRID->rowCount(); ++r)
+            n += w.IsRowChecked(r);
         return n;
     }
     QTemporaryDir dir;
@@ -71,7 +72,8 @@ TEST_F(HubGrid, ClickAndShiftClickCheckARangeAndTheHeaderChecksAll) {
     w.GridRowClicked(3, false);
     w.GridRowClicked(7, true);
     EXPECT_EQ(w.iActualNumOfCheckedRows, 5);
-    for (int r = 1; r <= 8; ++r) EXPECT_EQ(w.IsRowChecked(r), r >= 3 && r <= 7) << r;
+    for (int r = 1; r <= 8; ++r)
+        EXPECT_EQ(w.IsRowChecked(r), r >= 3 && r <= 7) << r;
 
     w.GridHeaderClicked(0);
     EXPECT_EQ(w.iActualNumOfCheckedRows, 8);
@@ -232,7 +234,8 @@ TEST_F(HubGrid, ShowingTheListGrowsTheWindowWhateverItsCompactSize) {
     };
     for (const Case c : {Case{1048, 230}, Case{900, 200}, Case{1200, 190}}) {
         SCOPED_TRACE(c.width * 10000 + c.height);
-        if (w.bDataTreeVisible) w.ShowDataTreeExecute();
+        if (w.bDataTreeVisible)
+            w.ShowDataTreeExecute();
         w.WidthOnStart = 1048;
         w.HeightOnStart = w.HeightOnDataTreeVisible = 200;
         w.resize(c.width, c.height);
@@ -255,7 +258,8 @@ TEST_F(HubGrid, DataBusAndLoggerLaunchersStartTheProgramOfTheChosenDevice) {
     QTemporaryDir bin;
     auto stub = [&](const QString &aName) {
         const QString p = bin.path() + "/" + aName;
-        hubtest::writeStub(p, "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.part\"\nmv \"$0.part\" \"$0.args\"\n");
+        hubtest::writeStub(
+            p, "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.part\"\nmv \"$0.part\" \"$0.args\"\n");
         return p;
     };
     auto argsOf = [&](const QString &aProgram) {
@@ -278,7 +282,8 @@ TEST_F(HubGrid, DataBusAndLoggerLaunchersStartTheProgramOfTheChosenDevice) {
     w.OnSelectDevice = [&](const QString &aCaption, const QString &, const QString &, bool aSkip, TSelectedDevice &d) {
         captions << aCaption + (aSkip ? " +skip" : "");
         EXPECT_TRUE(w.DBS->DEVDataSet->Filtered());
-        if (answer.Result == 1) d = answer.Dev;
+        if (answer.Result == 1)
+            d = answer.Dev;
         return answer.Result;
     };
     w.ExeBUSExecute();

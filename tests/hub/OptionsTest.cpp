@@ -16,6 +16,7 @@
 #include "platform/KVRegistry.h"
 #include "tests/hub/HubTestFiles.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -25,7 +26,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QApplication>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -48,7 +48,8 @@ int storedInt(const char *aKey, const char *aValue, int aMissing = -999) {
 
 QString storedString(const QString &aKey, const char *aValue) {
     TKVRegistry reg(HKEY_CURRENT_USER, KEY_READ);
-    if (!reg.OpenKeyReadOnly(aKey) || !reg.ValueExists(QString::fromLatin1(aValue))) return QStringLiteral("<missing>");
+    if (!reg.OpenKeyReadOnly(aKey) || !reg.ValueExists(QString::fromLatin1(aValue)))
+        return QStringLiteral("<missing>");
     return reg.ReadString(QString::fromLatin1(aValue));
 }
 
@@ -105,8 +106,8 @@ TEST(HubOptions, LoadingKeepsDefaultsAndCreatesOnlyTheProgramKey) {
     // Stored values are read from their own keys; a value of another type
     // keeps the default.
     writeValues(kManagerKey, {{"Validate", 0}, {"ShowWelcomePrjDlg", 1}, {"ShowWelcomeIdDlg", QStringLiteral("1")}});
-    writeValues(kManagerSetupKey, {{"UserID", QStringLiteral("KV")}, {"UserName", QStringLiteral("Kim")},
-                                   {"ComPortPB", 15}});
+    writeValues(kManagerSetupKey,
+                {{"UserID", QStringLiteral("KV")}, {"UserName", QStringLiteral("Kim")}, {"ComPortPB", 15}});
     TOptionsEnv r;
     r.Load();
     EXPECT_FALSE(r.bValidate);
@@ -167,9 +168,8 @@ TEST(HubOptions, UserDialogNeedsTwoCharactersOnlyForOK) {
         return d->result();
     };
     w.OpenIDDlgExecute();
-    EXPECT_EQ(dialogs.Messages,
-              QStringList{LangText("Die Benutzer-ID muss aus zwei Zeichen bestehen !",
-                                   "The user ID must consist of two characters!")});
+    EXPECT_EQ(dialogs.Messages, QStringList{LangText("Die Benutzer-ID muss aus zwei Zeichen bestehen !",
+                                                     "The user ID must consist of two characters!")});
     EXPECT_EQ(w.OptEnv.sUserID, "X");
     EXPECT_EQ(storedString(kManagerSetupKey, "UserID"), "<missing>");
 
@@ -210,7 +210,8 @@ TEST(HubOptions, WelcomeDialogsAtStart) {
         o.bShowWelcomeIdDlg = c.ShowId;
         o.sUserID = QString::fromLatin1(c.UserID);
         TKVEnvProjectListItem active;
-        if (c.Active) active.sName = QString::fromLatin1(c.Active);
+        if (c.Active)
+            active.sName = QString::fromLatin1(c.Active);
         EXPECT_EQ(TMainForm::WantsWelcomeProject(o, active), c.WantsPrj) << c.What;
         EXPECT_EQ(TMainForm::WantsWelcomeID(o), c.WantsId) << c.What;
     }
@@ -322,7 +323,8 @@ TEST(HubAdmin, AdminStartShowsTheWindowWithTheProject) {
 TEST(HubEditor, OpenInEditorPassesTheFileAsItsOneArgument) {
     QTemporaryDir bin;
     const QString editor = bin.path() + "/editor";
-    hubtest::writeStub(editor, "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.part\"\nmv \"$0.part\" \"$0.args\"\n");
+    hubtest::writeStub(editor,
+                       "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.part\"\nmv \"$0.part\" \"$0.args\"\n");
     TMainForm w;
     QStringList messages;
     w.OnMessage = [&](const QString &t) { messages << t; };
@@ -347,8 +349,12 @@ TEST(HubToolBars, SizeAndColourPickOneOfNineBars) {
         const char *Bar; // null: none
         int Height;
     } cases[] = {
-        {1, 0, "ToolBarMain24Or", 30}, {2, 1, "ToolBarMain32Bl", 38}, {3, 2, "ToolBarMain48Gn", 54},
-        {3, 7, "ToolBarMain48Bl", 54}, {0, 1, nullptr, 0},            {4, 0, nullptr, 0},
+        {1, 0, "ToolBarMain24Or", 30},
+        {2, 1, "ToolBarMain32Bl", 38},
+        {3, 2, "ToolBarMain48Gn", 54},
+        {3, 7, "ToolBarMain48Bl", 54},
+        {0, 1, nullptr, 0},
+        {4, 0, nullptr, 0},
     };
     TMainForm w;
     for (const Case &c : cases) {
@@ -357,7 +363,8 @@ TEST(HubToolBars, SizeAndColourPickOneOfNineBars) {
         w.ShowToolBar();
         EXPECT_EQ(w.ToolBarHeight, c.Height) << c.Size << "/" << c.Colour;
         int visible = 0;
-        for (QToolBar *b : w.ToolBars) visible += b->isVisibleTo(&w);
+        for (QToolBar *b : w.ToolBars)
+            visible += b->isVisibleTo(&w);
         EXPECT_EQ(visible, c.Bar ? 1 : 0);
         if (c.Bar) {
             ASSERT_NE(w.ToolBarMain, nullptr);
@@ -398,9 +405,9 @@ TEST(HubStartRoad, ProjectChosenAtStartBecomesActiveAndTheCheckBoxIsKept) {
         const char *Active;
         int StoredOption;
     } cases[] = {
-        {"BtnOpen", false, "Zweites", 0},     // the option takes the check box
-        {"BtnOpenLast", true, "Zweites", 1},  // the project stored by the first start
-        {"BtnCancel", false, "default", 1},   // Cancel: default, the option unchanged
+        {"BtnOpen", false, "Zweites", 0},    // the option takes the check box
+        {"BtnOpenLast", true, "Zweites", 1}, // the project stored by the first start
+        {"BtnCancel", false, "default", 1},  // Cancel: default, the option unchanged
     };
     for (const Case &c : cases) {
         Dialogs dialogs;
@@ -425,7 +432,8 @@ TEST(HubStartRoad, ProjectChosenAtStartBecomesActiveAndTheCheckBoxIsKept) {
 TEST(HubStartRoad, StoredStyleIsAppliedBeforeTheWindowShows) {
     QTemporaryDir styles;
     const QString file = styles.path() + "/Slate.qss";
-    hubtest::writeFile(file, "/* Name: Slate\n   Author: Kelvara\n   Version: 1.0 */\nQMainWindow { background: #2b3a42; }\n");
+    hubtest::writeFile(
+        file, "/* Name: Slate\n   Author: Kelvara\n   Version: 1.0 */\nQMainWindow { background: #2b3a42; }\n");
     writeValues(kManagerSetupKey, {{"PathToStyleFile", file}, {"StyleName", QStringLiteral("Slate")}});
     Dialogs dialogs;
     TMainForm w;

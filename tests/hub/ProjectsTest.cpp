@@ -2,10 +2,10 @@
 // built from them, texts escaped in the rich lists, the project manager's
 // new, edit and delete against the settings, and the welcome dialog.
 
+#include "programs/hub/Projects.h"
 #include "programs/hub/HtmlList.h"
 #include "programs/hub/ProjectItem.h"
 #include "programs/hub/ProjectManager.h"
-#include "programs/hub/Projects.h"
 #include "programs/hub/Utility.h"
 #include "programs/hub/WelcomeProjectDlg.h"
 
@@ -30,7 +30,8 @@ namespace {
 
 QString storedString(const QString &aKey, const QString &aValue) {
     kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_READ);
-    if (!reg.OpenKeyReadOnly(aKey) || !reg.ValueExists(aValue)) return QStringLiteral("<missing>");
+    if (!reg.OpenKeyReadOnly(aKey) || !reg.ValueExists(aValue))
+        return QStringLiteral("<missing>");
     return reg.ReadString(aValue);
 }
 
@@ -82,10 +83,18 @@ TEST(ProjectNames, CheckedBeforeAFolderIsBuiltFromThem) {
         const char *Name;
         bool Usable;
     } cases[] = {
-        {"Brunnen Nord", true}, {"Messkampagne 2026", true}, {"Grundwasser-Süd", true},
-        {"", false},           {"   ", false},                {".", false},
-        {"..", false},         {"../etc", false},           {"a/b", false},
-        {"a\\b", false},       {"line\nbreak", false},      {"tab\there", false},
+        {"Brunnen Nord", true},
+        {"Messkampagne 2026", true},
+        {"Grundwasser-Süd", true},
+        {"", false},
+        {"   ", false},
+        {".", false},
+        {"..", false},
+        {"../etc", false},
+        {"a/b", false},
+        {"a\\b", false},
+        {"line\nbreak", false},
+        {"tab\there", false},
     };
     for (const Case &c : cases) {
         const QString name = QString::fromUtf8(c.Name);
@@ -144,7 +153,8 @@ TEST_F(Projects, ManagerCreatesRenamesAndDeletesInTheSettings) {
     EXPECT_EQ(storedString(projectKey(1), "Name"), "Brunnen Nord");
     EXPECT_EQ(storedString(projectKey(1), "Path"), data + "Brunnen Nord/");
     EXPECT_EQ(storedString(projectKey(1), "Info"), "Pegel <1>");
-    EXPECT_EQ(HtmlToPlain(manager.PrjListBox->item(1)->text()), "Brunnen Nord\n" + QDir::toNativeSeparators(data + "Brunnen Nord/") + "\nPegel <1>");
+    EXPECT_EQ(HtmlToPlain(manager.PrjListBox->item(1)->text()),
+              "Brunnen Nord\n" + QDir::toNativeSeparators(data + "Brunnen Nord/") + "\nPegel <1>");
 
     // A folder picked without a trailing separator is stored with one.
     QTemporaryDir picked;
@@ -182,9 +192,8 @@ TEST_F(Projects, ManagerCreatesRenamesAndDeletesInTheSettings) {
         manager.PrjListBox->setCurrentRow(row);
         manager.BtnProjectDeleteClick();
     }
-    EXPECT_EQ(answers.Messages,
-              QStringList({TextDeleteProjectQuestion(), TextDefaultProjectNotDeleted(), TextDeleteProjectQuestion(),
-                           TextActiveProjectNotDeleted()}));
+    EXPECT_EQ(answers.Messages, QStringList({TextDeleteProjectQuestion(), TextDefaultProjectNotDeleted(),
+                                             TextDeleteProjectQuestion(), TextActiveProjectNotDeleted()}));
     EXPECT_EQ(env.ProjectList.Count(), 3);
     answers.Message = [](const QString &) { return mrNo; };
     manager.PrjListBox->setCurrentRow(1);

@@ -46,7 +46,8 @@ QByteArray records(int aRecSize, std::initializer_list<uint32_t> aTimes, int aTa
 
 const TRecordingItem *find(const TRecordingList &aList, const QString &aName) {
     for (const auto &it : aList)
-        if (it->FileName.compare(aName, Qt::CaseInsensitive) == 0) return it.get();
+        if (it->FileName.compare(aName, Qt::CaseInsensitive) == 0)
+            return it.get();
     return nullptr;
 }
 
@@ -57,7 +58,10 @@ TEST(RecordingList, ReadsNamesCountsAndTimesOfEachFamily) {
     const QString p = dir.path() + QStringLiteral("/");
     writeFile(p + "L/L1234/AL123401.DEV", probeHeader(10, "Feld Nord", "pegel 1", "april"));
     writeFile(p + "L/L1234/01/DL123401.KDL", records(10, {1000, 2000, 0x80000000u | 3000}));
-    writeFile(p + "M/M00A/AM00A003.DEV", loggerHeader(10, "Feld S\xfc" "d", "P2", "Mai"));
+    writeFile(p + "M/M00A/AM00A003.DEV", loggerHeader(10,
+                                                      "Feld S\xfc"
+                                                      "d",
+                                                      "P2", "Mai"));
     writeFile(p + "M/M00A/003/DM00A003.MDL", records(10, {5000}) + QByteArray(990, '\0'));
     // Partial trailing record: the last whole one gives the time.
     writeFile(p + "B/B0010/AB001002.DEV", probeHeader(10, "F", "P", "R"));
@@ -125,22 +129,24 @@ TEST(RecordingList, SkipsNewFoldersLinksForeignNamesAndEmptyFiles) {
     writeFile(p + "L/L0001/AL000101.DEV", probeHeader(10, "F", "P", "R1"));
     writeFile(p + "L/L0001/NEW/AL000102.DEV", probeHeader(10, "F", "P", "R2"));
     writeFile(p + "L/L0001/new/AL000103.DEV", probeHeader(10, "F", "P", "R3"));
-    writeFile(p + "L/L0001/AL000104.DEV", QByteArray());          // empty: not listed
+    writeFile(p + "L/L0001/AL000104.DEV", QByteArray());                // empty: not listed
     writeFile(p + "L/L0001/notes.DEV", probeHeader(10, "F", "P", "X")); // not the suite's name
     writeFile(p + "L/L0001/AL0001055.DEV", probeHeader(10, "F", "P", "X"));
-    writeFile(p + "L/L0001/AL000106.DEV", QByteArray(100, 'x'));  // short: empty names, listed
+    writeFile(p + "L/L0001/AL000106.DEV", QByteArray(100, 'x')); // short: empty names, listed
     writeFile(outside.path() + "/AL000107.DEV", probeHeader(10, "F", "P", "LINKED"));
     ASSERT_EQ(::symlink(qPrintable(outside.path()), qPrintable(p + "L/L0001/linked")), 0);
     ASSERT_EQ(::symlink(qPrintable(outside.path() + "/AL000107.DEV"), qPrintable(p + "L/L0001/AL000108.DEV")), 0);
     // A folder deeper than the scan goes.
     QString deep = p + "L";
-    for (int i = 0; i <= kMaxScanDepth; ++i) deep += "/d";
+    for (int i = 0; i <= kMaxScanDepth; ++i)
+        deep += "/d";
     writeFile(deep + "/AL000109.DEV", probeHeader(10, "F", "P", "DEEP"));
 
     TRecordingList list;
     CreateListOfAllFiles(dir.path(), list);
     QStringList names;
-    for (const auto &it : list) names << it->FileName;
+    for (const auto &it : list)
+        names << it->FileName;
     names.sort();
     EXPECT_EQ(names, (QStringList{"AL000101.DEV", "AL000103.DEV", "AL000106.DEV"}));
     const TRecordingItem *shortOne = find(list, "AL000106.DEV");
@@ -159,16 +165,20 @@ std::pair<QStringList, QStringList> scanAsPlainUser(const QString &aRoot) {
         TRecordingList list;
         QStringList warnings, names;
         CreateListOfAllFiles(aRoot, list, &warnings);
-        for (const auto &it : list) names << it->FileName;
+        for (const auto &it : list)
+            names << it->FileName;
         return std::make_pair(warnings, names);
     };
-    if (::geteuid() != 0) return scan();
+    if (::geteuid() != 0)
+        return scan();
     int fds[2];
-    if (::pipe(fds) != 0) return {};
+    if (::pipe(fds) != 0)
+        return {};
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
         const auto [w, n] = scan();
         const QByteArray out = (w.join('\t') + '\n' + n.join('\t')).toUtf8();
         const ssize_t written = ::write(fds[1], out.constData(), size_t(out.size()));
@@ -177,13 +187,15 @@ std::pair<QStringList, QStringList> scanAsPlainUser(const QString &aRoot) {
     ::close(fds[1]);
     QByteArray got;
     char buf[4096];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, int(n));
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+        got.append(buf, int(n));
     ::close(fds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     const QStringList parts = QString::fromUtf8(got).split('\n');
-    if (parts.size() != 2) return {};
+    if (parts.size() != 2)
+        return {};
     return {parts[0].split('\t', Qt::SkipEmptyParts), parts[1].split('\t', Qt::SkipEmptyParts)};
 }
 
@@ -198,10 +210,12 @@ TEST(RecordingList, UnreadableDeviceFileIsSkippedWithOneWarningAndTheScanGoesOn)
     writeFile(p + "L/L0001/AL000102.DEV", probeHeader(10, "F", "P", "B"));
     writeFile(p + "M/M001/AM001001.DEV", loggerHeader(10, "F", "P", "C"));
     const auto readable = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    const auto open = readable | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther |
-                      QFileDevice::WriteOwner;
-    for (const char *d : {"", "L", "L/L0001", "M", "M/M001"}) QFile::setPermissions(p + d, open);
-    for (const char *f : {"L/L0001/AL000102.DEV", "M/M001/AM001001.DEV"}) QFile::setPermissions(p + f, readable);
+    const auto open =
+        readable | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther | QFileDevice::WriteOwner;
+    for (const char *d : {"", "L", "L/L0001", "M", "M/M001"})
+        QFile::setPermissions(p + d, open);
+    for (const char *f : {"L/L0001/AL000102.DEV", "M/M001/AM001001.DEV"})
+        QFile::setPermissions(p + f, readable);
     QFile::setPermissions(p + "L/L0001/AL000101.DEV", QFileDevice::Permissions());
 
     const auto [warnings, names] = scanAsPlainUser(dir.path());
@@ -227,7 +241,8 @@ namespace {
 
 TRecordingView viewOf(TRecordingList &aList) {
     TRecordingView v;
-    for (auto &it : aList) v.push_back(it.get());
+    for (auto &it : aList)
+        v.push_back(it.get());
     return v;
 }
 
@@ -262,11 +277,13 @@ TEST(RecordingList, SortByColumnTurnsRoundOnTheSecondClick) {
         TRecordingView v = viewOf(list);
         SortRecordingView(v, c.Column, flags);
         std::vector<QString> got;
-        for (auto *i : v) got.push_back(i->FileName);
+        for (auto *i : v)
+            got.push_back(i->FileName);
         EXPECT_EQ(got, c.Ascending) << "column " << c.Column;
         SortRecordingView(v, c.Column, flags);
         got.clear();
-        for (auto *i : v) got.push_back(i->FileName);
+        for (auto *i : v)
+            got.push_back(i->FileName);
         std::vector<QString> desc(c.Ascending.rbegin(), c.Ascending.rend());
         EXPECT_EQ(got, desc) << "column " << c.Column << " second click";
     }
@@ -287,7 +304,7 @@ TEST(RecordingList, DeviceFileNameHelpers) {
         int Type, Serial, Counter;
     } cases[] = {
         {"AU00100A.DEV", 56, 16, 10}, {"AM12300F.DEV", 58, 0x123, 15}, {"/x/y/ab001002.dev", 9, 16, 2},
-        {"AL12340.DEV", 0, 0, 0},     {"AL1234011.DEV", 0, 0, 0},     {"AQ123401.DEV", 0, 0x1234, 1},
+        {"AL12340.DEV", 0, 0, 0},     {"AL1234011.DEV", 0, 0, 0},      {"AQ123401.DEV", 0, 0x1234, 1},
     };
     for (const Case &c : cases) {
         uint8_t t = 99;

@@ -64,8 +64,10 @@ protected:
     void SetUp() override {
         saved = CachedLanguage;
         CachedLanguage = kLangGerman;
-        for (auto [field, name] : {std::pair{&TKVEnv::sPathSetup, "setup/"}, {&TKVEnv::sPathData, "data/"},
-                                   {&TKVEnv::sPathTemp, "temp/"}, {&TKVEnv::sPathAscii, "text/"},
+        for (auto [field, name] : {std::pair{&TKVEnv::sPathSetup, "setup/"},
+                                   {&TKVEnv::sPathData, "data/"},
+                                   {&TKVEnv::sPathTemp, "temp/"},
+                                   {&TKVEnv::sPathAscii, "text/"},
                                    {&TKVEnv::sPathStyles, "styles/"}}) {
             env.*field = home.path(name);
             QDir().mkpath(env.*field);
@@ -148,9 +150,9 @@ TEST_F(SetupForm, ApplyRefusesAnUnusableFolderAndWritesNothing) {
     EXPECT_TRUE(form->bIsChanged);
 
     struct Case {
-        int Folder;            // edit that gets the blocked path
+        int Folder; // edit that gets the blocked path
         std::deque<int> Answers;
-        const char *First;     // start of the first message
+        const char *First; // start of the first message
         int Messages;
     };
     const Case cases[] = {
@@ -161,7 +163,8 @@ TEST_F(SetupForm, ApplyRefusesAnUnusableFolderAndWritesNothing) {
     };
     for (const Case &c : cases) {
         form->EditFolders[c.Folder]->setText(blocked);
-        if (c.Folder == 0) form->EditFolders[1]->setText(blocked); // configuration is checked first
+        if (c.Folder == 0)
+            form->EditFolders[1]->setText(blocked); // configuration is checked first
         answers = c.Answers;
         messages.clear();
         EXPECT_FALSE(form->AcceptChanges());
@@ -276,7 +279,8 @@ TEST_F(SetupForm, StylesAreListedFromStyleSheets) {
     env.sStyleName = "Slate";
     form->FormShow();
     QStringList names;
-    for (int i = 0; i < form->ListStyles->count(); ++i) names << form->ListStyles->item(i)->text();
+    for (int i = 0; i < form->ListStyles->count(); ++i)
+        names << form->ListStyles->item(i)->text();
     names.sort();
     EXPECT_EQ(names, QStringList({"Amber", "Slate", "Windows Standard"}));
     EXPECT_EQ(form->ListStyles->item(form->iViewItemIndex)->text(), "Slate");
@@ -284,7 +288,8 @@ TEST_F(SetupForm, StylesAreListedFromStyleSheets) {
 
     // Registering the displayed style stores it for all programs.
     for (int i = 0; i < form->ListStyles->count(); ++i)
-        if (form->ListStyles->item(i)->text() == "Amber") form->ListStyles->setCurrentRow(i);
+        if (form->ListStyles->item(i)->text() == "Amber")
+            form->ListStyles->setCurrentRow(i);
     form->StylePreview();
     EXPECT_EQ(form->LabelViewStyle->text(), "Amber");
     EXPECT_EQ(form->Pages->currentIndex(), int(spProjects));
@@ -490,7 +495,8 @@ TEST(SetupFormMenu, PreferencesOpenTheSetupForm) {
     ASSERT_TRUE(w.OptionsMainSetup->isEnabled());
     bool inMenu = false;
     for (QAction *m : w.menuBar()->actions())
-        if (m->menu() && m->menu()->actions().contains(w.OptionsMainSetup)) inMenu = true;
+        if (m->menu() && m->menu()->actions().contains(w.OptionsMainSetup))
+            inMenu = true;
     EXPECT_TRUE(inMenu);
     w.OptionsMainSetup->trigger();
     EXPECT_EQ(shown, w.MainSetupForm);

@@ -12,6 +12,7 @@
 #include "tests/common/CopyTree.h"
 #include "tests/common/TestEnv.h"
 
+#include <QAction>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
@@ -21,7 +22,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTableWidget>
-#include <QAction>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -33,10 +33,9 @@ using namespace ManagerNG;
 
 namespace {
 
-const QStringList kPrograms{"LimnoroNG.ManagerNG", "LimnoroNG.DevManager", "LimnoroNG.Probe",
-                            "LimnoroNG.Pellam",    "LimnoroNG.MultiV2",    "LimnoroNG.Viewer.KDL",
-                            "LimnoroNG.Viewer.MDL", "LimnoroNG.Connect",   "LimnoroNG.Calib",
-                            "LimnoroNG.Android"};
+const QStringList kPrograms{"LimnoroNG.ManagerNG", "LimnoroNG.DevManager", "LimnoroNG.Probe",      "LimnoroNG.Pellam",
+                            "LimnoroNG.MultiV2",   "LimnoroNG.Viewer.KDL", "LimnoroNG.Viewer.MDL", "LimnoroNG.Connect",
+                            "LimnoroNG.Calib",     "LimnoroNG.Android"};
 const QStringList kDesktopFiles{"de.kelvara.LimnoroNG.ManagerNG.desktop", "de.kelvara.LimnoroNG.Viewer.KDL.desktop",
                                 "de.kelvara.LimnoroNG.Viewer.MDL.desktop"};
 
@@ -75,11 +74,13 @@ protected:
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(prefix + "/bin/" + aProgram, aArgs);
-        if (!p.waitForStarted(10000)) return false;
+        if (!p.waitForStarted(10000))
+            return false;
         const bool ok = QTest::qWaitFor(aDone, 30000);
         p.kill();
         p.waitForFinished(10000);
-        if (aOutput) *aOutput = QString::fromLocal8Bit(p.readAll());
+        if (aOutput)
+            *aOutput = QString::fromLocal8Bit(p.readAll());
         return ok;
     }
     // A working copy of a recording file made by a viewer in the temporary
@@ -107,7 +108,8 @@ protected:
 } // namespace
 
 TEST_F(Installed, ProgramsDesktopFilesIconsAndFileTypes) {
-    for (const QString &p : kPrograms) EXPECT_TRUE(QFileInfo(prefix + "/bin/" + p).isExecutable()) << p.toStdString();
+    for (const QString &p : kPrograms)
+        EXPECT_TRUE(QFileInfo(prefix + "/bin/" + p).isExecutable()) << p.toStdString();
     EXPECT_FALSE(QFileInfo::exists(prefix + "/bin/probe_sim")) << "the simulators stay in the build";
 
     const QString validate = QStandardPaths::findExecutable("desktop-file-validate");
@@ -128,12 +130,14 @@ TEST_F(Installed, ProgramsDesktopFilesIconsAndFileTypes) {
             EXPECT_EQ(v.exitCode(), 0) << v.readAll().toStdString();
         }
     }
-    if (validate.isEmpty()) std::printf("desktop-file-validate not installed: .desktop files not validated\n");
+    if (validate.isEmpty())
+        std::printf("desktop-file-validate not installed: .desktop files not validated\n");
 
     // Every program's icon in every size, square and not empty.
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
         for (const QString &p : kPrograms) {
-            const QImage icon(prefix + QStringLiteral("/share/icons/hicolor/%1x%1/apps/de.kelvara.%2.png").arg(size).arg(p));
+            const QImage icon(prefix +
+                              QStringLiteral("/share/icons/hicolor/%1x%1/apps/de.kelvara.%2.png").arg(size).arg(p));
             ASSERT_FALSE(icon.isNull()) << p.toStdString() << " " << size;
             EXPECT_EQ(icon.size(), QSize(size, size));
             EXPECT_GT(qAlpha(icon.pixel(size / 2, size / 2)), 0);
@@ -156,7 +160,8 @@ TEST_F(Installed, ProgramsDesktopFilesIconsAndFileTypes) {
         EXPECT_EQ(db.mimeTypeForFile(QString::fromLatin1(file), QMimeDatabase::MatchExtension).name(),
                   QString::fromLatin1(type))
             << file;
-    EXPECT_FALSE(db.mimeTypeForFile("setup.dev", QMimeDatabase::MatchExtension).name().startsWith("application/x-limnoro"));
+    EXPECT_FALSE(
+        db.mimeTypeForFile("setup.dev", QMimeDatabase::MatchExtension).name().startsWith("application/x-limnoro"));
     for (const QString &d : kDesktopFiles.mid(1)) {
         const QString text = readText(prefix + "/share/applications/" + d);
         EXPECT_TRUE(text.contains(d.contains("KDL") ? "application/x-limnoro-probe-recording;"
@@ -203,7 +208,8 @@ TEST_F(Installed, TheDesktopFindsTheViewersAndTheSharedDataIsThere) {
     }
     for (const QString &d : kDesktopFiles) {
         const QString program = d.mid(QStringLiteral("de.kelvara.").size()).chopped(QStringLiteral(".desktop").size());
-        EXPECT_TRUE(readText(share + "applications/" + d).contains("\nStartupWMClass=" + program + "\n")) << d.toStdString();
+        EXPECT_TRUE(readText(share + "applications/" + d).contains("\nStartupWMClass=" + program + "\n"))
+            << d.toStdString();
     }
     // The styles the settings offer, each a valid style.
     const QStringList styles = QDir(share + "limnoro/styles").entryList({"*.qss"}, QDir::Files);
@@ -225,12 +231,14 @@ TEST_F(Installed, ViewersOpenARecordingGivenByItsPath) {
     ASSERT_TRUE(limnoro::test::CopyTree(limnoro::test::fixturePath("conversion/recording"), project));
     ASSERT_TRUE(limnoro::test::CopyTree(limnoro::test::fixturePath("mdl/project"), project));
     QString output;
-    EXPECT_TRUE(runUntil("LimnoroNG.Viewer.KDL", {project + "/L/L1234/AL123401.DEV"},
-                         [] { return viewerOpened("LimnoroNG.Viewer.KDL", "DL123401.KDL"); }, &output))
+    EXPECT_TRUE(runUntil(
+        "LimnoroNG.Viewer.KDL", {project + "/L/L1234/AL123401.DEV"},
+        [] { return viewerOpened("LimnoroNG.Viewer.KDL", "DL123401.KDL"); }, &output))
         << output.toStdString();
     // The data file in the recording's folder opens its recording too.
-    EXPECT_TRUE(runUntil("LimnoroNG.Viewer.MDL", {"file://" + project + "/M/M123/005/DM123005.MDL"},
-                         [] { return viewerOpened("LimnoroNG.Viewer.MDL", "DM123005.MDL"); }, &output))
+    EXPECT_TRUE(runUntil(
+        "LimnoroNG.Viewer.MDL", {"file://" + project + "/M/M123/005/DM123005.MDL"},
+        [] { return viewerOpened("LimnoroNG.Viewer.MDL", "DM123005.MDL"); }, &output))
         << output.toStdString();
 }
 
@@ -245,8 +253,8 @@ TEST_F(Installed, TheInstalledHubStartsAndLaunchesTheInstalledPrograms) {
     const QString log = env.sPathTemp + "LimnoroNG.Manager.log";
     QFile::remove(log);
     QString output;
-    EXPECT_TRUE(runUntil("LimnoroNG.ManagerNG", {},
-                         [&] { return readText(log).contains("Limnoro NG Manager started at"); }, &output))
+    EXPECT_TRUE(runUntil(
+        "LimnoroNG.ManagerNG", {}, [&] { return readText(log).contains("Limnoro NG Manager started at"); }, &output))
         << output.toStdString();
 
     // The hub as the installed one sees itself: its program folder is the
@@ -280,5 +288,6 @@ TEST_F(Installed, TheInstalledHubStartsAndLaunchesTheInstalledPrograms) {
     EXPECT_GT(viewer, 0);
     EXPECT_TRUE(QTest::qWaitFor([] { return viewerOpened("LimnoroNG.Viewer.KDL", "DL123401.KDL"); }, 30000));
     // The hub keeps no handle of what it starts; the test ends its viewer.
-    if (viewer > 0) ::kill(pid_t(viewer), SIGTERM);
+    if (viewer > 0)
+        ::kill(pid_t(viewer), SIGTERM);
 }

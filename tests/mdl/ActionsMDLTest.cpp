@@ -13,8 +13,8 @@
 #include "tests/mdl/MdlTestUtil.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -78,7 +78,9 @@ TEST(ActionsMDL, ValuesOfEveryFirmware) {
         EXPECT_EQ(rig.target->DI[1].ValueDig, 0);
         EXPECT_EQ(rig.target->DI[7].ValueDig, 1);
         EXPECT_EQ(rig.target->PB[1].SEN[0].ValueDig, 4321);
-        const Cmds expected = fw == MdlFirmware::V3 ? Cmds{178} : fw == MdlFirmware::XL ? Cmds{44} : Cmds{40, 41, 42, 42, 42};
+        const Cmds expected = fw == MdlFirmware::V3   ? Cmds{178}
+                              : fw == MdlFirmware::XL ? Cmds{44}
+                                                      : Cmds{40, 41, 42, 42, 42};
         EXPECT_EQ(rig.Received(), expected);
     }
 }
@@ -503,9 +505,15 @@ TEST(ActionsMDL, FileCopyMends) {
     const std::vector<Case> cases = {
         {"missing file: cancel, the old copy stays", "\\CompactFlash\\none.xml", [] {}, 3, false},
         {"logger stops early: error, the old copy stays", "\\CompactFlash\\system.log",
-         [&] { rig.server.sim.faults.push_back({82, MdlFault::Nak, 1}); }, 2, false},
+         [&] {
+             rig.server.sim.faults.push_back({82, MdlFault::Nak, 1});
+         },
+         2, false},
         {"silence within the copy: error, the old copy stays", "\\CompactFlash\\system.log",
-         [&] { rig.server.sim.faults.push_back({82, MdlFault::Silence, 1}); }, 2, false},
+         [&] {
+             rig.server.sim.faults.push_back({82, MdlFault::Silence, 1});
+         },
+         2, false},
         {"announced size beyond the limit: refused", "\\CompactFlash\\system.log",
          [&] { rig.server.sim.cfg.announceFileSize = uint32_t(TKVFileReadMDB::kMaxFileSize) + 1; }, 2, false},
         {"more bytes than announced: only the announced size is kept", "\\CompactFlash\\record.xml",
@@ -525,7 +533,8 @@ TEST(ActionsMDL, FileCopyMends) {
         rig.server.sim.faults.clear();
         EXPECT_EQ(res, c.result);
         if (c.replaced)
-            EXPECT_EQ(mdltest::readAll(dest), (announced ? Bytes(files["record.xml"]).left(int(announced)) : Bytes(files["record.xml"])));
+            EXPECT_EQ(mdltest::readAll(dest),
+                      (announced ? Bytes(files["record.xml"]).left(int(announced)) : Bytes(files["record.xml"])));
         else
             EXPECT_EQ(mdltest::readAll(dest), old);
         EXPECT_EQ(QDir(home.path("out")).entryList(QDir::Files), QStringList{"record.xml"});
@@ -555,9 +564,9 @@ TEST(ActionsMDL, PinNeverReachesTheTraceInTheClear) {
             mask.Mask(bytes.data() + i, int(std::min(piece, bytes.size() - i)));
         const std::string masked(bytes.begin(), bytes.end());
         EXPECT_EQ(masked.find(sim.cfg.pin), std::string::npos);
-        EXPECT_NE(masked.find("MDL-SIM"), std::string::npos);   // other replies untouched
+        EXPECT_NE(masked.find("MDL-SIM"), std::string::npos); // other replies untouched
         EXPECT_NE(masked.find("SimOS 1.0"), std::string::npos);
-        EXPECT_NE(masked.find("7777"), std::string::npos);      // beyond the PIN field
+        EXPECT_NE(masked.find("7777"), std::string::npos); // beyond the PIN field
         EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '*'), 8);
     }
 }

@@ -1,8 +1,8 @@
 #include "MdlFixture.h"
 #include "MdlTestUtil.h"
-#include "tests/common/TestEnv.h"
 #include "device/KVFileDecl.h"
 #include "mdl/KVTarget_MDLV2.h"
+#include "tests/common/TestEnv.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,15 +17,16 @@ namespace {
 
 // Keeps the file error box away from the tests.
 struct NoErrorBox {
-    NoErrorBox() { TKVCustomFile::SetErrorBox([this](const QString &, const QString &t) { boxes << t; }); }
+    NoErrorBox() {
+        TKVCustomFile::SetErrorBox([this](const QString &, const QString &t) { boxes << t; });
+    }
     ~NoErrorBox() { TKVCustomFile::SetErrorBox(nullptr); }
     QStringList boxes;
 };
 
 QString devName() { return QStringLiteral("AM123005.DEV"); }
 
-void expectSameSensor(const TSenMDL &a, const TSenMDL &b)
-{
+void expectSameSensor(const TSenMDL &a, const TSenMDL &b) {
     EXPECT_EQ(a.iTypeID, b.iTypeID);
     EXPECT_EQ(a.SensorID, b.SensorID);
     EXPECT_EQ(a.UnitID, b.UnitID);
@@ -56,8 +57,7 @@ void expectSameSensor(const TSenMDL &a, const TSenMDL &b)
     EXPECT_EQ(a.READ.iPrec, b.READ.iPrec);
 }
 
-void expectSameImage(const TKVTarget_MDLV2 &a, const TKVTarget_MDLV2 &b)
-{
+void expectSameImage(const TKVTarget_MDLV2 &a, const TKVTarget_MDLV2 &b) {
     EXPECT_EQ(a.MAIN.iTypeID, b.MAIN.iTypeID);
     EXPECT_EQ(a.MAIN.iSerialID, b.MAIN.iSerialID);
     EXPECT_EQ(a.MAIN.sNameID, b.MAIN.sNameID);
@@ -100,8 +100,7 @@ void expectSameImage(const TKVTarget_MDLV2 &a, const TKVTarget_MDLV2 &b)
 }
 
 // What a refused file leaves: an image as after creation.
-void expectReset(const TKVTarget_MDLV2 &t)
-{
+void expectReset(const TKVTarget_MDLV2 &t) {
     EXPECT_EQ(t.MAIN.iTypeID, 0);
     EXPECT_EQ(t.MAIN.iNumOfAI, 0);
     EXPECT_EQ(t.MAIN.iNumOfDI, 0);
@@ -119,8 +118,7 @@ void expectReset(const TKVTarget_MDLV2 &t)
 } // namespace
 
 // The offsets of the blocks follow from the counts: 2 slots, 4 DI, 8 AI.
-TEST(DevFileMDL, BlockOffsetsOfTheCounts)
-{
+TEST(DevFileMDL, BlockOffsetsOfTheCounts) {
     limnoro::test::IsolatedHome home;
     TKVTarget_MDLV2 t;
     t.MAIN.iTypeID = 58;
@@ -154,8 +152,7 @@ TEST(DevFileMDL, BlockOffsetsOfTheCounts)
 
 // SaveToFile then ReadFromFile gives the same image, and saving that image
 // again gives the same bytes.
-TEST(DevFileMDL, RoundTrip)
-{
+TEST(DevFileMDL, RoundTrip) {
     limnoro::test::IsolatedHome home;
     TKVTarget_MDLV2 saved;
     mdlfix::FillLogger(saved);
@@ -196,17 +193,22 @@ TEST(DevFileMDL, RoundTrip)
 // header serial over the name's, options, upper-cased names (ASCII letters
 // only, Windows-1252 text), scaled parameters, references copied to the
 // slot's sensors, value indexes.
-TEST(DevFileMDL, HandBuiltFile)
-{
+TEST(DevFileMDL, HandBuiltFile) {
     limnoro::test::IsolatedHome home;
     QByteArray f(464, '\0');
     auto u8 = [&f](int at, int v) { f[at] = char(uint8_t(v)); };
-    auto u16 = [&](int at, int v) { u8(at, v & 0xFF); u8(at + 1, (v >> 8) & 0xFF); };
-    auto i32 = [&](int at, int32_t v) { u16(at, int(uint32_t(v) & 0xFFFF)); u16(at + 2, int(uint32_t(v) >> 16)); };
+    auto u16 = [&](int at, int v) {
+        u8(at, v & 0xFF);
+        u8(at + 1, (v >> 8) & 0xFF);
+    };
+    auto i32 = [&](int at, int32_t v) {
+        u16(at, int(uint32_t(v) & 0xFFFF));
+        u16(at + 2, int(uint32_t(v) >> 16));
+    };
     auto txt = [&f](int at, const QByteArray &s) { f.replace(at, s.size(), s); };
     txt(0, "MDL100");
-    u8(6, 4);            // options: UTC
-    u16(8, 10);          // time, DI word, AI 0, slot sensor
+    u8(6, 4);   // options: UTC
+    u16(8, 10); // time, DI word, AI 0, slot sensor
     u16(10, 4);
     u8(16, 58);
     u16(18, 0x0ABD);
@@ -214,7 +216,7 @@ TEST(DevFileMDL, HandBuiltFile)
     u16(24, 208);
     u16(26, 336);
     u16(28, 400);
-    u8(32, 2);           // 2 DI, 1 AI, 1 slot
+    u8(32, 2); // 2 DI, 1 AI, 1 slot
     u8(33, 1);
     u8(34, 1);
     txt(48, "Logger X");
@@ -224,7 +226,7 @@ TEST(DevFileMDL, HandBuiltFile)
     txt(80, "feld \xFC");
     txt(112, "punkt");
     txt(144, "rec");
-    u8(161, 1);          // slot 0: KVL10 #4711, 1 sensor at 400
+    u8(161, 1); // slot 0: KVL10 #4711, 1 sensor at 400
     u16(162, 4711);
     u16(164, 1);
     u16(166, 400);
@@ -234,19 +236,19 @@ TEST(DevFileMDL, HandBuiltFile)
     u8(200, 32);
     u8(201, 32);
     i32(204, 998000);
-    u8(209, 240);        // DI 0, recorded, word at 4
+    u8(209, 240); // DI 0, recorded, word at 4
     u16(214, 4);
     i32(220, 1);
     txt(224, "aus");
     txt(232, "an");
     txt(256, "Pumpe");
-    u8(272, 1);          // DI 1, not recorded
+    u8(272, 1); // DI 1, not recorded
     u8(273, 240);
     u16(276, 1);
     u16(278, 0xFFFF);
     i32(284, 1);
     txt(320, "Reserve");
-    u8(337, 225);        // AI 0: 4-20 mA, alias 0..50 l/s
+    u8(337, 225); // AI 0: 4-20 mA, alias 0..50 l/s
     u8(338, 153);
     u16(340, 2);
     u16(342, 6);
@@ -260,7 +262,7 @@ TEST(DevFileMDL, HandBuiltFile)
     u8(373, 1);
     txt(376, "l/s");
     txt(384, "Flow \xE4");
-    u8(401, 32);         // slot sensor: level 0..10 m in 1/10 mm
+    u8(401, 32); // slot sensor: level 0..10 m in 1/10 mm
     u8(402, 32);
     u8(403, 1);
     u16(404, 3);
@@ -340,8 +342,7 @@ TEST(DevFileMDL, HandBuiltFile)
 }
 
 // Damaged files are refused, and the image they were read into is reset.
-TEST(DevFileMDL, DamagedFilesAreRefused)
-{
+TEST(DevFileMDL, DamagedFilesAreRefused) {
     limnoro::test::IsolatedHome home;
     NoErrorBox noBox;
     TKVTarget_MDLV2 good;
@@ -353,9 +354,7 @@ TEST(DevFileMDL, DamagedFilesAreRefused)
     constexpr int kDI = 160 + 8 * 48, kAI = kDI + 3 * 64, kSenPB = kAI + 4 * 64;
     ASSERT_EQ(valid.size(), kSenPB + 4 * 64);
 
-    auto setByte = [](int at, int v) {
-        return [at, v](QByteArray &f) { f[at] = char(uint8_t(v)); };
-    };
+    auto setByte = [](int at, int v) { return [at, v](QByteArray &f) { f[at] = char(uint8_t(v)); }; };
     auto setWord = [](int at, int v) {
         return [at, v](QByteArray &f) {
             f[at] = char(uint8_t(v & 0xFF));
@@ -420,8 +419,7 @@ TEST(DevFileMDL, DamagedFilesAreRefused)
 
 // A save that cannot be completed keeps the old file as it was and leaves
 // no temporary file behind.
-TEST(DevFileMDL, AFailedSaveKeepsTheOldFile)
-{
+TEST(DevFileMDL, AFailedSaveKeepsTheOldFile) {
     limnoro::test::IsolatedHome home;
     NoErrorBox noBox;
     TKVTarget_MDLV2 t;
@@ -446,8 +444,7 @@ TEST(DevFileMDL, AFailedSaveKeepsTheOldFile)
 }
 
 // Validity of the header alone: 160 bytes, "MDL", version from 100 on.
-TEST(DevFileMDL, IsValid)
-{
+TEST(DevFileMDL, IsValid) {
     limnoro::test::IsolatedHome home;
     NoErrorBox noBox;
     struct Case {
@@ -456,9 +453,8 @@ TEST(DevFileMDL, IsValid)
         bool valid;
     };
     const Case cases[] = {
-        {"MDL100", 160, true}, {"MDL999", 160, true}, {"MDL100", 159, false},
-        {"MDL100", 150, false}, {"MDL099", 160, false}, {"KDL500", 160, false},
-        {"MDL 10", 160, false},
+        {"MDL100", 160, true},  {"MDL999", 160, true},  {"MDL100", 159, false}, {"MDL100", 150, false},
+        {"MDL099", 160, false}, {"KDL500", 160, false}, {"MDL 10", 160, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.head.toStdString() + " " + std::to_string(c.size));

@@ -15,8 +15,7 @@ QString fixture(const QString &rel) { return limnoro::test::fixturePath(QStringL
 } // namespace
 
 // The checked-in recording is what the generator writes today.
-TEST(FixtureMDL, CheckedInFilesAreCurrent)
-{
+TEST(FixtureMDL, CheckedInFilesAreCurrent) {
     limnoro::test::IsolatedHome home;
     QString error;
     ASSERT_TRUE(mdlfix::WriteProject(home.path("project"), error)) << error.toStdString();
@@ -29,8 +28,7 @@ TEST(FixtureMDL, CheckedInFilesAreCurrent)
 }
 
 // What the views, converters and the viewer will find in it.
-TEST(FixtureMDL, ReadsAsTheLoggerItDescribes)
-{
+TEST(FixtureMDL, ReadsAsTheLoggerItDescribes) {
     const mdltest::LanguageScope english(kLangEnglish);
     TKVTarget_MDLV2 t;
     ASSERT_TRUE(t.ReadFromFile(fixture(mdlfix::DevFileRel()))) << t.GetLastError().toStdString();
@@ -69,8 +67,8 @@ TEST(FixtureMDL, ReadsAsTheLoggerItDescribes)
         int32_t mode;
         double metres;
     };
-    const M modes[] = {{0, level / 10000}, {2, depth / 10000}, {3, (depth - 4500) / 10000},
-                       {4, (1234500 - depth) / 10000}};
+    const M modes[] = {
+        {0, level / 10000}, {2, depth / 10000}, {3, (depth - 4500) / 10000}, {4, (1234500 - depth) / 10000}};
     for (const M &m : modes)
         EXPECT_NEAR(lvl.DigVal2EndVal(m.mode, 36, digits), m.metres, 1e-9) << m.mode;
     EXPECT_EQ(t.PB[0].GetNextModeID(0, 2), 3);

@@ -16,8 +16,7 @@ using mdltest::writeAll;
 
 namespace {
 
-void expectSound(const TKVTarget_MDLV2 &t, bool read, const std::string &what)
-{
+void expectSound(const TKVTarget_MDLV2 &t, bool read, const std::string &what) {
     SCOPED_TRACE(what);
     if (!read) {
         EXPECT_EQ(t.MAIN.iNumOfAI + t.MAIN.iNumOfDI + t.MAIN.iNumOfPB, 0);
@@ -50,8 +49,7 @@ void expectSound(const TKVTarget_MDLV2 &t, bool read, const std::string &what)
 
 } // namespace
 
-TEST(FuzzDevFileMDL, SeededRandomDamage)
-{
+TEST(FuzzDevFileMDL, SeededRandomDamage) {
     limnoro::test::IsolatedHome home;
     TKVCustomFile::SetErrorBox([](const QString &, const QString &) {});
     TKVTarget_MDLV2 source;
@@ -106,7 +104,8 @@ TEST(FuzzDevFileMDL, SeededRandomDamage)
         if (read) {
             // An accepted image works on records without leaving them.
             TValueRecMDL v;
-            t.ByteArrToValueRec(reinterpret_cast<const uint8_t *>(f.constData()), int32_t(std::min<qsizetype>(f.size(), t.READ.iRecSizeWithT)), v);
+            t.ByteArrToValueRec(reinterpret_cast<const uint8_t *>(f.constData()),
+                                int32_t(std::min<qsizetype>(f.size(), t.READ.iRecSizeWithT)), v);
             TValueRecMDLPacked p;
             t.ActualToValueRecPacked(p);
             t.FindMinAndMaxValues(path);

@@ -27,21 +27,35 @@ void ExpectBounded(const TKVTarget_MDLV2 &t) {
 TEST(FuzzRepliesMDL, RandomRepliesStayInsideReplyAndImage) {
     using Decoder = std::function<bool(const TKVPkt &, TKVTarget_MDLV2 &)>;
     const std::vector<Decoder> decoders = {
-        GetIdentMDL, GetVersionMDL, GetOSVersionMDL, GetStatusMDL, GetModemMDL, GetValuesAIMDL, GetValuesDIMDL,
-        GetAIConfigXLMDL, GetDIConfigXLMDL, GetPBConfigXLMDL, GetRecOverviewAllMDL, GetLocationMDL,
-        GetAIConfigV3MDL, GetDIConfigV3MDL, GetPBConfigV3MDL, GetDesktopMainMDL, GetValuesAllXLMDL,
-        GetValuesV3MDL, GetStatusV3MDL, GetCtrlCountsMDL,
+        GetIdentMDL,
+        GetVersionMDL,
+        GetOSVersionMDL,
+        GetStatusMDL,
+        GetModemMDL,
+        GetValuesAIMDL,
+        GetValuesDIMDL,
+        GetAIConfigXLMDL,
+        GetDIConfigXLMDL,
+        GetPBConfigXLMDL,
+        GetRecOverviewAllMDL,
+        GetLocationMDL,
+        GetAIConfigV3MDL,
+        GetDIConfigV3MDL,
+        GetPBConfigV3MDL,
+        GetDesktopMainMDL,
+        GetValuesAllXLMDL,
+        GetValuesV3MDL,
+        GetStatusV3MDL,
+        GetCtrlCountsMDL,
         [](const TKVPkt &p, TKVTarget_MDLV2 &t) { return GetAIDefMDL(p, 0, t, 31) | GetAIOptMDL(p, 0, t, 31); },
         [](const TKVPkt &p, TKVTarget_MDLV2 &t) { return GetDIDefMDL(p, 0, t, 31) | GetDITextMDL(p, 0, t, 31); },
         [](const TKVPkt &p, TKVTarget_MDLV2 &t) {
-            return GetPrbParamMDL(p, t, 7) | GetPrbParamV3MDL(p, t, 7) | GetPrbIdentMDL(p, t, 7) | GetSenDefsMDL(p, t, 7) |
-                   GetSenOptsMDL(p, t, 7, true) | GetValuesSlotMDL(p, t, 7);
+            return GetPrbParamMDL(p, t, 7) | GetPrbParamV3MDL(p, t, 7) | GetPrbIdentMDL(p, t, 7) |
+                   GetSenDefsMDL(p, t, 7) | GetSenOptsMDL(p, t, 7, true) | GetValuesSlotMDL(p, t, 7);
         },
         [](const TKVPkt &p, TKVTarget_MDLV2 &t) { return GetRecCountersMDL(p, 0, t) | GetRecOverviewMDL(p, 0, t); },
         [](const TKVPkt &p, TKVTarget_MDLV2 &t) { return GetCtrlMDL(p, 0, t.READ.CTRL[31]); },
-        [](const TKVPkt &p, TKVTarget_MDLV2 &t) {
-            return GetDesktopPageMDL(p, t, 7) | GetDesktopColorsMDL(p, t, 7);
-        },
+        [](const TKVPkt &p, TKVTarget_MDLV2 &t) { return GetDesktopPageMDL(p, t, 7) | GetDesktopColorsMDL(p, t, 7); },
         [](const TKVPkt &p, TKVTarget_MDLV2 &t) { return GetAIOptV3MDL(p, t, 31) | GetDIOptV3MDL(p, t, 31); },
         [](const TKVPkt &p, TKVTarget_MDLV2 &t) {
             bool x = false;

@@ -39,8 +39,7 @@ struct SessionRig {
     int queries = 0, values = 0, statuses = 0, cmds = 0, cmdErrors = 0, disconnects = 0;
     int readEnd = 0; // 1 OK, 2 error or cancel
 
-    explicit SessionRig(MdlFirmware fw, int records = 30)
-    {
+    explicit SessionRig(MdlFirmware fw, int records = 30) {
         limnoro::sim::MakeDemoLogger(server.sim, fw, 2, 2, 2, records);
         server.sim.cfg.growWhileRunning = false;
         EXPECT_TRUE(server.Listen());
@@ -66,23 +65,20 @@ struct SessionRig {
         s.ClientSocket.OnDisconnect = [this](TKVClientSocket *) { ++disconnects; };
         s.CurrentUser = [] { return QStringLiteral("AB"); };
     }
-    bool Open()
-    {
+    bool Open() {
         s.Open(QStringLiteral("127.0.0.1"), server.Port(), 0, 0);
         return QTest::qWaitFor([&] { return queries == 1; }, kWaitMs);
     }
     size_t mark = 0;
     void Mark() { mark = server.sim.received.size(); }
-    std::vector<int> Since() const
-    {
+    std::vector<int> Since() const {
         std::vector<int> out;
         for (size_t i = mark; i < server.sim.received.size(); ++i)
             out.push_back(server.sim.received[i].first);
         return out;
     }
     // The commands came in this order (others may lie between them).
-    ::testing::AssertionResult InOrder(const std::vector<int> &aCmds) const
-    {
+    ::testing::AssertionResult InOrder(const std::vector<int> &aCmds) const {
         return limnoro::test::InOrder(Since(), aCmds);
     }
 };
@@ -91,22 +87,19 @@ struct ReadFiles {
     limnoro::test::IsolatedHome home;
     TKVFileDTA dta;
     TKVFileLOG log;
-    ReadFiles()
-    {
+    ReadFiles() {
         QDir().mkpath(home.path("rec"));
         dta.SetPath(home.path("rec/ACTUAL.MDL"));
         log.SetPath(home.path("rec/ACTUAL.LOG"));
     }
 };
 
-QByteArray Bytes(const std::vector<uint8_t> &v)
-{
+QByteArray Bytes(const std::vector<uint8_t> &v) {
     return QByteArray(reinterpret_cast<const char *>(v.data()), qsizetype(v.size()));
 }
 
 // The session's read, queued as the window queues it.
-void QueueRead(SessionRig &rig, ReadFiles &files)
-{
+void QueueRead(SessionRig &rig, ReadFiles &files) {
     TKVReadMDB &r = rig.s.ReadMD;
     r.FileDTA = &files.dta;
     r.FileLOG = &files.log;
@@ -127,8 +120,7 @@ void QueueRead(SessionRig &rig, ReadFiles &files)
 
 } // namespace
 
-TEST(LoggerSession, EachFirmwareIsQueriedAndPolledWithItsOwnRequests)
-{
+TEST(LoggerSession, EachFirmwareIsQueriedAndPolledWithItsOwnRequests) {
     struct Case {
         const char *name;
         MdlFirmware fw;
@@ -171,8 +163,7 @@ TEST(LoggerSession, EachFirmwareIsQueriedAndPolledWithItsOwnRequests)
     }
 }
 
-TEST(LoggerSession, CommandJobsSendTheirRequests)
-{
+TEST(LoggerSession, CommandJobsSendTheirRequests) {
     SessionRig rig(MdlFirmware::V3);
     ASSERT_TRUE(rig.Open());
     std::vector<int> started;
@@ -198,8 +189,7 @@ TEST(LoggerSession, CommandJobsSendTheirRequests)
 
 // A reply lost on the way: the read asks again after its time-out and
 // ends with the whole store, every record once.
-TEST(LoggerSession, ALostReplyIsAskedAgainAndNoRecordTwice)
-{
+TEST(LoggerSession, ALostReplyIsAskedAgainAndNoRecordTwice) {
     SessionRig rig(MdlFirmware::Classic, 400);
     ASSERT_TRUE(rig.Open());
     ReadFiles files;
@@ -215,8 +205,7 @@ TEST(LoggerSession, ALostReplyIsAskedAgainAndNoRecordTwice)
     EXPECT_EQ(rig.disconnects, 0);
 }
 
-TEST(LoggerSession, ADisconnectMidReadKeepsWholeRecords)
-{
+TEST(LoggerSession, ADisconnectMidReadKeepsWholeRecords) {
     SessionRig rig(MdlFirmware::Classic, 400);
     ASSERT_TRUE(rig.Open());
     ReadFiles files;
@@ -239,8 +228,7 @@ TEST(LoggerSession, ADisconnectMidReadKeepsWholeRecords)
     ASSERT_TRUE(rig.Open());
 }
 
-TEST(LoggerSession, FileJobsCopyTheLoggersLogAndRecordList)
-{
+TEST(LoggerSession, FileJobsCopyTheLoggersLogAndRecordList) {
     SessionRig rig(MdlFirmware::V3);
     ASSERT_TRUE(rig.Open());
     limnoro::test::IsolatedHome home;

@@ -12,9 +12,8 @@ namespace mdlfix {
 
 namespace {
 
-void setAI(TSenMDL &s, int idx, int32_t sensorID, int32_t unitID, const char *alias, const QString &unit,
-           double lo, double hi)
-{
+void setAI(TSenMDL &s, int idx, int32_t sensorID, int32_t unitID, const char *alias, const QString &unit, double lo,
+           double hi) {
     s.Init(0, sensorID, unitID, 10000, sensorID == 225 ? 4 : 0, sensorID == 232 ? 10 : 20, kGroupAI, idx, 0, -1);
     s.READ.sAlias = QString::fromUtf8(alias);
     s.READ.sAliasUnit = unit;
@@ -24,25 +23,22 @@ void setAI(TSenMDL &s, int idx, int32_t sensorID, int32_t unitID, const char *al
     s.READ.iPrec = 2;
 }
 
-void setDI(TSenMDL &s, int idx, const char *alias, const char *on, const char *off)
-{
+void setDI(TSenMDL &s, int idx, const char *alias, const char *on, const char *off) {
     s.Init(0, 240, 0, 1, 0, 1, kGroupDI, idx, 0, -1);
     s.READ.sAlias = QString::fromUtf8(alias);
     s.READ.sAliasON = QString::fromUtf8(on);
     s.READ.sAliasOFF = QString::fromUtf8(off);
 }
 
-void setPB(TSenMDL &s, int slot, int sub, uint8_t type, int32_t sensorID, int32_t unitID, int32_t digits,
-           int32_t lo, int32_t hi, int32_t viewUnit)
-{
+void setPB(TSenMDL &s, int slot, int sub, uint8_t type, int32_t sensorID, int32_t unitID, int32_t digits, int32_t lo,
+           int32_t hi, int32_t viewUnit) {
     s.Init(type, sensorID, unitID, digits, lo, hi, kGroupPB, slot, sub, -1);
     s.READ.iUnitID = viewUnit;
     s.READ.iLen = 6;
     s.READ.iPrec = 2;
 }
 
-QByteArray record(uint32_t time, const std::vector<uint16_t> &values)
-{
+QByteArray record(uint32_t time, const std::vector<uint16_t> &values) {
     QByteArray r(kRecSizeWithT, '\0');
     auto *p = reinterpret_cast<uint8_t *>(r.data());
     CardinalToBuffer(p, 0, time);
@@ -51,9 +47,7 @@ QByteArray record(uint32_t time, const std::vector<uint16_t> &values)
     return r;
 }
 
-void setMDLFields(TKVFileLOGItem &item, uint8_t action, uint32_t time, uint16_t p1, uint16_t p2,
-                  const QString &text)
-{
+void setMDLFields(TKVFileLOGItem &item, uint8_t action, uint32_t time, uint16_t p1, uint16_t p2, const QString &text) {
     item.raw[7] = action;
     CardinalToBuffer(item.raw.data(), 8, time);
     WordToBuffer(item.raw.data(), 12, p1);
@@ -61,15 +55,11 @@ void setMDLFields(TKVFileLOGItem &item, uint8_t action, uint32_t time, uint16_t 
     AnsiStrToBuffer(item.raw.data(), 16, 16, text);
 }
 
-QString name(int32_t kind)
-{
-    return MakeDevFileName(kind, kTypeID, kSerial, kRecCounter, 0, true, true);
-}
+QString name(int32_t kind) { return MakeDevFileName(kind, kTypeID, kSerial, kRecCounter, 0, true, true); }
 
 } // namespace
 
-void AssignByteOffsets(TKVTarget_MDLV2 &t)
-{
+void AssignByteOffsets(TKVTarget_MDLV2 &t) {
     t.AssignRecStatusToSen();
     t.AssignValueOfsToSen();
     auto set = [](TSenMDL &s) { s.ByteOffset = s.ValueOffset < 0 ? -1 : 4 + 2 * s.ValueOffset; };
@@ -82,8 +72,7 @@ void AssignByteOffsets(TKVTarget_MDLV2 &t)
             set(s);
 }
 
-void FillLogger(TKVTarget_MDLV2 &t)
-{
+void FillLogger(TKVTarget_MDLV2 &t) {
     t.InitMDL();
     t.MAIN.iTypeID = kTypeID;
     t.MAIN.iSerialID = kSerial;
@@ -141,8 +130,7 @@ void FillLogger(TKVTarget_MDLV2 &t)
     t.READ.iRecSizeWithT = t.CalcRecSize() + 4;
 }
 
-std::vector<uint16_t> HourlyValues(int i)
-{
+std::vector<uint16_t> HourlyValues(int i) {
     const uint16_t di = uint16_t((i % 2) | (((i / 6) % 2) << 1));
     const uint16_t ai0 = i == kBrokenLoopRecord ? 999 : uint16_t(2000 + 300 * i);
     const uint16_t ai2 = i == kMissingRecord ? kNoValueMDL : uint16_t(8000 - 50 * i);
@@ -157,8 +145,7 @@ std::vector<uint16_t> HourlyValues(int i)
             uint16_t(10000 + i)};
 }
 
-std::vector<QByteArray> DataRecords()
-{
+std::vector<QByteArray> DataRecords() {
     std::vector<QByteArray> recs;
     recs.push_back(record(kOldTime, HourlyValues(0)));
     for (int i = 0; i < kHourly; ++i) {
@@ -170,8 +157,7 @@ std::vector<QByteArray> DataRecords()
     return recs;
 }
 
-std::vector<TKVFileLOGItem> LogItems()
-{
+std::vector<TKVFileLOGItem> LogItems() {
     std::vector<TKVFileLOGItem> items(5);
     items[0].SetTime(kStart);
     items[0].SetUser(UserIDToWord(QStringLiteral("KV")));
@@ -206,8 +192,7 @@ QString DevFileRel() { return DevFolderOfFileName(name(0)) + QLatin1Char('/') + 
 QString DataFileRel() { return RecFolderOfFileName(name(2)) + QLatin1Char('/') + name(2); }
 QString LogFileRel() { return RecFolderOfFileName(name(7)) + QLatin1Char('/') + name(7); }
 
-bool WriteProject(const QString &aProject, QString &aError)
-{
+bool WriteProject(const QString &aProject, QString &aError) {
     const QString root = QDir(aProject).absolutePath() + QLatin1Char('/');
     for (const QString &rel : {DevFileRel(), DataFileRel(), LogFileRel()})
         if (!ForceDir(QFileInfo(root + rel).absolutePath())) {

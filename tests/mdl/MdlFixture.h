@@ -34,7 +34,7 @@ inline constexpr int32_t kRecCounter = 5;
 inline constexpr uint32_t kStart = 1007164800; // 2026-12-01 00:00
 inline constexpr uint32_t kInterval = 3600;
 inline constexpr int kHourly = 24;
-inline constexpr uint32_t kOldTime = 107740800;    // 1998-06-01
+inline constexpr uint32_t kOldTime = 107740800;     // 1998-06-01
 inline constexpr uint32_t kFutureTime = 1420070400; // 2040-01-01
 inline constexpr uint32_t kMarkerTime = kStart + 10 * kInterval + 1800;
 inline constexpr int kBrokenLoopRecord = 7;
@@ -50,7 +50,7 @@ std::vector<uint16_t> HourlyValues(int i);
 std::vector<QByteArray> DataRecords();
 std::vector<TKVFileLOGItem> LogItems();
 
-QString DevFileRel();  // relative to the project folder
+QString DevFileRel(); // relative to the project folder
 QString DataFileRel();
 QString LogFileRel();
 // Writes the three files below aProject; false with aError on failure.

@@ -31,7 +31,7 @@ struct LinkRig {
     QTimer timer;
     std::unique_ptr<TKVTarget_MDLV2> target = std::make_unique<TKVTarget_MDLV2>();
     std::vector<uint8_t> commandsSent; // command byte of every request written
-    int ended = 0;   // 1 OK, 2 error, 3 cancel
+    int ended = 0;                     // 1 OK, 2 error, 3 cancel
     int disconnects = 0;
 
     // Generous: the machine running the tests may be loaded.

@@ -3,9 +3,9 @@
 #include "mdl/KVChangeStatus.h"
 #include "mdl/KVDesktop_MDLV2.h"
 #include "mdl/KVErrorHandlerMDL.h"
+#include "mdl/KVGet_MDLV2.h"
 #include "mdl/KVGraphDecl_MDLV2.h"
 #include "mdl/KVGraphDesktop_MDLV2.h"
-#include "mdl/KVGet_MDLV2.h"
 #include "mdl/KVPb_MDLV2.h"
 #include "mdl/KVTarget_MDLV2.h"
 
@@ -15,8 +15,7 @@
 namespace {
 
 // A slot with a level sensor (32) and a temperature sensor (48).
-TPbMDL levelAndTemperature(bool params, bool rok, bool gok)
-{
+TPbMDL levelAndTemperature(bool params, bool rok, bool gok) {
     TPbMDL pb;
     pb.iTypeID = 1;
     pb.NumOfSen = 2;
@@ -29,8 +28,7 @@ TPbMDL levelAndTemperature(bool params, bool rok, bool gok)
     return pb;
 }
 
-std::vector<int32_t> cycle(const TPbMDL &pb, int32_t chn)
-{
+std::vector<int32_t> cycle(const TPbMDL &pb, int32_t chn) {
     std::vector<int32_t> modes{0};
     for (int i = 0; i < 6; ++i) {
         modes.push_back(pb.GetNextModeID(chn, modes.back()));
@@ -42,8 +40,7 @@ std::vector<int32_t> cycle(const TPbMDL &pb, int32_t chn)
 
 } // namespace
 
-TEST(PbMDL, SensorsAndModeCycles)
-{
+TEST(PbMDL, SensorsAndModeCycles) {
     TPbMDL pb = levelAndTemperature(true, true, false);
     EXPECT_TRUE(pb.ExistPrsSensor());
     EXPECT_EQ(pb.PrsSenIdx, 0);
@@ -58,14 +55,10 @@ TEST(PbMDL, SensorsAndModeCycles)
         std::vector<int32_t> modes;
     };
     const Case cases[] = {
-        {true, true, false, 0, {0, 2, 4, 0}},
-        {true, true, true, 0, {0, 2, 3, 4, 0}},
-        {true, false, false, 0, {0, 2, 0}},
-        {true, false, true, 0, {0, 2, 0}}, // ground level alone is not enough
-        {false, true, true, 0, {0, 0}},
-        {true, true, true, 1, {0, 1, 0}},
-        {false, true, true, 1, {0, 0}},
-        {true, true, true, 5, {0, 0}},     // no sensor there
+        {true, true, false, 0, {0, 2, 4, 0}}, {true, true, true, 0, {0, 2, 3, 4, 0}},
+        {true, false, false, 0, {0, 2, 0}},   {true, false, true, 0, {0, 2, 0}}, // ground level alone is not enough
+        {false, true, true, 0, {0, 0}},       {true, true, true, 1, {0, 1, 0}},
+        {false, true, true, 1, {0, 0}},       {true, true, true, 5, {0, 0}}, // no sensor there
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.params << c.rok << c.gok << " chn " << c.chn);
@@ -87,8 +80,7 @@ TEST(PbMDL, SensorsAndModeCycles)
     EXPECT_EQ(pb.GetPrsSensor(), -1);
 }
 
-TEST(PbMDL, RemovedAndChanges)
-{
+TEST(PbMDL, RemovedAndChanges) {
     TPbMDL pb = levelAndTemperature(true, true, true);
     pb.READ.ROK = 5;
     pb.SetAsRemoved();
@@ -110,8 +102,7 @@ TEST(PbMDL, RemovedAndChanges)
 // it reports a change) reaches the sensors' own copies of the heights in
 // the same reply: their datums relative to ground level and above sea
 // level convert with them.
-TEST(PbMDL, MeasuringPointReplyReachesTheSensors)
-{
+TEST(PbMDL, MeasuringPointReplyReachesTheSensors) {
     struct Case {
         const char *what;
         bool v3;
@@ -160,8 +151,7 @@ TEST(PbMDL, MeasuringPointReplyReachesTheSensors)
     }
 }
 
-TEST(DesktopMDL, ReserveRemoveAndClear)
-{
+TEST(DesktopMDL, ReserveRemoveAndClear) {
     TKVDesktopMDL d;
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(d.Reserve(3), i);
@@ -226,8 +216,7 @@ TEST(DesktopMDL, ReserveRemoveAndClear)
 
 // The graph desktop answer: one item per whole 12 bytes, at most 16; 255 in
 // an index field is -1, and the write request carries -1 as 255.
-TEST(GraphDesktopMDL, PktToListAndListToPkt)
-{
+TEST(GraphDesktopMDL, PktToListAndListToPkt) {
     struct Case {
         uint32_t payload;
         int items;
@@ -245,10 +234,24 @@ TEST(GraphDesktopMDL, PktToListAndListToPkt)
     }
 
     TKVGraphDesktopMDL g;
-    g.Add({.iGroup = 4, .iGroupIdx = 2, .iGroupSubIdx = -1, .iModeID = 3, .iUnitID = 36, .iColor = 0x00FF8000,
-           .iLineID = 5, .iDotID = 1, .iOptions = 7});
-    g.Add({.iGroup = 1, .iGroupIdx = -1, .iGroupSubIdx = 0, .iModeID = 0, .iUnitID = 153, .iColor = 0x123456,
-           .iLineID = 0, .iDotID = 10, .iOptions = 0});
+    g.Add({.iGroup = 4,
+           .iGroupIdx = 2,
+           .iGroupSubIdx = -1,
+           .iModeID = 3,
+           .iUnitID = 36,
+           .iColor = 0x00FF8000,
+           .iLineID = 5,
+           .iDotID = 1,
+           .iOptions = 7});
+    g.Add({.iGroup = 1,
+           .iGroupIdx = -1,
+           .iGroupSubIdx = 0,
+           .iModeID = 0,
+           .iUnitID = 153,
+           .iColor = 0x123456,
+           .iLineID = 0,
+           .iDotID = 10,
+           .iOptions = 0});
     TKVPktOUT out;
     g.ListToPkt(out);
     EXPECT_EQ(out.GetCommand(), kCmdGraphDesktopWrite);
@@ -279,8 +282,7 @@ TEST(GraphDesktopMDL, PktToListAndListToPkt)
     EXPECT_EQ(g.GetNumOfItems(), 0);
 }
 
-TEST(GraphDeclMDL, Colours)
-{
+TEST(GraphDeclMDL, Colours) {
     const uint32_t colours[] = {0xFF0000, 0x0000FF, 0x008000, 0x800080, 0x000080,
                                 0x00FFFF, 0xFFFF00, 0x008080, 0xFF0000, 0x0000FF};
     for (int i = 0; i < 10; ++i)
@@ -289,8 +291,7 @@ TEST(GraphDeclMDL, Colours)
     EXPECT_EQ(KVGraphDecl_MDLV2::IndexToColor(16), 0xFF0000);
 }
 
-TEST(ErrorListMDL, BoundedList)
-{
+TEST(ErrorListMDL, BoundedList) {
     TKVErrorHandlerMDL h;
     for (int i = 0; i < 17; ++i)
         h.Add(uint8_t(i), 7, esACTIVE, epWARNING);
@@ -312,15 +313,14 @@ TEST(ErrorListMDL, BoundedList)
     EXPECT_EQ(e.Priority, epINFO);
 }
 
-TEST(ChangeStatusMDL, MasksOfChannelsAndSlots)
-{
+TEST(ChangeStatusMDL, MasksOfChannelsAndSlots) {
     TKVChangeStatus c;
     struct Slot {
         uint8_t cha;
         bool changed, removed;
     };
-    const Slot slotCases[8] = {{0, false, false},   {1, true, false},  {128, false, true}, {129, true, true},
-                           {0x7F, true, false}, {0, false, false}, {0x40, true, false}, {0x80, false, true}};
+    const Slot slotCases[8] = {{0, false, false},   {1, true, false},  {128, false, true},  {129, true, true},
+                               {0x7F, true, false}, {0, false, false}, {0x40, true, false}, {0x80, false, true}};
     for (int s = 0; s < 8; ++s)
         c.ui8MaskCHA_PB[size_t(s)] = slotCases[s].cha;
     c.CalcMaskCHA_PB();

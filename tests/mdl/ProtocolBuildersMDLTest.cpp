@@ -93,15 +93,23 @@ TEST(BuildersMDL, FramesAndLayouts) {
     const std::vector<Case> cases = {
         {"identify", [](TKVPktOUT &p) { MakeCmdMDL(p, 0); }, 0, 0, nullptr},
         {"byte 48 with 5", [](TKVPktOUT &p) { MakeCmdByteMDL(p, 48, 5); }, 48, 2,
-         [](const Bytes &d) { EXPECT_EQ(d, (Bytes{5, 0})); }},
+         [](const Bytes &d) {
+             EXPECT_EQ(d, (Bytes{5, 0}));
+         }},
         {"control job read", [](TKVPktOUT &p) { MakeCtrlReadMDL(p, 31); }, 98, 2,
          [](const Bytes &d) { EXPECT_EQ(d[0], 31); }},
         {"channel mask", [](TKVPktOUT &p) { MakeCmdMaskMDL(p, 160, 0x000000FF, 127); }, 160, 8,
-         [](const Bytes &d) { EXPECT_EQ(d, (Bytes{0xFF, 0, 0, 0, 127, 0, 0, 0})); }},
+         [](const Bytes &d) {
+             EXPECT_EQ(d, (Bytes{0xFF, 0, 0, 0, 127, 0, 0, 0}));
+         }},
         {"live values", [](TKVPktOUT &p) { MakeValueMDL(p, 7, 1, 2, 3, 4, 5); }, 178, 8,
-         [](const Bytes &d) { EXPECT_EQ(d, (Bytes{7, 0, 1, 2, 3, 4, 5, 0})); }},
+         [](const Bytes &d) {
+             EXPECT_EQ(d, (Bytes{7, 0, 1, 2, 3, 4, 5, 0}));
+         }},
         {"status 3/0", [](TKVPktOUT &p) { MakeStatusMDL(p, 3, 0); }, 176, 4,
-         [](const Bytes &d) { EXPECT_EQ(d, (Bytes{3, 0, 0, 0})); }},
+         [](const Bytes &d) {
+             EXPECT_EQ(d, (Bytes{3, 0, 0, 0}));
+         }},
         {"status with every record block", [](TKVPktOUT &p) { MakeStatusMDL(p, 4, 0x1F); }, 176, 44, nullptr},
         {"recording name 20 cut to 16",
          [&](TKVPktOUT &p) { MakeRecordMDL(p, QStringLiteral("AB"), 4, 1000, 1, 2, 4, name20); }, 97, 40,
@@ -145,19 +153,18 @@ TEST(BuildersMDL, FramesAndLayouts) {
              EXPECT_EQ(d[29], 16);
              EXPECT_EQ(d[30], 1);
              EXPECT_EQ(d[32] | d[33] << 8, 60);
-             EXPECT_EQ(d[30 + 12] , 4);
+             EXPECT_EQ(d[30 + 12], 4);
              EXPECT_EQ(d[32 + 12] | d[33 + 12] << 8, 43920);
              EXPECT_EQ(d[30 + 60], 16);
          }},
-        {"interval job", [](TKVPktOUT &p) { MakeCtrlIntervalMDL(p, QStringLiteral("Int"), 7, 900, 1, 0, 5); }, 99,
-         32,
+        {"interval job", [](TKVPktOUT &p) { MakeCtrlIntervalMDL(p, QStringLiteral("Int"), 7, 900, 1, 0, 5); }, 99, 32,
          [](const Bytes &d) {
              EXPECT_EQ(d[0], 1);
              EXPECT_EQ(TextAt(d, 12, 16), "Int");
              EXPECT_EQ(d[28] | d[29] << 8, 900);
          }},
-        {"AI options V3 flags 14 without text", [&](TKVPktOUT &p) { MakeSenOptionWriteAIV3MDL(p, 2, 14, target); },
-         161, 60,
+        {"AI options V3 flags 14 without text", [&](TKVPktOUT &p) { MakeSenOptionWriteAIV3MDL(p, 2, 14, target); }, 161,
+         60,
          [](const Bytes &d) {
              EXPECT_EQ(d[0], 2);
              EXPECT_EQ(d[1], 14);
@@ -171,8 +178,7 @@ TEST(BuildersMDL, FramesAndLayouts) {
              EXPECT_EQ(d[52], 9);
              EXPECT_EQ(d[53], 3);
          }},
-        {"AI options V3 with a text", [&](TKVPktOUT &p) { MakeSenOptionWriteAIV3MDL(p, 2, 4, target, "T"); }, 161,
-         16,
+        {"AI options V3 with a text", [&](TKVPktOUT &p) { MakeSenOptionWriteAIV3MDL(p, 2, 4, target, "T"); }, 161, 16,
          [](const Bytes &d) {
              EXPECT_EQ(d[2], 1);
              EXPECT_EQ(d[4], 'T');
@@ -195,17 +201,26 @@ TEST(BuildersMDL, FramesAndLayouts) {
          [&](TKVPktOUT &p) { MakePrbOptionWritePBMDL(p, 1, 0, target, QString(), 0x29); }, 165, 24,
          [](const Bytes &d) { EXPECT_EQ(d[1], 0x28); }},
         {"probe sensor display", [](TKVPktOUT &p) { MakePrbOptionSenWriteMDL(p, 3, 1, 33, 2, 8); }, 165, 12,
-         [](const Bytes &d) { EXPECT_EQ(d, (Bytes{3, 8, 0, 1, 8, 2, 33, 0, 0, 0, 0, 0})); }},
+         [](const Bytes &d) {
+             EXPECT_EQ(d, (Bytes{3, 8, 0, 1, 8, 2, 33, 0, 0, 0, 0, 0}));
+         }},
         {"probe options read of one slot", [](TKVPktOUT &p) { MakePrbOptionReadPBMDL(p, 5); }, 164, 8,
-         [](const Bytes &d) { EXPECT_EQ(d, (Bytes{0, 0, 0, 0, 0, 2, 0, 0})); }},
+         [](const Bytes &d) {
+             EXPECT_EQ(d, (Bytes{0, 0, 0, 0, 0, 2, 0, 0}));
+         }},
         {"probe options read of all slots", [&](TKVPktOUT &p) { MakePrbOptionReadAllMDL(p, target, true); }, 164, 8,
-         [](const Bytes &d) { EXPECT_EQ(d, (Bytes{123, 123, 123, 0, 0, 0, 0, 0})); }},
+         [](const Bytes &d) {
+             EXPECT_EQ(d, (Bytes{123, 123, 123, 0, 0, 0, 0, 0}));
+         }},
         {"probe options read with slot flags",
          [&](TKVPktOUT &p) {
              const uint8_t flags[8] = {0x82, 0, 0x09, 0xFF, 1, 1, 1, 1};
              MakePrbOptionReadAllMDL(p, target, false, flags);
          },
-         164, 8, [](const Bytes &d) { EXPECT_EQ(d, (Bytes{2, 0, 9, 0, 0, 0, 0, 0})); }},
+         164, 8,
+         [](const Bytes &d) {
+             EXPECT_EQ(d, (Bytes{2, 0, 9, 0, 0, 0, 0, 0}));
+         }},
         {"probe-bus sensor options",
          [](TKVPktOUT &p) { MakeSenOptionWritePBMDL(p, 2, 1, 3, 8, 33, -1234, 33, 1, 0x4241); }, 53, 16,
          [](const Bytes &d) {
@@ -230,8 +245,8 @@ TEST(BuildersMDL, FramesAndLayouts) {
              EXPECT_EQ(static_cast<int8_t>(d[28]), -2); // -1.5 rounds to even
              EXPECT_EQ(d[32] | d[33] << 8, 2500);
          }},
-        {"DI options classic",
-         [](TKVPktOUT &p) { MakeSenOptionWriteDIMDL(p, 1, QStringLiteral("Tür"), "auf", "zu"); }, 51, 36,
+        {"DI options classic", [](TKVPktOUT &p) { MakeSenOptionWriteDIMDL(p, 1, QStringLiteral("Tür"), "auf", "zu"); },
+         51, 36,
          [](const Bytes &d) {
              EXPECT_EQ(d[4], 'T');
              EXPECT_EQ(d[5], 0xFC); // Windows-1252
@@ -245,19 +260,23 @@ TEST(BuildersMDL, FramesAndLayouts) {
              EXPECT_EQ(TextAt(d, 32, 28), "MP");
          }},
         {"open path 24",
-         [](TKVPktOUT &p) { EXPECT_TRUE(MakeFileOpenMDL(p, QStringLiteral("\\CompactFlash\\record.xml"), 512)); },
-         80, 26,
+         [](TKVPktOUT &p) { EXPECT_TRUE(MakeFileOpenMDL(p, QStringLiteral("\\CompactFlash\\record.xml"), 512)); }, 80,
+         26,
          [](const Bytes &d) {
              EXPECT_EQ(d[0] | d[1] << 8, 512);
              EXPECT_EQ(TextAt(d, 2, 24), "\\CompactFlash\\record.xml");
          }},
         {"file block read", [](TKVPktOUT &p) { MakeFileReadMDL(p, 3, 1024); }, 82, 8,
-         [](const Bytes &d) { EXPECT_EQ(d, (Bytes{3, 0, 0, 0, 0, 4, 0, 0})); }},
+         [](const Bytes &d) {
+             EXPECT_EQ(d, (Bytes{3, 0, 0, 0, 0, 4, 0, 0}));
+         }},
         {"file close", [](TKVPktOUT &p) { MakeFileCloseMDL(p, 3); }, 81, 4, nullptr},
         {"erase path", [](TKVPktOUT &p) { EXPECT_TRUE(MakeFileEraseMDL(p, QStringLiteral("\\a.log"))); }, 83, 6,
          nullptr},
         {"records from time", [](TKVPktOUT &p) { MakeReadFromTimeMDL(p, 0x01020304, 1000); }, 132, 6,
-         [](const Bytes &d) { EXPECT_EQ(d, (Bytes{4, 3, 2, 1, 0xE8, 3})); }},
+         [](const Bytes &d) {
+             EXPECT_EQ(d, (Bytes{4, 3, 2, 1, 0xE8, 3}));
+         }},
         {"log from time", [](TKVPktOUT &p) { MakeLogFromTimeMDL(p, 5, 2048); }, 136, 6, nullptr},
         {"start", [](TKVPktOUT &p) { MakeRecStartMDL(p, 0x4241, 0); }, 104, 6, nullptr},
         {"suspend", [](TKVPktOUT &p) { MakeRecSuspendMDL(p, 0x4241); }, 105, 2, nullptr},
@@ -309,7 +328,9 @@ TEST(ExecMDB, DispatchAndRelease) {
     TraceFile trace;
     q.Trace = &trace.trace;
     std::string fired;
-    q.OnValue = [&](TKVExecMDB *, int a, int d) { fired += "Value(" + std::to_string(a) + "," + std::to_string(d) + ")"; };
+    q.OnValue = [&](TKVExecMDB *, int a, int d) {
+        fired += "Value(" + std::to_string(a) + "," + std::to_string(d) + ")";
+    };
     q.OnAlarmOn = [&](TKVExecMDB *, int a, int d, int p) {
         fired += "AlarmOn(" + std::to_string(a) + "," + std::to_string(d) + "," + std::to_string(p) + ")";
     };
@@ -358,22 +379,66 @@ TEST(ExecMDB, DispatchAndRelease) {
 
 TEST(ExecMDB, EveryCodeReachesItsEvent) {
     TKVExecMDB q;
-    std::vector<std::pair<int, TKVExecMDB::TOnExecute *>> plain = {
-        {1, &q.OnQuery}, {2, &q.OnValue}, {3, &q.OnRecord}, {4, &q.OnControl}, {5, &q.OnControlClear},
-        {6, &q.OnDelay}, {7, &q.OnRead}, {8, &q.OnReadAuto}, {10, &q.OnCalcWrite}, {11, &q.OnCalcRead},
-        {12, &q.OnViewWrite}, {13, &q.OnViewRead}, {14, &q.OnModemWrite}, {15, &q.OnReport}, {16, &q.OnClear},
-        {17, &q.OnDiag}, {20, &q.OnSenOptionAIRead}, {21, &q.OnSenOptionAIWrite}, {22, &q.OnSenOptionDIRead},
-        {23, &q.OnSenOptionDIWrite}, {24, &q.OnSenOptionPBi8144Read}, {25, &q.OnSenOptionPBi8144Write},
-        {26, &q.OnSenOptionPBSerRead}, {27, &q.OnSenOptionPBSerWrite}, {28, &q.OnSenOptionParPBi8144Write},
-        {29, &q.OnSenOptionParPBSerWrite}, {30, &q.OnPrbOptionWritePBi8144}, {31, &q.OnPrbOptionReadPBI8144},
-        {32, &q.OnPrbOptionWritePPSer}, {33, &q.OnPrbOptionReadPBSer}, {40, &q.OnUserText}, {41, &q.OnFileRead},
-        {42, &q.OnFileReadMdlLog}, {43, &q.OnFileErase}, {44, &q.OnFileReadRecordXml}, {45, &q.OnDirFileRead},
-        {46, &q.OnFileWrite}, {50, &q.OnService}, {51, &q.OnEndService}, {53, &q.OnTool3}, {54, &q.OnTool4},
-        {55, &q.OnTool5}, {56, &q.OnTool6}, {57, &q.OnTool7}, {58, &q.OnStatus}, {60, &q.OnDesktopRead},
-        {61, &q.OnDesktopWrite}, {62, &q.OnDesktopColorRead}, {63, &q.OnDesktopColorWrite},
-        {64, &q.OnGraphicRead}, {65, &q.OnGraphicWrite}, {66, &q.OnDesktopMainRead}, {67, &q.OnDesktopMainWrite},
-        {70, &q.OnRecErase}, {71, &q.OnRecSuspend}, {72, &q.OnRecStart}, {80, &q.OnAlarmWrite},
-        {81, &q.OnAlarmRead}, {85, &q.OnAlarmPreset}, {86, &q.OnRemote}};
+    std::vector<std::pair<int, TKVExecMDB::TOnExecute *>> plain = {{1, &q.OnQuery},
+                                                                   {2, &q.OnValue},
+                                                                   {3, &q.OnRecord},
+                                                                   {4, &q.OnControl},
+                                                                   {5, &q.OnControlClear},
+                                                                   {6, &q.OnDelay},
+                                                                   {7, &q.OnRead},
+                                                                   {8, &q.OnReadAuto},
+                                                                   {10, &q.OnCalcWrite},
+                                                                   {11, &q.OnCalcRead},
+                                                                   {12, &q.OnViewWrite},
+                                                                   {13, &q.OnViewRead},
+                                                                   {14, &q.OnModemWrite},
+                                                                   {15, &q.OnReport},
+                                                                   {16, &q.OnClear},
+                                                                   {17, &q.OnDiag},
+                                                                   {20, &q.OnSenOptionAIRead},
+                                                                   {21, &q.OnSenOptionAIWrite},
+                                                                   {22, &q.OnSenOptionDIRead},
+                                                                   {23, &q.OnSenOptionDIWrite},
+                                                                   {24, &q.OnSenOptionPBi8144Read},
+                                                                   {25, &q.OnSenOptionPBi8144Write},
+                                                                   {26, &q.OnSenOptionPBSerRead},
+                                                                   {27, &q.OnSenOptionPBSerWrite},
+                                                                   {28, &q.OnSenOptionParPBi8144Write},
+                                                                   {29, &q.OnSenOptionParPBSerWrite},
+                                                                   {30, &q.OnPrbOptionWritePBi8144},
+                                                                   {31, &q.OnPrbOptionReadPBI8144},
+                                                                   {32, &q.OnPrbOptionWritePPSer},
+                                                                   {33, &q.OnPrbOptionReadPBSer},
+                                                                   {40, &q.OnUserText},
+                                                                   {41, &q.OnFileRead},
+                                                                   {42, &q.OnFileReadMdlLog},
+                                                                   {43, &q.OnFileErase},
+                                                                   {44, &q.OnFileReadRecordXml},
+                                                                   {45, &q.OnDirFileRead},
+                                                                   {46, &q.OnFileWrite},
+                                                                   {50, &q.OnService},
+                                                                   {51, &q.OnEndService},
+                                                                   {53, &q.OnTool3},
+                                                                   {54, &q.OnTool4},
+                                                                   {55, &q.OnTool5},
+                                                                   {56, &q.OnTool6},
+                                                                   {57, &q.OnTool7},
+                                                                   {58, &q.OnStatus},
+                                                                   {60, &q.OnDesktopRead},
+                                                                   {61, &q.OnDesktopWrite},
+                                                                   {62, &q.OnDesktopColorRead},
+                                                                   {63, &q.OnDesktopColorWrite},
+                                                                   {64, &q.OnGraphicRead},
+                                                                   {65, &q.OnGraphicWrite},
+                                                                   {66, &q.OnDesktopMainRead},
+                                                                   {67, &q.OnDesktopMainWrite},
+                                                                   {70, &q.OnRecErase},
+                                                                   {71, &q.OnRecSuspend},
+                                                                   {72, &q.OnRecStart},
+                                                                   {80, &q.OnAlarmWrite},
+                                                                   {81, &q.OnAlarmRead},
+                                                                   {85, &q.OnAlarmPreset},
+                                                                   {86, &q.OnRemote}};
     std::vector<std::pair<int, TKVExecMDB::TOnExecuteParam *>> param = {
         {82, &q.OnAlarmOn}, {83, &q.OnAlarmOff}, {84, &q.OnAlarmReset}};
     EXPECT_EQ(plain.size() + param.size(), 63u);

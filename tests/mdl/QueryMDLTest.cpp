@@ -104,8 +104,9 @@ void ExpectImageMatches(const MdlSim &sim, const TKVTarget_MDLV2 &t) {
         }
         EXPECT_TRUE(pb.IsRec);
         // The pages draw the well from these two: the first level sensor.
-        const auto prs = std::find_if(sl.sensors.begin(), sl.sensors.end(),
-                                      [](const auto &x) { return x.sensorId == 16 || x.sensorId == 17 || x.sensorId == 32; });
+        const auto prs = std::find_if(sl.sensors.begin(), sl.sensors.end(), [](const auto &x) {
+            return x.sensorId == 16 || x.sensorId == 17 || x.sensorId == 32;
+        });
         EXPECT_EQ(pb.PrsExist, prs != sl.sensors.end());
         EXPECT_EQ(pb.PrsSenIdx, prs != sl.sensors.end() ? int(prs - sl.sensors.begin()) : -1);
         for (size_t j = 0; j < sl.sensors.size(); ++j) {
@@ -232,13 +233,12 @@ TEST_P(QueryMDL, FillsTheImageOfTheLogger) {
     EXPECT_EQ(*(modem + 1), qc.firstGroupCmd);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Firmware, QueryMDL,
-    ::testing::Values(QueryCase{"Classic", MdlFirmware::Classic, true, 0, 4, 3, 3, 32},
-                      QueryCase{"XL", MdlFirmware::XL, true, 0, 4, 20, 3, 56},
-                      QueryCase{"XLNotAllowed", MdlFirmware::XL, false, 0, 2, 2, 2, 32},
-                      QueryCase{"XLAtPacket1024", MdlFirmware::XL, true, 1024, 2, 2, 2, 32},
-                      QueryCase{"XLAtPacket1025", MdlFirmware::XL, true, 1025, 2, 2, 2, 56},
-                      QueryCase{"V3", MdlFirmware::V3, true, 0, 4, 3, 3, 160},
-                      QueryCase{"V3WithoutDI", MdlFirmware::V3, true, 0, 2, 0, 2, 160}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Firmware, QueryMDL,
+                         ::testing::Values(QueryCase{"Classic", MdlFirmware::Classic, true, 0, 4, 3, 3, 32},
+                                           QueryCase{"XL", MdlFirmware::XL, true, 0, 4, 20, 3, 56},
+                                           QueryCase{"XLNotAllowed", MdlFirmware::XL, false, 0, 2, 2, 2, 32},
+                                           QueryCase{"XLAtPacket1024", MdlFirmware::XL, true, 1024, 2, 2, 2, 32},
+                                           QueryCase{"XLAtPacket1025", MdlFirmware::XL, true, 1025, 2, 2, 2, 56},
+                                           QueryCase{"V3", MdlFirmware::V3, true, 0, 4, 3, 3, 160},
+                                           QueryCase{"V3WithoutDI", MdlFirmware::V3, true, 0, 2, 0, 2, 160}),
+                         [](const auto &info) { return std::string(info.param.name); });

@@ -11,8 +11,7 @@ struct SenKind {
     int32_t sensorID, unitID, digits, lo, hi, group;
 };
 
-TSenMDL makeSensor(const SenKind &s)
-{
+TSenMDL makeSensor(const SenKind &s) {
     TSenMDL x;
     x.Init(0, s.sensorID, s.unitID, s.digits, s.lo, s.hi, s.group, 0, 0, 4);
     return x;
@@ -26,8 +25,7 @@ constexpr SenKind kLevelMM{32, 33, 10000, 0, 10000, kGroupPB};
 
 // Digits to sensor value of the 4-20 mA input, with the broken loop below a
 // tenth of the scale reported as no value instead of being scaled to 131.04.
-TEST(SenMDLChain, FourToTwentyMilliampDigits)
-{
+TEST(SenMDLChain, FourToTwentyMilliampDigits) {
     const TSenMDL s = makeSensor(k420mA);
     struct Case {
         int32_t digits;
@@ -35,13 +33,10 @@ TEST(SenMDLChain, FourToTwentyMilliampDigits)
         bool noValue;
     };
     const Case cases[] = {
-        {5000, 10.0, false},  // RangeMax x digits / Digits
-        {1500, 4.0, false},   // 3 mA shows as RangeMin
-        {1000, 4.0, false},   // exactly a tenth still reads
-        {10000, 20.0, false},
-        {999, kNoValueMDL, true},
-        {0, kNoValueMDL, true},
-        {65520, kNoValueMDL, true},
+        {5000, 10.0, false}, // RangeMax x digits / Digits
+        {1500, 4.0, false},  // 3 mA shows as RangeMin
+        {1000, 4.0, false},  // exactly a tenth still reads
+        {10000, 20.0, false}, {999, kNoValueMDL, true}, {0, kNoValueMDL, true}, {65520, kNoValueMDL, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.digits);
@@ -58,8 +53,7 @@ TEST(SenMDLChain, FourToTwentyMilliampDigits)
 }
 
 // The other kinds are linear both ways; a flat range gives zero factors.
-TEST(SenMDLChain, LinearDigitsAndFlatRange)
-{
+TEST(SenMDLChain, LinearDigitsAndFlatRange) {
     const TSenMDL lin = makeSensor({48, 48, 50000, -5000, 45000, kGroupPB});
     EXPECT_DOUBLE_EQ(lin.DigVal2SenVal(0), -5000);
     EXPECT_DOUBLE_EQ(lin.DigVal2SenVal(25000), 20000);
@@ -74,28 +68,38 @@ TEST(SenMDLChain, LinearDigitsAndFlatRange)
 }
 
 // Unit steps of the chain: value in a unit to the base unit and back.
-TEST(SenMDLChain, UnitTable)
-{
+TEST(SenMDLChain, UnitTable) {
     const TSenMDL s = makeSensor(kLevelMM);
     struct Case {
         int32_t unit;
         double value, base;
     };
     const Case toBase[] = {
-        {33, 1234, 12340},        {36, 1.234, 12340},      {41, 1, 3048},
-        {18, 9.807, 10002.0004},  {59, 212, 100000},       {55, 273.15, 0},
-        {52, 273150, 0},          {53, 27315, 0},          {57, 3200, 0},
-        {68, 1, 1000000},         {155, 1, 1000000000},    {248, 1, 86400},
-        {149, 1, 0},              {249, 1, 0},             {0, 5, 0},
-        {1, 5, 0},                {240, 5, 0},
+        {33, 1234, 12340},
+        {36, 1.234, 12340},
+        {41, 1, 3048},
+        {18, 9.807, 10002.0004},
+        {59, 212, 100000},
+        {55, 273.15, 0},
+        {52, 273150, 0},
+        {53, 27315, 0},
+        {57, 3200, 0},
+        {68, 1, 1000000},
+        {155, 1, 1000000000},
+        {248, 1, 86400},
+        {149, 1, 0},
+        {249, 1, 0},
+        {0, 5, 0},
+        {1, 5, 0},
+        {240, 5, 0},
     };
     for (const Case &c : toBase) {
         SCOPED_TRACE(c.unit);
         EXPECT_NEAR(s.SenVal2BasVal(c.unit, c.value), c.base, 1e-6);
     }
     const Case fromBase[] = {
-        {59, 32, 0}, {56, 32000, 0}, {55, 273.15, 0}, {54, 2731.5, 0}, {58, 320, 0},
-        {36, 1.234, 12340}, {149, 0, 5}, {249, 0, 604800},
+        {59, 32, 0},  {56, 32000, 0},     {55, 273.15, 0}, {54, 2731.5, 0},
+        {58, 320, 0}, {36, 1.234, 12340}, {149, 0, 5},     {249, 0, 604800},
     };
     for (const Case &c : fromBase) {
         SCOPED_TRACE(c.unit);
@@ -105,8 +109,7 @@ TEST(SenMDLChain, UnitTable)
 
 // The whole chain of a level sensor in mm shown in m, in every value mode
 // with top of casing 1.2 m and ground level 0.2 m (1/10 mm).
-TEST(SenMDLChain, LevelSensorModes)
-{
+TEST(SenMDLChain, LevelSensorModes) {
     TSenMDL s = makeSensor(kLevelMM);
     s.READ.dParam1 = 50000;
     s.READ.dParam2 = 0;
@@ -140,8 +143,7 @@ TEST(SenMDLChain, LevelSensorModes)
 
 // Analog inputs: the alias scale wins over any unit; without an alias,
 // unit 0 means the input's display unit, else its own unit.
-TEST(SenMDLChain, AnalogInputAliasAndUnitZero)
-{
+TEST(SenMDLChain, AnalogInputAliasAndUnitZero) {
     TSenMDL s = makeSensor(k020mA);
     const double base = s.SenVal2BasVal(153, 10); // 10 mA
     s.READ.sAlias = QStringLiteral("Flow");
@@ -153,10 +155,10 @@ TEST(SenMDLChain, AnalogInputAliasAndUnitZero)
 
     s.READ.sAlias.clear();
     EXPECT_DOUBLE_EQ(s.BasVal2EndVal(152, base), 10000);
-    EXPECT_DOUBLE_EQ(s.BasVal2EndVal(0, base), 10);      // its own unit, mA
+    EXPECT_DOUBLE_EQ(s.BasVal2EndVal(0, base), 10); // its own unit, mA
     EXPECT_DOUBLE_EQ(s.DigVal2EndVal(0, 0, 5000), 10);
     s.READ.iUnitID = 152;
-    EXPECT_DOUBLE_EQ(s.BasVal2EndVal(0, base), 10000);   // its display unit
+    EXPECT_DOUBLE_EQ(s.BasVal2EndVal(0, base), 10000); // its display unit
     EXPECT_DOUBLE_EQ(s.EndVal2BasVal(0, 10000), base);
 
     // The 4-20 mA alias scale starts at RangeMin.
@@ -173,8 +175,7 @@ TEST(SenMDLChain, AnalogInputAliasAndUnitZero)
 // number the single steps give (conversion files must not change by a bit),
 // for every kind of channel: scaled, 4-20 mA, alias, unit 0, datum modes,
 // pressure through the density, and a unit outside the chain (0).
-TEST(SenMDLChain, ResolvedChainEqualsTheSteps)
-{
+TEST(SenMDLChain, ResolvedChainEqualsTheSteps) {
     struct Case {
         const char *what;
         SenKind kind;
@@ -220,8 +221,7 @@ TEST(SenMDLChain, ResolvedChainEqualsTheSteps)
 }
 
 // Texts of the channel kinds.
-TEST(SenMDLTexts, NamesUnitsRangesAndValues)
-{
+TEST(SenMDLTexts, NamesUnitsRangesAndValues) {
     const mdltest::LanguageScope english(kLangEnglish);
     TSenMDL di = makeSensor({240, 0, 1, 0, 1, kGroupDI});
     di.READ.sAliasON = QStringLiteral("open");
@@ -254,15 +254,14 @@ TEST(SenMDLTexts, NamesUnitsRangesAndValues)
 }
 
 // Display defaults by sensor id; ids without a row leave the record alone.
-TEST(SenMDLTexts, Defaults)
-{
+TEST(SenMDLTexts, Defaults) {
     struct Case {
         int32_t id, unit, len, prec, viewPrec;
         double lo, hi;
     };
     const Case cases[] = {
-        {32, 36, 7, 2, 2, 0, 1},    {48, 51, 5, 2, 2, 0, 1},  {64, 67, 6, 0, 0, 0, 1},
-        {80, 83, 4, 2, 2, 0, 1},    {96, 145, 5, 0, 0, 0, 1}, {208, 148, 3, 1, 2, 0, 1},
+        {32, 36, 7, 2, 2, 0, 1},    {48, 51, 5, 2, 2, 0, 1},    {64, 67, 6, 0, 0, 0, 1},
+        {80, 83, 4, 2, 2, 0, 1},    {96, 145, 5, 0, 0, 0, 1},   {208, 148, 3, 1, 2, 0, 1},
         {224, 153, 5, 2, 2, 0, 20}, {225, 153, 5, 2, 2, 4, 20}, {232, 148, 5, 2, 2, 0, 10},
     };
     for (const Case &c : cases) {

@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-TEST(SharedAdditionsMDL, BitHelpers)
-{
+TEST(SharedAdditionsMDL, BitHelpers) {
     struct M {
         int32_t n;
         uint32_t mask;
     };
-    const M masks[] = {{1, 1u}, {2, 3u}, {16, 0xFFFFu}, {31, 0x7FFFFFFFu}, {32, 0xFFFFFFFFu}, {0, 0u}, {40, 0xFFFFFFFFu}};
+    const M masks[] = {{1, 1u},           {2, 3u}, {16, 0xFFFFu},    {31, 0x7FFFFFFFu},
+                       {32, 0xFFFFFFFFu}, {0, 0u}, {40, 0xFFFFFFFFu}};
     for (const M &m : masks)
         EXPECT_EQ(LowBitsMask(m.n), m.mask) << m.n;
 
@@ -26,8 +26,7 @@ TEST(SharedAdditionsMDL, BitHelpers)
     EXPECT_EQ(l, 0x80000001u);
 }
 
-TEST(SharedAdditionsMDL, AddressTexts)
-{
+TEST(SharedAdditionsMDL, AddressTexts) {
     int32_t a = -1, b = -1, c = -1, d = -1;
     ASSERT_TRUE(TextToIPv4(QStringLiteral("192.168.0.10"), a, b, c, d));
     EXPECT_EQ(a, 192);
@@ -44,8 +43,7 @@ TEST(SharedAdditionsMDL, AddressTexts)
     }
 }
 
-TEST(SharedAdditionsMDL, ConvertUnit)
-{
+TEST(SharedAdditionsMDL, ConvertUnit) {
     struct Case {
         int32_t from, to;
         double value, result;
@@ -58,8 +56,7 @@ TEST(SharedAdditionsMDL, ConvertUnit)
         EXPECT_NEAR(ConvertUnit(c.from, c.to, c.value), c.result, 1e-9) << c.from << "->" << c.to;
 }
 
-TEST(SharedAdditionsMDL, LogTexts)
-{
+TEST(SharedAdditionsMDL, LogTexts) {
     for (int lang : {kLangEnglish, kLangGerman}) {
         const mdltest::LanguageScope scope(lang);
         const bool en = lang == kLangEnglish;

@@ -28,7 +28,7 @@ using mdltest::LinkRig;
 namespace {
 
 constexpr int64_t kDeviceEpochUnix = 788918400; // 1995-01-01 00:00 UTC
-constexpr uint32_t kViewerCutOff = 120960000;  // 1998-11-01 as device time
+constexpr uint32_t kViewerCutOff = 120960000;   // 1998-11-01 as device time
 
 uint32_t PcNowUTC() { return uint32_t(QDateTime::currentSecsSinceEpoch() - kDeviceEpochUnix); }
 
@@ -115,7 +115,9 @@ TEST(SimLoggerMDL, CurrentInputsReadZeroToTwentyMilliamps) {
             const TSenMDL &ai = t.AI[size_t(n)];
             ASSERT_EQ(ai.SensorID, 224);
             EXPECT_EQ(ai.READ.sAliasUnit, QStringLiteral("mA"));
-            const auto shown = [&ai](int32_t aDigits) { return ai.DigVal2EndVal(ai.READ.iModeID, ai.READ.iUnitID, aDigits); };
+            const auto shown = [&ai](int32_t aDigits) {
+                return ai.DigVal2EndVal(ai.READ.iModeID, ai.READ.iUnitID, aDigits);
+            };
             EXPECT_NEAR(shown(0), 0.0, 1e-9);
             EXPECT_NEAR(shown(ai.Digits), ai.READ.dRangeMax, 1e-6);
             const double live = shown(int32_t(rig.server.sim.cfg.ai[size_t(n)].value));
@@ -341,8 +343,8 @@ TEST(SimLoggerMDL, DatumKeepsBothParameters) {
         bool defined;
         double datumMetres;
     };
-    const Case cases[] = {{"datum 3.5 m", 35000, 32, true, 3.5}, {"datum 0.8 m", 8000, 32, true, 0.8},
-                          {"erased", 0, 0, false, 0}};
+    const Case cases[] = {
+        {"datum 3.5 m", 35000, 32, true, 3.5}, {"datum 0.8 m", 8000, 32, true, 0.8}, {"erased", 0, 0, false, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         MakeSenOptionWritePBMDL(rig.spkt, 0, 0, 0, 0, 0, c.value, c.unit, MDLV2::kSenOptKindParam, 0x5958);

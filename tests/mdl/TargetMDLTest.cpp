@@ -13,8 +13,7 @@ namespace {
 
 // 3 of 20 digital inputs (0, 5, 17), 2 analog inputs and a slot (1) of 4
 // sensors recorded.
-void fillTwentyDI(TKVTarget_MDLV2 &t)
-{
+void fillTwentyDI(TKVTarget_MDLV2 &t) {
     t.MAIN.iNumOfDI = 20;
     t.MAIN.iNumOfAI = 2;
     t.MAIN.iNumOfPB = 8;
@@ -34,8 +33,7 @@ void fillTwentyDI(TKVTarget_MDLV2 &t)
 
 } // namespace
 
-TEST(TargetMDLRecords, LayoutAndValueIndexes)
-{
+TEST(TargetMDLRecords, LayoutAndValueIndexes) {
     TKVTarget_MDLV2 t;
     fillTwentyDI(t);
     EXPECT_EQ(t.CalcRecSize() + 4, 20); // time, two DI words, 2 AI, 4 sensors
@@ -79,8 +77,7 @@ TEST(TargetMDLRecords, LayoutAndValueIndexes)
 
 // Record bytes to a value record: 0/1 per recorded DI from the state word
 // (32 bits beyond 16 inputs), then the words.
-TEST(TargetMDLRecords, ByteArrToValueRec)
-{
+TEST(TargetMDLRecords, ByteArrToValueRec) {
     TKVTarget_MDLV2 t;
     fillTwentyDI(t);
     QByteArray r(20, '\0');
@@ -119,8 +116,7 @@ TEST(TargetMDLRecords, ByteArrToValueRec)
 // The live values in the record layout: each value at its sensor's value
 // index, also when only high inputs are recorded or the mask leaves the low
 // word empty.
-TEST(TargetMDLRecords, ActualToValueRecPacked)
-{
+TEST(TargetMDLRecords, ActualToValueRecPacked) {
     struct Case {
         int32_t numDI;
         uint32_t mask;
@@ -169,8 +165,7 @@ TEST(TargetMDLRecords, ActualToValueRecPacked)
 // Smallest and largest digits per channel over the fixture's data file:
 // marker records, 65520 and the broken 4-20 mA loop are left out; a trailing
 // partial record ends the scan.
-TEST(TargetMDLRecords, FindMinAndMaxValues)
-{
+TEST(TargetMDLRecords, FindMinAndMaxValues) {
     limnoro::test::IsolatedHome home;
     TKVTarget_MDLV2 t;
     mdlfix::FillLogger(t);
@@ -211,8 +206,7 @@ TEST(TargetMDLRecords, FindMinAndMaxValues)
 // Eight analog inputs side by side behind the time, one of them a 4-20 mA
 // loop, over a file of several read blocks with marker records and missing
 // values: the extremes of a walk over the records one by one.
-TEST(TargetMDLRecords, FindMinAndMaxValuesOverALargeFileAsRecordByRecord)
-{
+TEST(TargetMDLRecords, FindMinAndMaxValuesOverALargeFileAsRecordByRecord) {
     limnoro::test::IsolatedHome home;
     constexpr int kChannels = 8, kRecSize = 4 + 2 * kChannels, kRecords = 120000;
     TKVTarget_MDLV2 t;
@@ -258,14 +252,13 @@ TEST(TargetMDLRecords, FindMinAndMaxValuesOverALargeFileAsRecordByRecord)
     EXPECT_GT(t.AI[3].READ.iMin, t.AI[0].READ.iMin); // the broken loop's digits are left out
 }
 
-TEST(TargetMDLImage, VersionSensorsByGroupAndDigitalStates)
-{
+TEST(TargetMDLImage, VersionSensorsByGroupAndDigitalStates) {
     struct V {
         const char *text;
         int32_t value;
     };
-    const V versions[] = {{"V2.15.03", 21503}, {"V3.01.07", 30107}, {"V2.10.00", 21000},
-                          {"", 0},             {"V3", 30000},       {"Vx.1a.07", 1007}};
+    const V versions[] = {{"V2.15.03", 21503}, {"V3.01.07", 30107}, {"V2.10.00", 21000}, {"", 0},
+                          {"V3", 30000},       {"Vx.1a.07", 1007}};
     for (const V &v : versions)
         EXPECT_EQ(TKVTarget_MDLV2::GetVersionInt(QString::fromLatin1(v.text)), v.value) << v.text;
 
@@ -275,14 +268,12 @@ TEST(TargetMDLImage, VersionSensorsByGroupAndDigitalStates)
         const TSenMDL *expected;
     };
     const G groups[] = {
-        {1, 0, 0, &t.AI[0]},         {1, 31, 5, &t.AI[31]},  {1, 32, 0, nullptr},
-        {1, -1, 0, nullptr},         {2, 31, 0, &t.DI[31]},  {2, 32, 0, nullptr},
-        {4, 7, 7, &t.PB[7].SEN[7]},  {4, 8, 0, nullptr},     {4, 0, 8, nullptr},
-        {4, 0, -1, nullptr},         {3, 0, 0, nullptr},     {0, 0, 0, nullptr},
+        {1, 0, 0, &t.AI[0]},   {1, 31, 5, &t.AI[31]}, {1, 32, 0, nullptr},        {1, -1, 0, nullptr},
+        {2, 31, 0, &t.DI[31]}, {2, 32, 0, nullptr},   {4, 7, 7, &t.PB[7].SEN[7]}, {4, 8, 0, nullptr},
+        {4, 0, 8, nullptr},    {4, 0, -1, nullptr},   {3, 0, 0, nullptr},         {0, 0, 0, nullptr},
     };
     for (const G &g : groups)
-        EXPECT_EQ(t.GetSensorByGroup(g.group, g.index, g.sub), g.expected)
-            << g.group << " " << g.index << " " << g.sub;
+        EXPECT_EQ(t.GetSensorByGroup(g.group, g.index, g.sub), g.expected) << g.group << " " << g.index << " " << g.sub;
 
     t.MAIN.iNumOfDI = 3;
     t.DI[3].ValueDig = 7;
@@ -301,8 +292,7 @@ TEST(TargetMDLImage, VersionSensorsByGroupAndDigitalStates)
     EXPECT_FALSE(t.IsUTC());
 }
 
-TEST(TargetMDLImage, InitMDL)
-{
+TEST(TargetMDLImage, InitMDL) {
     TKVTarget_MDLV2 t;
     t.MAIN.iNumOfAI = 5;
     t.MAIN.bCanDoXL = true;
@@ -328,8 +318,7 @@ TEST(TargetMDLImage, InitMDL)
 
 // Effective times of the read control jobs; a count from the logger beyond
 // the 32 jobs the image holds stops at 32.
-TEST(TargetMDLImage, CalculateCtrlTimes)
-{
+TEST(TargetMDLImage, CalculateCtrlTimes) {
     TKVTarget_MDLV2 t;
     t.TIME.First = 5000;
     t.READ.iNumOfCtrl = 3;
@@ -358,8 +347,7 @@ TEST(TargetMDLImage, CalculateCtrlTimes)
 }
 
 // Display names of a slot: name known or not, probe present or not.
-TEST(TargetMDLImage, SlotNames)
-{
+TEST(TargetMDLImage, SlotNames) {
     const mdltest::LanguageScope english(kLangEnglish);
     struct Case {
         const char *name;

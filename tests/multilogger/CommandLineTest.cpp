@@ -15,8 +15,7 @@ struct Case {
     std::function<void(const TCommandLine &)> check;
 };
 
-TEST(MultiCommandLine, TableOfCases)
-{
+TEST(MultiCommandLine, TableOfCases) {
     const std::vector<Case> cases = {
         {"hub start",
          {"ID=291", "TYPE=58", "DEVINDEX=3", "APINDEX=2", "IP=10.0.0.7", "PORT=4040", "ADMIN=TRUE", "TRACE=5",
@@ -58,12 +57,17 @@ TEST(MultiCommandLine, TableOfCases)
              EXPECT_EQ(l.iTargetPort, 0);
              EXPECT_EQ(l.iTargetID, 0);
          }},
-        {"IP= empty leaves the address empty", {"IP="}, [](const TCommandLine &l) { EXPECT_TRUE(l.sTargetIP.isEmpty()); }},
-        {"ADMIN other than TRUE clears", {"ADMIN=TRUE", "ADMIN=yes"},
+        {"IP= empty leaves the address empty",
+         {"IP="},
+         [](const TCommandLine &l) { EXPECT_TRUE(l.sTargetIP.isEmpty()); }},
+        {"ADMIN other than TRUE clears",
+         {"ADMIN=TRUE", "ADMIN=yes"},
          [](const TCommandLine &l) { EXPECT_FALSE(l.bIsAdmin); }},
-        {"project folder with a backslash at the end is kept", {"PRJROOT=C:\\Daten\\"},
+        {"project folder with a backslash at the end is kept",
+         {"PRJROOT=C:\\Daten\\"},
          [](const TCommandLine &l) { EXPECT_EQ(l.sPrjPath, "C:\\Daten\\"); }},
-        {"unknown arguments change nothing", {"FOO=1", "-platform", "offscreen"},
+        {"unknown arguments change nothing",
+         {"FOO=1", "-platform", "offscreen"},
          [](const TCommandLine &l) {
              EXPECT_EQ(l.iTargetPort, 0);
              EXPECT_TRUE(l.sTargetIP.isEmpty());
@@ -78,8 +82,7 @@ TEST(MultiCommandLine, TableOfCases)
     }
 }
 
-TEST(MultiCommandLine, InvalidValueKeepsEarlierValidOne)
-{
+TEST(MultiCommandLine, InvalidValueKeepsEarlierValidOne) {
     TCommandLine l;
     GetCommandLineParams({"PORT=5000", "PORT=70000", "ID=7", "ID=0", "TYPE=58", "TYPE=MDL00"}, l);
     EXPECT_EQ(l.iTargetPort, 5000);

@@ -31,8 +31,7 @@ using mltest::Rig;
 
 QString NotConnected() { return LangText("Nicht verbunden", "Not connected"); }
 
-TEST(MultiConnect, QueryFillsImageThenValuesAndStatusAlternate)
-{
+TEST(MultiConnect, QueryFillsImageThenValuesAndStatusAlternate) {
     for (MdlFirmware fw : {MdlFirmware::Classic, MdlFirmware::V3}) {
         SCOPED_TRACE(int(fw));
         Rig rig(fw, {QStringLiteral("TRACE=8")});
@@ -109,8 +108,7 @@ TEST(MultiConnect, QueryFillsImageThenValuesAndStatusAlternate)
 // Started with a logger's address, as the hub starts it, the program shows
 // the address and "Not connected" and waits for Connect: the first request
 // the logger sees is the identity request of the query Connect starts.
-TEST(MultiConnect, StartedWithAnAddressWaitsForConnect)
-{
+TEST(MultiConnect, StartedWithAnAddressWaitsForConnect) {
     Rig rig(MdlFirmware::V3);
     TMainForm &f = *rig.form;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
@@ -123,8 +121,7 @@ TEST(MultiConnect, StartedWithAnAddressWaitsForConnect)
     EXPECT_EQ(rig.server.sim.received.front().first, 0);
 }
 
-TEST(MultiConnect, RemoteCloseEndsConnectionNamingTheAddress)
-{
+TEST(MultiConnect, RemoteCloseEndsConnectionNamingTheAddress) {
     Rig rig(MdlFirmware::V3);
     ASSERT_TRUE(rig.ConnectAndWait());
     TMainForm &f = *rig.form;
@@ -144,16 +141,15 @@ TEST(MultiConnect, RemoteCloseEndsConnectionNamingTheAddress)
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.ValueCount > values; }, kWaitMs));
 }
 
-TEST(MultiConnect, RefusedConnectionAndServiceModeEndWithTheirMessages)
-{
+TEST(MultiConnect, RefusedConnectionAndServiceModeEndWithTheirMessages) {
     {
         // A port nobody listens on.
         QTcpServer probe;
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
         const quint16 port = probe.serverPort();
         probe.close();
-        std::unique_ptr<TMainForm> f =
-            std::make_unique<TMainForm>(QStringList{QStringLiteral("IP=127.0.0.1"), QStringLiteral("PORT=%1").arg(port)});
+        std::unique_ptr<TMainForm> f = std::make_unique<TMainForm>(
+            QStringList{QStringLiteral("IP=127.0.0.1"), QStringLiteral("PORT=%1").arg(port)});
         QStringList messages;
         f->OnMessage = [&](const QString &t, TMsgDlgType, TMsgDlgButtons) {
             messages << t;
@@ -180,8 +176,7 @@ TEST(MultiConnect, RefusedConnectionAndServiceModeEndWithTheirMessages)
     }
 }
 
-TEST(MultiConnect, ExpectedIdentityChecked)
-{
+TEST(MultiConnect, ExpectedIdentityChecked) {
     {
         // The hub names the logger: its replies carry that id and are taken.
         Rig rig(MdlFirmware::V3, {QStringLiteral("ID=1234"), QStringLiteral("TYPE=58"), QStringLiteral("ADMIN=TRUE")});
@@ -209,8 +204,7 @@ TEST(MultiConnect, ExpectedIdentityChecked)
     }
 }
 
-TEST(MultiConnect, UnansweredValuesAskRetryOrEnd)
-{
+TEST(MultiConnect, UnansweredValuesAskRetryOrEnd) {
     Rig rig(MdlFirmware::Classic);
     ASSERT_TRUE(rig.ConnectAndWait());
     TMainForm &f = *rig.form;

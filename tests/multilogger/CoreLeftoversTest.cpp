@@ -8,6 +8,7 @@
 #include "programs/multilogger/AdminForm.h"
 #include "programs/multilogger/Countdown.h"
 #include "programs/multilogger/ElidedLabel.h"
+#include "programs/multilogger/GraphPage.h"
 #include "programs/multilogger/MainUnit.h"
 #include "programs/multilogger/OptionsEnv.h"
 #include "programs/multilogger/ProbePages.h"
@@ -15,7 +16,6 @@
 #include "tests/common/TestEnv.h"
 #include "tests/multilogger/SimRig.h"
 #include "views/KVGraphMDL.h"
-#include "programs/multilogger/GraphPage.h"
 #include "views/KVGrid_MDLV2.h"
 
 #include <QAction>
@@ -37,8 +37,7 @@ using mltest::Rig;
 
 const QString kKey = QString::fromLatin1(MultiV2::kRegKeyMulti);
 
-TEST(MultiCountdown, TicksByConnectionAndRecordingStatus)
-{
+TEST(MultiCountdown, TicksByConnectionAndRecordingStatus) {
     struct Case {
         bool connected;
         int status;
@@ -47,16 +46,14 @@ TEST(MultiCountdown, TicksByConnectionAndRecordingStatus)
         int32_t next;
     };
     const Case cases[] = {
-        {true, 5, 10, "10 s", 9},  // recording: counts down
-        {true, 5, 1, "1 s", 0},
-        {true, 5, 0, "0 s", 0},    // stays at 0
-        {true, 5, -7, "0 s", -7},  // overdue: "0 s", the value kept
-        {false, 5, 10, "", 10},    // recording but not connected: nothing
-        {false, 4, 3, "3 s", 2},   // waiting for start counts even so
-        {true, 4, 0, "0 s", 0},
-        {true, 3, 10, "", 10},     // control programmed
-        {true, 6, 10, "", 10},     // paused
-        {true, 7, 10, "", 10},     // ended
+        {true, 5, 10, "10 s", 9},                         // recording: counts down
+        {true, 5, 1, "1 s", 0},   {true, 5, 0, "0 s", 0}, // stays at 0
+        {true, 5, -7, "0 s", -7},                         // overdue: "0 s", the value kept
+        {false, 5, 10, "", 10},                           // recording but not connected: nothing
+        {false, 4, 3, "3 s", 2},                          // waiting for start counts even so
+        {true, 4, 0, "0 s", 0},   {true, 3, 10, "", 10},  // control programmed
+        {true, 6, 10, "", 10},                            // paused
+        {true, 7, 10, "", 10},                            // ended
         {true, 0, 10, "", 10},
     };
     for (const Case &c : cases) {
@@ -67,8 +64,7 @@ TEST(MultiCountdown, TicksByConnectionAndRecordingStatus)
     }
 }
 
-TEST(MultiGraphBackground, KeptUnderTheProgramKeyAndTakenAtStart)
-{
+TEST(MultiGraphBackground, KeptUnderTheProgramKeyAndTakenAtStart) {
     limnoro::test::IsolatedHome home;
     // Nothing stored: either value stays.
     for (bool start : {false, true}) {
@@ -114,15 +110,13 @@ TEST(MultiGraphBackground, KeptUnderTheProgramKeyAndTakenAtStart)
 }
 
 // "ShowInfo" as stored under the program's key (false when missing).
-bool StoredShowInfo()
-{
+bool StoredShowInfo() {
     TKVRegistry reg(HKEY_CURRENT_USER, KEY_READ);
     return reg.OpenKeyReadOnly(kKey) && reg.ValueExists(QStringLiteral("ShowInfo")) &&
            reg.ReadBool(QStringLiteral("ShowInfo"));
 }
 
-TEST(MultiHelpPanels, F1TogglesThePanelsOfTheOfferedPagesAndSavesTheOption)
-{
+TEST(MultiHelpPanels, F1TogglesThePanelsOfTheOfferedPagesAndSavesTheOption) {
     Rig rig(MdlFirmware::V3);
     TMainForm &f = *rig.form;
     QWidget *overview = f.Pages->widget(0);
@@ -142,9 +136,9 @@ TEST(MultiHelpPanels, F1TogglesThePanelsOfTheOfferedPagesAndSavesTheOption)
     EXPECT_TRUE(StoredShowInfo());
     EXPECT_TRUE(f.Acts.ShowInfos->isChecked());
     // The panels of the pages offered; only the front page's on screen.
-    for (QWidget *page : {overview, static_cast<QWidget *>(f.LoggerPage), static_cast<QWidget *>(f.ProbePage),
-                          static_cast<QWidget *>(f.GridAI), static_cast<QWidget *>(f.GridDI),
-                          static_cast<QWidget *>(f.TabTable)}) {
+    for (QWidget *page :
+         {overview, static_cast<QWidget *>(f.LoggerPage), static_cast<QWidget *>(f.ProbePage),
+          static_cast<QWidget *>(f.GridAI), static_cast<QWidget *>(f.GridDI), static_cast<QWidget *>(f.TabTable)}) {
         const int tab = f.Pages->indexOf(page);
         EXPECT_EQ(f.HelpPanels.IsShown(page), page == overview || page == f.LoggerPage || f.Pages->isTabVisible(tab))
             << page->objectName().toStdString();
@@ -176,8 +170,7 @@ TEST(MultiHelpPanels, F1TogglesThePanelsOfTheOfferedPagesAndSavesTheOption)
     EXPECT_TRUE(f.HelpPanels.PanelOf(overview)->isVisible());
 }
 
-TEST(MultiOverview, AnalogColumnAndChannelHeadersFromTheLogger)
-{
+TEST(MultiOverview, AnalogColumnAndChannelHeadersFromTheLogger) {
     Rig rig(MdlFirmware::V3);
     auto &c = rig.server.sim.cfg;
     TMainForm &f = *rig.form;
@@ -221,8 +214,7 @@ TEST(MultiOverview, AnalogColumnAndChannelHeadersFromTheLogger)
     EXPECT_TRUE(f.LabelAutoPBROK[0]->text().isEmpty());
 }
 
-TEST(MultiOverview, NineAnalogInputsShowTheFirstEight)
-{
+TEST(MultiOverview, NineAnalogInputsShowTheFirstEight) {
     limnoro::sim::MdlSimServer server;
     limnoro::sim::MakeDemoLogger(server.sim, MdlFirmware::V3, 9, 0, 0, 5);
     ASSERT_TRUE(server.Listen());
@@ -236,8 +228,7 @@ TEST(MultiOverview, NineAnalogInputsShowTheFirstEight)
     EXPECT_EQ(f.PanelAutoAI->findChild<QLabel *>(QStringLiteral("AI_VAL_AIAUTO_8")), nullptr);
 }
 
-TEST(MultiCountdown, LoggerClockAndCountdownOnThePages)
-{
+TEST(MultiCountdown, LoggerClockAndCountdownOnThePages) {
     Rig rig(MdlFirmware::V3, {QStringLiteral("ADMIN=TRUE")});
     TMainForm &f = *rig.form;
     rig.server.sim.cfg.recStatus = 5;
@@ -289,10 +280,10 @@ TEST(MultiCountdown, LoggerClockAndCountdownOnThePages)
     EXPECT_TRUE(f.LabelTabHPCSystime->text().isEmpty());
 }
 
-TEST(MultiStatusBar, LongLabelsShortenInTheMiddleAndKeepTheWholeText)
-{
+TEST(MultiStatusBar, LongLabelsShortenInTheMiddleAndKeepTheWholeText) {
     MultiV2::TElidedLabel l;
-    const QString text = QStringLiteral("Measurement data directory: /home/someone/.local/share/Kelvara/Limnoro NG/data/");
+    const QString text =
+        QStringLiteral("Measurement data directory: /home/someone/.local/share/Kelvara/Limnoro NG/data/");
     l.setText(text);
     l.resize(l.sizeHint());
     l.show();

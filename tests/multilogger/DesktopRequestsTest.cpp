@@ -1,11 +1,11 @@
 // The three requests that write the sensor pages back into the logger, byte
 // for byte: elements and colours of one page, names and visibility of all.
 
+#include "programs/multilogger/DesktopRequests.h"
+#include "base/KVLocalization.h"
 #include "device/KVPkt.h"
 #include "mdl/KVDesktop_MDLV2.h"
-#include "programs/multilogger/DesktopRequests.h"
 #include "programs/multilogger/SensorPages.h"
-#include "base/KVLocalization.h"
 
 #include <QWidget>
 
@@ -18,14 +18,12 @@ using namespace MultiV2;
 namespace {
 
 struct Pkt : TKVPktOUT {
-    Pkt()
-    {
+    Pkt() {
         ComType = ctTypeEX;
         UseChecksum = true;
         STXByte = 2;
     }
-    std::vector<uint8_t> Payload() const
-    {
+    std::vector<uint8_t> Payload() const {
         std::vector<uint8_t> v;
         for (uint32_t i = 0; i < iSizeUse; ++i)
             v.push_back(GetUInt8(i));
@@ -33,16 +31,14 @@ struct Pkt : TKVPktOUT {
     }
 };
 
-void Put(std::vector<uint8_t> &v, size_t at, std::initializer_list<int> bytes)
-{
+void Put(std::vector<uint8_t> &v, size_t at, std::initializer_list<int> bytes) {
     for (int b : bytes)
         v[at++] = uint8_t(b);
 }
 
 } // namespace
 
-TEST(DesktopRequests, PageElementsByteForByte)
-{
+TEST(DesktopRequests, PageElementsByteForByte) {
     TKVDesktopMDL desk;
     TKVDesktopElem &a = desk.Tabs[3].Items[0];
     a.Group = 4;
@@ -73,8 +69,8 @@ TEST(DesktopRequests, PageElementsByteForByte)
     EXPECT_EQ(p.GetCommand(), 209);
     std::vector<uint8_t> want(578, 0);
     want[0] = 3;
-    Put(want, 2, {4, 1, 2, 0, 0x2C, 0x01, 0xBC, 0x02, 6, 3, 33, 2, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J',
-                  'K', 'L'});
+    Put(want, 2,
+        {4, 1, 2, 0, 0x2C, 0x01, 0xBC, 0x02, 6, 3, 33, 2, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L'});
     Put(want, 2 + 24 * 5, {2, 0, 0, 0, 15, 0, 37, 0});
     Put(want, 2 + 24 * 23, {1});
     Put(want, 2 + 24 * 23 + 12, {0xD6, 0x6C, 0x20, 0x80});
@@ -83,8 +79,7 @@ TEST(DesktopRequests, PageElementsByteForByte)
     EXPECT_EQ(c.Top, 15);
 }
 
-TEST(DesktopRequests, PageColoursByteForByte)
-{
+TEST(DesktopRequests, PageColoursByteForByte) {
     TKVDesktopMDL desk;
     desk.AssignColors(7, 0, 0x11223344, 0x55667788, 0x99AABBCC, 0xDDEEFF00, 0x01020304, 0x0A0B0C0D);
     Pkt p;
@@ -96,13 +91,12 @@ TEST(DesktopRequests, PageColoursByteForByte)
                   0x00, 0xFF, 0xEE, 0xDD, 0x04, 0x03, 0x02, 0x01, 0x0D, 0x0C, 0x0B, 0x0A});
     // Every other element has the colours of an empty one.
     for (size_t e = 1; e < 24; ++e)
-        Put(want, 2 + 24 * e, {0xFF, 0x80, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0,
-                               0xFF, 0xFF, 0xFF, 0});
+        Put(want, 2 + 24 * e,
+            {0xFF, 0x80, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0});
     EXPECT_EQ(p.Payload(), want);
 }
 
-TEST(DesktopRequests, PageNamesAndVisibilityByteForByte)
-{
+TEST(DesktopRequests, PageNamesAndVisibilityByteForByte) {
     TKVDesktopMDL desk;
     desk.Tabs[0].IsVisible = true;
     desk.Tabs[0].Name = QStringLiteral("123456789012345678901234567890"); // 30: cut to 24
@@ -122,8 +116,7 @@ TEST(DesktopRequests, PageNamesAndVisibilityByteForByte)
     EXPECT_EQ(p.Payload(), want);
 }
 
-TEST(DesktopRequests, PageOutsideTheDesktopBuildsNothing)
-{
+TEST(DesktopRequests, PageOutsideTheDesktopBuildsNothing) {
     TKVDesktopMDL desk;
     for (int page : {-1, 8, 255}) {
         Pkt p;
@@ -138,15 +131,13 @@ TEST(DesktopRequests, PageOutsideTheDesktopBuildsNothing)
 
 // The page manager lists a page by its own name, or by its number when it
 // has none (a caption of only "&n-" must not give an empty entry).
-TEST(MultiDesktopPages, PageManagerTextOfACaption)
-{
+TEST(MultiDesktopPages, PageManagerTextOfACaption) {
     CachedLanguage = kLangEnglish;
     const struct {
         int page;
         const char *caption;
         const char *text;
-    } cases[] = {
-        {0, "&1-Brunnen", "Brunnen"}, {2, "&3-", "Page 3"}, {4, "Pumpen", "Page 5"}, {7, "&8-A", "A"}};
+    } cases[] = {{0, "&1-Brunnen", "Brunnen"}, {2, "&3-", "Page 3"}, {4, "Pumpen", "Page 5"}, {7, "&8-A", "A"}};
     for (const auto &c : cases)
         EXPECT_EQ(PageManagerText(c.page, QString::fromUtf8(c.caption)), QString::fromUtf8(c.text)) << c.caption;
     // What the manager writes back comes out again.

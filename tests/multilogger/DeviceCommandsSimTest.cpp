@@ -26,27 +26,24 @@ using namespace MDLV2;
 namespace {
 
 struct CmdRig : Rig {
-    explicit CmdRig(int aRecStatus) : Rig(MdlFirmware::V3, {}, 0)
-    {
+    explicit CmdRig(int aRecStatus) : Rig(MdlFirmware::V3, {}, 0) {
         server.sim.cfg.recStatus = uint8_t(aRecStatus);
         form->OnWarnSystime = [] { return mrYes; };
     }
-    bool Done()
-    {
+    bool Done() {
         return QTest::qWaitFor([&] { return !form->IsNewCmdPending && !form->KeepDisabled; }, kWaitMs);
     }
 };
 
-uint32_t U32At(const std::vector<uint8_t> &d, size_t p)
-{
-    return p + 4 <= d.size() ? uint32_t(d[p]) | uint32_t(d[p + 1]) << 8 | uint32_t(d[p + 2]) << 16 | uint32_t(d[p + 3]) << 24
-                             : 0xFFFFFFFFu;
+uint32_t U32At(const std::vector<uint8_t> &d, size_t p) {
+    return p + 4 <= d.size()
+               ? uint32_t(d[p]) | uint32_t(d[p + 1]) << 8 | uint32_t(d[p + 2]) << 16 | uint32_t(d[p + 3]) << 24
+               : 0xFFFFFFFFu;
 }
 
 } // namespace
 
-TEST(MultiDeviceCommands, NewRecordingProgramsClearsAndQueriesAgain)
-{
+TEST(MultiDeviceCommands, NewRecordingProgramsClearsAndQueriesAgain) {
     CmdRig rig(3);
     ASSERT_TRUE(rig.ConnectAndWait());
     rig.form->OnRecordDialog = [](TKVTarget_MDLV2 &t, bool &clearTOCx, bool &clearPBx) {
@@ -73,9 +70,9 @@ TEST(MultiDeviceCommands, NewRecordingProgramsClearsAndQueriesAgain)
     EXPECT_EQ(rig.form->PanelAttention->text(),
               LangText("ACHTUNG! Datenlogger wird programmiert ...", "WARNING! Programming data logger ..."));
     EXPECT_TRUE(rig.form->PanelAttention->styleSheet().contains(QStringLiteral("background: red")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.Seen(0) && rig.form->IsConnected && !rig.form->IsFirstCall &&
-                                             !rig.form->IsNewCmdPending; },
-                                kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return rig.Seen(0) && rig.form->IsConnected && !rig.form->IsFirstCall && !rig.form->IsNewCmdPending; },
+        kWaitMs));
     // Program, control job, names, start; datum and point data cleared; query.
     EXPECT_TRUE(rig.InOrder({kCmdRecProgram, kCmdCtrlWrite, kCmdLocationWrite, kCmdRecStart, 53, kCmdPrbOptWrite, 0}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.form->QueryCount > queries; }, kWaitMs));
@@ -95,8 +92,7 @@ TEST(MultiDeviceCommands, NewRecordingProgramsClearsAndQueriesAgain)
     EXPECT_TRUE(QTest::qWaitFor([&] { return rig.form->MDL.STATUS.iRecStatus == 5; }, kWaitMs));
 }
 
-TEST(MultiDeviceCommands, NewRecordingRefusedEndsConnection)
-{
+TEST(MultiDeviceCommands, NewRecordingRefusedEndsConnection) {
     CmdRig rig(3);
     ASSERT_TRUE(rig.ConnectAndWait());
     rig.form->OnRecordDialog = [](TKVTarget_MDLV2 &t, bool &, bool &) {
@@ -108,12 +104,11 @@ TEST(MultiDeviceCommands, NewRecordingRefusedEndsConnection)
     rig.server.sim.faults.push_back({kCmdRecProgram, MdlFault::Nak, 1});
     rig.form->RecWriteExecute();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.form->IsConnected; }, kWaitMs));
-    EXPECT_TRUE(rig.messages.contains(LangText("Die Programmierung konnte nicht durchgeführt werden !",
-                                               "Programming could not be performed!")));
+    EXPECT_TRUE(rig.messages.contains(
+        LangText("Die Programmierung konnte nicht durchgeführt werden !", "Programming could not be performed!")));
 }
 
-TEST(MultiDeviceCommands, PauseResumeEraseReachTheLoggerInOrder)
-{
+TEST(MultiDeviceCommands, PauseResumeEraseReachTheLoggerInOrder) {
     CmdRig rig(5);
     ASSERT_TRUE(rig.ConnectAndWait());
     rig.answer = mrYes;
@@ -156,23 +151,23 @@ TEST(MultiDeviceCommands, PauseResumeEraseReachTheLoggerInOrder)
     const int queries = rig.form->QueryCount;
     rig.form->RecEraseExecute();
     EXPECT_TRUE(rig.form->PanelAttention->isVisible());
-    EXPECT_EQ(rig.form->PanelAttention->text(), LangText("ACHTUNG! Sonde wird gelöscht ...", "WARNING! Deleting probe ..."));
+    EXPECT_EQ(rig.form->PanelAttention->text(),
+              LangText("ACHTUNG! Sonde wird gelöscht ...", "WARNING! Deleting probe ..."));
     EXPECT_TRUE(rig.form->PanelAttention->styleSheet().contains(QStringLiteral("background: red")));
     const QString erased = LangText("Datenlogger erfolgreich gelöscht ...", "Data logger deleted successfully ...");
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.form->PanelAttention->text() == erased; }, kWaitMs));
     EXPECT_TRUE(rig.form->PanelAttention->isVisible());
     EXPECT_TRUE(rig.form->PanelAttention->styleSheet().contains(QStringLiteral("background: lime")));
     EXPECT_FALSE(rig.form->statusBar()->currentMessage().contains(LangText("Sonde", "Probe")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.Seen(0) && !rig.form->IsFirstCall && !rig.form->IsNewCmdPending; },
-                                kWaitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return rig.Seen(0) && !rig.form->IsFirstCall && !rig.form->IsNewCmdPending; }, kWaitMs));
     EXPECT_TRUE(rig.InOrder({kCmdRecErase, 0}));
     EXPECT_EQ(rig.server.sim.cfg.recStatus, 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.form->QueryCount > queries; }, kWaitMs));
     EXPECT_FALSE(rig.form->PanelAttention->isVisible());
 }
 
-TEST(MultiDeviceCommands, RefusedCommandsEndInTheirMessages)
-{
+TEST(MultiDeviceCommands, RefusedCommandsEndInTheirMessages) {
     struct Case {
         int cmd;
         std::function<void(MultiV2::TMainForm &)> run;
@@ -181,15 +176,16 @@ TEST(MultiDeviceCommands, RefusedCommandsEndInTheirMessages)
     const std::vector<Case> cases = {
         {kCmdRecSuspend, [](MultiV2::TMainForm &f) { f.RecPauseExecute(); },
          "Aufzeichnung konnte nicht unterbrochen werden", "Recording could not be paused"},
-        {kCmdRecStart, [](MultiV2::TMainForm &f) { f.RecStartExecute(); },
-         "Aufzeichnung konnte nicht gestartet werden", "Recording could not be started"},
+        {kCmdRecStart, [](MultiV2::TMainForm &f) { f.RecStartExecute(); }, "Aufzeichnung konnte nicht gestartet werden",
+         "Recording could not be started"},
         {kCmdRecErase, [](MultiV2::TMainForm &f) { f.RecEraseExecute(); }, "MDL konnte nicht gelöscht werden",
          "MDL could not be deleted"},
         {kCmdUserText, [](MultiV2::TMainForm &f) { f.WriteTxtExecute(); },
          "Protokolltext konnte nicht gespeichert werden", "Log text could not be saved"},
         // A refused control job means a full job buffer.
         {kCmdCtrlWrite, [](MultiV2::TMainForm &f) { f.RecControlNewExecute(); },
-         "Der Steuerungsauftrag konnte nicht gespeichert werden,\r\nweil der Pufferspeicher für Steuerungsaufträge voll "
+         "Der Steuerungsauftrag konnte nicht gespeichert werden,\r\nweil der Pufferspeicher für Steuerungsaufträge "
+         "voll "
          "ist !\r\nBitte wählen sie zuerst \"Steuerungsauträge löschen\"\r\nund versuchen sie es dann erneut.",
          "The control job could not be saved\r\nbecause the buffer for control jobs is full!\r\nPlease first select "
          "\"Delete control jobs\"\r\nand then try again."},
@@ -219,15 +215,15 @@ TEST(MultiDeviceCommands, RefusedCommandsEndInTheirMessages)
         rig.Mark();
         c.run(*rig.form);
         const QString want = LangText(c.de, c.en);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return rig.messages.contains(want); }, kWaitMs)) << rig.messages.join('|').toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rig.messages.contains(want); }, kWaitMs))
+            << rig.messages.join('|').toStdString();
         EXPECT_TRUE(rig.form->IsConnected);
         ASSERT_TRUE(rig.Done());
         ASSERT_TRUE(QTest::qWaitFor([&] { return rig.Seen(176); }, kWaitMs)) << "the cycle goes on";
     }
 }
 
-TEST(MultiDeviceCommands, ControlJobClearAndLogText)
-{
+TEST(MultiDeviceCommands, ControlJobClearAndLogText) {
     CmdRig rig(5);
     ASSERT_TRUE(rig.ConnectAndWait());
     rig.answer = mrYes;
@@ -289,8 +285,7 @@ TEST(MultiDeviceCommands, ControlJobClearAndLogText)
 // What a command shows in the status bar while it runs leaves with the
 // value or status reading that ends its sequence, and the connection and
 // address panels come back.
-TEST(MultiDeviceCommands, CommandTextsLeaveTheStatusBarWhenTheSequenceEnds)
-{
+TEST(MultiDeviceCommands, CommandTextsLeaveTheStatusBarWhenTheSequenceEnds) {
     struct Case {
         const char *what;
         int cmd;
@@ -325,8 +320,7 @@ TEST(MultiDeviceCommands, CommandTextsLeaveTheStatusBarWhenTheSequenceEnds)
 // A command that changes the logger greys its recording status wherever it
 // is shown: the logger page and its copies on the overview and the sensor
 // pages; the status read after the command colours them again.
-TEST(MultiDeviceCommands, StaleStatusIsGreyOnEveryPage)
-{
+TEST(MultiDeviceCommands, StaleStatusIsGreyOnEveryPage) {
     CmdRig rig(5);
     ASSERT_TRUE(rig.ConnectAndWait());
     rig.answer = mrYes;

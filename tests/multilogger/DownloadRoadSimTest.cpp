@@ -29,15 +29,13 @@ namespace {
 QString Hex3(uint32_t v) { return QStringLiteral("%1").arg(v & 0xFFF, 3, 16, QLatin1Char('0')).toUpper(); }
 
 // A number of a table or text cell (either decimal mark).
-double Number(QString s, bool *ok)
-{
+double Number(QString s, bool *ok) {
     s = s.trimmed();
     s.replace(QLatin1Char(','), QLatin1Char('.'));
     return s.toDouble(ok);
 }
 
-const ManagerNG::TDataNode *FindNode(const ManagerNG::TDataTree &aTree, int aKind)
-{
+const ManagerNG::TDataNode *FindNode(const ManagerNG::TDataTree &aTree, int aKind) {
     for (const auto &root : aTree)
         if (root->Kind == aKind)
             return root.get();
@@ -46,8 +44,7 @@ const ManagerNG::TDataNode *FindNode(const ManagerNG::TDataTree &aTree, int aKin
 
 } // namespace
 
-TEST(MultiDownloadRoad, TheDownloadIsListedShownAndConvertedAlike)
-{
+TEST(MultiDownloadRoad, TheDownloadIsListedShownAndConvertedAlike) {
     for (MdlFirmware fw : {MdlFirmware::Classic, MdlFirmware::XL, MdlFirmware::V3}) {
         SCOPED_TRACE(int(fw));
         limnoro::test::IsolatedHome home;

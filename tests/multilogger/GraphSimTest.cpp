@@ -40,21 +40,21 @@ constexpr uint8_t kCmdGraphicWrite = 213;
 struct GraphRig : Rig {
     limnoro::test::IsolatedHome home;
     QString prj;
-    explicit GraphRig(MdlFirmware fw) : Rig(fw, {}, 40)
-    {
+    explicit GraphRig(MdlFirmware fw) : Rig(fw, {}, 40) {
         prj = home.path(QStringLiteral("project/"));
         QDir().mkpath(prj);
         form.reset();
         Start(QStringList{QStringLiteral("IP=127.0.0.1"), QStringLiteral("PORT=%1").arg(server.Port()),
                           QStringLiteral("PRJROOT=") + prj});
     }
-    bool WaitRead() { return QTest::qWaitFor([&] { return form->ReadCount >= 1 && !form->IsNewCmdPending; }, kWaitMs); }
+    bool WaitRead() {
+        return QTest::qWaitFor([&] { return form->ReadCount >= 1 && !form->IsNewCmdPending; }, kWaitMs);
+    }
 };
 
 // The recorded channels of the simulator in scan order: probe sensors,
 // analog inputs, digital inputs (group, index, sub index).
-std::vector<std::array<int, 3>> RecordedChannels(TMainForm &f)
-{
+std::vector<std::array<int, 3>> RecordedChannels(TMainForm &f) {
     std::vector<std::array<int, 3>> out;
     for (int s = 0; s < f.MDL.NumPB(); ++s)
         for (int j = 0; j < f.MDL.PB[size_t(s)].NumOfSen; ++j)
@@ -69,16 +69,14 @@ std::vector<std::array<int, 3>> RecordedChannels(TMainForm &f)
     return out;
 }
 
-std::vector<std::array<int, 3>> ListedChannels(TMainForm &f)
-{
+std::vector<std::array<int, 3>> ListedChannels(TMainForm &f) {
     std::vector<std::array<int, 3>> out;
     for (const auto &e : f.MDL.GRAPHIC.fMainList)
         out.push_back({e->iGroup, e->iGroupIdx, e->iGroupSubIdx});
     return out;
 }
 
-TEST(MultiGraph, GraphPageAfterAReadShowsTheRecordedChannelsAndSendsTheListBack)
-{
+TEST(MultiGraph, GraphPageAfterAReadShowsTheRecordedChannelsAndSendsTheListBack) {
     for (MdlFirmware fw : {MdlFirmware::Classic, MdlFirmware::V3}) {
         SCOPED_TRACE(int(fw));
         GraphRig rig(fw);
@@ -172,8 +170,7 @@ TEST(MultiGraph, GraphPageAfterAReadShowsTheRecordedChannelsAndSendsTheListBack)
     }
 }
 
-TEST(MultiGraph, NewElementIsLimitedToSixteenAndTakesTheChosenLook)
-{
+TEST(MultiGraph, NewElementIsLimitedToSixteenAndTakesTheChosenLook) {
     GraphRig rig(MdlFirmware::V3);
     ASSERT_TRUE(rig.ConnectAndWait());
     ASSERT_TRUE(rig.WaitRead());

@@ -11,10 +11,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
-#include <QDoubleSpinBox>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -38,32 +38,31 @@ const TFw kFirmwares[] = {
 };
 
 struct OptRig : mltest::Rig {
-    explicit OptRig(MdlFirmware fw, uint8_t aStatusOptions = 0x01) : Rig(fw, {}, 0)
-    {
+    explicit OptRig(MdlFirmware fw, uint8_t aStatusOptions = 0x01) : Rig(fw, {}, 0) {
         server.sim.cfg.options = aStatusOptions;
     }
-    const std::vector<uint8_t> *Sent(int aCmd) const
-    {
+    const std::vector<uint8_t> *Sent(int aCmd) const {
         for (size_t i = mark; i < server.sim.received.size(); ++i)
             if (server.sim.received[i].first == aCmd)
                 return &server.sim.received[i].second;
         return nullptr;
     }
     // The sequence ended: the read-back ran and the value job after it.
-    bool Finished(int aReadCmd)
-    {
+    bool Finished(int aReadCmd) {
         const int values = form->ValueCount;
-        return QTest::qWaitFor([&] { return InOrder({aReadCmd}) && !form->IsNewCmdPending && !form->KeepDisabled &&
-                                            form->ValueCount > values; },
-                               kWaitMs);
+        return QTest::qWaitFor(
+            [&] {
+                return InOrder({aReadCmd}) && !form->IsNewCmdPending && !form->KeepDisabled &&
+                       form->ValueCount > values;
+            },
+            kWaitMs);
     }
     QString Cell(QTableWidget *g, int r, int c) const { return g->item(r, c) ? g->item(r, c)->text() : QString(); }
 };
 
 // Answers the analog-input dialog as a user would: the dialog's own checks
 // and its storing of the fields run.
-bool AnswerAI(MultiV2::TOptionsAIDlgForm &d, int aMedian)
-{
+bool AnswerAI(MultiV2::TOptionsAIDlgForm &d, int aMedian) {
     d.FormShow();
     d.EditAlias->setText(QStringLiteral("Pegel Brunnen"));
     d.EditAliasUnit->setText(QStringLiteral("m"));
@@ -80,8 +79,7 @@ class InputOptionsSim : public ::testing::TestWithParam<TFw> {};
 
 } // namespace
 
-TEST_P(InputOptionsSim, AnalogInputWrittenReadBackAndShown)
-{
+TEST_P(InputOptionsSim, AnalogInputWrittenReadBackAndShown) {
     const TFw &f = GetParam();
     OptRig rig(f.fw);
     ASSERT_TRUE(rig.ConnectAndWait());
@@ -117,8 +115,7 @@ TEST_P(InputOptionsSim, AnalogInputWrittenReadBackAndShown)
     EXPECT_EQ(rig.Cell(rig.form->GridAI, 2, 14), QStringLiteral("5"));
 }
 
-TEST_P(InputOptionsSim, MedianWrittenAsZeroWhenTheLoggerCannotFilter)
-{
+TEST_P(InputOptionsSim, MedianWrittenAsZeroWhenTheLoggerCannotFilter) {
     const TFw &f = GetParam();
     OptRig rig(f.fw, 0x00); // status option bit 0 clear
     ASSERT_TRUE(rig.ConnectAndWait());
@@ -141,8 +138,7 @@ TEST_P(InputOptionsSim, MedianWrittenAsZeroWhenTheLoggerCannotFilter)
     EXPECT_EQ(rig.form->MDL.AI[1].WRITE.iMedian, 0);
 }
 
-TEST_P(InputOptionsSim, DigitalInputWrittenReadBackAndShown)
-{
+TEST_P(InputOptionsSim, DigitalInputWrittenReadBackAndShown) {
     const TFw &f = GetParam();
     OptRig rig(f.fw);
     ASSERT_TRUE(rig.ConnectAndWait());
@@ -172,8 +168,7 @@ TEST_P(InputOptionsSim, DigitalInputWrittenReadBackAndShown)
     EXPECT_EQ(rig.Cell(rig.form->GridDI, 1, 2), QString::fromUtf8("Tür Schacht"));
 }
 
-TEST_P(InputOptionsSim, ProbeDisplaySettingsWrittenAndReadBack)
-{
+TEST_P(InputOptionsSim, ProbeDisplaySettingsWrittenAndReadBack) {
     const TFw &f = GetParam();
     OptRig rig(f.fw);
     ASSERT_TRUE(rig.ConnectAndWait());
@@ -221,12 +216,13 @@ TEST_P(InputOptionsSim, ProbeDisplaySettingsWrittenAndReadBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Firmware, InputOptionsSim, ::testing::ValuesIn(kFirmwares),
-                         [](const ::testing::TestParamInfo<TFw> &i) { return std::string(i.param.name) == "V3" ? "V3" : "Classic"; });
+                         [](const ::testing::TestParamInfo<TFw> &i) {
+                             return std::string(i.param.name) == "V3" ? "V3" : "Classic";
+                         });
 
 // A refused write ends in the sensor-settings message, the logger keeps its
 // options and the actions come back.
-TEST(InputOptionsSimFaults, RefusedWritesEndInTheirMessage)
-{
+TEST(InputOptionsSimFaults, RefusedWritesEndInTheirMessage) {
     for (const TFw &f : kFirmwares) {
         OptRig rig(f.fw);
         ASSERT_TRUE(rig.ConnectAndWait());
@@ -273,8 +269,7 @@ TEST(InputOptionsSimFaults, RefusedWritesEndInTheirMessage)
 
 // A failed read-back after a write still ends the sequence: the command
 // actions do not stay disabled for the rest of the connection.
-TEST(InputOptionsSimFaults, FailedReadBackReleasesTheActions)
-{
+TEST(InputOptionsSimFaults, FailedReadBackReleasesTheActions) {
     OptRig rig(MdlFirmware::Classic);
     ASSERT_TRUE(rig.ConnectAndWait());
     rig.form->OnOptionsDIDialog = [](MultiV2::TOptionsDIDlgForm &d) {
@@ -293,8 +288,7 @@ TEST(InputOptionsSimFaults, FailedReadBackReleasesTheActions)
 }
 
 // Rows and entries without a channel open nothing and queue nothing.
-TEST(InputOptionsSimFaults, RowWithoutChannelDoesNothing)
-{
+TEST(InputOptionsSimFaults, RowWithoutChannelDoesNothing) {
     OptRig rig(MdlFirmware::V3);
     ASSERT_TRUE(rig.ConnectAndWait());
     int shown = 0;
@@ -327,8 +321,7 @@ TEST(InputOptionsSimFaults, RowWithoutChannelDoesNothing)
 
 // Each input family's options act on its own page only, and stay disabled
 // while a command sequence runs.
-TEST(InputOptionsSimFaults, OptionsFollowThePageShown)
-{
+TEST(InputOptionsSimFaults, OptionsFollowThePageShown) {
     OptRig rig(MdlFirmware::V3);
     ASSERT_TRUE(rig.ConnectAndWait());
     QAction *ai = rig.form->Acts.OptionsAI, *di = rig.form->Acts.OptionsDI;

@@ -32,8 +32,7 @@ namespace {
 
 class LocationDlg : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         saved_ = CachedLanguage;
         CachedLanguage = kLangEnglish;
         // A probe with its heights read in mm (unit 33), as a V3 logger gives them.
@@ -61,8 +60,7 @@ protected:
     QList<double> presets, answers;
 };
 
-TEST_F(LocationDlg, ShowTakesReadAndPutsTheHeightsIntoWriteInTheBaseUnit)
-{
+TEST_F(LocationDlg, ShowTakesReadAndPutsTheHeightsIntoWriteInTheBaseUnit) {
     dlg.FormShow();
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Measurement point Well 7"));
     EXPECT_EQ(dlg.EditName->text(), QStringLiteral("Well 7"));
@@ -86,8 +84,7 @@ TEST_F(LocationDlg, ShowTakesReadAndPutsTheHeightsIntoWriteInTheBaseUnit)
     EXPECT_FALSE(dlg.IsChanged);
 }
 
-TEST_F(LocationDlg, HeightsAreStoredInTenthsOfMillimetresRounded)
-{
+TEST_F(LocationDlg, HeightsAreStoredInTenthsOfMillimetresRounded) {
     dlg.FormShow();
     answers = {12.345, 2.0001};
     dlg.InputROK();
@@ -100,8 +97,7 @@ TEST_F(LocationDlg, HeightsAreStoredInTenthsOfMillimetresRounded)
     EXPECT_TRUE(dlg.IsChanged);
 }
 
-TEST_F(LocationDlg, WithoutTopOfCasingGroundLevelWaitsForOneAndStartsFromIt)
-{
+TEST_F(LocationDlg, WithoutTopOfCasingGroundLevelWaitsForOneAndStartsFromIt) {
     pb.READ.ROKUnit = 0;
     pb.READ.GOKUnit = 0;
     dlg.FormShow();
@@ -125,8 +121,7 @@ TEST_F(LocationDlg, WithoutTopOfCasingGroundLevelWaitsForOneAndStartsFromIt)
     EXPECT_EQ(pb.WRITE.GOKUnit, 32);
 }
 
-TEST_F(LocationDlg, DensityIsRoundedAndKeptValid)
-{
+TEST_F(LocationDlg, DensityIsRoundedAndKeptValid) {
     dlg.FormShow();
     // 1024.07 x 1000 lies just below 1024070 and 999.80 below 999800 where
     // the value passes a Single: truncated they would lose one.
@@ -140,8 +135,7 @@ TEST_F(LocationDlg, DensityIsRoundedAndKeptValid)
     EXPECT_TRUE(dlg.IsChanged);
 }
 
-TEST_F(LocationDlg, DeleteClearsNameHeightsAndDensity)
-{
+TEST_F(LocationDlg, DeleteClearsNameHeightsAndDensity) {
     dlg.FormShow();
     dlg.RadioDelete->setChecked(true);
     EXPECT_FALSE(dlg.GroupData->isEnabled());
@@ -159,8 +153,7 @@ TEST_F(LocationDlg, DeleteClearsNameHeightsAndDensity)
     EXPECT_EQ(pb.WRITE.GOKUnit, 0);
 }
 
-TEST_F(LocationDlg, CancelLeavesTheNameAlone)
-{
+TEST_F(LocationDlg, CancelLeavesTheNameAlone) {
     dlg.FormShow();
     pb.WRITE.Name = QStringLiteral("before");
     dlg.EditName->setText(QStringLiteral("typed"));
@@ -168,18 +161,17 @@ TEST_F(LocationDlg, CancelLeavesTheNameAlone)
     EXPECT_EQ(pb.WRITE.Name, QStringLiteral("before"));
 }
 
-TEST(LocationReferenceRule, AMissingHeightTakesTheOther)
-{
+TEST(LocationReferenceRule, AMissingHeightTakesTheOther) {
     struct Case {
         int32_t rok, rokUnit, gok, gokUnit;
         int32_t wantRok, wantRokUnit, wantGok, wantGokUnit;
     };
     const Case cases[] = {
-        {125000, 32, 0, 0, 125000, 32, 125000, 32}, // no ground level: the casing top
-        {0, 0, 110000, 32, 110000, 32, 110000, 32}, // no casing top: the ground level
+        {125000, 32, 0, 0, 125000, 32, 125000, 32},       // no ground level: the casing top
+        {0, 0, 110000, 32, 110000, 32, 110000, 32},       // no casing top: the ground level
         {125000, 32, 110000, 32, 125000, 32, 110000, 32}, // both: unchanged
-        {0, 0, 0, 0, 0, 0, 0, 0},                   // neither
-        {0, 32, 0, 0, 0, 32, 0, 0},                 // a casing top of 0 is not taken over
+        {0, 0, 0, 0, 0, 0, 0, 0},                         // neither
+        {0, 32, 0, 0, 0, 32, 0, 0},                       // a casing top of 0 is not taken over
     };
     for (const Case &c : cases) {
         TPbMDLParam w;
@@ -198,8 +190,7 @@ TEST(LocationReferenceRule, AMissingHeightTakesTheOther)
 // The real height dialog, opened from the measuring-point dialog: a negative
 // height and an empty field are refused with "Invalid input!" and the
 // dialog stays open; a valid height then closes it and is taken.
-TEST_F(LocationDlg, RefusedHeightKeepsTheHeightDialogOpen)
-{
+TEST_F(LocationDlg, RefusedHeightKeepsTheHeightDialogOpen) {
     dlg.OnValueDialog = nullptr;
     dlg.show();
     QStringList boxes;
@@ -240,8 +231,7 @@ TEST_F(LocationDlg, RefusedHeightKeepsTheHeightDialogOpen)
     dlg.hide();
 }
 
-TEST(DatumDialog, SetAgainIsChosenAndDeleteGreysTheInput)
-{
+TEST(DatumDialog, SetAgainIsChosenAndDeleteGreysTheInput) {
     const int saved = CachedLanguage;
     CachedLanguage = kLangEnglish;
     MultiV2::TEditTOCDlgForm d;
@@ -265,8 +255,7 @@ TEST(DatumDialog, SetAgainIsChosenAndDeleteGreysTheInput)
     CachedLanguage = saved;
 }
 
-TEST(DatumDialog, WellPictureShowsGroundWaterAndTheArrow)
-{
+TEST(DatumDialog, WellPictureShowsGroundWaterAndTheArrow) {
     constexpr int W = 70, H = 200, levelY = (H / 5) * 4;
     QImage img(W, H, QImage::Format_RGB32);
     img.fill(Qt::white);

@@ -11,10 +11,10 @@
 #include "programs/multilogger/Strings.h"
 #include "tests/multilogger/SimRig.h"
 
-#include <QLineEdit>
-#include <QRadioButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QStatusBar>
 
 #include <gtest/gtest.h>
@@ -28,20 +28,17 @@ using namespace MDLV2;
 namespace {
 
 struct LocRig : Rig {
-    explicit LocRig(MdlFirmware fw, int aLevelSensorId = 16) : Rig(fw, {}, 0)
-    {
+    explicit LocRig(MdlFirmware fw, int aLevelSensorId = 16) : Rig(fw, {}, 0) {
         server.sim.cfg.pbSlots[0].sensors[0].sensorId = uint8_t(aLevelSensorId);
     }
-    bool Connect()
-    {
+    bool Connect() {
         if (!ConnectAndWait())
             return false;
         form->ProbePage->ListBoxPBi8144->setCurrentRow(0);
         return true;
     }
     // Until the sequence has ended and its requests were seen in this order.
-    bool Done(const std::vector<int> &aCmds)
-    {
+    bool Done(const std::vector<int> &aCmds) {
         return QTest::qWaitFor([&] { return !form->IsNewCmdPending && !form->KeepDisabled && InOrder(aCmds); },
                                kWaitMs);
     }
@@ -59,8 +56,7 @@ const Firmware kFirmwares[] = {
 
 // The measuring-point dialog run without showing it: a new name and top of
 // casing; the ground level is left as read.
-bool EnterLocation(TPbMDL &aProbe, const QString &aName, double aROK)
-{
+bool EnterLocation(TPbMDL &aProbe, const QString &aName, double aROK) {
     MultiV2::TLocationHPCDlgForm dlg;
     dlg.fTarget = &aProbe;
     dlg.OnValueDialog = [aROK](TKVEditValueDlgForm &d) {
@@ -74,8 +70,7 @@ bool EnterLocation(TPbMDL &aProbe, const QString &aName, double aROK)
     return true;
 }
 
-TEST(MultiLocation, MeasuringPointIsWrittenReadBackAndKeptByTheLogger)
-{
+TEST(MultiLocation, MeasuringPointIsWrittenReadBackAndKeptByTheLogger) {
     for (const Firmware &f : kFirmwares) {
         SCOPED_TRACE(f.name);
         LocRig rig(f.fw);
@@ -109,8 +104,7 @@ TEST(MultiLocation, MeasuringPointIsWrittenReadBackAndKeptByTheLogger)
 // The probe page's datum rows that rest on the measuring point's heights
 // (relative to ground level, above sea level) show the new top of casing as
 // soon as the measuring point was written, not at the next connection.
-TEST(MultiLocation, DatumRowsFollowANewTopOfCasingAtOnce)
-{
+TEST(MultiLocation, DatumRowsFollowANewTopOfCasingAtOnce) {
     for (const Firmware &f : kFirmwares) {
         SCOPED_TRACE(f.name);
         LocRig rig(f.fw);
@@ -123,9 +117,7 @@ TEST(MultiLocation, DatumRowsFollowANewTopOfCasingAtOnce)
             QLabel *l = rig.form->ProbePage->Find(QStringLiteral("PROBE_VAL_0_LVL_%1_PBI8144_").arg(aRow));
             return l ? l->text() : QStringLiteral("(missing)");
         };
-        const auto expected = [&](int aMode) {
-            return MultiV2::ProbeRowText(pb, 0, aMode);
-        };
+        const auto expected = [&](int aMode) { return MultiV2::ProbeRowText(pb, 0, aMode); };
         // Before: 12.5 m top of casing, 3.0 m ground level, datum 3.5 m.
         const QString oldNN = row(3), oldGOK = row(2);
         EXPECT_TRUE(oldNN.startsWith(QStringLiteral("9.00"))) << oldNN.toStdString();
@@ -142,8 +134,7 @@ TEST(MultiLocation, DatumRowsFollowANewTopOfCasingAtOnce)
     }
 }
 
-TEST(MultiLocation, DeletedMeasuringPointTakesTheDefaultDensity)
-{
+TEST(MultiLocation, DeletedMeasuringPointTakesTheDefaultDensity) {
     LocRig rig(MdlFirmware::Classic);
     rig.server.sim.cfg.pbSlots[0].density = 1010000;
     ASSERT_TRUE(rig.Connect());
@@ -167,8 +158,7 @@ TEST(MultiLocation, DeletedMeasuringPointTakesTheDefaultDensity)
     EXPECT_EQ(rig.form->MDL.PB[0].READ.ROKUnit, 0);
 }
 
-TEST(MultiLocation, DatumIsSetAndErasedOnTheLevelSensor)
-{
+TEST(MultiLocation, DatumIsSetAndErasedOnTheLevelSensor) {
     LocRig rig(MdlFirmware::V3);
     ASSERT_TRUE(rig.Connect());
     QString shownProbe, shownChannel;
@@ -208,8 +198,7 @@ TEST(MultiLocation, DatumIsSetAndErasedOnTheLevelSensor)
     EXPECT_TRUE(rig.messages.isEmpty()) << rig.messages.join(QStringLiteral(" | ")).toStdString();
 }
 
-TEST(MultiLocation, DatumNeedsALevelSensor)
-{
+TEST(MultiLocation, DatumNeedsALevelSensor) {
     LocRig rig(MdlFirmware::V3, 48);
     ASSERT_TRUE(rig.Connect());
     rig.form->OnTOCDialog = [](const QString &, const QString &, bool &, double &aMetres) {
@@ -218,16 +207,16 @@ TEST(MultiLocation, DatumNeedsALevelSensor)
     };
     rig.Mark();
     rig.form->SetModeTOCExecute();
-    EXPECT_EQ(rig.messages, QStringList{LangText("Der Abstich kann nur eingestellt werden,\r\nwenn die Sonde einen "
-                                                 "Pegelsensor enthält.",
-                                                 "The datum can only be set\r\nif the probe contains a level sensor.")});
+    EXPECT_EQ(rig.messages,
+              QStringList{LangText("Der Abstich kann nur eingestellt werden,\r\nwenn die Sonde einen "
+                                   "Pegelsensor enthält.",
+                                   "The datum can only be set\r\nif the probe contains a level sensor.")});
     EXPECT_FALSE(rig.form->IsNewCmdPending);
     ASSERT_TRUE(rig.PollsPass());
     EXPECT_FALSE(rig.Seen(kCmdSenOptWrite));
 }
 
-TEST(MultiLocation, RefusedWritesEndInTheirMessages)
-{
+TEST(MultiLocation, RefusedWritesEndInTheirMessages) {
     struct Case {
         int cmd;
         bool datum;

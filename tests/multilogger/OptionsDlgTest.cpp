@@ -24,8 +24,7 @@ namespace {
 
 const QString kKey = QString::fromLatin1(kRegKeyMulti);
 
-TEST(MultiOptionsDlg, TableOptionsFromAnEmptyRegistryAndBackAfterOK)
-{
+TEST(MultiOptionsDlg, TableOptionsFromAnEmptyRegistryAndBackAfterOK) {
     limnoro::test::IsolatedHome home;
     TOptionsTabDlgForm dlg;
     dlg.FormShow();
@@ -68,8 +67,7 @@ TEST(MultiOptionsDlg, TableOptionsFromAnEmptyRegistryAndBackAfterOK)
     EXPECT_TRUE(back.InsIndex);
 }
 
-TEST(MultiOptionsDlg, ValueDefaultsStoreUnitsAndDecimalsPerQuantity)
-{
+TEST(MultiOptionsDlg, ValueDefaultsStoreUnitsAndDecimalsPerQuantity) {
     limnoro::test::IsolatedHome home;
     TOptionsValDlgForm dlg;
     dlg.FormShow();
@@ -108,8 +106,7 @@ TEST(MultiOptionsDlg, ValueDefaultsStoreUnitsAndDecimalsPerQuantity)
 
 namespace {
 
-TEST(MultiOptionsDlg, AnalogInputMedianLengthsAndFields)
-{
+TEST(MultiOptionsDlg, AnalogInputMedianLengthsAndFields) {
     const struct {
         int length;
         bool ok;
@@ -148,8 +145,7 @@ TEST(MultiOptionsDlg, AnalogInputMedianLengthsAndFields)
     EXPECT_EQ(off.Median, 5);
 }
 
-TEST(MultiOptionsDlg, DigitalInputTextsAndCaptions)
-{
+TEST(MultiOptionsDlg, DigitalInputTextsAndCaptions) {
     MultiV2::TOptionsDIDlgForm dlg;
     dlg.InfoStr = MultiV2::DIOptionsCaption(0);
     dlg.FormShow();

@@ -2,12 +2,12 @@
 // probe's sensors, WRITE taken from READ on show, the settings dialog's
 // preset and result, and what reaches the sensor's WRITE set.
 
+#include "programs/multilogger/OptionsSenDlg.h"
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
 #include "base/KVSetOfPrb.h"
 #include "mdl/KVTarget_MDLV2.h"
-#include "programs/multilogger/OptionsSenDlg.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -22,8 +22,7 @@ namespace {
 
 struct ProbeFixture : ::testing::Test {
     TKVTarget_MDLV2 t;
-    void SetUp() override
-    {
+    void SetUp() override {
         t.MAIN.iNumOfPB = 2;
         TPbMDL &p = t.PB[1];
         p.iTypeID = 21;
@@ -41,8 +40,7 @@ struct ProbeFixture : ::testing::Test {
     }
 };
 
-TEST_F(ProbeFixture, ListShowsTheSensorsAndTakesWriteFromRead)
-{
+TEST_F(ProbeFixture, ListShowsTheSensorsAndTakesWriteFromRead) {
     TOptionsSenSelectDlgForm dlg(t, 1);
     dlg.FormShow();
     ASSERT_EQ(dlg.ListSensors->count(), 2);
@@ -61,8 +59,7 @@ TEST_F(ProbeFixture, ListShowsTheSensorsAndTakesWriteFromRead)
     }
 }
 
-TEST_F(ProbeFixture, SettingsPresetFromReadAndWrittenAfterOK)
-{
+TEST_F(ProbeFixture, SettingsPresetFromReadAndWrittenAfterOK) {
     TOptionsSenSelectDlgForm dlg(t, 1);
     dlg.FormShow();
     QString caption;
@@ -93,8 +90,7 @@ TEST_F(ProbeFixture, SettingsPresetFromReadAndWrittenAfterOK)
     EXPECT_EQ(t.PB[1].SEN[1].READ.iPrec, 3); // READ comes only from the logger
 }
 
-TEST_F(ProbeFixture, CancelOrAnEntryOutsideTheSensorsWritesNothing)
-{
+TEST_F(ProbeFixture, CancelOrAnEntryOutsideTheSensorsWritesNothing) {
     TOptionsSenSelectDlgForm dlg(t, 1);
     dlg.FormShow();
     int asked = 0, written = 0;

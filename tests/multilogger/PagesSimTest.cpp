@@ -12,9 +12,10 @@
 #include "programs/multilogger/StatusPages.h"
 #include "tests/common/TestEnv.h"
 #include "tests/multilogger/SimRig.h"
-#include "views/KVGroundWater.h"
 #include "views/KVGrid_MDLV2.h"
+#include "views/KVGroundWater.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -25,7 +26,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QTabWidget>
-#include <QAction>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -43,8 +43,7 @@ namespace {
 struct ProjectRig : Rig {
     limnoro::test::IsolatedHome home;
     QString prj;
-    ProjectRig(MdlFirmware fw, int records, const QStringList &extra = {}) : Rig(fw, {}, records)
-    {
+    ProjectRig(MdlFirmware fw, int records, const QStringList &extra = {}) : Rig(fw, {}, records) {
         server.sim.cfg.growWhileRunning = false;
         prj = home.path(QStringLiteral("project/"));
         QDir().mkpath(prj);
@@ -53,24 +52,25 @@ struct ProjectRig : Rig {
                           QStringLiteral("PRJROOT=") + prj} +
               extra);
     }
-    bool WaitRead() { return QTest::qWaitFor([&] { return form->ReadCount >= 1 && !form->IsNewCmdPending; }, kWaitMs); }
+    bool WaitRead() {
+        return QTest::qWaitFor([&] { return form->ReadCount >= 1 && !form->IsNewCmdPending; }, kWaitMs);
+    }
 };
 
-QString Shown(double v, const TSenMDL &s)
-{
+QString Shown(double v, const TSenMDL &s) {
     return QString::number(v, 'f', s.READ.iPrec) + QLatin1Char(' ') + UnitIDToSymbol(s.READ.iUnitID);
 }
 
 } // namespace
 
-TEST(MultiPages, OverviewColumnShowsLevelOverSensorTheDatumRowAndSeparators)
-{
+TEST(MultiPages, OverviewColumnShowsLevelOverSensorTheDatumRowAndSeparators) {
     struct Case {
         const char *what;
         MdlFirmware fw;
         bool datum; // the level sensor has its datum set
     };
-    for (const Case &c : {Case{"V3 with datum", MdlFirmware::V3, true}, Case{"classic without", MdlFirmware::Classic, false}}) {
+    for (const Case &c :
+         {Case{"V3 with datum", MdlFirmware::V3, true}, Case{"classic without", MdlFirmware::Classic, false}}) {
         SCOPED_TRACE(c.what);
         Rig rig(c.fw, {}, 0);
         if (!c.datum)
@@ -82,7 +82,8 @@ TEST(MultiPages, OverviewColumnShowsLevelOverSensorTheDatumRowAndSeparators)
         ASSERT_EQ(pb.NumOfSen, 2);
         const QString suffix = QStringLiteral("PBAUTO_0_");
         for (int i = 0; i < pb.NumOfSen; ++i)
-            EXPECT_NE(column->findChild<QFrame *>(QStringLiteral("BEVEL_VAL_") + suffix + QString::number(i)), nullptr) << i;
+            EXPECT_NE(column->findChild<QFrame *>(QStringLiteral("BEVEL_VAL_") + suffix + QString::number(i)), nullptr)
+                << i;
         QLabel *rokMode = column->findChild<QLabel *>(QStringLiteral("PROBE_MODE_ROK_") + suffix);
         QLabel *rokValue = column->findChild<QLabel *>(QStringLiteral("PROBE_VAL_ROK_") + suffix);
         ASSERT_TRUE(rokMode && rokValue);
@@ -100,8 +101,7 @@ TEST(MultiPages, OverviewColumnShowsLevelOverSensorTheDatumRowAndSeparators)
     }
 }
 
-TEST(MultiPages, BatteryStateOnlyWhereTheLoggerReportsOne)
-{
+TEST(MultiPages, BatteryStateOnlyWhereTheLoggerReportsOne) {
     for (MdlFirmware fw : {MdlFirmware::V3, MdlFirmware::XL}) {
         SCOPED_TRACE(int(fw));
         Rig rig(fw, {}, 0);
@@ -117,8 +117,7 @@ TEST(MultiPages, BatteryStateOnlyWhereTheLoggerReportsOne)
     }
 }
 
-TEST(MultiPages, ProbePageShowsTheWellOfTheLevelSensorWithItsWarning)
-{
+TEST(MultiPages, ProbePageShowsTheWellOfTheLevelSensorWithItsWarning) {
     // Digits of 4 or less: the sensor is out of water. The view unit 1/10 mm
     // and a level far over the datum's reference: flooded.
     struct Case {
@@ -157,8 +156,7 @@ TEST(MultiPages, ProbePageShowsTheWellOfTheLevelSensorWithItsWarning)
 
 // Each entry of the probe list is closed by a black line at its bottom
 // edge; the text and the fill above it are not black.
-TEST(MultiPages, ProbeListEntriesAreSeparatedByLines)
-{
+TEST(MultiPages, ProbeListEntriesAreSeparatedByLines) {
     MultiV2::TProbePage page;
     for (const char *t : {"Channel 1: Probe 0", "Channel 2: Probe 1", "Channel 3: -"})
         page.ListBoxPBi8144->addItem(QString::fromLatin1(t));
@@ -167,7 +165,8 @@ TEST(MultiPages, ProbeListEntriesAreSeparatedByLines)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     const QImage img = page.ListBoxPBi8144->viewport()->grab().toImage();
     ASSERT_FALSE(img.isNull());
-    SCOPED_TRACE(::testing::Message() << "image " << img.width() << "x" << img.height() << " dpr " << img.devicePixelRatio());
+    SCOPED_TRACE(::testing::Message() << "image " << img.width() << "x" << img.height() << " dpr "
+                                      << img.devicePixelRatio());
     for (int row = 0; row < page.ListBoxPBi8144->count(); ++row) {
         SCOPED_TRACE(row);
         const QRect r = page.ListBoxPBi8144->visualItemRect(page.ListBoxPBi8144->item(row));
@@ -180,8 +179,7 @@ TEST(MultiPages, ProbeListEntriesAreSeparatedByLines)
     }
 }
 
-TEST(MultiPages, TablePageHidesOnlyItsGridBeforeTheRecordingBegan)
-{
+TEST(MultiPages, TablePageHidesOnlyItsGridBeforeTheRecordingBegan) {
     for (int status : {3, 5}) {
         SCOPED_TRACE(status);
         ProjectRig rig(MdlFirmware::Classic, 30, {QStringLiteral("ADMIN=TRUE")});
@@ -199,7 +197,8 @@ TEST(MultiPages, TablePageHidesOnlyItsGridBeforeTheRecordingBegan)
         // The administrator's raw values: the digits of a value column.
         int col = -1;
         for (int c = 0; c < f.GridDTA->ColCount() && col < 0; ++c)
-            if (f.GridDTA->Pad.Items[size_t(c)].What == kColValueMDL && f.GridDTA->Pad.Items[size_t(c)].Group == kGroupAI)
+            if (f.GridDTA->Pad.Items[size_t(c)].What == kColValueMDL &&
+                f.GridDTA->Pad.Items[size_t(c)].Group == kGroupAI)
                 col = c;
         ASSERT_GE(col, 0);
         const QString value = f.GridDTA->CellText(col, 1);
@@ -220,8 +219,7 @@ TEST(MultiPages, TablePageHidesOnlyItsGridBeforeTheRecordingBegan)
     }
 }
 
-TEST(MultiPages, GraphPageCarriesTheGraphAndListToolBars)
-{
+TEST(MultiPages, GraphPageCarriesTheGraphAndListToolBars) {
     ProjectRig rig(MdlFirmware::V3, 40);
     ASSERT_TRUE(rig.ConnectAndWait()) << rig.messages.join(" | ").toStdString();
     ASSERT_TRUE(rig.WaitRead());
@@ -253,8 +251,7 @@ TEST(MultiPages, GraphPageCarriesTheGraphAndListToolBars)
 
 // A title bar has room for the whole title: "Analog input options channel 2"
 // is not cut to "Analog input … ons channel 2".
-TEST(MultiPages, DialogTitlesFitTheirTitleBar)
-{
+TEST(MultiPages, DialogTitlesFitTheirTitleBar) {
     for (int lang : {0, 1}) {
         const int saved = CachedLanguage;
         CachedLanguage = lang;

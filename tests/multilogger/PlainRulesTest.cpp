@@ -7,8 +7,8 @@
 #include "mdl/KVGraphListMDL.h"
 #include "mdl/KVTarget_MDLV2.h"
 #include "programs/multilogger/ActionStates.h"
-#include "programs/multilogger/MainActions.h"
 #include "programs/multilogger/AdminForm.h"
+#include "programs/multilogger/MainActions.h"
 #include "programs/multilogger/OptionsEnv.h"
 #include "programs/multilogger/OptionsEnvDlg.h"
 #include "programs/multilogger/OptionsTargetDlg.h"
@@ -19,22 +19,22 @@
 #include "programs/multilogger/TableOptions.h"
 #include "tests/common/TestEnv.h"
 
-#include <QFile>
 #include <QAction>
 #include <QBoxLayout>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableWidget>
-#include <QTabWidget>
 #include <QMainWindow>
 #include <QMenu>
-#include <QToolBar>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -48,15 +48,13 @@ using namespace MultiV2;
 
 namespace {
 
-void WriteFile(const QString &path, const QByteArray &b)
-{
+void WriteFile(const QString &path, const QByteArray &b) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(b);
 }
 
-TEST(MultiRules, RecordingActionsFollowTheStatus)
-{
+TEST(MultiRules, RecordingActionsFollowTheStatus) {
     constexpr TActionState S{true, true}, H{false, false};
     struct Case {
         int status, flags;
@@ -92,9 +90,9 @@ TEST(MultiRules, RecordingActionsFollowTheStatus)
     }
 }
 
-TEST(MultiRules, BatteryAndToolBars)
-{
-    const std::pair<int, int> battery[] = {{0, 0}, {26, 0}, {27, 1}, {60, 46}, {97, 96}, {98, 100}, {100, 100}, {255, 100}};
+TEST(MultiRules, BatteryAndToolBars) {
+    const std::pair<int, int> battery[] = {{0, 0},   {26, 0},   {27, 1},    {60, 46},
+                                           {97, 96}, {98, 100}, {100, 100}, {255, 100}};
     for (auto [value, percent] : battery)
         EXPECT_EQ(BatteryPercent(value), percent) << value;
     EXPECT_EQ(ToolBarPixels(0, false), 0);
@@ -119,8 +117,7 @@ TEST(MultiRules, BatteryAndToolBars)
         EXPECT_EQ(std::find(graph.begin(), graph.end(), k), graph.end()) << std::hex << k;
 }
 
-TEST(MultiRules, WindowActionsPerState)
-{
+TEST(MultiRules, WindowActionsPerState) {
     QMainWindow w;
     TMainActions a;
     a.Create(&w);
@@ -197,12 +194,14 @@ TEST(MultiRules, WindowActionsPerState)
     }
 }
 
-TEST(MultiRules, LoggerPageAndInputGrids)
-{
-    const std::pair<int, std::pair<QColor, QColor>> colours[] = {
-        {0, {Qt::gray, QColor(192, 192, 192)}}, {1, {Qt::black, Qt::red}},   {3, {Qt::black, Qt::yellow}},
-        {4, {Qt::white, Qt::blue}},             {5, {Qt::black, QColor(0, 255, 0)}}, {7, {Qt::black, Qt::red}},
-        {9, {Qt::black, Qt::black}}};
+TEST(MultiRules, LoggerPageAndInputGrids) {
+    const std::pair<int, std::pair<QColor, QColor>> colours[] = {{0, {Qt::gray, QColor(192, 192, 192)}},
+                                                                 {1, {Qt::black, Qt::red}},
+                                                                 {3, {Qt::black, Qt::yellow}},
+                                                                 {4, {Qt::white, Qt::blue}},
+                                                                 {5, {Qt::black, QColor(0, 255, 0)}},
+                                                                 {7, {Qt::black, Qt::red}},
+                                                                 {9, {Qt::black, Qt::black}}};
     for (const auto &[status, fb] : colours)
         EXPECT_EQ(StatusColours(status), fb) << status;
 
@@ -276,8 +275,7 @@ TEST(MultiRules, LoggerPageAndInputGrids)
     EXPECT_EQ(di.item(2, 3)->text(), "");
 }
 
-TEST(MultiRules, ProbeBatteryAndMissingValues)
-{
+TEST(MultiRules, ProbeBatteryAndMissingValues) {
     struct Case {
         int type, battery, volt;
         QString text;
@@ -322,8 +320,7 @@ TEST(MultiRules, ProbeBatteryAndMissingValues)
     EXPECT_EQ(ProbeRowText(p, 0, 4), "-");
 }
 
-TEST(MultiRules, ReadPeriodInLocalTime)
-{
+TEST(MultiRules, ReadPeriodInLocalTime) {
     // New data after the main file's last record, all data, or the period as
     // entered (even one that ends before it starts).
     EXPECT_EQ(ReadRangeOf(rcNewData, true, 500, 100, 900, 0, 0).From, 501u);
@@ -348,8 +345,7 @@ TEST(MultiRules, ReadPeriodInLocalTime)
     tzset();
 }
 
-TEST(MultiRules, TailOfTheTrace)
-{
+TEST(MultiRules, TailOfTheTrace) {
     limnoro::test::IsolatedHome home;
     const QString p = home.path("t.trc");
     QByteArray many;
@@ -377,8 +373,7 @@ TEST(MultiRules, TailOfTheTrace)
     EXPECT_EQ(Tail(home.path("missing.trc"), 10), QString());
 }
 
-TEST(MultiRules, AdminWindowBarAndMissingTrace)
-{
+TEST(MultiRules, AdminWindowBarAndMissingTrace) {
     limnoro::test::IsolatedHome home;
     TAdminForm a;
     a.mTraceFilename = home.path("none.trc");
@@ -406,8 +401,7 @@ TEST(MultiRules, AdminWindowBarAndMissingTrace)
     EXPECT_EQ(a.PanelText(1), "CMD = 0x05");
 }
 
-TEST(MultiRules, GraphListFileRoundTrip)
-{
+TEST(MultiRules, GraphListFileRoundTrip) {
     limnoro::test::IsolatedHome home;
     const QString p = home.path("GM123005.JSON");
     std::vector<TKVGraphElemMDL> list;
@@ -432,8 +426,8 @@ TEST(MultiRules, GraphListFileRoundTrip)
     EXPECT_TRUE(text.contains("<GRAPHIC Num=\"3\">")) << text.toStdString();
     EXPECT_TRUE(text.contains("<ELEMENT Index=\"2\">"));
     // The children in their order.
-    const QByteArray order[] = {"<Group>", "<GroupIdx>", "<GroupSubIdx>", "<Options>", "<UnitID>",
-                                "<ModeID>", "<DotID>", "<LineID>", "<Color>"};
+    const QByteArray order[] = {"<Group>",  "<GroupIdx>", "<GroupSubIdx>", "<Options>", "<UnitID>",
+                                "<ModeID>", "<DotID>",    "<LineID>",      "<Color>"};
     qsizetype at = 0;
     for (const QByteArray &o : order) {
         const qsizetype n = text.indexOf(o, at);
@@ -459,8 +453,7 @@ TEST(MultiRules, GraphListFileRoundTrip)
     EXPECT_FALSE(why.isEmpty());
 }
 
-TEST(MultiRules, TableTimeColumnsAndChannelColumns)
-{
+TEST(MultiRules, TableTimeColumnsAndChannelColumns) {
     struct Case {
         TTableOptions opt;
         bool admin;
@@ -520,8 +513,7 @@ TEST(MultiRules, TableTimeColumnsAndChannelColumns)
     EXPECT_EQ(cols.Items[8].What, kColSpareWideMDL);
 }
 
-TEST(MultiRules, OptionsRecordDefaultsAndRegistry)
-{
+TEST(MultiRules, OptionsRecordDefaultsAndRegistry) {
     limnoro::test::IsolatedHome home;
     const QString key = QString::fromLatin1(kRegKeyMulti), setup = QString::fromLatin1(kRegKeySetup);
     TOptionsEnv o;
@@ -552,8 +544,7 @@ TEST(MultiRules, OptionsRecordDefaultsAndRegistry)
     EXPECT_EQ(back.sUserName, "--");
 }
 
-TEST(MultiRules, TargetAndPacketSizeChecks)
-{
+TEST(MultiRules, TargetAndPacketSizeChecks) {
     struct Case {
         std::array<QString, 4> ip;
         QString port, serial;
@@ -570,7 +561,8 @@ TEST(MultiRules, TargetAndPacketSizeChecks)
         {good, "4040", "", {TxtInvalidSerial()}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(CheckTargetInput(c.ip, c.port, c.serial), c.messages) << c.ip[0].toStdString() << " " << c.port.toStdString();
+        EXPECT_EQ(CheckTargetInput(c.ip, c.port, c.serial), c.messages)
+            << c.ip[0].toStdString() << " " << c.port.toStdString();
     EXPECT_TRUE(TxtInvalidPort().contains(" \r\n"));
 
     for (int size : {127, 65536, -1})
@@ -579,8 +571,7 @@ TEST(MultiRules, TargetAndPacketSizeChecks)
         EXPECT_TRUE(PacketSizeValid(size)) << size;
 }
 
-TEST(MultiRules, TargetDialogKeepsRefusedEntriesOpen)
-{
+TEST(MultiRules, TargetDialogKeepsRefusedEntriesOpen) {
     TOptionsTargetDlgForm d;
     QStringList shown;
     d.OnError = [&](const QString &t) { shown << t; };

@@ -13,8 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPlainTextEdit>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -34,20 +34,17 @@ using MultiV2::TMainForm;
 
 namespace {
 
-QByteArray ReadAll(const QString &path)
-{
+QByteArray ReadAll(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QByteArray Bytes(const std::vector<uint8_t> &v)
-{
+QByteArray Bytes(const std::vector<uint8_t> &v) {
     return QByteArray(reinterpret_cast<const char *>(v.data()), qsizetype(v.size()));
 }
 
 // Times of the logger's log items in [from, to], as the log file keeps them.
-std::vector<uint32_t> LogTimes(const MdlSim &sim, uint32_t from, uint32_t to)
-{
+std::vector<uint32_t> LogTimes(const MdlSim &sim, uint32_t from, uint32_t to) {
     std::vector<uint32_t> out;
     for (const auto &it : sim.cfg.log)
         if ((it.time & 0x7FFFFFFF) >= from && (it.time & 0x7FFFFFFF) <= to)
@@ -55,8 +52,7 @@ std::vector<uint32_t> LogTimes(const MdlSim &sim, uint32_t from, uint32_t to)
     return out;
 }
 
-std::vector<uint32_t> FileLogTimes(const QString &path)
-{
+std::vector<uint32_t> FileLogTimes(const QString &path) {
     const QByteArray b = ReadAll(path);
     std::vector<uint32_t> out;
     for (qsizetype i = 0; i + 32 <= b.size(); i += 32) {
@@ -71,9 +67,7 @@ std::vector<uint32_t> FileLogTimes(const QString &path)
 struct ReadRig : Rig {
     limnoro::test::IsolatedHome home;
     QString prj;
-    explicit ReadRig(MdlFirmware fw, int records = 30, const QStringList &extra = {})
-        : Rig(fw, {}, records)
-    {
+    explicit ReadRig(MdlFirmware fw, int records = 30, const QStringList &extra = {}) : Rig(fw, {}, records) {
         // The store grows only when a test adds records, so that the files
         // can be compared with it byte for byte.
         server.sim.cfg.growWhileRunning = false;
@@ -86,17 +80,17 @@ struct ReadRig : Rig {
     }
     QString DataPath() const { return form->Files.MainDTA.Path(); }
     QString LogPath() const { return form->Files.MainLOG.Path(); }
-    bool WaitReads(int n) { return QTest::qWaitFor([&] { return form->ReadCount >= n; }, kWaitMs); }
+    bool WaitReads(int n) {
+        return QTest::qWaitFor([&] { return form->ReadCount >= n; }, kWaitMs);
+    }
     // A few value/status rounds after the last read.
-    bool WaitRounds(int n)
-    {
+    bool WaitRounds(int n) {
         const int s = form->StatusCount;
         return QTest::qWaitFor([&] { return form->StatusCount >= s + n; }, kWaitMs);
     }
 };
 
-TEST(MultiRead, AutomaticReadGivesTheLoggersStoreAndASecondReadAddsNothing)
-{
+TEST(MultiRead, AutomaticReadGivesTheLoggersStoreAndASecondReadAddsNothing) {
     for (MdlFirmware fw : {MdlFirmware::Classic, MdlFirmware::XL, MdlFirmware::V3}) {
         SCOPED_TRACE(int(fw));
         ReadRig rig(fw);
@@ -146,10 +140,12 @@ TEST(MultiRead, AutomaticReadGivesTheLoggersStoreAndASecondReadAddsNothing)
         {
             int id = -1;
             for (int c = 0; c < f.GridLOG->columnCount(); ++c)
-                if (f.GridLOG->horizontalHeaderItem(c) && f.GridLOG->horizontalHeaderItem(c)->text() == QLatin1String("ID"))
+                if (f.GridLOG->horizontalHeaderItem(c) &&
+                    f.GridLOG->horizontalHeaderItem(c)->text() == QLatin1String("ID"))
                     id = c;
             ASSERT_GE(id, 0);
-            const int margins = 2 * (f.GridLOG->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, f.GridLOG) + 1);
+            const int margins =
+                2 * (f.GridLOG->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, f.GridLOG) + 1);
             for (int r = 0; r < f.GridLOG->rowCount(); ++r) {
                 const QString t = f.GridLOG->item(r, id) ? f.GridLOG->item(r, id)->text() : QString();
                 EXPECT_LE(f.GridLOG->fontMetrics().horizontalAdvance(t) + margins, f.GridLOG->columnWidth(id))
@@ -171,8 +167,7 @@ TEST(MultiRead, AutomaticReadGivesTheLoggersStoreAndASecondReadAddsNothing)
     }
 }
 
-TEST(MultiRead, AFailedReadKeepsWhatArrivedAndStopsAutomaticReading)
-{
+TEST(MultiRead, AFailedReadKeepsWhatArrivedAndStopsAutomaticReading) {
     ReadRig rig(MdlFirmware::Classic, 200);
     // A record packet sent twice does not move the read on: it fails.
     rig.server.sim.faults.push_back({133, MdlFault::Repeat, 8});
@@ -203,8 +198,7 @@ TEST(MultiRead, AFailedReadKeepsWhatArrivedAndStopsAutomaticReading)
 // A long download shows its progress and can be cancelled: what arrived is
 // kept and merged, the actual files are gone, the value cycle goes on,
 // automatic reading waits, and a read on request brings the rest.
-TEST(MultiRead, LongReadShowsItsProgressAndCancelKeepsWhatArrived)
-{
+TEST(MultiRead, LongReadShowsItsProgressAndCancelKeepsWhatArrived) {
     for (MdlFirmware fw : {MdlFirmware::Classic, MdlFirmware::V3}) {
         SCOPED_TRACE(int(fw));
         ReadRig rig(fw, 3000);
@@ -212,8 +206,8 @@ TEST(MultiRead, LongReadShowsItsProgressAndCancelKeepsWhatArrived)
         TMainForm &f = *rig.form;
         f.ReadDlgDelayMs = 0;
         ASSERT_TRUE(rig.ConnectAndWait()) << rig.messages.join(" | ").toStdString();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return f.ReadDlg && f.ReadDlg->isVisible() && f.ReadMD.Count >= 400; },
-                                    kWaitMs));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return f.ReadDlg && f.ReadDlg->isVisible() && f.ReadMD.Count >= 400; }, kWaitMs));
         MultiV2::TReadProgressDlgForm &dlg = *f.ReadDlg;
         EXPECT_FALSE(dlg.LabelFrom->text().isEmpty());
         EXPECT_FALSE(dlg.LabelActTime->text().isEmpty());
@@ -258,8 +252,7 @@ TEST(MultiRead, LongReadShowsItsProgressAndCancelKeepsWhatArrived)
     }
 }
 
-TEST(MultiRead, ConnectionLostMidReadKeepsWholeRecords)
-{
+TEST(MultiRead, ConnectionLostMidReadKeepsWholeRecords) {
     ReadRig rig(MdlFirmware::Classic, 300);
     rig.server.sim.faults.push_back({133, MdlFault::Disconnect, 1});
     rig.form->ActConnect->trigger();
@@ -293,8 +286,7 @@ TEST(MultiRead, ConnectionLostMidReadKeepsWholeRecords)
     EXPECT_EQ(ReadAll(rig.DataPath()), Bytes(rig.server.sim.records));
 }
 
-TEST(MultiRead, LoggerFilesAreCopiedAndErased)
-{
+TEST(MultiRead, LoggerFilesAreCopiedAndErased) {
     ReadRig rig(MdlFirmware::V3);
     ASSERT_TRUE(rig.ConnectAndWait());
     ASSERT_TRUE(rig.WaitReads(1));
@@ -357,8 +349,7 @@ TEST(MultiRead, LoggerFilesAreCopiedAndErased)
 
 namespace {
 
-TEST(MultiRead, ProbeSettingsReadBackAndARefusedReadChangesNothing)
-{
+TEST(MultiRead, ProbeSettingsReadBackAndARefusedReadChangesNothing) {
     for (MdlFirmware fw : {MdlFirmware::Classic, MdlFirmware::V3}) {
         SCOPED_TRACE(int(fw));
         ReadRig rig(fw);

@@ -28,8 +28,7 @@ namespace {
 
 // A logger with two analog inputs, one digital input and two slots, the
 // second without sensors.
-void MakeLogger(TKVTarget_MDLV2 &t)
-{
+void MakeLogger(TKVTarget_MDLV2 &t) {
     t.InitMDL();
     t.MAIN.iNumOfAI = 2;
     t.MAIN.iNumOfDI = 1;
@@ -44,8 +43,7 @@ TDateTime LocalOfDev(uint32_t aDevUTC) { return DevTimeUTCToLocal(aDevUTC); }
 
 } // namespace
 
-TEST(MultiRecordDialog, ChoicesWriteTheRecordingIntoWrite)
-{
+TEST(MultiRecordDialog, ChoicesWriteTheRecordingIntoWrite) {
     limnoro::test::IsolatedHome home;
     TKVCtrlTable table;
     table.sName = QStringLiteral("PUMP");
@@ -119,8 +117,7 @@ TEST(MultiRecordDialog, ChoicesWriteTheRecordingIntoWrite)
     }
 }
 
-TEST(MultiRecordDialog, TimeAndSensorChecksRefuse)
-{
+TEST(MultiRecordDialog, TimeAndSensorChecksRefuse) {
     const uint32_t now = 1000000000u;
     TKVTarget_MDLV2 t;
     MakeLogger(t);
@@ -163,8 +160,7 @@ TEST(MultiRecordDialog, TimeAndSensorChecksRefuse)
     EXPECT_EQ(CheckRecordChoice(t, early, now), QString());
 }
 
-TEST(MultiRecordDialog, FormListsInputsPresetsLocalTimesAndStaysOpenOnError)
-{
+TEST(MultiRecordDialog, FormListsInputsPresetsLocalTimesAndStaysOpenOnError) {
     limnoro::test::IsolatedHome home;
     TKVTarget_MDLV2 t;
     MakeLogger(t);
@@ -207,8 +203,7 @@ TEST(MultiRecordDialog, FormListsInputsPresetsLocalTimesAndStaysOpenOnError)
     EXPECT_EQ(t.WRITE.iMaskPB, 0u);
 }
 
-TEST(MultiRecordDialog, NameBoxesTakeOnlyTheirCharacters)
-{
+TEST(MultiRecordDialog, NameBoxesTakeOnlyTheirCharacters) {
     TKVTarget_MDLV2 t;
     MakeLogger(t);
     TRecordHPCDlgForm dlg(t);
@@ -223,8 +218,7 @@ TEST(MultiRecordDialog, NameBoxesTakeOnlyTheirCharacters)
     EXPECT_EQ(FilterRecordName(QStringLiteral("Pegel ä|~")), QStringLiteral("PEGEL "));
 }
 
-TEST(MultiRecordDialog, ConfirmationTextInBothLanguages)
-{
+TEST(MultiRecordDialog, ConfirmationTextInBothLanguages) {
     TKVTarget_MDLV2 t;
     MakeLogger(t);
     t.AI[0].READ.sAlias = QStringLiteral("Druck");
@@ -240,27 +234,26 @@ TEST(MultiRecordDialog, ConfirmationTextInBothLanguages)
     const int saved = CachedLanguage;
     CachedLanguage = kLangGerman;
     const QString german = RecordConfirmLines(t).join('\n');
-    for (const char *line : {"[DATEN]", "Messfeld/Projekt: NORD", "Pegel/Messstelle: B3", "Name            : V1",
-                             "[STEUERUNG]", "[START/ENDE]", "Start: SOFORT", "Ende : keine Zeitbegrenzung", "[SENSOREN]",
-                             "Analog-IN [1]: Druck"})
+    for (const char *line :
+         {"[DATEN]", "Messfeld/Projekt: NORD", "Pegel/Messstelle: B3", "Name            : V1", "[STEUERUNG]",
+          "[START/ENDE]", "Start: SOFORT", "Ende : keine Zeitbegrenzung", "[SENSOREN]", "Analog-IN [1]: Druck"})
         EXPECT_TRUE(german.contains(QString::fromUtf8(line))) << line;
     EXPECT_TRUE(german.contains(QStringLiteral(" mit 3 Sensoren")));
     EXPECT_TRUE(german.contains(QStringLiteral("Fester Takt ")));
     CachedLanguage = kLangEnglish;
     const QString english = RecordConfirmLines(t).join('\n');
-    for (const char *line : {"[DATA]", "Field/project   : NORD", "Measuring point : B3", "[CONTROL]", "Fixed interval ",
-                             "[START/END]", "Start: IMMEDIATELY", "End  : no time limit", "[SENSORS]", "Probe [1]: ",
-                             " with 3 sensors"})
+    for (const char *line :
+         {"[DATA]", "Field/project   : NORD", "Measuring point : B3", "[CONTROL]", "Fixed interval ", "[START/END]",
+          "Start: IMMEDIATELY", "End  : no time limit", "[SENSORS]", "Probe [1]: ", " with 3 sensors"})
         EXPECT_TRUE(english.contains(QString::fromUtf8(line))) << line;
     // A start time is shown in local time.
     t.WRITE.CTRL[0].Start = 1000003600u;
-    EXPECT_TRUE(RecordConfirmLines(t).join('\n').contains(
-        QStringLiteral("Start time: ") + DateTimeText(DevTimeUTCToLocal(1000003600u))));
+    EXPECT_TRUE(RecordConfirmLines(t).join('\n').contains(QStringLiteral("Start time: ") +
+                                                          DateTimeText(DevTimeUTCToLocal(1000003600u))));
     CachedLanguage = saved;
 }
 
-TEST(MultiControlDialog, ReplaceQuestionTimesAndPresets)
-{
+TEST(MultiControlDialog, ReplaceQuestionTimesAndPresets) {
     limnoro::test::IsolatedHome home;
     TKVTarget_MDLV2 t;
     MakeLogger(t);
@@ -313,8 +306,7 @@ TEST(MultiControlDialog, ReplaceQuestionTimesAndPresets)
     EXPECT_EQ(t.WRITE.Name, QStringLiteral("KEEP"));
 }
 
-TEST(MultiControlDialog, ResumePresetsTheNextFullHour)
-{
+TEST(MultiControlDialog, ResumePresetsTheNextFullHour) {
     for (uint32_t actual : {36000u * 10000u, 36000u * 10000u + 1u}) {
         TStartDlgForm dlg(actual);
         const QDateTime want = DateTimeToQDateTime(DevTimeUTCToLocal((actual + 3600u) / 3600u * 3600u));

@@ -46,8 +46,7 @@ struct Language {
 
 struct Logger {
     TKVTarget_MDLV2 t;
-    explicit Logger(int nAI = 2, int nDI = 2, int nPB = 3)
-    {
+    explicit Logger(int nAI = 2, int nDI = 2, int nPB = 3) {
         t.InitMDL();
         t.MAIN.iNumOfAI = nAI;
         t.MAIN.iNumOfDI = nDI;
@@ -85,8 +84,7 @@ struct Logger {
 
 // Fields preset with values no dialog step gives, so that a field a step
 // must leave alone shows when it is touched.
-TSensorDlgFields Preset()
-{
+TSensorDlgFields Preset() {
     TSensorDlgFields f;
     f.SelectedCol1 = 0x010203;
     f.SelectedCol2 = 0x040506;
@@ -104,15 +102,13 @@ TSensorDlgFields Preset()
     return f;
 }
 
-void ExpectColors(const TSenOptionsPanel &o, const TSensorDlgFields &f)
-{
+void ExpectColors(const TSenOptionsPanel &o, const TSensorDlgFields &f) {
     for (int i = 0; i < kPanelColors; ++i)
         EXPECT_EQ(o.BtnColor[size_t(i)]->SelectionColor(), PanelColor(f, i)) << "colour " << i + 1;
 }
 
 // Answers the next modal dialog with aAnswer once it is up.
-void WhenModal(std::function<void(QWidget *)> aAnswer)
-{
+void WhenModal(std::function<void(QWidget *)> aAnswer) {
     QTimer::singleShot(0, [aAnswer] {
         QWidget *w = QApplication::activeModalWidget();
         if (!w) {
@@ -125,8 +121,7 @@ void WhenModal(std::function<void(QWidget *)> aAnswer)
 
 // ---- selection wizard ------------------------------------------------------
 
-TEST(SensorPageSelectWizard, GroupButtonsFollowWhatTheLoggerHas)
-{
+TEST(SensorPageSelectWizard, GroupButtonsFollowWhatTheLoggerHas) {
     struct Case {
         int nAI, nDI, nPB;
         bool ai, di, pb;
@@ -167,8 +162,7 @@ TEST(SensorPageSelectWizard, GroupButtonsFollowWhatTheLoggerHas)
     }
 }
 
-TEST(SensorPageSelectWizard, ListsCountInputsFromOneAndNameEverySlot)
-{
+TEST(SensorPageSelectWizard, ListsCountInputsFromOneAndNameEverySlot) {
     Language en(kLangEnglish);
     Logger l;
     TSelectSensorDlgForm d(l.t);
@@ -185,8 +179,7 @@ TEST(SensorPageSelectWizard, ListsCountInputsFromOneAndNameEverySlot)
     d.hide();
 }
 
-TEST(SensorPageSelectWizard, AnalogInputToTheFields)
-{
+TEST(SensorPageSelectWizard, AnalogInputToTheFields) {
     Logger l;
     TSelectSensorDlgForm d(l.t);
     d.Fields = Preset();
@@ -223,8 +216,7 @@ TEST(SensorPageSelectWizard, AnalogInputToTheFields)
     EXPECT_EQ(d.Fields.SelectedUnitID, 77);
 }
 
-TEST(SensorPageSelectWizard, DigitalInputToTheFields)
-{
+TEST(SensorPageSelectWizard, DigitalInputToTheFields) {
     Logger l;
     TSelectSensorDlgForm d(l.t);
     d.Fields = Preset();
@@ -249,8 +241,7 @@ TEST(SensorPageSelectWizard, DigitalInputToTheFields)
     EXPECT_EQ(d.Fields.SelectedUnitID, 77);
 }
 
-TEST(SensorPageSelectWizard, ProbeSensorWithUnitModeAndDecimals)
-{
+TEST(SensorPageSelectWizard, ProbeSensorWithUnitModeAndDecimals) {
     Language en(kLangEnglish);
     Logger l;
     TSelectSensorDlgForm d(l.t);
@@ -294,8 +285,7 @@ TEST(SensorPageSelectWizard, ProbeSensorWithUnitModeAndDecimals)
     EXPECT_EQ(d.Fields.SelectedCol4, 0x0A0B0Cu);
 }
 
-TEST(SensorPageSelectWizard, SlotsWithoutSensorsOrDatumAndTheWayBack)
-{
+TEST(SensorPageSelectWizard, SlotsWithoutSensorsOrDatumAndTheWayBack) {
     Language en(kLangEnglish);
     Logger l;
     TSelectSensorDlgForm d(l.t);
@@ -347,8 +337,7 @@ TEST(SensorPageSelectWizard, SlotsWithoutSensorsOrDatumAndTheWayBack)
     d.hide();
 }
 
-TEST(SensorPageModes, EachModeOnlyAfterThePreviousOneAndWhenTheSlotCanGiveIt)
-{
+TEST(SensorPageModes, EachModeOnlyAfterThePreviousOneAndWhenTheSlotCanGiveIt) {
     struct Case {
         const char *what;
         int32_t sensor;
@@ -383,8 +372,7 @@ TEST(SensorPageModes, EachModeOnlyAfterThePreviousOneAndWhenTheSlotCanGiveIt)
 
 // ---- element dialogs ---------------------------------------------------------
 
-TEST(SensorPageEditDialogs, ProbeModesRoundTripThroughTheirItems)
-{
+TEST(SensorPageEditDialogs, ProbeModesRoundTripThroughTheirItems) {
     Language en(kLangEnglish);
     Logger l;
     const int32_t unit = UnitListIndexToUnitID(kLevel, 1);
@@ -420,8 +408,7 @@ TEST(SensorPageEditDialogs, ProbeModesRoundTripThroughTheirItems)
     }
 }
 
-TEST(SensorPageEditDialogs, ChangesAreTakenOverOnOKOnly)
-{
+TEST(SensorPageEditDialogs, ChangesAreTakenOverOnOKOnly) {
     Logger l;
     // A mode the slot can no longer give shows, and is stored as, the level
     // over the sensor.
@@ -484,8 +471,7 @@ TEST(SensorPageEditDialogs, ChangesAreTakenOverOnOKOnly)
 
 // ---- typed lengths ---------------------------------------------------------
 
-TEST(SensorPageTexts, ThirteenCharacterTitlesAndTwentyFiveCharacterPageNamesCannotBeTyped)
-{
+TEST(SensorPageTexts, ThirteenCharacterTitlesAndTwentyFiveCharacterPageNamesCannotBeTyped) {
     Logger l;
     TEditSenDIDlgForm di;
     di.Fields.Sensor = &l.t.DI[0];
@@ -515,8 +501,7 @@ TEST(SensorPageTexts, ThirteenCharacterTitlesAndTwentyFiveCharacterPageNamesCann
 
 // ---- page manager ------------------------------------------------------------
 
-TEST(SensorPageManager, MarksAndNamesWithThePageNameDialog)
-{
+TEST(SensorPageManager, MarksAndNamesWithThePageNameDialog) {
     Language en(kLangEnglish);
     TTabMainDlgForm d;
     for (int i = 0; i < 8; ++i) {

@@ -30,13 +30,9 @@ namespace {
 namespace SP = KVSensorPanel_MDLV2;
 
 struct PagesRig : Rig {
-    PagesRig() : Rig(MdlFirmware::V3, {}, 0)
-    {
-        server.sim.cfg.recStatus = 3;
-    }
+    PagesRig() : Rig(MdlFirmware::V3, {}, 0) { server.sim.cfg.recStatus = 3; }
     // The desktop writes since the mark, with the page of 209 and 211.
-    std::vector<std::pair<int, int>> Writes() const
-    {
+    std::vector<std::pair<int, int>> Writes() const {
         std::vector<std::pair<int, int>> out;
         for (size_t i = mark; i < server.sim.received.size(); ++i) {
             const auto &[cmd, data] = server.sim.received[i];
@@ -47,21 +43,20 @@ struct PagesRig : Rig {
         }
         return out;
     }
-    bool Done()
-    {
+    bool Done() {
         return QTest::qWaitFor([&] { return !form->IsNewCmdPending && !form->KeepDisabled; }, kWaitMs);
     }
     // Values asked for again after the sequence: it has ended on the wire.
-    bool ValuesAfterMark()
-    {
-        return QTest::qWaitFor([&] {
-            const std::vector<int> s = Since();
-            return std::count(s.begin(), s.end(), int(kCmdValuesV3)) >= 2;
-        }, kWaitMs);
+    bool ValuesAfterMark() {
+        return QTest::qWaitFor(
+            [&] {
+                const std::vector<int> s = Since();
+                return std::count(s.begin(), s.end(), int(kCmdValuesV3)) >= 2;
+            },
+            kWaitMs);
     }
     TKVSensorPanelMDL *Panel(int aPage, int aIndex) { return SP::FindPanel(form->SensorPanels, aPage, aIndex); }
-    QString PartText(int aPage, int aIndex, const char *aPrefix)
-    {
+    QString PartText(int aPage, int aIndex, const char *aPrefix) {
         QWidget *page = form->TabMain->MainTabs->widget(aPage);
         auto *l = page ? page->findChild<QLabel *>(SP::PartName(QString::fromLatin1(aPrefix), aPage, aIndex)) : nullptr;
         return l ? l->text() : QStringLiteral("<none>");
@@ -70,15 +65,13 @@ struct PagesRig : Rig {
 
 // A mouse event at the screen position aGlobal, sent to the panel itself.
 void SendMouse(QWidget *w, QEvent::Type aType, const QPoint &aGlobal, Qt::MouseButton aButton,
-               Qt::MouseButtons aButtons)
-{
+               Qt::MouseButtons aButtons) {
     QMouseEvent e(aType, QPointF(w->mapFromGlobal(aGlobal)), QPointF(aGlobal), aButton, aButtons, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
 
 // Left button down on the panel at aAt, moved by aBy, released.
-void Drag(QWidget *aPanel, const QPoint &aAt, const QPoint &aBy)
-{
+void Drag(QWidget *aPanel, const QPoint &aAt, const QPoint &aBy) {
     const QPoint g = aPanel->mapToGlobal(aAt);
     SendMouse(aPanel, QEvent::MouseButtonPress, g, Qt::LeftButton, Qt::LeftButton);
     SendMouse(aPanel, QEvent::MouseMove, g + aBy / 2, Qt::NoButton, Qt::LeftButton);
@@ -88,8 +81,7 @@ void Drag(QWidget *aPanel, const QPoint &aAt, const QPoint &aBy)
 
 } // namespace
 
-TEST(MultiSensorPages, PanelsAreBuiltFromTheDesktopAndShowValues)
-{
+TEST(MultiSensorPages, PanelsAreBuiltFromTheDesktopAndShowValues) {
     PagesRig rig;
     ASSERT_TRUE(rig.ConnectAndWait());
     QTabWidget *tabs = rig.form->TabMain->MainTabs;
@@ -117,13 +109,13 @@ TEST(MultiSensorPages, PanelsAreBuiltFromTheDesktopAndShowValues)
         EXPECT_TRUE(a->isVisible() && a->isEnabled()) << a->objectName().toStdString();
     rig.answer = mrNo;
     rig.form->ConnectOFF(false);
-    EXPECT_EQ(rig.form->SensorPanels.Pages->findChild<TKVSensorPanelMDL *>(QStringLiteral("PANEL_TABMAIN_1_2")), nullptr);
+    EXPECT_EQ(rig.form->SensorPanels.Pages->findChild<TKVSensorPanelMDL *>(QStringLiteral("PANEL_TABMAIN_1_2")),
+              nullptr);
     for (QAction *a : rig.form->Acts.SensorPageActions())
         EXPECT_FALSE(a->isVisible() && a->isEnabled()) << a->objectName().toStdString();
 }
 
-TEST(MultiSensorPages, NewPanelSavedPageByPageAndFoundAfterReconnect)
-{
+TEST(MultiSensorPages, NewPanelSavedPageByPageAndFoundAfterReconnect) {
     PagesRig rig;
     ASSERT_TRUE(rig.ConnectAndWait());
     MultiV2::TMainForm &f = *rig.form;
@@ -132,7 +124,7 @@ TEST(MultiSensorPages, NewPanelSavedPageByPageAndFoundAfterReconnect)
         ++dialogs;
         kind = aKind;
         if (aKind != 0)
-            return false; // cancelled: nothing changes
+            return false;                     // cancelled: nothing changes
         EXPECT_EQ(d.SelectedCol5, 0x808080u); // a new panel's grey title
         d.SelectedGroup = 1;
         d.SelectedIdx = 1;
@@ -204,8 +196,7 @@ TEST(MultiSensorPages, NewPanelSavedPageByPageAndFoundAfterReconnect)
     EXPECT_EQ(rig.Panel(2, 0)->pos(), from + QPoint(100, 60));
 }
 
-TEST(MultiSensorPages, SavingWithNothingChangedSendsOnlyValues)
-{
+TEST(MultiSensorPages, SavingWithNothingChangedSendsOnlyValues) {
     PagesRig rig;
     ASSERT_TRUE(rig.ConnectAndWait());
     rig.Mark();
@@ -216,8 +207,7 @@ TEST(MultiSensorPages, SavingWithNothingChangedSendsOnlyValues)
     EXPECT_TRUE(rig.form->Acts.TabMainSave->isEnabled());
 }
 
-TEST(MultiSensorPages, PageManagerWritesNamesAndVisibility)
-{
+TEST(MultiSensorPages, PageManagerWritesNamesAndVisibility) {
     PagesRig rig;
     ASSERT_TRUE(rig.ConnectAndWait());
     MultiV2::TPageManagerFields seen;
@@ -239,7 +229,8 @@ TEST(MultiSensorPages, PageManagerWritesNamesAndVisibility)
     using W = std::vector<std::pair<int, int>>;
     EXPECT_EQ(rig.Writes(), (W{{215, -1}}));
     const auto &pages = rig.server.sim.cfg.pages;
-    EXPECT_EQ(pages[0].name, "\xDC" "bersicht Brunnen Nord u");
+    EXPECT_EQ(pages[0].name, "\xDC"
+                             "bersicht Brunnen Nord u");
     EXPECT_FALSE(pages[1].visible);
     EXPECT_TRUE(pages[3].visible);
     EXPECT_EQ(pages[3].name, "Pumpen");
@@ -256,8 +247,7 @@ TEST(MultiSensorPages, PageManagerWritesNamesAndVisibility)
 
 // The panel's own actions reach its own element: page and element come
 // from the panel, so element 2 of page 2 is what "Remove" takes.
-TEST(MultiSensorPages, PanelActionsWorkOnTheirOwnElement)
-{
+TEST(MultiSensorPages, PanelActionsWorkOnTheirOwnElement) {
     PagesRig rig;
     ASSERT_TRUE(rig.ConnectAndWait());
     MultiV2::TMainForm &f = *rig.form;
@@ -304,8 +294,7 @@ TEST(MultiSensorPages, PanelActionsWorkOnTheirOwnElement)
     EXPECT_NE(rig.Panel(1, 2), nullptr);
 }
 
-TEST(MultiSensorPages, SnapToGridAlignsThePageShown)
-{
+TEST(MultiSensorPages, SnapToGridAlignsThePageShown) {
     PagesRig rig;
     ASSERT_TRUE(rig.ConnectAndWait());
     MultiV2::TMainForm &f = *rig.form;
@@ -321,8 +310,7 @@ TEST(MultiSensorPages, SnapToGridAlignsThePageShown)
 
 // A refused element write ends in its message; the colours of that page
 // may still be taken, but the page stays to be saved.
-TEST(MultiSensorPages, RefusedPageWriteEndsInItsMessageAndThePageStaysChanged)
-{
+TEST(MultiSensorPages, RefusedPageWriteEndsInItsMessageAndThePageStaysChanged) {
     PagesRig rig;
     ASSERT_TRUE(rig.ConnectAndWait());
     MultiV2::TMainForm &f = *rig.form;
@@ -333,7 +321,8 @@ TEST(MultiSensorPages, RefusedPageWriteEndsInItsMessageAndThePageStaysChanged)
     f.Acts.TabMainSave->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.messages.isEmpty(); }, kWaitMs));
     ASSERT_TRUE(rig.ValuesAfterMark());
-    EXPECT_EQ(rig.messages.value(0), LangText("Desktop konnte nicht gespeichert werden.", "Desktop could not be saved."));
+    EXPECT_EQ(rig.messages.value(0),
+              LangText("Desktop konnte nicht gespeichert werden.", "Desktop could not be saved."));
     EXPECT_TRUE(f.MDL.DESK.Tabs[0].IsChanged);
     EXPECT_TRUE(f.IsConnected);
 
@@ -363,8 +352,7 @@ TEST(MultiSensorPages, RefusedPageWriteEndsInItsMessageAndThePageStaysChanged)
 }
 
 // A page number carried by a job selects a page only inside 0..7.
-TEST(MultiSensorPages, PageNumberOfAJobIsChecked)
-{
+TEST(MultiSensorPages, PageNumberOfAJobIsChecked) {
     PagesRig rig;
     ASSERT_TRUE(rig.ConnectAndWait());
     MultiV2::TMainForm &f = *rig.form;
@@ -384,8 +372,7 @@ TEST(MultiSensorPages, PageNumberOfAJobIsChecked)
 }
 
 // A release on the heading of a probe sensor's column steps its value mode.
-TEST(MultiSensorPages, TableHeadingStepsAProbeColumnsMode)
-{
+TEST(MultiSensorPages, TableHeadingStepsAProbeColumnsMode) {
     PagesRig rig;
     ASSERT_TRUE(rig.ConnectAndWait());
     MultiV2::TMainForm &f = *rig.form;
@@ -416,8 +403,7 @@ TEST(MultiSensorPages, TableHeadingStepsAProbeColumnsMode)
 // Stored places stay where they are on a page of the window's size, even
 // though the sensor pages were not shown yet when the panels were built; a
 // place below the page is pulled back into it.
-TEST(MultiSensorPages, StoredPlacesAreKeptInsideThePage)
-{
+TEST(MultiSensorPages, StoredPlacesAreKeptInsideThePage) {
     PagesRig rig;
     auto &elems = rig.server.sim.cfg.pages[0].elems;
     elems[0].top = 400;
@@ -440,8 +426,7 @@ TEST(MultiSensorPages, StoredPlacesAreKeptInsideThePage)
 
 // Disconnecting with a changed sensor page asks first: No disconnects,
 // Cancel keeps everything, Yes saves the page and stays connected.
-TEST(MultiSensorPages, DisconnectAsksToSaveAChangedPage)
-{
+TEST(MultiSensorPages, DisconnectAsksToSaveAChangedPage) {
     for (const int answer : {mrCancel, mrYes, mrNo}) {
         PagesRig rig;
         ASSERT_TRUE(rig.ConnectAndWait());

@@ -27,15 +27,13 @@ struct Rig {
     QStringList messages;
     int answer = mrOk;
 
-    explicit Rig(limnoro::sim::MdlFirmware fw, const QStringList &extra = {}, int records = 20)
-    {
+    explicit Rig(limnoro::sim::MdlFirmware fw, const QStringList &extra = {}, int records = 20) {
         limnoro::sim::MakeDemoLogger(server.sim, fw, 2, 2, 1, records);
         server.sim.cfg.pin = "9876";
         EXPECT_TRUE(server.Listen());
         Start(QStringList{QStringLiteral("IP=127.0.0.1"), QStringLiteral("PORT=%1").arg(server.Port())} + extra);
     }
-    void Start(const QStringList &args)
-    {
+    void Start(const QStringList &args) {
         form = std::make_unique<MultiV2::TMainForm>(args);
         form->OnMessage = [this](const QString &t, TMsgDlgType, TMsgDlgButtons) {
             messages << t;
@@ -43,8 +41,7 @@ struct Rig {
         };
         form->show();
     }
-    bool ConnectAndWait()
-    {
+    bool ConnectAndWait() {
         form->ActConnect->trigger();
         return QTest::qWaitFor([&] { return form->IsConnected && !form->IsFirstCall; }, kWaitMs);
     }
@@ -52,23 +49,20 @@ struct Rig {
     // The requests the logger received since Mark, by command.
     size_t mark = 0;
     void Mark() { mark = server.sim.received.size(); }
-    std::vector<int> Since() const
-    {
+    std::vector<int> Since() const {
         std::vector<int> out;
         for (size_t i = mark; i < server.sim.received.size(); ++i)
             out.push_back(server.sim.received[i].first);
         return out;
     }
-    bool Seen(int aCmd) const
-    {
+    bool Seen(int aCmd) const {
         const std::vector<int> s = Since();
         return std::find(s.begin(), s.end(), aCmd) != s.end();
     }
     // Waits until the logger has answered aRounds more status polls from
     // now on: whatever the window had queued has gone out before them, so
     // a request missing by then was never sent.
-    bool PollsPass(int aRounds = 2) const
-    {
+    bool PollsPass(int aRounds = 2) const {
         const size_t from = server.sim.received.size();
         return QTest::qWaitFor(
             [&] {
@@ -81,13 +75,11 @@ struct Rig {
             kWaitMs);
     }
     // The commands appear in this order (others may lie between them).
-    ::testing::AssertionResult InOrder(const std::vector<int> &aCmds) const
-    {
+    ::testing::AssertionResult InOrder(const std::vector<int> &aCmds) const {
         return limnoro::test::InOrder(Since(), aCmds);
     }
     // The data of the last such request since Mark (empty when none).
-    const std::vector<uint8_t> &Data(int aCmd) const
-    {
+    const std::vector<uint8_t> &Data(int aCmd) const {
         for (size_t i = server.sim.received.size(); i-- > mark;)
             if (server.sim.received[i].first == aCmd)
                 return server.sim.received[i].second;

@@ -16,8 +16,7 @@ constexpr int kWideLen = 12;
 } // namespace
 
 TTextConversion ConvertToText(const QString &aRoot, const QString &aNameDEV, const QString &aOutDir,
-                              const TTextColumns &c)
-{
+                              const TTextColumns &c) {
     TKVTarget_MDLV2 target;
     TKVCnvTxtMDL cnv;
     cnv.SetTarget(&target);

@@ -17,9 +17,9 @@ struct TTextColumns {
 };
 
 struct TTextConversion {
-    int Status = -1;     // the engine's end code
-    QString Path;        // the file written
-    QStringList Data;    // the data lines, fields separated by ";"
+    int Status = -1;  // the engine's end code
+    QString Path;     // the file written
+    QStringList Data; // the data lines, fields separated by ";"
 };
 
 // Converts the recording of device file aNameDEV below the project aRoot

@@ -26,8 +26,7 @@ namespace {
 
 class AlarmWizard : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         CachedLanguage = kLangEnglish;
         QLocale::setDefault(QLocale::c());
         t.InsertSenPrb(16, 32, 36, 2, 1, 0, 0, 0, 0, 10000, 0, 10, false);
@@ -40,13 +39,11 @@ protected:
             return answer;
         };
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         CachedLanguage = kLangUnknown;
         QLocale::setDefault(QLocale::system());
     }
-    void Open(bool temperature)
-    {
+    void Open(bool temperature) {
         dlg.iSenID = temperature ? 48 : 32;
         dlg.iSenIndex = temperature ? 1 : 0;
         dlg.iComma = 2;
@@ -61,16 +58,13 @@ protected:
 
 } // namespace
 
-TEST_F(AlarmWizard, LevelReferencesFollowDatumROKAndGOK)
-{
+TEST_F(AlarmWizard, LevelReferencesFollowDatumROKAndGOK) {
     struct Case {
         bool datum, rok, gok;
         bool rokChoice, nnChoice, gokChoice;
     } cases[] = {
-        {false, false, false, false, false, false},
-        {false, true, true, false, false, false},
-        {true, false, false, true, false, false},
-        {true, true, false, true, true, false},
+        {false, false, false, false, false, false}, {false, true, true, false, false, false},
+        {true, false, false, true, false, false},   {true, true, false, true, true, false},
         {true, true, true, true, true, true},
     };
     for (const Case &c : cases) {
@@ -88,8 +82,7 @@ TEST_F(AlarmWizard, LevelReferencesFollowDatumROKAndGOK)
     }
 }
 
-TEST_F(AlarmWizard, LimitChecksAndWhatIsProgrammed)
-{
+TEST_F(AlarmWizard, LimitChecksAndWhatIsProgrammed) {
     struct Case {
         bool temperature;
         bool high, low;
@@ -138,8 +131,7 @@ TEST_F(AlarmWizard, LimitChecksAndWhatIsProgrammed)
     EXPECT_EQ(dlg.LabelThrHigh->text(), "5.00 C");
 }
 
-TEST_F(AlarmWizard, ReleaseModesReadAndWritten)
-{
+TEST_F(AlarmWizard, ReleaseModesReadAndWritten) {
     struct Case {
         int32_t repTime;
         uint8_t repMode;
@@ -188,8 +180,7 @@ TEST_F(AlarmWizard, ReleaseModesReadAndWritten)
     EXPECT_TRUE(dlg.CheckBoxActivate->isChecked());
 }
 
-TEST_F(AlarmWizard, CancelAsksAndLeavesTheProgrammingAlone)
-{
+TEST_F(AlarmWizard, CancelAsksAndLeavesTheProgrammingAlone) {
     Open(false);
     t.Sen(0)->WRITE.ALARM.iHigh = 1234;
     answer = mrNo;
@@ -202,8 +193,7 @@ TEST_F(AlarmWizard, CancelAsksAndLeavesTheProgrammingAlone)
     EXPECT_EQ(t.Sen(0)->WRITE.ALARM.iHigh, 1234);
 }
 
-TEST(PellamAlarmOutput, PulseLengthMustLieIn3000To30000Ms)
-{
+TEST(PellamAlarmOutput, PulseLengthMustLieIn3000To30000Ms) {
     CachedLanguage = kLangEnglish;
     TAlarmPortOptionsDlgForm d;
     QStringList messages;

@@ -1,10 +1,10 @@
 // The interval dialog of the Pellam program: the interval limits by user
 // and probe, the interval it opens with, and the time checks.
 
+#include "programs/pellam/ControlDlg.h"
 #include "base/KVLocalization.h"
 #include "base/KVTime.h"
 #include "device/KVTarget.h"
-#include "programs/pellam/ControlDlg.h"
 #include "programs/pellam/DlgTools.h"
 #include "tests/common/TestEnv.h"
 
@@ -24,8 +24,7 @@ namespace {
 
 class IntervalDialog : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         CachedLanguage = kLangEnglish;
         target.MAIN.iTypeID = 9;
         target.MAIN.iVersion = 9100;
@@ -45,8 +44,7 @@ protected:
 
 } // namespace
 
-TEST_F(IntervalDialog, IntervalLimitsByUserAndProbe)
-{
+TEST_F(IntervalDialog, IntervalLimitsByUserAndProbe) {
     struct Case {
         bool admin;
         uint8_t hwOpt2;
@@ -89,23 +87,21 @@ TEST_F(IntervalDialog, IntervalLimitsByUserAndProbe)
     }
 }
 
-TEST_F(IntervalDialog, OpensWithTheActiveIntervalOrTheStoredOne)
-{
+TEST_F(IntervalDialog, OpensWithTheActiveIntervalOrTheStoredOne) {
     struct Case {
         uint32_t delta;
         uint8_t hwOpt2;
         bool admin;
         int count, unit;
-    } cases[] = {
-        {7200, 0, false, 2, 1},
-        {900, 0, false, 15, 0},
-        {86400, 0, false, 1, 0},     // days are not offered: 1 minute
-        {172800, 0x20, false, 2, 2},
-        {1209600, 0x20, false, 2, 3},
-        {45, 0, true, 45, 2},
-        {45, 0x20, true, 45, 4},
-        {45, 0, false, 1, 0},
-    };
+    } cases
+        [] =
+            {
+                {7200, 0, false, 2, 1},      {900, 0, false, 15, 0},
+                {86400, 0, false, 1, 0}, // days are not offered: 1 minute
+                {172800, 0x20, false, 2, 2}, {1209600, 0x20, false, 2, 3},
+                {45, 0, true, 45, 2},        {45, 0x20, true, 45, 4},
+                {45, 0, false, 1, 0},
+            };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.delta);
         target.MAIN.iHW_OPT_2 = c.hwOpt2;
@@ -133,8 +129,7 @@ TEST_F(IntervalDialog, OpensWithTheActiveIntervalOrTheStoredOne)
     EXPECT_EQ(dlg.DeltaUnit->Index(), 1);
 }
 
-TEST_F(IntervalDialog, StartInThePastAndStopBeforeStartKeepTheTimesPage)
-{
+TEST_F(IntervalDialog, StartInThePastAndStopBeforeStartKeepTheTimesPage) {
     dlg.FormShow();
     EXPECT_TRUE(dlg.RadioStartNow->isChecked());
     EXPECT_FALSE(dlg.EditStartDate->isEnabled());

@@ -20,8 +20,7 @@ struct ListRig {
     QListWidget list;
     std::vector<TKVGraphElemKVL> elems;
 
-    explicit ListRig(std::vector<TKVGraphElemKVL> aElems) : elems(std::move(aElems))
-    {
+    explicit ListRig(std::vector<TKVGraphElemKVL> aElems) : elems(std::move(aElems)) {
         list.resize(240, 400);
         list.setItemDelegate(new TKVCurveListDelegate(
             [this](int aRow) -> const TKVGraphElemKVL * {
@@ -39,8 +38,7 @@ struct ListRig {
     }
     QImage Shot() { return list.viewport()->grab().toImage(); }
     // How many pixels of the image's row y have colour c.
-    static int Count(const QImage &img, int y, QColor c)
-    {
+    static int Count(const QImage &img, int y, QColor c) {
         int n = 0;
         for (int x = 0; x < img.width(); ++x)
             n += img.pixelColor(x, y) == c;
@@ -48,8 +46,7 @@ struct ListRig {
     }
 };
 
-TKVGraphElemKVL Elem(int32_t aColor, uint8_t aDot)
-{
+TKVGraphElemKVL Elem(int32_t aColor, uint8_t aDot) {
     TKVGraphElemKVL e;
     e.iColor = aColor;
     e.iDotID = aDot;
@@ -61,8 +58,7 @@ const int kItemHeight = TKVCurveListStyle::Pellam().ItemHeight;
 
 } // namespace
 
-TEST(GraphListItem, SampleLineInTheElementsColourAtItsHeightAndASeparator)
-{
+TEST(GraphListItem, SampleLineInTheElementsColourAtItsHeightAndASeparator) {
     // $BBGGRR: pure red and pure blue; dot style 7 lifts the line.
     ListRig rig({Elem(0x0000FF, 1), Elem(0xFF0000, 7)});
     ASSERT_EQ(rig.list.visualItemRect(rig.list.item(0)).height(), kItemHeight);
@@ -80,8 +76,7 @@ TEST(GraphListItem, SampleLineInTheElementsColourAtItsHeightAndASeparator)
     EXPECT_GT(ListRig::Count(img, top0 + kItemHeight - 1, Qt::black), img.width() / 2);
 }
 
-TEST(GraphListItem, CaptionBeforeAndAfterTheHashDrawsAndTheCheckBoxStillToggles)
-{
+TEST(GraphListItem, CaptionBeforeAndAfterTheHashDrawsAndTheCheckBoxStillToggles) {
     ListRig rig({Elem(0x00FF00, 1)});
     const QImage img = rig.Shot();
     const QRect r = rig.list.visualItemRect(rig.list.item(0));

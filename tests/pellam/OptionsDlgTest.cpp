@@ -18,8 +18,7 @@
 using namespace Pellam;
 
 namespace {
-std::vector<int> Kinds(const TOptionsTabDlgForm &d, bool admin)
-{
+std::vector<int> Kinds(const TOptionsTabDlgForm &d, bool admin) {
     std::vector<std::unique_ptr<TKVPadListItem>> pad;
     d.OptionsToPad(admin, pad);
     std::vector<int> v;
@@ -29,8 +28,7 @@ std::vector<int> Kinds(const TOptionsTabDlgForm &d, bool admin)
 }
 } // namespace
 
-TEST(PellamTableOptions, ColumnsFollowTheChoiceInTableOrder)
-{
+TEST(PellamTableOptions, ColumnsFollowTheChoiceInTableOrder) {
     limnoro::test::IsolatedHome home;
     TOptionsTabDlgForm d;
     d.FormShow();
@@ -45,7 +43,8 @@ TEST(PellamTableOptions, ColumnsFollowTheChoiceInTableOrder)
         c->setChecked(true);
     d.UnitTimeOffs->setCurrentIndex(2);
     d.DigitsTimeOffs->setValue(3);
-    EXPECT_EQ(Kinds(d, true), (std::vector<int>{kColRow, kColSeconds, kColDate, kColTime, kColSinceFirst, kColSincePrev}));
+    EXPECT_EQ(Kinds(d, true),
+              (std::vector<int>{kColRow, kColSeconds, kColDate, kColTime, kColSinceFirst, kColSincePrev}));
     std::vector<std::unique_ptr<TKVPadListItem>> pad;
     d.OptionsToPad(false, pad);
     ASSERT_EQ(pad.size(), 5u);
@@ -71,8 +70,7 @@ TEST(PellamTableOptions, ColumnsFollowTheChoiceInTableOrder)
     EXPECT_EQ(back.UnitTimeDiff->currentIndex(), 0);
 }
 
-TEST(PellamValueOptions, DefaultsStoredValuesAndAnOutOfRangeUnit)
-{
+TEST(PellamValueOptions, DefaultsStoredValuesAndAnOutOfRangeUnit) {
     limnoro::test::IsolatedHome home;
     TOptionsValDlgForm d;
     d.FormShow();

@@ -2,18 +2,18 @@
 // Pellam probe through the real serial driver: what the pages show is what
 // the probe reported.
 
+#include "base/KVColorPickerButton.h"
 #include "base/KVComPorts.h"
-#include "base/KVHotKeyManager.h"
-#include "device/KVGraphDeclKVL.h"
 #include "base/KVDecl.h"
 #include "base/KVDecl_MDLV2.h"
+#include "base/KVHotKeyManager.h"
 #include "base/KVLocalization.h"
 #include "base/KVTime.h"
+#include "device/KVGraphDeclKVL.h"
+#include "programs/pellam/GraphEditDlg.h"
 #include "programs/pellam/MainUnit.h"
 #include "tests/common/TestEnv.h"
 #include "tests/sim/SimProbeProgramFixture.h"
-#include "base/KVColorPickerButton.h"
-#include "programs/pellam/GraphEditDlg.h"
 #include "views/KVGraphHotKeys.h"
 #include "views/KVGrid.h"
 #include "views/KVGroundWater.h"
@@ -21,9 +21,9 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
-#include <QDir>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -43,8 +43,7 @@ constexpr int kConnectWaitMs = 30000; // generous: CI runs loaded
 class PellamPages : public sim::SimProbeProgram<TMainForm> {
 protected:
     PellamPages() { answer = mrNo; }
-    void MakeProbe(sim::SimProbe &p) override
-    {
+    void MakeProbe(sim::SimProbe &p) override {
         sim::MakePellamProbe(p);
         p.cfg.serialId = 201;
         p.cfg.growWhileRunning = false;
@@ -60,8 +59,7 @@ protected:
     }
     TMainForm &Start() { return SimProbeProgram::Start({}); }
     // Started on a probe holding 200 records of the last few hours.
-    TMainForm &StartWithHistory()
-    {
+    TMainForm &StartWithHistory() {
         port.Locked([](sim::SimProbe &p) {
             p.cfg.flags |= 0x01;
             FillRecentHistory(p, 200);
@@ -69,8 +67,7 @@ protected:
         });
         return Start();
     }
-    template <class T = QLabel> T *Find(QWidget *parent, const char *name)
-    {
+    template <class T = QLabel> T *Find(QWidget *parent, const char *name) {
         T *w = parent->findChild<T *>(QString::fromLatin1(name));
         EXPECT_NE(w, nullptr) << name;
         return w;
@@ -81,8 +78,7 @@ protected:
 
 } // namespace
 
-TEST_F(PellamPages, RecordingAndAlarmPagesShowWhatTheProbeReported)
-{
+TEST_F(PellamPages, RecordingAndAlarmPagesShowWhatTheProbeReported) {
     TMainForm &w = Start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsConnected; }, kConnectWaitMs)) << messages.join("|").toStdString();
     const sim::SimProbe p = port.Snapshot();
@@ -118,13 +114,15 @@ TEST_F(PellamPages, RecordingAndAlarmPagesShowWhatTheProbeReported)
     QWidget *prs = sheets->widget(0);
     EXPECT_EQ(Find(prs, "LabelAlarmLow")->text(), "Lower limit was undershot on " + DevTimeText(stateTime, utc));
     EXPECT_EQ(Find(prs, "LabelAlarmRelease")->text(), "Automatic release after waiting period");
-    EXPECT_EQ(Find(prs, "LabelAlarmNext")->text(), "Next possible alarm message on " + DevTimeText(stateTime + 600, utc));
+    EXPECT_EQ(Find(prs, "LabelAlarmNext")->text(),
+              "Next possible alarm message on " + DevTimeText(stateTime + 600, utc));
     EXPECT_EQ(Find(prs, "LabelAlarmActive")->text(), "Alarm function active");
     EXPECT_EQ(Find<QPushButton>(prs, "BtnAlarmActivate")->text(), "Deac&tivate");
     auto *view = Find<TKVThresholdView>(prs, "ThresholdView");
     EXPECT_TRUE(view->fIsLowDefined && view->fIsHighDefined && view->fIsLowEnabled);
     EXPECT_FALSE(view->fIsHighEnabled);
-    EXPECT_DOUBLE_EQ(view->fThrLow, w.KDL.Sen(0)->BaseValToUnitVal(w.KDL.Sen(0)->READ.OUTPUT.iUnitID, p.cfg.sensors[0].alarmLow));
+    EXPECT_DOUBLE_EQ(view->fThrLow,
+                     w.KDL.Sen(0)->BaseValToUnitVal(w.KDL.Sen(0)->READ.OUTPUT.iUnitID, p.cfg.sensors[0].alarmLow));
     QWidget *tmp = sheets->widget(1);
     EXPECT_EQ(Find(tmp, "LabelAlarmActive")->text(), "Alarm function not active");
     EXPECT_EQ(Find<QPushButton>(tmp, "BtnAlarmActivate")->text(), "A&ctivate");
@@ -133,9 +131,11 @@ TEST_F(PellamPages, RecordingAndAlarmPagesShowWhatTheProbeReported)
     // asks for the command the window offers.
     w.Action("GotoAlarm")->trigger();
     EXPECT_EQ(w.Pages->currentWidget(), w.TabAlarm);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Find<QPushButton>(prs, "BtnAlarmActivate")->isEnabled(); }, kConnectWaitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Find<QPushButton>(prs, "BtnAlarmActivate")->isEnabled(); }, kConnectWaitMs));
     QTest::mouseClick(Find<QPushButton>(prs, "BtnAlarmActivate"), Qt::LeftButton);
-    EXPECT_TRUE(messages.contains("Deactivate alarm function for level measurement?")) << messages.join("|").toStdString();
+    EXPECT_TRUE(messages.contains("Deactivate alarm function for level measurement?"))
+        << messages.join("|").toStdString();
 
     // Without answers the live texts and pictures turn grey, and back.
     w.Ghost();
@@ -148,8 +148,7 @@ TEST_F(PellamPages, RecordingAndAlarmPagesShowWhatTheProbeReported)
     EXPECT_TRUE(Find(w.TabRecord, "LOCATION_VAL_0")->styleSheet().isEmpty());
 }
 
-TEST_F(PellamPages, GraphKeysAndCommandsOnlyOnTheDrawnGraphAndTheCurveEditKeepsItsFile)
-{
+TEST_F(PellamPages, GraphKeysAndCommandsOnlyOnTheDrawnGraphAndTheCurveEditKeepsItsFile) {
     TMainForm &w = StartWithHistory();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsConnected; }, kConnectWaitMs)) << messages.join("|").toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsGraphView && !w.IsReadDirect; }, 60000));
@@ -241,8 +240,7 @@ TEST_F(PellamPages, GraphKeysAndCommandsOnlyOnTheDrawnGraphAndTheCurveEditKeepsI
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.HotKeyManager->Count() == 0; }, kConnectWaitMs));
 }
 
-TEST_F(PellamPages, BannersForAnEmptyBatteryAndWhileTheProbeIsErased)
-{
+TEST_F(PellamPages, BannersForAnEmptyBatteryAndWhileTheProbeIsErased) {
     {
         TMainForm &w = Start();
         ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsConnected; }, kConnectWaitMs));
@@ -253,8 +251,8 @@ TEST_F(PellamPages, BannersForAnEmptyBatteryAndWhileTheProbeIsErased)
         w.RecEraseExecute();
         EXPECT_TRUE(w.PanelAttention->isVisibleTo(&w));
         EXPECT_EQ(w.PanelAttention->text(), "ATTENTION! Probe is being erased, please wait ...");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return w.PanelAttention->text() == "Probe erased successfully, please wait ..."; },
-                                    kConnectWaitMs));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return w.PanelAttention->text() == "Probe erased successfully, please wait ..."; }, kConnectWaitMs));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !w.PanelAttention->isVisibleTo(&w); }, kConnectWaitMs));
         EXPECT_TRUE(QTest::qWaitFor([&] { return w.KDL.STATUS.iRecStatus < 2; }, kConnectWaitMs));
         main.reset();
@@ -269,16 +267,14 @@ TEST_F(PellamPages, BannersForAnEmptyBatteryAndWhileTheProbeIsErased)
 
 namespace {
 
-QColor Background(QLabel *aLabel)
-{
+QColor Background(QLabel *aLabel) {
     // A corner of the label, away from its text.
     return aLabel->grab().toImage().pixelColor(1, aLabel->height() - 2);
 }
 
 } // namespace
 
-TEST_F(PellamPages, AValueRowTurnsYellowWhileItsSensorsLimitIsCrossed)
-{
+TEST_F(PellamPages, AValueRowTurnsYellowWhileItsSensorsLimitIsCrossed) {
     TMainForm &w = Start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsConnected; }, kConnectWaitMs)) << messages.join("|").toStdString();
     QLabel *level = Find(w.TabProbe, "PROBE_VAL_0_LVL_0");
@@ -288,7 +284,9 @@ TEST_F(PellamPages, AValueRowTurnsYellowWhileItsSensorsLimitIsCrossed)
     // The level undershot its lower limit: each of its rows, and only its.
     ASSERT_TRUE(QTest::qWaitFor([&] { return Background(level) == yellow; }, kConnectWaitMs));
     for (int i = 1; i < 4; ++i)
-        EXPECT_EQ(Background(Find(w.TabProbe, QStringLiteral("PROBE_VAL_0_LVL_%1").arg(i).toLatin1().constData())), yellow) << i;
+        EXPECT_EQ(Background(Find(w.TabProbe, QStringLiteral("PROBE_VAL_0_LVL_%1").arg(i).toLatin1().constData())),
+                  yellow)
+            << i;
     EXPECT_EQ(Background(temp), white);
     // Stale values keep the alarm colour behind their silver text.
     w.Ghost();
@@ -305,12 +303,11 @@ TEST_F(PellamPages, AValueRowTurnsYellowWhileItsSensorsLimitIsCrossed)
         p.cfg.sensors[1].alarmOptions = 0x0A;
         p.cfg.sensors[1].alarmState = 0x20;
     });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Background(level) == white && Background(temp) == yellow; },
-                                kConnectWaitMs));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return Background(level) == white && Background(temp) == yellow; }, kConnectWaitMs));
 }
 
-TEST_F(PellamPages, OnTheTablePageUpAndDownMoveTheCurrentRecord)
-{
+TEST_F(PellamPages, OnTheTablePageUpAndDownMoveTheCurrentRecord) {
     TMainForm &w = StartWithHistory();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsConnected; }, kConnectWaitMs)) << messages.join("|").toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect; }, 60000));
@@ -345,6 +342,7 @@ TEST_F(PellamPages, OnTheTablePageUpAndDownMoveTheCurrentRecord)
     w.Pages->setCurrentWidget(w.TabTable);
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.HotKeyManager->Count() == 2; }, kConnectWaitMs));
     w.Action("GoToGraph")->trigger();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.HotKeyManager->Count() == int(GraphHotKeys().size()); }, kConnectWaitMs));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return w.HotKeyManager->Count() == int(GraphHotKeys().size()); }, kConnectWaitMs));
     EXPECT_TRUE(w.TableKeyIndex.empty());
 }

@@ -7,8 +7,8 @@
 #include "device/KVTarget.h"
 #include "programs/pellam/AlarmPage.h"
 #include "programs/pellam/RecordPage.h"
-#include "views/KVProbePage.h"
 #include "views/KVGroundWater.h"
+#include "views/KVProbePage.h"
 #include "views/KVThresholdView.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +26,7 @@ struct English {
 };
 
 // A Pellam image: level sensor (1/10 mm) and temperature, recording.
-void MakePellam(TKVTarget &t)
-{
+void MakePellam(TKVTarget &t) {
     t.Clear();
     t.MAIN.iTypeID = 9;
     t.MAIN.iHW_OPT_1 = 0x21; // ring memory, alarm option
@@ -44,8 +43,7 @@ void MakePellam(TKVTarget &t)
     t.ConvertSensorPARAMToOUTPUT();
 }
 
-QString Text(const TLabelTexts &texts, const char *name)
-{
+QString Text(const TLabelTexts &texts, const char *name) {
     for (const auto &[n, v] : texts)
         if (n == QLatin1String(name))
             return v;
@@ -55,8 +53,7 @@ QString Text(const TLabelTexts &texts, const char *name)
 
 } // namespace
 
-TEST(PellamStatusLabels, StatusFlagsAndErrorsWithTheirColours)
-{
+TEST(PellamStatusLabels, StatusFlagsAndErrorsWithTheirColours) {
     English en;
     const struct {
         const char *name;
@@ -65,8 +62,15 @@ TEST(PellamStatusLabels, StatusFlagsAndErrorsWithTheirColours)
         bool mainReady;
         TColoredText rec, flag, error;
     } cases[] = {
-        {"new interval", 4, 0, 1, 2, true,
-         {"Start with new measurement interval", kBlue}, {"contains data", Qt::black}, {"", kRed}},
+        {"new interval",
+         4,
+         0,
+         1,
+         2,
+         true,
+         {"Start with new measurement interval", kBlue},
+         {"contains data", Qt::black},
+         {"", kRed}},
         {"data never read", 5, 0, 1, 2, false, {"", kGreen}, {"contains data", Qt::black}, {"No data read", kRed}},
         {"probe changed", 5, 0x10, 1, 2, false, {"", kGreen}, {"contains data", Qt::black}, {"Probe changed", kRed}},
         {"fault", 6, 0x01, 0, 2, true, {"", kRed}, {"contains no data", Qt::black}, {"Fault", kRed}},
@@ -88,8 +92,7 @@ TEST(PellamStatusLabels, StatusFlagsAndErrorsWithTheirColours)
     }
 }
 
-TEST(PellamRecordPage, MemoryTimesControlEntryAndMeasuringPoint)
-{
+TEST(PellamRecordPage, MemoryTimesControlEntryAndMeasuringPoint) {
     English en;
     TKVTarget t;
     MakePellam(t);
@@ -158,8 +161,7 @@ TEST(PellamRecordPage, MemoryTimesControlEntryAndMeasuringPoint)
     EXPECT_TRUE(RecordPageTexts(t, false).empty());
 }
 
-TEST(PellamRecordPage, WellPictureErrorDryAndFlooded)
-{
+TEST(PellamRecordPage, WellPictureErrorDryAndFlooded) {
     English en;
     TKVTarget t;
     MakePellam(t);
@@ -200,8 +202,7 @@ TEST(PellamRecordPage, WellPictureErrorDryAndFlooded)
     EXPECT_FALSE(w.ExistPrs);
 }
 
-TEST(PellamAlarmSheet, StatesReleaseAndActivationByWhatTheProbeHolds)
-{
+TEST(PellamAlarmSheet, StatesReleaseAndActivationByWhatTheProbeHolds) {
     English en;
     TKVTarget t;
     MakePellam(t);
@@ -214,12 +215,11 @@ TEST(PellamAlarmSheet, StatesReleaseAndActivationByWhatTheProbeHolds)
         {"nothing defined", 0, 0, false, false, "", "", "", "", "", "Alarm function not active", "A&ctivate"},
         {"manual release, off", 0, 0, true, false, "", "", "Release by manual activation", "", "",
          "Alarm function not active", "A&ctivate"},
-        {"undershot, waiting period", 0x10, 1, true, true,
-         "Lower limit was undershot on " + DevTimeText(kT0, false), "", "Automatic release after waiting period", "",
+        {"undershot, waiting period", 0x10, 1, true, true, "Lower limit was undershot on " + DevTimeText(kT0, false),
+         "", "Automatic release after waiting period", "",
          "Next possible alarm message on " + DevTimeText(kT0 + 600, false), "Alarm function active", "Deac&tivate"},
-        {"exceeded, below the limit", 0x20, 2, true, true, "",
-         "Upper limit was exceeded on " + DevTimeText(kT0, false), "Automatic release after falling below the limit",
-         " by 0.20 m", "", "Alarm function active", "Deac&tivate"},
+        {"exceeded, below the limit", 0x20, 2, true, true, "", "Upper limit was exceeded on " + DevTimeText(kT0, false),
+         "Automatic release after falling below the limit", " by 0.20 m", "", "Alarm function active", "Deac&tivate"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,8 +252,7 @@ TEST(PellamAlarmSheet, StatesReleaseAndActivationByWhatTheProbeHolds)
     EXPECT_EQ(AlarmPortOptionText(0, 250), "Pulse with pulse duration 250 ms");
 }
 
-TEST(PellamAlarmSheet, ThresholdPictureTakesTheLimitsInTheirMode)
-{
+TEST(PellamAlarmSheet, ThresholdPictureTakesTheLimitsInTheirMode) {
     TKVTarget t;
     MakePellam(t);
     TSensorAlarmSet &a = t.SEN[0]->READ.ALARM;

@@ -3,50 +3,50 @@
 // line, it connects, fills its pages, reads the records into the project and
 // sends the device commands in their job order.
 
+#include "base/EditValueDlg.h"
 #include "base/KVComPorts.h"
 #include "base/KVLocalization.h"
+#include "base/KVSetOfPrb.h"
 #include "base/KVValue.h"
+#include "base/TxtInputDlg.h"
 #include "devicedb/KVDbsModule.h"
 #include "platform/KVRegistry.h"
-#include "programs/pellam/MainUnit.h"
-#include "programs/pellam/Draw.h"
 #include "programs/pellam/AdjustRtcDlg.h"
-#include "base/TxtInputDlg.h"
 #include "programs/pellam/AlarmPortOptionsDlg.h"
-#include <QPlainTextEdit>
-#include <algorithm>
-#include <optional>
-#include <tuple>
 #include "programs/pellam/ControlDlg.h"
+#include "programs/pellam/Draw.h"
 #include "programs/pellam/EditLocationDlg.h"
 #include "programs/pellam/GraphEditDlg.h"
+#include "programs/pellam/MainUnit.h"
 #include "programs/pellam/OptionsSenDlg.h"
-#include "base/KVSetOfPrb.h"
-#include <QButtonGroup>
-#include <QLineEdit>
-#include "programs/pellam/SetSensorThrDlg.h"
-#include <QDoubleSpinBox>
 #include "programs/pellam/RecordDlg.h"
 #include "programs/pellam/RecordWrnDlg.h"
+#include "programs/pellam/SetSensorThrDlg.h"
 #include "programs/pellam/StartDlg.h"
-#include "base/EditValueDlg.h"
-#include <QComboBox>
-#include <QCheckBox>
-#include <QSpinBox>
-#include <QStackedWidget>
-#include "views/KVReadDlg.h"
 #include "programs/pellam/Strings.h"
 #include "tests/common/TestEnv.h"
 #include "tests/sim/SimProbeProgramFixture.h"
+#include "views/KVReadDlg.h"
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <algorithm>
+#include <optional>
+#include <tuple>
 
 #include "views/KVGraphKVL.h"
 
 #include <QAction>
-#include <QListWidget>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -62,21 +62,18 @@ namespace {
 constexpr int kConnectWaitMs = 30000; // generous: CI runs loaded
 constexpr int kReadWaitMs = 60000;
 
-QByteArray fileBytes(const QString &path)
-{
+QByteArray fileBytes(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QByteArray bytes(const std::vector<uint8_t> &v)
-{
+QByteArray bytes(const std::vector<uint8_t> &v) {
     return QByteArray(reinterpret_cast<const char *>(v.data()), qsizetype(v.size()));
 }
 
 class PellamProgram : public sim::SimProbeProgram<TMainForm> {
 protected:
-    void MakeProbe(sim::SimProbe &p) override
-    {
+    void MakeProbe(sim::SimProbe &p) override {
         sim::MakePellamProbe(p);
         p.cfg.serialId = 200;
         p.cfg.flags |= 0x01; // holds data
@@ -88,26 +85,25 @@ protected:
 
     static constexpr int kRecords = 300;
 
-    int Requests() { return port.Locked([](sim::SimProbe &p) { return int(p.commandLog.size()); }); }
-    std::vector<int> CommandsSince(int aFrom)
-    {
+    int Requests() {
+        return port.Locked([](sim::SimProbe &p) { return int(p.commandLog.size()); });
+    }
+    std::vector<int> CommandsSince(int aFrom) {
         return port.Locked([aFrom](sim::SimProbe &p) {
             return std::vector<int>(p.commandLog.begin() + std::min<size_t>(size_t(aFrom), p.commandLog.size()),
                                     p.commandLog.end());
         });
     }
     // Waits until the queue is idle: nothing pending, nothing waiting.
-    bool WaitIdle()
-    {
-        return QTest::qWaitFor([this] { return !main->Exec.IsPending && main->Exec.NumOfItem == 0 && !main->KeepDisabled; },
-                               kReadWaitMs);
+    bool WaitIdle() {
+        return QTest::qWaitFor(
+            [this] { return !main->Exec.IsPending && main->Exec.NumOfItem == 0 && !main->KeepDisabled; }, kReadWaitMs);
     }
     // The commands since aFrom that reached the probe ahead of a refresh:
     // the queue runs in order, so what the window had queued or polled
     // goes out before the refresh's reads. A second refresh shows what one
     // sends; nullopt when the refreshes do not end.
-    std::optional<std::vector<int>> CommandsAheadOfRefresh(int aFrom)
-    {
+    std::optional<std::vector<int>> CommandsAheadOfRefresh(int aFrom) {
         const auto refresh = [this] {
             const int start = Requests();
             main->Action("Refresh")->trigger();
@@ -130,8 +126,7 @@ protected:
 
 } // namespace
 
-TEST_F(PellamProgram, AloneItConnectsAndReadsTheStoreIntoTheProject)
-{
+TEST_F(PellamProgram, AloneItConnectsAndReadsTheStoreIntoTheProject) {
     TMainForm &w = Start({});
     ASSERT_TRUE(WaitConnected()) << messages.join("|").toStdString();
     EXPECT_TRUE(w.IsLocal);
@@ -195,8 +190,7 @@ TEST_F(PellamProgram, AloneItConnectsAndReadsTheStoreIntoTheProject)
     EXPECT_FALSE(w.Exec.IsLocked);
 }
 
-TEST_F(PellamProgram, DecliningTheReadOptionsUnlocksAndQueuesNothing)
-{
+TEST_F(PellamProgram, DecliningTheReadOptionsUnlocksAndQueuesNothing) {
     TMainForm &w = Start({"ADMIN=TRUE"});
     ASSERT_TRUE(WaitConnected());
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect; }, kReadWaitMs));
@@ -223,8 +217,7 @@ namespace {
 
 // The commands of a sequence without the wake-up and value-cycle requests
 // around them (identify 0, status 16 and the other reads of a cycle).
-std::vector<int> Writes(const std::vector<int> &aLog)
-{
+std::vector<int> Writes(const std::vector<int> &aLog) {
     std::vector<int> v;
     for (int c : aLog)
         if (c == 104 || c == 105 || c == 106 || c == 162 || c == 180 || c == 181 || c == 183 || c == 58)
@@ -234,8 +227,7 @@ std::vector<int> Writes(const std::vector<int> &aLog)
 
 } // namespace
 
-TEST_F(PellamProgram, DeviceCommandsReachTheProbeInTheirJobOrder)
-{
+TEST_F(PellamProgram, DeviceCommandsReachTheProbeInTheirJobOrder) {
     TMainForm &w = Start({});
     ASSERT_TRUE(WaitConnected());
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect; }, kReadWaitMs));
@@ -249,7 +241,9 @@ TEST_F(PellamProgram, DeviceCommandsReachTheProbeInTheirJobOrder)
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(Writes(CommandsSince(from)), std::vector<int>{180});
     EXPECT_TRUE(w.Action("Refresh")->isEnabled());
-    const auto alarmOptions = [this] { return port.Locked([](sim::SimProbe &p) { return int(p.cfg.sensors[0].alarmOptions); }); };
+    const auto alarmOptions = [this] {
+        return port.Locked([](sim::SimProbe &p) { return int(p.cfg.sensors[0].alarmOptions); });
+    };
     EXPECT_EQ(alarmOptions() & 0x0C, 0x0C);
     // The alarm read after the switch shows the limits on: the next switch is "off".
     ASSERT_TRUE(w.KDL.Sen(0)->READ.ALARM.bIsLowEnabled || w.KDL.Sen(0)->READ.ALARM.bIsHighEnabled);
@@ -282,15 +276,15 @@ TEST_F(PellamProgram, DeviceCommandsReachTheProbeInTheirJobOrder)
     w.RecEraseExecute();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Writes(CommandsSince(from)).size() == 1; }, kReadWaitMs));
     // The query after the erase finds no recording.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsConnected && w.KDL.STATUS.iRecStatus < 4 && !w.Exec.IsPending; }, kReadWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsConnected && w.KDL.STATUS.iRecStatus < 4 && !w.Exec.IsPending; },
+                                kReadWaitMs));
     EXPECT_EQ(Writes(CommandsSince(from)), std::vector<int>{106});
     const std::vector<int> log = CommandsSince(from);
     EXPECT_EQ(log.back() == 0 || std::find(log.begin(), log.end(), 0) != log.end(), true); // identified again
     EXPECT_TRUE(messages.filter("could not").isEmpty()) << messages.join("|").toStdString();
 }
 
-TEST_F(PellamProgram, ARefusedCommandShowsItsMessageAndTheQueueGoesOn)
-{
+TEST_F(PellamProgram, ARefusedCommandShowsItsMessageAndTheQueueGoesOn) {
     TMainForm &w = Start({});
     ASSERT_TRUE(WaitConnected());
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect; }, kReadWaitMs));
@@ -313,8 +307,7 @@ TEST_F(PellamProgram, ARefusedCommandShowsItsMessageAndTheQueueGoesOn)
     EXPECT_FALSE(w.Action("RecPause")->isEnabled());
 }
 
-TEST_F(PellamProgram, AnotherTypeIsRefusedSilenceGhostsAndRetryResumes)
-{
+TEST_F(PellamProgram, AnotherTypeIsRefusedSilenceGhostsAndRetryResumes) {
     {
         port.Locked([](sim::SimProbe &p) {
             p.cfg.typeId = 3;
@@ -383,8 +376,7 @@ TEST_F(PellamProgram, AnotherTypeIsRefusedSilenceGhostsAndRetryResumes)
     EXPECT_FALSE(w.IsConnected);
 }
 
-TEST_F(PellamProgram, SequencesOfLaterDialogsRunFromTheirProgrammingData)
-{
+TEST_F(PellamProgram, SequencesOfLaterDialogsRunFromTheirProgrammingData) {
     TMainForm &w = Start({});
     ASSERT_TRUE(WaitConnected());
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect; }, kReadWaitMs));
@@ -422,8 +414,7 @@ TEST_F(PellamProgram, SequencesOfLaterDialogsRunFromTheirProgrammingData)
     EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
 }
 
-TEST_F(PellamProgram, ReadingAllDataOrAPeriodAgainLeavesTheMainFileAsTheProbeHoldsIt)
-{
+TEST_F(PellamProgram, ReadingAllDataOrAPeriodAgainLeavesTheMainFileAsTheProbeHoldsIt) {
     TMainForm &w = Start({});
     ASSERT_TRUE(WaitConnected());
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect; }, kReadWaitMs));
@@ -463,8 +454,7 @@ TEST_F(PellamProgram, ReadingAllDataOrAPeriodAgainLeavesTheMainFileAsTheProbeHol
     }
 }
 
-TEST_F(PellamProgram, ANewRecordingFromTheWizardIsWhatTheNextQueryFinds)
-{
+TEST_F(PellamProgram, ANewRecordingFromTheWizardIsWhatTheNextQueryFinds) {
     TMainForm &w = Start({});
     ASSERT_TRUE(WaitConnected());
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect; }, kReadWaitMs));
@@ -507,7 +497,8 @@ TEST_F(PellamProgram, ANewRecordingFromTheWizardIsWhatTheNextQueryFinds)
     from = Requests();
     w.RecWriteExecute();
     EXPECT_TRUE(w.IsActionPending);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.IsActionPending && w.IsConnected; }, kReadWaitMs)) << messages.join("|").toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.IsActionPending && w.IsConnected; }, kReadWaitMs))
+        << messages.join("|").toStdString();
     ASSERT_TRUE(WaitIdle());
     EXPECT_TRUE(messages.filter("could not").isEmpty()) << messages.join("|").toStdString();
     // The probe holds the programming; the query after it read it back.
@@ -544,8 +535,7 @@ TEST_F(PellamProgram, ANewRecordingFromTheWizardIsWhatTheNextQueryFinds)
     EXPECT_EQ(w.KDL.STATUS.iRecStatus, 5);
 }
 
-TEST_F(PellamProgram, ANewIntervalFromTheDialogRunsOnTheProbe)
-{
+TEST_F(PellamProgram, ANewIntervalFromTheDialogRunsOnTheProbe) {
     TMainForm &w = Start({});
     ASSERT_TRUE(WaitConnected());
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect; }, kReadWaitMs));
@@ -577,8 +567,7 @@ TEST_F(PellamProgram, ANewIntervalFromTheDialogRunsOnTheProbe)
     EXPECT_TRUE(messages.filter("could not").isEmpty()) << messages.join("|").toStdString();
 }
 
-TEST_F(PellamProgram, AlarmLimitsAndTheAlarmOutputFromTheirDialogsReachTheProbe)
-{
+TEST_F(PellamProgram, AlarmLimitsAndTheAlarmOutputFromTheirDialogsReachTheProbe) {
     TMainForm &w = Start({});
     ASSERT_TRUE(WaitConnected());
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect; }, kReadWaitMs));
@@ -629,8 +618,7 @@ TEST_F(PellamProgram, AlarmLimitsAndTheAlarmOutputFromTheirDialogsReachTheProbe)
     EXPECT_TRUE(messages.filter("could not").isEmpty()) << messages.join("|").toStdString();
 }
 
-TEST_F(PellamProgram, LocationSensorSettingsAndGraphElementFromTheirDialogs)
-{
+TEST_F(PellamProgram, LocationSensorSettingsAndGraphElementFromTheirDialogs) {
     TMainForm &w = Start({});
     ASSERT_TRUE(WaitConnected());
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect; }, kReadWaitMs));
@@ -710,18 +698,22 @@ struct ProbeProgramming {
     std::vector<std::tuple<std::string, uint8_t, int32_t, int32_t, uint8_t, int32_t>> sensors;
     bool operator==(const ProbeProgramming &) const = default;
 };
-ProbeProgramming Programming(const sim::SimProbe &p)
-{
-    ProbeProgramming r{p.cfg.recName, p.cfg.mpName, p.cfg.tsName, p.cfg.ctrl.empty() ? 0u : p.cfg.ctrl[0].delta,
-                       uint8_t(p.cfg.recOptions & 0x04), p.cfg.rok, {}};
+ProbeProgramming Programming(const sim::SimProbe &p) {
+    ProbeProgramming r{p.cfg.recName,
+                       p.cfg.mpName,
+                       p.cfg.tsName,
+                       p.cfg.ctrl.empty() ? 0u : p.cfg.ctrl[0].delta,
+                       uint8_t(p.cfg.recOptions & 0x04),
+                       p.cfg.rok,
+                       {}};
     for (const sim::SimSensor &s : p.cfg.sensors)
-        r.sensors.emplace_back(s.alias, uint8_t(s.alarmOptions & 0x0F), s.alarmLow, s.alarmHigh, s.calcUnit[0], s.calcParam[0]);
+        r.sensors.emplace_back(s.alias, uint8_t(s.alarmOptions & 0x0F), s.alarmLow, s.alarmHigh, s.calcUnit[0],
+                               s.calcParam[0]);
     return r;
 }
 } // namespace
 
-TEST_F(PellamProgram, TheClockAdjustmentReadsErasesAndProgramsTheProbeAgain)
-{
+TEST_F(PellamProgram, TheClockAdjustmentReadsErasesAndProgramsTheProbeAgain) {
     port.Locked([](sim::SimProbe &p) {
         p.cfg.clockOffset = -12; // the probe's clock is 12 s slow
         p.cfg.recName = "AUTUMN";
@@ -780,8 +772,9 @@ TEST_F(PellamProgram, TheClockAdjustmentReadsErasesAndProgramsTheProbeAgain)
     EXPECT_TRUE(closeRefused);
     EXPECT_TRUE(log.contains("Reading data")) << log.toStdString();
     EXPECT_TRUE(log.contains("The RTC of the probe is 12s too slow")) << log.toStdString();
-    for (const char *step : {"Saving data ", "Deleting recording and data ", "Reprogramming probe ", "Starting recording ",
-                             "Saving sensor settings ", "Setting datum ", "*****", "RTC adjustment completed successfully"})
+    for (const char *step :
+         {"Saving data ", "Deleting recording and data ", "Reprogramming probe ", "Starting recording ",
+          "Saving sensor settings ", "Setting datum ", "*****", "RTC adjustment completed successfully"})
         EXPECT_TRUE(log.contains(step)) << step << "\n" << log.toStdString();
     EXPECT_FALSE(messages.filter("The probe is being erased").isEmpty());
     EXPECT_FALSE(messages.filter("The RTC adjustment was completed successfully.").isEmpty());
@@ -832,8 +825,7 @@ TEST_F(PellamProgram, TheClockAdjustmentReadsErasesAndProgramsTheProbeAgain)
     EXPECT_EQ(std::find(again.begin(), again.end(), 106), again.end());
 }
 
-TEST_F(PellamProgram, AClockDialogOnAPortThatCannotBeOpenedSaysSo)
-{
+TEST_F(PellamProgram, AClockDialogOnAPortThatCannotBeOpenedSaysSo) {
     CachedLanguage = kLangEnglish;
     TKVTarget t;
     TAdjustRtcDlgForm d(t, nullptr);
@@ -847,8 +839,7 @@ TEST_F(PellamProgram, AClockDialogOnAPortThatCannotBeOpenedSaysSo)
     EXPECT_EQ(said.join("|"), "Cannot initialize interface");
 }
 
-TEST_F(PellamProgram, LogEntryDatumAndNormalizationFromTheirEntries)
-{
+TEST_F(PellamProgram, LogEntryDatumAndNormalizationFromTheirEntries) {
     TMainForm &w = Start({});
     ASSERT_TRUE(WaitConnected());
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect; }, kReadWaitMs));
@@ -891,8 +882,7 @@ TEST_F(PellamProgram, LogEntryDatumAndNormalizationFromTheirEntries)
     EXPECT_TRUE(messages.filter("could not").isEmpty()) << messages.join("|").toStdString();
 }
 
-TEST_F(PellamProgram, ANewDatumShowsAtOnceWithoutAnotherQuery)
-{
+TEST_F(PellamProgram, ANewDatumShowsAtOnceWithoutAnotherQuery) {
     TMainForm &w = Start({});
     ASSERT_TRUE(WaitConnected());
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect; }, kReadWaitMs));
@@ -916,9 +906,8 @@ TEST_F(PellamProgram, ANewDatumShowsAtOnceWithoutAnotherQuery)
     ASSERT_EQ(std::count(since.begin(), since.end(), int(PBB::kCmdSensors)), 0);
     ASSERT_EQ(std::count(since.begin(), since.end(), int(PBB::kCmdCalcRead)), 1);
 
-    const auto [unit, param] = port.Locked([](sim::SimProbe &p) {
-        return std::pair(p.cfg.sensors[0].calcUnit[0], p.cfg.sensors[0].calcParam[1]);
-    });
+    const auto [unit, param] = port.Locked(
+        [](sim::SimProbe &p) { return std::pair(p.cfg.sensors[0].calcUnit[0], p.cfg.sensors[0].calcParam[1]); });
     TSensor &prs = *w.KDL.Sen(w.PrsSensor);
     EXPECT_TRUE(w.KDL.IsTOCDefined());
     EXPECT_EQ(prs.READ.CALC.iUnitID[0], unit);

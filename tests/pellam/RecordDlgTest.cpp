@@ -1,6 +1,7 @@
 // The record wizard, its warning and the start dialog of the Pellam
 // program: what each writes into the target's programming data set.
 
+#include "programs/pellam/RecordDlg.h"
 #include "base/EditValueDlg.h"
 #include "base/KVLocalization.h"
 #include "base/KVTime.h"
@@ -9,17 +10,16 @@
 #include "platform/KVRegistry.h"
 #include "programs/pellam/DlgTools.h"
 #include "programs/pellam/OptionsEnv.h"
-#include "programs/pellam/RecordDlg.h"
 #include "programs/pellam/RecordWrnDlg.h"
 #include "programs/pellam/StartDlg.h"
 #include "tests/common/TestEnv.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,8 +39,7 @@ namespace {
 
 class TimeZoneScope {
 public:
-    explicit TimeZoneScope(const char *zone)
-    {
+    explicit TimeZoneScope(const char *zone) {
         if (const char *old = std::getenv("TZ")) {
             hadOld_ = true;
             old_ = old;
@@ -48,8 +47,7 @@ public:
         setenv("TZ", zone, 1);
         tzset();
     }
-    ~TimeZoneScope()
-    {
+    ~TimeZoneScope() {
         if (hadOld_)
             setenv("TZ", old_.c_str(), 1);
         else
@@ -64,8 +62,7 @@ private:
 
 class RecordWizard : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         CachedLanguage = kLangEnglish;
         target.MAIN.iTypeID = 9;
         target.MAIN.iVersion = 9100;
@@ -78,26 +75,22 @@ protected:
         };
     }
     void TearDown() override { CachedLanguage = kLangUnknown; }
-    void Open()
-    {
+    void Open() {
         dlg.FormShow();
         dlg.TimDelayTimer();
     }
-    void Names(const QString &field, const QString &point, const QString &rec)
-    {
+    void Names(const QString &field, const QString &point, const QString &rec) {
         dlg.EditProject->setEditText(field);
         dlg.EditName->setEditText(point);
         dlg.EditRecName->setEditText(rec);
     }
     // Pages 0..3 with the names given.
-    void ToIntervalPage()
-    {
+    void ToIntervalPage() {
         for (int i = 0; i < 4; ++i)
             dlg.BtnNextClick();
         ASSERT_EQ(dlg.Notebook->currentIndex(), 4);
     }
-    void Interval(int count, int unit)
-    {
+    void Interval(int count, int unit) {
         dlg.EditDelta->setValue(count);
         dlg.DeltaUnit->SetIndex(unit);
     }
@@ -111,8 +104,7 @@ protected:
 
 } // namespace
 
-TEST_F(RecordWizard, OpensWithOneMinuteCompatibilityAndEmptyNamesWithoutStoredValues)
-{
+TEST_F(RecordWizard, OpensWithOneMinuteCompatibilityAndEmptyNamesWithoutStoredValues) {
     Open();
     EXPECT_EQ(dlg.EditDelta->value(), 1);
     EXPECT_EQ(dlg.DeltaUnit->Index(), 0);
@@ -134,8 +126,7 @@ TEST_F(RecordWizard, OpensWithOneMinuteCompatibilityAndEmptyNamesWithoutStoredVa
     EXPECT_EQ(start.time().minute(), 0);
 }
 
-TEST_F(RecordWizard, StoredValuesAndARememberedNameNoDeviceFileHolds)
-{
+TEST_F(RecordWizard, StoredValuesAndARememberedNameNoDeviceFileHolds) {
     {
         kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_ALL_ACCESS);
         ASSERT_TRUE(reg.OpenKey(kPellamKey, true));
@@ -152,8 +143,7 @@ TEST_F(RecordWizard, StoredValuesAndARememberedNameNoDeviceFileHolds)
     EXPECT_TRUE(dlg.ListOfRec.contains("SPRING"));
 }
 
-TEST_F(RecordWizard, NameBoxesTakeOnlyTheProbesCharactersInUpperCase)
-{
+TEST_F(RecordWizard, NameBoxesTakeOnlyTheProbesCharactersInUpperCase) {
     Open();
     QLineEdit *e = dlg.EditProject->lineEdit();
     QTest::keyClicks(e, "a.b/c:d\\e");
@@ -169,8 +159,7 @@ TEST_F(RecordWizard, NameBoxesTakeOnlyTheProbesCharactersInUpperCase)
     EXPECT_EQ(FilterProbeName(QString(40, 'x'), 16), QString(16, 'X'));
 }
 
-TEST_F(RecordWizard, IntervalTable)
-{
+TEST_F(RecordWizard, IntervalTable) {
     struct Case {
         uint8_t hwOpt2;
         int count, unit;
@@ -207,8 +196,7 @@ TEST_F(RecordWizard, IntervalTable)
     }
 }
 
-TEST_F(RecordWizard, TimesInLocalTimeOrUTCWithTheCompatibilityBox)
-{
+TEST_F(RecordWizard, TimesInLocalTimeOrUTCWithTheCompatibilityBox) {
     TimeZoneScope tz("Europe/Berlin");
     const QDate day = QDate::currentDate().addDays(40);
     const QTime at(10, 0, 0);
@@ -254,8 +242,7 @@ TEST_F(RecordWizard, TimesInLocalTimeOrUTCWithTheCompatibilityBox)
     }
 }
 
-TEST_F(RecordWizard, StartInThePastStopBeforeStartAndTheSkippedHourKeepThePage)
-{
+TEST_F(RecordWizard, StartInThePastStopBeforeStartAndTheSkippedHourKeepThePage) {
     TimeZoneScope tz("Europe/Berlin");
     Open();
     Names("F", "P", "R");
@@ -291,8 +278,7 @@ TEST_F(RecordWizard, StartInThePastStopBeforeStartAndTheSkippedHourKeepThePage)
     EXPECT_EQ(dlg.Notebook->currentIndex(), 5);
 }
 
-TEST_F(RecordWizard, OldFirmwareHasNoStopAndNoTimeChecks)
-{
+TEST_F(RecordWizard, OldFirmwareHasNoStopAndNoTimeChecks) {
     target.MAIN.iVersion = 4004;
     Open();
     EXPECT_TRUE(dlg.GroupStop->isHidden());
@@ -311,8 +297,7 @@ TEST_F(RecordWizard, OldFirmwareHasNoStopAndNoTimeChecks)
     EXPECT_NE(target.WRITE.CTRL[0].Start, 0u);
 }
 
-TEST_F(RecordWizard, HeightsEnteredOrKeptAndTooLargeOnesRefused)
-{
+TEST_F(RecordWizard, HeightsEnteredOrKeptAndTooLargeOnesRefused) {
     target.WRITE.INFO.iROK = 777;
     target.WRITE.INFO.iROKUnit = 33;
     Open();
@@ -350,8 +335,7 @@ TEST_F(RecordWizard, HeightsEnteredOrKeptAndTooLargeOnesRefused)
     EXPECT_EQ(dlg.LabelActROK->text(), "123.45 m");
 }
 
-TEST_F(RecordWizard, CancelAsksAndOnlyYesCloses)
-{
+TEST_F(RecordWizard, CancelAsksAndOnlyYesCloses) {
     Open();
     answer = mrNo;
     dlg.reject();
@@ -362,8 +346,7 @@ TEST_F(RecordWizard, CancelAsksAndOnlyYesCloses)
     EXPECT_EQ(dlg.result(), mrCancel);
 }
 
-TEST(PellamStartDlg, ResumesAtOnceOrAtTheTimeInTheDevicesBase)
-{
+TEST(PellamStartDlg, ResumesAtOnceOrAtTheTimeInTheDevicesBase) {
     CachedLanguage = kLangEnglish;
     TKVTarget t;
     t.Time.iActual = 1000000000 + 1234; // not a full hour
@@ -384,8 +367,7 @@ TEST(PellamStartDlg, ResumesAtOnceOrAtTheTimeInTheDevicesBase)
 
 // The wizard's page buttons answer their Alt keys in either language: the
 // German "&Weiter" with Alt+W, "&Zurück" with Alt+Z.
-TEST(PellamRecordWizardKeys, AltKeysTurnThePages)
-{
+TEST(PellamRecordWizardKeys, AltKeysTurnThePages) {
     const struct {
         int lang;
         Qt::Key next, back;

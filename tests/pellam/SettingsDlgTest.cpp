@@ -32,16 +32,14 @@ struct English {
     ~English() { CachedLanguage = kLangUnknown; }
 };
 
-void WriteFormat(const QString &path, const QString &name)
-{
+void WriteFormat(const QString &path, const QString &name) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(("[Main]\r\nName=" + name + "\r\n").toLatin1());
 }
 } // namespace
 
-TEST(PellamSettingsDlg, CustomFormatsComeFromTheSetupFolder)
-{
+TEST(PellamSettingsDlg, CustomFormatsComeFromTheSetupFolder) {
     English en;
     limnoro::test::IsolatedHome home;
     const QString setup = home.path("setup");
@@ -104,8 +102,7 @@ TEST(PellamSettingsDlg, CustomFormatsComeFromTheSetupFolder)
     EXPECT_FALSE(back.bAutoRead);
 }
 
-TEST(PellamLocationDlg, HeightsFromTheProbeAndTheGOKButtonAfterAROK)
-{
+TEST(PellamLocationDlg, HeightsFromTheProbeAndTheGOKButtonAfterAROK) {
     English en;
     TKVTarget t;
     t.READ.INFO.sMPName = "WELL 3";
@@ -146,8 +143,7 @@ TEST(PellamLocationDlg, HeightsFromTheProbeAndTheGOKButtonAfterAROK)
     EXPECT_EQ(d.LabelActGOK->text(), "12.00 m");
 }
 
-TEST(PellamSensorOptionsDlg, UnitFromTheListAndTheSaveBox)
-{
+TEST(PellamSensorOptionsDlg, UnitFromTheListAndTheSaveBox) {
     English en;
     TOptionsSenDlgForm d;
     d.fSensorID = 32;
@@ -168,8 +164,7 @@ TEST(PellamSensorOptionsDlg, UnitFromTheListAndTheSaveBox)
     EXPECT_FALSE(d.CheckSave->isVisibleTo(&d));
 }
 
-TEST(PellamGraphEditDlg, PixelAlwaysDrawsLinesAndOtherBitsStay)
-{
+TEST(PellamGraphEditDlg, PixelAlwaysDrawsLinesAndOtherBitsStay) {
     English en;
     TKVTarget t;
     t.InsertSenPrb(16, 32, 36, 2, 1, 0, 0, 0, 0, 10000, 0, 10, false);

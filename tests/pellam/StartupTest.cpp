@@ -11,16 +11,14 @@
 
 using namespace Pellam;
 
-TEST(PellamCommandLine, OnlyTheKVP10IsTaken)
-{
+TEST(PellamCommandLine, OnlyTheKVP10IsTaken) {
     EXPECT_EQ(ModelCodeToTypeID("KVP10"), 9);
     EXPECT_EQ(ModelCodeToTypeID("kvp10"), 9);
     for (const char *other : {"KVP00", "KVL30", "PLX10", "KVP1", "KVP100", ""})
         EXPECT_EQ(ModelCodeToTypeID(other), 0) << other;
 }
 
-TEST(PellamOptionsEnv, NoReadIntervalIsReadOrWritten)
-{
+TEST(PellamOptionsEnv, NoReadIntervalIsReadOrWritten) {
     limnoro::test::IsolatedHome home;
     {
         kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_ALL_ACCESS);

@@ -12,24 +12,19 @@
 
 using namespace Pellam;
 
-TEST(PellamTools, BatteryPercentAtTheEdges)
-{
-    const struct {
-        int byte, percent;
-    } cases[] = {{0, 0}, {26, 0}, {27, 1}, {50, 32}, {97, 96}, {98, 100}, {255, 100}};
+TEST(PellamTools, BatteryPercentAtTheEdges) {
+    const struct { int byte, percent; } cases[] = {{0, 0}, {26, 0}, {27, 1}, {50, 32}, {97, 96}, {98, 100}, {255, 100}};
     for (const auto &c : cases)
         EXPECT_EQ(BatteryPercent(uint8_t(c.byte)), c.percent) << c.byte;
 }
 
-TEST(PellamTools, OnlyTheKVP10IsServed)
-{
+TEST(PellamTools, OnlyTheKVP10IsServed) {
     EXPECT_TRUE(IsSupportedTypeID(9));
     for (int other : {0, 1, 3, 8, 56, 57, 63, 64})
         EXPECT_FALSE(IsSupportedTypeID(other)) << other;
 }
 
-TEST(PellamTools, AutomaticFirstReadRule)
-{
+TEST(PellamTools, AutomaticFirstReadRule) {
     TAutoReadInput base;
     base.RecStatus = 5;
     base.Flags = 0x01;
@@ -43,12 +38,28 @@ TEST(PellamTools, AutomaticFirstReadRule)
     } cases[] = {
         {"new data on the first contact", [](TAutoReadInput &) {}, true},
         {"main file holds the last record", [](TAutoReadInput &i) { i.MainLast = 2000; }, false},
-        {"no main file yet", [](TAutoReadInput &i) { i.MainDataReady = false; i.MainLast = 0; }, true},
+        {"no main file yet",
+         [](TAutoReadInput &i) {
+             i.MainDataReady = false;
+             i.MainLast = 0;
+         },
+         true},
         {"automatic reading off", [](TAutoReadInput &i) { i.AutoRead = false; }, false},
         {"not the first contact", [](TAutoReadInput &i) { i.FirstContact = false; }, false},
         {"probe holds no data", [](TAutoReadInput &i) { i.Flags = 0; }, false},
-        {"empty battery reads anyway", [](TAutoReadInput &i) { i.FirstContact = false; i.AutoRead = false; i.BatteryEmpty = true; }, true},
-        {"no recording yet", [](TAutoReadInput &i) { i.RecStatus = 3; i.BatteryEmpty = true; }, false},
+        {"empty battery reads anyway",
+         [](TAutoReadInput &i) {
+             i.FirstContact = false;
+             i.AutoRead = false;
+             i.BatteryEmpty = true;
+         },
+         true},
+        {"no recording yet",
+         [](TAutoReadInput &i) {
+             i.RecStatus = 3;
+             i.BatteryEmpty = true;
+         },
+         false},
         {"status 4 counts", [](TAutoReadInput &i) { i.RecStatus = 4; }, true},
     };
     for (const auto &c : cases) {
@@ -59,20 +70,17 @@ TEST(PellamTools, AutomaticFirstReadRule)
 }
 
 namespace {
-bool On(const TActionStates &s, const char *name)
-{
+bool On(const TActionStates &s, const char *name) {
     const auto it = s.find(QString::fromLatin1(name));
     return it != s.end() && it->second.Enabled.value_or(false) && it->second.Visible.value_or(true);
 }
-bool Shown(const TActionStates &s, const char *name)
-{
+bool Shown(const TActionStates &s, const char *name) {
     const auto it = s.find(QString::fromLatin1(name));
     return it != s.end() && it->second.Visible.value_or(false);
 }
 } // namespace
 
-TEST(PellamTools, EnableRecStatusOffersWhatEachStatusAllows)
-{
+TEST(PellamTools, EnableRecStatusOffersWhatEachStatusAllows) {
     const struct {
         int status, battery;
         bool admin;
@@ -80,7 +88,10 @@ TEST(PellamTools, EnableRecStatusOffersWhatEachStatusAllows)
     } cases[] = {
         {2, 50, false, {"RecWrite", "RecErase"}, {"RecPause", "RecControl", "SetModeTOC", "ActivateAlarmPrs"}},
         {3, 0, false, {"RecErase"}, {"RecWrite"}},
-        {4, 50, false, {"SetModeTOC", "SetModeREL1", "SetLocation", "WriteTxt", "RecControl", "RecErase", "ActivateAlarmPrs"},
+        {4,
+         50,
+         false,
+         {"SetModeTOC", "SetModeREL1", "SetLocation", "WriteTxt", "RecControl", "RecErase", "ActivateAlarmPrs"},
          {"SetModeREL0", "RecPause", "RecStart", "RecWrite"}},
         {4, 0, false, {"RecErase"}, {"RecControl"}},
         {5, 0, false, {"RecPause", "RecControl", "SetModeTOC", "EraseAlarmTmp"}, {"RecErase", "RecStart", "RecWrite"}},
@@ -129,8 +140,7 @@ TEST(PellamTools, EnableRecStatusOffersWhatEachStatusAllows)
     EXPECT_TRUE(s.at("GRAPH").Enabled.value_or(false));
 }
 
-TEST(PellamTools, JobSequencesOfTheCommands)
-{
+TEST(PellamTools, JobSequencesOfTheCommands) {
     using J = std::vector<TJob>;
     const TJob w{kJobWakeUp};
     TCommandArgs datum;
@@ -158,7 +168,9 @@ TEST(PellamTools, JobSequencesOfTheCommands)
         {"clock", TCommand::RecRTC, {}, {{kJobRtc}, {kJobQuery}}},
         {"log entry", TCommand::WriteTxt, {}, {w, w, {kJobUserText}, {kJobValue}}},
         {"location", TCommand::SetLocation, {}, {w, w, {kJobRecInfoWrite}, {kJobRecInfoRead}}},
-        {"datum in whole millimetres", TCommand::SetModeTOC, datum,
+        {"datum in whole millimetres",
+         TCommand::SetModeTOC,
+         datum,
          {w, w, {kJobValue}, {kJobCalcWrite, 0, 1234}, {kJobCalcRead, 0, 0}}},
         {"normalization", TCommand::SetModeREL, {}, {w, w, {kJobWriteSenOpt}, {kJobReadSenOpt}}},
         {"normalization cancelled", TCommand::SetModeRELCancel, {}, {w, w, {kJobValue}}},
@@ -174,17 +186,16 @@ TEST(PellamTools, JobSequencesOfTheCommands)
         EXPECT_EQ(CommandJobs(c.cmd, c.args), c.jobs) << c.name;
 }
 
-TEST(PellamTools, ConversionsAfterARead)
-{
+TEST(PellamTools, ConversionsAfterARead) {
     EXPECT_EQ(AutoConversions(true, true, true, true, true, true),
               (std::vector<TAutoConversion>{TAutoConversion::Txt, TAutoConversion::Aqi, TAutoConversion::Xls,
                                             TAutoConversion::Usr, TAutoConversion::Hpc}));
-    EXPECT_EQ(AutoConversions(false, true, false, false, true, false), (std::vector<TAutoConversion>{TAutoConversion::Hpc}));
+    EXPECT_EQ(AutoConversions(false, true, false, false, true, false),
+              (std::vector<TAutoConversion>{TAutoConversion::Hpc}));
     EXPECT_EQ(AutoConversionKey(TAutoConversion::Aqi), "SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP\\CNV\\AQI\\KDL");
 }
 
-TEST(PellamTools, AdminPageNamesTheFirmwareOptions)
-{
+TEST(PellamTools, AdminPageNamesTheFirmwareOptions) {
     TKVTarget t;
     t.MAIN.iTypeID = 9;
     t.MAIN.iVersion = 4100;

@@ -40,7 +40,8 @@ TEST(CodePage, AllBytesDecodeAsTheCodePageDefinesThemAndRoundTrip) {
 }
 
 TEST(CodePage, CharactersOutsideTheCodePageBecomeAQuestionMark) {
-    EXPECT_EQ(StringToAnsi(QString::fromUtf8("Grüße €")), QByteArray("Gr\xFC\xDF" "e \x80"));
+    EXPECT_EQ(StringToAnsi(QString::fromUtf8("Grüße €")), QByteArray("Gr\xFC\xDF"
+                                                                     "e \x80"));
     EXPECT_EQ(StringToAnsi(QString::fromUtf8("Ω✓")), QByteArray("??"));
     EXPECT_EQ(StringToAnsi(QString::fromUtf8("a\U0001F600b")), QByteArray("a?b"));
     EXPECT_TRUE(StringToAnsi(QString()).isEmpty());

@@ -7,9 +7,9 @@
 #include "platform/Portable.h"
 
 #include <QByteArray>
-#include <QtGlobal>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <map>
@@ -62,7 +62,8 @@ struct FakeMtpDevice {
     QStringList Names(uint32_t aParent) const {
         QStringList names;
         for (const auto &[id, o] : Objects)
-            if (o.File.ParentID == aParent) names << QString::fromUtf8(o.File.Name);
+            if (o.File.ParentID == aParent)
+                names << QString::fromUtf8(o.File.Name);
         return names;
     }
 };
@@ -76,7 +77,8 @@ public:
     std::vector<kvplatform::TMtpFile> Children(uint32_t aStorage, uint32_t aParent) override {
         std::vector<kvplatform::TMtpFile> files;
         for (const auto &[id, o] : d->Objects)
-            if (o.File.StorageID == aStorage && o.File.ParentID == aParent) files.push_back(o.File);
+            if (o.File.StorageID == aStorage && o.File.ParentID == aParent)
+                files.push_back(o.File);
         return files;
     }
     void Get(uint32_t aObject, const std::function<bool(const char *, qint64)> &aSink) override {
@@ -91,7 +93,8 @@ public:
         for (qsizetype at = 0; at < end; at += kPiece)
             if (!aSink(bytes.constData() + at, qint64(std::min(kPiece, end - at))))
                 throw kvplatform::PortableError(QStringLiteral("MTP: reading was cancelled"));
-        if (fail) throw kvplatform::PortableError(QStringLiteral("MTP: the file cannot be read: PTP I/O error"));
+        if (fail)
+            throw kvplatform::PortableError(QStringLiteral("MTP: the file cannot be read: PTP I/O error"));
     }
     void Delete(uint32_t aObject) override {
         if (!d->Objects.count(aObject))
@@ -99,8 +102,10 @@ public:
         std::vector<uint32_t> gone{aObject};
         for (size_t i = 0; i < gone.size(); ++i)
             for (const auto &[id, o] : d->Objects)
-                if (o.File.ParentID == gone[i]) gone.push_back(id);
-        for (uint32_t id : gone) d->Objects.erase(id);
+                if (o.File.ParentID == gone[i])
+                    gone.push_back(id);
+        for (uint32_t id : gone)
+            d->Objects.erase(id);
     }
 
 private:
@@ -124,9 +129,11 @@ public:
         return d;
     }
     std::vector<kvplatform::TMtpRawDevice> Detect() override {
-        if (DetectFails) throw kvplatform::PortableError(QStringLiteral("MTP: the USB devices cannot be searched"));
+        if (DetectFails)
+            throw kvplatform::PortableError(QStringLiteral("MTP: the USB devices cannot be searched"));
         std::vector<kvplatform::TMtpRawDevice> raws;
-        for (const auto &d : Devices) raws.push_back(d->Raw);
+        for (const auto &d : Devices)
+            raws.push_back(d->Raw);
         return raws;
     }
     std::unique_ptr<kvplatform::TMtpSession> Open(const kvplatform::TMtpRawDevice &aDevice, QString &aReason) override {

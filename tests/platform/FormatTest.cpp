@@ -34,21 +34,21 @@ TEST(FormatFixed, RoundsOnceAtSignificantDigitsOrDecimals) {
         {3.456, 10, 2, "3.46"},
         {12.3456, 10, 3, "12.346"},
         {1.5, 10, 3, "1.500"},
-        {0.125, 10, 2, "0.13"},        // exact half: away from zero
+        {0.125, 10, 2, "0.13"}, // exact half: away from zero
         {-0.125, 10, 2, "-0.13"},
-        {2.675, 10, 2, "2.67"},        // stored just below the half
+        {2.675, 10, 2, "2.67"}, // stored just below the half
         {1.005, 10, 2, "1.00"},
         {0.5, 10, 0, "1"},
         {1.5, 10, 0, "2"},
         {2.5, 10, 0, "3"},
-        {-0.001, 10, 2, "0.00"},       // rounds to zero: no minus sign
+        {-0.001, 10, 2, "0.00"}, // rounds to zero: no minus sign
         {0.0, 10, 2, "0.00"},
         {-0.0, 10, 0, "0"},
-        {999.996, 10, 2, "1000.00"},   // carry into a new digit
+        {999.996, 10, 2, "1000.00"}, // carry into a new digit
         {9.9999, 10, 3, "10.000"},
         {1234567.891, 10, 2, "1234567.89"},
         {12345678.91, 10, 2, "12345678.91"},
-        {12345678.916, 10, 2, "12345678.92"},    // 10 significant digits
+        {12345678.916, 10, 2, "12345678.92"}, // 10 significant digits
         {123456789.123, 10, 2, "123456789.10"},
         {1234567890.6, 10, 0, "1234567891"},
         {12345678901.0, 10, 0, "1.23456789E10"}, // integer part beyond precision
@@ -56,15 +56,14 @@ TEST(FormatFixed, RoundsOnceAtSignificantDigitsOrDecimals) {
         {0.0001234, 10, 2, "0.00"},
         {100.0, 12, 0, "100"},
         {1.0 / 3.0, 12, 4, "0.3333"},
-        {2.0 / 3.0, 4, 6, "0.666700"},           // precision cuts before digits
+        {2.0 / 3.0, 4, 6, "0.666700"}, // precision cuts before digits
         {-12.5, 10, 1, "-12.5"},
         {1e300, 10, 2, "1E300"},
     };
     for (const auto &c : cases) {
         char buf[kFormatBufferSize];
         const int n = FloatToFixedChars(buf, c.value, c.precision, c.digits, '.');
-        EXPECT_EQ(std::string(buf, size_t(n)), c.expected)
-            << c.value << " p" << c.precision << " d" << c.digits;
+        EXPECT_EQ(std::string(buf, size_t(n)), c.expected) << c.value << " p" << c.precision << " d" << c.digits;
     }
 }
 
@@ -121,8 +120,8 @@ TEST(FormatDateTime, FormatLetters) {
         {"dd.mm.yy", t, "12.03.24"},
         {"hh:nn:ss", t, "10:15:07"},
         {"dd.mm.yy hh:nn:ss", t, "12.03.24 10:15:07"},
-        {"dd.mm.yyyy, hh:mm:ss", t, "12.03.2024, 10:15:07"},  // mm after hh is minutes
-        {"hh:mm:mm", t, "10:15:03"},                           // only right after the hour
+        {"dd.mm.yyyy, hh:mm:ss", t, "12.03.2024, 10:15:07"}, // mm after hh is minutes
+        {"hh:mm:mm", t, "10:15:03"},                         // only right after the hour
         {"d.m.y", pm, "2.3.24"},
         {"h:n:s", pm, "14:5:9"},
         {"yyyy-mm-dd", t, "2024-03-12"},
@@ -134,7 +133,7 @@ TEST(FormatDateTime, FormatLetters) {
         {"h a/p", pm, "2 p"},
         {"h ampm", pm, "2 PM"},
         {"hh 'hh' \"nn\"", t, "10 hh nn"},
-        {"dd/mm/yyyy", t, "12.03.2024"},       // "/" is the date separator
+        {"dd/mm/yyyy", t, "12.03.2024"}, // "/" is the date separator
         {"ddddd", t, "12.03.2024"},
         {"c", t, "12.03.2024 10:15:07"},
         {"c", EncodeDateTime(2024, 3, 12), "12.03.2024"},
@@ -146,19 +145,17 @@ TEST(FormatDateTime, FormatLetters) {
         {"[dd]#", t, "[12]#"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.format), c.value, s), QString::fromUtf8(c.expected))
-            << c.format;
+        EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.format), c.value, s), QString::fromUtf8(c.expected)) << c.format;
 }
 
 TEST(FormatDateTime, DecodesToTheNearestMillisecond) {
     // 23:59:59.9996 rounds to the next day, not to 23:59:59 or a 60th second
     const double justBefore = EncodeDateTime(2024, 12, 31) + (86400.0 - 0.0004) / 86400.0;
-    EXPECT_EQ(FormatDateTime("dd.mm.yyyy hh:nn:ss", justBefore, German()),
-              QStringLiteral("01.01.2025 00:00:00"));
+    EXPECT_EQ(FormatDateTime("dd.mm.yyyy hh:nn:ss", justBefore, German()), QStringLiteral("01.01.2025 00:00:00"));
     const TDecodedDateTime d = DecodeDateTime(EncodeDateTime(1995, 1, 1, 0, 0, 1));
     EXPECT_EQ(d.Year, 1995);
     EXPECT_EQ(d.Second, 1);
-    EXPECT_EQ(d.DayOfWeek, 0);  // a Sunday
+    EXPECT_EQ(d.DayOfWeek, 0); // a Sunday
     EXPECT_DOUBLE_EQ(EncodeDateTime(1995, 1, 1), 34700.0);
 }
 
@@ -168,7 +165,7 @@ TEST(FormatDateTime, SelfNamingSettingsFormatDoesNotRecurse) {
     EXPECT_EQ(FormatDateTime("ddddd", 100.0, s), QString());
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -183,7 +180,7 @@ std::string ReferenceFixed(double v, int decimals) {
     for (; *p && *p != 'e'; ++p)
         if (*p != '.')
             digits += *p;
-    const int exp = std::atoi(p + 1) + 1;  // digits before the point
+    const int exp = std::atoi(p + 1) + 1; // digits before the point
     // the number as integer digits scaled by 10^decimals, plus the rest
     const int keep = exp + decimals;
     std::string kept = keep > 0 ? digits.substr(0, std::min<size_t>(size_t(keep), digits.size())) : "";
@@ -228,7 +225,7 @@ TEST(FormatFixed, QuickPathAgreesWithTheDecimalRule) {
     EXPECT_GT(checked, 1000000);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -245,4 +242,4 @@ TEST(FormatDateTime, CodePageBytesMatchTheText) {
     }
 }
 
-}  // namespace
+} // namespace

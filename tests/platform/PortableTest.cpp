@@ -116,12 +116,16 @@ TEST(Portable, DeviceValueMaps) {
 TEST_F(PortableDevices, NothingIsFollowedOutOfAFolderDevice) {
     put(dir.path() + "/outside/secret.txt", "secret");
     const QString data = root + "/Internal storage/Android/data/app/files/";
-    ASSERT_EQ(::symlink((dir.path() + "/outside/secret.txt").toLocal8Bit().constData(), (data + "AL777701.DEV").toLocal8Bit().constData()), 0);
-    ASSERT_EQ(::symlink((dir.path() + "/outside").toLocal8Bit().constData(), (data + "linked").toLocal8Bit().constData()), 0);
+    ASSERT_EQ(::symlink((dir.path() + "/outside/secret.txt").toLocal8Bit().constData(),
+                        (data + "AL777701.DEV").toLocal8Bit().constData()),
+              0);
+    ASSERT_EQ(
+        ::symlink((dir.path() + "/outside").toLocal8Bit().constData(), (data + "linked").toLocal8Bit().constData()), 0);
     ASSERT_EQ(::symlink("..", (data + "up").toLocal8Bit().constData()), 0);
     ASSERT_EQ(::mkfifo((data + "AL777702.DEV").toLocal8Bit().constData(), 0600), 0);
     // A Latin-1 name; removed by the test itself, as Qt cannot name it.
-    const QByteArray latin1 = data.toUtf8() + "AL\xE4" "01.DEV";
+    const QByteArray latin1 = data.toUtf8() + "AL\xE4"
+                                              "01.DEV";
     put(data + "latin", "x");
     ASSERT_EQ(::rename((data + "latin").toUtf8().constData(), latin1.constData()), 0);
     struct Unlink {
@@ -135,13 +139,13 @@ TEST_F(PortableDevices, NothingIsFollowedOutOfAFolderDevice) {
     const QString folder = "Internal storage/Android/data/app/files";
     EXPECT_EQ(c->GetObjectIDs(folder), QStringList{folder + "/a.bin"});
     std::vector<std::pair<QString, TSkipReason>> skipped;
-    for (const TSkippedObject &o : c->Skipped()) skipped.emplace_back(o.Name, o.Reason);
-    const std::vector<std::pair<QString, TSkipReason>> expected{
-        {"AL777701.DEV", TSkipReason::SymbolicLink},
-        {"AL777702.DEV", TSkipReason::NotRegularFile},
-        {"AL\\xe401.DEV", TSkipReason::NameNotUtf8},
-        {"linked", TSkipReason::SymbolicLink},
-        {"up", TSkipReason::SymbolicLink}};
+    for (const TSkippedObject &o : c->Skipped())
+        skipped.emplace_back(o.Name, o.Reason);
+    const std::vector<std::pair<QString, TSkipReason>> expected{{"AL777701.DEV", TSkipReason::SymbolicLink},
+                                                                {"AL777702.DEV", TSkipReason::NotRegularFile},
+                                                                {"AL\\xe401.DEV", TSkipReason::NameNotUtf8},
+                                                                {"linked", TSkipReason::SymbolicLink},
+                                                                {"up", TSkipReason::SymbolicLink}};
     std::sort(skipped.begin(), skipped.end());
     EXPECT_EQ(skipped, expected);
     // Not searched through either: the package name below the link is not found.
@@ -177,7 +181,10 @@ protected:
         card = phone->AddStorage("");
         data = phone->Folder(internal, "Android/data/app/files");
         file = phone->Add(internal, data, "a.bin", false, QByteArray(200000, 'x'));
-        phone->Add(internal, data, "AL\xE4" "01.DEV", false, "latin-1");
+        phone->Add(internal, data,
+                   "AL\xE4"
+                   "01.DEV",
+                   false, "latin-1");
         phone->Folder(card, "Android/data/APP");
         busy = mtp->AddDevice("Samsung", "Galaxy models (MTP)", 9);
         busy->Busy = true;

@@ -4,8 +4,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QFile>
+#include <QProcess>
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -84,8 +84,7 @@ TEST(Registry, ValuesRoundTripThroughTheExportFormat) {
     EXPECT_EQ(reg.ReadString("Lines"), "one\r\ntwo");
     EXPECT_EQ(reg.ReadString("Umlaut"), QString::fromUtf8("Grüße"));
     EXPECT_EQ(reg.GetDataType("Language"), TRegDataType::DWord);
-    EXPECT_EQ(reg.GetValueNames(),
-              QStringList({"PathToDataDir", "Quote", "Language", "Negative", "Lines", "Umlaut"}));
+    EXPECT_EQ(reg.GetValueNames(), QStringList({"PathToDataDir", "Quote", "Language", "Negative", "Lines", "Umlaut"}));
 }
 
 TEST(Registry, WrongTypedAndMissingReadsFailAsTheRegistryDoes) {
@@ -154,16 +153,15 @@ TEST(Registry, KeysOpenReadOnlyOrCreateOnWrite) {
 
 TEST(Registry, MachineHiveIsReadFromItsFileAndNeverWritten) {
     IsolatedHome home;
-    writeFile(HiveFilePath(HKEY_LOCAL_MACHINE),
-              "\xEF\xBB\xBFWindows Registry Editor Version 5.00\n\n"
-              "; ports of this machine\n"
-              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\KELVARA\\LIMNORO_NG\\PORTS]\n"
-              "\"COM1\"=\"/dev/ttyUSB0\"\n"
-              "\"COM2\"=\"/dev/ttyS1\"\n\n"
-              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP]\n"
-              "\"Language\"=dword:00000001\n"
-              "\"Bin\"=hex:01,02,\\\n"
-              "  03\n");
+    writeFile(HiveFilePath(HKEY_LOCAL_MACHINE), "\xEF\xBB\xBFWindows Registry Editor Version 5.00\n\n"
+                                                "; ports of this machine\n"
+                                                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\KELVARA\\LIMNORO_NG\\PORTS]\n"
+                                                "\"COM1\"=\"/dev/ttyUSB0\"\n"
+                                                "\"COM2\"=\"/dev/ttyS1\"\n\n"
+                                                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP]\n"
+                                                "\"Language\"=dword:00000001\n"
+                                                "\"Bin\"=hex:01,02,\\\n"
+                                                "  03\n");
     for (uint32_t view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
         TKVRegistry reg(HKEY_LOCAL_MACHINE, KEY_READ | view);
         ASSERT_TRUE(reg.OpenKeyReadOnly("SOFTWARE\\KELVARA\\LIMNORO_NG\\PORTS"));
@@ -196,10 +194,9 @@ TEST(Registry, AFileChangedByAnotherProgramIsReadAgain) {
     TKVRegistry reg;
     ASSERT_TRUE(reg.OpenKey(kSetup, true));
     reg.WriteString("A", "1");
-    writeFile(HiveFilePath(HKEY_CURRENT_USER),
-              "Windows Registry Editor Version 5.00\r\n\r\n"
-              "[HKEY_CURRENT_USER\\SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP]\r\n"
-              "\"A\"=\"2\"\r\n\"B\"=dword:0000000a\r\n");
+    writeFile(HiveFilePath(HKEY_CURRENT_USER), "Windows Registry Editor Version 5.00\r\n\r\n"
+                                               "[HKEY_CURRENT_USER\\SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP]\r\n"
+                                               "\"A\"=\"2\"\r\n\"B\"=dword:0000000a\r\n");
     EXPECT_EQ(reg.ReadString("A"), "2");
     EXPECT_EQ(reg.ReadInteger("B"), 10);
     reg.WriteString("C", "3"); // applied to the new contents, keeps B
@@ -264,10 +261,9 @@ TEST(Registry, ConcurrentWritersFromSeveralProcessesLoseNothing) {
 TEST(Registry, ADamagedHiveIsReportedAndKeptAsideNeverEmptied) {
     IsolatedHome home;
     ReportCatcher catcher;
-    const QByteArray damaged =
-        "Windows Registry Editor Version 5.00\r\n\r\n"
-        "[HKEY_CURRENT_USER\\SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP]\r\n"
-        "\"PathToDataDir\"=\"/data/\r\n"; // unterminated string
+    const QByteArray damaged = "Windows Registry Editor Version 5.00\r\n\r\n"
+                               "[HKEY_CURRENT_USER\\SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP]\r\n"
+                               "\"PathToDataDir\"=\"/data/\r\n"; // unterminated string
     const QString path = HiveFilePath(HKEY_CURRENT_USER);
     writeFile(path, damaged);
 
@@ -277,8 +273,8 @@ TEST(Registry, ADamagedHiveIsReportedAndKeptAsideNeverEmptied) {
     EXPECT_TRUE(catcher.reports[0].contains(path)) << catcher.reports[0].toStdString();
     EXPECT_TRUE(catcher.reports[0].contains("line 4")) << catcher.reports[0].toStdString();
 
-    const QStringList aside = QDir(QFileInfo(path).absolutePath())
-                                  .entryList({"HKEY_CURRENT_USER.reg.damaged-*"}, QDir::Files);
+    const QStringList aside =
+        QDir(QFileInfo(path).absolutePath()).entryList({"HKEY_CURRENT_USER.reg.damaged-*"}, QDir::Files);
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(readFile(QFileInfo(path).absolutePath() + "/" + aside[0]), damaged);
 
@@ -371,10 +367,11 @@ TEST(Registry, Regedit4HivesAreWindows1252AndKeepTheirForm) {
     const QByteArray text = readFile(path);
     EXPECT_TRUE(text.startsWith("REGEDIT4\r\n\r\n")) << text.constData();
     for (const QByteArray &line : {QByteArray("\"Ort\"=\"M\xfchlbach \x80 5\"\r\n"),
-                                  QByteArray("\"Temp\"=hex(2):25,54,45,4d,50,25,5c,e4,00\r\n"),
-                                  QByteArray("\"Pfad\"=hex(1):43,3a,5c,fc,00,00\r\n"),
-                                  QByteArray("\"Neu\"=\"Gr\xfc\xdf" "e\"\r\n"),
-                                  QByteArray("\"NeuExp\"=hex(2):25,41,25,f6,00\r\n")})
+                                   QByteArray("\"Temp\"=hex(2):25,54,45,4d,50,25,5c,e4,00\r\n"),
+                                   QByteArray("\"Pfad\"=hex(1):43,3a,5c,fc,00,00\r\n"),
+                                   QByteArray("\"Neu\"=\"Gr\xfc\xdf"
+                                              "e\"\r\n"),
+                                   QByteArray("\"NeuExp\"=hex(2):25,41,25,f6,00\r\n")})
         EXPECT_TRUE(text.contains(line)) << line.constData() << "\n" << text.constData();
     touch(path);
     EXPECT_EQ(reg.ReadString("NeuExp"), QString::fromUtf8("%A%ö"));
@@ -399,7 +396,7 @@ TEST(Registry, HexStringsKeepTheirBytesWhenAnotherValueIsWritten) {
     IsolatedHome home;
     const QString path = HiveFilePath(HKEY_CURRENT_USER);
     const QByteArray kept[] = {
-        "\"Bom\"=hex(1):ff,fe,41,00,00,00\r\n",            // U+FEFF "A"
+        "\"Bom\"=hex(1):ff,fe,41,00,00,00\r\n",              // U+FEFF "A"
         "\"Nuls\"=hex(2):41,00,42,00,00,00,00,00,00,00\r\n", // "AB" and three U+0000
         "\"Multi\"=hex(7):61,00,00,00,62,00,00,00,00,00\r\n",
         "\"Empty\"=hex(2):\r\n",

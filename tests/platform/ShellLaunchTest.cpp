@@ -51,8 +51,7 @@ TEST(ShellLaunch, ArgumentsArriveOneByOneAndNoShellReadsThem) {
     ASSERT_TRUE(r.Ok) << r.Error.toStdString();
     EXPECT_GT(r.Pid, 0);
     EXPECT_EQ(WaitForFile(out), QByteArray("PRJROOT=/data/Projekt mit Leerzeichen\nDEV=AL123401.DEV\nx; touch ") +
-                                    marker.toUtf8() + "\n$(touch " + marker.toUtf8() +
-                                    ")\n\"quoted\" 'single'\n\n");
+                                    marker.toUtf8() + "\n$(touch " + marker.toUtf8() + ")\n\"quoted\" 'single'\n\n");
     EXPECT_FALSE(QFile::exists(marker));
 }
 

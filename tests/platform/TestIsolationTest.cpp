@@ -1,5 +1,5 @@
-#include "tests/common/TestEnv.h"
 #include "platform/KVFileVersion.h"
+#include "tests/common/TestEnv.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -12,22 +12,19 @@ TEST(TestIsolation, FoldersPointIntoAFreshTemporaryRootAndAreRestored) {
     {
         IsolatedHome home;
         EXPECT_EQ(qEnvironmentVariable("HOME"), home.home());
-        EXPECT_TRUE(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                        .startsWith(home.root()));
-        EXPECT_TRUE(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                        .startsWith(home.root()));
+        EXPECT_TRUE(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).startsWith(home.root()));
+        EXPECT_TRUE(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).startsWith(home.root()));
         EXPECT_TRUE(QDir(home.systemConfigDir()).exists());
     }
     EXPECT_EQ(qgetenv("HOME"), before);
 }
 
-TEST(Version, TextComesFromTheProjectVersion) {
-    EXPECT_TRUE(kvplatform::SuiteVersionText().count('.') == 2);
-}
+TEST(Version, TextComesFromTheProjectVersion) { EXPECT_TRUE(kvplatform::SuiteVersionText().count('.') == 2); }
 
 TEST(Version, EveryProgramOfTheSuiteCarriesTheVersionStamp) {
     const QStringList programs =
-        QDir(limnoro::test::binDir()).entryList({"LimnoroNG.*", "probe_sim", "mdl_sim"}, QDir::Files | QDir::Executable);
+        QDir(limnoro::test::binDir())
+            .entryList({"LimnoroNG.*", "probe_sim", "mdl_sim"}, QDir::Files | QDir::Executable);
     if (programs.isEmpty())
         GTEST_SKIP() << "no program built yet";
     for (const QString &p : programs) {

@@ -44,8 +44,7 @@ TEST(ZipExtractEntry, WritesANewFileOnlyAndRefusesWhatItShould) {
         int64_t bound;
     };
     for (const Case &c : {Case{"larger than the bound", "DATA", dir.filePath("big"), 4999},
-                          Case{"an existing file", "DATA", victim, 5000},
-                          Case{"a link", "DATA", link, 5000},
+                          Case{"an existing file", "DATA", victim, 5000}, Case{"a link", "DATA", link, 5000},
                           Case{"no such entry", "NONE", dir.filePath("none"), 5000}}) {
         SCOPED_TRACE(c.what);
         EXPECT_THROW(r.ExtractEntry(c.entry, c.target, c.bound), TKVZipError);
@@ -65,10 +64,12 @@ TEST(ZipExtractEntry, RefusedEntriesLeaveNoMemoryBehind) {
     const QString zip = dir.filePath("lying.zip");
     constexpr int kEntries = 300;
     QByteArray data(4000, '\0');
-    for (int i = 0; i < data.size(); ++i) data[i] = char((i * 7) & 0x3F);
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = char((i * 7) & 0x3F);
     {
         TKVZipWriter w(zip);
-        for (int i = 0; i < kEntries; ++i) w.AddData(QStringLiteral("E%1").arg(i, 3, 10, QLatin1Char('0')), data);
+        for (int i = 0; i < kEntries; ++i)
+            w.AddData(QStringLiteral("E%1").arg(i, 3, 10, QLatin1Char('0')), data);
         w.Close();
     }
     QFile f(zip);
@@ -81,7 +82,8 @@ TEST(ZipExtractEntry, RefusedEntriesLeaveNoMemoryBehind) {
     const auto patch = [&](const char *signature, int offset) {
         int found = 0;
         for (qsizetype at = bytes.indexOf(signature); at >= 0; at = bytes.indexOf(signature, at + 4), ++found)
-            for (int i = 0; i < 4; ++i) bytes[at + offset + i] = char((claimed >> (8 * i)) & 0xFF);
+            for (int i = 0; i < 4; ++i)
+                bytes[at + offset + i] = char((claimed >> (8 * i)) & 0xFF);
         return found;
     };
     ASSERT_EQ(patch("PK\x03\x04", 22), kEntries);

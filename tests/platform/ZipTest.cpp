@@ -32,14 +32,15 @@ TEST(Zip, EntriesKeepOrderContentsAndAreDeflated) {
     w.AddData("first.xml", "<x/>");
     w.AddFile("dir/a.txt", home.path("src/a.txt"));
     int64_t produced = 0;
-    w.AddStream("stream.bin",
-                [&](char *buf, int64_t cap) -> int64_t {
-                    const int64_t n = std::min<int64_t>(cap, big.size() - produced);
-                    memcpy(buf, big.constData() + produced, size_t(n));
-                    produced += n;
-                    return n;
-                },
-                big.size());
+    w.AddStream(
+        "stream.bin",
+        [&](char *buf, int64_t cap) -> int64_t {
+            const int64_t n = std::min<int64_t>(cap, big.size() - produced);
+            memcpy(buf, big.constData() + produced, size_t(n));
+            produced += n;
+            return n;
+        },
+        big.size());
     std::map<QString, int64_t> last;
     w.OnProgress = [&](const QString &name, int64_t pos, int64_t) { last[name] = pos; };
     w.Close();
@@ -48,7 +49,7 @@ TEST(Zip, EntriesKeepOrderContentsAndAreDeflated) {
     const auto entries = r.Entries();
     ASSERT_EQ(entries.size(), 3);
     EXPECT_EQ(entries[0].Name, "first.xml");
-    EXPECT_EQ(entries[1].Name, "dir/a.txt");  // no folder entry of its own
+    EXPECT_EQ(entries[1].Name, "dir/a.txt"); // no folder entry of its own
     EXPECT_EQ(entries[2].Name, "stream.bin");
     for (const auto &e : entries)
         EXPECT_TRUE(e.IsDeflated) << e.Name.toStdString();
@@ -130,9 +131,9 @@ TEST(Zip, EntriesLeavingTheFolderAreRefusedBeforeAnythingIsWritten) {
         const char *name;
         const char *safe;
     } cases[] = {
-        {"a/b.txt", "a/b.txt"},   {"a\\b.txt", "a/b.txt"}, {"./a//b", "a/b"},
-        {"../evil", ""},          {"a/../../evil", ""},    {"/etc/passwd", ""},
-        {"C:/x", ""},             {"..\\evil", ""},        {"", ""},
+        {"a/b.txt", "a/b.txt"}, {"a\\b.txt", "a/b.txt"}, {"./a//b", "a/b"},
+        {"../evil", ""},        {"a/../../evil", ""},    {"/etc/passwd", ""},
+        {"C:/x", ""},           {"..\\evil", ""},        {"", ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(SafeEntryPath(c.name), QString(c.safe)) << c.name;
@@ -151,4 +152,4 @@ TEST(Zip, EntriesLeavingTheFolderAreRefusedBeforeAnythingIsWritten) {
     EXPECT_FALSE(QFile::exists(home.path("target/good.txt")));
 }
 
-}  // namespace
+} // namespace

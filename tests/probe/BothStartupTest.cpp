@@ -16,8 +16,7 @@ namespace {
 template <class W> class BothPrograms : public ::testing::Test {};
 TYPED_TEST_SUITE(BothPrograms, Windows, WindowName);
 
-void appendAP(TKVDbsModul &db, int com)
-{
+void appendAP(TKVDbsModul &db, int com) {
     TClientDataSet *ap = db.APDataSet;
     ap->Append();
     ap->FieldByName("AccessType")->SetAsInteger(kAccessTypeLocal);
@@ -27,16 +26,14 @@ void appendAP(TKVDbsModul &db, int com)
     ap->Post();
 }
 
-int indexOfLast(TClientDataSet *t)
-{
+int indexOfLast(TClientDataSet *t) {
     t->Last();
     return t->FieldByName("Index")->AsInteger();
 }
 
 } // namespace
 
-TYPED_TEST(BothPrograms, HubArgumentsAndTheirInvalidForms)
-{
+TYPED_TEST(BothPrograms, HubArgumentsAndTheirInvalidForms) {
     const QString model = QString::fromLatin1(TypeParam::Model);
     const int type = TypeParam::TypeID;
     const struct {
@@ -46,7 +43,14 @@ TYPED_TEST(BothPrograms, HubArgumentsAndTheirInvalidForms)
         bool admin;
     } cases[] = {
         {"none", {}, 0, 0, 0, -1, -1, false},
-        {"hub line", {"ID=200", "TYPE=" + model, "DEVINDEX=2", "APINDEX=1", "ADMIN=TRUE", "TRACE=5"}, 200, type, 5, 2, 1, true},
+        {"hub line",
+         {"ID=200", "TYPE=" + model, "DEVINDEX=2", "APINDEX=1", "ADMIN=TRUE", "TRACE=5"},
+         200,
+         type,
+         5,
+         2,
+         1,
+         true},
         {"any letter case", {"id=123", "Type=" + model.toLower(), "admin=true"}, 123, type, 0, -1, -1, true},
         {"type without id", {"TYPE=" + model}, 0, type, 0, -1, -1, false},
         {"trace out of range", {"TRACE=17"}, 0, 0, 0, -1, -1, false},
@@ -55,7 +59,14 @@ TYPED_TEST(BothPrograms, HubArgumentsAndTheirInvalidForms)
         {"trace 16", {"TRACE=16"}, 0, 0, 16, -1, -1, false},
         {"id too big", {"ID=70000"}, 0, 0, 0, -1, -1, false},
         {"id not a number", {"ID=12a", "ID=", "ID=0x10"}, 0, 0, 0, -1, -1, false},
-        {"a model of the other program", {"ID=123", QString("TYPE=") + TypeParam::OtherModel}, 123, 0, 0, -1, -1, false},
+        {"a model of the other program",
+         {"ID=123", QString("TYPE=") + TypeParam::OtherModel},
+         123,
+         0,
+         0,
+         -1,
+         -1,
+         false},
         {"indexes must be positive", {"DEVINDEX=0", "APINDEX=-3"}, 0, 0, 0, -1, -1, false},
         {"admin other value", {"ADMIN=yes"}, 0, 0, 0, -1, -1, false},
         {"admin later cleared", {"ADMIN=TRUE", "ADMIN=no"}, 0, 0, 0, -1, -1, false},
@@ -74,8 +85,7 @@ TYPED_TEST(BothPrograms, HubArgumentsAndTheirInvalidForms)
     }
 }
 
-TYPED_TEST(BothPrograms, ProjectTextsAreKeptAsGiven)
-{
+TYPED_TEST(BothPrograms, ProjectTextsAreKeptAsGiven) {
     const struct {
         const char *arg;
         const char *path;
@@ -97,8 +107,7 @@ TYPED_TEST(BothPrograms, ProjectTextsAreKeptAsGiven)
     EXPECT_EQ(l.sPrjInfo, "Messfeld 3, Nord");
 }
 
-TYPED_TEST(BothPrograms, DirectOrDataBusWithTheLookUp)
-{
+TYPED_TEST(BothPrograms, DirectOrDataBusWithTheLookUp) {
     limnoro::test::IsolatedHome home;
     const QString setup = home.path("setup/");
     QDir().mkpath(setup);
@@ -127,8 +136,8 @@ TYPED_TEST(BothPrograms, DirectOrDataBusWithTheLookUp)
     EXPECT_EQ(TypeParam::Decide(direct, 5, &db).PortName, "COM6");
 
     TDevCommandLine bus;
-    TypeParam::Parse({"ID=200", "TYPE=" + model, QString("DEVINDEX=%1").arg(devIndex), QString("APINDEX=%1").arg(apIndex)},
-                     bus);
+    TypeParam::Parse(
+        {"ID=200", "TYPE=" + model, QString("DEVINDEX=%1").arg(devIndex), QString("APINDEX=%1").arg(apIndex)}, bus);
     m = TypeParam::Decide(bus, 0, &db);
     EXPECT_FALSE(m.IsLocal);
     EXPECT_TRUE(m.IsSupported);
@@ -174,8 +183,7 @@ TYPED_TEST(BothPrograms, DirectOrDataBusWithTheLookUp)
     EXPECT_FALSE(m.IsSupported);
 }
 
-TYPED_TEST(BothPrograms, OptionsDefaultsRegistryRoundTripAndUserWord)
-{
+TYPED_TEST(BothPrograms, OptionsDefaultsRegistryRoundTripAndUserWord) {
     using Options = typename TypeParam::Options;
     const QString key = QString::fromLatin1(TypeParam::Key());
     limnoro::test::IsolatedHome home;
@@ -208,7 +216,7 @@ TYPED_TEST(BothPrograms, OptionsDefaultsRegistryRoundTripAndUserWord)
         setup.WriteString("UserName", "Kim");
         kvplatform::TKVRegistry prog(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_ALL_ACCESS);
         ASSERT_TRUE(prog.OpenKey(key, false));
-        prog.WriteString("MaxBaud", "3"); // wrong type: keeps the default
+        prog.WriteString("MaxBaud", "3");         // wrong type: keeps the default
         EXPECT_FALSE(prog.ValueExists("UserID")); // the setup values stay out of the program key
     }
     Options back;

@@ -43,15 +43,13 @@ struct ProbeWindow {
     static constexpr bool HasDatum = true;
     static constexpr bool ReadsPeriodically = true;
     static const char *Key() { return Probe::kProbeKey; }
-    static void MakeProbe(sim::SimProbe &p)
-    {
+    static void MakeProbe(sim::SimProbe &p) {
         sim::MakeDemoProbe(p);
         p.cfg.typeId = TypeID;
     }
     static void Parse(const QStringList &aArgs, TDevCommandLine &aLine) { Probe::GetCommandLineParams(aArgs, aLine); }
     static int ModelCode(const QString &aCode) { return Probe::ModelCodeToTypeID(aCode); }
-    static TDevConnectMode Decide(const TDevCommandLine &aLine, int aPort, TKVDbsModul *aDbs)
-    {
+    static TDevConnectMode Decide(const TDevCommandLine &aLine, int aPort, TKVDbsModul *aDbs) {
         return ::DecideConnectMode(aLine, aPort, aDbs, Probe::IsSupportedTypeID);
     }
 };
@@ -71,8 +69,7 @@ struct PellamWindow {
     static void MakeProbe(sim::SimProbe &p) { sim::MakePellamProbe(p); }
     static void Parse(const QStringList &aArgs, TDevCommandLine &aLine) { Pellam::GetCommandLineParams(aArgs, aLine); }
     static int ModelCode(const QString &aCode) { return Pellam::ModelCodeToTypeID(aCode); }
-    static TDevConnectMode Decide(const TDevCommandLine &aLine, int aPort, TKVDbsModul *aDbs)
-    {
+    static TDevConnectMode Decide(const TDevCommandLine &aLine, int aPort, TKVDbsModul *aDbs) {
         return ::DecideConnectMode(aLine, aPort, aDbs, Pellam::IsSupportedTypeID);
     }
 };
@@ -88,8 +85,7 @@ template <class W> class BothWindows : public sim::SimProbeProgram<typename W::F
 protected:
     using Form = typename W::Form;
 
-    void MakeProbe(sim::SimProbe &p) override
-    {
+    void MakeProbe(sim::SimProbe &p) override {
         W::MakeProbe(p);
         p.cfg.serialId = 200;
         p.cfg.growWhileRunning = false;
@@ -98,8 +94,7 @@ protected:
 
     bool WaitConnected() { return sim::SimProbeProgram<Form>::WaitConnected(kConnectWaitMs); }
     // The automatic first read has ended and the queue runs on.
-    bool WaitFirstRead()
-    {
+    bool WaitFirstRead() {
         return QTest::qWaitFor(
             [this] {
                 return this->main->Files.MainDataReady() && !this->main->IsReadDirect && !this->main->Exec.IsLocked &&
@@ -108,19 +103,18 @@ protected:
             kReadWaitMs);
     }
     // Nothing waits in the queue beyond the probe program's polling.
-    bool WaitQuiet()
-    {
+    bool WaitQuiet() {
         return QTest::qWaitFor(
             [this] {
                 const auto &e = this->main->Exec;
-                return !e.IsLocked && !this->main->KeepDisabled && (W::ReadsPeriodically || (!e.IsPending && e.NumOfItem == 0));
+                return !e.IsLocked && !this->main->KeepDisabled &&
+                       (W::ReadsPeriodically || (!e.IsPending && e.NumOfItem == 0));
             },
             kReadWaitMs);
     }
     // Nothing runs or waits in the queue at all: what a window without a
     // probe settles to.
-    bool WaitIdle()
-    {
+    bool WaitIdle() {
         return QTest::qWaitFor(
             [this] {
                 const auto &e = this->main->Exec;
@@ -128,8 +122,7 @@ protected:
             },
             kReadWaitMs);
     }
-    int Requests()
-    {
+    int Requests() {
         return this->port.Locked([](sim::SimProbe &p) { return int(p.commandLog.size()); });
     }
     void WriteSetup(const char *aName, int aValue);
@@ -138,35 +131,30 @@ protected:
     static constexpr int kRecords = 300;
 };
 
-template <class W> void BothWindows<W>::WriteSetup(const char *aName, int aValue)
-{
+template <class W> void BothWindows<W>::WriteSetup(const char *aName, int aValue) {
     kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_ALL_ACCESS);
     ASSERT_TRUE(reg.OpenKey(QString::fromLatin1(kProbeSetupKey), true));
     reg.WriteInteger(QString::fromLatin1(aName), aValue);
 }
 
-template <class W> void BothWindows<W>::WriteProgram(const char *aName, bool aValue)
-{
+template <class W> void BothWindows<W>::WriteProgram(const char *aName, bool aValue) {
     kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_ALL_ACCESS);
     ASSERT_TRUE(reg.OpenKey(QString::fromLatin1(W::Key()), true));
     reg.WriteBool(QString::fromLatin1(aName), aValue);
 }
 
-inline QByteArray FileBytes(const QString &path)
-{
+inline QByteArray FileBytes(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-inline QByteArray Bytes(const std::vector<uint8_t> &v)
-{
+inline QByteArray Bytes(const std::vector<uint8_t> &v) {
     return QByteArray(reinterpret_cast<const char *>(v.data()), qsizetype(v.size()));
 }
 
 // A device database with the access point on port aCom and the probe #200
 // of the type given on it; the indexes the hub would pass.
-inline std::pair<int, int> MakeBusDatabase(const QString &aSetupFolder, int aTypeID, int aCom = 1)
-{
+inline std::pair<int, int> MakeBusDatabase(const QString &aSetupFolder, int aTypeID, int aCom = 1) {
     QDir().mkpath(aSetupFolder);
     TKVDbsModul db;
     db.LoadFromFile(aSetupFolder);

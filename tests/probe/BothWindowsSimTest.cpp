@@ -50,13 +50,13 @@ TYPED_TEST_SUITE(BothWindows, Windows, WindowName);
 // names the port and where to set it, in the user's language; the port
 // dialog is within reach and, once it names the probe's device, the window
 // connects.
-TYPED_TEST(BothWindows, AFirstStartOnAnUnmappedPortLeadsToThePortDialog)
-{
+TYPED_TEST(BothWindows, AFirstStartOnAnUnmappedPortLeadsToThePortDialog) {
     const QString device = StoredComPortPath("COM1");
     const struct {
         int lang;
         const char *where, *wait;
-    } langs[] = {{kLangGerman, "Optionen > Schnittstelle", "Bitte warten"}, {kLangEnglish, "Options > Port", "Please wait"}};
+    } langs[] = {{kLangGerman, "Optionen > Schnittstelle", "Bitte warten"},
+                 {kLangEnglish, "Options > Port", "Please wait"}};
     for (const auto &l : langs) {
         SCOPED_TRACE(l.lang);
         this->main.reset();
@@ -129,11 +129,15 @@ TYPED_TEST(BothWindows, AFirstStartOnAnUnmappedPortLeadsToThePortDialog)
     EXPECT_EQ(this->messages.size(), 1) << this->messages.join("|").toStdString();
 }
 
-TYPED_TEST(BothWindows, TheHubsDataBusLineReachesItsProbeAndNoOther)
-{
-    const auto [devIndex, apIndex] = MakeBusDatabase(this->home.path("home/Documents/Kelvara/Setup/"), TypeParam::TypeID);
-    const QStringList line = {"ID=200", QString("TYPE=") + TypeParam::Model, QString("DEVINDEX=%1").arg(devIndex),
-                              QString("APINDEX=%1").arg(apIndex), "PRJNAME=Brunnen", "PRJINFO=Nord"};
+TYPED_TEST(BothWindows, TheHubsDataBusLineReachesItsProbeAndNoOther) {
+    const auto [devIndex, apIndex] =
+        MakeBusDatabase(this->home.path("home/Documents/Kelvara/Setup/"), TypeParam::TypeID);
+    const QStringList line = {"ID=200",
+                              QString("TYPE=") + TypeParam::Model,
+                              QString("DEVINDEX=%1").arg(devIndex),
+                              QString("APINDEX=%1").arg(apIndex),
+                              "PRJNAME=Brunnen",
+                              "PRJINFO=Nord"};
     {
         auto &w = this->Start(line);
         ASSERT_TRUE(this->WaitConnected()) << this->messages.join("|").toStdString();
@@ -173,8 +177,7 @@ TYPED_TEST(BothWindows, TheHubsDataBusLineReachesItsProbeAndNoOther)
 
 // ---- reading -------------------------------------------------------------------
 
-TYPED_TEST(BothWindows, AProbeVanishingMidReadKeepsWhatWasRead)
-{
+TYPED_TEST(BothWindows, AProbeVanishingMidReadKeepsWhatWasRead) {
     this->port.Locked([](sim::SimProbe &p) {
         p.AddFault({sim::SimFault::Vanish, 132, 4, 1});
         return 0;
@@ -199,12 +202,10 @@ TYPED_TEST(BothWindows, AProbeVanishingMidReadKeepsWhatWasRead)
 // while idle at once, during a read when the read breaks off, with the
 // records that read brought and kept. No "connection interrupted" choice to
 // retry what cannot answer.
-TYPED_TEST(BothWindows, AnUnpluggedProbeIsToldWithTheRecordsKept)
-{
+TYPED_TEST(BothWindows, AnUnpluggedProbeIsToldWithTheRecordsKept) {
     const auto dataRequests = [this] {
-        return this->port.Locked([](sim::SimProbe &p) {
-            return int(std::count(p.commandLog.begin(), p.commandLog.end(), 132));
-        });
+        return this->port.Locked(
+            [](sim::SimProbe &p) { return int(std::count(p.commandLog.begin(), p.commandLog.end(), 132)); });
     };
     {
         // During the first read: the second data block does not come, the
@@ -267,10 +268,10 @@ TYPED_TEST(BothWindows, AnUnpluggedProbeIsToldWithTheRecordsKept)
 // Connect and in a read the user starts: the read ends on the removal, not
 // after its retries have timed out, and the one message says how many
 // records were kept.
-TYPED_TEST(BothWindows, AProbeUnpluggedWhileRecordsFlowIsToldAtOnceWithTheRecordsKept)
-{
+TYPED_TEST(BothWindows, AProbeUnpluggedWhileRecordsFlowIsToldAtOnceWithTheRecordsKept) {
     const auto dataRequests = [this] {
-        return this->port.Locked([](sim::SimProbe &p) { return int(std::count(p.commandLog.begin(), p.commandLog.end(), 132)); });
+        return this->port.Locked(
+            [](sim::SimProbe &p) { return int(std::count(p.commandLog.begin(), p.commandLog.end(), 132)); });
     };
     const auto readResets = [this] {
         const QByteArray trace = FileBytes(this->main->Trace->GetFullPath());
@@ -345,8 +346,7 @@ TYPED_TEST(BothWindows, AProbeUnpluggedWhileRecordsFlowIsToldAtOnceWithTheRecord
     }
 }
 
-TYPED_TEST(BothWindows, AutomaticConversionRunsAfterTheReadInItsOrder)
-{
+TYPED_TEST(BothWindows, AutomaticConversionRunsAfterTheReadInItsOrder) {
     this->WriteProgram("AutoConvert", true);
     this->WriteProgram("CnvTxt", true);
     this->WriteProgram("CnvAqi", true); // skipped without a datum
@@ -363,8 +363,9 @@ TYPED_TEST(BothWindows, AutomaticConversionRunsAfterTheReadInItsOrder)
     };
     ASSERT_TRUE(this->WaitConnected());
     const std::vector<TAutoConversion> expected =
-        TypeParam::HasDatum ? std::vector<TAutoConversion>{TAutoConversion::Txt, TAutoConversion::Aqi, TAutoConversion::Hpc}
-                            : std::vector<TAutoConversion>{TAutoConversion::Txt, TAutoConversion::Hpc};
+        TypeParam::HasDatum
+            ? std::vector<TAutoConversion>{TAutoConversion::Txt, TAutoConversion::Aqi, TAutoConversion::Hpc}
+            : std::vector<TAutoConversion>{TAutoConversion::Txt, TAutoConversion::Hpc};
     ASSERT_TRUE(QTest::qWaitFor([&] { return ran.size() >= expected.size(); }, kReadWaitMs));
     ASSERT_TRUE(this->WaitQuiet());
     EXPECT_EQ(w.KDL.IsTOCDefined(), TypeParam::HasDatum);
@@ -374,8 +375,7 @@ TYPED_TEST(BothWindows, AutomaticConversionRunsAfterTheReadInItsOrder)
 
 // While the window connects and reads by itself it shows that it works, and
 // stops showing it when it is done.
-TYPED_TEST(BothWindows, TheIndicatorRunsWhileConnectingAndReading)
-{
+TYPED_TEST(BothWindows, TheIndicatorRunsWhileConnectingAndReading) {
     auto &w = this->Start({});
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.ActivityPanel->isVisible(); }, kConnectWaitMs));
     ASSERT_TRUE(this->WaitConnected());
@@ -387,8 +387,7 @@ TYPED_TEST(BothWindows, TheIndicatorRunsWhileConnectingAndReading)
 // Right after connecting, the probe page holds no reading until the first
 // one arrives: "-" in every value panel and no word under the well (not a
 // level of 0 or a dry probe), then the probe's values.
-TYPED_TEST(BothWindows, TheProbePageShowsNoReadingUntilTheFirstArrives)
-{
+TYPED_TEST(BothWindows, TheProbePageShowsNoReadingUntilTheFirstArrives) {
     auto &w = this->Start({});
     const auto values = [&w] {
         QStringList v;
@@ -426,8 +425,7 @@ TYPED_TEST(BothWindows, TheProbePageShowsNoReadingUntilTheFirstArrives)
 
 // ---- administrator mode ----------------------------------------------------------
 
-TYPED_TEST(BothWindows, AdministratorModeShowsItsBarPageAndTrace)
-{
+TYPED_TEST(BothWindows, AdministratorModeShowsItsBarPageAndTrace) {
     {
         auto &w = this->Start({});
         ASSERT_TRUE(this->WaitConnected());
@@ -463,8 +461,10 @@ TYPED_TEST(BothWindows, AdministratorModeShowsItsBarPageAndTrace)
         << w.LabelDatalogVersion->text().toStdString();
     EXPECT_EQ(w.LabelDatalogMemSize->text(), "4096 KB");
     ASSERT_GT(w.AdminListBoxGrp->count(), 0);
-    EXPECT_TRUE(w.AdminListBoxGrp->item(0)->text().startsWith("MinRange=")) << w.AdminListBoxGrp->item(0)->text().toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return FileBytes(w.Trace->GetFullPath()).contains("ValuePB OK"); }, kConnectWaitMs));
+    EXPECT_TRUE(w.AdminListBoxGrp->item(0)->text().startsWith("MinRange="))
+        << w.AdminListBoxGrp->item(0)->text().toStdString();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return FileBytes(w.Trace->GetFullPath()).contains("ValuePB OK"); }, kConnectWaitMs));
 
     // A command the probe leaves unanswered shows on the bar by its code.
     ASSERT_TRUE(this->WaitQuiet());
@@ -478,8 +478,7 @@ TYPED_TEST(BothWindows, AdministratorModeShowsItsBarPageAndTrace)
 
 // ---- menus, keys and captions ----------------------------------------------------
 
-TYPED_TEST(BothWindows, MenusKeysAndCaptionsInBothLanguages)
-{
+TYPED_TEST(BothWindows, MenusKeysAndCaptionsInBothLanguages) {
     const struct {
         int lang;
         const char *location, *log, *settings;
@@ -527,8 +526,7 @@ TYPED_TEST(BothWindows, MenusKeysAndCaptionsInBothLanguages)
 
 // ---- the graph and the table -------------------------------------------------------
 
-TYPED_TEST(BothWindows, TheFirstGraphViewSpansTheWholeRecordingAndAClickPicksTheCurve)
-{
+TYPED_TEST(BothWindows, TheFirstGraphViewSpansTheWholeRecordingAndAClickPicksTheCurve) {
     auto &w = this->Start({});
     ASSERT_TRUE(this->WaitConnected());
     ASSERT_TRUE(this->WaitFirstRead());
@@ -549,14 +547,14 @@ TYPED_TEST(BothWindows, TheFirstGraphViewSpansTheWholeRecordingAndAClickPicksThe
     ASSERT_GE(w.ListBoxGrp->count(), 2);
     for (int row : {1, 0}) {
         const QRect r = w.ListBoxGrp->visualItemRect(w.ListBoxGrp->item(row));
-        QTest::mouseClick(w.ListBoxGrp->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(r.right() - 10, r.center().y()));
+        QTest::mouseClick(w.ListBoxGrp->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(r.right() - 10, r.center().y()));
         EXPECT_EQ(w.Grp->iActiveChn, row);
     }
 }
 
 // Log markers among the records show what was logged and by whom.
-TYPED_TEST(BothWindows, LogRowsOfTheTableShowTheirEntries)
-{
+TYPED_TEST(BothWindows, LogRowsOfTheTableShowTheirEntries) {
     const int n = this->kRecords;
     this->port.Locked([n](sim::SimProbe &p) {
         p.records.clear();
@@ -590,18 +588,16 @@ TYPED_TEST(BothWindows, LogRowsOfTheTableShowTheirEntries)
 
 // ---- the window ------------------------------------------------------------------
 
-TYPED_TEST(BothWindows, TheWindowOpensWholeOnItsScreen)
-{
+TYPED_TEST(BothWindows, TheWindowOpensWholeOnItsScreen) {
     auto &w = this->Start({});
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     const QRect screen = w.screen()->availableGeometry();
-    EXPECT_TRUE(screen.contains(w.frameGeometry())) << screen.width() << "x" << screen.height() << " holds "
-                                                   << w.frameGeometry().x() << "," << w.frameGeometry().y() << " "
-                                                   << w.frameGeometry().width() << "x" << w.frameGeometry().height();
+    EXPECT_TRUE(screen.contains(w.frameGeometry()))
+        << screen.width() << "x" << screen.height() << " holds " << w.frameGeometry().x() << ","
+        << w.frameGeometry().y() << " " << w.frameGeometry().width() << "x" << w.frameGeometry().height();
 }
 
-TYPED_TEST(BothWindows, ToolBarsFollowTheEnvironment)
-{
+TYPED_TEST(BothWindows, ToolBarsFollowTheEnvironment) {
     this->WriteSetup("ColorGroup", 2);
     this->WriteSetup("MainToolBarSize", 3);
     this->WriteSetup("MainToolBarPos", 0);
@@ -625,8 +621,7 @@ TYPED_TEST(BothWindows, ToolBarsFollowTheEnvironment)
 
 // ---- the probe page ------------------------------------------------------------------
 
-TYPED_TEST(BothWindows, ARowsAlarmButtonOpensItsAlarmPage)
-{
+TYPED_TEST(BothWindows, ARowsAlarmButtonOpensItsAlarmPage) {
     auto &w = this->Start({});
     ASSERT_TRUE(this->WaitConnected());
     ASSERT_TRUE(this->WaitFirstRead());
@@ -641,8 +636,7 @@ TYPED_TEST(BothWindows, ARowsAlarmButtonOpensItsAlarmPage)
 // A sensor without a name of its own is shown in the unit and with the
 // decimals of the display options, at the query and at once after the
 // options changed.
-TYPED_TEST(BothWindows, DisplayOptionsChangeWhatTheProbePageShows)
-{
+TYPED_TEST(BothWindows, DisplayOptionsChangeWhatTheProbePageShows) {
     this->port.Locked([](sim::SimProbe &p) { p.cfg.sensors[0].hasAlias = false; });
     auto &w = this->Start({});
     ASSERT_TRUE(this->WaitConnected());
@@ -695,8 +689,7 @@ TYPED_TEST(BothWindows, DisplayOptionsChangeWhatTheProbePageShows)
 
 // A sensor renamed in its settings shows its new name at once beside the
 // picture, and keeps it once the probe has it.
-TYPED_TEST(BothWindows, ARenamedSensorShowsItsNameAtOnce)
-{
+TYPED_TEST(BothWindows, ARenamedSensorShowsItsNameAtOnce) {
     auto &w = this->Start({});
     ASSERT_TRUE(this->WaitConnected());
     ASSERT_TRUE(this->WaitFirstRead());
@@ -716,8 +709,9 @@ TYPED_TEST(BothWindows, ARenamedSensorShowsItsNameAtOnce)
     ASSERT_TRUE(w.Action("OptionsSen1")->isEnabled());
     w.Action("OptionsSen1")->trigger();
     EXPECT_EQ(name->text(), "Brunnen 1");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return this->port.Locked([](sim::SimProbe &p) { return p.cfg.sensors[1].alias; }) == "Brunnen 1"; },
-                                kReadWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return this->port.Locked([](sim::SimProbe &p) { return p.cfg.sensors[1].alias; }) == "Brunnen 1"; },
+        kReadWaitMs));
     ASSERT_TRUE(this->WaitQuiet());
     // The values polled after it leave the name as it is.
     if (TypeParam::ReadsPeriodically) {
@@ -729,8 +723,7 @@ TYPED_TEST(BothWindows, ARenamedSensorShowsItsNameAtOnce)
 
 // After an erase and a fresh look at the probe the page shows a probe
 // without a recording and without data.
-TYPED_TEST(BothWindows, AfterAnEraseThePageShowsAnEmptyProbe)
-{
+TYPED_TEST(BothWindows, AfterAnEraseThePageShowsAnEmptyProbe) {
     auto &w = this->Start({});
     ASSERT_TRUE(this->WaitConnected());
     ASSERT_TRUE(this->WaitFirstRead());
@@ -744,8 +737,8 @@ TYPED_TEST(BothWindows, AfterAnEraseThePageShowsAnEmptyProbe)
     this->answer = mrYes;
     w.RecEraseExecute();
     this->messages.clear(); // the two questions
-    ASSERT_TRUE(QTest::qWaitFor([&] { return this->port.Locked([](sim::SimProbe &p) { return int(p.cfg.recStatus); }) == 1; },
-                                kReadWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return this->port.Locked([](sim::SimProbe &p) { return int(p.cfg.recStatus); }) == 1; }, kReadWaitMs));
     // The query after the erase has built the page again.
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.KDL.STATUS.iRecStatus == 1 && w.KDL.iNumOfSen > 0 && !w.Exec.IsLocked; },
                                 kReadWaitMs));

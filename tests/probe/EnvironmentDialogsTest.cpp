@@ -21,8 +21,7 @@
 namespace {
 
 // Every key reachable on each page of aDialog's tab widget, with its texts.
-std::map<int, std::multimap<QString, QString>> KeysByPage(QWidget &aDialog)
-{
+std::map<int, std::multimap<QString, QString>> KeysByPage(QWidget &aDialog) {
     std::map<int, std::multimap<QString, QString>> keys;
     auto *pages = aDialog.findChild<QTabWidget *>();
     if (!pages)
@@ -48,8 +47,7 @@ std::map<int, std::multimap<QString, QString>> KeysByPage(QWidget &aDialog)
     return keys;
 }
 
-template <class TDialog> void ExpectKeysAndPacketSizes(const char *aProgram)
-{
+template <class TDialog> void ExpectKeysAndPacketSizes(const char *aProgram) {
     SCOPED_TRACE(aProgram);
     const int saved = CachedLanguage;
     for (const int lang : {kLangGerman, kLangEnglish}) {
@@ -62,8 +60,8 @@ template <class TDialog> void ExpectKeysAndPacketSizes(const char *aProgram)
                 QStringList texts;
                 for (auto [a, b] = keys.equal_range(it->first); a != b; ++a)
                     texts << a->second;
-                EXPECT_EQ(texts.size(), 1) << "language " << lang << ", page " << page << ": "
-                                           << texts.join(" | ").toStdString();
+                EXPECT_EQ(texts.size(), 1)
+                    << "language " << lang << ", page " << page << ": " << texts.join(" | ").toStdString();
             }
         }
         // The keys as given; where two collided, the baud rates gave way.
@@ -106,8 +104,7 @@ template <class TDialog> void ExpectKeysAndPacketSizes(const char *aProgram)
 
 } // namespace
 
-TEST(EnvironmentDialogs, KeysAreUniqueOnEveryPageAndThePacketSizeIsTheOneReadsUse)
-{
+TEST(EnvironmentDialogs, KeysAreUniqueOnEveryPageAndThePacketSizeIsTheOneReadsUse) {
     limnoro::test::IsolatedHome home;
     ExpectKeysAndPacketSizes<Probe::TOptionsEnvDlgForm>("probe program");
     ExpectKeysAndPacketSizes<Pellam::TOptionsEnvDlgForm>("Pellam");

@@ -22,16 +22,14 @@ using namespace kvplatform;
 
 namespace {
 
-void WriteProbeInts(std::initializer_list<std::pair<const char *, int>> values)
-{
+void WriteProbeInts(std::initializer_list<std::pair<const char *, int>> values) {
     TKVRegistry reg(HKEY_CURRENT_USER, KEY_ALL_ACCESS);
     ASSERT_TRUE(reg.OpenKey(QString::fromLatin1(kProbeKey), true));
     for (const auto &[name, v] : values)
         reg.WriteInteger(QString::fromLatin1(name), v);
 }
 
-int ReadProbeInt(const char *name)
-{
+int ReadProbeInt(const char *name) {
     TKVRegistry reg(HKEY_CURRENT_USER, KEY_READ);
     if (!reg.OpenKeyReadOnly(QString::fromLatin1(kProbeKey)) || !reg.ValueExists(QString::fromLatin1(name)))
         return -1;
@@ -42,8 +40,7 @@ struct Column {
     uint8_t what, unit, prec;
 };
 
-std::vector<Column> Columns(const TOptionsTabDlgForm &aDlg, bool aAdmin)
-{
+std::vector<Column> Columns(const TOptionsTabDlgForm &aDlg, bool aAdmin) {
     std::vector<std::unique_ptr<TKVPadListItem>> pad;
     aDlg.OptionsToPad(aAdmin, pad);
     std::vector<Column> out;
@@ -59,8 +56,7 @@ bool operator==(const Column &a, const Column &b) { return a.what == b.what && a
 
 } // namespace
 
-TEST(ProbeOptionsValDlg, ShowsDefaultsAndStoresTheChosenUnitAndDecimals)
-{
+TEST(ProbeOptionsValDlg, ShowsDefaultsAndStoresTheChosenUnitAndDecimals) {
     limnoro::test::IsolatedHome home;
     {
         TOptionsValDlgForm dlg;
@@ -100,8 +96,7 @@ TEST(ProbeOptionsValDlg, ShowsDefaultsAndStoresTheChosenUnitAndDecimals)
     EXPECT_EQ(ReadProbeInt("ViewUnitPrs"), 34);
 }
 
-TEST(ProbeOptionsValDlg, DamagedUnitKeepsTheDefaultAndDecimalsFollowTheSensor)
-{
+TEST(ProbeOptionsValDlg, DamagedUnitKeepsTheDefaultAndDecimalsFollowTheSensor) {
     limnoro::test::IsolatedHome home;
     // 51 is a temperature unit: as a level unit it would select nothing.
     WriteProbeInts({{"ViewUnitPrs", 51}, {"ViewCommaPrs", 4}, {"ViewUnitRdx", 147}, {"ViewCommaAmp", 1}});
@@ -113,32 +108,36 @@ TEST(ProbeOptionsValDlg, DamagedUnitKeepsTheDefaultAndDecimalsFollowTheSensor)
 
     const struct {
         int sensor, decimals;
-    } cases[] = {{16, 4}, {17, 4}, {32, 4}, {48, 2}, {64, 0}, {80, 2}, {96, 0},
-                 {224, 1}, {225, 1}, {232, 2}, {0, 0}, {240, 0}};
+    } cases[] = {{16, 4}, {17, 4},  {32, 4},  {48, 2},  {64, 0}, {80, 2},
+                 {96, 0}, {224, 1}, {225, 1}, {232, 2}, {0, 0},  {240, 0}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.sensor);
         EXPECT_EQ(dlg.DecimalsOfSensorID(c.sensor), c.decimals);
     }
 }
 
-TEST(ProbeOptionsTabDlg, LeadingColumnsFollowTheOptions)
-{
+TEST(ProbeOptionsTabDlg, LeadingColumnsFollowTheOptions) {
     limnoro::test::IsolatedHome home;
     {
         TOptionsTabDlgForm dlg;
         EXPECT_TRUE((Columns(dlg, false) == std::vector<Column>{{kColDate, 0, 0}, {kColTime, 0, 0}}));
     }
-    WriteProbeInts({{"TableDTAInsDate", 0}, {"TableDTAInsTimeOffs", 1}, {"TableDTAUnitOfTimeOffs", 2},
+    WriteProbeInts({{"TableDTAInsDate", 0},
+                    {"TableDTAInsTimeOffs", 1},
+                    {"TableDTAUnitOfTimeOffs", 2},
                     {"TableDTADigitsOfTimeOffs", 3}});
     TOptionsTabDlgForm dlg;
     dlg.LoadFromRegistry();
     EXPECT_TRUE((Columns(dlg, false) == std::vector<Column>{{kColTime, 0, 0}, {kColSinceFirst, 247, 3}}));
-    EXPECT_TRUE((Columns(dlg, true) ==
-                 std::vector<Column>{{kColSeconds, 0, 0}, {kColTime, 0, 0}, {kColSinceFirst, 247, 3}}));
+    EXPECT_TRUE(
+        (Columns(dlg, true) == std::vector<Column>{{kColSeconds, 0, 0}, {kColTime, 0, 0}, {kColSinceFirst, 247, 3}}));
 
     // Everything on: the order is index, seconds, date, time, offset, difference.
-    WriteProbeInts({{"TableDTAInsIndex", 1}, {"TableDTAInsDate", 1}, {"TableDTAInsTimeDiff", 1},
-                    {"TableDTAUnitOfTimeDiff", 3}, {"TableDTADigitsOfTimeDiff", 1}});
+    WriteProbeInts({{"TableDTAInsIndex", 1},
+                    {"TableDTAInsDate", 1},
+                    {"TableDTAInsTimeDiff", 1},
+                    {"TableDTAUnitOfTimeDiff", 3},
+                    {"TableDTADigitsOfTimeDiff", 1}});
     dlg.SetDefaults();
     dlg.LoadFromRegistry();
     EXPECT_EQ(dlg.UnitTimeDiff->currentIndex(), 3);
@@ -150,8 +149,7 @@ TEST(ProbeOptionsTabDlg, LeadingColumnsFollowTheOptions)
                                                            {kColSincePrev, 248, 1}}));
 }
 
-TEST(ProbeOptionsTabDlg, ShowLoadsOkSavesAllValuesCancelKeepsThem)
-{
+TEST(ProbeOptionsTabDlg, ShowLoadsOkSavesAllValuesCancelKeepsThem) {
     limnoro::test::IsolatedHome home;
     WriteProbeInts({{"TableDTAUnitOfTimeOffs", 9}}); // no such list position
     TOptionsTabDlgForm dlg;

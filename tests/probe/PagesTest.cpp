@@ -16,8 +16,7 @@ namespace {
 const QColor kRed(0xFF, 0, 0), kGreen(0, 0x80, 0), kBlue(0, 0, 0xFF), kTeal(0, 0x80, 0x80);
 }
 
-TEST(ProbeStatusDisplay, LabelsByTypeStatusFlagsAndFiles)
-{
+TEST(ProbeStatusDisplay, LabelsByTypeStatusFlagsAndFiles) {
     const struct {
         const char *name;
         uint8_t type, status, err, flags;
@@ -25,12 +24,36 @@ TEST(ProbeStatusDisplay, LabelsByTypeStatusFlagsAndFiles)
         bool mainReady;
         TLabelText rec, flag, err_;
     } cases[] = {
-        {"interface module", 6, 4, 0, 1, 2, true,
-         {"Interface module", kBlue}, {"(no recording possible!)", kRed}, {"Current measured value", kGreen}},
-        {"interface module without sensors", 6, 0, 0, 0, 0, true,
-         {"Interface module", kBlue}, {"(no recording possible!)", kRed}, {"no sensors", kRed}},
-        {"new interval", 3, 4, 0, 1, 2, true,
-         {"Start with new measurement interval", kBlue}, {"contains data", Qt::black}, {"", kRed}},
+        {"interface module",
+         6,
+         4,
+         0,
+         1,
+         2,
+         true,
+         {"Interface module", kBlue},
+         {"(no recording possible!)", kRed},
+         {"Current measured value", kGreen}},
+        {"interface module without sensors",
+         6,
+         0,
+         0,
+         0,
+         0,
+         true,
+         {"Interface module", kBlue},
+         {"(no recording possible!)", kRed},
+         {"no sensors", kRed}},
+        {"new interval",
+         3,
+         4,
+         0,
+         1,
+         2,
+         true,
+         {"Start with new measurement interval", kBlue},
+         {"contains data", Qt::black},
+         {"", kRed}},
         {"data never read", 3, 5, 0, 1, 2, false, {"", kGreen}, {"contains data", Qt::black}, {"No data read", kRed}},
         {"probe changed", 3, 5, 0x10, 1, 2, false, {"", kGreen}, {"contains data", Qt::black}, {"Probe changed", kRed}},
         {"fault", 3, 6, 0x01, 0, 2, true, {"", kRed}, {"contains no data", Qt::black}, {"Fault", kRed}},
@@ -58,8 +81,7 @@ TEST(ProbeStatusDisplay, LabelsByTypeStatusFlagsAndFiles)
     EXPECT_EQ(RecStatusColor(200), kRed);
 }
 
-TEST(ProbeRecordPage, MemoryCountsTimesAndControlTime)
-{
+TEST(ProbeRecordPage, MemoryCountsTimesAndControlTime) {
     TKVTarget t;
     t.STATUS.iRecStatus = 1;
     EXPECT_TRUE(RecordPageTexts(t).MemType.isEmpty()); // no recording yet: nothing shown
@@ -103,8 +125,7 @@ TEST(ProbeRecordPage, MemoryCountsTimesAndControlTime)
     }
 }
 
-TEST(ProbeLocationPage, HeightsDensityAngleAndPlexa)
-{
+TEST(ProbeLocationPage, HeightsDensityAngleAndPlexa) {
     TKVTarget t;
     t.STATUS.iRecStatus = 1;
     EXPECT_TRUE(LocationPageTexts(t).MPName.isEmpty());
@@ -150,8 +171,7 @@ TEST(ProbeLocationPage, HeightsDensityAngleAndPlexa)
     EXPECT_EQ(l.MPName, "Well 7");
 }
 
-TEST(ProbePage, AlarmButtonHintByLimitsAndStatus)
-{
+TEST(ProbePage, AlarmButtonHintByLimitsAndStatus) {
     const struct {
         bool low, high;
         uint8_t status;

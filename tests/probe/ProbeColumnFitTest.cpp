@@ -29,8 +29,7 @@ protected:
 
 } // namespace
 
-TEST_P(ProbeColumnFit, EveryWordOfEveryLabelWithinItsWidthAndEveryLineWithinItsHeight)
-{
+TEST_P(ProbeColumnFit, EveryWordOfEveryLabelWithinItsWidthAndEveryLineWithinItsHeight) {
     CachedLanguage = GetParam();
     const ColumnCase cases[] = {
         {"probe page, KVL30", 3, TKVColumnStyle::ProbePage, false, 9},
@@ -49,8 +48,7 @@ TEST_P(ProbeColumnFit, EveryWordOfEveryLabelWithinItsWidthAndEveryLineWithinItsH
         t.InsertSenPrb(16, 16, 36, 2, 40001, 0, 0, 0, 0, 65000, 0, 30000, false);
         t.InsertSenPrb(26, 48, 60, 2, 40002, 0, 0, 0, 0, 65000, 0, 10000, false);
         t.InsertSenPrb(30, 64, 60, 2, 40003, 0, 0, 0, 0, 65000, 0, 10000, false);
-        const TKVProbeColumn col =
-            c.plexa ? LayoutPlexaColumn(t, 10, 10) : LayoutProbeColumn(t, 10, 10, c.style, true);
+        const TKVProbeColumn col = c.plexa ? LayoutPlexaColumn(t, 10, 10) : LayoutProbeColumn(t, 10, 10, c.style, true);
         ASSERT_FALSE(col.Labels.empty());
         QWidget panel;
         PlaceProbeColumn(&panel, col, QStringLiteral("Sans Serif"), c.points);
@@ -61,7 +59,8 @@ TEST_P(ProbeColumnFit, EveryWordOfEveryLabelWithinItsWidthAndEveryLineWithinItsH
             sawLogger |= lab.Name == "NAME_DL";
             const QFontMetrics fm(l->font());
             for (const QString &word : l->text().split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
-                EXPECT_LE(fm.horizontalAdvance(word), l->width()) << lab.Name.toStdString() << ": " << word.toStdString();
+                EXPECT_LE(fm.horizontalAdvance(word), l->width())
+                    << lab.Name.toStdString() << ": " << word.toStdString();
             EXPECT_LE(fm.boundingRect(QRect(0, 0, l->width(), 1000), Qt::TextWordWrap, l->text()).height(), l->height())
                 << lab.Name.toStdString() << ": " << l->text().toStdString();
         }

@@ -15,8 +15,7 @@ inline constexpr int kFixtureWaitMs = 30000; // generous: CI runs loaded
 
 class ProbeProgram : public sim::SimProbeProgram<TMainForm> {
 protected:
-    void MakeProbe(sim::SimProbe &p) override
-    {
+    void MakeProbe(sim::SimProbe &p) override {
         sim::MakeDemoProbe(p);
         p.cfg.typeId = 3;
         p.cfg.serialId = 200;

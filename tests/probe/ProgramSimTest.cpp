@@ -3,20 +3,20 @@
 // connects, fills its pages, polls, and reads the records into the project.
 
 #include "base/KVComPorts.h"
+#include "base/KVDecl_MDLV2.h"
+#include "base/KVHotKeyManager.h"
 #include "base/KVLocalization.h"
 #include "devicedb/KVDbsModule.h"
 #include "platform/KVRegistry.h"
-#include "base/KVHotKeyManager.h"
-#include "base/KVDecl_MDLV2.h"
 #include "programs/probe/Draw.h"
-#include "views/KVGraphHotKeys.h"
 #include "programs/probe/MainUnit.h"
-#include "views/KVReadDlg.h"
 #include "programs/probe/Strings.h"
 #include "tests/common/TestEnv.h"
+#include "tests/probe/ProbeSimFixture.h"
 #include "tests/sim/SimProbe.h"
 #include "tests/sim/SimProbePort.h"
-#include "tests/probe/ProbeSimFixture.h"
+#include "views/KVGraphHotKeys.h"
+#include "views/KVReadDlg.h"
 
 #include "conversion/KVCnvDecl.h"
 #include "conversion/KVCnvTxtKDL.h"
@@ -27,11 +27,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
-#include <QListWidget>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -49,20 +49,17 @@ namespace {
 constexpr int kConnectWaitMs = 30000; // generous: CI runs loaded
 constexpr int kReadWaitMs = 60000;
 
-QByteArray fileBytes(const QString &path)
-{
+QByteArray fileBytes(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QByteArray bytes(const std::vector<uint8_t> &v)
-{
+QByteArray bytes(const std::vector<uint8_t> &v) {
     return QByteArray(reinterpret_cast<const char *>(v.data()), qsizetype(v.size()));
 }
 
 // Periodic reads every aMinutes in the program's settings.
-bool WritePeriodicReads(int aMinutes)
-{
+bool WritePeriodicReads(int aMinutes) {
     kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_ALL_ACCESS);
     if (!reg.OpenKey(kProbeKey, true))
         return false;
@@ -71,8 +68,7 @@ bool WritePeriodicReads(int aMinutes)
 }
 
 // The probe records on: aCount more records a minute apart.
-void AppendRecords(sim::SimProbe &p, int aCount)
-{
+void AppendRecords(sim::SimProbe &p, int aCount) {
     const uint32_t last = p.RecordTime(p.NumRecords() - 1);
     sim::SimProbe more;
     more.cfg = p.cfg;
@@ -82,8 +78,7 @@ void AppendRecords(sim::SimProbe &p, int aCount)
 
 } // namespace
 
-TEST_F(ProbeProgram, AloneItConnectsPollsAndReadsTheStoreIntoTheProject)
-{
+TEST_F(ProbeProgram, AloneItConnectsPollsAndReadsTheStoreIntoTheProject) {
     TMainForm &w = Start({"TRACE=5"});
     ASSERT_TRUE(WaitConnected()) << messages.join("|").toStdString();
     EXPECT_TRUE(w.IsLocal);
@@ -98,7 +93,8 @@ TEST_F(ProbeProgram, AloneItConnectsPollsAndReadsTheStoreIntoTheProject)
 
     // The first read runs by itself (AutoRead) and fills the measurement
     // point's main data file with exactly what the probe stores.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect && w.Exec.IsPending; }, kReadWaitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect && w.Exec.IsPending; }, kReadWaitMs));
     const QString mainPath = w.Files.MainDTA.Path();
     EXPECT_TRUE(mainPath.startsWith(project + "L/L00C8/")) << mainPath.toStdString();
     EXPECT_EQ(fileBytes(mainPath), bytes(port.Probe().records));
@@ -122,7 +118,8 @@ TEST_F(ProbeProgram, AloneItConnectsPollsAndReadsTheStoreIntoTheProject)
     // Log and trace lines of the connection and the read.
     const QByteArray log = fileBytes(w.Log->GetFullPath());
     EXPECT_TRUE(log.contains("Connected to probe [KVL30 #200, REC=00000101")) << log.constData();
-    EXPECT_TRUE(log.contains(QByteArray("Read data [Num=") + QByteArray::number(kRecords) + ", From=")) << log.constData();
+    EXPECT_TRUE(log.contains(QByteArray("Read data [Num=") + QByteArray::number(kRecords) + ", From="))
+        << log.constData();
     const QByteArray trace = fileBytes(w.Trace->GetFullPath());
     EXPECT_TRUE(trace.contains("Sensors=4")) << trace.left(2000).constData();
     EXPECT_TRUE(trace.contains("MainDTA.Path=" + project.toUtf8() + "L/L00C8/"));
@@ -130,8 +127,9 @@ TEST_F(ProbeProgram, AloneItConnectsPollsAndReadsTheStoreIntoTheProject)
 
     // Polling runs on after the read.
     const int polled = port.Locked([](sim::SimProbe &p) { return int(p.requestLog.size()); });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return port.Locked([](sim::SimProbe &p) { return int(p.requestLog.size()); }) > polled + 4; },
-                                kConnectWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return port.Locked([](sim::SimProbe &p) { return int(p.requestLog.size()); }) > polled + 4; },
+        kConnectWaitMs));
     EXPECT_FALSE(level->text().isEmpty());
 
     // A second read finds nothing new: the file stays, "NEW/" is emptied.
@@ -148,11 +146,11 @@ TEST_F(ProbeProgram, AloneItConnectsPollsAndReadsTheStoreIntoTheProject)
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.Exec.IsPending && !w.Exec.IsLocked; }, kConnectWaitMs));
 }
 
-TEST_F(ProbeProgram, AReadDialogsTrafficIsTracedWhereThePollingsIs)
-{
+TEST_F(ProbeProgram, AReadDialogsTrafficIsTracedWhereThePollingsIs) {
     TMainForm &w = Start({"TRACE=7"});
     ASSERT_TRUE(WaitConnected()) << messages.join("|").toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect && w.Exec.IsPending; }, kReadWaitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect && w.Exec.IsPending; }, kReadWaitMs));
     const QString mainPath = w.Files.MainDTA.Path();
     const qint64 before = QFileInfo(mainPath).size();
     constexpr int kMore = 5;
@@ -177,7 +175,8 @@ TEST_F(ProbeProgram, AReadDialogsTrafficIsTracedWhereThePollingsIs)
         }
     };
     w.RecReadExecute();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return to >= 0 && !messages.isEmpty(); }, kReadWaitMs)) << messages.join("|").toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return to >= 0 && !messages.isEmpty(); }, kReadWaitMs))
+        << messages.join("|").toStdString();
     EXPECT_TRUE(messages.last().startsWith("Reading completed successfully")) << messages.last().toStdString();
     const int recSize = port.Locked([](sim::SimProbe &p) { return int(p.cfg.RecSize() + 4u); });
     EXPECT_EQ(QFileInfo(mainPath).size(), before + kMore * recSize);
@@ -199,8 +198,7 @@ TEST_F(ProbeProgram, AReadDialogsTrafficIsTracedWhereThePollingsIs)
     EXPECT_FALSE(part.contains("READ-")) << part.left(3000).constData();
 }
 
-TEST_F(ProbeProgram, PeriodicReadsFollowTheReadInterval)
-{
+TEST_F(ProbeProgram, PeriodicReadsFollowTheReadInterval) {
     ASSERT_TRUE(WritePeriodicReads(2));
     TMainForm &w = Start({});
     ASSERT_TRUE(WaitConnected());
@@ -219,14 +217,15 @@ TEST_F(ProbeProgram, PeriodicReadsFollowTheReadInterval)
 
 // The table page, once built, grows with every read: its rows are the data
 // file's records, the newest last.
-TEST_F(ProbeProgram, TheTableShowsEveryRecordAfterASecondRead)
-{
+TEST_F(ProbeProgram, TheTableShowsEveryRecordAfterASecondRead) {
     TMainForm &w = Start({});
     ASSERT_TRUE(WaitConnected());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect && !w.Exec.IsLocked; }, kReadWaitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect && !w.Exec.IsLocked; }, kReadWaitMs));
     w.Pages->setCurrentWidget(w.TabTable);
     TKVGridDTA &g = *w.GridDTA;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return g.model()->rowCount() == kRecords; }, kReadWaitMs)) << g.model()->rowCount();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return g.model()->rowCount() == kRecords; }, kReadWaitMs))
+        << g.model()->rowCount();
     int time = -1;
     for (int c = 0; c < g.ColCount(); ++c)
         if (g.PadList[size_t(c)]->iWhat == kColTime)
@@ -244,8 +243,8 @@ TEST_F(ProbeProgram, TheTableShowsEveryRecordAfterASecondRead)
             QTimer::singleShot(0, o, [o] { o->ButtonOK->click(); });
     };
     w.RecReadExecute();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDTA.NumOfRec() == kRecords + 8 && !w.IsReadDirect && !w.Exec.IsLocked; },
-                                kReadWaitMs))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return w.Files.MainDTA.NumOfRec() == kRecords + 8 && !w.IsReadDirect && !w.Exec.IsLocked; }, kReadWaitMs))
         << w.Files.MainDTA.NumOfRec();
     EXPECT_EQ(fileBytes(w.Files.MainDTA.Path()), bytes(port.Probe().records));
     EXPECT_EQ(g.RowCount() - 1, w.Files.MainDTA.NumOfRec());
@@ -263,8 +262,7 @@ TEST_F(ProbeProgram, TheTableShowsEveryRecordAfterASecondRead)
 // in every record: the probe page, the table, the graph and a text
 // conversion of the read data show 2.5 m3/h, and 12 mA where the current
 // itself is asked for.
-TEST_F(ProbeProgram, ACurrentInputShowsItsValueOnEverySurface)
-{
+TEST_F(ProbeProgram, ACurrentInputShowsItsValueOnEverySurface) {
     constexpr int kAI = 3;
     constexpr uint16_t k12mA = 36000; // 4 mA at 12000 digits, 20 mA at 60000
     port.Locked([](sim::SimProbe &p) {
@@ -279,8 +277,8 @@ TEST_F(ProbeProgram, ACurrentInputShowsItsValueOnEverySurface)
     });
     TMainForm &w = Start({});
     ASSERT_TRUE(WaitConnected());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect && !w.Exec.IsLocked && w.IsGraphView; },
-                                kReadWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return w.Files.MainDataReady() && !w.IsReadDirect && !w.Exec.IsLocked && w.IsGraphView; }, kReadWaitMs));
     TSensor *ai = w.KDL.Sen(kAI);
     ASSERT_NE(ai, nullptr);
     ASSERT_TRUE(ai->IsAImA());
@@ -293,7 +291,8 @@ TEST_F(ProbeProgram, ACurrentInputShowsItsValueOnEverySurface)
     QLabel *unit = w.TabProbe->findChild<QLabel *>("PROBE_UNIT_3");
     ASSERT_NE(value, nullptr);
     ASSERT_NE(unit, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return value->text() == "2.500"; }, kConnectWaitMs)) << value->text().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return value->text() == "2.500"; }, kConnectWaitMs))
+        << value->text().toStdString();
     EXPECT_EQ(unit->text(), "m3/h");
 
     // The table: every row.
@@ -338,7 +337,9 @@ TEST_F(ProbeProgram, ACurrentInputShowsItsValueOnEverySurface)
         const QStringList lines = QString::fromLatin1(fileBytes(e.fPathTXT)).split("\r\n", Qt::SkipEmptyParts);
         int rows = 0;
         for (const QString &l : lines)
-            if (QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d\\d ")).match(l).hasMatch()) { // a record's date
+            if (QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d\\d "))
+                    .match(l)
+                    .hasMatch()) { // a record's date
                 ++rows;
                 EXPECT_EQ(l.split(' ', Qt::SkipEmptyParts).last(), text) << l.toStdString();
             }
@@ -348,8 +349,7 @@ TEST_F(ProbeProgram, ACurrentInputShowsItsValueOnEverySurface)
 
 // A periodic read that the probe stops answering is told in a message, and
 // the reads do not start again by themselves.
-TEST_F(ProbeProgram, AFailedPeriodicReadIsTold)
-{
+TEST_F(ProbeProgram, AFailedPeriodicReadIsTold) {
     ASSERT_TRUE(WritePeriodicReads(2));
     TMainForm &w = Start({});
     ASSERT_TRUE(WaitConnected());
@@ -361,7 +361,8 @@ TEST_F(ProbeProgram, AFailedPeriodicReadIsTold)
         return 0;
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, kReadWaitMs));
-    EXPECT_TRUE(messages.first().startsWith("The automatic reading of new measurement data")) << messages.first().toStdString();
+    EXPECT_TRUE(messages.first().startsWith("The automatic reading of new measurement data"))
+        << messages.first().toStdString();
     EXPECT_TRUE(w.IsAutoReadError);
     port.Locked([](sim::SimProbe &p) {
         p.ClearFaults();
@@ -377,8 +378,7 @@ TEST_F(ProbeProgram, AFailedPeriodicReadIsTold)
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.IsConnected && !w.Exec.IsLocked; }, kConnectWaitMs));
 }
 
-TEST_F(ProbeProgram, DecliningTheReadOptionsLeavesPollingRunning)
-{
+TEST_F(ProbeProgram, DecliningTheReadOptionsLeavesPollingRunning) {
     TMainForm &w = Start({"ADMIN=TRUE"});
     ASSERT_TRUE(WaitConnected());
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect; }, kReadWaitMs));
@@ -400,8 +400,7 @@ TEST_F(ProbeProgram, DecliningTheReadOptionsLeavesPollingRunning)
     EXPECT_TRUE(log.readAll().contains("ADMIN=TRUE"));
 }
 
-TEST_F(ProbeProgram, GraphKeysOnlyWhileTheWindowItselfShowsTheGraph)
-{
+TEST_F(ProbeProgram, GraphKeysOnlyWhileTheWindowItselfShowsTheGraph) {
     TMainForm &w = Start({});
     ASSERT_TRUE(WaitConnected());
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsGraphView && !w.IsReadDirect; }, kReadWaitMs));
@@ -429,11 +428,11 @@ TEST_F(ProbeProgram, GraphKeysOnlyWhileTheWindowItselfShowsTheGraph)
     EXPECT_FALSE(w.Action("GraphLogX")->isEnabled());
 }
 
-TEST_F(ProbeProgram, RecordAndLocationPagesAndTheDatumSectionToggle)
-{
+TEST_F(ProbeProgram, RecordAndLocationPagesAndTheDatumSectionToggle) {
     TMainForm &w = Start({});
     ASSERT_TRUE(WaitConnected()) << messages.join("|").toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect && w.Exec.IsPending; }, kReadWaitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect && w.Exec.IsPending; }, kReadWaitMs));
     const auto text = [](QWidget *page, const char *name) {
         auto *l = page->findChild<QLabel *>(name);
         return l ? l->text() : QStringLiteral("<missing>");
@@ -481,7 +480,8 @@ TEST_F(ProbeProgram, RecordAndLocationPagesAndTheDatumSectionToggle)
     ASSERT_TRUE(stored.ReadFromXML(xml, w.Files.RootPathOPT, nullptr));
     EXPECT_TRUE(stored.IsTOCSection());
     TOptionsEnv env;
-    env.LoadFromRegistry(kvplatform::HKEY_CURRENT_USER, QString::fromLatin1(kProbeKey), QString::fromLatin1(kProbeSetupKey));
+    env.LoadFromRegistry(kvplatform::HKEY_CURRENT_USER, QString::fromLatin1(kProbeKey),
+                         QString::fromLatin1(kProbeSetupKey));
     EXPECT_TRUE(env.bTOCSection);
 
     toc->trigger();
@@ -493,8 +493,7 @@ TEST_F(ProbeProgram, RecordAndLocationPagesAndTheDatumSectionToggle)
 // The window's settings carry the display options' values too: after a
 // save every value stands in the program key, a damaged unit as the
 // default the window shows, the others as they were.
-TEST_F(ProbeProgram, SavingTheSettingsWritesTheDisplayValues)
-{
+TEST_F(ProbeProgram, SavingTheSettingsWritesTheDisplayValues) {
     {
         kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_ALL_ACCESS);
         ASSERT_TRUE(reg.OpenKey(kProbeKey, true));
@@ -506,9 +505,9 @@ TEST_F(ProbeProgram, SavingTheSettingsWritesTheDisplayValues)
     w.SaveToRegistry();
     kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_READ);
     ASSERT_TRUE(reg.OpenKeyReadOnly(kProbeKey));
-    for (const char *name : {"ViewUnitPrs", "ViewUnitTmp", "ViewUnitCnd", "ViewUnitPhv", "ViewUnitRdx", "ViewCommaPrs",
-                             "ViewCommaTmp", "ViewCommaCnd", "ViewCommaPhv", "ViewCommaRdx", "ViewCommaAmp",
-                             "ViewCommaVlt"})
+    for (const char *name :
+         {"ViewUnitPrs", "ViewUnitTmp", "ViewUnitCnd", "ViewUnitPhv", "ViewUnitRdx", "ViewCommaPrs", "ViewCommaTmp",
+          "ViewCommaCnd", "ViewCommaPhv", "ViewCommaRdx", "ViewCommaAmp", "ViewCommaVlt"})
         EXPECT_TRUE(reg.ValueExists(name)) << name;
     EXPECT_EQ(reg.ReadInteger("ViewUnitPrs"), 36);
     EXPECT_EQ(reg.ReadInteger("ViewCommaTmp"), 1);
@@ -517,8 +516,7 @@ TEST_F(ProbeProgram, SavingTheSettingsWritesTheDisplayValues)
 
 // The measuring point's data stand on their panel of the page, shown for a
 // probe that keeps them.
-TEST_F(ProbeProgram, TheMeasuringPointDataStandOnTheirPanel)
-{
+TEST_F(ProbeProgram, TheMeasuringPointDataStandOnTheirPanel) {
     auto &w = Start({});
     ASSERT_TRUE(WaitConnected()) << messages.join("|").toStdString();
     auto *panel = w.TabLocation->findChild<QWidget *>("PanelMPData");
@@ -531,7 +529,8 @@ TEST_F(ProbeProgram, TheMeasuringPointDataStandOnTheirPanel)
         ASSERT_NE(l, nullptr) << name;
         EXPECT_EQ(l->parentWidget(), panel) << name;
     }
-    EXPECT_EQ(w.TabLocation->findChild<QLabel *>("LabelMPName")->text().compare(QString::fromStdString(mp),
-                                                                                Qt::CaseInsensitive),
+    EXPECT_EQ(w.TabLocation->findChild<QLabel *>("LabelMPName")
+                  ->text()
+                  .compare(QString::fromStdString(mp), Qt::CaseInsensitive),
               0);
 }

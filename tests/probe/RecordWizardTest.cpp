@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -27,7 +28,6 @@
 #include <QStackedWidget>
 #include <QTimeEdit>
 #include <ctime>
-#include <QLabel>
 #include <gtest/gtest.h>
 
 using namespace Probe;
@@ -40,13 +40,11 @@ constexpr int kPressure = 16, kTemperature = 48, kConductivity = 64;
 // Local time in a zone with daylight saving, so the UTC step shows.
 class BerlinTime {
 public:
-    BerlinTime() : had_(qEnvironmentVariableIsSet("TZ")), old_(qgetenv("TZ"))
-    {
+    BerlinTime() : had_(qEnvironmentVariableIsSet("TZ")), old_(qgetenv("TZ")) {
         qputenv("TZ", "Europe/Berlin");
         tzset();
     }
-    ~BerlinTime()
-    {
+    ~BerlinTime() {
         if (had_)
             qputenv("TZ", old_);
         else
@@ -59,13 +57,11 @@ private:
     QByteArray old_;
 };
 
-void AddSensor(TKVTarget &t, uint8_t sensorId, uint8_t unit)
-{
+void AddSensor(TKVTarget &t, uint8_t sensorId, uint8_t unit) {
     t.InsertSenPrb(16, sensorId, unit, 2, uint16_t(t.iNumOfSen + 1), 0, 0, 0, 0, 10000, 0, 100000, false);
 }
 
-void WriteTable(const QString &folder, const QString &file, const QString &name, std::vector<TKVCtrlTableItem> items)
-{
+void WriteTable(const QString &folder, const QString &file, const QString &name, std::vector<TKVCtrlTableItem> items) {
     TKVCtrlTable t;
     t.sName = name;
     t.sNameLong = name + " long";
@@ -75,8 +71,7 @@ void WriteTable(const QString &folder, const QString &file, const QString &name,
 
 class RecordWizard : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         CachedLanguage = kLangEnglish;
         setup = home.path("setup/");
         QDir().mkpath(setup);
@@ -97,15 +92,13 @@ protected:
     }
     void TearDown() override { CachedLanguage = kLangUnknown; }
 
-    void Open()
-    {
+    void Open() {
         dlg.Prepare();
         dlg.TimDelayTimer();
     }
     int Page() const { return dlg.Notebook->currentIndex(); }
     // From the first page to the control page with three names.
-    void ToControlPage()
-    {
+    void ToControlPage() {
         dlg.EditProject->setEditText("FIELD");
         dlg.NextClick();
         dlg.EditName->setEditText("WELL 7");
@@ -118,8 +111,7 @@ protected:
             dlg.NextClick();
         ASSERT_EQ(Page(), kRecPageControl);
     }
-    void ToTimesPage()
-    {
+    void ToTimesPage() {
         ToControlPage();
         dlg.NextClick();
         dlg.NextClick();
@@ -140,8 +132,7 @@ protected:
 
 } // namespace
 
-TEST_F(RecordWizard, OpensWithOneSecondWithoutRegistryValuesAndClearsThePendingSet)
-{
+TEST_F(RecordWizard, OpensWithOneSecondWithoutRegistryValuesAndClearsThePendingSet) {
     target.WRITE.sName = "OLD";
     target.WRITE.INFO.iROKUnit = 32;
     Open();
@@ -160,12 +151,11 @@ TEST_F(RecordWizard, OpensWithOneSecondWithoutRegistryValuesAndClearsThePendingS
     EXPECT_TRUE(dlg.BtnNext->isEnabled());
 }
 
-TEST_F(RecordWizard, IntervalLimits)
-{
+TEST_F(RecordWizard, IntervalLimits) {
     struct Case {
         int number, unit;
-        int page;           // page after Next
-        const char *error;  // message, nullptr for none
+        int page;          // page after Next
+        const char *error; // message, nullptr for none
         int32_t seconds;
     } cases[] = {
         {12, kDeltaUnitHours, kRecPageStorage, nullptr, 43200},
@@ -198,8 +188,7 @@ TEST_F(RecordWizard, IntervalLimits)
     }
 }
 
-TEST_F(RecordWizard, MeasurementTableWithAndWithoutRepeat)
-{
+TEST_F(RecordWizard, MeasurementTableWithAndWithoutRepeat) {
     // Without a table the page refuses.
     Open();
     ToControlPage();
@@ -240,8 +229,7 @@ TEST_F(RecordWizard, MeasurementTableWithAndWithoutRepeat)
     }
 }
 
-TEST_F(RecordWizard, StartAndStopChecks)
-{
+TEST_F(RecordWizard, StartAndStopChecks) {
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime thisMinute(now.date(), QTime(now.time().hour(), now.time().minute()));
     struct Case {
@@ -283,8 +271,7 @@ TEST_F(RecordWizard, StartAndStopChecks)
     }
 }
 
-TEST_F(RecordWizard, CompatibilityDecidesTheUTCStep)
-{
+TEST_F(RecordWizard, CompatibilityDecidesTheUTCStep) {
     BerlinTime zone;
     // Noon in summer and in winter a year ahead: the offset differs.
     const int year = QDate::currentDate().year() + 1;
@@ -313,8 +300,7 @@ TEST_F(RecordWizard, CompatibilityDecidesTheUTCStep)
     }
 }
 
-TEST_F(RecordWizard, PlexaSkipsTheMeasurementPointPageBothWays)
-{
+TEST_F(RecordWizard, PlexaSkipsTheMeasurementPointPageBothWays) {
     target.MAIN.iTypeID = 57;
     Open();
     dlg.EditProject->setEditText("FIELD");
@@ -342,8 +328,7 @@ TEST_F(RecordWizard, PlexaSkipsTheMeasurementPointPageBothWays)
     EXPECT_EQ(Page(), kRecPageLocation);
 }
 
-TEST_F(RecordWizard, SensorsPageAndMask)
-{
+TEST_F(RecordWizard, SensorsPageAndMask) {
     // One sensor: no sensors page, the sensor recorded.
     TKVTarget one;
     AddSensor(one, kPressure, 36);
@@ -390,8 +375,7 @@ TEST_F(RecordWizard, SensorsPageAndMask)
     EXPECT_EQ(target.WRITE.INFO.sMPName, "WELL");
 }
 
-TEST_F(RecordWizard, SummaryChangeDataStaysAndCancelAsksFirst)
-{
+TEST_F(RecordWizard, SummaryChangeDataStaysAndCancelAsksFirst) {
     Open();
     ToTimesPage();
     dlg.NextClick();
@@ -413,8 +397,7 @@ TEST_F(RecordWizard, SummaryChangeDataStaysAndCancelAsksFirst)
     EXPECT_EQ(dlg.result(), mrCancel);
 }
 
-TEST_F(RecordWizard, MeasurementPointValuesRounded)
-{
+TEST_F(RecordWizard, MeasurementPointValuesRounded) {
     Open();
     dlg.SetROK(2.01);
     EXPECT_EQ(target.WRITE.INFO.iROK, 20100);
@@ -448,8 +431,7 @@ TEST_F(RecordWizard, MeasurementPointValuesRounded)
     EXPECT_EQ(target.WRITE.INFO.iGOK, 30000);
 }
 
-TEST_F(RecordWizard, NameFieldsTakeOnlyTheAllowedCharacters)
-{
+TEST_F(RecordWizard, NameFieldsTakeOnlyTheAllowedCharacters) {
     TRecNameValidator v;
     struct Case {
         const char *in;
@@ -477,8 +459,7 @@ TEST_F(RecordWizard, NameFieldsTakeOnlyTheAllowedCharacters)
     EXPECT_EQ(v.validate(umlaut, pos), QValidator::Invalid);
 }
 
-TEST_F(RecordWizard, RegistryValuesSharedWithTheControlWizard)
-{
+TEST_F(RecordWizard, RegistryValuesSharedWithTheControlWizard) {
     {
         TKVRegistry reg(HKEY_CURRENT_USER, KEY_ALL_ACCESS);
         ASSERT_TRUE(reg.OpenKey(QString::fromLatin1(kProbeKey), true));
@@ -510,8 +491,7 @@ namespace {
 
 class ControlWizard : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         CachedLanguage = kLangEnglish;
         setup = home.path("setup/");
         QDir().mkpath(setup);
@@ -525,8 +505,7 @@ protected:
     }
     void TearDown() override { CachedLanguage = kLangUnknown; }
     int Page() const { return dlg.Notebook->currentIndex(); }
-    void StartAt(const QDateTime &t)
-    {
+    void StartAt(const QDateTime &t) {
         dlg.Times.RadioStartAt->setChecked(true);
         dlg.Times.EditStartDate->setDate(t.date());
         dlg.Times.EditStartTime->setTime(t.time());
@@ -542,10 +521,12 @@ protected:
 
 } // namespace
 
-TEST_F(ControlWizard, StartChecksAgainstTheProgrammedJobs)
-{
+TEST_F(ControlWizard, StartChecksAgainstTheProgrammedJobs) {
     const QDateTime start = QDateTime::currentDateTime().addDays(1);
-    const uint32_t startDev = LocalToDevTime(QDateTimeToDateTime(QDateTime(start.date(), QTime(start.time().hour(), start.time().minute(), start.time().second()))), false);
+    const uint32_t startDev =
+        LocalToDevTime(QDateTimeToDateTime(QDateTime(
+                           start.date(), QTime(start.time().hour(), start.time().minute(), start.time().second()))),
+                       false);
     struct Case {
         int numOfCtrl, activeCtrl;
         int64_t lastStartOffset; // last programmed start relative to the new one
@@ -560,7 +541,8 @@ TEST_F(ControlWizard, StartChecksAgainstTheProgrammedJobs)
         {2, 0, 0, true, nullptr},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.numOfCtrl << "/" << c.activeCtrl << "/" << c.lastStartOffset << "/" << c.startNow);
+        SCOPED_TRACE(testing::Message() << c.numOfCtrl << "/" << c.activeCtrl << "/" << c.lastStartOffset << "/"
+                                        << c.startNow);
         messages.clear();
         target.READ.iNumOfCtrl = uint16_t(c.numOfCtrl);
         target.READ.iActiveCtrl = uint16_t(c.activeCtrl);
@@ -589,8 +571,7 @@ TEST_F(ControlWizard, StartChecksAgainstTheProgrammedJobs)
     }
 }
 
-TEST_F(ControlWizard, StopInThePastWithImmediateStartPassesAndOkAsksFirst)
-{
+TEST_F(ControlWizard, StopInThePastWithImmediateStartPassesAndOkAsksFirst) {
     dlg.Prepare();
     EXPECT_EQ(dlg.GetDelta(), 5 * 60);
     dlg.NextClick();
@@ -626,8 +607,7 @@ TEST_F(ControlWizard, StopInThePastWithImmediateStartPassesAndOkAsksFirst)
     EXPECT_TRUE(dlg.SaveError.isEmpty());
 }
 
-TEST_F(ControlWizard, TableJobAndTheManagerButton)
-{
+TEST_F(ControlWizard, TableJobAndTheManagerButton) {
     WriteTable(setup, "t.kvxtab.json", "TIDE", {{12, 300}, {4, 3600}});
     dlg.Prepare();
     dlg.RadioTable->setChecked(true);
@@ -657,8 +637,7 @@ TEST_F(ControlWizard, TableJobAndTheManagerButton)
     EXPECT_EQ(Page(), 2);
 }
 
-TEST(ProbeStartDialog, PresetAtTheNextFullHourAndStart)
-{
+TEST(ProbeStartDialog, PresetAtTheNextFullHourAndStart) {
     CachedLanguage = kLangEnglish;
     TKVTarget t;
     t.Time.iActual = 36000; // 10:00:00 on the first day

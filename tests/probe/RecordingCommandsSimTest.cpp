@@ -22,12 +22,15 @@
 #include "views/KVDatePick.h"
 #include "views/KVGridCtrl.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -35,11 +38,8 @@
 #include <QTimeEdit>
 #include <QTimer>
 #include <algorithm>
-#include <set>
-#include <QPushButton>
-#include <QCheckBox>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace Probe;
 using namespace kvplatform;
@@ -51,8 +51,7 @@ constexpr int kWaitMs = 60000; // generous: CI runs loaded
 
 class RecordingCommands : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         CachedLanguage = kLangEnglish;
         sim::MakeDemoProbe(port.Probe());
         sim::SimProbe &p = port.Probe();
@@ -80,20 +79,26 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([this] { return main->IsConnected; }, kWaitMs)) << messages.join("|").toStdString();
         ASSERT_TRUE(WaitPolling());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         main.reset();
         port.StopPort();
         CachedLanguage = kLangUnknown;
     }
 
     // Every dispatched job code, in order.
-    void RecordJobs()
-    {
+    void RecordJobs() {
         TKVExecPBB &e = main->Exec;
-        for (auto [code, handler] : std::initializer_list<std::pair<int, TKVExecPBB::TOnExecute *>>{
-                 {1, &e.OnQuery}, {2, &e.OnValue}, {3, &e.OnRecord}, {4, &e.OnControl}, {5, &e.OnControlClear},
-                 {6, &e.OnDelay}, {20, &e.OnRecErase}, {21, &e.OnRecSuspend}, {22, &e.OnRecStart}, {42, &e.OnWakeUp}}) {
+        for (auto [code, handler] :
+             std::initializer_list<std::pair<int, TKVExecPBB::TOnExecute *>>{{1, &e.OnQuery},
+                                                                             {2, &e.OnValue},
+                                                                             {3, &e.OnRecord},
+                                                                             {4, &e.OnControl},
+                                                                             {5, &e.OnControlClear},
+                                                                             {6, &e.OnDelay},
+                                                                             {20, &e.OnRecErase},
+                                                                             {21, &e.OnRecSuspend},
+                                                                             {22, &e.OnRecStart},
+                                                                             {42, &e.OnWakeUp}}) {
             *handler = [this, code, previous = *handler](TKVExecPBB *s, int32_t a, int32_t d) {
                 jobs.push_back(code);
                 if (code == 22)
@@ -103,19 +108,14 @@ protected:
         }
     }
     // Polling runs: the queue is free and value reads go on being dispatched.
-    bool WaitPolling()
-    {
+    bool WaitPolling() {
         const size_t from = jobs.size();
         return QTest::qWaitFor(
-            [&] {
-                return !main->Exec.IsLocked && std::count(jobs.begin() + long(from), jobs.end(), 2) >= 2;
-            },
-            kWaitMs);
+            [&] { return !main->Exec.IsLocked && std::count(jobs.begin() + long(from), jobs.end(), 2) >= 2; }, kWaitMs);
     }
     // The jobs dispatched since mark, without the polling loop's pauses and
     // value reads that ran before the first job of the operation.
-    std::vector<int> JobsSince(size_t mark, size_t n) const
-    {
+    std::vector<int> JobsSince(size_t mark, size_t n) const {
         std::vector<int> r(jobs.begin() + long(mark), jobs.end());
         while (!r.empty() && (r.front() == 2 || r.front() == 6))
             r.erase(r.begin());
@@ -123,8 +123,7 @@ protected:
             r.resize(n);
         return r;
     }
-    std::vector<int> CommandsSince(size_t mark)
-    {
+    std::vector<int> CommandsSince(size_t mark) {
         return port.Locked([mark](sim::SimProbe &p) {
             std::vector<int> r;
             // The commands that change the probe, and the identification of a query.
@@ -135,20 +134,17 @@ protected:
             return r;
         });
     }
-    size_t CommandMark()
-    {
+    size_t CommandMark() {
         return port.Locked([](sim::SimProbe &p) { return p.commandLog.size(); });
     }
-    QByteArray LogText() const
-    {
+    QByteArray LogText() const {
         QFile f(main->Log->GetFullPath());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     // The polling loop stays one loop: never two value reads waiting at
     // once, looked at between events while the probe answers aPolls more
     // requests (more than any queue holds when the polling stops).
-    int MostValueReadsQueued(size_t aPolls)
-    {
+    int MostValueReadsQueued(size_t aPolls) {
         int most = 0;
         const size_t from = CommandMark();
         const bool polled = QTest::qWaitFor(
@@ -163,8 +159,7 @@ protected:
         return polled ? most : kExecQueueSize + 1;
     }
     // Drives the wizard of a new recording to its end inside its modal loop.
-    void DriveRecordWizard(QWidget *w)
-    {
+    void DriveRecordWizard(QWidget *w) {
         auto *dlg = dynamic_cast<TRecordDlgForm *>(w);
         if (!dlg)
             return;
@@ -200,19 +195,20 @@ protected:
 
 } // namespace
 
-TEST_F(RecordingCommands, NewRecordingThroughTheWizardProgramsTheProbe)
-{
+TEST_F(RecordingCommands, NewRecordingThroughTheWizardProgramsTheProbe) {
     main->OnCommandDialog = [this](QWidget *w) { DriveRecordWizard(w); };
     const size_t mark = jobs.size(), cmds = CommandMark();
     main->RecWriteExecute();
     EXPECT_EQ(main->PanelAttention->text(), "ATTENTION! Data logger is being programmed, please wait ...");
     EXPECT_TRUE(main->IsActionPending);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return port.Locked([](sim::SimProbe &p) { return p.cfg.recName == "REC1"; }); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return port.Locked([](sim::SimProbe &p) { return p.cfg.recName == "REC1"; }); },
+                                kWaitMs));
     ASSERT_TRUE(WaitPolling());
     EXPECT_EQ(JobsSince(mark, 5), (std::vector<int>{42, 42, 42, 3, 1}));
     const std::vector<int> c = CommandsSince(cmds);
     const std::vector<int> programmed{7, 106, 97, 99, 113, 104};
-    EXPECT_NE(std::search(c.begin(), c.end(), programmed.begin(), programmed.end()), c.end()) << testing::PrintToString(c);
+    EXPECT_NE(std::search(c.begin(), c.end(), programmed.begin(), programmed.end()), c.end())
+        << testing::PrintToString(c);
     const sim::SimProbe p = port.Snapshot();
     EXPECT_EQ(p.cfg.tsName, "FIELD");
     EXPECT_EQ(p.cfg.mpName, "WELL 7");
@@ -231,8 +227,7 @@ TEST_F(RecordingCommands, NewRecordingThroughTheWizardProgramsTheProbe)
     EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
 }
 
-TEST_F(RecordingCommands, EraseNeedsTwoYesAndEmptiesTheProbe)
-{
+TEST_F(RecordingCommands, EraseNeedsTwoYesAndEmptiesTheProbe) {
     // A declined system-time warning before a new recording: polling goes on.
     main->OnWarnSystime = [] { return mrNo; };
     const size_t before = CommandMark();
@@ -260,8 +255,7 @@ TEST_F(RecordingCommands, EraseNeedsTwoYesAndEmptiesTheProbe)
     EXPECT_EQ(messages.size(), 2);
 }
 
-TEST_F(RecordingCommands, PauseThenResumeAtATime)
-{
+TEST_F(RecordingCommands, PauseThenResumeAtATime) {
     size_t mark = jobs.size();
     main->RecPauseExecute();
     ASSERT_TRUE(QTest::qWaitFor([&] { return port.Snapshot().cfg.recStatus == 6; }, kWaitMs));
@@ -293,8 +287,7 @@ TEST_F(RecordingCommands, PauseThenResumeAtATime)
     EXPECT_LE(MostValueReadsQueued(30), 1);
 }
 
-TEST_F(RecordingCommands, ControlJobByIntervalByTableAndClearingThem)
-{
+TEST_F(RecordingCommands, ControlJobByIntervalByTableAndClearingThem) {
     // By interval: 2 minutes from now on.
     main->OnCommandDialog = [](QWidget *w) {
         if (auto *d = dynamic_cast<TControlDlgForm *>(w))
@@ -310,10 +303,12 @@ TEST_F(RecordingCommands, ControlJobByIntervalByTableAndClearingThem)
     };
     size_t mark = jobs.size(), cmds = CommandMark();
     main->RecControlNewExecute();
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        const sim::SimProbe p = port.Snapshot();
-        return p.cfg.ctrl.size() == 1 && p.cfg.ctrl[0].delta == 120;
-    }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const sim::SimProbe p = port.Snapshot();
+            return p.cfg.ctrl.size() == 1 && p.cfg.ctrl[0].delta == 120;
+        },
+        kWaitMs));
     ASSERT_TRUE(WaitPolling());
     EXPECT_EQ(JobsSince(mark, 2), (std::vector<int>{4, 1}));
     std::vector<int> c = CommandsSince(cmds);
@@ -340,10 +335,12 @@ TEST_F(RecordingCommands, ControlJobByIntervalByTableAndClearingThem)
     };
     mark = jobs.size();
     main->RecControlNewExecute();
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        const sim::SimProbe p = port.Snapshot();
-        return p.cfg.ctrl.size() == 1 && p.cfg.ctrl[0].kind == 2;
-    }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const sim::SimProbe p = port.Snapshot();
+            return p.cfg.ctrl.size() == 1 && p.cfg.ctrl[0].kind == 2;
+        },
+        kWaitMs));
     ASSERT_TRUE(WaitPolling());
     EXPECT_EQ(JobsSince(mark, 2), (std::vector<int>{4, 1}));
     sim::SimProbe p = port.Snapshot();
@@ -380,8 +377,7 @@ TEST_F(RecordingCommands, ControlJobByIntervalByTableAndClearingThem)
     EXPECT_EQ(std::count(c.begin(), c.end(), 99), 0);
 }
 
-TEST_F(RecordingCommands, ARefusedCommandEndsInItsMessageAndPollingGoesOn)
-{
+TEST_F(RecordingCommands, ARefusedCommandEndsInItsMessageAndPollingGoesOn) {
     struct Case {
         const char *name;
         int silent; // 0: the probe answers NAK, 1: it does not answer (a pause takes any answer)
@@ -410,12 +406,15 @@ TEST_F(RecordingCommands, ARefusedCommandEndsInItsMessageAndPollingGoesOn)
         messages.clear();
         const size_t cmds = CommandMark();
         c.run();
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            const std::vector<int> seen = CommandsSince(cmds);
-            return std::find(seen.begin(), seen.end(), c.command) != seen.end();
-        }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const std::vector<int> seen = CommandsSince(cmds);
+                return std::find(seen.begin(), seen.end(), c.command) != seen.end();
+            },
+            kWaitMs));
         if (c.message) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return messages.contains(c.message); }, kWaitMs)) << messages.join("|").toStdString();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return messages.contains(c.message); }, kWaitMs))
+                << messages.join("|").toStdString();
         }
         port.Locked([](sim::SimProbe &p) { p.ClearFaults(); });
         ASSERT_TRUE(WaitPolling());
@@ -432,8 +431,7 @@ TEST_F(RecordingCommands, ARefusedCommandEndsInItsMessageAndPollingGoesOn)
     }
 }
 
-TEST_F(RecordingCommands, ARefusedResumeAndControlJobEndInTheirMessages)
-{
+TEST_F(RecordingCommands, ARefusedResumeAndControlJobEndInTheirMessages) {
     port.Locked([](sim::SimProbe &p) { p.cfg.recStatus = 6; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return main->KDL.STATUS.iRecStatus == 6; }, kWaitMs));
     port.Locked([](sim::SimProbe &p) { p.AddFault({sim::SimFault::Refuse, 104, 0, -1}); });
@@ -458,7 +456,8 @@ TEST_F(RecordingCommands, ARefusedResumeAndControlJobEndInTheirMessages)
         p.AddFault({sim::SimFault::Refuse, 99, 0, -1});
     });
     main->RecControlNewExecute();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return messages.contains("The measurement interval could not be changed!"); }, kWaitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return messages.contains("The measurement interval could not be changed!"); }, kWaitMs));
     port.Locked([](sim::SimProbe &p) { p.ClearFaults(); });
     ASSERT_TRUE(WaitPolling());
     EXPECT_LE(MostValueReadsQueued(20), 1);
@@ -466,8 +465,7 @@ TEST_F(RecordingCommands, ARefusedResumeAndControlJobEndInTheirMessages)
 
 // The recording page's pop-up entry "Mess&takt ändern" (F5) changes the
 // measurement interval as a new control task does, whenever that can.
-TEST_F(RecordingCommands, TheRecordingPagesIntervalEntryStartsTheControlTask)
-{
+TEST_F(RecordingCommands, TheRecordingPagesIntervalEntryStartsTheControlTask) {
     auto *interval = main->findChild<QAction *>("ChangeInterval");
     QAction *control = main->Action("RecControlNew");
     ASSERT_NE(interval, nullptr);

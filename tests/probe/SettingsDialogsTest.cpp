@@ -2,10 +2,10 @@
 // without showing the forms: what each dialog writes into the image, what it
 // refuses, and that a cancelled dialog leaves the image as it was.
 
+#include "base/EditValueDlg.h"
 #include "base/KVEditComp.h"
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
-#include "base/EditValueDlg.h"
 #include "device/KVTarget.h"
 #include "programs/probe/AlarmPortOptionsDlg.h"
 #include "programs/probe/EditAngleDlg.h"
@@ -88,8 +88,7 @@ TEST_F(Settings, AlarmLimitsGoIntoThePendingSetInTheBaseUnit) {
          2 * 3600, 0},
         {"level in m, hysteresis", 32, kUnitM, false, true, "", "0.3", 2, "0.05", 0, 0, 3000, 2, 0, 500},
         {"level in mm, lower limit only, manual", 32, kUnitMM, true, false, "250", "", 0, "", 0, 2500, 0, 1, 0, 0},
-        {"temperature in degrees C", 48, kUnitDegC, true, true, "4.25", "12.5", 1, "", 2, 4250, 12500, 3, 3 * 86400,
-         0},
+        {"temperature in degrees C", 48, kUnitDegC, true, true, "4.25", "12.5", 1, "", 2, 4250, 12500, 3, 3 * 86400, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,8 +253,13 @@ TEST_F(Settings, WaitingTimeIsShownInTheLargestWholeUnit) {
 // ---- alarm output ---------------------------------------------------------
 
 TEST_F(Settings, AlarmPulseWidthMustLieIn3000To30000Ms) {
-    for (const auto &[ms, valid] : {std::pair{2999, false}, {3000, true}, {6000, true}, {30000, true}, {30001, false},
-                                    {0, false}, {-3000, false}})
+    for (const auto &[ms, valid] : {std::pair{2999, false},
+                                    {3000, true},
+                                    {6000, true},
+                                    {30000, true},
+                                    {30001, false},
+                                    {0, false},
+                                    {-3000, false}})
         EXPECT_EQ(TAlarmPortOptionsDlgForm::PulseWidthValid(ms), valid) << ms;
 
     // A permanent mode with a stored width out of range blocks OK until a
@@ -288,8 +292,8 @@ TEST(MetresToStoredUnits, AreRoundedNotTruncated) {
     const struct {
         double metres;
         int32_t mm, tenthMM;
-    } cases[] = {{2.01, 2010, 20100}, {0.29, 290, 2900}, {1.005, 1005, 10050}, {0, 0, 0}, {-0.57, -570, -5700},
-                 {123.4567, 123457, 1234567}};
+    } cases[] = {{2.01, 2010, 20100}, {0.29, 290, 2900},    {1.005, 1005, 10050},
+                 {0, 0, 0},           {-0.57, -570, -5700}, {123.4567, 123457, 1234567}};
     for (const auto &c : cases) {
         EXPECT_EQ(DatumMetresToMM(c.metres), c.mm) << c.metres;
         EXPECT_EQ(HeightToBaseUnit(c.metres), c.tenthMM) << c.metres;

@@ -4,13 +4,13 @@
 // it holds; a refused request ends in the operation's message and polling
 // goes on.
 
+#include "base/EditValueDlg.h"
 #include "base/KVComPorts.h"
+#include "base/KVEditComp.h"
 #include "base/KVLocalization.h"
 #include "base/KVPad.h"
-#include "base/KVEditComp.h"
-#include "base/TxtInputDlg.h"
-#include "base/EditValueDlg.h"
 #include "base/KVValue.h"
+#include "base/TxtInputDlg.h"
 #include "programs/probe/AdjustRtcDlg.h"
 #include "programs/probe/AlarmPortOptionsDlg.h"
 #include "programs/probe/EditMPDataDlg.h"
@@ -110,7 +110,9 @@ TEST_F(ProbeSettings, MeasurementPointIsWrittenThenReadBackInto10thMm) {
         if (!mp)
             return false;
         mp->OnValueDialog = [](TKVEditValueDlgForm &v) {
-            v.SetValue(v.objectName() == "EditROKDlgForm" ? 312.01 : v.objectName() == "EditGOKDlgForm" ? 311.5 : 1001.5);
+            v.SetValue(v.objectName() == "EditROKDlgForm"   ? 312.01
+                       : v.objectName() == "EditGOKDlgForm" ? 311.5
+                                                            : 1001.5);
             return true;
         };
         mp->InputROK();
@@ -516,7 +518,9 @@ TEST_P(RepeatedCommand, ReachesTheProbeEveryTime) {
         }
         return false;
     };
-    const auto alarmOn = [&] { return Sim([prs](sim::SimProbe &p) { return (p.cfg.sensors[size_t(prs)].alarmOptions & 0x0C) != 0; }); };
+    const auto alarmOn = [&] {
+        return Sim([prs](sim::SimProbe &p) { return (p.cfg.sensors[size_t(prs)].alarmOptions & 0x0C) != 0; });
+    };
     const bool alarmAtStart = alarmOn();
     struct Command {
         const char *name;
@@ -528,7 +532,8 @@ TEST_P(RepeatedCommand, ReachesTheProbeEveryTime) {
         {"log entry", 10, [&] { w.WriteTxtExecute(); },
          [&] {
              return Sim([&](sim::SimProbe &p) {
-                 return p.userTexts.size() == textsBefore + size_t(run) + 1 && p.userTexts.back() == "Entry " + std::to_string(run);
+                 return p.userTexts.size() == textsBefore + size_t(run) + 1 &&
+                        p.userTexts.back() == "Entry " + std::to_string(run);
              });
          }},
         {"datum", 10, [&] { w.SetModeTOCExecute(); },
@@ -540,7 +545,8 @@ TEST_P(RepeatedCommand, ReachesTheProbeEveryTime) {
         {"measurement point", 3, [&] { w.SetLocationExecute(); },
          [&] {
              const uint32_t density = uint32_t(1000 + run) * 1000u;
-             return Sim([](sim::SimProbe &p) { return p.cfg.density; }) == density && uint32_t(w.KDL.READ.INFO.iMediaDensity) == density;
+             return Sim([](sim::SimProbe &p) { return p.cfg.density; }) == density &&
+                    uint32_t(w.KDL.READ.INFO.iMediaDensity) == density;
          }},
         {"alarm on and off", 4, [&] { w.ActivateAlarmSNx(prs); },
          [&] { return alarmOn() == (run % 2 == 0 ? !alarmAtStart : alarmAtStart); }},
@@ -551,7 +557,8 @@ TEST_P(RepeatedCommand, ReachesTheProbeEveryTime) {
                     w.KDL.Sen(1)->READ.ALIAS.sAlias == QString::fromStdString(name);
          }},
     };
-    const auto c = std::find_if(commands.begin(), commands.end(), [](const Command &k) { return std::string(k.name) == GetParam(); });
+    const auto c = std::find_if(commands.begin(), commands.end(),
+                                [](const Command &k) { return std::string(k.name) == GetParam(); });
     ASSERT_NE(c, commands.end());
     for (run = 0; run < c->times; ++run) {
         SCOPED_TRACE(run);
@@ -590,7 +597,8 @@ TEST_P(RepeatedCommand, ReachesTheProbeEveryTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, RepeatedCommand,
-                         ::testing::Values("log entry", "datum", "measurement point", "alarm on and off", "sensor name"),
+                         ::testing::Values("log entry", "datum", "measurement point", "alarm on and off",
+                                           "sensor name"),
                          [](const ::testing::TestParamInfo<const char *> &i) {
                              std::string n;
                              for (const char *p = i.param; *p; ++p)
@@ -609,10 +617,12 @@ TEST_F(ProbeSettings, ClockAdjustmentCorrectsAProbe12sSlow) {
     ASSERT_NE(pump, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !pump->text().isEmpty(); }, kConnectWaitMs));
     // The first reading, not the "-" shown before it arrives.
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        const QString v = ProbePage::SensorValueText(w.KDL, kAI, 0);
-        return v != "ERROR" && v != "-";
-    }, kConnectWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QString v = ProbePage::SensorValueText(w.KDL, kAI, 0);
+            return v != "ERROR" && v != "-";
+        },
+        kConnectWaitMs));
     const QString pumpBefore = ProbePage::SensorValueText(w.KDL, kAI, 0);
     w.OnWarnSystime = [] { return mrYes; };
     QString info;
@@ -661,7 +671,8 @@ TEST_F(ProbeSettings, ClockAdjustmentCorrectsAProbe12sSlow) {
         return l ? l->text() : QString();
     };
     EXPECT_EQ(label("PROBE_UNIT_3"), "m3/h");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ProbePage::SensorValueText(w.KDL, kAI, 0) == pumpBefore; }, kConnectWaitMs))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return ProbePage::SensorValueText(w.KDL, kAI, 0) == pumpBefore; }, kConnectWaitMs))
         << ProbePage::SensorValueText(w.KDL, kAI, 0).toStdString() << " / " << pumpBefore.toStdString();
 }
 

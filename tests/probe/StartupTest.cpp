@@ -11,13 +11,12 @@
 
 using namespace Probe;
 
-TEST(ProbeCommandLine, ModelCodesOfTheProbesItServes)
-{
+TEST(ProbeCommandLine, ModelCodesOfTheProbesItServes) {
     const struct {
         const char *code;
         int type;
-    } cases[] = {{"KVL10", 1}, {"KVL30", 3}, {"kvi00", 6}, {"KVP00", 8}, {"PLX10", 56}, {"PLX30", 57},
-                 {"KVP10", 0}, {"KVL3", 0},  {"", 0}};
+    } cases[] = {{"KVL10", 1},  {"KVL30", 3}, {"kvi00", 6}, {"KVP00", 8}, {"PLX10", 56},
+                 {"PLX30", 57}, {"KVP10", 0}, {"KVL3", 0},  {"", 0}};
     for (const auto &c : cases)
         EXPECT_EQ(ModelCodeToTypeID(c.code), c.type) << c.code;
     TCommandLine l;
@@ -25,8 +24,7 @@ TEST(ProbeCommandLine, ModelCodesOfTheProbesItServes)
     EXPECT_EQ(l.TargetType, 57);
 }
 
-TEST(ProbeOptionsEnv, TheReadIntervalIsKeptInTheProgramKey)
-{
+TEST(ProbeOptionsEnv, TheReadIntervalIsKeptInTheProgramKey) {
     limnoro::test::IsolatedHome home;
     TOptionsEnv o;
     EXPECT_EQ(o.iReadInterval, 60);

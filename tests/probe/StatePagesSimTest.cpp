@@ -8,16 +8,16 @@
 #include "device/KVFileDecl.h"
 #include "device/KVGraphDeclKVL.h"
 #include "device/KVSectionTOC.h"
-#include "views/KVGraphEditDlg.h"
 #include "programs/probe/MainUnit.h"
 #include "tests/common/TestEnv.h"
+#include "tests/probe/ProbeSimFixture.h"
 #include "tests/sim/SimProbe.h"
 #include "tests/sim/SimProbePort.h"
-#include "tests/probe/ProbeSimFixture.h"
+#include "views/KVGraphEditDlg.h"
 #include "views/KVGraphKVL.h"
 #include "views/KVGrid.h"
-#include "views/KVGroundWater.h"
 #include "views/KVGridCtrl.h"
+#include "views/KVGroundWater.h"
 #include "views/KVThresholdView.h"
 
 #include <QAction>
@@ -44,16 +44,12 @@ constexpr int kReadWaitMs = 60000;
 // undershot and released after a waiting period of 600 s.
 class ProbeStatePages : public probe_test::ProbeProgram {
 protected:
-    template <class T = QLabel> T *Find(QWidget *parent, const QString &name)
-    {
-        return parent->findChild<T *>(name);
-    }
+    template <class T = QLabel> T *Find(QWidget *parent, const QString &name) { return parent->findChild<T *>(name); }
 };
 
 } // namespace
 
-TEST_F(ProbeStatePages, AlarmAndControlPagesShowWhatTheProbeReported)
-{
+TEST_F(ProbeStatePages, AlarmAndControlPagesShowWhatTheProbeReported) {
     TMainForm &w = Start({});
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsConnected; }, kConnectWaitMs)) << messages.join("|").toStdString();
     const sim::SimProbe p = port.Snapshot();
@@ -109,18 +105,24 @@ TEST_F(ProbeStatePages, AlarmAndControlPagesShowWhatTheProbeReported)
         ASSERT_TRUE(mode && options) << i;
         EXPECT_TRUE(options->isEnabled()) << i;
         EXPECT_EQ(options->isEnabled(), w.Action(QString("OptionsSen%1").arg(i))->isEnabled()) << i;
-        EXPECT_EQ(mode->isEnabled(), w.Action(i == 0 ? QString("SetModeTOC") : QString("SetModeREL%1").arg(i))->isEnabled()) << i;
+        EXPECT_EQ(mode->isEnabled(),
+                  w.Action(i == 0 ? QString("SetModeTOC") : QString("SetModeREL%1").arg(i))->isEnabled())
+            << i;
     }
 
     // Control page: one row per job below the captions, the sensors it records.
     EXPECT_EQ(w.GridCTRL->rowCount(), int(p.cfg.ctrl.size()) + 2);
     ASSERT_NE(w.GridCTRL->item(1, 1), nullptr);
-    EXPECT_TRUE(w.GridCTRL->item(1, 1)->text().startsWith("Fixed interval")) << w.GridCTRL->item(1, 1)->text().toStdString();
-    EXPECT_EQ(Find(w.TabRecCtrl, "LabelRecName2")->text().compare(QString::fromStdString(p.cfg.recName), Qt::CaseInsensitive), 0);
+    EXPECT_TRUE(w.GridCTRL->item(1, 1)->text().startsWith("Fixed interval"))
+        << w.GridCTRL->item(1, 1)->text().toStdString();
+    EXPECT_EQ(
+        Find(w.TabRecCtrl, "LabelRecName2")->text().compare(QString::fromStdString(p.cfg.recName), Qt::CaseInsensitive),
+        0);
     ASSERT_EQ(w.ListBoxSenMask->count(), int(p.cfg.sensors.size()));
     for (int i = 0; i < w.ListBoxSenMask->count(); ++i)
         EXPECT_EQ(w.ListBoxSenMask->item(i)->checkState() == Qt::Checked, w.KDL.Sen(i)->bIsRec) << i;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !Find(w.TabRecCtrl, "LabelSysTimeCtrl")->text().isEmpty(); }, kConnectWaitMs));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !Find(w.TabRecCtrl, "LabelSysTimeCtrl")->text().isEmpty(); }, kConnectWaitMs));
 
     // Cleared on the probe and queried again: no banner, no alarm state.
     port.Locked([](sim::SimProbe &q) {
@@ -137,8 +139,7 @@ TEST_F(ProbeStatePages, AlarmAndControlPagesShowWhatTheProbeReported)
     EXPECT_FALSE(Find(w.PagesAlarm->widget(0), "SN0LabelThrHeader")->isHidden());
 }
 
-TEST_F(ProbeStatePages, CurveDialogChangesTheCurveTheFileAndTheDefault)
-{
+TEST_F(ProbeStatePages, CurveDialogChangesTheCurveTheFileAndTheDefault) {
     TMainForm &w = Start({});
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsGraphView && !w.IsReadDirect && w.Exec.IsPending; }, kReadWaitMs))
         << messages.join("|").toStdString();
@@ -197,8 +198,7 @@ TEST_F(ProbeStatePages, CurveDialogChangesTheCurveTheFileAndTheDefault)
     EXPECT_EQ(w.KDL.GRAPHIC.MainItem(1)->iColor, 0x00FFFF);
 }
 
-TEST_F(ProbeStatePages, PlexaLoggerGetsItsOwnLayout)
-{
+TEST_F(ProbeStatePages, PlexaLoggerGetsItsOwnLayout) {
     port.Locked([](sim::SimProbe &q) {
         q.cfg.typeId = 56;
         q.cfg.serialId = 31;
@@ -227,8 +227,7 @@ TEST_F(ProbeStatePages, PlexaLoggerGetsItsOwnLayout)
 
 // A Plexa logger with a level sensor: the level row shows the level and
 // its datum in the value panels the live values fill.
-TEST_F(ProbeStatePages, APlexaLevelSensorShowsItsLevelRow)
-{
+TEST_F(ProbeStatePages, APlexaLevelSensorShowsItsLevelRow) {
     port.Locked([](sim::SimProbe &q) {
         q.cfg.typeId = 57;
         q.cfg.serialId = 32;
@@ -253,8 +252,7 @@ TEST_F(ProbeStatePages, APlexaLevelSensorShowsItsLevelRow)
     EXPECT_EQ(Find<QPushButton>(w.TabProbe, "BUTTON_MODE_0")->text(), "Datum");
 }
 
-TEST_F(ProbeStatePages, DatumSectionsComeFromTheMainLogAfterARead)
-{
+TEST_F(ProbeStatePages, DatumSectionsComeFromTheMainLogAfterARead) {
     // A datum set by hand on the probe, as its log keeps it: an event item
     // with the datum action, the pressure then and the datum in cm.
     uint32_t at = 0;
@@ -275,7 +273,8 @@ TEST_F(ProbeStatePages, DatumSectionsComeFromTheMainLogAfterARead)
         reg.WriteBool("TOCSection", true);
     }
     TMainForm &w = Start({"ADMIN=TRUE"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect && w.Exec.IsPending; }, kReadWaitMs))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return w.Files.MainDataReady() && !w.IsReadDirect && w.Exec.IsPending; }, kReadWaitMs))
         << messages.join("|").toStdString();
     EXPECT_TRUE(w.OptXml.IsTOCSection());
     EXPECT_TRUE(w.GridDTA->fTOCSection);
@@ -283,7 +282,8 @@ TEST_F(ProbeStatePages, DatumSectionsComeFromTheMainLogAfterARead)
     EXPECT_EQ(w.TOCSectionList.Item(0)->Time, at);
     ASSERT_NE(w.AdminListBoxTOC, nullptr);
     ASSERT_EQ(w.AdminListBoxTOC->count(), 1);
-    EXPECT_TRUE(w.AdminListBoxTOC->item(0)->text().contains("RWL=3.50m")) << w.AdminListBoxTOC->item(0)->text().toStdString();
+    EXPECT_TRUE(w.AdminListBoxTOC->item(0)->text().contains("RWL=3.50m"))
+        << w.AdminListBoxTOC->item(0)->text().toStdString();
 
     // Switched off for the measurement point: no sections, none listed.
     QAction *toc = w.Action("OptionsTOCSection");

@@ -8,9 +8,9 @@
 #include "programs/probe/AlarmPage.h"
 #include "programs/probe/ControlPage.h"
 #include "programs/probe/Draw.h"
-#include "views/KVGraphEditDlg.h"
 #include "programs/probe/PlexaPage.h"
 #include "programs/probe/ToolBars.h"
+#include "views/KVGraphEditDlg.h"
 #include "views/KVProbeColumn.h"
 
 #include <QCheckBox>
@@ -33,8 +33,7 @@ struct English {
 };
 
 // A level probe: level sensor (1/10 mm) shown in metres, a temperature sensor.
-void MakeLevelProbe(TKVTarget &t)
-{
+void MakeLevelProbe(TKVTarget &t) {
     t.Clear();
     t.MAIN.iTypeID = 3;
     t.MAIN.iHW_OPT_1 = 0x20; // alarm option
@@ -52,8 +51,7 @@ void MakeLevelProbe(TKVTarget &t)
 
 } // namespace
 
-TEST(ProbeAlarmPage, StateLimitsAndReleaseByRepetitionMode)
-{
+TEST(ProbeAlarmPage, StateLimitsAndReleaseByRepetitionMode) {
     English en;
     TKVTarget t;
     MakeLevelProbe(t);
@@ -76,9 +74,10 @@ TEST(ProbeAlarmPage, StateLimitsAndReleaseByRepetitionMode)
         {"waiting period, exceeded", 0x20, 1, true, "Upper limit was exceeded", "Next possible alarm message", "next",
          "Automatic release after waiting period", "of 10 min.", "Alarm function active", "Deac&tivate"},
         {"below the limit, switched off", 0x20, 2, false, "Upper limit was exceeded",
-         "Automatic release after falling below the limit", " by 0.025 m", "Automatic release after falling below the limit",
-         " by 0.025 m", "Alarm function not active", "A&ctivate"},
-        {"unknown mode, no alarm", 0x00, 7, false, nullptr, nullptr, nullptr, "", "", "Alarm function not active", "A&ctivate"},
+         "Automatic release after falling below the limit", " by 0.025 m",
+         "Automatic release after falling below the limit", " by 0.025 m", "Alarm function not active", "A&ctivate"},
+        {"unknown mode, no alarm", 0x00, 7, false, nullptr, nullptr, nullptr, "", "", "Alarm function not active",
+         "A&ctivate"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,8 +108,7 @@ TEST(ProbeAlarmPage, StateLimitsAndReleaseByRepetitionMode)
     EXPECT_EQ(a.iUnitID, 36);
 }
 
-TEST(ProbeAlarmPage, UndefinedLimitsMissingValueAndInclination)
-{
+TEST(ProbeAlarmPage, UndefinedLimitsMissingValueAndInclination) {
     English en;
     TKVTarget t;
     MakeLevelProbe(t);
@@ -136,8 +134,7 @@ TEST(ProbeAlarmPage, UndefinedLimitsMissingValueAndInclination)
     EXPECT_TRUE(AlarmPageTexts(t, 7, 2, 2).Caption.isEmpty()); // no such channel
 }
 
-TEST(ProbeAlarmPage, OutputLineAndGermanReleaseHalves)
-{
+TEST(ProbeAlarmPage, OutputLineAndGermanReleaseHalves) {
     English en;
     EXPECT_EQ(AlarmPortOptionText(0, 6000), "Pulse with pulse duration 6000 ms");
     EXPECT_EQ(AlarmPortOptionText(1, 6000), "Permanently set during alarm state");
@@ -154,8 +151,7 @@ TEST(ProbeAlarmPage, OutputLineAndGermanReleaseHalves)
     EXPECT_EQ(AlarmPortOptionText(0, 3000), "Impuls mit Pulsdauer 3000 ms");
 }
 
-TEST(ProbeAlarmPage, PageControlsAreFoundByName)
-{
+TEST(ProbeAlarmPage, PageControlsAreFoundByName) {
     English en;
     TKVTarget t;
     MakeLevelProbe(t);
@@ -171,8 +167,7 @@ TEST(ProbeAlarmPage, PageControlsAreFoundByName)
     EXPECT_FALSE(FillAlarmPage(&page, 0, AlarmPageTexts(t, 0, 2, 2)));
 }
 
-TEST(ProbeControlPage, ControlTimeByStatusAndActiveJob)
-{
+TEST(ProbeControlPage, ControlTimeByStatusAndActiveJob) {
     English en;
     TKVTarget t;
     MakeLevelProbe(t);
@@ -217,18 +212,22 @@ TEST(ProbeControlPage, ControlTimeByStatusAndActiveJob)
     EXPECT_TRUE(ControlPageTexts(t).Sensors.empty());
 }
 
-TEST(ProbeToolBars, SettingsChooseOneBarAndItsSide)
-{
+TEST(ProbeToolBars, SettingsChooseOneBarAndItsSide) {
     const struct {
         TToolBarFamily family;
         int size, group;
         const char *shown;
     } cases[] = {
-        {TToolBarFamily::Main, 1, 0, "ToolBarMain24Or"}, {TToolBarFamily::Main, 2, 1, "ToolBarMain32Bl"},
-        {TToolBarFamily::Main, 3, 2, "ToolBarMain48Gn"}, {TToolBarFamily::Main, 3, 7, "ToolBarMain48Bl"},
-        {TToolBarFamily::Main, 0, 1, ""},                {TToolBarFamily::Main, 4, 1, ""},
-        {TToolBarFamily::Graph, 2, 0, "GraphBar32Or"},   {TToolBarFamily::Graph, 3, 0, ""},
-        {TToolBarFamily::GraphList, 1, 2, "GraphListBar24Gn"}, {TToolBarFamily::GraphList, -1, 2, ""},
+        {TToolBarFamily::Main, 1, 0, "ToolBarMain24Or"},
+        {TToolBarFamily::Main, 2, 1, "ToolBarMain32Bl"},
+        {TToolBarFamily::Main, 3, 2, "ToolBarMain48Gn"},
+        {TToolBarFamily::Main, 3, 7, "ToolBarMain48Bl"},
+        {TToolBarFamily::Main, 0, 1, ""},
+        {TToolBarFamily::Main, 4, 1, ""},
+        {TToolBarFamily::Graph, 2, 0, "GraphBar32Or"},
+        {TToolBarFamily::Graph, 3, 0, ""},
+        {TToolBarFamily::GraphList, 1, 2, "GraphListBar24Gn"},
+        {TToolBarFamily::GraphList, -1, 2, ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ShownToolBar(c.family, c.size, c.group), c.shown) << c.size << "/" << c.group;
@@ -246,8 +245,7 @@ TEST(ProbeToolBars, SettingsChooseOneBarAndItsSide)
 namespace {
 
 // A Plexa logger with a 4-20 mA input shown as depth to water and a voltage input.
-void MakePlexa(TKVTarget &t, bool alarm)
-{
+void MakePlexa(TKVTarget &t, bool alarm) {
     t.Clear();
     t.MAIN.iTypeID = 56;
     t.MAIN.iSerialID = 31;
@@ -261,8 +259,7 @@ void MakePlexa(TKVTarget &t, bool alarm)
 
 } // namespace
 
-TEST(ProbePlexaPage, ColumnAndRowsStandWhereTheLayoutSays)
-{
+TEST(ProbePlexaPage, ColumnAndRowsStandWhereTheLayoutSays) {
     English en;
     TKVTarget t;
     MakePlexa(t, true);
@@ -322,8 +319,7 @@ TEST(ProbePlexaPage, ColumnAndRowsStandWhereTheLayoutSays)
     EXPECT_EQ(PlexaSecondMode(*t.SEN[1]), 1);
 }
 
-TEST(ProbeGraphEditDlg, ShowsAndTakesTheElement)
-{
+TEST(ProbeGraphEditDlg, ShowsAndTakesTheElement) {
     English en;
     TKVTarget t;
     MakeLevelProbe(t);

@@ -1,16 +1,15 @@
 // Battery charge, the battery label, and the actions a recording status
 // offers.
 
+#include "programs/probe/Tools.h"
 #include "base/KVLocalization.h"
 #include "programs/probe/Draw.h"
-#include "programs/probe/Tools.h"
 
 #include <gtest/gtest.h>
 
 using namespace Probe;
 
-TEST(ProbeBattery, PercentFromTheStatusValue)
-{
+TEST(ProbeBattery, PercentFromTheStatusValue) {
     const struct {
         int value, percent;
     } cases[] = {{0, 0}, {26, 0}, {27, 1}, {30, 5}, {34, 11}, {60, 46}, {97, 96}, {98, 100}, {255, 100}};
@@ -23,8 +22,7 @@ namespace {
 // "+" shown and enabled, "-" disabled (visibility kept), "h" hidden and
 // disabled, "e" enabled and visibility kept, "v" shown but disabled, "x"
 // hidden with the enabled state kept.
-char code(const TActionStates &s, const QString &name)
-{
+char code(const TActionStates &s, const QString &name) {
     const auto it = s.find(name);
     if (it == s.end())
         return '.';
@@ -45,16 +43,14 @@ char code(const TActionStates &s, const QString &name)
 }
 
 // The connected actions in a fixed order, as one line of codes.
-std::string line(const TActionStates &s)
-{
+std::string line(const TActionStates &s) {
     std::string out;
     for (const char *n : kConnectedActions)
         out += code(s, QString::fromLatin1(n));
     return out;
 }
 
-TRecStatusInput probe(int status, int battery = 50)
-{
+TRecStatusInput probe(int status, int battery = 50) {
     TRecStatusInput in;
     in.RecStatus = status;
     in.Battery = battery;
@@ -66,8 +62,7 @@ TRecStatusInput probe(int status, int battery = 50)
 
 } // namespace
 
-TEST(ProbeRecStatus, ConnectedActionsByStatus)
-{
+TEST(ProbeRecStatus, ConnectedActionsByStatus) {
     // Order: SetModeTOC SetLocation WriteTxt RecWrite RecPause RecErase
     //        RecRead RecStart RecRTC RecControlNew RecControlErase
     //        OptionsSenGlobal ModeSenGlobal
@@ -92,8 +87,7 @@ TEST(ProbeRecStatus, ConnectedActionsByStatus)
         EXPECT_EQ(line(EnableRecStatusStates(c.in)), c.expected) << c.name;
 }
 
-TEST(ProbeRecStatus, PlexaAdminDataFlagAndChannels)
-{
+TEST(ProbeRecStatus, PlexaAdminDataFlagAndChannels) {
     // Plexa: no location while waiting, recording or paused; after the end it is offered.
     for (int status : {4, 5, 6}) {
         TRecStatusInput in = probe(status);
@@ -147,18 +141,21 @@ TEST(ProbeRecStatus, PlexaAdminDataFlagAndChannels)
     EXPECT_EQ(code(EnableRecStatusStates(ready), "GRAPH"), 'e');
 }
 
-TEST(ProbePage, BatteryLabelByCharge)
-{
+TEST(ProbePage, BatteryLabelByCharge) {
     CachedLanguage = kLangEnglish;
     const struct {
         int percent;
         const char *text;
         QColor color;
     } cases[] = {
-        {0, " Battery empty! [0%]", Qt::red},       {5, " Battery almost empty! [5%]", Qt::red},
-        {6, " Battery weak! [6%]", Qt::black},      {10, " Battery weak! [10%]", Qt::black},
-        {11, "11%", Qt::black},                     {90, "90%", Qt::black},
-        {91, "91%", QColor(0x00, 0x80, 0x00)},      {100, "100%", QColor(0x00, 0x80, 0x00)},
+        {0, " Battery empty! [0%]", Qt::red},
+        {5, " Battery almost empty! [5%]", Qt::red},
+        {6, " Battery weak! [6%]", Qt::black},
+        {10, " Battery weak! [10%]", Qt::black},
+        {11, "11%", Qt::black},
+        {90, "90%", Qt::black},
+        {91, "91%", QColor(0x00, 0x80, 0x00)},
+        {100, "100%", QColor(0x00, 0x80, 0x00)},
     };
     for (const auto &c : cases) {
         const TBatteryText t = BatteryLabelText(c.percent);
@@ -172,8 +169,7 @@ TEST(ProbePage, BatteryLabelByCharge)
     EXPECT_EQ(RowModes(48), (std::vector<uint8_t>{0, 1}));
 }
 
-TEST(ProbeAutoConversion, OrderAndTheDatumCondition)
-{
+TEST(ProbeAutoConversion, OrderAndTheDatumCondition) {
     using K = TAutoConversion;
     const struct {
         bool txt, aqi, xls, usr, hpc, toc;

@@ -138,7 +138,8 @@ double LevelOverSensor(const MdlSimSensor &x) {
     case 35: return v * 1000;
     case 36: return v * 10000;
     case 16: return v / kWaterColumn;
-    case 17: case 20: return v * 100 / kWaterColumn;
+    case 17:
+    case 20: return v * 100 / kWaterColumn;
     case 18: return v * 1000 / kWaterColumn;
     case 19: return v * 1e6 / kWaterColumn;
     case 21: return v * 1e5 / kWaterColumn;
@@ -263,9 +264,8 @@ void MdlSim::AddRecords(int n) {
 uint32_t MdlSim::Now() const {
     if (cfg.fixedTime != 0)
         return cfg.fixedTime;
-    const int64_t unix = std::chrono::duration_cast<std::chrono::seconds>(
-                             std::chrono::system_clock::now().time_since_epoch())
-                             .count();
+    const int64_t unix =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     const int64_t t = std::clamp<int64_t>(unix - kDeviceEpochUnix + cfg.clockOffset, 0, 2147483647);
     fLastNow = std::max(fLastNow, static_cast<uint32_t>(t));
     return fLastNow;
@@ -415,8 +415,7 @@ void MdlSim::ExchangeProbe(int slot, uint8_t typeId, uint16_t serialId) {
 std::vector<uint8_t> MdlSim::MakeFrame(uint8_t cmd, const std::vector<uint8_t> &data) const {
     std::vector<uint8_t> f;
     const bool xl = data.size() >= 1023;
-    const uint16_t lenField =
-        static_cast<uint16_t>(((xl ? 1023 : data.size()) & 0x3FF) | ((cfg.typeId & 0x3F) << 10));
+    const uint16_t lenField = static_cast<uint16_t>(((xl ? 1023 : data.size()) & 0x3FF) | ((cfg.typeId & 0x3F) << 10));
     f.push_back(0x02);
     f.push_back(cmd);
     f.push_back(lenField & 0xFF);
@@ -465,7 +464,8 @@ MdlAnswer MdlSim::Answer(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_
     MdlReply r = Reply(s, cmd, data);
     if (faulty && fault == MdlFault::Nak)
         r.kind = MdlReply::Nak;
-    if (r.kind == MdlReply::Ack) KeepInputOptions(cmd, data);
+    if (r.kind == MdlReply::Ack)
+        KeepInputOptions(cmd, data);
     if (faulty && fault == MdlFault::ShortPacket && r.kind == MdlReply::Data) {
         r.kind = MdlReply::Data;
         r.data.resize(r.data.size() / 2);
@@ -478,14 +478,20 @@ MdlAnswer MdlSim::Answer(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_
     if (!faulty)
         return a;
     switch (fault) {
-    case MdlFault::Silence: a.bytes.clear(); a.silent = true; break;
+    case MdlFault::Silence:
+        a.bytes.clear();
+        a.silent = true;
+        break;
     case MdlFault::BadChecksum:
         if (a.bytes.size() >= 2)
             a.bytes[a.bytes.size() - 2] ^= 0x5A;
         break;
     case MdlFault::Trailing: a.bytes.insert(a.bytes.end(), {0x00, 0x55, 0xAA}); break;
     case MdlFault::Split: a.split = true; break;
-    case MdlFault::Disconnect: a.bytes.clear(); a.disconnect = true; break;
+    case MdlFault::Disconnect:
+        a.bytes.clear();
+        a.disconnect = true;
+        break;
     default: break;
     }
     return a;
@@ -494,7 +500,8 @@ MdlAnswer MdlSim::Answer(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_
 std::optional<MdlReply> ReplyDesktopWrite(MdlSimConfig &c, uint8_t cmd, const std::vector<uint8_t> &d);
 
 MdlReply MdlSim::Reply(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t> &d) {
-    if (auto r = ReplyDesktopWrite(cfg, cmd, d)) return *r;
+    if (auto r = ReplyDesktopWrite(cfg, cmd, d))
+        return *r;
     const MdlSimConfig &c = cfg;
     const bool v3 = c.fw == MdlFirmware::V3;
     const bool xlFw = c.fw != MdlFirmware::Classic;
@@ -504,8 +511,10 @@ MdlReply MdlSim::Reply(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t>
     const MdlReply nak{MdlReply::Nak, {}};
     auto slotOf = [&](size_t i) -> const MdlSimSlot * { return i < nPB ? &c.pbSlots[i] : nullptr; };
     bool ReplyMeasuringPoint(MdlSimConfig &, uint8_t, const std::vector<uint8_t> &, MdlReply &);
-    if (MdlReply own; ReplyMeasuringPoint(cfg, cmd, d, own)) return own;
-    if (MdlReply own; ReplyRecording(cmd, d, own)) return own;
+    if (MdlReply own; ReplyMeasuringPoint(cfg, cmd, d, own))
+        return own;
+    if (MdlReply own; ReplyRecording(cmd, d, own))
+        return own;
     const uint8_t flags = static_cast<uint8_t>(c.flags | (records.empty() ? 0 : kFlagRecords));
     switch (cmd) {
     case 0: { // identify: u64 0 connection id | 8 text 16 name
@@ -581,7 +590,10 @@ MdlReply MdlSim::Reply(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t>
         b.u8(5, c.usePIN);
         return data(b);
     }
-    case 32: case 48: case 33: case 50: {
+    case 32:
+    case 48:
+    case 33:
+    case 50: {
         const size_t n = U8(d, 0);
         const bool ai = cmd == 32 || cmd == 48;
         if (n >= (ai ? nAI : nDI))
@@ -626,7 +638,11 @@ MdlReply MdlSim::Reply(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t>
         b.u32(0, c.diStates);
         return data(b);
     }
-    case 64: case 18: case 34: case 52: case 42: {
+    case 64:
+    case 18:
+    case 34:
+    case 52:
+    case 42: {
         const size_t i = U8(d, 0);
         const MdlSimSlot *sl = slotOf(i);
         if (!sl)
@@ -746,7 +762,8 @@ MdlReply MdlSim::Reply(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t>
         b.u32(12, NextTime());
         return data(b);
     }
-    case 96: case 101: {
+    case 96:
+    case 101: {
         if (cmd == 101 && !xlFw)
             return nak;
         const size_t base = cmd == 101 ? 16 : 0;
@@ -878,7 +895,8 @@ MdlReply MdlSim::Reply(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t>
         }
         return data(b);
     }
-    case 160: case 162: {
+    case 160:
+    case 162: {
         if (!v3)
             return nak;
         const uint32_t sel = U32(d, 0);
@@ -1033,7 +1051,8 @@ MdlReply MdlSim::Reply(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t>
         }
         return data(b);
     }
-    case 208: case 210: {
+    case 208:
+    case 210: {
         const size_t pg = U8(d, 0);
         if (pg >= 8 || !c.pages[pg].present)
             return nak;
@@ -1060,7 +1079,8 @@ MdlReply MdlSim::Reply(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t>
         }
         return data(b);
     }
-    case 132: case 133: { // records: as many whole records as the packet size allows
+    case 132:
+    case 133: { // records: as many whole records as the packet size allows
         const size_t rs = static_cast<size_t>(RecSizeWithT());
         if (cmd == 132) {
             const uint32_t t = U32(d, 0);
@@ -1092,7 +1112,8 @@ MdlReply MdlSim::Reply(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t>
         b.u32(8, c.log.empty() ? 0 : c.log.back().time);
         return data(b);
     }
-    case 136: case 137: {
+    case 136:
+    case 137: {
         if (cmd == 136) {
             const uint32_t t = U32(d, 0);
             s.maxLogPkt = static_cast<uint16_t>(U16(d, 4));
@@ -1116,7 +1137,8 @@ MdlReply MdlSim::Reply(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t>
     }
     case 80: { // open: u16 0 block size | path; reply u16 0 handle | i32 4 size
         std::string path(d.begin() + std::min<size_t>(2, d.size()), d.end());
-        const std::string name = Lower(path.substr(path.find_last_of('\\') == std::string::npos ? 0 : path.find_last_of('\\') + 1));
+        const std::string name =
+            Lower(path.substr(path.find_last_of('\\') == std::string::npos ? 0 : path.find_last_of('\\') + 1));
         auto f = std::find_if(c.files.begin(), c.files.end(), [&](auto &e) { return Lower(e.first) == name; });
         if (f == c.files.end())
             return nak;
@@ -1139,9 +1161,7 @@ MdlReply MdlSim::Reply(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t>
                    content.begin() + static_cast<long>(std::min(content.size(), off + blk)));
         return data(b);
     }
-    case 81:
-        s.handles.erase(static_cast<uint16_t>(U16(d, 0)));
-        return ack;
+    case 81: s.handles.erase(static_cast<uint16_t>(U16(d, 0))); return ack;
     case 99: { // a full control-job buffer refuses the job
         MdlSimCtrl j;
         j.kind = U8(d, 0);
@@ -1164,13 +1184,23 @@ MdlReply MdlSim::Reply(MdlSimSession &s, uint8_t cmd, const std::vector<uint8_t>
             SystemLogLine(Now(), "Control jobs deleted, recording paused");
         }
         return ack;
-    case 49: case 51: case 53: case 65: case 161: case 163: case 165:
-    case 209: case 211: case 213: case 215: case 130: case 83:
+    case 49:
+    case 51:
+    case 53:
+    case 65:
+    case 161:
+    case 163:
+    case 165:
+    case 209:
+    case 211:
+    case 213:
+    case 215:
+    case 130:
+    case 83:
         // Writes the program's tests look at through `received`; the logger
         // takes them as they come.
         return ack;
-    default:
-        return nak;
+    default: return nak;
     }
 }
 
@@ -1263,9 +1293,7 @@ bool MdlSim::ReplyRecording(uint8_t cmd, const std::vector<uint8_t> &d, MdlReply
         cfg.recStatus = 1; // not programmed
         SystemLogLine(Now(), "Recording and data erased");
         return true;
-    case 144:
-        LogText(Now(), user, text(2, kLogTextLen));
-        return true;
+    case 144: LogText(Now(), user, text(2, kLogTextLen)); return true;
     default: return false;
     }
 }
@@ -1348,7 +1376,10 @@ void MakeDemoLogger(MdlSim &sim, MdlFirmware fw, int numAI, int numDI, int numPB
             x.prec = static_cast<uint8_t>(2 + j);
             // Groundwater as a field probe sees it: 5 m over the sensor,
             // about 10.5 °C and 500 µS/cm.
-            x.value = (j == 0 ? 30000u : j == 1 ? 6300u : 15000u) + 100u * static_cast<uint32_t>(i) + static_cast<uint32_t>(j);
+            x.value = (j == 0   ? 30000u
+                       : j == 1 ? 6300u
+                                : 15000u) +
+                      100u * static_cast<uint32_t>(i) + static_cast<uint32_t>(j);
             if (j == 0) {
                 // The datum as the logger keeps it after it was set: the
                 // depth to water measured then and the level over the
@@ -1443,7 +1474,8 @@ void MakeDemoLogger(MdlSim &sim, MdlFirmware fw, int numAI, int numDI, int numPB
     std::stable_sort(lines.begin(), lines.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     for (const auto &[t, text] : lines)
         sim.SystemLogLine(t, text);
-    std::stable_sort(c.log.begin(), c.log.end(), [](const MdlSimLogItem &a, const MdlSimLogItem &b) { return a.time < b.time; });
+    std::stable_sort(c.log.begin(), c.log.end(),
+                     [](const MdlSimLogItem &a, const MdlSimLogItem &b) { return a.time < b.time; });
     const std::string xml = "<?xml version=\"1.0\"?><record name=\"Sim recording\"/>";
     c.files["record.xml"] = std::vector<uint8_t>(xml.begin(), xml.end());
 }
@@ -1594,8 +1626,7 @@ void MdlSim::KeepInputOptions(uint8_t cmd, const std::vector<uint8_t> &d) {
         }
         break;
     case 165:
-        if (MdlSimSensor *x = sensor(n, U8(d, 3));
-            x && !(U8(d, 1) & 0x02) && (U8(d, 1) & 0x08) && d.size() >= 12) {
+        if (MdlSimSensor *x = sensor(n, U8(d, 3)); x && !(U8(d, 1) & 0x02) && (U8(d, 1) & 0x08) && d.size() >= 12) {
             x->len = U8(d, 4);
             x->prec = U8(d, 5);
             x->viewUnitId = U8(d, 6);

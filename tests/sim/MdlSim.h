@@ -170,7 +170,7 @@ struct MdlSimConfig {
     uint32_t nextTime = 0; // the next measurement of the running recording
     std::vector<MdlSimLogItem> log;
     std::map<std::string, std::vector<uint8_t>> files; // name (no folder) -> content
-    uint32_t announceFileSize = 0; // size the open answers (0: the true size)
+    uint32_t announceFileSize = 0;                     // size the open answers (0: the true size)
 };
 
 // What one connection remembers between requests.

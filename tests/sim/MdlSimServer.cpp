@@ -77,8 +77,7 @@ void MdlSimServer::OnBytes(Conn &c) {
         if (c.in.size() < total)
             return;
         const uint8_t cmd = c.in[1];
-        std::vector<uint8_t> data(c.in.begin() + static_cast<long>(off),
-                                  c.in.begin() + static_cast<long>(off + len));
+        std::vector<uint8_t> data(c.in.begin() + static_cast<long>(off), c.in.begin() + static_cast<long>(off + len));
         c.in.erase(c.in.begin(), c.in.begin() + static_cast<long>(total));
         const MdlAnswer a = sim.Answer(c.session, cmd, data);
         if (a.disconnect) {

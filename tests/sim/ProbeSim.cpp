@@ -22,10 +22,10 @@ constexpr uint8_t kACK = 0x06;
 constexpr uint8_t kNAK = 0x15;
 constexpr uint8_t kCmdIdentify = 0;
 constexpr uint16_t kXLMarker = 1023;
-constexpr int kHeaderLength = 8;        // includes the XL length field
+constexpr int kHeaderLength = 8; // includes the XL length field
 constexpr int kMaxFrame = 65535 + 10;
-constexpr int kServePollMs = 50;        // how often the serving thread looks at its stop flag
-constexpr int kWriteTimeoutMs = 2000;   // a port side that never reads
+constexpr int kServePollMs = 50;      // how often the serving thread looks at its stop flag
+constexpr int kWriteTimeoutMs = 2000; // a port side that never reads
 
 uint8_t Checksum(const QByteArray &bytes, int n) {
     uint8_t sum = 0;
@@ -198,8 +198,7 @@ void ProbeSim::Serve() {
             continue;
         if (fds[1].revents & POLLIN) {
             uint64_t v;
-            while (::read(wake_, &v, sizeof v) > 0) {
-            }
+            while (::read(wake_, &v, sizeof v) > 0) {}
         }
         if (fds[0].revents & POLLIN) {
             uint8_t buf[4096];
@@ -282,14 +281,9 @@ void ProbeSim::Answer(const SimReply &reply) {
     const SimFaults faults = Faults();
     QByteArray bytes;
     switch (reply.kind) {
-    case SimReply::None:
-        return;
-    case SimReply::Ack:
-        bytes.append(static_cast<char>(kACK));
-        break;
-    case SimReply::Nak:
-        bytes.append(static_cast<char>(kNAK));
-        break;
+    case SimReply::None: return;
+    case SimReply::Ack: bytes.append(static_cast<char>(kACK)); break;
+    case SimReply::Nak: bytes.append(static_cast<char>(kNAK)); break;
     case SimReply::Packet:
         bytes = BuildFrame(reply.command, reply.data, reply.xl);
         if (faults.badChecksum)

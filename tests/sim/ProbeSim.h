@@ -30,7 +30,7 @@ struct SimRequest {
     uint8_t typeId = 0;    // from the request header
     uint16_t serialId = 0; // from the request header
     QByteArray data;
-    QByteArray frame;      // the whole frame as received
+    QByteArray frame; // the whole frame as received
 };
 
 struct SimReply {
@@ -48,21 +48,21 @@ struct SimReply {
 
 // Every fault the simulator can inject, applied to each reply.
 struct SimFaults {
-    bool nakEverything = false;  // answer every valid request with NAK
-    bool silent = false;         // answer nothing
-    bool badChecksum = false;    // packet replies carry a wrong checksum
-    int splitAfter = 0;          // > 0: write a reply in two parts, split after this many bytes
-    int splitPauseMs = 30;       // pause between the two parts
-    QByteArray leadingNoise;     // written before each reply
-    QByteArray trailing;         // written after each reply
-    int replyDelayMs = 0;        // wait before answering
+    bool nakEverything = false; // answer every valid request with NAK
+    bool silent = false;        // answer nothing
+    bool badChecksum = false;   // packet replies carry a wrong checksum
+    int splitAfter = 0;         // > 0: write a reply in two parts, split after this many bytes
+    int splitPauseMs = 30;      // pause between the two parts
+    QByteArray leadingNoise;    // written before each reply
+    QByteArray trailing;        // written after each reply
+    int replyDelayMs = 0;       // wait before answering
 };
 
 struct SimIdentity {
-    uint8_t typeId = 8;      // 6 bits in the reply header
+    uint8_t typeId = 8; // 6 bits in the reply header
     uint16_t serialId = 1234;
     uint16_t busId = 0;
-    int typeIdAdd = -1;      // >= 0: a third byte in the identify reply
+    int typeIdAdd = -1; // >= 0: a third byte in the identify reply
 };
 
 class ProbeSim {

@@ -2,8 +2,7 @@
 
 namespace limnoro::sim {
 
-void MakeCalibProbe(SimProbe &p)
-{
+void MakeCalibProbe(SimProbe &p) {
     auto &c = p.cfg;
     c.recStatus = 0;
     c.errStatus = 0;

@@ -16,75 +16,72 @@ constexpr size_t kShortFrameMax = 1023;
 // Zero bytes in a row that a probe takes as a wake-up.
 constexpr int kWakeUpRun = 16;
 
-void Put8(std::vector<uint8_t> &b, size_t pos, uint8_t v)
-{
-    if (b.size() < pos + 1) b.resize(pos + 1);
+void Put8(std::vector<uint8_t> &b, size_t pos, uint8_t v) {
+    if (b.size() < pos + 1)
+        b.resize(pos + 1);
     b[pos] = v;
 }
-void Put16(std::vector<uint8_t> &b, size_t pos, uint16_t v)
-{
-    if (b.size() < pos + 2) b.resize(pos + 2);
+void Put16(std::vector<uint8_t> &b, size_t pos, uint16_t v) {
+    if (b.size() < pos + 2)
+        b.resize(pos + 2);
     b[pos] = v & 0xFF;
     b[pos + 1] = v >> 8;
 }
-void Put32(std::vector<uint8_t> &b, size_t pos, uint32_t v)
-{
-    if (b.size() < pos + 4) b.resize(pos + 4);
-    for (int i = 0; i < 4; ++i) b[pos + i] = (v >> (8 * i)) & 0xFF;
+void Put32(std::vector<uint8_t> &b, size_t pos, uint32_t v) {
+    if (b.size() < pos + 4)
+        b.resize(pos + 4);
+    for (int i = 0; i < 4; ++i)
+        b[pos + i] = (v >> (8 * i)) & 0xFF;
 }
-void PutText(std::vector<uint8_t> &b, size_t pos, size_t width, const std::string &s)
-{
-    if (b.size() < pos + width) b.resize(pos + width);
-    for (size_t i = 0; i < width; ++i) b[pos + i] = i < s.size() ? static_cast<uint8_t>(s[i]) : 0;
+void PutText(std::vector<uint8_t> &b, size_t pos, size_t width, const std::string &s) {
+    if (b.size() < pos + width)
+        b.resize(pos + width);
+    for (size_t i = 0; i < width; ++i)
+        b[pos + i] = i < s.size() ? static_cast<uint8_t>(s[i]) : 0;
 }
-uint16_t Get16(const std::vector<uint8_t> &b, size_t pos)
-{
+uint16_t Get16(const std::vector<uint8_t> &b, size_t pos) {
     return pos + 2 <= b.size() ? static_cast<uint16_t>(b[pos] | (b[pos + 1] << 8)) : 0;
 }
-uint32_t Get32(const std::vector<uint8_t> &b, size_t pos)
-{
-    if (pos + 4 > b.size()) return 0;
+uint32_t Get32(const std::vector<uint8_t> &b, size_t pos) {
+    if (pos + 4 > b.size())
+        return 0;
     return b[pos] | (b[pos + 1] << 8) | (b[pos + 2] << 16) | (static_cast<uint32_t>(b[pos + 3]) << 24);
 }
 uint32_t Get32(const uint8_t *p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-std::string GetText(const std::vector<uint8_t> &b, size_t pos, size_t width)
-{
+std::string GetText(const std::vector<uint8_t> &b, size_t pos, size_t width) {
     std::string s;
     for (size_t i = 0; i < width && pos + i < b.size(); ++i)
-        if (b[pos + i] != 0) s.push_back(static_cast<char>(b[pos + i]));
+        if (b[pos + i] != 0)
+            s.push_back(static_cast<char>(b[pos + i]));
     return s;
 }
-uint32_t DecodeCode(uint16_t code)
-{
+uint32_t DecodeCode(uint16_t code) {
     return code <= kCodeSecondsMax ? code : (code - kCodeSecondsMax) * 60u + kCodeSecondsMax;
 }
 
 } // namespace
 
-uint8_t SimSensor::ValueSize() const
-{
+uint8_t SimSensor::ValueSize() const {
     uint8_t s = senOptions & 0x07;
     return s == 0 ? 2 : s;
 }
 
-uint16_t SimProbeConfig::RecSize() const
-{
+uint16_t SimProbeConfig::RecSize() const {
     uint16_t n = 0;
     for (size_t i = 0; i < sensors.size() && i < 16; ++i)
-        if (channelMask & (1u << i)) n += sensors[i].ValueSize();
+        if (channelMask & (1u << i))
+            n += sensors[i].ValueSize();
     return n;
 }
 
 SimProbe::SimProbe() = default;
 
-int SimProbe::BaudOfIndex(int index)
-{
+int SimProbe::BaudOfIndex(int index) {
     static const int rates[] = {9600, 19200, 38400, 57600, 115200};
     return index >= 0 && index <= 4 ? rates[index] : 9600;
 }
 
-uint32_t SimProbe::Now() const
-{
+uint32_t SimProbe::Now() const {
     // to the nearest second, as the PC side takes its clock
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
@@ -99,18 +96,18 @@ uint32_t SimProbe::Now() const
     return secs < 0 ? 0 : static_cast<uint32_t>(secs);
 }
 
-uint8_t SimProbe::Checksum(const uint8_t *p, size_t n)
-{
+uint8_t SimProbe::Checksum(const uint8_t *p, size_t n) {
     uint8_t sum = 0;
-    for (size_t i = 0; i < n; ++i) sum = static_cast<uint8_t>(sum + p[i]);
+    for (size_t i = 0; i < n; ++i)
+        sum = static_cast<uint8_t>(sum + p[i]);
     return static_cast<uint8_t>(~sum) | 0x80;
 }
 
-std::vector<uint8_t> SimProbe::MakeFrame(uint8_t cmd, const std::vector<uint8_t> &data) const
-{
+std::vector<uint8_t> SimProbe::MakeFrame(uint8_t cmd, const std::vector<uint8_t> &data) const {
     std::vector<uint8_t> f;
     const bool xl = data.size() > kShortFrameMax - 1;
-    const uint16_t lenField = static_cast<uint16_t>(((xl ? kShortFrameMax : data.size()) & 0x3FF) | ((cfg.typeId & 0x3F) << 10));
+    const uint16_t lenField =
+        static_cast<uint16_t>(((xl ? kShortFrameMax : data.size()) & 0x3FF) | ((cfg.typeId & 0x3F) << 10));
     f.push_back(0x02);
     f.push_back(cmd);
     f.push_back(lenField & 0xFF);
@@ -127,35 +124,30 @@ std::vector<uint8_t> SimProbe::MakeFrame(uint8_t cmd, const std::vector<uint8_t>
     return f;
 }
 
-SimAnswer SimProbe::Frame(uint8_t cmd, const std::vector<uint8_t> &data) const
-{
+SimAnswer SimProbe::Frame(uint8_t cmd, const std::vector<uint8_t> &data) const {
     SimAnswer a;
     a.bytes = MakeFrame(cmd, data);
     return a;
 }
 
-SimAnswer SimProbe::Ack()
-{
+SimAnswer SimProbe::Ack() {
     SimAnswer a;
     a.bytes = {0x06};
     return a;
 }
 
-SimAnswer SimProbe::Nak()
-{
+SimAnswer SimProbe::Nak() {
     SimAnswer a;
     a.bytes = {0x15};
     return a;
 }
 
-int SimProbe::NumRecords() const
-{
+int SimProbe::NumRecords() const {
     const size_t rs = cfg.RecSize() + 4u;
     return static_cast<int>(records.size() / rs);
 }
 
-uint32_t SimProbe::RecordTime(int i) const
-{
+uint32_t SimProbe::RecordTime(int i) const {
     return Get32(records.data() + static_cast<size_t>(i) * (cfg.RecSize() + 4u));
 }
 
@@ -164,21 +156,21 @@ namespace {
 uint32_t SimValue(uint32_t t, size_t s) { return (t / 7 + static_cast<uint32_t>(s) * 4099u) % 60000u; }
 } // namespace
 
-void SimProbe::AppendLog(uint32_t time, uint16_t user, uint8_t what, const std::vector<uint8_t> &overlay)
-{
+void SimProbe::AppendLog(uint32_t time, uint16_t user, uint8_t what, const std::vector<uint8_t> &overlay) {
     std::vector<uint8_t> item(32, 0);
     Put32(item, 0, time);
     Put16(item, 4, user);
     item[6] = what;
-    for (size_t i = 0; i < overlay.size() && 7 + i < 32; ++i) item[7 + i] = overlay[i];
+    for (size_t i = 0; i < overlay.size() && 7 + i < 32; ++i)
+        item[7 + i] = overlay[i];
     // keep the log in time order
     size_t pos = logItems.size();
-    while (pos >= 32 && Get32(logItems.data() + pos - 32) > time) pos -= 32;
+    while (pos >= 32 && Get32(logItems.data() + pos - 32) > time)
+        pos -= 32;
     logItems.insert(logItems.begin() + static_cast<long>(pos), item.begin(), item.end());
 }
 
-void SimProbe::FillHistory(int n, uint32_t first, uint32_t interval, int logEvery)
-{
+void SimProbe::FillHistory(int n, uint32_t first, uint32_t interval, int logEvery) {
     const size_t rs = cfg.RecSize() + 4u;
     records.reserve(records.size() + rs * n);
     for (int k = 0; k < n; ++k) {
@@ -187,7 +179,8 @@ void SimProbe::FillHistory(int n, uint32_t first, uint32_t interval, int logEver
         Put32(rec, 0, t);
         size_t pos = 4;
         for (size_t s = 0; s < cfg.sensors.size() && s < 16; ++s) {
-            if (!(cfg.channelMask & (1u << s))) continue;
+            if (!(cfg.channelMask & (1u << s)))
+                continue;
             const uint32_t v = SimValue(t, s);
             switch (cfg.sensors[s].ValueSize()) {
             case 1: Put8(rec, pos, v & 0xFF); break;
@@ -220,7 +213,8 @@ void SimProbe::FillHistory(int n, uint32_t first, uint32_t interval, int logEver
                 break;
             default:
                 Put16(ov, 0, 226);
-                for (int i = 0; i < 16; ++i) Put8(ov, 2 + i, static_cast<uint8_t>(i + k));
+                for (int i = 0; i < 16; ++i)
+                    Put8(ov, 2 + i, static_cast<uint8_t>(i + k));
                 break;
             }
             AppendLog(lt, cfg.recUser, static_cast<uint8_t>(kind), ov);
@@ -228,8 +222,7 @@ void SimProbe::FillHistory(int n, uint32_t first, uint32_t interval, int logEver
     }
 }
 
-void SimProbe::Grow()
-{
+void SimProbe::Grow() {
     // A running recording (status 5) with an interval entry adds a record
     // each time its interval has passed on the device clock.
     if (!cfg.growWhileRunning || cfg.recStatus != 5 || cfg.ctrl.empty() || cfg.ctrl[0].kind != 1 ||
@@ -245,24 +238,29 @@ void SimProbe::Grow()
     while (next <= now && added < 100000) {
         const size_t before = records.size();
         FillHistory(1, next, cfg.ctrl[0].delta, 0);
-        if (records.size() == before) break;
+        if (records.size() == before)
+            break;
         next += cfg.ctrl[0].delta;
         ++added;
     }
 }
 
-std::vector<SimAnswer> SimProbe::Feed(const uint8_t *data, size_t n)
-{
+std::vector<SimAnswer> SimProbe::Feed(const uint8_t *data, size_t n) {
     std::vector<SimAnswer> out;
     for (size_t i = 0; i < n; ++i) {
         zeroRun = data[i] == 0 ? zeroRun + 1 : 0;
-        if (zeroRun == kWakeUpRun) baudIndex = 0;
+        if (zeroRun == kWakeUpRun)
+            baudIndex = 0;
     }
     rx.insert(rx.end(), data, data + n);
     size_t pos = 0;
     while (pos < rx.size()) {
-        if (rx[pos] != 0x02) { ++pos; continue; } // wake-up zeros and noise
-        if (rx.size() - pos < 8) break;
+        if (rx[pos] != 0x02) {
+            ++pos;
+            continue;
+        } // wake-up zeros and noise
+        if (rx.size() - pos < 8)
+            break;
         const uint8_t *f = rx.data() + pos;
         const uint16_t lenField = static_cast<uint16_t>(f[2] | (f[3] << 8)) & 0x3FF;
         size_t dataLen = lenField, dataOfs = 6;
@@ -271,7 +269,8 @@ std::vector<SimAnswer> SimProbe::Feed(const uint8_t *data, size_t n)
             dataOfs = 8;
         }
         const size_t total = dataOfs + dataLen + 2;
-        if (rx.size() - pos < total) break;
+        if (rx.size() - pos < total)
+            break;
         if (f[total - 1] != 0x03 || f[total - 2] != Checksum(f, total - 2)) {
             // not a frame after all: resynchronise on the next start byte
             ++requestsWithBadFrame;
@@ -283,16 +282,23 @@ std::vector<SimAnswer> SimProbe::Feed(const uint8_t *data, size_t n)
         std::vector<uint8_t> d(f + dataOfs, f + dataOfs + dataLen);
         pos += total;
         // On a data bus only the addressed probe answers; 0 addresses anyone.
-        if (serial != 0 && serial != cfg.serialId) continue;
+        if (serial != 0 && serial != cfg.serialId)
+            continue;
         commandLog.push_back(cmd);
         requestLog.push_back(d);
-        if (onRequest) onRequest(cmd);
+        if (onRequest)
+            onRequest(cmd);
         const int refused = vanished ? 0 : Refused(cmd);
-        SimAnswer a = vanished ? SimAnswer{} : refused == 1 ? Nak() : refused == 2 ? SimAnswer{} : Handle(cmd, serial, d);
+        SimAnswer a = vanished       ? SimAnswer{}
+                      : refused == 1 ? Nak()
+                      : refused == 2 ? SimAnswer{}
+                                     : Handle(cmd, serial, d);
         std::vector<uint8_t> proper = a.bytes;
         ApplyFaults(cmd, a);
-        if (vanished) a = SimAnswer{};
-        if (!proper.empty()) lastAnswer[cmd] = std::move(proper);
+        if (vanished)
+            a = SimAnswer{};
+        if (!proper.empty())
+            lastAnswer[cmd] = std::move(proper);
         out.push_back(std::move(a));
     }
     rx.erase(rx.begin(), rx.begin() + static_cast<long>(pos));
@@ -301,10 +307,9 @@ std::vector<SimAnswer> SimProbe::Feed(const uint8_t *data, size_t n)
 
 namespace {
 // Rebuilds a frame answer after `edit` changed its command, serial id or data.
-template <typename F>
-void Reframe(SimAnswer &a, uint8_t typeId, F edit)
-{
-    if (a.bytes.size() < 8 || a.bytes[0] != 0x02) return;
+template <typename F> void Reframe(SimAnswer &a, uint8_t typeId, F edit) {
+    if (a.bytes.size() < 8 || a.bytes[0] != 0x02)
+        return;
     const uint16_t lenField = static_cast<uint16_t>(a.bytes[2] | (a.bytes[3] << 8)) & 0x3FF;
     size_t ofs = lenField == kShortFrameMax ? 8 : 6;
     uint8_t cmd = a.bytes[1];
@@ -313,8 +318,12 @@ void Reframe(SimAnswer &a, uint8_t typeId, F edit)
     edit(cmd, serial, data);
     const bool xl = data.size() > kShortFrameMax - 1;
     const uint16_t lf = static_cast<uint16_t>(((xl ? kShortFrameMax : data.size()) & 0x3FF) | ((typeId & 0x3F) << 10));
-    std::vector<uint8_t> f = {0x02, cmd, static_cast<uint8_t>(lf & 0xFF), static_cast<uint8_t>(lf >> 8),
-                              static_cast<uint8_t>(serial & 0xFF), static_cast<uint8_t>(serial >> 8)};
+    std::vector<uint8_t> f = {0x02,
+                              cmd,
+                              static_cast<uint8_t>(lf & 0xFF),
+                              static_cast<uint8_t>(lf >> 8),
+                              static_cast<uint8_t>(serial & 0xFF),
+                              static_cast<uint8_t>(serial >> 8)};
     if (xl) {
         f.push_back(data.size() & 0xFF);
         f.push_back((data.size() >> 8) & 0xFF);
@@ -326,66 +335,87 @@ void Reframe(SimAnswer &a, uint8_t typeId, F edit)
 }
 } // namespace
 
-int SimProbe::Refused(uint8_t cmd)
-{
+int SimProbe::Refused(uint8_t cmd) {
     int refused = 0;
     for (auto &f : faults) {
-        if (f.kind != SimFault::Refuse || (f.command >= 0 && f.command != cmd)) continue;
+        if (f.kind != SimFault::Refuse || (f.command >= 0 && f.command != cmd))
+            continue;
         ++f.seen;
-        if (f.seen > f.after && (f.times < 0 || f.seen <= f.after + f.times)) refused = f.param != 0 ? 2 : 1;
+        if (f.seen > f.after && (f.times < 0 || f.seen <= f.after + f.times))
+            refused = f.param != 0 ? 2 : 1;
     }
     return refused;
 }
 
-void SimProbe::ApplyFaults(uint8_t cmd, SimAnswer &a)
-{
+void SimProbe::ApplyFaults(uint8_t cmd, SimAnswer &a) {
     for (auto &f : faults) {
-        if (f.kind == SimFault::Refuse) continue; // decided before the request was carried out
-        if (f.command >= 0 && f.command != cmd) continue;
+        if (f.kind == SimFault::Refuse)
+            continue; // decided before the request was carried out
+        if (f.command >= 0 && f.command != cmd)
+            continue;
         ++f.seen;
-        if (f.seen <= f.after) continue;
-        if (f.times >= 0 && f.seen > f.after + f.times) continue;
+        if (f.seen <= f.after)
+            continue;
+        if (f.times >= 0 && f.seen > f.after + f.times)
+            continue;
         const bool isFrame = a.bytes.size() >= 8 && a.bytes[0] == 0x02;
         switch (f.kind) {
         case SimFault::Silence: a.bytes.clear(); break;
-        case SimFault::Nak: a.bytes = {0x15}; a.baudAfter = -1; break;
-        case SimFault::Ack: a.bytes = {0x06}; a.baudAfter = -1; break;
+        case SimFault::Nak:
+            a.bytes = {0x15};
+            a.baudAfter = -1;
+            break;
+        case SimFault::Ack:
+            a.bytes = {0x06};
+            a.baudAfter = -1;
+            break;
         case SimFault::BadChecksum:
-            if (isFrame) a.bytes[a.bytes.size() - 2] ^= 0x01;
+            if (isFrame)
+                a.bytes[a.bytes.size() - 2] ^= 0x01;
             break;
         case SimFault::ZeroChecksum:
-            if (isFrame) a.bytes[a.bytes.size() - 2] = 0;
+            if (isFrame)
+                a.bytes[a.bytes.size() - 2] = 0;
             break;
         case SimFault::Noise: {
             // bytes a receiver must drop between frames (no STX, ACK or NAK)
             static const uint8_t noise[] = {0x55, 0xAA, 0x00, 0xFF, 0x7E, 0x13, 0x03, 0x80};
             std::vector<uint8_t> pre;
-            for (int i = 0; i < f.param; ++i) pre.push_back(noise[i % 8]);
+            for (int i = 0; i < f.param; ++i)
+                pre.push_back(noise[i % 8]);
             a.bytes.insert(a.bytes.begin(), pre.begin(), pre.end());
             break;
         }
         case SimFault::Split: a.splitSize = std::max(1, f.param); break;
         case SimFault::Trailing:
-            for (int i = 0; i < f.param; ++i) a.bytes.push_back(i % 2 ? 0xFF : 0x00);
+            for (int i = 0; i < f.param; ++i)
+                a.bytes.push_back(i % 2 ? 0xFF : 0x00);
             break;
         case SimFault::ForeignSerial:
-            Reframe(a, cfg.typeId, [&](uint8_t &, uint16_t &s, std::vector<uint8_t> &) { s = static_cast<uint16_t>(f.param); });
+            Reframe(a, cfg.typeId,
+                    [&](uint8_t &, uint16_t &s, std::vector<uint8_t> &) { s = static_cast<uint16_t>(f.param); });
             break;
         case SimFault::Delay: a.delayMs = f.param; break;
-        case SimFault::Vanish: vanished = true; a = SimAnswer{}; break;
+        case SimFault::Vanish:
+            vanished = true;
+            a = SimAnswer{};
+            break;
         case SimFault::WrongCommand:
-            Reframe(a, cfg.typeId, [&](uint8_t &c, uint16_t &, std::vector<uint8_t> &) { c = static_cast<uint8_t>(f.param); });
+            Reframe(a, cfg.typeId,
+                    [&](uint8_t &c, uint16_t &, std::vector<uint8_t> &) { c = static_cast<uint8_t>(f.param); });
             break;
         case SimFault::PartialRecord:
             Reframe(a, cfg.typeId, [&](uint8_t &c, uint16_t &, std::vector<uint8_t> &d) {
-                if ((c == 136 || c == 137) && !d.empty()) d.pop_back();
+                if ((c == 136 || c == 137) && !d.empty())
+                    d.pop_back();
             });
             break;
         case SimFault::LateReply: {
             // the answer to an earlier request of the program, sent again by
             // a slow probe just before the answer to this one
             const auto it = lastAnswer.find(cmd);
-            if (it != lastAnswer.end()) a.bytes.insert(a.bytes.begin(), it->second.begin(), it->second.end());
+            if (it != lastAnswer.end())
+                a.bytes.insert(a.bytes.begin(), it->second.begin(), it->second.end());
             break;
         }
         case SimFault::Refuse: break;
@@ -393,8 +423,7 @@ void SimProbe::ApplyFaults(uint8_t cmd, SimAnswer &a)
     }
 }
 
-SimAnswer SimProbe::Handle(uint8_t cmd, uint16_t, const std::vector<uint8_t> &d)
-{
+SimAnswer SimProbe::Handle(uint8_t cmd, uint16_t, const std::vector<uint8_t> &d) {
     Grow();
     const size_t nSen = cfg.sensors.size();
     const bool alarmOption = cfg.hwOpt1 & 0x20;
@@ -403,14 +432,16 @@ SimAnswer SimProbe::Handle(uint8_t cmd, uint16_t, const std::vector<uint8_t> &d)
     switch (cmd) {
     case 0: // identify: bus id, then the additional type id
         Put16(r, 0, cfg.busId);
-        if (cfg.sendTypeIdAdd) Put8(r, 2, cfg.typeIdAdd);
+        if (cfg.sendTypeIdAdd)
+            Put8(r, 2, cfg.typeIdAdd);
         return Frame(0, r);
     case 7: // announces programming; any answer will do
         return Ack();
     case 8: {
         // Only probes that can switch (type 9 from firmware 9000) take the
         // command; the ACK still leaves at the old speed.
-        if (d.empty() || d[0] > 4 || !(cfg.typeId == 9 && cfg.version > 8999)) return Nak();
+        if (d.empty() || d[0] > 4 || !(cfg.typeId == 9 && cfg.version > 8999))
+            return Nak();
         SimAnswer a = Ack();
         a.baudAfter = d[0];
         return a;
@@ -458,10 +489,12 @@ SimAnswer SimProbe::Handle(uint8_t cmd, uint16_t, const std::vector<uint8_t> &d)
         }
         return Frame(32, r);
     case 48: // current values, one u32 per sensor
-        for (size_t i = 0; i < nSen; ++i) Put32(r, 4 * i, cfg.sensors[i].liveValue);
+        for (size_t i = 0; i < nSen; ++i)
+            Put32(r, 4 * i, cfg.sensors[i].liveValue);
         return Frame(48, r);
     case 57: { // calculation set
-        if (idx >= nSen || !cfg.sensors[idx].hasCalc) return Nak();
+        if (idx >= nSen || !cfg.sensors[idx].hasCalc)
+            return Nak();
         const SimSensor &s = cfg.sensors[idx];
         Put8(r, 0, idx);
         Put8(r, 1, 0);
@@ -472,7 +505,8 @@ SimAnswer SimProbe::Handle(uint8_t cmd, uint16_t, const std::vector<uint8_t> &d)
         return Frame(57, r);
     }
     case 58: { // write calculation set
-        if (d.size() < 14 || d[2] >= nSen) return Nak();
+        if (d.size() < 14 || d[2] >= nSen)
+            return Nak();
         SimSensor &s = cfg.sensors[d[2]];
         s.calcUnit[0] = d[4];
         s.calcUnit[1] = d[5];
@@ -482,7 +516,8 @@ SimAnswer SimProbe::Handle(uint8_t cmd, uint16_t, const std::vector<uint8_t> &d)
         return Ack();
     }
     case 59: { // alias of an analog input
-        if (idx >= nSen || !cfg.sensors[idx].IsAI() || !cfg.sensors[idx].hasAlias) return Nak();
+        if (idx >= nSen || !cfg.sensors[idx].IsAI() || !cfg.sensors[idx].hasAlias)
+            return Nak();
         const SimSensor &s = cfg.sensors[idx];
         Put8(r, 0, idx);
         Put8(r, 1, 0);
@@ -497,7 +532,8 @@ SimAnswer SimProbe::Handle(uint8_t cmd, uint16_t, const std::vector<uint8_t> &d)
         return Frame(59, r);
     }
     case 61: { // alias of any sensor
-        if (idx >= nSen || !cfg.sensors[idx].hasAlias) return Nak();
+        if (idx >= nSen || !cfg.sensors[idx].hasAlias)
+            return Nak();
         const SimSensor &s = cfg.sensors[idx];
         Put8(r, 0, idx);
         Put8(r, 1, 0);
@@ -507,7 +543,8 @@ SimAnswer SimProbe::Handle(uint8_t cmd, uint16_t, const std::vector<uint8_t> &d)
         return Frame(61, r);
     }
     case 62: { // write alias and display format
-        if (d.size() < 22 || d[2] >= nSen) return Nak();
+        if (d.size() < 22 || d[2] >= nSen)
+            return Nak();
         SimSensor &s = cfg.sensors[d[2]];
         s.outUnitId = d[4];
         s.displayFormat = d[5];
@@ -516,7 +553,8 @@ SimAnswer SimProbe::Handle(uint8_t cmd, uint16_t, const std::vector<uint8_t> &d)
         return Ack();
     }
     case 63: { // write alias, range and unit of an analog input
-        if (d.size() < 36 || d[2] >= nSen || !cfg.sensors[d[2]].IsAI()) return Nak();
+        if (d.size() < 36 || d[2] >= nSen || !cfg.sensors[d[2]].IsAI())
+            return Nak();
         SimSensor &s = cfg.sensors[d[2]];
         s.outUnitId = d[4];
         s.displayFormat = d[5];
@@ -537,7 +575,8 @@ SimAnswer SimProbe::Handle(uint8_t cmd, uint16_t, const std::vector<uint8_t> &d)
         PutText(r, 8, 16, cfg.recName);
         return Frame(96, r);
     case 97: // program a recording: a new recording replaces the old one
-        if (d.size() < 26) return Nak();
+        if (d.size() < 26)
+            return Nak();
         cfg.recUser = Get16(d, 0);
         cfg.recStart = Get32(d, 2);
         cfg.recOptions = static_cast<uint8_t>(Get16(d, 6));
@@ -545,7 +584,8 @@ SimAnswer SimProbe::Handle(uint8_t cmd, uint16_t, const std::vector<uint8_t> &d)
         cfg.recName = GetText(d, 10, 16);
         // The probe has no command of its own for its clock: the start time of
         // a new recording is the PC's clock, and the probe takes it over.
-        if (cfg.recStart != 0) cfg.clockOffset += static_cast<int64_t>(cfg.recStart) - static_cast<int64_t>(Now());
+        if (cfg.recStart != 0)
+            cfg.clockOffset += static_cast<int64_t>(cfg.recStart) - static_cast<int64_t>(Now());
         cfg.ctrl.clear();
         cfg.activeCtrl = 0;
         records.clear();
@@ -555,7 +595,8 @@ SimAnswer SimProbe::Handle(uint8_t cmd, uint16_t, const std::vector<uint8_t> &d)
         cfg.recStatus = 2;
         return Ack();
     case 98: { // one entry of the control program
-        if (idx >= cfg.ctrl.size()) return Nak();
+        if (idx >= cfg.ctrl.size())
+            return Nak();
         const SimCtrlEntry &e = cfg.ctrl[idx];
         Put8(r, 0, e.kind);
         Put8(r, 1, 0);
@@ -567,7 +608,9 @@ SimAnswer SimProbe::Handle(uint8_t cmd, uint16_t, const std::vector<uint8_t> &d)
             if (cfg.UseDelta32()) {
                 Put32(r, 28, e.delta);
             } else {
-                uint32_t code = e.delta <= kCodeSecondsMax ? e.delta : kCodeSecondsMax + std::min<uint32_t>((e.delta - kCodeSecondsMax) / 60, 19440);
+                uint32_t code = e.delta <= kCodeSecondsMax
+                                    ? e.delta
+                                    : kCodeSecondsMax + std::min<uint32_t>((e.delta - kCodeSecondsMax) / 60, 19440);
                 Put16(r, 28, static_cast<uint16_t>(code));
             }
         } else if (e.kind == 2) {
@@ -587,7 +630,8 @@ SimAnswer SimProbe::Handle(uint8_t cmd, uint16_t, const std::vector<uint8_t> &d)
         return Frame(98, r);
     }
     case 99: { // write the control program: the entry becomes entry 0
-        if (d.size() < 30) return Nak();
+        if (d.size() < 30)
+            return Nak();
         SimCtrlEntry e;
         e.kind = d[0];
         e.user = Get16(d, 2);
@@ -596,20 +640,26 @@ SimAnswer SimProbe::Handle(uint8_t cmd, uint16_t, const std::vector<uint8_t> &d)
         e.name = GetText(d, 12, 16);
         if (e.kind == 1) {
             // the length tells the interval form: 32 bytes carry seconds
-            if (d.size() == 32) e.delta = Get32(d, 28);
-            else if (d.size() == 30) e.delta = DecodeCode(Get16(d, 28));
-            else return Nak();
+            if (d.size() == 32)
+                e.delta = Get32(d, 28);
+            else if (d.size() == 30)
+                e.delta = DecodeCode(Get16(d, 28));
+            else
+                return Nak();
         } else if (e.kind == 2) {
             const uint8_t n = d[29];
-            if (n > 16 || d.size() != 30u + 4u * n) return Nak();
+            if (n > 16 || d.size() != 30u + 4u * n)
+                return Nak();
             e.tableOptions = d[28];
-            for (uint8_t i = 0; i < n; ++i) e.items.emplace_back(Get16(d, 30 + 4 * i), Get16(d, 32 + 4 * i));
+            for (uint8_t i = 0; i < n; ++i)
+                e.items.emplace_back(Get16(d, 30 + 4 * i), Get16(d, 32 + 4 * i));
         } else {
             return Nak();
         }
         cfg.ctrl.assign(1, e);
         cfg.activeCtrl = 0;
-        if (cfg.recStatus == 2) cfg.recStatus = 3;
+        if (cfg.recStatus == 2)
+            cfg.recStatus = 3;
         return Ack();
     }
     case 100: // prepare a control job: the old program is dropped
@@ -617,19 +667,24 @@ SimAnswer SimProbe::Handle(uint8_t cmd, uint16_t, const std::vector<uint8_t> &d)
         cfg.activeCtrl = 0;
         return Ack();
     case 102:
-        if (d.size() < 2) return Nak();
+        if (d.size() < 2)
+            return Nak();
         cfg.recCount = Get16(d, 0);
         return Ack();
     case 104: { // start (or resume) the recording
-        if (cfg.recStatus < 2) return Nak();
+        if (cfg.recStatus < 2)
+            return Nak();
         const uint32_t start = d.size() >= 6 ? Get32(d, 2) : 0;
-        if (cfg.recStatus != 6 && start == 0 && cfg.recStart == 0) cfg.recStart = Now();
-        if (start != 0) cfg.recStart = start;
+        if (cfg.recStatus != 6 && start == 0 && cfg.recStart == 0)
+            cfg.recStart = Now();
+        if (start != 0)
+            cfg.recStart = start;
         cfg.recStatus = (start != 0 && start > Now()) ? 4 : 5;
         return Ack();
     }
     case 105:
-        if (cfg.recStatus == 5 || cfg.recStatus == 4) cfg.recStatus = 6;
+        if (cfg.recStatus == 5 || cfg.recStatus == 4)
+            cfg.recStatus = 6;
         return Ack();
     case 106: // erase recording and data
         // The erase leaves a fresh probe: no recording, no data, no log, and
@@ -671,7 +726,8 @@ SimAnswer SimProbe::Handle(uint8_t cmd, uint16_t, const std::vector<uint8_t> &d)
         cfg.flags &= uint8_t(~0x01u); // it holds no data any more
         return Ack();
     case 112: // measuring-point data, laid out as the write request
-        if (!cfg.hasLocation) return Nak();
+        if (!cfg.hasLocation)
+            return Nak();
         Put16(r, 0, 0);
         Put8(r, 2, cfg.gokUnit);
         Put8(r, 3, cfg.rokUnit);
@@ -685,7 +741,8 @@ SimAnswer SimProbe::Handle(uint8_t cmd, uint16_t, const std::vector<uint8_t> &d)
         Put32(r, 76, 0);
         return Frame(112, r);
     case 113:
-        if (d.size() < 80) return Nak();
+        if (d.size() < 80)
+            return Nak();
         cfg.gokUnit = d[2];
         cfg.rokUnit = d[3];
         cfg.gok = static_cast<int32_t>(Get32(d, 4));
@@ -718,7 +775,8 @@ SimAnswer SimProbe::Handle(uint8_t cmd, uint16_t, const std::vector<uint8_t> &d)
         cfg.lastAccess = Now();
         return Ack();
     case 132:
-        if (d.size() < 6) return Nak();
+        if (d.size() < 6)
+            return Nak();
         return Answer132(Get32(d, 0), Get16(d, 4));
     case 162: { // user text: kept in the log as a text item
         std::vector<uint8_t> ov;
@@ -728,7 +786,8 @@ SimAnswer SimProbe::Handle(uint8_t cmd, uint16_t, const std::vector<uint8_t> &d)
         return Ack();
     }
     case 176: { // alarm settings: one sensor, or all (255)
-        if (!alarmOption) return Nak();
+        if (!alarmOption)
+            return Nak();
         auto rec = [&](size_t i) {
             const SimSensor &s = cfg.sensors[i];
             const size_t o = r.size();
@@ -744,17 +803,21 @@ SimAnswer SimProbe::Handle(uint8_t cmd, uint16_t, const std::vector<uint8_t> &d)
             Put32(r, o + 18, static_cast<uint32_t>(s.repValue));
         };
         if (idx == 255) {
-            if (!cfg.multiAlarm) return Nak();
+            if (!cfg.multiAlarm)
+                return Nak();
             for (size_t i = 0; i < nSen; ++i)
-                if (cfg.sensors[i].hasAlarm) rec(i);
+                if (cfg.sensors[i].hasAlarm)
+                    rec(i);
             return Frame(176, r);
         }
-        if (idx >= nSen || !cfg.sensors[idx].hasAlarm) return Nak();
+        if (idx >= nSen || !cfg.sensors[idx].hasAlarm)
+            return Nak();
         rec(idx);
         return Frame(176, r);
     }
     case 177: {
-        if (!alarmOption || d.size() < 24 || d[2] >= nSen) return Nak();
+        if (!alarmOption || d.size() < 24 || d[2] >= nSen)
+            return Nak();
         SimSensor &s = cfg.sensors[d[2]];
         s.alarmUnit = d[3];
         s.alarmMode = d[4];
@@ -769,55 +832,62 @@ SimAnswer SimProbe::Handle(uint8_t cmd, uint16_t, const std::vector<uint8_t> &d)
         return Ack();
     }
     case 178: { // alarm states
-        if (!alarmOption) return Nak();
+        if (!alarmOption)
+            return Nak();
         auto rec = [&](size_t i) {
             const size_t o = r.size();
             Put8(r, o, static_cast<uint8_t>(i));
             // the state byte repeats the alarm options in bits 0..3 (limits
             // defined, alarms on) beside the active-alarm bits 4 and 5
-            Put8(r, o + 1, static_cast<uint8_t>((cfg.sensors[i].alarmOptions & 0x0F) | (cfg.sensors[i].alarmState & 0xF0)));
+            Put8(r, o + 1,
+                 static_cast<uint8_t>((cfg.sensors[i].alarmOptions & 0x0F) | (cfg.sensors[i].alarmState & 0xF0)));
             Put32(r, o + 2, cfg.sensors[i].alarmStateTime);
         };
         if (idx == 255) {
-            if (!cfg.multiAlarm) return Nak();
+            if (!cfg.multiAlarm)
+                return Nak();
             for (size_t i = 0; i < nSen; ++i)
-                if (cfg.sensors[i].hasAlarm) rec(i);
+                if (cfg.sensors[i].hasAlarm)
+                    rec(i);
             return Frame(178, r);
         }
-        if (idx >= nSen || !cfg.sensors[idx].hasAlarm) return Nak();
+        if (idx >= nSen || !cfg.sensors[idx].hasAlarm)
+            return Nak();
         rec(idx);
         return Frame(178, r);
     }
     case 180: { // alarms on or off: flag bits 2 (low) and 3 (high)
-        if (!alarmOption || d.size() < 4 || d[2] >= nSen) return Nak();
+        if (!alarmOption || d.size() < 4 || d[2] >= nSen)
+            return Nak();
         SimSensor &s = cfg.sensors[d[2]];
         s.alarmOptions = static_cast<uint8_t>((s.alarmOptions & ~0x0C) | (d[3] & 0x0C));
         return Ack();
     }
     case 181:
-        if (!alarmOption || d.size() < 3 || d[2] >= nSen) return Nak();
+        if (!alarmOption || d.size() < 3 || d[2] >= nSen)
+            return Nak();
         cfg.sensors[d[2]].alarmState = 0;
         cfg.sensors[d[2]].alarmStateTime = 0;
         return Ack();
     case 182:
-        if (!alarmOption || cfg.alarmPresetsNak) return Nak();
+        if (!alarmOption || cfg.alarmPresetsNak)
+            return Nak();
         Put8(r, 0, cfg.alarmOutMode);
         Put8(r, 1, 0);
         Put16(r, 2, 0);
         Put32(r, 4, static_cast<uint32_t>(cfg.pulseWidth));
         return Frame(182, r);
     case 183:
-        if (!alarmOption || d.size() < 10) return Nak();
+        if (!alarmOption || d.size() < 10)
+            return Nak();
         cfg.alarmOutMode = d[2];
         cfg.pulseWidth = static_cast<int32_t>(Get32(d, 6));
         return Ack();
-    default:
-        return Nak();
+    default: return Nak();
     }
 }
 
-SimAnswer SimProbe::Answer132(uint32_t from, uint16_t pktSize)
-{
+SimAnswer SimProbe::Answer132(uint32_t from, uint16_t pktSize) {
     // The probe answers with the earliest stored thing at or after `from`:
     // a log item, or a run of records that stops before the next log item.
     // At equal times the records come first; the reader asks for the next
@@ -830,16 +900,21 @@ SimAnswer SimProbe::Answer132(uint32_t from, uint16_t pktSize)
         int lo = 0, hi = n;
         while (lo < hi) {
             const int mid = (lo + hi) / 2;
-            if (RecordTime(mid) < from) lo = mid + 1; else hi = mid;
+            if (RecordTime(mid) < from)
+                lo = mid + 1;
+            else
+                hi = mid;
         }
         ri = lo;
     }
     const int nl = NumLogItems();
     int li = 0;
-    while (li < nl && Get32(logItems.data() + 32 * li) < from) ++li;
+    while (li < nl && Get32(logItems.data() + 32 * li) < from)
+        ++li;
     const bool haveRec = ri < n;
     const bool haveLog = li < nl;
-    if (!haveRec && !haveLog) return Nak();
+    if (!haveRec && !haveLog)
+        return Nak();
     const uint32_t logTime = haveLog ? Get32(logItems.data() + 32 * li) : 0xFFFFFFFFu;
     if (haveLog && (!haveRec || logTime < RecordTime(ri))) {
         const uint8_t *it = logItems.data() + 32 * li;
@@ -847,10 +922,13 @@ SimAnswer SimProbe::Answer132(uint32_t from, uint16_t pktSize)
         // answer data: bytes 0..5 of the item, then its overlay from byte 7
         static const size_t lens[] = {8, 16, 31, 14, 24};
         size_t len = what < 5 ? lens[what] : 8;
-        if (what == 1 && !cfg.UseDelta32()) len = 14; // 16-bit parameter
+        if (what == 1 && !cfg.UseDelta32())
+            len = 14; // 16-bit parameter
         std::vector<uint8_t> r(it, it + 6);
-        for (size_t i = 6; i < len; ++i) r.push_back(it[i + 1]);
-        if (what == 3) r[7] = 0; // byte 7 of a value answer is not used
+        for (size_t i = 6; i < len; ++i)
+            r.push_back(it[i + 1]);
+        if (what == 3)
+            r[7] = 0; // byte 7 of a value answer is not used
         return Frame(static_cast<uint8_t>(138 + std::min<uint8_t>(what, 4)), r);
     }
     bool withInterval = cfg.recordForm == SimProbeConfig::RecordForm::WithInterval ||
@@ -861,7 +939,8 @@ SimAnswer SimProbe::Answer132(uint32_t from, uint16_t pktSize)
         const size_t maxN = std::max<size_t>(1, pktSize / recSize);
         const uint32_t first = RecordTime(ri);
         uint32_t delta = (ri + 1 < n) ? RecordTime(ri + 1) - first : (cfg.ctrl.empty() ? 60 : cfg.ctrl[0].delta);
-        if (!cfg.UseDelta32() && delta > 0xFFFF) withInterval = false;
+        if (!cfg.UseDelta32() && delta > 0xFFFF)
+            withInterval = false;
         if (withInterval) {
             size_t k = 1;
             while (k < maxN && ri + static_cast<int>(k) < n && fitsBefore(ri + static_cast<int>(k)) &&
@@ -886,13 +965,14 @@ SimAnswer SimProbe::Answer132(uint32_t from, uint16_t pktSize)
     }
     const size_t maxN = std::max<size_t>(1, pktSize / rs);
     size_t k = 1;
-    while (k < maxN && ri + static_cast<int>(k) < n && fitsBefore(ri + static_cast<int>(k))) ++k;
-    std::vector<uint8_t> r(records.begin() + static_cast<long>(ri * rs), records.begin() + static_cast<long>((ri + k) * rs));
+    while (k < maxN && ri + static_cast<int>(k) < n && fitsBefore(ri + static_cast<int>(k)))
+        ++k;
+    std::vector<uint8_t> r(records.begin() + static_cast<long>(ri * rs),
+                           records.begin() + static_cast<long>((ri + k) * rs));
     return Frame(136, r);
 }
 
-void MakeDemoProbe(SimProbe &p)
-{
+void MakeDemoProbe(SimProbe &p) {
     auto &c = p.cfg;
     c.typeId = 9;
     c.serialId = 0x3A21;
@@ -977,8 +1057,7 @@ void MakeDemoProbe(SimProbe &p)
     c.lastAccess = 90000;
 }
 
-void MakePellamProbe(SimProbe &p, bool aUTC)
-{
+void MakePellamProbe(SimProbe &p, bool aUTC) {
     auto &c = p.cfg;
     c.typeId = 9;
     c.serialId = 0x2B17;
@@ -986,9 +1065,9 @@ void MakePellamProbe(SimProbe &p, bool aUTC)
     c.sendTypeIdAdd = true;
     c.typeIdAdd = 0;
     c.maxSensors = 2;
-    c.version = 4100;  // the firmware with intervals up to 14 days
-    c.hwOpt1 = 0x21;   // ring memory, alarm option
-    c.hwOpt2 = 0x20;   // 14-day intervals
+    c.version = 4100; // the firmware with intervals up to 14 days
+    c.hwOpt1 = 0x21;  // ring memory, alarm option
+    c.hwOpt2 = 0x20;  // 14-day intervals
     c.recStatus = 5;
     c.recCount = 5;
     c.accCount = 9;

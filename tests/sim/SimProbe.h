@@ -39,11 +39,11 @@ namespace limnoro::sim {
 // One sensor as the probe reports it (sensor list, alias, calculation and
 // alarm replies) and its current reading.
 struct SimSensor {
-    uint8_t typeId = 0;        // sensor module type id
-    uint8_t sensorId = 16;     // kind: 16 rel. pressure, 48 temperature, ...
-    uint8_t unitId = 0;        // unit of the range values
+    uint8_t typeId = 0;    // sensor module type id
+    uint8_t sensorId = 16; // kind: 16 rel. pressure, 48 temperature, ...
+    uint8_t unitId = 0;    // unit of the range values
     uint16_t serialId = 0;
-    uint8_t senOptions = 2;    // bits 0..2: bytes of a value in a record
+    uint8_t senOptions = 2; // bits 0..2: bytes of a value in a record
     uint8_t valOptions = 0;
     uint16_t baseCalDate = 0;
     uint16_t userCalDate = 0;
@@ -51,32 +51,32 @@ struct SimSensor {
     int32_t rangeMin = 0;
     int32_t rangeMax = 100000;
 
-    bool hasAlias = true;      // false: the probe declines 59/61 with NAK
+    bool hasAlias = true; // false: the probe declines 59/61 with NAK
     uint8_t outUnitId = 0;
     uint8_t displayFormat = 0; // precision bits 0..2, ROK flag bit 3, length bits 4..7
     std::string alias;         // 16 characters (15 for analog inputs)
     int32_t aliasMin = 0;      // analog inputs only
     int32_t aliasMax = 0;
-    std::string aliasUnit;     // analog inputs only, 5 characters
+    std::string aliasUnit; // analog inputs only, 5 characters
 
-    bool hasCalc = true;       // false: NAK to 57
+    bool hasCalc = true; // false: NAK to 57
     uint8_t calcUnit[2] = {0, 0};
     int32_t calcParam[2] = {0, 0};
 
-    bool hasAlarm = true;      // false: NAK to 176/178 for this sensor
+    bool hasAlarm = true; // false: NAK to 176/178 for this sensor
     uint8_t alarmUnit = 0;
     uint8_t alarmMode = 0;
-    uint8_t alarmOptions = 0;  // bit 0 low defined, 1 high defined, 2 low on, 3 high on
+    uint8_t alarmOptions = 0; // bit 0 low defined, 1 high defined, 2 low on, 3 high on
     int32_t alarmLow = 0;
     int32_t alarmHigh = 0;
     uint8_t repMode = 0;
     uint8_t repOptions = 0;
     int32_t repTime = 0;
     int32_t repValue = 0;
-    uint8_t alarmState = 0;    // bits 4, 5: active alarms (0..3 come from the options)
+    uint8_t alarmState = 0; // bits 4, 5: active alarms (0..3 come from the options)
     uint32_t alarmStateTime = 0;
 
-    uint32_t liveValue = 0;    // answer to 48 (u32 per sensor)
+    uint32_t liveValue = 0; // answer to 48 (u32 per sensor)
 
     bool IsAI() const { return sensorId == 224 || sensorId == 225 || sensorId == 232; }
     uint8_t ValueSize() const;
@@ -84,17 +84,17 @@ struct SimSensor {
 
 // One entry of the control program.
 struct SimCtrlEntry {
-    uint8_t kind = 1;          // 1 interval, 2 table, 3 event control
+    uint8_t kind = 1; // 1 interval, 2 table, 3 event control
     uint16_t user = 0;
     uint32_t start = 0;
     uint32_t stop = 0x7FFFFFFF;
     std::string name;
-    uint32_t delta = 60;       // kind 1: seconds
-    uint8_t tableOptions = 0;  // kind 2
+    uint32_t delta = 60;                              // kind 1: seconds
+    uint8_t tableOptions = 0;                         // kind 2
     std::vector<std::pair<uint16_t, uint16_t>> items; // kind 2: count, interval code
-    uint8_t refChn = 0;        // kind 3
+    uint8_t refChn = 0;                               // kind 3
     uint8_t evUnitId = 0;
-    uint16_t minStep = 0;      // interval codes
+    uint16_t minStep = 0; // interval codes
     uint16_t maxStep = 0;
     int32_t stepValue = 0;
 };
@@ -105,14 +105,14 @@ struct SimProbeConfig {
     uint8_t typeId = 9;
     uint16_t serialId = 0x1234;
     uint16_t busId = 1;
-    bool sendTypeIdAdd = true;  // identify reply with the additional type byte
+    bool sendTypeIdAdd = true; // identify reply with the additional type byte
     uint8_t typeIdAdd = 0;
     // info reply
     uint8_t maxSensors = 8;
     uint16_t version = 9100;
     uint16_t fwDate = 0x4A0F;
-    uint8_t hwOpt1 = 0x21;      // bit 0 ring memory, bit 5 alarm option
-    uint8_t hwOpt2 = 0;         // bit 4 32-bit intervals, bit 5 14-day intervals
+    uint8_t hwOpt1 = 0x21; // bit 0 ring memory, bit 5 alarm option
+    uint8_t hwOpt2 = 0;    // bit 4 32-bit intervals, bit 5 14-day intervals
     uint32_t memSize = 4u * 1024 * 1024;
     uint32_t sectorSize = 4096;
     // status reply
@@ -129,7 +129,7 @@ struct SimProbeConfig {
     // sensors and recording
     std::vector<SimSensor> sensors;
     uint16_t recUser = 0x4241;
-    uint8_t recOptions = 0;     // bit 0 ring, bit 1 LF 20 °C, bit 2 UTC
+    uint8_t recOptions = 0; // bit 0 ring, bit 1 LF 20 °C, bit 2 UTC
     uint16_t channelMask = 0;
     std::string recName;
     uint32_t recStart = 0;
@@ -151,7 +151,7 @@ struct SimProbeConfig {
     int32_t pulseWidth = 6000;
     // memory reply
     uint32_t lastAccess = 0;
-    bool memoryWithNext = true;  // 24-byte memory reply (with the next-record time)
+    bool memoryWithNext = true; // 24-byte memory reply (with the next-record time)
     // answer of 176/178 with index 255 (when the probe supports it)
     bool multiAlarm = true;
     // reply form for records: 136 records with times, 137 start time and
@@ -162,29 +162,29 @@ struct SimProbeConfig {
 
     bool UseDelta32() const { return (typeId == 9 && version == 4100) || (hwOpt2 & 0x10); }
     bool IsUTC() const { return recOptions & 0x04; }
-    uint16_t RecSize() const;    // bytes of a record without its time
+    uint16_t RecSize() const; // bytes of a record without its time
 };
 
 // Faults injected into the answers. Each fault applies to requests of one
 // command (or any, with command -1): it lets `after` of them pass, then hits
 // the next `times` ones (-1: all from then on).
 enum class SimFault {
-    Silence,        // no answer at all
-    Nak,            // NAK instead of the proper answer
-    Ack,            // ACK instead of the proper answer
-    BadChecksum,    // the answer's checksum is wrong
-    ZeroChecksum,   // checksum byte 0 (the receiver accepts it unchecked)
-    Noise,          // `param` noise bytes before the answer
-    Split,          // the answer written in pieces of `param` bytes, 5 ms apart
-    Trailing,       // `param` bytes (0x00 pattern) after the answer
-    ForeignSerial,  // the answer carries serial id `param`
-    Delay,          // the answer only after `param` ms
-    Vanish,         // from here on the probe answers nothing
-    WrongCommand,   // a data answer with command number `param`
-    PartialRecord,  // a record answer cut by one byte (no whole records)
-    LateReply,      // the previous proper answer to this command, late, before the answer
-    Refuse,         // NAK (`param` != 0: no answer), and the request is not carried
-                    // out: the probe's state stays as it was
+    Silence,       // no answer at all
+    Nak,           // NAK instead of the proper answer
+    Ack,           // ACK instead of the proper answer
+    BadChecksum,   // the answer's checksum is wrong
+    ZeroChecksum,  // checksum byte 0 (the receiver accepts it unchecked)
+    Noise,         // `param` noise bytes before the answer
+    Split,         // the answer written in pieces of `param` bytes, 5 ms apart
+    Trailing,      // `param` bytes (0x00 pattern) after the answer
+    ForeignSerial, // the answer carries serial id `param`
+    Delay,         // the answer only after `param` ms
+    Vanish,        // from here on the probe answers nothing
+    WrongCommand,  // a data answer with command number `param`
+    PartialRecord, // a record answer cut by one byte (no whole records)
+    LateReply,     // the previous proper answer to this command, late, before the answer
+    Refuse,        // NAK (`param` != 0: no answer), and the request is not carried
+                   // out: the probe's state stays as it was
 };
 
 struct SimFaultSpec {
@@ -193,16 +193,16 @@ struct SimFaultSpec {
     int after = 0;
     int times = 1;
     int param = 0;
-    int seen = 0;   // matching requests so far
+    int seen = 0; // matching requests so far
 };
 
 // What the probe writes in answer to one request.
 struct SimAnswer {
     std::vector<uint8_t> bytes;
-    int delayMs = 0;      // before the first byte
-    int splitSize = 0;    // > 0: write in pieces of this size
+    int delayMs = 0;   // before the first byte
+    int splitSize = 0; // > 0: write in pieces of this size
     int splitGapMs = 5;
-    int baudAfter = -1;   // line speed index in effect after the answer
+    int baudAfter = -1; // line speed index in effect after the answer
 };
 
 class SimProbe {
@@ -230,7 +230,10 @@ public:
     uint32_t Now() const;
 
     void AddFault(SimFaultSpec f) { faults.push_back(f); }
-    void ClearFaults() { faults.clear(); vanished = false; }
+    void ClearFaults() {
+        faults.clear();
+        vanished = false;
+    }
     bool Vanished() const { return vanished; }
 
     // Feeds bytes from the line; returns the answers of the requests they

@@ -39,7 +39,7 @@ public:
     TKVPktIN rpkt;
     QTimer timer;
     TKVAction *current = nullptr;
-    int resets = 0;      // OnActionReset calls of the last run
+    int resets = 0;       // OnActionReset calls of the last run
     int packetErrors = 0; // frames the receiver refused
 };
 

@@ -23,8 +23,7 @@ SimProbePort::SimProbePort() = default;
 
 SimProbePort::~SimProbePort() { StopPort(); }
 
-bool SimProbePort::Start()
-{
+bool SimProbePort::Start() {
     master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
         error = std::string("no pseudo-terminal: ") + std::strerror(errno);
@@ -57,36 +56,36 @@ bool SimProbePort::Start()
     return true;
 }
 
-void SimProbePort::StopPort()
-{
+void SimProbePort::StopPort() {
     if (running.exchange(false)) {
         const char c = 1;
         (void)!::write(wakePipe[1], &c, 1);
-        if (thread.joinable()) thread.join();
+        if (thread.joinable())
+            thread.join();
     }
     for (int *fd : {&master, &slave, &wakePipe[0], &wakePipe[1]}) {
-        if (*fd >= 0) ::close(*fd);
+        if (*fd >= 0)
+            ::close(*fd);
         *fd = -1;
     }
 }
 
-std::chrono::nanoseconds SimProbePort::ByteTime() const
-{
+std::chrono::nanoseconds SimProbePort::ByteTime() const {
     const int bps = SimProbe::BaudOfIndex(probe.BaudIndex());
     return std::chrono::nanoseconds(1000000000LL * kBitsPerByte / bps);
 }
 
-void SimProbePort::SleepUntil(std::chrono::steady_clock::time_point t)
-{
-    if (t > std::chrono::steady_clock::now()) std::this_thread::sleep_until(t);
+void SimProbePort::SleepUntil(std::chrono::steady_clock::time_point t) {
+    if (t > std::chrono::steady_clock::now())
+        std::this_thread::sleep_until(t);
 }
 
-void SimProbePort::WriteAll(const uint8_t *p, size_t n)
-{
+void SimProbePort::WriteAll(const uint8_t *p, size_t n) {
     while (n > 0) {
         const ssize_t w = ::write(master, p, n);
         if (w < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             if (errno == EAGAIN) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 continue;
@@ -99,20 +98,21 @@ void SimProbePort::WriteAll(const uint8_t *p, size_t n)
     }
 }
 
-void SimProbePort::Run()
-{
+void SimProbePort::Run() {
     uint8_t buf[4096];
     while (running) {
         pollfd fds[2] = {{master, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
         const int r = ::poll(fds, 2, kPollMs);
-        if (!running) break;
+        if (!running)
+            break;
         if (r <= 0 || !(fds[0].revents & POLLIN)) {
             if (r > 0 && (fds[0].revents & (POLLHUP | POLLERR)))
                 std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
             continue;
         }
         const ssize_t n = ::read(master, buf, sizeof buf);
-        if (n <= 0) continue;
+        if (n <= 0)
+            continue;
         bytesIn += static_cast<uint64_t>(n);
         const auto now = std::chrono::steady_clock::now();
         std::vector<SimAnswer> answers;
@@ -120,14 +120,18 @@ void SimProbePort::Run()
         {
             std::lock_guard<std::mutex> g(mutex);
             // the request's own bytes take the line first
-            if (pace) lineFree = std::max(lineFree, now) + ByteTime() * n;
+            if (pace)
+                lineFree = std::max(lineFree, now) + ByteTime() * n;
             answers = probe.Feed(buf, static_cast<size_t>(n));
             byteTime = ByteTime();
         }
         for (const SimAnswer &a : answers) {
-            if (pace) SleepUntil(lineFree); // the request has to arrive first
-            if (a.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(a.delayMs));
-            const size_t piece = a.splitSize > 0 ? static_cast<size_t>(a.splitSize) : (pace ? kPaceChunk : a.bytes.size());
+            if (pace)
+                SleepUntil(lineFree); // the request has to arrive first
+            if (a.delayMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(a.delayMs));
+            const size_t piece =
+                a.splitSize > 0 ? static_cast<size_t>(a.splitSize) : (pace ? kPaceChunk : a.bytes.size());
             auto t = std::chrono::steady_clock::now();
             for (size_t o = 0; o < a.bytes.size(); o += piece) {
                 const size_t k = std::min(piece, a.bytes.size() - o);
@@ -140,10 +144,12 @@ void SimProbePort::Run()
                 WriteAll(a.bytes.data() + o, k);
                 if (a.splitSize > 0 && o + k < a.bytes.size()) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(a.splitGapMs));
-                    if (pace) t = std::max(t, std::chrono::steady_clock::now());
+                    if (pace)
+                        t = std::max(t, std::chrono::steady_clock::now());
                 }
             }
-            if (pace) lineFree = t; // the line is free once the last piece's wire time is over
+            if (pace)
+                lineFree = t; // the line is free once the last piece's wire time is over
             if (a.baudAfter >= 0) {
                 std::lock_guard<std::mutex> g(mutex);
                 probe.SetBaudIndex(a.baudAfter);

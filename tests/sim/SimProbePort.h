@@ -31,8 +31,7 @@ public:
     const std::string &Path() const { return path; }
     const std::string &Error() const { return error; }
 
-    template <typename F>
-    auto Locked(F f) {
+    template <typename F> auto Locked(F f) {
         std::lock_guard<std::mutex> g(mutex);
         return f(probe);
     }
@@ -40,8 +39,7 @@ public:
     SimProbe &Probe() { return probe; }
     // A copy of the probe taken under the lock, for checks while (or after)
     // the simulator's thread runs.
-    SimProbe Snapshot()
-    {
+    SimProbe Snapshot() {
         return Locked([](const SimProbe &p) { return p; });
     }
 

@@ -27,8 +27,7 @@ protected:
     // The simulated probe, before its port opens.
     virtual void MakeProbe(SimProbe &aProbe) = 0;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         CachedLanguage = kLangEnglish;
         MakeProbe(port.Probe());
         ASSERT_TRUE(port.Start()) << port.Error();
@@ -36,8 +35,7 @@ protected:
         project = home.path("project/");
         QDir().mkpath(project);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         main.reset();
         port.StopPort();
         CachedLanguage = kLangUnknown;
@@ -46,8 +44,7 @@ protected:
     // A recorded history of aRecords minutes that ended ten minutes ago, so
     // records added later lie in the past too; the first control entry
     // starts with it.
-    static void FillRecentHistory(SimProbe &p, int aRecords)
-    {
+    static void FillRecentHistory(SimProbe &p, int aRecords) {
         const uint32_t now = p.Now();
         p.cfg.recStart = now - uint32_t(aRecords + 10) * 60;
         p.cfg.ctrl[0].start = p.cfg.recStart;
@@ -55,8 +52,7 @@ protected:
     }
 
     // The window with the command line (and the project), shown.
-    TForm &Start(QStringList args)
-    {
+    TForm &Start(QStringList args) {
         args << "PRJROOT=" + project;
         main = std::make_unique<TForm>(args);
         main->OnMessage = [this](const QString &text, TMsgDlgType, TMsgDlgButtons) {
@@ -67,12 +63,13 @@ protected:
         return *main;
     }
 
-    bool WaitConnected(int aMs) { return QTest::qWaitFor([this] { return main->IsConnected; }, aMs); }
+    bool WaitConnected(int aMs) {
+        return QTest::qWaitFor([this] { return main->IsConnected; }, aMs);
+    }
 
     // The user's language as the window reads it at its start (the setup
     // key's value), for the window started next.
-    static void UseLanguage(int aLang)
-    {
+    static void UseLanguage(int aLang) {
         kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_ALL_ACCESS);
         if (reg.OpenKey(QString::fromLatin1(kLanguageKey), true))
             reg.WriteInteger(QString::fromLatin1(kLanguageValue), aLang == kLangEnglish ? 1 : 0);

@@ -34,7 +34,10 @@ void OnSignal(int) { QCoreApplication::quit(); }
 // logger would: a page with the probes' sensors and one with the inputs,
 // panels one under the other in the program's default colours.
 void FieldDesktop(limnoro::sim::MdlSimConfig &c) {
-    struct Item { uint8_t group, idx, sub; const char *header; };
+    struct Item {
+        uint8_t group, idx, sub;
+        const char *header;
+    };
     const std::vector<std::vector<Item>> pages = {
         {{4, 0, 0, "Pegel P1"}, {4, 0, 1, "Temp. P1"}, {4, 1, 0, "Pegel P2"}, {4, 1, 2, "Leitf. P2"}},
         {{1, 0, 0, "AI 1"}, {1, 1, 0, "AI 2"}, {2, 0, 0, "Pumpe"}}};
@@ -48,8 +51,8 @@ void FieldDesktop(limnoro::sim::MdlSimConfig &c) {
         pg.name = names[p];
         size_t k = 0;
         for (const Item &it : pages[p]) {
-            if ((it.group == 4 && (it.idx >= c.numPB || it.sub >= c.pbSlots[it.idx].sensors.size())) || (it.group == 1 && it.idx >= c.ai.size()) ||
-                (it.group == 2 && it.idx >= c.di.size()))
+            if ((it.group == 4 && (it.idx >= c.numPB || it.sub >= c.pbSlots[it.idx].sensors.size())) ||
+                (it.group == 1 && it.idx >= c.ai.size()) || (it.group == 2 && it.idx >= c.di.size()))
                 continue;
             limnoro::sim::MdlSimDeskElem &e = pg.elems[k];
             e.group = it.group;
@@ -103,8 +106,9 @@ int main(int argc, char **argv) {
             ok = false;
     }
     if (!ok || !haveFw) {
-        std::fprintf(stderr, "usage: mdl_sim FW=CLASSIC|XL|V3 [PORT=0..65535] [SERIAL=0..65535] "
-                             "[RECORDS=0..%ld] [AI=0..32 DI=0..32 PB=0..8] [GROW=0|1]\n",
+        std::fprintf(stderr,
+                     "usage: mdl_sim FW=CLASSIC|XL|V3 [PORT=0..65535] [SERIAL=0..65535] "
+                     "[RECORDS=0..%ld] [AI=0..32 DI=0..32 PB=0..8] [GROW=0|1]\n",
                      kMaxRecords);
         return 2;
     }

@@ -27,18 +27,17 @@ constexpr long kMaxRecords = 1000000;
 constexpr long kMaxClockOffset = 10L * 365 * 86400;
 constexpr uint32_t kDemoInterval = 60; // s
 
-bool Arg(const char *arg, const char *key, long &value)
-{
+bool Arg(const char *arg, const char *key, long &value) {
     const size_t n = std::strlen(key);
-    if (std::strncmp(arg, key, n) != 0) return false;
+    if (std::strncmp(arg, key, n) != 0)
+        return false;
     char *end = nullptr;
     value = std::strtol(arg + n, &end, 0);
     return end && end != arg + n && *end == '\0';
 }
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     limnoro::sim::SimProbePort port;
     limnoro::sim::SimProbe &p = port.Probe();
     limnoro::sim::MakeDemoProbe(p);
@@ -74,8 +73,10 @@ int main(int argc, char **argv)
         else if (std::strcmp(argv[i], "PRESET=CALIB") == 0)
             calib = true;
         else {
-            std::fprintf(stderr, "usage: probe_sim [TYPE=0..63] [SERIAL=0..65535] [BUS=0..65535] [RECORDS=0..%ld] "
-                                 "[CLOCK=seconds] [PACE=0|1] [PRESET=PELLAM [UTC=1] | PRESET=CALIB]\n", kMaxRecords);
+            std::fprintf(stderr,
+                         "usage: probe_sim [TYPE=0..63] [SERIAL=0..65535] [BUS=0..65535] [RECORDS=0..%ld] "
+                         "[CLOCK=seconds] [PACE=0|1] [PRESET=PELLAM [UTC=1] | PRESET=CALIB]\n",
+                         kMaxRecords);
             return 2;
         }
     }
@@ -86,7 +87,8 @@ int main(int argc, char **argv)
     p.FillHistory(static_cast<int>(records), first, kDemoInterval, 7);
     if (pellam && records > 0)
         p.cfg.flags |= 0x01; // the probe reports that it holds data
-    if (calib) limnoro::sim::MakeCalibProbe(p);
+    if (calib)
+        limnoro::sim::MakeCalibProbe(p);
     if (!port.Start()) {
         std::fprintf(stderr, "probe_sim: %s\n", port.Error().c_str());
         return 1;
@@ -95,7 +97,8 @@ int main(int argc, char **argv)
     std::signal(SIGTERM, OnSignal);
     std::printf("%s\n", port.Path().c_str());
     std::fflush(stdout);
-    while (!gStop) ::pause();
+    while (!gStop)
+        ::pause();
     port.StopPort();
     return 0;
 }

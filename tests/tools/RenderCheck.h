@@ -13,8 +13,8 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMenuBar>
 #include <QMap>
+#include <QMenuBar>
 #include <QStringList>
 #include <QTabBar>
 #include <QWidget>

@@ -15,8 +15,8 @@
 #include "base/KVEnv.h"
 #include "base/KVFileTools.h"
 #include "base/KVTime.h"
-#include "devicedb/KVDbsModule.h"
 #include "device/KVTarget.h"
+#include "devicedb/KVDbsModule.h"
 #include "platform/KVClientDataSet.h"
 #include "platform/KVFormat.h"
 #include "tests/common/CopyTree.h"
@@ -35,7 +35,8 @@ namespace {
 
 QByteArray record(uint32_t aTime, std::initializer_list<uint16_t> aValues) {
     QByteArray r(4 + 2 * int(aValues.size()), '\0');
-    for (int i = 0; i < 4; ++i) r[i] = char((aTime >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        r[i] = char((aTime >> (8 * i)) & 0xFF);
     int at = 4;
     for (uint16_t v : aValues) {
         r[at] = char(v & 0xFF);
@@ -69,7 +70,8 @@ bool writeRecording(const QString &aRoot, uint8_t aTypeID, uint16_t aSerial, int
     const QString dev = DevPathOfFileName(aRoot, devName);
     QDir().mkpath(QFileInfo(dev).path());
     t.SaveToFile(dev, recSize, false, false);
-    if (!t.GetLastError().isEmpty()) return fail(dev + QStringLiteral(": ") + t.GetLastError());
+    if (!t.GetLastError().isEmpty())
+        return fail(dev + QStringLiteral(": ") + t.GetLastError());
     const QString kdl = RecPathOfFileName(aRoot, ToKDLFileName(devName));
     QDir().mkpath(QFileInfo(kdl).path());
     QByteArray data;
@@ -82,7 +84,8 @@ bool writeRecording(const QString &aRoot, uint8_t aTypeID, uint16_t aSerial, int
         data += record(aFirst + uint32_t(i) * 900, {level, temp});
     }
     QFile f(kdl);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size()) return fail(kdl + QStringLiteral(": ") + f.errorString());
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
+        return fail(kdl + QStringLiteral(": ") + f.errorString());
     std::printf("%s\n", qPrintable(dev));
     return true;
 }
@@ -153,15 +156,14 @@ int main(int argc, char **argv) {
     const QString repo = QStringLiteral(LIMNORO_SOURCE_DIR);
     const uint32_t first = DateTimeToDevTime(kvplatform::EncodeDateTime(2026, 11, 2, 0, 0, 0));
     try {
-        const bool ok =
-            writeRecording(root, 3, 200, 1, QStringLiteral("WASSERWERK NORD"), QStringLiteral("BRUNNEN 7"),
-                           QStringLiteral("PUMPVERSUCH"), first, 3) &&
-            writeRecording(root, 3, 200, 2, QStringLiteral("WASSERWERK NORD"), QStringLiteral("BRUNNEN 7"),
-                           QStringLiteral("DAUERMESSUNG"), first + 4 * 86400, 14) &&
-            writeRecording(root, 9, 257, 1, QStringLiteral("FELD SÜD"), QStringLiteral("PEGEL 2"),
-                           QStringLiteral("HOCHWASSER"), first + 86400, 7) &&
-            copyTree(repo + QStringLiteral("/tests/fixtures/mdl/project"), root) &&
-            writeDatabase(setup, okPort && port > 0 && port < 65536 ? port : 5000);
+        const bool ok = writeRecording(root, 3, 200, 1, QStringLiteral("WASSERWERK NORD"), QStringLiteral("BRUNNEN 7"),
+                                       QStringLiteral("PUMPVERSUCH"), first, 3) &&
+                        writeRecording(root, 3, 200, 2, QStringLiteral("WASSERWERK NORD"), QStringLiteral("BRUNNEN 7"),
+                                       QStringLiteral("DAUERMESSUNG"), first + 4 * 86400, 14) &&
+                        writeRecording(root, 9, 257, 1, QStringLiteral("FELD SÜD"), QStringLiteral("PEGEL 2"),
+                                       QStringLiteral("HOCHWASSER"), first + 86400, 7) &&
+                        copyTree(repo + QStringLiteral("/tests/fixtures/mdl/project"), root) &&
+                        writeDatabase(setup, okPort && port > 0 && port < 65536 ? port : 5000);
         return ok ? 0 : 1;
     } catch (const std::exception &e) {
         fail(QString::fromUtf8(e.what()));

@@ -2,16 +2,16 @@
 // PNG files, for a person to look at. Usage: render_base [output folder]
 // (default: render_base_out in the current folder).
 
-#include "base/KVEditComp.h"
-#include "base/KVLocalization.h"
-#include "base/KVMessageBox.h"
 #include "base/KVAbout.h"
-#include "base/KVPrinter.h"
-#include "base/KVColorPickerButton.h"
 #include "base/KVAboutBox.h"
+#include "base/KVColorPickerButton.h"
 #include "base/KVDecl_MDLV2.h"
+#include "base/KVEditComp.h"
 #include "base/KVEditRELBox.h"
 #include "base/KVEditTOCBox.h"
+#include "base/KVLocalization.h"
+#include "base/KVMessageBox.h"
+#include "base/KVPrinter.h"
 #include "base/KVWarnOverwriteDlg.h"
 #include "base/KVWarnSystimeDlg.h"
 #include "base/KVWarnTOCBox.h"
@@ -61,19 +61,27 @@ void renderMessageBoxes() {
         TMsgDlgButtons buttons;
         QString text;
     } boxes[] = {
-        {"msgbox_confirmation", mtConfirmation, {mbYes, mbNo},
+        {"msgbox_confirmation",
+         mtConfirmation,
+         {mbYes, mbNo},
          LangText("Sollen die neuen Daten jetzt von der Sonde gelesen werden?",
                   "Read the new data from the probe now?")},
-        {"msgbox_warning", mtWarning, {mbOK, mbCancel},
+        {"msgbox_warning",
+         mtWarning,
+         {mbOK, mbCancel},
          LangText("Die Verbindung zur Sonde wurde unterbrochen. Bitte prüfen Sie das Kabel und die "
                   "Schnittstelle und wiederholen Sie den Vorgang.",
                   "The connection to the probe was lost. Please check the cable and the port and "
                   "try again.")},
-        {"msgbox_error", mtError, {mbAbort, mbRetry, mbIgnore},
+        {"msgbox_error",
+         mtError,
+         {mbAbort, mbRetry, mbIgnore},
          LangText("Datei kann nicht geschrieben werden:\r\n/home/user/Kelvara/Data/P001/DATA.KDL",
                   "File cannot be written:\r\n/home/user/Kelvara/Data/P001/DATA.KDL")},
         {"msgbox_information", mtInformation, {mbOK}, LangText("Vorgang beendet.", "Operation finished.")},
-        {"msgbox_custom", mtCustom, {mbYes, mbYesToAll, mbNo, mbNoToAll, mbCancel},
+        {"msgbox_custom",
+         mtCustom,
+         {mbYes, mbYesToAll, mbNo, mbNoToAll, mbCancel},
          LangText("Datei überschreiben?", "Overwrite the file?")},
     };
     for (const auto &b : boxes) {

@@ -19,7 +19,13 @@ namespace {
 
 void fill(TKVDbsModul &db) {
     TClientDataSet *ap = db.APDataSet;
-    struct { int type; const char *ip; int port; int com; const char *info, *loc; } aps[] = {
+    struct {
+        int type;
+        const char *ip;
+        int port;
+        int com;
+        const char *info, *loc;
+    } aps[] = {
         {3, "192.168.10.20", 502, 0, "Messfeld Nord", "Pumpwerk 3"},
         {0, "", 0, 3, "Labor", "Prüfstand"},
     };
@@ -35,7 +41,13 @@ void fill(TKVDbsModul &db) {
         ap->Post();
     }
     db.RemoveDeviceLink();
-    struct { int type; const char *code; int serial; const char *desc, *info; int point, kind; } devs[] = {
+    struct {
+        int type;
+        const char *code;
+        int serial;
+        const char *desc, *info;
+        int point, kind;
+    } devs[] = {
         {1, "KVL10", 1234, "Brunnen 7, 10 m", "Messfeld Nord", 2, 3},
         {58, "MDL00", 77, "Logger Halle", "Pumpwerk", 2, 3},
         {8, "KVP00", 4711, "Kompaktsonde Reserve", "", 1, 0},

@@ -27,10 +27,13 @@ QString suffix() { return IsLangEnglish() ? QStringLiteral("_en") : QStringLiter
 
 void save(QWidget *w, const QString &name) {
     // Dialogs are grabbed without being shown: lay them out as showing would.
-    if (!w->isVisible()) w->adjustSize();
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    if (!w->isVisible())
+        w->adjustSize();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
     rendercheck::Check(w, name);
-    if (rendercheck::CheckOnly()) return;
+    if (rendercheck::CheckOnly())
+        return;
     const QString path = outDir + "/" + name + suffix() + ".png";
     if (!w->grab().save(path))
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
@@ -41,13 +44,15 @@ void save(QWidget *w, const QString &name) {
 void touch(const QString &aPath) {
     QDir().mkpath(QFileInfo(aPath).path());
     QFile f(aPath);
-    if (f.open(QIODevice::WriteOnly)) f.write("x");
+    if (f.open(QIODevice::WriteOnly))
+        f.write("x");
 }
 
 void render(const QString &aRoot) {
     const QString withData = aRoot + "/devices/Nautiz X6";
     const QString data = withData + "/Internal storage/Android/data/de.kelvara.limnoro/files/limn/data/";
-    for (const char *n : {"AL123401.DEV", "DL123401.KDL", "LL123401.LOG"}) touch(data + n);
+    for (const char *n : {"AL123401.DEV", "DL123401.KDL", "LL123401.LOG"})
+        touch(data + n);
     const QString noData = aRoot + "/devices/Pixel 7";
     QDir().mkpath(noData + "/Internal storage/DCIM");
 
@@ -83,7 +88,8 @@ void render(const QString &aRoot) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     rendercheck::TakeCheckFlag(argc, argv);
     QApplication app(argc, argv);
     QTemporaryDir home;

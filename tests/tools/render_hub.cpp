@@ -42,7 +42,8 @@ QString suffix() { return IsLangEnglish() ? QStringLiteral("_en") : QStringLiter
 void save(QWidget *w, const QString &name) {
     QApplication::processEvents();
     rendercheck::Check(w, name);
-    if (rendercheck::CheckOnly()) return;
+    if (rendercheck::CheckOnly())
+        return;
     const QString path = outDir + "/" + name + suffix() + ".png";
     if (!w->grab().save(path))
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
@@ -76,7 +77,8 @@ void renderAll(const QString &aRepo) {
     w.FormShow({});
     w.ENV.ProjectList.Clear();
     w.ENV.ProjectList.Add(w.ENV.DefaultProject);
-    w.ENV.ProjectList.Add({QStringLiteral("Brunnen Nord"), prj, LangText("Pegel an der Nordgrenze", "Wells at the northern border")});
+    w.ENV.ProjectList.Add(
+        {QStringLiteral("Brunnen Nord"), prj, LangText("Pegel an der Nordgrenze", "Wells at the northern border")});
     w.ENV.WriteProjectListToRegistry();
     w.OptEnv.sUserID = QStringLiteral("KV");
     w.OptEnv.sUserName = QStringLiteral("Kim Vogt");
@@ -167,7 +169,8 @@ void renderAll(const QString &aRepo) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     rendercheck::TakeCheckFlag(argc, argv);
     QApplication app(argc, argv);
     outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath() + "/render_hub_out";

@@ -33,7 +33,8 @@ QString suffix() { return IsLangEnglish() ? QStringLiteral("_en") : QStringLiter
 void save(QWidget *w, const QString &name) {
     QApplication::processEvents();
     rendercheck::Check(w, name);
-    if (rendercheck::CheckOnly()) return;
+    if (rendercheck::CheckOnly())
+        return;
     const QString path = outDir + "/" + name + suffix() + ".png";
     if (!w->grab().save(path))
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
@@ -140,7 +141,8 @@ void renderAll(const QString &repo, const QString &home) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     rendercheck::TakeCheckFlag(argc, argv);
     QApplication app(argc, argv);
     outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath() + "/render_hub_conversion_out";

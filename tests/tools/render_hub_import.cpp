@@ -24,13 +24,15 @@
 namespace {
 
 void Settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
 }
 
 void Save(QWidget *w, const QString &path) {
     Settle();
     rendercheck::Check(w, path);
-    if (rendercheck::CheckOnly()) return;
+    if (rendercheck::CheckOnly())
+        return;
     w->grab().save(path);
     std::printf("%s\n", qPrintable(path));
 }
@@ -73,7 +75,8 @@ int main(int argc, char **argv) {
             f.SourceArchive = zip;
             f.MemoFileSRC->setPlainText(zip);
             f.BtnImport->click();
-            while (f.IsRunning()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            while (f.IsRunning())
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
             Save(&f, out + QStringLiteral("/hub_import_done") + suffix + QStringLiteral(".png"));
         }
         {

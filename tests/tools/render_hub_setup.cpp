@@ -31,13 +31,15 @@ using namespace ManagerNG;
 namespace {
 
 void Settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
 }
 
 void Save(QWidget *w, const QString &path) {
     Settle();
     rendercheck::Check(w, path);
-    if (rendercheck::CheckOnly()) return;
+    if (rendercheck::CheckOnly())
+        return;
     w->grab().save(path);
     std::printf("%s\n", qPrintable(path));
 }
@@ -57,7 +59,8 @@ TCnvElem Elem(int aType, const char *aText, const char *aOutput, int aLen = 0) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     rendercheck::TakeCheckFlag(argc, argv);
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
@@ -72,8 +75,11 @@ int main(int argc, char **argv) {
     const struct {
         QString TKVEnv::*Field;
         const char *Name;
-    } folders[] = {{&TKVEnv::sPathSetup, "Setup/"}, {&TKVEnv::sPathData, "Data/"}, {&TKVEnv::sPathTemp, "Temp/"},
-                   {&TKVEnv::sPathAscii, "Text/"}, {&TKVEnv::sPathStyles, "Styles/"}};
+    } folders[] = {{&TKVEnv::sPathSetup, "Setup/"},
+                   {&TKVEnv::sPathData, "Data/"},
+                   {&TKVEnv::sPathTemp, "Temp/"},
+                   {&TKVEnv::sPathAscii, "Text/"},
+                   {&TKVEnv::sPathStyles, "Styles/"}};
     for (const auto &f : folders) {
         env.*f.Field = root + QString::fromLatin1(f.Name);
         QDir().mkpath(env.*f.Field);

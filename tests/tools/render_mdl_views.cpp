@@ -9,6 +9,7 @@
 #include "base/KVPrinter.h"
 #include "device/KVFiles.h"
 #include "mdl/KVTarget_MDLV2.h"
+#include "tests/views/MdlGraphOpen.h"
 #include "views/KVAxisXMDL.h"
 #include "views/KVAxisYMDL.h"
 #include "views/KVGraphMDL.h"
@@ -16,7 +17,6 @@
 #include "views/KVGrid_MDLV2.h"
 #include "views/KVPlotMDL.h"
 #include "views/KVSensorPanel_MDLV2.h"
-#include "tests/views/MdlGraphOpen.h"
 
 #include <QApplication>
 #include <QDir>
@@ -203,10 +203,10 @@ int main(int argc, char **argv) {
             const char *header;
         };
         const P panels[] = {
-            {4, 0, 0, 36, 0, 8, 8, "Pegel"},       {4, 0, 0, 36, 2, 304, 8, "Abstich ROK"},
-            {4, 0, 1, 51, 0, 600, 8, "Wasser"},    {1, 0, 0, 0, 0, 8, 72, "Zulauf"},
-            {1, 3, 0, 0, 0, 304, 72, "Außen"},     {2, 0, 0, 0, 0, 600, 72, "Pumpe 1"},
-            {4, 2, 1, 67, 0, 8, 136, "Leitwert"},  {1, 2, 0, 0, 0, 304, 136, "Akku"},
+            {4, 0, 0, 36, 0, 8, 8, "Pegel"},        {4, 0, 0, 36, 2, 304, 8, "Abstich ROK"},
+            {4, 0, 1, 51, 0, 600, 8, "Wasser"},     {1, 0, 0, 0, 0, 8, 72, "Zulauf"},
+            {1, 3, 0, 0, 0, 304, 72, "Außen"},      {2, 0, 0, 0, 0, 600, 72, "Pumpe 1"},
+            {4, 2, 1, 67, 0, 8, 136, "Leitwert"},   {1, 2, 0, 0, 0, 304, 136, "Akku"},
             {4, 2, 0, 36, 0, 600, 1000, "Sonde 2"}, // stored below the page: pulled back
         };
         for (int i = 0; i < int(std::size(panels)); ++i) {

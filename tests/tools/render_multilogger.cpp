@@ -4,9 +4,16 @@
 // dialogs) in German and English to PNG files, for a person to look at.
 // Usage: render_multilogger [output folder] (default: render_multilogger_out).
 
+#include "base/EditDensDlg.h"
+#include "base/EditGOKDlg.h"
+#include "base/EditROKDlg.h"
 #include "base/KVLocalization.h"
 #include "programs/multilogger/AdminForm.h"
+#include "programs/multilogger/ControlHPCDlg.h"
+#include "programs/multilogger/EditSenDlg.h"
+#include "programs/multilogger/EditTOCDlg.h"
 #include "programs/multilogger/GraphPage.h"
+#include "programs/multilogger/LocationHPCDlg.h"
 #include "programs/multilogger/MainUnit.h"
 #include "programs/multilogger/OptionsEnv.h"
 #include "programs/multilogger/OptionsEnvDlg.h"
@@ -16,19 +23,12 @@
 #include "programs/multilogger/OptionsTargetDlg.h"
 #include "programs/multilogger/OptionsValDlg.h"
 #include "programs/multilogger/ReadOptionsDlg.h"
+#include "programs/multilogger/RecordHPCDlg.h"
+#include "programs/multilogger/SelectSensorDlg.h"
 #include "programs/multilogger/SensorPages.h"
 #include "programs/multilogger/StatusPages.h"
-#include "tests/sim/MdlSimServer.h"
-#include "programs/multilogger/ControlHPCDlg.h"
-#include "programs/multilogger/RecordHPCDlg.h"
-#include "programs/multilogger/EditSenDlg.h"
-#include "programs/multilogger/SelectSensorDlg.h"
 #include "programs/multilogger/TabMainDlg.h"
-#include "programs/multilogger/EditTOCDlg.h"
-#include "programs/multilogger/LocationHPCDlg.h"
-#include "base/EditDensDlg.h"
-#include "base/EditGOKDlg.h"
-#include "base/EditROKDlg.h"
+#include "tests/sim/MdlSimServer.h"
 #include "tests/tools/RenderCheck.h"
 #include "views/KVGraphEditDlgMDL.h"
 #include "views/KVSelectGraphDlgMDL.h"
@@ -36,9 +36,9 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <QMenu>
-#include <QFile>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -55,8 +55,7 @@ QString outDir;
 
 QString suffix() { return IsLangEnglish() ? QStringLiteral("_en") : QStringLiteral("_de"); }
 
-void save(QWidget *w, const QString &name)
-{
+void save(QWidget *w, const QString &name) {
     QApplication::processEvents();
     rendercheck::Check(w, name);
     if (rendercheck::CheckOnly())
@@ -68,8 +67,7 @@ void save(QWidget *w, const QString &name)
         std::printf("%s\n", qPrintable(path));
 }
 
-template <class D> void saveModal(D &d, const QString &name, std::function<void()> before = {})
-{
+template <class D> void saveModal(D &d, const QString &name, std::function<void()> before = {}) {
     QTimer::singleShot(200, &d, [&d, name, before] {
         if (before)
             before();
@@ -79,8 +77,7 @@ template <class D> void saveModal(D &d, const QString &name, std::function<void(
     d.ShowModal();
 }
 
-void renderWindows(const QString &home)
-{
+void renderWindows(const QString &home) {
     MultiV2::TMainForm main({QStringLiteral("IP=192.168.10.20"), QStringLiteral("PORT=4040"),
                              QStringLiteral("PRJROOT=") + home + QStringLiteral("/project/")});
     main.show();
@@ -205,8 +202,7 @@ void renderWindows(const QString &home)
     saveModal(toc, QStringLiteral("multilogger_datum_delete"), [&toc] { toc.RadioErase->setChecked(true); });
 }
 
-bool waitFor(const std::function<bool()> &aDone, int aMs)
-{
+bool waitFor(const std::function<bool()> &aDone, int aMs) {
     QDeadlineTimer t(aMs);
     while (!aDone() && !t.hasExpired())
         QApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -215,8 +211,7 @@ bool waitFor(const std::function<bool()> &aDone, int aMs)
 
 // Connected to the simulated logger after its automatic read: the graph
 // page and the element dialogs over the logger's channels.
-void renderGraph(const QString &home)
-{
+void renderGraph(const QString &home) {
     limnoro::sim::MdlSimServer server;
     limnoro::sim::MakeDemoLogger(server.sim, limnoro::sim::MdlFirmware::V3, 2, 2, 2, 600);
     server.sim.cfg.recStatus = 5;
@@ -280,8 +275,7 @@ void renderGraph(const QString &home)
 // Connected to the simulated logger: the sensor pages with panels of an
 // analog input, a switch input and a probe's level and temperature, and a
 // panel just added.
-void renderSensorPages(const QString &home)
-{
+void renderSensorPages(const QString &home) {
     limnoro::sim::MdlSimServer server;
     limnoro::sim::MakeDemoLogger(server.sim, limnoro::sim::MdlFirmware::V3, 2, 2, 2, 0);
     server.sim.cfg.recStatus = 5;
@@ -296,12 +290,10 @@ void renderSensorPages(const QString &home)
         const char *header;
         std::array<uint32_t, 6> colours;
     };
-    const E elems[] = {{1, 0, 0, 0, 0, 2, 16, 16, "Druck AI", orange},
-                       {1, 1, 0, 0, 0, 1, 80, 16, "Strom", orange},
-                       {2, 0, 0, 0, 0, 0, 144, 16, "Pumpe", orange},
-                       {4, 0, 0, 36, 2, 3, 16, 320, "Abstich ROK", blue},
-                       {4, 0, 0, 36, 4, 3, 80, 320, "Pegel NN", blue},
-                       {4, 0, 1, 51, 0, 2, 144, 320, "Temperatur", blue}};
+    const E elems[] = {
+        {1, 0, 0, 0, 0, 2, 16, 16, "Druck AI", orange}, {1, 1, 0, 0, 0, 1, 80, 16, "Strom", orange},
+        {2, 0, 0, 0, 0, 0, 144, 16, "Pumpe", orange},   {4, 0, 0, 36, 2, 3, 16, 320, "Abstich ROK", blue},
+        {4, 0, 0, 36, 4, 3, 80, 320, "Pegel NN", blue}, {4, 0, 1, 51, 0, 2, 144, 320, "Temperatur", blue}};
     for (size_t k = 0; k < page.elems.size(); ++k)
         page.elems[k] = {};
     for (size_t k = 0; k < std::size(elems); ++k) {
@@ -358,8 +350,7 @@ void renderSensorPages(const QString &home)
 
 // The sensor-page dialogs over a logger with two analog and two digital
 // inputs and two probes, the first with a level sensor and its datum.
-void renderSensorPageDialogs()
-{
+void renderSensorPageDialogs() {
     TKVTarget_MDLV2 mdl;
     mdl.InitMDL();
     mdl.MAIN.iNumOfAI = 2;
@@ -447,8 +438,7 @@ void renderSensorPageDialogs()
 
 // The overview page with the help lines on, its analog-input column and
 // channel headers filled, while a recording runs (clock and countdown).
-void renderOverview(const QString &home)
-{
+void renderOverview(const QString &home) {
     limnoro::sim::MdlSimServer server;
     limnoro::sim::MakeDemoLogger(server.sim, limnoro::sim::MdlFirmware::V3, 4, 2, 3, 30);
     server.sim.cfg.recStatus = 5;
@@ -482,8 +472,7 @@ void renderOverview(const QString &home)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     rendercheck::TakeCheckFlag(argc, argv);

@@ -2,49 +2,47 @@
 // and table options) in German and English to PNG files, for a person to
 // look at. Usage: render_pellam [output folder] (default: render_pellam_out).
 
+#include "base/KVComPorts.h"
 #include "base/KVLocalization.h"
 #include "base/KVTime.h"
 #include "base/KVTrace.h"
-#include "device/KVTarget.h"
-#include "base/KVTime.h"
 #include "device/KVSensor.h"
+#include "device/KVTarget.h"
 #include "programs/pellam/AdjustRtcDlg.h"
+#include "programs/pellam/AlarmPage.h"
 #include "programs/pellam/AlarmPortOptionsDlg.h"
 #include "programs/pellam/ControlDlg.h"
 #include "programs/pellam/EditLocationDlg.h"
 #include "programs/pellam/GraphEditDlg.h"
+#include "programs/pellam/MainUnit.h"
 #include "programs/pellam/OptionsEnv.h"
 #include "programs/pellam/OptionsEnvDlg.h"
 #include "programs/pellam/OptionsSenDlg.h"
-#include "programs/pellam/AlarmPage.h"
 #include "programs/pellam/OptionsTabDlg.h"
+#include "programs/pellam/OptionsValDlg.h"
 #include "programs/pellam/RecordDlg.h"
+#include "programs/pellam/RecordPage.h"
 #include "programs/pellam/RecordWrnDlg.h"
 #include "programs/pellam/SetSensorThrDlg.h"
 #include "programs/pellam/StartDlg.h"
-#include "programs/pellam/OptionsValDlg.h"
-#include "programs/pellam/RecordPage.h"
-#include "views/KVGroundWater.h"
-#include "views/KVThresholdView.h"
-#include "views/KVReadDlg.h"
-#include "tests/tools/RenderCheck.h"
-#include "base/KVComPorts.h"
-#include "programs/pellam/MainUnit.h"
 #include "tests/sim/SimProbe.h"
 #include "tests/sim/SimProbePort.h"
+#include "tests/tools/RenderCheck.h"
 #include "views/KVGrid.h"
+#include "views/KVGroundWater.h"
+#include "views/KVReadDlg.h"
+#include "views/KVThresholdView.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QPlainTextEdit>
-#include <QStackedWidget>
-#include <QTabWidget>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -57,8 +55,7 @@ QString outDir;
 
 QString suffix() { return IsLangEnglish() ? QStringLiteral("_en") : QStringLiteral("_de"); }
 
-void saveShot(QWidget *w, const QString &name)
-{
+void saveShot(QWidget *w, const QString &name) {
     QApplication::processEvents();
     const QString path = outDir + "/" + name + suffix() + ".png";
     if (!w->grab().save(path))
@@ -67,8 +64,7 @@ void saveShot(QWidget *w, const QString &name)
         std::printf("%s\n", qPrintable(path));
 }
 
-void save(QWidget *w, const QString &name)
-{
+void save(QWidget *w, const QString &name) {
     QApplication::processEvents();
     rendercheck::Check(w, name);
     if (!rendercheck::CheckOnly())
@@ -76,8 +72,7 @@ void save(QWidget *w, const QString &name)
 }
 
 // Shows a modal dialog through its own opening, saves it, closes it.
-template <class D> void saveModal(D &d, const QString &name)
-{
+template <class D> void saveModal(D &d, const QString &name) {
     QTimer::singleShot(200, &d, [&d, name] {
         save(&d, name);
         d.reject();
@@ -86,8 +81,7 @@ template <class D> void saveModal(D &d, const QString &name)
 }
 
 // Every page of a wizard, shown without its modal loop.
-void savePages(QDialog &d, QStackedWidget *book, const QString &name)
-{
+void savePages(QDialog &d, QStackedWidget *book, const QString &name) {
     d.show();
     for (int i = 0; i < book->count(); ++i) {
         book->setCurrentIndex(i);
@@ -96,8 +90,7 @@ void savePages(QDialog &d, QStackedWidget *book, const QString &name)
     d.hide();
 }
 
-void renderProgrammingDialogs(uint32_t first)
-{
+void renderProgrammingDialogs(uint32_t first) {
     using namespace Pellam;
     TKVTarget t;
     t.MAIN.iTypeID = 9;
@@ -205,18 +198,19 @@ void renderProgrammingDialogs(uint32_t first)
 
     TKVTrace trace;
     TAdjustRtcDlgForm rtc(t, &trace);
-    rtc.RtcPB.OnActionMessage(&rtc.RtcPB, LangText("Daten auslesen", "Reading data") + QStringLiteral("\r\nOK\r\n") +
-                                              LangText("Status und Systemzeit lesen OK\r\n", "Reading status and system time OK\r\n") +
-                                              LangText("Die RTC der Sonde ist um 12s zu langsam\r\n", "The RTC of the probe is 12s too slow\r\n") +
-                                              LangText("Daten sichern OK\r\n", "Saving data OK\r\n") +
-                                              LangText("Aufzeichnung und Daten löschen OK\r\n", "Deleting recording and data OK\r\n"));
+    rtc.RtcPB.OnActionMessage(
+        &rtc.RtcPB,
+        LangText("Daten auslesen", "Reading data") + QStringLiteral("\r\nOK\r\n") +
+            LangText("Status und Systemzeit lesen OK\r\n", "Reading status and system time OK\r\n") +
+            LangText("Die RTC der Sonde ist um 12s zu langsam\r\n", "The RTC of the probe is 12s too slow\r\n") +
+            LangText("Daten sichern OK\r\n", "Saving data OK\r\n") +
+            LangText("Aufzeichnung und Daten löschen OK\r\n", "Deleting recording and data OK\r\n"));
     rtc.show();
     save(&rtc, QStringLiteral("pellam_clock"));
     rtc.hide();
 }
 
-void renderDialogs()
-{
+void renderDialogs() {
     const uint32_t first = 1009843200; // 2026-12-01
     TReadOptionsDlgForm options(nullptr, TReadDlgWording::Pellam());
     options.First = first;
@@ -248,8 +242,7 @@ void renderDialogs()
 
 // The recording page and the alarm page of a recording probe whose level
 // undershot its lower limit.
-void renderPages()
-{
+void renderPages() {
     const uint32_t t0 = 1009843200; // 2026-12-01
     TKVTarget t;
     t.MAIN.iTypeID = 9;
@@ -325,8 +318,7 @@ void renderPages()
 }
 
 // Keeps the event loop going until aDone or aMs pass.
-template <class F> bool waitFor(F aDone, int aMs)
-{
+template <class F> bool waitFor(F aDone, int aMs) {
     QElapsedTimer t;
     t.start();
     while (!aDone() && t.elapsed() < aMs)
@@ -338,8 +330,7 @@ template <class F> bool waitFor(F aDone, int aMs)
 // undershot its lower limit: the probe page (the level's rows in the alarm
 // colour), the graph page with its element list and the table page after
 // Down was pressed twice.
-void renderMainWindow(const QString &aRoot)
-{
+void renderMainWindow(const QString &aRoot) {
     limnoro::sim::SimProbePort port;
     limnoro::sim::SimProbe &p = port.Probe();
     limnoro::sim::MakePellamProbe(p);
@@ -391,8 +382,7 @@ void renderMainWindow(const QString &aRoot)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     rendercheck::TakeCheckFlag(argc, argv);

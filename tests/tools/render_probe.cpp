@@ -3,17 +3,17 @@
 //   render_probe <folder> [en|de]
 // The settings and the project go to a temporary folder.
 
+#include "base/KVComPorts.h"
 #include "base/KVLocalization.h"
 #include "base/KVOptionsComDlg.h"
 #include "device/KVTarget.h"
-#include "base/KVComPorts.h"
 #include "programs/probe/MainUnit.h"
-#include "views/KVGraphEditDlg.h"
 #include "programs/probe/OptionsTabDlg.h"
 #include "programs/probe/OptionsValDlg.h"
-#include "views/KVReadDlg.h"
 #include "tests/sim/SimProbe.h"
 #include "tests/sim/SimProbePort.h"
+#include "views/KVGraphEditDlg.h"
+#include "views/KVReadDlg.h"
 
 #include <QElapsedTimer>
 #include <QTabWidget>
@@ -21,16 +21,15 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QRadioButton>
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QWidget>
 
 namespace {
 
-void Save(QWidget &w, const QString &file)
-{
+void Save(QWidget &w, const QString &file) {
     w.adjustSize();
     w.show();
     QApplication::processEvents();
@@ -39,8 +38,7 @@ void Save(QWidget &w, const QString &file)
 }
 
 // Keeps the event loop going until aDone or aMs pass.
-template <class F> bool WaitFor(F aDone, int aMs)
-{
+template <class F> bool WaitFor(F aDone, int aMs) {
     QElapsedTimer t;
     t.start();
     while (!aDone() && t.elapsed() < aMs)
@@ -48,8 +46,7 @@ template <class F> bool WaitFor(F aDone, int aMs)
     return aDone();
 }
 
-void RenderMainWindow(const QString &folder, const QString &lang, const QString &root)
-{
+void RenderMainWindow(const QString &folder, const QString &lang, const QString &root) {
     limnoro::sim::SimProbePort port;
     limnoro::sim::SimProbe &p = port.Probe();
     limnoro::sim::MakeDemoProbe(p);
@@ -68,17 +65,20 @@ void RenderMainWindow(const QString &folder, const QString &lang, const QString 
     w.show();
     WaitFor([&] { return w.IsConnected && w.Files.MainDataReady() && !w.IsReadDirect && w.IsGraphView; }, 60000);
     WaitFor([] { return false; }, 1500);
-    const std::pair<QWidget *, const char *> tabs[] = {
-        {w.TabProbe, "probe"}, {w.TabRecord, "record"}, {w.TabLocation, "location"}, {w.TabGraph, "graph"}, {w.TabTable, "table"}, {w.TabLog, "log"}};
+    const std::pair<QWidget *, const char *> tabs[] = {{w.TabProbe, "probe"},       {w.TabRecord, "record"},
+                                                       {w.TabLocation, "location"}, {w.TabGraph, "graph"},
+                                                       {w.TabTable, "table"},       {w.TabLog, "log"}};
     for (const auto &[tab, name] : tabs) {
         w.Pages->setCurrentWidget(tab);
         WaitFor([] { return false; }, 300);
-        w.grab().save(folder + QStringLiteral("/probe_main_%1_").arg(QLatin1String(name)) + lang + QStringLiteral(".png"));
+        w.grab().save(folder + QStringLiteral("/probe_main_%1_").arg(QLatin1String(name)) + lang +
+                      QStringLiteral(".png"));
     }
     // The sub-pages of the recording and the alarm pages.
     const auto shot = [&](const char *name) {
         WaitFor([] { return false; }, 300);
-        w.grab().save(folder + QStringLiteral("/probe_main_%1_").arg(QLatin1String(name)) + lang + QStringLiteral(".png"));
+        w.grab().save(folder + QStringLiteral("/probe_main_%1_").arg(QLatin1String(name)) + lang +
+                      QStringLiteral(".png"));
     };
     w.Pages->setCurrentWidget(w.TabRecord);
     w.PagesRec->setCurrentWidget(w.TabRecSen);
@@ -105,8 +105,7 @@ void RenderMainWindow(const QString &folder, const QString &lang, const QString 
 
 // A logger of the Plexa line with a current input shown as depth to water
 // and a voltage input.
-void RenderPlexa(const QString &folder, const QString &lang, const QString &root)
-{
+void RenderPlexa(const QString &folder, const QString &lang, const QString &root) {
     limnoro::sim::SimProbePort port;
     limnoro::sim::SimProbe &p = port.Probe();
     limnoro::sim::MakeDemoProbe(p);
@@ -142,8 +141,7 @@ void RenderPlexa(const QString &folder, const QString &lang, const QString &root
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir root;

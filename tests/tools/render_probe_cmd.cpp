@@ -18,17 +18,16 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QPushButton>
 #include <QComboBox>
 #include <QDir>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 
 namespace {
 
-void Save(QWidget &w, const QString &file)
-{
+void Save(QWidget &w, const QString &file) {
     w.show();
     QApplication::processEvents();
     rendercheck::Check(&w, file);
@@ -36,14 +35,12 @@ void Save(QWidget &w, const QString &file)
         w.grab().save(file);
 }
 
-void AddSensor(TKVTarget &t, uint8_t sensorId, uint8_t unit)
-{
+void AddSensor(TKVTarget &t, uint8_t sensorId, uint8_t unit) {
     t.InsertSenPrb(16, sensorId, unit, 2, uint16_t(t.iNumOfSen + 1), 0, 0, 0, 0, 10000, 0, 100000, false);
 }
 
 void Table(const QString &folder, const char *file, const char *name, const char *info,
-           std::vector<TKVCtrlTableItem> items)
-{
+           std::vector<TKVCtrlTableItem> items) {
     TKVCtrlTable t;
     t.sName = QString::fromLatin1(name);
     t.sNameLong = QString::fromLatin1(info);
@@ -53,8 +50,7 @@ void Table(const QString &folder, const char *file, const char *name, const char
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     rendercheck::TakeCheckFlag(argc, argv);

@@ -41,8 +41,7 @@ QString outDir;
 
 QString suffix() { return IsLangEnglish() ? QStringLiteral("_en") : QStringLiteral("_de"); }
 
-void save(QWidget *w, const QString &name)
-{
+void save(QWidget *w, const QString &name) {
     w->adjustSize();
     w->show();
     QApplication::processEvents();
@@ -57,8 +56,7 @@ void save(QWidget *w, const QString &name)
     w->hide();
 }
 
-TSensor &AddSensor(TKVTarget &t, uint8_t aSensorID, uint8_t aUnit)
-{
+TSensor &AddSensor(TKVTarget &t, uint8_t aSensorID, uint8_t aUnit) {
     const int i = t.iNumOfSen++;
     t.SEN[size_t(i)] = std::make_unique<TSensor>();
     TSensor &s = *t.SEN[size_t(i)];
@@ -68,8 +66,7 @@ TSensor &AddSensor(TKVTarget &t, uint8_t aSensorID, uint8_t aUnit)
     return s;
 }
 
-void renderDialogs()
-{
+void renderDialogs() {
     TKVTarget t;
     TSensor &level = AddSensor(t, 16, 36);
     level.READ.CALC.iUnitID[0] = 33; // a datum is defined
@@ -176,8 +173,7 @@ void renderDialogs()
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     rendercheck::TakeCheckFlag(argc, argv);

@@ -18,20 +18,18 @@
 
 namespace {
 
-void Settle()
-{
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+void Settle() {
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
 }
 
-void Save(QWidget *w, const QString &path)
-{
+void Save(QWidget *w, const QString &path) {
     Settle();
     w->grab().save(path);
     std::printf("%s\n", qPrintable(path));
 }
 
-void FillProbe(TKVTarget &t, int aSensors, int aErrStatus)
-{
+void FillProbe(TKVTarget &t, int aSensors, int aErrStatus) {
     t.Clear();
     t.MAIN.iTypeID = 9;
     t.MAIN.iSerialID = 14881;
@@ -51,8 +49,7 @@ void FillProbe(TKVTarget &t, int aSensors, int aErrStatus)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(out);

@@ -6,9 +6,9 @@
 #include "programs/viewer_kdl/CnvSelectDlg.h"
 #include "programs/viewer_kdl/MainUnit.h"
 #include "programs/viewer_kdl/OptionsFilterDlg.h"
-#include "views/KVGraphEditDlg.h"
 #include "programs/viewer_kdl/OptionsTabDlg.h"
 #include "programs/viewer_kdl/PrintKDL.h"
+#include "views/KVGraphEditDlg.h"
 
 #include "base/KVLocalization.h"
 #include "views/KVFilterDlg.h"
@@ -28,7 +28,8 @@
 namespace {
 
 void Settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
 }
 
 void Save(QWidget *w, const QString &path) {
@@ -94,14 +95,14 @@ int main(int argc, char **argv) {
             main.OptionsGrpDlg->Sensor = main.KDL.Sen(e->iSensorIdx);
             ShowAndSave(main.OptionsGrpDlg, out + QStringLiteral("/%1-curve-options.png").arg(l));
         }
-        for (auto [dlg, name] : std::initializer_list<std::pair<TOptionsCnvKdlDlgBase *, const char *>>{
-                 {main.OptionsCnvTxtDlg, "txt"},
-                 {main.OptionsCnvAqiDlg, "aqi"},
-                 {main.OptionsCnvHpcDlg, "hpc"},
-                 {main.OptionsCnvUsrDlg, "usr"},
-                 {main.OptionsCnvXlsDlg, "xls"}}) {
-            dlg->fKey = QStringLiteral("SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP\\CNV\\") + QString::fromLatin1(name).toUpper() +
-                        QStringLiteral("\\KDL");
+        for (auto [dlg, name] :
+             std::initializer_list<std::pair<TOptionsCnvKdlDlgBase *, const char *>>{{main.OptionsCnvTxtDlg, "txt"},
+                                                                                     {main.OptionsCnvAqiDlg, "aqi"},
+                                                                                     {main.OptionsCnvHpcDlg, "hpc"},
+                                                                                     {main.OptionsCnvUsrDlg, "usr"},
+                                                                                     {main.OptionsCnvXlsDlg, "xls"}}) {
+            dlg->fKey = QStringLiteral("SOFTWARE\\KELVARA\\LIMNORO_NG\\SETUP\\CNV\\") +
+                        QString::fromLatin1(name).toUpper() + QStringLiteral("\\KDL");
             ShowAndSave(dlg, out + QStringLiteral("/%1-cnv-%2.png").arg(l, QString::fromLatin1(name)));
         }
         // The filter's progress dialog with its labels (not run).

@@ -11,8 +11,8 @@
 #include "programs/viewer_mdl/OptionsFilterDlg.h"
 #include "programs/viewer_mdl/OptionsGrpDlg.h"
 #include "programs/viewer_mdl/PrintMDL.h"
-#include "views/KVSelectGraphDlgMDL.h"
 #include "tests/tools/RenderCheck.h"
+#include "views/KVSelectGraphDlgMDL.h"
 
 #include "base/KVLocalization.h"
 #include "base/KVPrinter.h"
@@ -133,7 +133,9 @@ int main(int argc, char **argv) {
             dlg->LabelTo->setText(LangText(QStringLiteral("letzte Messung"), QStringLiteral("last measurement")));
             dlg->LabelAct->setText(QStringLiteral("01.12.2026, 11:00:00"));
             dlg->LabelDst->setText(QStringLiteral("/home/user/Dokumente/Limnoro NG/Export/DM123005.") +
-                                   QString::fromLatin1(name).replace(QStringLiteral("hpc"), QStringLiteral("HYD")).replace(QStringLiteral("xls"), QStringLiteral("xlsx")));
+                                   QString::fromLatin1(name)
+                                       .replace(QStringLiteral("hpc"), QStringLiteral("HYD"))
+                                       .replace(QStringLiteral("xls"), QStringLiteral("xlsx")));
             dlg->GaugeCnvFile->setValue(45);
             dlg->layout()->activate();
             dlg->resize(dlg->sizeHint());

@@ -9,11 +9,11 @@
 #include "device/KVParamSet.h"
 #include "device/KVSensor.h"
 #include "device/KVTarget.h"
+#include "tests/tools/RenderCheck.h"
 #include "views/KVGraphKVL.h"
 #include "views/KVGrid.h"
 #include "views/KVGridCtrl.h"
 #include "views/KVThresholdView.h"
-#include "tests/tools/RenderCheck.h"
 
 #include <QApplication>
 #include <QDir>
@@ -109,8 +109,8 @@ int main(int argc, char **argv) {
         graph.fFileDTA = &file;
         TParamSet none;
         graph.AddSensor(target.SEN[0].get(), lang ? "Level [m]" : "Pegel [m]", "", 2, 0, 0b011, 0x0000FF, 36, 0, none);
-        graph.AddSensor(target.SEN[1].get(), lang ? "Temperature [°C]" : "Temperatur [°C]", "", 4, 0, 0b011, 0x008000, 51,
-                        0, none);
+        graph.AddSensor(target.SEN[1].get(), lang ? "Temperature [°C]" : "Temperatur [°C]", "", 4, 0, 0b011, 0x008000,
+                        51, 0, none);
         graph.AddSensor(target.SEN[2].get(), lang ? "Conductivity [µS/cm]" : "Leitfähigkeit [µS/cm]", "", 9, 0, 0b011,
                         0x800080, 67, 0, none);
         graph.Init();
@@ -152,13 +152,19 @@ int main(int argc, char **argv) {
         grid.fTarget = &target;
         grid.fFileDTA = &file;
         grid.PadList.push_back(std::make_unique<TKVPadListItem>(0x10, 0, 0, 6, 0, 0, "", -1, -1, nullptr, nullptr));
-        grid.PadList.push_back(std::make_unique<TKVPadListItem>(0x20, 0, 0, 10, 0, 0, "dd.mm.yyyy", -1, -1, nullptr, nullptr));
-        grid.PadList.push_back(std::make_unique<TKVPadListItem>(0x21, 0, 0, 8, 0, 0, "hh:nn:ss", -1, -1, nullptr, nullptr));
+        grid.PadList.push_back(
+            std::make_unique<TKVPadListItem>(0x20, 0, 0, 10, 0, 0, "dd.mm.yyyy", -1, -1, nullptr, nullptr));
+        grid.PadList.push_back(
+            std::make_unique<TKVPadListItem>(0x21, 0, 0, 8, 0, 0, "hh:nn:ss", -1, -1, nullptr, nullptr));
         grid.PadList.push_back(std::make_unique<TKVPadListItem>(0x23, 246, 0, 6, 1, 0, "", -1, -1, nullptr, nullptr));
-        grid.PadList.push_back(std::make_unique<TKVPadListItem>(0x30, 36, 0, 8, 3, 0, "", 0, 0, target.SEN[0].get(), nullptr));
-        grid.PadList.push_back(std::make_unique<TKVPadListItem>(0x30, 51, 0, 8, 2, 0, "", 1, 1, target.SEN[1].get(), nullptr));
-        grid.PadList.push_back(std::make_unique<TKVPadListItem>(0x30, 67, 0, 8, 0, 0, "", 2, 2, target.SEN[2].get(), nullptr));
-        grid.PadList.push_back(std::make_unique<TKVPadListItem>(0x31, 0, 0, 4, 0, 0, "", 0, 0, target.SEN[0].get(), nullptr));
+        grid.PadList.push_back(
+            std::make_unique<TKVPadListItem>(0x30, 36, 0, 8, 3, 0, "", 0, 0, target.SEN[0].get(), nullptr));
+        grid.PadList.push_back(
+            std::make_unique<TKVPadListItem>(0x30, 51, 0, 8, 2, 0, "", 1, 1, target.SEN[1].get(), nullptr));
+        grid.PadList.push_back(
+            std::make_unique<TKVPadListItem>(0x30, 67, 0, 8, 0, 0, "", 2, 2, target.SEN[2].get(), nullptr));
+        grid.PadList.push_back(
+            std::make_unique<TKVPadListItem>(0x31, 0, 0, 4, 0, 0, "", 0, 0, target.SEN[0].get(), nullptr));
         grid.AdjustColWidths();
         grid.Init();
         grid.scrollTo(grid.model()->index(195, 0));

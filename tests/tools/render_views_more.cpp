@@ -26,11 +26,11 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 #include <cstdio>

@@ -74,8 +74,8 @@ TEST_F(Printed, LogKeepsDateAndTimeApart) {
         const QString date = main.GridLOG->Cells(1, 1), time = main.GridLOG->Cells(2, 1);
         ASSERT_FALSE(date.isEmpty());
         ASSERT_FALSE(time.isEmpty());
-        EXPECT_TRUE(text.contains(QRegularExpression(QRegularExpression::escape(date) + " +" +
-                                                     QRegularExpression::escape(time))))
+        EXPECT_TRUE(text.contains(
+            QRegularExpression(QRegularExpression::escape(date) + " +" + QRegularExpression::escape(time))))
             << text.toStdString();
         // The headings too.
         EXPECT_TRUE(text.contains(QRegularExpression(QRegularExpression::escape(main.GridLOG->Cells(1, 0)) + " +" +
@@ -112,9 +112,8 @@ TEST_F(Printed, TableHeadingsAndValuesStayInTheirColumns) {
     // heading or value runs into the next column.
     std::vector<Word> words = PdfWords(pdf);
     ASSERT_GT(words.size(), 10u);
-    std::sort(words.begin(), words.end(), [](const Word &a, const Word &b) {
-        return std::abs(a.y0 - b.y0) > 0.5 ? a.y0 < b.y0 : a.x0 < b.x0;
-    });
+    std::sort(words.begin(), words.end(),
+              [](const Word &a, const Word &b) { return std::abs(a.y0 - b.y0) > 0.5 ? a.y0 < b.y0 : a.x0 < b.x0; });
     int pairs = 0;
     for (size_t i = 1; i < words.size(); ++i) {
         const Word &a = words[i - 1], &b = words[i];

@@ -107,9 +107,9 @@ TEST(ViewerPrintStart, TheChosenPdfFileGetsEveryJobOfARun) {
         EXPECT_TRUE(ReadAll(f).startsWith("%PDF")) << qPrintable(f);
     EXPECT_FALSE(QFileInfo::exists(prj.home.path("Ausdruck-4.pdf")));
     ASSERT_EQ(messages.size(), 1) << qPrintable(messages.join(" | "));
-    EXPECT_EQ(messages[0], LangText("Der Ausdruck wurde in 3 Dateien geschrieben:",
-                                    "The printout was written to 3 files:") +
-                               "\r\n" + files.join("\r\n"));
+    EXPECT_EQ(messages[0],
+              LangText("Der Ausdruck wurde in 3 Dateien geschrieben:", "The printout was written to 3 files:") +
+                  "\r\n" + files.join("\r\n"));
 }
 
 // On a machine without printers: the first run says that no printer is set
@@ -186,12 +186,11 @@ TEST(ViewerPrintStart, APrinterThatCannotStartSaysSoOncePerRun) {
     TKVPrint::BeginPrintRun();
     main.KVPrint.SetOutputFileName(missing);
     CachedLanguage = kLangGerman;
-    const QStringList messages =
-        Messages([&] { PrintTable(main.KVPrint, *main.GridDTA, "heading", nullptr); });
+    const QStringList messages = Messages([&] { PrintTable(main.KVPrint, *main.GridDTA, "heading", nullptr); });
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith("Der Druck in die Datei")) << qPrintable(messages[0]);
-    QFile::setPermissions(prj.home.path("gesperrt"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                         QFileDevice::ExeOwner);
+    QFile::setPermissions(prj.home.path("gesperrt"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 } // namespace

@@ -6,25 +6,25 @@
 #include "programs/viewer_kdl/FileSet.h"
 #include "programs/viewer_kdl/MainUnit.h"
 #include "programs/viewer_kdl/OptionsFilterDlg.h"
-#include "views/KVGraphEditDlg.h"
 #include "programs/viewer_kdl/OptionsTabDlg.h"
 #include "programs/viewer_kdl/PrintKDL.h"
+#include "views/KVGraphEditDlg.h"
 
 #include "base/KVEnv.h"
-#include "base/KVTime.h"
-#include "base/KVTimeZone.h"
-#include "platform/KVFormat.h"
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
 #include "base/KVPad.h"
+#include "base/KVTime.h"
+#include "base/KVTimeZone.h"
 #include "device/KVFilter.h"
 #include "device/KVGraphDeclKVL.h"
+#include "platform/KVFormat.h"
 #include "platform/KVRegistry.h"
 #include "tests/base/ModalDriver.h"
 #include "tests/common/TestEnv.h"
-#include "views/KVFilterDlg.h"
 #include "views/KVAxisYKVL.h"
 #include "views/KVCurveListItem.h"
+#include "views/KVFilterDlg.h"
 #include "views/KVGraphKVL.h"
 #include "views/KVGrid.h"
 #include "views/KVOptTabKDL.h"
@@ -33,25 +33,25 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHeaderView>
 #include <QDateEdit>
-#include <QSpinBox>
-#include <QTimeEdit>
 #include <QDeadlineTimer>
-#include <QTemporaryDir>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
-#include <QMenu>
-#include <QScreen>
-#include <QTest>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
+#include <QTimeEdit>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -130,10 +130,11 @@ struct Project {
         }
         QByteArray kdl = ReadAll(kdlPath());
         const int rs = 14;
-        QByteArray back = kdl.left(rs);            // the first record again, at the end
+        QByteArray back = kdl.left(rs); // the first record again, at the end
         QByteArray future = kdl.left(rs);
-        const uint32_t far = 0x7F000000u;           // 2062: after now
-        for (int i = 0; i < 4; ++i) future[i] = char(far >> (8 * i));
+        const uint32_t far = 0x7F000000u; // 2062: after now
+        for (int i = 0; i < 4; ++i)
+            future[i] = char(far >> (8 * i));
         WriteAll(kdlPath(), kdl + back + future);
         kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_ALL_ACCESS);
         reg.OpenKey(kvenv::kSetupKey, true);
@@ -152,10 +153,16 @@ TEST(ViewerCommandLine, KeysIgnoreCaseValuesKeepTheirPath) {
         const char *dev, *root, *name;
         bool admin;
     } cases[] = {
-        {{"dev=al123401.dev", "prjroot=/Daten/Projekt A", "prjname=Süd"}, "AL123401.DEV", "/Daten/Projekt A/", "Süd",
+        {{"dev=al123401.dev", "prjroot=/Daten/Projekt A", "prjname=Süd"},
+         "AL123401.DEV",
+         "/Daten/Projekt A/",
+         "Süd",
          false},
-        {{"PRJROOT=\"/mnt/Mixed Case/\"", "DEV=AL123401.DEV", "ADMIN=true", "DEV=AL123402.DEV"}, "AL123402.DEV",
-         "/mnt/Mixed Case/", "", true},
+        {{"PRJROOT=\"/mnt/Mixed Case/\"", "DEV=AL123401.DEV", "ADMIN=true", "DEV=AL123402.DEV"},
+         "AL123402.DEV",
+         "/mnt/Mixed Case/",
+         "",
+         true},
         {{"ADMIN=YES", "OTHER=1"}, "", "", "", false},
     };
     for (const Case &c : cases) {
@@ -257,7 +264,8 @@ TEST(Viewer, WithoutDeviceArgumentTheWindowStaysEmptyAndAStrangeNameIsInvalid) {
         TMainForm main;
         QString text;
         WhenModal([&](QWidget *m) {
-            if (auto *l = m->findChild<QLabel *>("Message")) text = l->text();
+            if (auto *l = m->findChild<QLabel *>("Message"))
+                text = l->text();
             Press(m, mbOK);
         });
         main.FormShow(prj.args(QString::fromUtf8(dev)));
@@ -304,7 +312,8 @@ TEST(Viewer, FilterWritesOnlyTheFilteredFileAndTheFilteredViewShowsIt) {
         main.OptionsFilterDlg->IntervalGroup->button(11)->click();
         main.OptionsFilterDlg->EditInterval->setValue(0);
         WhenMessageBox([&](QWidget *m) {
-            if (auto *l = m->findChild<QLabel *>("Message")) refused = l->text();
+            if (auto *l = m->findChild<QLabel *>("Message"))
+                refused = l->text();
             Press(m, mbOK);
             QTimer::singleShot(20, main.OptionsFilterDlg, [&] { main.OptionsFilterDlg->BtnCancel->click(); });
         });
@@ -318,8 +327,8 @@ TEST(Viewer, FilterWritesOnlyTheFilteredFileAndTheFilteredViewShowsIt) {
 // A stand-in editor that writes the arguments it got, one per line.
 QString StubEditor(const IsolatedHome &home, const QString &out) {
     const QString path = home.path("editor.sh");
-    WriteAll(path, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"" + out.toUtf8() + ".part\"; done\nmv \"" +
-                       out.toUtf8() + ".part\" \"" + out.toUtf8() + "\"\n");
+    WriteAll(path, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"" + out.toUtf8() +
+                       ".part\"; done\nmv \"" + out.toUtf8() + ".part\" \"" + out.toUtf8() + "\"\n");
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;
 }
@@ -327,7 +336,8 @@ QString StubEditor(const IsolatedHome &home, const QString &out) {
 QByteArray WaitFor(const QString &path) {
     QDeadlineTimer d(30000);
     while (!d.hasExpired()) {
-        if (QFile::exists(path)) return ReadAll(path);
+        if (QFile::exists(path))
+            return ReadAll(path);
         QThread::msleep(20);
     }
     return {};
@@ -356,7 +366,8 @@ TEST(Viewer, ConversionFromTheSelectorOpensTheResultInTheEditorWithItsPathAsOneA
         EXPECT_TRUE(main.CnvSelectDlg->RadioTxt->isChecked());
         // The conversion dialog runs by itself; its end brings the result box.
         WhenMessageBox([&](QWidget *m) {
-            if (auto *l = m->findChild<QLabel *>("Message")) result = l->text();
+            if (auto *l = m->findChild<QLabel *>("Message"))
+                result = l->text();
             Press(m, mbOK);
         });
         main.CnvSelectDlg->BtnOK->click();
@@ -389,7 +400,8 @@ TEST(ConversionSelector, OkWithoutAFormatIsRefusedAndEqualTimesToo) {
     WhenModal([&](QWidget *m) {
         aqiEnabled = dlg.RadioAqi->isEnabled();
         WhenModal([&, m](QWidget *box) {
-            if (auto *l = box->findChild<QLabel *>("Message")) messages << l->text();
+            if (auto *l = box->findChild<QLabel *>("Message"))
+                messages << l->text();
             Press(box, mbOK);
             QTimer::singleShot(20, m, [&, m] {
                 stillOpen = m->isVisible();
@@ -399,7 +411,8 @@ TEST(ConversionSelector, OkWithoutAFormatIsRefusedAndEqualTimesToo) {
                 dlg.EditToDate->setDate(dlg.EditFromDate->date());
                 dlg.EditToTime->setTime(dlg.EditFromTime->time());
                 WhenModal([&](QWidget *box2) {
-                    if (auto *l = box2->findChild<QLabel *>("Message")) messages << l->text();
+                    if (auto *l = box2->findChild<QLabel *>("Message"))
+                        messages << l->text();
                     Press(box2, mbOK);
                     QTimer::singleShot(20, &dlg, [&] { dlg.BtnCancel->click(); });
                 });
@@ -478,12 +491,14 @@ TEST(ViewerTable, ColumnsFollowTheOptionsAndAdministratorsSeeRawValues) {
     main.FormShow(prj.args());
     auto kinds = [&] {
         std::vector<int> k;
-        for (const auto &c : main.GridDTA->PadList) k.push_back(c->iWhat);
+        for (const auto &c : main.GridDTA->PadList)
+            k.push_back(c->iWhat);
         return k;
     };
     const int sensors = main.KDL.GetNumOfRecSensors();
     std::vector<int> expected = {Viewer::KDL::kColDate, Viewer::KDL::kColTime};
-    for (int i = 0; i < sensors; ++i) expected.push_back(Viewer::KDL::kColValue);
+    for (int i = 0; i < sensors; ++i)
+        expected.push_back(Viewer::KDL::kColValue);
     expected.push_back(Viewer::KDL::kColLogUser);
     expected.push_back(Viewer::KDL::kColLogText);
     EXPECT_EQ(kinds(), expected);
@@ -509,15 +524,15 @@ TEST(ViewerTable, ColumnsFollowTheOptionsAndAdministratorsSeeRawValues) {
 
 TEST(ViewerGraph, DefaultColoursByTheViewersTable) {
     const std::tuple<int, int, int32_t> cases[] = {
-        {16, 0, 0xFF0000}, {32, 2, 0x808000}, {17, 3, 0x800000}, {16, 4, 0x008000}, {96, 0, 0xFF0000},
-        {48, 1, 0x000080}, {48, 0, 0x0000FF}, {64, 3, 0xFF00FF}, {80, 0, 0x008080}, {224, 1, 0x808000},
+        {16, 0, 0xFF0000},  {32, 2, 0x808000},  {17, 3, 0x800000},  {16, 4, 0x008000},  {96, 0, 0xFF0000},
+        {48, 1, 0x000080},  {48, 0, 0x0000FF},  {64, 3, 0xFF00FF},  {80, 0, 0x008080},  {224, 1, 0x808000},
         {225, 2, 0xFF0000}, {232, 0, 0x800000}, {208, 4, 0x800000}, {240, 0, 0x000080},
     };
-    for (auto [s, m, c] : cases) EXPECT_EQ(DefaultGraphColor(s, m), c) << s << " " << m;
+    for (auto [s, m, c] : cases)
+        EXPECT_EQ(DefaultGraphColor(s, m), c) << s << " " << m;
 }
 
 } // namespace
-
 
 namespace {
 
@@ -572,7 +587,8 @@ TEST(ViewerTable, ClickingAValueHeadingCyclesTheModesTheTargetAllows) {
         main.GridDTA->horizontalHeader()->sectionClicked(col);
     }
     std::vector<int> expected{0};
-    for (int k = 1; k < 5; ++k) expected.push_back(main.KDL.GetNextModeID(main.PrsSensor, uint8_t(expected.back())));
+    for (int k = 1; k < 5; ++k)
+        expected.push_back(main.KDL.GetNextModeID(main.PrsSensor, uint8_t(expected.back())));
     EXPECT_EQ(modes, expected);
     EXPECT_NE(modes[1], 0); // the fixture has datum values
 }
@@ -596,7 +612,8 @@ TEST(ViewerPrint, TenPagesOrMoreAreAskedForAndNoMeansNoPrintout) {
     for (int i = 0; i < 1100; ++i) {
         const uint32_t t = t0 + 60u * uint32_t(i);
         QByteArray r(14, '\0');
-        for (int b = 0; b < 4; ++b) r[b] = char(t >> (8 * b));
+        for (int b = 0; b < 4; ++b)
+            r[b] = char(t >> (8 * b));
         kdl += r;
     }
     WriteAll(prj.kdlPath(), kdl);
@@ -631,7 +648,8 @@ TEST(ConversionSelector, APeriodOfAUtcProbeIsHandedBackInUtc) {
         });
         EXPECT_EQ(dlg.ShowModal(), mrOk);
         TDateTime from = kvplatform::EncodeDateTime(2024, 7, 1, 12, 0, 0);
-        if (utc) from = LocalToUTCDateTime(from);
+        if (utc)
+            from = LocalToUTCDateTime(from);
         EXPECT_EQ(dlg.CnvFrom, DateTimeToDevTime(from)) << utc;
         EXPECT_EQ(dlg.CnvTo - dlg.CnvFrom, 86400u) << utc;
     }
@@ -653,8 +671,11 @@ TEST(Viewer, EveryFormatConvertsFromTheSelectorAndTheFilteredViewReadsTheFiltere
     }
     struct Format {
         const char *key, *value;
-    } formats[] = {{"TXT", "CnvToTxtKDL"}, {"AQI", "CnvToAqiKDL"}, {"XLS", "CnvToXlsKDL"},
-                   {"USR", "CnvToUsrKDL"}, {"HPC", "CnvToHpcKDL"}};
+    } formats[] = {{"TXT", "CnvToTxtKDL"},
+                   {"AQI", "CnvToAqiKDL"},
+                   {"XLS", "CnvToXlsKDL"},
+                   {"USR", "CnvToUsrKDL"},
+                   {"HPC", "CnvToHpcKDL"}};
     TMainForm main;
     main.FormShow(prj.args());
     ASSERT_TRUE(main.IsOK);
@@ -667,12 +688,14 @@ TEST(Viewer, EveryFormatConvertsFromTheSelectorAndTheFilteredViewReadsTheFiltere
         reg.WriteString("Path", dir);
         reg.WriteInteger("NameInput", 1);
         reg.OpenKey("\\SOFTWARE\\KELVARA\\LIMNORO_NG\\VIEWER\\KDL", true);
-        for (const Format &o : formats) reg.WriteBool(o.value, &o == &f);
+        for (const Format &o : formats)
+            reg.WriteBool(o.value, &o == &f);
         reg.WriteBool("CnvViewFlagKDL", false);
         QString result;
         WhenModal([&](QWidget *) {
             WhenMessageBox([&](QWidget *m) {
-                if (auto *l = m->findChild<QLabel *>("Message")) result = l->text();
+                if (auto *l = m->findChild<QLabel *>("Message"))
+                    result = l->text();
                 Press(m, mbOK);
             });
             main.CnvSelectDlg->BtnOK->click();
@@ -700,7 +723,8 @@ TEST(Viewer, EveryFormatConvertsFromTheSelectorAndTheFilteredViewReadsTheFiltere
     main.FilterKDL->trigger();
     main.ShowFilterKDL->trigger();
     ASSERT_TRUE(main.IsFDLView);
-    const QByteArray all = ReadAll(prj.home.path("out-TXT/") + QDir(prj.home.path("out-TXT/")).entryList(QDir::Files)[0]);
+    const QByteArray all =
+        ReadAll(prj.home.path("out-TXT/") + QDir(prj.home.path("out-TXT/")).entryList(QDir::Files)[0]);
     const QByteArray filtered = convert(formats[0], prj.home.path("out-TXT-filtered/"));
     EXPECT_LT(filtered.count('\n'), all.count('\n'));
     EXPECT_GT(filtered.count('\n'), 0);
@@ -715,12 +739,14 @@ TEST(Viewer, ADataFileWithoutAValidRecordShowsNoDataAndStaysStored) {
     // Every record after now: cleaning leaves nothing of the working copy.
     QByteArray kdl = ReadAll(prj.kdlPath()).left(14 * 2);
     for (int r = 0; r < 2; ++r)
-        for (int b = 0; b < 4; ++b) kdl[14 * r + b] = char((0x7F000000u + uint32_t(r)) >> (8 * b));
+        for (int b = 0; b < 4; ++b)
+            kdl[14 * r + b] = char((0x7F000000u + uint32_t(r)) >> (8 * b));
     WriteAll(prj.kdlPath(), kdl);
     const auto before = Snapshot(prj.root);
     QString text;
     WhenMessageBox([&](QWidget *m) {
-        if (auto *l = m->findChild<QLabel *>("Message")) text = l->text();
+        if (auto *l = m->findChild<QLabel *>("Message"))
+            text = l->text();
         Press(m, mbOK);
     });
     TMainForm main;
@@ -738,7 +764,8 @@ namespace {
 // Data lines of the text conversion of the fixture recording (its golden
 // file): date, time and one field per value column.
 std::vector<QStringList> TextConversionRows() {
-    const QString text = QString::fromLatin1(ReadAll(limnoro::test::fixturePath("conversion/expected/text-defaults.TXT")));
+    const QString text =
+        QString::fromLatin1(ReadAll(limnoro::test::fixturePath("conversion/expected/text-defaults.TXT")));
     std::vector<QStringList> rows;
     bool data = false;
     for (const QString &line : text.split(QStringLiteral("\r\n"))) {
@@ -773,9 +800,12 @@ TEST(ViewerTable, ValuesEqualTheTextConversionRecordForRecord) {
     int dateCol = -1, timeCol = -1;
     for (int c = 0; c < g.ColCount(); ++c) {
         const int what = g.PadList[size_t(c)]->iWhat;
-        if (what == Viewer::KDL::kColValue) valueCols.push_back(c);
-        if (what == Viewer::KDL::kColDate) dateCol = c;
-        if (what == Viewer::KDL::kColTime) timeCol = c;
+        if (what == Viewer::KDL::kColValue)
+            valueCols.push_back(c);
+        if (what == Viewer::KDL::kColDate)
+            dateCol = c;
+        if (what == Viewer::KDL::kColTime)
+            timeCol = c;
     }
     ASSERT_GE(dateCol, 0);
     ASSERT_GE(timeCol, 0);
@@ -897,7 +927,8 @@ TEST(ViewerGraph, CurveDialogSpeaksTheViewersWordsAndThePageHasItsPopupMenu) {
         QStringList labels;
         WhenModal([&](QWidget *) {
             for (QLabel *l : d.findChildren<QLabel *>())
-                if (l->isVisible()) labels << l->text();
+                if (l->isVisible())
+                    labels << l->text();
             d.findChild<QPushButton *>("BtnCancel")->click();
         });
         main.ListBoxGrp->setCurrentRow(0);
@@ -919,7 +950,8 @@ TEST(ViewerGraph, CurveDialogSpeaksTheViewersWordsAndThePageHasItsPopupMenu) {
         QList<QAction *> all;
         for (QAction *a : main.MenuGraphic->actions()) {
             all << a;
-            if (a->menu()) all << a->menu()->actions();
+            if (a->menu())
+                all << a->menu()->actions();
         }
         for (QAction *a : {main.GraphZoomAll, main.GraphZoomInX, main.GraphZoomAllY, main.GraphEdit,
                            main.GraphInvertColor, main.GraphLogX})
@@ -935,8 +967,8 @@ TEST(Viewer, OpensWholeOnItsScreen) {
     main.show();
     main.FormShow(prj.args());
     const QRect free = main.screen()->availableGeometry();
-    EXPECT_TRUE(free.contains(main.frameGeometry())) << free.width() << "x" << free.height() << " "
-                                                     << main.frameGeometry().width() << "x"
-                                                     << main.frameGeometry().height();
+    EXPECT_TRUE(free.contains(main.frameGeometry()))
+        << free.width() << "x" << free.height() << " " << main.frameGeometry().width() << "x"
+        << main.frameGeometry().height();
     EXPECT_LE(main.width(), 900);
 }

@@ -19,11 +19,10 @@ using namespace Viewer::KDL;
 
 namespace {
 
-constexpr int kRec = 14;              // record size of the probe fixture
-constexpr uint32_t kT0 = 920000000u;  // a device time in 2024
+constexpr int kRec = 14;             // record size of the probe fixture
+constexpr uint32_t kT0 = 920000000u; // a device time in 2024
 
-QByteArray records(uint32_t first, int count)
-{
+QByteArray records(uint32_t first, int count) {
     QByteArray out;
     for (int i = 0; i < count; ++i) {
         char rec[kRec] = {};
@@ -38,8 +37,7 @@ QByteArray records(uint32_t first, int count)
 
 } // namespace
 
-TEST(ViewerWorkingCopy, ASparseDataFileCopiesOnlyItsRecords)
-{
+TEST(ViewerWorkingCopy, ASparseDataFileCopiesOnlyItsRecords) {
     limnoro::test::IsolatedHome home;
     TRecordingPaths project;
     ASSERT_TRUE(MakeRecordingPaths(home.path("project/"), "AL123401.DEV", project));

@@ -122,9 +122,11 @@ TEST(ViewerMdlCnvOptions, TheirOwnTextsInBothLanguages) {
         xls.fKey = kOptCnvXlsMDLKey;
         for (TOptionsCnvKdlDlgBase *d : std::initializer_list<TOptionsCnvKdlDlgBase *>{&txt, &hpc, &xls})
             d->show();
-        EXPECT_EQ(txt.CheckBoxFileName->text(), en ? "Generate file name automatically" : "Dateiname automatisch erzeugen");
+        EXPECT_EQ(txt.CheckBoxFileName->text(),
+                  en ? "Generate file name automatically" : "Dateiname automatisch erzeugen");
         EXPECT_EQ(hpc.CheckBoxFileName->text(), en ? "Generate file name automatically" : "Dateiname autom. erzeugen");
-        EXPECT_EQ(xls.CheckBoxFileName->text(), en ? "Generate file name automatically" : "Dateiname automatisch erzeugen");
+        EXPECT_EQ(xls.CheckBoxFileName->text(),
+                  en ? "Generate file name automatically" : "Dateiname automatisch erzeugen");
         EXPECT_EQ(xls.CheckBoxHeader->text(), en ? "Create automatic &info page" : "Automatische &Infoseite erzeugen");
         for (TOptionsCnvKdlDlgBase *d : std::initializer_list<TOptionsCnvKdlDlgBase *>{&txt, &xls})
             EXPECT_EQ(d->findChild<QGroupBox *>("GroupFileAuto")->title(),

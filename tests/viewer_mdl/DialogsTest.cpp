@@ -1,13 +1,13 @@
 // Logger data viewer: the select-graph and graph options dialogs, the
 // filter and table options.
 
+#include "programs/viewer_mdl/MainUnit.h"
 #include "programs/viewer_mdl/OptionsFilterDlg.h"
 #include "programs/viewer_mdl/OptionsGrpDlg.h"
 #include "programs/viewer_mdl/OptionsTabDlg.h"
-#include "programs/viewer_mdl/MainUnit.h"
+#include "tests/viewer_mdl/ViewerMdlFixture.h"
 #include "views/KVPrintDlg.h"
 #include "views/KVSelectGraphDlgMDL.h"
-#include "tests/viewer_mdl/ViewerMdlFixture.h"
 
 #include "base/KVColorPickerButton.h"
 #include "base/KVLocalization.h"
@@ -235,7 +235,6 @@ TEST(ViewerMdlTableOptions, TimeUnitsAndRedoxSurvive) {
     again.done(mrCancel);
 }
 
-
 // The date page keeps its accelerator in German; the date check box takes
 // another letter, so none on the page is shared.
 TEST(ViewerMdlTableOptions, TheDatePageKeepsItsAccelerator) {
@@ -263,8 +262,8 @@ TEST(ViewerMdlPrintOptions, TextsAndThePrinterTheSetUpChose) {
     } const cases[] = {
         {kLangEnglish, "Print options", "Without &colors", "&Header text", "&Legend", "Print &graph", "Print &report",
          "Change &printer", "PDF file: "},
-        {kLangGerman, "Druckoptionen", "Ohne &Farben", "&Kopftext", "&Legende", "&Grafik drucken",
-         "&Protokoll drucken", "&Drucker ändern", "PDF-Datei: "},
+        {kLangGerman, "Druckoptionen", "Ohne &Farben", "&Kopftext", "&Legende", "&Grafik drucken", "&Protokoll drucken",
+         "&Drucker ändern", "PDF-Datei: "},
     };
     const QString pdf = home.path("Ausdruck.pdf");
     for (const Case &c : cases) {

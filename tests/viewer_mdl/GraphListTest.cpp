@@ -6,8 +6,8 @@
 #include "programs/viewer_mdl/MainUnit.h"
 #include "tests/viewer_mdl/ViewerMdlFixture.h"
 
-#include "base/KVLocalization.h"
 #include "base/KVHotKeyManager.h"
+#include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
 #include "mdl/KVSen_MDLV2.h"
 #include "views/KVAxisYMDL.h"
@@ -27,8 +27,8 @@ QByteArray Element(const QString &aGroup, const QString &aIdx, const QString &aS
                    const QString &aDot = "1", const QString &aLine = "1") {
     QByteArray e = "<ELEMENT Index=\"0\"><Group>" + aGroup.toLatin1() + "</Group><GroupIdx>" + aIdx.toLatin1() +
                    "</GroupIdx><GroupSubIdx>" + aSub.toLatin1() +
-                   "</GroupSubIdx><Options>3</Options><UnitID>0</UnitID><ModeID>0</ModeID><DotID>" +
-                   aDot.toLatin1() + "</DotID><LineID>" + aLine.toLatin1() + "</LineID>";
+                   "</GroupSubIdx><Options>3</Options><UnitID>0</UnitID><ModeID>0</ModeID><DotID>" + aDot.toLatin1() +
+                   "</DotID><LineID>" + aLine.toLatin1() + "</LineID>";
     if (!aColor.isNull())
         e += "<Color>" + aColor.toLatin1() + "</Color>";
     return e + "</ELEMENT>";
@@ -156,8 +156,8 @@ TEST(ViewerMdlGraphListFile, ElementTexts) {
         EXPECT_TRUE(GraphElementHintText(t, ai).startsWith("Analog-IN[0] "));
         TKVGraphElemMDL di = Elem(kGroupDI, 1, -1, 0);
         EXPECT_EQ(GraphElementListText(t, di), "Digital-IN[2] ");
-        EXPECT_TRUE(GraphElementHintText(t, di).endsWith(" (" + t.DI[1].READ.sAliasOFF + "/" +
-                                                         t.DI[1].READ.sAliasON + ")"));
+        EXPECT_TRUE(
+            GraphElementHintText(t, di).endsWith(" (" + t.DI[1].READ.sAliasOFF + "/" + t.DI[1].READ.sAliasON + ")"));
         TKVGraphElemMDL pb = Elem(kGroupPB, 0, 0, 0);
         EXPECT_EQ(GraphElementListText(t, pb), "Sonde" + t.GetNameOfPBi8144(0) + ", ");
         EXPECT_TRUE(GraphElementAxisText(t, pb).endsWith(" [m]")) << qPrintable(GraphElementAxisText(t, pb));
@@ -346,14 +346,13 @@ TEST(ViewerMdlTableColumns, LayoutModesAndOptions) {
     struct Col {
         int what, group, idx, rec, unit, len, prec, mode;
     };
-    const Col expect[] = {
-        {kColDateMDL, 0, -1, -1, 0, 10, 3, 0}, {kColTimeMDL, 0, -1, -1, 0, 10, 3, 0},
-        {kColValueMDL, 4, 1, 5, 36, 6, 2, 0},  {kColValueMDL, 4, 1, 6, 51, 6, 2, 0},
-        {kColValueMDL, 4, 1, 7, 67, 6, 0, 0},  {kColValueMDL, 4, 1, 8, 83, 6, 2, 0},
-        {kColValueMDL, 1, 0, 2, 100, 6, 2, 0}, {kColValueMDL, 1, 1, 3, 101, 6, 2, 0},
-        {kColValueMDL, 1, 2, 4, 102, 6, 2, 0}, {kColValueMDL, 2, 0, 0, 0, 6, 3, 0},
-        {kColValueMDL, 2, 1, 1, 0, 6, 3, 0},   {kColSpareMDL, 0, -1, -1, 0, 10, 3, 0},
-        {kColSpareWideMDL, 0, -1, -1, 0, 10, 3, 0}};
+    const Col expect[] = {{kColDateMDL, 0, -1, -1, 0, 10, 3, 0},     {kColTimeMDL, 0, -1, -1, 0, 10, 3, 0},
+                          {kColValueMDL, 4, 1, 5, 36, 6, 2, 0},      {kColValueMDL, 4, 1, 6, 51, 6, 2, 0},
+                          {kColValueMDL, 4, 1, 7, 67, 6, 0, 0},      {kColValueMDL, 4, 1, 8, 83, 6, 2, 0},
+                          {kColValueMDL, 1, 0, 2, 100, 6, 2, 0},     {kColValueMDL, 1, 1, 3, 101, 6, 2, 0},
+                          {kColValueMDL, 1, 2, 4, 102, 6, 2, 0},     {kColValueMDL, 2, 0, 0, 0, 6, 3, 0},
+                          {kColValueMDL, 2, 1, 1, 0, 6, 3, 0},       {kColSpareMDL, 0, -1, -1, 0, 10, 3, 0},
+                          {kColSpareWideMDL, 0, -1, -1, 0, 10, 3, 0}};
     ASSERT_EQ(pad.Count(), int(std::size(expect)));
     for (int i = 0; i < pad.Count(); ++i) {
         SCOPED_TRACE(i);

@@ -13,29 +13,29 @@
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
 #include "base/KVPrinter.h"
+#include "conversion/KVOptCnvHpcMDL.h"
 #include "conversion/KVOptCnvTxtMDL.h"
 #include "conversion/KVOptCnvXlsMDL.h"
-#include "conversion/KVOptCnvHpcMDL.h"
 #include "device/KVFileDecl.h"
+#include "mdl/KVTarget_MDLV2.h"
 #include "platform/KVFormat.h"
 #include "platform/KVShellLaunch.h"
 #include "views/KVAxisXMDL.h"
 #include "views/KVGraphMDL.h"
 #include "views/KVPrintDlg.h"
-#include "mdl/KVTarget_MDLV2.h"
 
 #include <QCheckBox>
-#include <QStandardPaths>
-#include <QTest>
-#include <QTimer>
+#include <QImage>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QImage>
-#include <QLabel>
-#include <QXmlStreamReader>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+#include <QXmlStreamReader>
 #include <cstring>
 
 using namespace Viewer::MDL;
@@ -379,7 +379,8 @@ TEST_F(ViewerMdlPrintConvert, APrinterThatCannotStartSaysSo) {
         {kLangGerman, "/dev/full",
          "Der Druck in die Datei %1 konnte nicht abgeschlossen werden.\r\n"
          "Die Datei wurde nicht vollständig geschrieben (ist der Datenträger voll?)."},
-        {kLangGerman, missing, "Der Druck in die Datei %1 konnte nicht gestartet werden.\r\nDer Ordner existiert nicht."},
+        {kLangGerman, missing,
+         "Der Druck in die Datei %1 konnte nicht gestartet werden.\r\nDer Ordner existiert nicht."},
         {kLangEnglish, missing, "Printing to the file %1 could not be started.\r\nThe folder does not exist."},
     };
     for (const Case &c : cases) {

@@ -68,5 +68,4 @@ struct Project {
     }
 };
 
-
 } // namespace ViewerMdlTest

@@ -6,23 +6,23 @@
 #include "programs/viewer_mdl/MainUnit.h"
 #include "tests/viewer_mdl/ViewerMdlFixture.h"
 
+#include "base/KVDialogForm.h"
 #include "base/KVFileTools.h"
 #include "base/KVLocalization.h"
-#include "base/KVDialogForm.h"
 #include "base/KVMessageBox.h"
 #include "mdl/KVSen_MDLV2.h"
 #include "tests/common/TestEnv.h"
 #include "views/KVGraphMDL.h"
 #include "views/KVGrid_MDLV2.h"
 
+#include <QAction>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QAction>
-#include <QMenu>
-#include <QScreen>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -104,8 +104,8 @@ TEST(ViewerMdlWorkingCopy, CleansCopiesAndLeavesTheProjectAlone) {
     const int size = 22;
     const uint32_t t0 = 1007164800; // 2026-12-01 in device time
     // Before 1998-11-01, two good ones, one out of order, one in the future.
-    const QByteArray data = Rec(100, size) + Rec(t0, size) + Rec(t0 + 3600, size) + Rec(t0 + 10, size) +
-                            Rec(0x7FFFFFF0u, size);
+    const QByteArray data =
+        Rec(100, size) + Rec(t0, size) + Rec(t0 + 3600, size) + Rec(t0 + 10, size) + Rec(0x7FFFFFF0u, size);
     const QByteArray log = Rec(t0, 32) + Rec(t0 - 5, 32) + Rec(t0 + 60, 32);
     Write(root + "/M/M123/AM123005.DEV", "dev");
     Write(root + "/M/M123/005/DM123005.MDL", data);
@@ -158,7 +158,7 @@ TEST(ViewerMdlScan, FixtureOrderColoursAndModes) {
     // DI 2 is not recorded, so no element names it.
     for (const TKVGraphElemMDL &e : list)
         EXPECT_FALSE(e.iGroup == kGroupDI && e.iGroupIdx == 2);
-    EXPECT_EQ(DefaultGraphColor(0), 0xFF0000);   // blue as 0x00BBGGRR
+    EXPECT_EQ(DefaultGraphColor(0), 0xFF0000); // blue as 0x00BBGGRR
     EXPECT_EQ(DefaultGraphColor(1), 0x0000C0);
     EXPECT_EQ(DefaultGraphColor(15), 0xC0C0C0);
     EXPECT_EQ(DefaultGraphColor(16), 0);
@@ -215,7 +215,8 @@ TEST_F(ViewerMdlMain, LoadsTheFixtureAndLeavesEveryFileAsItWas) {
         const int shown = form->MainDTA.NumOfRec();
         EXPECT_EQ(shown, 25);
         EXPECT_EQ(form->LabelNumOfRec->text(), QString::number(shown));
-        EXPECT_TRUE(form->LabelTimeFirst->text().startsWith("01.12.2026, ")) << qPrintable(form->LabelTimeFirst->text());
+        EXPECT_TRUE(form->LabelTimeFirst->text().startsWith("01.12.2026, "))
+            << qPrintable(form->LabelTimeFirst->text());
         EXPECT_EQ(form->GridDTA->RowCount(), shown + 1);
         EXPECT_EQ(form->GridDTA->CellText(1, 0).isEmpty(), false);
         EXPECT_TRUE(form->Pages->isTabVisible(3));
@@ -255,8 +256,8 @@ TEST_F(ViewerMdlMain, OpensWholeOnItsScreenWithItsColumnsAndTablePopUp) {
         Open({"DEV=AM123005.DEV", "PRJROOT=" + p.root});
         ASSERT_TRUE(form->IsOK);
         const QRect avail = form->screen()->availableGeometry();
-        EXPECT_TRUE(avail.contains(form->frameGeometry())) << form->frameGeometry().width() << "x"
-                                                           << form->frameGeometry().height();
+        EXPECT_TRUE(avail.contains(form->frameGeometry()))
+            << form->frameGeometry().width() << "x" << form->frameGeometry().height();
         // Every cell of the input tables fits its column (ranges of -10000
         // digits, headings in either language).
         for (QTableWidget *g : {form->GridAI, form->GridDI}) {
@@ -286,8 +287,8 @@ TEST_F(ViewerMdlMain, OpensWholeOnItsScreenWithItsColumnsAndTablePopUp) {
 TEST_F(ViewerMdlMain, BadDeviceFileNameOrFileClosesWithInvalidFile) {
     const auto before = Snapshot(p.root);
     Write(p.root + "/M/M123/AM123006.DEV", "not a device file");
-    for (const QString &dev : {QString("AL123405.DEV"), QString("../M123/AM123005.DEV"), QString("AM123007.DEV"),
-                               QString("AM123006.DEV")}) {
+    for (const QString &dev :
+         {QString("AL123405.DEV"), QString("../M123/AM123005.DEV"), QString("AM123007.DEV"), QString("AM123006.DEV")}) {
         SCOPED_TRACE(qPrintable(dev));
         messages.clear();
         Open({"DEV=" + dev, "PRJROOT=" + p.root});

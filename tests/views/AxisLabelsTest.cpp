@@ -22,7 +22,6 @@ using viewtest::Language;
 
 namespace {
 
-
 // The desktop's number and date settings for the length of a test.
 class DesktopLocale {
 public:
@@ -152,9 +151,9 @@ TEST(TimeAxisLabels, MonthNamesSpeakTheSuitesLanguage) {
         int index;
         const char *date;
     } cases[] = {
-        {kLangGerman, "en_US", 9, "01.März"},  {kLangGerman, "en_US", 11, "01.Mrz"},
+        {kLangGerman, "en_US", 9, "01.März"},   {kLangGerman, "en_US", 11, "01.Mrz"},
         {kLangEnglish, "de_DE", 9, "01.March"}, {kLangEnglish, "de_DE", 10, "01.Mar"},
-        {kLangGerman, "de_DE", 14, "März"},    {kLangEnglish, "fr_FR", 16, "Mar"},
+        {kLangGerman, "de_DE", 14, "März"},     {kLangEnglish, "fr_FR", 16, "Mar"},
     };
     for (const Case &c : cases) {
         Language l(c.lang);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 TKVAxisXScale TimeAxis(uint32_t first, uint32_t last, int32_t width) {
@@ -21,11 +20,11 @@ TEST(TimeAxisScale, ZoomAllPicksTheFinestLevelAtWhichTheSpanFits) {
         int32_t width;
         int32_t index;
     } cases[] = {
-        {10000, 1000, 5}, // index 4 needs 1666 px, index 5 833 px
-        {0, 1000, 0},     // one record
+        {10000, 1000, 5},         // index 4 needs 1666 px, index 5 833 px
+        {0, 1000, 0},             // one record
         {86400 * 400, 1000, 16},  // 800 px at index 16
         {86400 * 2000, 1000, 17}, // does not fit even the coarsest level
-        {100, 1000, 1}, // index 0 would need 500 px: fits, but never finer than 1
+        {100, 1000, 1},           // index 0 would need 500 px: fits, but never finer than 1
     };
     for (const Case &c : cases) {
         TKVAxisXScale a = TimeAxis(1000, 1000 + c.span, c.width);

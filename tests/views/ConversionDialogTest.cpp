@@ -152,7 +152,6 @@ private:
 
 } // namespace
 
-
 namespace {
 
 // Runs `action` on the first visible modal window that `pred` accepts.
@@ -200,10 +199,10 @@ private:
 // Stores the options of a format: target folder, naming and overwriting.
 using StoreFn = std::function<void(const QString &folder, bool fileAuto, bool overwrite, bool sections)>;
 using MakeFn = std::function<std::unique_ptr<TKVCnvKDLDlgForm>(const QString &root, bool online, int32_t from,
-                                                                 int32_t to, const QString &lfw)>;
+                                                               int32_t to, const QString &lfw)>;
 // The same engine without a dialog, into `folder`; its result code.
-using BatchFn = std::function<int32_t(const QString &root, const QString &folder, int32_t from, int32_t to,
-                                      const QString &lfw)>;
+using BatchFn =
+    std::function<int32_t(const QString &root, const QString &folder, int32_t from, int32_t to, const QString &lfw)>;
 
 struct Format {
     const char *name;
@@ -226,101 +225,97 @@ template <class Engine> int32_t RunEngine(Engine &e, const QString &root, int32_
 
 std::vector<Format> Formats() {
     std::vector<Format> f;
-    f.push_back(
-        {"text", "DL123401.TXT",
-         [](const QString &folder, bool fileAuto, bool overwrite, bool sections) {
-             TKVOptCnvTxtKDL o;
-             KVOptCnvTxtKDL::SetDefaults(o);
-             o.Path = folder;
-             o.FileAuto = fileAuto;
-             o.Overwrite = overwrite;
-             o.TOCSection = sections;
-             KVOptCnvTxtKDL::SaveToRegistry(HKEY_CURRENT_USER, kOptCnvTxtKDLKey, o);
-         },
-         [](const QString &root, bool online, int32_t from, int32_t to, const QString &) {
-             auto d = std::make_unique<TKVCnvToTxtKDLDlgForm>();
-             d->SetData(kDev, root, kOptCnvTxtKDLKey, kHKCU, online, false, from, to);
-             return std::unique_ptr<TKVCnvKDLDlgForm>(std::move(d));
-         },
-         [](const QString &root, const QString &folder, int32_t from, int32_t to, const QString &) {
-             TKVCnvTxtKDL e;
-             KVOptCnvTxtKDL::SetDefaults(e.fOptions);
-             e.fOptions.Overwrite = true;
-             e.fRootTXT = folder;
-             e.fNameExt = e.fOptions.Extension;
-             return RunEngine(e, root, from, to);
-         }});
-    f.push_back(
-        {"AquaInfo", "AI_DL123401.TXT",
-         [](const QString &folder, bool fileAuto, bool overwrite, bool sections) {
-             TKVOptCnvAqiKDL o;
-             KVOptCnvAqiKDL::SetDefaults(o);
-             o.Path = folder;
-             o.FileAuto = fileAuto;
-             o.Overwrite = overwrite;
-             o.TOCSection = sections;
-             KVOptCnvAqiKDL::SaveToRegistry(HKEY_CURRENT_USER, kOptCnvAqiKDLKey, o);
-         },
-         [](const QString &root, bool online, int32_t from, int32_t to, const QString &) {
-             auto d = std::make_unique<TKVCnvToAqiKdlDlgForm>();
-             d->SetData(kDev, root, kOptCnvAqiKDLKey, kHKCU, online, false, from, to);
-             return std::unique_ptr<TKVCnvKDLDlgForm>(std::move(d));
-         },
-         [](const QString &root, const QString &folder, int32_t from, int32_t to, const QString &) {
-             TKVCnvAqiKDL e;
-             KVOptCnvAqiKDL::SetDefaults(e.fOptions);
-             e.fOptions.Overwrite = true;
-             e.fRootTXT = folder;
-             return RunEngine(e, root, from, to);
-         }});
-    f.push_back(
-        {"Hydra", "DL123401.HYD",
-         [](const QString &folder, bool fileAuto, bool overwrite, bool sections) {
-             TKVOptCnvHpcKDL o;
-             KVOptCnvHpcKDL::SetDefaults(o);
-             o.Path = folder;
-             o.FileAuto = fileAuto;
-             o.Overwrite = overwrite;
-             o.TOCSection = sections;
-             KVOptCnvHpcKDL::SaveToRegistry(HKEY_CURRENT_USER, kOptCnvHpcKDLKey, o);
-         },
-         [](const QString &root, bool online, int32_t from, int32_t to, const QString &) {
-             auto d = std::make_unique<TKVCnvToHpcKdlDlgForm>();
-             d->SetData(kDev, root, kOptCnvHpcKDLKey, kHKCU, online, false, from, to);
-             return std::unique_ptr<TKVCnvKDLDlgForm>(std::move(d));
-         },
-         [](const QString &root, const QString &folder, int32_t from, int32_t to, const QString &) {
-             TKVCnvHpcKDL e;
-             KVOptCnvHpcKDL::SetDefaults(e.fOptions);
-             e.fOptions.Overwrite = true;
-             e.fRootTXT = folder;
-             return RunEngine(e, root, from, to);
-         }});
-    f.push_back(
-        {"user format", "DL123401.TXT",
-         [](const QString &folder, bool fileAuto, bool overwrite, bool sections) {
-             TKVOptCnvUsrKDL o;
-             KVOptCnvUsrKDL::SetDefaults(o);
-             o.Path = folder;
-             o.NameInput = fileAuto ? 1 : 0;
-             o.Overwrite = overwrite;
-             o.TOCSection = sections;
-             KVOptCnvUsrKDL::SaveToRegistry(HKEY_CURRENT_USER, kOptCnvUsrKDLKey, o);
-         },
-         [](const QString &root, bool online, int32_t from, int32_t to, const QString &lfw) {
-             auto d = std::make_unique<TKVCnvToUsrKdlDlgForm>();
-             d->SetData(kDev, root, kOptCnvUsrKDLKey, lfw, kHKCU, online, false, from, to);
-             return std::unique_ptr<TKVCnvKDLDlgForm>(std::move(d));
-         },
-         [](const QString &root, const QString &folder, int32_t from, int32_t to, const QString &lfw) {
-             TKVCnvUsrKDL e;
-             KVOptCnvUsrKDL::SetDefaults(e.fOptions);
-             e.fOptions.Path = folder;
-             e.fOptions.Overwrite = true;
-             e.ApplyOptions();
-             e.LoadFormat(lfw);
-             return RunEngine(e, root, from, to);
-         }});
+    f.push_back({"text", "DL123401.TXT",
+                 [](const QString &folder, bool fileAuto, bool overwrite, bool sections) {
+                     TKVOptCnvTxtKDL o;
+                     KVOptCnvTxtKDL::SetDefaults(o);
+                     o.Path = folder;
+                     o.FileAuto = fileAuto;
+                     o.Overwrite = overwrite;
+                     o.TOCSection = sections;
+                     KVOptCnvTxtKDL::SaveToRegistry(HKEY_CURRENT_USER, kOptCnvTxtKDLKey, o);
+                 },
+                 [](const QString &root, bool online, int32_t from, int32_t to, const QString &) {
+                     auto d = std::make_unique<TKVCnvToTxtKDLDlgForm>();
+                     d->SetData(kDev, root, kOptCnvTxtKDLKey, kHKCU, online, false, from, to);
+                     return std::unique_ptr<TKVCnvKDLDlgForm>(std::move(d));
+                 },
+                 [](const QString &root, const QString &folder, int32_t from, int32_t to, const QString &) {
+                     TKVCnvTxtKDL e;
+                     KVOptCnvTxtKDL::SetDefaults(e.fOptions);
+                     e.fOptions.Overwrite = true;
+                     e.fRootTXT = folder;
+                     e.fNameExt = e.fOptions.Extension;
+                     return RunEngine(e, root, from, to);
+                 }});
+    f.push_back({"AquaInfo", "AI_DL123401.TXT",
+                 [](const QString &folder, bool fileAuto, bool overwrite, bool sections) {
+                     TKVOptCnvAqiKDL o;
+                     KVOptCnvAqiKDL::SetDefaults(o);
+                     o.Path = folder;
+                     o.FileAuto = fileAuto;
+                     o.Overwrite = overwrite;
+                     o.TOCSection = sections;
+                     KVOptCnvAqiKDL::SaveToRegistry(HKEY_CURRENT_USER, kOptCnvAqiKDLKey, o);
+                 },
+                 [](const QString &root, bool online, int32_t from, int32_t to, const QString &) {
+                     auto d = std::make_unique<TKVCnvToAqiKdlDlgForm>();
+                     d->SetData(kDev, root, kOptCnvAqiKDLKey, kHKCU, online, false, from, to);
+                     return std::unique_ptr<TKVCnvKDLDlgForm>(std::move(d));
+                 },
+                 [](const QString &root, const QString &folder, int32_t from, int32_t to, const QString &) {
+                     TKVCnvAqiKDL e;
+                     KVOptCnvAqiKDL::SetDefaults(e.fOptions);
+                     e.fOptions.Overwrite = true;
+                     e.fRootTXT = folder;
+                     return RunEngine(e, root, from, to);
+                 }});
+    f.push_back({"Hydra", "DL123401.HYD",
+                 [](const QString &folder, bool fileAuto, bool overwrite, bool sections) {
+                     TKVOptCnvHpcKDL o;
+                     KVOptCnvHpcKDL::SetDefaults(o);
+                     o.Path = folder;
+                     o.FileAuto = fileAuto;
+                     o.Overwrite = overwrite;
+                     o.TOCSection = sections;
+                     KVOptCnvHpcKDL::SaveToRegistry(HKEY_CURRENT_USER, kOptCnvHpcKDLKey, o);
+                 },
+                 [](const QString &root, bool online, int32_t from, int32_t to, const QString &) {
+                     auto d = std::make_unique<TKVCnvToHpcKdlDlgForm>();
+                     d->SetData(kDev, root, kOptCnvHpcKDLKey, kHKCU, online, false, from, to);
+                     return std::unique_ptr<TKVCnvKDLDlgForm>(std::move(d));
+                 },
+                 [](const QString &root, const QString &folder, int32_t from, int32_t to, const QString &) {
+                     TKVCnvHpcKDL e;
+                     KVOptCnvHpcKDL::SetDefaults(e.fOptions);
+                     e.fOptions.Overwrite = true;
+                     e.fRootTXT = folder;
+                     return RunEngine(e, root, from, to);
+                 }});
+    f.push_back({"user format", "DL123401.TXT",
+                 [](const QString &folder, bool fileAuto, bool overwrite, bool sections) {
+                     TKVOptCnvUsrKDL o;
+                     KVOptCnvUsrKDL::SetDefaults(o);
+                     o.Path = folder;
+                     o.NameInput = fileAuto ? 1 : 0;
+                     o.Overwrite = overwrite;
+                     o.TOCSection = sections;
+                     KVOptCnvUsrKDL::SaveToRegistry(HKEY_CURRENT_USER, kOptCnvUsrKDLKey, o);
+                 },
+                 [](const QString &root, bool online, int32_t from, int32_t to, const QString &lfw) {
+                     auto d = std::make_unique<TKVCnvToUsrKdlDlgForm>();
+                     d->SetData(kDev, root, kOptCnvUsrKDLKey, lfw, kHKCU, online, false, from, to);
+                     return std::unique_ptr<TKVCnvKDLDlgForm>(std::move(d));
+                 },
+                 [](const QString &root, const QString &folder, int32_t from, int32_t to, const QString &lfw) {
+                     TKVCnvUsrKDL e;
+                     KVOptCnvUsrKDL::SetDefaults(e.fOptions);
+                     e.fOptions.Path = folder;
+                     e.fOptions.Overwrite = true;
+                     e.ApplyOptions();
+                     e.LoadFormat(lfw);
+                     return RunEngine(e, root, from, to);
+                 }});
     return f;
 }
 

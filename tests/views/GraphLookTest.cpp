@@ -147,10 +147,9 @@ TEST(GraphLook, TimeScaleRowsFollowTheFontInBothGraphs) {
     for (int points : {9, 12, 16, 20}) {
         QFont f = base;
         f.setPointSize(points);
-        for (auto [name, graph, axis] : {std::tuple<const char *, QWidget *, TKVAxisX *>{"probe", &probe.graph,
-                                                                                      probe.graph.AxisX},
-                                         std::tuple<const char *, QWidget *, TKVAxisX *>{"logger", &logger.graph,
-                                                                                      logger.graph.AxisX}}) {
+        for (auto [name, graph, axis] :
+             {std::tuple<const char *, QWidget *, TKVAxisX *>{"probe", &probe.graph, probe.graph.AxisX},
+              std::tuple<const char *, QWidget *, TKVAxisX *>{"logger", &logger.graph, logger.graph.AxisX}}) {
             SCOPED_TRACE(std::string(name) + " " + std::to_string(points) + " pt");
             graph->setFont(f);
             const int lineHeight = QFontMetrics(axis->GraphFont()).height();

@@ -6,11 +6,14 @@
 
 #include <algorithm>
 
-TEST(GraphPaint, GraphFontByWhatIsInstalled)
-{
+TEST(GraphPaint, GraphFontByWhatIsInstalled) {
     QImage img(50, 50, QImage::Format_RGB32);
     QPainter p(&img);
-    struct Case { QStringList fonts; QString face; int points; };
+    struct Case {
+        QStringList fonts;
+        QString face;
+        int points;
+    };
     const Case cases[] = {{{"MS Sans Serif"}, "MS Sans Serif", 8},
                           {{"Times New Roman", "MS Sans Serif"}, "Times New Roman", 9},
                           {{"arial", "Times New Roman"}, "Arial", 9}};
@@ -24,8 +27,7 @@ TEST(GraphPaint, GraphFontByWhatIsInstalled)
     EXPECT_EQ(p.font(), before);
 }
 
-TEST(GraphPaint, RotatedTextRestoresThePainter)
-{
+TEST(GraphPaint, RotatedTextRestoresThePainter) {
     QImage img(60, 120, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);
@@ -47,8 +49,7 @@ TEST(GraphPaint, RotatedTextRestoresThePainter)
     EXPECT_LT(right, 30);
 }
 
-TEST(GraphPaint, LoggerRotatedTextRunsUpwards)
-{
+TEST(GraphPaint, LoggerRotatedTextRunsUpwards) {
     QImage img(120, 120, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);

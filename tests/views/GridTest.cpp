@@ -169,12 +169,12 @@ TEST(GridDTA, ColumnsAfterASensorLeftOutOfTheRecordingShowTheirOwnValues) {
         uint8_t unit, prec;
     } cols[] = {{kColValue, 0, 0, 0, 36, 3}, {kColValue, 2, 2, 1, 67, 0}, {kColDigits, 2, 2, 1, 0, 0}};
     for (const Col &c : cols) {
-        full.grid.PadList.push_back(std::make_unique<TKVPadListItem>(c.what, c.unit, 0, 10, c.prec, 0, QString(),
-                                                                      int16_t(c.sen), int16_t(c.recFull),
-                                                                      full.rec.target.SEN[size_t(c.sen)].get(), nullptr));
+        full.grid.PadList.push_back(
+            std::make_unique<TKVPadListItem>(c.what, c.unit, 0, 10, c.prec, 0, QString(), int16_t(c.sen),
+                                             int16_t(c.recFull), full.rec.target.SEN[size_t(c.sen)].get(), nullptr));
         skip.grid.PadList.push_back(std::make_unique<TKVPadListItem>(c.what, c.unit, 0, 10, c.prec, 0, QString(),
-                                                                      int16_t(c.sen), int16_t(c.recSkip),
-                                                                      t.SEN[size_t(c.sen)].get(), nullptr));
+                                                                     int16_t(c.sen), int16_t(c.recSkip),
+                                                                     t.SEN[size_t(c.sen)].get(), nullptr));
     }
     full.init();
     skip.init();

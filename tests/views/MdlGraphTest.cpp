@@ -293,12 +293,9 @@ TEST(MdlGraph, PrintLayout) {
     };
     // Page 2000 x 2800 portrait, 2800 x 2000 landscape; three curves shown: legend 170 high.
     const Case cases[] = {
-        {false, false, false, 0, 1500, 0, 1600},
-        {false, true, false, 180, 1500, 1250, 0},
-        {false, false, true, 170, 1500, 0, 1770},
-        {false, true, true, 180, 1500, 1250, 0},
-        {true, true, true, 180, 1820, 2050, 0},
-        {true, false, false, 0, 2000, 2050, 0},
+        {false, false, false, 0, 1500, 0, 1600},  {false, true, false, 180, 1500, 1250, 0},
+        {false, false, true, 170, 1500, 0, 1770}, {false, true, true, 180, 1500, 1250, 0},
+        {true, true, true, 180, 1820, 2050, 0},   {true, false, false, 0, 2000, 2050, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.landscape << c.header << c.legend);
@@ -387,8 +384,8 @@ namespace {
 // A noisy recording in the fixture logger's record layout: the digital
 // inputs' word random bits, every other word noise around aCentre, with
 // now and then a missing value (65520 and above) and a marker record.
-QString WriteNoise(const limnoro::test::IsolatedHome &home, int aRecSize, int aRecords, uint32_t aStep,
-                   int aCentre, int aSpread) {
+QString WriteNoise(const limnoro::test::IsolatedHome &home, int aRecSize, int aRecords, uint32_t aStep, int aCentre,
+                   int aSpread) {
     const QString path = home.path("noise.MDL");
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));

@@ -8,8 +8,8 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
-#include <QStyle>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -74,10 +74,10 @@ TEST(MdlGridBuffer, WindowOf1024BytesWhateverTheRecordSize) {
         uint32_t perFill, first, last;
     };
     const Case cases[] = {
-        {260, 10, 5, 3, 4, 7},  // three records per window; row 5 loads records 4 to 6
-        {260, 5, 5, 3, 4, 5},   // at the end of the file the window holds what is left
+        {260, 10, 5, 3, 4, 7},   // three records per window; row 5 loads records 4 to 6
+        {260, 5, 5, 3, 4, 5},    // at the end of the file the window holds what is left
         {22, 100, 2, 46, 0, 46}, // the first window is the one Init reads
-        {2000, 3, 2, 1, 1, 2},  // a record larger than the window still fits, alone
+        {2000, 3, 2, 1, 1, 2},   // a record larger than the window still fits, alone
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "record size " << c.recSize << ", row " << c.row);
@@ -158,16 +158,16 @@ TEST(MdlGridDTA, CellTextsOfTheRecording) {
         {prev, 1, "0.0"}, // the first row counts from the file's first time
         {prev, 3, "1.0"},
         {secs, 2, "1007164800"},
-        {di0, 2, "aus"},   // digital inputs share one word: bit 0 ...
+        {di0, 2, "aus"}, // digital inputs share one word: bit 0 ...
         {di0, 3, "an"},
-        {di1, 3, "zu"},    // ... and bit 1, each its own value of the record
+        {di1, 3, "zu"}, // ... and bit 1, each its own value of the record
         {di1, 8, "offen"},
-        {ai0, 2, "0.00"},  // 4 mA of a 4-20 mA input scaled 0..50 l/s
+        {ai0, 2, "0.00"}, // 4 mA of a 4-20 mA input scaled 0..50 l/s
         {ai0, 6, "7.50"},
-        {ai0, 9, "-"},     // broken loop
-        {ai1, 2, "5.00"},  // 10 mA of 0-20 mA scaled 0..10 bar
-        {ai2, 15, "-"},    // missing value
-        {lvl, 2, "4.62"},  // 30000 of 65000 digits over 0..10 m
+        {ai0, 9, "-"},    // broken loop
+        {ai1, 2, "5.00"}, // 10 mA of 0-20 mA scaled 0..10 bar
+        {ai2, 15, "-"},   // missing value
+        {lvl, 2, "4.62"}, // 30000 of 65000 digits over 0..10 m
         {dig0, 2, "07D0"},
         {digDI, 8, "1"},
         // The marker record at 10:30 shows its times but no values.

@@ -3,8 +3,8 @@
 #include "base/KVDecl_MDLV2.h"
 #include "tests/views/MdlViewsTestUtil.h"
 
-#include <QCoreApplication>
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QTabWidget>

@@ -17,7 +17,7 @@
 
 namespace mdlview {
 
-inline constexpr uint32_t kStart = 1007164800; // 2026-12-01 00:00, first hourly record
+inline constexpr uint32_t kStart = 1007164800;  // 2026-12-01 00:00, first hourly record
 inline constexpr uint32_t kOldTime = 107740800; // 1998-06-01, the file's first record
 inline constexpr int kRecords = 27;             // old, 24 hourly, a marker, one of 2040
 

@@ -20,8 +20,7 @@ namespace {
 
 class MesTableManager : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         CachedLanguage = kLangEnglish;
         setup = home.path("setup/");
         QDir().mkpath(setup);
@@ -47,8 +46,7 @@ protected:
     }
     void TearDown() override { CachedLanguage = kLangUnknown; }
 
-    void Table(const QString &file, const QString &name)
-    {
+    void Table(const QString &file, const QString &name) {
         TKVCtrlTable t;
         t.sName = name;
         t.AddItem({10, 60});
@@ -67,8 +65,7 @@ protected:
 
 } // namespace
 
-TEST_F(MesTableManager, EmptyListDisablesTheTableButtonsAndTheyDoNothing)
-{
+TEST_F(MesTableManager, EmptyListDisablesTheTableButtonsAndTheyDoNothing) {
     QFile junk(setup + "broken.kvxtab.json");
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("{ not json");
@@ -84,8 +81,7 @@ TEST_F(MesTableManager, EmptyListDisablesTheTableButtonsAndTheyDoNothing)
     EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(MesTableManager, NewWritesTheChosenFileAndNoChoiceWritesNothing)
-{
+TEST_F(MesTableManager, NewWritesTheChosenFileAndNoChoiceWritesNothing) {
     dlg.ReadTables();
     savePath.clear();
     dlg.TabNewClick();
@@ -106,8 +102,7 @@ TEST_F(MesTableManager, NewWritesTheChosenFileAndNoChoiceWritesNothing)
     EXPECT_EQ(dlg.TablesGrid->RowCount(), 2);
 }
 
-TEST_F(MesTableManager, EditWritesBackUnderItsOwnName)
-{
+TEST_F(MesTableManager, EditWritesBackUnderItsOwnName) {
     Table("a.kvxtab.json", "A");
     Table("b.kvxtab.json", "B");
     dlg.ReadTables();
@@ -127,8 +122,7 @@ TEST_F(MesTableManager, EditWritesBackUnderItsOwnName)
     EXPECT_EQ(Files(), (QStringList{"a.kvxtab.json", "b.kvxtab.json"}));
 }
 
-TEST_F(MesTableManager, CopyRemovesItsWorkingFileWhicheverWayTheEditorCloses)
-{
+TEST_F(MesTableManager, CopyRemovesItsWorkingFileWhicheverWayTheEditorCloses) {
     Table("a.kvxtab.json", "A");
     dlg.ReadTables();
     struct Case {
@@ -158,8 +152,7 @@ TEST_F(MesTableManager, CopyRemovesItsWorkingFileWhicheverWayTheEditorCloses)
     EXPECT_EQ(dlg.pTabList->Tables.size(), 2u);
 }
 
-TEST_F(MesTableManager, DeleteOnlyOnYesAndTheLastOneDisablesTheButtons)
-{
+TEST_F(MesTableManager, DeleteOnlyOnYesAndTheLastOneDisablesTheButtons) {
     Table("a.kvxtab.json", "A");
     dlg.ReadTables();
     for (int no : {mrNo, mrCancel}) {
@@ -177,8 +170,7 @@ TEST_F(MesTableManager, DeleteOnlyOnYesAndTheLastOneDisablesTheButtons)
 }
 
 // The save dialog's file type read "Messtabellen" in English too.
-TEST_F(MesTableManager, SaveDialogSpeaksTheLanguageOfTheRun)
-{
+TEST_F(MesTableManager, SaveDialogSpeaksTheLanguageOfTheRun) {
     dlg.OnSaveFile = nullptr;
     struct Case {
         int lang;

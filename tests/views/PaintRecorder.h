@@ -59,8 +59,7 @@ public:
             const int top = std::min(l.y1(), l.y2()), bottom = std::max(l.y1(), l.y2());
             for (const DrawnText &t : texts) {
                 const QRect inner = t.box.adjusted(1, 1, -1, -1);
-                if (l.x1() >= inner.left() && l.x1() <= inner.right() && bottom >= inner.top() &&
-                    top <= inner.bottom())
+                if (l.x1() >= inner.left() && l.x1() <= inner.right() && bottom >= inner.top() && top <= inner.bottom())
                     hits.emplace_back(l, t);
             }
         }
@@ -115,8 +114,7 @@ private:
 };
 
 // What aView's own Paint draws, recorded at the view's size.
-template <class TView>
-std::unique_ptr<PaintRecorder> Recorded(TView &aView) {
+template <class TView> std::unique_ptr<PaintRecorder> Recorded(TView &aView) {
     auto r = std::make_unique<PaintRecorder>(aView.width(), aView.height());
     QPainter p(r.get());
     aView.Paint(p);

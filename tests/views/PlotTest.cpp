@@ -228,8 +228,8 @@ TEST(Plot, OnePassOverTheRecordsPaintsWhatEveryRecordDrawnOnItsOwnPaints) {
     const struct {
         const char *name;
         int records, dot, active;
-        bool markers;  // every seventh record carries a log item: no point
-        int spread;    // of the digits: a small one leaves no digit unseen
+        bool markers; // every seventh record carries a log item: no point
+        int spread;   // of the digits: a small one leaves no digit unseen
     } cases[] = {
         {"one-pixel symbols, several chunks", 30000, 1, 0, false, 20000},
         {"the second curve active", 30000, 1, 1, false, 20000},

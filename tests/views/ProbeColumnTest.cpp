@@ -3,8 +3,8 @@
 
 #include "device/KVTarget.h"
 #include "views/KVModulePictures.h"
-#include "views/KVProgramIcons.h"
 #include "views/KVProbeColumn.h"
+#include "views/KVProgramIcons.h"
 
 #include <QImage>
 #include <QLabel>
@@ -17,8 +17,7 @@ struct SensorSpec {
     uint8_t type, id, unit;
 };
 
-void fill(TKVTarget &t, uint8_t deviceType, std::initializer_list<SensorSpec> sensors)
-{
+void fill(TKVTarget &t, uint8_t deviceType, std::initializer_list<SensorSpec> sensors) {
     t.MAIN.iTypeID = deviceType;
     t.MAIN.iSerialID = 200;
     t.MAIN.iVersion = 1234;
@@ -27,16 +26,14 @@ void fill(TKVTarget &t, uint8_t deviceType, std::initializer_list<SensorSpec> se
         t.InsertSenPrb(s.type, s.id, s.unit, 2, serial++, 0, 0, 0, 0, 65000, 0, 10000, false);
 }
 
-const TKVColumnImage *image(const TKVProbeColumn &c, const QString &name)
-{
+const TKVColumnImage *image(const TKVProbeColumn &c, const QString &name) {
     for (const auto &i : c.Images)
         if (i.Name == name)
             return &i;
     return nullptr;
 }
 
-const TKVColumnLabel *label(const TKVProbeColumn &c, const QString &name)
-{
+const TKVColumnLabel *label(const TKVProbeColumn &c, const QString &name) {
     for (const auto &l : c.Labels)
         if (l.Name == name)
             return &l;
@@ -44,8 +41,7 @@ const TKVColumnLabel *label(const TKVProbeColumn &c, const QString &name)
 }
 
 // Share of pixels that are not transparent.
-double coverage(const QPixmap &pix)
-{
+double coverage(const QPixmap &pix) {
     const QImage img = pix.toImage();
     int drawn = 0;
     for (int y = 0; y < img.height(); ++y)
@@ -56,8 +52,7 @@ double coverage(const QPixmap &pix)
 
 } // namespace
 
-TEST(ProbeColumn, ProbePageLayoutOfALevelAndATemperatureProbe)
-{
+TEST(ProbeColumn, ProbePageLayoutOfALevelAndATemperatureProbe) {
     TKVTarget t;
     // Level sensor on a type-21 module, an unknown sensor (no picture), temperature.
     fill(t, 3, {{21, 32, 36}, {21, 150, 0}, {21, 48, 50}});
@@ -66,9 +61,10 @@ TEST(ProbeColumn, ProbePageLayoutOfALevelAndATemperatureProbe)
     const struct {
         const char *name, *picture;
         int top;
-    } images[] = {{"IMAGE_TOP_1", "CABLE", 10},   {"IMAGE_TOP_2", "TOP_UPDATE", 58}, {"IMAGE_BATT", "MOD_SEP", 106},
-                  {"IMAGE_DL_1", "MOD_UPDATE", 154}, {"IMAGE_DL_2", "MOD_SEP", 202},  {"IMAGE_SEN_0", "MOD_UPDATE", 250},
-                  {"IMAGE_SEN_2", "MOD_SEP", 298},   {"IMAGE_TAIL", "MOD_TAIL_RECT_UPDATE", 346}};
+    } images[] = {{"IMAGE_TOP_1", "CABLE", 10},    {"IMAGE_TOP_2", "TOP_UPDATE", 58},
+                  {"IMAGE_BATT", "MOD_SEP", 106},  {"IMAGE_DL_1", "MOD_UPDATE", 154},
+                  {"IMAGE_DL_2", "MOD_SEP", 202},  {"IMAGE_SEN_0", "MOD_UPDATE", 250},
+                  {"IMAGE_SEN_2", "MOD_SEP", 298}, {"IMAGE_TAIL", "MOD_TAIL_RECT_UPDATE", 346}};
     ASSERT_EQ(c.Images.size(), std::size(images));
     for (const auto &e : images) {
         SCOPED_TRACE(e.name);
@@ -100,8 +96,7 @@ TEST(ProbeColumn, ProbePageLayoutOfALevelAndATemperatureProbe)
     EXPECT_EQ(label(c, "VERSION_DL")->Top, 169);
 }
 
-TEST(ProbeColumn, EndAndHeadFollowTheBusVariantAndTheLastModule)
-{
+TEST(ProbeColumn, EndAndHeadFollowTheBusVariantAndTheLastModule) {
     TKVTarget plain;
     fill(plain, 1, {{10, 16, 36}});
     const TKVProbeColumn p = LayoutProbeColumn(plain, 10, 10, TKVColumnStyle::ProbePage, false);
@@ -132,8 +127,7 @@ TEST(ProbeColumn, EndAndHeadFollowTheBusVariantAndTheLastModule)
     EXPECT_EQ(LayoutProbeColumn(other, 10, 10, TKVColumnStyle::Viewer, false).Images.size(), 2u);
 }
 
-TEST(ProbeColumn, PlacedOnAPanelOnceByName)
-{
+TEST(ProbeColumn, PlacedOnAPanelOnceByName) {
     TKVTarget t;
     fill(t, 6, {{10, 64, 60}});
     const TKVProbeColumn c = LayoutProbeColumn(t, 10, 10, TKVColumnStyle::ProbePage, false);
@@ -148,8 +142,7 @@ TEST(ProbeColumn, PlacedOnAPanelOnceByName)
     EXPECT_EQ(panel.findChildren<QLabel *>().size(), int(c.Images.size() + c.Labels.size()));
 }
 
-TEST(ModulePictures, EveryPictureAndIconIsDrawnAtItsSize)
-{
+TEST(ModulePictures, EveryPictureAndIconIsDrawnAtItsSize) {
     for (const QString &name : ModulePictureNames()) {
         SCOPED_TRACE(name.toStdString());
         const QPixmap pix = ModulePicture(name);
@@ -179,8 +172,7 @@ TEST(ModulePictures, EveryPictureAndIconIsDrawnAtItsSize)
     EXPECT_EQ(d.red(), d.blue());
 }
 
-TEST(ModulePictures, ToolIconsShowTheirPicturesInEverySizeAndMode)
-{
+TEST(ModulePictures, ToolIconsShowTheirPicturesInEverySizeAndMode) {
     // Drawn when first shown, a tool icon still holds the three sizes, and
     // shows the picture of its group enabled and the grey one disabled.
     for (const QString &base : {QString("connect"), QString("record"), QString("no-such-glyph")}) {
@@ -198,8 +190,7 @@ TEST(ModulePictures, ToolIconsShowTheirPicturesInEverySizeAndMode)
     }
 }
 
-TEST(ModulePictures, DevicePicturesAreDrawnOncePerNameAndSize)
-{
+TEST(ModulePictures, DevicePicturesAreDrawnOncePerNameAndSize) {
     // A tree shows the same few pictures on every node: asked again, by any
     // spelling of the name, a picture comes from what was drawn.
     for (int size : {16, 32}) {

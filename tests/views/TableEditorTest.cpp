@@ -102,10 +102,10 @@ TEST(TableEntryChecks, CountAndIntervalLimits) {
         int unit;
         bool ok;
     } intervals[] = {
-        {1, cduSeconds, true},         {0, cduSeconds, false},        {0, cduDays, false},
-        {14, cduDays, true},           {15, cduDays, false},          {1209600, cduSeconds, true},
+        {1, cduSeconds, true},        {0, cduSeconds, false}, {0, cduDays, false},
+        {14, cduDays, true},          {15, cduDays, false},   {1209600, cduSeconds, true},
         {1209601, cduSeconds, false}, // 14 days and a second
-        {336, cduHours, true},         {337, cduHours, false},        {20160, cduMinutes, true},
+        {336, cduHours, true},        {337, cduHours, false}, {20160, cduMinutes, true},
         {999999999, cduDays, false}, // far beyond 32 bits: no wrap-around into the range
     };
     for (const auto &c : intervals)
@@ -120,7 +120,7 @@ TEST_F(TableEditor, EntryDialogShowsTheIntervalInItsUnit) {
     } cases[] = {
         {5, 604800, "5", "7", cduDays},
         {12, 5400, "12", "90", cduMinutes},
-        {0, 15, "1", "15", cduSeconds}, // a count of 0 opens as 1
+        {0, 15, "1", "15", cduSeconds},           // a count of 0 opens as 1
         {3, 1209601, "3", "1209601", cduSeconds}, // beyond the arrows' range, shown as it is
     };
     for (const auto &c : cases) {
@@ -219,8 +219,8 @@ TEST_F(TableEditor, RowsStartTimesAndSums) {
     EXPECT_EQ(dlg.EditNameLong->text(), "Pumping test");
     const TKVCtrlStringGrid *g = dlg.Grid;
     EXPECT_EQ(g->RowCount(), 3);
-    EXPECT_EQ(RowTexts(g, 0), (std::vector<QString>{"Start time", "Count", "Measurement interval",
-                                                     "= Measurement duration"}));
+    EXPECT_EQ(RowTexts(g, 0),
+              (std::vector<QString>{"Start time", "Count", "Measurement interval", "= Measurement duration"}));
     EXPECT_EQ(RowTexts(g, 1), (std::vector<QString>{"+ 0 s", "10", "1 min. ", "10 min. "}));
     EXPECT_EQ(RowTexts(g, 2), (std::vector<QString>{"+ 10 min. ", "5", "1 hrs. ", "5 hrs. "}));
     EXPECT_EQ(dlg.PanelTimeSum->text(), "Run time 5 hrs. 10 min. ");

@@ -13,7 +13,6 @@ using viewtest::Language;
 
 namespace {
 
-
 void PaintOnce(TKVThresholdView &v) {
     QImage img(v.size(), QImage::Format_RGB32);
     QPainter p(&img);
@@ -61,10 +60,10 @@ TEST(ThresholdView, LevelPositions) {
     Well(v);
     PaintOnce(v);
     EXPECT_EQ(v.PROBE_Y, 400);
-    EXPECT_EQ(v.GetY(0), 400);            // at the probe
-    EXPECT_EQ(v.GetY(10), v.ROK_Y);       // full tube
-    EXPECT_EQ(v.GetY(20), v.ROK_Y);       // never above the top of casing
-    EXPECT_EQ(v.GetY(5), 400 - 181);      // half of 362 pixels
+    EXPECT_EQ(v.GetY(0), 400);       // at the probe
+    EXPECT_EQ(v.GetY(10), v.ROK_Y);  // full tube
+    EXPECT_EQ(v.GetY(20), v.ROK_Y);  // never above the top of casing
+    EXPECT_EQ(v.GetY(5), 400 - 181); // half of 362 pixels
     v.fMaxValue = 0;
     EXPECT_EQ(v.GetY(5), 0); // the failed division gives 0
     v.fMaxValue = 10;

@@ -2,16 +2,16 @@
 // conversion option dialogs, the print options and the filter's progress
 // dialog.
 #include "views/KVFilterDlg.h"
+#include "views/KVImagePB.h"
 #include "views/KVOptTabKDL.h"
 #include "views/KVOptionsCnvKdlDlg.h"
 #include "views/KVPrintDlg.h"
-#include "views/KVImagePB.h"
 
+#include "ViewsTestUtil.h"
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
 #include "tests/base/ModalDriver.h"
 #include "tests/common/TestEnv.h"
-#include "ViewsTestUtil.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -65,7 +65,8 @@ void WriteStr(const QString &key, const char *name, const QString &v) {
 // Shows a dialog modally; `inside` runs on it once it is up, then OK.
 int ShowAndOk(TKVDialogForm &dlg, std::function<void(QWidget *)> inside = {}) {
     WhenModal([inside](QWidget *m) {
-        if (inside) inside(m);
+        if (inside)
+            inside(m);
         m->findChild<QPushButton *>(QStringLiteral("BtnOK"))->click();
     });
     return dlg.ShowModal();
@@ -105,9 +106,10 @@ TEST(TableOptions, RecordRoundTripsEveryValueAndIgnoresDamagedOnes) {
     EXPECT_EQ(back.PrsUnit, 36);
     EXPECT_EQ(back.TmpUnit, 51);
 
-    const std::pair<int, int> units[] = {{16, 36}, {17, 36}, {32, 36}, {48, 51}, {64, 67}, {80, 83},
+    const std::pair<int, int> units[] = {{16, 36},  {17, 36},   {32, 36},   {48, 51},   {64, 67}, {80, 83},
                                          {96, 147}, {224, 153}, {225, 153}, {232, 148}, {240, 0}, {0, 0}};
-    for (auto [sensor, unit] : units) EXPECT_EQ(GetColumnUnitID(sensor, back), unit) << sensor;
+    for (auto [sensor, unit] : units)
+        EXPECT_EQ(GetColumnUnitID(sensor, back), unit) << sensor;
 }
 
 TEST(ConversionOptionDialogs, ModesAreMappedAndUnofferedOnesSavedAsZero) {
@@ -166,12 +168,13 @@ TEST(ConversionOptionDialogs, TextDialogRoundTripsItsControlsAndShowsCharacterNa
     dlg.fKey = kOptCnvTxtKDLKey;
     QString sep, fill;
     bool timeDiffEnabled = true;
-    EXPECT_EQ(ShowAndOk(dlg, [&](QWidget *) {
-                  sep = dlg.PanelSep->text();
-                  fill = dlg.PanelFill->text();
-                  timeDiffEnabled = dlg.UnitTDiff->isEnabled();
-                  dlg.EditFill->setValue(48);
-              }),
+    EXPECT_EQ(ShowAndOk(dlg,
+                        [&](QWidget *) {
+                            sep = dlg.PanelSep->text();
+                            fill = dlg.PanelFill->text();
+                            timeDiffEnabled = dlg.UnitTDiff->isEnabled();
+                            dlg.EditFill->setValue(48);
+                        }),
               mrOk);
     EXPECT_EQ(sep, "none");
     EXPECT_EQ(fill, "Empty");
@@ -185,7 +188,8 @@ TEST(ConversionOptionDialogs, TextDialogRoundTripsItsControlsAndShowsCharacterNa
     EXPECT_EQ(r.Footer, "line 1\r\nline 2");
     EXPECT_EQ(r.SepChar, 31);
     const std::pair<int, const char *> names[] = {{31, "none"}, {32, "Empty"}, {33, "!"}, {126, "~"}, {127, "none"}};
-    for (auto [code, text] : names) EXPECT_EQ(CharCodeText(code), text) << code;
+    for (auto [code, text] : names)
+        EXPECT_EQ(CharCodeText(code), text) << code;
 }
 
 TEST(ConversionOptionDialogs, MissingFolderIsCreatedOnlyAfterYes) {
@@ -277,7 +281,7 @@ TEST(ConversionOptionDialogs, ExcelPreviewFollowsDateAndTimeSwitches) {
     dlg.DrawDemo(now);
     EXPECT_EQ(cell(0, 1), "01.01.2007 00:01:00");
     EXPECT_EQ(cell(2, 1), "01.01.2007 00:03:00");
-    EXPECT_EQ(cell(0, 2), "");          // an empty mask leaves its column empty
+    EXPECT_EQ(cell(0, 2), ""); // an empty mask leaves its column empty
     EXPECT_EQ(cell(0, 3), "123,45  ");
     // Key filters of the masks.
     dlg.EditDateMask->setText("");
@@ -292,16 +296,17 @@ TEST(PrintOptions, DefaultsRoundTripAndTheTableSwitchOfTheLoggerViewer) {
     IsolatedHome home;
     TPrintDlgForm dlg;
     bool tabVisible = false, colorsEnabled = true;
-    EXPECT_EQ(ShowAndOk(dlg, [&](QWidget *) {
-                  tabVisible = dlg.CheckTab->isVisible();
-                  EXPECT_TRUE(dlg.CheckGrp->isChecked());
-                  EXPECT_TRUE(dlg.CheckLog->isChecked());
-                  EXPECT_FALSE(dlg.CheckTab->isChecked());
-                  dlg.GroupOrientation->button(1)->click();
-                  dlg.CheckGrp->click();
-                  colorsEnabled = dlg.CheckNoColors->isEnabled();
-                  dlg.CheckTab->click();
-              }),
+    EXPECT_EQ(ShowAndOk(dlg,
+                        [&](QWidget *) {
+                            tabVisible = dlg.CheckTab->isVisible();
+                            EXPECT_TRUE(dlg.CheckGrp->isChecked());
+                            EXPECT_TRUE(dlg.CheckLog->isChecked());
+                            EXPECT_FALSE(dlg.CheckTab->isChecked());
+                            dlg.GroupOrientation->button(1)->click();
+                            dlg.CheckGrp->click();
+                            colorsEnabled = dlg.CheckNoColors->isEnabled();
+                            dlg.CheckTab->click();
+                        }),
               mrOk);
     EXPECT_TRUE(tabVisible);
     EXPECT_FALSE(colorsEnabled);
@@ -369,8 +374,8 @@ struct PictureCase {
     const char *name;
     std::function<void(TKVTarget &)> make;
     bool admin;
-    std::map<QString, QString> boxes;   // object name -> bitmap
-    std::map<QString, QString> labels;  // object name -> text ("" empty; missing: no label)
+    std::map<QString, QString> boxes;  // object name -> bitmap
+    std::map<QString, QString> labels; // object name -> text ("" empty; missing: no label)
     std::vector<QString> absent;
 };
 
@@ -392,16 +397,30 @@ TEST(DevicePicture, ModulesFollowTheDeviceAndTheLayout) {
             t.InsertSenPrb(40, 224, 153, 2, uint16_t(100 + i / 2), 0, 0, 0, 0, 20000, 0, 20000, false);
     };
     const PictureCase cases[] = {
-        {"probe", [&](TKVTarget &t) { probe(t, false); }, false,
-         {{"PAINTBOX_TOP", "MOD_CABLE"}, {"PAINTBOX_SEN_0", "MOD_KVM18"}, {"PAINTBOX_SEP_SEN_0", "MOD_SEPNONE"},
-          {"PAINTBOX_SEP_SEN_1", "MOD_SEP"}, {"PAINTBOX_SEN_2", "MOD_CND"}, {"PAINTBOX_TAIL", "MOD_TAIL_ROUND"},
+        {"probe",
+         [&](TKVTarget &t) { probe(t, false); },
+         false,
+         {{"PAINTBOX_TOP", "MOD_CABLE"},
+          {"PAINTBOX_SEN_0", "MOD_KVM18"},
+          {"PAINTBOX_SEP_SEN_0", "MOD_SEPNONE"},
+          {"PAINTBOX_SEP_SEN_1", "MOD_SEP"},
+          {"PAINTBOX_SEN_2", "MOD_CND"},
+          {"PAINTBOX_TAIL", "MOD_TAIL_ROUND"},
           {"PAINTBOX_DL", "MOD_48"}},
          {{"TYPE_DL", "KVL10 #200"}},
          {"VERSION_DL"}},
-        {"Durvik probe", [&](TKVTarget &t) { probe(t, true); }, false,
-         {{"PAINTBOX_TOP", "BUS_TOP"}, {"PAINTBOX_TAIL", "BUS_TAIL"}}, {}, {}},
-        {"Plexa for an administrator", plexa, true,
-         {{"PAINTBOX_BATT", "MOD_BATT_PDL"}, {"PAINTBOX_DL", "PDL_LOG"}, {"PAINTBOX_SEN_3", "MOD_KVM50"},
+        {"Durvik probe",
+         [&](TKVTarget &t) { probe(t, true); },
+         false,
+         {{"PAINTBOX_TOP", "BUS_TOP"}, {"PAINTBOX_TAIL", "BUS_TAIL"}},
+         {},
+         {}},
+        {"Plexa for an administrator",
+         plexa,
+         true,
+         {{"PAINTBOX_BATT", "MOD_BATT_PDL"},
+          {"PAINTBOX_DL", "PDL_LOG"},
+          {"PAINTBOX_SEN_3", "MOD_KVM50"},
           {"PAINTBOX_TAIL", "MOD_TAIL_PDL"}},
          {{"TYPE_SEN_0", "#100"}, {"TYPE_SEN_1", ""}, {"TYPE_SEN_2", "#101"}, {"TYPE_SEN_3", ""}},
          {}},
@@ -427,7 +446,8 @@ TEST(DevicePicture, ModulesFollowTheDeviceAndTheLayout) {
             ASSERT_TRUE(l) << name.toStdString();
             EXPECT_TRUE(text[0] == '#' ? l->text().endsWith(text) : l->text() == text) << l->text().toStdString();
         }
-        for (const QString &name : c.absent) EXPECT_FALSE(panel.findChild<QWidget *>(name)) << name.toStdString();
+        for (const QString &name : c.absent)
+            EXPECT_FALSE(panel.findChild<QWidget *>(name)) << name.toStdString();
         // A second build on the same panel adds nothing.
         const int n = int(panel.children().size());
         KVImagePB::BuildDeviceImage(&panel, t, 10, 10, c.admin, false, batt, log, sen);

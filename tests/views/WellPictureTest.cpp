@@ -276,7 +276,10 @@ TEST_F(WellPicture, FloodedWellFillsTubeAndGround) {
         std::vector<QRect> ground; // water on the ground, as (x1, y1, x2, y2) in a QRect's corners
     } cases[] = {
         {"level", 100, 100, 38, {QRect(QPoint(0, 33), QPoint(kW, 38))}},
-        {"casing above ground", 120, 100, 22,
+        {"casing above ground",
+         120,
+         100,
+         22,
          {QRect(QPoint(0, 33), QPoint(130, 38)), QRect(QPoint(151, 33), QPoint(kW, 38))}},
         {"pit", 80, 100, 54, {QRect(QPoint(0, 33), QPoint(kW, 38)), QRect(QPoint(121, 38), QPoint(160, 54))}},
     };
@@ -289,8 +292,7 @@ TEST_F(WellPicture, FloodedWellFillsTubeAndGround) {
         ASSERT_EQ(w.RokY(), c.rokY);
         EXPECT_TRUE(HasRect(131, c.rokY, 150, kH, w.ColorWater));
         for (const QRect &r : c.ground)
-            EXPECT_TRUE(HasRect(r.left(), r.top(), r.right(), r.bottom(), w.ColorWater))
-                << r.left() << "," << r.top();
+            EXPECT_TRUE(HasRect(r.left(), r.top(), r.right(), r.bottom(), w.ColorWater)) << r.left() << "," << r.top();
         ASSERT_NE(Text("Probe is flooded"), nullptr);
         EXPECT_EQ(Text("Probe is flooded")->a, QPoint(2, 0));
         EXPECT_EQ(Text("Probe is flooded")->color, QColor(0xFF, 0, 0));

@@ -24,24 +24,30 @@ constexpr uint32_t kMaxDigit = 65535;
 
 } // namespace
 
-bool IsCalibratableSensor(int aTypeID, int aSensorID)
-{
-    if (aSensorID == 48) return false;
+bool IsCalibratableSensor(int aTypeID, int aSensorID) {
+    if (aSensorID == 48)
+        return false;
     switch (aTypeID) {
-    case 20: case 22: case 23: case 24: case 26: case 27: case 28: case 31: return true;
+    case 20:
+    case 22:
+    case 23:
+    case 24:
+    case 26:
+    case 27:
+    case 28:
+    case 31: return true;
     default: return false;
     }
 }
 
-bool TKVQuerySenPBB::IsAnswer(uint8_t AWhat) const
-{
+bool TKVQuerySenPBB::IsAnswer(uint8_t AWhat) const {
     return AWhat == kEvPacket && RPkt->GetCommand() == SPkt->GetCommand();
 }
 
-int TKVQuerySenPBB::ExeHandler(uint8_t AWhat)
-{
+int TKVQuerySenPBB::ExeHandler(uint8_t AWhat) {
     TKVAction::ExeHandler(AWhat);
-    if (!Enabled || !SPkt || !RPkt || !Target) return Action;
+    if (!Enabled || !SPkt || !RPkt || !Target)
+        return Action;
     TKVTarget &t = *Target;
     const TKVPktIN &r = *RPkt;
     switch (Action) {
@@ -51,13 +57,15 @@ int TKVQuerySenPBB::ExeHandler(uint8_t AWhat)
         WakeUpTo(kWakeUpDelayMs, stIdentify);
         break;
     case stIdentify:
-        if (AWhat != kEvTimer) return Fail(), Action;
+        if (AWhat != kEvTimer)
+            return Fail(), Action;
         MakeCmdPBB(*SPkt, PBB::kCmdIdentify);
         SendTo(kIdentifyTimeoutMs, stIdentifyReply);
         break;
     case stIdentifyReply: {
         TPBBIdentify id;
-        if (!IsAnswer(AWhat) || !GetIdentifyPBB(r, id)) return Fail(), Action;
+        if (!IsAnswer(AWhat) || !GetIdentifyPBB(r, id))
+            return Fail(), Action;
         ApplyIdentifyPBB(t, id);
         MakeCmdPBB(*SPkt, PBB::kCmdInfo);
         SendTo(kInfoTimeoutMs, stInfoReply);
@@ -65,7 +73,8 @@ int TKVQuerySenPBB::ExeHandler(uint8_t AWhat)
     }
     case stInfoReply: {
         TPBBInfo info;
-        if (!IsAnswer(AWhat) || !GetInfoPBB(r, info)) return Fail(), Action;
+        if (!IsAnswer(AWhat) || !GetInfoPBB(r, info))
+            return Fail(), Action;
         ApplyInfoPBB(t, info);
         MakeCmdPBB(*SPkt, PBB::kCmdStatus);
         SendTo(kStatusTimeoutMs, stStatusReply);
@@ -73,7 +82,8 @@ int TKVQuerySenPBB::ExeHandler(uint8_t AWhat)
     }
     case stStatusReply: {
         TPBBStatus st;
-        if (!IsAnswer(AWhat) || !GetStatusPBB(r, st)) return Fail(), Action;
+        if (!IsAnswer(AWhat) || !GetStatusPBB(r, st))
+            return Fail(), Action;
         ApplyStatusPBB(t, st);
         SetTimerTo(t.STATUS.iRecStatus < kRecStatusProgrammed ? kIdleStatusDelayMs : kBusyStatusDelayMs, stSensors);
         break;
@@ -83,7 +93,8 @@ int TKVQuerySenPBB::ExeHandler(uint8_t AWhat)
         SendTo(kSensorsTimeoutMs, stSensorsReply);
         break;
     case stSensorsReply: {
-        if (!IsAnswer(AWhat) || r.iSizeUse < 1) return Fail(), Action;
+        if (!IsAnswer(AWhat) || r.iSizeUse < 1)
+            return Fail(), Action;
         // A count beyond the image's slots or a reply too short for its
         // count is a broken answer; nothing of it goes into the image.
         std::vector<TPBBSensorRec> list;
@@ -100,10 +111,10 @@ int TKVQuerySenPBB::ExeHandler(uint8_t AWhat)
     return Action;
 }
 
-int TKVValueSenPBB::ExeHandler(uint8_t AWhat)
-{
+int TKVValueSenPBB::ExeHandler(uint8_t AWhat) {
     TKVAction::ExeHandler(AWhat);
-    if (!Enabled || !SPkt || !RPkt || !Target) return Action;
+    if (!Enabled || !SPkt || !RPkt || !Target)
+        return Action;
     TKVTarget &t = *Target;
     switch (Action) {
     case stStart:
@@ -130,8 +141,10 @@ int TKVValueSenPBB::ExeHandler(uint8_t AWhat)
             break;
         }
         for (size_t i = 0; i < values.size(); ++i)
-            if (TSensor *s = t.Sen(static_cast<int>(i))) s->iValueDig = static_cast<uint16_t>(std::min(values[i], kMaxDigit));
-        if (OnValue) OnValue(this, Action, 0);
+            if (TSensor *s = t.Sen(static_cast<int>(i)))
+                s->iValueDig = static_cast<uint16_t>(std::min(values[i], kMaxDigit));
+        if (OnValue)
+            OnValue(this, Action, 0);
         TerminateOK(0);
         break;
     }

@@ -6,8 +6,8 @@
 #include "base/KVVersion.h"
 #include "device/KVDetectComm.h"
 #include "device/KVMakePBB.h"
-#include "programs/tools/calib/OptionsEnvDlg.h"
 #include "platform/KVRegistry.h"
+#include "programs/tools/calib/OptionsEnvDlg.h"
 #include "views/KVImagePB.h"
 
 #include <QApplication>
@@ -42,27 +42,31 @@ constexpr int kErrLabelH = 16;
 constexpr int kRowPitch = 32;
 constexpr int kErrStatusProbeChanged = 16;
 
-QString Title() { return LangText(QStringLiteral("Limnoro NG Sensor Kalibrierung"), QStringLiteral("Limnoro NG Sensor Calibration")); }
+QString Title() {
+    return LangText(QStringLiteral("Limnoro NG Sensor Kalibrierung"), QStringLiteral("Limnoro NG Sensor Calibration"));
+}
 
 // The module picture's own parts, freed by name.
-QStringList PictureNames()
-{
-    QStringList n = {QStringLiteral("PAINTBOX_TOP"), QStringLiteral("PAINTBOX_BATT"), QStringLiteral("PAINTBOX_SEP_BATT"),
-                     QStringLiteral("PAINTBOX_DL"),  QStringLiteral("PAINTBOX_SEP_DL"), QStringLiteral("PAINTBOX_TAIL"),
-                     QStringLiteral("TYPE_DL"),      QStringLiteral("NAME_BATT"),     QStringLiteral("NAME_DL"),
-                     QStringLiteral("VERSION_DL"),   QStringLiteral("BEVEL_BATT"),    QStringLiteral("BEVEL_LOG"),
-                     QStringLiteral("BEVEL_TAIL"),   QStringLiteral("LABEL_ERR_STATUS")};
+QStringList PictureNames() {
+    QStringList n = {
+        QStringLiteral("PAINTBOX_TOP"), QStringLiteral("PAINTBOX_BATT"),   QStringLiteral("PAINTBOX_SEP_BATT"),
+        QStringLiteral("PAINTBOX_DL"),  QStringLiteral("PAINTBOX_SEP_DL"), QStringLiteral("PAINTBOX_TAIL"),
+        QStringLiteral("TYPE_DL"),      QStringLiteral("NAME_BATT"),       QStringLiteral("NAME_DL"),
+        QStringLiteral("VERSION_DL"),   QStringLiteral("BEVEL_BATT"),      QStringLiteral("BEVEL_LOG"),
+        QStringLiteral("BEVEL_TAIL"),   QStringLiteral("LABEL_ERR_STATUS")};
     for (int i = 0; i < kMaxSensors; ++i)
-        for (const char *p : {"PAINTBOX_SEN_", "PAINTBOX_SEP_SEN_", "NAME_SEN_", "TYPE_SEN_", "BEVEL_VAL_", "PROBE_BTN_", "PROBE_VAL_"})
+        for (const char *p :
+             {"PAINTBOX_SEN_", "PAINTBOX_SEP_SEN_", "NAME_SEN_", "TYPE_SEN_", "BEVEL_VAL_", "PROBE_BTN_", "PROBE_VAL_"})
             n << QString::fromLatin1(p) + QString::number(i);
     return n;
 }
 } // namespace
 
-TValueView ValueViewOf(int aSensorID)
-{
+TValueView ValueViewOf(int aSensorID) {
     switch (aSensorID) {
-    case 16: case 17: case 32: return {18, 2};
+    case 16:
+    case 17:
+    case 32: return {18, 2};
     case 48: return {51, 2};
     case 64: return {67, 1};
     case 80: return {83, 3};
@@ -70,9 +74,9 @@ TValueView ValueViewOf(int aSensorID)
     }
 }
 
-QString ValueText(TSensor &aSensor)
-{
-    if (aSensor.iValueDig >= kNoValueDigit) return QString();
+QString ValueText(TSensor &aSensor) {
+    if (aSensor.iValueDig >= kNoValueDigit)
+        return QString();
     const TValueView view = ValueViewOf(aSensor.iSensorID);
     double v = 0;
     if (view.UnitID != 0) {
@@ -85,8 +89,7 @@ QString ValueText(TSensor &aSensor)
 }
 
 TMainForm::TMainForm(QWidget *parent)
-    : QMainWindow(parent), Link(&Trace), Log(this), Trace(this), Env(this), AboutDlg(this)
-{
+    : QMainWindow(parent), Link(&Trace), Log(this), Trace(this), Env(this), AboutDlg(this) {
     setObjectName(QStringLiteral("MainForm"));
     resize(560, 440);
 
@@ -120,11 +123,14 @@ TMainForm::TMainForm(QWidget *parent)
     }
 
     EndProgram = MakeAction(QStringLiteral("EndProgram"), QStringLiteral("&Beenden"), QStringLiteral("E&xit"));
-    Connect = MakeAction(QStringLiteral("Connect"), QStringLiteral("&Verbindung herstellen"), QStringLiteral("&Establish connection"));
-    OptionsEnv = MakeAction(QStringLiteral("OptionsEnv"), QStringLiteral("&Einstellungen"), QStringLiteral("&Settings"));
+    Connect = MakeAction(QStringLiteral("Connect"), QStringLiteral("&Verbindung herstellen"),
+                         QStringLiteral("&Establish connection"));
+    OptionsEnv =
+        MakeAction(QStringLiteral("OptionsEnv"), QStringLiteral("&Einstellungen"), QStringLiteral("&Settings"));
     OptionsToolBars = MakeAction(QStringLiteral("OptionsToolBars"), QStringLiteral("&Symbolleisten ..."),
                                  QStringLiteral("&Tool bars ..."));
-    ShowAboutDlg = MakeAction(QStringLiteral("ShowAboutDlg"), QStringLiteral("&Info über ..."), QStringLiteral("&About ..."));
+    ShowAboutDlg =
+        MakeAction(QStringLiteral("ShowAboutDlg"), QStringLiteral("&Info über ..."), QStringLiteral("&About ..."));
     for (int i = 0; i < kMaxSensors; ++i) {
         CalSensor[i] = MakeAction(QStringLiteral("CalSensor%1").arg(i), QString(), QString());
         CalSensor[i]->setVisible(false);
@@ -132,7 +138,8 @@ TMainForm::TMainForm(QWidget *parent)
     QMenu *probe = menuBar()->addMenu(LangText(QStringLiteral("&Sonde"), QStringLiteral("&Probe")));
     probe->addAction(Connect);
     MenuCalib = probe->addMenu(LangText(QStringLiteral("&Kalibrierung ..."), QStringLiteral("&Calibration ...")));
-    for (QAction *a : CalSensor) MenuCalib->addAction(a);
+    for (QAction *a : CalSensor)
+        MenuCalib->addAction(a);
     probe->addAction(ShowAboutDlg);
     probe->addSeparator();
     probe->addAction(EndProgram);
@@ -166,7 +173,9 @@ TMainForm::TMainForm(QWidget *parent)
     ValuePB.Credit = 0;
     QueryPB.OnActionOK = [this](TKVAction *, int, int) { QueryOK(); };
     QueryPB.OnActionError = [this](TKVAction *, int, int) { QueryError(); };
-    QueryPB.OnActionReset = [this](TKVAction *, int, int) { Trace.TraceIt(kTraceLevelReset, svERROR, QStringLiteral("QueryPB: RESET")); };
+    QueryPB.OnActionReset = [this](TKVAction *, int, int) {
+        Trace.TraceIt(kTraceLevelReset, svERROR, QStringLiteral("QueryPB: RESET"));
+    };
     ValuePB.OnActionOK = [this](TKVAction *, int, int) { ValueOK(); };
     ValuePB.OnActionError = [this](TKVAction *, int, int) { ValueError(); };
     ValuePB.OnValue = [this](TKVAction *, int, int) { UpdateValues(); };
@@ -196,16 +205,15 @@ TMainForm::TMainForm(QWidget *parent)
     ShowMessage = [](const QString &t, TMsgDlgType type, TMsgDlgButtons b) { return ShowMsgDlg(t, type, b, 0); };
 }
 
-TMainForm::~TMainForm()
-{
+TMainForm::~TMainForm() {
     TimNext.stop();
     TimAction.stop();
-    for (TKVAction *a : std::initializer_list<TKVAction *>{&QueryPB, &ValuePB, &WakeUpPB, &DelayPB, &CmdPB}) a->Enabled = false;
+    for (TKVAction *a : std::initializer_list<TKVAction *>{&QueryPB, &ValuePB, &WakeUpPB, &DelayPB, &CmdPB})
+        a->Enabled = false;
     ComPB.Close();
 }
 
-QAction *TMainForm::MakeAction(const QString &aName, const QString &aGerman, const QString &aEnglish)
-{
+QAction *TMainForm::MakeAction(const QString &aName, const QString &aGerman, const QString &aEnglish) {
     auto *a = new QAction(LangText(aGerman, aEnglish), this);
     a->setObjectName(aName);
     return a;
@@ -215,8 +223,7 @@ QString TMainForm::PortName() const { return ComIndexToName(OptEnv.iRegPortPrb);
 QString TMainForm::StatusText() const { return StatusPanels[3]->text(); }
 void TMainForm::SetStatusText(const QString &aText) { StatusPanels[3]->setText(aText); }
 
-void TMainForm::GetCommandLineParams(const QStringList &aArgs)
-{
+void TMainForm::GetCommandLineParams(const QStringList &aArgs) {
     for (const QString &arg : aArgs) {
         const QString key = arg.left(6).toUpper();
         const QString value = arg.mid(6);
@@ -230,15 +237,16 @@ void TMainForm::GetCommandLineParams(const QStringList &aArgs)
     }
 }
 
-void TMainForm::FormShow(const QStringList &aArgs)
-{
+void TMainForm::FormShow(const QStringList &aArgs) {
     setWindowTitle(Title() + QStringLiteral("  V ") + GetFileVersionStr(QApplication::applicationFilePath(), false));
     LabelWarnTitle->setText(LangText(QStringLiteral("ACHTUNG"), QStringLiteral("ATTENTION")));
     LabelWarnText->setText(LangText(
-        QStringLiteral("Die Sonde darf nur aus Batteriemodul, Datenloggermodul und dem zu kalibrierenden Messmodul bestehen. "
-                       "Bitte stecken Sie Ihre Sonde entsprechend zusammen."),
-        QStringLiteral("The probe may only consist of the battery module, the data logger module and the measuring module "
-                       "to be calibrated. Please assemble your probe accordingly.")));
+        QStringLiteral(
+            "Die Sonde darf nur aus Batteriemodul, Datenloggermodul und dem zu kalibrierenden Messmodul bestehen. "
+            "Bitte stecken Sie Ihre Sonde entsprechend zusammen."),
+        QStringLiteral(
+            "The probe may only consist of the battery module, the data logger module and the measuring module "
+            "to be calibrated. Please assemble your probe accordingly.")));
     IsAdmin = false;
     IsAutoContact = true;
     GetCommandLineParams(aArgs);
@@ -249,8 +257,7 @@ void TMainForm::FormShow(const QStringList &aArgs)
         if (reg.KeyExists(key) && reg.OpenKeyReadOnly(key) && reg.ValueExists(QStringLiteral("AutoContact"))) {
             try {
                 IsAutoContact = reg.ReadBool(QStringLiteral("AutoContact"));
-            } catch (const ERegistryException &) {
-            }
+            } catch (const ERegistryException &) {}
         }
     }
     OptEnv.SetDefaults();
@@ -292,7 +299,8 @@ void TMainForm::FormShow(const QStringList &aArgs)
     TimNext.start();
     if (OpenPort()) {
         EnableIdleActions();
-        if (IsAutoContact) ConnectON();
+        if (IsAutoContact)
+            ConnectON();
     } else {
         Connect->setVisible(false);
         EndProgram->setEnabled(true);
@@ -301,13 +309,13 @@ void TMainForm::FormShow(const QStringList &aArgs)
     }
 }
 
-bool TMainForm::OpenPort()
-{
+bool TMainForm::OpenPort() {
     StatusPanels[2]->setText(PortName());
     try {
         ComPB.Close();
         const QString name = PortName();
-        if (name.isEmpty()) return false;
+        if (name.isEmpty())
+            return false;
         ComPB.SetDeviceName(name);
         ComPB.SetBaudRate(br9600);
         ComPB.Open();
@@ -317,19 +325,19 @@ bool TMainForm::OpenPort()
     return true;
 }
 
-void TMainForm::SetConnectCaption(bool aConnected)
-{
+void TMainForm::SetConnectCaption(bool aConnected) {
     if (aConnected) {
         Connect->setText(LangText(QStringLiteral("&Verbindung beenden"), QStringLiteral("&End connection")));
-        Connect->setToolTip(LangText(QStringLiteral("Verbindung zur Sonde beenden"), QStringLiteral("End connection to probe")));
+        Connect->setToolTip(
+            LangText(QStringLiteral("Verbindung zur Sonde beenden"), QStringLiteral("End connection to probe")));
     } else {
         Connect->setText(LangText(QStringLiteral("&Verbindung herstellen"), QStringLiteral("&Establish connection")));
-        Connect->setToolTip(LangText(QStringLiteral("Verbindung zur Sonde herstellen"), QStringLiteral("Establish connection to probe")));
+        Connect->setToolTip(LangText(QStringLiteral("Verbindung zur Sonde herstellen"),
+                                     QStringLiteral("Establish connection to probe")));
     }
 }
 
-void TMainForm::EnableIdleActions()
-{
+void TMainForm::EnableIdleActions() {
     EndProgram->setEnabled(true);
     Connect->setVisible(true);
     Connect->setEnabled(true);
@@ -339,8 +347,7 @@ void TMainForm::EnableIdleActions()
     OptionsToolBars->setEnabled(true);
 }
 
-void TMainForm::ConnectON()
-{
+void TMainForm::ConnectON() {
     Exec.SignalOK();
     Exec.Insert(kJobWakeUp);
     Exec.Insert(kJobWakeUp);
@@ -354,8 +361,7 @@ void TMainForm::ConnectON()
     OptionsToolBars->setEnabled(false);
 }
 
-void TMainForm::ConnectOFF()
-{
+void TMainForm::ConnectOFF() {
     SetConnectCaption(false);
     for (TKVAction *a : std::initializer_list<TKVAction *>{&QueryPB, &ValuePB, &WakeUpPB, &DelayPB, &CmdPB}) {
         a->Enabled = false;
@@ -370,8 +376,7 @@ void TMainForm::ConnectOFF()
     SetStatusText(QString());
 }
 
-void TMainForm::QueryOK()
-{
+void TMainForm::QueryOK() {
     QueryPB.Enabled = false;
     Log.LogIt(svINFO, QStringLiteral("Connected to probe [%1 #%2, %3, Bat=%4%]")
                           .arg(TypeIDToModelCode(KDL.MAIN.iTypeID))
@@ -382,14 +387,16 @@ void TMainForm::QueryOK()
     IsConnected = true;
     bool fit = false;
     for (int i = 0; i < KDL.iNumOfSen; ++i)
-        if (const TSensor *s = KDL.Sen(i); s && IsCalibratableSensor(s->iTypeID, s->iSensorID)) fit = true;
+        if (const TSensor *s = KDL.Sen(i); s && IsCalibratableSensor(s->iTypeID, s->iSensorID))
+            fit = true;
     QString refusal;
     if (KDL.STATUS.iRecStatus >= 4) {
         Log.LogIt(svERROR, QStringLiteral("Probe not ready for calibration: Please stop recording"));
-        refusal = LangText(QStringLiteral("Datenlogger: Aufzeichnung läuft !\r\n\r\nEine Sensorkalibrierung kann nur durch-\r\n"
-                                          "geführt werden wenn der Datenlogger\r\ngelöscht ist."),
-                           QStringLiteral("Data logger: recording in progress!\r\n\r\nA sensor calibration can only be performed\r\n"
-                                          "when the data logger has been\r\nerased."));
+        refusal = LangText(
+            QStringLiteral("Datenlogger: Aufzeichnung läuft !\r\n\r\nEine Sensorkalibrierung kann nur durch-\r\n"
+                           "geführt werden wenn der Datenlogger\r\ngelöscht ist."),
+            QStringLiteral("Data logger: recording in progress!\r\n\r\nA sensor calibration can only be performed\r\n"
+                           "when the data logger has been\r\nerased."));
     } else if (!fit) {
         Log.LogIt(svERROR, QStringLiteral("Probe contains no sensors for calibration"));
         refusal = LangText(QStringLiteral("Die angeschlossene Sonde enthält\r\nkeine kalibrierbaren Sensoren."),
@@ -416,34 +423,36 @@ void TMainForm::QueryOK()
     Exec.Insert(kJobValue);
 }
 
-void TMainForm::QueryError()
-{
+void TMainForm::QueryError() {
     QueryPB.Enabled = false;
     Log.LogIt(svERROR, QStringLiteral("Unable to connect probe at port ") + PortName());
     ConnectOFF();
-    ShowMessage(LangText(QStringLiteral("Es konnte keine Verbindung hergestellt werden.\r\nBitte überprüfen Sie die angeschlossene Sonde,\r\n"
-                                        "und die Steckverbindungen. Achten Sie darauf,\r\ndass die richtige Schnittstelle eingestellt ist."),
-                         QStringLiteral("The connection could not be established.\r\nPlease check the connected probe\r\n"
-                                        "and the plug connections. Make sure that\r\nthe correct interface is selected.")),
-                mtError, {mbOK});
+    ShowMessage(
+        LangText(
+            QStringLiteral(
+                "Es konnte keine Verbindung hergestellt werden.\r\nBitte überprüfen Sie die angeschlossene Sonde,\r\n"
+                "und die Steckverbindungen. Achten Sie darauf,\r\ndass die richtige Schnittstelle eingestellt ist."),
+            QStringLiteral("The connection could not be established.\r\nPlease check the connected probe\r\n"
+                           "and the plug connections. Make sure that\r\nthe correct interface is selected.")),
+        mtError, {mbOK});
 }
 
-void TMainForm::ValueOK()
-{
+void TMainForm::ValueOK() {
     ValuePB.Enabled = false;
     Exec.SignalOK();
     Exec.Insert(kJobWakeUp, 0, kCycleWakeUpMs);
     Exec.Insert(kJobValue);
 }
 
-void TMainForm::ValueError()
-{
+void TMainForm::ValueError() {
     ValuePB.Enabled = false;
-    const int r = ShowMessage(LangText(QStringLiteral("Die Verbindung wurde unterbrochen.\r\n\r\nWählen Sie OK zum Beenden oder Wiederholen,\r\n"
-                                                      "um die Verbindung wieder herzustellen."),
-                                       QStringLiteral("The connection was interrupted.\r\n\r\nChoose OK to exit or Retry\r\n"
-                                                      "to re-establish the connection.")),
-                              mtError, {mbOK, mbRetry});
+    const int r = ShowMessage(
+        LangText(
+            QStringLiteral("Die Verbindung wurde unterbrochen.\r\n\r\nWählen Sie OK zum Beenden oder Wiederholen,\r\n"
+                           "um die Verbindung wieder herzustellen."),
+            QStringLiteral("The connection was interrupted.\r\n\r\nChoose OK to exit or Retry\r\n"
+                           "to re-establish the connection.")),
+        mtError, {mbOK, mbRetry});
     if (r == mrRetry) {
         Exec.SignalOK();
         Exec.Flush();
@@ -455,15 +464,13 @@ void TMainForm::ValueError()
     }
 }
 
-void TMainForm::DoCalib(int AChn)
-{
+void TMainForm::DoCalib(int AChn) {
     Exec.Flush();
     Exec.Insert(kJobCalibEnd, AChn);
     Exec.Protect();
 }
 
-void TMainForm::TellNoCalibration(int AChn)
-{
+void TMainForm::TellNoCalibration(int AChn) {
     // The tool shows the modules' live raw values; the exchange that would
     // calibrate a module is not part of it, so "Calibrate" says so rather
     // than pass for a calibration. The value cycle goes on.
@@ -478,12 +485,12 @@ void TMainForm::TellNoCalibration(int AChn)
                 mtInformation, {mbOK});
 }
 
-void TMainForm::DoTool0()
-{
+void TMainForm::DoTool0() {
     Exec.SignalOK();
     Exec.Flush();
     for (int i = 0; i < KDL.iNumOfSen; ++i)
-        if (TSensor *s = KDL.Sen(i)) s->iValueDig = kNoValueDigit;
+        if (TSensor *s = KDL.Sen(i))
+            s->iValueDig = kNoValueDigit;
     UpdateValues();
     Exec.UnProtect();
     Exec.Flush();
@@ -492,8 +499,7 @@ void TMainForm::DoTool0()
     Exec.Insert(kJobQuery);
 }
 
-void TMainForm::DoOptionsEnv(int aPage)
-{
+void TMainForm::DoOptionsEnv(int aPage) {
     const int old = OptEnv.iRegPortPrb;
     OptionsEnvDlg->StartPage = aPage;
     OptionsEnvDlg->exec();
@@ -508,8 +514,7 @@ void TMainForm::DoOptionsEnv(int aPage)
     StatusPanels[2]->setText(PortName());
 }
 
-void TMainForm::DrawProbe()
-{
+void TMainForm::DrawProbe() {
     LabelWarnTitle->hide();
     LabelWarnText->hide();
     int batt = 0, logger = 0, sensors = 0;
@@ -536,21 +541,24 @@ void TMainForm::DrawProbe()
     const int n = std::min<int>(KDL.iNumOfSen, kMaxSensors);
     for (int i = 0; i < n; ++i) {
         const TSensor *s = KDL.Sen(i);
-        if (!s) continue;
+        if (!s)
+            continue;
         const int y = sensors + kRowPitch * i;
         bevel(QStringLiteral("BEVEL_VAL_%1").arg(i), y - 2);
         auto *val = new QLabel(PanelMain);
         val->setObjectName(QStringLiteral("PROBE_VAL_%1").arg(i));
         val->setGeometry(kValueX, y + 3, kValueW, kValueH);
         val->setAutoFillBackground(true);
-        val->setStyleSheet(QStringLiteral("background: white; font-family: Arial; font-weight: bold; font-size: 16pt;"));
+        val->setStyleSheet(
+            QStringLiteral("background: white; font-family: Arial; font-weight: bold; font-size: 16pt;"));
         val->setToolTip(ModeIDToLongText(0, s->iSensorID));
         val->show();
         CalSensor[i]->setText(SensorIDToName(s->iSensorID));
         if (IsCalibratableSensor(s->iTypeID, s->iSensorID)) {
             CalSensor[i]->setVisible(true);
             CalSensor[i]->setEnabled(true);
-            auto *btn = new QPushButton(LangText(QStringLiteral("Kalibrieren"), QStringLiteral("Calibrate")), PanelMain);
+            auto *btn =
+                new QPushButton(LangText(QStringLiteral("Kalibrieren"), QStringLiteral("Calibrate")), PanelMain);
             btn->setObjectName(QStringLiteral("PROBE_BTN_%1").arg(i));
             btn->setGeometry(kButtonX, y + 3, kButtonW, kValueH);
             QAction *act = CalSensor[i];
@@ -561,49 +569,53 @@ void TMainForm::DrawProbe()
     }
     const int tail = sensors + kRowPitch * n;
     bevel(QStringLiteral("BEVEL_TAIL"), tail - 2);
-    if (height() - 100 < tail + kRowPitch) resize(width(), tail + 132);
+    if (height() - 100 < tail + kRowPitch)
+        resize(width(), tail + 132);
     IsDrawn = true;
     UpdateValues();
 }
 
-void TMainForm::RemoveProbe()
-{
+void TMainForm::RemoveProbe() {
     for (const QString &name : PictureNames())
-        for (QWidget *w : PanelMain->findChildren<QWidget *>(name, Qt::FindDirectChildrenOnly)) delete w;
-    for (QAction *a : CalSensor) a->setVisible(false);
+        for (QWidget *w : PanelMain->findChildren<QWidget *>(name, Qt::FindDirectChildrenOnly))
+            delete w;
+    for (QAction *a : CalSensor)
+        a->setVisible(false);
     LabelWarnTitle->show();
     LabelWarnText->show();
     IsDrawn = false;
 }
 
-void TMainForm::SetErrStatusLabel()
-{
+void TMainForm::SetErrStatusLabel() {
     auto *l = PanelMain->findChild<QLabel *>(QStringLiteral("LABEL_ERR_STATUS"), Qt::FindDirectChildrenOnly);
-    if (!l) return;
+    if (!l)
+        return;
     QString text;
     if (KDL.iNumOfSen == 0)
         text = LangText(QStringLiteral("keine Sensoren"), QStringLiteral("no sensors"));
     else if (KDL.STATUS.iErrStatus != 0)
-        text = (KDL.STATUS.iErrStatus & kErrStatusProbeChanged) ? LangText(QStringLiteral("Sonde geändert"), QStringLiteral("Probe changed"))
-                                                                : LangText(QStringLiteral("Störung"), QStringLiteral("Fault"));
-    if (text.isEmpty()) return;
+        text = (KDL.STATUS.iErrStatus & kErrStatusProbeChanged)
+                   ? LangText(QStringLiteral("Sonde geändert"), QStringLiteral("Probe changed"))
+                   : LangText(QStringLiteral("Störung"), QStringLiteral("Fault"));
+    if (text.isEmpty())
+        return;
     l->setStyleSheet(QStringLiteral("background: red; color: white;"));
     l->setText(text);
 }
 
-void TMainForm::UpdateValues()
-{
+void TMainForm::UpdateValues() {
     for (int i = 0; i < std::min<int>(KDL.iNumOfSen, kMaxSensors); ++i) {
         auto *f = PanelMain->findChild<QLabel *>(QStringLiteral("PROBE_VAL_%1").arg(i), Qt::FindDirectChildrenOnly);
-        if (TSensor *s = KDL.Sen(i); f && s) f->setText(ValueText(*s));
+        if (TSensor *s = KDL.Sen(i); f && s)
+            f->setText(ValueText(*s));
     }
 }
 
-void TMainForm::closeEvent(QCloseEvent *e)
-{
+void TMainForm::closeEvent(QCloseEvent *e) {
     Log.LogIt(svINFO, QStringLiteral("Program closed"));
     TimNext.stop();
-    for (TKVAction *a : std::initializer_list<TKVAction *>{&QueryPB, &ValuePB, &WakeUpPB, &DelayPB, &CmdPB}) a->Enabled = false;
+    for (TKVAction *a : std::initializer_list<TKVAction *>{&QueryPB, &ValuePB, &WakeUpPB, &DelayPB, &CmdPB})
+        a->Enabled = false;
     TimAction.stop();
     RemoveProbe();
     ComPB.Close();

@@ -11,10 +11,10 @@ namespace Calib {
 namespace {
 using namespace kvplatform;
 
-void ReadInt(const TKVRegistry &reg, const char *name, int &value)
-{
+void ReadInt(const TKVRegistry &reg, const char *name, int &value) {
     const QString n = QString::fromLatin1(name);
-    if (!reg.ValueExists(n)) return;
+    if (!reg.ValueExists(n))
+        return;
     try {
         value = reg.ReadInteger(n);
     } catch (const ERegistryException &) {
@@ -25,8 +25,7 @@ void ReadInt(const TKVRegistry &reg, const char *name, int &value)
 
 void TOptionsEnv::SetDefaults() { *this = TOptionsEnv{}; }
 
-void TOptionsEnv::LoadFromRegistry()
-{
+void TOptionsEnv::LoadFromRegistry() {
     {
         TKVRegistry reg;
         if (reg.OpenKey(QString::fromLatin1(kCalibKey), true)) {
@@ -42,8 +41,7 @@ void TOptionsEnv::LoadFromRegistry()
         ReadInt(reg, "PortForDevice", iRegPortPrb);
 }
 
-void TOptionsEnv::SaveToRegistry() const
-{
+void TOptionsEnv::SaveToRegistry() const {
     {
         TKVRegistry reg;
         if (!reg.OpenKey(QString::fromLatin1(kCalibKey), true))

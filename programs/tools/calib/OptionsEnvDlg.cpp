@@ -15,8 +15,7 @@
 
 namespace Calib {
 
-TOptionsEnvDlgForm::TOptionsEnvDlgForm(QWidget *parent) : QDialog(parent)
-{
+TOptionsEnvDlgForm::TOptionsEnvDlgForm(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("OptionsEnvDlgForm"));
     setWindowTitle(LangText(QStringLiteral("Einstellungen"), QStringLiteral("Settings")));
     auto *lay = new QVBoxLayout(this);
@@ -26,14 +25,17 @@ TOptionsEnvDlgForm::TOptionsEnvDlgForm(QWidget *parent) : QDialog(parent)
     auto *general = new QWidget(Pages);
     auto *gl = new QFormLayout(general);
     CbPort = new QComboBox(general);
-    for (int i = 1; i <= 16; ++i) CbPort->addItem(QStringLiteral("COM%1").arg(i));
-    gl->addRow(new QLabel(LangText(QStringLiteral("Sonden werden\nangeschlossen an"), QStringLiteral("Probes are\nconnected to")),
+    for (int i = 1; i <= 16; ++i)
+        CbPort->addItem(QStringLiteral("COM%1").arg(i));
+    gl->addRow(new QLabel(LangText(QStringLiteral("Sonden werden\nangeschlossen an"),
+                                   QStringLiteral("Probes are\nconnected to")),
                           general),
                CbPort);
-    ChkAutoContact = new QCheckBox(LangText(QStringLiteral("bei &Programmstart herstellen"),
-                                            QStringLiteral("establish at &program start")),
-                                   general);
-    ChkProgress = new QCheckBox(LangText(QStringLiteral("&Laufbalken anzeigen"), QStringLiteral("Show &progress bar")), general);
+    ChkAutoContact = new QCheckBox(
+        LangText(QStringLiteral("bei &Programmstart herstellen"), QStringLiteral("establish at &program start")),
+        general);
+    ChkProgress =
+        new QCheckBox(LangText(QStringLiteral("&Laufbalken anzeigen"), QStringLiteral("Show &progress bar")), general);
     gl->addRow(LangText(QStringLiteral("Verbindung"), QStringLiteral("Connection")), ChkAutoContact);
     gl->addRow(ChkProgress);
     Pages->addTab(general, LangText(QStringLiteral("&Allgemein"), QStringLiteral("&General")));
@@ -66,38 +68,33 @@ TOptionsEnvDlgForm::TOptionsEnvDlgForm(QWidget *parent) : QDialog(parent)
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TOptionsEnvDlgForm::SetData(const TOptionsEnv &ARec)
-{
+void TOptionsEnvDlgForm::SetData(const TOptionsEnv &ARec) {
     CbPort->setCurrentIndex(ARec.iRegPortPrb >= 0 && ARec.iRegPortPrb < 16 ? ARec.iRegPortPrb : 0);
     ChkAutoContact->setChecked(ARec.bAutoContact);
     CbToolBarSize->setCurrentIndex(ARec.iMainToolBarSize >= 0 && ARec.iMainToolBarSize < 4 ? ARec.iMainToolBarSize : 1);
     CbToolBarPos->setCurrentIndex(ARec.iMainToolBarPos >= 0 && ARec.iMainToolBarPos < 4 ? ARec.iMainToolBarPos : 1);
 }
 
-void TOptionsEnvDlgForm::GetData(TOptionsEnv &ARec) const
-{
+void TOptionsEnvDlgForm::GetData(TOptionsEnv &ARec) const {
     ARec.iRegPortPrb = CbPort->currentIndex();
     ARec.bAutoContact = ChkAutoContact->isChecked();
     ARec.iMainToolBarSize = CbToolBarSize->currentIndex();
     ARec.iMainToolBarPos = CbToolBarPos->currentIndex();
 }
 
-void TOptionsEnvDlgForm::Prepare()
-{
+void TOptionsEnvDlgForm::Prepare() {
     Rec.SetDefaults();
     Rec.LoadFromRegistry();
     SetData(Rec);
     Pages->setCurrentIndex(StartPage == kPageView ? kPageView : kPageGeneral);
 }
 
-void TOptionsEnvDlgForm::showEvent(QShowEvent *e)
-{
+void TOptionsEnvDlgForm::showEvent(QShowEvent *e) {
     Prepare();
     QDialog::showEvent(e);
 }
 
-void TOptionsEnvDlgForm::accept()
-{
+void TOptionsEnvDlgForm::accept() {
     GetData(Rec);
     try {
         Rec.SaveToRegistry();

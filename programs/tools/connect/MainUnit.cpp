@@ -22,21 +22,23 @@ constexpr int kIdentifyWaitMs = 1000;
 constexpr const char *kComPortPB = "ComPortPB";
 } // namespace
 
-bool IsProbeProgramType(int aTypeID)
-{
+bool IsProbeProgramType(int aTypeID) {
     switch (aTypeID) {
-    case 1: case 3: case 6: case 8: case 56: case 57: return true;
+    case 1:
+    case 3:
+    case 6:
+    case 8:
+    case 56:
+    case 57: return true;
     default: return false;
     }
 }
 
-QString PortNameOf(int aIndex)
-{
+QString PortNameOf(int aIndex) {
     return aIndex >= 0 && aIndex < 16 ? QStringLiteral("COM%1").arg(aIndex + 1) : QString();
 }
 
-TMainForm::TMainForm(QWidget *parent) : QWidget(parent), ENV(this), STYLE(this)
-{
+TMainForm::TMainForm(QWidget *parent) : QWidget(parent), ENV(this), STYLE(this) {
     setObjectName(QStringLiteral("MainForm"));
     auto *lay = new QVBoxLayout(this);
     Label1 = new QLabel(this);
@@ -80,19 +82,18 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent), ENV(this), STYLE(this)
     StartProgram = [](const QString &p, const QStringList &a) { return kvplatform::ShellStartProgram(p, a); };
     ShowError = [](const QString &t) { ShowMsgDlg(t, mtError, {mbOK}, 0); };
 
-    if (ENV.GetActiveStyleFromRegistry()) STYLE.SetStyleFromFile(ENV.sStyleFilePath);
+    if (ENV.GetActiveStyleFromRegistry())
+        STYLE.SetStyleFromFile(ENV.sStyleFilePath);
 }
 
-TMainForm::~TMainForm()
-{
+TMainForm::~TMainForm() {
     TimNext.stop();
     TimAction.stop();
     CmdPB.Enabled = false;
     ComPB.Close();
 }
 
-void TMainForm::FormShow(const QStringList &aArgs)
-{
+void TMainForm::FormShow(const QStringList &aArgs) {
     setWindowTitle(LangText(QStringLiteral("Limnoro Kontaktmanager"), QStringLiteral("Limnoro Contact Manager")));
     Label1->setText(LangText(QStringLiteral("Bitte warten .."), QStringLiteral("Please wait ..")));
     BtnCancel->setText(LangText(QStringLiteral("Abbruch"), QStringLiteral("Cancel")));
@@ -144,13 +145,11 @@ void TMainForm::FormShow(const QStringList &aArgs)
     TimNext.start();
 }
 
-void TMainForm::DoScan()
-{
+void TMainForm::DoScan() {
     TimNext.stop();
     try {
         ComPB.SetBaudRate(br9600);
-    } catch (const ECommError &) {
-    }
+    } catch (const ECommError &) {}
     SPkt.ComType = RPkt.ComType = ctTypeEX;
     DetectPkt.ComType = ctTypeEX;
     MakeCmdPBB(SPkt, PBB::kCmdIdentify);
@@ -161,24 +160,24 @@ void TMainForm::DoScan()
     ++Attempt;
 }
 
-void TMainForm::CmdError()
-{
+void TMainForm::CmdError() {
     CmdPB.Enabled = false;
     if (Attempt > MaxAttempts) {
         const QString port = PortNameOf(iComPortPB);
-        ShowError(LangText(QStringLiteral("Der Kontakt kann nicht hergestellt werden\r\nBitte schließen Sie eine Kelvara Sonde an\r\n"
-                                          "die Schnittstelle ") + port +
-                               QStringLiteral(" an und versuchen\r\nSie es dann erneut."),
-                           QStringLiteral("The connection cannot be established\r\nPlease connect an Kelvara probe to\r\n"
-                                          "interface ") + port + QStringLiteral(" and then try again.")));
+        ShowError(LangText(
+            QStringLiteral("Der Kontakt kann nicht hergestellt werden\r\nBitte schließen Sie eine Kelvara Sonde an\r\n"
+                           "die Schnittstelle ") +
+                port + QStringLiteral(" an und versuchen\r\nSie es dann erneut."),
+            QStringLiteral("The connection cannot be established\r\nPlease connect an Kelvara probe to\r\n"
+                           "interface ") +
+                port + QStringLiteral(" and then try again.")));
         close();
         return;
     }
     TimNext.start();
 }
 
-void TMainForm::CmdOK()
-{
+void TMainForm::CmdOK() {
     // Any answer ends the search: a packet, an ACK or a NAK. An ACK or a NAK
     // carries no frame header, so the receive packet still holds no device
     // type (0) and the probe that answered is reported as not supported
@@ -196,14 +195,13 @@ void TMainForm::CmdOK()
     close();
 }
 
-QString TMainForm::ProgramPath(const QString &AProg) const
-{
-    if (AProg.isEmpty() || AProg.contains(QLatin1Char('/'))) return AProg;
+QString TMainForm::ProgramPath(const QString &AProg) const {
+    if (AProg.isEmpty() || AProg.contains(QLatin1Char('/')))
+        return AProg;
     return ENV.sPathProgram + AProg;
 }
 
-void TMainForm::StartExe(const QString &AProg)
-{
+void TMainForm::StartExe(const QString &AProg) {
     const QString path = ProgramPath(AProg);
     const kvplatform::TKVLaunchResult r = StartProgram(path, Parameters);
     if (r.Ok)
@@ -213,15 +211,13 @@ void TMainForm::StartExe(const QString &AProg)
                            QStringLiteral("Program ") + AProg + QStringLiteral(" cannot be started")));
 }
 
-void TMainForm::ClosePort()
-{
+void TMainForm::ClosePort() {
     TimNext.stop();
     TimAction.stop();
     ComPB.Close();
 }
 
-void TMainForm::closeEvent(QCloseEvent *e)
-{
+void TMainForm::closeEvent(QCloseEvent *e) {
     Activity->setRange(0, 1);
     CmdPB.Enabled = false;
     ClosePort();
