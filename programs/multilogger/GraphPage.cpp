@@ -3,11 +3,13 @@
 #include "device/KVFiles.h"
 #include "mdl/KVSen_MDLV2.h"
 #include "mdl/KVTarget_MDLV2.h"
+#include "programs/multilogger/MainActions.h"
 #include "views/KVAxisXMDL.h"
 #include "views/KVAxisYMDL.h"
 #include "views/KVGraphElemMDL.h"
 #include "views/KVGraphMDL.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -384,6 +386,59 @@ void TGraphPage::ListBoxGrpClick() {
     e->iOptions = checked ? (e->iOptions | MDL::kGraphOptVisible) : (e->iOptions & ~MDL::kGraphOptVisible);
     if (i < int(GRP->AxisYList.size()))
         GRP->SetSenAsActive(i, checked);
+}
+
+void TGraphPage::ConnectViewActions(const TMainActions &a) {
+    TKVGraphMDL *g = GRP;
+    const std::pair<QAction *, void (TKVGraphMDL::*)()> moves[] = {
+        {a.GraphAllInOne, &TKVGraphMDL::SetAllInOneMode}, {a.GraphZoomAll, &TKVGraphMDL::ZoomAll},
+        {a.GraphZoomLast, &TKVGraphMDL::Restore},         {a.GraphZoomAllX, &TKVGraphMDL::ZoomAllX},
+        {a.GraphZoomInX, &TKVGraphMDL::ZoomInX},          {a.GraphZoomOutX, &TKVGraphMDL::ZoomOutX},
+        {a.GraphScrollHomeX, &TKVGraphMDL::ScrollHomeX},  {a.GraphScrollEndX, &TKVGraphMDL::ScrollEndX},
+        {a.GraphZoomInY, &TKVGraphMDL::ZoomInY},          {a.GraphZoomOutY, &TKVGraphMDL::ZoomOutY},
+        {a.GraphScrollHomeY, &TKVGraphMDL::ScrollHomeY},  {a.GraphScrollEndY, &TKVGraphMDL::ScrollEndY}};
+    for (const auto &[action, move] : moves)
+        connect(action, &QAction::triggered, this, [g, move = move] { (g->*move)(); });
+    connect(a.GraphZoomAllY, &QAction::triggered, this, [g] { g->ZoomAllY(g->ActiveChn); });
+}
+
+void TGraphPage::HotKey(uint32_t aKey, const TMainActions &a) {
+    constexpr uint32_t kShift = 0x2000, kCtrl = 0x4000, kAlt = 0x8000;
+    constexpr uint32_t kUp = 0x26, kDown = 0x28, kLeft = 0x25, kRight = 0x27, kHome = 0x24, kEnd = 0x23, kSpace = 0x20;
+    TKVGraphMDL *g = GRP;
+    QListWidget *list = ListBoxGrp;
+    auto selectRow = [list](int aRow) {
+        if (aRow >= 0 && aRow < list->count())
+            list->setCurrentRow(aRow); // the page takes it as a click
+    };
+    switch (aKey) {
+    case kShift | kUp: g->ScrollUp(); break;
+    case kShift | kDown: g->ScrollDown(); break;
+    case kShift | kLeft: g->ScrollLeft(); break;
+    case kShift | kRight: g->ScrollRight(); break;
+    case kUp: g->ScrollUpFast(); break;
+    case kDown: g->ScrollDownFast(); break;
+    case kLeft: g->ScrollLeftFast(); break;
+    case kRight: g->ScrollRightFast(); break;
+    case kHome: g->ScrollHomeX(); break;
+    case kEnd: g->ScrollEndX(); break;
+    case kShift | kHome: g->ScrollHomeY(); break;
+    case kShift | kEnd: g->ScrollEndY(); break;
+    case kAlt | kUp: a.GraphListUp->trigger(); break;
+    case kAlt | kDown: a.GraphListDown->trigger(); break;
+    case kCtrl | kSpace:
+        if (QListWidgetItem *it = list->currentItem())
+            it->setCheckState(it->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        break;
+    case kCtrl | kDown: selectRow(list->currentRow() + 1); break;
+    case kCtrl | kUp: selectRow(list->currentRow() - 1); break;
+    case kCtrl | 'N': a.GraphNew->trigger(); break;
+    case kCtrl | 'B': a.GraphEdit->trigger(); break;
+    case kCtrl | 'E': a.GraphDelete->trigger(); break;
+    case kCtrl | 'S': a.GraphSave->trigger(); break;
+    case kCtrl | 'I': a.GraphScan->trigger(); break;
+    default: break;
+    }
 }
 
 } // namespace MultiV2

@@ -20,6 +20,8 @@ class TKVTarget_MDLV2;
 
 namespace MultiV2 {
 
+struct TMainActions;
+
 class TGraphPage : public QWidget {
 public:
     TGraphPage(TKVTarget_MDLV2 &aTarget, TKVFileDTA &aMainDTA, QWidget *parent = nullptr);
@@ -60,6 +62,11 @@ public:
     void RecalcGraphRanges();
     // A check-list click: the element's visible bit from the check mark.
     void ListBoxGrpClick();
+    // The zoom and scroll actions move the graph.
+    void ConnectViewActions(const TMainActions &aActs);
+    // A key of the page (hot key value: virtual key | 0x2000 Shift, 0x4000
+    // Ctrl, 0x8000 Alt): scrolling, list moves and the list's commands.
+    void HotKey(uint32_t aKey, const TMainActions &aActs);
 
 private:
     void CalcAxisScroll(int aAxis);

@@ -247,4 +247,16 @@ void TLocationHPCDlgForm::done(int r) {
     TKVDialogForm::done(r);
 }
 
+QString SavedLocationText(int aChannel, const TPbMDLParam &w) {
+    const auto height = [](const char *aName, int32_t aValue, int32_t aUnitID) {
+        if (aUnitID == 0)
+            return QString::fromLatin1(aName) + QStringLiteral(" n.def. ");
+        return QString::fromLatin1(aName) + QString::asprintf(" = %.2fm ", LocationHeightInMetres(aValue, aUnitID));
+    };
+    return LangText("Sondeneinstellungen Kanal %1 gespeichert [%2, %3, %4]",
+                    "Probe settings channel %1 saved [%2, %3, %4]")
+        .arg(aChannel)
+        .arg(w.Name, height("GND", w.GOK, w.GOKUnit), height("TOC", w.ROK, w.ROKUnit));
+}
+
 } // namespace MultiV2

@@ -39,6 +39,9 @@ QString LocationHeightText(int32_t aValue, int32_t aUnitID);
 // The probe's WRITE set after the dialog: a missing ground level takes the
 // top of casing, else a missing top of casing takes the ground level.
 void ApplyLocationReferenceRule(TPbMDLParam &aWrite);
+// The user's log line of a measuring point saved on channel aChannel:
+// name, ground level and top of casing in m ("n.def." when not defined).
+QString SavedLocationText(int aChannel, const TPbMDLParam &aWrite);
 
 class TLocationHPCDlgForm : public TKVDialogForm {
 public:

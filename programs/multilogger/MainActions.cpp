@@ -290,4 +290,27 @@ void PlaceToolBars(const QList<QToolBar *> &aBars, bool aMainBar, int aSize, int
                     a->setIcon(ToolIcon(QString::fromLatin1(icon), group));
 }
 
+void EnableConnected(TMainActions &a, const TRecActionStates &aStates, bool aHasAI, bool aHasDI) {
+    EnableRecStatus(a, aStates);
+    a.EndProgram->setEnabled(true);
+    a.OptionsEnv->setEnabled(false);
+    a.OptionsTarget->setEnabled(false);
+    a.OptionsTab->setEnabled(true);
+    a.OptionsAI->setEnabled(aHasAI);
+    a.OptionsDI->setEnabled(aHasDI);
+    for (QAction *x : a.SensorPageActions()) {
+        x->setVisible(true);
+        x->setEnabled(true);
+    }
+    a.LogFileRefresh->setEnabled(true);
+    a.LogFileErase->setEnabled(true);
+    for (QAction *x : {a.SetModeTOC, a.SetLocation}) {
+        x->setVisible(true);
+        x->setEnabled(true);
+    }
+    a.Connect->setEnabled(true);
+    a.MenuRecord->menuAction()->setVisible(true);
+    a.MenuGraph->menuAction()->setVisible(true);
+}
+
 } // namespace MultiV2

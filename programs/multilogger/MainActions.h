@@ -54,6 +54,10 @@ void DisableGraphActions(TMainActions &a);
 void EnableUnConnected(TMainActions &a);
 // The recording actions of a status (see RecStatusActions).
 void EnableRecStatus(TMainActions &a, const TRecActionStates &aStates);
+// Connected, no command running: the recording actions of the status,
+// the input options when the logger has such inputs, and the commands of
+// the connection.
+void EnableConnected(TMainActions &a, const TRecActionStates &aStates, bool aHasAI, bool aHasDI);
 // The graph actions once the main data file holds records; with
 // logarithmic time the whole-range and X-end actions are off.
 void EnableGraphActions(TMainActions &a, bool aDataReady, int aNumOfElements, bool aLogX);

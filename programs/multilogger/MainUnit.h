@@ -2,7 +2,8 @@
 // Main window of the multi-data-logger program: one logger over TCP/IP.
 // Connect (F2) opens the socket; once it is up the queue runs the query,
 // then values (job 2) and status (job 58) alternate for the whole
-// connection.
+// connection. The device work is the logger session's (Session): the
+// window shows its pages and dialogs and answers the session's events.
 
 #include "base/KVMessageBox.h"
 #include "device/KVDetect.h"
@@ -17,7 +18,6 @@
 #include "programs/multilogger/CommandLine.h"
 #include "programs/multilogger/HelpPanels.h"
 #include "programs/multilogger/MainActions.h"
-#include "programs/multilogger/MainFiles.h"
 #include "programs/multilogger/OptionsEnv.h"
 #include "programs/multilogger/OptionsInputDlg.h"
 #include "programs/multilogger/OptionsSenDlg.h"
@@ -53,8 +53,11 @@ namespace MultiV2 {
 class TGraphPage;
 class TReadProgressDlgForm;
 class TOverviewHeader;
+class TOverviewPage;
 class TAdminForm;
 class TLoggerPage;
+class TLoggerLogPage;
+class TLogPage;
 class TProbePage;
 } // namespace MultiV2
 class TKVEnv;
@@ -82,7 +85,7 @@ public:
     // The device work: socket, link, queue, image, actions, timers.
     TKVLoggerSession Session{Trace};
     TOptionsEnv OptEnv;
-    TMainFiles Files;
+    TKVLoggerFiles &Files = Session.Files;
     TTableOptions TableOptions;
 
     TCommandLine CmdLine;
@@ -97,7 +100,7 @@ public:
     bool IsLocal = true;
     bool IsConnected = false;
     bool IsFirstCall = false;
-    bool IsNewCmdPending = false;
+    bool &IsNewCmdPending = Session.CmdPending;
     bool KeepDisabled = false;
     bool IsGrpListChanged = false;
     bool IsFirstConvert = false;
@@ -151,13 +154,15 @@ public:
     QAction *ActConnect = nullptr;
     QAction *ActRecRead = nullptr, *ActLogFileRefresh = nullptr, *ActLogFileErase = nullptr;
     QTabWidget *Pages = nullptr;
-    QWidget *TabTable = nullptr;      // the table page: admin panel, grid
+    TTablePage *TabTable = nullptr;   // the table page: admin panel, grid
     QWidget *PanelTabAdmin = nullptr; // with the raw-value switch (ADMIN=TRUE)
     QCheckBox *CheckBoxAdmin = nullptr;
     QLabel *LblTableEmpty = nullptr; // in place of the grid before the recording began
     TKVGridDTA_MDLV2 *GridDTA = nullptr;
     TKVGridLOG_MDLV2 *GridLOG = nullptr;
     QLabel *LblNoEntries = nullptr;
+    TLogPage *LogPage = nullptr;
+    TLoggerLogPage *MdlLogPage = nullptr;
     QPlainTextEdit *MemoMdlLog = nullptr;
     QLabel *LblLogOutdated = nullptr; // until the logger log was refreshed
     TAdminForm *Admin = nullptr;      // with ADMIN=TRUE
@@ -167,9 +172,10 @@ public:
     // Overview: the picture columns of probe-bus channels 0..3 and their names.
     std::array<QWidget *, 4> OverviewColumns{};
     std::array<QLabel *, 4> OverviewNames{};
-    QLabel *LblState = nullptr;           // connection state
-    QLabel *LblTarget = nullptr;          // address, port and expected id
-    QLabel *LblIdent = nullptr;           // the logger found
+    QLabel *LblState = nullptr;  // connection state
+    QLabel *LblTarget = nullptr; // address, port and expected id
+    QLabel *LblIdent = nullptr;  // the logger found
+    TOverviewPage *Overview = nullptr;
     TOverviewHeader *HeaderHPC = nullptr; // of the overview page
     QPlainTextEdit *StatusMemo = nullptr;
 
@@ -220,6 +226,8 @@ public:
     // Result of a device command run by CmdMD; false for other jobs.
     bool DeviceCmdOK();
     bool DeviceCmdErrorReport();
+    // The status text cleared and the failure told: true.
+    bool ReportCmdError(const QString &aBox);
     void CmdStatusText(const QString &aText);
     // Greys the recording status on every page that shows it, while a
     // command changes the logger.
@@ -235,7 +243,6 @@ public:
     std::function<bool(TPbMDL &)> OnLocationDialog;
     // Datum: true on OK; aErase, or the datum in m.
     std::function<bool(const QString &aProbe, const QString &aChannel, bool &aErase, double &aMetres)> OnTOCDialog;
-    void InitLocationCommands();
     void SetLocationExecute();
     void SetModeTOCExecute();
     // Result of a measuring-point or datum job run by CmdMD; false for others.
@@ -267,8 +274,6 @@ public:
 
 private:
     void InputOptionsEnableByPage();
-    // Write job, its read-back and the value job, after a flush.
-    void QueueInputOptions(int aWriteJob, int aReadJob);
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -286,44 +291,34 @@ private:
     void ShowState(bool aConnected);
 
     void QueryOK();
-    void QueryError();
+    void QueryError(TLoggerQuery aEnd);
     void ValueOK();
     void StatusOK();
-    void CycleError(const char *aWhat);
-    void RemoteClosed();
+    // A value or status job failed: retry or disconnect, as the user says.
+    void CycleError();
 
-    void PrepareRead(uint32_t aFrom, uint32_t aTo);
-    void ExecMDRead();
-    void ReadOK();
-    void ReadError();
-    // The end both outcomes of a read share: the program free again and
-    // what arrived merged and shown.
-    void FinishRead(const char *aOutcome);
-    TKVMergeResult MergeRead();
-    // The actual files merged into the main files and the pages refreshed.
-    TKVMergeResult MergeAndShowRead();
+    // A read ended, what arrived merged: the program free again.
+    void ReadDone(TLoggerEnd aEnd, const TKVMergeResult &aResult);
     void BeginRead();
-    void ReadProgress();
     void EndRead();
-    void FileReadDone(TKVFileReadMDB &aAction, int aResult);
+    void FileReadDone(TLoggerFile aFile, TLoggerEnd aEnd);
     void CmdOK();
     void CmdError();
-    void InitPathsAfterQuery();
     void UpdateTablePage();
     // The administrator's raw values in table and log.
     void SetAdminValues(bool aOn);
     void UpdateLogPage();
     void LoadMdlLogMemo();
-    void TraceRead(const char *aWhat);
     void Wait(bool aOn);
     void Bar(const QString &aAction);
     void SaveOptions();
     void ShowLoggerPages(bool aBuildGrids);
     void ProbeChanged(int aSlot);
+    // Datum and display settings act on a probe with sensors.
+    void EnableProbeSensorActions(int aSlot);
     void RebuildOverviewColumn(int n);
     void HotKeyPressed(quint32 aKey);
     void SaveGraphList();
-    void SetStatusText(const QString &aText);
 
     // ---- Core leftovers: help panels, countdown and logger clock, overview
     // analog inputs and channel headers, admin information, graph background
@@ -356,9 +351,7 @@ private:
 
     int &fCmdJob = Session.CmdJob; // the job that started CmdMD
     QTimer fReadDlgShow;
-    int fReadRecords = 0, fReadLogItems = 0;
     THotKeyPage fHotKeyPage = THotKeyPage::Other;
-    QHBoxLayout *fOverviewRow = nullptr; // the overview's columns
     QStringList fArgs;
     bool fShown = false;
 
@@ -425,14 +418,8 @@ public:
     bool SensorPagesCmdErrorReport();
 
 private:
-    // The sensor page shown with desktop page aPage; false outside 0..7.
-    bool ActivateDesktopPage(int aPage);
-    int ActiveDesktopPage() const;
-    int PanelPage(const TKVSensorPanelMDL *aPanel) const;
     void SensorPanelPressed(TKVSensorPanelMDL *aPanel, QMouseEvent *aEvent);
-    void StartDesktopCmd(int aJob, int aPage, int aDelay);
     QPointer<TKVSensorPanelMDL> fCurrentPanel; // the panel last pressed or added
-    std::array<bool, 8> fDesktopPageWritten{}; // elements of the page accepted
 };
 
 } // namespace MultiV2

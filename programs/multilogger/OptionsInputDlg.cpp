@@ -2,6 +2,7 @@
 
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
+#include "mdl/KVSen_MDLV2.h"
 #include "programs/multilogger/DlgTools.h"
 #include "views/KVDialogButtons.h"
 
@@ -168,6 +169,40 @@ void TOptionsDIDlgForm::done(int r) {
         AliasON = EditON->text();
     }
     TKVDialogForm::done(r);
+}
+
+void TOptionsAIDlgForm::SetFrom(const TSenMDLParam &r) {
+    Alias = r.sAlias;
+    AliasUnit = r.sAliasUnit;
+    Min = r.dRangeMin;
+    Max = r.dRangeMax;
+    Comma = r.iPrec;
+    Median = r.iMedian;
+}
+
+TSenMDLParam TOptionsAIDlgForm::Written(const TSenMDLParam &aRead) const {
+    TSenMDLParam w = aRead;
+    w.sAlias = Alias.left(kMaxAliasLen);
+    w.sAliasUnit = AliasUnit.left(kMaxAliasUnitLen);
+    w.dRangeMin = Min;
+    w.dRangeMax = Max;
+    w.iPrec = Comma;
+    w.iMedian = CanDoMedian ? Median : 0;
+    return w;
+}
+
+void TOptionsDIDlgForm::SetFrom(const TSenMDLParam &r) {
+    Alias = r.sAlias;
+    AliasOFF = r.sAliasOFF;
+    AliasON = r.sAliasON;
+}
+
+TSenMDLParam TOptionsDIDlgForm::Written(const TSenMDLParam &aRead) const {
+    TSenMDLParam w = aRead;
+    w.sAlias = Alias.left(kMaxAliasLen);
+    w.sAliasOFF = AliasOFF.left(kMaxStateTextLen);
+    w.sAliasON = AliasON.left(kMaxStateTextLen);
+    return w;
 }
 
 } // namespace MultiV2

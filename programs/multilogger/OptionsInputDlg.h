@@ -13,6 +13,7 @@ class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
+struct TSenMDLParam;
 
 namespace MultiV2 {
 
@@ -34,6 +35,10 @@ public:
     int Comma = 0;
     int Median = 0;
     bool CanDoMedian = false;
+    // The fields from the input's set, and the set to write: the whole set
+    // goes (also the display length), so it starts from aRead.
+    void SetFrom(const TSenMDLParam &aRead);
+    TSenMDLParam Written(const TSenMDLParam &aRead) const;
     // Refusals go here when set (the tests answer them).
     std::function<void(const QString &)> OnError;
 
@@ -53,6 +58,8 @@ public:
     explicit TOptionsDIDlgForm(QWidget *owner = nullptr);
 
     QString InfoStr, Alias, AliasOFF, AliasON;
+    void SetFrom(const TSenMDLParam &aRead);
+    TSenMDLParam Written(const TSenMDLParam &aRead) const;
     QLineEdit *EditAlias, *EditOFF, *EditON;
 
     void FormShow();

@@ -402,6 +402,20 @@ bool TProbePage::SelectSlot(TKVTarget_MDLV2 &t, int aSlot) {
     return true;
 }
 
+void TProbePage::SlotChanged(TKVTarget_MDLV2 &t, int aSlot, bool aRebuild) {
+    if (QListWidgetItem *it = ListBoxPBi8144->item(aSlot))
+        it->setText(t.GetFullNameOfPBi8144(aSlot));
+    if (aSlot != ListBoxPBi8144ItemIndexAct)
+        return;
+    if (aRebuild) {
+        ClearProbeDetail();
+        BuildProbeDetail(t, aSlot);
+    }
+    ShowProbeDetailHeader(t);
+    UpdateProbeDetail(t);
+    UpdateProbeWell(t);
+}
+
 void TProbePage::ClearProbeDetail() {
     for (QWidget *host : {PanelPBi8144, PanelPBi8144Parent})
         for (QLabel *l : host->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))

@@ -82,6 +82,9 @@ public:
     void ShowProbeDetailHeader(TKVTarget_MDLV2 &t);
     // A click on the list: nothing when the entry is the one shown.
     bool SelectSlot(TKVTarget_MDLV2 &t, int aSlot);
+    // The probe of aSlot changed: its list entry, and the detail when it is
+    // the probe shown (built anew with aRebuild).
+    void SlotChanged(TKVTarget_MDLV2 &t, int aSlot, bool aRebuild);
     QLabel *Find(const QString &aName) const;
 };
 

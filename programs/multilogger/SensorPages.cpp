@@ -2,6 +2,8 @@
 
 #include "base/KVLocalization.h"
 #include "mdl/KVDesktop_MDLV2.h"
+#include "mdl/KVLoggerSession.h"
+#include "mdl/KVTarget_MDLV2.h"
 #include "programs/multilogger/StatusPages.h"
 
 #include <QGridLayout>
@@ -192,6 +194,102 @@ bool TSensorPanelDrag::eventFilter(QObject *aObject, QEvent *aEvent) {
         return true;
     }
     return false;
+}
+
+int SensorDialogKind(const TKVDesktopElem &e) {
+    return !e.Sensor ? kDlgSensorChoice : e.Group == kGroupAI ? kGroupAI : e.Group == kGroupDI ? kGroupDI : kGroupPB;
+}
+
+TSensorDlgFields SensorDlgFieldsOf(const TKVDesktopElem &e) {
+    TSensorDlgFields f;
+    f.SelectedCol1 = e.ColorBG;
+    f.SelectedCol2 = e.Color;
+    f.SelectedCol3 = e.ColorValBG;
+    f.SelectedCol4 = e.ColorVal;
+    f.SelectedCol5 = e.ColorHeaderBG;
+    f.SelectedCol6 = e.ColorHeader;
+    f.SelectedTitle = e.Header;
+    f.SelectedGroup = e.Group;
+    f.SelectedIdx = e.GroupIdx;
+    f.SelectedSubIdx = e.GroupSubIdx;
+    f.SelectedMode = e.ModeID;
+    f.SelectedUnitID = e.UnitID;
+    f.SelectedPrec = e.Prec;
+    f.Sensor = e.Sensor;
+    return f;
+}
+
+bool TakeSensorDlgFields(TKVTarget_MDLV2 &t, int aPage, int aIndex, int aKind, const TSensorDlgFields &f) {
+    constexpr int kDefaultPanelLen = 6;
+    const TKVDesktopElem *e = t.DESK.Elem(aPage, aIndex);
+    if (!e)
+        return false;
+    int32_t unit = e->UnitID, prec = e->Prec, mode = e->ModeID;
+    if (aKind == kDlgSensorChoice) {
+        TSenMDL *s = t.GetSensorByGroup(f.SelectedGroup, f.SelectedIdx, f.SelectedSubIdx);
+        if (!s)
+            return false;
+        t.DESK.AssignSensor(aPage, aIndex, f.SelectedGroup, f.SelectedIdx, f.SelectedSubIdx, s);
+        unit = f.SelectedUnitID;
+        prec = f.SelectedPrec;
+        mode = f.SelectedMode;
+    } else if (aKind == kGroupAI) {
+        prec = f.SelectedPrec;
+    } else if (aKind == kGroupPB) {
+        unit = f.SelectedUnitID;
+        prec = f.SelectedPrec;
+        mode = f.SelectedMode;
+    }
+    t.DESK.AssignColors(aPage, aIndex, f.SelectedCol1, f.SelectedCol2, f.SelectedCol3, f.SelectedCol4, f.SelectedCol5,
+                        f.SelectedCol6);
+    t.DESK.AssignViewOptions(aPage, aIndex, unit, kDefaultPanelLen, prec, mode,
+                             f.SelectedTitle.left(kDesktopHeaderLen));
+    // Kept until the pages are saved, like a moved panel.
+    t.DESK.Tabs[size_t(aPage)].IsChanged = true;
+    return true;
+}
+
+TPageManagerFields PageManagerFieldsOf(const QTabWidget &aPages) {
+    TPageManagerFields f;
+    for (int p = 0; p < kDesktopTabs && p < aPages.count(); ++p) {
+        f.Texts[size_t(p)] = PageManagerText(p, aPages.tabText(p));
+        f.Shown[size_t(p)] = aPages.isTabVisible(p);
+    }
+    return f;
+}
+
+void TakePageManagerFields(TKVDesktopMDL &aDesk, QTabWidget &aPages, const TPageManagerFields &f) {
+    for (int p = 0; p < kDesktopTabs && p < aPages.count(); ++p) {
+        TKVDesktopTabs &tab = aDesk.Tabs[size_t(p)];
+        tab.Name = f.Texts[size_t(p)];
+        tab.IsVisible = f.Shown[size_t(p)];
+        aPages.setTabText(p, DesktopPageCaption(p, tab.Name));
+        aPages.setTabVisible(p, tab.IsVisible);
+    }
+}
+
+namespace {
+bool ValidDesktopPage(int aPage) { return aPage >= 0 && aPage < kDesktopTabs; }
+} // namespace
+
+int TSensorPagesTab::PageOf(const QWidget *aPanel) const {
+    if (!aPanel || !aPanel->parentWidget())
+        return -1;
+    const int page = MainTabs->indexOf(aPanel->parentWidget());
+    return ValidDesktopPage(page) ? page : -1;
+}
+
+int TSensorPagesTab::ActivePage() const {
+    const int page = MainTabs->currentIndex();
+    return ValidDesktopPage(page) ? page : -1;
+}
+
+bool TSensorPagesTab::ShowPage(QTabWidget &aPages, int aPage) {
+    if (!ValidDesktopPage(aPage) || aPage >= MainTabs->count())
+        return false;
+    aPages.setCurrentWidget(this);
+    MainTabs->setCurrentIndex(aPage);
+    return true;
 }
 
 } // namespace MultiV2

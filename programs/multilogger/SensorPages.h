@@ -10,11 +10,16 @@
 #include <QString>
 #include <QWidget>
 
+#include "programs/multilogger/SensorDlgFields.h"
+
 #include <functional>
 
 class QLabel;
 class QMenu;
 class QTabWidget;
+class TKVDesktopElem;
+class TKVDesktopMDL;
+class TKVTarget_MDLV2;
 
 namespace MultiV2 {
 
@@ -39,6 +44,11 @@ public:
     // Gives every desktop page the size of the page area while the pages
     // are not shown yet, so that panels are placed against the real size.
     void SizePages(const QSize &aTabMainSize);
+    // The desktop page (0..7) a panel lies on, the one shown, or -1.
+    int PageOf(const QWidget *aPanel) const;
+    int ActivePage() const;
+    // Shows desktop page aPage in aPages; false outside 0..7.
+    bool ShowPage(QTabWidget &aPages, int aPage);
 };
 
 // Caption of desktop page aPage (0..7): "&" page number "-" name.
@@ -46,6 +56,22 @@ QString DesktopPageCaption(int aPage, const QString &aName);
 // The page manager's text of a page: the name of a caption that starts with
 // "&" (from its fourth character on), else "Seite n"/"Page n".
 QString PageManagerText(int aPage, const QString &aCaption);
+
+// The kinds of the sensor-page dialogs: the sensor choice for an element
+// without a sensor, else the edit dialog of its group (1 analog input, 2
+// digital input, 4 probe sensor).
+inline constexpr int kDlgSensorChoice = 0;
+int SensorDialogKind(const TKVDesktopElem &aElem);
+// What the dialog of an element starts with.
+TSensorDlgFields SensorDlgFieldsOf(const TKVDesktopElem &aElem);
+// Takes back what the dialog of kind aKind gave for element aIndex of
+// page aPage (the sensor chosen, colours, view options); the page counts
+// as changed. False when the sensor chosen does not exist.
+bool TakeSensorDlgFields(TKVTarget_MDLV2 &aTarget, int aPage, int aIndex, int aKind, const TSensorDlgFields &aFields);
+// The page manager's entries of the pages, and its result taken into the
+// desktop and the pages' captions and visibility.
+TPageManagerFields PageManagerFieldsOf(const QTabWidget &aPages);
+void TakePageManagerFields(TKVDesktopMDL &aDesk, QTabWidget &aPages, const TPageManagerFields &aFields);
 
 // Moves a panel with the mouse from the press until the release; the panel
 // stays inside its parent.

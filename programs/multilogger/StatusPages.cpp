@@ -5,16 +5,22 @@
 #include "base/KVTimeZone.h"
 #include "mdl/KVTarget_MDLV2.h"
 #include "programs/multilogger/DlgTools.h"
+#include "programs/multilogger/ProbePages.h"
 #include "views/KVGridCtrl_MDLV2.h"
 #include "views/KVModulePictures.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFontMetrics>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QStringDecoder>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -418,6 +424,169 @@ void UpdateGridDI(QTableWidget &g, const TKVTarget_MDLV2 &t) {
         const TSenMDL &s = t.DI[size_t(i)];
         SetCell(g, i + 1, 3, s.ValueDig == 1 ? s.READ.sAliasON : s.READ.sAliasOFF);
     }
+}
+
+namespace {
+constexpr int kOverviewColumnWidth = 198;
+// Width of the overview's first column (summary, clock, analog inputs).
+constexpr int kOverviewFirstColumn = 176;
+
+void GreyBackground(QWidget *w) {
+    w->setAutoFillBackground(true);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, QColor(192, 192, 192));
+    w->setPalette(pal);
+}
+} // namespace
+
+TOverviewPage::TOverviewPage(QWidget *parent) : QScrollArea(parent) {
+    setObjectName(QStringLiteral("TabHPCScroll"));
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    auto *overview = new QWidget;
+    overview->setObjectName(QStringLiteral("TabHPC"));
+    auto *outer = new QVBoxLayout(overview);
+    outer->setContentsMargins(4, 4, 4, 4);
+    Header = new TOverviewHeader(overview);
+    outer->addWidget(Header);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(4);
+    outer->addLayout(row, 1);
+
+    auto *first = new QWidget(overview);
+    first->setObjectName(QStringLiteral("PanelAutoInfo"));
+    first->setFixedWidth(kOverviewFirstColumn);
+    auto *info = new QVBoxLayout(first);
+    info->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(first);
+    LabelTabHPCSystime = new QLabel(first);
+    LabelTabHPCSystime->setObjectName(QStringLiteral("LabelTabHPCSystime"));
+    LabelTabHPCCountdown = new QLabel(first);
+    LabelTabHPCCountdown->setObjectName(QStringLiteral("LabelTabHPCCountdown"));
+    for (QLabel *l : {LabelTabHPCSystime, LabelTabHPCCountdown})
+        l->setStyleSheet(QStringLiteral("font-weight: bold"));
+    info->addWidget(new QLabel(LangText("Logger-Zeit:", "Logger time:"), first));
+    info->addWidget(LabelTabHPCSystime);
+    info->addWidget(new QLabel(LangText("Nächste Messung in:", "Next measurement in:"), first));
+    info->addWidget(LabelTabHPCCountdown);
+    info->addSpacing(6);
+    auto *aiCaption = new QLabel(LangText("Analoge Eingänge", "Analog inputs"), first);
+    aiCaption->setObjectName(QStringLiteral("LabelAutoAICaption"));
+    PanelAutoAI = new QWidget(first);
+    PanelAutoAI->setObjectName(QStringLiteral("PanelAutoAI"));
+    GreyBackground(PanelAutoAI);
+    info->addWidget(aiCaption);
+    info->addWidget(PanelAutoAI, 1);
+    aiCaption->hide();
+    PanelAutoAI->hide();
+    info->addStretch(0);
+
+    for (int n = 0; n < kChannels; ++n) {
+        auto *col = new QVBoxLayout;
+        QLabel *name = Names[size_t(n)] = new QLabel(overview);
+        name->setTextFormat(Qt::PlainText);
+        name->setObjectName(QStringLiteral("LabelAutoPB%1Name").arg(n));
+        name->setStyleSheet(QStringLiteral("font-weight: bold"));
+        QWidget *column = Columns[size_t(n)] = new QWidget(overview);
+        column->setObjectName(QStringLiteral("PanelAutoPB%1Main").arg(n));
+        column->setFixedWidth(kOverviewColumnWidth);
+        GreyBackground(column);
+        col->addWidget(new QLabel(LangText("Kanal %1", "Channel %1").arg(n + 1), overview));
+        col->addWidget(name);
+        auto *head = new QFormLayout;
+        head->setHorizontalSpacing(4);
+        head->setVerticalSpacing(0);
+        const auto add = [&](const QString &aCaption, const char *aPart) {
+            auto *l = new QLabel(overview);
+            l->setObjectName(QStringLiteral("LabelAutoPB%1%2").arg(n).arg(QLatin1String(aPart)));
+            l->setTextFormat(Qt::PlainText);
+            head->addRow(aCaption, l);
+            return l;
+        };
+        ROK[size_t(n)] = add(QStringLiteral("ROK:"), "ROK");
+        GOK[size_t(n)] = add(QStringLiteral("GOK:"), "GOK");
+        Dens[size_t(n)] = add(LangText("Dichte:", "Density:"), "Dens");
+        TOCDef[size_t(n)] = add(LangText("Bezug:", "Datum:"), "TOCDef");
+        col->addLayout(head);
+        col->addWidget(column, 1);
+        row->addLayout(col);
+    }
+    row->addStretch(1);
+    setWidget(overview);
+}
+
+void TOverviewPage::ShowChannelHeader(const TKVTarget_MDLV2 &t, int n) {
+    if (n < 0 || n >= kChannels)
+        return;
+    const bool probe = n < t.NumPB() && (t.PB[size_t(n)].iTypeID != 0 || t.PB[size_t(n)].NumOfSen > 0);
+    const TProbeHeader h = probe ? ProbeHeaderTexts(t.PB[size_t(n)], true) : TProbeHeader{};
+    Names[size_t(n)]->setText(probe ? t.PB[size_t(n)].READ.Name : QString());
+    ROK[size_t(n)]->setText(h.ROK);
+    GOK[size_t(n)]->setText(h.GOK);
+    Dens[size_t(n)]->setText(h.Density);
+    TOCDef[size_t(n)]->setText(h.TOCDef);
+    TOCDef[size_t(n)]->setToolTip(h.TOCDef);
+}
+
+void TOverviewPage::RebuildChannel(TKVTarget_MDLV2 &t, int n) {
+    if (n < 0 || n >= kChannels)
+        return;
+    ClearProbeColumn(Columns[size_t(n)]);
+    Names[size_t(n)]->clear();
+    ShowChannelHeader(t, n);
+    if (n >= t.NumPB())
+        return;
+    TPbMDL &p = t.PB[size_t(n)];
+    Names[size_t(n)]->setText(p.READ.Name);
+    const QString suffix = QStringLiteral("PBAUTO_%1_").arg(n);
+    BuildProbeColumn(p, Columns[size_t(n)], suffix);
+    UpdateProbeColumn(p, Columns[size_t(n)], suffix);
+}
+
+void TOverviewPage::UpdateChannels(TKVTarget_MDLV2 &t) {
+    for (int n = 0; n < std::min(kChannels, t.NumPB()); ++n)
+        UpdateProbeColumn(t.PB[size_t(n)], Columns[size_t(n)], QStringLiteral("PBAUTO_%1_").arg(n));
+}
+
+void TOverviewPage::ClearChannels() {
+    for (int n = 0; n < kChannels; ++n) {
+        ClearProbeColumn(Columns[size_t(n)]);
+        Names[size_t(n)]->clear();
+    }
+}
+
+void TOverviewPage::RebuildAI(const TKVTarget_MDLV2 &t, bool aShown) {
+    const QString suffix = QString::fromLatin1(kSuffixOverviewAI);
+    RemoveAIPanels(PanelAutoAI, suffix);
+    const bool shown = aShown && t.NumAI() > 0;
+    PanelAutoAI->setVisible(shown);
+    if (QLabel *c = PanelAutoAI->parentWidget()->findChild<QLabel *>(QStringLiteral("LabelAutoAICaption")))
+        c->setVisible(shown);
+    if (!shown)
+        return;
+    CreateAIPanels(PanelAutoAI, t, suffix);
+    UpdateAIPanels(PanelAutoAI, t, suffix);
+}
+
+TLoggerLogPage::TLoggerLogPage(QWidget *parent) : QWidget(parent) {
+    auto *lay = new QVBoxLayout(this);
+    LblLogOutdated = new QLabel(LangText("ACHTUNG: Die Logdatei ist möglicherweise veraltet, bitte aktualisieren !",
+                                         "ATTENTION: The log file may be out of date, please refresh it!"),
+                                this);
+    LblLogOutdated->setObjectName(QStringLiteral("LabelLogOutdated"));
+    LblLogOutdated->setStyleSheet(QStringLiteral("background: red; color: white; font-weight: bold; padding: 4px"));
+    MemoMdlLog = new QPlainTextEdit(this);
+    MemoMdlLog->setObjectName(QStringLiteral("MemoMdlLog"));
+    MemoMdlLog->setReadOnly(true);
+    MemoMdlLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    lay->addWidget(LblLogOutdated);
+    lay->addWidget(MemoMdlLog, 1);
+}
+
+void TLoggerLogPage::Load(const QString &aPath) {
+    QFile f(aPath);
+    if (f.open(QIODevice::ReadOnly))
+        MemoMdlLog->setPlainText(QStringDecoder("windows-1252").decode(f.readAll()));
 }
 
 } // namespace MultiV2

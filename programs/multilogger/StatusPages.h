@@ -5,14 +5,17 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QScrollArea>
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <utility>
 #include <vector>
 
 class QGroupBox;
 class QLabel;
+class QPlainTextEdit;
 class QTableWidget;
 class QTabWidget;
 class TKVGridCtrl_MDLV2;
@@ -67,6 +70,46 @@ public:
 
     void ShowFrom(const TLoggerPage &aLogger);
     void Clear();
+};
+
+// The overview page ("TabHPC", scrolling when the window is narrower than
+// its columns): the header, a first column with the logger's clock, the
+// countdown and the analog inputs, then the four probe-bus channels, each
+// with its name, its measuring point and the column of its sensors.
+class TOverviewPage : public QScrollArea {
+public:
+    static constexpr int kChannels = 4;
+    explicit TOverviewPage(QWidget *parent = nullptr);
+
+    TOverviewHeader *Header = nullptr;
+    QLabel *LabelTabHPCSystime = nullptr, *LabelTabHPCCountdown = nullptr;
+    QWidget *PanelAutoAI = nullptr; // analog-input column
+    // Per channel: the picture column, its name (LabelAutoPB<n>Name) and
+    // the measuring point below the name.
+    std::array<QWidget *, kChannels> Columns{};
+    std::array<QLabel *, kChannels> Names{}, ROK{}, GOK{}, Dens{}, TOCDef{};
+
+    // Name and measuring point of channel n (empty without a probe).
+    void ShowChannelHeader(const TKVTarget_MDLV2 &t, int n);
+    // Channel n anew: header and the column of the probe's sensors.
+    void RebuildChannel(TKVTarget_MDLV2 &t, int n);
+    void UpdateChannels(TKVTarget_MDLV2 &t);
+    void ClearChannels();
+    // The analog-input column, shown while aShown and the logger has inputs.
+    void RebuildAI(const TKVTarget_MDLV2 &t, bool aShown);
+};
+
+// The page of the logger's own log file ("system.log", copied to the PC):
+// the copy's text under a warning that it may be out of date.
+class TLoggerLogPage : public QWidget {
+public:
+    explicit TLoggerLogPage(QWidget *parent = nullptr);
+
+    QLabel *LblLogOutdated = nullptr; // until the log was refreshed
+    QPlainTextEdit *MemoMdlLog = nullptr;
+
+    // The copy at aPath (Windows-1252); nothing when it cannot be read.
+    void Load(const QString &aPath);
 };
 
 // Analog-input grid: 15 columns, a header row and a row per input.

@@ -1,6 +1,14 @@
 #include "programs/multilogger/TableOptions.h"
 
+#include "base/KVLocalization.h"
 #include "mdl/KVTarget_MDLV2.h"
+#include "programs/multilogger/Strings.h"
+#include "views/KVGrid_MDLV2.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
 
 namespace MultiV2 {
 
@@ -95,6 +103,71 @@ TKVPad_MDLV2 TablePad(TKVTarget_MDLV2 &t, const TTableOptions &aOptions, bool aA
     spare.What = kColSpareWideMDL;
     pad.Add(spare);
     return pad;
+}
+
+TTablePage::TTablePage(TKVTarget_MDLV2 &aTarget, TKVFileDTA &aMainDTA, TKVFileLOG &aMainLOG, QWidget *parent)
+    : QWidget(parent), fTarget(aTarget) {
+    setObjectName(QStringLiteral("TabTable"));
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    PanelTabAdmin = new QWidget(this);
+    PanelTabAdmin->setObjectName(QStringLiteral("PanelTabAdmin"));
+    auto *adminLay = new QHBoxLayout(PanelTabAdmin);
+    adminLay->setContentsMargins(4, 2, 4, 2);
+    CheckBoxAdmin =
+        new QCheckBox(LangText("Rohwerte anzeigen (Administrator)", "Show raw values (administrator)"), PanelTabAdmin);
+    CheckBoxAdmin->setObjectName(QStringLiteral("CheckBoxAdmin"));
+    adminLay->addWidget(CheckBoxAdmin);
+    adminLay->addStretch(1);
+    GridDTA = new TKVGridDTA_MDLV2(this);
+    GridDTA->setObjectName(QStringLiteral("GridDTA"));
+    GridDTA->fFileDTA = &aMainDTA;
+    GridDTA->fFileLOG = &aMainLOG;
+    GridDTA->fTarget = &aTarget;
+    LblTableEmpty = new QLabel(TxtNoEntries(), this);
+    LblTableEmpty->setObjectName(QStringLiteral("LabelTableEmpty"));
+    LblTableEmpty->setAlignment(Qt::AlignCenter);
+    lay->addWidget(PanelTabAdmin);
+    lay->addWidget(GridDTA, 1);
+    lay->addWidget(LblTableEmpty, 1);
+}
+
+void TTablePage::ShowTable(bool aGrid, bool aAdmin, const TTableOptions &aOptions) {
+    PanelTabAdmin->setVisible(aAdmin);
+    // The page control shows the grid when its tab is chosen; showing it
+    // here would paint it over the page in front.
+    GridDTA->setHidden(!aGrid);
+    LblTableEmpty->setHidden(aGrid);
+    if (!aGrid)
+        return;
+    GridDTA->Init();
+    GridDTA->AssignPad(TablePad(fTarget, aOptions, aAdmin));
+    GridDTA->viewport()->update();
+}
+
+TLogPage::TLogPage(TKVTarget_MDLV2 &aTarget, TKVFileLOG &aMainLOG, QWidget *parent) : QWidget(parent) {
+    auto *lay = new QVBoxLayout(this);
+    GridLOG = new TKVGridLOG_MDLV2(this);
+    GridLOG->setObjectName(QStringLiteral("GridLOG"));
+    GridLOG->fFileLOG = &aMainLOG;
+    GridLOG->fTarget = &aTarget;
+    LblNoEntries = new QLabel(TxtNoEntries(), this);
+    LblNoEntries->setAlignment(Qt::AlignCenter);
+    lay->addWidget(GridLOG, 1);
+    lay->addWidget(LblNoEntries, 1);
+}
+
+void TLogPage::ShowLog(bool aItems, bool aAdmin) {
+    GridLOG->setVisible(aItems);
+    LblNoEntries->setVisible(!aItems);
+    if (!aItems)
+        return;
+    GridLOG->fIsAdmin = aAdmin;
+    GridLOG->fTimeAsUTC = false;
+    GridLOG->Init();
+    GridLOG->DrawValuesFromFile();
+    if (GridLOG->rowCount() > 1 && GridLOG->columnCount() > 6)
+        GridLOG->setCurrentCell(1, 6);
 }
 
 } // namespace MultiV2

@@ -1,7 +1,9 @@
 // The logger session without a window, against the simulated logger through
 // the real socket: what each firmware is asked when the session connects
 // and polls, the command jobs' requests, a read whose reply is lost and a
-// read the logger's disconnect breaks off.
+// read the logger's disconnect breaks off, both merged into the main files;
+// the control and programming jobs' results, an input option written and
+// read back, and what a failed connect reports.
 
 #include "base/KVTrace.h"
 #include "device/KVFiles.h"
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTcpServer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -37,7 +40,8 @@ struct SessionRig {
     TKVTrace trace;
     TKVLoggerSession s{&trace};
     int queries = 0, values = 0, statuses = 0, cmds = 0, cmdErrors = 0, disconnects = 0;
-    int readEnd = 0; // 1 OK, 2 error or cancel
+    int readEnd = 0;  // 1 OK, 2 error or cancel
+    QStringList lost; // what OnLinkLost reported
 
     explicit SessionRig(MdlFirmware fw, int records = 30) {
         limnoro::sim::MakeDemoLogger(server.sim, fw, 2, 2, 2, records);
@@ -53,16 +57,13 @@ struct SessionRig {
         s.QueryMD.OnActionOK = next(queries);
         s.ValueMD.OnActionOK = next(values);
         s.StatusMD.OnActionOK = next(statuses);
-        s.OnCmdOK = [this] {
-            ++cmds;
-            s.ExecMD.SignalOK();
+        s.OnCmdOK = [this] { ++cmds; };
+        s.OnCmdError = [this] { ++cmdErrors; };
+        s.OnLinkLost = [this](const QString &aText) {
+            ++disconnects;
+            lost << aText;
         };
-        s.OnCmdError = [this] {
-            ++cmdErrors;
-            s.ExecMD.SignalOK();
-        };
-        s.ClientSocket.OnConnect = [this](TKVClientSocket *) { s.TimExec.start(); };
-        s.ClientSocket.OnDisconnect = [this](TKVClientSocket *) { ++disconnects; };
+        s.OnReadEnd = [this](TLoggerEnd aEnd, const TKVMergeResult &) { readEnd = aEnd == TLoggerEnd::OK ? 1 : 2; };
         s.CurrentUser = [] { return QStringLiteral("AB"); };
     }
     bool Open() {
@@ -83,14 +84,13 @@ struct SessionRig {
     }
 };
 
+// The project folder the session's files of the measurement point go to.
 struct ReadFiles {
     limnoro::test::IsolatedHome home;
-    TKVFileDTA dta;
-    TKVFileLOG log;
-    ReadFiles() {
-        QDir().mkpath(home.path("rec"));
-        dta.SetPath(home.path("rec/ACTUAL.MDL"));
-        log.SetPath(home.path("rec/ACTUAL.LOG"));
+    explicit ReadFiles(SessionRig &rig) {
+        rig.s.ProjectPath = home.path("prj") + QLatin1Char('/');
+        QDir().mkpath(rig.s.ProjectPath);
+        rig.s.InitFilesAfterQuery();
     }
 };
 
@@ -98,24 +98,11 @@ QByteArray Bytes(const std::vector<uint8_t> &v) {
     return QByteArray(reinterpret_cast<const char *>(v.data()), qsizetype(v.size()));
 }
 
-// The session's read, queued as the window queues it.
-void QueueRead(SessionRig &rig, ReadFiles &files) {
-    TKVReadMDB &r = rig.s.ReadMD;
-    r.FileDTA = &files.dta;
-    r.FileLOG = &files.log;
-    r.StartTime = r.fFrom = 0;
-    r.StopTime = r.fTo = kReadToEnd;
-    r.UseXL = false;
-    r.OnActionOK = [&rig](TKVAction *, int, int) {
-        rig.readEnd = 1;
-        rig.s.ExecMD.SignalOK();
-    };
-    r.OnActionError = r.OnActionCancel = [&rig](TKVAction *, int, int) {
-        rig.readEnd = 2;
-        rig.s.ExecMD.SignalOK();
-    };
-    rig.s.ExecMD.OnRead = [&rig](TKVExecMDB *, int32_t, int32_t) { rig.s.ReadMD.Start(); };
-    rig.s.ExecMD.Insert(kJobRead);
+// The session's read of the whole store, as the window asks for it.
+void QueueRead(SessionRig &rig) {
+    rig.s.UseXL = false;
+    rig.s.PrepareRead(0, kReadToEnd);
+    rig.s.QueueCommands({{kJobRead}});
 }
 
 } // namespace
@@ -192,13 +179,21 @@ TEST(LoggerSession, CommandJobsSendTheirRequests) {
 TEST(LoggerSession, ALostReplyIsAskedAgainAndNoRecordTwice) {
     SessionRig rig(MdlFirmware::Classic, 400);
     ASSERT_TRUE(rig.Open());
-    ReadFiles files;
+    ReadFiles files(rig);
     rig.server.sim.faults.push_back({kCmdReadNext, MdlFault::Silence, 1});
-    QueueRead(rig, files);
+    QueueRead(rig);
+    EXPECT_TRUE(rig.s.CmdPending);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.readEnd != 0; }, kWaitMs));
     EXPECT_EQ(rig.readEnd, 1);
+    EXPECT_FALSE(rig.s.CmdPending);
     EXPECT_TRUE(rig.server.sim.faults.empty()); // the reply was lost indeed
-    EXPECT_EQ(mdltest::readAll(files.dta.Path()), Bytes(rig.server.sim.records));
+    // Merged into the main data file, the actual one gone.
+    EXPECT_EQ(mdltest::readAll(rig.s.Files.MainDTA.Path()), Bytes(rig.server.sim.records));
+    EXPECT_FALSE(QFileInfo::exists(rig.s.Files.ActualDTA.Path()));
+    EXPECT_EQ(rig.s.Files.MainDTA.NumOfRec(), 400);
+    // Without a packet size of its own the read keeps to the logger's.
+    EXPECT_GT(rig.s.ReadMD.PktSizeXL, 0);
+    EXPECT_LE(rig.s.ReadMD.PktSizeXL, rig.s.MDL.MAIN.iMaxMDLtoPCPktSize);
     // The queue goes on with the next job on the same connection.
     rig.s.ExecMD.Insert(kJobValue);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.values == 1; }, kWaitMs));
@@ -208,16 +203,22 @@ TEST(LoggerSession, ALostReplyIsAskedAgainAndNoRecordTwice) {
 TEST(LoggerSession, ADisconnectMidReadKeepsWholeRecords) {
     SessionRig rig(MdlFirmware::Classic, 400);
     ASSERT_TRUE(rig.Open());
-    ReadFiles files;
+    ReadFiles files(rig);
     rig.server.sim.faults.push_back({kCmdReadNext, MdlFault::Disconnect, 1});
-    QueueRead(rig, files);
+    QueueRead(rig);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.disconnects > 0; }, kWaitMs));
-    // As the window does on a disconnect: the session stops and closes.
-    rig.s.StopActions();
+    EXPECT_TRUE(rig.lost.front().contains(rig.s.AddressText()));
+    // As the window does on a disconnect: the session stops, keeps what
+    // arrived and closes.
+    const QString actual = rig.s.Files.ActualDTA.Path(), main = rig.s.Files.MainDTA.Path();
+    EXPECT_TRUE(rig.s.StopActions());
     rig.s.Close();
+    EXPECT_FALSE(rig.s.IsOpen());
     EXPECT_EQ(rig.s.ExecMD.NumOfItem, 0);
     EXPECT_FALSE(rig.s.TimExec.isActive());
-    const QByteArray part = mdltest::readAll(files.dta.Path());
+    EXPECT_FALSE(QFileInfo::exists(actual));
+    EXPECT_TRUE(rig.s.Files.MainDTA.Path().isEmpty()); // named anew on the next query
+    const QByteArray part = mdltest::readAll(main);
     const int rs = rig.server.sim.RecSizeWithT();
     ASSERT_GT(part.size(), 0);
     EXPECT_EQ(part.size() % rs, 0);
@@ -239,17 +240,10 @@ TEST(LoggerSession, FileJobsCopyTheLoggersLogAndRecordList) {
     int starts = 0, ends = 0, failures = 0;
     rig.s.OnJob = [&jobs](const QString &aName) { jobs.push_back(aName); };
     rig.s.OnFileReadStart = [&starts](TKVFileReadMDB &) { ++starts; };
-    for (TKVFileReadMDB *f : {&rig.s.FileReadMdlLogMD, &rig.s.FileReadRecordXmlMD}) {
-        f->OnActionOK = [&](TKVAction *, int, int) {
-            ++ends;
-            rig.s.ExecMD.SignalOK();
-        };
-        f->OnActionError = f->OnActionCancel = [&](TKVAction *, int, int) {
-            ++ends;
-            ++failures;
-            rig.s.ExecMD.SignalOK();
-        };
-    }
+    rig.s.OnFileReadEnd = [&](TLoggerFile, TLoggerEnd aEnd) {
+        ++ends;
+        failures += aEnd != TLoggerEnd::OK;
+    };
     struct Case {
         int job;
         const char *name, *file;
@@ -283,4 +277,99 @@ TEST(LoggerSession, FileJobsCopyTheLoggersLogAndRecordList) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return ends == 3; }, kWaitMs));
     EXPECT_EQ(failures, 1);
     EXPECT_FALSE(QFileInfo::exists(rig.s.MdlLogDest));
+}
+
+TEST(LoggerSession, ControlAndProgrammingJobsReportTheirResult) {
+    SessionRig rig(MdlFirmware::Classic);
+    ASSERT_TRUE(rig.Open());
+    std::vector<TLoggerEnd> control;
+    std::vector<bool> record;
+    rig.s.OnControlEnd = [&control](TLoggerEnd aEnd) { control.push_back(aEnd); };
+    rig.s.OnRecordEnd = [&record](bool aOK) { record.push_back(aOK); };
+    const auto job = [&rig](uint32_t aStart, int32_t aDelta) {
+        TControlMDL &c = rig.s.MDL.WRITE.CTRL[0];
+        c.iOptions = 1;
+        c.DELTA = aDelta;
+        c.Start = aStart;
+        c.Stop = 2147483647u;
+        rig.s.QueueCommands({{kJobControl}, {kJobValue}});
+    };
+    rig.server.sim.cfg.ctrl.clear();
+    job(0, 600);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control.size() == 1 && !rig.s.CmdPending; }, kWaitMs));
+    EXPECT_EQ(control.back(), TLoggerEnd::OK);
+    ASSERT_EQ(rig.server.sim.cfg.ctrl.size(), 1u);
+    EXPECT_EQ(rig.server.sim.cfg.ctrl[0].delta, 600);
+    // A full buffer refuses a job for later: a cancel.
+    rig.server.sim.cfg.maxCtrl = 1;
+    job(rig.server.sim.Now() + 3600, 120);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control.size() == 2; }, kWaitMs));
+    EXPECT_EQ(control.back(), TLoggerEnd::Cancel);
+    EXPECT_FALSE(rig.s.CmdPending);
+
+    // A programming the logger refuses; the query after it still runs.
+    rig.server.sim.faults.push_back({kCmdRecProgram, MdlFault::Nak, 1});
+    rig.queries = 0;
+    rig.s.QueueCommands({{kJobRecord}, {kJobQuery}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !record.empty() && rig.queries == 1; }, kWaitMs));
+    EXPECT_EQ(record, std::vector<bool>{false});
+}
+
+TEST(LoggerSession, AnInputOptionIsWrittenAndReadBack) {
+    SessionRig rig(MdlFirmware::Classic);
+    ASSERT_TRUE(rig.Open());
+    std::vector<std::pair<TLoggerInput, bool>> reads;
+    int writeFailures = 0;
+    rig.s.OnOptionRead = [&reads](TLoggerInput aInput, bool aOK) { reads.emplace_back(aInput, aOK); };
+    rig.s.OnOptionWriteFailed = [&writeFailures](TLoggerInput) { ++writeFailures; };
+    struct Case {
+        TLoggerInput input;
+        TSenMDL *sen;
+        int write, read;
+    };
+    const Case cases[] = {{TLoggerInput::AI, &rig.s.MDL.AI[1], kCmdAIOptWrite, kCmdAIOptRead},
+                          {TLoggerInput::DI, &rig.s.MDL.DI[1], kCmdDIOptWrite, kCmdDIOptRead}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.input == TLoggerInput::AI ? "AI" : "DI");
+        rig.Mark();
+        reads.clear();
+        c.sen->WRITE = c.sen->READ;
+        c.sen->WRITE.sAlias = QStringLiteral("PEGEL B");
+        c.sen->READ.sAlias.clear();
+        rig.s.WriteInputOptions(c.input, 1);
+        EXPECT_TRUE(rig.s.CmdPending);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !reads.empty() && !rig.s.CmdPending; }, kWaitMs));
+        EXPECT_EQ(writeFailures, 0);
+        EXPECT_EQ(reads.front(), std::make_pair(c.input, true));
+        // Read back from the logger: the name it keeps now.
+        EXPECT_EQ(c.sen->READ.sAlias, QStringLiteral("PEGEL B"));
+        EXPECT_TRUE(rig.InOrder({c.write, c.read}));
+    }
+}
+
+TEST(LoggerSession, AFailedConnectSaysWhereAndWhy) {
+    // A port nobody listens on: taken from a server that has gone again.
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    TKVTrace trace;
+    TKVLoggerSession s(&trace);
+    QStringList notes, lost;
+    s.OnLinkNote = [&notes](const QString &aLine) { notes << aLine; };
+    s.OnLinkLost = [&lost](const QString &aText) { lost << aText; };
+    s.Open(QStringLiteral("127.0.0.1"), port, 7, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lost.isEmpty(); }, kWaitMs));
+    EXPECT_TRUE(lost.front().contains(QStringLiteral("127.0.0.1")));
+    EXPECT_TRUE(lost.front().contains(QString::number(port)));
+    EXPECT_TRUE(lost.front().contains(s.ClientSocket.ErrorText()));
+    EXPECT_FALSE(s.ClientSocket.ErrorText().isEmpty());
+    EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [](const QString &n) { return n.contains(QLatin1Char('[')); }));
+    // Closed, a late report of the socket says nothing more.
+    s.Close();
+    lost.clear();
+    s.ClientSocket.OnError(&s.ClientSocket, 1);
+    EXPECT_TRUE(lost.isEmpty());
 }

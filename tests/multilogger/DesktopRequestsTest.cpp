@@ -5,6 +5,7 @@
 #include "base/KVLocalization.h"
 #include "device/KVPkt.h"
 #include "mdl/KVDesktop_MDLV2.h"
+#include "mdl/KVLoggerSession.h"
 #include "programs/multilogger/SensorPages.h"
 
 #include <QWidget>
@@ -65,6 +66,7 @@ TEST(DesktopRequests, PageElementsByteForByte) {
     c.Panel = &panel;
 
     Pkt p;
+    TakePanelPositions(desk, 3);
     ASSERT_TRUE(MakeDesktopPageRequest(p, desk, 3));
     EXPECT_EQ(p.GetCommand(), 209);
     std::vector<uint8_t> want(578, 0);
