@@ -259,7 +259,7 @@ TEST(PellamAlarmOutput, PulseLengthMustLieIn3000To30000Ms) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.ms);
         messages.clear();
-        d.EditAlarmPulseLen->setValue(c.ms);
+        d.EditAlarmPulseLen->SetInteger(c.ms);
         EXPECT_EQ(d.FormCloseQuery(), c.ok);
         EXPECT_EQ(messages.join("|"), c.ok ? QString("Do you really want to change the alarm output settings?")
                                            : QString("Valid range: 3000ms to 30000ms"));
@@ -272,9 +272,26 @@ TEST(PellamAlarmOutput, PulseLengthMustLieIn3000To30000Ms) {
     EXPECT_TRUE(d.EditAlarmPulseLen->isEnabled());
     d.RadioBtnAlarmPulse->click();
     EXPECT_TRUE(d.RadioBtnAlarmPulse->isChecked());
-    d.EditAlarmPulseLen->setValue(4500);
+    d.EditAlarmPulseLen->SetInteger(4500);
     d.FormCloseOK();
     EXPECT_EQ(d.Mode, 0);
     EXPECT_EQ(d.PulseWidth, 4500);
+    // Pellam's own words beside the probe program's.
+    for (const int lang : {kLangGerman, kLangEnglish}) {
+        CachedLanguage = lang;
+        TAlarmPortOptionsDlgForm o;
+        o.FormShow();
+        QStringList labels;
+        for (const QLabel *l : o.findChildren<QLabel *>())
+            labels << l->text();
+        EXPECT_TRUE(labels.contains(
+            lang == kLangGerman
+                ? QString::fromUtf8("Der Alarmausgang ist ein Open-Collector-Ausgang; er wird extern über einen "
+                                    "Widerstand an die Versorgungsspannung des Alarmgeräts angeschlossen.")
+                : QStringLiteral("The alarm output is an open-collector output; it is connected externally through a "
+                                 "resistor to the supply voltage of the alarm device.")))
+            << labels.join("|").toStdString();
+        EXPECT_EQ(o.windowTitle(), lang == kLangGerman ? "Alarmausgang" : "Alarm output");
+    }
     CachedLanguage = kLangUnknown;
 }

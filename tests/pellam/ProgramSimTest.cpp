@@ -608,7 +608,7 @@ TEST_F(PellamProgram, AlarmLimitsAndTheAlarmOutputFromTheirDialogsReachTheProbe)
         if (!o)
             return int(mrCancel);
         o->RadioBtnAlarmPulse->setChecked(true);
-        o->EditAlarmPulseLen->setValue(4000);
+        o->EditAlarmPulseLen->SetInteger(4000);
         return o->FormCloseQuery() ? int(mrOk) : int(mrCancel);
     };
     w.SetAlarmPortOptionsExecute();

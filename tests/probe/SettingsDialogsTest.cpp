@@ -301,6 +301,26 @@ TEST_F(Settings, AlarmWizardSpeaksTheProbeProgramsWordsAndStoresItsOwnSetting) {
     EXPECT_TRUE(messages.isEmpty());
 }
 
+TEST_F(Settings, AlarmOutputDialogSpeaksTheProbeProgramsWords) {
+    for (const int lang : {kLangGerman, kLangEnglish}) {
+        CachedLanguage = lang;
+        TAlarmPortOptionsDlgForm dlg;
+        dlg.Prepare();
+        QStringList labels;
+        for (const QLabel *l : dlg.findChildren<QLabel *>())
+            labels << l->text();
+        EXPECT_TRUE(labels.contains(
+            lang == kLangGerman
+                ? QString::fromUtf8("Bei Fragen zur Beschaltung des Alarmausgangs hilft Ihnen unser technischer "
+                                    "Support gerne weiter.")
+                : QStringLiteral(
+                      "Our technical support will gladly help you with questions on the wiring of the alarm output.")))
+            << labels.join("|").toStdString();
+        EXPECT_EQ(dlg.windowTitle(), lang == kLangGerman ? "Alarmausgang" : "Alarm output");
+        EXPECT_EQ(dlg.BtnCancel->text(), lang == kLangGerman ? "Abbruch" : "Cancel");
+    }
+}
+
 // ---- alarm output ---------------------------------------------------------
 
 TEST_F(Settings, AlarmPulseWidthMustLieIn3000To30000Ms) {
