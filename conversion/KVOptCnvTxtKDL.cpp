@@ -46,65 +46,12 @@ const std::vector<F> &Fields() {
 } // namespace
 
 void SetDefaults(TKVOptCnvTxtKDL &ARec) {
-    ARec.AlignIndex = 0;
-    ARec.Header = true;
-    ARec.FileAuto = true;
-    ARec.FileAutoIdx = 0;
-    ARec.Overwrite = false;
+    ARec = TKVOptCnvTxtKDL{};
     ARec.Path = DefaultExportPath();
-    ARec.Extension = QStringLiteral("TXT");
-    ARec.SepChar = 32;
-    ARec.FillChar = 32;
-    ARec.ErrText = QStringLiteral("NV");
-    ARec.WithIndex = false;
-    ARec.IndexLen = 4;
-    ARec.WithDate = true;
-    ARec.WithTime = true;
-    ARec.DateFormat = QStringLiteral("dd.mm.yy");
-    ARec.TimeFormat = QStringLiteral("hh:nn:ss");
-    ARec.WithTDiff = false;
-    ARec.WithTOffs = false;
-    ARec.TDiffUnit = 245;
-    ARec.TOffsUnit = 245;
-    ARec.TDiffLen = 4;
-    ARec.TOffsLen = 4;
-    ARec.TDiffPrec = 0;
-    ARec.TOffsPrec = 0;
-    ARec.PrsUnit = 36;
-    ARec.PrsMode = 0;
-    ARec.PrsLen = 6;
-    ARec.PrsPrec = 2;
-    ARec.TmpUnit = 51;
-    ARec.TmpLen = 6;
-    ARec.TmpPrec = 2;
-    ARec.CndUnit = 67;
-    ARec.CndLen = 6;
-    ARec.CndPrec = 0;
-    ARec.PhvUnit = 83;
-    ARec.PhvLen = 6;
-    ARec.PhvPrec = 2;
-    ARec.RdxUnit = 145;
-    ARec.RdxLen = 6;
-    ARec.RdxPrec = 0;
-    ARec.TOCSection = false;
-    ARec.ADIUnit = 153;
-    ARec.ADILen = 6;
-    ARec.ADIPrec = 2;
-    ARec.ADVUnit = 148;
-    ARec.ADVLen = 6;
-    ARec.ADVPrec = 2;
-    ARec.AIMode = 0;
-    ARec.AILen = 6;
-    ARec.AIPrec = 2;
-    ARec.HeaderTop = QStringLiteral("#Kelvara Messdatenexport");
-    ARec.HeaderBtn = QStringLiteral("#Daten");
-    ARec.Footer = QString();
 }
 
 void LoadFromRegistry(kvplatform::TKVRootKey ARootKey, const QString &AKey, TKVOptCnvTxtKDL &ARec) {
-    KVOptCnvFields::Load(ARootKey, AKey, ARec, Fields());
-    if (KVOptCnvFields::ResolvePath(ARec.Path))
-        SaveToRegistry(ARootKey, AKey, ARec);
+    KVOptCnvFields::LoadAndResolvePath(ARootKey, AKey, ARec, Fields());
 }
 
 void SaveToRegistry(kvplatform::TKVRootKey ARootKey, const QString &AKey, const TKVOptCnvTxtKDL &ARec) {

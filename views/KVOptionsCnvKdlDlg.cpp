@@ -115,11 +115,6 @@ const QStringList kAIModes{"End&wert", "Endwert &normiert", "A&bstich bzgl. ROK"
 const QStringList kFileAuto{"Eindeutiger Name aus Sondendaten erzeugen", "Name der Aufzeichnung", "Name der Messtelle",
                             "Name des Messfelds/Projekt"};
 
-QRegularExpressionValidator *MaskValidator(const QString &chars, QObject *parent) {
-    return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[") + chars + QStringLiteral("]*")),
-                                           parent);
-}
-
 } // namespace
 
 int32_t PrsModeToIndex(int32_t m) { return m == 2 ? 1 : m == 3 ? 2 : m == 4 ? 3 : 0; }
@@ -204,18 +199,45 @@ QCheckBox *TOptionsCnvKdlDlgBase::TOCSectionBox() {
 }
 
 QGroupBox *TOptionsCnvKdlDlgBase::ModeGroup(const QStringList &items, QButtonGroup *&group, const char *name) {
-    auto *box = new QGroupBox(QStringLiteral("Ausgabe als"));
-    box->setObjectName(QString::fromLatin1(name));
+    return RadioBox("Ausgabe als", items, group, name);
+}
+
+QGroupBox *TOptionsCnvKdlDlgBase::RadioBox(const char *aTitle, const QStringList &aItems, QButtonGroup *&aGroup,
+                                           const char *aName) {
+    auto *box = new QGroupBox(QString::fromUtf8(aTitle));
+    box->setObjectName(QString::fromLatin1(aName));
     auto *l = new QVBoxLayout(box);
-    group = new QButtonGroup(box);
-    for (int i = 0; i < items.size(); ++i) {
-        auto *b = new QRadioButton(items[i]);
-        b->setObjectName(QString::fromLatin1(name) + QString::number(i));
-        group->addButton(b, i);
+    aGroup = new QButtonGroup(box);
+    for (int i = 0; i < aItems.size(); ++i) {
+        auto *b = new QRadioButton(aItems[i]);
+        b->setObjectName(QString::fromLatin1(aName) + QString::number(i));
+        aGroup->addButton(b, i);
         l->addWidget(b);
     }
     return box;
 }
+
+QCheckBox *TOptionsCnvKdlDlgBase::NewCheck(const char *aText, const char *aName) {
+    auto *c = new QCheckBox(QString::fromUtf8(aText));
+    c->setObjectName(QString::fromLatin1(aName));
+    return c;
+}
+
+QLineEdit *TOptionsCnvKdlDlgBase::NewEdit(const char *aName, int aMaxLen) {
+    auto *e = new QLineEdit;
+    e->setObjectName(QString::fromLatin1(aName));
+    if (aMaxLen > 0)
+        e->setMaxLength(aMaxLen);
+    return e;
+}
+
+void TOptionsCnvKdlDlgBase::SetMask(QLineEdit *aEdit, const QString &aChars) {
+    aEdit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[") + aChars + QStringLiteral("]*")), aEdit));
+}
+
+QStringList TOptionsCnvKdlDlgBase::FileAutoItems() { return kFileAuto; }
+QStringList TOptionsCnvKdlDlgBase::PrsModeItems() { return kPrsModes; }
 
 QComboBox *TOptionsCnvKdlDlgBase::UnitBox(int32_t ASensorID, const char *name) {
     auto *box = new QComboBox;
@@ -413,54 +435,26 @@ void TOptionsCnvUsrKdlDlgForm::GetData(TKVOptCnvUsrKDL &r) const {
 
 // ---- text table -------------------------------------------------------------------
 
-TOptionsCnvTxtKdlDlgForm::TOptionsCnvTxtKdlDlgForm(QWidget *owner) : TOptionsCnvKdlDlgBase(owner) {
+namespace {
+const TKVTxtCnvWording kTxtKdlWording{.ErrText = "Ersa&tztext bei Fehlwerten",
+                                      .Separator = "&Trennzeichen (ASCII-Wert)",
+                                      .HeaderBottom = "&Kopftext unten",
+                                      .Date = "&Datum",
+                                      .TimeDiff = "&Abstand zur vorherigen Messung",
+                                      .DateChars = " ./:cdegmy",
+                                      .IndexFirst = false,
+                                      .CodeTips = false};
+} // namespace
+
+TOptionsCnvTxtKdlDlgForm::TOptionsCnvTxtKdlDlgForm(QWidget *owner) : TOptionsCnvTxtDlgBase(kTxtKdlWording, owner) {
     setObjectName(QStringLiteral("OptionsCnvTxtDlgForm"));
     setWindowTitle(QStringLiteral("Einstellungen Textformat Konvertierung (Sonden/Plexa-Daten)"));
     QVBoxLayout *l;
-    auto radios = [&](QVBoxLayout *into, const char *title, const QStringList &items, QButtonGroup *&g,
-                      const char *name) {
-        auto *box = new QGroupBox(QString::fromUtf8(title));
-        box->setObjectName(QString::fromLatin1(name));
-        auto *bl = new QVBoxLayout(box);
-        g = new QButtonGroup(box);
-        for (int i = 0; i < items.size(); ++i) {
-            auto *b = new QRadioButton(items[i]);
-            g->addButton(b, i);
-            bl->addWidget(b);
-        }
-        into->addWidget(box);
-        return box;
-    };
     // General
     AddPage(QStringLiteral("&Allgemein"), l);
-    radios(l, "Ausrichtung", {"&Linksbündig", "&Rechtsbündig"}, GroupELAlign, "GroupELAlign");
-    auto *chars = new QFormLayout;
-    EditErrText = new QLineEdit;
-    EditErrText->setObjectName(QStringLiteral("EditErrText"));
-    EditErrText->setMaxLength(6);
-    chars->addRow(QString::fromUtf8("Ersa&tztext bei Fehlwerten"), EditErrText);
-    auto charRow = [&](const char *label, QSpinBox *&spin, QLabel *&panel, const char *name, const char *pname) {
-        spin = Spin(31, 126, name);
-        panel = new QLabel;
-        panel->setObjectName(QString::fromLatin1(pname));
-        panel->setFrameShape(QFrame::Panel);
-        panel->setMinimumWidth(60);
-        auto *row = new QHBoxLayout;
-        row->addWidget(spin);
-        row->addWidget(panel);
-        row->addStretch();
-        auto *caption = new QLabel(QString::fromUtf8(label));
-        caption->setBuddy(spin);
-        chars->addRow(caption, row);
-        connect(spin, &QSpinBox::valueChanged, panel, [panel](int v) { panel->setText(CharCodeText(v)); });
-    };
-    charRow("&Trennzeichen (ASCII-Wert)", EditSep, PanelSep, "EditSep", "PanelSep");
-    charRow("&Füllzeichen (ASCII-Wert)", EditFill, PanelFill, "EditFill", "PanelFill");
-    l->addLayout(chars);
-    CheckBoxFileName = new QCheckBox(QStringLiteral("Dateiname automatisch erzeugen"));
-    CheckBoxFileName->setObjectName(QStringLiteral("CheckBoxFileName"));
-    l->addWidget(CheckBoxFileName);
-    radios(l, "Dateiname erzeugen aus", kFileAuto, GroupFileAuto, "GroupFileAuto");
+    l->addWidget(AlignmentBox());
+    l->addLayout(CharRows());
+    AddFileNameChoice(l);
     auto *defaults = new QGroupBox(QStringLiteral("Vorgaben"));
     auto *form = new QFormLayout(defaults);
     EditAsciiExt = new QLineEdit;
@@ -477,67 +471,9 @@ TOptionsCnvTxtKdlDlgForm::TOptionsCnvTxtKdlDlgForm(QWidget *owner) : TOptionsCnv
     l->addStretch();
     // Texts
     AddPage(QStringLiteral("&Texte"), l);
-    auto memo = [&](const char *label, QPlainTextEdit *&m, const char *name) {
-        auto *caption = new QLabel(QString::fromUtf8(label));
-        m = new QPlainTextEdit;
-        caption->setBuddy(m);
-        l->addWidget(caption);
-        m->setObjectName(QString::fromLatin1(name));
-        l->addWidget(m);
-    };
-    memo("&Kopftext oben", MemoHeaderTop, "MemoHeaderTop");
-    memo("&Kopftext unten", MemoHeaderBtn, "MemoHeaderBtn");
-    memo("&Fusstext", MemoFooter, "MemoFooter");
-    CheckBoxHeader = new QCheckBox(QStringLiteral("&Automatischen Kopftext ausgeben"));
-    CheckBoxHeader->setObjectName(QStringLiteral("CheckBoxHeader"));
-    l->addWidget(CheckBoxHeader);
-    // Date and time
-    AddPage(QStringLiteral("&Datum/Uhrzeit"), l);
-    auto *dt = new QGridLayout;
-    int row = 0;
-    auto check = [&](const char *text, const char *name) {
-        auto *c = new QCheckBox(QString::fromUtf8(text));
-        c->setObjectName(QString::fromLatin1(name));
-        dt->addWidget(c, row, 0);
-        return c;
-    };
-    WithDate = check("&Datum", "WithDate");
-    EditDateMask = new QLineEdit;
-    EditDateMask->setObjectName(QStringLiteral("EditDateMask"));
-    EditDateMask->setValidator(MaskValidator(QStringLiteral(" ./:cdegmy"), EditDateMask));
-    dt->addWidget(EditDateMask, row++, 1, 1, 3);
-    WithTime = check("&Uhrzeit", "WithTime");
-    EditTimeMask = new QLineEdit;
-    EditTimeMask->setObjectName(QStringLiteral("EditTimeMask"));
-    EditTimeMask->setValidator(MaskValidator(QStringLiteral(",./:hns"), EditTimeMask));
-    dt->addWidget(EditTimeMask, row++, 1, 1, 3);
-    WithIndex = check("Datensatz-&Nr", "WithIndex");
-    EditIndexLen = Spin(0, 100, "EditIndexLen");
-    dt->addWidget(EditIndexLen, row++, 1);
-    QStringList timeUnits;
-    FillTimeUnitList(timeUnits);
-    auto timeRow = [&](const char *text, const char *name, QCheckBox *&c, QSpinBox *&len, QSpinBox *&prec,
-                       QComboBox *&unit, const char *ln, const char *pn, const char *un) {
-        c = check(text, name);
-        len = Spin(0, 100, ln);
-        prec = Spin(0, 100, pn);
-        unit = new QComboBox;
-        unit->setObjectName(QString::fromLatin1(un));
-        unit->addItems(timeUnits);
-        dt->addWidget(len, row, 1);
-        dt->addWidget(prec, row, 2);
-        dt->addWidget(unit, row++, 3);
-    };
-    timeRow("&Zeitabstand zur ersten Messung", "WithTOffs", WithTOffs, EditTOffsLen, EditTOffsPrec, UnitTOffs,
-            "EditTOffsLen", "EditTOffsPrec", "UnitTOffs");
-    timeRow("&Abstand zur vorherigen Messung", "WithTDiff", WithTDiff, EditTDiffLen, EditTDiffPrec, UnitTDiff,
-            "EditTDiffLen", "EditTDiffPrec", "UnitTDiff");
-    dt->addWidget(new QLabel(QStringLiteral("Länge")), row, 1);
-    dt->addWidget(new QLabel(QStringLiteral("Nachkommastellen")), row, 2);
-    l->addLayout(dt);
-    l->addStretch();
-    for (QCheckBox *c : {WithDate, WithTime, WithIndex, WithTOffs, WithTDiff})
-        connect(c, &QCheckBox::toggled, this, [this] { UpdateGroups(); });
+    AddMemos(l);
+    l->addWidget(HeaderBox("&Automatischen Kopftext ausgeben"));
+    AddDateTimePage();
     // Probes
     auto valueGrid = [&](QVBoxLayout *into) {
         auto *g = new QGridLayout;
@@ -587,55 +523,13 @@ TOptionsCnvTxtKdlDlgForm::TOptionsCnvTxtKdlDlgForm(QWidget *owner) : TOptionsCnv
     setMinimumWidth(560);
 }
 
-void TOptionsCnvTxtKdlDlgForm::UpdateGroups() {
-    EditDateMask->setEnabled(WithDate->isChecked());
-    EditTimeMask->setEnabled(WithTime->isChecked());
-    EditIndexLen->setEnabled(WithIndex->isChecked());
-    for (QWidget *w : std::initializer_list<QWidget *>{EditTOffsLen, EditTOffsPrec, UnitTOffs})
-        w->setEnabled(WithTOffs->isChecked());
-    for (QWidget *w : std::initializer_list<QWidget *>{EditTDiffLen, EditTDiffPrec, UnitTDiff})
-        w->setEnabled(WithTDiff->isChecked());
-}
-
-void TOptionsCnvTxtKdlDlgForm::AfterShow() {
-    UpdateGroups();
-    PanelSep->setText(CharCodeText(EditSep->value()));
-    PanelFill->setText(CharCodeText(EditFill->value()));
-}
-
 void TOptionsCnvTxtKdlDlgForm::SetDefaults() { RecordDefaults(*this, KVOptCnvTxtKDL::SetDefaults); }
 void TOptionsCnvTxtKdlDlgForm::LoadFromRegistry() { RecordLoad(*this, KVOptCnvTxtKDL::LoadFromRegistry); }
 void TOptionsCnvTxtKdlDlgForm::SaveToRegistry() { RecordSave(*this, KVOptCnvTxtKDL::SaveToRegistry); }
 
 void TOptionsCnvTxtKdlDlgForm::SetData(const TKVOptCnvTxtKDL &r) {
-    SetChecked(GroupELAlign, r.AlignIndex == 1 ? 1 : 0);
-    EditErrText->setText(r.ErrText);
-    EditSep->setValue(r.SepChar);
-    EditFill->setValue(r.FillChar);
-    PanelSep->setText(CharCodeText(r.SepChar));
-    PanelFill->setText(CharCodeText(r.FillChar));
-    CheckBoxFileName->setChecked(r.FileAuto);
-    SetChecked(GroupFileAuto, r.FileAutoIdx >= 0 && r.FileAutoIdx <= 3 ? r.FileAutoIdx : 0);
+    SetShared(r);
     EditAsciiExt->setText(r.Extension);
-    EditPath->setText(r.Path);
-    MemoHeaderTop->setPlainText(QString(r.HeaderTop).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    MemoHeaderBtn->setPlainText(QString(r.HeaderBtn).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    MemoFooter->setPlainText(QString(r.Footer).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    CheckBoxHeader->setChecked(r.Header);
-    WithDate->setChecked(r.WithDate);
-    EditDateMask->setText(r.DateFormat);
-    WithTime->setChecked(r.WithTime);
-    EditTimeMask->setText(r.TimeFormat);
-    WithIndex->setChecked(r.WithIndex);
-    EditIndexLen->setValue(r.IndexLen);
-    WithTOffs->setChecked(r.WithTOffs);
-    EditTOffsLen->setValue(r.TOffsLen);
-    EditTOffsPrec->setValue(r.TOffsPrec);
-    UnitTOffs->setCurrentIndex(TimeUnitToIndex(r.TOffsUnit));
-    WithTDiff->setChecked(r.WithTDiff);
-    EditTDiffLen->setValue(r.TDiffLen);
-    EditTDiffPrec->setValue(r.TDiffPrec);
-    UnitTDiff->setCurrentIndex(TimeUnitToIndex(r.TDiffUnit));
     SetChecked(PrsMode, PrsModeToIndex(r.PrsMode));
     SetUnit(BoxPrsUnit, 16, r.PrsUnit);
     EditPrsLen->setValue(r.PrsLen);
@@ -666,35 +560,8 @@ void TOptionsCnvTxtKdlDlgForm::SetData(const TKVOptCnvTxtKDL &r) {
 }
 
 void TOptionsCnvTxtKdlDlgForm::GetData(TKVOptCnvTxtKDL &r) const {
-    auto crlf = [](const QPlainTextEdit *m) {
-        return m->toPlainText().replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    };
-    r.AlignIndex = Checked(GroupELAlign);
-    r.ErrText = EditErrText->text();
-    r.SepChar = EditSep->value();
-    r.FillChar = EditFill->value();
-    r.FileAuto = CheckBoxFileName->isChecked();
-    r.FileAutoIdx = Checked(GroupFileAuto);
+    GetShared(r);
     r.Extension = EditAsciiExt->text();
-    r.Path = EditPath->text();
-    r.HeaderTop = crlf(MemoHeaderTop);
-    r.HeaderBtn = crlf(MemoHeaderBtn);
-    r.Footer = crlf(MemoFooter);
-    r.Header = CheckBoxHeader->isChecked();
-    r.WithDate = WithDate->isChecked();
-    r.DateFormat = EditDateMask->text();
-    r.WithTime = WithTime->isChecked();
-    r.TimeFormat = EditTimeMask->text();
-    r.WithIndex = WithIndex->isChecked();
-    r.IndexLen = EditIndexLen->value();
-    r.WithTOffs = WithTOffs->isChecked();
-    r.TOffsLen = EditTOffsLen->value();
-    r.TOffsPrec = EditTOffsPrec->value();
-    r.TOffsUnit = TimeUnitListIndexToUnitID(std::max(0, UnitTOffs->currentIndex()));
-    r.WithTDiff = WithTDiff->isChecked();
-    r.TDiffLen = EditTDiffLen->value();
-    r.TDiffPrec = EditTDiffPrec->value();
-    r.TDiffUnit = TimeUnitListIndexToUnitID(std::max(0, UnitTDiff->currentIndex()));
     r.PrsMode = IndexToPrsMode(Checked(PrsMode));
     r.PrsUnit = GetUnit(BoxPrsUnit, 16);
     r.PrsLen = EditPrsLen->value();
@@ -761,12 +628,12 @@ TOptionsCnvXlsKdlDlgForm::TOptionsCnvXlsKdlDlgForm(QWidget *owner) : TOptionsCnv
     WithDate->setObjectName(QStringLiteral("WithDate"));
     EditDateMask = new QLineEdit;
     EditDateMask->setObjectName(QStringLiteral("EditDateMask"));
-    EditDateMask->setValidator(MaskValidator(QStringLiteral(" ,./:cdegmyhns"), EditDateMask));
+    SetMask(EditDateMask, QStringLiteral(" ,./:cdegmyhns"));
     WithTime = new QCheckBox(QStringLiteral("&Uhrzeit"));
     WithTime->setObjectName(QStringLiteral("WithTime"));
     EditTimeMask = new QLineEdit;
     EditTimeMask->setObjectName(QStringLiteral("EditTimeMask"));
-    EditTimeMask->setValidator(MaskValidator(QStringLiteral(" ,./:hns"), EditTimeMask));
+    SetMask(EditTimeMask, QStringLiteral(" ,./:hns"));
     dt->addWidget(WithDate, 0, 0);
     dt->addWidget(EditDateMask, 0, 1);
     dt->addWidget(WithTime, 1, 0);

@@ -80,6 +80,17 @@ protected:
     QWidget *PathRow(const QString &label);
     QCheckBox *TOCSectionBox();
     QGroupBox *ModeGroup(const QStringList &items, QButtonGroup *&group, const char *name);
+    // A titled group of radio buttons (design texts), named aName, its
+    // buttons aName0, aName1, ...
+    static QGroupBox *RadioBox(const char *aTitle, const QStringList &aItems, QButtonGroup *&aGroup, const char *aName);
+    static QCheckBox *NewCheck(const char *aText, const char *aName);
+    static QLineEdit *NewEdit(const char *aName, int aMaxLen = 0);
+    // Lets an entry take the characters of aChars only.
+    static void SetMask(QLineEdit *aEdit, const QString &aChars);
+    // The sources of an automatic file name, by FileAutoIdx.
+    static QStringList FileAutoItems();
+    // The "Ausgabe als" entries of level sensors, by PrsModeToIndex.
+    static QStringList PrsModeItems();
     // A unit list of the sensor id, with its label.
     QComboBox *UnitBox(int32_t ASensorID, const char *name);
     QSpinBox *Spin(int lo, int hi, const char *name);
@@ -90,6 +101,50 @@ protected:
     // The pages of the AquaInfo and Hydra dialogs (the level mode only with
     // aPrsMode).
     void BuildFilePages(QButtonGroup *&aAIMode, QButtonGroup **aPrsMode);
+};
+
+// The wording of the pages both text-table dialogs have (German design
+// texts; the form-text pairs give the English).
+struct TKVTxtCnvWording {
+    const char *ErrText, *Separator, *HeaderBottom, *Date, *TimeDiff;
+    const char *DateChars; // what the date format may hold
+    bool IndexFirst;       // the record number leads the date and time page
+    bool CodeTips;         // the character code entries explain their values
+};
+
+// What the text-table dialogs of probe and logger data share: alignment,
+// missing-value text and the separator and fill codes, the automatic file
+// name, the texts above and below the table, the date and time page, and
+// those fields of their records. Each dialog places the pieces and adds
+// its own.
+class TOptionsCnvTxtDlgBase : public TOptionsCnvKdlDlgBase {
+public:
+    TOptionsCnvTxtDlgBase(const TKVTxtCnvWording &aWording, QWidget *owner);
+
+    QButtonGroup *GroupELAlign, *GroupFileAuto;
+    QLineEdit *EditErrText, *EditDateMask, *EditTimeMask;
+    QSpinBox *EditSep, *EditFill;
+    QLabel *PanelSep, *PanelFill;
+    class QPlainTextEdit *MemoHeaderTop, *MemoHeaderBtn, *MemoFooter;
+    QCheckBox *CheckBoxHeader = nullptr, *WithDate, *WithTime, *WithIndex, *WithTOffs, *WithTDiff;
+    QSpinBox *EditIndexLen, *EditTOffsLen, *EditTOffsPrec, *EditTDiffLen, *EditTDiffPrec;
+    QComboBox *UnitTOffs, *UnitTDiff;
+
+protected:
+    const TKVTxtCnvWording fWording;
+
+    QGroupBox *AlignmentBox();
+    // Missing-value text, separator and fill codes.
+    class QFormLayout *CharRows();
+    // The automatic name switch and where the name comes from.
+    void AddFileNameChoice(QVBoxLayout *aLayout);
+    QCheckBox *HeaderBox(const char *aText);
+    void AddMemos(QVBoxLayout *aLayout);
+    void AddDateTimePage();
+    void SetShared(const TKVOptCnvTxtBase &r);
+    void GetShared(TKVOptCnvTxtBase &r) const;
+    void AfterShow() override;
+    void UpdateGroups();
 };
 
 class TOptionsCnvAqiKdlDlgForm : public TOptionsCnvKdlDlgBase {
@@ -129,18 +184,12 @@ public:
     void GetData(TKVOptCnvUsrKDL &r) const;
 };
 
-class TOptionsCnvTxtKdlDlgForm : public TOptionsCnvKdlDlgBase {
+class TOptionsCnvTxtKdlDlgForm : public TOptionsCnvTxtDlgBase {
 public:
     explicit TOptionsCnvTxtKdlDlgForm(QWidget *owner = nullptr);
     TKVOptCnvTxtKDL Data;
-    QButtonGroup *GroupELAlign, *GroupFileAuto, *PrsMode, *AIMode;
-    QLineEdit *EditErrText, *EditAsciiExt, *EditDateMask, *EditTimeMask;
-    QSpinBox *EditSep, *EditFill;
-    QLabel *PanelSep, *PanelFill;
-    class QPlainTextEdit *MemoHeaderTop, *MemoHeaderBtn, *MemoFooter;
-    QCheckBox *CheckBoxHeader, *WithDate, *WithTime, *WithIndex, *WithTOffs, *WithTDiff;
-    QSpinBox *EditIndexLen, *EditTOffsLen, *EditTOffsPrec, *EditTDiffLen, *EditTDiffPrec;
-    QComboBox *UnitTOffs, *UnitTDiff;
+    QButtonGroup *PrsMode, *AIMode;
+    QLineEdit *EditAsciiExt;
     QComboBox *BoxPrsUnit, *BoxTmpUnit, *BoxCndUnit, *BoxPhvUnit, *BoxRdxUnit, *BoxADIUnit, *BoxAdvUnit;
     QSpinBox *EditPrsLen, *EditPrsPrec, *EditTmpLen, *EditTmpPrec, *EditCndLen, *EditCndPrec, *EditPhvLen, *EditPhvPrec,
         *EditRdxLen, *EditRdxPrec, *EditADILen, *EditADIPrec, *EditADVLen, *EditADVPrec, *EditAILen, *EditAIPrec;
@@ -149,12 +198,6 @@ public:
     void SaveToRegistry() override;
     void SetData(const TKVOptCnvTxtKDL &r);
     void GetData(TKVOptCnvTxtKDL &r) const;
-
-protected:
-    void AfterShow() override;
-
-private:
-    void UpdateGroups();
 };
 
 class TOptionsCnvXlsKdlDlgForm : public TOptionsCnvKdlDlgBase {

@@ -49,62 +49,6 @@ const TKVTextPairs kPairs{
     {"Ascii Code eingeben (31=kein Zeichen, 32=Leerzeichen)", "Enter the ASCII code (31 = no character, 32 = blank)"},
 };
 
-const QStringList kPrsModes{"&Druck/Pegel ü. Sensor", "Abstich bzgl. &ROK", "Abstich bzgl. &GOK",
-                            "Pegel über &Normal-Null"};
-const QStringList kFileAuto{"Eindeutiger Name aus Sondendaten erzeugen", "Name der Aufzeichnung", "Name der Messtelle",
-                            "Name des Messfelds/Projekt"};
-
-// Range of the fill and separator codes: 31 stands for no character, 32
-// for a blank, up to the last printable ASCII character.
-constexpr int kCharCodeLowest = 31;
-constexpr int kCharCodeHighest = 126;
-
-QSpinBox *NewSpin(int lo, int hi, const char *name) {
-    auto *s = new QSpinBox;
-    s->setObjectName(QString::fromLatin1(name));
-    s->setRange(lo, hi);
-    return s;
-}
-
-QCheckBox *NewCheck(const char *text, const char *name) {
-    auto *c = new QCheckBox(QString::fromUtf8(text));
-    c->setObjectName(QString::fromLatin1(name));
-    return c;
-}
-
-QGroupBox *Radios(const char *title, const QStringList &items, QButtonGroup *&g, const char *name) {
-    auto *box = new QGroupBox(QString::fromUtf8(title));
-    box->setObjectName(QString::fromLatin1(name));
-    auto *bl = new QVBoxLayout(box);
-    g = new QButtonGroup(box);
-    for (int i = 0; i < items.size(); ++i) {
-        auto *b = new QRadioButton(items[i]);
-        b->setObjectName(QString::fromLatin1(name) + QString::number(i));
-        g->addButton(b, i);
-        bl->addWidget(b);
-    }
-    return box;
-}
-
-QRegularExpressionValidator *MaskValidator(const QString &chars, QObject *parent) {
-    return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[") + chars + QStringLiteral("]*")),
-                                           parent);
-}
-
-void Check(QButtonGroup *g, int index) {
-    if (QAbstractButton *b = g->button(index))
-        b->setChecked(true);
-}
-int CheckedIndex(const QButtonGroup *g) { return std::max(0, g->checkedId()); }
-
-QLineEdit *NewEdit(const char *name, int maxLen = 0) {
-    auto *e = new QLineEdit;
-    e->setObjectName(QString::fromLatin1(name));
-    if (maxLen > 0)
-        e->setMaxLength(maxLen);
-    return e;
-}
-
 // Texts these dialogs word apart from the probe dialogs, whose form-text
 // pairs take the same German texts: set after the form is translated.
 void SetOwnTexts(TOptionsCnvKdlDlgBase &d, const char *aFileAutoGerman) {
@@ -134,119 +78,39 @@ template <class D, class R> void Save(D &d, R &rec, void (*aSave)(kvplatform::TK
 
 // ---- text ------------------------------------------------------------------
 
-TOptionsCnvTxtMdlDlgForm::TOptionsCnvTxtMdlDlgForm(QWidget *owner) : TOptionsCnvKdlDlgBase(owner) {
+namespace {
+const TKVTxtCnvWording kTxtMdlWording{.ErrText = "Ersatzte&xt bei Fehlwerten",
+                                      .Separator = "Tre&nnzeichen (ASCII-Wert)",
+                                      .HeaderBottom = "Kopftext &unten",
+                                      .Date = "Datu&m",
+                                      .TimeDiff = "Abstand zur &vorherigen Messung",
+                                      .DateChars = "./:,cdegmy",
+                                      .IndexFirst = true,
+                                      .CodeTips = true};
+} // namespace
+
+TOptionsCnvTxtMdlDlgForm::TOptionsCnvTxtMdlDlgForm(QWidget *owner) : TOptionsCnvTxtDlgBase(kTxtMdlWording, owner) {
     setObjectName(QStringLiteral("OptionsCnvTxtMdlDlgForm"));
     setWindowTitle(QStringLiteral("Einstellungen Textformat Konvertierung (MDL-Daten)"));
     QVBoxLayout *l;
     AddPage(QStringLiteral("&Allgemein"), l);
-    l->addWidget(Radios("Ausrichtung", {"&Linksbündig", "&Rechtsbündig"}, GroupELAlign, "GroupELAlign"));
-    CheckBoxHeader = NewCheck("Automatischen &Kopftext ausgeben", "CheckBoxHeader");
-    l->addWidget(CheckBoxHeader);
-    auto *chars = new QFormLayout;
-    EditErrText = NewEdit("EditErrText", 6);
-    chars->addRow(QString::fromUtf8("Ersatzte&xt bei Fehlwerten"), EditErrText);
-    auto charRow = [&](const char *label, QSpinBox *&spin, QLabel *&panel, const char *name, const char *pname) {
-        spin = NewSpin(kCharCodeLowest, kCharCodeHighest, name);
-        spin->setToolTip(QStringLiteral("Ascii Code eingeben (31=kein Zeichen, 32=Leerzeichen)"));
-        panel = new QLabel;
-        panel->setObjectName(QString::fromLatin1(pname));
-        panel->setFrameShape(QFrame::Panel);
-        panel->setMinimumWidth(60);
-        auto *r = new QHBoxLayout;
-        r->addWidget(spin);
-        r->addWidget(panel);
-        r->addStretch();
-        auto *caption = new QLabel(QString::fromUtf8(label));
-        caption->setBuddy(spin);
-        chars->addRow(caption, r);
-        connect(spin, &QSpinBox::valueChanged, panel, [panel](int v) { panel->setText(CharCodeText(v)); });
-    };
-    charRow("Tre&nnzeichen (ASCII-Wert)", EditSep, PanelSep, "EditSep", "PanelSep");
-    charRow("&Füllzeichen (ASCII-Wert)", EditFill, PanelFill, "EditFill", "PanelFill");
-    l->addLayout(chars);
-    CheckBoxFileName = NewCheck("Dateiname automatisch erzeugen", "CheckBoxFileName");
-    l->addWidget(CheckBoxFileName);
-    l->addWidget(Radios("Dateiname erzeugen aus", kFileAuto, GroupFileAuto, "GroupFileAuto"));
+    l->addWidget(AlignmentBox());
+    l->addWidget(HeaderBox("Automatischen &Kopftext ausgeben"));
+    l->addLayout(CharRows());
+    AddFileNameChoice(l);
     l->addWidget(PathRow(QStringLiteral("&Verzeichnis")));
     l->addStretch();
 
     AddPage(QStringLiteral("&Texte"), l);
-    auto memo = [&](const char *label, QPlainTextEdit *&m, const char *name) {
-        auto *caption = new QLabel(QString::fromUtf8(label));
-        m = new QPlainTextEdit;
-        m->setObjectName(QString::fromLatin1(name));
-        caption->setBuddy(m);
-        l->addWidget(caption);
-        l->addWidget(m);
-    };
-    memo("&Kopftext oben", MemoHeaderTop, "MemoHeaderTop");
-    memo("Kopftext &unten", MemoHeaderBtn, "MemoHeaderBtn");
-    memo("&Fusstext", MemoFooter, "MemoFooter");
-
-    AddPage(QStringLiteral("&Datum/Uhrzeit"), l);
-    auto *dt = new QGridLayout;
-    int row = 0;
-    auto check = [&](const char *text, const char *name) {
-        QCheckBox *c = NewCheck(text, name);
-        dt->addWidget(c, row, 0);
-        return c;
-    };
-    WithIndex = check("Datensatz-&Nr", "WithIndex");
-    EditIndexLen = NewSpin(0, 100, "EditIndexLen");
-    dt->addWidget(EditIndexLen, row++, 1);
-    WithDate = check("Datu&m", "WithDate");
-    EditDateMask = NewEdit("EditDateMask");
-    // The letters of the date format (c, e, g for the era forms of the
-    // converters' date formatting) and its separators; no blank.
-    EditDateMask->setValidator(MaskValidator(QStringLiteral("./:,cdegmy"), EditDateMask));
-    dt->addWidget(EditDateMask, row++, 1, 1, 3);
-    WithTime = check("&Uhrzeit", "WithTime");
-    EditTimeMask = NewEdit("EditTimeMask");
-    EditTimeMask->setValidator(MaskValidator(QStringLiteral(",./:hns"), EditTimeMask));
-    dt->addWidget(EditTimeMask, row++, 1, 1, 3);
-    QStringList timeUnits;
-    FillTimeUnitList(timeUnits);
-    auto timeRow = [&](const char *text, const char *name, QCheckBox *&c, QSpinBox *&len, QSpinBox *&prec,
-                       QComboBox *&unit, const char *ln, const char *pn, const char *un) {
-        c = check(text, name);
-        len = NewSpin(0, 100, ln);
-        prec = NewSpin(0, 100, pn);
-        unit = new QComboBox;
-        unit->setObjectName(QString::fromLatin1(un));
-        unit->addItems(timeUnits);
-        dt->addWidget(len, row, 1);
-        dt->addWidget(prec, row, 2);
-        dt->addWidget(unit, row++, 3);
-    };
-    timeRow("&Zeitabstand zur ersten Messung", "WithTOffs", WithTOffs, EditTOffsLen, EditTOffsPrec, UnitTOffs,
-            "EditTOffsLen", "EditTOffsPrec", "UnitTOffs");
-    timeRow("Abstand zur &vorherigen Messung", "WithTDiff", WithTDiff, EditTDiffLen, EditTDiffPrec, UnitTDiff,
-            "EditTDiffLen", "EditTDiffPrec", "UnitTDiff");
-    dt->addWidget(new QLabel(QStringLiteral("Länge")), row, 1);
-    dt->addWidget(new QLabel(QStringLiteral("Nachkommastellen")), row, 2);
-    l->addLayout(dt);
-    l->addStretch();
-    for (QCheckBox *c : {WithDate, WithTime, WithIndex, WithTOffs, WithTDiff})
-        connect(c, &QCheckBox::toggled, this, [this] { UpdateGroups(); });
+    AddMemos(l);
+    AddDateTimePage();
     Values.Build(Pages, true, true);
     setMinimumWidth(560);
 }
 
-void TOptionsCnvTxtMdlDlgForm::UpdateGroups() {
-    EditDateMask->setEnabled(WithDate->isChecked());
-    EditTimeMask->setEnabled(WithTime->isChecked());
-    EditIndexLen->setEnabled(WithIndex->isChecked());
-    for (QWidget *w : std::initializer_list<QWidget *>{EditTOffsLen, EditTOffsPrec, UnitTOffs})
-        w->setEnabled(WithTOffs->isChecked());
-    for (QWidget *w : std::initializer_list<QWidget *>{EditTDiffLen, EditTDiffPrec, UnitTDiff})
-        w->setEnabled(WithTDiff->isChecked());
-}
-
 void TOptionsCnvTxtMdlDlgForm::AfterShow() {
     SetOwnTexts(*this, "Dateiname automatisch erzeugen");
-    UpdateGroups();
-    PanelSep->setText(CharCodeText(EditSep->value()));
-    PanelFill->setText(CharCodeText(EditFill->value()));
+    TOptionsCnvTxtDlgBase::AfterShow();
 }
 
 void TOptionsCnvTxtMdlDlgForm::SetDefaults() { Defaults(*this, Data, KVOptCnvTxtMDL::SetDefaults); }
@@ -254,67 +118,13 @@ void TOptionsCnvTxtMdlDlgForm::LoadFromRegistry() { Load(*this, Data, KVOptCnvTx
 void TOptionsCnvTxtMdlDlgForm::SaveToRegistry() { Save(*this, Data, KVOptCnvTxtMDL::SaveToRegistry); }
 
 void TOptionsCnvTxtMdlDlgForm::SetData(const TKVOptCnvTxtMDL &r) {
-    auto lf = [](QString t) { return t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); };
-    Check(GroupELAlign, r.AlignIndex == 0 ? 0 : 1);
-    CheckBoxHeader->setChecked(r.Header);
-    CheckBoxFileName->setChecked(r.FileAuto);
-    Check(GroupFileAuto, r.FileAutoIdx >= 0 && r.FileAutoIdx <= 3 ? r.FileAutoIdx : 0);
-    EditPath->setText(r.Path);
-    EditErrText->setText(r.ErrText);
-    EditSep->setValue(r.SepChar);
-    EditFill->setValue(r.FillChar);
-    PanelSep->setText(CharCodeText(r.SepChar));
-    PanelFill->setText(CharCodeText(r.FillChar));
-    MemoHeaderTop->setPlainText(lf(r.HeaderTop));
-    MemoHeaderBtn->setPlainText(lf(r.HeaderBtn));
-    MemoFooter->setPlainText(lf(r.Footer));
-    WithIndex->setChecked(r.WithIndex);
-    EditIndexLen->setValue(r.IndexLen);
-    WithDate->setChecked(r.WithDate);
-    WithTime->setChecked(r.WithTime);
-    EditDateMask->setText(r.DateFormat);
-    EditTimeMask->setText(r.TimeFormat);
-    WithTDiff->setChecked(r.WithTDiff);
-    EditTDiffLen->setValue(r.TDiffLen);
-    EditTDiffPrec->setValue(r.TDiffPrec);
-    UnitTDiff->setCurrentIndex(TimeUnitToIndex(r.TDiffUnit));
-    WithTOffs->setChecked(r.WithTOffs);
-    EditTOffsLen->setValue(r.TOffsLen);
-    EditTOffsPrec->setValue(r.TOffsPrec);
-    UnitTOffs->setCurrentIndex(TimeUnitToIndex(r.TOffsUnit));
+    SetShared(r);
     Values.Set(r);
     UpdateGroups();
 }
 
 void TOptionsCnvTxtMdlDlgForm::GetData(TKVOptCnvTxtMDL &r) const {
-    auto crlf = [](const QPlainTextEdit *m) {
-        return m->toPlainText().replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    };
-    r.AlignIndex = CheckedIndex(GroupELAlign);
-    r.Header = CheckBoxHeader->isChecked();
-    r.FileAuto = CheckBoxFileName->isChecked();
-    r.FileAutoIdx = CheckedIndex(GroupFileAuto);
-    r.Path = EditPath->text();
-    r.ErrText = EditErrText->text();
-    r.SepChar = EditSep->value();
-    r.FillChar = EditFill->value();
-    r.HeaderTop = crlf(MemoHeaderTop);
-    r.HeaderBtn = crlf(MemoHeaderBtn);
-    r.Footer = crlf(MemoFooter);
-    r.WithIndex = WithIndex->isChecked();
-    r.IndexLen = EditIndexLen->value();
-    r.WithDate = WithDate->isChecked();
-    r.WithTime = WithTime->isChecked();
-    r.DateFormat = EditDateMask->text();
-    r.TimeFormat = EditTimeMask->text();
-    r.WithTDiff = WithTDiff->isChecked();
-    r.TDiffLen = EditTDiffLen->value();
-    r.TDiffPrec = EditTDiffPrec->value();
-    r.TDiffUnit = TimeUnitListIndexToUnitID(std::max(0, UnitTDiff->currentIndex()));
-    r.WithTOffs = WithTOffs->isChecked();
-    r.TOffsLen = EditTOffsLen->value();
-    r.TOffsPrec = EditTOffsPrec->value();
-    r.TOffsUnit = TimeUnitListIndexToUnitID(std::max(0, UnitTOffs->currentIndex()));
+    GetShared(r);
     Values.Get(r);
 }
 
@@ -328,7 +138,7 @@ TOptionsCnvHpcMdlDlgForm::TOptionsCnvHpcMdlDlgForm(QWidget *owner) : TOptionsCnv
     CheckBoxFileName = NewCheck("Dateiname autom. erzeugen", "CheckBoxFileName");
     l->addWidget(CheckBoxFileName);
     l->addWidget(PathRow(QStringLiteral("&Verzeichnis")));
-    l->addWidget(Radios("Ausgabe als", kPrsModes, PrsMode, "PrsMode"));
+    l->addWidget(ModeGroup(PrsModeItems(), PrsMode, "PrsMode"));
     l->addStretch();
     setMinimumWidth(460);
 }
@@ -341,12 +151,12 @@ void TOptionsCnvHpcMdlDlgForm::SaveToRegistry() { Save(*this, fData, KVOptCnvHpc
 void TOptionsCnvHpcMdlDlgForm::SetData(const TKVOptCnvHpcMDL &r) {
     CheckBoxFileName->setChecked(r.FileAuto);
     EditPath->setText(r.Path);
-    Check(PrsMode, PrsModeToIndex(r.PrsMode));
+    SetChecked(PrsMode, PrsModeToIndex(r.PrsMode));
 }
 void TOptionsCnvHpcMdlDlgForm::GetData(TKVOptCnvHpcMDL &r) const {
     r.FileAuto = CheckBoxFileName->isChecked();
     r.Path = EditPath->text();
-    r.PrsMode = IndexToPrsMode(CheckedIndex(PrsMode));
+    r.PrsMode = IndexToPrsMode(Checked(PrsMode));
 }
 
 // ---- Excel -----------------------------------------------------------------
@@ -360,7 +170,7 @@ TOptionsCnvXlsMdlDlgForm::TOptionsCnvXlsMdlDlgForm(QWidget *owner) : TOptionsCnv
     l->addWidget(CheckBoxHeader);
     CheckBoxFileName = NewCheck("Dateiname automatisch erzeugen", "CheckBoxFileName");
     l->addWidget(CheckBoxFileName);
-    l->addWidget(Radios("Dateiname erzeugen aus", kFileAuto, GroupFileAuto, "GroupFileAuto"));
+    l->addWidget(RadioBox("Dateiname erzeugen aus", FileAutoItems(), GroupFileAuto, "GroupFileAuto"));
     l->addWidget(PathRow(QStringLiteral("&Verzeichnis")));
     auto *form = new QFormLayout;
     EditErrText = NewEdit("EditErrText", 6);
@@ -369,10 +179,10 @@ TOptionsCnvXlsMdlDlgForm::TOptionsCnvXlsMdlDlgForm(QWidget *owner) : TOptionsCnv
     auto *dt = new QGridLayout;
     WithDate = NewCheck("&Datum", "WithDate");
     EditDateMask = NewEdit("EditDateMask");
-    EditDateMask->setValidator(MaskValidator(QStringLiteral(" ,./:dmyhns"), EditDateMask));
+    SetMask(EditDateMask, QStringLiteral(" ,./:dmyhns"));
     WithTime = NewCheck("&Uhrzeit", "WithTime");
     EditTimeMask = NewEdit("EditTimeMask");
-    EditTimeMask->setValidator(MaskValidator(QStringLiteral(" ,./:hns"), EditTimeMask));
+    SetMask(EditTimeMask, QStringLiteral(" ,./:hns"));
     dt->addWidget(WithDate, 0, 0);
     dt->addWidget(EditDateMask, 0, 1);
     dt->addWidget(WithTime, 1, 0);
@@ -460,14 +270,14 @@ void TOptionsCnvXlsMdlDlgForm::SaveToRegistry() { Save(*this, Data, KVOptCnvXlsM
 void TOptionsCnvXlsMdlDlgForm::SetData(const TKVOptCnvXlsMDL &r) {
     CheckBoxHeader->setChecked(r.Header);
     CheckBoxFileName->setChecked(r.FileAuto);
-    Check(GroupFileAuto, r.FileAutoIdx >= 0 && r.FileAutoIdx <= 3 ? r.FileAutoIdx : 0);
+    SetChecked(GroupFileAuto, r.FileAutoIdx >= 0 && r.FileAutoIdx <= 3 ? r.FileAutoIdx : 0);
     EditPath->setText(r.Path);
     EditErrText->setText(r.ErrText);
     WithDate->setChecked(r.WithDate);
     WithTime->setChecked(r.WithTime);
     EditDateMask->setText(r.DateFormat);
     EditTimeMask->setText(r.TimeFormat);
-    Check(PrsMode, PrsModeToIndex(r.PrsMode));
+    SetChecked(PrsMode, PrsModeToIndex(r.PrsMode));
     auto unit = [](QComboBox *b, int32_t id, int32_t u) { b->setCurrentIndex(UnitIDToUnitListIndex(id, u)); };
     unit(BoxPrsUnit, 16, r.PrsUnit);
     unit(BoxTmpUnit, 48, r.TmpUnit);
@@ -479,14 +289,14 @@ void TOptionsCnvXlsMdlDlgForm::SetData(const TKVOptCnvXlsMDL &r) {
 void TOptionsCnvXlsMdlDlgForm::GetData(TKVOptCnvXlsMDL &r) const {
     r.Header = CheckBoxHeader->isChecked();
     r.FileAuto = CheckBoxFileName->isChecked();
-    r.FileAutoIdx = CheckedIndex(GroupFileAuto);
+    r.FileAutoIdx = Checked(GroupFileAuto);
     r.Path = EditPath->text();
     r.ErrText = EditErrText->text();
     r.WithDate = WithDate->isChecked();
     r.WithTime = WithTime->isChecked();
     r.DateFormat = EditDateMask->text();
     r.TimeFormat = EditTimeMask->text();
-    r.PrsMode = IndexToPrsMode(CheckedIndex(PrsMode));
+    r.PrsMode = IndexToPrsMode(Checked(PrsMode));
     auto unit = [](const QComboBox *b, int32_t id) {
         return UnitListIndexToUnitID(id, uint8_t(std::max(0, b->currentIndex())));
     };

@@ -12,18 +12,10 @@
 #include "views/KVOptionsCnvKdlDlg.h"
 #include "views/KVValuePagesMDL.h"
 
-class TOptionsCnvTxtMdlDlgForm : public TOptionsCnvKdlDlgBase {
+class TOptionsCnvTxtMdlDlgForm : public TOptionsCnvTxtDlgBase {
 public:
     explicit TOptionsCnvTxtMdlDlgForm(QWidget *owner = nullptr);
     TKVOptCnvTxtMDL Data;
-    QButtonGroup *GroupELAlign, *GroupFileAuto;
-    QLineEdit *EditErrText, *EditDateMask, *EditTimeMask;
-    QSpinBox *EditSep, *EditFill;
-    QLabel *PanelSep, *PanelFill;
-    class QPlainTextEdit *MemoHeaderTop, *MemoHeaderBtn, *MemoFooter;
-    QCheckBox *CheckBoxHeader, *WithDate, *WithTime, *WithIndex, *WithTOffs, *WithTDiff;
-    QSpinBox *EditIndexLen, *EditTOffsLen, *EditTOffsPrec, *EditTDiffLen, *EditTDiffPrec;
-    QComboBox *UnitTOffs, *UnitTDiff;
     TKVValuePagesMDL Values;
     void SetDefaults() override;
     void LoadFromRegistry() override;
@@ -33,9 +25,6 @@ public:
 
 protected:
     void AfterShow() override;
-
-private:
-    void UpdateGroups();
 };
 
 class TOptionsCnvHpcMdlDlgForm : public TOptionsCnvKdlDlgBase {

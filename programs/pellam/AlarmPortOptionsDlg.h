@@ -1,37 +1,27 @@
 #pragma once
-// Alarm output of the probe: a pulse of a set length, or set while the
-// alarm lasts.
+// Alarm output of the probe, in Pellam's words: a pulse of a set length, or
+// set while the alarm lasts; the pulse, once chosen, stays chosen. The
+// dialog itself is views/'s; the names below are the ones Pellam's window
+// and tests use.
 
-#include "base/KVDialogForm.h"
-#include "programs/pellam/DlgTools.h"
-
-#include <cstdint>
-
-class QRadioButton;
-class QSpinBox;
+#include "views/KVAlarmPortOptionsDlg.h"
 
 namespace Pellam {
 
-inline constexpr int32_t kMinPulseMs = 3000;
-inline constexpr int32_t kMaxPulseMs = 30000;
+inline constexpr int32_t kMinPulseMs = TKVAlarmPortOptionsDlgForm::kPulseMinMs;
+inline constexpr int32_t kMaxPulseMs = TKVAlarmPortOptionsDlgForm::kPulseMaxMs;
 
-class TAlarmPortOptionsDlgForm : public TKVDialogForm {
+class TAlarmPortOptionsDlgForm : public TKVAlarmPortOptionsDlgForm {
 public:
     TAlarmPortOptionsDlgForm(QWidget *owner = nullptr);
 
-    int32_t Mode = 0;       // 0 pulse, 1 set while the alarm lasts
-    int32_t PulseWidth = 0; // ms
-
-    QRadioButton *RadioBtnAlarmPulse;
-    QSpinBox *EditAlarmPulseLen;
-    TMessageFn OnMessage;
+    static TKVAlarmPortPolicy PellamPolicy();
 
     int Execute();
-    void FormShow();
+    void FormShow() { Prepare(); }
     // OK: the pulse length must lie in 3000..30000 ms, then the user confirms.
-    bool FormCloseQuery();
-    void FormCloseOK();
-    void done(int aResult) override;
+    bool FormCloseQuery() { return CheckEntries(); }
+    void FormCloseOK() { TakeEntries(); }
 };
 
 } // namespace Pellam

@@ -1,15 +1,11 @@
 #pragma once
 // A page of the probe program's wizard notebooks: a bold title above the
-// page's own controls.
+// page's own controls (shared with the wizards in views/).
 
-class QStackedWidget;
-class QVBoxLayout;
-class QWidget;
+#include "views/KVWizardPage.h"
 
 namespace Probe {
 
-// Adds a page named aName with the title aTitle (UTF-8, a design text) to
-// aBook; aBody receives the page's layout below the title.
-QWidget *AddWizardPage(QStackedWidget *aBook, const char *aName, const char *aTitle, QVBoxLayout *&aBody);
+using ::AddWizardPage;
 
 } // namespace Probe

@@ -3,7 +3,6 @@
 #include "base/KVFileTools.h"
 #include "platform/KVDurableFiles.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -14,15 +13,12 @@ TCommandLine ParseCommandLine(const QStringList &aArgs) {
     return ParseViewerCommandLine(aArgs, {.UnquoteValues = true, .UpperTexts = false});
 }
 
-bool MakeRecordingPaths(const QString &aRoot, const QString &aNameDEV, TRecordingPaths &p) {
-    TKVRecordingFiles f;
-    if (!MakeRecordingFiles(aRoot, aNameDEV,
-                            {.DevLetter = QChar(),
-                             .DataExt = QStringLiteral(".KDL"),
-                             .GraphExt = QStringLiteral(".XML"),
-                             .WithOptions = true},
-                            f))
-        return false;
+namespace {
+
+const TKVRecordingNamesPolicy kNames{
+    .DevLetter = QChar(), .DataExt = QStringLiteral(".KDL"), .GraphExt = QStringLiteral(".XML"), .WithOptions = true};
+
+TRecordingPaths PathsOf(const TKVRecordingFiles &f) {
     TRecordingPaths r;
     r.Root = f.Root;
     r.DEV = f.DEV;
@@ -41,7 +37,16 @@ bool MakeRecordingPaths(const QString &aRoot, const QString &aNameDEV, TRecordin
     r.NameGRPMng = f.NameGRPMng;
     r.NameOPT = f.NameOPT;
     r.NameOPTMng = f.NameOPTMng;
-    p = r;
+    return r;
+}
+
+} // namespace
+
+bool MakeRecordingPaths(const QString &aRoot, const QString &aNameDEV, TRecordingPaths &p) {
+    TKVRecordingFiles f;
+    if (!MakeRecordingFiles(aRoot, aNameDEV, kNames, f))
+        return false;
+    p = PathsOf(f);
     return true;
 }
 
@@ -76,66 +81,25 @@ bool CopyFileAtomic(const QString &aFrom, const QString &aTo) {
     return kvplatform::CommitAndSyncFolder(out);
 }
 
-TWorkingCopy::TWorkingCopy() = default;
-TWorkingCopy::~TWorkingCopy() = default;
-
-bool TWorkingCopy::Create(const QString &aTempFolder) {
-    const QString base = aTempFolder.isEmpty() ? QDir::tempPath() : aTempFolder;
-    // The folder holds its owner's lock while the viewer runs; those of
-    // viewers that were killed go when the next one starts.
-    fDir = std::make_unique<kvplatform::TKVWorkFolder>();
-    if (!fDir->Create(base, QStringLiteral("LimnoroNG.Viewer.KDL-"))) {
-        fError = fDir->ErrorString();
-        fDir.reset();
-        return false;
-    }
-    return true;
-}
-
-QString TWorkingCopy::Folder() const { return fDir ? fDir->Path() : QString(); }
-
-bool TWorkingCopy::CopyOne(const QString &aFrom, const QString &aTo) {
-    QDir().mkpath(QFileInfo(aTo).path());
-    QFile::remove(aTo);
-    if (!QFileInfo(aFrom).isFile())
-        return true; // nothing to copy: no copy
-    if (!CopyFileAtomic(aFrom, aTo)) {
-        fError = aFrom;
-        return false;
-    }
-    return true;
-}
+TWorkingCopy::TWorkingCopy()
+    : TKVViewerWorkingCopy({.FolderPrefix = QStringLiteral("LimnoroNG.Viewer.KDL-"), .Names = kNames}) {}
 
 bool TWorkingCopy::CopyDevice(const TRecordingPaths &aProject) {
-    if (!fDir || !MakeRecordingPaths(fDir->Path(), aProject.NameDEV, fPaths))
+    if (!MakeFiles(aProject.NameDEV))
         return false;
+    fPaths = PathsOf(Files());
     if (!QFileInfo(aProject.DEV).isFile())
         return false;
-    return CopyOne(aProject.DEV, fPaths.DEV);
+    return CopyOne(aProject.DEV, fPaths.DEV, 0);
 }
 
 bool TWorkingCopy::CopyRecords(const TRecordingPaths &aProject, int aRecSizeWithT) {
-    if (!fDir)
-        return false;
-    // One pass each: only the valid records reach the copy, so a damaged
-    // or sparse file takes no more room here than the records it holds.
-    const auto cleaned = [this](const QString &aFrom, const QString &aTo, int aRecSize) {
-        QDir().mkpath(QFileInfo(aTo).path());
-        QFile::remove(aTo);
-        if (!QFileInfo(aFrom).isFile())
-            return true;
-        if (aRecSize <= 4)
-            return CopyOne(aFrom, aTo);
-        if (CopyCleanedDataFile(aFrom, aTo, aRecSize) < 0) {
-            fError = aFrom;
-            return false;
-        }
-        return true;
-    };
-    return cleaned(aProject.KDL, fPaths.KDL, aRecSizeWithT) && cleaned(aProject.LOG, fPaths.LOG, kLogItemSize) &&
-           CopyOne(aProject.FDL, fPaths.FDL);
+    return HasFolder() && CopyOne(aProject.KDL, fPaths.KDL, aRecSizeWithT) &&
+           CopyOne(aProject.LOG, fPaths.LOG, kLogItemSize) && CopyOne(aProject.FDL, fPaths.FDL, 0);
 }
 
-bool TWorkingCopy::CopyFiltered(const TRecordingPaths &aProject) { return fDir && CopyOne(aProject.FDL, fPaths.FDL); }
+bool TWorkingCopy::CopyFiltered(const TRecordingPaths &aProject) {
+    return HasFolder() && CopyOne(aProject.FDL, fPaths.FDL, 0);
+}
 
 } // namespace Viewer::KDL

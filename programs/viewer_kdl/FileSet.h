@@ -21,14 +21,10 @@
 // filtered data file and its own "_MNG" copies, each replaced in one step.
 
 #include "conversion/KVViewerFileSet.h"
+#include "conversion/KVViewerWorkingCopy.h"
 
 #include <QString>
 #include <QStringList>
-#include <memory>
-
-namespace kvplatform {
-class TKVWorkFolder;
-}
 
 namespace Viewer::KDL {
 
@@ -49,14 +45,10 @@ struct TRecordingPaths {
 bool MakeRecordingPaths(const QString &aRoot, const QString &aNameDEV, TRecordingPaths &aPaths);
 
 // The cleaned copies of a recording's device, data, log and filtered files.
-class TWorkingCopy {
+class TWorkingCopy : public TKVViewerWorkingCopy {
 public:
     TWorkingCopy();
-    ~TWorkingCopy();
 
-    // Creates the folder below aTempFolder (empty: the system's); false when
-    // it cannot.
-    bool Create(const QString &aTempFolder);
     // Copies the device file; false when it is missing or cannot be copied.
     bool CopyDevice(const TRecordingPaths &aProject);
     // Copies the data and log files (a missing one leaves no copy) and
@@ -65,14 +57,9 @@ public:
     // Copies the filtered file again (after the filter wrote it).
     bool CopyFiltered(const TRecordingPaths &aProject);
     const TRecordingPaths &Paths() const { return fPaths; }
-    QString Folder() const;
-    QString LastError() const { return fError; }
 
 private:
-    bool CopyOne(const QString &aFrom, const QString &aTo);
-    std::unique_ptr<kvplatform::TKVWorkFolder> fDir;
     TRecordingPaths fPaths;
-    QString fError;
 };
 
 // Writes aBytes to aPath through a temporary file in its folder that then

@@ -23,14 +23,10 @@
 // the project's shape, so the converters read them as they read a project.
 
 #include "conversion/KVViewerFileSet.h"
+#include "conversion/KVViewerWorkingCopy.h"
 
 #include <QString>
 #include <QStringList>
-#include <memory>
-
-namespace kvplatform {
-class TKVWorkFolder;
-}
 
 namespace Viewer::MDL {
 
@@ -58,40 +54,27 @@ bool MakeRecordingPaths(const QString &aRoot, const QString &aNameDEV, TRecordin
 QString TextLogName(uint16_t aSerial);
 
 // The cleaned copies of a recording's data and event log and a copy of its
-// device file, below Root() in the project's folders.
-class TWorkingCopy {
+// device file, below Root() in the project's folders; a cut data file or log
+// is told in DamageText.
+class TWorkingCopy : public TKVViewerWorkingCopy {
 public:
     TWorkingCopy();
-    ~TWorkingCopy();
 
-    // Creates the folder below aTempFolder (empty: the system's).
-    bool Create(const QString &aTempFolder = QString());
     // Copies the device file, data and event log of the project (a missing
     // data file or log leaves no copy) and cleans the copies; the project's
-    // files are only read.
+    // files are only read. DamageText then tells what of a cut file was
+    // left out.
     bool CopyRecords(const TRecordingPaths &aProject, int aRecSizeWithT);
     // The file set of the copy; Root ends with "/".
     const TRecordingPaths &Paths() const { return fPaths; }
     QString Root() const { return fPaths.Root; }
     QString PathMDL() const { return fPaths.MDL; }
     QString PathLOG() const { return fPaths.LOG; }
-    QString Folder() const;
-    QString LastError() const { return fError; }
-    // What the last CopyRecords left out of a damaged project file: one
-    // paragraph for each data file or event log whose size is no multiple
-    // of its record size (a file cut short), naming the file, its size and
-    // the bytes past its last whole record; empty when both were whole.
-    QString DamageText() const { return fDamage; }
 
 private:
-    bool CopyOne(const QString &aFrom, const QString &aTo, int aRecSize);
-    std::unique_ptr<kvplatform::TKVWorkFolder> fDir;
     TRecordingPaths fPaths;
-    QString fError;
-    QString fDamage;
 };
 
-// The paragraph DamageText gives for one file of aSize bytes.
-QString CutFileText(const QString &aPath, qint64 aSize, int aRecSize);
+using ::CutFileText;
 
 } // namespace Viewer::MDL

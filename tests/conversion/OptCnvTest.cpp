@@ -2,6 +2,7 @@
 #include "conversion/KVOptCnvAqiKDL.h"
 #include "conversion/KVOptCnvHpcKDL.h"
 #include "conversion/KVOptCnvTxtKDL.h"
+#include "conversion/KVOptCnvTxtMDL.h"
 #include "conversion/KVOptCnvUsrKDL.h"
 #include "conversion/KVOptCnvXlsKDL.h"
 #include "platform/KVRegistry.h"
@@ -9,6 +10,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
+#include <QVariant>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace kvplatform;
@@ -190,3 +194,124 @@ TEST(OptCnv, AValueOfTheWrongKindThrows) {
 }
 
 } // namespace
+
+// The two text-table records share their common fields through one base;
+// their stored settings must read as before: the same value names in the
+// same order, each filling its own field. Settings as an earlier run stored
+// them (every value different from its default) are loaded, saved again and
+// must come out unchanged.
+TEST(OptCnv, TextRecordsKeepTheirStoredNamesAndReadEarlierSettings) {
+    IsolatedHome home;
+    const QString folder = home.path("earlier/");
+    QDir().mkpath(folder);
+    const QStringList bools{"WithDate", "WithTime",  "WithTDiff", "WithTOffs", "TOCSection", "Header",
+                            "FileAuto", "Overwrite", "WithIndex", "DI",        "DIVal"};
+    const QStringList texts{"DateFormat", "TimeFormat", "Path",      "Extension",
+                            "ErrText",    "HeaderTop",  "HeaderBtn", "Footer"};
+    struct Case {
+        const char *name;
+        QString key;
+        QStringList names; // as stored, in order
+        std::function<void(const QString &)> saveDefaults, loadAndSave;
+        std::function<void(const QString &)> checkFields; // a few fields of each record kind after loading
+    };
+    const Case cases[] = {
+        {"probe data", kOptCnvTxtKDLKey,
+         QString("WithDate WithTime DateFormat TimeFormat WithTDiff WithTOffs TDiffUnit TOffsUnit TDiffLen TOffsLen "
+                 "TDiffPrec TOffsPrec PrsUnit PrsMode PrsLen PrsPrec TOCSection TmpUnit TmpLen TmpPrec CndUnit CndLen "
+                 "CndPrec PhvUnit PhvLen PhvPrec RdxUnit RdxLen RdxPrec ADIUnit ADILen ADIPrec ADVUnit ADVLen ADVPrec "
+                 "AILen AIPrec AIMode AlignIndex Header FileAuto FileAutoIdx Overwrite Path Extension ErrText SepChar "
+                 "FillChar HeaderTop HeaderBtn Footer WithIndex IndexLen")
+             .split(' '),
+         [](const QString &key) {
+             TKVOptCnvTxtKDL r;
+             KVOptCnvTxtKDL::SetDefaults(r);
+             KVOptCnvTxtKDL::SaveToRegistry(HKEY_CURRENT_USER, key, r);
+         },
+         [](const QString &key) {
+             TKVOptCnvTxtKDL r;
+             KVOptCnvTxtKDL::SetDefaults(r);
+             KVOptCnvTxtKDL::LoadFromRegistry(HKEY_CURRENT_USER, key, r);
+             KVOptCnvTxtKDL::SaveToRegistry(HKEY_CURRENT_USER, key, r);
+         },
+         [](const QString &key) {
+             TKVOptCnvTxtKDL r;
+             KVOptCnvTxtKDL::LoadFromRegistry(HKEY_CURRENT_USER, key, r);
+             EXPECT_TRUE(r.TOCSection);
+             EXPECT_EQ(r.AIMode, 1000);
+             EXPECT_EQ(r.Extension, "TXTx");
+             EXPECT_EQ(r.SepChar, 1032);
+             EXPECT_FALSE(r.WithDate);
+         }},
+        {"logger data", kOptCnvTxtMDLKey,
+         QString("AlignIndex Header FileAuto FileAutoIdx Overwrite Path SepChar FillChar ErrText WithIndex IndexLen "
+                 "WithDate WithTime DateFormat TimeFormat WithTDiff WithTOffs TDiffUnit TOffsUnit TDiffLen TOffsLen "
+                 "TDiffPrec TOffsPrec PrsUnit PrsMode PrsLen PrsPrec TmpUnit TmpLen TmpPrec CndUnit CndLen CndPrec "
+                 "PhvUnit PhvLen PhvPrec RdxUnit RdxLen RdxPrec AILen AIPrec DI DILen DIVal HeaderTop HeaderBtn "
+                 "Footer")
+             .split(' '),
+         [](const QString &key) {
+             TKVOptCnvTxtMDL r;
+             KVOptCnvTxtMDL::SetDefaults(r);
+             KVOptCnvTxtMDL::SaveToRegistry(HKEY_CURRENT_USER, key, r);
+         },
+         [](const QString &key) {
+             TKVOptCnvTxtMDL r;
+             KVOptCnvTxtMDL::SetDefaults(r);
+             KVOptCnvTxtMDL::LoadFromRegistry(HKEY_CURRENT_USER, key, r);
+             KVOptCnvTxtMDL::SaveToRegistry(HKEY_CURRENT_USER, key, r);
+         },
+         [](const QString &key) {
+             TKVOptCnvTxtMDL r;
+             KVOptCnvTxtMDL::LoadFromRegistry(HKEY_CURRENT_USER, key, r);
+             EXPECT_FALSE(r.DI);
+             EXPECT_EQ(r.DILen, 1006);
+             EXPECT_TRUE(r.DIVal);
+             EXPECT_EQ(r.HeaderBtn, "#Datenx");
+             EXPECT_EQ(r.SepChar, 1032);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.saveDefaults(c.key);
+        ASSERT_EQ(ValueNames(c.key), c.names);
+        // An earlier run's settings: every value moved off its default.
+        QMap<QString, QVariant> earlier;
+        {
+            TKVRegistry reg(HKEY_CURRENT_USER, KEY_ALL_ACCESS);
+            ASSERT_TRUE(reg.OpenKey(c.key, false));
+            for (const QString &n : c.names) {
+                if (n == "Path")
+                    earlier[n] = folder;
+                else if (bools.contains(n))
+                    earlier[n] = !reg.ReadBool(n);
+                else if (texts.contains(n))
+                    earlier[n] = reg.ReadString(n) + "x";
+                else
+                    earlier[n] = reg.ReadInteger(n) + 1000;
+            }
+            for (const QString &n : c.names) {
+                if (bools.contains(n))
+                    reg.WriteBool(n, earlier[n].toBool());
+                else if (texts.contains(n))
+                    reg.WriteString(n, earlier[n].toString());
+                else
+                    reg.WriteInteger(n, earlier[n].toInt());
+            }
+        }
+        c.loadAndSave(c.key);
+        EXPECT_EQ(ValueNames(c.key), c.names);
+        TKVRegistry reg(HKEY_CURRENT_USER, KEY_READ);
+        ASSERT_TRUE(reg.OpenKeyReadOnly(c.key));
+        for (const QString &n : c.names) {
+            SCOPED_TRACE(n.toStdString());
+            if (bools.contains(n))
+                EXPECT_EQ(reg.ReadBool(n), earlier[n].toBool());
+            else if (texts.contains(n))
+                EXPECT_EQ(reg.ReadString(n), earlier[n].toString());
+            else
+                EXPECT_EQ(reg.ReadInteger(n), earlier[n].toInt());
+        }
+        c.checkFields(c.key);
+    }
+}

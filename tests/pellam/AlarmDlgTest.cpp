@@ -1,5 +1,7 @@
 // The alarm wizard and the alarm output dialog of the Pellam program.
 
+#include "base/KVDecl_MDLV2.h"
+#include "base/KVEditComp.h"
 #include "base/KVLocalization.h"
 #include "device/KVSensor.h"
 #include "device/KVTarget.h"
@@ -12,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -109,8 +112,8 @@ TEST_F(AlarmWizard, LimitChecksAndWhatIsProgrammed) {
         dlg.CheckBoxHigh->setChecked(c.high);
         dlg.CheckBoxLow->setChecked(c.low);
         EXPECT_TRUE(dlg.BtnNext->isEnabled());
-        dlg.EditHigh->setValue(c.hi);
-        dlg.EditLow->setValue(c.lo);
+        dlg.EditHigh->SetFloat(c.hi);
+        dlg.EditLow->SetFloat(c.lo);
         dlg.BtnNextClick();
         EXPECT_EQ(messages.join("|"), c.message ? QString(c.message) : QString());
         EXPECT_EQ(dlg.Notebook->currentIndex(), c.message ? 1 : 2);
@@ -142,7 +145,7 @@ TEST_F(AlarmWizard, ReleaseModesReadAndWritten) {
         t.Sen(0)->READ.ALARM.iRepTime = c.repTime;
         t.Sen(0)->READ.ALARM.iRepMode = c.repMode;
         Open(false);
-        EXPECT_EQ(dlg.EditTimeDelta->value(), c.shownCount);
+        EXPECT_EQ(dlg.EditTimeDelta->ValueInteger(), c.shownCount);
         EXPECT_EQ(dlg.ComboTimeUnit->currentIndex(), c.shownUnit);
         EXPECT_EQ(dlg.RadioRepTime->isChecked(), c.repMode == 1);
     }
@@ -151,14 +154,14 @@ TEST_F(AlarmWizard, ReleaseModesReadAndWritten) {
         Open(false);
         dlg.BtnNextClick();
         dlg.CheckBoxHigh->setChecked(true);
-        dlg.EditHigh->setValue(2);
+        dlg.EditHigh->SetFloat(2);
         dlg.BtnNextClick();
         (mode == 1 ? dlg.RadioRepTime : dlg.RadioRepValue)->setChecked(true);
         EXPECT_EQ(dlg.EditTimeDelta->isEnabled(), mode == 1);
         EXPECT_EQ(dlg.EditDelta->isEnabled(), mode == 2);
-        dlg.EditTimeDelta->setValue(3);
+        dlg.EditTimeDelta->SetInteger(3);
         dlg.ComboTimeUnit->setCurrentIndex(1);
-        dlg.EditDelta->setValue(0.05);
+        dlg.EditDelta->SetFloat(0.05);
         dlg.BtnNextClick();
         EXPECT_EQ(dlg.LabelThrRepeatMode->text(), mode == 1 ? "Automatic release after waiting period"
                                                             : "Automatic release after falling below the limit");
@@ -193,6 +196,47 @@ TEST_F(AlarmWizard, CancelAsksAndLeavesTheProgrammingAlone) {
     EXPECT_EQ(t.Sen(0)->WRITE.ALARM.iHigh, 1234);
 }
 
+// The wizard is shared with the probe program; Pellam keeps its own words,
+// its labelled waiting time and summary rows, and writes the output unit.
+TEST_F(AlarmWizard, SpeaksPellamsWordsInBothLanguages) {
+    for (const int lang : {kLangGerman, kLangEnglish}) {
+        CachedLanguage = lang;
+        SCOPED_TRACE(lang);
+        Open(false);
+        const auto pick = [lang](const char *de, const char *en) {
+            return QString::fromUtf8(lang == kLangGerman ? de : en);
+        };
+        const std::pair<QString, QString> texts[] = {
+            {dlg.CheckBoxHigh->text(), pick("&Oberer Grenzwert", "&Upper limit value")},
+            {dlg.LabelHighGroup->text(), pick("Alarm wird ausgelöst, wenn", "Alarm is triggered if")},
+            {dlg.RadioRepReset->text(),
+             pick("&Jeden Alarm manuell wieder aktivieren", "&Re-enable every alarm manually")},
+            {dlg.LabelWaitingTime->text(), pick("Wartez&eit", "&Waiting time")},
+            {dlg.LabelDelta->text(), pick("&Hysterese (Abstand vom GW)", "&Hysteresis (distance from limit)")},
+            {dlg.LabelSummaryHigh->text(), pick("Oberer Grenzwert:", "Upper limit value:")},
+            {dlg.BtnNext->text(), pick("&Weiter", "&Next")},
+        };
+        for (const auto &[shown, wanted] : texts)
+            EXPECT_EQ(shown, wanted);
+        EXPECT_EQ(dlg.Notebook->currentWidget()->objectName(), "PageReference");
+        EXPECT_EQ(qobject_cast<QGroupBox *>(dlg.Notebook->currentWidget())->title(),
+                  pick("Pegel Bezugsgröße", "Level reference"));
+        dlg.BtnNextClick();
+        dlg.CheckBoxHigh->setChecked(true);
+        dlg.EditHigh->SetFloat(2);
+        dlg.BtnNextClick();
+        EXPECT_EQ(dlg.LabelThrHighMode->text(), ModeIDToLongText(0, 32)); // the row names the limit
+        dlg.RadioRepTime->setChecked(true);
+        dlg.BtnNextClick();
+        EXPECT_EQ(dlg.LabelThrRepeatMode->text(),
+                  pick("Automatische Freigabe nach Wartezeit", "Automatic release after waiting period"));
+        t.Sen(0)->WRITE.ALARM.iUnitID = 0;
+        dlg.BtnOKClick();
+        EXPECT_EQ(t.Sen(0)->WRITE.ALARM.iUnitID, 36); // the output unit goes with the set
+    }
+    EXPECT_TRUE(messages.isEmpty());
+}
+
 TEST(PellamAlarmOutput, PulseLengthMustLieIn3000To30000Ms) {
     CachedLanguage = kLangEnglish;
     TAlarmPortOptionsDlgForm d;
@@ -215,7 +259,7 @@ TEST(PellamAlarmOutput, PulseLengthMustLieIn3000To30000Ms) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.ms);
         messages.clear();
-        d.EditAlarmPulseLen->setValue(c.ms);
+        d.EditAlarmPulseLen->SetInteger(c.ms);
         EXPECT_EQ(d.FormCloseQuery(), c.ok);
         EXPECT_EQ(messages.join("|"), c.ok ? QString("Do you really want to change the alarm output settings?")
                                            : QString("Valid range: 3000ms to 30000ms"));
@@ -228,9 +272,26 @@ TEST(PellamAlarmOutput, PulseLengthMustLieIn3000To30000Ms) {
     EXPECT_TRUE(d.EditAlarmPulseLen->isEnabled());
     d.RadioBtnAlarmPulse->click();
     EXPECT_TRUE(d.RadioBtnAlarmPulse->isChecked());
-    d.EditAlarmPulseLen->setValue(4500);
+    d.EditAlarmPulseLen->SetInteger(4500);
     d.FormCloseOK();
     EXPECT_EQ(d.Mode, 0);
     EXPECT_EQ(d.PulseWidth, 4500);
+    // Pellam's own words beside the probe program's.
+    for (const int lang : {kLangGerman, kLangEnglish}) {
+        CachedLanguage = lang;
+        TAlarmPortOptionsDlgForm o;
+        o.FormShow();
+        QStringList labels;
+        for (const QLabel *l : o.findChildren<QLabel *>())
+            labels << l->text();
+        EXPECT_TRUE(labels.contains(
+            lang == kLangGerman
+                ? QString::fromUtf8("Der Alarmausgang ist ein Open-Collector-Ausgang; er wird extern über einen "
+                                    "Widerstand an die Versorgungsspannung des Alarmgeräts angeschlossen.")
+                : QStringLiteral("The alarm output is an open-collector output; it is connected externally through a "
+                                 "resistor to the supply voltage of the alarm device.")))
+            << labels.join("|").toStdString();
+        EXPECT_EQ(o.windowTitle(), lang == kLangGerman ? "Alarmausgang" : "Alarm output");
+    }
     CachedLanguage = kLangUnknown;
 }

@@ -5,6 +5,7 @@
 
 #include "base/EditValueDlg.h"
 #include "base/KVComPorts.h"
+#include "base/KVEditComp.h"
 #include "base/KVLocalization.h"
 #include "base/KVSetOfPrb.h"
 #include "base/KVValue.h"
@@ -580,9 +581,9 @@ TEST_F(PellamProgram, AlarmLimitsAndTheAlarmOutputFromTheirDialogsReachTheProbe)
             return int(mrCancel);
         a->BtnNextClick();
         a->CheckBoxHigh->setChecked(true);
-        a->EditHigh->setValue(ValFromBaseUnit(a->iAlarmUnitID, 25000));
+        a->EditHigh->SetFloat(ValFromBaseUnit(a->iAlarmUnitID, 25000));
         a->CheckBoxLow->setChecked(true);
-        a->EditLow->setValue(ValFromBaseUnit(a->iAlarmUnitID, 5000));
+        a->EditLow->SetFloat(ValFromBaseUnit(a->iAlarmUnitID, 5000));
         a->BtnNextClick();
         a->BtnNextClick();
         a->BtnOKClick();
@@ -607,7 +608,7 @@ TEST_F(PellamProgram, AlarmLimitsAndTheAlarmOutputFromTheirDialogsReachTheProbe)
         if (!o)
             return int(mrCancel);
         o->RadioBtnAlarmPulse->setChecked(true);
-        o->EditAlarmPulseLen->setValue(4000);
+        o->EditAlarmPulseLen->SetInteger(4000);
         return o->FormCloseQuery() ? int(mrOk) : int(mrCancel);
     };
     w.SetAlarmPortOptionsExecute();

@@ -3,10 +3,12 @@
 // refuses, and that a cancelled dialog leaves the image as it was.
 
 #include "base/EditValueDlg.h"
+#include "base/KVDecl_MDLV2.h"
 #include "base/KVEditComp.h"
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
 #include "device/KVTarget.h"
+#include "platform/KVRegistry.h"
 #include "programs/probe/AlarmPortOptionsDlg.h"
 #include "programs/probe/EditAngleDlg.h"
 #include "programs/probe/EditMPDataDlg.h"
@@ -247,6 +249,75 @@ TEST_F(Settings, WaitingTimeIsShownInTheLargestWholeUnit) {
         EXPECT_EQ(dlg.EditTimeDelta->ValueInteger(), c.number) << c.seconds;
         EXPECT_EQ(dlg.CalcDeltaTime(), c.seconds);
         EXPECT_TRUE(dlg.RadioRepTime->isChecked());
+    }
+}
+
+// The wizard is shared with Pellam; the probe program keeps its own words,
+// its summary wording and its own setting.
+TEST_F(Settings, AlarmWizardSpeaksTheProbeProgramsWordsAndStoresItsOwnSetting) {
+    AddSensor(32, kUnitM);
+    for (const int lang : {kLangGerman, kLangEnglish}) {
+        CachedLanguage = lang;
+        SCOPED_TRACE(lang);
+        TSetSensorThrDlgForm dlg;
+        dlg.OnMessage = Collect();
+        dlg.pTarget = &target;
+        dlg.Prepare();
+        const auto pick = [lang](const char *de, const char *en) {
+            return QString::fromUtf8(lang == kLangGerman ? de : en);
+        };
+        const std::pair<QString, QString> texts[] = {
+            {dlg.CheckBoxHigh->text(), pick("&Oberer Grenzwert", "&Upper limit")},
+            {dlg.LabelHighGroup->text(), pick("Alarm wird auslöst, wenn", "An alarm is triggered when")},
+            {dlg.RadioRepReset->text(),
+             pick("&Jeden Alarm manuell wieder aktivieren", "&Re-activate every alarm manually")},
+            {dlg.RadioRepValue->text(),
+             pick("A&utomatische Freigabe nach Messwertänderung", "Au&tomatic release after a change of the value")},
+            {dlg.LabelDelta->text(), pick("&Hysterese (Abstand vom GW)", "&Hysteresis (distance from the limit)")},
+            {dlg.BtnCancel->text(), pick("Abbruch", "Cancel")},
+            {dlg.windowTitle(), pick("Alarmfunktion ", "Alarm function ") + SensorIDToName(32)},
+        };
+        for (const auto &[shown, wanted] : texts)
+            EXPECT_EQ(shown, wanted);
+        // Pellam's extra labels stay out.
+        EXPECT_TRUE(dlg.LabelWaitingTime->isHidden());
+        EXPECT_TRUE(dlg.LabelSummaryHigh->isHidden());
+        dlg.Next();
+        dlg.CheckBoxHigh->setChecked(true);
+        dlg.EditHigh->setText(QStringLiteral("2"));
+        dlg.Next();
+        EXPECT_TRUE(dlg.LabelThrHighMode->text().endsWith(pick(" größer als", " greater than")));
+        dlg.RadioRepTime->setChecked(true);
+        dlg.Next();
+        EXPECT_EQ(dlg.LabelThrRepeatMode->text(), pick("Nächste mögliche Alarmmeldung", "Next possible alarm message"));
+        dlg.CheckBoxActivate->setChecked(false);
+        dlg.Programme();
+        EXPECT_EQ(dlg.result(), mrOk);
+        EXPECT_EQ(target.Sen(0)->WRITE.ALARM.iUnitID, 0); // the unit is the probe's own business
+    }
+    kvplatform::TKVRegistry reg(kvplatform::HKEY_CURRENT_USER, kvplatform::KEY_READ);
+    ASSERT_TRUE(reg.OpenKeyReadOnly(kProbeKey));
+    EXPECT_FALSE(reg.ReadBool("AlarmActivateAfterProg"));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(Settings, AlarmOutputDialogSpeaksTheProbeProgramsWords) {
+    for (const int lang : {kLangGerman, kLangEnglish}) {
+        CachedLanguage = lang;
+        TAlarmPortOptionsDlgForm dlg;
+        dlg.Prepare();
+        QStringList labels;
+        for (const QLabel *l : dlg.findChildren<QLabel *>())
+            labels << l->text();
+        EXPECT_TRUE(labels.contains(
+            lang == kLangGerman
+                ? QString::fromUtf8("Bei Fragen zur Beschaltung des Alarmausgangs hilft Ihnen unser technischer "
+                                    "Support gerne weiter.")
+                : QStringLiteral(
+                      "Our technical support will gladly help you with questions on the wiring of the alarm output.")))
+            << labels.join("|").toStdString();
+        EXPECT_EQ(dlg.windowTitle(), lang == kLangGerman ? "Alarmausgang" : "Alarm output");
+        EXPECT_EQ(dlg.BtnCancel->text(), lang == kLangGerman ? "Abbruch" : "Cancel");
     }
 }
 

@@ -5,6 +5,7 @@
 #include "views/KVImagePB.h"
 #include "views/KVOptTabKDL.h"
 #include "views/KVOptionsCnvKdlDlg.h"
+#include "views/KVOptionsCnvMdlDlg.h"
 #include "views/KVPrintDlg.h"
 
 #include "ViewsTestUtil.h"
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 
 using namespace kvplatform;
 using limnoro::test::IsolatedHome;
@@ -152,6 +154,32 @@ TEST(ConversionOptionDialogs, ModesAreMappedAndUnofferedOnesSavedAsZero) {
     EXPECT_EQ(ShowAndOk(hpc, [&](QWidget *) { hpc.AIMode->button(1)->click(); }), mrOk);
     EXPECT_EQ(ReadInt(kOptCnvHpcKDLKey, "PrsMode"), 4);
     EXPECT_EQ(ReadInt(kOptCnvHpcKDLKey, "AIMode"), 1);
+}
+
+// Both text dialogs show the alignment as the conversions read it (0 left,
+// any other value right) and save what they show.
+TEST(ConversionOptionDialogs, TextDialogsShowTheAlignmentTheConversionUses) {
+    IsolatedHome home;
+    const QString folder = home.path("align/");
+    QDir().mkpath(folder);
+    const struct { int stored, shown; } cases[] = {{0, 0}, {1, 1}, {2, 1}, {-1, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        for (const QString &key : {kOptCnvTxtKDLKey, kOptCnvTxtMDLKey}) {
+            WriteInt(key, "AlignIndex", c.stored);
+            WriteStr(key, "Path", folder);
+            std::unique_ptr<TOptionsCnvTxtDlgBase> dlg;
+            if (key == kOptCnvTxtKDLKey)
+                dlg = std::make_unique<TOptionsCnvTxtKdlDlgForm>();
+            else
+                dlg = std::make_unique<TOptionsCnvTxtMdlDlgForm>();
+            dlg->fKey = key;
+            int shown = -1;
+            EXPECT_EQ(ShowAndOk(*dlg, [&](QWidget *) { shown = dlg->GroupELAlign->checkedId(); }), mrOk);
+            EXPECT_EQ(shown, c.shown) << key.toStdString();
+            EXPECT_EQ(ReadInt(key, "AlignIndex"), c.shown) << key.toStdString();
+        }
+    }
 }
 
 TEST(ConversionOptionDialogs, TextDialogRoundTripsItsControlsAndShowsCharacterNames) {

@@ -1,10 +1,8 @@
-#include "programs/probe/WizardPage.h"
+#include "views/KVWizardPage.h"
 
 #include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-namespace Probe {
 
 namespace {
 constexpr int kTitleGrowth = 2; // points above the dialog's font
@@ -25,5 +23,3 @@ QWidget *AddWizardPage(QStackedWidget *aBook, const char *aName, const char *aTi
     aBook->addWidget(page);
     return page;
 }
-
-} // namespace Probe
