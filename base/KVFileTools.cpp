@@ -799,6 +799,10 @@ void TKVReplaceFile::Flush() {
             RaiseIOErrorFromErrno(n < 0 ? errno : ENOSPC, path_, true);
         done += size_t(n);
     }
+    // The block starts on its way to the disk now, while the next ones are
+    // made, so the sync at the commit finds little left to wait for.
+    if (done > 0)
+        (void)::sync_file_range(fd_, off_t(written_) - off_t(done), off_t(done), SYNC_FILE_RANGE_WRITE);
     buf_.clear();
 }
 
