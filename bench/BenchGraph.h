@@ -51,14 +51,19 @@ struct GraphScene {
 
     // Opens the recording; with `scan` the full min/max scan of opening runs
     // too (the value axes start from its result).
-    GraphScene(const Recording &rec, int plotWidth, bool scan = true) {
+    GraphScene(const Recording &rec, int plotWidth, bool scan = true) : GraphScene(plotWidth) { Open(rec, scan); }
+    // The graph alone, as the viewer's window has it before a recording is
+    // opened; Open() opens one.
+    explicit GraphScene(int plotWidth) {
+        graph = std::make_unique<TKVGraphKVL>();
+        graph->resize(plotWidth + 16 + 76, kGraphHeight + 16 + 42);
+    }
+    void Open(const Recording &rec, bool scan = true) {
         MakeTarget(target);
         file.SetPath(rec.dataPath);
         file.Init(kRecordSize);
         if (scan)
             target.FindMinAndMaxValues(rec.dataPath);
-        graph = std::make_unique<TKVGraphKVL>();
-        graph->resize(plotWidth + 16 + 76, kGraphHeight + 16 + 42);
         graph->SetTarget(&target);
         graph->fFileDTA = &file;
         TParamSet none;
@@ -100,11 +105,15 @@ inline uint64_t PictureSum(const QImage &img);
 
 // Opens the recording as the viewer does (its min/max scan included) and
 // times the opening with the plot's first frame (seconds), a repaint
-// (seconds2) and the first frame alone (seconds3); the check sum of the
-// picture.
+// (seconds2) and the first frame alone (seconds3); the graph widget is made
+// before, as the viewer's window has it (seconds4, for information); the
+// check sum of the picture.
 inline void FrameAndRepaint(const Recording &rec, int plotWidth, Measured &m) {
+    const auto made = std::chrono::steady_clock::now();
+    GraphScene scene(plotWidth);
+    m.seconds4 = Since(made);
     const auto opened = std::chrono::steady_clock::now();
-    GraphScene scene(rec, plotWidth);
+    scene.Open(rec);
     QImage img(scene.Plot().size(), QImage::Format_RGB32);
     auto paint = [&](const char *what) {
         LIMNORO_BENCH_ZERO();

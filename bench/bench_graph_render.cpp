@@ -7,12 +7,14 @@
 // Each side runs in a child process. The frame side opens the recording as
 // the viewer does, its min/max scan included, and times the opening with
 // the first frame (the plot's digit-to-row tables still empty), the first
-// frame alone, and a repaint (the tables kept). The baseline opens untimed,
+// frame alone, and a repaint (the tables kept); its graph widget is made
+// beforehand, as the viewer's window has it before a recording is opened
+// (that time is printed on its own). The baseline opens untimed,
 // then times one read of the file with the drawing, twice. Sides alternate
 // round by round in one run, the first round cold (the data file dropped
 // from the page cache before each side); the figures are min / median / max
-// over the rounds. Goals: opening + first frame at most 2 x its baseline,
-// repaint at most 1.5 x. The min/max scan of opening is also timed on its
+// over the rounds. Goals: opening + first frame at most 2 x its baseline in
+// every round, repaint at most 1.5 x. The min/max scan of opening is also timed on its
 // own, from a cold page cache and again warm, beside one plain read of the
 // file.
 //
@@ -119,8 +121,15 @@ int main(int argc, char **argv) {
     for (size_t i = 0; same && i < frame.rounds.size(); ++i)
         same = frame.rounds[i].check == baseline.rounds[i].check;
     std::printf("same picture on both sides: %s\n", same ? "yes" : "NO");
-    bench::PrintGoal("opening + first frame / baseline", bench::RoundRatios(frame, baseline), 2.0);
-    bench::PrintGoal("first frame alone / baseline", bench::RoundRatios(frame, baseline, 3, 1), 2.0);
+    bench::PrintGoal("opening + first frame / baseline", bench::RoundRatios(frame, baseline), 2.0, 2.0);
+    bench::PrintGoal("first frame alone / baseline", bench::RoundRatios(frame, baseline, 3, 1), 2.0, 2.0);
+    {
+        std::vector<double> made;
+        for (const bench::Measured &r : frame.rounds)
+            made.push_back(r.seconds4);
+        std::printf("%-44s %8.4f s  (median, before opening; not in the figures above)\n",
+                    "  the graph widget's construction", bench::Median(made));
+    }
     bench::PrintGoal("repaint / baseline", bench::RoundRatios(frame, baseline, 2), 1.5);
     std::printf("%-44s %6.3f (median; the scan alone against one plain read of the file)\n",
                 "min/max scan (warm) / one plain read", bench::Median(bench::RoundRatios(scan, read, 2)));
