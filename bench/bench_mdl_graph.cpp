@@ -59,6 +59,7 @@ int gArgc = 1;
 char gArg0[] = "bench_mdl_graph";
 char *gArgv[] = {gArg0, nullptr};
 QString gPath;
+bool gColdRound = false; // the sides' children see the round they run in
 
 void FillLogger(TKVTarget_MDLV2 &t) {
     t.InitMDL();
@@ -261,6 +262,9 @@ void Baseline(bench::Measured &m) {
     }
     if (rec.unknown)
         ::_exit(2);
+    // Its untimed opening read the file: the cold round reads it cold too.
+    if (gColdRound)
+        bench::DropFromCache(gPath);
     QImage img(o.Plot().size(), QImage::Format_RGB32);
     uint64_t sum = 0;
     auto paint = [&](const char *what) {
@@ -309,7 +313,8 @@ int main(int argc, char **argv) {
     bench::Side baseline{"baseline: read once + same drawing", {}, {}, Baseline};
     bench::Side scan{"min/max scan at opening (cold/warm)", {}, {}, Scan};
     bench::Alternate({&frame, &baseline, &scan}, rounds, [&](int round) {
-        if (round == 0)
+        gColdRound = round == 0;
+        if (gColdRound)
             bench::DropFromCache(gPath);
     });
 
@@ -317,20 +322,7 @@ int main(int argc, char **argv) {
     for (const bench::Side *s : {&frame, &baseline, &scan})
         std::printf("%-40s %9.4f s / %9.4f s  peak %7.1f MiB%s\n", s->name.c_str(), s->MedianSeconds(),
                     s->MedianSeconds2(), s->PeakMiB(), s->Ok() ? "" : "  (a run FAILED)");
-    bool same = frame.Ok() && baseline.Ok();
-    for (size_t i = 0; same && i < frame.rounds.size(); ++i)
-        same = frame.rounds[i].check == baseline.rounds[i].check;
-    std::printf("same picture on both sides: %s\n", same ? "yes" : "NO");
-    bench::PrintGoal("opening + first frame / baseline", bench::RoundRatios(frame, baseline), 2.0, 2.0);
-    bench::PrintGoal("first frame alone / baseline", bench::RoundRatios(frame, baseline, 3, 1), 2.0, 2.0);
-    {
-        std::vector<double> made;
-        for (const bench::Measured &r : frame.rounds)
-            made.push_back(r.seconds4);
-        std::printf("%-44s %8.4f s  (median, before opening; not in the figures above)\n",
-                    "  the graph widget's construction", bench::Median(made));
-    }
-    bench::PrintGoal("repaint / baseline", bench::RoundRatios(frame, baseline, 2), 1.5);
+    bench::PrintFrameGoals(frame, baseline);
     bench::PrintLoad();
     return bench::Finish();
 }
