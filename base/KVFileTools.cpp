@@ -781,8 +781,35 @@ TKVReplaceFile::~TKVReplaceFile() {
         Discard();
 }
 
+namespace {
+
+// Writes all of aLen bytes at the end of aFd, which holds aAt bytes, and
+// starts them on their way to the disk, so the sync at the commit finds
+// little left to wait for. Raises EInOutError.
+void WriteBlock(int aFd, const uint8_t *aData, size_t aLen, int64_t aAt, const QString &aPath) {
+    size_t done = 0;
+    while (done < aLen) {
+        const ssize_t n = ::write(aFd, aData + done, aLen - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            RaiseIOErrorFromErrno(n < 0 ? errno : ENOSPC, aPath, true);
+        done += size_t(n);
+    }
+    if (done > 0)
+        (void)::sync_file_range(aFd, off_t(aAt), off_t(done), SYNC_FILE_RANGE_WRITE);
+}
+
+} // namespace
+
 void TKVReplaceFile::Write(const void *aData, size_t aLen) {
     const auto *p = static_cast<const uint8_t *>(aData);
+    if (buf_.empty() && aLen >= kWriteBlockBytes) {
+        // A whole block of its own goes out as it is.
+        WriteBlock(fd_, p, aLen, written_, path_);
+        written_ += int64_t(aLen);
+        return;
+    }
     buf_.insert(buf_.end(), p, p + aLen);
     written_ += int64_t(aLen);
     if (buf_.size() >= kWriteBlockBytes)
@@ -790,15 +817,7 @@ void TKVReplaceFile::Write(const void *aData, size_t aLen) {
 }
 
 void TKVReplaceFile::Flush() {
-    size_t done = 0;
-    while (done < buf_.size()) {
-        const ssize_t n = ::write(fd_, buf_.data() + done, buf_.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            RaiseIOErrorFromErrno(n < 0 ? errno : ENOSPC, path_, true);
-        done += size_t(n);
-    }
+    WriteBlock(fd_, buf_.data(), buf_.size(), written_ - int64_t(buf_.size()), path_);
     buf_.clear();
 }
 

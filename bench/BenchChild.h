@@ -59,6 +59,7 @@ struct Measured {
     double seconds = 0;  // the measured work
     double seconds2 = 0; // a second figure of the same child (a repeat), when it has one
     double seconds3 = 0; // a third one, when it has one
+    double seconds4 = 0; // a fourth one, for information
     uint64_t check = 0;  // what the work produced, to compare the sides
     long peakKiB = 0;
     bool ok = false;

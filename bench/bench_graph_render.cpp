@@ -7,12 +7,14 @@
 // Each side runs in a child process. The frame side opens the recording as
 // the viewer does, its min/max scan included, and times the opening with
 // the first frame (the plot's digit-to-row tables still empty), the first
-// frame alone, and a repaint (the tables kept). The baseline opens untimed,
+// frame alone, and a repaint (the tables kept); its graph widget is made
+// beforehand, as the viewer's window has it before a recording is opened
+// (that time is printed on its own). The baseline opens untimed,
 // then times one read of the file with the drawing, twice. Sides alternate
 // round by round in one run, the first round cold (the data file dropped
 // from the page cache before each side); the figures are min / median / max
-// over the rounds. Goals: opening + first frame at most 2 x its baseline,
-// repaint at most 1.5 x. The min/max scan of opening is also timed on its
+// over the rounds. Goals: opening + first frame at most 2 x its baseline in
+// every round, repaint at most 1.5 x. The min/max scan of opening is also timed on its
 // own, from a cold page cache and again warm, beside one plain read of the
 // file.
 //
@@ -38,6 +40,7 @@ char gArg0[] = "bench_graph_render";
 char *gArgv[] = {gArg0, nullptr};
 
 const bench::Recording *gRec = nullptr;
+bool gColdRound = false; // the sides' children see the round they run in
 
 void Frame(bench::Measured &m) {
     QApplication app(gArgc, gArgv);
@@ -48,6 +51,9 @@ void Baseline(bench::Measured &m) {
     QApplication app(gArgc, gArgv);
     bench::GraphScene scene(*gRec, kPlotWidth);
     const auto trace = scene.Plot().TraceCurves();
+    // Its untimed opening read the file: the cold round reads it cold too.
+    if (gColdRound)
+        bench::DropFromCache(gRec->dataPath);
     QImage img(scene.Plot().size(), QImage::Format_RGB32);
     uint64_t sum = 0;
     auto paint = [&](const char *what) {
@@ -107,7 +113,8 @@ int main(int argc, char **argv) {
     bench::Side scan{"min/max scan at opening (cold/warm)", {}, {}, Scan};
     bench::Side read{"one plain read of the file (cold/warm)", {}, {}, Read};
     bench::Alternate({&frame, &baseline, &scan, &read}, rounds, [&](int round) {
-        if (round == 0)
+        gColdRound = round == 0;
+        if (gColdRound)
             bench::DropFromCache(rec.dataPath);
     });
 
@@ -115,13 +122,7 @@ int main(int argc, char **argv) {
     for (const bench::Side *s : {&frame, &baseline, &scan, &read})
         std::printf("%-40s %9.4f s / %9.4f s  peak %7.1f MiB%s\n", s->name.c_str(), s->MedianSeconds(),
                     s->MedianSeconds2(), s->PeakMiB(), s->Ok() ? "" : "  (a run FAILED)");
-    bool same = frame.Ok() && baseline.Ok();
-    for (size_t i = 0; same && i < frame.rounds.size(); ++i)
-        same = frame.rounds[i].check == baseline.rounds[i].check;
-    std::printf("same picture on both sides: %s\n", same ? "yes" : "NO");
-    bench::PrintGoal("opening + first frame / baseline", bench::RoundRatios(frame, baseline), 2.0);
-    bench::PrintGoal("first frame alone / baseline", bench::RoundRatios(frame, baseline, 3, 1), 2.0);
-    bench::PrintGoal("repaint / baseline", bench::RoundRatios(frame, baseline, 2), 1.5);
+    bench::PrintFrameGoals(frame, baseline);
     std::printf("%-44s %6.3f (median; the scan alone against one plain read of the file)\n",
                 "min/max scan (warm) / one plain read", bench::Median(bench::RoundRatios(scan, read, 2)));
     bench::PrintLoad();

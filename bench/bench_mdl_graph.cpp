@@ -6,16 +6,19 @@
 // the same, their check sums are compared).
 //
 // Each side runs in a child process. The frame side opens the recording as
-// the logger viewer does (the file's first and last times, each channel's
-// range from the min/max scan, the axes zoomed to fit) and times the
-// opening with its first frame, the first frame alone and a repaint; the
+// the logger viewer does (the file's first and last times, the time axis
+// zoomed to fit, then one read of the file for each channel's range and
+// the first frame's pixel columns, the value axes zoomed to fit) and times the
+// opening with its first frame, the first frame alone and a repaint (its
+// graph widget is made beforehand, as the viewer's window has it before a
+// recording is opened; that time is printed on its own); the
 // baseline opens untimed and times one read of the file with the drawing,
 // twice. Sides alternate round by round in one run, the first round cold
 // (the data file dropped from the page cache before each side); the figures
 // are min / median / max over the rounds, with each side's peak memory.
-// Goals: opening + first frame at most 2 x its baseline, repaint at most
-// 1.5 x. The min/max scan of opening is also timed on its own, from a cold
-// page cache and again warm.
+// Goals: opening + first frame at most 2 x its baseline in every round,
+// repaint at most 1.5 x. The min/max scan of opening is also timed on its
+// own, from a cold page cache and again warm.
 //
 //   bench_mdl_graph [--rounds=N]   (default 5)
 //
@@ -56,6 +59,7 @@ int gArgc = 1;
 char gArg0[] = "bench_mdl_graph";
 char *gArgv[] = {gArg0, nullptr};
 QString gPath;
+bool gColdRound = false; // the sides' children see the round they run in
 
 void FillLogger(TKVTarget_MDLV2 &t) {
     t.InitMDL();
@@ -95,27 +99,29 @@ void WriteRecording(const QString &path) {
     ::fdatasync(f.handle());
 }
 
-// An opened recording: image, data file and a graph zoomed to fit.
+// An opened recording: image, data file and a graph zoomed to fit. The
+// graph is made first, as the viewer's window has it before a recording is
+// opened; Open() is what opening the recording does.
 struct Opened {
     TKVTarget_MDLV2 target;
     TKVFileDTA file;
     std::unique_ptr<TKVGraphMDL> graph;
 
-    Opened() {
-        FillLogger(target);
-        file.SetPath(gPath);
+    explicit Opened(bool aOpen = true) {
         graph = std::make_unique<TKVGraphMDL>();
         graph->resize(kPlotWidth + 16 + 76, kPlotHeight + 16 + 42);
+        if (aOpen)
+            Open();
+    }
+    void Open() {
+        FillLogger(target);
+        file.SetPath(gPath);
         graph->SetSource(&target, &file);
         for (int c = 0; c < kChannels; ++c)
             graph->AddSensor(&target.AI[size_t(c)], "c", "", 1, 0, 0b011, 0x101010 * (c + 1), 0, 0);
-        target.FindMinAndMaxValues(gPath);
-        for (MDL::TKVAxisY *a : graph->AxisYList) {
-            a->CalcMAX();
-            a->CalcMIN();
-        }
         graph->SetSenAsActive(0, true);
         graph->CheckAndUnlock();
+        graph->OpeningScan();
         graph->SetAllInOneMode();
         graph->ZoomAll();
     }
@@ -220,8 +226,11 @@ void Replay(QPainter &p, const std::vector<Command> &commands) {
 
 void Frame(bench::Measured &m) {
     QApplication app(gArgc, gArgv);
+    const auto made = std::chrono::steady_clock::now();
+    Opened o(false);
+    m.seconds4 = bench::Since(made);
     const auto opened = std::chrono::steady_clock::now();
-    Opened o;
+    o.Open();
     QImage img(o.Plot().size(), QImage::Format_RGB32);
     auto paint = [&](const char *what) {
         LIMNORO_BENCH_ZERO();
@@ -235,6 +244,10 @@ void Frame(bench::Measured &m) {
     };
     m.seconds3 = paint("frame first");
     m.seconds = bench::Since(opened);
+    // The first frame drew from the opening scan's columns, without
+    // reading the file again.
+    if (o.Plot().ColumnFrames() != 1)
+        ::_exit(3);
     m.seconds2 = paint("frame repaint");
     m.check = bench::PictureSum(img);
 }
@@ -249,6 +262,9 @@ void Baseline(bench::Measured &m) {
     }
     if (rec.unknown)
         ::_exit(2);
+    // Its untimed opening read the file: the cold round reads it cold too.
+    if (gColdRound)
+        bench::DropFromCache(gPath);
     QImage img(o.Plot().size(), QImage::Format_RGB32);
     uint64_t sum = 0;
     auto paint = [&](const char *what) {
@@ -297,7 +313,8 @@ int main(int argc, char **argv) {
     bench::Side baseline{"baseline: read once + same drawing", {}, {}, Baseline};
     bench::Side scan{"min/max scan at opening (cold/warm)", {}, {}, Scan};
     bench::Alternate({&frame, &baseline, &scan}, rounds, [&](int round) {
-        if (round == 0)
+        gColdRound = round == 0;
+        if (gColdRound)
             bench::DropFromCache(gPath);
     });
 
@@ -305,13 +322,7 @@ int main(int argc, char **argv) {
     for (const bench::Side *s : {&frame, &baseline, &scan})
         std::printf("%-40s %9.4f s / %9.4f s  peak %7.1f MiB%s\n", s->name.c_str(), s->MedianSeconds(),
                     s->MedianSeconds2(), s->PeakMiB(), s->Ok() ? "" : "  (a run FAILED)");
-    bool same = frame.Ok() && baseline.Ok();
-    for (size_t i = 0; same && i < frame.rounds.size(); ++i)
-        same = frame.rounds[i].check == baseline.rounds[i].check;
-    std::printf("same picture on both sides: %s\n", same ? "yes" : "NO");
-    bench::PrintGoal("opening + first frame / baseline", bench::RoundRatios(frame, baseline), 2.0);
-    bench::PrintGoal("first frame alone / baseline", bench::RoundRatios(frame, baseline, 3, 1), 2.0);
-    bench::PrintGoal("repaint / baseline", bench::RoundRatios(frame, baseline, 2), 1.5);
+    bench::PrintFrameGoals(frame, baseline);
     bench::PrintLoad();
     return bench::Finish();
 }

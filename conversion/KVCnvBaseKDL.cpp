@@ -114,9 +114,9 @@ void TDigitDateFormat::Append(std::string &AOut, const kvplatform::TDecodedDateT
     }
 }
 
-kvplatform::TDecodedDateTime TRecordTimeDecoder::Decode(const TKVTarget &ATarget, uint32_t ATime) {
+kvplatform::TDecodedDateTime TRecordTimeDecoder::Decode(bool AUTC, uint32_t ATime) {
     const uint32_t t = ATime & ~kRecMarkerBit;
-    if (ATarget.IsUTC())
+    if (AUTC)
         return kvplatform::DecodeDateTime(DevTimeUTCToLocal(t));
     // A device time counts whole seconds from a midnight, so its day and
     // time of day split without rounding.

@@ -271,7 +271,11 @@ private:
 // seconds directly.
 class TRecordTimeDecoder {
 public:
-    kvplatform::TDecodedDateTime Decode(const TKVTarget &ATarget, uint32_t ATime);
+    kvplatform::TDecodedDateTime Decode(const TKVTarget &ATarget, uint32_t ATime) {
+        return Decode(ATarget.IsUTC(), ATime);
+    }
+    // AUTC: the device counts UTC seconds (a logger's or a probe's).
+    kvplatform::TDecodedDateTime Decode(bool AUTC, uint32_t ATime);
 
 private:
     int64_t fDay = -1;

@@ -269,9 +269,10 @@ void TKVCnvBaseMDL::StepBlock() {
         Fail(kCnvErrWrite);
         return;
     }
+    // The lines of several steps are written at once, in blocks of about
+    // kCnvWriteBlockBytes (the rest at the end).
     std::string &text = fText;
-    text.clear();
-    text.reserve(size_t(fBlockRecs) * size_t(fPad.NumOfItem * 8 + 2));
+    text.reserve(size_t(kCnvWriteBlockBytes) + size_t(fBlockRecs) * size_t(fPad.NumOfItem * 8 + 2));
     TValueRecMDL rec;
     const uint8_t *p = reinterpret_cast<const uint8_t *>(fBlock.constData());
     for (int32_t i = 0; i < fBlockRecs; ++i, p += fRecSize) {
@@ -289,14 +290,17 @@ void TKVCnvBaseMDL::StepBlock() {
     }
     fIndexDTA += fBlockRecs;
     fBytes += fBlockRecs * fRecSize;
+    const bool last = !(fIndexDTA < fSizeDTA && fBlockRecs > 0);
     try {
-        if (!text.empty())
+        if (!text.empty() && (last || text.size() >= size_t(kCnvWriteBlockBytes))) {
             fOut->Write(text.data(), text.size());
+            text.clear();
+        }
     } catch (const std::exception &) {
         Fail(kCnvErrWrite);
         return;
     }
-    if (fIndexDTA < fSizeDTA && fBlockRecs > 0)
+    if (!last)
         Next(4);
     else
         Next(5);

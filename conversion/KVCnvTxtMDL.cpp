@@ -69,9 +69,14 @@ void TKVCnvTxtMDL::BuildPad() {
     fErrAnsi = KVCnvFmt::Ansi(o.ErrText);
     fFormats.clear();
     fFormats.resize(size_t(fPad.NumOfItem));
+    fDigitFormats.clear();
+    fDigitFormats.resize(size_t(fPad.NumOfItem));
     for (int32_t i = 0; i < fPad.NumOfItem; ++i)
-        if (fPad.Items[size_t(i)].What == kPadDate || fPad.Items[size_t(i)].What == kPadTime)
+        if (fPad.Items[size_t(i)].What == kPadDate || fPad.Items[size_t(i)].What == kPadTime) {
             fFormats[size_t(i)] = std::make_unique<kvplatform::TKVDateTimeFormat>(fPad.Items[size_t(i)].FormatStr);
+            fDigitFormats[size_t(i)] = KVCnvFmt::TDigitDateFormat(*fFormats[size_t(i)]);
+        }
+    fDecoder = {};
     fAliasAnsi.assign(size_t(kMaxDI_MDL), {});
     for (int32_t n = 0; n < kMaxDI_MDL; ++n)
         fAliasAnsi[size_t(n)] = {KVCnvFmt::Ansi(fTarget->DI[size_t(n)].READ.sAliasOFF),
@@ -200,10 +205,13 @@ void TKVCnvTxtMDL::AppendLineBytes(const TValueRecMDL &ARec, std::string &AOut) 
         case kPadDate:
         case kPadTime:
             if (!decoded) {
-                when = kvplatform::DecodeDateTime(RecordDateTime(time));
+                when = fDecoder.Decode(fTarget->IsUTC(), time);
                 decoded = true;
             }
-            fFormats[size_t(i)]->AppendAnsiTo(AOut, when);
+            if (fDigitFormats[size_t(i)].Ok())
+                fDigitFormats[size_t(i)].Append(AOut, when);
+            else
+                fFormats[size_t(i)]->AppendAnsiTo(AOut, when);
             break;
         case kPadTimeOffset:
         case kPadTimeDiff: {

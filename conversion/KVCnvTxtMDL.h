@@ -41,6 +41,8 @@ private:
     // Per column, made at the start of a run: date/time formats and the
     // column's fixed texts in Windows-1252.
     std::vector<std::unique_ptr<kvplatform::TKVDateTimeFormat>> fFormats;
+    std::vector<KVCnvFmt::TDigitDateFormat> fDigitFormats; // the same as digits, where they can
+    mutable KVCnvFmt::TRecordTimeDecoder fDecoder;         // keeps the date of the last day
     QByteArray fErrAnsi;
     std::vector<std::pair<QByteArray, QByteArray>> fAliasAnsi; // OFF, ON
     char fFill = 0, fSep = 0, fDecimal = '.';

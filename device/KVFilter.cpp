@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,6 +19,18 @@ inline uint32_t le32(const uint8_t *p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 inline uint16_t le16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
+
+// Asks the system to read aFd's bytes up to kFilterReadAheadBytes past
+// aFrom into the page cache in the background; aAskedTo is how far it was
+// asked before.
+void ReadAhead(int aFd, int64_t aFrom, int64_t &aAskedTo) {
+    const int64_t to = aFrom + kFilterReadAheadBytes;
+    if (aFd < 0 || to <= aAskedTo)
+        return;
+    const int64_t from = std::max(aFrom, aAskedTo);
+    (void)::posix_fadvise(aFd, off_t(from), off_t(to - from), POSIX_FADV_WILLNEED);
+    aAskedTo = to;
+}
 
 void Emit(const TKVFilterParams &aP, const TKVFilterInterval &aI, std::vector<uint8_t> &aOut) {
     const size_t at = aOut.size();
@@ -204,6 +218,7 @@ bool TKVFilter::Step3Block() {
         fSizeDTA = fFileDTA->size() / recSize;
     }
     QFile &src = *fFileDTA;
+    ReadAhead(src.handle(), fSrcIndex * recSize, fAskedTo);
     const int64_t want = std::min<int64_t>(fSrcMaxInBuf, fSizeDTA - fSrcIndex);
     fIn.resize(size_t(std::max<int64_t>(want, 0) * recSize));
     const qint64 got = want > 0 ? src.read(reinterpret_cast<char *>(fIn.data()), qint64(fIn.size())) : 0;
@@ -240,6 +255,14 @@ int TKVFilter::ExeHandler(uint8_t AWhat) {
             break;
         }
         fBytesOfAll = FileByteSize(fPathDTA);
+        {
+            // The first blocks are on their way while the run starts.
+            const int fd = ::open(QFile::encodeName(fPathDTA).constData(), O_RDONLY | O_CLOEXEC);
+            fAskedTo = 0;
+            ReadAhead(fd, 0, fAskedTo);
+            if (fd >= 0)
+                ::close(fd);
+        }
         SetTimerTo(kFilterStepMs, 1);
         break;
     case 1: {

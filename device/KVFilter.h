@@ -42,6 +42,11 @@ inline constexpr uint32_t kFilterAllTo = 0x7FFFFFFFu;
 inline constexpr int kFilterBlockBytes = 256 * 1024;
 inline constexpr int kFilterWriteBytes = 256 * 1024;
 inline constexpr int kFilterStepMs = 10;
+// How far ahead of the block at hand the data file is asked for: the disk
+// reads on while a block is filtered and while the run starts (the device
+// file, the temporary target), so a run over a file that is not in the page
+// cache does not wait for each block in turn.
+inline constexpr int64_t kFilterReadAheadBytes = 4 * 1024 * 1024;
 
 enum TKVFilterType : uint32_t { ftMinimum = 0, ftAverage = 1, ftMaximum = 2 };
 
@@ -113,6 +118,7 @@ public:
     int64_t fBytes = 0, fBytesOfAll = 0;
     int64_t fSrcIndex = 0, fDstIndex = 0, fSizeDTA = 0;
     int32_t fSrcMaxInBuf = 0, fSrcInBuf = 0;
+    int64_t fAskedTo = 0; // bytes of the data file asked for ahead so far
     uint32_t fFirst = 0xFFFFFFFFu, fLast = 0xFFFFFFFFu;
     int64_t fNumOfRec = 0, fSize = 0;
     int64_t fCounter = 0;

@@ -82,6 +82,19 @@ void TKVGraphMDL::SetSource(TKVTarget_MDLV2 *aTarget, TKVFileDTA *aFileDTA) {
     Repaint();
 }
 
+void TKVGraphMDL::OpeningScan() {
+    if (!fTarget || !fFileDTA)
+        return;
+    AxisX->ZoomAll();
+    TKVColumnDigits columns = Plot->ColumnsOfView();
+    fTarget->FindMinAndMaxValues(fFileDTA->Path(), &columns);
+    Plot->TakeFirstFrameColumns(std::move(columns));
+    for (MDL::TKVAxisY *a : AxisYList) {
+        a->CalcMAX();
+        a->CalcMIN();
+    }
+}
+
 void TKVGraphMDL::SetPrinter(TKVPrint *aPrinter) {
     fPrinter = aPrinter;
     AxisX->fPrinter = aPrinter;

@@ -52,6 +52,12 @@ public:
     // the first and last record times from the data file.
     void SetSource(TKVTarget_MDLV2 *aTarget, TKVFileDTA *aFileDTA);
     void SetPrinter(TKVPrint *aPrinter);
+    // The opening scan of the recording, once its curves are added: the
+    // time axis zoomed to fit the recording, every input's extremes read
+    // for the value axes (whose ranges follow them), and from the same read
+    // what the first frame draws, so that the first frame does not read the
+    // file again.
+    void OpeningScan();
 
     // Curves the graph takes at most; a viewer of stored lists may raise it.
     int fMaxCurves = kMaxCurvesMDL;

@@ -39,6 +39,25 @@ TKVPlotMDL::TKVPlotMDL(QWidget *parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+TKVPlotMDL::~TKVPlotMDL() = default;
+
+TKVColumnDigits TKVPlotMDL::ColumnsOfView() const {
+    TKVColumnDigits c;
+    c.Wanted = fAxisX && !fAxisX->IsLogX && !fUseZIP;
+    if (!c.Wanted)
+        return c;
+    c.First = fFirst;
+    c.Offset = fAxisX->fOffset;
+    c.Dist = uint64_t(fAxisX->GetMarkDist());
+    c.Step = fAxisX->GetGridStep();
+    c.Width = width();
+    return c;
+}
+
+void TKVPlotMDL::TakeFirstFrameColumns(TKVColumnDigits aColumns) {
+    fFirstFrame = std::make_unique<TKVColumnDigits>(std::move(aColumns));
+}
+
 MDL::TKVAxisY *TKVPlotMDL::Axis(int32_t aChn) const {
     if (!AxisYList || aChn < 0 || aChn >= int32_t(AxisYList->size()))
         return nullptr;
@@ -350,16 +369,16 @@ struct TKVPlotMDL::TCurvePen {
     }
 };
 
-void TKVPlotMDL::SweepColumns(std::vector<std::unique_ptr<TCurvePen>> &aPens, bool aPrint, int32_t aWidth,
-                              int32_t aHeight) const {
+bool TKVPlotMDL::SweepColumns(std::vector<std::unique_ptr<TCurvePen>> &aPens, bool aPrint, int32_t aWidth,
+                              int32_t aHeight, const TKVColumnDigits *aFirst) const {
     if (!fTarget || !fFileDTA || !fAxisX)
-        return;
+        return false;
     const int32_t rs = fTarget->READ.iRecSizeWithT;
     if (rs < 4)
-        return;
+        return false;
     QFile f(fFileDTA->Path());
     if (!f.open(QIODevice::ReadOnly))
-        return;
+        return false;
     std::vector<TCurveMap> maps = CurveMaps();
 
     // Each curve with its map. A joined curve of one-pixel symbols takes a
@@ -404,7 +423,7 @@ void TKVPlotMDL::SweepColumns(std::vector<std::unique_ptr<TCurvePen>> &aPens, bo
         curves.push_back(c);
     }
     if (curves.empty())
-        return;
+        return false;
 
     // x of a record off the linear scale.
     const bool linear = !fAxisX->IsLogX;
@@ -412,6 +431,45 @@ void TKVPlotMDL::SweepColumns(std::vector<std::unique_ptr<TCurvePen>> &aPens, bo
         bool valid = false;
         return aPrint ? fAxisX->TimeToPrnWin(rel, aWidth, valid) : fAxisX->TimeToWin(rel, valid);
     };
+
+    // The opening scan's columns serve when they were taken for this view
+    // of the file as it is, and every curve lies in the scan's lanes and
+    // takes each of its columns at once. The curves then get the very calls
+    // the pass over the file below makes, column by column.
+    auto fromColumns = [&](const TKVColumnDigits &cols) {
+        if (aPrint || !linear || fUseZIP || !cols.Complete || cols.RecSize != rs || cols.First != fFirst ||
+            cols.Offset != fAxisX->fOffset || cols.Dist != uint64_t(fAxisX->GetMarkDist()) ||
+            cols.Step != fAxisX->GetGridStep() || cols.Width != aWidth || cols.Path != fFileDTA->Path() ||
+            !cols.SameFile())
+            return false;
+        for (const TCurve &c : curves)
+            if (!c.columns || c.map->bit >= 0 || groups[size_t(c.group)].ofs != 4)
+                return false;
+        for (const TKVColumnDigits::Column &col : cols.Columns) {
+            if (col.Count < 2)
+                continue;
+            for (const TCurve &c : curves) {
+                const int32_t dLo = col.Lo[size_t(c.lane)], dHi = col.Hi[size_t(c.lane)];
+                if (dLo < c.lo || dHi > c.hi || RowOfDigits(*c.map, dLo, false, aHeight) < 0 ||
+                    RowOfDigits(*c.map, dHi, false, aHeight) < 0)
+                    return false;
+            }
+        }
+        for (const TKVColumnDigits::Column &col : cols.Columns)
+            for (const TCurve &c : curves) {
+                const size_t lane = size_t(c.lane);
+                c.pen->add(col.X, RowOfDigits(*c.map, col.First[lane], false, aHeight));
+                if (col.Count < 2)
+                    continue;
+                const int32_t rLo = RowOfDigits(*c.map, col.Lo[lane], false, aHeight);
+                const int32_t rHi = RowOfDigits(*c.map, col.Hi[lane], false, aHeight);
+                c.pen->widen(std::min(rLo, rHi), std::max(rLo, rHi),
+                             RowOfDigits(*c.map, col.Last[lane], false, aHeight));
+            }
+        return true;
+    };
+    if (aFirst && fromColumns(*aFirst))
+        return true;
 
     // The records of one pixel column in the chunk at hand (a column that
     // goes on in the next chunk is taken in two pieces, which draw the same).
@@ -613,7 +671,7 @@ void TKVPlotMDL::SweepColumns(std::vector<std::unique_ptr<TCurvePen>> &aPens, bo
             recs[count++] = p;
             if (x > aWidth) {
                 flush(); // the line leaves the window; nothing after it shows
-                return;
+                return false;
             }
             // The records that follow in the same pixel column take the
             // short way: their lanes and their place, nothing else.
@@ -646,6 +704,7 @@ void TKVPlotMDL::SweepColumns(std::vector<std::unique_ptr<TCurvePen>> &aPens, bo
         }
         flush(); // the piece points into the block
     }
+    return false;
 }
 
 void TKVPlotMDL::PaintCurves(QPainter &c, bool aPrint, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight,
@@ -669,13 +728,15 @@ void TKVPlotMDL::PaintCurves(QPainter &c, bool aPrint, int32_t aLeft, int32_t aT
     }
     if (pens.empty())
         return;
+    // The opening scan's columns serve the first frame on the screen only.
+    const std::unique_ptr<TKVColumnDigits> first = aPrint ? nullptr : std::move(fFirstFrame);
     if (aByRecord) {
         Pass(aPrint, aWidth, aHeight, [&pens](const TPlotRecMDL &r) {
             for (auto &p : pens)
                 p->add(r);
         });
-    } else {
-        SweepColumns(pens, aPrint, aWidth, aHeight);
+    } else if (SweepColumns(pens, aPrint, aWidth, aHeight, first.get())) {
+        ++fColumnFrames;
     }
     for (auto &p : pens)
         p->finish();

@@ -20,6 +20,7 @@
 
 class QPainter;
 class TKVFileDTA;
+struct TKVColumnDigits;
 class TKVPrint;
 class TKVTarget_MDLV2;
 struct TValueRecMDL;
@@ -37,6 +38,7 @@ inline constexpr int32_t kPlotMissingMDL = -3;
 class TKVPlotMDL : public QWidget {
 public:
     explicit TKVPlotMDL(QWidget *parent = nullptr);
+    ~TKVPlotMDL() override;
 
     MDL::TKVAxisX *fAxisX = nullptr;
     TKVTarget_MDLV2 *fTarget = nullptr;
@@ -61,6 +63,16 @@ public:
     // kPlotMissingMDL for a missing value, -1 for a curve not converted).
     void DigToWin(const TValueRecMDL &aRaw, TPlotRecMDL &aWin, bool aPrint = false, int32_t aHeight = 0) const;
     bool IsCurveDrawn(int32_t aChn) const;
+
+    // What the opening scan of the data file is to gather for the first
+    // frame of the view as it is (Wanted false where a frame cannot draw
+    // from columns: a logarithmic time scale, ZIP mode).
+    TKVColumnDigits ColumnsOfView() const;
+    // Hands the opening scan's columns to the next frame on the screen. It
+    // draws from them when they were taken for its view of the file as it
+    // is and every curve can take each of its columns at once; else it
+    // reads the file. Either way they serve that one frame.
+    void TakeFirstFrameColumns(TKVColumnDigits aColumns);
 
     void InvertBG(bool aBlack) {
         bIsBlackBG = aBlack;
@@ -88,6 +100,8 @@ public:
     void SetBand(const QRect &aBand);
     QRect Band() const { return fBand; }
     int CurveDraws() const { return fCurveDraws; }
+    // Frames drawn from the opening scan's columns, without reading the file.
+    int ColumnFrames() const { return fColumnFrames; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -102,8 +116,10 @@ private:
     // Reads the data file once and hands each record to be drawn to aVisit.
     template <class TVisit> void Pass(bool aPrint, int32_t aWidth, int32_t aHeight, TVisit &&aVisit) const;
     // Reads the data file once and draws it a pixel column at a time.
-    void SweepColumns(std::vector<std::unique_ptr<TCurvePen>> &aPens, bool aPrint, int32_t aWidth,
-                      int32_t aHeight) const;
+    // With aFirst, from the opening scan's columns where they serve (then
+    // true, and the file is not read).
+    bool SweepColumns(std::vector<std::unique_ptr<TCurvePen>> &aPens, bool aPrint, int32_t aWidth, int32_t aHeight,
+                      const TKVColumnDigits *aFirst = nullptr) const;
     void PaintCurves(QPainter &c, bool aPrint, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight,
                      bool aNoColors, bool aByRecord = false);
     void PaintArrowUp(QPainter &c, int32_t AChn, int32_t AX, int32_t AY);
@@ -114,4 +130,6 @@ private:
     bool fCacheValid = false;
     QRect fBand;
     int fCurveDraws = 0; // times the curves were drawn from the file
+    std::unique_ptr<TKVColumnDigits> fFirstFrame;
+    int fColumnFrames = 0;
 };

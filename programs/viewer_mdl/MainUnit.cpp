@@ -675,8 +675,9 @@ void TMainForm::UpdateFromFile() {
     fDamage = damage;
     MainDTA.Init(recSize);
     MainLOG.Init(kLogItemSize);
+    // The inputs' extremes are read with the graph's curves (InitGraph),
+    // so opening reads the data file once.
     if (QFileInfo(MainDTA.Path()).isFile() && MainDTA.IsInitDone()) {
-        MDL.FindMinAndMaxValues(MainDTA.Path());
         SizeMDL = uint32_t(QFileInfo(MainDTA.Path()).size());
         LabelNumOfRec->setText(QString::number(MainDTA.NumOfRec()));
         LabelTimeFirst->setText(TimeText(MainDTA.First()));
@@ -782,7 +783,7 @@ void TMainForm::InitGraph(std::vector<TKVGraphElemMDL> aInitList) {
             }
             GRP->SetSenAsActive(0, (GraphList[0].iOptions & 2) != 0);
             GRP->CheckAndUnlock();
-            CalcScrollRanges();
+            GRP->OpeningScan();
             GRP->ZoomAll();
             fGraphZoomed = Pages->currentWidget() == TabGraph;
         }

@@ -385,7 +385,7 @@ namespace {
 // inputs' word random bits, every other word noise around aCentre, with
 // now and then a missing value (65520 and above) and a marker record.
 QString WriteNoise(const limnoro::test::IsolatedHome &home, int aRecSize, int aRecords, uint32_t aStep, int aCentre,
-                   int aSpread) {
+                   int aSpread, bool aMissing = true) {
     const QString path = home.path("noise.MDL");
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
@@ -403,7 +403,7 @@ QString WriteNoise(const limnoro::test::IsolatedHome &home, int aRecSize, int aR
         for (int k = 6; k + 2 <= aRecSize; k += 2) {
             const int wave = int(aSpread * std::sin(i / 900.0 + k));
             int v = aCentre + wave + int(next() % uint32_t(aSpread / 4 + 1));
-            if (next() % 1500 == 0)
+            if (next() % 1500 == 0 && aMissing)
                 v = 65520 + int(next() % 16);
             WordToBuffer(p, k, uint16_t(std::clamp(v, 0, 65535)));
         }
@@ -512,6 +512,65 @@ TEST(MdlPlot, ColumnWiseDrawingPaintsWhatEveryRecordDrawnOnItsOwnPaints) {
             for (int x = 0; x < printed.width(); ++x)
                 differing += printed.pixel(x, y) != printedByRecord.pixel(x, y);
         EXPECT_EQ(differing, 0);
+    }
+}
+
+TEST(MdlPlot, FirstFrameFromTheOpeningScanPaintsWhatTheFileGives) {
+    // The opening scan hands the first frame the pixel columns of its view,
+    // so the frame does not read the file again. Where the columns cannot
+    // tell (missing values, a digital input, another view, a changed file)
+    // the frame reads the file; the picture is always the file's.
+    struct Case {
+        const char *name;
+        int centre;
+        bool missing, digital, zoomInX, append, columns;
+    };
+    const Case cases[] = {
+        {"analog inputs in the scan's lanes", 5000, false, false, false, false, true},
+        {"missing values", 5000, true, false, false, false, false},
+        {"broken 4-20 mA loops", 1200, false, false, false, false, false},
+        {"a digital input among the curves", 5000, false, true, false, false, false},
+        {"the view changed after the scan", 5000, false, false, true, false, false},
+        {"a record added after the scan", 5000, false, false, false, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        limnoro::test::IsolatedHome home;
+        Recording rec;
+        const int rs = rec.target.READ.iRecSizeWithT;
+        const QString path = WriteNoise(home, rs, 60000, 30, c.centre, 2500, c.missing);
+        rec.dta.SetPath(path);
+        ASSERT_LE(4 + 2 * rec.target.AI[2].ValueOffset + 2, 4 + 2 * int(kDigitLanes));
+        TKVGraphMDL g;
+        g.resize(900, 500);
+        g.SetSource(&rec.target, &rec.dta);
+        g.AddSensor(&rec.target.AI[0], "Durchfluss", "", 1, 0, 3, 0x0000FF, 0, 0); // 4-20 mA
+        g.AddSensor(&rec.target.AI[2], "Batterie", "", 1, 0, 3, 0x00A000, 0, 0);   // 0-10 V
+        if (c.digital)
+            g.AddSensor(&rec.target.DI[0], "Pumpe", "", 1, 0, 3, 0x808000, 0, 0);
+        g.SetSenAsActive(1, true);
+        g.CheckAndUnlock();
+        g.OpeningScan();
+        g.SetAllInOneMode();
+        g.ZoomAll();
+        if (c.zoomInX)
+            g.ZoomInX();
+        if (c.append) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            QByteArray r(rs, '\0');
+            CardinalToBuffer(reinterpret_cast<uint8_t *>(r.data()), 0, mdlview::kStart + 60000u * 30u);
+            f.write(r);
+        }
+        TKVPlotMDL &p = *g.Plot;
+        const QImage first = PlotPicture(p, false);
+        EXPECT_EQ(p.ColumnFrames(), c.columns ? 1 : 0);
+        const QImage again = PlotPicture(p, false), slow = PlotPicture(p, true);
+        EXPECT_EQ(p.ColumnFrames(), c.columns ? 1 : 0) << "the columns serve one frame";
+        EXPECT_TRUE(first == again);
+        EXPECT_TRUE(first == slow);
+        // Both extremes of the inputs came from the same read.
+        EXPECT_LT(rec.target.AI[2].READ.iMin, rec.target.AI[2].READ.iMax);
     }
 }
 
