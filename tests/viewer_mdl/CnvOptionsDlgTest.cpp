@@ -3,7 +3,9 @@
 
 #include "views/KVOptionsCnvMdlDlg.h"
 
+#include "base/KVDialogForm.h"
 #include "base/KVLocalization.h"
+#include "programs/viewer_mdl/CnvSelectDlg.h"
 #include "tests/common/TestEnv.h"
 
 #include <QCheckBox>
@@ -133,6 +135,36 @@ TEST(ViewerMdlCnvOptions, TheirOwnTextsInBothLanguages) {
                       en ? "Generate file name from" : "Dateiname erzeugen aus");
         for (TOptionsCnvKdlDlgBase *d : std::initializer_list<TOptionsCnvKdlDlgBase *>{&txt, &hpc, &xls})
             d->hide();
+    }
+    CachedLanguage = kLangGerman;
+}
+
+// The settings dialogs are at least as wide as their titles, which name the
+// format and the data: the window manager cuts a title at the window's
+// width.
+TEST(ViewerMdlCnvOptions, TheTitleBarShowsTheWholeTitle) {
+    limnoro::test::IsolatedHome home;
+    for (int lang : {kLangGerman, kLangEnglish}) {
+        SCOPED_TRACE(lang);
+        CachedLanguage = lang;
+        TOptionsCnvTxtMdlDlgForm txt;
+        TOptionsCnvHpcMdlDlgForm hpc;
+        TOptionsCnvXlsMdlDlgForm xls;
+        txt.fKey = kOptCnvTxtMDLKey;
+        hpc.fKey = kOptCnvHpcMDLKey;
+        xls.fKey = kOptCnvXlsMDLKey;
+        for (TOptionsCnvKdlDlgBase *d : std::initializer_list<TOptionsCnvKdlDlgBase *>{&txt, &hpc, &xls}) {
+            d->show();
+            EXPECT_GE(d->width(), TitleBarWidth(*d)) << d->windowTitle().toStdString();
+            EXPECT_TRUE(d->windowTitle().endsWith(lang == kLangGerman ? "(MDL-Daten)" : "(MDL data)"))
+                << d->windowTitle().toStdString();
+            d->hide();
+        }
+        // The choice of the format, which opens them.
+        Viewer::MDL::TCnvSelectDlgForm select;
+        select.show();
+        EXPECT_GE(select.width(), TitleBarWidth(select)) << select.windowTitle().toStdString();
+        select.hide();
     }
     CachedLanguage = kLangGerman;
 }
