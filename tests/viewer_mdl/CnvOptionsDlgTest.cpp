@@ -109,7 +109,8 @@ TEST(ViewerMdlCnvOptions, RecordsThroughTheControls) {
     }
 }
 
-// Texts these dialogs word apart from the probe dialogs' same German texts.
+// Texts these dialogs word apart from the probe dialogs' same German texts,
+// and titles that show whole.
 TEST(ViewerMdlCnvOptions, TheirOwnTextsInBothLanguages) {
     limnoro::test::IsolatedHome home;
     for (int lang : {kLangEnglish, kLangGerman, kLangEnglish}) {
@@ -122,8 +123,13 @@ TEST(ViewerMdlCnvOptions, TheirOwnTextsInBothLanguages) {
         txt.fKey = kOptCnvTxtMDLKey;
         hpc.fKey = kOptCnvHpcMDLKey;
         xls.fKey = kOptCnvXlsMDLKey;
-        for (TOptionsCnvKdlDlgBase *d : std::initializer_list<TOptionsCnvKdlDlgBase *>{&txt, &hpc, &xls})
+        for (TOptionsCnvKdlDlgBase *d : std::initializer_list<TOptionsCnvKdlDlgBase *>{&txt, &hpc, &xls}) {
             d->show();
+            // As wide as the title, which names format and data: the window
+            // manager cuts a title at the window's width.
+            EXPECT_GE(d->width(), TitleBarWidth(*d)) << d->windowTitle().toStdString();
+            EXPECT_TRUE(d->windowTitle().endsWith(en ? "(MDL data)" : "(MDL-Daten)")) << d->windowTitle().toStdString();
+        }
         EXPECT_EQ(txt.CheckBoxFileName->text(),
                   en ? "Generate file name automatically" : "Dateiname automatisch erzeugen");
         EXPECT_EQ(hpc.CheckBoxFileName->text(), en ? "Generate file name automatically" : "Dateiname autom. erzeugen");
@@ -135,32 +141,7 @@ TEST(ViewerMdlCnvOptions, TheirOwnTextsInBothLanguages) {
                       en ? "Generate file name from" : "Dateiname erzeugen aus");
         for (TOptionsCnvKdlDlgBase *d : std::initializer_list<TOptionsCnvKdlDlgBase *>{&txt, &hpc, &xls})
             d->hide();
-    }
-    CachedLanguage = kLangGerman;
-}
-
-// The settings dialogs are at least as wide as their titles, which name the
-// format and the data: the window manager cuts a title at the window's
-// width.
-TEST(ViewerMdlCnvOptions, TheTitleBarShowsTheWholeTitle) {
-    limnoro::test::IsolatedHome home;
-    for (int lang : {kLangGerman, kLangEnglish}) {
-        SCOPED_TRACE(lang);
-        CachedLanguage = lang;
-        TOptionsCnvTxtMdlDlgForm txt;
-        TOptionsCnvHpcMdlDlgForm hpc;
-        TOptionsCnvXlsMdlDlgForm xls;
-        txt.fKey = kOptCnvTxtMDLKey;
-        hpc.fKey = kOptCnvHpcMDLKey;
-        xls.fKey = kOptCnvXlsMDLKey;
-        for (TOptionsCnvKdlDlgBase *d : std::initializer_list<TOptionsCnvKdlDlgBase *>{&txt, &hpc, &xls}) {
-            d->show();
-            EXPECT_GE(d->width(), TitleBarWidth(*d)) << d->windowTitle().toStdString();
-            EXPECT_TRUE(d->windowTitle().endsWith(lang == kLangGerman ? "(MDL-Daten)" : "(MDL data)"))
-                << d->windowTitle().toStdString();
-            d->hide();
-        }
-        // The choice of the format, which opens them.
+        // The choice of the format, which opens them, shows its title too.
         Viewer::MDL::TCnvSelectDlgForm select;
         select.show();
         EXPECT_GE(select.width(), TitleBarWidth(select)) << select.windowTitle().toStdString();
