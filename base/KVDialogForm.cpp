@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
@@ -27,6 +28,25 @@ QPushButton *TKVDialogForm::AddResultButton(const QString &caption, int modalRes
 }
 
 void TKVDialogForm::reject() { done(mrCancel); }
+
+namespace {
+// Room a window manager's title bar takes besides the title: the window
+// icon and the three buttons, with their padding.
+constexpr int kTitleBarChrome = 160;
+} // namespace
+
+int TitleBarWidth(const QWidget &aWindow) {
+    QFont f = aWindow.font();
+    f.setBold(true);
+    return QFontMetrics(f).horizontalAdvance(aWindow.windowTitle()) + kTitleBarChrome;
+}
+
+void WidenToTitle(QWidget *aWindow) {
+    if (!aWindow)
+        return;
+    aWindow->setMinimumWidth(
+        std::max({aWindow->minimumWidth(), aWindow->minimumSizeHint().width(), TitleBarWidth(*aWindow)}));
+}
 
 void CentreOnMainWindow(QWidget *aWindow) {
     const QWidget *main = nullptr;

@@ -23,6 +23,15 @@ void CentreOnMainWindow(QWidget *aWindow);
 // its frame is not known yet; room for a title bar is kept then.
 void FitOnScreen(QWidget *aWindow);
 
+// The width a window needs for its title bar to show the whole title: the
+// title in the bold face title bars draw it in, beside the bar's icon and
+// buttons. A window manager cuts a longer title at the window's width.
+int TitleBarWidth(const QWidget &aWindow);
+// Raises aWindow's minimum width to TitleBarWidth (never below the width
+// its layout needs), so that its title shows whole; FitOnScreen still keeps
+// it on a small screen.
+void WidenToTitle(QWidget *aWindow);
+
 // Fits every main window and dialog of the program on its screen each time
 // it is shown, and once more after the events queued by the show, so that a
 // window that sizes itself right after show() is caught too. Installed by

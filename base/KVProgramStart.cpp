@@ -3,12 +3,14 @@
 #include "base/KVDialogForm.h"
 #include "base/KVFileTools.h"
 #include "base/KVLocalization.h"
+#include "platform/KVShellLaunch.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QString>
 #include <QUrl>
 
@@ -158,6 +160,8 @@ TKVRecordingPath KVRecordingPathArguments(const QStringList &aArgs, TKVRecording
                              "Bitte öffnen Sie sie mit dem KDL Viewer.",
                              "The file\r\n%1\r\nbelongs to a probe recording.\r\nPlease open it with the KDL viewer.");
         r.Error = r.Error.arg(shown);
+        r.OtherViewer = logger ? QStringLiteral("LimnoroNG.Viewer.MDL") : QStringLiteral("LimnoroNG.Viewer.KDL");
+        r.Path = file.absoluteFilePath();
         return r;
     }
     QString devPath = file.absoluteFilePath();
@@ -194,4 +198,15 @@ TKVRecordingPath KVRecordingPathArguments(const QStringList &aArgs, TKVRecording
     r.Arguments.prepend(QStringLiteral("DEV=") + QFileInfo(devPath).fileName());
     r.Arguments.prepend(QStringLiteral("PRJROOT=") + root);
     return r;
+}
+
+bool KVHandOverToOtherViewer(const TKVRecordingPath &aPath, const QString &aProgramFolder) {
+    if (aPath.OtherViewer.isEmpty() || aPath.Path.isEmpty())
+        return false;
+    QString program = QDir(aProgramFolder).filePath(aPath.OtherViewer);
+    if (!QFileInfo(program).isExecutable())
+        program = QStandardPaths::findExecutable(aPath.OtherViewer);
+    if (program.isEmpty())
+        return false;
+    return kvplatform::ShellStartProgram(program, QStringList(aPath.Arguments) << aPath.Path).Ok;
 }

@@ -47,7 +47,17 @@ struct TKVRecordingPath {
     bool IsPath = false;   // a plain path was given
     QStringList Arguments; // the arguments to go on with
     QString Error;         // not empty: the path cannot be opened, in the user's language
+    // The file belongs to the other family's viewer (Error says so): its
+    // program name and the path as given. A desktop knows the recordings'
+    // event logs only as one type (L???????.LOG names no family at its end,
+    // where the desktop looks), so it may start either viewer with one.
+    QString OtherViewer;
+    QString Path;
 };
 // NAME=VALUE arguments are passed on unchanged (a path in place of them gets
 // PRJROOT= and DEV= instead of itself); a file:// URL counts as its path.
 TKVRecordingPath KVRecordingPathArguments(const QStringList &aArgs, TKVRecordingFamily aFamily);
+// Starts aPath.OtherViewer on the file, with the NAME=VALUE arguments, from
+// aProgramFolder (the running program's own) or else from PATH. False when
+// there is none to start or it cannot be started.
+bool KVHandOverToOtherViewer(const TKVRecordingPath &aPath, const QString &aProgramFolder);

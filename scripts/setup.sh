@@ -33,10 +33,11 @@ LIMNORO_PACKAGES=(
 )
 # What the tests add (scripts/test sets LIMNORO_WITH_TESTS=1): GoogleTest
 # and Google Benchmark, a virtual display to look at windows, and the tools
-# that check pictures, printouts and the desktop files.
+# that check pictures, printouts, the desktop files and the file types GIO
+# gives the recordings (gio).
 LIMNORO_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth imagemagick poppler-utils desktop-file-utils
+  xvfb xauth imagemagick poppler-utils desktop-file-utils libglib2.0-bin
 )
 if [ "${LIMNORO_WITH_TESTS:-0}" = 1 ]; then
   LIMNORO_PACKAGES+=("${LIMNORO_TEST_PACKAGES[@]}")

@@ -52,7 +52,17 @@ TKVGroundWater::TKVGroundWater(QWidget *parent) : QWidget(parent) {
     setAutoFillBackground(true);
 }
 
-QSize TKVGroundWater::sizeHint() const { return {kDefaultWidth, kDefaultHeight}; }
+QSize TKVGroundWater::sizeHint() const { return {std::max(kDefaultWidth, minimumSizeHint().width()), kDefaultHeight}; }
+
+QSize TKVGroundWater::minimumSizeHint() const {
+    constexpr int kRightMargin = 4;
+    int column = 0;
+    for (int mode : {0, 2})
+        column = std::max(column, TextWidth(ModeIDToShortText(mode, kLevelSensorID), false));
+    for (double v : {Value, AbstichROK})
+        column = std::max(column, TextWidth(ValueText(v, UnitID), true));
+    return {std::max(kDefaultWidth, kTextX + column + kRightMargin), kDefaultHeight};
+}
 
 QFont TKVGroundWater::TextFont(bool ABold) const {
     QFont f(font());

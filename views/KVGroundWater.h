@@ -87,6 +87,10 @@ public:
     QFont TextFont(bool ABold) const;
 
     QSize sizeHint() const override;
+    // As wide as the column right of the casing needs for its captions and
+    // the current values (an owner calls updateGeometry after new values):
+    // a narrower picture would cut them at its right edge.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *e) override;

@@ -270,6 +270,9 @@ int TOptionsCnvKdlDlgBase::Checked(const QButtonGroup *g) { return std::max(0, g
 void TOptionsCnvKdlDlgBase::showEvent(QShowEvent *e) {
     if (!e->spontaneous()) {
         TranslateForm(this);
+        // The settings dialogs' titles name format and data; the window
+        // manager would cut them at the pages' width.
+        WidenToTitle(this);
         if (CheckBoxFileName)
             CheckBoxFileName->setVisible(!fOnline);
         SetDefaults();

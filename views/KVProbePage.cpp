@@ -4,6 +4,7 @@
 #include "base/KVLocalization.h"
 #include "device/KVProbeTexts.h"
 #include "device/KVTarget.h"
+#include "platform/KVFormat.h"
 #include "views/KVGroundWater.h"
 
 #include <algorithm>
@@ -109,7 +110,10 @@ QString SensorValueText(TKVTarget &aTarget, int aChannel, uint8_t aMode) {
     const double v = s->DigitValToOutputVal(s->iValueDig, aMode, &valid);
     if (!valid)
         return QStringLiteral("ERROR");
-    return QString::number(v, 'f', s->READ.OUTPUT.iPrec);
+    // Fixed point with 10 significant digits, as the well picture beside the
+    // rows writes the same values.
+    constexpr int kValueDigits = 10;
+    return kvplatform::FloatToStrFixed(v, kValueDigits, s->READ.OUTPUT.iPrec);
 }
 
 QString SensorUnitText(const TKVTarget &aTarget, int aChannel) {

@@ -40,6 +40,12 @@ QString CnvBatchTimeText(int32_t aDevTime) {
     return base.addSecs(uint32_t(aDevTime)).toString(QStringLiteral("dd.MM.yyyy, hh:mm:ss"));
 }
 
+TMsgDlgType CnvBatchEndBoxType(int aResult, bool aClean) {
+    if (aResult == QDialog::Rejected || (aResult == QDialog::Accepted && aClean))
+        return mtInformation;
+    return aResult == QDialog::Accepted ? mtWarning : mtError;
+}
+
 TCnvBatchNDlgForm::TCnvBatchNDlgForm(QWidget *aParent) : QDialog(aParent) {
     TimerNext = new QTimer(this);
     TimerNext->setObjectName(QStringLiteral("TimerNext"));

@@ -15,6 +15,7 @@
 // one of an earlier run is replaced without a question when overwriting is
 // set or "All" was answered.
 
+#include "base/KVMessageBox.h"
 #include "base/KVWarnOverwrite.h"
 #include "conversion/KVCnvBaseKDL.h"
 #include "conversion/KVCnvBaseMDL.h"
@@ -47,6 +48,10 @@ inline constexpr int kCnvNextMs = 100;
 int32_t CnvBatchPercent(int32_t aDone, int32_t aCount, int32_t aFilePercent = 0);
 // "dd.mm.yyyy, hh:mm:ss" of a device time, taken as it stands.
 QString CnvBatchTimeText(int32_t aDevTime);
+// The kind of the box that ends a batch of modal result aResult: a failed
+// batch is an error, one that passed recordings over or left something out
+// of a file (aClean false) a warning, a whole or cancelled one information.
+TMsgDlgType CnvBatchEndBoxType(int aResult, bool aClean);
 
 class TCnvBatchNDlgForm : public QDialog {
 public:

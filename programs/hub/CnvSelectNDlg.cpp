@@ -1,5 +1,6 @@
 #include "programs/hub/CnvSelectNDlg.h"
 
+#include "base/KVDialogForm.h"
 #include "base/KVFileTools.h"
 #include "base/KVLocalization.h"
 #include "base/KVMessageBox.h"
@@ -38,17 +39,7 @@ int32_t TodayAsDevTime() {
 
 QDateTime DevToWall(int32_t aDev) { return kDevEpoch.addSecs(uint32_t(aDev)); }
 
-// Room a window manager's title bar takes besides the title: the window
-// icon and the three buttons, with their padding.
-constexpr int kTitleBarChrome = 160;
 } // namespace
-
-int CnvTitleWidth(const QWidget &aWindow) {
-    // Title bars draw in a bold face of about the window's font.
-    QFont f = aWindow.font();
-    f.setBold(true);
-    return QFontMetrics(f).horizontalAdvance(aWindow.windowTitle()) + kTitleBarChrome;
-}
 
 int32_t CnvWallToDevTime(const QDate &aDate, const QTime &aTime) {
     const qint64 s = kDevEpoch.secsTo(QDateTime(aDate, aTime, Qt::UTC));
@@ -211,7 +202,7 @@ void TCnvSelectDlgForm::Retranslate() {
         (NumOfRecords == 1 ? LangText(" Aufzeichnung", " recording") : LangText(" Aufzeichnungen", " recordings")));
     // The window is as wide as its title, so that the title bar shows the
     // number of recordings instead of cutting the middle away.
-    setMinimumWidth(std::max(minimumSizeHint().width(), CnvTitleWidth(*this)));
+    WidenToTitle(this);
     RadioTxt->setText(LangText("&Standard Textformat", "&Standard text format"));
     RadioAqi->setText(LangText("&AquaInfo Transferformat", "&AquaInfo transfer format"));
     RadioXls->setText(QStringLiteral("E&xcel "));

@@ -33,8 +33,6 @@ struct TKVCnvIniListItem {
 // Device time (seconds since 1995-01-01 00:00, wall clock) of a date and a
 // time of day; 0 before that moment.
 int32_t CnvWallToDevTime(const QDate &aDate, const QTime &aTime);
-// Width a window needs for a title bar that shows its whole title.
-int CnvTitleWidth(const QWidget &aWindow);
 
 class TCnvSelectDlgForm : public QDialog {
 public:

@@ -299,11 +299,7 @@ void TMainForm::DoConvertN(const std::vector<TRecordingItem> &aItems) {
         if (OnMessage)
             OnMessage(text);
         else
-            ShowMsgDlg(text,
-                       r == QDialog::Accepted && clean ? mtInformation
-                       : r == QDialog::Rejected        ? mtInformation
-                                                       : mtWarning,
-                       {mbOK});
+            ShowMsgDlg(text, CnvBatchEndBoxType(r, clean), {mbOK});
     };
     const bool all = sel->AllFlag, ow = sel->OverwriteFlag, skip = sel->SkipFlag, view = sel->ViewFlag;
     const int32_t from = sel->CnvFrom, to = sel->CnvTo;

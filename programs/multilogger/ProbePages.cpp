@@ -4,6 +4,7 @@
 #include "base/KVLocalization.h"
 #include "base/KVValue.h"
 #include "mdl/KVTarget_MDLV2.h"
+#include "platform/KVFormat.h"
 #include "programs/multilogger/ActionStates.h"
 #include "programs/multilogger/Strings.h"
 #include "views/KVGroundWater.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -84,8 +86,15 @@ void FitCaption(QLabel *l, const QString &aText) {
     l->setToolTip(aText);
 }
 
+// Written as the well picture beside the rows writes its values (fixed
+// point, 10 significant digits, the suite's rounding of a decimal half away
+// from zero), so that one reading never reads 2.500 in a row and 2.501 in
+// the picture.
+constexpr int kValueDigits = 10;
+
 QString ValueText(double v, const TSenMDL &s) {
-    return QString::number(v, 'f', std::clamp(s.READ.iPrec, 0, 9)) + QLatin1Char(' ') + UnitIDToSymbol(s.READ.iUnitID);
+    return kvplatform::FloatToStrFixed(v, kValueDigits, std::clamp(s.READ.iPrec, 0, 9)) + QLatin1Char(' ') +
+           UnitIDToSymbol(s.READ.iUnitID);
 }
 
 } // namespace
@@ -360,7 +369,7 @@ TProbePage::TProbePage(QWidget *parent) : QWidget(parent) {
     auto *well = new QVBoxLayout;
     WaterPBi8144 = new TKVGroundWater(this);
     WaterPBi8144->setObjectName(QStringLiteral("WaterPBi8144"));
-    WaterPBi8144->setMinimumSize(200, 360);
+    WaterPBi8144->setMinimumHeight(360); // its width is what its texts need
     PanelPBi8144Water = new QLabel(this);
     PanelPBi8144Water->setObjectName(QStringLiteral("PanelPBi8144Water"));
     PanelPBi8144Water->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
@@ -381,6 +390,11 @@ void TProbePage::BuildProbePages(TKVTarget_MDLV2 &t) {
     ListBoxPBi8144->clear();
     for (int n = 0; n < t.NumPB(); ++n)
         ListBoxPBi8144->addItem(t.GetFullNameOfPBi8144(n));
+    // The list keeps room for its entries (up to its maximum width) when
+    // the well picture beside it asks for more.
+    ListBoxPBi8144->setMinimumWidth(std::min(ListBoxPBi8144->maximumWidth(),
+                                             ListBoxPBi8144->sizeHintForColumn(0) + 2 * ListBoxPBi8144->frameWidth() +
+                                                 ListBoxPBi8144->style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
     ListBoxPBi8144->setCurrentRow(0);
     ListBoxPBi8144ItemIndexAct = 0;
     ClearProbeDetail();
@@ -515,6 +529,7 @@ void TProbePage::UpdateProbeWell(TKVTarget_MDLV2 &t) {
     w.ValueNN = s.DigVal2EndVal(4, s.READ.iUnitID, s.ValueDig);
     w.IsInWater = s.ValueDig > 4;
     w.IsError = false;
+    w.updateGeometry(); // wider values want a wider picture
     w.update();
     if (!w.IsInWater && w.IsTOCDefined)
         PanelPBi8144Water->setText(TxtFallenDry());

@@ -241,6 +241,7 @@ void TCnvSelectDlgForm::UpdateGroups() {
 void TCnvSelectDlgForm::showEvent(QShowEvent *e) {
     if (!e->spontaneous()) {
         TranslateForm(this);
+        WidenToTitle(this); // the title is wider than the choices below it
         SetDefaults();
         LoadFromRegistry();
         UpdateFileBox();

@@ -136,6 +136,7 @@ bool TKVCnvMdlDlgForm::SelectDst(QString &aPath) {
 void TKVCnvMdlDlgForm::showEvent(QShowEvent *e) {
     TKVDialogForm::showEvent(e);
     setWindowTitle(Caption());
+    WidenToTitle(this);
     const QString titles[4] = {L("von", "from"), L("bis", "to"), L("Aktuell", "Current"), L("Ziel", "Target")};
     for (int i = 0; i < 4; ++i)
         fTitles[i]->setText(titles[i] + QLatin1Char(':'));

@@ -100,6 +100,7 @@ void TCnvSelectDlgForm::showEvent(QShowEvent *e) {
     if (!e->spontaneous()) {
         setWindowTitle(TranslateText(QStringLiteral("Konvertierung von Messdaten")));
         TranslateForm(this);
+        WidenToTitle(this); // the title is wider than the choices below it
         SetDefaults();
         try {
             LoadFromRegistry();

@@ -19,6 +19,9 @@ int main(int argc, char **argv) {
     // A file manager hands over the path of one of the recording's files.
     const TKVRecordingPath path = KVRecordingPathArguments(args, TKVRecordingFamily::Logger);
     if (!path.Error.isEmpty()) {
+        // The other family's file goes to its own viewer, beside this one.
+        if (KVHandOverToOtherViewer(path, QCoreApplication::applicationDirPath()))
+            return 0;
         ShowMsgDlg(path.Error, mtError, {mbOK});
         return 1;
     }

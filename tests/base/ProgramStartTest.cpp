@@ -2,7 +2,8 @@
 // starts it): the project folder and the device file name are found from the
 // path, other arguments pass on; a file that is not one of a recording of the
 // viewer's family, or lies outside a project's layout, gives a message that
-// names it, in both languages.
+// names it, in both languages. A file of the other family is handed over
+// to that family's viewer.
 
 #include "base/KVLocalization.h"
 #include "base/KVProgramStart.h"
@@ -14,6 +15,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -106,6 +108,53 @@ TEST_F(RecordingPath, FilesThatCannotBeOpenedAreNamedInTheMessage) {
         EXPECT_FALSE(de.Error.isEmpty());
         EXPECT_NE(de.Error, en.Error) << "the German message";
         EXPECT_FALSE(de.Error.contains(QLatin1String(c.English))) << de.Error.toStdString();
+    }
+}
+
+// The desktop types every recording's event log alike (its name's family
+// letter is not where the desktop looks), so either viewer may be started
+// with one: it hands the other family's file, with its other arguments, to
+// the viewer beside itself.
+TEST_F(RecordingPath, AnEventLogOfTheOtherFamilyGoesToItsOwnViewer) {
+    touch(prj + "/M/M123/005/LM123005.LOG");
+    const QString bin = dir.path() + "/bin";
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString seen = dir.path() + "/started.txt";
+    for (const char *viewer : {"LimnoroNG.Viewer.KDL", "LimnoroNG.Viewer.MDL"}) {
+        QFile script(bin + "/" + viewer);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\necho %1 \"$@\" > \"%2.tmp\" && mv \"%2.tmp\" \"%2\"\n")
+                         .arg(QString::fromLatin1(viewer), seen)
+                         .toUtf8());
+        script.close();
+        ASSERT_TRUE(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+    }
+    struct Case {
+        QString File;
+        TKVRecordingFamily Family;
+        QString Other;
+    };
+    const Case cases[] = {
+        {prj + "/M/M123/005/LM123005.LOG", TKVRecordingFamily::Probe, "LimnoroNG.Viewer.MDL"},
+        {prj + "/L/L1234/01/LL123401.LOG", TKVRecordingFamily::Logger, "LimnoroNG.Viewer.KDL"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Other.toStdString());
+        const TKVRecordingPath r = KVRecordingPathArguments({"ADMIN=TRUE", c.File}, c.Family);
+        EXPECT_FALSE(r.Error.isEmpty()) << "the message stays for when no viewer can be started";
+        EXPECT_EQ(r.OtherViewer, c.Other) << r.Error.toStdString();
+        QFile::remove(seen);
+        ASSERT_TRUE(KVHandOverToOtherViewer(r, bin));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(seen); }, 20000));
+        QFile f(seen);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(f.readAll()).trimmed(), c.Other + " ADMIN=TRUE " + c.File);
+    }
+    // A file of the viewer's own family, or of none, is nobody else's.
+    for (const QString &own : {prj + "/L/L1234/01/LL123401.LOG", prj + "/notes.txt"}) {
+        const TKVRecordingPath r = KVRecordingPathArguments({own}, TKVRecordingFamily::Probe);
+        EXPECT_TRUE(r.OtherViewer.isEmpty());
+        EXPECT_FALSE(KVHandOverToOtherViewer(r, bin));
     }
 }
 

@@ -77,6 +77,22 @@ TEST(HubConvert, EndTextsOfABatch) {
     CachedLanguage = saved;
 }
 
+// The end box shows a failed batch as an error, not as a warning.
+TEST(HubConvert, TheEndBoxOfABatchShowsAFailureAsAnError) {
+    struct Case {
+        int result;
+        bool clean;
+        TMsgDlgType type;
+    };
+    const Case cases[] = {
+        {QDialog::Accepted, true, mtInformation}, {QDialog::Accepted, false, mtWarning},
+        {QDialog::Rejected, true, mtInformation}, {QDialog::Rejected, false, mtInformation},
+        {kCnvBatchError, true, mtError},          {kCnvBatchError, false, mtError},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CnvBatchEndBoxType(c.result, c.clean), c.type) << c.result << " " << c.clean;
+}
+
 class HubConvertRun : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -100,6 +100,23 @@ protected:
         return false;
     }
 
+    // The process ids of the installed aProgram whose command line holds
+    // aArgument.
+    static QList<pid_t> running(const QString &aProgram, const QString &aArgument) {
+        QList<pid_t> pids;
+        const QString exe = QFileInfo(prefix + "/bin/" + aProgram).canonicalFilePath();
+        for (const QString &d : QDir("/proc").entryList(QDir::Dirs)) {
+            bool number = false;
+            const pid_t pid = pid_t(d.toInt(&number));
+            if (!number || QFileInfo("/proc/" + d + "/exe").symLinkTarget() != exe)
+                continue;
+            QFile cmdline("/proc/" + d + "/cmdline");
+            if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(aArgument.toUtf8()))
+                pids << pid;
+        }
+        return pids;
+    }
+
     static inline QTemporaryDir *prefixDir = nullptr;
     static inline QString prefix, installLog;
     static inline bool installed = false;
@@ -151,10 +168,11 @@ TEST_F(Installed, ProgramsDesktopFilesIconsAndFileTypes) {
         {"AL123401.DEV", "application/x-limnoro-probe-recording"},
         {"ab000101.dev", "application/x-limnoro-probe-recording"},
         {"DL123401.KDL", "application/x-limnoro-probe-data"},
-        {"LL123401.LOG", "application/x-limnoro-probe-log"},
+        {"LL123401.LOG", "application/x-limnoro-log"},
         {"AM123005.DEV", "application/x-limnoro-logger-recording"},
         {"DM123005.MDL", "application/x-limnoro-logger-data"},
-        {"LM123005.LOG", "application/x-limnoro-logger-log"},
+        {"LM123005.LOG", "application/x-limnoro-log"},
+        {"lm123005.log", "application/x-limnoro-logger-log"},
     };
     for (const auto &[file, type] : types)
         EXPECT_EQ(db.mimeTypeForFile(QString::fromLatin1(file), QMimeDatabase::MatchExtension).name(),
@@ -198,6 +216,32 @@ TEST_F(Installed, TheDesktopFindsTheViewersAndTheSharedDataIsThere) {
         };
         const QString info = run({"info", "-a", "standard::content-type", project + "/M/M123/AM123005.DEV"});
         EXPECT_TRUE(info.contains("application/x-limnoro-logger-recording")) << info.toStdString();
+        // The event logs of both families are the suite's, a text file is
+        // text whatever the case of its name, and a lower-case .log is
+        // never ours.
+        const QString logs = prefixDir->path() + "/logs/";
+        ASSERT_TRUE(QDir().mkpath(logs));
+        ASSERT_TRUE(QFile::copy(limnoro::test::fixturePath("device/LL00C801.LOG"), logs + "LL00C801.LOG"));
+        for (const char *text : {"x.log", "X.LOG", "lm123005.log"}) {
+            QFile f(logs + text);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("2026-12-28 05:00:01 service started\n");
+        }
+        const std::pair<QString, const char *> logTypes[] = {
+            {logs + "LL00C801.LOG", "application/x-limnoro-log"},
+            {project + "/M/M123/005/LM123005.LOG", "application/x-limnoro-log"},
+            {logs + "x.log", "text/x-log"},
+            {logs + "X.LOG", "text/x-log"},
+            {logs + "lm123005.log", "text/x-log"},
+        };
+        for (const auto &[file, type] : logTypes) {
+            const QString got = run({"info", "-a", "standard::content-type", file});
+            EXPECT_TRUE(got.contains(QStringLiteral("standard::content-type: ") + QString::fromLatin1(type) + "\n"))
+                << file.toStdString() << ": " << got.toStdString();
+        }
+        const QString logViewer = run({"mime", "application/x-limnoro-log"});
+        EXPECT_TRUE(logViewer.contains("Default application for") && logViewer.contains("de.kelvara.LimnoroNG.Viewer."))
+            << logViewer.toStdString();
         for (const auto &[type, viewer] : {std::pair{"application/x-limnoro-logger-recording", "Viewer.MDL"},
                                            std::pair{"application/x-limnoro-probe-data", "Viewer.KDL"}}) {
             const QString mime = run({"mime", QString::fromLatin1(type)});
@@ -240,6 +284,21 @@ TEST_F(Installed, ViewersOpenARecordingGivenByItsPath) {
         "LimnoroNG.Viewer.MDL", {"file://" + project + "/M/M123/005/DM123005.MDL"},
         [] { return viewerOpened("LimnoroNG.Viewer.MDL", "DM123005.MDL"); }, &output))
         << output.toStdString();
+    // The desktop knows both families' event logs as one type and may start
+    // either viewer: the probe viewer hands a logger's log to the logger
+    // viewer beside it.
+    const QString log = project + "/M/M123/005/LM123005.LOG";
+    QList<pid_t> handedOver;
+    EXPECT_TRUE(runUntil(
+        "LimnoroNG.Viewer.KDL", {log},
+        [&] {
+            handedOver = running("LimnoroNG.Viewer.MDL", log);
+            return !handedOver.isEmpty();
+        },
+        &output))
+        << output.toStdString();
+    for (pid_t pid : handedOver)
+        ::kill(pid, SIGTERM);
 }
 
 TEST_F(Installed, TheInstalledHubStartsAndLaunchesTheInstalledPrograms) {

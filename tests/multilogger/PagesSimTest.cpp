@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -152,6 +153,74 @@ TEST(MultiPages, ProbePageShowsTheWellOfTheLevelSensorWithItsWarning) {
             EXPECT_FALSE(f.ProbePage->WaterPBi8144->IsError);
             EXPECT_EQ(f.ProbePage->PanelPBi8144Water->text(), c.text);
         }
+}
+
+// The well picture is as wide as its captions and values need: every text
+// it draws ends inside it, a long level above sea level included, in both
+// languages.
+TEST(MultiPages, TheWellPictureShowsItsTextsWhole) {
+    const int saved = CachedLanguage;
+    for (int lang : {kLangGerman, kLangEnglish}) {
+        SCOPED_TRACE(lang);
+        CachedLanguage = lang;
+        Rig rig(MdlFirmware::V3, {}, 0);
+        rig.server.sim.cfg.pbSlots[0].sensors[0].value = 60000;
+        ASSERT_TRUE(rig.ConnectAndWait()) << rig.messages.join(" | ").toStdString();
+        TMainForm &f = *rig.form;
+        f.Pages->setCurrentWidget(f.ProbePage);
+        TKVGroundWater &w = *f.ProbePage->WaterPBi8144;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.isVisible() && !w.IsError; }, kWaitMs));
+        QApplication::processEvents();
+        w.Paint();
+        int texts = 0;
+        for (const TKVGroundWaterShape &sh : w.Shapes()) {
+            if (sh.kind != TKVGroundWaterShape::Text)
+                continue;
+            ++texts;
+            const int right = sh.a.x() + QFontMetrics(w.TextFont(sh.bold)).horizontalAdvance(sh.text);
+            EXPECT_LE(right, w.width()) << sh.text.toStdString();
+            EXPECT_GE(sh.a.x(), 0) << sh.text.toStdString();
+        }
+        EXPECT_GE(texts, 4);
+        // The probe list beside it still shows its entries whole.
+        QListWidget *list = f.ProbePage->ListBoxPBi8144;
+        EXPECT_GE(list->viewport()->width(), list->sizeHintForColumn(0)) << list->item(0)->text().toStdString();
+    }
+    CachedLanguage = saved;
+}
+
+// A reading reads alike in the value row and in the well picture beside it:
+// levels of whole half millimetres, shown in metres with three decimals,
+// lie on a decimal half, which both round the suite's way.
+TEST(MultiPages, TheWellAndTheValueRowsReadAlike) {
+    Rig rig(MdlFirmware::V3, {}, 0);
+    auto &sensor = rig.server.sim.cfg.pbSlots[0].sensors[0];
+    sensor.digits = 60000; // a digit is a tenth of a millimetre
+    sensor.rangeMax = 60000;
+    sensor.viewUnitId = 36;
+    sensor.prec = 3;
+    sensor.value = 20000;
+    ASSERT_TRUE(rig.ConnectAndWait()) << rig.messages.join(" | ").toStdString();
+    TMainForm &f = *rig.form;
+    f.Pages->setCurrentWidget(f.ProbePage);
+    TKVGroundWater &w = *f.ProbePage->WaterPBi8144;
+    QLabel *row = f.ProbePage->Find(QStringLiteral("PROBE_VAL_0_LVL_0_") + MultiV2::kSuffixProbePage);
+    ASSERT_NE(row, nullptr);
+    int differing = 0, halves = 0;
+    for (int32_t digits = 20000; digits < 21000; ++digits) {
+        f.MDL.PB[0].SEN[0].ValueDig = digits;
+        f.ProbePage->UpdateProbeDetail(f.MDL);
+        f.ProbePage->UpdateProbeWell(f.MDL);
+        w.Paint();
+        halves += digits % 10 == 5;
+        const bool shown = std::any_of(w.Shapes().begin(), w.Shapes().end(), [&](const TKVGroundWaterShape &sh) {
+            return sh.kind == TKVGroundWaterShape::Text && sh.text == row->text();
+        });
+        if (!shown && ++differing <= 3)
+            ADD_FAILURE() << digits << ": the row reads " << row->text().toStdString() << ", the picture not";
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(halves, 100);
 }
 
 // Each entry of the probe list is closed by a black line at its bottom

@@ -3,7 +3,9 @@
 
 #include "views/KVOptionsCnvMdlDlg.h"
 
+#include "base/KVDialogForm.h"
 #include "base/KVLocalization.h"
+#include "programs/viewer_mdl/CnvSelectDlg.h"
 #include "tests/common/TestEnv.h"
 
 #include <QCheckBox>
@@ -107,7 +109,8 @@ TEST(ViewerMdlCnvOptions, RecordsThroughTheControls) {
     }
 }
 
-// Texts these dialogs word apart from the probe dialogs' same German texts.
+// Texts these dialogs word apart from the probe dialogs' same German texts,
+// and titles that show whole.
 TEST(ViewerMdlCnvOptions, TheirOwnTextsInBothLanguages) {
     limnoro::test::IsolatedHome home;
     for (int lang : {kLangEnglish, kLangGerman, kLangEnglish}) {
@@ -120,8 +123,13 @@ TEST(ViewerMdlCnvOptions, TheirOwnTextsInBothLanguages) {
         txt.fKey = kOptCnvTxtMDLKey;
         hpc.fKey = kOptCnvHpcMDLKey;
         xls.fKey = kOptCnvXlsMDLKey;
-        for (TOptionsCnvKdlDlgBase *d : std::initializer_list<TOptionsCnvKdlDlgBase *>{&txt, &hpc, &xls})
+        for (TOptionsCnvKdlDlgBase *d : std::initializer_list<TOptionsCnvKdlDlgBase *>{&txt, &hpc, &xls}) {
             d->show();
+            // As wide as the title, which names format and data: the window
+            // manager cuts a title at the window's width.
+            EXPECT_GE(d->width(), TitleBarWidth(*d)) << d->windowTitle().toStdString();
+            EXPECT_TRUE(d->windowTitle().endsWith(en ? "(MDL data)" : "(MDL-Daten)")) << d->windowTitle().toStdString();
+        }
         EXPECT_EQ(txt.CheckBoxFileName->text(),
                   en ? "Generate file name automatically" : "Dateiname automatisch erzeugen");
         EXPECT_EQ(hpc.CheckBoxFileName->text(), en ? "Generate file name automatically" : "Dateiname autom. erzeugen");
@@ -133,6 +141,11 @@ TEST(ViewerMdlCnvOptions, TheirOwnTextsInBothLanguages) {
                       en ? "Generate file name from" : "Dateiname erzeugen aus");
         for (TOptionsCnvKdlDlgBase *d : std::initializer_list<TOptionsCnvKdlDlgBase *>{&txt, &hpc, &xls})
             d->hide();
+        // The choice of the format, which opens them, shows its title too.
+        Viewer::MDL::TCnvSelectDlgForm select;
+        select.show();
+        EXPECT_GE(select.width(), TitleBarWidth(select)) << select.windowTitle().toStdString();
+        select.hide();
     }
     CachedLanguage = kLangGerman;
 }
