@@ -55,6 +55,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace ManagerNG {
 
@@ -163,23 +164,44 @@ void TMainForm::CreateConversion() {
     connect(ConvertN, &QAction::triggered, this, &TMainForm::ConvertNExecute);
     connect(Convert, &QAction::triggered, this, &TMainForm::ConvertExecute);
 
-    CnvSelectDlgForm = new TCnvSelectDlgForm(this);
-    CnvToTxtNDlgForm = new TCnvToTxtNDlgForm(this);
-    CnvToAqiNDlgForm = new TCnvToAqiNDlgForm(this);
-    CnvToUsrNDlgForm = new TCnvToUsrNDlgForm(this);
-    CnvToXlsNDlgForm = new TCnvToXlsNDlgForm(this);
-    CnvToHpcNDlgForm = new TCnvToHpcNDlgForm(this);
-    for (TCnvBatchNDlgForm *d : std::initializer_list<TCnvBatchNDlgForm *>{
-             CnvToTxtNDlgForm, CnvToAqiNDlgForm, CnvToUsrNDlgForm, CnvToXlsNDlgForm, CnvToHpcNDlgForm})
-        d->OnOpenInEditor = [this](const QString &f) { return OpenInEditor(f); };
-    OptionsCnvTxtKdlDlgForm = new TOptionsCnvTxtKdlDlgForm(this);
-    OptionsCnvAqiKdlDlgForm = new TOptionsCnvAqiKdlDlgForm(this);
-    OptionsCnvUsrKdlDlgForm = new TOptionsCnvUsrKdlDlgForm(this);
-    OptionsCnvXlsKdlDlgForm = new TOptionsCnvXlsKdlDlgForm(this);
-    OptionsCnvHpcKdlDlgForm = new TOptionsCnvHpcKdlDlgForm(this);
-    OptionsCnvTxtMdlDlgForm = new TOptionsCnvTxtMdlDlgForm(this);
-    OptionsCnvHpcMdlDlgForm = new TOptionsCnvHpcMdlDlgForm(this);
-    OptionsCnvXlsMdlDlgForm = new TOptionsCnvXlsMdlDlgForm(this);
+    // The dialogs are made when a conversion or its options first need them.
+    CnvSelectDlgForm.SetMaker([this] {
+        auto *s = new TCnvSelectDlgForm(this);
+        s->OnOptTxtKDL = [this] { OptionsCnvTxtKDL->trigger(); };
+        s->OnOptAqiKDL = [this] { OptionsCnvAqIKDL->trigger(); };
+        s->OnOptXlsKDL = [this] { OptionsCnvXlsKDL->trigger(); };
+        s->OnOptHpcKDL = [this] { OptionsCnvHpcKDL->trigger(); };
+        s->OnOptUsrKDL = [this] { OptionsCnvUsrKDL->trigger(); };
+        s->OnOptTxtMDL = [this] { OptionsCnvTxtMDL->trigger(); };
+        s->OnOptXlsMDL = [this] { OptionsCnvXlsMDL->trigger(); };
+        s->OnOptHpcMDL = [this] { OptionsCnvHpcMDL->trigger(); };
+        return s;
+    });
+    auto batch = [this](auto &aForm) {
+        using TForm = std::remove_pointer_t<decltype(aForm.get())>;
+        aForm.SetMaker([this] {
+            auto *d = new TForm(this);
+            d->OnOpenInEditor = [this](const QString &f) { return OpenInEditor(f); };
+            return d;
+        });
+    };
+    batch(CnvToTxtNDlgForm);
+    batch(CnvToAqiNDlgForm);
+    batch(CnvToUsrNDlgForm);
+    batch(CnvToXlsNDlgForm);
+    batch(CnvToHpcNDlgForm);
+    auto plain = [this](auto &aForm) {
+        using TForm = std::remove_pointer_t<decltype(aForm.get())>;
+        aForm.SetMaker([this] { return new TForm(this); });
+    };
+    plain(OptionsCnvTxtKdlDlgForm);
+    plain(OptionsCnvAqiKdlDlgForm);
+    plain(OptionsCnvUsrKdlDlgForm);
+    plain(OptionsCnvXlsKdlDlgForm);
+    plain(OptionsCnvHpcKdlDlgForm);
+    plain(OptionsCnvTxtMdlDlgForm);
+    plain(OptionsCnvHpcMdlDlgForm);
+    plain(OptionsCnvXlsMdlDlgForm);
 
     QMenu *cnv = nullptr;
     for (QAction *m : menuBar()->actions())
@@ -187,13 +209,14 @@ void TMainForm::CreateConversion() {
             cnv = new QMenu(F("&Konvertierung", "&Conversion"), menu);
             menu->insertMenu(OptionsEnv, cnv);
         }
-    auto option = [this, cnv](const char *name, const char *german, const char *english, TOptionsCnvKdlDlgBase *dlg,
+    auto option = [this, cnv](const char *name, const char *german, const char *english, auto &aForm,
                               const QString &key) {
         auto *a = new QAction(F(german, english), this);
         a->setObjectName(QString::fromLatin1(name));
         if (cnv)
             cnv->addAction(a);
-        connect(a, &QAction::triggered, this, [this, dlg, key] {
+        connect(a, &QAction::triggered, this, [this, &aForm, key] {
+            TOptionsCnvKdlDlgBase *dlg = aForm;
             dlg->fKey = key;
             dlg->fKeyRoot = kvplatform::HKEY_CURRENT_USER;
             dlg->fOnline = false;
@@ -222,15 +245,6 @@ void TMainForm::CreateConversion() {
         option("OptionsCnvXlsMDL", "E&xcel (MDL)", "E&xcel (MDL)", OptionsCnvXlsMdlDlgForm, kOptCnvXlsMDLKey);
     OptionsCnvHpcMDL = option("OptionsCnvHpcMDL", "H&ydra Textformat (MDL)", "H&ydra text format (MDL)",
                               OptionsCnvHpcMdlDlgForm, kOptCnvHpcMDLKey);
-    TCnvSelectDlgForm *s = CnvSelectDlgForm;
-    s->OnOptTxtKDL = [this] { OptionsCnvTxtKDL->trigger(); };
-    s->OnOptAqiKDL = [this] { OptionsCnvAqIKDL->trigger(); };
-    s->OnOptXlsKDL = [this] { OptionsCnvXlsKDL->trigger(); };
-    s->OnOptHpcKDL = [this] { OptionsCnvHpcKDL->trigger(); };
-    s->OnOptUsrKDL = [this] { OptionsCnvUsrKDL->trigger(); };
-    s->OnOptTxtMDL = [this] { OptionsCnvTxtMDL->trigger(); };
-    s->OnOptXlsMDL = [this] { OptionsCnvXlsMDL->trigger(); };
-    s->OnOptHpcMDL = [this] { OptionsCnvHpcMDL->trigger(); };
 }
 
 void TMainForm::ConvertNExecute() {
@@ -1140,8 +1154,8 @@ void TMainForm::CreateImportExport() {
             QAction *before = items[std::max<qsizetype>(0, items.indexOf(ShowDataTreeAct) - 1)];
             menu->insertActions(before, {ExportData, ImportData});
         }
-    ImportForm = new TImportForm(ENV, this);
-    ExportForm = new TExportForm(ENV, this);
+    ImportForm.SetMaker([this] { return new TImportForm(ENV, this); });
+    ExportForm.SetMaker([this] { return new TExportForm(ENV, this); });
     connect(ImportData, &QAction::triggered, this, &TMainForm::ImportDataExecute);
     connect(ExportData, &QAction::triggered, this, &TMainForm::ExportDataExecute);
     connect(ActionCheckTimer, &QTimer::timeout, this, [this] { ExportData->setEnabled(iActualNumOfCheckedRows >= 1); });
@@ -1171,15 +1185,18 @@ void TMainForm::ExportDataExecute() {
 // ---- setup form, conversion formats ------------------------------------------
 
 void TMainForm::CreateMainSetup() {
-    MainSetupForm = new TMainSetupForm(ENV, STYLE, this);
-    MainSetupForm->OnApplyEnvironment = [this] { ApplyEnvironmentChanges(); };
-    MainSetupForm->OnLanguageChanged = [this] { LanguageChangedExecute(); };
-    MainSetupForm->OnStylePreview = [this] {
-        bStartAfterStyleChange = true;
-        // The new style sheet is in place; the window is laid out anew once
-        // the events of the change have been handled.
-        QTimer::singleShot(0, this, &TMainForm::ShowAfterStyleChange);
-    };
+    MainSetupForm.SetMaker([this] {
+        auto *f = new TMainSetupForm(ENV, STYLE, this);
+        f->OnApplyEnvironment = [this] { ApplyEnvironmentChanges(); };
+        f->OnLanguageChanged = [this] { LanguageChangedExecute(); };
+        f->OnStylePreview = [this] {
+            bStartAfterStyleChange = true;
+            // The new style sheet is in place; the window is laid out anew
+            // once the events of the change have been handled.
+            QTimer::singleShot(0, this, &TMainForm::ShowAfterStyleChange);
+        };
+        return f;
+    });
     OptionsMainSetup->setEnabled(true);
     connect(OptionsMainSetup, &QAction::triggered, this, &TMainForm::OptionsMainSetupExecute);
 }
@@ -1348,12 +1365,13 @@ void TMainForm::createProjectDialogs() {
     connect(OpenProjectManager, &QAction::triggered, this, &TMainForm::OpenProjectManagerExecute);
     connect(OpenIDDlg, &QAction::triggered, this, &TMainForm::OpenIDDlgExecute);
 
-    // Created once and reused; each opening starts from the stored values.
-    ProjectItemForm = new TProjectItemForm(this);
-    ProjectManagerForm = new TProjectManagerForm(ENV, *ProjectItemForm, this);
-    WelcomeProjectDlg = new TWelcomeProjectDlg(ENV, ProjectManagerForm, this);
-    WelcomeIDDlg = new TWelcomeIDDlg(this);
-    OptionsEnvDlgForm = new TOptionsEnvDlgForm(this);
+    // Made when first opened and reused; each opening starts from the
+    // stored values.
+    ProjectItemForm.SetMaker([this] { return new TProjectItemForm(this); });
+    ProjectManagerForm.SetMaker([this] { return new TProjectManagerForm(ENV, *ProjectItemForm, this); });
+    WelcomeProjectDlg.SetMaker([this] { return new TWelcomeProjectDlg(ENV, ProjectManagerForm, this); });
+    WelcomeIDDlg.SetMaker([this] { return new TWelcomeIDDlg(this); });
+    OptionsEnvDlgForm.SetMaker([this] { return new TOptionsEnvDlgForm(this); });
     AdminForm = new TAdminForm(this);
     AdminTimer = new QTimer(this);
     AdminTimer->setInterval(500);
