@@ -87,10 +87,16 @@ QString F(const char *aGerman, const char *aEnglish) {
     return LangText(german, english);
 }
 
-QString timeCell(int32_t aTime) {
+// The grid's date format, read once per filling: a list holds two dates
+// per recording.
+kvplatform::TKVDateTimeFormat timeCellFormat() {
+    return kvplatform::TKVDateTimeFormat(QStringLiteral("dd.mm.yyyy, hh:nn:ss"));
+}
+
+QString timeCell(const kvplatform::TKVDateTimeFormat &aFormat, int32_t aTime) {
     if (aTime <= 0 || aTime == INT32_MAX)
         return QString();
-    return kvplatform::FormatDateTime(QStringLiteral("dd.mm.yyyy, hh:nn:ss"), DevTimeToDateTime(uint32_t(aTime)));
+    return aFormat.Format(DevTimeToDateTime(uint32_t(aTime)));
 }
 
 bool isInside(const QString &aRoot, const QString &aPath) {
@@ -515,6 +521,7 @@ void TMainForm::createLayout() {
     TREE->setColumnCount(1);
     GRID = new QTableWidget(split);
     GRID->setObjectName(QStringLiteral("GRID"));
+    GRID->installEventFilter(this); // measures the columns when the list is first shown
     GRID->setColumnCount(kColumns);
     GRID->setSelectionBehavior(QAbstractItemView::SelectRows);
     GRID->setSelectionMode(QAbstractItemView::NoSelection);
@@ -814,6 +821,12 @@ void TMainForm::FillRecordingGrid() {
     GRID->horizontalHeader()->setSortIndicatorShown(false);
     // An empty view keeps no placeholder row: there is nothing to check.
     GRID->setRowCount(int(ListOfView.size()));
+    const kvplatform::TKVDateTimeFormat format = timeCellFormat();
+    // The cells are told to the view as one change once all are in, not one
+    // by one: with thousands of recordings the single notices cost more
+    // than the cells.
+    QAbstractItemModel *model = GRID->model();
+    QSignalBlocker quiet(model);
     for (int r = 0; r < int(ListOfView.size()); ++r) {
         const TRecordingItem &it = *ListOfView[size_t(r)];
         auto *check = new QTableWidgetItem();
@@ -826,8 +839,8 @@ void TMainForm::FillRecordingGrid() {
                                   it.PointName,
                                   it.RecName,
                                   QString::number(it.NumOfRecords),
-                                  timeCell(it.FirstTime),
-                                  timeCell(it.LastTime)};
+                                  timeCell(format, it.FirstTime),
+                                  timeCell(format, it.LastTime)};
         for (int c = 1; c < kColumns; ++c) {
             auto *cell = new QTableWidgetItem(cells[c - 1]);
             cell->setFlags(Qt::ItemIsEnabled);
@@ -836,12 +849,30 @@ void TMainForm::FillRecordingGrid() {
             GRID->setItem(r, c, cell);
         }
     }
+    quiet.unblock();
+    if (!ListOfView.empty())
+        emit model->dataChanged(model->index(0, 0), model->index(int(ListOfView.size()) - 1, kColumns - 1));
+    gridColumnsPending_ = true;
+    if (GRID->isVisible())
+        fitGridColumns();
+}
+
+void TMainForm::fitGridColumns() {
+    if (!gridColumnsPending_)
+        return;
+    gridColumnsPending_ = false;
     // No name, date or header is cut, in any language or font.
     const int widths[kColumns] = {22, 90, 45, 130, 130, 110, 50, 130, 130};
     for (int c = 1; c < kColumns; ++c) {
         GRID->resizeColumnToContents(c);
         GRID->setColumnWidth(c, std::max(widths[c], GRID->columnWidth(c)));
     }
+}
+
+bool TMainForm::eventFilter(QObject *aObject, QEvent *aEvent) {
+    if (aObject == GRID && aEvent->type() == QEvent::Show)
+        fitGridColumns();
+    return QMainWindow::eventFilter(aObject, aEvent);
 }
 
 int TMainForm::fullWidth() const {
@@ -1116,8 +1147,10 @@ void TMainForm::RefreshExecute() {
     const int compact = ToolBarHeight + kCompactExtra;
     if (wasHidden && HeightOnDataTreeVisible > std::max(HeightOnStart, compact))
         resize(width(), HeightOnDataTreeVisible);
-    else if (wasHidden)
+    else if (wasHidden) {
+        fitGridColumns();
         resize(std::max(width(), fullWidth()), std::max(height(), kFullHeight));
+    }
     ShowDataTreeAct->setText(F("Messdatenliste verbergen", "Hide measurement data list"));
     ShowDataTreeAct->setProperty("iconBase", QStringLiteral("list-up"));
     ShowDataTreeAct->setIcon(ToolIcon(QStringLiteral("list-up"), kIconGroupBlue));

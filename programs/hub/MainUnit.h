@@ -275,6 +275,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *aEvent) override;
+    bool eventFilter(QObject *aObject, QEvent *aEvent) override;
 
 private:
     void createActions();
@@ -304,6 +305,11 @@ private:
     void copyFormatFiles();
     void setHeaderChecked(bool aState);
     int fullWidth() const;
+    // The grid's columns as wide as their texts need. Measuring thousands
+    // of cells is most of a filling's time, and the list is hidden at
+    // start: the widths are measured when the grid is shown.
+    void fitGridColumns();
+    bool gridColumnsPending_ = false;
     bool started_ = false;
     bool headerChecked_ = false;
 };
