@@ -24,6 +24,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -237,10 +238,44 @@ void translateAction(QAction *a) {
 
 void walk(QObject *o);
 
+// The suite's own string properties the walk translates; "Filter" last.
+constexpr const char *kTextProperties[] = {"Caption",       "Hint",       "Title", "OkButtonLabel",
+                                           "FileNameLabel", "CustomText", "Filter"};
+constexpr size_t kFilterProperty = std::size(kTextProperties) - 1;
+
+// Which of those a class declares, one bit each. Looking a property up by
+// name searches the class and all its bases; a form has thousands of
+// objects of a few dozen classes, so each class is searched once.
+unsigned declaredTextProperties(const QMetaObject *aClass) {
+    static QHash<const QMetaObject *, unsigned> known;
+    const auto it = known.constFind(aClass);
+    if (it != known.constEnd())
+        return *it;
+    unsigned bits = 0;
+    for (size_t i = 0; i < std::size(kTextProperties); ++i)
+        if (aClass->indexOfProperty(kTextProperties[i]) >= 0)
+            bits |= 1u << i;
+    known.insert(aClass, bits);
+    return bits;
+}
+
+void translateTextProperties(QObject *o) {
+    const unsigned declared = declaredTextProperties(o->metaObject());
+    const QList<QByteArray> dynamic = o->dynamicPropertyNames();
+    if (!declared && dynamic.isEmpty())
+        return;
+    for (size_t i = 0; i < std::size(kTextProperties); ++i) {
+        if (!(declared & (1u << i)) && !dynamic.contains(kTextProperties[i]))
+            continue;
+        if (i == kFilterProperty)
+            TranslateFilterProp(o);
+        else
+            TranslateStrProp(o, kTextProperties[i]);
+    }
+}
+
 void translateOne(QObject *o) {
-    for (const char *name : {"Caption", "Hint", "Title", "OkButtonLabel", "FileNameLabel", "CustomText"})
-        TranslateStrProp(o, name);
-    TranslateFilterProp(o);
+    translateTextProperties(o);
 
     if (auto *w = qobject_cast<QWidget *>(o)) {
         translateVia([&] { return w->windowTitle(); }, [&](const QString &s) { w->setWindowTitle(s); });

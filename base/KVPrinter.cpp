@@ -100,28 +100,28 @@ void TKVPrint::TakeChoice() {
     fChoiceSeen = s.Generation;
     const TKVPrinterChoice &c = s.Choice;
     if (c.HasPageSize) {
-        const QPageLayout::Orientation o = printer_->pageLayout().orientation();
-        printer_->setPageSize(c.PageSize);
-        printer_->setPageOrientation(o);
+        const QPageLayout::Orientation o = Printer()->pageLayout().orientation();
+        Printer()->setPageSize(c.PageSize);
+        Printer()->setPageOrientation(o);
     }
     if (c.ToFile()) {
-        printer_->setOutputFormat(QPrinter::PdfFormat);
-        printer_->setOutputFileName(c.OutputFile);
+        Printer()->setOutputFormat(QPrinter::PdfFormat);
+        Printer()->setOutputFileName(c.OutputFile);
         fFileFromChoice = true;
         fToFile = true;
     } else {
-        printer_->setOutputFileName(QString());
-        printer_->setOutputFormat(QPrinter::NativeFormat);
+        Printer()->setOutputFileName(QString());
+        Printer()->setOutputFormat(QPrinter::NativeFormat);
         fPrinterWanted = c.PrinterName.isEmpty() ? QPrinterInfo::defaultPrinterName() : c.PrinterName;
-        printer_->setPrinterName(fPrinterWanted);
+        Printer()->setPrinterName(fPrinterWanted);
         fFileFromChoice = false;
         fToFile = false;
     }
-    printer_->setFullPage(true);
+    Printer()->setFullPage(true);
 }
 
 QString TKVPrint::DescribeStartFailure() const {
-    const QString file = printer_->outputFileName();
+    const QString file = Printer()->outputFileName();
     // Without the asked printer the system's printer quietly becomes a PDF
     // file without a name: the user asked for a printer, so name that.
     if (fToFile) {
@@ -156,12 +156,19 @@ QString TKVPrint::DescribeStartFailure() const {
     return text;
 }
 
-TKVPrint::TKVPrint(QObject *owner) : QObject(owner), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+TKVPrint::TKVPrint(QObject *owner) : QObject(owner) {
     caps_.LogPixelsX = caps_.LogPixelsY = kDefaultResolutionDpi;
     fPrinterWanted = QPrinterInfo::defaultPrinterName();
-    // Paint on the whole sheet; the printer's unprintable border is reported
-    // as the minimum margins.
-    printer_->setFullPage(true);
+}
+
+QPrinter *TKVPrint::Printer() const {
+    if (!printer_) {
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        // Paint on the whole sheet; the printer's unprintable border is
+        // reported as the minimum margins.
+        printer_->setFullPage(true);
+    }
+    return printer_.get();
 }
 
 TKVPrint::~TKVPrint() {
@@ -228,14 +235,14 @@ int TKVPrint::MinMarginBottom() const {
 
 void TKVPrint::ReadDeviceCaps() {
     TakeChoice();
-    const int dpi = printer_->resolution();
+    const int dpi = Printer()->resolution();
     caps_.LogPixelsX = caps_.LogPixelsY = dpi > 0 ? dpi : kDefaultResolutionDpi;
-    const QRectF paper = printer_->paperRect(QPrinter::DevicePixel);
+    const QRectF paper = Printer()->paperRect(QPrinter::DevicePixel);
     caps_.PhysicalWidth = int(std::lround(paper.width()));
     caps_.PhysicalHeight = int(std::lround(paper.height()));
     // The printer's unprintable border, in the page layout's unit.
-    const QMarginsF minMm = printer_->pageLayout().minimumMargins();
-    const QPageLayout::Unit unit = printer_->pageLayout().units();
+    const QMarginsF minMm = Printer()->pageLayout().minimumMargins();
+    const QPageLayout::Unit unit = Printer()->pageLayout().units();
     auto toPx = [&](double v) {
         double inches = 0;
         switch (unit) {
@@ -295,23 +302,23 @@ void TKVPrint::SelectFont(const QFont &aFont) {
 }
 
 int TKVPrint::Copies() const {
-    const int n = printer_->copyCount();
+    const int n = Printer()->copyCount();
     return n > 0 ? n : 1;
 }
 void TKVPrint::ApplyCopies(int n) {
     if (n > 0)
-        printer_->setCopyCount(n);
+        Printer()->setCopyCount(n);
 }
-QString TKVPrint::Title() const { return printer_->docName(); }
-void TKVPrint::SetTitle(const QString &t) { printer_->setDocName(t); }
+QString TKVPrint::Title() const { return Printer()->docName(); }
+void TKVPrint::SetTitle(const QString &t) { Printer()->setDocName(t); }
 
 QStringList TKVPrint::Printers() const { return QPrinterInfo::availablePrinterNames(); }
 QStringList TKVPrint::Fonts() const { return QFontDatabase::families(); }
 
 int TKVPrint::CurrentPrinter() const {
-    if (printer_->outputFormat() != QPrinter::NativeFormat)
+    if (Printer()->outputFormat() != QPrinter::NativeFormat)
         return -1;
-    return int(Printers().indexOf(printer_->printerName()));
+    return int(Printers().indexOf(Printer()->printerName()));
 }
 
 void TKVPrint::SetCurrentPrinter(int index) {
@@ -321,21 +328,21 @@ void TKVPrint::SetCurrentPrinter(int index) {
     ChoiceOverridden();
     fToFile = false;
     fPrinterWanted = names[index];
-    printer_->setOutputFileName(QString());
-    printer_->setOutputFormat(QPrinter::NativeFormat);
-    printer_->setPrinterName(names[index]);
-    printer_->setFullPage(true);
+    Printer()->setOutputFileName(QString());
+    Printer()->setOutputFormat(QPrinter::NativeFormat);
+    Printer()->setPrinterName(names[index]);
+    Printer()->setFullPage(true);
     ReadDeviceCaps();
 }
 
 TPrinterOrientation TKVPrint::Orientation() const {
-    return printer_->pageLayout().orientation() == QPageLayout::Landscape ? poLandscape : poPortrait;
+    return Printer()->pageLayout().orientation() == QPageLayout::Landscape ? poLandscape : poPortrait;
 }
 void TKVPrint::SetOrientation(TPrinterOrientation o) {
     if (PrintOpened)
         return;
     TakeChoice();
-    printer_->setPageOrientation(o == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    Printer()->setPageOrientation(o == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     ReadDeviceCaps();
 }
 
@@ -343,17 +350,17 @@ void TKVPrint::SetOutputFileName(const QString &path) {
     if (PrintOpened)
         return;
     ChoiceOverridden();
-    printer_->setOutputFileName(path);
+    Printer()->setOutputFileName(path);
     fToFile = !path.isEmpty();
     if (fToFile)
-        printer_->setOutputFormat(QPrinter::PdfFormat);
-    printer_->setFullPage(true);
+        Printer()->setOutputFormat(QPrinter::PdfFormat);
+    Printer()->setFullPage(true);
     ReadDeviceCaps();
 }
 
 void TKVPrint::SetResolution(int dpi) {
     if (!PrintOpened && dpi > 0)
-        printer_->setResolution(dpi);
+        Printer()->setResolution(dpi);
 }
 
 bool TKVPrint::BeginDoc() {
@@ -363,10 +370,10 @@ bool TKVPrint::BeginDoc() {
     // The chosen file gets the run's next job number.
     const int job = fFileFromChoice ? ChoiceState().RunJobs + 1 : 0;
     if (fFileFromChoice)
-        printer_->setOutputFileName(NumberedJobFile(ChoiceState().Choice.OutputFile, job));
+        Printer()->setOutputFileName(NumberedJobFile(ChoiceState().Choice.OutputFile, job));
     painter_ = std::make_unique<QPainter>();
     fAborted = false;
-    if (!painter_->begin(printer_.get())) {
+    if (!painter_->begin(Printer())) {
         painter_.reset();
         fStartError = DescribeStartFailure();
         fJobError = fStartError;
@@ -416,7 +423,7 @@ bool TKVPrint::EndDoc() {
     const bool ended = painter_->end();
     painter_.reset();
     RestoreFont();
-    const QString file = fToFile ? printer_->outputFileName() : QString();
+    const QString file = fToFile ? Printer()->outputFileName() : QString();
     if (ended && (file.isEmpty() || IsCompleteDocument(file))) {
         if (fFileFromChoice)
             ChoiceState().RunFiles << file;
@@ -450,14 +457,14 @@ void TKVPrint::RenewPrinter() {
     auto fresh = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (fToFile) {
         fresh->setOutputFormat(QPrinter::PdfFormat);
-        fresh->setOutputFileName(printer_->outputFileName());
+        fresh->setOutputFileName(Printer()->outputFileName());
     } else if (!fPrinterWanted.isEmpty()) {
         fresh->setPrinterName(fPrinterWanted);
     }
-    fresh->setPageLayout(printer_->pageLayout());
-    fresh->setResolution(printer_->resolution());
-    fresh->setCopyCount(printer_->copyCount());
-    fresh->setDocName(printer_->docName());
+    fresh->setPageLayout(Printer()->pageLayout());
+    fresh->setResolution(Printer()->resolution());
+    fresh->setCopyCount(Printer()->copyCount());
+    fresh->setDocName(Printer()->docName());
     fresh->setFullPage(true);
     printer_ = std::move(fresh);
 }
@@ -465,7 +472,7 @@ void TKVPrint::RenewPrinter() {
 void TKVPrint::Abort() {
     if (!PrintOpened)
         return;
-    printer_->abort();
+    Printer()->abort();
     painter_->end();
     painter_.reset();
     fAborted = true;
@@ -475,7 +482,7 @@ void TKVPrint::Abort() {
 void TKVPrint::NewPage() {
     if (!PrintOpened)
         return;
-    if (printer_->newPage())
+    if (Printer()->newPage())
         ++fPageNumber;
 }
 

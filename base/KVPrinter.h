@@ -102,7 +102,9 @@ public:
     void SetOutputFileName(const QString &path);
     // Resolution of the next job in pixels per inch (0 keeps the device's).
     void SetResolution(int dpi);
-    QPrinter *Printer() const { return printer_.get(); }
+    // The printer, made when first needed: making one loads the system's
+    // print support, which a program that never prints need not wait for.
+    QPrinter *Printer() const;
 
     // ---- the program's printer choice
     static void SetChosenPrinter(const TKVPrinterChoice &aChoice);
@@ -184,6 +186,6 @@ private:
     QString fPrinterWanted;       // the printer the job was meant for; empty: none set up
     QString fStartError, fEndError, fJobError;
     int fFailedStarts = 0, fFailedEnds = 0;
-    std::unique_ptr<QPrinter> printer_;
+    mutable std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;
 };

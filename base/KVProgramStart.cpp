@@ -9,12 +9,19 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
 #include <QUrl>
 
+#include <algorithm>
 #include <csignal>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -89,19 +96,72 @@ QString KVSharedDataFolder() {
     return share + QStringLiteral("limnoro/");
 }
 
+namespace {
+
+// The program's icon files, each read when its size is first asked for.
+// QIcon::addFile decodes every file at once, the largest too, and that was
+// a fixed cost of every start, though most windows never show an icon of
+// their own (the desktop shows the theme's).
+class TIconFilesEngine : public QIconEngine {
+public:
+    explicit TIconFilesEngine(std::vector<std::pair<int, QString>> aFiles) : fFiles(std::move(aFiles)) {}
+
+    QPixmap pixmap(const QSize &aSize, QIcon::Mode, QIcon::State) override {
+        if (fFiles.empty())
+            return QPixmap();
+        // The smallest file at least as large as asked, else the largest.
+        size_t best = fFiles.size() - 1;
+        for (size_t i = 0; i < fFiles.size(); ++i)
+            if (fFiles[i].first >= std::max(aSize.width(), aSize.height())) {
+                best = i;
+                break;
+            }
+        QPixmap &p = fLoaded[fFiles[best].first];
+        if (p.isNull())
+            p.load(fFiles[best].second);
+        if (p.isNull() || p.size() == aSize || aSize.isEmpty())
+            return p;
+        return p.scaled(aSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    void paint(QPainter *aPainter, const QRect &aRect, QIcon::Mode aMode, QIcon::State aState) override {
+        aPainter->drawPixmap(aRect, pixmap(aRect.size(), aMode, aState));
+    }
+    QSize actualSize(const QSize &aSize, QIcon::Mode, QIcon::State) override {
+        if (fFiles.empty())
+            return QSize();
+        const int largest = fFiles.back().first;
+        return QSize(std::min(aSize.width(), largest), std::min(aSize.height(), largest));
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (const auto &f : fFiles)
+            sizes << QSize(f.first, f.first);
+        return sizes;
+    }
+    bool isNull() override { return fFiles.empty(); }
+    QIconEngine *clone() const override { return new TIconFilesEngine(*this); }
+    QString key() const override { return QStringLiteral("TIconFilesEngine"); }
+
+private:
+    std::vector<std::pair<int, QString>> fFiles; // by size, ascending
+    std::map<int, QPixmap> fLoaded;
+};
+
+} // namespace
+
 QIcon KVProgramIcon(const QString &aProgram) {
     const QString id = KVDesktopId(aProgram);
-    QIcon icon;
+    std::vector<std::pair<int, QString>> files;
     const QString share = KVShareFolder();
     if (!share.isEmpty())
         for (int size : kIconSizes) {
             const QString file = share + QStringLiteral("icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(id);
             if (QFileInfo(file).isFile())
-                icon.addFile(file, QSize(size, size));
+                files.emplace_back(size, file);
         }
-    if (icon.isNull())
-        icon = QIcon::fromTheme(id);
-    return icon;
+    if (files.empty())
+        return QIcon::fromTheme(id);
+    return QIcon(new TIconFilesEngine(std::move(files)));
 }
 
 TKVRecordingPath KVRecordingPathArguments(const QStringList &aArgs, TKVRecordingFamily aFamily) {

@@ -763,13 +763,7 @@ void TKVProbeMainForm::CreateToolBars() {
         bar->setIconSize(QSize(size, size));
         bar->setMovable(false);
         bar->setToolButtonStyle(family == TToolBarFamily::Main ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
-        const QStringList names = Policy.ToolBarActions ? Policy.ToolBarActions(family) : GraphToolBarActions(family);
-        for (const QString &name : names) {
-            if (name == QLatin1String("-"))
-                bar->addSeparator();
-            else if (QAction *a = Action(name))
-                bar->addAction(a);
-        }
+        fToolBarActions[bar] = Policy.ToolBarActions ? Policy.ToolBarActions(family) : GraphToolBarActions(family);
         bar->hide();
         fToolBars[bar->objectName()] = bar;
     };
@@ -808,6 +802,20 @@ void TKVProbeMainForm::CreateToolBars() {
     make(fGraphListFrame, TToolBarFamily::GraphList);
 }
 
+void TKVProbeMainForm::ShowToolBar(QToolBar *aBar) {
+    const auto pending = fToolBarActions.find(aBar);
+    if (pending != fToolBarActions.end()) {
+        for (const QString &name : pending->second) {
+            if (name == QLatin1String("-"))
+                aBar->addSeparator();
+            else if (QAction *a = Action(name))
+                aBar->addAction(a);
+        }
+        fToolBarActions.erase(pending);
+    }
+    aBar->show();
+}
+
 void TKVProbeMainForm::ArrangeMainToolBar() {
     // The actions take the icons of the environment's colour group.
     for (auto &[name, a] : fActions) {
@@ -824,7 +832,7 @@ void TKVProbeMainForm::ArrangeMainToolBar() {
             addToolBar(ToArea(*side), bar);
     }
     if (!shown.isEmpty())
-        fToolBars[shown]->show();
+        ShowToolBar(fToolBars[shown]);
 }
 
 void TKVProbeMainForm::ArrangeGraphToolBars() {
@@ -838,7 +846,7 @@ void TKVProbeMainForm::ArrangeGraphToolBars() {
                 owner->addToolBar(ToArea(*side), bar);
         }
         if (!shown.isEmpty())
-            fToolBars[shown]->show();
+            ShowToolBar(fToolBars[shown]);
     };
     arrange(fGraphFrame, TToolBarFamily::Graph, Env->iGraphToolBarSize, Env->iGraphToolBarPos);
     arrange(fGraphListFrame, TToolBarFamily::GraphList, Env->iGraphListBarSize, Env->iGraphListBarPos);

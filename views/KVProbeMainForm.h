@@ -454,6 +454,10 @@ private:
     void PlaceOnScreen();
     std::map<QString, QAction *> fActions;
     std::map<QString, QToolBar *> fToolBars;
+    // The actions of each bar not shown yet: a bar gets its buttons when it
+    // is first shown, as one of the 21 bars is shown per family and place.
+    std::map<QToolBar *, QStringList> fToolBarActions;
+    void ShowToolBar(QToolBar *aBar);
     QMainWindow *fGraphFrame = nullptr, *fGraphListFrame = nullptr;
     bool fShown = false;
     bool fGraphFitted = false;

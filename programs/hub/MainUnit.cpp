@@ -55,6 +55,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace ManagerNG {
 
@@ -86,10 +87,16 @@ QString F(const char *aGerman, const char *aEnglish) {
     return LangText(german, english);
 }
 
-QString timeCell(int32_t aTime) {
+// The grid's date format, read once per filling: a list holds two dates
+// per recording.
+kvplatform::TKVDateTimeFormat timeCellFormat() {
+    return kvplatform::TKVDateTimeFormat(QStringLiteral("dd.mm.yyyy, hh:nn:ss"));
+}
+
+QString timeCell(const kvplatform::TKVDateTimeFormat &aFormat, int32_t aTime) {
     if (aTime <= 0 || aTime == INT32_MAX)
         return QString();
-    return kvplatform::FormatDateTime(QStringLiteral("dd.mm.yyyy, hh:nn:ss"), DevTimeToDateTime(uint32_t(aTime)));
+    return aFormat.Format(DevTimeToDateTime(uint32_t(aTime)));
 }
 
 bool isInside(const QString &aRoot, const QString &aPath) {
@@ -163,23 +170,44 @@ void TMainForm::CreateConversion() {
     connect(ConvertN, &QAction::triggered, this, &TMainForm::ConvertNExecute);
     connect(Convert, &QAction::triggered, this, &TMainForm::ConvertExecute);
 
-    CnvSelectDlgForm = new TCnvSelectDlgForm(this);
-    CnvToTxtNDlgForm = new TCnvToTxtNDlgForm(this);
-    CnvToAqiNDlgForm = new TCnvToAqiNDlgForm(this);
-    CnvToUsrNDlgForm = new TCnvToUsrNDlgForm(this);
-    CnvToXlsNDlgForm = new TCnvToXlsNDlgForm(this);
-    CnvToHpcNDlgForm = new TCnvToHpcNDlgForm(this);
-    for (TCnvBatchNDlgForm *d : std::initializer_list<TCnvBatchNDlgForm *>{
-             CnvToTxtNDlgForm, CnvToAqiNDlgForm, CnvToUsrNDlgForm, CnvToXlsNDlgForm, CnvToHpcNDlgForm})
-        d->OnOpenInEditor = [this](const QString &f) { return OpenInEditor(f); };
-    OptionsCnvTxtKdlDlgForm = new TOptionsCnvTxtKdlDlgForm(this);
-    OptionsCnvAqiKdlDlgForm = new TOptionsCnvAqiKdlDlgForm(this);
-    OptionsCnvUsrKdlDlgForm = new TOptionsCnvUsrKdlDlgForm(this);
-    OptionsCnvXlsKdlDlgForm = new TOptionsCnvXlsKdlDlgForm(this);
-    OptionsCnvHpcKdlDlgForm = new TOptionsCnvHpcKdlDlgForm(this);
-    OptionsCnvTxtMdlDlgForm = new TOptionsCnvTxtMdlDlgForm(this);
-    OptionsCnvHpcMdlDlgForm = new TOptionsCnvHpcMdlDlgForm(this);
-    OptionsCnvXlsMdlDlgForm = new TOptionsCnvXlsMdlDlgForm(this);
+    // The dialogs are made when a conversion or its options first need them.
+    CnvSelectDlgForm.SetMaker([this] {
+        auto *s = new TCnvSelectDlgForm(this);
+        s->OnOptTxtKDL = [this] { OptionsCnvTxtKDL->trigger(); };
+        s->OnOptAqiKDL = [this] { OptionsCnvAqIKDL->trigger(); };
+        s->OnOptXlsKDL = [this] { OptionsCnvXlsKDL->trigger(); };
+        s->OnOptHpcKDL = [this] { OptionsCnvHpcKDL->trigger(); };
+        s->OnOptUsrKDL = [this] { OptionsCnvUsrKDL->trigger(); };
+        s->OnOptTxtMDL = [this] { OptionsCnvTxtMDL->trigger(); };
+        s->OnOptXlsMDL = [this] { OptionsCnvXlsMDL->trigger(); };
+        s->OnOptHpcMDL = [this] { OptionsCnvHpcMDL->trigger(); };
+        return s;
+    });
+    auto batch = [this](auto &aForm) {
+        using TForm = std::remove_pointer_t<decltype(aForm.get())>;
+        aForm.SetMaker([this] {
+            auto *d = new TForm(this);
+            d->OnOpenInEditor = [this](const QString &f) { return OpenInEditor(f); };
+            return d;
+        });
+    };
+    batch(CnvToTxtNDlgForm);
+    batch(CnvToAqiNDlgForm);
+    batch(CnvToUsrNDlgForm);
+    batch(CnvToXlsNDlgForm);
+    batch(CnvToHpcNDlgForm);
+    auto plain = [this](auto &aForm) {
+        using TForm = std::remove_pointer_t<decltype(aForm.get())>;
+        aForm.SetMaker([this] { return new TForm(this); });
+    };
+    plain(OptionsCnvTxtKdlDlgForm);
+    plain(OptionsCnvAqiKdlDlgForm);
+    plain(OptionsCnvUsrKdlDlgForm);
+    plain(OptionsCnvXlsKdlDlgForm);
+    plain(OptionsCnvHpcKdlDlgForm);
+    plain(OptionsCnvTxtMdlDlgForm);
+    plain(OptionsCnvHpcMdlDlgForm);
+    plain(OptionsCnvXlsMdlDlgForm);
 
     QMenu *cnv = nullptr;
     for (QAction *m : menuBar()->actions())
@@ -187,13 +215,14 @@ void TMainForm::CreateConversion() {
             cnv = new QMenu(F("&Konvertierung", "&Conversion"), menu);
             menu->insertMenu(OptionsEnv, cnv);
         }
-    auto option = [this, cnv](const char *name, const char *german, const char *english, TOptionsCnvKdlDlgBase *dlg,
+    auto option = [this, cnv](const char *name, const char *german, const char *english, auto &aForm,
                               const QString &key) {
         auto *a = new QAction(F(german, english), this);
         a->setObjectName(QString::fromLatin1(name));
         if (cnv)
             cnv->addAction(a);
-        connect(a, &QAction::triggered, this, [this, dlg, key] {
+        connect(a, &QAction::triggered, this, [this, &aForm, key] {
+            TOptionsCnvKdlDlgBase *dlg = aForm;
             dlg->fKey = key;
             dlg->fKeyRoot = kvplatform::HKEY_CURRENT_USER;
             dlg->fOnline = false;
@@ -222,15 +251,6 @@ void TMainForm::CreateConversion() {
         option("OptionsCnvXlsMDL", "E&xcel (MDL)", "E&xcel (MDL)", OptionsCnvXlsMdlDlgForm, kOptCnvXlsMDLKey);
     OptionsCnvHpcMDL = option("OptionsCnvHpcMDL", "H&ydra Textformat (MDL)", "H&ydra text format (MDL)",
                               OptionsCnvHpcMdlDlgForm, kOptCnvHpcMDLKey);
-    TCnvSelectDlgForm *s = CnvSelectDlgForm;
-    s->OnOptTxtKDL = [this] { OptionsCnvTxtKDL->trigger(); };
-    s->OnOptAqiKDL = [this] { OptionsCnvAqIKDL->trigger(); };
-    s->OnOptXlsKDL = [this] { OptionsCnvXlsKDL->trigger(); };
-    s->OnOptHpcKDL = [this] { OptionsCnvHpcKDL->trigger(); };
-    s->OnOptUsrKDL = [this] { OptionsCnvUsrKDL->trigger(); };
-    s->OnOptTxtMDL = [this] { OptionsCnvTxtMDL->trigger(); };
-    s->OnOptXlsMDL = [this] { OptionsCnvXlsMDL->trigger(); };
-    s->OnOptHpcMDL = [this] { OptionsCnvHpcMDL->trigger(); };
 }
 
 void TMainForm::ConvertNExecute() {
@@ -497,6 +517,7 @@ void TMainForm::createLayout() {
     TREE->setColumnCount(1);
     GRID = new QTableWidget(split);
     GRID->setObjectName(QStringLiteral("GRID"));
+    GRID->installEventFilter(this); // measures the columns when the list is first shown
     GRID->setColumnCount(kColumns);
     GRID->setSelectionBehavior(QAbstractItemView::SelectRows);
     GRID->setSelectionMode(QAbstractItemView::NoSelection);
@@ -796,6 +817,12 @@ void TMainForm::FillRecordingGrid() {
     GRID->horizontalHeader()->setSortIndicatorShown(false);
     // An empty view keeps no placeholder row: there is nothing to check.
     GRID->setRowCount(int(ListOfView.size()));
+    const kvplatform::TKVDateTimeFormat format = timeCellFormat();
+    // The cells are told to the view as one change once all are in, not one
+    // by one: with thousands of recordings the single notices cost more
+    // than the cells.
+    QAbstractItemModel *model = GRID->model();
+    QSignalBlocker quiet(model);
     for (int r = 0; r < int(ListOfView.size()); ++r) {
         const TRecordingItem &it = *ListOfView[size_t(r)];
         auto *check = new QTableWidgetItem();
@@ -808,8 +835,8 @@ void TMainForm::FillRecordingGrid() {
                                   it.PointName,
                                   it.RecName,
                                   QString::number(it.NumOfRecords),
-                                  timeCell(it.FirstTime),
-                                  timeCell(it.LastTime)};
+                                  timeCell(format, it.FirstTime),
+                                  timeCell(format, it.LastTime)};
         for (int c = 1; c < kColumns; ++c) {
             auto *cell = new QTableWidgetItem(cells[c - 1]);
             cell->setFlags(Qt::ItemIsEnabled);
@@ -818,12 +845,30 @@ void TMainForm::FillRecordingGrid() {
             GRID->setItem(r, c, cell);
         }
     }
+    quiet.unblock();
+    if (!ListOfView.empty())
+        emit model->dataChanged(model->index(0, 0), model->index(int(ListOfView.size()) - 1, kColumns - 1));
+    gridColumnsPending_ = true;
+    if (GRID->isVisible())
+        fitGridColumns();
+}
+
+void TMainForm::fitGridColumns() {
+    if (!gridColumnsPending_)
+        return;
+    gridColumnsPending_ = false;
     // No name, date or header is cut, in any language or font.
     const int widths[kColumns] = {22, 90, 45, 130, 130, 110, 50, 130, 130};
     for (int c = 1; c < kColumns; ++c) {
         GRID->resizeColumnToContents(c);
         GRID->setColumnWidth(c, std::max(widths[c], GRID->columnWidth(c)));
     }
+}
+
+bool TMainForm::eventFilter(QObject *aObject, QEvent *aEvent) {
+    if (aObject == GRID && aEvent->type() == QEvent::Show)
+        fitGridColumns();
+    return QMainWindow::eventFilter(aObject, aEvent);
 }
 
 int TMainForm::fullWidth() const {
@@ -1098,8 +1143,10 @@ void TMainForm::RefreshExecute() {
     const int compact = ToolBarHeight + kCompactExtra;
     if (wasHidden && HeightOnDataTreeVisible > std::max(HeightOnStart, compact))
         resize(width(), HeightOnDataTreeVisible);
-    else if (wasHidden)
+    else if (wasHidden) {
+        fitGridColumns();
         resize(std::max(width(), fullWidth()), std::max(height(), kFullHeight));
+    }
     ShowDataTreeAct->setText(F("Messdatenliste verbergen", "Hide measurement data list"));
     ShowDataTreeAct->setProperty("iconBase", QStringLiteral("list-up"));
     ShowDataTreeAct->setIcon(ToolIcon(QStringLiteral("list-up"), kIconGroupBlue));
@@ -1136,8 +1183,8 @@ void TMainForm::CreateImportExport() {
             QAction *before = items[std::max<qsizetype>(0, items.indexOf(ShowDataTreeAct) - 1)];
             menu->insertActions(before, {ExportData, ImportData});
         }
-    ImportForm = new TImportForm(ENV, this);
-    ExportForm = new TExportForm(ENV, this);
+    ImportForm.SetMaker([this] { return new TImportForm(ENV, this); });
+    ExportForm.SetMaker([this] { return new TExportForm(ENV, this); });
     connect(ImportData, &QAction::triggered, this, &TMainForm::ImportDataExecute);
     connect(ExportData, &QAction::triggered, this, &TMainForm::ExportDataExecute);
     connect(ActionCheckTimer, &QTimer::timeout, this, [this] { ExportData->setEnabled(iActualNumOfCheckedRows >= 1); });
@@ -1167,15 +1214,18 @@ void TMainForm::ExportDataExecute() {
 // ---- setup form, conversion formats ------------------------------------------
 
 void TMainForm::CreateMainSetup() {
-    MainSetupForm = new TMainSetupForm(ENV, STYLE, this);
-    MainSetupForm->OnApplyEnvironment = [this] { ApplyEnvironmentChanges(); };
-    MainSetupForm->OnLanguageChanged = [this] { LanguageChangedExecute(); };
-    MainSetupForm->OnStylePreview = [this] {
-        bStartAfterStyleChange = true;
-        // The new style sheet is in place; the window is laid out anew once
-        // the events of the change have been handled.
-        QTimer::singleShot(0, this, &TMainForm::ShowAfterStyleChange);
-    };
+    MainSetupForm.SetMaker([this] {
+        auto *f = new TMainSetupForm(ENV, STYLE, this);
+        f->OnApplyEnvironment = [this] { ApplyEnvironmentChanges(); };
+        f->OnLanguageChanged = [this] { LanguageChangedExecute(); };
+        f->OnStylePreview = [this] {
+            bStartAfterStyleChange = true;
+            // The new style sheet is in place; the window is laid out anew
+            // once the events of the change have been handled.
+            QTimer::singleShot(0, this, &TMainForm::ShowAfterStyleChange);
+        };
+        return f;
+    });
     OptionsMainSetup->setEnabled(true);
     connect(OptionsMainSetup, &QAction::triggered, this, &TMainForm::OptionsMainSetupExecute);
 }
@@ -1344,12 +1394,13 @@ void TMainForm::createProjectDialogs() {
     connect(OpenProjectManager, &QAction::triggered, this, &TMainForm::OpenProjectManagerExecute);
     connect(OpenIDDlg, &QAction::triggered, this, &TMainForm::OpenIDDlgExecute);
 
-    // Created once and reused; each opening starts from the stored values.
-    ProjectItemForm = new TProjectItemForm(this);
-    ProjectManagerForm = new TProjectManagerForm(ENV, *ProjectItemForm, this);
-    WelcomeProjectDlg = new TWelcomeProjectDlg(ENV, ProjectManagerForm, this);
-    WelcomeIDDlg = new TWelcomeIDDlg(this);
-    OptionsEnvDlgForm = new TOptionsEnvDlgForm(this);
+    // Made when first opened and reused; each opening starts from the
+    // stored values.
+    ProjectItemForm.SetMaker([this] { return new TProjectItemForm(this); });
+    ProjectManagerForm.SetMaker([this] { return new TProjectManagerForm(ENV, *ProjectItemForm, this); });
+    WelcomeProjectDlg.SetMaker([this] { return new TWelcomeProjectDlg(ENV, ProjectManagerForm, this); });
+    WelcomeIDDlg.SetMaker([this] { return new TWelcomeIDDlg(this); });
+    OptionsEnvDlgForm.SetMaker([this] { return new TOptionsEnvDlgForm(this); });
     AdminForm = new TAdminForm(this);
     AdminTimer = new QTimer(this);
     AdminTimer->setInterval(500);

@@ -3,6 +3,7 @@
 // recording grid of the active project, and the start-up road.
 
 #include "base/KVEnv.h"
+#include "base/KVLazyForm.h"
 #include "base/KVTrace.h"
 #include "programs/hub/CnvDialogs.h"
 #include "programs/hub/DataTree.h"
@@ -82,20 +83,20 @@ public:
     QAction *OptionsCnvTxtKDL = nullptr, *OptionsCnvAqIKDL = nullptr, *OptionsCnvUsrKDL = nullptr,
             *OptionsCnvXlsKDL = nullptr, *OptionsCnvHpcKDL = nullptr, *OptionsCnvTxtMDL = nullptr,
             *OptionsCnvHpcMDL = nullptr, *OptionsCnvXlsMDL = nullptr;
-    TCnvSelectDlgForm *CnvSelectDlgForm = nullptr;
-    TCnvToTxtNDlgForm *CnvToTxtNDlgForm = nullptr;
-    TCnvToAqiNDlgForm *CnvToAqiNDlgForm = nullptr;
-    TCnvToUsrNDlgForm *CnvToUsrNDlgForm = nullptr;
-    TCnvToXlsNDlgForm *CnvToXlsNDlgForm = nullptr;
-    TCnvToHpcNDlgForm *CnvToHpcNDlgForm = nullptr;
-    TOptionsCnvTxtKdlDlgForm *OptionsCnvTxtKdlDlgForm = nullptr;
-    TOptionsCnvAqiKdlDlgForm *OptionsCnvAqiKdlDlgForm = nullptr;
-    TOptionsCnvUsrKdlDlgForm *OptionsCnvUsrKdlDlgForm = nullptr;
-    TOptionsCnvXlsKdlDlgForm *OptionsCnvXlsKdlDlgForm = nullptr;
-    TOptionsCnvHpcKdlDlgForm *OptionsCnvHpcKdlDlgForm = nullptr;
-    TOptionsCnvTxtMdlDlgForm *OptionsCnvTxtMdlDlgForm = nullptr;
-    TOptionsCnvHpcMdlDlgForm *OptionsCnvHpcMdlDlgForm = nullptr;
-    TOptionsCnvXlsMdlDlgForm *OptionsCnvXlsMdlDlgForm = nullptr;
+    TKVLazyForm<TCnvSelectDlgForm> CnvSelectDlgForm;
+    TKVLazyForm<TCnvToTxtNDlgForm> CnvToTxtNDlgForm;
+    TKVLazyForm<TCnvToAqiNDlgForm> CnvToAqiNDlgForm;
+    TKVLazyForm<TCnvToUsrNDlgForm> CnvToUsrNDlgForm;
+    TKVLazyForm<TCnvToXlsNDlgForm> CnvToXlsNDlgForm;
+    TKVLazyForm<TCnvToHpcNDlgForm> CnvToHpcNDlgForm;
+    TKVLazyForm<TOptionsCnvTxtKdlDlgForm> OptionsCnvTxtKdlDlgForm;
+    TKVLazyForm<TOptionsCnvAqiKdlDlgForm> OptionsCnvAqiKdlDlgForm;
+    TKVLazyForm<TOptionsCnvUsrKdlDlgForm> OptionsCnvUsrKdlDlgForm;
+    TKVLazyForm<TOptionsCnvXlsKdlDlgForm> OptionsCnvXlsKdlDlgForm;
+    TKVLazyForm<TOptionsCnvHpcKdlDlgForm> OptionsCnvHpcKdlDlgForm;
+    TKVLazyForm<TOptionsCnvTxtMdlDlgForm> OptionsCnvTxtMdlDlgForm;
+    TKVLazyForm<TOptionsCnvHpcMdlDlgForm> OptionsCnvHpcMdlDlgForm;
+    TKVLazyForm<TOptionsCnvXlsMdlDlgForm> OptionsCnvXlsMdlDlgForm;
     void CreateConversion();
     void ConvertNExecute();
     void ConvertExecute();
@@ -198,19 +199,19 @@ public:
     // ---- import and export of recordings
     // "&Import" opens the import form and re-reads the project when it
     // closes with OK; "&Export" hands the checked recordings to the export
-    // form. Both forms live as long as the window.
+    // form. Both forms are made when first used and live as long as the window.
     QAction *ImportData = nullptr, *ExportData = nullptr;
-    TImportForm *ImportForm = nullptr;
-    TExportForm *ExportForm = nullptr;
+    TKVLazyForm<TImportForm> ImportForm;
+    TKVLazyForm<TExportForm> ExportForm;
     // Shows a form modally; tests replace it.
     std::function<int(QDialog *aForm)> OnShowForm;
     void CreateImportExport();
     void ImportDataExecute();
     void ExportDataExecute();
     // ---- setup form, conversion formats ---------------------------------
-    // "&Preferences" shows the setup form (created with the window); after
+    // "&Preferences" shows the setup form (made when first used); after
     // it closed the program paths are read again and the programs checked.
-    TMainSetupForm *MainSetupForm = nullptr;
+    TKVLazyForm<TMainSetupForm> MainSetupForm;
     // Set by a style preview: the window is shown anew and skips its
     // start-up dialogs.
     bool bStartAfterStyleChange = false;
@@ -233,11 +234,11 @@ public:
     TOptionsEnv OptEnv;
     TKVStyles STYLE;
     TKVAbout AboutDlg;
-    TProjectItemForm *ProjectItemForm;
-    TProjectManagerForm *ProjectManagerForm;
-    TWelcomeProjectDlg *WelcomeProjectDlg;
-    TWelcomeIDDlg *WelcomeIDDlg;
-    TOptionsEnvDlgForm *OptionsEnvDlgForm;
+    TKVLazyForm<TProjectItemForm> ProjectItemForm;
+    TKVLazyForm<TProjectManagerForm> ProjectManagerForm;
+    TKVLazyForm<TWelcomeProjectDlg> WelcomeProjectDlg;
+    TKVLazyForm<TWelcomeIDDlg> WelcomeIDDlg;
+    TKVLazyForm<TOptionsEnvDlgForm> OptionsEnvDlgForm;
     TAdminForm *AdminForm;
     QAction *OpenProjectDlg, *OpenProjectManager, *OpenIDDlg;
     QTimer *AdminTimer;
@@ -274,6 +275,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *aEvent) override;
+    bool eventFilter(QObject *aObject, QEvent *aEvent) override;
 
 private:
     void createActions();
@@ -303,6 +305,11 @@ private:
     void copyFormatFiles();
     void setHeaderChecked(bool aState);
     int fullWidth() const;
+    // The grid's columns as wide as their texts need. Measuring thousands
+    // of cells is most of a filling's time, and the list is hidden at
+    // start: the widths are measured when the grid is shown.
+    void fitGridColumns();
+    bool gridColumnsPending_ = false;
     bool started_ = false;
     bool headerChecked_ = false;
 };

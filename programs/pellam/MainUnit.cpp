@@ -101,15 +101,15 @@ TMainForm::TMainForm(const QStringList &aArgs, QWidget *parent)
     : TKVProbeMainForm(PellamFramePolicy(), aArgs, parent), Dbs(new TKVDbsModul(this)), UserText(Session.UserText) {
     OptionsValDlg = new TOptionsValDlgForm(this);
     OptionsTabDlg = new TOptionsTabDlgForm(this);
-    RecordDlg = new TRecordDlgForm(this);
-    StartDlg = new TStartDlgForm(this);
-    ControlDlg = new TKVPellamNG_ControlForm(this);
-    SetSensorThrDlg = new TSetSensorThrDlgForm(this);
-    AlarmPortOptionsDlg = new TAlarmPortOptionsDlgForm(this);
-    OptionsEnvDlg = new TOptionsEnvDlgForm(this);
-    EditLocationDlg = new TEditLocationDlgForm(this);
-    OptionsSenDlg = new TOptionsSenDlgForm(this);
-    GraphEditDlg = new TGraphEditDlgForm(this);
+    RecordDlg.SetMaker([this] { return new TRecordDlgForm(this); });
+    StartDlg.SetMaker([this] { return new TStartDlgForm(this); });
+    ControlDlg.SetMaker([this] { return new TKVPellamNG_ControlForm(this); });
+    SetSensorThrDlg.SetMaker([this] { return new TSetSensorThrDlgForm(this); });
+    AlarmPortOptionsDlg.SetMaker([this] { return new TAlarmPortOptionsDlgForm(this); });
+    OptionsEnvDlg.SetMaker([this] { return new TOptionsEnvDlgForm(this); });
+    EditLocationDlg.SetMaker([this] { return new TEditLocationDlgForm(this); });
+    OptionsSenDlg.SetMaker([this] { return new TOptionsSenDlgForm(this); });
+    GraphEditDlg.SetMaker([this] { return new TGraphEditDlgForm(this); });
     CreateProgramActions();
     CreateRecordAndAlarmPages();
 }

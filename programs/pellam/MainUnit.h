@@ -7,6 +7,7 @@
 // commands: the new interval, the two channels' alarm commands and the
 // refresh of the values.
 
+#include "base/KVLazyForm.h"
 #include "devicedb/KVDbsModule.h"
 #include "programs/pellam/CommandLine.h"
 #include "programs/pellam/OptionsEnv.h"
@@ -46,15 +47,16 @@ public:
     TKVDbsModul *Dbs;
     TOptionsValDlgForm *OptionsValDlg;
     TOptionsTabDlgForm *OptionsTabDlg;
-    TRecordDlgForm *RecordDlg;
-    TStartDlgForm *StartDlg;
-    TKVPellamNG_ControlForm *ControlDlg;
-    TSetSensorThrDlgForm *SetSensorThrDlg;
-    TAlarmPortOptionsDlgForm *AlarmPortOptionsDlg;
-    TOptionsEnvDlgForm *OptionsEnvDlg;
-    TEditLocationDlgForm *EditLocationDlg;
-    TOptionsSenDlgForm *OptionsSenDlg;
-    TGraphEditDlgForm *GraphEditDlg;
+    // The command dialogs, each made when its command first needs it.
+    TKVLazyForm<TRecordDlgForm> RecordDlg;
+    TKVLazyForm<TStartDlgForm> StartDlg;
+    TKVLazyForm<TKVPellamNG_ControlForm> ControlDlg;
+    TKVLazyForm<TSetSensorThrDlgForm> SetSensorThrDlg;
+    TKVLazyForm<TAlarmPortOptionsDlgForm> AlarmPortOptionsDlg;
+    TKVLazyForm<TOptionsEnvDlgForm> OptionsEnvDlg;
+    TKVLazyForm<TEditLocationDlgForm> EditLocationDlg;
+    TKVLazyForm<TOptionsSenDlgForm> OptionsSenDlg;
+    TKVLazyForm<TGraphEditDlgForm> GraphEditDlg;
 
     // The temperature channel beside the level: whether the probe has two
     // sensors, and which one measures temperature.

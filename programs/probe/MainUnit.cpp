@@ -360,31 +360,51 @@ void TMainForm::CreateStatePages() {
 }
 
 void TMainForm::CreateDialogs() {
-    GraphEditDlg = new TGraphEditDlgForm(this);
-    RecordDlg = new TRecordDlgForm(this);
-    ControlDlg = new TControlDlgForm(this);
-    StartDlg = new TStartDlgForm(this);
-    RecordDlg->OnMessage =
-        ControlDlg->OnMessage = [this](const QString &t, TMsgDlgType k, TMsgDlgButtons b) { return Message(t, k, b); };
-    SetSensorThrDlg = new TSetSensorThrDlgForm(this);
-    AlarmPortOptionsDlg = new TAlarmPortOptionsDlgForm(this);
-    EditMPDataDlg = new TEditMPDataDlgForm(this);
-    ModeSenSelectDlg = new TModeSenSelectDlgForm(this);
-    OptionsSenDlg = new TOptionsSenDlgForm(this);
-    OptionsSenAIDlg = new TOptionsSenAIDlgForm(this);
-    OptionsSenSelectDlg = new TOptionsSenSelectDlgForm(OptionsSenDlg, OptionsSenAIDlg, this);
-    OptionsEnvDlg = new TOptionsEnvDlgForm(this);
-    SetSensorThrDlg->OnMessage = [this](const QString &t, TMsgDlgType ty, TMsgDlgButtons b) {
-        return Message(t, ty, b);
-    };
-    AlarmPortOptionsDlg->OnMessage = SetSensorThrDlg->OnMessage;
-    OptionsEnvDlg->OnMessage = SetSensorThrDlg->OnMessage;
-    ModeSenSelectDlg->OnWarnTOC = [this] { return WarnTOC(); };
-    ModeSenSelectDlg->OnEditTOC = [this](double &m) { return EditTOC(m); };
-    ModeSenSelectDlg->OnEditREL = [this](uint8_t id, uint8_t unit, bool ai, const QString &au, double &v) {
-        return EditREL(id, unit, ai, au, v);
-    };
-    OptionsSenSelectDlg->OnSensorDialog = nullptr;
+    auto message = [this](const QString &t, TMsgDlgType k, TMsgDlgButtons b) { return Message(t, k, b); };
+    GraphEditDlg.SetMaker([this] { return new TGraphEditDlgForm(this); });
+    RecordDlg.SetMaker([this, message] {
+        auto *d = new TRecordDlgForm(this);
+        d->OnMessage = message;
+        return d;
+    });
+    ControlDlg.SetMaker([this, message] {
+        auto *d = new TControlDlgForm(this);
+        d->OnMessage = message;
+        return d;
+    });
+    StartDlg.SetMaker([this] { return new TStartDlgForm(this); });
+    SetSensorThrDlg.SetMaker([this, message] {
+        auto *d = new TSetSensorThrDlgForm(this);
+        d->OnMessage = message;
+        return d;
+    });
+    AlarmPortOptionsDlg.SetMaker([this, message] {
+        auto *d = new TAlarmPortOptionsDlgForm(this);
+        d->OnMessage = message;
+        return d;
+    });
+    EditMPDataDlg.SetMaker([this] { return new TEditMPDataDlgForm(this); });
+    ModeSenSelectDlg.SetMaker([this] {
+        auto *d = new TModeSenSelectDlgForm(this);
+        d->OnWarnTOC = [this] { return WarnTOC(); };
+        d->OnEditTOC = [this](double &m) { return EditTOC(m); };
+        d->OnEditREL = [this](uint8_t id, uint8_t unit, bool ai, const QString &au, double &v) {
+            return EditREL(id, unit, ai, au, v);
+        };
+        return d;
+    });
+    OptionsSenDlg.SetMaker([this] { return new TOptionsSenDlgForm(this); });
+    OptionsSenAIDlg.SetMaker([this] { return new TOptionsSenAIDlgForm(this); });
+    OptionsSenSelectDlg.SetMaker([this] {
+        auto *d = new TOptionsSenSelectDlgForm(OptionsSenDlg, OptionsSenAIDlg, this);
+        d->OnSensorDialog = nullptr;
+        return d;
+    });
+    OptionsEnvDlg.SetMaker([this, message] {
+        auto *d = new TOptionsEnvDlgForm(this);
+        d->OnMessage = message;
+        return d;
+    });
 }
 
 // ---- hooks of the frame ------------------------------------------------------

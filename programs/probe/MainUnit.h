@@ -7,6 +7,7 @@
 // and its own commands: control jobs and measurement tables, the sensor
 // settings of all channels, the value modes of each channel.
 
+#include "base/KVLazyForm.h"
 #include "devicedb/KVDbsModule.h"
 #include "programs/probe/CommandLine.h"
 #include "programs/probe/OptionsEnv.h"
@@ -73,18 +74,19 @@ public:
     void UpdatePlexaProbeValues();
 
     // ---- the probe program's commands and dialogs ----------------------------
-    TGraphEditDlgForm *GraphEditDlg = nullptr;
-    TRecordDlgForm *RecordDlg = nullptr;
-    TControlDlgForm *ControlDlg = nullptr;
-    TStartDlgForm *StartDlg = nullptr;
-    TSetSensorThrDlgForm *SetSensorThrDlg = nullptr;
-    TAlarmPortOptionsDlgForm *AlarmPortOptionsDlg = nullptr;
-    TEditMPDataDlgForm *EditMPDataDlg = nullptr;
-    TModeSenSelectDlgForm *ModeSenSelectDlg = nullptr;
-    TOptionsSenDlgForm *OptionsSenDlg = nullptr;
-    TOptionsSenAIDlgForm *OptionsSenAIDlg = nullptr;
-    TOptionsSenSelectDlgForm *OptionsSenSelectDlg = nullptr;
-    TOptionsEnvDlgForm *OptionsEnvDlg = nullptr;
+    // Each dialog is made when its command first needs it.
+    TKVLazyForm<TGraphEditDlgForm> GraphEditDlg;
+    TKVLazyForm<TRecordDlgForm> RecordDlg;
+    TKVLazyForm<TControlDlgForm> ControlDlg;
+    TKVLazyForm<TStartDlgForm> StartDlg;
+    TKVLazyForm<TSetSensorThrDlgForm> SetSensorThrDlg;
+    TKVLazyForm<TAlarmPortOptionsDlgForm> AlarmPortOptionsDlg;
+    TKVLazyForm<TEditMPDataDlgForm> EditMPDataDlg;
+    TKVLazyForm<TModeSenSelectDlgForm> ModeSenSelectDlg;
+    TKVLazyForm<TOptionsSenDlgForm> OptionsSenDlg;
+    TKVLazyForm<TOptionsSenAIDlgForm> OptionsSenAIDlg;
+    TKVLazyForm<TOptionsSenSelectDlgForm> OptionsSenSelectDlg;
+    TKVLazyForm<TOptionsEnvDlgForm> OptionsEnvDlg;
     // Shows a settings dialog modally; true after OK. Tests replace it to
     // fill the dialog and answer.
     std::function<bool(QDialog &)> OnSettingsDialog;

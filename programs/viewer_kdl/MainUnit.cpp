@@ -240,27 +240,30 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
         (KVPrint.*set)(127);
     BuildPages();
     BuildActions();
-    OptionsTabDlg = new TOptionsTabDlgForm(this);
-    OptionsFilterDlg = new TOptionsFilterDlgForm(this);
-    FilterDlg = new TFilterDlgForm(this);
-    CnvSelectDlg = new TCnvSelectDlgForm(this);
-    OptionsGrpDlg = new TGraphEditDlgForm(this, &TGraphEditDlgWording::Viewer);
-    OptionsCnvAqiDlg = new TOptionsCnvAqiKdlDlgForm(this);
-    OptionsCnvHpcDlg = new TOptionsCnvHpcKdlDlgForm(this);
-    OptionsCnvTxtDlg = new TOptionsCnvTxtKdlDlgForm(this);
-    OptionsCnvUsrDlg = new TOptionsCnvUsrKdlDlgForm(this);
-    OptionsCnvXlsDlg = new TOptionsCnvXlsKdlDlgForm(this);
-    PrintDlg = new TPrintDlgForm(this);
-    CnvToHpcDlg = new TKVCnvToHpcKdlDlgForm(this);
-    CnvToAqiDlg = new TKVCnvToAqiKdlDlgForm(this);
-    CnvToTxtDlg = new TKVCnvToTxtKDLDlgForm(this);
-    CnvToXlsDlg = new TKVCnvToXlsKdlDlgForm(this);
-    CnvToUsrDlg = new TKVCnvToUsrKdlDlgForm(this);
-    CnvSelectDlg->OnOptionsTxt = [this] { OptionsCnvTxt->trigger(); };
-    CnvSelectDlg->OnOptionsAqi = [this] { OptionsCnvAqi->trigger(); };
-    CnvSelectDlg->OnOptionsXls = [this] { OptionsCnvXls->trigger(); };
-    CnvSelectDlg->OnOptionsUsr = [this] { OptionsCnvUsr->trigger(); };
-    CnvSelectDlg->OnOptionsHpc = [this] { OptionsCnvHpc->trigger(); };
+    OptionsTabDlg.SetMaker([this] { return new TOptionsTabDlgForm(this); });
+    OptionsFilterDlg.SetMaker([this] { return new TOptionsFilterDlgForm(this); });
+    FilterDlg.SetMaker([this] { return new TFilterDlgForm(this); });
+    CnvSelectDlg.SetMaker([this] {
+        auto *d = new TCnvSelectDlgForm(this);
+        d->OnOptionsTxt = [this] { OptionsCnvTxt->trigger(); };
+        d->OnOptionsAqi = [this] { OptionsCnvAqi->trigger(); };
+        d->OnOptionsXls = [this] { OptionsCnvXls->trigger(); };
+        d->OnOptionsUsr = [this] { OptionsCnvUsr->trigger(); };
+        d->OnOptionsHpc = [this] { OptionsCnvHpc->trigger(); };
+        return d;
+    });
+    OptionsGrpDlg.SetMaker([this] { return new TGraphEditDlgForm(this, &TGraphEditDlgWording::Viewer); });
+    OptionsCnvAqiDlg.SetMaker([this] { return new TOptionsCnvAqiKdlDlgForm(this); });
+    OptionsCnvHpcDlg.SetMaker([this] { return new TOptionsCnvHpcKdlDlgForm(this); });
+    OptionsCnvTxtDlg.SetMaker([this] { return new TOptionsCnvTxtKdlDlgForm(this); });
+    OptionsCnvUsrDlg.SetMaker([this] { return new TOptionsCnvUsrKdlDlgForm(this); });
+    OptionsCnvXlsDlg.SetMaker([this] { return new TOptionsCnvXlsKdlDlgForm(this); });
+    PrintDlg.SetMaker([this] { return new TPrintDlgForm(this); });
+    CnvToHpcDlg.SetMaker([this] { return new TKVCnvToHpcKdlDlgForm(this); });
+    CnvToAqiDlg.SetMaker([this] { return new TKVCnvToAqiKdlDlgForm(this); });
+    CnvToTxtDlg.SetMaker([this] { return new TKVCnvToTxtKDLDlgForm(this); });
+    CnvToXlsDlg.SetMaker([this] { return new TKVCnvToXlsKdlDlgForm(this); });
+    CnvToUsrDlg.SetMaker([this] { return new TKVCnvToUsrKdlDlgForm(this); });
     resize(900, 700);
 }
 
@@ -535,15 +538,15 @@ void TMainForm::BuildActions() {
         });
     };
     optDlg(
-        OptionsCnvTxt, [this] { return OptionsCnvTxtDlg; }, kFormatTxt);
+        OptionsCnvTxt, [this] { return OptionsCnvTxtDlg.get(); }, kFormatTxt);
     optDlg(
-        OptionsCnvAqi, [this] { return OptionsCnvAqiDlg; }, kFormatAqi);
+        OptionsCnvAqi, [this] { return OptionsCnvAqiDlg.get(); }, kFormatAqi);
     optDlg(
-        OptionsCnvXls, [this] { return OptionsCnvXlsDlg; }, kFormatXls);
+        OptionsCnvXls, [this] { return OptionsCnvXlsDlg.get(); }, kFormatXls);
     optDlg(
-        OptionsCnvUsr, [this] { return OptionsCnvUsrDlg; }, kFormatUsr);
+        OptionsCnvUsr, [this] { return OptionsCnvUsrDlg.get(); }, kFormatUsr);
     optDlg(
-        OptionsCnvHpc, [this] { return OptionsCnvHpcDlg; }, kFormatHpc);
+        OptionsCnvHpc, [this] { return OptionsCnvHpcDlg.get(); }, kFormatHpc);
     connect(OptionsTOCSection, &QAction::triggered, this, [this] { DoOptionsTOCSection(); });
     connect(CheckBoxTOCSection, &QCheckBox::clicked, this, [this] { OptionsTOCSection->trigger(); });
     connect(ViewProbe, &QAction::triggered, this, [this] { Pages->setCurrentWidget(TabProbe); });
@@ -654,8 +657,9 @@ void TMainForm::FormShow(const QStringList &aArgs) {
     ENV.GetParametersFromRegistry();
     SetDefaults();
     GetCommandLineParams(aArgs);
+    // The main window is a top-level window: the pass over all of them
+    // translates it.
     TranslateAllForms();
-    TranslateForm(this);
     InitMainToolBar();
     InitGraphToolBars();
     Pages->setCurrentWidget(TabProbe);

@@ -5,6 +5,7 @@
 // values, prints and converts.
 
 #include "base/KVEnv.h"
+#include "base/KVLazyForm.h"
 #include "base/KVPrinter.h"
 #include "base/KVXMLParser.h"
 #include "device/KVFiles.h"
@@ -109,24 +110,25 @@ public:
         *GraphScrollHomeX, *GraphScrollEndX, *GraphZoomAllY, *GraphZoomInY, *GraphZoomOutY, *GraphScrollHomeY,
         *GraphScollEndY, *GraphLogX, *GraphListUp, *GraphListDown, *GraphEdit;
 
-    TOptionsTabDlgForm *OptionsTabDlg;
-    TOptionsFilterDlgForm *OptionsFilterDlg;
-    TFilterDlgForm *FilterDlg;
-    TCnvSelectDlgForm *CnvSelectDlg;
-    TGraphEditDlgForm *OptionsGrpDlg;
+    // Made when first used (most runs open few of them).
+    TKVLazyForm<TOptionsTabDlgForm> OptionsTabDlg;
+    TKVLazyForm<TOptionsFilterDlgForm> OptionsFilterDlg;
+    TKVLazyForm<TFilterDlgForm> FilterDlg;
+    TKVLazyForm<TCnvSelectDlgForm> CnvSelectDlg;
+    TKVLazyForm<TGraphEditDlgForm> OptionsGrpDlg;
     QToolBar *MainToolBar, *GraphToolBar, *GraphListBar;
     QMenu *MenuGraphic; // the graph page's popup menu, given once the graph is set up
-    TOptionsCnvTxtKdlDlgForm *OptionsCnvTxtDlg;
-    TOptionsCnvAqiKdlDlgForm *OptionsCnvAqiDlg;
-    TOptionsCnvHpcKdlDlgForm *OptionsCnvHpcDlg;
-    TOptionsCnvUsrKdlDlgForm *OptionsCnvUsrDlg;
-    TOptionsCnvXlsKdlDlgForm *OptionsCnvXlsDlg;
-    TPrintDlgForm *PrintDlg;
-    TKVCnvToHpcKdlDlgForm *CnvToHpcDlg;
-    TKVCnvToAqiKdlDlgForm *CnvToAqiDlg;
-    TKVCnvToTxtKDLDlgForm *CnvToTxtDlg;
-    TKVCnvToXlsKdlDlgForm *CnvToXlsDlg;
-    TKVCnvToUsrKdlDlgForm *CnvToUsrDlg;
+    TKVLazyForm<TOptionsCnvTxtKdlDlgForm> OptionsCnvTxtDlg;
+    TKVLazyForm<TOptionsCnvAqiKdlDlgForm> OptionsCnvAqiDlg;
+    TKVLazyForm<TOptionsCnvHpcKdlDlgForm> OptionsCnvHpcDlg;
+    TKVLazyForm<TOptionsCnvUsrKdlDlgForm> OptionsCnvUsrDlg;
+    TKVLazyForm<TOptionsCnvXlsKdlDlgForm> OptionsCnvXlsDlg;
+    TKVLazyForm<TPrintDlgForm> PrintDlg;
+    TKVLazyForm<TKVCnvToHpcKdlDlgForm> CnvToHpcDlg;
+    TKVLazyForm<TKVCnvToAqiKdlDlgForm> CnvToAqiDlg;
+    TKVLazyForm<TKVCnvToTxtKDLDlgForm> CnvToTxtDlg;
+    TKVLazyForm<TKVCnvToXlsKdlDlgForm> CnvToXlsDlg;
+    TKVLazyForm<TKVCnvToUsrKdlDlgForm> CnvToUsrDlg;
 
     void SetDefaults();
     void GetCommandLineParams(const QStringList &aArgs);

@@ -11,16 +11,19 @@
 namespace Viewer::MDL {
 
 TConversions::TConversions(QWidget *aOwner) {
-    CnvSelectDlg = new TCnvSelectDlgForm(aOwner);
-    OptionsCnvTxtDlg = new TOptionsCnvTxtMdlDlgForm(aOwner);
-    OptionsCnvHpcDlg = new TOptionsCnvHpcMdlDlgForm(aOwner);
-    OptionsCnvXlsDlg = new TOptionsCnvXlsMdlDlgForm(aOwner);
-    CnvToTxtDlg = new TKVCnvToTxtMDLForm(aOwner);
-    CnvToHpcDlg = new TKVCnvToHpcMdlDlgForm(aOwner);
-    CnvToXlsDlg = new TKVCnvToXlsMdlDlgForm(aOwner);
-    CnvSelectDlg->OnOptionsTxt = [this] { OptionsCnvTxt(); };
-    CnvSelectDlg->OnOptionsXls = [this] { OptionsCnvXls(); };
-    CnvSelectDlg->OnOptionsHpc = [this] { OptionsCnvHpc(); };
+    CnvSelectDlg.SetMaker([this, aOwner] {
+        auto *d = new TCnvSelectDlgForm(aOwner);
+        d->OnOptionsTxt = [this] { OptionsCnvTxt(); };
+        d->OnOptionsXls = [this] { OptionsCnvXls(); };
+        d->OnOptionsHpc = [this] { OptionsCnvHpc(); };
+        return d;
+    });
+    OptionsCnvTxtDlg.SetMaker([aOwner] { return new TOptionsCnvTxtMdlDlgForm(aOwner); });
+    OptionsCnvHpcDlg.SetMaker([aOwner] { return new TOptionsCnvHpcMdlDlgForm(aOwner); });
+    OptionsCnvXlsDlg.SetMaker([aOwner] { return new TOptionsCnvXlsMdlDlgForm(aOwner); });
+    CnvToTxtDlg.SetMaker([aOwner] { return new TKVCnvToTxtMDLForm(aOwner); });
+    CnvToHpcDlg.SetMaker([aOwner] { return new TKVCnvToHpcMdlDlgForm(aOwner); });
+    CnvToXlsDlg.SetMaker([aOwner] { return new TKVCnvToXlsMdlDlgForm(aOwner); });
     Exec = [](TKVDialogForm *d) { return d->ShowModal(); };
     Message = [](const QString &t, int type) { ShowMsgDlg(t, TMsgDlgType(type), {mbOK}); };
 }

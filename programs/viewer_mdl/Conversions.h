@@ -4,6 +4,8 @@
 // them. Kept apart from the main window, whose table columns are of another
 // column list than the converters'.
 
+#include "base/KVLazyForm.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -26,13 +28,14 @@ public:
     explicit TConversions(QWidget *aOwner);
     ~TConversions();
 
-    TCnvSelectDlgForm *CnvSelectDlg;
-    TOptionsCnvTxtMdlDlgForm *OptionsCnvTxtDlg;
-    TOptionsCnvHpcMdlDlgForm *OptionsCnvHpcDlg;
-    TOptionsCnvXlsMdlDlgForm *OptionsCnvXlsDlg;
-    TKVCnvToTxtMDLForm *CnvToTxtDlg;
-    TKVCnvToHpcMdlDlgForm *CnvToHpcDlg;
-    TKVCnvToXlsMdlDlgForm *CnvToXlsDlg;
+    // Made when first used, owned by the owner window.
+    TKVLazyForm<TCnvSelectDlgForm> CnvSelectDlg;
+    TKVLazyForm<TOptionsCnvTxtMdlDlgForm> OptionsCnvTxtDlg;
+    TKVLazyForm<TOptionsCnvHpcMdlDlgForm> OptionsCnvHpcDlg;
+    TKVLazyForm<TOptionsCnvXlsMdlDlgForm> OptionsCnvXlsDlg;
+    TKVLazyForm<TKVCnvToTxtMDLForm> CnvToTxtDlg;
+    TKVLazyForm<TKVCnvToHpcMdlDlgForm> CnvToHpcDlg;
+    TKVLazyForm<TKVCnvToXlsMdlDlgForm> CnvToXlsDlg;
 
     // Runs a dialog modally and gives its result; tests replace it.
     std::function<int(TKVDialogForm *)> Exec;

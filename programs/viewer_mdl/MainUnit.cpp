@@ -438,21 +438,30 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
         GraphToolBar->addAction(A(n));
     for (const char *n : {"GraphListUp", "GraphListDown", "GraphEdit", "GraphNew", "GraphScan", "GraphDelete"})
         GraphListBar->addAction(A(n));
-    OptionsFilterDlg = new TOptionsFilterDlgForm(this);
-    OptionsFilterDlg->fKey = kViewerMDLKey;
-    OptionsGrpDlg = new TOptionsGrpDlgForm(this);
-    OptionsTabDlg = new TOptionsTabDlgForm(this);
-    FilterDlg = new TFilterDlgForm(this);
+    OptionsFilterDlg.SetMaker([this] {
+        auto *d = new TOptionsFilterDlgForm(this);
+        d->fKey = kViewerMDLKey;
+        return d;
+    });
+    OptionsGrpDlg.SetMaker([this] { return new TOptionsGrpDlgForm(this); });
+    OptionsTabDlg.SetMaker([this] { return new TOptionsTabDlgForm(this); });
+    FilterDlg.SetMaker([this] { return new TFilterDlgForm(this); });
     Cnv = std::make_unique<TConversions>(this);
     Cnv->fKey = kViewerMDLKey;
     Cnv->Exec = [this](TKVDialogForm *d) { return Exec(d); };
     Cnv->Message = [this](const QString &t, int type) { Message(t, type); };
     Cnv->OpenInEditor = [this](const QString &p) { OpenInEditor(p); };
-    PrintDlg = new TPrintDlgForm(this);
-    PrintDlg->fKey = kViewerMDLKey;
-    PrintDlg->IsMDL = true;
-    SelectGraphDlg = new ::MDL::TSelectGraphDlgForm(this);
-    SelectGraphDlg->Target = &MDL;
+    PrintDlg.SetMaker([this] {
+        auto *d = new TPrintDlgForm(this);
+        d->fKey = kViewerMDLKey;
+        d->IsMDL = true;
+        return d;
+    });
+    SelectGraphDlg.SetMaker([this] {
+        auto *d = new ::MDL::TSelectGraphDlgForm(this);
+        d->Target = &MDL;
+        return d;
+    });
     Print = std::make_unique<TKVPrint>();
     Print->SetScaling(pscMetric10); // tenths of a millimetre, as the report's coordinates
     // Half an inch on every side, as the paper's printable area needs.

@@ -4,6 +4,7 @@
 // the event report of one stored recording.
 
 #include "base/KVEnv.h"
+#include "base/KVLazyForm.h"
 #include "device/KVFiles.h"
 #include "mdl/KVTarget_MDLV2.h"
 #include "programs/viewer_mdl/FileSet.h"
@@ -72,12 +73,13 @@ public:
     std::function<void(const QString &aTitle)> OnPrintJob;
 
     // The dialogs, made with the window and reused.
-    TOptionsFilterDlgForm *OptionsFilterDlg = nullptr;
-    TOptionsGrpDlgForm *OptionsGrpDlg = nullptr;
-    TOptionsTabDlgForm *OptionsTabDlg = nullptr;
-    TFilterDlgForm *FilterDlg = nullptr;
-    TPrintDlgForm *PrintDlg = nullptr;
-    ::MDL::TSelectGraphDlgForm *SelectGraphDlg = nullptr;
+    // Made when first used.
+    TKVLazyForm<TOptionsFilterDlgForm> OptionsFilterDlg;
+    TKVLazyForm<TOptionsGrpDlgForm> OptionsGrpDlg;
+    TKVLazyForm<TOptionsTabDlgForm> OptionsTabDlg;
+    TKVLazyForm<TFilterDlgForm> FilterDlg;
+    TKVLazyForm<TPrintDlgForm> PrintDlg;
+    TKVLazyForm<::MDL::TSelectGraphDlgForm> SelectGraphDlg;
     std::unique_ptr<TConversions> Cnv;
     std::unique_ptr<TKVPrint> Print;
     // The table options dialog as a dialog (its record's column list and

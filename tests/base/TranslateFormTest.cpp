@@ -1,3 +1,4 @@
+#include "base/KVLazyForm.h"
 #include "base/KVLocalization.h"
 #include "tests/common/TestEnv.h"
 
@@ -276,4 +277,36 @@ TEST(Localization, AuditStartsOnlyWhenTheVariableIsExactlyOne) {
         EXPECT_EQ(child.exitCode(), 0) << value << child.readAll().constData();
         EXPECT_TRUE(child.readAllStandardOutput().contains("[  PASSED  ] 1 test")) << value;
     }
+}
+
+// A dialog made on first use: made once, by its maker, and in the language
+// of the moment it is made, so a dialog first opened after a switch of the
+// language shows none of its design texts.
+TEST(Localization, FormsMadeOnFirstUseComeInTheCurrentLanguage) {
+    Language german(kLangGerman);
+    QWidget owner;
+    int made = 0;
+    TKVLazyForm<QDialog> dialog([&] {
+        ++made;
+        auto *d = new QDialog(&owner);
+        d->setWindowTitle("Messstelle");
+        new QPushButton("Abbruch", d);
+        return d;
+    });
+    EXPECT_EQ(dialog.IfMade(), nullptr);
+    EXPECT_EQ(made, 0);
+
+    CachedLanguage = kLangEnglish; // the user switched after the start
+    QDialog *d = dialog;
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(d->windowTitle(), "Measurement point");
+    EXPECT_EQ(d->findChild<QPushButton *>()->text(), "Cancel");
+    EXPECT_EQ(dialog.get(), d);
+    EXPECT_EQ(dialog->windowTitle(), "Measurement point");
+    EXPECT_EQ(made, 1);
+
+    // Its owner deletes it first: the holder does not hand out the old one.
+    delete d;
+    EXPECT_EQ(dialog.IfMade(), nullptr);
 }

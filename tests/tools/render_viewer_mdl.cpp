@@ -145,7 +145,7 @@ int main(int argc, char **argv) {
             Settle();
         }
         // Select-graph pages.
-        auto *sg = main.SelectGraphDlg;
+        auto *sg = main.SelectGraphDlg.get();
         sg->show();
         Settle();
         Save(sg, l + QStringLiteral("-select-graph-0"));

@@ -547,7 +547,7 @@ TEST(ViewerGraph, EditingACurveWritesTheViewersListAndOptionallyTheDefault) {
     ASSERT_TRUE(main.IsOK);
     main.ListBoxGrp->setCurrentRow(0);
     WhenModal([&](QWidget *) {
-        auto *dlg = main.OptionsGrpDlg;
+        auto *dlg = main.OptionsGrpDlg.get();
         dlg->ComboBoxPBUnit->setCurrentIndex(dlg->ComboBoxPBUnit->currentIndex() + 1);
         dlg->Dots[0]->setChecked(true); // pixels: always joined
         dlg->CheckBoxLines->setChecked(false);
