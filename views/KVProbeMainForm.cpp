@@ -256,6 +256,14 @@ TKVProbeMainForm::~TKVProbeMainForm() {
     TimHotkeys.stop();
     TimGhost.stop();
     StatusTimer.stop();
+    // The grids read the session's target (its sensors head their columns)
+    // for as long as they live, so they go before the session does; as
+    // children of the window they would outlive it and a last header
+    // layout would read freed sensors.
+    delete GridDTA;
+    GridDTA = nullptr;
+    delete GridLOG;
+    GridLOG = nullptr;
 }
 
 QAction *TKVProbeMainForm::Action(const QString &aName) const {

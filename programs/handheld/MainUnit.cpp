@@ -584,6 +584,22 @@ void TMainForm::ExecReadExecute() {
                 mtError);
         return;
     }
+    // An import that took nothing ended without an error but is no success:
+    // the user learns what was refused, and the handheld keeps its files.
+    if (const TKVInsNewFiles &import = InsertDlg->InsNewFiles; import.fMergedFiles == 0) {
+        AutoConnectLog(QStringLiteral("ExecReadExecute: the import took no measurement data, files kept in ") +
+                       Quoted(sReadPath));
+        QString text = L("Import fehlgeschlagen: es wurden keine Messdaten importiert.",
+                         "Import failed: no measurement data were imported.");
+        if (import.fRefused.isEmpty())
+            text += QLatin1Char(' ') +
+                    L("Die gelesenen Dateien enthalten keine Datensätze.", "The files read hold no records.");
+        else
+            text += QLatin1Char(' ') + L("Abgewiesen (siehe import_error.log):", "Refused (see import_error.log):") +
+                    kCrLf + import.fRefused.join(kCrLf);
+        Message(text, mtError);
+        return;
+    }
     AutoConnectLog(QStringLiteral("ExecReadExecute: import ended OK"));
     QStringList failures;
     if (OptEnv.bDeleteFromDevice)

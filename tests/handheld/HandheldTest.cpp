@@ -221,6 +221,54 @@ TEST_F(Handheld, DeleteAfterReadOnlyAfterASuccessfulImport) {
     EXPECT_EQ(tree(project).size(), 6u);
 }
 
+// A read whose import took nothing is no success, whatever the cause: the
+// message says that nothing was imported and why, the handheld keeps every
+// file even with delete-after-read on, and no recording enters the project.
+TEST_F(Handheld, AnImportThatTookNothingSaysSoAndDeletesNothing) {
+    const QString dev = limnoro::test::fixturePath("conversion/recording") + "/L/L1234/AL123401.DEV";
+    struct Case {
+        const char *what;
+        std::map<QString, QByteArray> files; // what the handheld holds
+        QString message;                     // start of the closing message
+    };
+    const std::vector<Case> cases = {
+        {"a device file that cannot be read",
+         {{"AL999901.DEV", QByteArray(200, '\x01')}},
+         "Import failed: no measurement data were imported. Refused (see import_error.log):\r\nAL999901.DEV ("},
+        {"records all invalid",
+         {{"AL123401.DEV", readAll(dev)}, {"DL123401.KDL", QByteArray(1 << 16, '\0')}},
+         "Import failed: no measurement data were imported. Refused (see import_error.log):\r\n"
+         "DL123401.KDL (no valid record, "},
+        {"no records at all",
+         {{"AL123401.DEV", readAll(dev)}, {"DL123401.KDL", {}}},
+         "Import failed: no measurement data were imported. Refused (see import_error.log):\r\n"
+         "AL123401.DEV (no valid measurement data)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString held = device + kDataFolder;
+        QDir(held).removeRecursively();
+        for (const auto &[name, bytes] : c.files)
+            writeFile(held + name, bytes);
+        const auto before = tree(held);
+        w->ConnectExecute();
+        ASSERT_TRUE(w->bIsConnected);
+        w->OptEnv.bDeleteFromDevice = true;
+        messages.clear();
+        w->ExecReadExecute();
+        ASSERT_EQ(messages.size(), 2) << messages.join("|").toStdString();
+        EXPECT_EQ(messages[0], "Measurement data read successfully");
+        EXPECT_TRUE(messages[1].startsWith(c.message)) << messages[1].toStdString();
+        EXPECT_FALSE(messages[1].contains("successfully")) << messages[1].toStdString();
+        EXPECT_EQ(tree(held), before);
+        for (const auto &[name, bytes] : tree(project))
+            EXPECT_EQ(name, "import_error.log");
+        // The copies stay on the PC for a later import.
+        EXPECT_EQ(tree(w->sReadPath), before);
+        w->DisconnectExecute();
+    }
+}
+
 // A handheld that vanishes during the third file: the error names the
 // cause, nothing is imported or deleted, and no partial copy keeps its name.
 TEST_F(Handheld, HandheldVanishingMidCopyEndsWithAnErrorAndNoImport) {

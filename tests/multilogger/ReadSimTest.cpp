@@ -52,17 +52,7 @@ std::vector<uint32_t> LogTimes(const MdlSim &sim, uint32_t from, uint32_t to) {
     return out;
 }
 
-std::vector<uint32_t> FileLogTimes(const QString &path) {
-    const QByteArray b = ReadAll(path);
-    std::vector<uint32_t> out;
-    for (qsizetype i = 0; i + 32 <= b.size(); i += 32) {
-        uint32_t t = 0;
-        for (int k = 3; k >= 0; --k)
-            t = t << 8 | uint8_t(b[i + k]);
-        out.push_back(t & 0x7FFFFFFF);
-    }
-    return out;
-}
+std::vector<uint32_t> FileLogTimes(const QString &path) { return mltest::FileLogTimes(ReadAll(path)); }
 
 struct ReadRig : Rig {
     limnoro::test::IsolatedHome home;

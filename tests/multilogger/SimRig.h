@@ -7,6 +7,7 @@
 #include "tests/common/InOrder.h"
 #include "tests/sim/MdlSimServer.h"
 
+#include <QByteArray>
 #include <QStringList>
 #include <QTest>
 
@@ -20,6 +21,18 @@ namespace mltest {
 
 // Generous: the machine running the tests may be loaded.
 inline constexpr int kWaitMs = 120000;
+
+// Times of the log items of a log file's bytes, in file order.
+inline std::vector<uint32_t> FileLogTimes(const QByteArray &aBytes) {
+    std::vector<uint32_t> out;
+    for (qsizetype i = 0; i + 32 <= aBytes.size(); i += 32) {
+        uint32_t t = 0;
+        for (int k = 3; k >= 0; --k)
+            t = t << 8 | uint8_t(aBytes[i + k]);
+        out.push_back(t & 0x7FFFFFFF);
+    }
+    return out;
+}
 
 struct Rig {
     limnoro::sim::MdlSimServer server;
