@@ -15,8 +15,9 @@
 // probe plugin reporting the painted main window), against the start of the
 // one-window Qt Widgets program plus the plain POSIX walk of the same
 // project, side by side in each round. Goals: at 10,000 recordings at most
-// 2 x in the median; the time above the one-window program per recording
-// no more than 1.5 x the 2,500 recordings' at any size (linear growth).
+// 2 x in the median; each further recording costing no more than 1.5 x
+// what it costs from 2,500 to 5,000, at every step up to 20,000 (linear
+// growth).
 //
 //   bench_hub_list [--rounds=N]   (default 5)
 #include "bench/BenchChild.h"
@@ -226,27 +227,30 @@ int main(int argc, char **argv) {
     for (const Size &z : sizes)
         if (z.recordings == kRecordings)
             bench::PrintGoal("hub window / (one-window + walk), 10000", z.ratio, kWindowGoal);
-    // Linear growth: the hub's time above the one-window program's, per
-    // recording, at each size against the smallest size's.
-    if (!sizes.front().hub.empty()) {
-        const Size &small = sizes.front();
-        const double base = (bench::Median(small.hub) - bench::Median(small.one)) / small.recordings;
-        std::vector<double> growth;
-        for (const Size &z : sizes)
-            if (!z.hub.empty() && base > 0) {
-                const double perRec = (bench::Median(z.hub) - bench::Median(z.one)) / z.recordings;
-                std::printf("  %5d recordings: %.1f us per recording above the one-window program (%.2f x the "
-                            "2500's)\n",
-                            z.recordings, perRec * 1e6, perRec / base);
-                growth.push_back(perRec / base);
-            }
-        const double worst = growth.empty() ? 0 : *std::max_element(growth.begin(), growth.end());
-        const bool linear = !growth.empty() && worst <= kLinearGoal;
-        std::printf("%-44s %6.3f  (largest of %zu sizes; goal <= %.2f: %s)\n", "growth per recording, x the 2500's",
-                    worst, growth.size(), kLinearGoal, linear ? "met" : "NOT met");
-        if (!linear)
-            bench::NotMet("linear growth of the hub's window");
+    // Linear growth: what each further recording costs, between one size
+    // and the next, against what it costs from 2,500 to 5,000. The time
+    // per recording of each size alone would hide a growth that is more
+    // than linear behind the fixed cost of the start.
+    std::vector<double> growth;
+    double base = 0;
+    for (size_t i = 1; i < sizes.size(); ++i) {
+        const Size &a = sizes[i - 1], &b = sizes[i];
+        if (a.hub.empty() || b.hub.empty())
+            continue;
+        const double perRec = (bench::Median(b.hub) - bench::Median(a.hub)) / (b.recordings - a.recordings);
+        if (i == 1)
+            base = perRec;
+        std::printf("  %5d to %5d recordings: %.1f us per further recording (%.2f x the first step's)\n", a.recordings,
+                    b.recordings, perRec * 1e6, base > 0 ? perRec / base : 0.0);
+        if (base > 0)
+            growth.push_back(perRec / base);
     }
+    const double worst = growth.empty() ? 0 : *std::max_element(growth.begin(), growth.end());
+    const bool linear = !growth.empty() && worst <= kLinearGoal;
+    std::printf("%-44s %6.3f  (largest of %zu steps; goal <= %.2f: %s)\n", "cost per further recording, x the first",
+                worst, growth.size(), kLinearGoal, linear ? "met" : "NOT met");
+    if (!linear)
+        bench::NotMet("linear growth of the hub's window");
     bench::PrintLoad();
     return bench::Finish();
 }

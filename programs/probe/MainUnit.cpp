@@ -48,6 +48,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <type_traits>
+
 namespace Probe {
 
 namespace {
@@ -360,29 +362,21 @@ void TMainForm::CreateStatePages() {
 }
 
 void TMainForm::CreateDialogs() {
-    auto message = [this](const QString &t, TMsgDlgType k, TMsgDlgButtons b) { return Message(t, k, b); };
+    // The dialogs that report through the window's message box.
+    auto withMessage = [this](auto &aForm) {
+        using TForm = std::remove_pointer_t<decltype(aForm.get())>;
+        aForm.SetMaker([this] {
+            auto *d = new TForm(this);
+            d->OnMessage = [this](const QString &t, TMsgDlgType k, TMsgDlgButtons b) { return Message(t, k, b); };
+            return d;
+        });
+    };
     GraphEditDlg.SetMaker([this] { return new TGraphEditDlgForm(this); });
-    RecordDlg.SetMaker([this, message] {
-        auto *d = new TRecordDlgForm(this);
-        d->OnMessage = message;
-        return d;
-    });
-    ControlDlg.SetMaker([this, message] {
-        auto *d = new TControlDlgForm(this);
-        d->OnMessage = message;
-        return d;
-    });
+    withMessage(RecordDlg);
+    withMessage(ControlDlg);
     StartDlg.SetMaker([this] { return new TStartDlgForm(this); });
-    SetSensorThrDlg.SetMaker([this, message] {
-        auto *d = new TSetSensorThrDlgForm(this);
-        d->OnMessage = message;
-        return d;
-    });
-    AlarmPortOptionsDlg.SetMaker([this, message] {
-        auto *d = new TAlarmPortOptionsDlgForm(this);
-        d->OnMessage = message;
-        return d;
-    });
+    withMessage(SetSensorThrDlg);
+    withMessage(AlarmPortOptionsDlg);
     EditMPDataDlg.SetMaker([this] { return new TEditMPDataDlgForm(this); });
     ModeSenSelectDlg.SetMaker([this] {
         auto *d = new TModeSenSelectDlgForm(this);
@@ -400,11 +394,7 @@ void TMainForm::CreateDialogs() {
         d->OnSensorDialog = nullptr;
         return d;
     });
-    OptionsEnvDlg.SetMaker([this, message] {
-        auto *d = new TOptionsEnvDlgForm(this);
-        d->OnMessage = message;
-        return d;
-    });
+    withMessage(OptionsEnvDlg);
 }
 
 // ---- hooks of the frame ------------------------------------------------------
