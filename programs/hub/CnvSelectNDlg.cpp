@@ -216,7 +216,9 @@ void TCnvSelectDlgForm::Retranslate() {
     fProbes->setText(LangText("Sonden", "Probes"));
     fMdl->setText(QStringLiteral("MDL"));
     findChild<QGroupBox *>(QStringLiteral("RGroup"))->setTitle(LangText("Daten", "Data"));
-    RGroupAll->setText(LangText("&Alle Daten", "&All data"));
+    // "AquaInfo" holds Alt+A in this window, so "All data" takes Alt+L;
+    // in English Alt+S is "Standard", so "Skip" takes Alt+K.
+    RGroupAll->setText(LangText("A&lle Daten", "A&ll data"));
     RGroupPeriod->setText(LangText("von &Zeitraum", "From &time period"));
     GroupFromTo->setTitle(LangText("Zeitraum", "Time period"));
     findChild<QLabel *>(QStringLiteral("LabelFrom"))->setText(LangText("von", "from"));
@@ -224,7 +226,7 @@ void TCnvSelectDlgForm::Retranslate() {
     CheckBoxOverwrite->setText(
         LangText("&Vorhandene Dateien ohne Nachfrage überschreiben", "&Overwrite existing files without asking"));
     CheckBoxSkip->setText(
-        LangText("&Ungeeignete oder fehlerhafte Daten überspringen", "&Skip unsuitable or invalid data"));
+        LangText("&Ungeeignete oder fehlerhafte Daten überspringen", "S&kip unsuitable or invalid data"));
     CheckBoxViewAfterExec->setText(LangText("A&nsicht nach Ausführung", "V&iew after execution"));
     BtnCancel->setText(LangText("Abbruch", "Cancel"));
 }

@@ -4,6 +4,7 @@
 #include "base/KVLocalization.h"
 #include "platform/KVRegistry.h"
 #include "programs/hub/CnvSelectNDlg.h"
+#include "tests/common/Mnemonics.h"
 #include "tests/common/TestEnv.h"
 
 #include <QCheckBox>
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimeEdit>
@@ -99,6 +101,25 @@ TEST_F(CnvSelect, WindowIsAsWideAsItsTitle) {
         EXPECT_GE(dlg.width(), title + 120) << dlg.windowTitle().toStdString();
         EXPECT_GE(dlg.width(), dlg.minimumSizeHint().width());
         dlg.hide();
+    }
+}
+
+// Each Alt+letter of the window leads to one control, in both languages:
+// with two sharing a letter, Alt+A only moved the focus between "AquaInfo"
+// and "All data" and chose neither.
+TEST_F(CnvSelect, EveryAcceleratorIsUniqueInBothLanguages) {
+    for (int lang : {kLangGerman, kLangEnglish}) {
+        CachedLanguage = lang;
+        dlg.FormShow();
+        QMap<QChar, QStringList> users;
+        for (const QAbstractButton *b : dlg.findChildren<QAbstractButton *>())
+            if (const QChar m = limnoro::test::MnemonicOf(b->text()); !m.isNull())
+                users[m] << b->text();
+        for (const QGroupBox *g : dlg.findChildren<QGroupBox *>())
+            if (const QChar m = limnoro::test::MnemonicOf(g->title()); !m.isNull())
+                users[m] << g->title();
+        for (auto it = users.cbegin(); it != users.cend(); ++it)
+            EXPECT_EQ(it->size(), 1) << lang << ": " << it->join(" / ").toStdString();
     }
 }
 
