@@ -1,5 +1,6 @@
 #include "base/KVDecl.h"
 
+#include "base/KVLocalization.h"
 #include "platform/KVCodePage.h"
 
 namespace {
@@ -87,4 +88,10 @@ uint32_t LowBitsMask(int32_t N) {
     if (N >= 32)
         return 0xFFFFFFFFu;
     return (1u << N) - 1u;
+}
+
+QString UserStatusText(const QString &userId, const QString &userName) {
+    static const QString kDefaultName = QStringLiteral("Unbekannt");
+    const QString name = userName == kDefaultName ? LangText(kDefaultName, QStringLiteral("Unknown")) : userName;
+    return userId + QStringLiteral(" (") + name + QStringLiteral(")");
 }

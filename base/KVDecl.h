@@ -39,6 +39,10 @@ int32_t DecodeInterval16(uint16_t code);
 uint16_t UserIDToWord(const QString &userId);
 // Back to two characters (codes outside 32..127 show as a blank); 0 gives "*".
 QString WordToUserID(uint16_t field);
+// The status bar's user text: id + " (" + name + ")". The hub stores the
+// German default name "Unbekannt" in the shared settings; it shows as
+// "Unknown" in English. A name the user typed shows as typed.
+QString UserStatusText(const QString &userId, const QString &userName);
 
 // Splits a time step into the largest whole unit (weeks, days, hours,
 // minutes, else seconds). Steps of 0 or less give (0, seconds).

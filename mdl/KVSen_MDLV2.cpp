@@ -68,7 +68,12 @@ int32_t RangeUnitOf(int32_t aSensorID) {
     return aSensorID == kSenRelPressure || aSensorID == kSenAbsPressure ? 18 : DefaultViewUnitOf(aSensorID);
 }
 
-QString Num0(double v) { return QString::number(v, 'f', 0); }
+// Whole numbers for the range texts; a value that rounds to zero from below
+// reads "0", not "-0".
+QString Num0(double v) {
+    const QString text = QString::number(v, 'f', 0);
+    return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
+}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "base/KVAbout.h"
 #include "base/KVComPorts.h"
+#include "base/KVDecl.h"
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVEditREL.h"
 #include "base/KVEditTOC.h"
@@ -1163,7 +1164,7 @@ void TKVProbeMainForm::FormShow() {
         LabelStatusProjectHeader->setText(ProbeTexts::DataFolderHeader());
         LabelStatusProjectName->setText(sPrjPath);
     }
-    LabelStatusUserID->setText(OptEnv.sUserID + QStringLiteral(" (") + OptEnv.sUserName + QStringLiteral(")"));
+    LabelStatusUserID->setText(UserStatusText(OptEnv.sUserID, OptEnv.sUserName));
 
     LoadDeviceDatabase();
     Log->Directory = Env->sPathTemp;

@@ -1,5 +1,6 @@
 #include "programs/hub/MainUnit.h"
 
+#include "base/KVDecl.h"
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVFileTools.h"
 #include "base/KVLocalization.h"
@@ -1539,7 +1540,7 @@ void TMainForm::RefreshAdminLabels() {
 void TMainForm::SetStatusUser() {
     // The user types the name: shown as typed, never as markup.
     LabelStatusUserID->setTextFormat(Qt::PlainText);
-    LabelStatusUserID->setText(OptEnv.sUserID + QStringLiteral(" (") + OptEnv.sUserName + QStringLiteral(")"));
+    LabelStatusUserID->setText(UserStatusText(OptEnv.sUserID, OptEnv.sUserName));
 }
 
 void TMainForm::StartWelcomeProject() {

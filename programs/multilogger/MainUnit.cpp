@@ -1,5 +1,6 @@
 #include "programs/multilogger/MainUnit.h"
 
+#include "base/KVDecl.h"
 #include "base/KVValue.h"
 #include "base/KVWarnSystime.h"
 #include "base/TxtInputDlg.h"
@@ -744,7 +745,7 @@ void TMainForm::FormShow() {
     LblProject->setText(project ? TxtProject() + QStringLiteral(": ") + sPrjName + QStringLiteral(" (") + sPrjPath +
                                       QStringLiteral(")")
                                 : TxtMeasurementDataDirectory() + QStringLiteral(": ") + sPrjPath);
-    LblUser->setText(OptEnv.sUserID + QStringLiteral(" (") + OptEnv.sUserName + QStringLiteral(")"));
+    LblUser->setText(UserStatusText(OptEnv.sUserID, OptEnv.sUserName));
     EnableUnConnectedActions();
     Acts.ShowInfos->setChecked(OptEnv.bShowInfo);
     Trace->TraceIt(3, svINFO, QStringLiteral("Program started"));

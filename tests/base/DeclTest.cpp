@@ -1,4 +1,5 @@
 #include "base/KVDecl.h"
+#include "base/KVLocalization.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,27 @@ TEST(Decl, UserIdPacksTwoCharactersLowByteFirst) {
     EXPECT_EQ(WordToUserID(16961), "AB");
     EXPECT_EQ(WordToUserID(0x41C4), " A"); // a byte above 127 shows as a blank
     EXPECT_EQ(WordToUserID(0x1F41), "A ");
+}
+
+TEST(Decl, UserStatusTextShowsTheDefaultNameInTheLanguage) {
+    struct Case {
+        int language;
+        const char *name;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {kLangEnglish, "Unbekannt", "## (Unknown)"},
+        {kLangGerman, "Unbekannt", "## (Unbekannt)"},
+        {kLangEnglish, "Kim", "## (Kim)"}, // typed names stay as typed
+        {kLangGerman, "--", "## (--)"},
+    };
+    const int saved = CachedLanguage;
+    for (const Case &c : cases) {
+        CachedLanguage = c.language;
+        EXPECT_EQ(UserStatusText(QStringLiteral("##"), QString::fromUtf8(c.name)), QString::fromUtf8(c.shown))
+            << c.language << " " << c.name;
+    }
+    CachedLanguage = saved;
 }
 
 TEST(Decl, TimeStepSplitsIntoTheLargestWholeUnit) {

@@ -236,7 +236,7 @@ TEST(HubStartRoad, NewUserCancelsTheWelcomeDialogAndGetsTheDefaultProject) {
     EXPECT_EQ(w.ENV.ActiveProject.sName, "default");
     EXPECT_EQ(storedString(QString::fromLatin1(kvenv::kProjectKey) + "_ACTIVE", "Name"), "default");
     EXPECT_EQ(w.LabelStatusProjectHeader->text(), LangText("Messdaten Verzeichnis", "Measurement data directory"));
-    EXPECT_EQ(w.LabelStatusUserID->text(), "## (Unbekannt)");
+    EXPECT_EQ(w.LabelStatusUserID->text(), "## (" + LangText("Unbekannt", "Unknown") + ")");
     EXPECT_TRUE(w.OpenProjectManager->isEnabled());
     // The option was not changed by Cancel.
     EXPECT_EQ(storedInt(kManagerKey, "ShowWelcomePrjDlg"), -999);

@@ -253,6 +253,19 @@ TEST(SenMDLTexts, NamesUnitsRangesAndValues) {
     EXPECT_EQ(none.GetShortRangeStr(), QStringLiteral("unknown"));
 }
 
+// A lower limit just below zero rounds to "0", never to "-0".
+TEST(SenMDLTexts, RangeHasNoNegativeZero) {
+    const mdltest::LanguageScope english(kLangEnglish);
+    for (const int32_t lo : {-400, -1, 0}) { // 1/1000 degree
+        const TSenMDL tmp = makeSensor({48, 48, 5000, lo, 100000, kGroupPB});
+        EXPECT_TRUE(tmp.RangeStr().startsWith(QStringLiteral("0 .. 100 ")))
+            << lo << " " << tmp.RangeStr().toStdString();
+        EXPECT_TRUE(tmp.GetShortRangeStr().startsWith(QStringLiteral("0..100 "))) << lo;
+    }
+    const TSenMDL cold = makeSensor({48, 48, 5000, -20000, 100000, kGroupPB});
+    EXPECT_TRUE(cold.RangeStr().startsWith(QStringLiteral("-20 .. 100 "))) << cold.RangeStr().toStdString();
+}
+
 // Display defaults by sensor id; ids without a row leave the record alone.
 TEST(SenMDLTexts, Defaults) {
     struct Case {
