@@ -590,7 +590,8 @@ void TKVInsNewFiles::LogImportError(const QString &AMessage) {
 // ---- archives --------------------------------------------------------------
 
 int64_t ImportFreeReserve(int64_t ATotalBytes) {
-    return std::max<int64_t>(kImportFreeReserveBytes, ATotalBytes * kImportFreeReservePercent / 100);
+    return std::clamp<int64_t>(ATotalBytes * kImportFreeReservePercent / 100, kImportFreeReserveBytes,
+                               kImportFreeReserveCapBytes);
 }
 
 TKVImportUnpackResult UnpackImportArchive(const QString &AArchive, const QString &AFolder, int64_t AMaxEntryBytes,

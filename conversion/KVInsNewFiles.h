@@ -160,9 +160,12 @@ inline constexpr int64_t kMaxImportDevBytes = int64_t(1) << 20;
 // Largest log file (eight million events of 32 bytes).
 inline constexpr int64_t kMaxImportLogBytes = int64_t(256) << 20;
 // What the unpacked entries must leave free on the temporary folder's disk,
-// at least (a share of the disk's size when that is more).
+// at least (a share of the disk's size when that is more, but never more
+// than the cap: a large disk that is nine tenths full still has room for
+// a recording of a few megabytes).
 inline constexpr int64_t kImportFreeReserveBytes = int64_t(512) << 20;
 inline constexpr int kImportFreeReservePercent = 5;
+inline constexpr int64_t kImportFreeReserveCapBytes = int64_t(2) << 30;
 // Skipped entries named one by one; the rest are counted.
 inline constexpr int kMaxSkippedNamesListed = 50;
 

@@ -615,8 +615,12 @@ TEST_F(InsNewFilesTest, ArchiveEntriesAreBoundedAndDuplicatesDecidedEach) {
         EXPECT_TRUE(e.Message.contains("must stay free")) << e.Message.toStdString();
     }
     EXPECT_TRUE(QDir(unpack).isEmpty());
-    EXPECT_GE(ImportFreeReserve(int64_t(1) << 40), (int64_t(1) << 40) / 20);
+    // A share of the disk, between the floor and the cap: a 252 GB disk
+    // with 9 GB free once refused every import.
     EXPECT_EQ(ImportFreeReserve(0), kImportFreeReserveBytes);
+    EXPECT_EQ(ImportFreeReserve(int64_t(20) << 30), int64_t(1) << 30);
+    EXPECT_EQ(ImportFreeReserve(int64_t(252) << 30), kImportFreeReserveCapBytes);
+    EXPECT_EQ(ImportFreeReserve(int64_t(1) << 40), kImportFreeReserveCapBytes);
 }
 
 // Data files whose records are all invalid (zeros, as a broken copy leaves
