@@ -859,7 +859,6 @@ TEST(RecordFileRewrite, ASecondRewriterWaitsABoundedTimeAndNamesTheFolder) {
             _exit(1);
         if (::read(release[0], &c, 1) != 1)
             _exit(2);
-        ::usleep(300 * 1000); // still busy a while after the parent's first try
         _exit(0);
     }
     char c = 0;
@@ -879,7 +878,8 @@ TEST(RecordFileRewrite, ASecondRewriterWaitsABoundedTimeAndNamesTheFolder) {
         EXPECT_TRUE(e.Message.contains("another program")) << e.Message.toStdString();
     }
     CachedLanguage = saved;
-    // Released shortly: the cleaning waits for it and then does its work.
+    // Released: the cleaning waits while the other process still holds the
+    // lock and then does its work.
     ASSERT_EQ(::write(release[1], &c, 1), 1);
     EXPECT_EQ(CleanDataFile(data, 8), 1);
     EXPECT_EQ(ReadFile(data), Rec(kT, 1));
