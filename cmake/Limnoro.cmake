@@ -16,6 +16,8 @@ set_property(GLOBAL PROPERTY LIMNORO_LIBRARIES "")
 # the suppression files of tests/sanitizers through LIMNORO_TEST_ENV.
 set(LIMNORO_SANITIZE "" CACHE STRING "Sanitizers to build with, e.g. address,undefined or thread")
 set(LIMNORO_TEST_ENV "")
+# Sources every program and test executable of a sanitizer build adds.
+set(LIMNORO_SANITIZER_SOURCES "")
 
 # Fuzzing (clang only): every object gets libFuzzer's coverage hooks, the
 # fuzz targets in tests/fuzz become libFuzzer programs, and address and
@@ -41,15 +43,16 @@ if(LIMNORO_SANITIZE)
   endif()
   set(san_dir ${CMAKE_CURRENT_LIST_DIR}/../tests/sanitizers)
   get_filename_component(san_dir ${san_dir} ABSOLUTE)
-  # die_after_fork=0: tests start helper programs (pdftotext, pdftoppm,
-  # unzip) through QProcess, which forks the threaded test process and then
-  # execs; now and then the forked child starts a thread before its exec, and
-  # ThreadSanitizer would end that child instead of letting it exec.
+  # Process starts as forks ThreadSanitizer can follow (see the file); a
+  # thread started after a process start then needs no die_after_fork=0.
+  if(LIMNORO_SANITIZE MATCHES "thread")
+    set(LIMNORO_SANITIZER_SOURCES ${san_dir}/tsan_process_start.cpp)
+  endif()
   list(APPEND LIMNORO_TEST_ENV
        "ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1"
        "LSAN_OPTIONS=suppressions=${san_dir}/lsan.supp:print_suppressions=0"
        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${san_dir}/ubsan.supp"
-       "TSAN_OPTIONS=suppressions=${san_dir}/tsan.supp:second_deadlock_stack=1:print_suppressions=0:die_after_fork=0")
+       "TSAN_OPTIONS=suppressions=${san_dir}/tsan.supp:second_deadlock_stack=1:print_suppressions=0")
   # The same options for whatever runs the test programs outside CTest's
   # test environment (test discovery, scripts/test): source this file.
   set(env_sh "")
@@ -105,7 +108,8 @@ endfunction()
 # (LimnoroNG.*) are installed into bin/, the simulators are not.
 function(limnoro_program name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${A_SOURCES} ${PROJECT_BINARY_DIR}/generated/KVProgramVersionStamp.cpp)
+  add_executable(${name} ${A_SOURCES} ${PROJECT_BINARY_DIR}/generated/KVProgramVersionStamp.cpp
+                 ${LIMNORO_SANITIZER_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   target_compile_options(${name} PRIVATE ${LIMNORO_WARNINGS})
   set_target_properties(${name} PROPERTIES AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${LIMNORO_BIN_DIR})
@@ -125,7 +129,7 @@ function(limnoro_folder_tests folder)
     return()
   endif()
   set(exe tests_${folder})
-  add_executable(${exe} ${srcs})
+  add_executable(${exe} ${srcs} ${LIMNORO_SANITIZER_SOURCES})
   target_link_libraries(${exe} PRIVATE limnoro_testmain ${A_LIBS})
   target_compile_options(${exe} PRIVATE ${LIMNORO_WARNINGS})
   set_target_properties(${exe} PROPERTIES AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
