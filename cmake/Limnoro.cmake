@@ -43,16 +43,19 @@ if(LIMNORO_SANITIZE)
   endif()
   set(san_dir ${CMAKE_CURRENT_LIST_DIR}/../tests/sanitizers)
   get_filename_component(san_dir ${san_dir} ABSOLUTE)
-  # Process starts as forks ThreadSanitizer can follow (see the file); a
-  # thread started after a process start then needs no die_after_fork=0.
+  # Process starts as forks ThreadSanitizer can follow (see the file).
   if(LIMNORO_SANITIZE MATCHES "thread")
     set(LIMNORO_SANITIZER_SOURCES ${san_dir}/tsan_process_start.cpp)
   endif()
+  # die_after_fork=0: some tests fork the test program and run our code in
+  # the child (a write cut by a kill, a full disk); that code may start the
+  # file-sync thread, and ThreadSanitizer would end a child of a threaded
+  # parent at its first thread start. Such a child runs unchecked.
   list(APPEND LIMNORO_TEST_ENV
        "ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1"
        "LSAN_OPTIONS=suppressions=${san_dir}/lsan.supp:print_suppressions=0"
        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${san_dir}/ubsan.supp"
-       "TSAN_OPTIONS=suppressions=${san_dir}/tsan.supp:second_deadlock_stack=1:print_suppressions=0")
+       "TSAN_OPTIONS=suppressions=${san_dir}/tsan.supp:second_deadlock_stack=1:print_suppressions=0:die_after_fork=0")
   # The same options for whatever runs the test programs outside CTest's
   # test environment (test discovery, scripts/test): source this file.
   set(env_sh "")

@@ -3,7 +3,8 @@
 // build a process start must not blind the checker: a start from a
 // single-threaded program used to leave the starting thread's locks unseen,
 // so the correct hand-over below was reported as a race, and a start while
-// another thread ran made every later thread start fatal.
+// another thread ran left every later thread unchecked (its start fatal
+// without die_after_fork=0).
 
 #include <QProcess>
 #include <condition_variable>

@@ -8,12 +8,12 @@
 // starting thread ignores its own mutex and condition-variable calls
 // (correctly locked hand-overs to other threads are then reported as races),
 // and when a second thread was running, the whole process is marked as
-// forked-while-threaded, so every later thread goes unchecked and starting
-// one is fatal. Without CLONE_VM the child is an ordinary copy-on-write
-// fork, which ThreadSanitizer models correctly; CLONE_VFORK stays, so the
-// parent still waits for the exec as before. Qt's child side only calls
-// async-signal-safe functions and reports through a pipe, so it works the
-// same on a copy.
+// forked-while-threaded, so every later thread goes unchecked (and starting
+// one is fatal without die_after_fork=0). Without CLONE_VM the child is an
+// ordinary copy-on-write fork, which ThreadSanitizer models correctly;
+// CLONE_VFORK stays, so the parent still waits for the exec as before. Qt's
+// child side only calls async-signal-safe functions and reports through a
+// pipe, so it works the same on a copy.
 
 #if defined(__SANITIZE_THREAD__)
 
