@@ -12,9 +12,12 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
+#include <QStyleOption>
 #include <QUrl>
 
 #include <algorithm>
@@ -61,6 +64,80 @@ QString entryNoCase(const QString &aFolder, const QString &aName) {
 bool isLoggerLetter(QChar aLetter) { return aLetter.toUpper() == QLatin1Char('M'); }
 bool isProbeLetter(QChar aLetter) { return QStringLiteral("LPBIU").contains(aLetter.toUpper()); }
 
+// A standard icon of the style, made when it is first used. Qt asks for one
+// for the overflow button of the menu bar and of every tool bar as they are
+// built, and the first picture the style reads makes Qt load every image
+// format plug-in to ask which one reads it: a fixed cost of each start,
+// though those buttons show only when a bar is too narrow.
+class TDeferredStandardIcon : public QIconEngine {
+public:
+    TDeferredStandardIcon(const QStyle *aStyle, QStyle::StandardPixmap aPixmap, const QStyleOption *aOption,
+                          const QWidget *aWidget)
+        : fStyle(const_cast<QStyle *>(aStyle)), fWidget(const_cast<QWidget *>(aWidget)), fPixmap(aPixmap),
+          fHasOption(aOption != nullptr) {
+        if (aOption)
+            fOption = *aOption;
+    }
+
+    QPixmap pixmap(const QSize &aSize, QIcon::Mode aMode, QIcon::State aState) override {
+        return Icon().pixmap(aSize, aMode, aState);
+    }
+    QPixmap scaledPixmap(const QSize &aSize, QIcon::Mode aMode, QIcon::State aState, qreal aScale) override {
+        return Icon().pixmap(aSize, aScale, aMode, aState);
+    }
+    void paint(QPainter *aPainter, const QRect &aRect, QIcon::Mode aMode, QIcon::State aState) override {
+        Icon().paint(aPainter, aRect, Qt::AlignCenter, aMode, aState);
+    }
+    QSize actualSize(const QSize &aSize, QIcon::Mode aMode, QIcon::State aState) override {
+        return Icon().actualSize(aSize, aMode, aState);
+    }
+    QList<QSize> availableSizes(QIcon::Mode aMode, QIcon::State aState) override {
+        return Icon().availableSizes(aMode, aState);
+    }
+    QString iconName() override { return Icon().name(); }
+    bool isNull() override { return Icon().isNull(); }
+    QIconEngine *clone() const override { return new TDeferredStandardIcon(*this); }
+    QString key() const override { return QStringLiteral("TDeferredStandardIcon"); }
+
+private:
+    const QIcon &Icon() {
+        if (!fMade) {
+            fMade = true;
+            if (fStyle)
+                fIcon = fStyle->standardIcon(fPixmap, fHasOption ? &fOption : nullptr, fWidget);
+        }
+        return fIcon;
+    }
+
+    QPointer<QStyle> fStyle;
+    QPointer<QWidget> fWidget;
+    QStyle::StandardPixmap fPixmap;
+    QStyleOption fOption;
+    bool fHasOption;
+    bool fMade = false;
+    QIcon fIcon;
+};
+
+// The application's own style, with its standard icons made when first used.
+class TDeferredIconsStyle : public QProxyStyle {
+public:
+    QIcon standardIcon(StandardPixmap aPixmap, const QStyleOption *aOption, const QWidget *aWidget) const override {
+        // The option does not outlive the call: a plain one is kept as a
+        // copy, the icon for any richer one is made at once.
+        if (aOption && aOption->type != QStyleOption::SO_Default)
+            return QProxyStyle::standardIcon(aPixmap, aOption, aWidget);
+        return QIcon(new TDeferredStandardIcon(baseStyle(), aPixmap, aOption, aWidget));
+    }
+    // Qt's widgets ask the application's style by its class's name
+    // (inherits("QFusionStyle")) for some of that style's ways: they stay
+    // its ways. A cast to the class still finds the proxy is none.
+    void *qt_metacast(const char *aClass) override {
+        if (void *p = QProxyStyle::qt_metacast(aClass))
+            return p;
+        return baseStyle() ? baseStyle()->qt_metacast(aClass) : nullptr;
+    }
+};
+
 } // namespace
 
 void KVProgramStart(QApplication &app, const char *programName) {
@@ -80,6 +157,16 @@ void KVProgramStart(QApplication &app, const char *programName) {
     InstallQtTranslator();
     // Every window opens whole on its screen, whatever its default size.
     KeepWindowsWholeOnScreen(app);
+    // Before the first widget exists.
+    KVDeferStandardIcons(app);
+}
+
+void KVDeferStandardIcons(QApplication &) {
+    static QPointer<QStyle> deferredIcons;
+    if (deferredIcons && QApplication::style() == deferredIcons)
+        return;
+    deferredIcons = new TDeferredIconsStyle;
+    QApplication::setStyle(deferredIcons);
 }
 
 QString KVDesktopId(const QString &aProgram) { return QStringLiteral("de.kelvara.") + aProgram; }

@@ -17,6 +17,12 @@ class QIcon;
 // on its screen (FitOnScreen).
 void KVProgramStart(QApplication &app, const char *programName);
 
+// Gives the application its style (the desktop's, as without the call) with
+// the style's standard icons made when they are first used rather than when
+// a widget asks for them; the menu bar and every tool bar ask for one as they
+// are built. KVProgramStart calls it.
+void KVDeferStandardIcons(QApplication &app);
+
 // The name a program is known by on the desktop: its .desktop file (for the
 // hub and the viewers) and its icon in the icon theme, "de.kelvara." + the
 // program's name.

@@ -51,15 +51,21 @@ inline int64_t MonotonicNs() {
 
 // Starts aProgram (aArgs) with aEnv added to this program's environment,
 // offscreen, and waits up to aTimeoutMs for its first painted window (with
-// aMainWindow, its first painted main window).
+// aMainWindow, its first painted main window). With aWrapper the program
+// runs under that command (a profiler), which is given the program and its
+// arguments.
 inline StartFigure TimeToFirstWindow(const QString &aProgram, const QStringList &aArgs,
                                      const std::vector<std::pair<QByteArray, QByteArray>> &aEnv,
-                                     bool aMainWindow = false, int aTimeoutMs = 60000) {
+                                     bool aMainWindow = false, int aTimeoutMs = 60000,
+                                     const QStringList &aWrapper = {}) {
     StartFigure f;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return f;
-    std::vector<QByteArray> args{QFile::encodeName(aProgram)};
+    std::vector<QByteArray> args;
+    for (const QString &w : aWrapper)
+        args.push_back(w.toLocal8Bit());
+    args.push_back(QFile::encodeName(aProgram));
     for (const QString &a : aArgs)
         args.push_back(a.toLocal8Bit());
     std::vector<char *> argv;
@@ -87,7 +93,7 @@ inline StartFigure TimeToFirstWindow(const QString &aProgram, const QStringList 
             ::dup2(null, 1);
             ::dup2(null, 2);
         }
-        ::execv(argv[0], argv.data());
+        ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
     ::close(fds[1]);

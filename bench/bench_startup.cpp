@@ -11,6 +11,10 @@
 // window, and the goal: at most 3 x in the median.
 //
 //   bench_startup [--rounds=N]   (default 5)
+//   bench_startup --instructions  each program once under callgrind: the
+//                                 instructions to its first painted window
+//                                 (independent of the machine's load), no
+//                                 timed rounds
 #include "bench/BenchChild.h"
 #include "bench/BenchHub.h"
 #include "bench/BenchStart.h"
@@ -23,13 +27,32 @@
 namespace {
 
 constexpr double kGoal = 3.0;
-constexpr int kHubRecordings = 20; // the project the hub opens
+constexpr int kHubRecordings = 20;         // the project the hub opens
+constexpr int kProfiledTimeoutMs = 600000; // a start under callgrind is some 50 x slower
+
+// The instructions callgrind counted in aFile ("summary:" or "totals:"
+// line); 0 when there is none.
+long long CallgrindInstructions(const QString &aFile) {
+    QFile f(aFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    long long n = 0;
+    while (!f.atEnd()) {
+        const QByteArray line = f.readLine().trimmed();
+        if (line.startsWith("summary:") || line.startsWith("totals:"))
+            n = line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    }
+    return n;
+}
 
 } // namespace
 
 int main(int argc, char **argv) {
     bench::ScratchDir dir;
     const int rounds = bench::Rounds(argc, argv, 5);
+    bool instructions = false;
+    for (int i = 1; i < argc; ++i)
+        instructions = instructions || std::string(argv[i]) == "--instructions";
     const QString bin = bench::ProgramFolder();
     struct Program {
         QString name, path;
@@ -55,17 +78,47 @@ int main(int argc, char **argv) {
     for (const Program &p : programs)
         if (p.mainWindow && !bench::MakeHubSettings(home(p), project))
             bench::Failed("the hub's settings could not be written");
+    auto start = [&](const Program &p, const QStringList &aWrapper = {}, int aTimeoutMs = 60000) {
+        // A home of its own per program, empty at its first start.
+        const QString h = home(p);
+        QDir().mkpath(h + QStringLiteral("/config"));
+        return bench::TimeToFirstWindow(
+            p.path, {}, {{"HOME", QFile::encodeName(h)}, {"XDG_CONFIG_HOME", QFile::encodeName(h + "/config")}},
+            p.mainWindow, aTimeoutMs, aWrapper);
+    };
+    if (instructions) {
+        std::printf("instructions to the first painted window (callgrind), %zu programs, offscreen\n", programs.size());
+        std::printf("%-32s %16s  %12s  %s\n", "program", "instructions", "x one-window", "first window");
+        long long ref = 0;
+        for (const Program &p : programs) {
+            const QString out = dir.filePath(QStringLiteral("callgrind.") + QFileInfo(p.path).fileName());
+            const bench::StartFigure f = start(p,
+                                               {QStringLiteral("valgrind"), QStringLiteral("--tool=callgrind"),
+                                                QStringLiteral("-q"), QStringLiteral("--callgrind-out-file=") + out},
+                                               kProfiledTimeoutMs);
+            const long long n = f.ok ? CallgrindInstructions(out) : 0;
+            if (n <= 0) {
+                bench::Failed(p.name.toStdString() + ": no count under callgrind (is valgrind installed?)");
+                std::printf("%-32s %16s\n", p.name.toUtf8().constData(), "-");
+                continue;
+            }
+            if (&p == &programs.front())
+                ref = n;
+            std::printf("%-32s %16lld  %12.2f  \"%s\"\n", p.name.toUtf8().constData(), n,
+                        ref > 0 ? double(n) / double(ref) : 0.0, f.title.toUtf8().constData());
+            std::fflush(stdout);
+        }
+        if (!bench::RunVerdict().failures.empty())
+            return bench::Finish();
+        std::printf("\nresult: counts only; the goal is judged on the timed rounds\n");
+        return 0;
+    }
     std::printf("time to the first painted window, %zu programs, %d rounds, programs alternating, offscreen\n",
                 programs.size(), rounds);
     bench::PrintLoad();
     for (int r = 0; r < rounds; ++r)
         for (Program &p : programs) {
-            // A home of its own per program, empty at its first start.
-            const QString h = home(p);
-            QDir().mkpath(h + QStringLiteral("/config"));
-            p.figures.push_back(bench::TimeToFirstWindow(
-                p.path, {}, {{"HOME", QFile::encodeName(h)}, {"XDG_CONFIG_HOME", QFile::encodeName(h + "/config")}},
-                p.mainWindow));
+            p.figures.push_back(start(p));
             const bench::StartFigure &f = p.figures.back();
             std::printf("  round %d %-32s %8.4f s  peak %7.1f MiB%s\n", r + 1, p.name.toUtf8().constData(), f.seconds,
                         f.peakKiB / 1024.0, f.ok ? "" : "  (no window painted)");

@@ -11,9 +11,11 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <type_traits>
 #include <unistd.h>
 #include <vector>
 #include <zip.h>
@@ -22,15 +24,101 @@ namespace kvplatform {
 
 namespace {
 
+// libzip is bound when the first archive is read or written, not when the
+// program starts: linked, it and the crypto library it brings along made
+// every program's start pay for their relocations (some milliseconds),
+// though most runs never touch an archive.
+struct TLibZip {
+    decltype(&::zip_close) close = nullptr;
+    decltype(&::zip_discard) discard = nullptr;
+    decltype(&::zip_error_fini) error_fini = nullptr;
+    decltype(&::zip_error_init) error_init = nullptr;
+    decltype(&::zip_error_init_with_code) error_init_with_code = nullptr;
+    decltype(&::zip_error_set) error_set = nullptr;
+    decltype(&::zip_error_strerror) error_strerror = nullptr;
+    decltype(&::zip_error_to_data) error_to_data = nullptr;
+    decltype(&::zip_fclose) fclose = nullptr;
+    decltype(&::zip_file_add) file_add = nullptr;
+    decltype(&::zip_file_strerror) file_strerror = nullptr;
+    decltype(&::zip_fopen_index) fopen_index = nullptr;
+    decltype(&::zip_fread) fread = nullptr;
+    decltype(&::zip_get_num_entries) get_num_entries = nullptr;
+    decltype(&::zip_name_locate) name_locate = nullptr;
+    decltype(&::zip_open) open = nullptr;
+    decltype(&::zip_open_from_source) open_from_source = nullptr;
+    decltype(&::zip_set_file_compression) set_file_compression = nullptr;
+    decltype(&::zip_source_free) source_free = nullptr;
+    decltype(&::zip_source_function) source_function = nullptr;
+    decltype(&::zip_source_function_create) source_function_create = nullptr;
+    decltype(&::zip_source_make_command_bitmap) source_make_command_bitmap = nullptr;
+    decltype(&::zip_stat_index) stat_index = nullptr;
+    decltype(&::zip_stat_init) stat_init = nullptr;
+    decltype(&::zip_strerror) strerror = nullptr;
+    QString Failure; // not empty: libzip could not be bound, and why
+};
+
+const TLibZip &BoundLibZip() {
+    static const TLibZip lib = [] {
+        TLibZip z;
+        void *handle = ::dlopen(LIMNORO_LIBZIP_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char *why = ::dlerror();
+            z.Failure = QString::fromLocal8Bit(why ? why : LIMNORO_LIBZIP_SONAME);
+            return z;
+        }
+        auto bind = [&](auto &fn, const char *name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(handle, name));
+            if (!fn && z.Failure.isEmpty())
+                z.Failure =
+                    QStringLiteral("%1 has no %2").arg(QLatin1String(LIMNORO_LIBZIP_SONAME), QLatin1String(name));
+        };
+        bind(z.close, "zip_close");
+        bind(z.discard, "zip_discard");
+        bind(z.error_fini, "zip_error_fini");
+        bind(z.error_init, "zip_error_init");
+        bind(z.error_init_with_code, "zip_error_init_with_code");
+        bind(z.error_set, "zip_error_set");
+        bind(z.error_strerror, "zip_error_strerror");
+        bind(z.error_to_data, "zip_error_to_data");
+        bind(z.fclose, "zip_fclose");
+        bind(z.file_add, "zip_file_add");
+        bind(z.file_strerror, "zip_file_strerror");
+        bind(z.fopen_index, "zip_fopen_index");
+        bind(z.fread, "zip_fread");
+        bind(z.get_num_entries, "zip_get_num_entries");
+        bind(z.name_locate, "zip_name_locate");
+        bind(z.open, "zip_open");
+        bind(z.open_from_source, "zip_open_from_source");
+        bind(z.set_file_compression, "zip_set_file_compression");
+        bind(z.source_free, "zip_source_free");
+        bind(z.source_function, "zip_source_function");
+        bind(z.source_function_create, "zip_source_function_create");
+        bind(z.source_make_command_bitmap, "zip_source_make_command_bitmap");
+        bind(z.stat_index, "zip_stat_index");
+        bind(z.stat_init, "zip_stat_init");
+        bind(z.strerror, "zip_strerror");
+        return z;
+    }();
+    return lib;
+}
+
+// libzip's functions; throws TKVZipError when the library cannot be bound.
+const TLibZip &LibZip() {
+    const TLibZip &z = BoundLibZip();
+    if (!z.Failure.isEmpty())
+        throw TKVZipError(QStringLiteral("ZIP archives cannot be used: %1").arg(z.Failure));
+    return z;
+}
+
 // Bytes moved per read while an entry is extracted or read from a file.
 constexpr int64_t kCopyChunkBytes = 64 * 1024;
 // An archive without entries is its end-of-central-directory record alone:
 // signature 0x06054b50 followed by 18 zero bytes.
 constexpr unsigned char kEmptyArchive[22] = {0x50, 0x4b, 0x05, 0x06};
 
-QString ZipErrorText(zip_error_t *error) { return QString::fromLocal8Bit(zip_error_strerror(error)); }
+QString ZipErrorText(zip_error_t *error) { return QString::fromLocal8Bit(LibZip().error_strerror(error)); }
 
-QString ArchiveErrorText(zip_t *za) { return za ? QString::fromLocal8Bit(zip_strerror(za)) : QString(); }
+QString ArchiveErrorText(zip_t *za) { return za ? QString::fromLocal8Bit(LibZip().strerror(za)) : QString(); }
 
 // One entry to be written: the data come from a source callback when the
 // archive is written, so large entries never sit in memory as a whole.
@@ -73,7 +161,7 @@ zip_int64_t EntryCallback(void *state, void *data, zip_uint64_t len, zip_source_
         return 0;
     case ZIP_SOURCE_STAT: {
         auto *st = static_cast<zip_stat_t *>(data);
-        zip_stat_init(st);
+        LibZip().stat_init(st);
         st->mtime = std::time(nullptr);
         st->valid |= ZIP_STAT_MTIME;
         return sizeof(zip_stat_t);
@@ -86,8 +174,8 @@ zip_int64_t EntryCallback(void *state, void *data, zip_uint64_t len, zip_source_
     }
     case ZIP_SOURCE_FREE: return 0;
     case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        return LibZip().source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                   ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
     default: return -1;
     }
 }
@@ -99,13 +187,13 @@ struct ArchiveFile {
     int Fd = -1;
     zip_error_t Error;
 
-    explicit ArchiveFile(const QString &target) : Target(target) { zip_error_init(&Error); }
+    explicit ArchiveFile(const QString &target) : Target(target) { LibZip().error_init(&Error); }
     ~ArchiveFile() {
         Rollback();
-        zip_error_fini(&Error);
+        LibZip().error_fini(&Error);
     }
     bool Fail(int zipCode, int sysCode) {
-        zip_error_set(&Error, zipCode, sysCode);
+        LibZip().error_set(&Error, zipCode, sysCode);
         return false;
     }
     bool Begin() {
@@ -170,13 +258,16 @@ zip_int64_t ArchiveCallback(void *state, void *data, zip_uint64_t len, zip_sourc
         // No archive there yet as far as libzip is concerned: it writes anew.
         a->Fail(ZIP_ER_READ, ENOENT);
         return -1;
-    case ZIP_SOURCE_ERROR: return zip_error_to_data(&a->Error, data, len);
+    case ZIP_SOURCE_ERROR: return LibZip().error_to_data(&a->Error, data, len);
     case ZIP_SOURCE_BEGIN_WRITE: return a->Begin() ? 0 : -1;
     case ZIP_SOURCE_WRITE: return a->Write(data, len) ? zip_int64_t(len) : -1;
     case ZIP_SOURCE_SEEK_WRITE: {
-        auto *args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, len, &a->Error);
-        if (!args)
+        // What ZIP_SOURCE_GET_ARGS does, through the bound library.
+        if (len < sizeof(zip_source_args_seek_t)) {
+            a->Fail(ZIP_ER_INVAL, 0);
             return -1;
+        }
+        const auto *args = static_cast<const zip_source_args_seek_t *>(data);
         if (::lseek(a->Fd, off_t(args->offset), args->whence) < 0) {
             a->Fail(ZIP_ER_SEEK, errno);
             return -1;
@@ -198,7 +289,7 @@ zip_int64_t ArchiveCallback(void *state, void *data, zip_uint64_t len, zip_sourc
     }
 }
 
-QString ZipErrorTextOf(zip_error_t *error) { return QString::fromLocal8Bit(zip_error_strerror(error)); }
+QString ZipErrorTextOf(zip_error_t *error) { return QString::fromLocal8Bit(LibZip().error_strerror(error)); }
 
 } // namespace
 
@@ -311,37 +402,37 @@ void TKVZipWriter::Close() {
         return;
     }
     zip_error_t openError;
-    zip_error_init(&openError);
-    zip_source_t *archive = zip_source_function_create(ArchiveCallback, &file, &openError);
-    zip_t *za = archive ? zip_open_from_source(archive, ZIP_CREATE | ZIP_TRUNCATE, &openError) : nullptr;
+    LibZip().error_init(&openError);
+    zip_source_t *archive = LibZip().source_function_create(ArchiveCallback, &file, &openError);
+    zip_t *za = archive ? LibZip().open_from_source(archive, ZIP_CREATE | ZIP_TRUNCATE, &openError) : nullptr;
     if (!za) {
         if (archive)
-            zip_source_free(archive);
+            LibZip().source_free(archive);
         const QString text = ZipErrorText(&openError);
-        zip_error_fini(&openError);
+        LibZip().error_fini(&openError);
         throw TKVZipError(QStringLiteral("Cannot create %1: %2").arg(d->Path, text));
     }
-    zip_error_fini(&openError);
+    LibZip().error_fini(&openError);
     auto fail = [&](const QString &what) {
         const QString text = ArchiveErrorText(za);
-        zip_discard(za);
+        LibZip().discard(za);
         throw TKVZipError(QStringLiteral("Cannot write %1: %2 (%3)").arg(d->Path, what, text));
     };
     for (auto &e : d->Entries) {
         e->Progress = &OnProgress;
-        zip_source_t *src = zip_source_function(za, EntryCallback, e.get());
+        zip_source_t *src = LibZip().source_function(za, EntryCallback, e.get());
         if (!src)
             fail(e->Name);
         const zip_int64_t index =
-            zip_file_add(za, e->Name.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+            LibZip().file_add(za, e->Name.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
         if (index < 0) {
-            zip_source_free(src);
+            LibZip().source_free(src);
             fail(e->Name);
         }
-        if (zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, zip_uint32_t(CompressionLevel)) != 0)
+        if (LibZip().set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, zip_uint32_t(CompressionLevel)) != 0)
             fail(e->Name);
     }
-    if (zip_close(za) != 0) {
+    if (LibZip().close(za) != 0) {
         QString why;
         for (auto &e : d->Entries)
             if (!e->Failure.isEmpty()) {
@@ -349,7 +440,7 @@ void TKVZipWriter::Close() {
                 break;
             }
         const QString text = ArchiveErrorText(za);
-        zip_discard(za);
+        LibZip().discard(za);
         throw TKVZipError(QStringLiteral("Cannot write %1: %2").arg(d->Path, why.isEmpty() ? text : why));
     }
 }
@@ -361,7 +452,7 @@ struct TKVZipReader::Impl {
     zip_t *Archive = nullptr;
     ~Impl() {
         if (Archive)
-            zip_discard(Archive);
+            LibZip().discard(Archive);
     }
 };
 
@@ -369,17 +460,17 @@ TKVZipReader::TKVZipReader(const QString &path) : d(std::make_unique<Impl>()) {
     d->Path = path;
     const QByteArray native = QFile::encodeName(path);
     int code = 0;
-    d->Archive = zip_open(native.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    d->Archive = LibZip().open(native.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!d->Archive && code == ZIP_ER_EXISTS) {
         // Two entries of one name: the archive is read all the same, and
         // its reader decides what to do with them (Entries lists both).
-        d->Archive = zip_open(native.constData(), ZIP_RDONLY, &code);
+        d->Archive = LibZip().open(native.constData(), ZIP_RDONLY, &code);
     }
     if (!d->Archive) {
         zip_error_t err;
-        zip_error_init_with_code(&err, code);
+        LibZip().error_init_with_code(&err, code);
         const QString text = ZipErrorText(&err);
-        zip_error_fini(&err);
+        LibZip().error_fini(&err);
         throw TKVZipError(QStringLiteral("Cannot open %1: %2").arg(path, text));
     }
 }
@@ -388,10 +479,10 @@ TKVZipReader::~TKVZipReader() = default;
 
 QList<TKVZipEntryInfo> TKVZipReader::Entries() const {
     QList<TKVZipEntryInfo> list;
-    const zip_int64_t n = zip_get_num_entries(d->Archive, 0);
+    const zip_int64_t n = LibZip().get_num_entries(d->Archive, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
         zip_stat_t st;
-        if (zip_stat_index(d->Archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS, &st) != 0)
+        if (LibZip().stat_index(d->Archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS, &st) != 0)
             continue;
         TKVZipEntryInfo info;
         info.Name = QString::fromUtf8(st.name);
@@ -407,7 +498,7 @@ QList<TKVZipEntryInfo> TKVZipReader::Entries() const {
 }
 
 bool TKVZipReader::Contains(const QString &name) const {
-    return zip_name_locate(d->Archive, name.toUtf8().constData(), ZIP_FL_ENC_GUESS) >= 0;
+    return LibZip().name_locate(d->Archive, name.toUtf8().constData(), ZIP_FL_ENC_GUESS) >= 0;
 }
 
 namespace {
@@ -415,7 +506,7 @@ namespace {
 // An entry opened for reading, closed however its reading ends (also when
 // the sink refuses the data by throwing).
 struct ZipFileCloser {
-    void operator()(zip_file_t *zf) const { zip_fclose(zf); }
+    void operator()(zip_file_t *zf) const { LibZip().fclose(zf); }
 };
 using ZipFilePtr = std::unique_ptr<zip_file_t, ZipFileCloser>;
 
@@ -424,8 +515,9 @@ template <typename Sink>
 void ReadEntry(zip_t *za, zip_uint64_t index, const QString &archive, const QString &name,
                const TKVZipProgress &progress, Sink &&sink) {
     zip_stat_t st;
-    const int64_t size = (zip_stat_index(za, index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) ? int64_t(st.size) : -1;
-    const ZipFilePtr zf(zip_fopen_index(za, index, 0));
+    const int64_t size =
+        (LibZip().stat_index(za, index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) ? int64_t(st.size) : -1;
+    const ZipFilePtr zf(LibZip().fopen_index(za, index, 0));
     if (!zf)
         throw TKVZipError(QStringLiteral("Cannot read %1 in %2: %3").arg(name, archive, ArchiveErrorText(za)));
     std::vector<char> buf(kCopyChunkBytes);
@@ -433,10 +525,10 @@ void ReadEntry(zip_t *za, zip_uint64_t index, const QString &archive, const QStr
     if (progress)
         progress(name, 0, size);
     for (;;) {
-        const zip_int64_t n = zip_fread(zf.get(), buf.data(), buf.size());
+        const zip_int64_t n = LibZip().fread(zf.get(), buf.data(), buf.size());
         if (n < 0)
             throw TKVZipError(QStringLiteral("Cannot read %1 in %2: %3")
-                                  .arg(name, archive, QString::fromLocal8Bit(zip_file_strerror(zf.get()))));
+                                  .arg(name, archive, QString::fromLocal8Bit(LibZip().file_strerror(zf.get()))));
         if (n == 0)
             break;
         if (!sink(buf.data(), int64_t(n)))
@@ -450,7 +542,7 @@ void ReadEntry(zip_t *za, zip_uint64_t index, const QString &archive, const QStr
 } // namespace
 
 QByteArray TKVZipReader::Read(const QString &name) const {
-    const zip_int64_t index = zip_name_locate(d->Archive, name.toUtf8().constData(), ZIP_FL_ENC_GUESS);
+    const zip_int64_t index = LibZip().name_locate(d->Archive, name.toUtf8().constData(), ZIP_FL_ENC_GUESS);
     if (index < 0)
         throw TKVZipError(QStringLiteral("%1 holds no entry %2").arg(d->Path, name));
     QByteArray data;
@@ -485,7 +577,8 @@ void TKVZipReader::ExtractAll(const QString &folder) {
         QSaveFile out(target);
         if (!out.open(QIODevice::WriteOnly))
             throw TKVZipError(QStringLiteral("Cannot write %1: %2").arg(target, out.errorString()));
-        const zip_int64_t index = zip_name_locate(d->Archive, entries[i].Name.toUtf8().constData(), ZIP_FL_ENC_GUESS);
+        const zip_int64_t index =
+            LibZip().name_locate(d->Archive, entries[i].Name.toUtf8().constData(), ZIP_FL_ENC_GUESS);
         ReadEntry(d->Archive, zip_uint64_t(index < 0 ? zip_int64_t(i) : index), d->Path, entries[i].Name, OnProgress,
                   [&out](const char *p, int64_t n) { return out.write(p, n) == n; });
         if (!CommitAndSyncFolder(out))
@@ -494,7 +587,7 @@ void TKVZipReader::ExtractAll(const QString &folder) {
 }
 
 void TKVZipReader::ExtractEntry(const QString &name, const QString &targetPath, int64_t maxBytes) {
-    const zip_int64_t index = zip_name_locate(d->Archive, name.toUtf8().constData(), ZIP_FL_ENC_GUESS);
+    const zip_int64_t index = LibZip().name_locate(d->Archive, name.toUtf8().constData(), ZIP_FL_ENC_GUESS);
     if (index < 0)
         throw TKVZipError(QStringLiteral("%1 holds no entry %2").arg(d->Path, name));
     ExtractEntryAt(int64_t(index), targetPath, maxBytes);
@@ -502,7 +595,7 @@ void TKVZipReader::ExtractEntry(const QString &name, const QString &targetPath, 
 
 void TKVZipReader::ExtractEntryAt(int64_t index, const QString &targetPath, int64_t maxBytes) {
     zip_stat_t st;
-    if (index < 0 || zip_stat_index(d->Archive, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+    if (index < 0 || LibZip().stat_index(d->Archive, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
         throw TKVZipError(QStringLiteral("%1: the size of entry %2 is not known").arg(d->Path).arg(index));
     const QString name = (st.valid & ZIP_STAT_NAME) ? QString::fromUtf8(st.name) : QString::number(index);
     const int64_t claimed = int64_t(st.size);

@@ -8,16 +8,25 @@
 #include "base/KVLocalization.h"
 #include "base/KVProgramStart.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -174,4 +183,52 @@ TEST(ProgramStart, DesktopNamesAndTheSharedFolders) {
     EXPECT_EQ(icon.availableSizes().size(), 8);
     EXPECT_EQ(icon.pixmap(48).size(), QSize(48, 48));
     EXPECT_NE(KVProgramIcon("LimnoroNG.Probe").pixmap(48).toImage(), icon.pixmap(48).toImage());
+}
+
+namespace {
+
+bool ImagePluginsLoaded() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
+}
+
+} // namespace
+
+// A menu bar and tool bars ask the style for their overflow button's icon as
+// they are built; read then, the first picture makes Qt load every image
+// format plug-in. Made when first used, each icon looks as the style's own.
+TEST(ProgramStart, StandardIconsAreMadeWhenFirstUsedAndLookAsTheStylesOwn) {
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    ASSERT_TRUE(app);
+    const QString styleName = QApplication::style()->name();
+    const QByteArray styleClass = QApplication::style()->metaObject()->className();
+    // Run alone (as CTest runs each test), nothing has read a picture yet.
+    const bool pluginsBefore = ImagePluginsLoaded();
+    KVDeferStandardIcons(*app);
+    // Widgets that ask for the desktop style by its class's name still find it.
+    EXPECT_TRUE(QApplication::style()->inherits(styleClass.constData())) << styleClass.constData();
+    {
+        QMainWindow w;
+        w.menuBar()->addMenu(QStringLiteral("File"));
+        w.addToolBar(QStringLiteral("one"))->addAction(QStringLiteral("a"));
+        w.addToolBar(QStringLiteral("two"))->addAction(QStringLiteral("b"));
+        if (!pluginsBefore) {
+            EXPECT_FALSE(ImagePluginsLoaded());
+        }
+    }
+    std::unique_ptr<QStyle> own(QStyleFactory::create(styleName));
+    ASSERT_TRUE(own);
+    const QStyleOption plain;
+    for (QStyle::StandardPixmap sp :
+         {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton,
+          QStyle::SP_MessageBoxWarning, QStyle::SP_DialogOkButton, QStyle::SP_ArrowBack}) {
+        for (const QStyleOption *opt : {static_cast<const QStyleOption *>(nullptr), &plain}) {
+            const QIcon deferred = QApplication::style()->standardIcon(sp, opt);
+            const QIcon expected = own->standardIcon(sp, opt);
+            EXPECT_EQ(deferred.isNull(), expected.isNull()) << sp;
+            for (int size : {16, 32})
+                EXPECT_EQ(deferred.pixmap(size).toImage(), expected.pixmap(size).toImage()) << sp << " " << size;
+        }
+    }
+    QApplication::setStyle(QStyleFactory::create(styleName));
 }

@@ -22,6 +22,12 @@ QByteArray ReadFile(const QString &path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Whether libzip is mapped into this process.
+bool LibZipMapped() { return ReadFile(QStringLiteral("/proc/self/maps")).contains("/libzip.so"); }
+
+// Taken before main: a program linked with libzip has it from its start.
+const bool gLibZipMappedAtStart = LibZipMapped();
+
 TEST(Zip, EntriesKeepOrderContentsAndAreDeflated) {
     IsolatedHome home;
     WriteFile(home.path("src/a.txt"), "file a");
@@ -86,6 +92,18 @@ TEST(Zip, FolderRoundTripWithProgressAndOverwrite) {
     EXPECT_GE(calls, 3);
     EXPECT_EQ(ReadFile(home.path("import/B.LOG")), "log");
     EXPECT_EQ(ReadFile(home.path("import/L/L00C8/01/A.KDL")), QByteArray(5000, '\1'));
+}
+
+// Every program carries the archive code, few runs use it: libzip (with the
+// crypto library it brings) is loaded by the first archive, not at start.
+TEST(Zip, LibraryIsLoadedByTheFirstArchiveNotAtStart) {
+    EXPECT_FALSE(gLibZipMappedAtStart);
+    IsolatedHome home;
+    TKVZipWriter w(home.path("first.zip"));
+    w.AddData("a.txt", "a");
+    w.Close();
+    EXPECT_TRUE(LibZipMapped());
+    EXPECT_EQ(TKVZipReader(home.path("first.zip")).Read("a.txt"), "a");
 }
 
 TEST(Zip, EmptyArchiveIsValid) {
