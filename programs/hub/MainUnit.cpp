@@ -1402,10 +1402,15 @@ void TMainForm::createProjectDialogs() {
     WelcomeProjectDlg.SetMaker([this] { return new TWelcomeProjectDlg(ENV, ProjectManagerForm, this); });
     WelcomeIDDlg.SetMaker([this] { return new TWelcomeIDDlg(this); });
     OptionsEnvDlgForm.SetMaker([this] { return new TOptionsEnvDlgForm(this); });
-    AdminForm = new TAdminForm(this);
+    AdminForm.SetMaker([this] { return new TAdminForm(this); });
     AdminTimer = new QTimer(this);
     AdminTimer->setInterval(500);
-    connect(AdminTimer, &QTimer::timeout, AdminForm, &TAdminForm::CalcMemory);
+    // The figures are for the admin window's labels: without it there is
+    // nothing to show them on.
+    connect(AdminTimer, &QTimer::timeout, this, [this] {
+        if (TAdminForm *admin = AdminForm.IfMade())
+            admin->CalcMemory();
+    });
 }
 
 void TMainForm::createToolBars() {

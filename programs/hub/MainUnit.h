@@ -239,7 +239,8 @@ public:
     TKVLazyForm<TWelcomeProjectDlg> WelcomeProjectDlg;
     TKVLazyForm<TWelcomeIDDlg> WelcomeIDDlg;
     TKVLazyForm<TOptionsEnvDlgForm> OptionsEnvDlgForm;
-    TAdminForm *AdminForm;
+    // Made when an administrator start shows it.
+    TKVLazyForm<TAdminForm> AdminForm;
     QAction *OpenProjectDlg, *OpenProjectManager, *OpenIDDlg;
     QTimer *AdminTimer;
     // The nine bars: sizes 24, 32, 48 times the colour groups orange, blue,
