@@ -1422,37 +1422,6 @@ void TMainForm::createToolBars() {
         bar->setObjectName(QStringLiteral("ToolBarMain%1%2").arg(size).arg(QString::fromLatin1(kGroupNames[group])));
         bar->setMovable(false);
         bar->setIconSize(QSize(size, size));
-        // The bars share the actions; each button draws the action's
-        // picture in its bar's colour group and size.
-        auto add = [&](QAction *aAction) {
-            bar->addAction(aAction);
-            auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(aAction));
-            if (!button)
-                return;
-            auto paint = [button, aAction, group] {
-                const QString base = aAction->property("iconBase").toString();
-                if (!base.isEmpty())
-                    button->setIcon(SuiteToolIcon(base, group));
-            };
-            paint();
-            // A changed action hands its own picture to the button again.
-            connect(aAction, &QAction::changed, button, paint);
-        };
-        const bool small = size < 48;
-        add(EndProgram);
-        add(RefreshAct);
-        if (small)
-            bar->addSeparator();
-        for (QAction *a : {ExeConnect, ExeBUS, ExeHandheld, ExeMDL_V2, ExeMDL_V3, ExeCalib})
-            add(a);
-        if (small && group != kIconGroupOrange)
-            bar->addSeparator();
-        for (QAction *a : {OpenViewerN, ConvertN, EraseN})
-            add(a);
-        if (small)
-            bar->addSeparator();
-        for (QAction *a : {OptionsMainSetup, ExeDatabase, OptionsEnv, ShowDataTreeAct})
-            add(a);
         addToolBar(Qt::TopToolBarArea, bar);
         bar->setVisible(false);
         ToolBars[i] = bar;
@@ -1460,11 +1429,53 @@ void TMainForm::createToolBars() {
     ToolBarMain = nullptr;
 }
 
+void TMainForm::fillToolBar(int aIndex) {
+    // At most one of the nine bars is shown, most often the same one in
+    // every run: a bar gets its buttons when it is first shown.
+    if (aIndex < 0 || aIndex >= kNumOfToolBars || toolBarFilled_[aIndex])
+        return;
+    toolBarFilled_[aIndex] = true;
+    QToolBar *bar = ToolBars[aIndex];
+    const int group = aIndex % 3;
+    const bool small = aIndex / 3 < 2;
+    // The bars share the actions; each button draws the action's picture in
+    // its bar's colour group and size.
+    auto add = [&](QAction *aAction) {
+        bar->addAction(aAction);
+        auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(aAction));
+        if (!button)
+            return;
+        auto paint = [button, aAction, group] {
+            const QString base = aAction->property("iconBase").toString();
+            if (!base.isEmpty())
+                button->setIcon(SuiteToolIcon(base, group));
+        };
+        paint();
+        // A changed action hands its own picture to the button again.
+        connect(aAction, &QAction::changed, button, paint);
+    };
+    add(EndProgram);
+    add(RefreshAct);
+    if (small)
+        bar->addSeparator();
+    for (QAction *a : {ExeConnect, ExeBUS, ExeHandheld, ExeMDL_V2, ExeMDL_V3, ExeCalib})
+        add(a);
+    if (small && group != kIconGroupOrange)
+        bar->addSeparator();
+    for (QAction *a : {OpenViewerN, ConvertN, EraseN})
+        add(a);
+    if (small)
+        bar->addSeparator();
+    for (QAction *a : {OptionsMainSetup, ExeDatabase, OptionsEnv, ShowDataTreeAct})
+        add(a);
+}
+
 void TMainForm::ShowToolBar() {
     const int index = ChooseToolBar(ENV.iMainToolBarSize, ENV.iColorGroup, ToolBarHeight);
     for (QToolBar *bar : ToolBars)
         bar->setVisible(false);
     ToolBarMain = index >= 0 ? ToolBars[index] : nullptr;
+    fillToolBar(index);
     if (ToolBarMain)
         ToolBarMain->setVisible(true);
 }

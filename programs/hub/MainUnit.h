@@ -284,6 +284,8 @@ private:
     void createLayout();
     void createProjectDialogs();
     void createToolBars();
+    void fillToolBar(int aIndex);
+    bool toolBarFilled_[kNumOfToolBars] = {};
     void setStatusProject();
     void setGridHeaders();
     void rebuildAfterChange();
