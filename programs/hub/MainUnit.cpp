@@ -683,7 +683,10 @@ void TMainForm::FormShow(const QStringList &aArgs) {
     if (!ENV.ActiveProject.sName.isEmpty()) {
         CreateListOfAllFiles();
         BuildTreeWidget();
+        // The list is hidden at start: its rows are made when it is shown.
+        gridFillDeferred_ = true;
         SelectFirstRoot();
+        gridFillDeferred_ = false;
     }
     centralWidget()->setVisible(false);
     bDataTreeVisible = false;
@@ -812,6 +815,12 @@ void TMainForm::FillRecordingGrid() {
     iActualRow = iActualCol = -1;
     iActualNumOfCheckedRows = 0;
     iCheckBoxRangeAnchorRow = -1;
+    // With thousands of recordings the rows are most of the start; every
+    // way of showing the list fills it, and a pending filling is done when
+    // the grid is shown.
+    gridFillPending_ = gridFillDeferred_ && !GRID->isVisible();
+    if (gridFillPending_)
+        return;
     setGridHeaders();
     setHeaderChecked(false);
     // Refilled in the list's order; a sort shows its indicator again.
@@ -867,8 +876,11 @@ void TMainForm::fitGridColumns() {
 }
 
 bool TMainForm::eventFilter(QObject *aObject, QEvent *aEvent) {
-    if (aObject == GRID && aEvent->type() == QEvent::Show)
+    if (aObject == GRID && aEvent->type() == QEvent::Show) {
+        if (gridFillPending_)
+            FillRecordingGrid();
         fitGridColumns();
+    }
     return QMainWindow::eventFilter(aObject, aEvent);
 }
 

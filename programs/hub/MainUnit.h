@@ -313,6 +313,8 @@ private:
     // start: the widths are measured when the grid is shown.
     void fitGridColumns();
     bool gridColumnsPending_ = false;
+    // The start's filling of the hidden grid waits until it is shown.
+    bool gridFillDeferred_ = false, gridFillPending_ = false;
     bool started_ = false;
     bool headerChecked_ = false;
 };
