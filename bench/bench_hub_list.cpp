@@ -17,9 +17,11 @@
 // project, side by side in each round. Goals: at 10,000 recordings at most
 // 2 x in the median; each further recording costing no more than 1.5 x
 // what it costs from 2,500 to 5,000, at every step up to 20,000 (linear
-// growth).
+// growth). What a step costs is the median over the rounds of the
+// difference between its two sizes within one round, so a change of the
+// machine's load between rounds does not pass for growth.
 //
-//   bench_hub_list [--rounds=N]   (default 5)
+//   bench_hub_list [--rounds=N]   (default 7)
 #include "bench/BenchChild.h"
 #include "bench/BenchHub.h"
 #include "bench/BenchStart.h"
@@ -29,6 +31,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <cmath>
 #include <cstdio>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -130,7 +133,7 @@ std::function<void(bench::Measured &)> measure(uint64_t (*aOp)()) {
 int main(int argc, char **argv) {
     bench::ScratchDir dir;
     gDir = &dir;
-    const int rounds = bench::Rounds(argc, argv, 5);
+    const int rounds = bench::Rounds(argc, argv, 7);
     const QString listed = dir.path() + QStringLiteral("/p10000");
     bench::MakeHubProject(listed + QStringLiteral("/"), kRecordings, &gFiles);
     gWalkRoot = QFile::encodeName(listed).toStdString();
@@ -163,6 +166,8 @@ int main(int argc, char **argv) {
         int recordings;
         QString root, home;
         std::vector<double> hub, one, walk, ratio;
+        // Per round, NaN where the round failed: the steps pair the rounds.
+        std::vector<double> hubByRound, walkByRound;
         long peak = 0;
     };
     std::vector<Size> sizes;
@@ -203,7 +208,10 @@ int main(int argc, char **argv) {
                 z.recordings, a.seconds, a.peakKiB / 1024.0, b.seconds, w.seconds,
                 a.ok && b.ok && w.ok ? "" : "  FAILED");
             std::fflush(stdout);
-            if (!a.ok || !b.ok || !w.ok) {
+            const bool ok = a.ok && b.ok && w.ok;
+            z.hubByRound.push_back(ok ? a.seconds : std::nan(""));
+            z.walkByRound.push_back(ok ? w.seconds : std::nan(""));
+            if (!ok) {
                 bench::Failed("a start or walk failed at " + std::to_string(z.recordings) + " recordings");
                 continue;
             }
@@ -230,20 +238,36 @@ int main(int argc, char **argv) {
     // Linear growth: what each further recording costs, between one size
     // and the next, against what it costs from 2,500 to 5,000. The time
     // per recording of each size alone would hide a growth that is more
-    // than linear behind the fixed cost of the start.
+    // than linear behind the fixed cost of the start. The walk's cost per
+    // further recording is shown beside it: what the file system adds.
+    auto perRecording = [](const std::vector<double> &aLow, const std::vector<double> &aHigh, int aRecordings) {
+        std::vector<double> d;
+        for (size_t r = 0; r < std::min(aLow.size(), aHigh.size()); ++r)
+            if (!std::isnan(aLow[r]) && !std::isnan(aHigh[r]))
+                d.push_back((aHigh[r] - aLow[r]) / aRecordings);
+        return d;
+    };
     std::vector<double> growth;
     double base = 0;
     for (size_t i = 1; i < sizes.size(); ++i) {
         const Size &a = sizes[i - 1], &b = sizes[i];
-        if (a.hub.empty() || b.hub.empty())
+        const std::vector<double> steps = perRecording(a.hubByRound, b.hubByRound, b.recordings - a.recordings);
+        if (steps.empty())
             continue;
-        const double perRec = (bench::Median(b.hub) - bench::Median(a.hub)) / (b.recordings - a.recordings);
+        const double perRec = bench::Median(steps);
+        const double walkPerRec =
+            bench::Median(perRecording(a.walkByRound, b.walkByRound, b.recordings - a.recordings));
         if (i == 1)
             base = perRec;
-        std::printf("  %5d to %5d recordings: %.1f us per further recording (%.2f x the first step's)\n", a.recordings,
-                    b.recordings, perRec * 1e6, base > 0 ? perRec / base : 0.0);
+        std::printf("  %5d to %5d recordings: %.1f us per further recording (rounds %.1f to %.1f; %.2f x the first "
+                    "step's); walk %.1f us\n",
+                    a.recordings, b.recordings, perRec * 1e6, *std::min_element(steps.begin(), steps.end()) * 1e6,
+                    *std::max_element(steps.begin(), steps.end()) * 1e6, base > 0 ? perRec / base : 0.0,
+                    walkPerRec * 1e6);
         if (base > 0)
             growth.push_back(perRec / base);
+        else
+            bench::Failed("the first step's cost per recording is not above 0");
     }
     const double worst = growth.empty() ? 0 : *std::max_element(growth.begin(), growth.end());
     const bool linear = !growth.empty() && worst <= kLinearGoal;

@@ -499,50 +499,74 @@ QPixmap ToolIconPixmap(const QString &aBase, int aGroup, int aSize) { return Dra
 namespace {
 
 // A tool icon drawn when it is first shown: a program gives every action
-// its icon at start, while a window shows only a few of them at first. The
-// pictures are those ToolIcon always drew (three sizes, normal and
-// disabled), made all at once on the first request.
-class TToolIconEngine : public QIconEngine {
+// its icon at start, while a window shows only a few of them at first, each
+// in one size and mode. Each picture of the three sizes (normal, and
+// disabled where the drawing has a disabled look) is drawn when it is first
+// asked for; the size chosen for a request is the one a full set of the
+// three would give.
+class TLazyToolIconEngine : public QIconEngine {
 public:
-    TToolIconEngine(QString aBase, int aGroup) : fBase(std::move(aBase)), fGroup(aGroup) {}
+    TLazyToolIconEngine(std::function<QPixmap(int aSize, bool aDisabled)> aDraw, bool aDrawsDisabled)
+        : fDraw(std::move(aDraw)), fDrawsDisabled(aDrawsDisabled) {}
 
     void paint(QPainter *aPainter, const QRect &aRect, QIcon::Mode aMode, QIcon::State aState) override {
-        Icon().paint(aPainter, aRect, Qt::AlignCenter, aMode, aState);
+        const QPaintDevice *device = aPainter->device();
+        Ensure(aRect.size() * (device ? device->devicePixelRatio() : 1.0), aMode)
+            .paint(aPainter, aRect, Qt::AlignCenter, aMode, aState);
     }
     QPixmap pixmap(const QSize &aSize, QIcon::Mode aMode, QIcon::State aState) override {
-        return Icon().pixmap(aSize, aMode, aState);
+        return Ensure(aSize, aMode).pixmap(aSize, aMode, aState);
     }
     QPixmap scaledPixmap(const QSize &aSize, QIcon::Mode aMode, QIcon::State aState, qreal aScale) override {
-        return Icon().pixmap(aSize, aScale, aMode, aState);
+        return Ensure(aSize * aScale, aMode).pixmap(aSize, aScale, aMode, aState);
     }
     QSize actualSize(const QSize &aSize, QIcon::Mode aMode, QIcon::State aState) override {
-        return Icon().actualSize(aSize, aMode, aState);
+        return Ensure(aSize, aMode).actualSize(aSize, aMode, aState);
     }
     QList<QSize> availableSizes(QIcon::Mode aMode, QIcon::State) override {
-        if (aMode != QIcon::Normal && aMode != QIcon::Disabled)
+        if (aMode != QIcon::Normal && !(aMode == QIcon::Disabled && fDrawsDisabled))
             return {};
-        return {QSize(24, 24), QSize(32, 32), QSize(48, 48)};
+        return {QSize(kSizes[0], kSizes[0]), QSize(kSizes[1], kSizes[1]), QSize(kSizes[2], kSizes[2])};
     }
-    QIconEngine *clone() const override { return new TToolIconEngine(*this); }
+    QIconEngine *clone() const override { return new TLazyToolIconEngine(*this); }
     QString key() const override { return QStringLiteral("limnoro-tool-icon"); }
     bool isNull() override { return false; }
 
 private:
-    const QIcon &Icon() {
-        if (fIcon.isNull())
-            for (int size : {24, 32, 48}) {
-                fIcon.addPixmap(DrawIcon(fBase, fGroup, false, size), QIcon::Normal);
-                fIcon.addPixmap(DrawIcon(fBase, fGroup, true, size), QIcon::Disabled);
+    static constexpr int kSizes[3] = {24, 32, 48};
+
+    // The pictures drawn so far, with the one a request needs among them.
+    // Of a full set an icon shows the smallest picture covering the asked
+    // area, else the largest; with that one drawn, the pictures drawn so
+    // far give the same choice.
+    const QIcon &Ensure(const QSize &aSize, QIcon::Mode aMode) {
+        const bool disabled = aMode == QIcon::Disabled && fDrawsDisabled;
+        const qint64 area = qint64(aSize.width()) * aSize.height();
+        int index = 2;
+        for (int i = 0; i < 3; ++i)
+            if (qint64(kSizes[i]) * kSizes[i] >= area) {
+                index = i;
+                break;
             }
+        bool &drawn = fDrawn[disabled ? 1 : 0][index];
+        if (!drawn) {
+            drawn = true;
+            fIcon.addPixmap(fDraw(kSizes[index], disabled), disabled ? QIcon::Disabled : QIcon::Normal);
+        }
         return fIcon;
     }
 
-    QString fBase;
-    int fGroup;
+    std::function<QPixmap(int, bool)> fDraw;
+    bool fDrawsDisabled;
+    bool fDrawn[2][3] = {};
     QIcon fIcon;
 };
 
 } // namespace
+
+QIcon LazyToolIcon(std::function<QPixmap(int aSize, bool aDisabled)> aDraw, bool aDrawsDisabled) {
+    return QIcon(new TLazyToolIconEngine(std::move(aDraw), aDrawsDisabled));
+}
 
 QIcon ToolIcon(const QString &aBase, int aGroup) {
     // One icon per picture and group: the windows ask for the same icons
@@ -559,7 +583,8 @@ QIcon ToolIcon(const QString &aBase, int aGroup) {
     const QPair<QString, int> key(aBase, aGroup);
     if (const auto it = cache->constFind(key); it != cache->constEnd())
         return *it;
-    const QIcon icon(new TToolIconEngine(aBase, aGroup));
+    const QIcon icon = LazyToolIcon(
+        [aBase, aGroup](int aSize, bool aDisabled) { return DrawIcon(aBase, aGroup, aDisabled, aSize); }, true);
     cache->insert(key, icon);
     return icon;
 }

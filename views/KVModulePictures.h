@@ -21,6 +21,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QLinearGradient;
 
 inline constexpr int kModulePictureSize = 48;
@@ -52,3 +54,7 @@ QPixmap ToolIconPixmap(const QString &aName, int aSize);
 QPixmap ToolIconPixmap(const QString &aBase, int aGroup, int aSize);
 // The icon with all three sizes.
 QIcon ToolIcon(const QString &aBase, int aGroup);
+// An icon of the three tool-bar sizes whose pictures aDraw draws when each
+// is first shown. Without aDrawsDisabled the disabled look is the style's
+// greyed normal picture.
+QIcon LazyToolIcon(std::function<QPixmap(int aSize, bool aDisabled)> aDraw, bool aDrawsDisabled);

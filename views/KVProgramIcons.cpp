@@ -364,9 +364,17 @@ QPixmap handheldGlyph(int aGroup, int aSize) {
 QIcon SuiteToolIcon(const QString &aBase, int aGroup) {
     if (aBase != QLatin1String("handheld"))
         return ToolIcon(aBase, aGroup);
-    QIcon icon;
-    for (int size : {24, 32, 48})
-        icon.addPixmap(handheldGlyph(aGroup, size));
+    // Asked again each time its action changes, on every tool bar: one
+    // icon per colour group, drawn when shown.
+    static std::map<int, QIcon> cache;
+    static const bool cleared = [] {
+        qAddPostRoutine([] { cache.clear(); });
+        return true;
+    }();
+    (void)cleared;
+    QIcon &icon = cache[aGroup];
+    if (icon.isNull())
+        icon = LazyToolIcon([aGroup](int aSize, bool) { return handheldGlyph(aGroup, aSize); }, false);
     return icon;
 }
 

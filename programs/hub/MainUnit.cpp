@@ -683,7 +683,10 @@ void TMainForm::FormShow(const QStringList &aArgs) {
     if (!ENV.ActiveProject.sName.isEmpty()) {
         CreateListOfAllFiles();
         BuildTreeWidget();
+        // The list is hidden at start: its rows are made when it is shown.
+        gridFillDeferred_ = true;
         SelectFirstRoot();
+        gridFillDeferred_ = false;
     }
     centralWidget()->setVisible(false);
     bDataTreeVisible = false;
@@ -812,6 +815,12 @@ void TMainForm::FillRecordingGrid() {
     iActualRow = iActualCol = -1;
     iActualNumOfCheckedRows = 0;
     iCheckBoxRangeAnchorRow = -1;
+    // With thousands of recordings the rows are most of the start; every
+    // way of showing the list fills it, and a pending filling is done when
+    // the grid is shown.
+    gridFillPending_ = gridFillDeferred_ && !GRID->isVisible();
+    if (gridFillPending_)
+        return;
     setGridHeaders();
     setHeaderChecked(false);
     // Refilled in the list's order; a sort shows its indicator again.
@@ -867,8 +876,11 @@ void TMainForm::fitGridColumns() {
 }
 
 bool TMainForm::eventFilter(QObject *aObject, QEvent *aEvent) {
-    if (aObject == GRID && aEvent->type() == QEvent::Show)
+    if (aObject == GRID && aEvent->type() == QEvent::Show) {
+        if (gridFillPending_)
+            FillRecordingGrid();
         fitGridColumns();
+    }
     return QMainWindow::eventFilter(aObject, aEvent);
 }
 
@@ -1402,10 +1414,15 @@ void TMainForm::createProjectDialogs() {
     WelcomeProjectDlg.SetMaker([this] { return new TWelcomeProjectDlg(ENV, ProjectManagerForm, this); });
     WelcomeIDDlg.SetMaker([this] { return new TWelcomeIDDlg(this); });
     OptionsEnvDlgForm.SetMaker([this] { return new TOptionsEnvDlgForm(this); });
-    AdminForm = new TAdminForm(this);
+    AdminForm.SetMaker([this] { return new TAdminForm(this); });
     AdminTimer = new QTimer(this);
     AdminTimer->setInterval(500);
-    connect(AdminTimer, &QTimer::timeout, AdminForm, &TAdminForm::CalcMemory);
+    // The figures are for the admin window's labels: without it there is
+    // nothing to show them on.
+    connect(AdminTimer, &QTimer::timeout, this, [this] {
+        if (TAdminForm *admin = AdminForm.IfMade())
+            admin->CalcMemory();
+    });
 }
 
 void TMainForm::createToolBars() {
@@ -1417,37 +1434,6 @@ void TMainForm::createToolBars() {
         bar->setObjectName(QStringLiteral("ToolBarMain%1%2").arg(size).arg(QString::fromLatin1(kGroupNames[group])));
         bar->setMovable(false);
         bar->setIconSize(QSize(size, size));
-        // The bars share the actions; each button draws the action's
-        // picture in its bar's colour group and size.
-        auto add = [&](QAction *aAction) {
-            bar->addAction(aAction);
-            auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(aAction));
-            if (!button)
-                return;
-            auto paint = [button, aAction, group] {
-                const QString base = aAction->property("iconBase").toString();
-                if (!base.isEmpty())
-                    button->setIcon(SuiteToolIcon(base, group));
-            };
-            paint();
-            // A changed action hands its own picture to the button again.
-            connect(aAction, &QAction::changed, button, paint);
-        };
-        const bool small = size < 48;
-        add(EndProgram);
-        add(RefreshAct);
-        if (small)
-            bar->addSeparator();
-        for (QAction *a : {ExeConnect, ExeBUS, ExeHandheld, ExeMDL_V2, ExeMDL_V3, ExeCalib})
-            add(a);
-        if (small && group != kIconGroupOrange)
-            bar->addSeparator();
-        for (QAction *a : {OpenViewerN, ConvertN, EraseN})
-            add(a);
-        if (small)
-            bar->addSeparator();
-        for (QAction *a : {OptionsMainSetup, ExeDatabase, OptionsEnv, ShowDataTreeAct})
-            add(a);
         addToolBar(Qt::TopToolBarArea, bar);
         bar->setVisible(false);
         ToolBars[i] = bar;
@@ -1455,11 +1441,53 @@ void TMainForm::createToolBars() {
     ToolBarMain = nullptr;
 }
 
+void TMainForm::fillToolBar(int aIndex) {
+    // At most one of the nine bars is shown, most often the same one in
+    // every run: a bar gets its buttons when it is first shown.
+    if (aIndex < 0 || aIndex >= kNumOfToolBars || toolBarFilled_[aIndex])
+        return;
+    toolBarFilled_[aIndex] = true;
+    QToolBar *bar = ToolBars[aIndex];
+    const int group = aIndex % 3;
+    const bool small = aIndex / 3 < 2;
+    // The bars share the actions; each button draws the action's picture in
+    // its bar's colour group and size.
+    auto add = [&](QAction *aAction) {
+        bar->addAction(aAction);
+        auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(aAction));
+        if (!button)
+            return;
+        auto paint = [button, aAction, group] {
+            const QString base = aAction->property("iconBase").toString();
+            if (!base.isEmpty())
+                button->setIcon(SuiteToolIcon(base, group));
+        };
+        paint();
+        // A changed action hands its own picture to the button again.
+        connect(aAction, &QAction::changed, button, paint);
+    };
+    add(EndProgram);
+    add(RefreshAct);
+    if (small)
+        bar->addSeparator();
+    for (QAction *a : {ExeConnect, ExeBUS, ExeHandheld, ExeMDL_V2, ExeMDL_V3, ExeCalib})
+        add(a);
+    if (small && group != kIconGroupOrange)
+        bar->addSeparator();
+    for (QAction *a : {OpenViewerN, ConvertN, EraseN})
+        add(a);
+    if (small)
+        bar->addSeparator();
+    for (QAction *a : {OptionsMainSetup, ExeDatabase, OptionsEnv, ShowDataTreeAct})
+        add(a);
+}
+
 void TMainForm::ShowToolBar() {
     const int index = ChooseToolBar(ENV.iMainToolBarSize, ENV.iColorGroup, ToolBarHeight);
     for (QToolBar *bar : ToolBars)
         bar->setVisible(false);
     ToolBarMain = index >= 0 ? ToolBars[index] : nullptr;
+    fillToolBar(index);
     if (ToolBarMain)
         ToolBarMain->setVisible(true);
 }

@@ -239,7 +239,8 @@ public:
     TKVLazyForm<TWelcomeProjectDlg> WelcomeProjectDlg;
     TKVLazyForm<TWelcomeIDDlg> WelcomeIDDlg;
     TKVLazyForm<TOptionsEnvDlgForm> OptionsEnvDlgForm;
-    TAdminForm *AdminForm;
+    // Made when an administrator start shows it.
+    TKVLazyForm<TAdminForm> AdminForm;
     QAction *OpenProjectDlg, *OpenProjectManager, *OpenIDDlg;
     QTimer *AdminTimer;
     // The nine bars: sizes 24, 32, 48 times the colour groups orange, blue,
@@ -283,6 +284,8 @@ private:
     void createLayout();
     void createProjectDialogs();
     void createToolBars();
+    void fillToolBar(int aIndex);
+    bool toolBarFilled_[kNumOfToolBars] = {};
     void setStatusProject();
     void setGridHeaders();
     void rebuildAfterChange();
@@ -310,6 +313,8 @@ private:
     // start: the widths are measured when the grid is shown.
     void fitGridColumns();
     bool gridColumnsPending_ = false;
+    // The start's filling of the hidden grid waits until it is shown.
+    bool gridFillDeferred_ = false, gridFillPending_ = false;
     bool started_ = false;
     bool headerChecked_ = false;
 };

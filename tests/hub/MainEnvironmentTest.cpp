@@ -261,6 +261,38 @@ TEST_F(HubEnvironment, OpeningAProjectKeepsTheWindowAndTheListAsTheyAre) {
     EXPECT_EQ(gridRecordings(), (QStringList{"EINS", "ZWEI"}));
 }
 
+TEST_F(HubEnvironment, TheStartListsTheProjectAndTheGridHasItsRowsWhenShown) {
+    const QString prj = home.path("projekt/");
+    addRecording(prj, "AL000101.DEV", "EINS");
+    addRecording(prj, "AL000102.DEV", "ZWEI");
+    w->ENV.ActiveProject = {"P", prj, ""};
+    w->ENV.WriteActiveProjectToRegistry();
+    TOptionsEnv known;
+    known.SetDefaults();
+    known.sUserID = QStringLiteral("KV");
+    known.bShowWelcomePrjDlg = known.bShowWelcomeIdDlg = false;
+    known.Save();
+    start();
+    ASSERT_EQ(w->ENV.ActiveProject.sPath, prj);
+    EXPECT_EQ(w->ListOfAll.size(), 2u);
+    EXPECT_EQ(w->ListOfView.size(), 2u);
+    EXPECT_EQ(w->TREE->topLevelItemCount(), 3);
+    EXPECT_FALSE(w->centralWidget()->isVisibleTo(w.get()));
+    // The list made visible as the start left it shows the first root's
+    // recordings, as it does through its switch.
+    w->show();
+    w->centralWidget()->setVisible(true);
+    EXPECT_EQ(gridRecordings(), (QStringList{"EINS", "ZWEI"}));
+    EXPECT_EQ(w->GRID->item(1, 2)->text(), "2");
+    w->centralWidget()->setVisible(false);
+    w->ShowDataTreeExecute();
+    EXPECT_EQ(gridRecordings(), (QStringList{"EINS", "ZWEI"}));
+    w->ShowDataTreeExecute();
+    addRecording(prj, "AL000103.DEV", "DREI");
+    w->ShowDataTreeExecute();
+    EXPECT_EQ(gridRecordings(), (QStringList{"EINS", "ZWEI", "DREI"}));
+}
+
 TEST_F(HubEnvironment, TheStartAsksWhetherWorkbooksCanBeShown) {
     struct Case {
         QStringList Associated;

@@ -15,6 +15,8 @@
 #include "base/KVLocalization.h"
 #include "platform/KVRegistry.h"
 #include "tests/hub/HubTestFiles.h"
+#include "views/KVModulePictures.h"
+#include "views/KVProgramIcons.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace ManagerNG;
@@ -370,6 +373,18 @@ TEST(HubToolBars, SizeAndColourPickOneOfNineBars) {
             ASSERT_NE(w.ToolBarMain, nullptr);
             EXPECT_EQ(w.ToolBarMain->objectName(), c.Bar);
             EXPECT_EQ(w.ToolBarMain->iconSize().width(), c.Height == 30 ? 24 : c.Height == 38 ? 32 : 48);
+            // A bar chosen after the start has its buttons, with the
+            // pictures of its colour group, and follows its actions.
+            for (QAction *a : {w.EndProgram, w.ExeHandheld, w.ShowDataTreeAct}) {
+                auto *button = qobject_cast<QToolButton *>(w.ToolBarMain->widgetForAction(a));
+                ASSERT_NE(button, nullptr) << c.Bar;
+                EXPECT_FALSE(button->icon().isNull()) << c.Bar;
+            }
+            auto *handheld = qobject_cast<QToolButton *>(w.ToolBarMain->widgetForAction(w.ExeHandheld));
+            EXPECT_EQ(handheld->icon().cacheKey(), SuiteToolIcon("handheld", c.Colour == 0   ? kIconGroupOrange
+                                                                             : c.Colour == 2 ? kIconGroupGreen
+                                                                                             : kIconGroupBlue)
+                                                       .cacheKey());
         }
     }
     // Docking: top while the list is hidden, else the stored side.

@@ -11,6 +11,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 struct SensorSpec {
@@ -188,6 +191,46 @@ TEST(ModulePictures, ToolIconsShowTheirPicturesInEverySizeAndMode) {
         // the same icon again, not drawn anew
         EXPECT_EQ(ToolIcon(base, kIconGroupGreen).cacheKey(), icon.cacheKey());
     }
+}
+
+TEST(ModulePictures, ALazyToolIconDrawsOnlyWhatIsShownAndShowsWhatAFullSetWould) {
+    auto picture = [](int aSize, bool aDisabled) {
+        return aDisabled ? ToolIconPixmap("connect-dis", aSize) : ToolIconPixmap("connect", kIconGroupGreen, aSize);
+    };
+    QIcon full;
+    for (int size : {24, 32, 48}) {
+        full.addPixmap(picture(size, false), QIcon::Normal);
+        full.addPixmap(picture(size, true), QIcon::Disabled);
+    }
+    for (int asked : {16, 24, 28, 32, 40, 48, 64}) {
+        SCOPED_TRACE(asked);
+        std::vector<std::pair<int, bool>> drawn;
+        const QIcon lazy = LazyToolIcon(
+            [&](int aSize, bool aDisabled) {
+                drawn.emplace_back(aSize, aDisabled);
+                return picture(aSize, aDisabled);
+            },
+            true);
+        for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active}) {
+            EXPECT_EQ(lazy.actualSize(QSize(asked, asked), mode), full.actualSize(QSize(asked, asked), mode));
+            EXPECT_EQ(lazy.pixmap(asked, mode).toImage(), full.pixmap(asked, mode).toImage());
+        }
+        // One picture per mode that has one of its own, asked again or not.
+        ASSERT_EQ(drawn.size(), 2u);
+        EXPECT_EQ(drawn[0].first, asked <= 24 ? 24 : asked <= 32 ? 32 : 48);
+        EXPECT_FALSE(drawn[0].second);
+        EXPECT_TRUE(drawn[1].second);
+    }
+    // The handheld glyph is one icon per group, asked for as often as its
+    // action changes: never drawn anew, and greyed by the style when off.
+    const QIcon handheld = SuiteToolIcon("handheld", kIconGroupGreen);
+    EXPECT_EQ(SuiteToolIcon("handheld", kIconGroupGreen).cacheKey(), handheld.cacheKey());
+    EXPECT_NE(SuiteToolIcon("handheld", kIconGroupOrange).cacheKey(), handheld.cacheKey());
+    EXPECT_EQ(handheld.availableSizes(), (QList<QSize>{{24, 24}, {32, 32}, {48, 48}}));
+    const QImage on = handheld.pixmap(32).toImage(), off = handheld.pixmap(32, QIcon::Disabled).toImage();
+    EXPECT_EQ(on.size(), QSize(32, 32));
+    EXPECT_EQ(off.size(), QSize(32, 32));
+    EXPECT_NE(on, off);
 }
 
 TEST(ModulePictures, DevicePicturesAreDrawnOncePerNameAndSize) {
