@@ -3,8 +3,9 @@
 // comparison benchmarks run it: both sides in child processes of their own
 // (each its own peak memory), alternating round by round, the first round
 // cold (the inputs dropped from the page cache before each side), the others
-// warm; then both sides' figures, whether both wrote the same bytes, and the
-// ratio of each round (min / median / max) against the goal.
+// warm, and before each side what the sides wrote is on the disk; then both
+// sides' figures, whether both wrote the same bytes, and the ratio of each
+// round (min / median / max) against the goal.
 
 #include "bench/BenchChild.h"
 
@@ -13,10 +14,22 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace bench {
+
+// Writes what the page cache holds of the file to the disk (nothing when
+// there is no such file).
+inline void WriteOut(const QString &aPath) {
+    const int fd = ::open(QFile::encodeName(aPath).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    (void)::fdatasync(fd);
+    ::close(fd);
+}
 
 // "same bytes: yes|NO (N bytes)": both files hold the same bytes and are not
 // empty.
@@ -44,6 +57,12 @@ struct Comparison {
 inline bool Compare(Side &aProduct, Side &aBaseline, int aRounds, const Comparison &c) {
     PrintLoad();
     Alternate({&aProduct, &aBaseline}, aRounds, [&](int round) {
+        // What the side before left for the system to write (the baseline
+        // does not sync its output) is written out here, untimed: else the
+        // next side's sync waits behind it and its time holds the other
+        // side's writing.
+        for (const QString &f : {c.productFile, c.baselineFile})
+            WriteOut(f);
         if (round == 0)
             for (const QString &f : c.coldInputs)
                 DropFromCache(f);

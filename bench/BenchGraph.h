@@ -51,8 +51,9 @@ struct GraphScene {
     TKVFileDTA file;
     std::unique_ptr<TKVGraphKVL> graph;
 
-    // Opens the recording; with `scan` the full min/max scan of opening runs
-    // too (the value axes start from its result).
+    // Opens the recording; with `scan` the opening scan runs too, as the
+    // viewer runs it (the value axes start from its extremes, and it hands
+    // the first frame its columns).
     GraphScene(const Recording &rec, int plotWidth, bool scan = true) : GraphScene(plotWidth) { Open(rec, scan); }
     // The graph alone, as the viewer's window has it before a recording is
     // opened; Open() opens one.
@@ -64,8 +65,6 @@ struct GraphScene {
         MakeTarget(target);
         file.SetPath(rec.dataPath);
         file.Init(kRecordSize);
-        if (scan)
-            target.FindMinAndMaxValues(rec.dataPath);
         graph->SetTarget(&target);
         graph->fFileDTA = &file;
         TParamSet none;
@@ -73,6 +72,8 @@ struct GraphScene {
             graph->AddSensor(target.SEN[size_t(c)].get(), "c", "", 1, 0, 0b011, 0x1000 * (c + 1), c < 4 ? 36 : 51, 0,
                              none);
         graph->Init();
+        if (scan)
+            graph->OpeningScan();
         graph->InitAxis();
         graph->ZoomAll();
         graph->SetAllInOneMode();
@@ -105,8 +106,9 @@ inline void DrawTrace(QPainter &p, TKVGraphKVL &graph, const std::vector<TKVPlot
 
 inline uint64_t PictureSum(const QImage &img);
 
-// Opens the recording as the viewer does (its min/max scan included) and
-// times the opening with the plot's first frame (seconds), a repaint
+// Opens the recording as the viewer does (its opening scan included) and
+// times the opening with the plot's first frame (seconds), which must come
+// from the opening scan's columns, a repaint
 // (seconds2) and the first frame alone (seconds3); the graph widget is made
 // before, as the viewer's window has it (seconds4, for information); the
 // check sum of the picture.
@@ -129,6 +131,10 @@ inline void FrameAndRepaint(const Recording &rec, int plotWidth, Measured &m) {
     };
     m.seconds3 = paint("frame first");
     m.seconds = Since(opened);
+    // The first frame drew from the opening scan's columns, without
+    // reading the file again: else the side fails.
+    if (scene.Plot().ColumnFrames() != 1)
+        ::_exit(3);
     m.seconds2 = paint("frame repaint");
     m.check = PictureSum(img);
 }

@@ -5,7 +5,9 @@
 // both pictures must be the same: their check sums are compared).
 //
 // Each side runs in a child process. The frame side opens the recording as
-// the viewer does, its min/max scan included, and times the opening with
+// the viewer does, its opening scan included (one read of the file for the
+// sensors' extremes and the first frame's pixel columns; the side fails
+// when its first frame did not draw from them), and times the opening with
 // the first frame (the plot's digit-to-row tables still empty), the first
 // frame alone, and a repaint (the tables kept); its graph widget is made
 // beforehand, as the viewer's window has it before a recording is opened

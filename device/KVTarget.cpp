@@ -4,6 +4,7 @@
 #include "base/KVFileTools.h"
 #include "base/KVLocalization.h"
 #include "base/KVValue.h"
+#include "device/KVColumnDigits.h"
 #include "device/KVFileDecl.h"
 #include "device/KVFiles.h"
 #include "device/KVLaneScan.h"
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -477,11 +479,13 @@ int TKVTarget::RecBufferToBin(uint8_t *AData, int aSize, const TRecBuffer &ARec)
     return pos;
 }
 
-void TKVTarget::FindMinAndMaxValues(const QString &APathDTA) {
+void TKVTarget::FindMinAndMaxValues(const QString &APathDTA, TKVColumnDigits *aColumns) {
     for (int i = 0; i < iNumOfSen; ++i)
         if (Sen(i))
             Sen(i)->ClearMinAndMax();
     const int rec = READ.iRecSizeWithT;
+    if (aColumns)
+        aColumns->Begin(APathDTA, rec);
     if (rec <= 4)
         return;
     // The chain of each recorded sensor is looked up once: where its digits
@@ -508,6 +512,12 @@ void TKVTarget::FindMinAndMaxValues(const QString &APathDTA) {
     const int fd = ::open(QFile::encodeName(APathDTA).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return;
+    // The columns only from a whole read of the file as it is now.
+    std::optional<TKVColumnGatherer> columns;
+    if (aColumns && aColumns->Wanted && std::endian::native == std::endian::little && aColumns->NoteFile(fd))
+        columns.emplace(*aColumns);
+    qint64 total = 0;
+    bool failed = false;
     // Up to eight sensors side by side behind the time, none adjusted: a
     // block's extremes of all of them at once, and only where a block beats
     // the extremes so far, their first record in it.
@@ -543,10 +553,15 @@ void TKVTarget::FindMinAndMaxValues(const QString &APathDTA) {
         const ssize_t got = ::read(fd, block.data() + have, capacity - have);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0)
+        if (got <= 0) {
+            failed = got < 0;
             break;
+        }
+        total += got;
         const size_t bytes = have + size_t(got);
         const size_t records = bytes / size_t(rec);
+        if (columns)
+            columns->Take(block.data(), records, rec);
         if (wide && records > 0) {
             const TKVLaneExtremes e = LaneExtremes(block.data(), records, rec, {}, kNoValueDigits);
             for (size_t k = 0; k < lanes.size(); ++k) {
@@ -564,6 +579,8 @@ void TKVTarget::FindMinAndMaxValues(const QString &APathDTA) {
         std::memmove(block.data(), block.data() + records * size_t(rec), have);
     }
     ::close(fd);
+    if (columns)
+        columns->Finish(!failed && total == aColumns->Size);
     for (const Lane &l : lanes) {
         l.sensor->MIN.Value = l.min;
         l.sensor->MIN.Time = l.minTime;

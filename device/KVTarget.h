@@ -15,6 +15,7 @@
 #include <memory>
 
 class TKVFileDEV;
+struct TKVColumnDigits;
 
 constexpr int kMaxSensors = 8;
 constexpr int kMaxCtrl = 40;
@@ -222,7 +223,10 @@ public:
     void BinToRecBuffer(const uint8_t *AData, int aSize, TRecBuffer &ARec) const;
     // The inverse; writes at most aSize bytes and returns the bytes written.
     int RecBufferToBin(uint8_t *AData, int aSize, const TRecBuffer &ARec) const;
-    void FindMinAndMaxValues(const QString &APathDTA);
+    // The least and greatest digits of every recorded sensor in the data
+    // file (MIN / MAX with the time of their first record); with aColumns
+    // (Wanted), the columns of a graph's time scale from the same read.
+    void FindMinAndMaxValues(const QString &APathDTA, TKVColumnDigits *aColumns = nullptr);
     void CalculateCtrlTimes();
 
     // DEV device file. ReadFromFile: true when the file was read (at least one

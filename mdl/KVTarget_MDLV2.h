@@ -13,6 +13,7 @@
 //   per recorded slot (bit n of iMaskPB) one u16 per sensor of the slot
 
 #include "base/KVDecl_MDLV2.h"
+#include "device/KVColumnDigits.h"
 #include "device/KVFiles.h"
 #include "device/KVLaneScan.h"
 #include "device/KVTarget.h"
@@ -168,47 +169,6 @@ struct TModemMDL {
     QString sPIN;
     bool bUseModem = false;
     bool bUsePIN = false;
-};
-
-// What the opening scan of a data file gathers for a graph's first frame,
-// so that the frame does not read the file a second time: the pixel columns
-// of a linear time scale, each with its record count and the first, last,
-// least and greatest digits of the eight 16-bit lanes behind the record's
-// time (device/KVLaneScan.h), in file order; a few kilobytes, whatever the
-// size of the file. A record of time t lies in column
-// (t - First - Offset) * Dist / Step. Marker records and records whose time
-// is not after the last one taken are left out, as the graph leaves them
-// out.
-struct TKVColumnDigits {
-    using TLanes = std::array<uint16_t, kDigitLanes>;
-    struct Column {
-        int32_t X = 0;
-        uint32_t Count = 0;
-        TLanes First{}, Last{}, Lo{}, Hi{};
-    };
-    // Set by the graph; columns are gathered only when Wanted.
-    bool Wanted = false;
-    uint32_t First = 0;
-    uint64_t Offset = 0, Dist = 0, Step = 0;
-    int32_t Width = 0; // the last column shown
-    // Set by the scan: the file and its record size, and whether every
-    // record of the file lies in a column from 0 to Width (else the frame
-    // draws from the file).
-    QString Path;
-    int32_t RecSize = 0;
-    bool Complete = false;
-    std::vector<Column> Columns;
-
-    // The file at Path is still the one scanned: the same file, size and
-    // time of its last change.
-    bool SameFile() const;
-    // Notes what identifies the open file aFd; false when it cannot.
-    bool NoteFile(int aFd);
-    qint64 Size = -1;
-
-private:
-    uint64_t fDevice = 0, fInode = 0;
-    int64_t fChangedNs = -1;
 };
 
 class TKVTarget_MDLV2 {

@@ -3,6 +3,7 @@
 #include "base/KVDecl_MDLV2.h"
 #include "base/KVLocalization.h"
 #include "base/KVPrinter.h"
+#include "device/KVColumnDigits.h"
 #include "device/KVFiles.h"
 #include "device/KVParamSet.h"
 #include "device/KVSensor.h"
@@ -246,6 +247,21 @@ void TKVGraphKVL::Init() {
     AxisX->fTarget = fTarget;
     LayoutChildren();
     bIsInitDone = true;
+}
+
+void TKVGraphKVL::OpeningScan() {
+    if (!fTarget || !fFileDTA)
+        return;
+    // The time scale as ZoomAll will set it, worked out on a copy: the
+    // axis itself keeps its state for the zoom the user goes back to.
+    TKVAxisXScale view = *AxisX;
+    view.SetAxisWidth(AxisX->AxisWidth());
+    view.fFirst = fFileDTA->First();
+    view.fLast = std::max(fFileDTA->First(), fFileDTA->Last());
+    view.ZoomAll();
+    TKVColumnDigits columns = Plot->ColumnsOfView(view, fFileDTA->First());
+    fTarget->FindMinAndMaxValues(fFileDTA->Path(), &columns);
+    Plot->TakeFirstFrameColumns(std::move(columns));
 }
 
 void TKVGraphKVL::SetScrollXRange(int32_t aPosition) {

@@ -62,6 +62,11 @@ public:
     void RemoveSensor(int32_t aIndex);
     void Clear();
     void Init();
+    // The opening scan of the recording (fFileDTA), after Init and before
+    // InitAxis sets the value axes from its extremes: every sensor's
+    // extremes, and from the same read what the first frame of the time
+    // axis zoomed to fit draws, so that frame does not read the file again.
+    void OpeningScan();
     void InitAxis();
     void Lock();
     void CheckAndUnlock();

@@ -2,6 +2,7 @@
 
 #include "base/KVPrinter.h"
 #include "base/KVTime.h"
+#include "device/KVColumnDigits.h"
 #include "device/KVFiles.h"
 #include "device/KVRecordChunks.h"
 #include "device/KVSensor.h"
@@ -297,6 +298,26 @@ TKVPlotKVL::TKVPlotKVL(QWidget *parent) : QWidget(parent) {
     setMouseTracking(false);
 }
 
+TKVPlotKVL::~TKVPlotKVL() = default;
+
+TKVColumnDigits TKVPlotKVL::ColumnsOfView(const TKVAxisXScale &aView, uint32_t aFirst) const {
+    TKVColumnDigits c;
+    c.Wanted = !bIsLogX && !aView.IsLogX && !fUseZIP;
+    if (!c.Wanted)
+        return c;
+    c.First = aFirst;
+    c.Offset = aView.fOffset;
+    c.Dist = uint64_t(aView.GetMarkDist());
+    c.Step = std::max<uint64_t>(1, aView.GetGridStep());
+    c.Width = width();
+    c.SkipsTimeZero = true;
+    return c;
+}
+
+void TKVPlotKVL::TakeFirstFrameColumns(TKVColumnDigits aColumns) {
+    fFirstFrame = std::make_unique<TKVColumnDigits>(std::move(aColumns));
+}
+
 int TKVPlotKVL::AxisCount() const { return AxisYList ? std::min<int>(int(AxisYList->size()), kMaxAxes) : 0; }
 
 bool TKVPlotKVL::IsDrawn(int aIndex) const { return bAllInOne || aIndex == iActiveChn; }
@@ -337,6 +358,8 @@ void TKVPlotKVL::paintEvent(QPaintEvent *) {
 }
 
 void TKVPlotKVL::Paint(QPainter &c) {
+    // The opening scan's columns serve the first paint on the screen only.
+    const std::unique_ptr<TKVColumnDigits> first = std::move(fFirstFrame);
     c.fillRect(rect(), bIsBlackBG ? QColor(Qt::black) : kvviews::ButtonFace());
     PaintGrid(c);
     if (!bEnabled || !fTarget || !fFileDTA || !fAxisX)
@@ -344,7 +367,7 @@ void TKVPlotKVL::Paint(QPainter &c) {
     Mapping m;
     m.width = width();
     m.adjust = true;
-    RenderCurves(c, m);
+    RenderCurves(c, m, first.get());
 }
 
 std::vector<int32_t> TKVPlotKVL::TimeGridLines(int32_t aWidth, int32_t aMarkDist) const {
@@ -653,10 +676,10 @@ void TKVPlotKVL::DrawBatches(QPainter &c, const Mapping &m, std::vector<CurveBat
         draw(iActiveChn);
 }
 
-void TKVPlotKVL::RenderCurves(QPainter &c, const Mapping &mIn) {
+void TKVPlotKVL::RenderCurves(QPainter &c, const Mapping &mIn, const TKVColumnDigits *aFirst) {
     Mapping m = mIn;
     std::vector<CurveBatch> batches;
-    if (CollectCurves(m, batches))
+    if (CollectCurves(m, batches, aFirst))
         DrawBatches(c, m, batches);
 }
 
@@ -675,13 +698,16 @@ std::vector<TKVPlotKVL::TCurveTrace> TKVPlotKVL::TraceCurves() {
     return out;
 }
 
-bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
+bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches, const TKVColumnDigits *aFirst) {
     const int n = AxisCount();
     if (n == 0 || !fTarget || !fFileDTA)
         return false;
     const int rs = fTarget->READ.iRecSizeWithT;
     TKVRecordChunks chunks;
-    if (!chunks.Open(fFileDTA->Path(), rs, kReadChunkRecords))
+    // The first paint may draw from the opening scan's columns without
+    // reading the file.
+    const bool columns = aFirst && aFirst->Complete && aFirst->RecSize == rs;
+    if (!columns && !chunks.Open(fFileDTA->Path(), rs, kReadChunkRecords))
         return false;
     batches.assign(static_cast<size_t>(n), CurveBatch());
     for (auto &b : batches)
@@ -790,6 +816,89 @@ bool TKVPlotKVL::CollectCurves(Mapping &m, std::vector<CurveBatch> &batches) {
         for (size_t k = 0; k < hot.size(); ++k)
             hot[k].lastY = yAt(k, t, digitsAt(rec, hot[k].byteOffset));
     };
+
+    // The opening scan's columns serve when they were taken for this view
+    // of the file as it is, and every curve drawn takes each column as the
+    // span of its points' rows (a joined line of one-pixel points) and its
+    // rows run one way from the column's least to its greatest digit,
+    // inside the window, so that the span is the rows of those two. The
+    // curves then get the very steps the pass over the file below gives
+    // them, column by column.
+    auto oneWay = [&](size_t k, uint16_t dLo, uint16_t dHi, int32_t &lo, int32_t &hi) {
+        const int16_t *table = hot[k].table;
+        if (table[dLo] < 0 || table[dHi] < 0)
+            return false;
+        if (TMonotone::Clear(hot[k].monotone->down, dLo, dHi)) {
+            lo = table[dHi];
+            hi = table[dLo];
+            return true;
+        }
+        if (TMonotone::Clear(hot[k].monotone->up, dLo, dHi)) {
+            lo = table[dLo];
+            hi = table[dHi];
+            return true;
+        }
+        return false;
+    };
+    auto fromColumns = [&](const TKVColumnDigits &cols) {
+        if (m.print || !fastX || fUseZIP || cols.First != firstTime || cols.Offset != offset || cols.Dist != markDist ||
+            cols.Step != gridStep || cols.Width != m.width || cols.Path != fFileDTA->Path() || !cols.SameFile())
+            return false;
+        for (const Hot &h : hot)
+            if (h.checked && !h.spans)
+                return false;
+        int32_t lo = 0, hi = 0;
+        for (size_t k = 0; k < hot.size(); ++k) {
+            if (!hot[k].checked)
+                continue;
+            const size_t lane = size_t(hot[k].byteOffset - 4) / 2;
+            for (const TKVColumnDigits::Column &col : cols.Columns) {
+                if (col.Count < 2) {
+                    if (yAt(k, firstTime, col.First[lane]) < 0)
+                        return false;
+                    continue;
+                }
+                const uint16_t dLo = col.Lo[lane], dHi = col.Hi[lane];
+                if (dHi >= kNoValueDigits)
+                    return false;
+                if (!oneWay(k, dLo, dHi, lo, hi)) {
+                    FillRows(m, k, firstTime, dLo, dHi);
+                    if (!oneWay(k, dLo, dHi, lo, hi))
+                        return false;
+                }
+            }
+        }
+        for (size_t k = 0; k < hot.size(); ++k) {
+            Hot &h = hot[k];
+            if (!h.checked)
+                continue;
+            const size_t lane = size_t(h.byteOffset - 4) / 2;
+            CurveBatch &b = *h.batch;
+            int32_t xo = 0, yo = 0;
+            bool exist = false;
+            for (const TKVColumnDigits::Column &col : cols.Columns) {
+                const int32_t yn = h.table[col.First[lane]];
+                b.AddPoint(xo, yo, col.X, yn, exist, true, true, true);
+                yo = yn;
+                if (col.Count >= 2) {
+                    oneWay(k, col.Lo[lane], col.Hi[lane], lo, hi);
+                    b.WidenRun(col.X, lo, hi);
+                    yo = h.table[col.Last[lane]];
+                }
+                xo = col.X;
+                exist = true;
+            }
+        }
+        return true;
+    };
+    if (columns) {
+        if (fromColumns(*aFirst)) {
+            ++fColumnFrames;
+            return true;
+        }
+        if (!chunks.Open(fFileDTA->Path(), rs, kReadChunkRecords))
+            return false;
+    }
 
     // The window records are read once, in batches: their place in the
     // chunk and x are noted, then each curve sweeps the batch's

@@ -15,19 +15,23 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QPainter;
 class TKVAxisX;
+class TKVAxisXScale;
 class TKVAxisY;
 class TKVFileDTA;
 class TKVPrint;
 class TKVTOCSectionList;
 class TKVTarget;
+struct TKVColumnDigits;
 
 class TKVPlotKVL : public QWidget {
 public:
     explicit TKVPlotKVL(QWidget *parent = nullptr);
+    ~TKVPlotKVL() override;
 
     TKVAxisX *fAxisX = nullptr;
     uint32_t fFirst = 0;
@@ -82,6 +86,20 @@ public:
     // as a paint finds them for a column (aByRuns), or digit by digit.
     std::vector<int16_t> DigitRows(int aIndex, bool aAdjust, int32_t aLo, int32_t aHi, bool aByRuns);
 
+    // What the opening scan of the data file is to gather for the first
+    // frame of the time scale aView over records from aFirst on (Wanted
+    // false where a frame cannot draw from columns: a logarithmic time
+    // scale, ZIP mode).
+    TKVColumnDigits ColumnsOfView(const TKVAxisXScale &aView, uint32_t aFirst) const;
+    // Hands the opening scan's columns to the next paint on the screen. It
+    // draws from them when they were taken for its view of the file as it
+    // is and every curve drawn is a joined line of one-pixel points whose
+    // rows run one way over each column's digits, inside the window; else
+    // it reads the file. Either way they serve that one paint.
+    void TakeFirstFrameColumns(TKVColumnDigits aColumns);
+    // Paints drawn from the opening scan's columns, without reading the file.
+    int ColumnFrames() const { return fColumnFrames; }
+
     void InvertBG(bool aBlack) { bIsBlackBG = aBlack; }
     void LogX(bool aLog) { bIsLogX = aLog; }
 
@@ -100,8 +118,9 @@ private:
     class CurveBatch;
     // x of the vertical grid lines of a linear time scale, ticks aMarkDist apart.
     std::vector<int32_t> TimeGridLines(int32_t aWidth, int32_t aMarkDist) const;
-    void RenderCurves(QPainter &c, const Mapping &m);
-    bool CollectCurves(Mapping &m, std::vector<CurveBatch> &batches);
+    // With aFirst, from the opening scan's columns where they serve.
+    void RenderCurves(QPainter &c, const Mapping &m, const TKVColumnDigits *aFirst = nullptr);
+    bool CollectCurves(Mapping &m, std::vector<CurveBatch> &batches, const TKVColumnDigits *aFirst = nullptr);
     void Plan(Mapping &m);
     // y of one curve's raw digits; aPlan indexes the mapping's curves.
     static int32_t YOf(Mapping &m, size_t aPlan, uint32_t aTime, uint16_t aRaw);
@@ -113,4 +132,6 @@ private:
     void DrawBatches(QPainter &c, const Mapping &m, std::vector<CurveBatch> &batches);
 
     std::vector<TPlotRawDataKVL> fLiveValues; // drawn since the last full paint
+    std::unique_ptr<TKVColumnDigits> fFirstFrame;
+    int fColumnFrames = 0;
 };

@@ -3,6 +3,7 @@
 #include "base/KVHotKeyManager.h"
 #include "base/KVTrace.h"
 #include "base/KVXMLParser.h"
+#include "device/KVFiles.h"
 #include "device/KVGraphElements.h"
 #include "device/KVSensor.h"
 #include "device/KVTarget.h"
@@ -66,12 +67,17 @@ void AddMissingGraphElements(TKVGraphKVL &aGraph, TKVTarget &aTarget, QListWidge
 bool ShowGraph(TKVGraphKVL &aGraph, TKVTarget &aTarget, bool aDataReady, const QString &aDataPath) {
     bool first = false;
     if (aDataReady && !aGraph.AxisYList.empty() && aTarget.GRAPHIC.GetNumOfItems() > 0) {
-        aTarget.FindMinAndMaxValues(aDataPath);
         if (aGraph.bIsInitDone) {
+            aTarget.FindMinAndMaxValues(aDataPath);
             aGraph.InitAxis();
             aGraph.InitialZoom();
         } else {
             aGraph.Init();
+            // The scan also gathers what the first frame draws.
+            if (aGraph.fFileDTA && aGraph.fFileDTA->Path() == aDataPath && aGraph.fTarget == &aTarget)
+                aGraph.OpeningScan();
+            else
+                aTarget.FindMinAndMaxValues(aDataPath);
             aGraph.InitAxis();
             aGraph.ZoomAll();
             first = true;

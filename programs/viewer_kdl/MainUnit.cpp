@@ -937,12 +937,13 @@ void TMainForm::ShowGraph() {
         GRP->Lock();
         return;
     }
-    KDL.FindMinAndMaxValues(MainDTA.Path());
     if (GRP->bIsInitDone) {
+        KDL.FindMinAndMaxValues(MainDTA.Path());
         GRP->InitAxis();
         GRP->InitialZoom();
     } else {
         GRP->Init();
+        GRP->OpeningScan(); // its read also gives the first frame
         GRP->InitAxis();
         GRP->ZoomAll();
         TabGraph->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using viewtest::kNoValue;
@@ -333,5 +334,82 @@ TEST(Plot, RowsFoundARunAtATimeAreTheRowsOfEveryDigitOnItsOwn) {
                 EXPECT_NE(*std::min_element(each.begin(), each.end()), *std::max_element(each.begin(), each.end()));
             }
         }
+    }
+}
+
+TEST(Plot, FirstFrameFromTheOpeningScanPaintsWhatTheFileGives) {
+    // The opening scan hands the first frame the pixel columns of the time
+    // axis zoomed to fit, so the frame does not read the file again. Where
+    // the columns cannot tell (missing values, round symbols, points outside
+    // the window, another view, a changed file) the frame reads the file;
+    // the picture is always the one a graph opened without the columns
+    // paints.
+    struct Case {
+        const char *name;
+        int dot;
+        bool markers, missing, zoomInX, zoomInY, append, columns;
+    };
+    const Case cases[] = {
+        {"joined one-pixel curves", 1, false, false, false, false, false, true},
+        {"log items and repeated times between the records", 1, true, false, false, false, false, true},
+        {"missing values", 1, false, true, false, false, false, false},
+        {"round symbols", 2, false, false, false, false, false, false},
+        {"the time axis zoomed in after the scan", 1, false, false, true, false, false, false},
+        {"the value axis zoomed in: points outside the window", 1, false, false, false, true, false, false},
+        {"a record added after the scan", 1, false, false, false, false, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Record> recs;
+        uint32_t seed = 4242, t = kT0;
+        for (int i = 0; i < 30000; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const uint16_t level = uint16_t(15000 + 6000 * std::sin(i / 2000.0) + (seed >> 16) % 3000);
+            seed = seed * 1103515245u + 12345u;
+            const uint16_t temp = c.missing && i % 997 == 500 ? kNoValue : uint16_t(20000 + (seed >> 16) % 4000);
+            const bool marker = c.markers && i % 7 == 3, repeated = c.markers && i % 11 == 5;
+            if (!repeated)
+                t += 20;
+            recs.push_back({marker ? t | 0x80000000u : t, {level, temp, uint16_t(i)}});
+        }
+        Recording rec(recs);
+        // Opened as the viewer opens it, with the opening scan or without.
+        auto open = [&](TKVGraphKVL &g, bool scan) {
+            g.resize(700 + 16 + 76, 400);
+            g.SetTarget(&rec.target);
+            g.fFileDTA = &rec.file;
+            TParamSet none;
+            g.AddSensor(rec.target.SEN[0].get(), "Level", "", c.dot, 0, 0b011, 0x0000FF, 36, 0, none);
+            g.AddSensor(rec.target.SEN[1].get(), "Temp", "", c.dot, 0, 0b011, 0x008000, 51, 0, none);
+            g.Init();
+            if (scan)
+                g.OpeningScan();
+            else
+                rec.target.FindMinAndMaxValues(rec.path);
+            g.InitAxis();
+            g.ZoomAll();
+            g.SetAllInOneMode();
+            if (c.zoomInX)
+                g.ZoomInX();
+            if (c.zoomInY)
+                for (int i = 0; i < 3; ++i)
+                    g.ZoomInY();
+        };
+        TKVGraphKVL scanned, plain;
+        open(scanned, true);
+        open(plain, false);
+        if (c.append) {
+            QFile f(rec.path);
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            f.write(viewtest::Bytes({{t + 20, {15000, 21000, 0}}}));
+        }
+        TKVPlotKVL &p = *scanned.Plot;
+        const QImage first = PaintedBy(p);
+        EXPECT_EQ(p.ColumnFrames(), c.columns ? 1 : 0);
+        const QImage again = PaintedBy(p), reference = PaintedBy(*plain.Plot);
+        EXPECT_EQ(p.ColumnFrames(), c.columns ? 1 : 0) << "the columns serve one frame";
+        EXPECT_EQ(DifferingPixels(first, reference), 0);
+        EXPECT_EQ(DifferingPixels(again, reference), 0);
+        EXPECT_EQ(plain.Plot->ColumnFrames(), 0);
     }
 }
