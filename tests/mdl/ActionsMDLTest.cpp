@@ -32,6 +32,10 @@ struct Queried : LinkRig {
     TKVQueryMDB query;
     explicit Queried(MdlFirmware fw, int ai = 3, int di = 2, int pb = 3, int records = 30) {
         limnoro::sim::MakeDemoLogger(server.sim, fw, ai, di, pb, records);
+        // These tests compare what a read kept with the logger's records
+        // afterwards. A record the running clock adds while a slow read goes
+        // on belongs to the next read, so the store stays as queried.
+        server.sim.cfg.growWhileRunning = false;
     }
     bool Start() {
         if (!Connect())
