@@ -676,7 +676,11 @@ void TMainForm::FormShow(const QStringList &aArgs) {
             return OnIsExtensionAssociated(aExtension);
         }));
     else
-        AskExtensionsAssociated(workbooks, this, [this](bool aNamed) { SetWorkbookViewer(aNamed); });
+        // Asked once the window has been painted: the desktop's answer
+        // starts programs that would compete with the first paint.
+        afterFirstPaint_ = [this, workbooks] {
+            AskExtensionsAssociated(workbooks, this, [this](bool aNamed) { SetWorkbookViewer(aNamed); });
+        };
     if (Params.bIsAdmin)
         LOG.LogIt(svINFO, QStringLiteral("ADMIN=TRUE: administrator functions enabled"));
     SortFlags = TSortFlags();
@@ -873,6 +877,12 @@ void TMainForm::fitGridColumns() {
         GRID->resizeColumnToContents(c);
         GRID->setColumnWidth(c, std::max(widths[c], GRID->columnWidth(c)));
     }
+}
+
+bool TMainForm::event(QEvent *aEvent) {
+    if (aEvent->type() == QEvent::Paint && afterFirstPaint_)
+        QTimer::singleShot(0, this, std::exchange(afterFirstPaint_, nullptr));
+    return QMainWindow::event(aEvent);
 }
 
 bool TMainForm::eventFilter(QObject *aObject, QEvent *aEvent) {

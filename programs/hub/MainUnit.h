@@ -276,6 +276,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *aEvent) override;
+    bool event(QEvent *aEvent) override;
     bool eventFilter(QObject *aObject, QEvent *aEvent) override;
 
 private:
@@ -313,6 +314,8 @@ private:
     // start: the widths are measured when the grid is shown.
     void fitGridColumns();
     bool gridColumnsPending_ = false;
+    // Work of the start that the first picture of the window need not wait for.
+    std::function<void()> afterFirstPaint_;
     // The start's filling of the hidden grid waits until it is shown.
     bool gridFillDeferred_ = false, gridFillPending_ = false;
     bool started_ = false;

@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -291,6 +292,31 @@ TEST_F(HubEnvironment, TheStartListsTheProjectAndTheGridHasItsRowsWhenShown) {
     addRecording(prj, "AL000103.DEV", "DREI");
     w->ShowDataTreeExecute();
     EXPECT_EQ(gridRecordings(), (QStringList{"EINS", "ZWEI", "DREI"}));
+}
+
+TEST_F(HubEnvironment, TheDesktopIsAskedAboutWorkbooksOnceTheWindowIsPainted) {
+    // The desktop's answer: whatever the machine's file types, a stub
+    // xdg-mime names an application for every type asked.
+    QTemporaryDir bin;
+    hubtest::writeStub(bin.path() + "/xdg-mime", "echo calc.desktop\n");
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path);
+    w->OnIsExtensionAssociated = nullptr;
+    start({"TRACE=3"});
+    auto answered = [&] {
+        const QString trace = readText(w->ENV.sPathTemp + "Limnoro.trc");
+        const QString log = readText(w->ENV.sPathTemp + "LimnoroNG.Manager.log");
+        return trace.contains("Microsoft Excel is installed") || log.contains("Microsoft Excel is not installed");
+    };
+    EXPECT_TRUE(w->findChildren<QProcess *>().isEmpty()) << "asked before the window was painted";
+    // Events handled, the window still unpainted: nothing asked yet.
+    bool later = false;
+    QTimer::singleShot(0, [&] { later = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return later; }, 20000));
+    EXPECT_FALSE(answered());
+    w->show();
+    EXPECT_TRUE(QTest::qWaitFor(answered, 20000));
+    qputenv("PATH", path);
 }
 
 TEST_F(HubEnvironment, TheStartAsksWhetherWorkbooksCanBeShown) {
