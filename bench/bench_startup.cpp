@@ -3,8 +3,10 @@
 // started the same way in the same run. Every program starts offscreen with
 // a private, empty home and settings folder (a first start), with the start
 // probe plugin that reports the first painted window and ends the program
-// there; the hub starts with a project open (its settings name the active
-// project, a known user) and is timed to its painted main window. The
+// there. A program whose main form is a main window (the one-window
+// program's is one) is timed to that window's paint, so a dialog shown
+// before it does not count; the hub starts with a project open (its
+// settings name the active project, a known user). The
 // programs alternate round by round; per program the figures of the rounds
 // (min / median / max), its peak memory, the ratio to the one-window
 // program in each round (min / median / max), the title of its first
@@ -56,17 +58,23 @@ int main(int argc, char **argv) {
     const QString bin = bench::ProgramFolder();
     struct Program {
         QString name, path;
-        bool mainWindow = false;
+        bool mainWindow = false; // timed to its painted main window; a dialog before it does not count
+        bool hub = false;
         std::vector<bench::StartFigure> figures;
     };
     std::vector<Program> programs{
-        {"one-window Qt Widgets program", bench::BenchFolder() + "/bench_one_window_program", false, {}}};
-    for (const char *p :
-         {"LimnoroNG.ManagerNG", "LimnoroNG.Probe", "LimnoroNG.Viewer.KDL", "LimnoroNG.MultiV2", "LimnoroNG.Viewer.MDL",
-          "LimnoroNG.Pellam", "LimnoroNG.Android", "LimnoroNG.DevManager", "LimnoroNG.Connect", "LimnoroNG.Calib"}) {
+        {"one-window Qt Widgets program", bench::BenchFolder() + "/bench_one_window_program", true, false, {}}};
+    // The programs and whether their main form is a QMainWindow.
+    const std::pair<const char *, bool> suite[] = {{"LimnoroNG.ManagerNG", true},  {"LimnoroNG.Probe", true},
+                                                   {"LimnoroNG.Viewer.KDL", true}, {"LimnoroNG.MultiV2", true},
+                                                   {"LimnoroNG.Viewer.MDL", true}, {"LimnoroNG.Pellam", true},
+                                                   {"LimnoroNG.Android", false},   {"LimnoroNG.DevManager", false},
+                                                   {"LimnoroNG.Connect", false},   {"LimnoroNG.Calib", true}};
+    for (const auto &[p, mainWindow] : suite) {
         const QString path = bin + QLatin1Char('/') + QLatin1String(p);
         if (QFileInfo(path).isExecutable())
-            programs.push_back({QLatin1String(p), path, QLatin1String(p) == QLatin1String("LimnoroNG.ManagerNG"), {}});
+            programs.push_back(
+                {QLatin1String(p), path, mainWindow, QLatin1String(p) == QLatin1String("LimnoroNG.ManagerNG"), {}});
         else
             bench::Failed(std::string("no program ") + p);
     }
@@ -76,7 +84,7 @@ int main(int argc, char **argv) {
     QDir().mkpath(project);
     bench::MakeHubProject(project, kHubRecordings);
     for (const Program &p : programs)
-        if (p.mainWindow && !bench::MakeHubSettings(home(p), project))
+        if (p.hub && !bench::MakeHubSettings(home(p), project))
             bench::Failed("the hub's settings could not be written");
     auto start = [&](const Program &p, const QStringList &aWrapper = {}, int aTimeoutMs = 60000) {
         // A home of its own per program, empty at its first start.
