@@ -113,7 +113,7 @@ void TKVPrint::TakeChoice() {
         Printer()->setOutputFileName(QString());
         Printer()->setOutputFormat(QPrinter::NativeFormat);
         fPrinterWanted = c.PrinterName.isEmpty() ? QPrinterInfo::defaultPrinterName() : c.PrinterName;
-        Printer()->setPrinterName(fPrinterWanted);
+        Printer()->setPrinterName(*fPrinterWanted);
         fFileFromChoice = false;
         fToFile = false;
     }
@@ -138,7 +138,7 @@ QString TKVPrint::DescribeStartFailure() const {
                    .arg(QDir::toNativeSeparators(file)) +
                QStringLiteral("\r\n") + why;
     }
-    const QString name = fPrinterWanted;
+    const QString name = PrinterWanted();
     const QString toFile = LangText(QStringLiteral("Unter \"Drucker ändern\" kann in eine PDF-Datei gedruckt werden."),
                                     QStringLiteral("\"Change printer\" can print to a PDF file instead."));
     if (name.isEmpty())
@@ -156,9 +156,14 @@ QString TKVPrint::DescribeStartFailure() const {
     return text;
 }
 
-TKVPrint::TKVPrint(QObject *owner) : QObject(owner) {
-    caps_.LogPixelsX = caps_.LogPixelsY = kDefaultResolutionDpi;
-    fPrinterWanted = QPrinterInfo::defaultPrinterName();
+TKVPrint::TKVPrint(QObject *owner) : QObject(owner) { caps_.LogPixelsX = caps_.LogPixelsY = kDefaultResolutionDpi; }
+
+QString TKVPrint::PrinterWanted() const {
+    // Asking the print system for its default printer takes longer than
+    // the rest of a window's start: it is asked when a job needs it.
+    if (!fPrinterWanted)
+        fPrinterWanted = QPrinterInfo::defaultPrinterName();
+    return *fPrinterWanted;
 }
 
 QPrinter *TKVPrint::Printer() const {
@@ -440,7 +445,7 @@ bool TKVPrint::EndDoc() {
     else
         fEndError = LangText(QStringLiteral("Der Druck auf dem Drucker %1 konnte nicht abgeschlossen werden."),
                              QStringLiteral("Printing on the printer %1 could not be finished."))
-                        .arg(fPrinterWanted);
+                        .arg(PrinterWanted());
     fJobError = fEndError;
     ++fFailedEnds;
     // A job that wrote nothing whole takes no number: the next job of the
@@ -458,8 +463,8 @@ void TKVPrint::RenewPrinter() {
     if (fToFile) {
         fresh->setOutputFormat(QPrinter::PdfFormat);
         fresh->setOutputFileName(Printer()->outputFileName());
-    } else if (!fPrinterWanted.isEmpty()) {
-        fresh->setPrinterName(fPrinterWanted);
+    } else if (const QString wanted = PrinterWanted(); !wanted.isEmpty()) {
+        fresh->setPrinterName(wanted);
     }
     fresh->setPageLayout(Printer()->pageLayout());
     fresh->setResolution(Printer()->resolution());

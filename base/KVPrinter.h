@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QPainter;
 class QPrinter;
@@ -183,7 +184,10 @@ private:
     quint64 fChoiceSeen = 0;
     bool fFileFromChoice = false; // the output file is the program's chosen one
     bool fToFile = false;         // the job was meant for a file, not a printer
-    QString fPrinterWanted;       // the printer the job was meant for; empty: none set up
+    // The printer the job was meant for; empty: none set up. Until a job
+    // chooses one, the system's default printer, asked when first needed.
+    mutable std::optional<QString> fPrinterWanted;
+    QString PrinterWanted() const;
     QString fStartError, fEndError, fJobError;
     int fFailedStarts = 0, fFailedEnds = 0;
     mutable std::unique_ptr<QPrinter> printer_;
