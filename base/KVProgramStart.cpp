@@ -129,8 +129,9 @@ public:
         return QIcon(new TDeferredStandardIcon(baseStyle(), aPixmap, aOption, aWidget));
     }
     // Qt's widgets ask the application's style by its class's name
-    // (inherits("QFusionStyle")) for some of that style's ways: they stay
-    // its ways. A cast to the class still finds the proxy is none.
+    // (inherits("QFusionStyle")) before they use some of that style's ways;
+    // the proxy answers for the style beneath it, and a cast to that class
+    // yields the style beneath.
     void *qt_metacast(const char *aClass) override {
         if (void *p = QProxyStyle::qt_metacast(aClass))
             return p;
